@@ -1,0 +1,113 @@
+#pragma once
+// Reads a DIZ document or fragment from memory: the whole file is read into one buffer, and record readers
+// take big-endian integers, coded strings, blobs and id lists from a read position.
+//
+// Reads are bounded: a read past the end yields zeros, leaves the position at the end and marks the stream
+// damaged, so a truncated or corrupted file can never make a record reader leave the buffer. Loaders check
+// IsDamaged() and report the file instead of loading part of it silently.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "base/DrumKeyMaps.h"
+#include "base/KindCode.h"
+
+namespace corv {
+
+class CDizWriteStream;
+class IDizDocument;
+
+// The header of one record, as read by BeginRecord.
+struct TDizRecord {
+    TKindCode kind = 0;
+    std::uint32_t id = 0;
+    int start = 0;   // offset of the record's first byte
+    int length = 0;  // as stored: the whole record, header included
+};
+
+class CDizReadStream {
+public:
+    // A stream over the file at path; LoadFile reads it.
+    explicit CDizReadStream(std::string path = {}, IDizDocument* document = nullptr);
+    // A stream over a copy of a writer's bytes: no header to read, magic "DIZ " and version 585 preset.
+    explicit CDizReadStream(const CDizWriteStream& writer, IDizDocument* document = nullptr);
+    // A stream over bytes already in memory; the header, if any, is still to be read.
+    explicit CDizReadStream(std::vector<std::uint8_t> bytes, IDizDocument* document = nullptr);
+
+    CDizReadStream(const CDizReadStream&) = delete;
+    CDizReadStream& operator=(const CDizReadStream&) = delete;
+
+    // Reads the whole file; false (with the reason in `error`) when it can't be read.
+    bool LoadFile(std::string* error = nullptr);
+    // Replaces the bytes (used by CDizWriteStream::CopyTo); position 0, damage cleared.
+    void TakeBytes(std::vector<std::uint8_t> bytes);
+
+    // Magic (4) and version (2) from the current position.
+    void ReadHeader();
+
+    // The next n (1, 2 or 4) bytes as an unsigned big-endian integer.
+    std::uint32_t ReadBE(int n);
+    // The same, stored into an integer of the caller's type; the value wraps as a cast would, which is how
+    // 16-bit signed fields are read.
+    template <typename T>
+    void ReadBE(T& destination, int n) {
+        static_assert(std::is_integral_v<T>);
+        destination = static_cast<T>(ReadBE(n));
+    }
+    // The next n bytes in file order.
+    void ReadBytes(void* destination, int n);
+    void ReadRaw(void* destination, int n) { ReadBytes(destination, n); }
+
+    // A string (code byte from version 583 on, else code 1), converted to wantedCode.
+    std::string ReadString(int wantedCode);
+    // A string into a fixed character field of fieldSize bytes. Only what fits is kept, converted to
+    // wantedCode when the converted text fits, and the field always ends with a NUL.
+    void ReadStringToBuffer(char* field, int fieldSize, int wantedCode);
+    // A blob into a buffer of `capacity` bytes; answers the stored length. A blob longer than the buffer
+    // is damage: the buffer gets what fits and the stream is marked damaged.
+    int ReadBlob(std::uint8_t* destination, int capacity);
+    // 16-bit count and that many 4-byte ids.
+    void ReadIdList(std::vector<std::uint32_t>& ids);
+    // 16-bit length and that many bytes.
+    void ReadByteVector(std::vector<std::uint8_t>& bytes);
+
+    // Record framing. BeginRecord reads a record header at the position; false at the end of the data (and
+    // damaged when fewer than 10 bytes are left). EndRecord moves to the record's end whatever its body reader
+    // consumed, never past the data; a length below 10 (never written) or past the data marks damage.
+    bool BeginRecord(TDizRecord& record);
+    void EndRecord(const TDizRecord& record);
+
+    const std::string& GetPath() const { return m_path; }
+    IDizDocument* GetDocument() const { return m_document; }
+    int Size() const { return static_cast<int>(m_bytes.size()); }
+    int Position() const { return m_position; }
+    // Moves the position, clamped to the data.
+    void SetPosition(int position);
+    bool AtEnd() const { return m_position >= Size(); }
+    std::uint32_t GetMagic() const { return m_magic; }
+    std::uint16_t GetVersion() const { return m_version; }
+    // For fragments and tests that read records of a given version without a header.
+    void SetVersion(std::uint16_t version) { m_version = version; }
+
+    bool IsDamaged() const { return m_damaged; }
+    void MarkDamaged() { m_damaged = true; }
+
+    TDrumKeyMaps& DrumKeyMaps() { return m_drumKeyMaps; }
+
+private:
+    // True when n more bytes are there; otherwise marks damage and moves to the end.
+    bool Have(int n);
+
+    std::vector<std::uint8_t> m_bytes;
+    std::string m_path;
+    int m_position = 0;
+    IDizDocument* m_document = nullptr;
+    std::uint32_t m_magic = 0;
+    std::uint16_t m_version = 0;
+    bool m_damaged = false;
+    TDrumKeyMaps m_drumKeyMaps{};
+};
+
+}  // namespace corv

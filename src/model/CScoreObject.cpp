@@ -1,0 +1,43 @@
+#include "model/CScoreObject.h"
+
+#include <algorithm>
+
+namespace corv {
+
+void CScoreObject::Load(CDizReadStream&) {}
+
+void CScoreObject::LinkByKind(CScoreObject*) {}
+
+bool CScoreObject::IsOrphan(std::vector<CScoreObject*>*) {
+    return false;
+}
+
+bool CScoreObject::HasReference(int row, TObjectId id) const {
+    if (row < 0 || row >= static_cast<int>(m_references.size()))
+        return false;
+    const auto& ids = m_references[row];
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void CScoreObject::ResolveReferences(const TIdMap& idMap) {
+    // LinkByKind may not add rows, but index-based loops stay valid even if it does.
+    for (std::size_t row = 0; row < m_references.size(); ++row) {
+        for (std::size_t k = 0; k < m_references[row].size(); ++k) {
+            const auto found = idMap.find(m_references[row][k]);
+            if (found != idMap.end())
+                LinkByKind(found->second);
+        }
+    }
+}
+
+void CScoreObject::PrepareReferences(int rows) {
+    if (static_cast<int>(m_references.size()) < rows)
+        m_references.resize(static_cast<std::size_t>(rows));
+}
+
+void CScoreObject::AddReference(int row, TObjectId id) {
+    PrepareReferences(row + 1);
+    m_references[row].push_back(id);
+}
+
+}  // namespace corv

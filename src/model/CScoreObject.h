@@ -1,0 +1,92 @@
+#pragma once
+// The base of every object of the score model (score, parts, systems, staves, measures, every symbol): its
+// kind code, its object id, three user-interface flags, and the steps by which objects saved as separate DIZ
+// records find each other again after a load (see ScoreLoading.h for the protocol that runs them).
+//
+// Objects are owned by their container and deleted through the virtual destructor. Between Load and the end
+// of a load, an object keeps the ids it refers to in its reference table; nothing else keeps file ids.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "base/KindCode.h"
+#include "model/CScoreSyncObject.h"
+
+namespace corv {
+
+class CDizReadStream;
+class CScoreObject;
+
+using TObjectId = std::uint32_t;
+// Id to object, built once per load.
+using TIdMap = std::map<TObjectId, CScoreObject*>;
+
+class CScoreObject : public CScoreSyncObject {
+public:
+    CScoreObject(TKindCode kind, TObjectId id) : m_kind(kind), m_id(id) {}
+    ~CScoreObject() override = default;
+
+    TKindCode GetKind() const { return m_kind; }
+    TObjectId GetId() const { return m_id; }
+    void SetId(TObjectId id) { m_id = id; }
+
+    // Score-side MIDI event symbols answer their event subtype; others 0.
+    virtual int GetEventSubtype() const { return 0; }
+
+    virtual bool IsSelected() const { return m_selected; }
+    virtual void Select() { m_selected = true; }
+    virtual void Deselect() { m_selected = false; }
+    virtual bool IsHighlighted() const { return m_highlighted; }
+    virtual void Highlight() { m_highlighted = true; }
+    virtual void Unhighlight() { m_highlighted = false; }
+    // Marked objects are what saving or copying "only the selection" takes. Containers pass SetMarked on to
+    // their children and compute UpdateMarked from them.
+    virtual bool IsMarked() const { return m_marked; }
+    virtual void SetMarked(bool marked) { m_marked = marked; }
+    virtual bool UpdateMarked() {
+        m_marked = IsSelected();
+        return m_marked;
+    }
+
+    // Reads the record body, storing the ids it refers to in the reference table; links nothing yet.
+    virtual void Load(CDizReadStream& in);
+    // Offered each referenced object after the whole list is read; decides by its kind (and HasReference)
+    // where it goes.
+    virtual void LinkByKind(CScoreObject* object);
+    // Asked once after linking. An object that can't live without its links removes itself from its owner,
+    // deletes itself and answers true; it must then own nothing that is still in the load list. `deleted`
+    // may be null.
+    virtual bool IsOrphan(std::vector<CScoreObject*>* deleted);
+    virtual void AfterLoad() {}
+    // Appends the leaf objects this object stands for; containers forward to what they hold.
+    virtual void CollectLeafObjects(std::vector<CScoreObject*>& list) { list.push_back(this); }
+
+    // The container that owns this object, or null while nothing does. Every class whose objects are owned
+    // by another object answers it: after a load, objects that no container took are deleted, with what they
+    // own, instead of leaking or staying half-linked.
+    virtual CScoreObject* GetOwner() const { return nullptr; }
+
+    // Whether row `row` of the reference table holds id.
+    bool HasReference(int row, TObjectId id) const;
+    // Offers LinkByKind every object the reference table names, row by row, in order; ids that the map lacks
+    // are passed over.
+    void ResolveReferences(const TIdMap& idMap);
+    // Frees the reference table once the load has linked everything.
+    void ClearReferences() { m_references.clear(); m_references.shrink_to_fit(); }
+
+protected:
+    // Makes sure the table has at least `rows` rows.
+    void PrepareReferences(int rows);
+    void AddReference(int row, TObjectId id);
+
+private:
+    TKindCode m_kind;
+    TObjectId m_id;
+    bool m_selected = false;
+    bool m_highlighted = false;
+    bool m_marked = false;
+    std::vector<std::vector<TObjectId>> m_references;
+};
+
+}  // namespace corv

@@ -1,0 +1,100 @@
+#include "model/ScoreLoading.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/CDizReadStream.h"
+#include "base/KindOrder.h"
+#include "model/CIdAssigner.h"
+
+namespace corv {
+
+bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const CKindFactory& factory) {
+    TDizRecord record;
+    while (in.BeginRecord(record)) {
+        if (auto object = factory.Create(record.kind, record.id)) {
+            object->Load(in);
+            list.push_back(object.release());
+        }
+        in.EndRecord(record);
+    }
+    return !in.IsDamaged();
+}
+
+void BuildIdMap(TIdMap& map, const std::vector<CScoreObject*>& list) {
+    map.clear();
+    for (CScoreObject* object : list)
+        map[object->GetId()] = object;
+}
+
+int DeleteUnowned(std::vector<CScoreObject*>& list) {
+    const std::unordered_set<CScoreObject*> inList(list.begin(), list.end());
+    // Owner chains are short (a note, its chord, measure, system manager, part, score); the bound only
+    // stops a cycle of owners that a hostile file might make a class link.
+    const std::size_t maxSteps = list.size() + 64;
+
+    std::unordered_set<CScoreObject*> doomed;
+    std::vector<CScoreObject*> roots;
+    for (CScoreObject* object : list) {
+        CScoreObject* top = object;
+        std::size_t steps = 0;
+        bool cycle = false;
+        while (CScoreObject* owner = top->GetOwner()) {
+            if (++steps > maxSteps) {
+                cycle = true;
+                break;
+            }
+            top = owner;
+        }
+        if (cycle) {
+            // Dropped but not deleted: deleting inside an ownership cycle would free objects twice.
+            doomed.insert(object);
+        } else if (inList.count(top)) {
+            // The chain ends at a loaded object that nothing took: the whole subtree goes with its root.
+            doomed.insert(object);
+            if (top == object)
+                roots.push_back(object);
+        }
+    }
+    if (doomed.empty())
+        return 0;
+
+    list.erase(std::remove_if(list.begin(), list.end(), [&](CScoreObject* o) { return doomed.count(o) != 0; }),
+               list.end());
+    for (CScoreObject* root : roots)
+        delete root;
+    return static_cast<int>(roots.size());
+}
+
+int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter) {
+    TIdMap idMap;
+    BuildIdMap(idMap, list);
+    for (CScoreObject* object : list) {
+        object->ResolveReferences(idMap);
+        object->ClearReferences();
+    }
+
+    CIdAssigner assigner;
+    assigner.SetCounter(&idCounter);
+    assigner.AssignNewIds(list);
+
+    for (CScoreObject* object : list)
+        object->AfterLoad();
+
+    std::vector<CScoreObject*> survivors;
+    survivors.reserve(list.size());
+    for (CScoreObject* object : list) {
+        if (!object->IsOrphan(nullptr))
+            survivors.push_back(object);
+    }
+    list = std::move(survivors);
+    return DeleteUnowned(list);
+}
+
+void SortByKindOrder(std::vector<CScoreObject*>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const CScoreObject* a, const CScoreObject* b) {
+        return ObjectKindOrder(a->GetKind()) < ObjectKindOrder(b->GetKind());
+    });
+}
+
+}  // namespace corv

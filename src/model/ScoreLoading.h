@@ -1,0 +1,47 @@
+#pragma once
+// The loading protocol shared by the document load, part cloning and paste. Objects saved as separate records
+// refer to each other by id; a load reads all records into one flat list, then links, renumbers and checks
+// them in fixed steps:
+//   1. LoadChunkList: one object per record of a known kind, each reading its body (ids into its
+//      reference table).
+//   2. The caller attaches the top-level objects to their owner (parts to the score, for a document).
+//   3.-7. FinishLoad: id map, linking by id, fresh ids from the document's counter, after-load steps, and the
+//      orphan test that lets objects which can't live without their links remove themselves.
+//   8. FinishLoad then deletes what no container took (with what it owns), so a damaged file can leave
+//      neither leaks nor half-linked objects behind.
+//
+// Until FinishLoad returns, the list owns every object that no container has taken. A caller that abandons a
+// load before FinishLoad calls DeleteUnowned on the list.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CKindFactory.h"
+#include "model/CScoreObject.h"
+
+namespace corv {
+
+class CDizReadStream;
+
+// Reads records from the stream's position to its end, creating one object per record of a kind the factory
+// knows, in file order; records of other kinds are skipped by their length. False when the stream turned out
+// damaged (truncated, a record past the end, a bad length); the objects read so far are in the list either way.
+bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in,
+                   const CKindFactory& factory = ScoreKindFactory());
+
+// Empties the map and enters every object under its id; of two objects with one id the later one stays.
+void BuildIdMap(TIdMap& map, const std::vector<CScoreObject*>& list);
+
+// Steps 3 to 8 over a list read by LoadChunkList (after the caller's step 2). Objects that removed themselves
+// as orphans and objects no container took leave the list; answers how many objects no container took
+// (each deleted with what it owned), which a caller may count as damage.
+int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter);
+
+// Deletes the objects of the list that no container holds (and, through them, what they own) and removes
+// all of these from the list. Answers the number of unowned objects deleted.
+int DeleteUnowned(std::vector<CScoreObject*>& list);
+
+// Sorts a loaded list stably by the kind order table (owners first); objects of equal order keep their order.
+void SortByKindOrder(std::vector<CScoreObject*>& list);
+
+}  // namespace corv
