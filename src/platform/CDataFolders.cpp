@@ -1,0 +1,65 @@
+#include "platform/CDataFolders.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace corv {
+namespace {
+
+// Names of data files come from documents and settings; they must not reach outside the data folders.
+bool StaysInside(const std::filesystem::path& relativePath) {
+    if (relativePath.empty() || relativePath.is_absolute() || relativePath.has_root_name())
+        return false;
+    for (const auto& part : relativePath) {
+        if (part == "..")
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CDataFolders CDataFolders::ForUser(const std::filesystem::path& programFolder) {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "share";
+    else
+        base = std::filesystem::temp_directory_path();
+    return CDataFolders(base / "Corvanelle", programFolder);
+}
+
+std::optional<std::filesystem::path> CDataFolders::FindForReading(const std::filesystem::path& relativePath) const {
+    if (!StaysInside(relativePath))
+        return std::nullopt;
+    std::error_code ec;
+    for (const auto* folder : {&m_userFolder, &m_programFolder}) {
+        if (folder->empty())
+            continue;
+        const auto candidate = *folder / relativePath;
+        if (std::filesystem::is_regular_file(candidate, ec))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> CDataFolders::PathForWriting(const std::filesystem::path& relativePath,
+                                                                  std::string* error) const {
+    if (!StaysInside(relativePath) || m_userFolder.empty()) {
+        if (error)
+            *error = "Not a data file name: \"" + relativePath.string() + "\"";
+        return std::nullopt;
+    }
+    const auto target = m_userFolder / relativePath;
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) {
+        if (error)
+            *error = "Cannot create \"" + target.parent_path().string() + "\": " + ec.message();
+        return std::nullopt;
+    }
+    return target;
+}
+
+}  // namespace corv
