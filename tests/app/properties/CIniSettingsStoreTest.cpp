@@ -1,0 +1,99 @@
+#include "app/properties/CIniSettingsStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/TempFolder.h"
+
+namespace corv {
+namespace {
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(CIniSettingsStoreTest, ValuesSurviveARestartAndTheFileReadsAsIni) {
+    test::CTempFolder folder;
+    const auto path = folder / "config" / "Corvanelle" / "Corvanelle.ini";
+    const std::uint8_t bytes[] = {0x00, 0x7F, 0xFF, 0x10};
+    {
+        CIniSettingsStore store(path);
+        EXPECT_TRUE(store.WriteNumber("Settings", "40", 1));
+        EXPECT_TRUE(store.WriteNumber("Settings", "d2", static_cast<std::uint32_t>(-25)));
+        EXPECT_TRUE(store.WriteText("Settings", "93", "line one\nback\\slash = x"));
+        EXPECT_TRUE(store.WriteBinary("ControlBars", "Palettes", bytes));
+        EXPECT_TRUE(store.WriteNumber("Settings", "40", 0));
+    }
+    EXPECT_EQ(FileText(path),
+              "[Settings]\n40=0\nd2=-25\n93=line one\\nback\\\\slash = x\n\n[ControlBars]\nPalettes=007fff10\n");
+
+    CIniSettingsStore again(path);
+    EXPECT_EQ(again.ReadNumber("Settings", "40"), 0u);
+    EXPECT_EQ(static_cast<std::int32_t>(again.ReadNumber("Settings", "d2").value()), -25);
+    EXPECT_EQ(again.ReadText("Settings", "93"), "line one\nback\\slash = x");
+    EXPECT_THAT(again.ReadBinary("ControlBars", "Palettes").value(), testing::ElementsAreArray(bytes));
+    EXPECT_FALSE(again.ReadNumber("Settings", "41"));
+    EXPECT_FALSE(again.ReadNumber("Other", "40"));
+}
+
+TEST(CIniSettingsStoreTest, DamagedValuesReadAsAbsent) {
+    test::CTempFolder folder;
+    const auto path = folder / "s.ini";
+    WriteText(path,
+              "; edited by hand\r\n[Settings]\r\nword=abc\r\nbig=4294967296\r\nlow=-2147483649\r\ntop=4294967295\r\n"
+              "odd=abc\r\nbadhex=zz\r\nspaced = 12 \r\nnokey\r\n");
+    CIniSettingsStore store(path);
+    const struct {
+        const char* key;
+        bool number;
+        bool binary;
+    } rows[] = {
+        {"word", false, false}, {"big", false, true},     {"low", false, false},  {"top", true, true},
+        {"odd", false, false},  {"badhex", false, false}, {"spaced", true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(store.ReadNumber("Settings", row.key).has_value(), row.number);
+        EXPECT_EQ(store.ReadBinary("Settings", row.key).has_value(), row.binary);
+    }
+    EXPECT_EQ(store.ReadNumber("Settings", "top"), 0xFFFFFFFFu);
+    EXPECT_EQ(store.ReadNumber("Settings", "spaced"), 12u);
+}
+
+TEST(CIniSettingsStoreTest, AnOversizedFileIsNotReadAndNamesThatBreakLinesAreRefused) {
+    test::CTempFolder folder;
+    const auto path = folder / "s.ini";
+    WriteText(path, "[Settings]\n40=1\n" + std::string(CIniSettingsStore::kMaxFileBytes, ';'));
+    CIniSettingsStore store(path);
+    EXPECT_FALSE(store.ReadNumber("Settings", "40"));
+
+    EXPECT_FALSE(store.WriteNumber("Settings", "a=b", 1));
+    EXPECT_FALSE(store.WriteNumber("Set]tings", "a", 1));
+    EXPECT_FALSE(store.WriteNumber("Settings", "a\nb", 1));
+    EXPECT_FALSE(store.WriteText("Settings", "long", std::string(CIniSettingsStore::kMaxValueBytes + 1, 'x')));
+}
+
+TEST(CIniSettingsStoreTest, DefaultPathFollowsXdgConfigHome) {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    EXPECT_EQ(CIniSettingsStore::DefaultPath(), std::filesystem::path("/tmp/cfg/Corvanelle/Corvanelle.ini"));
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace corv
