@@ -21,8 +21,12 @@ constexpr std::uint8_t kBuiltInLayouts[kDrumMapCount][kDrumMapSlots] = {
 constexpr int kMiddleSlot = 12;  // the middle line of a five-line staff, and the line of a one-line staff
 constexpr int kFiveLineMap = kDrumMapCount - 1;
 
-std::uint8_t* MapOf(TDrumKeyMaps& maps, int mapIndex) { return maps.data() + mapIndex * kDrumMapSlots; }
-const std::uint8_t* MapOf(const TDrumKeyMaps& maps, int mapIndex) { return maps.data() + mapIndex * kDrumMapSlots; }
+std::uint8_t* MapOf(TDrumKeyMaps& maps, int mapIndex) {
+    return maps.data() + mapIndex * kDrumMapSlots;
+}
+const std::uint8_t* MapOf(const TDrumKeyMaps& maps, int mapIndex) {
+    return maps.data() + mapIndex * kDrumMapSlots;
+}
 
 // Slots of map number (1..5) for the used keys in ascending order, by how many keys there are. The six-key
 // row spreads the keys over the two-line staff's lines and spaces from just below the lower line upwards.
@@ -75,7 +79,9 @@ void InitDrumKeyMaps(TDrumKeyMaps& maps) {
     }
 }
 
-int DrumMapIndex(int lineCount) { return ((lineCount - 1) % kDrumMapCount + kDrumMapCount) % kDrumMapCount; }
+int DrumMapIndex(int lineCount) {
+    return ((lineCount - 1) % kDrumMapCount + kDrumMapCount) % kDrumMapCount;
+}
 
 int DrumKeyAtStep(const TDrumKeyMaps& maps, int lineCount, int step) {
     if (step < kDrumFirstStep || step > kDrumLastStep)

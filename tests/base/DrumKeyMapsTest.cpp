@@ -16,7 +16,9 @@ TDrumKeyMaps BuiltIn() {
     return maps;
 }
 
-int KeyAt(const TDrumKeyMaps& maps, int map, int slot) { return maps[map * kDrumMapSlots + slot]; }
+int KeyAt(const TDrumKeyMaps& maps, int map, int slot) {
+    return maps[map * kDrumMapSlots + slot];
+}
 
 std::bitset<256> Keys(std::initializer_list<int> keys) {
     std::bitset<256> used;
@@ -32,8 +34,8 @@ TEST(DrumKeyMapsTest, InitFillsTheFiveBuiltInLayouts) {
         int slot;
         int key;
     } cases[] = {
-        {0, 8, 46},  {0, 7, 0},   {0, 16, 54}, {0, 17, 0},  {1, 6, 38},  {1, 18, 56}, {2, 4, 35},
-        {2, 20, 57}, {3, 2, 60},  {3, 22, 59}, {3, 23, 0},  {4, 0, 36},  {4, 24, 81}, {4, 12, 49},
+        {0, 8, 46},  {0, 7, 0},  {0, 16, 54}, {0, 17, 0}, {1, 6, 38}, {1, 18, 56}, {2, 4, 35},
+        {2, 20, 57}, {3, 2, 60}, {3, 22, 59}, {3, 23, 0}, {4, 0, 36}, {4, 24, 81}, {4, 12, 49},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeyAt(maps, c.map, c.slot), c.key) << "map " << c.map << " slot " << c.slot;
@@ -102,8 +104,7 @@ TEST(DrumKeyMapsTest, ArrangesEveryNumberOfUsedKeys) {
         {"three", Keys({35, 38, 42}), 3, 2, {{10, 35}, {12, 38}, {14, 42}}},
         {"four", Keys({35, 36, 38, 42}), 3, 2, {{10, 35}, {11, 36}, {12, 38}, {14, 42}}},
         {"five", Keys({35, 36, 38, 40, 42}), 3, 2, {{10, 35}, {11, 36}, {12, 38}, {13, 40}, {14, 42}}},
-        {"six", Keys({35, 36, 38, 40, 42, 46}), 2, 1,
-         {{9, 35}, {10, 36}, {11, 38}, {12, 40}, {13, 42}, {14, 46}}},
+        {"six", Keys({35, 36, 38, 40, 42, 46}), 2, 1, {{9, 35}, {10, 36}, {11, 38}, {12, 40}, {13, 42}, {14, 46}}},
         // 35, 36, 38, 42, 46 are on the five-line map already; 39 and 40 take the free slots nearest the middle.
         {"seven", Keys({35, 36, 38, 39, 40, 42, 46}), 5, 4, {{12, 39}, {13, 40}, {4, 35}, {8, 46}}},
     };

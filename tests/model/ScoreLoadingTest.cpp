@@ -7,6 +7,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/KindOrder.h"
 #include "platform/CodePage.h"
 #include "support/DamageHarness.h"
 
@@ -232,6 +233,33 @@ TEST(ScoreLoadingTest, SortByKindOrderIsStable) {
     }
     SortByKindOrder(list);
     EXPECT_THAT(IdsOf(list), ElementsAre(7u, 2u, 5u, 6u, 1u, 4u, 3u));
+}
+
+TEST(ScoreLoadingTest, SortByKindOrderKeepsStreamOrderAmongEqualOrders) {
+    // A long paste-like list: kinds sharing an order ("stem"/"tstm", "note"/"tnot") and kinds outside the
+    // table (sharing the order of "pdv~") are interleaved; ids give the stream position.
+    const TKindCode kinds[] = {MakeKind("lpv~"), MakeKind("temk"), MakeKind("tstm"), MakeKind("pdv~"),
+                               MakeKind("note"), MakeKind("stem"), MakeKind("vis~"), MakeKind("tnot"),
+                               MakeKind("tre~"), MakeKind("tre-"), MakeKind("scor")};
+    std::vector<std::unique_ptr<CScoreObject>> owned;
+    std::vector<CScoreObject*> list;
+    for (TObjectId id = 1; id <= 200; ++id) {
+        owned.push_back(std::make_unique<CScoreObject>(kinds[(id * 7) % std::size(kinds)], id));
+        list.push_back(owned.back().get());
+    }
+    SortByKindOrder(list);
+    ASSERT_EQ(list.size(), 200u);
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const int before = ObjectKindOrder(list[i - 1]->GetKind());
+        const int after = ObjectKindOrder(list[i]->GetKind());
+        SCOPED_TRACE(i);
+        ASSERT_LE(before, after);
+        if (before == after) {
+            EXPECT_LT(list[i - 1]->GetId(), list[i]->GetId());
+        }
+    }
+    EXPECT_EQ(list.front()->GetKind(), MakeKind("scor"));
+    EXPECT_EQ(list.back()->GetKind(), MakeKind("lpv~"));
 }
 
 TEST(ScoreLoadingTest, DamagedStreamsAreReportedAndNeverCrash) {
