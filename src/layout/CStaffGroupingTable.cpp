@@ -1,0 +1,63 @@
+#include "layout/CStaffGroupingTable.h"
+
+#include <algorithm>
+
+namespace corv {
+
+void CStaffGroupingTable::InsertRow(int index, CStaff* staff, std::int32_t word) {
+    index = std::clamp(index, 0, RowCount());
+    m_rows.insert(m_rows.begin() + index, TRow{staff, word});
+}
+
+void CStaffGroupingTable::InsertRowJoined(int index, CStaff* staff, std::int32_t word, StaffJoin join, bool isOssia) {
+    index = std::clamp(index, 0, RowCount());
+    InsertRow(index, staff, word);
+    if (join == StaffJoin::Above)
+        JoinGroup(index, index - 1, false, isOssia);
+    else if (join == StaffJoin::Below)
+        JoinGroup(index, index + 1, true, isOssia);
+}
+
+void CStaffGroupingTable::JoinGroup(int row, int neighbour, bool neighbourBelow, bool isOssia) {
+    std::int32_t& word = m_rows[static_cast<std::size_t>(row)].word;
+    const bool hasNeighbour = neighbour >= 0 && neighbour < RowCount();
+    for (const TStaffGrouping& g : kStaffGroupings) {
+        const std::int32_t all = g.member | g.start | g.end;
+        std::int32_t* other = hasNeighbour ? &m_rows[static_cast<std::size_t>(neighbour)].word : nullptr;
+        if (other == nullptr || (*other & g.member) == 0) {
+            word &= ~all;
+            continue;
+        }
+        // The neighbour's edge that faces the new row: its start when it lies below, its end when above.
+        const std::int32_t edge = neighbourBelow ? g.start : g.end;
+        word &= ~(g.start | g.end);
+        if ((*other & edge) == 0) {
+            word |= g.member;
+        } else if (isOssia) {
+            const bool barlineGroup = g.member == kBarlineGrouping.member;
+            word = barlineGroup ? (word | all) : (word & ~all);
+        } else {
+            word |= g.member | edge;
+            *other &= ~edge;
+        }
+    }
+}
+
+void CStaffGroupingTable::Normalize() {
+    for (const TStaffGrouping& g : kStaffGroupings) {
+        for (int i = 0; i < RowCount(); ++i) {
+            std::int32_t& word = m_rows[static_cast<std::size_t>(i)].word;
+            if ((word & g.member) == 0)
+                continue;
+            // The row above is already normalised, the row below not yet.
+            const std::int32_t above = i > 0 ? m_rows[static_cast<std::size_t>(i - 1)].word : 0;
+            const std::int32_t below = i + 1 < RowCount() ? m_rows[static_cast<std::size_t>(i + 1)].word : 0;
+            if ((above & g.member) == 0 || (above & g.end) != 0)
+                word |= g.start;
+            if ((below & g.member) == 0 || (below & g.start) != 0)
+                word |= g.end;
+        }
+    }
+}
+
+}  // namespace corv

@@ -1,0 +1,60 @@
+#pragma once
+// A working copy of the grouping words of a part's staves (which staves a barline group, a brace or a grand
+// staff joins), edited as a whole by the bracketing commands and by staff insertion, then applied back to the
+// staves in one undo step. Each grouping has a member, a start and an end bit; the topmost staff of a group
+// has the start bit, the lowest the end bit, a group of one staff all three.
+
+#include <cstdint>
+#include <vector>
+
+namespace corv {
+
+class CStaff;
+
+// The three groupings of a grouping word, by member, start and end bit.
+struct TStaffGrouping {
+    std::int32_t member;
+    std::int32_t start;
+    std::int32_t end;
+};
+constexpr TStaffGrouping kBarlineGrouping = {0x1, 0x2, 0x4};
+constexpr TStaffGrouping kBraceGrouping = {0x10, 0x20, 0x40};
+constexpr TStaffGrouping kGrandStaffGrouping = {0x100, 0x200, 0x400};
+constexpr TStaffGrouping kStaffGroupings[] = {kBarlineGrouping, kBraceGrouping, kGrandStaffGrouping};
+
+// A new staff forms a barline group of its own.
+constexpr std::int32_t kNewStaffGrouping = 0x7;
+// The bits the bracketing commands clear before they set a brace or grand-staff group.
+constexpr std::int32_t kBraceAndGrandStaffBits = 0x770;
+
+// Which neighbouring row a newly inserted staff joins the groups of.
+enum class StaffJoin { None, Above, Below };
+
+class CStaffGroupingTable {
+public:
+    struct TRow {
+        CStaff* staff;      // not owned
+        std::int32_t word;  // the grouping word being edited
+    };
+
+    // Inserts a row at index (0..row count; later rows move down) for a staff with its current grouping word.
+    void InsertRow(int index, CStaff* staff, std::int32_t word);
+    // InsertRow, then the new row joins the groups of the row above or below, for each grouping: it becomes a
+    // member, and when it is inserted at the edge of a group it becomes that edge instead of its neighbour. An
+    // ossia staff inserted at the edge of a group stays a barline group of its own and outside the brace and
+    // grand-staff groups.
+    void InsertRowJoined(int index, CStaff* staff, std::int32_t word, StaffJoin join, bool isOssia);
+    // Adds the start and end bits that rows with a member bit lack; bits are only added.
+    void Normalize();
+
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    const TRow& GetRow(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    void SetWord(int row, std::int32_t word) { m_rows[static_cast<std::size_t>(row)].word = word; }
+
+private:
+    void JoinGroup(int row, int neighbour, bool neighbourBelow, bool isOssia);
+
+    std::vector<TRow> m_rows;  // in staff order
+};
+
+}  // namespace corv
