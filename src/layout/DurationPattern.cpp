@@ -59,8 +59,13 @@ std::string DescribeDurationPattern(std::string_view text) {
     std::string words;
     std::size_t done = 0;
     for (const auto& [code, count] : counts) {
-        if (done > 0)
-            words += done + 1 == counts.size() ? " " + std::string(GetString(kStrAnd)) + " " : ", ";
+        if (done > 0 && done + 1 == counts.size()) {
+            words += ' ';
+            words += GetString(kStrAnd);
+            words += ' ';
+        } else if (done > 0) {
+            words += ", ";
+        }
         ++done;
         const bool rest = IsRestCode(code[0]);
         const int valueCode = code[0] - (rest ? 'a' : 'A') + 1;
