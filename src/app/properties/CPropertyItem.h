@@ -71,6 +71,11 @@ public:
     CPropertyGroup* GetOwnerGroup() const { return m_ownerGroup; }
     void SetOwnerGroup(CPropertyGroup* group) { m_ownerGroup = group; }
 
+    // Whether an auto-saving set writes this item: only items that also take their first value from the settings
+    // store do, so a switch meant for one run never reaches the file.
+    bool IsPersistent() const { return m_persistent; }
+    void SetPersistent(bool persistent) { m_persistent = persistent; }
+
     EPropertyControlType GetMainControlType() const { return m_mainControlType; }
     void SetMainControlType(EPropertyControlType type) { m_mainControlType = type; }
     std::vector<CPropertyControl>& Controls() { return m_controls; }
@@ -80,6 +85,7 @@ private:
     std::int32_t m_id;  // never 0 in a document: 0 ends a record list
     char m_kind;
     CPropertyGroup* m_ownerGroup = nullptr;
+    bool m_persistent = true;
     EPropertyControlType m_mainControlType = EPropertyControlType::None;
     std::vector<CPropertyControl> m_controls;
 };

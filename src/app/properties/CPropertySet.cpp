@@ -35,8 +35,10 @@ void CPropertySet::SyncAll(bool toValue) {
 void CPropertySet::SaveAll(ISettingsStore& store) const {
     if (!m_autoSave)
         return;
-    for (const auto& [id, item] : m_items)
-        item->SaveToRegistry(store);
+    for (const auto& [id, item] : m_items) {
+        if (item->IsPersistent())
+            item->SaveToRegistry(store);
+    }
 }
 
 void CPropertySet::ResetAll() {

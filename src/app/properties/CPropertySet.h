@@ -36,7 +36,7 @@ public:
     CPropertyItem* Find(std::int32_t id) const;
 
     void SyncAll(bool toValue);
-    // Writes every item, but only when the set auto-saves.
+    // Writes every persistent item, but only when the set auto-saves.
     void SaveAll(ISettingsStore& store) const;
     void ResetAll();
     void LoadAll(const ISettingsStore& store, bool intoEdit);

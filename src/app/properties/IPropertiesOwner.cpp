@@ -77,6 +77,7 @@ void IPropertiesOwner::AddItem(std::unique_ptr<CPropertyItem> item, bool fromReg
     if (!m_declarer.target)
         return;
     item->SetOwnerGroup(m_declarer.currentGroup);
+    item->SetPersistent(fromRegistry);
     if (fromRegistry && m_settings) {
         item->LoadFromRegistry(*m_settings, false);
         item->Sync(false);
@@ -246,7 +247,7 @@ void IPropertiesOwner::SetValue(CPropertySet* set, std::int32_t id, typename Ite
     if (!item)
         return;
     item->SetValue(std::move(value));
-    if (set->IsAutoSave() && m_settings)
+    if (set->IsAutoSave() && item->IsPersistent() && m_settings)
         item->SaveToRegistry(*m_settings);
 }
 

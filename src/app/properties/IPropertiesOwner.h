@@ -47,7 +47,7 @@ public:
     void BeginGroup(int captionId, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 
     // Items. With `fromRegistry` the first value is the stored one under the same id ("Settings"), the default
-    // when there is none; otherwise the default. Writing is governed by the set's auto-save flag alone.
+    // when there is none; otherwise the default. An auto-saving set writes only the items read from the store.
     void AddBool(std::int32_t id, bool fromRegistry, bool defaultValue);
     void AddInt(std::int32_t id, bool fromRegistry, std::int32_t defaultValue);
     void AddDouble(std::int32_t id, bool fromRegistry, double defaultValue);
@@ -82,7 +82,8 @@ public:
     std::string GetSettingString(std::int32_t id) const;
     std::uint32_t GetSettingDword(std::int32_t id) const;
 
-    // Setters replace the value (edit copy and default stay) and write it at once when the set auto-saves.
+    // Setters replace the value (edit copy and default stay) and write it at once when the set auto-saves and
+    // the item persists.
     // Nothing happens without a set, an item of that id, or an item of that kind.
     void SetPrefBool(std::int32_t id, bool value);
     void SetPrefInt(std::int32_t id, std::int32_t value);

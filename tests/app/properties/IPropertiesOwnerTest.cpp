@@ -172,10 +172,10 @@ TEST(IPropertiesOwnerTest, SettersChangeOnlyTheirKindAndWriteOnlyWhenTheSetAutoS
                 app.NewPreferenceSet(true);
             else
                 app.NewSettingsSet(true);
-            app.AddBool(kBoolId, false, true);
-            app.AddInt(kIntId, false, -7);
-            app.AddString(kStringId, false, "Tempo");
-            app.AddDword(kDwordId, false, 0xCC0020);
+            app.AddBool(kBoolId, true, true);
+            app.AddInt(kIntId, true, -7);
+            app.AddString(kStringId, true, "Tempo");
+            app.AddDword(kDwordId, true, 0xCC0020);
         }
         row.set(app, row.id);
         EXPECT_EQ(store.ReadText("Settings", SettingsKeyOf(row.id)), row.stored);
