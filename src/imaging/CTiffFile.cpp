@@ -1,0 +1,347 @@
+#include "imaging/CTiffFile.h"
+
+#include "imaging/RasterDiagnostics.h"
+#include "imaging/RasterThreshold.h"
+
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+namespace corv {
+
+// The file's bytes: a read-only view when reading, a growing buffer when writing.
+struct CTiffFile::CMemory {
+    std::span<const std::uint8_t> m_input;
+    std::vector<std::uint8_t> m_output;
+    std::uint64_t m_position = 0;
+    bool m_failed = false;  // a write ran out of memory
+    int m_errors = 0;       // errors libtiff reported for this file
+
+    std::uint64_t Size() const { return m_input.empty() ? m_output.size() : m_input.size(); }
+};
+
+namespace {
+
+constexpr int kDefaultDpi = 200;
+constexpr double kMaxDpi = 100000;  // larger values are damage, not resolutions
+// The largest block libtiff may allocate at once: a whole uncompressed RGBA page at the largest size plus room.
+constexpr tmsize_t kMaxLibtiffAllocation = tmsize_t{1} << 33;
+
+// libtiff's messages of one file go to our message callback; errors are also counted, because libtiff
+// skips a damaged tag with an error and carries on, and such a page must not load as if it were sound.
+int ForwardError(TIFF*, void* memory, const char* module, const char* format, va_list arguments) {
+    ++static_cast<CTiffFile::CMemory*>(memory)->m_errors;
+    PrintMessageV(module, 1, format, arguments);
+    return 1;
+}
+
+// A tag whose value lies past the end of the file comes as a warning ("IO error during reading of ...; tag
+// ignored"); for a page it means a cut file whose resolution, say, would silently fall back to a default.
+int ForwardWarning(TIFF*, void* memory, const char* module, const char* format, va_list arguments) {
+    if (std::strstr(format, "IO error") != nullptr)
+        ++static_cast<CTiffFile::CMemory*>(memory)->m_errors;
+    PrintMessageV(module, 2, format, arguments);
+    return 1;
+}
+
+CTiffFile::CMemory& MemoryOf(thandle_t handle) {
+    return *static_cast<CTiffFile::CMemory*>(handle);
+}
+
+// libtiff also reads back what it wrote, to link each new directory to the previous one.
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
+    CTiffFile::CMemory& memory = MemoryOf(handle);
+    const std::uint8_t* data = memory.m_input.empty() ? memory.m_output.data() : memory.m_input.data();
+    if (size <= 0 || memory.m_position >= memory.Size())
+        return 0;
+    const std::uint64_t available = memory.Size() - memory.m_position;
+    const std::uint64_t count = std::min<std::uint64_t>(available, static_cast<std::uint64_t>(size));
+    std::memcpy(buffer, data + memory.m_position, count);
+    memory.m_position += count;
+    return static_cast<tmsize_t>(count);
+}
+
+tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size) {
+    CTiffFile::CMemory& memory = MemoryOf(handle);
+    if (!memory.m_input.empty() || size < 0)
+        return -1;
+    const std::uint64_t end = memory.m_position + static_cast<std::uint64_t>(size);
+    try {
+        if (end > memory.m_output.size())
+            memory.m_output.resize(end);
+    } catch (const std::exception&) {
+        memory.m_failed = true;
+        return -1;
+    }
+    std::memcpy(memory.m_output.data() + memory.m_position, buffer, static_cast<std::size_t>(size));
+    memory.m_position = end;
+    return size;
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+    CTiffFile::CMemory& memory = MemoryOf(handle);
+    std::uint64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = memory.m_position;
+    else if (whence == SEEK_END)
+        base = memory.Size();
+    if (offset > UINT64_MAX - base)
+        return static_cast<toff_t>(-1);
+    memory.m_position = base + offset;
+    return memory.m_position;
+}
+
+int CloseProc(thandle_t) {
+    return 0;
+}
+toff_t SizeProc(thandle_t handle) {
+    return MemoryOf(handle).Size();
+}
+
+// Reading maps the caller's bytes straight in; libtiff never writes to a mapped file.
+int MapProc(thandle_t handle, void** base, toff_t* size) {
+    CTiffFile::CMemory& memory = MemoryOf(handle);
+    if (memory.m_input.empty())
+        return 0;
+    *base = const_cast<std::uint8_t*>(memory.m_input.data());
+    *size = memory.m_input.size();
+    return 1;
+}
+
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+TIFF* OpenClient(CTiffFile::CMemory& memory, const char* mode) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &ForwardError, &memory);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &ForwardWarning, &memory);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAllocation);
+    TIFF* file = TIFFClientOpenExt("TIFF", mode, &memory, &ReadProc, &WriteProc, &SeekProc, &CloseProc, &SizeProc,
+                                   &MapProc, &UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    return file;
+}
+
+int TypeForSamples(int bitsPerSample, int samplesPerPixel) {
+    if (bitsPerSample == 1)
+        return samplesPerPixel == 1 ? IMG_BILEVEL : -1;
+    switch (samplesPerPixel) {
+        case 1:
+            return IMG_GRAY8;
+        case 2:
+            return IMG_GRAYALPHA16;
+        case 3:
+            return IMG_RGB24;
+        default:
+            return IMG_RGBA32;
+    }
+}
+
+// Dots per inch from the resolution tags, with the no-unit and centimetre cases; 200 where there is none.
+void PageResolution(TIFF* file, int width, int& dpiX, int& dpiY) {
+    float x = 0;
+    float y = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    const bool hasX = TIFFGetField(file, TIFFTAG_XRESOLUTION, &x) == 1;
+    const bool hasY = TIFFGetField(file, TIFFTAG_YRESOLUTION, &y) == 1;
+    double resX = hasX ? x : 0;
+    double resY = hasY ? y : 0;
+    if (TIFFGetField(file, TIFFTAG_RESOLUTIONUNIT, &unit) == 1) {
+        if (unit == RESUNIT_NONE) {
+            // Only the aspect ratio is known: assume a page a quarter of its width in dpi.
+            if (resX > 0 && resY > 0) {
+                const double k = width / 4;
+                resX = resX * k / resY;
+                resY = k;
+            } else {
+                resX = resY = 0;
+            }
+        } else if (unit == RESUNIT_CENTIMETER) {
+            resX *= 2.54;
+            resY *= 2.54;
+        }
+    }
+    const auto toDpi = [](double value) {
+        if (!(value >= 1 && value <= kMaxDpi))
+            return kDefaultDpi;
+        return static_cast<int>(value);
+    };
+    dpiX = toDpi(resX);
+    dpiY = toDpi(resY);
+}
+
+std::string DateTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+}  // namespace
+
+CTiffFile::CTiffFile(std::unique_ptr<CMemory> memory, tiff* file, bool writing)
+    : m_memory(std::move(memory)), m_file(file), m_writing(writing) {}
+
+CTiffFile::~CTiffFile() {
+    if (m_file)
+        TIFFClose(m_file);
+}
+
+std::unique_ptr<CTiffFile> CTiffFile::OpenRead(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty())
+        return nullptr;
+    auto memory = std::unique_ptr<CMemory>(new (std::nothrow) CMemory);
+    if (!memory)
+        return nullptr;
+    memory->m_input = bytes;
+    TIFF* file = OpenClient(*memory, "r");
+    if (!file)
+        return nullptr;
+    return std::unique_ptr<CTiffFile>(new (std::nothrow) CTiffFile(std::move(memory), file, false));
+}
+
+std::unique_ptr<CTiffFile> CTiffFile::OpenWrite() {
+    auto memory = std::unique_ptr<CMemory>(new (std::nothrow) CMemory);
+    if (!memory)
+        return nullptr;
+    TIFF* file = OpenClient(*memory, "w");
+    if (!file)
+        return nullptr;
+    return std::unique_ptr<CTiffFile>(new (std::nothrow) CTiffFile(std::move(memory), file, true));
+}
+
+int CTiffFile::ReadPage(RasterImage& image) {
+    if (m_writing)
+        return kRasterUnsupported;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    std::uint16_t bitsPerSample = 1;
+    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(m_file, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(m_file, TIFFTAG_IMAGEWIDTH, &width);
+    const bool hasPhotometric = TIFFGetField(m_file, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
+    TIFFGetField(m_file, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(m_file, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    TIFFGetFieldDefaulted(m_file, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(m_file, TIFFTAG_PLANARCONFIG, &planar);
+    if ((bitsPerSample != 1 && bitsPerSample != 8) || samplesPerPixel < 1 || samplesPerPixel > 4 || width < 1 ||
+        width > kMaxImageSide || height < 1 || height > kMaxImageSide ||
+        (planar != PLANARCONFIG_CONTIG && samplesPerPixel > 1))
+        return kRasterUnsupported;
+    const int type = TypeForSamples(bitsPerSample, samplesPerPixel);
+    if (type < 0)
+        return kRasterUnsupported;
+    int dpiX = 0;
+    int dpiY = 0;
+    PageResolution(m_file, static_cast<int>(width), dpiX, dpiY);
+    RasterImage page;
+    const int created = CreateImage(page, static_cast<int>(height), static_cast<int>(width), type);
+    if (created != kRasterOk)
+        return created;
+    // libtiff writes a whole scanline into each row; a layout it decodes wider than our row is refused.
+    if (TIFFScanlineSize64(m_file) > static_cast<std::uint64_t>(GetImageStride(page)))
+        return kRasterUnsupported;
+    SetDpiX(page, dpiX);
+    SetDpiY(page, dpiY);
+    const int loaded = LoadRows(page, orientation);
+    if (loaded != kRasterOk)
+        return loaded;
+    if (m_memory->m_errors != 0)
+        return kRasterFailed;
+    // The library's sense: a set bit is black and gray 0 is black. A bilevel page without the tag is
+    // white-is-zero by default.
+    if ((type == IMG_BILEVEL && photometric == PHOTOMETRIC_MINISBLACK) ||
+        (type == IMG_GRAY8 && hasPhotometric && photometric == PHOTOMETRIC_MINISWHITE))
+        Invert(page);
+    image = std::move(page);
+    return kRasterOk;
+}
+
+int CTiffFile::LoadRows(RasterImage& image, int orientation) {
+    const int height = GetImageHeight(image);
+    const bool bottomUp = orientation == ORIENTATION_BOTLEFT;
+    if (!bottomUp && orientation != ORIENTATION_TOPLEFT)
+        PrintMessage("LoadTiff", 2, "Orientation non geree: %d", orientation);
+    for (int fileRow = 0; fileRow < height; ++fileRow) {
+        const int row = bottomUp ? height - 1 - fileRow : fileRow;
+        // A row that cannot be decoded means a damaged page: refuse it rather than show a partly blank page.
+        if (TIFFReadScanline(m_file, GetImageRow(image, row), static_cast<std::uint32_t>(fileRow), 0) < 0)
+            return kRasterFailed;
+    }
+    return kRasterOk;
+}
+
+int CTiffFile::NextPage() {
+    if (m_writing) {
+        PrintMessage("NextTIFFImage", 1, "fichier TIFF pas en lecture");
+        return kRasterUnsupported;
+    }
+    if (TIFFLastDirectory(m_file))
+        return 0;
+    // A further page is announced: failing to read it means the file is damaged, not that it ends here.
+    return TIFFReadDirectory(m_file) == 1 ? 1 : kRasterFailed;
+}
+
+int CTiffFile::GetCompression() {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(m_file, TIFFTAG_COMPRESSION, &compression);
+    return compression;
+}
+
+int CTiffFile::WritePage(const RasterImage& image, int compression) {
+    const int type = GetImageType(image);
+    if (!m_writing || (type != IMG_BILEVEL && type != IMG_GRAY8)) {
+        PrintMessage("CompressTIFF", 1, "Ne gere pas ce type d'image");
+        return kRasterUnsupported;
+    }
+    const auto width = static_cast<std::uint32_t>(GetImageWidth(image));
+    const auto height = static_cast<std::uint32_t>(GetImageHeight(image));
+    if (width == 0 || height == 0)
+        return kRasterUnsupported;
+    const std::string dateTime = DateTimeNow();
+    bool ok = TIFFSetField(m_file, TIFFTAG_IMAGEWIDTH, width) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_IMAGELENGTH, height) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(compression)) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_BITSPERSAMPLE, type == IMG_BILEVEL ? 1 : 8) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_PHOTOMETRIC,
+                           type == IMG_BILEVEL ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_ROWSPERSTRIP, height) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_DATETIME, dateTime.c_str()) == 1 &&
+              TIFFSetField(m_file, TIFFTAG_SOFTWARE, kRasterModuleName) == 1;
+    const int dpiX = GetDpiX(image);
+    const int dpiY = GetDpiY(image);
+    if (ok && dpiX != 0 && dpiY != 0)
+        ok = TIFFSetField(m_file, TIFFTAG_XRESOLUTION, static_cast<float>(dpiX)) == 1 &&
+             TIFFSetField(m_file, TIFFTAG_YRESOLUTION, static_cast<float>(dpiY)) == 1 &&
+             TIFFSetField(m_file, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == 1;
+    for (std::uint32_t row = 0; ok && row < height; ++row)
+        ok = TIFFWriteScanline(m_file, const_cast<std::uint8_t*>(GetImageRow(image, static_cast<int>(row))), row, 0) ==
+             1;
+    ok = ok && TIFFWriteDirectory(m_file) == 1 && !m_memory->m_failed;
+    return ok ? kRasterOk : kRasterFailed;
+}
+
+bool CTiffFile::Finish(std::vector<std::uint8_t>& bytes) {
+    if (!m_writing || !m_file)
+        return false;
+    TIFFClose(m_file);
+    m_file = nullptr;
+    if (m_memory->m_failed)
+        return false;
+    bytes = std::move(m_memory->m_output);
+    return true;
+}
+
+}  // namespace corv

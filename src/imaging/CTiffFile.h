@@ -1,0 +1,62 @@
+#pragma once
+// One TIFF file held in memory, open for reading pages or for writing them, over libtiff. Pages are read from
+// the bytes of a whole file and written into a byte buffer, so damaged input never reaches past its buffer and
+// saving can go through a temporary file. Nothing outside this library sees a libtiff type.
+
+#include "imaging/RasterImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+struct tiff;
+
+namespace corv {
+
+// TIFF Compression tag values the library writes.
+constexpr int kTiffCompressionNone = 1;
+constexpr int kTiffCompressionGroup4 = 4;
+constexpr int kTiffCompressionLzw = 5;
+constexpr int kTiffCompressionPackBits = 32773;
+
+class CTiffFile {
+public:
+    // Opens the file whose bytes are given (they must outlive the handle) at its first page; null when libtiff
+    // cannot read its header or first directory.
+    static std::unique_ptr<CTiffFile> OpenRead(std::span<const std::uint8_t> bytes);
+    // A new, empty file to write pages into; null when memory runs out.
+    static std::unique_ptr<CTiffFile> OpenWrite();
+    ~CTiffFile();
+    CTiffFile(const CTiffFile&) = delete;
+    CTiffFile& operator=(const CTiffFile&) = delete;
+
+    // Reads the current page: 1-bit pages become bilevel images (set bit black), 8-bit pages gray, gray with
+    // alpha, RGB or RGBA by their samples. 0, -4 for a page the library cannot take (other depths, 1-bit pages
+    // with several samples, separate planes, sizes outside 1..kMaxImageSide), -1 when memory runs out or the
+    // rows cannot be read.
+    int ReadPage(RasterImage& image);
+    // Moves to the next page: 1, 0 when the current page is the last one, -1 when the next page announced
+    // cannot be read, -4 on a file open for writing.
+    int NextPage();
+    // The Compression tag of the current page.
+    int GetCompression();
+    // Writes a bilevel or 8-bit gray image as the next page with the given Compression tag value. 0, -4 for
+    // another image type, -1 when libtiff fails.
+    int WritePage(const RasterImage& image, int compression);
+    // Closes a file open for writing and hands out its bytes; false when libtiff failed to finish it.
+    bool Finish(std::vector<std::uint8_t>& bytes);
+
+    // The file's bytes; defined with libtiff's input and output procedures.
+    struct CMemory;
+
+private:
+    CTiffFile(std::unique_ptr<CMemory> memory, tiff* file, bool writing);
+    int LoadRows(RasterImage& image, int orientation);
+
+    std::unique_ptr<CMemory> m_memory;
+    tiff* m_file;
+    bool m_writing;
+};
+
+}  // namespace corv

@@ -1,0 +1,154 @@
+#include "imaging/ImagePages.h"
+
+#include "imaging/BmpFile.h"
+#include "imaging/CTiffFile.h"
+#include "imaging/IThresholdAsker.h"
+#include "imaging/RasterThreshold.h"
+#include "platform/FileIo.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace corv {
+namespace {
+
+// The TIFF Compression value of a save code; 0 for BMP or an unknown code.
+int CompressionOfSaveCode(int saveCode) {
+    switch (saveCode) {
+        case kSaveTiffNone:
+        case kSaveTiffNoneAlt:
+            return kTiffCompressionNone;
+        case kSaveTiffGroup4:
+        case kSaveTiffGroup4Alt:
+            return kTiffCompressionGroup4;
+        case kSaveTiffLzw:
+        case kSaveTiffLzwAlt:
+            return kTiffCompressionLzw;
+        case kSaveTiffPackBits:
+        case kSaveTiffPackBitsAlt:
+            return kTiffCompressionPackBits;
+        default:
+            return 0;
+    }
+}
+
+// Brings a freshly read page to bilevel; false for a type that cannot be binarised.
+bool MakeBilevel(RasterImage& page, IThresholdAsker* asker) {
+    const int type = GetImageType(page);
+    if (type == IMG_BILEVEL)
+        return true;
+    if (type != IMG_GRAY8)
+        return false;
+    int threshold = ComputeAutoThreshold(page);
+    if (asker)
+        threshold = std::clamp(asker->AskThreshold(threshold), 0, 255);
+    return BinarizeInPlace(page, threshold) == kRasterOk;
+}
+
+std::unique_ptr<RasterImageList> ReadTiffPages(std::span<const std::uint8_t> bytes, int* format, bool bilevel,
+                                               IThresholdAsker* asker) {
+    std::unique_ptr<CTiffFile> file = CTiffFile::OpenRead(bytes);
+    if (!file)
+        return nullptr;
+    if (format)
+        *format = file->GetCompression();
+    std::unique_ptr<RasterImageList> list = NewImageList();
+    if (!list)
+        return nullptr;
+    int next = 1;
+    for (; next == 1; next = file->NextPage()) {
+        RasterImage page;
+        if (file->ReadPage(page) != kRasterOk)
+            return nullptr;
+        // Pages are gray or bilevel from here on: every consumer, and saving, takes only those.
+        const int type = GetImageType(page);
+        if (type == IMG_RGB24 || type == IMG_RGBA32 || type == IMG_GRAYALPHA16) {
+            RasterImage gray;
+            if (ColorToGray(gray, page) != kRasterOk)
+                return nullptr;
+            page = std::move(gray);
+        }
+        if (bilevel && !MakeBilevel(page, asker))
+            return nullptr;
+        if (PutInShell(*list, page) != kRasterOk)
+            return nullptr;
+    }
+    return next == 0 ? std::move(list) : nullptr;
+}
+
+int SavePages(const std::filesystem::path& path, std::span<const RasterImage* const> pages, int saveCode) {
+    if (saveCode == kSaveBmp) {
+        std::vector<std::uint8_t> bytes;
+        if (pages.empty() || !EncodeBmp(*pages.front(), bytes) || !WriteFileAtomically(path, bytes))
+            return kRasterNotBmp;
+        return kRasterOk;
+    }
+    const int compression = CompressionOfSaveCode(saveCode);
+    if (compression == 0 || pages.empty())
+        return kRasterUnsupported;
+    std::unique_ptr<CTiffFile> file = CTiffFile::OpenWrite();
+    if (!file)
+        return kRasterFailed;
+    for (const RasterImage* page : pages) {
+        const int written = file->WritePage(*page, compression);
+        if (written != kRasterOk)
+            return written;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!file->Finish(bytes))
+        return kRasterFailed;
+    if (!WriteFileAtomically(path, bytes))
+        return compression == kTiffCompressionGroup4 ? kRasterFailed : kRasterCannotCreate;
+    return kRasterOk;
+}
+
+}  // namespace
+
+std::unique_ptr<RasterImageList> ReadImagePages(std::span<const std::uint8_t> bytes, int* format, bool bilevel,
+                                                IThresholdAsker* asker) {
+    if (std::unique_ptr<RasterImageList> list = ReadBmpList(bytes, format, bilevel))
+        return list;
+    return ReadTiffPages(bytes, format, bilevel, asker);
+}
+
+std::unique_ptr<RasterImageList> LoadImagePages(const std::filesystem::path& path, int* format) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return nullptr;
+    return ReadImagePages(bytes, format, false, nullptr);
+}
+
+std::unique_ptr<RasterImageList> LoadTiffPagesBilevel(const std::filesystem::path& path, IThresholdAsker* asker) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return nullptr;
+    return ReadTiffPages(bytes, nullptr, true, asker);
+}
+
+std::unique_ptr<RasterImageList> LoadImagePagesBilevel(const std::filesystem::path& path, IThresholdAsker* asker,
+                                                       int* format) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return nullptr;
+    return ReadImagePages(bytes, format, true, asker);
+}
+
+int SaveImagePages(const std::filesystem::path& path, const RasterImageList& list, int saveCode) {
+    std::vector<const RasterImage*> pages;
+    for (const auto& item : list.m_items)
+        pages.push_back(item.get());
+    return SavePages(path, pages, saveCode);
+}
+
+int SaveImageArray(const std::filesystem::path& path, std::span<const RasterImage* const> images, int saveCode) {
+    if (path.empty() || images.empty() || std::find(images.begin(), images.end(), nullptr) != images.end())
+        return kRasterUnsupported;
+    return SavePages(path, images, saveCode);
+}
+
+int SaveImagePage(const std::filesystem::path& path, const RasterImage& image, int saveCode) {
+    const RasterImage* pages[] = {&image};
+    return SavePages(path, pages, saveCode == kSaveTiffNoneAlt ? kSaveTiffNone : kSaveTiffGroup4);
+}
+
+}  // namespace corv

@@ -1,0 +1,50 @@
+#pragma once
+// Loading and saving page images: any BMP or TIFF file opens as a list of pages, and pages are saved as one
+// multi-page TIFF (no compression, CCITT Group 4, LZW or PackBits) or as a BMP file. Saving writes the whole
+// file in memory first and replaces the target only when it is complete.
+
+#include "imaging/RasterImageList.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+namespace corv {
+
+class IThresholdAsker;
+
+// Save codes: TIFF with Compression 1, 4, 5 or 32773 (each with its alternative code), or BMP.
+constexpr int kSaveTiffNone = 1;
+constexpr int kSaveTiffNoneAlt = 40;
+constexpr int kSaveTiffGroup4 = 4;
+constexpr int kSaveTiffGroup4Alt = 262184;
+constexpr int kSaveTiffLzw = 5;
+constexpr int kSaveTiffLzwAlt = 524328;
+constexpr int kSaveTiffPackBits = 32773;
+constexpr int kSaveTiffPackBitsAlt = 65576;
+constexpr int kSaveBmp = 1024;
+
+// Every page of a BMP or TIFF file; colour pages become 8-bit gray. `format` (may be null) gets the BMP format
+// code or the first TIFF page's Compression value. Null when the file cannot be read or a page is refused.
+std::unique_ptr<RasterImageList> LoadImagePages(const std::filesystem::path& path, int* format);
+// Every page of a TIFF file, binarised: gray and colour pages with their automatic threshold, which `asker`
+// (may be null) may change. Null on any failure.
+std::unique_ptr<RasterImageList> LoadTiffPagesBilevel(const std::filesystem::path& path, IThresholdAsker* asker);
+// BMP first, then TIFF, every page binarised.
+std::unique_ptr<RasterImageList> LoadImagePagesBilevel(const std::filesystem::path& path, IThresholdAsker* asker,
+                                                       int* format);
+// The same from the bytes of a file.
+std::unique_ptr<RasterImageList> ReadImagePages(std::span<const std::uint8_t> bytes, int* format, bool bilevel,
+                                                IThresholdAsker* asker);
+
+// Saves the pages as one file. 0; -2 when BMP output fails; -4 for an unknown save code, no pages, or a page
+// that cannot be written in TIFF (only bilevel and 8-bit gray pages can), in which case nothing is written;
+// -5 when the file cannot be created (-1 for the Group 4 codes), -1 when libtiff fails.
+int SaveImagePages(const std::filesystem::path& path, const RasterImageList& list, int saveCode);
+int SaveImageArray(const std::filesystem::path& path, std::span<const RasterImage* const> images, int saveCode);
+// One image as a one-page TIFF: code 40 uncompressed, any other code Group 4. 0, -4 for an image that is not
+// bilevel or 8-bit gray, -5 when the file cannot be created, -1 when libtiff fails.
+int SaveImagePage(const std::filesystem::path& path, const RasterImage& image, int saveCode);
+
+}  // namespace corv

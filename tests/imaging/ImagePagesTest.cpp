@@ -1,0 +1,327 @@
+#include "imaging/ImagePages.h"
+
+#include "imaging/BmpFile.h"
+#include "imaging/IThresholdAsker.h"
+#include "imaging/ImagingTestSupport.h"
+#include "imaging/RasterDiagnostics.h"
+#include "imaging/RasterThreshold.h"
+#include "platform/FileIo.h"
+#include "support/DamageHarness.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+
+namespace corv {
+namespace {
+
+using test::BitAt;
+using test::CCraftedTiffPage;
+using test::GrayAt;
+
+// libtiff's complaints about the damaged files below are expected; keep the test output readable.
+class ImagePagesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetRasterMessageCallback([](const char*, int, const char*) {});
+    }
+    void TearDown() override { SetRasterMessageCallback(nullptr); }
+    test::CTempFolder m_folder;
+};
+
+std::unique_ptr<RasterImageList> ThreePages() {
+    auto list = NewImageList();
+    for (int i = 0; i < 3; ++i) {
+        RasterImage page = test::MakeAsymmetricBilevel(97 + i, 61 + 2 * i);
+        SetDpiX(page, 300);
+        SetDpiY(page, 300);
+        EXPECT_EQ(PutInShell(*list, page), kRasterOk);
+    }
+    return list;
+}
+
+TEST_F(ImagePagesTest, ThreeBilevelPagesRoundTripInEveryCompression) {
+    const struct {
+        int saveCode;
+        const char* scheme;
+    } cases[] = {
+        {kSaveTiffGroup4, "CCITT Group 4"},
+        {kSaveTiffNoneAlt, "None"},
+        {kSaveTiffLzw, "LZW"},
+        {kSaveTiffPackBitsAlt, "PackBits"},
+    };
+    auto pages = ThreePages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        const auto path = m_folder / "pages.tif";
+        ASSERT_EQ(SaveImagePages(path, *pages, c.saveCode), kRasterOk);
+        int format = 0;
+        auto loaded = LoadImagePages(path, &format);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(GetImageCount(*loaded), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(test::SamePixels(GetListImage(*loaded, i), GetListImage(*pages, i))) << "page " << i;
+            EXPECT_EQ(GetDpiX(GetListImage(*loaded, i)), 300);
+            EXPECT_EQ(GetDpiY(GetListImage(*loaded, i)), 300);
+        }
+        // What an independent reader makes of our file.
+        const std::string info = test::RunCommand("tiffinfo " + path.string());
+        EXPECT_EQ(std::count(info.begin(), info.end(), '\n') > 0, true);
+        EXPECT_NE(info.find("Compression Scheme: " + std::string(c.scheme)), std::string::npos) << info;
+        EXPECT_NE(info.find("Photometric Interpretation: min-is-white"), std::string::npos);
+        EXPECT_NE(info.find("Software: CVRASTER"), std::string::npos);
+        EXPECT_NE(info.find("Resolution: 300, 300 pixels/inch"), std::string::npos);
+        EXPECT_TRUE(std::regex_search(info, std::regex("DateTime: \\d{4}:\\d\\d:\\d\\d \\d\\d:\\d\\d:\\d\\d")));
+        EXPECT_EQ(std::count(info.begin(), info.end(), '{') + 0, 0);
+        int status = 1;
+        test::RunCommand("tiffcp " + path.string() + " " + (m_folder / "copy.tif").string(), &status);
+        EXPECT_EQ(status, 0);
+        auto copied = LoadImagePages(m_folder / "copy.tif", nullptr);
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(GetImageCount(*copied), 3);
+        EXPECT_TRUE(test::SamePixels(GetListImage(*copied, 2), GetListImage(*pages, 2)));
+    }
+}
+
+TEST_F(ImagePagesTest, GrayPagesAreWrittenBlackIsZero) {
+    RasterImage gray;
+    ASSERT_EQ(CreateImage(gray, 3, 4, IMG_GRAY8), kRasterOk);
+    GetImageRow(gray, 1)[2] = 200;
+    const auto path = m_folder / "gray.tif";
+    ASSERT_EQ(SaveImagePage(path, gray, kSaveTiffNoneAlt), kRasterOk);
+    EXPECT_NE(test::RunCommand("tiffinfo " + path.string()).find("min-is-black"), std::string::npos);
+    auto loaded = LoadImagePages(path, nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(test::SamePixels(GetListImage(*loaded, 0), gray));
+}
+
+TEST_F(ImagePagesTest, SaveImagePageWritesGroup4ForEveryCodeButForty) {
+    RasterImage page = test::MakeAsymmetricBilevel(20, 10);
+    const auto path = m_folder / "one.tif";
+    int format = 0;
+    ASSERT_EQ(SaveImagePage(path, page, kSaveTiffLzw), kRasterOk);
+    ASSERT_TRUE(LoadImagePages(path, &format));
+    EXPECT_EQ(format, 4);
+    ASSERT_EQ(SaveImagePage(path, page, kSaveTiffNoneAlt), kRasterOk);
+    ASSERT_TRUE(LoadImagePages(path, &format));
+    EXPECT_EQ(format, 1);
+    RasterImage rgb;
+    ASSERT_EQ(CreateImage(rgb, 2, 2, IMG_RGB24), kRasterOk);
+    EXPECT_EQ(SaveImagePage(m_folder / "rgb.tif", rgb, kSaveTiffNoneAlt), kRasterUnsupported);
+}
+
+TEST_F(ImagePagesTest, APageThatCannotBeSavedFailsTheSaveAndKeepsTheOldFile) {
+    auto pages = ThreePages();
+    const auto path = m_folder / "pages.tif";
+    ASSERT_EQ(SaveImagePages(path, *pages, kSaveTiffGroup4), kRasterOk);
+    std::vector<std::uint8_t> before;
+    ASSERT_TRUE(ReadWholeFile(path, before));
+    RasterImage& middle = GetListImage(*pages, 1);
+    ASSERT_EQ(CreateImage(middle, 4, 4, IMG_RGB24), kRasterOk);
+    EXPECT_EQ(SaveImagePages(path, *pages, kSaveTiffGroup4), kRasterUnsupported);
+    std::vector<std::uint8_t> after;
+    ASSERT_TRUE(ReadWholeFile(path, after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(SaveImagePages(path, *pages, 7), kRasterUnsupported);
+    EXPECT_EQ(SaveImagePages(m_folder / "no-folder" / "x.tif", *ThreePages(), kSaveTiffLzw), kRasterCannotCreate);
+    const RasterImage* array[] = {&GetListImage(*pages, 0), nullptr};
+    EXPECT_EQ(SaveImageArray(path, array, kSaveTiffLzw), kRasterUnsupported);
+    EXPECT_EQ(SaveImageArray(path, std::span(array).first(1), kSaveTiffLzw), kRasterOk);
+}
+
+TEST_F(ImagePagesTest, BmpSaveCodeWritesTheFirstPage) {
+    auto pages = ThreePages();
+    const auto path = m_folder / "first.bmp";
+    ASSERT_EQ(SaveImagePages(path, *pages, kSaveBmp), kRasterOk);
+    int format = 0;
+    auto loaded = LoadImagePages(path, &format);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(format, kFormatBmp);
+    EXPECT_EQ(GetImageCount(*loaded), 1);
+    EXPECT_TRUE(test::SamePixels(GetListImage(*loaded, 0), GetListImage(*pages, 0)));
+}
+
+// The tool-made page: black square at x 10..39, rows 20..49; 50 % gray at x 50..69; white elsewhere.
+TEST_F(ImagePagesTest, FilesWrittenByOtherProgramsLoad) {
+    const struct {
+        const char* name;
+        int compression;
+        bool gray;
+    } cases[] = {
+        {"gs-tiffg4.tif", 4, false},       {"gs-tifflzw.tif", 5, false},          {"gs-tiffpack.tif", 32773, false},
+        {"tiffcp-g4.tif", 4, false},       {"tiffcp-packbits.tif", 32773, false}, {"gs-tiffgray.tif", 1, true},
+        {"tiffcp-lzw.tif", 5, true},       {"tiffcp-rgb.tif", 5, true},           {"magick-rgba.tif", 5, true},
+        {"magick-grayalpha.tif", 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int format = 0;
+        auto list = LoadImagePages(test::ImagingData(c.name), &format);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(format, c.compression);
+        const RasterImage& page = GetListImage(*list, 0);
+        ASSERT_EQ(GetImageWidth(page), 80);
+        ASSERT_EQ(GetImageHeight(page), 60);
+        EXPECT_EQ(GetDpiX(page), 72);
+        if (c.gray) {
+            ASSERT_EQ(GetImageType(page), IMG_GRAY8);
+            EXPECT_EQ(GrayAt(page, 25, 35), 0);
+            EXPECT_EQ(GrayAt(page, 25, 10), 255);
+            EXPECT_NEAR(GrayAt(page, 60, 35), 128, 2);
+        } else {
+            ASSERT_EQ(GetImageType(page), IMG_BILEVEL);
+            EXPECT_TRUE(BitAt(page, 10, 20));
+            EXPECT_TRUE(BitAt(page, 39, 49));
+            EXPECT_FALSE(BitAt(page, 25, 10));
+            EXPECT_FALSE(BitAt(page, 5, 35));
+        }
+        auto bilevel = LoadImagePagesBilevel(test::ImagingData(c.name), nullptr, nullptr);
+        ASSERT_TRUE(bilevel);
+        const RasterImage& binarised = GetListImage(*bilevel, 0);
+        ASSERT_EQ(GetImageType(binarised), IMG_BILEVEL);
+        EXPECT_TRUE(BitAt(binarised, 25, 35));
+        EXPECT_FALSE(BitAt(binarised, 25, 10));
+    }
+}
+
+TEST_F(ImagePagesTest, TheThresholdAskerMayChangeTheThreshold) {
+    struct CAsker : IThresholdAsker {
+        int m_proposed = -1;
+        int AskThreshold(int proposed) override {
+            m_proposed = proposed;
+            return 200;  // makes the 50 % gray black as well
+        }
+    } asker;
+    auto list = LoadTiffPagesBilevel(test::ImagingData("gs-tiffgray.tif"), &asker);
+    ASSERT_TRUE(list);
+    EXPECT_GE(asker.m_proposed, 20);
+    EXPECT_TRUE(BitAt(GetListImage(*list, 0), 60, 35));
+    EXPECT_FALSE(LoadTiffPagesBilevel(test::ImagingData("gs-bmpmono.bmp"), nullptr)) << "TIFF only";
+}
+
+std::vector<std::vector<std::uint8_t>> Rows(int height, std::vector<std::uint8_t> first,
+                                            std::vector<std::uint8_t> others) {
+    std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(height), others);
+    rows[0] = std::move(first);
+    return rows;
+}
+
+TEST_F(ImagePagesTest, ResolutionTagsAndTheirUnits) {
+    const struct {
+        const char* name;
+        int width;
+        float x;
+        float y;
+        int unit;
+        int dpiX;
+        int dpiY;
+    } cases[] = {
+        {"no tags", 8, 0, 0, 0, 200, 200},
+        {"centimetres, just under 300", 8, 118.11f, 118.11f, 3, 299, 299},
+        {"centimetres, 300", 8, 118.2f, 118.2f, 3, 300, 300},
+        {"no unit: aspect ratio only", 2400, 2, 1, 1, 1200, 600},
+        {"no unit without resolution", 2400, 0, 0, 1, 200, 200},
+        {"no unit with a zero y", 2400, 5, 0, 1, 200, 200},
+        {"inch", 8, 300, 150, 2, 300, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCraftedTiffPage page;
+        page.width = c.width;
+        page.height = 2;
+        page.xResolution = c.x;
+        page.yResolution = c.y;
+        page.resolutionUnit = c.unit;
+        page.rows = Rows(2, {}, {});
+        const auto path = m_folder / "res.tif";
+        test::WriteCraftedTiff(path, {page});
+        auto list = LoadImagePages(path, nullptr);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(GetDpiX(GetListImage(*list, 0)), c.dpiX);
+        EXPECT_EQ(GetDpiY(GetListImage(*list, 0)), c.dpiY);
+    }
+}
+
+TEST_F(ImagePagesTest, PhotometricAndOrientationAreHonoured) {
+    CCraftedTiffPage page;
+    page.height = 3;
+    page.photometric = 1;  // black is zero: the 0x80 pixel is white, all others black
+    page.orientation = 4;  // rows stored bottom first
+    page.rows = Rows(3, {0x80}, {0xFF});
+    const auto path = m_folder / "flip.tif";
+    test::WriteCraftedTiff(path, {page});
+    auto list = LoadImagePages(path, nullptr);
+    ASSERT_TRUE(list);
+    const RasterImage& image = GetListImage(*list, 0);
+    EXPECT_EQ(GetImageRow(image, 2)[0], 0x7F) << "the first stored row is the bottom row";
+    EXPECT_EQ(GetImageRow(image, 0)[0], 0x00);
+
+    CCraftedTiffPage gray;
+    gray.bitsPerSample = 8;
+    gray.height = 1;
+    gray.photometric = 0;  // white is zero
+    gray.rows = {{0, 10, 255, 0, 0, 0, 0, 0}};
+    test::WriteCraftedTiff(path, {gray});
+    list = LoadImagePages(path, nullptr);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(GrayAt(GetListImage(*list, 0), 0, 0), 255);
+    EXPECT_EQ(GrayAt(GetListImage(*list, 0), 1, 0), 245);
+}
+
+TEST_F(ImagePagesTest, PagesTheLibraryCannotTakeFailTheLoad) {
+    const struct {
+        const char* name;
+        int bits;
+        int samples;
+        int photometric;
+    } cases[] = {
+        {"16-bit gray", 16, 1, 1},
+        {"1-bit with three samples", 1, 3, 2},
+        {"1-bit with two samples", 1, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCraftedTiffPage good;
+        CCraftedTiffPage bad;
+        good.rows = Rows(8, {}, {0});
+        bad.bitsPerSample = c.bits;
+        bad.samplesPerPixel = c.samples;
+        bad.photometric = c.photometric;
+        bad.rows = Rows(8, {}, std::vector<std::uint8_t>(64, 0xAA));
+        const auto path = m_folder / "bad.tif";
+        test::WriteCraftedTiff(path, {good, bad});
+        EXPECT_FALSE(LoadImagePages(path, nullptr));
+        EXPECT_FALSE(LoadImagePagesBilevel(path, nullptr, nullptr));
+    }
+}
+
+TEST_F(ImagePagesTest, DamagedTiffFilesFailCleanly) {
+    for (int saveCode : {kSaveTiffGroup4, kSaveTiffNone, kSaveTiffLzw, kSaveTiffPackBits}) {
+        SCOPED_TRACE(saveCode);
+        auto list = NewImageList();
+        RasterImage first = test::MakeAsymmetricBilevel(24, 9);
+        RasterImage second;
+        ASSERT_EQ(CreateImage(second, 3, 5, IMG_GRAY8), kRasterOk);
+        ASSERT_EQ(PutInShell(*list, first), kRasterOk);
+        if (saveCode != kSaveTiffGroup4) {
+            ASSERT_EQ(PutInShell(*list, second), kRasterOk);
+        }
+        const auto path = m_folder / "small.tif";
+        ASSERT_EQ(SaveImagePages(path, *list, saveCode), kRasterOk);
+        std::vector<std::uint8_t> valid;
+        ASSERT_TRUE(ReadWholeFile(path, valid));
+        const test::TReader read = [](std::span<const std::uint8_t> bytes) {
+            return ReadImagePages(bytes, nullptr, false, nullptr) ? test::ReadVerdict::Loaded
+                                                                  : test::ReadVerdict::Refused;
+        };
+        ASSERT_EQ(read(valid), test::ReadVerdict::Loaded);
+        // A cut that only loses the tail of the last directory's values (date, software) still reads.
+        test::ExpectTruncationsRefused(valid, read);
+        test::RunSingleByteCorruptions(valid, read);
+    }
+}
+
+}  // namespace
+}  // namespace corv
