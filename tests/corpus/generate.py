@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Engraves the recognition test corpus and writes its ground truth.
+
+Each page of PAGES is engraved from a LilyPond source in sources/, rasterised by Ghostscript at the page's
+resolution, optionally degraded, and written as a Group 4 TIFF (gray pages: 8-bit deflate TIFF) into
+tests/data/corpus/ beside a JSON file with the page's ground truth. The truth is read from the PostScript that
+LilyPond writes and Ghostscript rasterises: every staff line is one draw_line in staff-space units, which we scale
+to pixels.
+
+Run on demand only (the pages are committed, CI never engraves):  tests/corpus/generate.py [name-filter]
+Needs lilypond, ghostscript and imagemagick (see scripts/packages.txt, test tools).
+"""
+
+import json
+import math
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCES = os.path.join(HERE, "sources")
+OUT = os.path.join(HERE, "..", "data", "corpus")
+
+# Staves per system, known from each source.
+FAMILIES = {
+    "melody": 1,  # one staff with lyrics, title and tempo text
+    "piano": 2,  # grand staff with brace
+    "choir": 4,  # SATB with bracket
+    "dense": 1,  # twelve one-staff scores of different staff sizes
+}
+
+# (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop.
+PAGES = [
+    ("melody-150", "melody", 150, "clean"),
+    ("melody-192", "melody", 192, "clean"),
+    ("melody-193", "melody", 193, "clean"),
+    ("melody-200", "melody", 200, "clean"),
+    ("melody-300", "melody", 300, "clean"),
+    ("melody-400", "melody", 400, "clean"),
+    ("melody-600", "melody", 600, "clean"),
+    ("piano-200", "piano", 200, "clean"),
+    ("piano-300", "piano", 300, "clean"),
+    ("piano-600", "piano", 600, "clean"),
+    ("choir-300", "choir", 300, "clean"),
+    ("choir-400", "choir", 400, "clean"),
+    ("dense-300", "dense", 300, "clean"),
+    ("melody-300-rot0.3", "melody", 300, "rot0.3"),
+    ("melody-300-rot1", "melody", 300, "rot1"),
+    ("melody-300-rot2.5", "melody", 300, "rot2.5"),
+    ("melody-300-rot4", "melody", 300, "rot4"),
+    ("piano-300-noise", "piano", 300, "noise"),
+    ("melody-300-broken", "melody", 300, "broken"),
+    ("choir-300-thick", "choir", 300, "thick"),
+    ("melody-200-gray", "melody", 200, "gray"),
+    ("melody-300-crop", "melody", 300, "crop"),
+]
+
+BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
+BROKEN_STEP = 157
+NOISE_DENSITY = 0.0008  # fraction of pixels flipped
+
+
+def run(*args):
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def engrave(family, work):
+    """LilyPond PostScript of one source, once per run."""
+    ps = os.path.join(work, family + ".ps")
+    if not os.path.exists(ps):
+        run("lilypond", "--ps", "-dbackend=ps", "-o", os.path.join(work, family), os.path.join(SOURCES, family + ".ly"))
+    return ps
+
+
+# "X Y moveto" then "DX DY X1 Y1 THICKNESS draw_line": LilyPond's lines, in staff-space units from the page's top
+# left corner with y upwards (so negative), drawn with round caps.
+LINE_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) ([\d.]+) draw_line")
+
+
+def staff_lines(ps_path):
+    """Staves as lists of five (left, right, y, thickness) in staff-space units, top to bottom; mm per unit."""
+    text = open(ps_path, "rb").read()
+    mm_per_unit = float(re.search(rb"/output-scale ([\d.]+) def", text).group(1))
+    groups = {}
+    for m in LINE_RE.finditer(text):
+        x, y, dx, dy, x1, y1, w = map(float, m.groups())
+        if dy != 0 or dx < 10:  # ledger lines and short strokes are no staff lines
+            continue
+        key = (round(x + x1, 4), dx, w)
+        groups.setdefault(key, []).append(-(y + y1))
+    staves = []
+    for (left, dx, w), ys in groups.items():
+        ys = sorted(set(ys))
+        # Staves of the same width share a key; the lines of one staff are equally spaced, five of them.
+        runs = [[ys[0]]]
+        for y in ys[1:]:
+            run_ = runs[-1]
+            if len(run_) < 5 and (len(run_) < 2 or abs((y - run_[-1]) - (run_[1] - run_[0])) < 1e-3):
+                run_.append(y)
+            else:
+                runs.append([y])
+        for run_ in runs:
+            if len(run_) != 5:
+                raise SystemExit("staff with %d lines in %s" % (len(run_), ps_path))
+            staves.append([(left - w / 2, left + dx + w / 2, y, w) for y in run_])
+    staves.sort(key=lambda s: s[0][2])
+    return staves, mm_per_unit
+
+
+def rasterise(pdf, dpi, gray, out):
+    if gray:
+        run("gs", "-q", "-sDEVICE=pnggray", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r%d" % dpi,
+            "-dFirstPage=1", "-dLastPage=1", "-o", out, pdf)
+    else:
+        run("gs", "-q", "-sDEVICE=pbmraw", "-r%d" % dpi, "-dFirstPage=1", "-dLastPage=1", "-o", out, pdf)
+
+
+def read_pbm(path):
+    data = open(path, "rb").read()
+    m = re.match(rb"P4\s+(?:#[^\n]*\n\s*)*(\d+)\s+(\d+)\s", data)
+    w, h = int(m.group(1)), int(m.group(2))
+    return w, h, bytearray(data[m.end():])
+
+
+def write_pbm(path, w, h, bits):
+    with open(path, "wb") as f:
+        f.write(b"P4\n%d %d\n" % (w, h))
+        f.write(bits)
+
+
+def set_pixel(bits, stride, x, y, black):
+    i = y * stride + (x >> 3)
+    mask = 0x80 >> (x & 7)
+    if black:
+        bits[i] |= mask
+    else:
+        bits[i] &= ~mask & 0xFF
+
+
+def truth_lines(staves, scale, w, h, transform):
+    """Pixel truth per staff line: ends (x, y) with y at the line's centre in pixel-index coordinates."""
+    result = []
+    for staff in staves:
+        lines = []
+        for left, right, y, width in staff:
+            # Continuous page coordinates; a pixel index i covers [i, i + 1).
+            (ax, ay), (bx, by) = transform(left * scale, y * scale), transform(right * scale, y * scale)
+            lines.append({"x0": round(ax, 2), "y0": round(ay - 0.5, 2), "x1": round(bx - 1, 2),
+                          "y1": round(by - 0.5, 2), "thickness": round(width * scale, 2)})
+        space = (staff[-1][2] - staff[0][2]) / 4 * scale
+        result.append({"space": round(space, 2), "lines": lines})
+    return result
+
+
+def make_page(name, family, dpi, variant, work):
+    pdf = engrave(family, work)
+    staves, mm_per_unit = staff_lines(pdf)
+    scale = dpi * mm_per_unit / 25.4  # pixels per staff-space unit
+    tif = os.path.join(OUT, name + ".tif")
+    identity = lambda x, y: (x, y)
+    transform = identity
+    extra = {}
+    if variant == "gray":
+        png = os.path.join(work, name + ".png")
+        rasterise(pdf, dpi, True, png)
+        run("convert", png, "-depth", "8", "-units", "PixelsPerInch", "-density", str(dpi), "-compress", "Zip",
+            tif)
+        w, h = map(int, subprocess.check_output(["identify", "-format", "%w %h", tif]).split())
+    else:
+        pbm = os.path.join(work, name + ".pbm")
+        rasterise(pdf, dpi, False, pbm)
+        w, h, bits = read_pbm(pbm)
+        stride = (w + 7) // 8
+        convert_args = []
+        rng = random.Random(name)
+        if variant.startswith("rot"):
+            angle = float(variant[3:])
+            convert_args = ["-virtual-pixel", "white", "-distort", "SRT", str(angle), "-threshold", "50%"]
+            c, s, cx, cy = math.cos(math.radians(angle)), math.sin(math.radians(angle)), w / 2, h / 2
+            transform = lambda x, y: (cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c)
+            extra["rotation_degrees"] = angle
+        elif variant == "thick":
+            convert_args = ["-morphology", "Erode", "Rectangle:1x3"]
+            extra["thickened_pixels"] = 2
+        elif variant == "noise":
+            for _ in range(int(w * h * NOISE_DENSITY)):
+                x, y = rng.randrange(w), rng.randrange(h)
+                set_pixel(bits, stride, x, y, not (bits[y * stride + (x >> 3)] & (0x80 >> (x & 7))))
+            extra["noise_density"] = NOISE_DENSITY
+        elif variant == "broken":
+            for staff in staves:
+                for left, right, y, width in staff:
+                    yc, half = y * scale, width * scale / 2 + 1
+                    for x in range(int(left * scale) + BROKEN_STEP // 2, int(right * scale) - 8, BROKEN_STEP):
+                        for yy in range(int(yc - half), int(math.ceil(yc + half)) + 1):
+                            for xx in range(x, x + BROKEN_GAP):
+                                set_pixel(bits, stride, xx, yy, False)
+            extra["gap_pixels"] = BROKEN_GAP
+        elif variant == "crop":
+            first = staves[0]
+            top = int(first[0][2] * scale - first[0][3] * scale) - 1
+            bottom = int(math.ceil(first[-1][2] * scale + first[-1][3] * scale)) + 1
+            bits = bits[top * stride:(bottom + 1) * stride]
+            h = bottom + 1 - top
+            staves = [first]
+            transform = lambda x, y: (x, y - top)
+            extra["crop_top"] = top
+        write_pbm(pbm, w, h, bits)
+        run("convert", pbm, *convert_args, "-units", "PixelsPerInch", "-density", str(dpi), "-compress", "Group4",
+            tif)
+    per_system = FAMILIES[family]
+    staves_truth = truth_lines(staves, scale, w, h, transform)
+    truth = {
+        "page": name + ".tif", "family": family, "dpi": dpi, "variant": variant, "width": w, "height": h,
+        "staves_per_system": per_system,
+        "systems": [list(range(i, min(i + per_system, len(staves_truth))))
+                    for i in range(0, len(staves_truth), per_system)],
+        "staves": staves_truth,
+    }
+    truth.update(extra)
+    with open(os.path.join(OUT, name + ".json"), "w") as f:
+        json.dump(truth, f, indent=1)
+        f.write("\n")
+    print("%-22s %5dx%-5d %2d staves %7d bytes" % (name, w, h, len(staves_truth), os.path.getsize(tif)))
+
+
+def main():
+    pattern = sys.argv[1] if len(sys.argv) > 1 else ""
+    os.makedirs(OUT, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        for name, family, dpi, variant in PAGES:
+            if pattern in name:
+                make_page(name, family, dpi, variant, work)
+
+
+if __name__ == "__main__":
+    main()
