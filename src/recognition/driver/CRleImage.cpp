@@ -1,0 +1,219 @@
+// Building the run buffers of CRleImage, finding a line's record, and the run lookups.
+
+#include "recognition/driver/CRleImage.h"
+
+#include "base/StringTable.h"
+
+#include <algorithm>
+#include <new>
+
+namespace corv {
+
+namespace {
+
+constexpr int kStrRleMemory = 24647;
+constexpr int kStrPageTooLarge = 90400;
+
+// Appends one record from the run boundaries (alternately start and end, starting with a start) of a line of
+// full length `length`; the record always ends with a pair whose end is the length.
+void AppendRecord(std::vector<std::uint16_t>& out, const std::vector<std::uint16_t>& bounds, int length,
+                  int previousLength) {
+    const std::size_t start = out.size();
+    int black = 0;
+    for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) black += bounds[i + 1] - bounds[i];
+    out.resize(start + kRleHeaderWords);
+    out.insert(out.end(), bounds.begin(), bounds.end());
+    if (bounds.size() % 2 == 1) {
+        // The line ends in black: its last run ends at the full length.
+        out.push_back(static_cast<std::uint16_t>(length));
+        black += length - bounds.back();
+    } else {
+        // The line ends in white: an empty pair at the full length.
+        out.push_back(static_cast<std::uint16_t>(length));
+        out.push_back(static_cast<std::uint16_t>(length));
+    }
+    out[start] = static_cast<std::uint16_t>(out.size() - start);
+    out[start + 1] = static_cast<std::uint16_t>(previousLength);
+    out[start + 2] = static_cast<std::uint16_t>(black);
+}
+
+// One scan line with ink as set bits and the padding cleared: padding is background whatever the bits say.
+void NormaliseScanLine(const std::uint8_t* in, int stride, int width, bool inkIsClear, std::uint8_t* out) {
+    for (int i = 0; i < stride; ++i) out[i] = inkIsClear ? static_cast<std::uint8_t>(~in[i]) : in[i];
+    const int fullBytes = width >> 3;
+    if (width & 7) out[fullBytes] &= static_cast<std::uint8_t>(0xFF00 >> (width & 7));
+    for (int i = fullBytes + ((width & 7) ? 1 : 0); i < stride; ++i) out[i] = 0;
+}
+
+// Boundaries of the black runs of one normalised scan line; whole bytes of one kind are one step.
+void RowBounds(const std::uint8_t* line, int bytes, std::vector<std::uint16_t>& bounds) {
+    bounds.clear();
+    bool black = false;
+    for (int i = 0; i < bytes; ++i) {
+        const std::uint8_t byte = line[i];
+        if (byte == (black ? 0xFF : 0x00)) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool pixel = (byte & (0x80 >> bit)) != 0;
+            if (pixel != black) {
+                bounds.push_back(static_cast<std::uint16_t>(i * 8 + bit));
+                black = pixel;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int RleStride(int width) { return ((width + 31) >> 3) & ~3; }
+
+CRleImage::CRleImage(int sixthInch, int unit) : m_sixthInch(sixthInch), m_unit(unit) {}
+
+void CRleImage::SetScale(int sixthInch, int unit) {
+    m_sixthInch = sixthInch;
+    m_unit = unit;
+}
+
+int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits) {
+    m_error.clear();
+    m_rows.clear();
+    m_columns.clear();
+    m_rowIndex.clear();
+    m_columnIndex.clear();
+    m_width = m_height = 0;
+    if (desc.width > kMaxPageSide || desc.height > kMaxPageSide) {
+        m_error = GetString(kStrPageTooLarge);
+        return 0;
+    }
+    const int stride = RleStride(desc.width);
+    if (desc.width <= 0 || desc.height <= 0 || desc.stride != stride ||
+        desc.size != static_cast<std::uint32_t>(stride) * static_cast<std::uint32_t>(desc.height) ||
+        bits.size() < desc.size) {
+        m_error = GetString(kStrRleMemory);
+        return 0;
+    }
+    try {
+        const int width = desc.width;
+        const int height = desc.height;
+        const int length = 8 * stride;
+        std::vector<std::uint8_t> line(stride);
+        std::vector<std::uint8_t> previous(stride, 0);
+        std::vector<std::uint16_t> bounds;
+        // Column boundaries are collected from the changes between neighbouring rows.
+        std::vector<std::vector<std::uint16_t>> columnBounds(width);
+        m_rows.reserve(static_cast<std::size_t>(height) * 12);
+        m_rowIndex.assign((height >> 4) + 2, 0);
+        int previousLength = 0;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* scan = bits.data() + desc.size - static_cast<std::size_t>(y + 1) * stride;
+            NormaliseScanLine(scan, stride, width, desc.inkIsClear != 0, line.data());
+            if ((y & 15) == 0) m_rowIndex[y >> 4] = static_cast<std::int32_t>(m_rows.size());
+            RowBounds(line.data(), stride, bounds);
+            const std::size_t before = m_rows.size();
+            AppendRecord(m_rows, bounds, length, previousLength);
+            previousLength = static_cast<int>(m_rows.size() - before);
+            for (int i = 0; i < stride; ++i) {
+                std::uint8_t changed = line[i] ^ previous[i];
+                while (changed) {
+                    const int bit = __builtin_clz(static_cast<unsigned>(changed)) - 24;
+                    columnBounds[i * 8 + bit].push_back(static_cast<std::uint16_t>(y));
+                    changed &= static_cast<std::uint8_t>(~(0x80 >> bit));
+                }
+            }
+            std::swap(line, previous);
+        }
+        m_columnIndex.assign((width >> 4) + 4, 0);
+        previousLength = 0;
+        for (int x = 0; x < width; ++x) {
+            if ((x & 15) == 0) m_columnIndex[x >> 4] = static_cast<std::int32_t>(m_columns.size());
+            const std::size_t before = m_columns.size();
+            AppendRecord(m_columns, columnBounds[x], height, previousLength);
+            previousLength = static_cast<int>(m_columns.size() - before);
+            std::vector<std::uint16_t>().swap(columnBounds[x]);
+        }
+    } catch (const std::bad_alloc&) {
+        m_rows.clear();
+        m_columns.clear();
+        m_error = GetString(kStrRleMemory);
+        return 0;
+    }
+    m_width = desc.width;
+    m_height = desc.height;
+    return 1;
+}
+
+TRleLine CRleImage::LineAt(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& index,
+                           int position, int count) {
+    if (position < 0 || position >= count) return nullptr;
+    const std::uint16_t* record = words.data() + index[position >> 4];
+    for (int i = position & 15; i > 0; --i) record += record[0];
+    return record;
+}
+
+TRleLine CRleImage::RowLine(int y) const { return LineAt(m_rows, m_rowIndex, y, m_height); }
+
+TRleLine CRleImage::ColumnLine(int x) const { return LineAt(m_columns, m_columnIndex, x, m_width); }
+
+int CRleImage::LineRun(int position, int& start, int& end, TRleLine line, int limit) {
+    const std::uint16_t* pairs = line + kRleHeaderWords;
+    const int pairCount = (line[0] - kRleHeaderWords) / 2;
+    int kind = kRunWhite;
+    if (position < pairs[1]) {
+        if (position < pairs[0]) {
+            start = 0;
+            end = pairs[0];
+        } else {
+            kind = kRunBlack;
+            start = pairs[0];
+            end = pairs[1];
+        }
+    } else {
+        int i = 1;
+        while (i < pairCount && pairs[2 * i + 1] <= position) ++i;
+        if (i == pairCount) {
+            // Beyond the line's full length: callers keep positions inside, so this is an empty white run.
+            start = end = pairs[2 * pairCount - 1];
+        } else if (position >= pairs[2 * i]) {
+            kind = kRunBlack;
+            start = pairs[2 * i];
+            end = pairs[2 * i + 1];
+        } else {
+            start = pairs[2 * i - 1];
+            end = pairs[2 * i];
+        }
+    }
+    start = std::min(start, limit);
+    end = std::min(end, limit);
+    return kind;
+}
+
+int CRleImage::GetRowRun(int x, int y, int& start, int& end) const {
+    if (y < 0 || y >= m_height || x < 0) {
+        start = end = 0;
+        return kRunWhite;
+    }
+    if (x >= m_width) {
+        start = end = m_width;
+        return kRunWhite;
+    }
+    return LineRun(x, start, end, RowLine(y), m_width);
+}
+
+int CRleImage::GetColumnRun(int y, int x, int& start, int& end) const {
+    if (x < 0 || x >= m_width || y < 0) {
+        start = end = 0;
+        return kRunWhite;
+    }
+    if (y >= m_height) {
+        start = end = m_height;
+        return kRunWhite;
+    }
+    return LineRun(y, start, end, ColumnLine(x), m_height);
+}
+
+int CRleImage::IsBlack(int x, int y) const {
+    int start = 0;
+    int end = 0;
+    return GetRowRun(x, y, start, end) == kRunBlack ? 1 : 0;
+}
+
+}  // namespace corv

@@ -1,0 +1,45 @@
+#pragma once
+// Rectangles of page analysis: four signed 16-bit pixel values, right and bottom exclusive, and the small
+// helpers every recogniser uses on them. Plain values; whoever holds one owns it.
+
+#include <cstdint>
+
+namespace corv {
+
+struct TRleRect {
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::int16_t right = 0;
+    std::int16_t bottom = 0;
+};
+
+// The 32-bit rectangle of stem and localizer records (right and bottom exclusive).
+struct TRect32 {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+void SetRect16(TRleRect& rect, int left, int top, int right, int bottom);
+int OffsetRect16(TRleRect& rect, int dx, int dy);  // returns 1
+int IsRectEmpty16(const TRleRect& rect);            // 1 when left >= right or top >= bottom
+
+// 1 when neither is empty and the x ranges meet; y is not compared.
+int OverlapsHorizontally(const TRleRect& a, const TRleRect& b);
+// 0 when either is empty; else the intersection, and 1 when it is not empty.
+int IntersectRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b);
+// 0 when either is empty; else the bounding box and 1.
+int UnionRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b);
+
+// Raises every value to at least 0, then lowers right to the width and bottom to the height.
+TRect32& ClipRect(TRect32& rect, int width, int height);
+TRleRect& ClipRect16(TRleRect& rect, int width, int height);
+
+// 0 and the destination untouched when the source is empty; else the source clipped to the page, and 1 when
+// the result is not empty.
+int ClipRectToPage(TRleRect& destination, const TRleRect& source, int width, int height);
+// Grows by dx and dy on each side, then clips to the page in place; 1 when the clipping changed nothing.
+int InflateRectInPage(TRleRect& rect, int dx, int dy, int width, int height);
+
+}  // namespace corv

@@ -1,0 +1,33 @@
+#pragma once
+// Test pages for page analysis: bitmaps written as text rows ('#' ink, anything else background), drawn
+// rectangles, and the corpus pages of tests/data/corpus read with libtiff. All produce the bottom-up,
+// ink-is-clear bitmap that CRleImage builds from.
+
+#include "recognition/driver/CRleImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corv::test {
+
+struct CTestBitmap {
+    TRleBitmapDesc desc;
+    std::vector<std::uint8_t> bits;
+    int dpi = 300;
+
+    CTestBitmap(int width, int height);
+    void Set(int x, int y, bool ink);
+    bool Get(int x, int y) const;
+    void Fill(int left, int top, int right, int bottom, bool ink = true);  // right and bottom exclusive
+};
+
+CTestBitmap FromRows(const std::vector<std::string>& rows);
+
+// A corpus page (name without extension); an empty bitmap (width 0) when it cannot be read.
+CTestBitmap LoadCorpusPage(const std::string& name);
+
+// Builds the image with the page's scale (sixth inch and unit from its dpi).
+CRleImage BuildImage(const CTestBitmap& bitmap);
+
+}  // namespace corv::test
