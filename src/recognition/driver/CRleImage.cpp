@@ -20,7 +20,8 @@ void AppendRecord(std::vector<std::uint16_t>& out, const std::vector<std::uint16
                   int previousLength) {
     const std::size_t start = out.size();
     int black = 0;
-    for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) black += bounds[i + 1] - bounds[i];
+    for (std::size_t i = 0; i + 1 < bounds.size(); i += 2)
+        black += bounds[i + 1] - bounds[i];
     out.resize(start + kRleHeaderWords);
     out.insert(out.end(), bounds.begin(), bounds.end());
     if (bounds.size() % 2 == 1) {
@@ -39,10 +40,13 @@ void AppendRecord(std::vector<std::uint16_t>& out, const std::vector<std::uint16
 
 // One scan line with ink as set bits and the padding cleared: padding is background whatever the bits say.
 void NormaliseScanLine(const std::uint8_t* in, int stride, int width, bool inkIsClear, std::uint8_t* out) {
-    for (int i = 0; i < stride; ++i) out[i] = inkIsClear ? static_cast<std::uint8_t>(~in[i]) : in[i];
+    for (int i = 0; i < stride; ++i)
+        out[i] = inkIsClear ? static_cast<std::uint8_t>(~in[i]) : in[i];
     const int fullBytes = width >> 3;
-    if (width & 7) out[fullBytes] &= static_cast<std::uint8_t>(0xFF00 >> (width & 7));
-    for (int i = fullBytes + ((width & 7) ? 1 : 0); i < stride; ++i) out[i] = 0;
+    if (width & 7)
+        out[fullBytes] &= static_cast<std::uint8_t>(0xFF00 >> (width & 7));
+    for (int i = fullBytes + ((width & 7) ? 1 : 0); i < stride; ++i)
+        out[i] = 0;
 }
 
 // Boundaries of the black runs of one normalised scan line; whole bytes of one kind are one step.
@@ -51,7 +55,8 @@ void RowBounds(const std::uint8_t* line, int bytes, std::vector<std::uint16_t>& 
     bool black = false;
     for (int i = 0; i < bytes; ++i) {
         const std::uint8_t byte = line[i];
-        if (byte == (black ? 0xFF : 0x00)) continue;
+        if (byte == (black ? 0xFF : 0x00))
+            continue;
         for (int bit = 0; bit < 8; ++bit) {
             const bool pixel = (byte & (0x80 >> bit)) != 0;
             if (pixel != black) {
@@ -64,7 +69,9 @@ void RowBounds(const std::uint8_t* line, int bytes, std::vector<std::uint16_t>& 
 
 }  // namespace
 
-int RleStride(int width) { return ((width + 31) >> 3) & ~3; }
+int RleStride(int width) {
+    return ((width + 31) >> 3) & ~3;
+}
 
 CRleImage::CRleImage(int sixthInch, int unit) : m_sixthInch(sixthInch), m_unit(unit) {}
 
@@ -106,7 +113,8 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* scan = bits.data() + desc.size - static_cast<std::size_t>(y + 1) * stride;
             NormaliseScanLine(scan, stride, width, desc.inkIsClear != 0, line.data());
-            if ((y & 15) == 0) m_rowIndex[y >> 4] = static_cast<std::int32_t>(m_rows.size());
+            if ((y & 15) == 0)
+                m_rowIndex[y >> 4] = static_cast<std::int32_t>(m_rows.size());
             RowBounds(line.data(), stride, bounds);
             const std::size_t before = m_rows.size();
             AppendRecord(m_rows, bounds, length, previousLength);
@@ -124,7 +132,8 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
         m_columnIndex.assign((width >> 4) + 4, 0);
         previousLength = 0;
         for (int x = 0; x < width; ++x) {
-            if ((x & 15) == 0) m_columnIndex[x >> 4] = static_cast<std::int32_t>(m_columns.size());
+            if ((x & 15) == 0)
+                m_columnIndex[x >> 4] = static_cast<std::int32_t>(m_columns.size());
             const std::size_t before = m_columns.size();
             AppendRecord(m_columns, columnBounds[x], height, previousLength);
             previousLength = static_cast<int>(m_columns.size() - before);
@@ -143,15 +152,21 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
 
 TRleLine CRleImage::LineAt(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& index,
                            int position, int count) {
-    if (position < 0 || position >= count) return nullptr;
+    if (position < 0 || position >= count)
+        return nullptr;
     const std::uint16_t* record = words.data() + index[position >> 4];
-    for (int i = position & 15; i > 0; --i) record += record[0];
+    for (int i = position & 15; i > 0; --i)
+        record += record[0];
     return record;
 }
 
-TRleLine CRleImage::RowLine(int y) const { return LineAt(m_rows, m_rowIndex, y, m_height); }
+TRleLine CRleImage::RowLine(int y) const {
+    return LineAt(m_rows, m_rowIndex, y, m_height);
+}
 
-TRleLine CRleImage::ColumnLine(int x) const { return LineAt(m_columns, m_columnIndex, x, m_width); }
+TRleLine CRleImage::ColumnLine(int x) const {
+    return LineAt(m_columns, m_columnIndex, x, m_width);
+}
 
 int CRleImage::LineRun(int position, int& start, int& end, TRleLine line, int limit) {
     const std::uint16_t* pairs = line + kRleHeaderWords;
@@ -168,7 +183,8 @@ int CRleImage::LineRun(int position, int& start, int& end, TRleLine line, int li
         }
     } else {
         int i = 1;
-        while (i < pairCount && pairs[2 * i + 1] <= position) ++i;
+        while (i < pairCount && pairs[2 * i + 1] <= position)
+            ++i;
         if (i == pairCount) {
             // Beyond the line's full length: callers keep positions inside, so this is an empty white run.
             start = end = pairs[2 * pairCount - 1];

@@ -114,7 +114,7 @@ private:
     int m_unit;
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint16_t> m_rows;  // one record per row, packed
+    std::vector<std::uint16_t> m_rows;        // one record per row, packed
     std::vector<std::int32_t> m_rowIndex;     // offset in words of the record of row 16k
     std::vector<std::uint16_t> m_columns;     // one record per column
     std::vector<std::int32_t> m_columnIndex;  // offset in words of the record of column 16g

@@ -18,10 +18,12 @@ constexpr int kNoPeak = 4087;
 }  // namespace
 
 int CRleImage::CountBlack(int from, int to, TRleLine line) {
-    if (from >= to) return 0;
+    if (from >= to)
+        return 0;
     const std::uint16_t* pairs = line + kRleHeaderWords;
     const int pairCount = (line[0] - kRleHeaderWords) / 2;
-    if (to <= pairs[0] || from >= pairs[2 * pairCount - 1]) return 0;
+    if (to <= pairs[0] || from >= pairs[2 * pairCount - 1])
+        return 0;
     // The first pair that ends after `from`.
     int low = 0;
     int high = pairCount - 1;
@@ -40,8 +42,8 @@ int CRleImage::CountBlack(int from, int to, TRleLine line) {
 
 int CRleImage::RowProfile(const TRleRect& rect, int& min, int& max, int& mean, std::vector<int>& buffer) const {
     min = max = mean = 0;
-    if (rect.left < 0 || rect.left >= rect.right || rect.right > m_width || rect.top < 0 ||
-        rect.top >= rect.bottom || rect.bottom > m_height)
+    if (rect.left < 0 || rect.left >= rect.right || rect.right > m_width || rect.top < 0 || rect.top >= rect.bottom ||
+        rect.bottom > m_height)
         return 0;
     const int n = rect.bottom - rect.top;
     buffer.resize(n);
@@ -58,11 +60,10 @@ int CRleImage::RowProfile(const TRleRect& rect, int& min, int& max, int& mean, s
     return max - min;
 }
 
-int CRleImage::ColumnProfile(const TRleRect& rect, int& min, int& max, int& mean,
-                             std::vector<int>& buffer) const {
+int CRleImage::ColumnProfile(const TRleRect& rect, int& min, int& max, int& mean, std::vector<int>& buffer) const {
     min = max = mean = 0;
-    if (rect.left < 0 || rect.left >= rect.right || rect.right > m_width || rect.top < 0 ||
-        rect.top >= rect.bottom || rect.bottom > m_height)
+    if (rect.left < 0 || rect.left >= rect.right || rect.right > m_width || rect.top < 0 || rect.top >= rect.bottom ||
+        rect.bottom > m_height)
         return 0;
     const int n = rect.right - rect.left;
     buffer.resize(n);
@@ -81,14 +82,17 @@ int CRleImage::ColumnProfile(const TRleRect& rect, int& min, int& max, int& mean
 
 int CRleImage::HeightCoverage(const TRleRect& rect, int first, int last, std::span<const int> values,
                               std::vector<int>& bins) {
-    if (rect.bottom < rect.top) return 0;
+    if (rect.bottom < rect.top)
+        return 0;
     const int h = rect.bottom - rect.top;
     bins.assign(h, 0);
     for (int i = std::max<int>(first, rect.left); i < last && i < rect.right; ++i) {
         const std::size_t at = static_cast<std::size_t>(i - rect.left);
-        if (at >= values.size()) break;
+        if (at >= values.size())
+            break;
         const int top = std::min(values[at], h - 1);
-        for (int k = 0; k <= top; ++k) ++bins[k];
+        for (int k = 0; k <= top; ++k)
+            ++bins[k];
     }
     return 0;
 }
@@ -100,9 +104,11 @@ int CRleImage::HeightHistogram(const TRleRect& rect, std::span<const int> values
     record.bins.assign(h + 1, 0);
     const std::size_t n = std::min<std::size_t>(std::max(0, rect.right - rect.left), values.size());
     for (std::size_t i = 0; i < n; ++i)
-        if (values[i] >= 0 && values[i] <= h) ++record.bins[values[i]];
+        if (values[i] >= 0 && values[i] <= h)
+            ++record.bins[values[i]];
     int peak = 0;
-    for (int v = 2; v <= h - 1; ++v) peak = std::max(peak, record.bins[v]);
+    for (int v = 2; v <= h - 1; ++v)
+        peak = std::max(peak, record.bins[v]);
     return peak;
 }
 
@@ -113,21 +119,25 @@ int CRleImage::HistogramPeakHeight(const THistogramRecord& record) {
     const int limit = r + (r >> 2);
     auto bin = [&](int v) { return v >= 0 && v < static_cast<int>(record.bins.size()) ? record.bins[v] : 0; };
     int d = kNoPeak;
-    if (limit >= kNoPeak) return kNoPeak;
+    if (limit >= kNoPeak)
+        return kNoPeak;
     int t = p - (p >> 2);
     for (int pass = 0; t >= (p >> 1) && pass < kMaxPeakPasses; ++pass) {
         t -= p >> 3;
         int v = 2;
-        while (v <= h - 1 && bin(v) <= t) ++v;
+        while (v <= h - 1 && bin(v) <= t)
+            ++v;
         if (v > h - 1 || v == h - 1) {
             --d;
         } else {
             int peak = v + 1;
             for (int k = v + 2; k <= h && bin(k) > t; ++k)
-                if (bin(k) > bin(peak)) peak = k;
+                if (bin(k) > bin(peak))
+                    peak = k;
             d = peak == d ? d - 1 : peak;
         }
-        if (d <= limit) break;
+        if (d <= limit)
+            break;
     }
     return d;
 }
@@ -137,16 +147,17 @@ namespace {
 // The samples values[1..] up to the first zero or index count - 1; returns the stop index N.
 int SampleCount(std::span<const int> values, int count) {
     int n = 1;
-    while (n < count && n < static_cast<int>(values.size()) && values[n] != 0) ++n;
+    while (n < count && n < static_cast<int>(values.size()) && values[n] != 0)
+        ++n;
     return n;
 }
 
 }  // namespace
 
-int CRleImage::FitLine(std::span<const int> values, int count, float& slope, float& intercept,
-                       float& residual) const {
+int CRleImage::FitLine(std::span<const int> values, int count, float& slope, float& intercept, float& residual) const {
     const int n = SampleCount(values, count);
-    if (n < std::max(count >> 2, 2 * m_unit)) return 0;
+    if (n < std::max(count >> 2, 2 * m_unit))
+        return 0;
     float s1 = 0, s2 = 0, t0 = 0, t1 = 0;
     for (int i = 1; i < n; ++i) {
         s1 += static_cast<float>(i);
@@ -156,7 +167,8 @@ int CRleImage::FitLine(std::span<const int> values, int count, float& slope, flo
     }
     const float nf = static_cast<float>(n);
     const float d = nf * s2 - s1 * s1;
-    if (std::fabs(d) < 1e-10f) return 0;
+    if (std::fabs(d) < 1e-10f)
+        return 0;
     slope = (nf * t1 - t0 * s1) / d;
     intercept = (s2 * t0 - s1 * t1) / d;
     float sum = 0;
@@ -171,7 +183,8 @@ int CRleImage::FitLine(std::span<const int> values, int count, float& slope, flo
 int CRleImage::FitParabola(std::span<const int> values, int count, float& a, float& b, float& c,
                            float& residual) const {
     const int n = SampleCount(values, count);
-    if (n < std::max(count >> 2, 2 * m_unit)) return 0;
+    if (n < std::max(count >> 2, 2 * m_unit))
+        return 0;
     float s[5] = {static_cast<float>(n), 0, 0, 0, 0};  // sums of i^k; N stands in for the sample count
     float t[3] = {0, 0, 0};                            // sums of i^k * value
     for (int i = 1; i < n; ++i) {
@@ -185,13 +198,13 @@ int CRleImage::FitParabola(std::span<const int> values, int count, float& a, flo
         t[1] += x * v;
         t[2] += x * x * v;
     }
-    auto det3 = [](float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
-                   float m22) {
+    auto det3 = [](float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22) {
         return m00 * (m11 * m22 - m12 * m21) - m01 * (m10 * m22 - m12 * m20) + m02 * (m10 * m21 - m11 * m20);
     };
     // Normal equations: [s4 s3 s2; s3 s2 s1; s2 s1 s0] (a b c) = (t2 t1 t0).
     const float d = det3(s[4], s[3], s[2], s[3], s[2], s[1], s[2], s[1], s[0]);
-    if (std::fabs(d) < 1e-10f) return 0;
+    if (std::fabs(d) < 1e-10f)
+        return 0;
     a = det3(t[2], s[3], s[2], t[1], s[2], s[1], t[0], s[1], s[0]) / d;
     b = det3(s[4], t[2], s[2], s[3], t[1], s[1], s[2], t[0], s[0]) / d;
     c = det3(s[4], s[3], t[2], s[3], s[2], t[1], s[2], s[1], t[0]) / d;
@@ -218,8 +231,10 @@ bool WhiteOver(const CRleImage& image, bool column, int index, int first, int la
 }  // namespace
 
 int CRleImage::GrowToWhiteColumns(TRleRect& rect) const {
-    while (rect.right < m_width - 1 && !WhiteOver(*this, true, rect.right + 1, rect.top, rect.bottom)) ++rect.right;
-    while (rect.left > 0 && !WhiteOver(*this, true, rect.left - 1, rect.top, rect.bottom)) --rect.left;
+    while (rect.right < m_width - 1 && !WhiteOver(*this, true, rect.right + 1, rect.top, rect.bottom))
+        ++rect.right;
+    while (rect.left > 0 && !WhiteOver(*this, true, rect.left - 1, rect.top, rect.bottom))
+        --rect.left;
     return 1;
 }
 
@@ -246,7 +261,8 @@ int CRleImage::GrowDown(TRleRect& rect, int gap) const {
         int end = 0;
         bool grow = false;
         if (GetRowRun(rect.left, y, start, end) == kRunWhite) {
-            if (end > rect.right) break;
+            if (end > rect.right)
+                break;
             int runStart = 0;
             int runEnd = 0;
             GetRowRun(end, y, runStart, runEnd);
@@ -264,7 +280,8 @@ int CRleImage::GrowDown(TRleRect& rect, int gap) const {
             GetRowRun(end, y, gapStart, gapEnd);
             grow = gapEnd <= rect.right;
         }
-        if (!grow) break;
+        if (!grow)
+            break;
         ++rect.bottom;
     }
     return 1;

@@ -40,10 +40,12 @@ public:
             int position = low;
             for (;;) {
                 const TRun run = At(line, position);
-                if (run.start == run.end) break;
+                if (run.start == run.end)
+                    break;
                 if (run.kind == kRunBlack) {
                     int end = run.end;
-                    if (run.start > low && run.end > high) end = (high + run.end) / 2;
+                    if (run.start > low && run.end > high)
+                        end = (high + run.end) / 2;
                     const bool spans = run.start <= low && end >= high;
                     const bool startsInside = low < run.start && run.start < high && high - run.start > end - high;
                     const bool endsInside = low < end && end < high && end - low > low - run.start;
@@ -54,11 +56,13 @@ public:
                         h = end;
                     }
                 }
-                if (run.end >= high) break;
+                if (run.end >= high)
+                    break;
                 position = run.end;
             }
         }
-        if (tolerance > 0) Bridge(c, m, h, tolerance, unit);
+        if (tolerance > 0)
+            Bridge(c, m, h, tolerance, unit);
         lineA = c;
         posA = m;
         ClimbUp(lineA, posA, t);
@@ -72,13 +76,15 @@ private:
         const TRun gapAbove = At(c, m - 1);
         if (gapAbove.kind == kRunWhite && gapAbove.end == m && m - gapAbove.start < tolerance) {
             const TRun above = At(c, gapAbove.start - 1);
-            if (above.kind == kRunBlack && above.end - above.start > std::max(h - m, 2 * unit) / 4) m = above.start;
+            if (above.kind == kRunBlack && above.end - above.start > std::max(h - m, 2 * unit) / 4)
+                m = above.start;
         }
         const TRun gapBelow = At(c, h);
         const int gap = gapBelow.end - gapBelow.start;
         if (gapBelow.kind == kRunWhite && gapBelow.start == h && gap >= 1 && gap <= tolerance - 1) {
             const TRun below = At(c, gapBelow.end);
-            if (below.kind == kRunBlack && below.end - below.start > std::max(h - m, 2 * unit) / 4) h = below.end;
+            if (below.kind == kRunBlack && below.end - below.start > std::max(h - m, 2 * unit) / 4)
+                h = below.end;
         }
     }
 
@@ -86,7 +92,8 @@ private:
     // than t farther (up: starts higher; down: ends lower). Returns the step, 0 when the side offers nothing.
     int Offer(int c, int side, int position, int t, bool up, TRun& offered) const {
         const TRun near = At(c + side, position);
-        if (near.kind != kRunBlack) return 0;
+        if (near.kind != kRunBlack)
+            return 0;
         offered = near;
         const TRun far = At(c + 2 * side, position);
         if (far.kind == kRunBlack && (up ? far.start < near.start - t : far.end > near.end + t)) {
@@ -117,8 +124,10 @@ private:
             TRun run;
             int side = 0;
             const int step = Choose(c, m, t, true, run, side);
+            if (step == 0) return;
             const int need = t << (step - 1);
-            if (step == 0 || !(run.start < m && run.end - run.start > need && run.end - m > need / 4)) return;
+            if (!(run.start < m && run.end - run.start > need && run.end - m > need / 4))
+                return;
             c += side * step;
             m = run.start;
         }
@@ -129,8 +138,10 @@ private:
             TRun run;
             int side = 0;
             const int step = Choose(c, h - 1, t, false, run, side);
+            if (step == 0) return;
             const int need = t << (step - 1);
-            if (step == 0 || !(run.end > h && run.end - run.start > need && h - run.start > need / 4)) return;
+            if (!(run.end > h && run.end - run.start > need && h - run.start > need / 4))
+                return;
             c += side * step;
             h = run.end;
         }

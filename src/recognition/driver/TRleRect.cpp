@@ -8,9 +8,13 @@ namespace corv {
 
 namespace {
 
-std::int16_t S16(int value) { return static_cast<std::int16_t>(value); }
+std::int16_t S16(int value) {
+    return static_cast<std::int16_t>(value);
+}
 
-bool InRange(int value, int from, int to) { return value >= from && value < to; }
+bool InRange(int value, int from, int to) {
+    return value >= from && value < to;
+}
 
 }  // namespace
 
@@ -23,25 +27,30 @@ int OffsetRect16(TRleRect& rect, int dx, int dy) {
     return 1;
 }
 
-int IsRectEmpty16(const TRleRect& rect) { return rect.left >= rect.right || rect.top >= rect.bottom ? 1 : 0; }
+int IsRectEmpty16(const TRleRect& rect) {
+    return rect.left >= rect.right || rect.top >= rect.bottom ? 1 : 0;
+}
 
 int OverlapsHorizontally(const TRleRect& a, const TRleRect& b) {
-    if (IsRectEmpty16(a) || IsRectEmpty16(b)) return 0;
-    return InRange(b.left, a.left, a.right) || InRange(b.right, a.left, a.right) ||
-                   InRange(a.left, b.left, b.right) || InRange(a.right, b.left, b.right)
+    if (IsRectEmpty16(a) || IsRectEmpty16(b))
+        return 0;
+    return InRange(b.left, a.left, a.right) || InRange(b.right, a.left, a.right) || InRange(a.left, b.left, b.right) ||
+                   InRange(a.right, b.left, b.right)
                ? 1
                : 0;
 }
 
 int IntersectRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b) {
-    if (IsRectEmpty16(a) || IsRectEmpty16(b)) return 0;
+    if (IsRectEmpty16(a) || IsRectEmpty16(b))
+        return 0;
     SetRect16(destination, std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
               std::min(a.bottom, b.bottom));
     return IsRectEmpty16(destination) ? 0 : 1;
 }
 
 int UnionRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b) {
-    if (IsRectEmpty16(a) || IsRectEmpty16(b)) return 0;
+    if (IsRectEmpty16(a) || IsRectEmpty16(b))
+        return 0;
     SetRect16(destination, std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
               std::max(a.bottom, b.bottom));
     return 1;
@@ -63,7 +72,8 @@ TRleRect& ClipRect16(TRleRect& rect, int width, int height) {
 }
 
 int ClipRectToPage(TRleRect& destination, const TRleRect& source, int width, int height) {
-    if (IsRectEmpty16(source)) return 0;
+    if (IsRectEmpty16(source))
+        return 0;
     SetRect16(destination, std::max<int>(source.left, 0), std::max<int>(source.top, 0),
               std::min<int>(source.right, width), std::min<int>(source.bottom, height));
     return IsRectEmpty16(destination) ? 0 : 1;
@@ -74,8 +84,7 @@ int InflateRectInPage(TRleRect& rect, int dx, int dy, int width, int height) {
     TRleRect source;
     SetRect16(source, grown.left, grown.top, grown.right, grown.bottom);
     ClipRectToPage(rect, source, width, height);
-    return rect.left == grown.left && rect.top == grown.top && rect.right == grown.right &&
-                   rect.bottom == grown.bottom
+    return rect.left == grown.left && rect.top == grown.top && rect.right == grown.right && rect.bottom == grown.bottom
                ? 1
                : 0;
 }

@@ -23,7 +23,7 @@ struct TRect32 {
 
 void SetRect16(TRleRect& rect, int left, int top, int right, int bottom);
 int OffsetRect16(TRleRect& rect, int dx, int dy);  // returns 1
-int IsRectEmpty16(const TRleRect& rect);            // 1 when left >= right or top >= bottom
+int IsRectEmpty16(const TRleRect& rect);           // 1 when left >= right or top >= bottom
 
 // 1 when neither is empty and the x ranges meet; y is not compared.
 int OverlapsHorizontally(const TRleRect& a, const TRleRect& b);

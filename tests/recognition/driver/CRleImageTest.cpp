@@ -15,13 +15,16 @@ namespace {
 using test::CTestBitmap;
 using test::FromRows;
 
-std::vector<int> Words(TRleLine line) { return std::vector<int>(line, line + line[0]); }
+std::vector<int> Words(TRleLine line) {
+    return std::vector<int>(line, line + line[0]);
+}
 
 // Decodes a record back into pixels of a line of `length`.
 std::vector<bool> Decode(TRleLine line, int length) {
     std::vector<bool> pixels(length, false);
     for (int i = kRleHeaderWords; i < line[0]; i += 2)
-        for (int p = line[i]; p < line[i + 1] && p < length; ++p) pixels[p] = true;
+        for (int p = line[i]; p < line[i + 1] && p < length; ++p)
+            pixels[p] = true;
     return pixels;
 }
 
@@ -56,7 +59,8 @@ TEST(CRleImageTest, RowWidthOfWholeWordsEndsBlackRunAtTheFullLength) {
 
 TEST(CRleImageTest, PaddingBitsAreBackgroundWhateverTheyHold) {
     auto bitmap = FromRows({"##..#"});
-    for (auto& byte : bitmap.bits) byte = static_cast<std::uint8_t>(byte & 0xF8);  // padding cleared = "ink"
+    for (auto& byte : bitmap.bits)
+        byte = static_cast<std::uint8_t>(byte & 0xF8);  // padding cleared = "ink"
     bitmap.Set(2, 0, false);
     CRleImage image;
     ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
@@ -68,16 +72,20 @@ TEST(CRleImageTest, InkIsClearZeroWithInvertedBitsGivesTheSameRuns) {
     std::mt19937 random(7);
     CTestBitmap clear(77, 40);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 77; ++x) clear.Set(x, y, random() % 3 == 0);
+        for (int x = 0; x < 77; ++x)
+            clear.Set(x, y, random() % 3 == 0);
     CTestBitmap set = clear;
     set.desc.inkIsClear = 0;
-    for (auto& byte : set.bits) byte = static_cast<std::uint8_t>(~byte);
+    for (auto& byte : set.bits)
+        byte = static_cast<std::uint8_t>(~byte);
     CRleImage a;
     CRleImage b;
     ASSERT_EQ(a.Build(clear.desc, clear.bits), 1);
     ASSERT_EQ(b.Build(set.desc, set.bits), 1);
-    for (int y = 0; y < 40; ++y) EXPECT_EQ(Words(a.RowLine(y)), Words(b.RowLine(y)));
-    for (int x = 0; x < 77; ++x) EXPECT_EQ(Words(a.ColumnLine(x)), Words(b.ColumnLine(x)));
+    for (int y = 0; y < 40; ++y)
+        EXPECT_EQ(Words(a.RowLine(y)), Words(b.RowLine(y)));
+    for (int x = 0; x < 77; ++x)
+        EXPECT_EQ(Words(a.ColumnLine(x)), Words(b.ColumnLine(x)));
 }
 
 TEST(CRleImageTest, RefusesPagesBeyondSignedSixteenBitsWithAMessage) {
@@ -103,12 +111,14 @@ TEST(CRleImageTest, CountsAndProfilesEqualBruteForce) {
     std::mt19937 random(11);
     CTestBitmap bitmap(203, 157);
     for (int y = 0; y < 157; ++y)
-        for (int x = 0; x < 203; ++x) bitmap.Set(x, y, static_cast<int>(random() % 5) < (x / 20 + y / 30) % 4);
+        for (int x = 0; x < 203; ++x)
+            bitmap.Set(x, y, static_cast<int>(random() % 5) < (x / 20 + y / 30) % 4);
     CRleImage image;
     ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
     for (int y = 0; y < 157; ++y) {
         const auto pixels = Decode(image.RowLine(y), 203);
-        for (int x = 0; x < 203; ++x) ASSERT_EQ(pixels[x], bitmap.Get(x, y)) << x << "," << y;
+        for (int x = 0; x < 203; ++x)
+            ASSERT_EQ(pixels[x], bitmap.Get(x, y)) << x << "," << y;
     }
     std::vector<int> buffer;
     for (int i = 0; i < 10000; ++i) {
@@ -137,7 +147,8 @@ TEST(CRleImageTest, CountsAndProfilesEqualBruteForce) {
         int expectedMin = right - left, expectedMax = 0, sum = 0;
         for (int y = top; y < bottom; ++y) {
             int count = 0;
-            for (int x = left; x < right; ++x) count += bitmap.Get(x, y) ? 1 : 0;
+            for (int x = left; x < right; ++x)
+                count += bitmap.Get(x, y) ? 1 : 0;
             ASSERT_EQ(buffer[y - top], count);
             expectedMin = std::min(expectedMin, count);
             expectedMax = std::max(expectedMax, count);
@@ -150,7 +161,8 @@ TEST(CRleImageTest, CountsAndProfilesEqualBruteForce) {
         image.ColumnProfile(rect, min, max, mean, buffer);
         for (int x = left; x < right; ++x) {
             int count = 0;
-            for (int y = top; y < bottom; ++y) count += bitmap.Get(x, y) ? 1 : 0;
+            for (int y = top; y < bottom; ++y)
+                count += bitmap.Get(x, y) ? 1 : 0;
             ASSERT_EQ(buffer[x - left], count);
         }
     }
@@ -194,10 +206,12 @@ TEST(CRleImageTest, RunLookupsAtTheEdges) {
 
 TEST(CRleImageTest, RowLineWalksFromTheIndexEntry) {
     CTestBitmap bitmap(20, 40);
-    for (int y = 0; y < 40; ++y) bitmap.Fill(0, y, y % 20, y + 1);
+    for (int y = 0; y < 40; ++y)
+        bitmap.Fill(0, y, y % 20, y + 1);
     CRleImage image;
     ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
-    for (int y : {0, 15, 16, 17, 31, 32, 39}) EXPECT_EQ(image.RowLine(y)[2], y % 20) << y;
+    for (int y : {0, 15, 16, 17, 31, 32, 39})
+        EXPECT_EQ(image.RowLine(y)[2], y % 20) << y;
 }
 
 TEST(CRleImageTest, HistogramsAndPeakSearch) {
@@ -244,7 +258,8 @@ TEST(CRleImageTest, FitsScanToTheFirstZero) {
 TEST(CRleImageTest, TracerBridgesSmallBreaksOnlyWithTolerance) {
     std::vector<std::string> rows(60, std::string(30, '.'));
     for (int y = 5; y < 55; ++y)
-        if (y != 30 && y != 31) rows[y][12] = rows[y][13] = '#';
+        if (y != 30 && y != 31)
+            rows[y][12] = rows[y][13] = '#';
     const auto bitmap = FromRows(rows);
     CRleImage image(10, 1);
     ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
@@ -264,7 +279,8 @@ TEST(CRleImageTest, TracerClimbsAlongASlant) {
     // A stroke leaving the rectangle at the top, stepping one column right every 12 rows going up; the
     // pieces of neighbouring columns overlap by four rows.
     std::vector<std::string> rows(80, std::string(30, '.'));
-    for (int y = 0; y < 72; ++y) rows[y][10 + (72 - y) / 12] = rows[y][10 + (76 - y) / 12] = '#';
+    for (int y = 0; y < 72; ++y)
+        rows[y][10 + (72 - y) / 12] = rows[y][10 + (76 - y) / 12] = '#';
     const auto bitmap = FromRows(rows);
     CRleImage image(10, 1);  // t = 8
     ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
@@ -277,7 +293,8 @@ TEST(CRleImageTest, TracerClimbsAlongASlant) {
     // The horizontal tracer is the transpose.
     std::vector<std::string> transposed(30, std::string(80, '.'));
     for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 30; ++x) transposed[x][y] = rows[y][x];
+        for (int x = 0; x < 30; ++x)
+            transposed[x][y] = rows[y][x];
     const auto flat = FromRows(transposed);
     CRleImage flatImage(10, 1);
     ASSERT_EQ(flatImage.Build(flat.desc, flat.bits), 1);
@@ -286,6 +303,48 @@ TEST(CRleImageTest, TracerClimbsAlongASlant) {
     EXPECT_EQ(left[0], 1);
     EXPECT_EQ(left[1], 15);
     EXPECT_EQ(right[0], 72);
+}
+
+}  // namespace
+}  // namespace corv
+
+namespace corv {
+namespace {
+
+// Row and column records of engraved pages decode to the page bit for bit.
+TEST(CRleImageTest, CorpusPagesDecodeBitExactly) {
+    const char* pages[] = {"melody-300", "melody-600",      "piano-300",       "piano-600",         "choir-300",
+                           "dense-300",  "melody-300-rot1", "piano-300-noise", "melody-300-broken", "choir-300-thick"};
+    for (const char* name : pages) {
+        SCOPED_TRACE(name);
+        const auto page = test::LoadCorpusPage(name);
+        ASSERT_GT(page.desc.width, 0);
+        const CRleImage image = test::BuildImage(page);
+        const int width = page.desc.width;
+        const int height = page.desc.height;
+        const int stride = page.desc.stride;
+        // Rebuild the bitmap from each buffer, in the page's own layout, padding as background.
+        std::vector<std::uint8_t> fromRows(page.bits.size(), 0xFF);
+        std::vector<std::uint8_t> fromColumns(page.bits.size(), 0xFF);
+        auto clear = [&](std::vector<std::uint8_t>& bits, int x, int y) {
+            bits[static_cast<std::size_t>(height - 1 - y) * stride + (x >> 3)] &=
+                static_cast<std::uint8_t>(~(0x80 >> (x & 7)));
+        };
+        for (int y = 0; y < height; ++y) {
+            const TRleLine line = image.RowLine(y);
+            for (int i = kRleHeaderWords; i < line[0]; i += 2)
+                for (int x = line[i]; x < line[i + 1]; ++x)
+                    clear(fromRows, x, y);
+        }
+        for (int x = 0; x < width; ++x) {
+            const TRleLine line = image.ColumnLine(x);
+            for (int i = kRleHeaderWords; i < line[0]; i += 2)
+                for (int y = line[i]; y < line[i + 1]; ++y)
+                    clear(fromColumns, x, y);
+        }
+        EXPECT_TRUE(fromRows == page.bits);
+        EXPECT_TRUE(fromColumns == page.bits);
+    }
 }
 
 }  // namespace

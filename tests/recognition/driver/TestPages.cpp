@@ -2,8 +2,8 @@
 
 #include "TestPages.h"
 
-#include <algorithm>
 #include <tiffio.h>
+#include <algorithm>
 
 namespace corv::test {
 
@@ -29,16 +29,19 @@ bool CTestBitmap::Get(int x, int y) const {
 
 void CTestBitmap::Fill(int left, int top, int right, int bottom, bool ink) {
     for (int y = std::max(top, 0); y < std::min(bottom, desc.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(right, desc.width); ++x) Set(x, y, ink);
+        for (int x = std::max(left, 0); x < std::min(right, desc.width); ++x)
+            Set(x, y, ink);
 }
 
 CTestBitmap FromRows(const std::vector<std::string>& rows) {
     std::size_t width = 0;
-    for (const auto& row : rows) width = std::max(width, row.size());
+    for (const auto& row : rows)
+        width = std::max(width, row.size());
     CTestBitmap bitmap(static_cast<int>(width), static_cast<int>(rows.size()));
     for (std::size_t y = 0; y < rows.size(); ++y)
         for (std::size_t x = 0; x < rows[y].size(); ++x)
-            if (rows[y][x] == '#') bitmap.Set(static_cast<int>(x), static_cast<int>(y), true);
+            if (rows[y][x] == '#')
+                bitmap.Set(static_cast<int>(x), static_cast<int>(y), true);
     return bitmap;
 }
 
@@ -46,7 +49,8 @@ CTestBitmap LoadCorpusPage(const std::string& name) {
     const std::string path = std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif";
     TIFFSetWarningHandler(nullptr);
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
-    if (!tiff) return CTestBitmap(0, 0);
+    if (!tiff)
+        return CTestBitmap(0, 0);
     std::uint32_t width = 0, height = 0;
     std::uint16_t bitsPerSample = 1, photometric = PHOTOMETRIC_MINISWHITE;
     float resolution = 300;
@@ -63,16 +67,19 @@ CTestBitmap LoadCorpusPage(const std::string& name) {
             TIFFClose(tiff);
             return CTestBitmap(0, 0);
         }
+        std::uint8_t* row = bitmap.bits.data() + static_cast<std::size_t>(height - 1 - y) * bitmap.desc.stride;
+        if (bitsPerSample == 1) {
+            // Our bitmap keeps ink as clear bits: a min-is-white scan line is inverted byte by byte.
+            const std::size_t bytes = (width + 7) / 8;
+            for (std::size_t i = 0; i < bytes; ++i)
+                row[i] = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<std::uint8_t>(~line[i]) : line[i];
+            continue;
+        }
         for (std::uint32_t x = 0; x < width; ++x) {
-            bool ink = false;
-            if (bitsPerSample == 1) {
-                const bool set = (line[x >> 3] & (0x80 >> (x & 7))) != 0;
-                ink = photometric == PHOTOMETRIC_MINISWHITE ? set : !set;
-            } else {
-                // Gray pages are thresholded at half intensity.
-                ink = photometric == PHOTOMETRIC_MINISWHITE ? line[x] >= 128 : line[x] < 128;
-            }
-            if (ink) bitmap.Set(static_cast<int>(x), static_cast<int>(y), true);
+            // Gray pages are thresholded at half intensity.
+            const bool ink = photometric == PHOTOMETRIC_MINISWHITE ? line[x] >= 128 : line[x] < 128;
+            if (ink)
+                bitmap.Set(static_cast<int>(x), static_cast<int>(y), true);
         }
     }
     TIFFClose(tiff);
