@@ -4,6 +4,8 @@
 #include "layout/ILayoutItem.h"
 #include "layout/ILayoutOwner.h"
 
+#include <optional>
+
 namespace corv {
 
 void CDragHandle::Init(CDragHandlePool& pool, int index) {
@@ -48,6 +50,52 @@ TDragHandleIdentity CDragHandle::GetIdentity() const {
 
 bool CDragHandle::IsOwnerSelected() const {
     return m_owner != nullptr && m_owner->GetLayoutObject().IsSelected();
+}
+
+void CDragHandle::BeginDrag() {
+    if (m_owner != nullptr)
+        m_owner->SetAssociatedHighlight(true);
+}
+
+void CDragHandle::MoveTo(std::int32_t x, std::int32_t y, COperationRecorder* recorder) {
+    if (m_owner == nullptr || m_layoutItem == nullptr)
+        return;
+    // The owner's edit may re-lay out the page and move this record: keep what is needed afterwards.
+    ILayoutOwner* owner = m_owner;
+    owner->SetAssociatedHighlight(false);
+    std::optional<std::int32_t> ownerX;
+    if ((m_flags & kDragHandleEntryRelativeX) != 0)
+        ownerX = x - m_layoutItem->GetLeftX();
+    else if (owner->KeepsXInOwnMeasure())
+        ownerX = m_layoutItem->XInOwnerMeasure(*owner, x);
+    else
+        ownerX = m_layoutItem->XInMeasureAt(x);
+    if (ownerX)
+        owner->DragHandle(*this, *ownerX, y, recorder);
+    owner->SetAssociatedHighlight(true);
+}
+
+void CDragHandle::MoveBy(std::int32_t dx, std::int32_t dy, COperationRecorder* recorder) {
+    MoveTo(m_x + dx, m_y + dy, recorder);
+}
+
+void CDragHandle::Drag(std::int32_t x, std::int32_t y, COperationRecorder* recorder) {
+    if (!IsOwnerSelected() || m_layoutItem == nullptr || m_pool == nullptr) {
+        MoveTo(x, y, recorder);
+        return;
+    }
+    // Records may move while the owners edit; walk a copy of the list by index with the values taken now.
+    CDragHandlePool& pool = *m_pool;
+    const std::int32_t kind = m_kind;
+    const std::int32_t dx = x - m_x;
+    const std::int32_t dy = y - m_y;
+    for (int index : m_layoutItem->GetDragHandles()) {
+        if (index < 0 || index >= pool.Capacity())
+            continue;
+        CDragHandle& handle = pool[index];
+        if (handle.m_kind == kind && handle.IsOwnerSelected())
+            handle.MoveBy(dx, dy, recorder);
+    }
 }
 
 void CDragHandle::Release() {

@@ -13,6 +13,8 @@
 
 namespace corv {
 
+class COperationRecorder;
+
 // Names a handle across re-layouts: the editor keeps it while a drag is under way and finds the rebuilt
 // handle by it.
 struct TDragHandleIdentity {
@@ -41,6 +43,19 @@ public:
     CDragHandle* GetPartner() const;
     TDragHandleIdentity GetIdentity() const;
     bool IsOwnerSelected() const;
+
+    // The editor's calls around a drag. The owner turns each move into undoable edits and may re-lay out the
+    // page, so a handle must not be used after a move: the editor finds it again by its identity.
+    // BeginDrag lights up a span piece's whole span.
+    void BeginDrag();
+    // Moves the handle's point to (x, y) through the owner: x relative to the staff entry's left edge (flag
+    // kDragHandleEntryRelativeX), inside the owner's own measure (owners that keep x there), or inside the
+    // measure under x; nothing when that measure is missing.
+    void MoveTo(std::int32_t x, std::int32_t y, COperationRecorder* recorder);
+    void MoveBy(std::int32_t dx, std::int32_t dy, COperationRecorder* recorder);
+    // With the owner selected, moves every handle of the staff entry that has this kind and a selected owner
+    // by the same amount; otherwise this handle alone.
+    void Drag(std::int32_t x, std::int32_t y, COperationRecorder* recorder);
 
     // The owner forgets the handle (without freeing it), the staff entry drops it from its list and a partner
     // is unpaired. The caller then returns the index to the pool.

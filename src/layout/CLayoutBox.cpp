@@ -72,6 +72,18 @@ bool CLayoutBox::IsOwnerSelected() const {
     return m_owner != nullptr && m_owner->GetLayoutObject().IsSelected();
 }
 
+void CLayoutBox::CreateOwnerHandles(CDragHandlePool& pool, std::vector<int>& handles) {
+    if (m_layoutItem == nullptr || m_owner == nullptr)
+        return;
+    if (m_layoutItem->IsOssia() && m_owner->GetLayoutObject().GetKind() == MakeKind("brln"))
+        return;
+    m_owner->CreateDragHandles(pool, handles, *this);
+}
+
+std::int32_t CLayoutBox::GetStaffSpace() const {
+    return m_layoutItem != nullptr ? m_layoutItem->GetStaffSpace() : 0;
+}
+
 bool CLayoutBox::IsCentreAbove(std::int32_t y) const {
     // In 64 bits: staff positions carry the staff flags high up, and two of them may not add up in 32.
     return (static_cast<std::int64_t>(m_y1) + m_y2) / 2 < y;

@@ -7,6 +7,7 @@
 // higher, with the staff flags).
 
 #include <cstdint>
+#include <vector>
 
 #include "layout/LayoutFwd.h"
 
@@ -38,6 +39,12 @@ public:
     void HighlightOwner();
     void UnhighlightOwner();
     bool IsOwnerSelected() const;
+
+    // Lets the owner make its drag handles into `handles`; nothing without staff entry, and nothing for a
+    // barline on an ossia staff entry.
+    void CreateOwnerHandles(CDragHandlePool& pool, std::vector<int>& handles);
+    // The staff space of the box's staff entry (0 without one); symbols scale their glyphs and lines by it.
+    std::int32_t GetStaffSpace() const;
 
     // Whether the box's vertical centre (truncated toward zero) lies below y; the editor asks chord boxes
     // whether a click is in their lower half.

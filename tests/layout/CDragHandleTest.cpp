@@ -70,6 +70,74 @@ TEST(CDragHandleTest, ReleaseTellsOwnerStaffEntryAndPartner) {
     EXPECT_EQ(pool[a].GetX(), 1);
 }
 
+TEST(CDragHandleTest, MoveToHandsTheOwnerAnXInTheRightFrame) {
+    const struct {
+        const char* name;
+        std::int32_t flags;
+        bool keepsXInOwnMeasure;
+        bool ownerMeasureInEntry;
+        std::int32_t x;
+        std::vector<std::tuple<int, std::int32_t, std::int32_t>> drags;
+    } cases[] = {
+        {"relative to the entry's left edge", kDragHandleEntryRelativeX, true, true, 1500, {{999, 500, 7}}},
+        {"inside the owner's own measure", 0, true, true, 1500, {{999, 300, 7}}},
+        {"owner's measure not in the entry", 0, true, false, 1500, {}},
+        {"inside the measure under x", 0, false, true, 1450, {{999, 50, 7}}},
+        {"no measure under x", 0, false, true, 900, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDragHandlePool pool;
+        test::CTestLayoutOwner owner;
+        owner.keepsXInOwnMeasure = c.keepsXInOwnMeasure;
+        test::CTestLayoutItem item;
+        item.ownerMeasureInEntry = c.ownerMeasureInEntry;
+        CDragHandle& handle = pool[pool.Alloc()];
+        handle.Set(0, 0, 1, &owner, 5);
+        handle.SetFlags(c.flags);
+        handle.SetLayoutItem(&item);
+        handle.MoveTo(c.x, 7, nullptr);
+        EXPECT_EQ(owner.drags, c.drags);
+        // The span lights down while the owner edits, and up again afterwards.
+        EXPECT_EQ(owner.highlights, (std::vector<bool>{false, true}));
+    }
+}
+
+TEST(CDragHandleTest, DraggingASelectedOwnersHandleMovesTheSameKindOfEverySelectedOwner) {
+    CDragHandlePool pool;
+    test::CTestLayoutItem item;
+    test::CTestLayoutOwner hairpin(1), otherSelected(2), notSelected(3);
+    hairpin.GetLayoutObject().Select();
+    otherSelected.GetLayoutObject().Select();
+    const auto add = [&](test::CTestLayoutOwner& owner, std::int32_t x, std::int32_t kind) {
+        const int index = pool.Alloc();
+        pool[index].Set(x, 100, 1, &owner, kind);
+        pool[index].SetFlags(kDragHandleEntryRelativeX);
+        pool[index].SetLayoutItem(&item);
+        item.handleList.push_back(index);
+        return index;
+    };
+    const int start = add(hairpin, 1100, 5);
+    add(hairpin, 1300, 6);  // end handles stay where they are
+    const int otherStart = add(otherSelected, 1500, 5);
+    add(otherSelected, 1600, 6);
+    const int unselectedStart = add(notSelected, 1700, 5);
+
+    pool[start].Drag(1130, 90, nullptr);  // by (30, -10)
+    using TDrag = std::tuple<int, std::int32_t, std::int32_t>;
+    EXPECT_EQ(hairpin.drags, (std::vector<TDrag>{{start, 130, 90}}));
+    EXPECT_EQ(otherSelected.drags, (std::vector<TDrag>{{otherStart, 530, 90}}));
+    EXPECT_TRUE(notSelected.drags.empty());
+
+    // Not selected: only its own handle moves.
+    hairpin.drags.clear();
+    otherSelected.drags.clear();
+    pool[unselectedStart].Drag(1750, 100, nullptr);
+    EXPECT_EQ(notSelected.drags, (std::vector<TDrag>{{unselectedStart, 750, 100}}));
+    EXPECT_TRUE(hairpin.drags.empty());
+    EXPECT_TRUE(otherSelected.drags.empty());
+}
+
 TEST(CDragHandleTest, PartnersSurviveGrowthBecauseTheyAreIndices) {
     CDragHandlePool pool;
     const int a = pool.Alloc();

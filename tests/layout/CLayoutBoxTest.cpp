@@ -91,6 +91,37 @@ TEST(CLayoutBoxTest, HighlightAndSelectionGoToTheOwner) {
     EXPECT_TRUE(box.IsOwnerSelected());
 }
 
+TEST(CLayoutBoxTest, OwnersMakeHandlesExceptBarlinesOnOssiaEntries) {
+    const struct {
+        const char* name;
+        bool withEntry;
+        bool ossia;
+        const char* ownerKind;
+        std::size_t handles;
+    } cases[] = {
+        {"note on a staff", true, false, "note", 1}, {"barline on a staff", true, false, "brln", 1},
+        {"note on an ossia", true, true, "note", 1}, {"barline on an ossia", true, true, "brln", 0},
+        {"no staff entry", false, false, "note", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayoutBoxPool boxes;
+        CDragHandlePool handlePool;
+        const char code[5] = {c.ownerKind[0], c.ownerKind[1], c.ownerKind[2], c.ownerKind[3], 0};
+        test::CTestLayoutOwner owner(1, MakeKind(code));
+        test::CTestLayoutItem item;
+        item.ossia = c.ossia;
+        CLayoutBox& box = boxes[boxes.Alloc()];
+        box.Set(&owner, 0, 0, 10, 10, 0);
+        if (c.withEntry)
+            box.SetLayoutItem(&item);
+        std::vector<int> handles;
+        box.CreateOwnerHandles(handlePool, handles);
+        EXPECT_EQ(handles.size(), c.handles);
+        EXPECT_EQ(box.GetStaffSpace(), c.withEntry ? 90 : 0);
+    }
+}
+
 TEST(CLayoutBoxTest, IntersectsCountsTouchingEdges) {
     const struct {
         const char* name;
