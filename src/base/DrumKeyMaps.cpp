@@ -1,5 +1,6 @@
 #include "base/DrumKeyMaps.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/CDizReadStream.h"
@@ -53,17 +54,14 @@ const TArrangement* ArrangementFor(std::size_t keyCount) {
 void ArrangeOnFiveLineMap(TDrumKeyMaps& maps, const std::vector<int>& keys, const std::bitset<256>& used) {
     std::uint8_t* map = MapOf(maps, kFiveLineMap);
     for (int key : keys) {
-        bool present = false;
-        for (int s = 0; s < kDrumMapSlots; ++s)
-            present = present || map[s] == key;
-        if (present)
+        if (std::find(map, map + kDrumMapSlots, key) != map + kDrumMapSlots)
             continue;
         for (int j = 0; j < kMiddleSlot; ++j) {
-            const int candidates[2] = {kMiddleSlot + j, kMiddleSlot - j};
-            const auto free = [&](int s) { return s >= 0 && s < kDrumMapSlots && !used[map[s]]; };
-            const int* hit = free(candidates[0]) ? &candidates[0] : free(candidates[1]) ? &candidates[1] : nullptr;
-            if (hit != nullptr) {
-                map[*hit] = static_cast<std::uint8_t>(key);
+            const int above = kMiddleSlot + j;
+            const int below = kMiddleSlot - j;
+            const int slot = !used[map[above]] ? above : !used[map[below]] ? below : -1;
+            if (slot >= 0) {
+                map[slot] = static_cast<std::uint8_t>(key);
                 break;
             }
         }
