@@ -61,10 +61,16 @@ std::string OrientationText(std::int32_t orientation) {
     return ")";
 }
 
+// Lengths come from files, so sums are taken in 64 bits and wrap back into 32 as the stored fields would,
+// instead of overflowing.
+std::int32_t Wrap(std::int64_t value) {
+    return static_cast<std::int32_t>(value);
+}
+
 // Keeps the content length (length minus both margins) and centres it in the new length.
 void CentreContent(std::int32_t& length, std::int32_t& marginA, std::int32_t& marginB, std::int32_t newLength) {
-    const std::int32_t content = length - marginA - marginB;
-    marginA = marginB = (newLength - content) / 2;
+    const std::int64_t content = static_cast<std::int64_t>(length) - marginA - marginB;
+    marginA = marginB = Wrap((newLength - content) / 2);
     length = newLength;
 }
 
@@ -147,16 +153,16 @@ void CPageTemplate::SetPaper(std::int32_t paperKind, std::int32_t orientation) {
 }
 
 void CPageTemplate::ApplyAdjustments() {
-    m_margins.top += m_adjustments.top;
-    m_margins.bottom += m_adjustments.bottom;
-    m_margins.left += m_adjustments.left;
-    m_margins.right += m_adjustments.right;
+    m_margins.top = Wrap(static_cast<std::int64_t>(m_margins.top) + m_adjustments.top);
+    m_margins.bottom = Wrap(static_cast<std::int64_t>(m_margins.bottom) + m_adjustments.bottom);
+    m_margins.left = Wrap(static_cast<std::int64_t>(m_margins.left) + m_adjustments.left);
+    m_margins.right = Wrap(static_cast<std::int64_t>(m_margins.right) + m_adjustments.right);
 }
 
 void CPageTemplate::Scale(int percent) {
     // In 64 bits: a large page scaled by a large percentage must not wrap before the division.
     const auto scale = [percent](std::int32_t& value) {
-        value = static_cast<std::int32_t>(static_cast<std::int64_t>(value) * percent / 100);
+        value = Wrap(static_cast<std::int64_t>(value) * percent / 100);
     };
     for (std::int32_t* value :
          {&m_width, &m_height, &m_margins.top, &m_margins.bottom, &m_margins.left, &m_margins.right, &m_adjustments.top,

@@ -125,7 +125,8 @@ int CPageTemplateList::Adjust(int index, std::int32_t delta, std::int32_t TPageM
     if (m_pages.empty() || index < 0)
         return 0;
     EnsureEntry(index);
-    m_pages[static_cast<std::size_t>(index)].Adjustments().*edge += delta;
+    std::int32_t& adjustment = m_pages[static_cast<std::size_t>(index)].Adjustments().*edge;
+    adjustment = static_cast<std::int32_t>(static_cast<std::int64_t>(adjustment) + delta);
     return static_cast<int>(m_pages.size());
 }
 

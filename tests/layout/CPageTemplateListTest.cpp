@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -186,6 +187,17 @@ TEST(CPageTemplateListTest, CenterOnPageRefitsTheEntryToTheBlocksPaper) {
     EXPECT_EQ(turned.GetMargins(), (TPageMargins{-6138, -6138, 34108, 34008}));
 }
 
+TEST(CPageTemplateListTest, ExtremeLengthsWrapInsteadOfOverflowing) {
+    CPageTemplateList block(kPaperLegal, kLandscape);
+    CPageTemplate hostile = Page(INT32_MAX, INT32_MIN, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+    hostile.Adjustments() = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    block.AddRecognizedPage(hostile);
+    block.SetLayoutKind(kLayoutCenterOnPage);
+    EXPECT_EQ(block.GetTemplateForPage(0).GetWidth(), 128016);
+    EXPECT_EQ(block.AdjustTop(0, INT32_MAX), 1);
+    hostile.Scale(INT32_MAX);
+}
+
 TEST(CPageTemplateListTest, EmptyListFallsBackToSlotZero) {
     for (std::int32_t kind : {kLayoutFromRecognition, kLayoutCenterOnPage}) {
         SCOPED_TRACE(kind);
@@ -362,8 +374,15 @@ TEST(CPageTemplateListTest, DamagedBlocksAreRefusedAndLeaveTheBlock) {
         in.SetVersion(585);
         CPageTemplateList block(kPaperLegal, kPortrait);
         const CPageTemplateList before = block;
-        if (block.Read(in))
+        if (block.Read(in)) {
+            // Whatever values a corrupted block holds, handing out pages must stay well defined.
+            for (std::int32_t kind = 0; kind <= kLayoutCenterOnPage; ++kind) {
+                block.SetLayoutKind(kind);
+                for (int page = 0; page < 3; ++page)
+                    block.GetTemplateForPage(page).GetSizeText(true);
+            }
             return test::ReadVerdict::Loaded;
+        }
         EXPECT_EQ(block.GetPages(), before.GetPages());
         EXPECT_EQ(block.GetLayoutKind(), before.GetLayoutKind());
         EXPECT_EQ(block.GetTemplate(2), before.GetTemplate(2));
