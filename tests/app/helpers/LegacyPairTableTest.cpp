@@ -1,10 +1,9 @@
-#include "app/helpers/SharedOperations.h"
+#include "app/helpers/LegacyPairTable.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/properties/TLogFont.h"
 #include "base/CDizReadStream.h"
 #include "support/DamageHarness.h"
 
@@ -13,7 +12,7 @@ namespace {
 
 using TEntry = std::array<std::int16_t, 3>;
 
-TEST(SharedOperationsTest, LegacyPairTableReadsPairsAndKeepsTheThirdValue) {
+TEST(LegacyPairTableTest, LegacyPairTableReadsPairsAndKeepsTheThirdValue) {
     std::vector<std::uint8_t> bytes = {0, 3, 0, 1, 0, 2, 0xFF, 0xFE, 0, 4, 0, 5, 0, 6, 0xAA};
     std::array<TEntry, 4> storage{};
     for (auto& entry : storage)
@@ -29,7 +28,7 @@ TEST(SharedOperationsTest, LegacyPairTableReadsPairsAndKeepsTheThirdValue) {
     EXPECT_EQ(storage[3], (TEntry{7, 7, 7}));
 }
 
-TEST(SharedOperationsTest, LegacyPairTableIsBoundedByItsStorageAndTheStream) {
+TEST(LegacyPairTableTest, LegacyPairTableIsBoundedByItsStorageAndTheStream) {
     {
         const std::vector<std::uint8_t> negative = {0xFF, 0xFF, 1, 2};
         std::array<TEntry, 1> storage{};
@@ -58,42 +57,6 @@ TEST(SharedOperationsTest, LegacyPairTableIsBoundedByItsStorageAndTheStream) {
     };
     EXPECT_EQ(test::ExpectTruncationsRefused(valid, read), static_cast<int>(valid.size()));
     test::RunSingleByteCorruptions(valid, read);
-}
-
-// A text style record with the fields the comparison reads.
-struct TStyle {
-    char name[64] = "Lyric";
-    TLogFont font = DefaultLogFont();
-    std::uint32_t colour = 0xFF0000;
-    std::uint32_t flags = 0;
-};
-
-TEST(SharedOperationsTest, EqualTextStylesComparesOnlyTheFieldsThatMakeAStyle) {
-    const TStyle base;
-    const struct {
-        const char* change;
-        void (*apply)(TStyle&);
-        bool equal;
-    } rows[] = {
-        {"nothing", [](TStyle&) {}, true},
-        {"weight", [](TStyle& s) { s.font.weight = 700; }, true},
-        {"strike-out", [](TStyle& s) { s.font.strikeOut = 1; }, true},
-        {"character set", [](TStyle& s) { s.font.charSet = 2; }, true},
-        {"name case", [](TStyle& s) { s.name[0] = 'l'; }, false},
-        {"face", [](TStyle& s) { s.font.SetFace("Arial"); }, false},
-        {"height", [](TStyle& s) { s.font.height = 12; }, false},
-        {"width", [](TStyle& s) { s.font.width = 3; }, false},
-        {"italic", [](TStyle& s) { s.font.italic = 1; }, false},
-        {"underline", [](TStyle& s) { s.font.underline = 1; }, false},
-        {"colour", [](TStyle& s) { s.colour = 0; }, false},
-        {"flags", [](TStyle& s) { s.flags = 1; }, false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.change);
-        TStyle other;
-        row.apply(other);
-        EXPECT_EQ(EqualTextStyles(base, other), row.equal);
-    }
 }
 
 }  // namespace

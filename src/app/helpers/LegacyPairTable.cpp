@@ -1,4 +1,6 @@
-#include "app/helpers/SharedOperations.h"
+#include "app/helpers/LegacyPairTable.h"
+
+#include <algorithm>
 
 #include "base/CDizReadStream.h"
 
