@@ -110,4 +110,24 @@ bool WriteProfileRectById(ISettingsStore& store, int stringId, const TScreenRect
     return WriteProfileBinaryById(store, stringId, bytes);
 }
 
+bool SaveWindowRectById(ISettingsStore& store, int stringId, const TScreenRect& windowRect, bool maximisedOrMinimised) {
+    return !maximisedOrMinimised && WriteProfileRectById(store, stringId, windowRect);
+}
+
+bool RestoreWindowRectById(const ISettingsStore& store, int stringId, const TScreenRect& workArea,
+                           std::int32_t parentOriginX, std::int32_t parentOriginY, TScreenRect& placed) {
+    TScreenRect rect;
+    if (!GetProfileRectById(store, stringId, rect))
+        return false;
+    rect = {rect.left - parentOriginX, rect.top - parentOriginY, rect.right - parentOriginX,
+            rect.bottom - parentOriginY};
+    const TScreenRect clipped{std::max(rect.left, workArea.left), std::max(rect.top, workArea.top),
+                              std::min(rect.right, workArea.right), std::min(rect.bottom, workArea.bottom)};
+    // A window clipped to nothing could not be seen or reached again.
+    if (clipped.left >= clipped.right || clipped.top >= clipped.bottom)
+        return false;
+    placed = clipped;
+    return true;
+}
+
 }  // namespace corv

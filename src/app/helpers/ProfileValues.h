@@ -44,4 +44,14 @@ bool GetProfileRectById(const ISettingsStore& store, int stringId, TScreenRect& 
 // Stores the four values truncated to 16 bits.
 bool WriteProfileRectById(ISettingsStore& store, int stringId, const TScreenRect& rect);
 
+// Window placement, without the window: the Qt side reads the window's state and moves it.
+// Stores the rectangle of a window in its normal state; false (nothing stored) when it is maximised or minimised,
+// so the next start restores the last normal rectangle.
+bool SaveWindowRectById(ISettingsStore& store, int stringId, const TScreenRect& windowRect, bool maximisedOrMinimised);
+// The stored rectangle moved into the parent's client coordinates (`parentOriginX/Y`: the parent client area's
+// screen position, 0 for a top-level window) and clipped to the work area. False when nothing is stored or
+// nothing of it lies in the work area; the window then keeps its own placement.
+bool RestoreWindowRectById(const ISettingsStore& store, int stringId, const TScreenRect& workArea,
+                           std::int32_t parentOriginX, std::int32_t parentOriginY, TScreenRect& placed);
+
 }  // namespace corv

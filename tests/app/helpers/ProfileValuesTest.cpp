@@ -80,5 +80,41 @@ TEST(ProfileValuesTest, BinaryValuesCopyWhatFits) {
     EXPECT_THAT(larger, testing::ElementsAre(1, 2, 3, 4, 5, 6, 9, 9));
 }
 
+TEST(ProfileValuesTest, WindowPlacementSkipsMaximisedWindowsAndClipsToTheWorkArea) {
+    test::CTempFolder folder;
+    CIniSettingsStore store(folder / "s.ini");
+    const TScreenRect workArea{0, 0, 1920, 1040};
+    TScreenRect placed;
+    EXPECT_FALSE(RestoreWindowRectById(store, kProfileWindowRect, workArea, 0, 0, placed));
+
+    EXPECT_TRUE(SaveWindowRectById(store, kProfileWindowRect, {100, 50, 900, 650}, false));
+    EXPECT_FALSE(SaveWindowRectById(store, kProfileWindowRect, {0, 0, 1920, 1040}, true));
+    ASSERT_TRUE(RestoreWindowRectById(store, kProfileWindowRect, workArea, 0, 0, placed));
+    EXPECT_EQ(placed, (TScreenRect{100, 50, 900, 650}));
+
+    const struct {
+        const char* name;
+        TScreenRect stored;
+        std::int32_t originX, originY;
+        bool restored;
+        TScreenRect placed;
+    } rows[] = {
+        {"partly off to the right", {1500, 100, 2500, 700}, 0, 0, true, {1500, 100, 1920, 700}},
+        {"partly above", {10, -200, 500, 300}, 0, 0, true, {10, 0, 500, 300}},
+        {"in a parent", {300, 200, 700, 600}, 200, 100, true, {100, 100, 500, 500}},
+        {"wholly off", {3000, 100, 3500, 700}, 0, 0, false, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(WriteProfileRectById(store, kProfileZoomWindowRect, row.stored));
+        TScreenRect result;
+        EXPECT_EQ(RestoreWindowRectById(store, kProfileZoomWindowRect, workArea, row.originX, row.originY, result),
+                  row.restored);
+        if (row.restored) {
+            EXPECT_EQ(result, row.placed);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corv
