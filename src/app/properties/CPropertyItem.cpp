@@ -11,8 +11,8 @@
 namespace corv {
 namespace {
 
-// Reads a body and puts the default back when the stream ran out or was already unusable, so a damaged
-// document never leaves a half-read value behind.
+// Reads a body and puts the default back when the stream runs out inside it, so a damaged document never
+// leaves a half-read value behind.
 template <typename Item, typename ReadBody>
 void ReadGuarded(Item& item, CDizReadStream& in, ReadBody readBody) {
     const bool wasDamaged = in.IsDamaged();
