@@ -35,6 +35,12 @@ void CScoreObject::PrepareReferences(int rows) {
         m_references.resize(static_cast<std::size_t>(rows));
 }
 
+TObjectId CScoreObject::FirstReference(int row) const {
+    if (row < 0 || row >= static_cast<int>(m_references.size()) || m_references[row].empty())
+        return 0;
+    return m_references[row].front();
+}
+
 void CScoreObject::AddReference(int row, TObjectId id) {
     PrepareReferences(row + 1);
     m_references[row].push_back(id);

@@ -1,0 +1,76 @@
+#pragma once
+// The base of every score symbol (a chunk): the hidden flag, the indices of the chunk's layout boxes and drag
+// handles in the score's two record pools, and the protocol every symbol shares for voices, content, finding
+// its children and saving itself as a record followed by the records it owns.
+//
+// A chunk is owned by what it is attached to (a measure, a staff's span list, a chord, a vertical event), which
+// deletes it. The chunk gives its pool records back when it dies.
+
+#include <vector>
+
+#include "model/CScoreObject.h"
+
+namespace corv {
+
+class CDizWriteStream;
+class IChunkRecordPool;
+
+class CChunk : public CScoreObject {
+public:
+    CChunk(TKindCode kind, TObjectId id) : CScoreObject(kind, id) {}
+    ~CChunk() override;
+    CChunk(const CChunk&) = delete;
+    CChunk& operator=(const CChunk&) = delete;
+
+    // A hidden chunk is drawn with the hidden drawing flag.
+    virtual bool IsHidden() const { return m_hidden; }
+    virtual void SetHidden(bool hidden) { m_hidden = hidden; }
+    // The id that names this symbol to the user and to operations: the object id; the visible pieces of a
+    // spanning marking answer the id of the marking's data object.
+    virtual TObjectId GetId() const { return CScoreObject::GetId(); }
+
+    // Remembers the pool (the first time) and appends the index.
+    virtual void AddDragHandle(IChunkRecordPool& pool, int index);
+    // Removes the index from the list; with release set, the record goes back to the pool.
+    virtual void RemoveDragHandle(int index, bool release);
+    virtual void AddLayoutBox(IChunkRecordPool& pool, int index);
+    // When the index is the chunk's, removes it and clears the box's owner; with release set, the box goes
+    // back to the pool.
+    virtual void RemoveLayoutBox(int index, bool release);
+    // Forgets every box index without touching the pool (the pool was reset as a whole).
+    virtual void ClearLayoutBoxes() { m_layoutBoxes.clear(); }
+
+    virtual bool HasContent() const { return true; }
+    // 0 to 3, or -1 for a symbol that has no voice.
+    virtual int GetVoice() const { return -1; }
+    // A child owned by this chunk (a chord's note, a vertical event's voice), or null.
+    virtual CChunk* FindChildById(TObjectId) const { return nullptr; }
+    virtual bool IsSimpleMeasureChunk() const { return false; }
+    virtual bool IsMeasureChunk() const { return false; }
+    virtual bool IsAnySelected() const { return IsSelected(); }
+    // True for the start and end anchors of spanning markings.
+    virtual bool IsSpanAnchor() const { return false; }
+
+    // Writes the chunk's record (kind, id, body), then the records of what it owns.
+    virtual void Save(CDizWriteStream& out, bool selectionOnly);
+    // The records of what the chunk owns, each after its owner's (a chord's notes, a barline's jumps).
+    virtual void SaveDependants(CDizWriteStream&, bool) {}
+    // The reference table of a freshly loaded chunk: three empty rows.
+    virtual void InitReferences();
+    // The record body; a plain chunk writes nothing.
+    virtual void WriteBody(CDizWriteStream&, bool) {}
+
+    void Load(CDizReadStream& in) override;
+
+    const std::vector<int>& GetLayoutBoxes() const { return m_layoutBoxes; }
+    const std::vector<int>& GetDragHandles() const { return m_dragHandles; }
+
+private:
+    std::vector<int> m_layoutBoxes;  // indices into m_layoutBoxPool, in the order they were added
+    std::vector<int> m_dragHandles;  // indices into m_dragHandlePool
+    bool m_hidden = false;
+    IChunkRecordPool* m_layoutBoxPool = nullptr;
+    IChunkRecordPool* m_dragHandlePool = nullptr;
+};
+
+}  // namespace corv

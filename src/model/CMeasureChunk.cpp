@@ -1,0 +1,142 @@
+#include "model/CMeasureChunk.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/IChunkMeasure.h"
+
+namespace corv {
+namespace {
+
+constexpr TKindCode kVerticalEventKind = MakeKind("vert");
+constexpr TKindCode kMeasureKind = MakeKind("meas");
+constexpr int kMeasureRow = 0;
+
+constexpr std::array<TKindCode, 9> kSpanPieceKinds = {
+    MakeKind("acc~"), MakeKind("cre~"), MakeKind("dyn~"), MakeKind("gli~"), MakeKind("oss~"),
+    MakeKind("ped~"), MakeKind("slu~"), MakeKind("tre~"), MakeKind("tri~"),
+};
+
+}  // namespace
+
+bool CMeasureChunk::IsSpanPieceKind(TKindCode kind) {
+    return std::find(kSpanPieceKinds.begin(), kSpanPieceKinds.end(), kind) != kSpanPieceKinds.end();
+}
+
+bool CMeasureChunk::AttachToMeasure(IChunkMeasure& measure) {
+    if (m_measure == &measure)
+        return false;
+    m_measure = &measure;
+    // The measure calls back here, finds itself set and stops.
+    measure.AddChunk(*this);
+    // TODO: link or create the chunk's MIDI twin event in the measure's MIDI twin once the MIDI model exists.
+    return true;
+}
+
+bool CMeasureChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteChunk, std::vector<CScoreObject*>* deleted) {
+    if (m_measure != &measure)
+        return false;
+    // TODO: let the chunk's MIDI twin and controller events leave the MIDI measure once the MIDI model exists.
+    m_measure = nullptr;
+    // May delete this chunk: nothing may touch a member after it.
+    measure.RemoveChunk(*this, deleteChunk, deleted);
+    return true;
+}
+
+bool CMeasureChunk::CanMoveTo(std::int32_t, std::int32_t&) const {
+    return true;
+}
+
+std::int32_t CMeasureChunk::GetTimeOffset() const {
+    if (!m_measure)
+        return 0;
+    const auto chunks = m_measure->GetChunks();
+    const auto self = std::find(chunks.begin(), chunks.end(), this);
+
+    std::int64_t beforePosition = 0;
+    std::int64_t beforeTime = 0;
+    for (auto it = self; it != chunks.begin();) {
+        --it;
+        if ((*it)->GetKind() == kVerticalEventKind) {
+            beforePosition = (*it)->GetPosition();
+            beforeTime = m_measure->GetVerticalEventTime(**it);
+            break;
+        }
+    }
+    std::int64_t afterPosition = kMaxPosition;
+    std::int64_t afterTime = m_measure->GetMeasureLength();
+    if (self != chunks.end()) {
+        for (auto it = self + 1; it != chunks.end(); ++it) {
+            if ((*it)->GetKind() == kVerticalEventKind) {
+                afterPosition = (*it)->GetPosition();
+                afterTime = m_measure->GetVerticalEventTime(**it);
+                break;
+            }
+        }
+    }
+    const std::int64_t span = afterPosition - beforePosition;
+    if (span <= 0)
+        return 0;
+    const std::int64_t position = std::max<std::int64_t>(m_position, 0);
+    return static_cast<std::int32_t>(beforeTime + (position - beforePosition) * (afterTime - beforeTime) / span);
+}
+
+void CMeasureChunk::InitReferences() {
+    PrepareReferences(3);
+}
+
+void CMeasureChunk::WriteBody(CDizWriteStream& out, bool) {
+    out.WriteBE(m_measure ? m_measure->GetMeasureObject().GetId() : 0, 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_position), 4);
+}
+
+void CMeasureChunk::Load(CDizReadStream& in) {
+    InitReferences();
+    AddReference(kMeasureRow, in.ReadBE(4));
+    in.ReadBE(m_position, 4);
+}
+
+void CMeasureChunk::LinkByKind(CScoreObject* object) {
+    // Only the link: the measure lists the chunk through its own linking.
+    if (object->GetKind() != kMeasureKind || !HasReference(kMeasureRow, object->GetId()))
+        return;
+    if (auto* measure = dynamic_cast<IChunkMeasure*>(object))
+        m_measure = measure;
+}
+
+CScoreObject* CMeasureChunk::GetOwner() const {
+    return m_measure ? &m_measure->GetMeasureObject() : nullptr;
+}
+
+int CMeasureChunk::GetX() const {
+    if (!m_measure)
+        return 0;
+    return m_measure->GetContentLeft() +
+           static_cast<int>(static_cast<double>(m_measure->GetContentWidth()) * m_position / kMaxPosition);
+}
+
+std::int64_t CMeasureChunk::GetOrderKey() const {
+    const std::int64_t system = m_measure ? m_measure->GetSystemIndex() : 0;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(system) << 32) |
+           static_cast<std::uint32_t>(m_position);
+}
+
+TObjectId CMeasureChunk::GetMeasureIdReference() const {
+    return FirstReference(kMeasureRow);
+}
+
+std::int32_t CMeasureChunk::PositionForDrag(int x) const {
+    if (!m_measure)
+        return m_position;
+    const int width = m_measure->GetContentWidth();
+    if (width <= 0)
+        return m_position;
+    const double wanted = static_cast<double>(x - m_measure->GetContentLeft()) / width * kMaxPosition;
+    const auto position = static_cast<std::int32_t>(std::clamp(wanted, 0.0, static_cast<double>(kMaxPosition)));
+    std::int32_t alternative = position;
+    return CanMoveTo(position, alternative) ? position : alternative;
+}
+
+}  // namespace corv

@@ -1,0 +1,74 @@
+#pragma once
+// The base of every symbol that sits in a measure at a horizontal position: the link to its measure and the
+// position, 0 at the left edge of the system's content and 0x8000 at its right edge. From the position follow
+// the symbol's page x, its ordering key across systems and its time within the measure.
+//
+// The measure owns its chunks; deleting a chunk does not take it out of its measure (DetachFromMeasure does).
+// The record body is the measure id and the position; subclasses write theirs after it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/CChunk.h"
+
+namespace corv {
+
+class IChunkMeasure;
+
+class CMeasureChunk : public CChunk {
+public:
+    static constexpr std::int32_t kMaxPosition = 0x8000;
+
+    CMeasureChunk(TKindCode kind, TObjectId id) : CChunk(kind, id) {}
+
+    // True for the visible pieces of spanning markings.
+    virtual bool IsSpanPiece() const { return false; }
+    // Whether the kind is one of the visible pieces of spanning markings ("slu~", "cre~", ...).
+    static bool IsSpanPieceKind(TKindCode kind);
+    virtual void UnhighlightAll() { Unhighlight(); }
+    virtual void SetUncommonName(const std::string&) {}
+    virtual std::string GetUncommonName() const { return {}; }
+
+    // Makes the measure this chunk's measure and lets the measure list it. False, changing nothing, when the
+    // chunk is in that measure already.
+    virtual bool AttachToMeasure(IChunkMeasure& measure);
+    // Takes the chunk out of `measure`, appending it to `deleted` when given and deleting it when
+    // `deleteChunk` is set. False, changing nothing, when the chunk is not in that measure.
+    virtual bool DetachFromMeasure(IChunkMeasure& measure, bool deleteChunk, std::vector<CScoreObject*>* deleted);
+
+    // Whether the chunk accepts `position`; when not, `alternative` holds the position it proposes.
+    virtual bool CanMoveTo(std::int32_t position, std::int32_t& alternative) const;
+    // Measure-position symbols answer their vertical staff position; others 0.
+    virtual std::int32_t GetStaffPosition() const { return 0; }
+    virtual void SetPosition(std::int32_t position) { m_position = position; }
+    virtual void Relayout() {}
+    virtual bool IsSelectedOfKind(TKindCode) const { return IsSelected(); }
+    // Ticks from the start of the measure, interpolated between the vertical events around the chunk.
+    virtual std::int32_t GetTimeOffset() const;
+
+    bool IsMeasureChunk() const override { return true; }
+    void InitReferences() override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    CScoreObject* GetOwner() const override;
+
+    IChunkMeasure* GetMeasure() const { return m_measure; }
+    std::int32_t GetPosition() const { return m_position; }
+    // Page x: content left + content width x position / 0x8000, cut toward zero; 0 without a measure.
+    int GetX() const;
+    // The system's index in the high 32 bits, the position in the low 32 bits.
+    std::int64_t GetOrderKey() const;
+    // The measure id read from the record, until the load has linked it.
+    TObjectId GetMeasureIdReference() const;
+    // The position a horizontal drag to page x asks for: clamped to 0..0x8000 and replaced by the chunk's
+    // proposal when it does not accept it. The current position without a measure.
+    std::int32_t PositionForDrag(int x) const;
+
+private:
+    IChunkMeasure* m_measure = nullptr;
+    std::int32_t m_position = 0;
+};
+
+}  // namespace corv

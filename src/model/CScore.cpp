@@ -1,0 +1,335 @@
+#include "model/CScore.h"
+
+#include <algorithm>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/CPaletteState.h"
+#include "base/DizFormat.h"
+#include "base/IDizDocument.h"
+#include "base/StringTable.h"
+#include "model/IScorePart.h"
+#include "model/PageImageList.h"
+#include "model/ScoreLoading.h"
+#include "platform/CodePage.h"
+
+namespace corv {
+namespace {
+
+constexpr TKindCode kScoreKind = MakeKind("scor");
+constexpr TKindCode kPartKind = MakeKind("part");
+
+// Versions that changed the score record. Older documents have no records at all (a legacy format).
+constexpr int kFirstRecordVersion = 512;
+constexpr int kDrumTrackPartVersion = 513;
+constexpr int kFirstEditVersion = 516;
+constexpr int kPercussionVersion = 525;
+constexpr int kPortVolumeVersion = 528;
+constexpr int kLastDrumKeyMapVersion = 575;  // the header's own drum-key map ends here
+constexpr int kPaletteStateVersion = 581;
+
+constexpr int kHeaderDrumKeyMap = 4;  // the header's map is the fifth map of the stream
+constexpr std::uint32_t kDefaultPercussionPan = 64;
+constexpr std::uint32_t kDefaultPercussionVolume = 100;
+
+// The record length is 16 bits, so a score record longer than 64 KB was stored with its length wrapped; what
+// the header reader consumed must still agree with it modulo 64 KB, or the header was misread.
+bool HeaderEndsWithRecord(const CDizReadStream& in, const TDizRecord& record) {
+    const int consumed = in.Position() - record.start;
+    return (consumed & kDizMaxLength) == record.length;
+}
+
+}  // namespace
+
+CScore::CScore() : CScoreObject(kScoreKind, 0) {
+    m_portVolumeLeft.fill(kFullPortVolume);
+    m_portVolumeRight.fill(kFullPortVolume);
+}
+
+CScore::~CScore() = default;
+
+std::int32_t* CScore::GetIdCounter() const {
+    return m_document ? m_document->GetIdCounter() : nullptr;
+}
+
+IPropertiesOwner* CScore::GetDocumentProperties() const {
+    return m_document ? m_document->GetDocumentProperties() : nullptr;
+}
+
+void CScore::SetParam(int index, bool value) {
+    if (index == 0)
+        m_firstEdit = value;
+}
+
+void CScore::SetPortVolumes(int port, std::uint32_t left, std::uint32_t right) {
+    m_portVolumeLeft.at(static_cast<std::size_t>(port)) = left;
+    m_portVolumeRight.at(static_cast<std::size_t>(port)) = right;
+}
+
+IScorePart* CScore::GetPart(int index) const {
+    if (index < 0 || index >= GetPartCount())
+        return nullptr;
+    return m_parts[static_cast<std::size_t>(index)].get();
+}
+
+void CScore::AddPart(std::unique_ptr<IScorePart> part) {
+    if (!part)
+        return;
+    part->SetScore(this);
+    m_parts.push_back(std::move(part));
+    UpdatePartIndexes();
+}
+
+void CScore::RemovePartAt(int index) {
+    if (index < 0 || index >= GetPartCount())
+        return;
+    const auto at = m_parts.begin() + index;
+    if (at->get() == m_drumTrackPart)
+        m_drumTrackPart = nullptr;
+    m_parts.erase(at);
+    UpdatePartIndexes();
+}
+
+void CScore::UpdatePartIndexes() {
+    for (int i = 0; i < GetPartCount(); ++i) {
+        if (IScorePart* part = GetPart(i))
+            part->SetPartIndex(i);
+    }
+}
+
+IScorePart* CScore::FindPartById(TObjectId id) const {
+    for (const auto& part : m_parts) {
+        if (part && part->GetPartObject().GetId() == id)
+            return part.get();
+    }
+    return nullptr;
+}
+
+int CScore::GetPartIndex(const IScorePart* part) const {
+    for (int i = 0; i < GetPartCount(); ++i) {
+        if (part && GetPart(i) == part)
+            return i;
+    }
+    return -1;
+}
+
+int CScore::CountMarkedParts() {
+    int count = 0;
+    for (const auto& part : m_parts) {
+        if (part->GetPartObject().UpdateMarked())
+            ++count;
+    }
+    return count;
+}
+
+IScorePart* CScore::GetFirstMarkedPart() const {
+    for (const auto& part : m_parts) {
+        if (part->GetPartObject().IsMarked())
+            return part.get();
+    }
+    return nullptr;
+}
+
+std::int32_t CScore::NextChangeCount(std::int32_t counter) {
+    const std::int32_t next = counter == INT32_MAX ? INT32_MIN : counter + 1;
+    return next == 0 ? 1 : next;
+}
+
+void CScore::Repaginate(IScorePart* part) {
+    const bool longView = m_viewMode == ViewMode::LongView;
+    if (part) {
+        part->Paginate(longView);
+    } else {
+        for (const auto& each : m_parts)
+            each->Paginate(longView);
+    }
+    m_changeCounter = NextChangeCount(m_changeCounter);
+}
+
+void CScore::SetViewMode(ViewMode mode) {
+    m_viewMode = mode;
+    Repaginate();
+}
+
+bool CScore::HasPageImages() const {
+    return std::any_of(m_parts.begin(), m_parts.end(),
+                       [](const auto& part) { return part->GetPageImages().HasEntries(); });
+}
+
+bool CScore::AllPageImagesLoaded() const {
+    return std::all_of(m_parts.begin(), m_parts.end(),
+                       [](const auto& part) { return part->GetPageImages().AllLoaded(); });
+}
+
+void CScore::Save(CDizWriteStream& out, bool selectionOnly) {
+    std::vector<IScorePart*> saved;
+    for (const auto& part : m_parts) {
+        if (!selectionOnly || part->GetPartObject().IsMarked())
+            saved.push_back(part.get());
+    }
+    out.WriteHeader();
+    out.BeginChunk(GetKind(), GetId());
+    out.WriteBE(static_cast<std::uint32_t>(saved.size()), 2);
+    for (IScorePart* part : saved)
+        out.WriteBE(part->GetPartObject().GetId(), 4);
+    WriteHeader(out);
+    out.EndChunk();
+    for (IScorePart* part : saved)
+        part->Save(out, selectionOnly);
+}
+
+void CScore::WriteHeader(CDizWriteStream& out) const {
+    out.WriteString(m_title, kTextCodeUtf8);
+    out.WriteString(m_composer, kTextCodeUtf8);
+    out.WriteBE(static_cast<std::uint32_t>(m_defaultTempo.beatUnit), 2);
+    out.WriteBE(m_defaultTempo.dotted ? 1 : 0, 1);
+    out.WriteBE(static_cast<std::uint32_t>(m_defaultTempo.beatsPerMinute), 2);
+    // TODO: the instrument template table, the text styles and the document property store write their
+    // blocks here once their libraries are linked into the score.
+    // A score saved without a document still writes a palette block (an invalid state, one byte), so that
+    // every file this program writes reads back.
+    const CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
+    (palette ? *palette : CPaletteState()).Write(out);
+    // TODO: the drum track list writes its block here once its library is linked into the score.
+    out.WriteBE(m_drumTrackPart ? m_drumTrackPart->GetPartObject().GetId() : 0, 4);
+    // The volumes the score holds: those read from the file, or set from the MIDI model, so that saving a
+    // score whose MIDI model was never built keeps them.
+    for (int port = 0; port < kPortCount; ++port) {
+        out.WriteBE(m_portVolumeLeft[static_cast<std::size_t>(port)], 2);
+        out.WriteBE(m_portVolumeRight[static_cast<std::size_t>(port)], 2);
+    }
+    // TODO: the percussion instrument of the document's instrument list gives pan and volume once that list
+    // is linked into the score.
+    out.WriteBE(kDefaultPercussionPan, 4);
+    out.WriteBE(kDefaultPercussionVolume, 4);
+    out.WriteBE(m_firstEdit ? 1 : 0, 1);
+}
+
+void CScore::ReadHeader(CDizReadStream& in) {
+    const int version = in.GetVersion();
+    m_title = in.ReadString(kTextCodeUtf8);
+    m_composer = in.ReadString(kTextCodeUtf8);
+    m_defaultTempo.beatUnit = static_cast<int>(in.ReadBE(2));
+    m_defaultTempo.dotted = in.ReadBE(1) != 0;
+    m_defaultTempo.beatsPerMinute = static_cast<int>(in.ReadBE(2));
+    // TODO: instrument templates, text styles and document properties (see WriteHeader).
+    if (version >= kPaletteStateVersion) {
+        CPaletteState scratch;
+        CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
+        (palette ? *palette : scratch).Read(in);
+    }
+    // TODO: the drum track list (see WriteHeader).
+    m_drumTrackPartId = version >= kDrumTrackPartVersion ? in.ReadBE(4) : 0;
+    if (version <= kLastDrumKeyMapVersion) {
+        // The staff records of such files take their percussion layout from this map.
+        auto& maps = in.DrumKeyMaps();
+        in.ReadBytes(maps.data() + kHeaderDrumKeyMap * kDrumMapSlots, kDrumMapSlots);
+    }
+    if (version >= kPortVolumeVersion) {
+        for (int port = 0; port < kPortCount; ++port) {
+            m_portVolumeLeft[static_cast<std::size_t>(port)] = in.ReadBE(2);
+            m_portVolumeRight[static_cast<std::size_t>(port)] = in.ReadBE(2);
+        }
+    }
+    if (version >= kPercussionVersion) {
+        // TODO: give these to the document instrument list's percussion instrument once it is linked.
+        in.ReadBE(4);
+        in.ReadBE(4);
+    }
+    if (version >= kFirstEditVersion)
+        m_firstEdit = in.ReadBE(1) != 0;
+}
+
+int CScore::LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory) {
+    Reset();
+    m_document = document;
+    in.ReadHeader();
+    if (in.GetMagic() != kDizMagic && in.GetMagic() != kDizMagicAlt)
+        return kStrNotAScoreDocument;
+    // TODO: documents older than the record format need the legacy reader; until it exists they are refused
+    // like documents from a newer program.
+    if (in.GetVersion() > kDizVersion || in.GetVersion() < kFirstRecordVersion)
+        return kStrIncorrectFileVersion;
+    const int error = Load(in, factory);
+    if (error != 0)
+        Reset();
+    return error;
+}
+
+int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
+    std::int32_t ownCounter = 0;
+    std::int32_t* counter = GetIdCounter();
+    if (!counter)
+        counter = &ownCounter;
+
+    // The score record: its kind is not checked, its part ids and header are read in place.
+    TDizRecord record;
+    if (!in.BeginRecord(record))
+        return kStrFileDamaged;
+    const int partCount = static_cast<int>(in.ReadBE(2));
+    std::vector<TObjectId> partIds(static_cast<std::size_t>(partCount));
+    for (TObjectId& id : partIds)
+        id = in.ReadBE(4);
+    ReadHeader(in);
+    if (in.IsDamaged() || !HeaderEndsWithRecord(in, record))
+        return kStrFileDamaged;
+
+    std::vector<CScoreObject*> list;
+    if (!LoadChunkList(list, in, factory)) {
+        DeleteUnowned(list);
+        return kStrFileDamaged;
+    }
+
+    // Each part takes the slots that name its id. A slot named twice, or a part in two slots, would be owned
+    // twice: the file is refused then.
+    bool damaged = false;
+    m_parts.resize(partIds.size());
+    for (CScoreObject* object : list) {
+        if (object->GetKind() != kPartKind)
+            continue;
+        auto* part = dynamic_cast<IScorePart*>(object);
+        if (!part)
+            continue;
+        int taken = 0;
+        for (std::size_t i = 0; i < partIds.size(); ++i) {
+            if (partIds[i] != object->GetId())
+                continue;
+            if (m_parts[i] || ++taken > 1) {
+                damaged = true;
+                continue;
+            }
+            m_parts[i].reset(part);
+        }
+        if (taken == 0)
+            continue;  // not listed: nothing owns it, and the load below deletes it and reports the file
+        part->AttachAfterLoad(*this);
+        if (object->GetId() == m_drumTrackPartId)
+            m_drumTrackPart = part;
+    }
+    if (damaged) {
+        DeleteUnowned(list);
+        return kStrFileDamaged;
+    }
+
+    const int unowned = FinishLoad(list, *counter);
+    const bool slotLeftEmpty = std::any_of(m_parts.begin(), m_parts.end(), [](const auto& part) { return !part; });
+    if (unowned > 0 || slotLeftEmpty || in.IsDamaged())
+        return kStrFileDamaged;
+    // TODO: relink the signatures and recompute the event times of every part once parts hold systems.
+    UpdatePartIndexes();
+    return 0;
+}
+
+void CScore::Reset() {
+    m_parts.clear();
+    m_drumTrackPart = nullptr;
+    m_drumTrackPartId = 0;
+    m_portVolumeLeft.fill(kFullPortVolume);
+    m_portVolumeRight.fill(kFullPortVolume);
+    m_defaultTempo = TDefaultTempo();
+    m_title.clear();
+    m_composer.clear();
+    m_firstEdit = false;
+}
+
+}  // namespace corv

@@ -1,0 +1,132 @@
+#pragma once
+// The root of a score document's model: the parts, the score-wide settings saved in the score header (title,
+// composer, default tempo, MIDI port volumes, the first-edit flag and the document tables), the change
+// counter that tells views to lay out again, and the document's save and load.
+//
+// Owned by its document; the score owns its parts and deletes them with itself. A whole document is the file
+// header, the "scor" record (part ids and the score header) and then each part's records in part order.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/CKindFactory.h"
+#include "model/CScoreObject.h"
+
+namespace corv {
+
+class CDizReadStream;
+class CDizWriteStream;
+class IDizDocument;
+class IPropertiesOwner;
+class IScorePart;
+
+// String-table id for a file that is no score document at all (neither "DIZ " nor "DIZX").
+constexpr int kStrNotAScoreDocument = 90100;
+
+class CScore : public CScoreObject {
+public:
+    static constexpr int kPortCount = 32;
+    static constexpr std::uint32_t kFullPortVolume = 0xFFFF;
+
+    enum class ViewMode { Horizontal = 0, Vertical = 1, Facing = 2, LongView = 3 };
+
+    struct TDefaultTempo {
+        int beatUnit = 4;  // note-value code: 3 half, 4 quarter, ...
+        bool dotted = false;
+        int beatsPerMinute = 120;
+        bool operator==(const TDefaultTempo&) const = default;
+    };
+
+    CScore();
+    ~CScore() override;
+    CScore(const CScore&) = delete;
+    CScore& operator=(const CScore&) = delete;
+
+    IDizDocument* GetDocument() const { return m_document; }
+    void SetDocument(IDizDocument* document) { m_document = document; }
+    // The document's id counter and property store, or null without a document.
+    std::int32_t* GetIdCounter() const;
+    IPropertiesOwner* GetDocumentProperties() const;
+
+    const std::string& GetTitle() const { return m_title; }
+    void SetTitle(std::string title) { m_title = std::move(title); }
+    const std::string& GetComposer() const { return m_composer; }
+    void SetComposer(std::string composer) { m_composer = std::move(composer); }
+    const TDefaultTempo& GetDefaultTempo() const { return m_defaultTempo; }
+    void SetDefaultTempo(const TDefaultTempo& tempo) { m_defaultTempo = tempo; }
+    // Index 0 is the first-edit flag (set on a score that came out of recognition); other indexes answer false
+    // and ignore changes.
+    bool GetParam(int index) const { return index == 0 && m_firstEdit; }
+    void SetParam(int index, bool value);
+
+    // Left and right master volume of MIDI output ports 0..31, as read from the file (0xFFFF by default).
+    std::uint32_t GetPortVolumeLeft(int port) const { return m_portVolumeLeft.at(static_cast<std::size_t>(port)); }
+    std::uint32_t GetPortVolumeRight(int port) const { return m_portVolumeRight.at(static_cast<std::size_t>(port)); }
+    void SetPortVolumes(int port, std::uint32_t left, std::uint32_t right);
+
+    // Parts.
+    int GetPartCount() const { return static_cast<int>(m_parts.size()); }
+    IScorePart* GetPart(int index) const;
+    // Appends the part, makes this score its owner and renumbers the part indexes.
+    void AddPart(std::unique_ptr<IScorePart> part);
+    // Deletes the part at the index (clearing the drum-track part when it was that one) and renumbers.
+    void RemovePartAt(int index);
+    void UpdatePartIndexes();
+    IScorePart* FindPartById(TObjectId id) const;
+    // -1 when the part is not this score's.
+    int GetPartIndex(const IScorePart* part) const;
+    // The number of parts whose UpdateMarked answers true (updating them on the way).
+    int CountMarkedParts();
+    IScorePart* GetFirstMarkedPart() const;
+    IScorePart* GetDrumTrackPart() const { return m_drumTrackPart; }
+    void SetDrumTrackPart(IScorePart* part) { m_drumTrackPart = part; }
+
+    // Layout. Every re-pagination adds 1 to the change counter, which is never 0; views compare it with the
+    // value they last laid out.
+    std::int32_t GetChangeCounter() const { return m_changeCounter; }
+    static std::int32_t NextChangeCount(std::int32_t counter);
+    // Paginates the part, or every part in order when none is given.
+    void Repaginate(IScorePart* part = nullptr);
+    ViewMode GetViewMode() const { return m_viewMode; }
+    void SetViewMode(ViewMode mode);
+
+    // Page images of the parts.
+    bool HasPageImages() const;
+    // False when any part's page image could not be reopened; the shell tells the user after an open.
+    bool AllPageImagesLoaded() const;
+
+    // Writes the whole document; with selectionOnly set only the marked parts, each saving what is marked.
+    void Save(CDizWriteStream& out, bool selectionOnly);
+    // Opens a document from a stream filled by LoadFile: checks magic and version, then loads. Answers 0 when
+    // the score holds the document, else the string-table id of what the shell tells the user
+    // (kStrNotAScoreDocument, kStrIncorrectFileVersion, kStrFileDamaged); the score is then left empty. A
+    // damaged file never loads as part of a score.
+    int LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory = ScoreKindFactory());
+
+private:
+    // The records after the file header; answers 0 or kStrFileDamaged.
+    int Load(CDizReadStream& in, const CKindFactory& factory);
+    void WriteHeader(CDizWriteStream& out) const;
+    void ReadHeader(CDizReadStream& in);
+    // Back to a freshly constructed score (the document stays): deletes the parts.
+    void Reset();
+
+    IDizDocument* m_document = nullptr;
+    std::array<std::uint32_t, kPortCount> m_portVolumeLeft{};
+    std::array<std::uint32_t, kPortCount> m_portVolumeRight{};
+    IScorePart* m_drumTrackPart = nullptr;
+    TObjectId m_drumTrackPartId = 0;  // as read from the file, used only while loading
+    // Owned. Only a load in progress leaves a slot empty, and it never returns with one.
+    std::vector<std::unique_ptr<IScorePart>> m_parts;
+    std::int32_t m_changeCounter = 1;
+    ViewMode m_viewMode = ViewMode::Vertical;
+    TDefaultTempo m_defaultTempo;
+    std::string m_title;
+    std::string m_composer;
+    bool m_firstEdit = false;
+};
+
+}  // namespace corv
