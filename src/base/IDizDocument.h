@@ -1,8 +1,8 @@
 #pragma once
 // What a record reader or the score may ask of the document a stream is loading into: its object-id counter,
-// its property store, its palette state, the reader of page images. The document implements it; streams and the score only carry the
-// pointer, which may be null for fragments that load without a document. Every answer may be null when the
-// document has no such service (a test double, a clipboard document).
+// its property store, its palette state, the reader of page images. The document implements it; streams and the score
+// only carry the pointer, which may be null for fragments that load without a document. Every answer may be null when
+// the document has no such service (a test double, a clipboard document).
 
 #include <cstdint>
 

@@ -119,8 +119,7 @@ int CMeasureChunk::GetX() const {
 
 std::int64_t CMeasureChunk::GetOrderKey() const {
     const std::int64_t system = m_measure ? m_measure->GetSystemIndex() : 0;
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(system) << 32) |
-           static_cast<std::uint32_t>(m_position);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(system) << 32) | static_cast<std::uint32_t>(m_position);
 }
 
 TObjectId CMeasureChunk::GetMeasureIdReference() const {

@@ -64,7 +64,7 @@ bool PageImageEntry::Load(const std::string& folder, IPageImageReader* reader) {
 }
 
 std::optional<PageImageEntry::TScaledSize> PageImageEntry::GetScaledSize(int zoom, int pageWidth,
-                                                                        int pageHeight) const {
+                                                                         int pageHeight) const {
     if (!m_loaded)
         return std::nullopt;
     double scale = kPageUnitsPerInch / m_resolution;  // page units per pixel

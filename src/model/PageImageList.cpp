@@ -52,8 +52,7 @@ bool PageImageList::HasEntries() const {
 }
 
 bool PageImageList::AllLoaded() const {
-    return std::all_of(m_slots.begin(), m_slots.end(),
-                       [](const auto& entry) { return !entry || entry->IsLoaded(); });
+    return std::all_of(m_slots.begin(), m_slots.end(), [](const auto& entry) { return !entry || entry->IsLoaded(); });
 }
 
 void PageImageList::FillItems(std::vector<TItem>& items, int partIndex) const {

@@ -5,8 +5,8 @@
 
 namespace corv {
 
-void SourceImageRect::Set(std::int16_t pageIndex, std::int32_t leftEdge, std::int32_t topEdge,
-                          std::int32_t rightEdge, std::int32_t bottomEdge) {
+void SourceImageRect::Set(std::int16_t pageIndex, std::int32_t leftEdge, std::int32_t topEdge, std::int32_t rightEdge,
+                          std::int32_t bottomEdge) {
     page = pageIndex;
     left = leftEdge;
     top = topEdge;

@@ -76,10 +76,8 @@ TEST(CPaletteStateTest, OtherCountsAreReadPastAndLeaveTheStateInvalid) {
         std::uint32_t tools, customs, bars, subPalettes;
         bool valid;
     } cases[] = {
-        {"expected counts", 174, 5, 7, 18, true},
-        {"more tools", 180, 5, 7, 18, false},
-        {"no custom values", 174, 0, 7, 18, false},
-        {"fewer bars", 174, 5, 3, 18, false},
+        {"expected counts", 174, 5, 7, 18, true},    {"more tools", 180, 5, 7, 18, false},
+        {"no custom values", 174, 0, 7, 18, false},  {"fewer bars", 174, 5, 3, 18, false},
         {"more sub-palettes", 174, 5, 7, 20, false},
     };
     for (const auto& c : cases) {

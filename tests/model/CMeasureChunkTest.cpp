@@ -39,8 +39,9 @@ public:
     void AddChunk(CMeasureChunk& chunk) override {
         if (!chunk.AttachToMeasure(*this))
             m_chunks.push_back(&chunk);
-        std::stable_sort(m_chunks.begin(), m_chunks.end(),
-                         [](const CMeasureChunk* a, const CMeasureChunk* b) { return a->GetPosition() < b->GetPosition(); });
+        std::stable_sort(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* a, const CMeasureChunk* b) {
+            return a->GetPosition() < b->GetPosition();
+        });
     }
     void RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) override {
         if (chunk.DetachFromMeasure(*this, deleteChunk, deleted))
@@ -99,11 +100,8 @@ TEST(CMeasureChunkTest, DragPositionIsClampedToTheContent) {
         int x;
         std::int32_t position;
     } cases[] = {
-        {"left of the content", 500, 0},
-        {"at the left edge", 1000, 0},
-        {"middle", 2500, 0x4000},
-        {"right edge", 4000, 0x8000},
-        {"right of the content", 9000, 0x8000},
+        {"left of the content", 500, 0}, {"at the left edge", 1000, 0},          {"middle", 2500, 0x4000},
+        {"right edge", 4000, 0x8000},    {"right of the content", 9000, 0x8000},
     };
     CTestMeasure measure;
     CMeasureChunk& chunk = measure.Add(kText, 0x100);
@@ -212,7 +210,7 @@ TEST(CMeasureChunkTest, SpanPieceKinds) {
     const struct {
         const char* kind;
         bool piece;
-    } cases[] = {{"slu~", true}, {"cre~", true}, {"oss~", true}, {"tri~", true},
+    } cases[] = {{"slu~", true},  {"cre~", true},  {"oss~", true}, {"tri~", true},
                  {"tie~", false}, {"bea~", false}, {"slur", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -23,8 +23,8 @@
 namespace corv {
 namespace {
 
-using testing::ElementsAre;
 using test::CDizFixtureWriter;
+using testing::ElementsAre;
 
 constexpr TKindCode kPart = MakeKind("part");
 constexpr TKindCode kItem = MakeKind("titm");
@@ -217,8 +217,8 @@ TEST(CScoreTest, EveryVersionLoadsTheHeaderFieldsItHas) {
     const struct {
         int version;
         std::uint32_t magic;
-    } cases[] = {{512, kDizMagic}, {513, kDizMagic}, {515, kDizMagic}, {516, kDizMagic}, {524, kDizMagic},
-                 {525, kDizMagic}, {527, kDizMagic}, {528, kDizMagic}, {575, kDizMagic}, {576, kDizMagic},
+    } cases[] = {{512, kDizMagic}, {513, kDizMagic}, {515, kDizMagic}, {516, kDizMagic},   {524, kDizMagic},
+                 {525, kDizMagic}, {527, kDizMagic}, {528, kDizMagic}, {575, kDizMagic},   {576, kDizMagic},
                  {580, kDizMagic}, {581, kDizMagic}, {585, kDizMagic}, {585, kDizMagicAlt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.version << (c.magic == kDizMagicAlt ? " DIZX" : " DIZ "));
