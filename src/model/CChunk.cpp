@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/CDizWriteStream.h"
-#include "model/IChunkRecordPool.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 
 namespace corv {
 namespace {
@@ -20,28 +22,41 @@ bool EraseIndex(std::vector<int>& indices, int index) {
 }  // namespace
 
 CChunk::~CChunk() {
+    // Taken out of the members first: releasing a record calls back into RemoveLayoutBox or RemoveDragHandle,
+    // which must find nothing left to remove.
+    const std::vector<int> boxes = std::move(m_layoutBoxes);
+    const std::vector<int> handles = std::move(m_dragHandles);
+    m_layoutBoxes.clear();
+    m_dragHandles.clear();
     if (m_layoutBoxPool) {
-        for (int index : m_layoutBoxes)
-            m_layoutBoxPool->ReleaseRecord(index);
+        for (int index : boxes) {
+            (*m_layoutBoxPool)[index].SetOwnerField(nullptr);
+            (*m_layoutBoxPool)[index].Release();
+            m_layoutBoxPool->Free(index);
+        }
     }
     if (m_dragHandlePool) {
-        for (int index : m_dragHandles)
-            m_dragHandlePool->ReleaseRecord(index);
+        for (int index : handles) {
+            (*m_dragHandlePool)[index].Release();
+            m_dragHandlePool->Free(index);
+        }
     }
 }
 
-void CChunk::AddDragHandle(IChunkRecordPool& pool, int index) {
+void CChunk::AddDragHandle(CDragHandlePool& pool, int index) {
     if (!m_dragHandlePool)
         m_dragHandlePool = &pool;
     m_dragHandles.push_back(index);
 }
 
 void CChunk::RemoveDragHandle(int index, bool release) {
-    if (EraseIndex(m_dragHandles, index) && release && m_dragHandlePool)
-        m_dragHandlePool->ReleaseRecord(index);
+    if (!EraseIndex(m_dragHandles, index) || !release || !m_dragHandlePool)
+        return;
+    (*m_dragHandlePool)[index].Release();
+    m_dragHandlePool->Free(index);
 }
 
-void CChunk::AddLayoutBox(IChunkRecordPool& pool, int index) {
+void CChunk::AddLayoutBox(CLayoutBoxPool& pool, int index) {
     if (!m_layoutBoxPool)
         m_layoutBoxPool = &pool;
     m_layoutBoxes.push_back(index);
@@ -50,10 +65,12 @@ void CChunk::AddLayoutBox(IChunkRecordPool& pool, int index) {
 void CChunk::RemoveLayoutBox(int index, bool release) {
     if (!EraseIndex(m_layoutBoxes, index) || !m_layoutBoxPool)
         return;
-    if (release)
-        m_layoutBoxPool->ReleaseRecord(index);
-    else
-        m_layoutBoxPool->ClearRecordOwner(index);
+    CLayoutBox& box = (*m_layoutBoxPool)[index];
+    box.SetOwnerField(nullptr);
+    if (release) {
+        box.Release();
+        m_layoutBoxPool->Free(index);
+    }
 }
 
 void CChunk::Save(CDizWriteStream& out, bool selectionOnly) {

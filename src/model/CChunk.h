@@ -8,14 +8,15 @@
 
 #include <vector>
 
+#include "layout/ILayoutOwner.h"
+#include "layout/LayoutFwd.h"
 #include "model/CScoreObject.h"
 
 namespace corv {
 
 class CDizWriteStream;
-class IChunkRecordPool;
 
-class CChunk : public CScoreObject {
+class CChunk : public CScoreObject, public ILayoutOwner {
 public:
     CChunk(TKindCode kind, TObjectId id) : CScoreObject(kind, id) {}
     ~CChunk() override;
@@ -29,14 +30,15 @@ public:
     // spanning marking answer the id of the marking's data object.
     virtual TObjectId GetId() const { return CScoreObject::GetId(); }
 
+    CScoreObject& GetLayoutObject() override { return *this; }
     // Remembers the pool (the first time) and appends the index.
-    virtual void AddDragHandle(IChunkRecordPool& pool, int index);
-    // Removes the index from the list; with release set, the record goes back to the pool.
-    virtual void RemoveDragHandle(int index, bool release);
-    virtual void AddLayoutBox(IChunkRecordPool& pool, int index);
-    // When the index is the chunk's, removes it and clears the box's owner; with release set, the box goes
-    // back to the pool.
-    virtual void RemoveLayoutBox(int index, bool release);
+    void AddDragHandle(CDragHandlePool& pool, int index) override;
+    // Removes the index from the list; with release set, the handle is released and goes back to the pool.
+    void RemoveDragHandle(int index, bool release) override;
+    void AddLayoutBox(CLayoutBoxPool& pool, int index) override;
+    // When the index is the chunk's, removes it and clears the box's owner; with release set, the box is
+    // released and goes back to the pool.
+    void RemoveLayoutBox(int index, bool release) override;
     // Forgets every box index without touching the pool (the pool was reset as a whole).
     virtual void ClearLayoutBoxes() { m_layoutBoxes.clear(); }
 
@@ -69,8 +71,8 @@ private:
     std::vector<int> m_layoutBoxes;  // indices into m_layoutBoxPool, in the order they were added
     std::vector<int> m_dragHandles;  // indices into m_dragHandlePool
     bool m_hidden = false;
-    IChunkRecordPool* m_layoutBoxPool = nullptr;
-    IChunkRecordPool* m_dragHandlePool = nullptr;
+    CLayoutBoxPool* m_layoutBoxPool = nullptr;
+    CDragHandlePool* m_dragHandlePool = nullptr;
 };
 
 }  // namespace corv

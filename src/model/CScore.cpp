@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/properties/CPropertySet.h"
+#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/CPaletteState.h"
@@ -34,6 +36,28 @@ constexpr std::uint32_t kDefaultPercussionVolume = 100;
 
 // The record length is 16 bits, so a score record longer than 64 KB was stored with its length wrapped; what
 // the header reader consumed must still agree with it modulo 64 KB, or the header was misread.
+// The document property block: the preference list, then the settings list, each ended by id 0. A list is
+// written empty when the document (or its store) lacks it, so that the block always reads back as two lists.
+void WriteDocumentProperties(CDizWriteStream& out, const IPropertiesOwner* properties) {
+    for (const CPropertySet* set :
+         {properties ? properties->PreferenceSet() : nullptr, properties ? properties->SettingsSet() : nullptr}) {
+        if (set)
+            set->WriteStream(out);
+        else
+            out.WriteBE(0, 4);
+    }
+}
+
+// Without a store the lists are read past.
+void ReadDocumentProperties(CDizReadStream& in, IPropertiesOwner* properties) {
+    if (properties) {
+        properties->ReadStream(in);
+        return;
+    }
+    if (CPropertySet::ReadStream(in, nullptr))
+        CPropertySet::ReadStream(in, nullptr);
+}
+
 bool HeaderEndsWithRecord(const CDizReadStream& in, const TDizRecord& record) {
     const int consumed = in.Position() - record.start;
     return (consumed & kDizMaxLength) == record.length;
@@ -184,8 +208,9 @@ void CScore::WriteHeader(CDizWriteStream& out) const {
     out.WriteBE(static_cast<std::uint32_t>(m_defaultTempo.beatUnit), 2);
     out.WriteBE(m_defaultTempo.dotted ? 1 : 0, 1);
     out.WriteBE(static_cast<std::uint32_t>(m_defaultTempo.beatsPerMinute), 2);
-    // TODO: the instrument template table, the text styles and the document property store write their
-    // blocks here once their libraries are linked into the score.
+    // TODO: the instrument template table and the text styles write their blocks here once their library is
+    // linked into the score.
+    WriteDocumentProperties(out, GetDocumentProperties());
     // A score saved without a document still writes a palette block (an invalid state, one byte), so that
     // every file this program writes reads back.
     const CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
@@ -212,7 +237,8 @@ void CScore::ReadHeader(CDizReadStream& in) {
     m_defaultTempo.beatUnit = static_cast<int>(in.ReadBE(2));
     m_defaultTempo.dotted = in.ReadBE(1) != 0;
     m_defaultTempo.beatsPerMinute = static_cast<int>(in.ReadBE(2));
-    // TODO: instrument templates, text styles and document properties (see WriteHeader).
+    // TODO: instrument templates and text styles (see WriteHeader).
+    ReadDocumentProperties(in, GetDocumentProperties());
     if (version >= kPaletteStateVersion) {
         CPaletteState scratch;
         CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;

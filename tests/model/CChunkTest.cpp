@@ -5,22 +5,15 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
-#include "model/IChunkRecordPool.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 
 namespace corv {
 namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-// Records what the chunk gives back.
-class CRecordingPool : public IChunkRecordPool {
-public:
-    void ReleaseRecord(int index) override { m_released.push_back(index); }
-    void ClearRecordOwner(int index) override { m_ownerCleared.push_back(index); }
-    std::vector<int> m_released;
-    std::vector<int> m_ownerCleared;
-};
 
 // A chord-like chunk that owns one dependant record.
 class CChunkWithDependant : public CChunk {
@@ -34,48 +27,63 @@ public:
 };
 
 TEST(CChunkTest, DyingChunkGivesEveryRecordBackToItsPool) {
-    CRecordingPool boxes;
-    CRecordingPool handles;
+    CLayoutBoxPool boxes;
+    CDragHandlePool handles;
+    const int freeBoxes = boxes.FreeCount();
+    const int freeHandles = handles.FreeCount();
+    int box = -1;
+    int handle = -1;
     {
         CChunk chunk(MakeKind("tchk"), 1);
-        chunk.AddLayoutBox(boxes, 999);
-        chunk.AddLayoutBox(boxes, 998);
-        chunk.AddDragHandle(handles, 5);
+        box = boxes.Alloc();
+        boxes[box].SetOwner(&chunk);
+        boxes[boxes.Alloc()].SetOwner(&chunk);
+        handle = handles.Alloc();
+        handles[handle].Set(0, 0, 0, &chunk, 1);
+        EXPECT_EQ(chunk.GetLayoutBoxes().size(), 2u);
+        EXPECT_THAT(chunk.GetDragHandles(), ElementsAre(handle));
     }
-    EXPECT_THAT(boxes.m_released, ElementsAre(999, 998));
-    EXPECT_THAT(handles.m_released, ElementsAre(5));
+    EXPECT_EQ(boxes.FreeCount(), freeBoxes);
+    EXPECT_EQ(handles.FreeCount(), freeHandles);
+    EXPECT_TRUE(boxes[box].IsFree());
+    EXPECT_EQ(boxes[box].GetOwner(), nullptr);
 }
 
-TEST(CChunkTest, RemovingARecordReleasesItOnlyWhenAsked) {
-    CRecordingPool boxes;
-    CRecordingPool handles;
+TEST(CChunkTest, RemovingABoxReleasesItOnlyWhenAsked) {
+    CLayoutBoxPool boxes;
+    CDragHandlePool handles;
     CChunk chunk(MakeKind("tchk"), 1);
-    chunk.AddLayoutBox(boxes, 10);
-    chunk.AddLayoutBox(boxes, 11);
-    chunk.AddDragHandle(handles, 20);
-    chunk.AddDragHandle(handles, 21);
+    const int kept = boxes.Alloc();
+    const int released = boxes.Alloc();
+    boxes[kept].SetOwner(&chunk);
+    boxes[released].SetOwner(&chunk);
+    const int handle = handles.Alloc();
+    handles[handle].Set(0, 0, 0, &chunk, 1);
+    const int freeBoxes = boxes.FreeCount();
 
-    chunk.RemoveLayoutBox(10, false);
-    chunk.RemoveLayoutBox(11, true);
-    chunk.RemoveLayoutBox(12, true);  // not the chunk's: the pool is not touched
-    chunk.RemoveDragHandle(20, false);
-    chunk.RemoveDragHandle(21, true);
+    chunk.RemoveLayoutBox(kept, false);
+    chunk.RemoveLayoutBox(released, true);
+    chunk.RemoveLayoutBox(released, true);  // no longer the chunk's: nothing happens twice
+    chunk.RemoveDragHandle(handle, true);
 
-    EXPECT_THAT(boxes.m_ownerCleared, ElementsAre(10));
-    EXPECT_THAT(boxes.m_released, ElementsAre(11));
-    EXPECT_THAT(handles.m_released, ElementsAre(21));
+    EXPECT_EQ(boxes[kept].GetOwner(), nullptr);
+    EXPECT_FALSE(boxes[kept].IsFree());
+    EXPECT_TRUE(boxes[released].IsFree());
+    EXPECT_EQ(boxes.FreeCount(), freeBoxes + 1);
     EXPECT_THAT(chunk.GetLayoutBoxes(), IsEmpty());
     EXPECT_THAT(chunk.GetDragHandles(), IsEmpty());
 }
 
 TEST(CChunkTest, ClearedBoxesAreNotReleasedAgain) {
-    CRecordingPool boxes;
+    CLayoutBoxPool boxes;
+    const int box = boxes.Alloc();
     {
         CChunk chunk(MakeKind("tchk"), 1);
-        chunk.AddLayoutBox(boxes, 3);
+        boxes[box].SetOwner(&chunk);
         chunk.ClearLayoutBoxes();
+        boxes[box].SetOwnerField(nullptr);
     }
-    EXPECT_THAT(boxes.m_released, IsEmpty());
+    EXPECT_FALSE(boxes[box].IsFree());
 }
 
 TEST(CChunkTest, SaveWritesTheRecordThenWhatTheChunkOwns) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/properties/DocumentPropertyDeclarations.h"
+#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/CPaletteState.h"
@@ -29,12 +31,20 @@ using testing::ElementsAre;
 constexpr TKindCode kPart = MakeKind("part");
 constexpr TKindCode kItem = MakeKind("titm");
 
+constexpr std::int32_t kStartingBarNumber = 0x2032;
+
 class CTestDocument : public IDizDocument {
 public:
+    CTestDocument() {
+        DeclareDocumentPreferences(m_properties, {"Serif"});
+        DeclareDocumentSettings(m_properties);
+    }
     std::int32_t* GetIdCounter() override { return &m_counter; }
+    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
     CPaletteState* GetPaletteState() override { return &m_palette; }
     IPageImageReader* GetPageImageReader() override { return &m_reader; }
     std::int32_t m_counter = 0;
+    IPropertiesOwner m_properties;
     CPaletteState m_palette;
     test::CTiffPageReaderDouble m_reader;
 };
@@ -193,8 +203,8 @@ std::vector<std::uint8_t> BuildDocument(int version, std::uint32_t magic, const 
     fx.BeginRecord("scor", 0).BE(1, 2).BE(77, 4);
     fx.Text(h.title).Text(h.composer).BE(static_cast<std::uint32_t>(h.beatUnit), 2).BE(h.dotted, 1);
     fx.BE(static_cast<std::uint32_t>(h.beatsPerMinute), 2);
-    // The document tables' blocks (instrument templates, text styles, properties) go here once the score
-    // writes them.
+    // The instrument templates' and text styles' blocks go here once the score writes them.
+    fx.BE(0, 4).BE(0, 4);  // document properties: empty preference and settings lists
     if (fx.Has(581))
         h.palette.Write(fx.Stream());
     // The drum track list's block goes here once the score writes it.
@@ -278,6 +288,7 @@ TEST(CScoreTest, SaveLoadSaveIsStable) {
     score.SetPortVolumes(7, 0x100, 0x200);
     document.m_palette.SetValid(true);
     document.m_palette.SetToolSelected(12, true);
+    document.m_properties.SetPrefInt(kStartingBarNumber, 17);
     AddTestPart(score, 10, {"a", "b"});
     CTestPart& drums = AddTestPart(score, 11, {"ü"});
     drums.m_pageImages.SetEntry(1, "/nowhere/scan.tif", 2, "", nullptr);
@@ -297,6 +308,7 @@ TEST(CScoreTest, SaveLoadSaveIsStable) {
     EXPECT_EQ(third.GetPortVolumeLeft(7), 0x100u);
     EXPECT_EQ(third.GetDrumTrackPart(), third.GetPart(1));
     EXPECT_TRUE(thirdDocument.m_palette.IsToolSelected(12));
+    EXPECT_EQ(thirdDocument.m_properties.GetPrefInt(kStartingBarNumber), 17);
     ASSERT_EQ(TestPart(third, 0)->m_items.size(), 2u);
     EXPECT_EQ(TestPart(third, 1)->m_items[0]->m_text, "ü");
     EXPECT_EQ(TestPart(third, 1)->m_pageImages.GetSlotCount(), 2);
