@@ -6,6 +6,7 @@
 // A chunk is owned by what it is attached to (a measure, a staff's span list, a chord, a vertical event), which
 // deletes it. The chunk gives its pool records back when it dies.
 
+#include <cstdint>
 #include <vector>
 
 #include "layout/ILayoutOwner.h"
@@ -39,6 +40,9 @@ public:
     // When the index is the chunk's, removes it and clears the box's owner; with release set, the box is
     // released and goes back to the pool.
     void RemoveLayoutBox(int index, bool release) override;
+    // A plain chunk has no handles and ignores drags.
+    void CreateDragHandles(CDragHandlePool&, std::vector<int>&, CLayoutBox&) override {}
+    void DragHandle(CDragHandle&, std::int32_t, std::int32_t, COperationRecorder*) override {}
     // Forgets every box index without touching the pool (the pool was reset as a whole).
     virtual void ClearLayoutBoxes() { m_layoutBoxes.clear(); }
 
