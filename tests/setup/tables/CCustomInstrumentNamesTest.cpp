@@ -1,0 +1,83 @@
+#include "setup/tables/CCustomInstrumentNames.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "setup/tables/InstrumentNames.h"
+#include "support/TempFolder.h"
+
+namespace corv {
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CCustomInstrumentNamesTest, SavedNamesLoadBackUnchanged) {
+    test::CTempFolder temp;
+    CCustomInstrumentNames names;
+    names.SetCustomInstrumentName(0, "Fl\xC3\xBCgel");  // ü, a Windows-1252 character
+    names.SetCustomDrumName(36, "Kick");
+    ASSERT_TRUE(names.SaveCustomInstrumentNames(kSchemeCustomInstruments, kSchemeCustomDrums, temp / "my.CIF"));
+    const std::string text = ReadText(temp / "my.CIF");
+    EXPECT_EQ(text.find("[InstrumentNames]\n0=Fl\xFCgel\n1=Bright Piano\n"), 0u);
+    EXPECT_NE(text.find("[DrumNames]\n"), std::string::npos);
+    EXPECT_NE(text.find("\n36=Kick\n"), std::string::npos);
+
+    CCustomInstrumentNames read;
+    read.ResetCustomInstrumentNames();
+    ASSERT_TRUE(read.LoadCustomInstrumentNames(temp / "my.CIF"));
+    for (int i = 0; i < CCustomInstrumentNames::kNameCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.GetInstrumentName(i), names.GetInstrumentName(i));
+        if (i >= 35 && i <= 81) {
+            EXPECT_EQ(read.GetDrumName(i), names.GetDrumName(i));
+        }
+    }
+    // Reading trims the blanks around a value, also those of the numbered names.
+    EXPECT_EQ(read.GetDrumName(0), "- 1 -");
+}
+
+TEST(CCustomInstrumentNamesTest, SavingASchemeWritesItsNames) {
+    test::CTempFolder temp;
+    const CCustomInstrumentNames names;
+    ASSERT_TRUE(names.SaveCustomInstrumentNames(1, 4, temp / "mt32.CIF"));
+    CCustomInstrumentNames read;
+    ASSERT_TRUE(read.LoadCustomInstrumentNames(temp / "mt32.CIF"));
+    EXPECT_EQ(read.GetInstrumentName(0), "Acou Piano 1");
+    EXPECT_EQ(read.GetDrumName(35), "- 36 -") << "values are trimmed on reading";
+}
+
+TEST(CCustomInstrumentNamesTest, ReadOnlyFilesLoadAndMissingKeysAreEmpty) {
+    test::CTempFolder temp;
+    const auto path = temp / "old.cif";
+    std::ofstream(path) << "; written by hand\r\n[instrumentnames]\r\n  0 =  Lead Voice  \r\n5=Pad\r\n5=Ignored\r\n"
+                           "200=Out of range\r\n[Other]\r\n1=Nothing\r\n[DrumNames]\r\n35=Kick\r\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CCustomInstrumentNames names;
+    ASSERT_TRUE(names.LoadCustomInstrumentNames(path));
+    EXPECT_EQ(names.GetInstrumentName(0), "Lead Voice");
+    EXPECT_EQ(names.GetInstrumentName(5), "Pad");
+    EXPECT_EQ(names.GetInstrumentName(1), "");
+    EXPECT_EQ(names.GetDrumName(35), "Kick");
+    EXPECT_EQ(names.GetDrumName(36), "");
+
+    CCustomInstrumentNames kept;
+    kept.SetCustomInstrumentName(0, "Mine");
+    EXPECT_FALSE(kept.LoadCustomInstrumentNames(temp / "missing.CIF"));
+    EXPECT_EQ(kept.GetInstrumentName(0), "Mine");
+    kept.LoadStartupCustomInstrumentNames(temp / "missing.CIF");
+    EXPECT_EQ(kept.GetInstrumentName(0), "Grand Piano");
+    kept.LoadStartupCustomInstrumentNames(path);
+    EXPECT_EQ(kept.GetInstrumentName(0), "Lead Voice");
+}
+
+}  // namespace
+}  // namespace corv
