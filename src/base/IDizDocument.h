@@ -8,6 +8,7 @@
 
 namespace corv {
 
+class CInstrumentList;
 class CPaletteState;
 class IPageImageReader;
 class IPropertiesOwner;
@@ -20,6 +21,8 @@ public:
     virtual std::int32_t* GetIdCounter() { return nullptr; }
     // The document's property store (document preferences and settings), saved in the score header.
     virtual IPropertiesOwner* GetDocumentProperties() { return nullptr; }
+    // The document's MIDI instruments; the score header carries the percussion instrument's pan and volume.
+    virtual CInstrumentList* GetInstrumentList() { return nullptr; }
     // The document's palette state, saved in the score header.
     virtual CPaletteState* GetPaletteState() { return nullptr; }
     // Reopens the scans that a loaded part's page-image list names.

@@ -14,6 +14,8 @@
 #include "model/PageImageList.h"
 #include "model/ScoreLoading.h"
 #include "platform/CodePage.h"
+#include "setup/tables/CInstrumentList.h"
+#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 namespace {
@@ -83,6 +85,21 @@ IPropertiesOwner* CScore::GetDocumentProperties() const {
 void CScore::SetParam(int index, bool value) {
     if (index == 0)
         m_firstEdit = value;
+}
+
+void CScore::CopySetupFrom(const CScore& other) {
+    m_instrumentTemplates = other.m_instrumentTemplates;
+    m_textStyles = other.m_textStyles;
+}
+
+void CScore::SetDrumTrack(const CDrumTrackList* list, IScorePart* part) {
+    if (list) {
+        m_drumTrack = *list;
+    } else {
+        m_drumTrack.Clear();
+    }
+    m_drumTrackPart = part;
+    // TODO: tell the MIDI model which part plays the drum track once the score has its MIDI twin.
 }
 
 void CScore::SetPortVolumes(int port, std::uint32_t left, std::uint32_t right) {
@@ -208,14 +225,14 @@ void CScore::WriteHeader(CDizWriteStream& out) const {
     out.WriteBE(static_cast<std::uint32_t>(m_defaultTempo.beatUnit), 2);
     out.WriteBE(m_defaultTempo.dotted ? 1 : 0, 1);
     out.WriteBE(static_cast<std::uint32_t>(m_defaultTempo.beatsPerMinute), 2);
-    // TODO: the instrument template table and the text styles write their blocks here once their library is
-    // linked into the score.
+    m_instrumentTemplates.Write(out);
+    m_textStyles.Write(out);
     WriteDocumentProperties(out, GetDocumentProperties());
     // A score saved without a document still writes a palette block (an invalid state, one byte), so that
     // every file this program writes reads back.
     const CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
     (palette ? *palette : CPaletteState()).Write(out);
-    // TODO: the drum track list writes its block here once its library is linked into the score.
+    m_drumTrack.Write(out);
     out.WriteBE(m_drumTrackPart ? m_drumTrackPart->GetPartObject().GetId() : 0, 4);
     // The volumes the score holds: those read from the file, or set from the MIDI model, so that saving a
     // score whose MIDI model was never built keeps them.
@@ -223,10 +240,12 @@ void CScore::WriteHeader(CDizWriteStream& out) const {
         out.WriteBE(m_portVolumeLeft[static_cast<std::size_t>(port)], 2);
         out.WriteBE(m_portVolumeRight[static_cast<std::size_t>(port)], 2);
     }
-    // TODO: the percussion instrument of the document's instrument list gives pan and volume once that list
-    // is linked into the score.
-    out.WriteBE(kDefaultPercussionPan, 4);
-    out.WriteBE(kDefaultPercussionVolume, 4);
+    // TODO: with a MIDI twin, the first pan and volume controllers of the drum-track part's track give these.
+    // Without one, the document's percussion instrument keeps what the file said.
+    CInstrumentList* instruments = m_document ? m_document->GetInstrumentList() : nullptr;
+    const CMidiInstrument* percussion = instruments ? instruments->GetExistingPercussionInstrument() : nullptr;
+    out.WriteBE(percussion ? percussion->GetPan() : kDefaultPercussionPan, 4);
+    out.WriteBE(percussion ? percussion->GetVolume() : kDefaultPercussionVolume, 4);
     out.WriteBE(m_firstEdit ? 1 : 0, 1);
 }
 
@@ -237,14 +256,16 @@ void CScore::ReadHeader(CDizReadStream& in) {
     m_defaultTempo.beatUnit = static_cast<int>(in.ReadBE(2));
     m_defaultTempo.dotted = in.ReadBE(1) != 0;
     m_defaultTempo.beatsPerMinute = static_cast<int>(in.ReadBE(2));
-    // TODO: instrument templates and text styles (see WriteHeader).
+    // The tables mark the stream damaged when their block can't be read; the load then refuses the file.
+    m_instrumentTemplates.Read(in);
+    m_textStyles.Read(in);
     ReadDocumentProperties(in, GetDocumentProperties());
     if (version >= kPaletteStateVersion) {
         CPaletteState scratch;
         CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
         (palette ? *palette : scratch).Read(in);
     }
-    // TODO: the drum track list (see WriteHeader).
+    m_drumTrack.Read(in);
     m_drumTrackPartId = version >= kDrumTrackPartVersion ? in.ReadBE(4) : 0;
     if (version <= kLastDrumKeyMapVersion) {
         // The staff records of such files take their percussion layout from this map.
@@ -258,9 +279,13 @@ void CScore::ReadHeader(CDizReadStream& in) {
         }
     }
     if (version >= kPercussionVersion) {
-        // TODO: give these to the document instrument list's percussion instrument once it is linked.
-        in.ReadBE(4);
-        in.ReadBE(4);
+        const auto pan = static_cast<int>(in.ReadBE(4));
+        const auto volume = static_cast<int>(in.ReadBE(4));
+        if (CInstrumentList* instruments = m_document ? m_document->GetInstrumentList() : nullptr) {
+            CMidiInstrument* percussion = instruments->GetPercussionInstrument();
+            percussion->SetPan(pan);
+            percussion->SetVolume(volume);
+        }
     }
     if (version >= kFirstEditVersion)
         m_firstEdit = in.ReadBE(1) != 0;
@@ -348,6 +373,9 @@ int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
 
 void CScore::Reset() {
     m_parts.clear();
+    m_instrumentTemplates = CInstrumentTemplateTable();
+    m_textStyles = CETextStyleMgr();
+    m_drumTrack = CDrumTrackList();
     m_drumTrackPart = nullptr;
     m_drumTrackPartId = 0;
     m_portVolumeLeft.fill(kFullPortVolume);

@@ -14,6 +14,9 @@
 
 #include "model/CKindFactory.h"
 #include "model/CScoreObject.h"
+#include "setup/tables/CDrumTrackList.h"
+#include "setup/tables/CETextStyleMgr.h"
+#include "setup/tables/CInstrumentTemplateTable.h"
 
 namespace corv {
 
@@ -61,6 +64,19 @@ public:
     // and ignore changes.
     bool GetParam(int index) const { return index == 0 && m_firstEdit; }
     void SetParam(int index, bool value);
+
+    // The document tables saved in the score header.
+    const CInstrumentTemplateTable& GetInstrumentTemplates() const { return m_instrumentTemplates; }
+    CInstrumentTemplateTable& GetInstrumentTemplates() { return m_instrumentTemplates; }
+    void SetInstrumentTemplates(const CInstrumentTemplateTable& table) { m_instrumentTemplates = table; }
+    const CETextStyleMgr& GetTextStyles() const { return m_textStyles; }
+    CETextStyleMgr& GetTextStyles() { return m_textStyles; }
+    const CDrumTrackList& GetDrumTrack() const { return m_drumTrack; }
+    CDrumTrackList& GetDrumTrack() { return m_drumTrack; }
+    // Takes the other score's instrument templates and text styles.
+    void CopySetupFrom(const CScore& other);
+    // The drum track becomes a copy of the list (cleared when none is given), played on the part.
+    void SetDrumTrack(const CDrumTrackList* list, IScorePart* part);
 
     // Left and right master volume of MIDI output ports 0..31, as read from the file (0xFFFF by default).
     std::uint32_t GetPortVolumeLeft(int port) const { return m_portVolumeLeft.at(static_cast<std::size_t>(port)); }
@@ -115,6 +131,9 @@ private:
     void Reset();
 
     IDizDocument* m_document = nullptr;
+    CInstrumentTemplateTable m_instrumentTemplates;
+    CETextStyleMgr m_textStyles;  // styles 0..4 are the fixed ones
+    CDrumTrackList m_drumTrack;
     std::array<std::uint32_t, kPortCount> m_portVolumeLeft{};
     std::array<std::uint32_t, kPortCount> m_portVolumeRight{};
     IScorePart* m_drumTrackPart = nullptr;

@@ -19,6 +19,8 @@
 #include "model/PageImageList.h"
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
+#include "setup/tables/CInstrumentList.h"
+#include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/DamageHarness.h"
 
@@ -41,10 +43,12 @@ public:
     }
     std::int32_t* GetIdCounter() override { return &m_counter; }
     IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
+    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
     CPaletteState* GetPaletteState() override { return &m_palette; }
     IPageImageReader* GetPageImageReader() override { return &m_reader; }
     std::int32_t m_counter = 0;
     IPropertiesOwner m_properties;
+    CInstrumentList m_instruments{&m_counter};
     CPaletteState m_palette;
     test::CTiffPageReaderDouble m_reader;
 };
@@ -203,11 +207,15 @@ std::vector<std::uint8_t> BuildDocument(int version, std::uint32_t magic, const 
     fx.BeginRecord("scor", 0).BE(1, 2).BE(77, 4);
     fx.Text(h.title).Text(h.composer).BE(static_cast<std::uint32_t>(h.beatUnit), 2).BE(h.dotted, 1);
     fx.BE(static_cast<std::uint32_t>(h.beatsPerMinute), 2);
-    // The instrument templates' and text styles' blocks go here once the score writes them.
+    // Instrument templates: one row (scheme 2; index 0 as a drum, "Kit", "Kt", program 25, -2, colour).
+    fx.BE(1, 2).BE(2, 2).BE(0x8000, 2).Text("Kit").Text("Kt").BE(25, 2).BE(0xFFFE, 2).BE(0x00112233, 4);
+    // Text styles: one style "Lyrics", height -40, weight 700, face "Serif", colour, flags.
+    fx.BE(1, 4).Text("Lyrics").BE(0xFFFFFFD8, 4).BE(0, 4).BE(0, 4).BE(0, 4).BE(700, 4);
+    fx.Bytes({1, 0, 0, 1, 0, 0, 0, 0}).Text("Serif").BE(0x0000FF, 4).BE(3, 4);
     fx.BE(0, 4).BE(0, 4);  // document properties: empty preference and settings lists
     if (fx.Has(581))
         h.palette.Write(fx.Stream());
-    // The drum track list's block goes here once the score writes it.
+    fx.BE(1, 2).BE(2, 4).BE(9, 4).Text("Bossa");  // drum track: "Bossa" over measures 2 to 9
     fx.BESince(513, h.drumTrackPartId, 4);
     if (fx.Has(0, 575))
         fx.Bytes(std::vector<std::uint8_t>(25, h.drumKeyMapFill));
@@ -240,8 +248,22 @@ TEST(CScoreTest, EveryVersionLoadsTheHeaderFieldsItHas) {
         EXPECT_EQ(score.GetTitle(), h.title);
         EXPECT_EQ(score.GetComposer(), h.composer);
         EXPECT_EQ(score.GetDefaultTempo(), (CScore::TDefaultTempo{3, true, 66}));
+        ASSERT_EQ(score.GetInstrumentTemplates().GetCount(), 1);
+        EXPECT_STREQ(score.GetInstrumentTemplates().GetAt(0).abbreviation, "Kt");
+        EXPECT_EQ(score.GetInstrumentTemplates().GetAt(0).transposition, -2);
+        ASSERT_EQ(score.GetTextStyles().GetSize(), 1);
+        EXPECT_STREQ(score.GetTextStyles().GetAt(0).lfFaceName, "Serif");
+        EXPECT_EQ(score.GetTextStyles().GetAt(0).flags, 3);
+        EXPECT_EQ(score.GetDrumTrack().CountNamed(), 1);
+        const CMidiInstrument* percussion = document.m_instruments.GetExistingPercussionInstrument();
+        EXPECT_EQ(percussion != nullptr, c.version >= 525);
+        if (percussion) {
+            EXPECT_EQ(percussion->GetPan(), 30);
+            EXPECT_EQ(percussion->GetVolume(), 90);
+        }
         ASSERT_EQ(score.GetPartCount(), 1);
-        EXPECT_EQ(score.GetPart(0)->GetPartObject().GetId(), 1u) << "loaded objects take fresh ids";
+        EXPECT_EQ(score.GetPart(0)->GetPartObject().GetId(), static_cast<TObjectId>(document.m_counter))
+            << "loaded objects take fresh ids from the document's counter";
         EXPECT_EQ(TestPart(score, 0)->m_index, 0);
         EXPECT_EQ(score.GetDrumTrackPart() != nullptr, c.version >= 513);
         EXPECT_EQ(score.GetParam(0), c.version >= 516);
@@ -289,10 +311,17 @@ TEST(CScoreTest, SaveLoadSaveIsStable) {
     document.m_palette.SetValid(true);
     document.m_palette.SetToolSelected(12, true);
     document.m_properties.SetPrefInt(kStartingBarNumber, 17);
+    document.m_instruments.GetPercussionInstrument()->SetPan(20);
+    score.GetInstrumentTemplates().AddTemplate();
+    score.GetInstrumentTemplates().AddTemplate();
+    score.GetInstrumentTemplates().GetAt(1).transposition = 7;
+    score.GetTextStyles().AddRecognitionStyle(50, true);
+    CDrumTrackList drumTrack;
+    drumTrack.InsertRange("Swing", 1, 4);
     AddTestPart(score, 10, {"a", "b"});
     CTestPart& drums = AddTestPart(score, 11, {"ü"});
     drums.m_pageImages.SetEntry(1, "/nowhere/scan.tif", 2, "", nullptr);
-    score.SetDrumTrackPart(&drums);
+    score.SetDrumTrack(&drumTrack, &drums);
 
     const std::vector<std::uint8_t> first = Saved(score);
     CTestDocument secondDocument;
@@ -309,6 +338,11 @@ TEST(CScoreTest, SaveLoadSaveIsStable) {
     EXPECT_EQ(third.GetDrumTrackPart(), third.GetPart(1));
     EXPECT_TRUE(thirdDocument.m_palette.IsToolSelected(12));
     EXPECT_EQ(thirdDocument.m_properties.GetPrefInt(kStartingBarNumber), 17);
+    EXPECT_EQ(thirdDocument.m_instruments.GetPercussionInstrument()->GetPan(), 20);
+    EXPECT_EQ(third.GetInstrumentTemplates().GetCount(), 2);
+    EXPECT_EQ(third.GetInstrumentTemplates().GetAt(1).transposition, 7);
+    EXPECT_EQ(third.GetTextStyles().GetSize(), 6);
+    EXPECT_EQ(third.GetDrumTrack().CountNamed(), 1);
     ASSERT_EQ(TestPart(third, 0)->m_items.size(), 2u);
     EXPECT_EQ(TestPart(third, 1)->m_items[0]->m_text, "ü");
     EXPECT_EQ(TestPart(third, 1)->m_pageImages.GetSlotCount(), 2);
