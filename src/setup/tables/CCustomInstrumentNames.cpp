@@ -1,5 +1,6 @@
 #include "setup/tables/CCustomInstrumentNames.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <string_view>
@@ -124,10 +125,14 @@ bool CCustomInstrumentNames::LoadCustomInstrumentNames(const std::filesystem::pa
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(path, bytes, nullptr, kMaxFileBytes))
         return false;
+    ReadText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return true;
+}
+
+void CCustomInstrumentNames::ReadText(std::string_view text) {
     // Keys the file lacks give empty names; of keys given twice the first counts, as INI readers do.
     std::array<std::array<std::string, kNameCount>, 2> names;
     std::array<std::array<bool, kNameCount>, 2> found{};
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     int list = -1;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -150,14 +155,15 @@ bool CCustomInstrumentNames::LoadCustomInstrumentNames(const std::filesystem::pa
         if (key < 0 || found[static_cast<std::size_t>(list)][static_cast<std::size_t>(key)])
             continue;
         const std::string_view value = Trim(line.substr(equals + 1)).substr(0, kMaxValueLength);
-        std::string utf8;
-        ConvertToUtf8(value, kTextCodeWindows1252, utf8);
+        // Most names are plain ASCII, which reads the same in both codes.
+        std::string utf8(value);
+        if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            ConvertToUtf8(value, kTextCodeWindows1252, utf8);
         names[static_cast<std::size_t>(list)][static_cast<std::size_t>(key)] = Trim(utf8);
         found[static_cast<std::size_t>(list)][static_cast<std::size_t>(key)] = true;
     }
     m_instrumentNames = std::move(names[0]);
     m_drumNames = std::move(names[1]);
-    return true;
 }
 
 void CCustomInstrumentNames::LoadStartupCustomInstrumentNames(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace corv {
 
@@ -33,6 +34,8 @@ public:
     // Reads a ".CIF" file, opened read-only; a missing key gives an empty name. False, with the names
     // unchanged, when the file can't be read.
     bool LoadCustomInstrumentNames(const std::filesystem::path& path);
+    // The names of a ".CIF" file's text (Windows-1252).
+    void ReadText(std::string_view text);
     // LoadCustomInstrumentNames of the path remembered from the last run, else ResetCustomInstrumentNames.
     void LoadStartupCustomInstrumentNames(const std::filesystem::path& path);
 

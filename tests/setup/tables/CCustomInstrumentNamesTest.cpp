@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/FileIo.h"
 #include "setup/tables/InstrumentNames.h"
+#include "support/DamageHarness.h"
 #include "support/TempFolder.h"
 
 namespace corv {
@@ -77,6 +79,23 @@ TEST(CCustomInstrumentNamesTest, ReadOnlyFilesLoadAndMissingKeysAreEmpty) {
     EXPECT_EQ(kept.GetInstrumentName(0), "Grand Piano");
     kept.LoadStartupCustomInstrumentNames(path);
     EXPECT_EQ(kept.GetInstrumentName(0), "Lead Voice");
+}
+
+TEST(CCustomInstrumentNamesTest, DamagedFilesNeverReadOutside) {
+    test::CTempFolder temp;
+    const CCustomInstrumentNames names;
+    ASSERT_TRUE(names.SaveCustomInstrumentNames(0, 7, temp / "gm.CIF"));
+    std::vector<std::uint8_t> valid;
+    ASSERT_TRUE(ReadWholeFile(temp / "gm.CIF", valid));
+    // Keep the runs short: the file is 3 kB, and the reader's only job here is not to crash.
+    valid.resize(200);
+    const test::TReader read = [&](std::span<const std::uint8_t> bytes) {
+        EXPECT_TRUE(WriteFileAtomically(temp / "damaged.CIF", bytes));
+        CCustomInstrumentNames loaded;
+        return loaded.LoadCustomInstrumentNames(temp / "damaged.CIF") ? test::ReadVerdict::Loaded
+                                                                      : test::ReadVerdict::Refused;
+    };
+    test::RunSingleByteCorruptions(valid, read);
 }
 
 }  // namespace
