@@ -243,14 +243,15 @@ int GetImageType(const RasterImage& image) {
     }
 }
 
+// Single fields are read directly: these run inside pixel loops.
 int GetBitsPerPixel(const RasterImage& image) {
-    return HasImageData(image) ? HeaderOf(image).biBitCount : 0;
+    return HasImageData(image) ? ReadLe16(image.m_block.data() + 14) : 0;
 }
 int GetImageWidth(const RasterImage& image) {
-    return HeaderOf(image).biWidth;
+    return static_cast<std::int32_t>(ReadLe32(image.m_block.data() + 4));
 }
 int GetImageHeight(const RasterImage& image) {
-    return HeaderOf(image).biHeight;
+    return static_cast<std::int32_t>(ReadLe32(image.m_block.data() + 8));
 }
 
 int GetImageSize(const RasterImage& image, int& width, int& height) {
