@@ -58,9 +58,7 @@ int CropImageInto(RasterImage& destination, const RasterImage& source, int x, in
         if (width % 8 != 0)
             out[outBytes - 1] &= static_cast<std::uint8_t>(0xFF00u >> (width % 8));
     }
-    const CBitmapInfoHeader header = GetImageHeader(source);
-    SetPelsPerMeterX(cut, header.biXPelsPerMeter);
-    SetPelsPerMeterY(cut, header.biYPelsPerMeter);
+    CopyResolution(cut, source);
     destination = std::move(cut);
     ComposePlacement(destination, source, -x, -y, 0);
     return kRasterOk;

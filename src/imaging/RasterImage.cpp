@@ -325,6 +325,12 @@ void SetPelsPerMeterY(RasterImage& image, std::int32_t pelsPerMeter) {
     StoreHeader(image, header);
 }
 
+void CopyResolution(RasterImage& destination, const RasterImage& source) {
+    const CBitmapInfoHeader header = HeaderOf(source);
+    SetPelsPerMeterX(destination, header.biXPelsPerMeter);
+    SetPelsPerMeterY(destination, header.biYPelsPerMeter);
+}
+
 void ComposePlacement(RasterImage& image, const RasterImage& source, double a, double b, double theta) {
     const double c = std::cos(theta);
     const double s = std::sin(theta);

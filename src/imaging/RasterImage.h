@@ -103,6 +103,9 @@ void SetDpiY(RasterImage& image, int dpi);
 void SetPelsPerMeterX(RasterImage& image, std::int32_t pelsPerMeter);
 void SetPelsPerMeterY(RasterImage& image, std::int32_t pelsPerMeter);
 
+// Copies the two resolution fields unchanged.
+void CopyResolution(RasterImage& destination, const RasterImage& source);
+
 // Gives `image` the placement of `source` followed by the move (a, b, theta) that maps source pixel coordinates
 // to image pixel coordinates (theta in radians), and the source's tag.
 void ComposePlacement(RasterImage& image, const RasterImage& source, double a, double b, double theta);

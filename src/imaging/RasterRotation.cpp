@@ -34,12 +34,6 @@ const std::array<std::uint8_t, 256>& BitReversed() {
     return table;
 }
 
-void CopyResolution(RasterImage& destination, const RasterImage& source) {
-    const CBitmapInfoHeader header = GetImageHeader(source);
-    SetPelsPerMeterX(destination, header.biXPelsPerMeter);
-    SetPelsPerMeterY(destination, header.biYPelsPerMeter);
-}
-
 // Calls `visit(x, y)` for every set pixel of a bilevel image, skipping all-zero bytes.
 template <typename TVisit>
 void ForEachSetBit(const RasterImage& image, TVisit visit) {

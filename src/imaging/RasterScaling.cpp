@@ -43,12 +43,6 @@ int CountSet(const std::uint8_t* row, int from, int to) {
     return count;
 }
 
-void CopyDpi(RasterImage& destination, const RasterImage& source) {
-    const CBitmapInfoHeader header = GetImageHeader(source);
-    SetPelsPerMeterX(destination, header.biXPelsPerMeter);
-    SetPelsPerMeterY(destination, header.biYPelsPerMeter);
-}
-
 }  // namespace
 
 int HalveBilevelToGray(RasterImage& destination, const RasterImage& source) {
@@ -71,7 +65,7 @@ int HalveBilevelToGray(RasterImage& destination, const RasterImage& source) {
             std::copy_n(blocks.begin(), count, out + x);
         }
     }
-    CopyDpi(gray, source);
+    CopyResolution(gray, source);
     destination = std::move(gray);
     return kRasterOk;
 }
@@ -143,7 +137,7 @@ int ScaleBilevelToGray(RasterImage& destination, const RasterImage& source, int 
         }
         rowStart = rowEnd;
     }
-    CopyDpi(gray, source);
+    CopyResolution(gray, source);
     destination = std::move(gray);
     return kRasterOk;
 }

@@ -14,12 +14,6 @@ namespace {
 constexpr int kThresholdRaise = 20;  // the best-correlating level is raised by this much
 constexpr int kMaxThreshold = 254;
 
-void CopyDpi(RasterImage& destination, const RasterImage& source) {
-    const CBitmapInfoHeader header = GetImageHeader(source);
-    SetPelsPerMeterX(destination, header.biXPelsPerMeter);
-    SetPelsPerMeterY(destination, header.biYPelsPerMeter);
-}
-
 // A gray image of the source's size whose pixel x of each row is `convert(source row, x)`.
 template <typename TConvert>
 int ConvertToGray(RasterImage& destination, const RasterImage& source, int sourceBits, TConvert convert) {
@@ -36,7 +30,7 @@ int ConvertToGray(RasterImage& destination, const RasterImage& source, int sourc
         for (int x = 0; x < width; ++x)
             out[x] = convert(in, x);
     }
-    CopyDpi(gray, source);
+    CopyResolution(gray, source);
     destination = std::move(gray);
     return kRasterOk;
 }
@@ -122,7 +116,7 @@ int BinarizeGray(RasterImage& destination, const RasterImage& source, int thresh
             *out = static_cast<std::uint8_t>(byte);
         }
     }
-    CopyDpi(bilevel, source);
+    CopyResolution(bilevel, source);
     destination = std::move(bilevel);
     return kRasterOk;
 }
