@@ -185,6 +185,8 @@ std::unique_ptr<RasterImage> NewBilevelImage(int height, int width) {
 }
 
 int CopyImage(RasterImage& destination, const RasterImage& source) {
+    if (!HasImageData(source))
+        return kRasterUnsupported;
     if (&destination == &source)
         return kRasterOk;
     const int result = CreateImage(destination, GetImageHeight(source), GetImageWidth(source), GetImageType(source));
@@ -248,16 +250,15 @@ int GetBitsPerPixel(const RasterImage& image) {
     return HasImageData(image) ? ReadLe16(image.m_block.data() + 14) : 0;
 }
 int GetImageWidth(const RasterImage& image) {
-    return static_cast<std::int32_t>(ReadLe32(image.m_block.data() + 4));
+    return HasImageData(image) ? static_cast<std::int32_t>(ReadLe32(image.m_block.data() + 4)) : 0;
 }
 int GetImageHeight(const RasterImage& image) {
-    return static_cast<std::int32_t>(ReadLe32(image.m_block.data() + 8));
+    return HasImageData(image) ? static_cast<std::int32_t>(ReadLe32(image.m_block.data() + 8)) : 0;
 }
 
 int GetImageSize(const RasterImage& image, int& width, int& height) {
-    const CBitmapInfoHeader header = HeaderOf(image);
-    width = header.biWidth;
-    height = header.biHeight;
+    width = GetImageWidth(image);
+    height = GetImageHeight(image);
     return height;
 }
 

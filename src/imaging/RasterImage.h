@@ -70,13 +70,13 @@ int CreateImage(RasterImage& image, int height, int width, int type);
 // A new white bilevel image; null on failure.
 std::unique_ptr<RasterImage> NewBilevelImage(int height, int width);
 // Size, type, rows, colour table, placement and tag of `source`; the resolution rounded down to a multiple of
-// 39. The result of CreateImage.
+// 39. The result of CreateImage; -4 for an empty source.
 int CopyImage(RasterImage& destination, const RasterImage& source);
 // Frees the block; the record stays, empty.
 void ReleaseImageData(RasterImage& image);
 bool HasImageData(const RasterImage& image);
 
-// Queries. Except GetImageType and GetBitsPerPixel they need a record that holds a block.
+// Queries. Type, depth, width and height of an empty record are -4, 0, 0 and 0; the others need a block.
 int GetImageType(const RasterImage& image);  // -4 for a depth the library has no type for, or no block
 int GetBitsPerPixel(const RasterImage& image);
 int GetImageWidth(const RasterImage& image);
