@@ -36,8 +36,6 @@ constexpr int kHeaderDrumKeyMap = 4;  // the header's map is the fifth map of th
 constexpr std::uint32_t kDefaultPercussionPan = 64;
 constexpr std::uint32_t kDefaultPercussionVolume = 100;
 
-// The record length is 16 bits, so a score record longer than 64 KB was stored with its length wrapped; what
-// the header reader consumed must still agree with it modulo 64 KB, or the header was misread.
 // The document property block: the preference list, then the settings list, each ended by id 0. A list is
 // written empty when the document (or its store) lacks it, so that the block always reads back as two lists.
 void WriteDocumentProperties(CDizWriteStream& out, const IPropertiesOwner* properties) {
@@ -60,6 +58,8 @@ void ReadDocumentProperties(CDizReadStream& in, IPropertiesOwner* properties) {
         CPropertySet::ReadStream(in, nullptr);
 }
 
+// The record length is 16 bits, so a score record longer than 64 KB was stored with its length wrapped; what
+// the header reader consumed must still agree with it modulo 64 KB, or the header was misread.
 bool HeaderEndsWithRecord(const CDizReadStream& in, const TDizRecord& record) {
     const int consumed = in.Position() - record.start;
     return (consumed & kDizMaxLength) == record.length;
@@ -354,7 +354,7 @@ int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
         if (taken == 0)
             continue;  // not listed: nothing owns it, and the load below deletes it and reports the file
         part->AttachAfterLoad(*this);
-        if (object->GetId() == m_drumTrackPartId)
+        if (m_drumTrackPartId != 0 && object->GetId() == m_drumTrackPartId)
             m_drumTrackPart = part;
     }
     if (damaged) {
