@@ -192,6 +192,14 @@ void CScore::SetViewMode(ViewMode mode) {
     Repaginate();
 }
 
+bool CScore::SetPageImage(int partIndex, int pageIndex, const std::string& path, int pageInFile) {
+    IScorePart* part = GetPart(partIndex);
+    if (!part)
+        return false;
+    IPageImageReader* reader = m_document ? m_document->GetPageImageReader() : nullptr;
+    return part->GetPageImages().SetEntry(pageIndex, path, pageInFile - 1, std::string(), reader);
+}
+
 bool CScore::HasPageImages() const {
     return std::any_of(m_parts.begin(), m_parts.end(),
                        [](const auto& part) { return part->GetPageImages().HasEntries(); });

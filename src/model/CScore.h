@@ -109,7 +109,10 @@ public:
     ViewMode GetViewMode() const { return m_viewMode; }
     void SetViewMode(ViewMode mode);
 
-    // Page images of the parts.
+    // Page images of the parts. Puts page `pageInFile` (counted from 1) of the image file into the part's slot
+    // for its page `pageIndex` and reads it through the document's page-image reader; false when the part
+    // index is out of range, or the page could not be read (the slot then keeps the path, unloaded).
+    bool SetPageImage(int partIndex, int pageIndex, const std::string& path, int pageInFile);
     bool HasPageImages() const;
     // False when any part's page image could not be reopened; the shell tells the user after an open.
     bool AllPageImagesLoaded() const;

@@ -23,6 +23,7 @@
 #include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/DamageHarness.h"
+#include "support/TempFolder.h"
 
 namespace corv {
 namespace {
@@ -481,6 +482,27 @@ TEST(CScoreTest, PartsKeepTheirIndexesAndLookups) {
     c.Select();
     EXPECT_EQ(score.CountMarkedParts(), 1);
     EXPECT_EQ(score.GetFirstMarkedPart(), &c);
+}
+
+TEST(CScoreTest, PageImagesAreSetOnThePartsPageSlots) {
+    test::CTempFolder folder;
+    ASSERT_TRUE(WriteFileAtomically(folder / "scan.tif", test::MakeTestTiff({{20, 20, 300}, {30, 30, 300}})));
+    CTestDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    CTestPart& part = AddTestPart(score, 1);
+    EXPECT_FALSE(score.HasPageImages());
+
+    EXPECT_TRUE(score.SetPageImage(0, 1, (folder / "scan.tif").string(), 2));
+    EXPECT_FALSE(score.SetPageImage(1, 0, (folder / "scan.tif").string(), 1)) << "no second part";
+    EXPECT_TRUE(score.HasPageImages());
+    EXPECT_TRUE(score.AllPageImagesLoaded());
+    ASSERT_NE(part.m_pageImages.GetEntry(1), nullptr);
+    EXPECT_EQ(part.m_pageImages.GetEntry(1)->GetPage(), 1);
+    EXPECT_EQ(part.m_pageImages.GetEntry(1)->GetBitmap().width, 30);
+
+    EXPECT_FALSE(score.SetPageImage(0, 0, (folder / "scan.tif").string(), 3)) << "the file has two pages";
+    EXPECT_FALSE(score.AllPageImagesLoaded());
 }
 
 TEST(CScoreTest, OnlyParamZeroIsTheFirstEditFlag) {
