@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 #include "model/CKindFactory.h"
 #include "model/CScoreObject.h"
 #include "setup/tables/CDrumTrackList.h"
@@ -64,6 +67,10 @@ public:
     // and ignore changes.
     bool GetParam(int index) const { return index == 0 && m_firstEdit; }
     void SetParam(int index, bool value);
+
+    // The pools the symbols' layout boxes and drag handles live in, shared by layout and editing.
+    CLayoutBoxPool& GetLayoutBoxPool() { return m_layoutBoxes; }
+    CDragHandlePool& GetDragHandlePool() { return m_dragHandles; }
 
     // The document tables saved in the score header.
     const CInstrumentTemplateTable& GetInstrumentTemplates() const { return m_instrumentTemplates; }
@@ -134,6 +141,9 @@ private:
     void Reset();
 
     IDizDocument* m_document = nullptr;
+    // Before the parts: the parts' symbols give their records back to the pools when they die.
+    CLayoutBoxPool m_layoutBoxes;
+    CDragHandlePool m_dragHandles;
     CInstrumentTemplateTable m_instrumentTemplates;
     CETextStyleMgr m_textStyles;  // styles 0..4 are the fixed ones
     CDrumTrackList m_drumTrack;

@@ -14,6 +14,7 @@
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "base/StringTable.h"
+#include "model/CChunk.h"
 #include "model/CTiffPageReaderDouble.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
@@ -78,6 +79,7 @@ public:
     std::vector<bool> m_paginations;
     PageImageList m_pageImages;
     std::vector<CTestItem*> m_items;
+    std::unique_ptr<CChunk> m_symbol;
 };
 
 class CTestItem : public CScoreObject {
@@ -167,6 +169,8 @@ TEST(CScoreTest, NewScoreDefaults) {
     EXPECT_EQ(score.GetPortVolumeLeft(0), 0xFFFFu);
     EXPECT_EQ(score.GetPortVolumeRight(31), 0xFFFFu);
     EXPECT_EQ(score.GetIdCounter(), nullptr);
+    EXPECT_EQ(score.GetLayoutBoxPool().Capacity(), 1000);
+    EXPECT_EQ(score.GetDragHandlePool().Capacity(), 1000);
 }
 
 TEST(CScoreTest, ScoreWithoutPartsSavesAsHeaderAndScoreRecordOnly) {
@@ -503,6 +507,17 @@ TEST(CScoreTest, PageImagesAreSetOnThePartsPageSlots) {
 
     EXPECT_FALSE(score.SetPageImage(0, 0, (folder / "scan.tif").string(), 3)) << "the file has two pages";
     EXPECT_FALSE(score.AllPageImagesLoaded());
+}
+
+TEST(CScoreTest, SymbolsOfItsPartsDieBeforeThePoolsTheirBoxesLiveIn) {
+    auto score = std::make_unique<CScore>();
+    CTestPart& part = AddTestPart(*score, 1);
+    part.m_symbol = std::make_unique<CChunk>(MakeKind("tchk"), 2);
+    const int box = score->GetLayoutBoxPool().Alloc();
+    score->GetLayoutBoxPool()[box].SetOwner(part.m_symbol.get());
+    const int handle = score->GetDragHandlePool().Alloc();
+    score->GetDragHandlePool()[handle].Set(0, 0, 0, part.m_symbol.get(), 1);
+    score.reset();  // the sanitizer run catches a box given back to a pool already gone
 }
 
 TEST(CScoreTest, OnlyParamZeroIsTheFirstEditFlag) {
