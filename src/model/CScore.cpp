@@ -36,18 +36,6 @@ constexpr int kHeaderDrumKeyMap = 4;  // the header's map is the fifth map of th
 constexpr std::uint32_t kDefaultPercussionPan = 64;
 constexpr std::uint32_t kDefaultPercussionVolume = 100;
 
-// The document property block: the preference list, then the settings list, each ended by id 0. A list is
-// written empty when the document (or its store) lacks it, so that the block always reads back as two lists.
-void WriteDocumentProperties(CDizWriteStream& out, const IPropertiesOwner* properties) {
-    for (const CPropertySet* set :
-         {properties ? properties->PreferenceSet() : nullptr, properties ? properties->SettingsSet() : nullptr}) {
-        if (set)
-            set->WriteStream(out);
-        else
-            out.WriteBE(0, 4);
-    }
-}
-
 // Without a store the lists are read past.
 void ReadDocumentProperties(CDizReadStream& in, IPropertiesOwner* properties) {
     if (properties) {
@@ -235,7 +223,7 @@ void CScore::WriteHeader(CDizWriteStream& out) const {
     out.WriteBE(static_cast<std::uint32_t>(m_defaultTempo.beatsPerMinute), 2);
     m_instrumentTemplates.Write(out);
     m_textStyles.Write(out);
-    WriteDocumentProperties(out, GetDocumentProperties());
+    IPropertiesOwner::WriteStream(out, GetDocumentProperties());
     // A score saved without a document still writes a palette block (an invalid state, one byte), so that
     // every file this program writes reads back.
     const CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;

@@ -296,9 +296,17 @@ void IPropertiesOwner::ReloadAllFromRegistry() {
 }
 
 void IPropertiesOwner::WriteStream(CDizWriteStream& out) const {
-    for (const CPropertySet* set : {m_preferences.get(), m_settingsSet.get()}) {
+    WriteStream(out, this);
+}
+
+void IPropertiesOwner::WriteStream(CDizWriteStream& out, const IPropertiesOwner* owner) {
+    // ReadStream always reads two lists, so a missing set (or owner) is written as an empty list.
+    for (const CPropertySet* set :
+         {owner ? owner->m_preferences.get() : nullptr, owner ? owner->m_settingsSet.get() : nullptr}) {
         if (set)
             set->WriteStream(out);
+        else
+            out.WriteBE(0, 4);
     }
 }
 

@@ -97,8 +97,11 @@ public:
     // Preference set then settings set: every item from the settings store (edit copy, then value).
     void ReloadAllFromRegistry();
 
-    // A document's two sets, preferences first; a missing set writes nothing.
+    // A document's two sets, preferences first; a missing set is written as an empty list, so that the block
+    // always reads back as two lists.
     void WriteStream(CDizWriteStream& out) const;
+    // The same for an owner that may be absent (a score saved without its document): two empty lists then.
+    static void WriteStream(CDizWriteStream& out, const IPropertiesOwner* owner);
     // Reads both lists. False when a list cannot be read to its end (the stream is then damaged); values read
     // before the fault stay, the others keep what they had.
     bool ReadStream(CDizReadStream& in);

@@ -337,6 +337,15 @@ TEST(IPropertiesOwnerTest, BlockRoundTripsByteExactlyForEveryKind) {
     emptySets.NewPreferenceSet(false);
     emptySets.NewSettingsSet(false);
     EXPECT_THAT(Written(emptySets), testing::ElementsAre(0, 0, 0, 0, 0, 0, 0, 0));
+
+    // A missing set, or a missing owner, still gives two lists, so the block reads back and what follows it
+    // in a document stays in place.
+    IPropertiesOwner noSettings;
+    noSettings.NewPreferenceSet(false);
+    EXPECT_THAT(Written(noSettings), testing::ElementsAre(0, 0, 0, 0, 0, 0, 0, 0));
+    CDizWriteStream noOwner;
+    IPropertiesOwner::WriteStream(noOwner, nullptr);
+    EXPECT_EQ(noOwner.Size(), 8);
 }
 
 TEST(IPropertiesOwnerTest, OlderVersionsReadTheirOwnForms) {
