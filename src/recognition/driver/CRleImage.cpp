@@ -3,6 +3,7 @@
 #include "recognition/driver/CRleImage.h"
 
 #include "base/StringTable.h"
+#include "imaging/RasterImage.h"
 
 #include <algorithm>
 #include <new>
@@ -148,6 +149,20 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
     m_width = desc.width;
     m_height = desc.height;
     return 1;
+}
+
+int CRleImage::Build(const RasterImage& page) {
+    if (!HasImageData(page) || GetImageType(page) != IMG_BILEVEL) {
+        m_error = GetString(kStrRleMemory);
+        return 0;
+    }
+    TRleBitmapDesc desc;
+    desc.width = GetImageWidth(page);
+    desc.height = GetImageHeight(page);
+    desc.stride = GetImageStride(page);
+    desc.size = static_cast<std::uint32_t>(desc.stride) * static_cast<std::uint32_t>(desc.height);
+    desc.inkIsClear = 0;
+    return Build(desc, std::span<const std::uint8_t>(GetImageBits(page), desc.size));
 }
 
 TRleLine CRleImage::LineAt(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& index,

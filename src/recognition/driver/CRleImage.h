@@ -14,6 +14,8 @@
 
 namespace corv {
 
+struct RasterImage;
+
 // The bitmap as the builders see it: a bottom-up bitmap (the last scan line in memory is row 0), most
 // significant bit leftmost, each scan line padded to a multiple of 32 bits.
 struct TRleBitmapDesc {
@@ -55,6 +57,8 @@ public:
     // Encodes both run buffers from the bits. Returns 1 when both succeeded, else 0 with ErrorText() set
     // (pages wider or taller than 32767 pixels, bits shorter than the descriptor says, memory).
     int Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits);
+    // The same from a bilevel page image of the raster library (a set bit is ink); 0 for any other type.
+    int Build(const RasterImage& page);
     const std::string& ErrorText() const { return m_error; }
 
     int Width() const { return m_width; }

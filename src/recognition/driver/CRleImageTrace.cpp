@@ -124,7 +124,8 @@ private:
             TRun run;
             int side = 0;
             const int step = Choose(c, m, t, true, run, side);
-            if (step == 0) return;
+            if (step == 0)
+                return;
             const int need = t << (step - 1);
             if (!(run.start < m && run.end - run.start > need && run.end - m > need / 4))
                 return;
@@ -138,7 +139,8 @@ private:
             TRun run;
             int side = 0;
             const int step = Choose(c, h - 1, t, false, run, side);
-            if (step == 0) return;
+            if (step == 0)
+                return;
             const int need = t << (step - 1);
             if (!(run.end > h && run.end - run.start > need && h - run.start > need / 4))
                 return;

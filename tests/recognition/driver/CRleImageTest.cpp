@@ -3,6 +3,7 @@
 #include "recognition/driver/CRleImage.h"
 
 #include "TestPages.h"
+#include "imaging/ImagePages.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,30 @@ TEST(CRleImageTest, CorpusPagesDecodeBitExactly) {
         EXPECT_TRUE(fromRows == page.bits);
         EXPECT_TRUE(fromColumns == page.bits);
     }
+}
+
+}  // namespace
+}  // namespace corv
+
+namespace corv {
+namespace {
+
+// The raster library's bilevel page (ink as set bits) gives the same runs as the ink-is-clear bitmap.
+TEST(CRleImageTest, BuildsFromARasterLibraryPage) {
+    const auto pages =
+        LoadImagePagesBilevel(std::string(CORV_TEST_DATA_DIR) + "/corpus/piano-200.tif", nullptr, nullptr);
+    ASSERT_TRUE(pages);
+    CRleImage fromRaster;
+    ASSERT_EQ(fromRaster.Build(GetListImage(*pages, 0)), 1);
+    const CRleImage fromBitmap = test::BuildImage(test::LoadCorpusPage("piano-200"));
+    ASSERT_EQ(fromRaster.Height(), fromBitmap.Height());
+    for (int y = 0; y < fromRaster.Height(); ++y)
+        ASSERT_EQ(Words(fromRaster.RowLine(y)), Words(fromBitmap.RowLine(y)));
+    for (int x = 0; x < fromRaster.Width(); ++x)
+        ASSERT_EQ(Words(fromRaster.ColumnLine(x)), Words(fromBitmap.ColumnLine(x)));
+    RasterImage gray;
+    ASSERT_EQ(CreateImage(gray, 4, 4, IMG_GRAY8), 0);
+    EXPECT_EQ(fromRaster.Build(gray), 0) << "only bilevel pages";
 }
 
 }  // namespace

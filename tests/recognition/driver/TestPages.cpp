@@ -2,7 +2,8 @@
 
 #include "TestPages.h"
 
-#include <tiffio.h>
+#include "imaging/ImagePages.h"
+
 #include <algorithm>
 
 namespace corv::test {
@@ -47,42 +48,17 @@ CTestBitmap FromRows(const std::vector<std::string>& rows) {
 
 CTestBitmap LoadCorpusPage(const std::string& name) {
     const std::string path = std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif";
-    TIFFSetWarningHandler(nullptr);
-    TIFF* tiff = TIFFOpen(path.c_str(), "r");
-    if (!tiff)
+    // The raster library binarises gray pages with their automatic threshold.
+    const auto pages = LoadImagePagesBilevel(path, nullptr, nullptr);
+    if (!pages || GetImageCount(*pages) < 1)
         return CTestBitmap(0, 0);
-    std::uint32_t width = 0, height = 0;
-    std::uint16_t bitsPerSample = 1, photometric = PHOTOMETRIC_MINISWHITE;
-    float resolution = 300;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolution);
-    CTestBitmap bitmap(static_cast<int>(width), static_cast<int>(height));
-    bitmap.dpi = static_cast<int>(resolution + 0.5f);
-    std::vector<std::uint8_t> line(TIFFScanlineSize(tiff));
-    for (std::uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tiff, line.data(), y) < 0) {
-            TIFFClose(tiff);
-            return CTestBitmap(0, 0);
-        }
-        std::uint8_t* row = bitmap.bits.data() + static_cast<std::size_t>(height - 1 - y) * bitmap.desc.stride;
-        if (bitsPerSample == 1) {
-            // Our bitmap keeps ink as clear bits: a min-is-white scan line is inverted byte by byte.
-            const std::size_t bytes = (width + 7) / 8;
-            for (std::size_t i = 0; i < bytes; ++i)
-                row[i] = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<std::uint8_t>(~line[i]) : line[i];
-            continue;
-        }
-        for (std::uint32_t x = 0; x < width; ++x) {
-            // Gray pages are thresholded at half intensity.
-            const bool ink = photometric == PHOTOMETRIC_MINISWHITE ? line[x] >= 128 : line[x] < 128;
-            if (ink)
-                bitmap.Set(static_cast<int>(x), static_cast<int>(y), true);
-        }
-    }
-    TIFFClose(tiff);
+    const RasterImage& page = GetListImage(*pages, 0);
+    CTestBitmap bitmap(GetImageWidth(page), GetImageHeight(page));
+    bitmap.dpi = GetDpiX(page);
+    // Our test bitmaps keep ink as clear bits; the raster library's bilevel rows have ink as set bits.
+    const std::uint8_t* bits = GetImageBits(page);
+    for (std::size_t i = 0; i < bitmap.bits.size(); ++i)
+        bitmap.bits[i] = static_cast<std::uint8_t>(~bits[i]);
     return bitmap;
 }
 
