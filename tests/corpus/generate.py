@@ -200,9 +200,11 @@ def make_page(name, family, dpi, variant, work):
                                 set_pixel(bits, stride, xx, yy, False)
             extra["gap_pixels"] = BROKEN_GAP
         elif variant == "crop":
+            # One staff space above the top line and below the bottom line: no room for another line.
             first = staves[0]
-            top = int(first[0][2] * scale - first[0][3] * scale) - 1
-            bottom = int(math.ceil(first[-1][2] * scale + first[-1][3] * scale)) + 1
+            space = (first[-1][2] - first[0][2]) / 4 * scale
+            top = int(first[0][2] * scale - space)
+            bottom = int(math.ceil(first[-1][2] * scale + space))
             bits = bits[top * stride:(bottom + 1) * stride]
             h = bottom + 1 - top
             staves = [first]

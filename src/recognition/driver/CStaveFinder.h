@@ -1,0 +1,43 @@
+#pragma once
+// The stave search of one page: finds the long runs, cleans them, and assembles, follows and end-checks the
+// staves one by one into the page's system table. The later passes over the table (sample refinement,
+// systems, skew) run after it. Made per page by the page recognizer; holds the page's long runs and stave
+// records until the next search.
+
+#include "recognition/driver/CLongRunList.h"
+#include "recognition/driver/TPageScale.h"
+#include "recognition/driver/TStaveRecord.h"
+#include "recognition/driver/TSystemTable.h"
+
+#include <string>
+#include <vector>
+
+namespace corv {
+
+class CRleImage;
+
+class CStaveFinder {
+public:
+    CStaveFinder(const CRleImage& image, const TPageScale& scale);
+
+    // Long runs, cleaning and the stave search. 1 when the long-run search found at least one long run and the
+    // stave search ran; 0 when the page has no long run or too many (the table is then empty).
+    int FindPageStaves(TSystemTable& table);
+    // The stave search over the cleaned long runs; the number of staves entered into the table.
+    int GetStaves(CLongRunList& list, TSystemTable& table);
+
+    const CLongRunList& LongRuns() const { return m_longRuns; }
+    // The accepted staves' records, in table order.
+    const std::vector<TStaveRecord>& Records() const { return m_records; }
+    // Texts for the user about this page (more staves than the table holds).
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
+
+private:
+    const CRleImage& m_image;
+    TPageScale m_scale;
+    CLongRunList m_longRuns;
+    std::vector<TStaveRecord> m_records;
+    std::vector<std::string> m_warnings;
+};
+
+}  // namespace corv
