@@ -5,6 +5,9 @@
 #include "imaging/ImagePages.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace corv::test {
 
@@ -60,6 +63,45 @@ CTestBitmap LoadCorpusPage(const std::string& name) {
     for (std::size_t i = 0; i < bitmap.bits.size(); ++i)
         bitmap.bits[i] = static_cast<std::uint8_t>(~bits[i]);
     return bitmap;
+}
+
+TCorpusTruth LoadCorpusTruth(const std::string& name) {
+    TCorpusTruth truth;
+    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Our own files: every value we need is a number after a quoted key, in document order.
+    for (std::size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 1)) {
+        const std::size_t close = text.find('"', at + 1);
+        if (close == std::string::npos)
+            break;
+        const std::string key = text.substr(at + 1, close - at - 1);
+        at = close;
+        if (text.compare(close + 1, 2, ": ") != 0)
+            continue;
+        const double value = std::atof(text.c_str() + close + 3);
+        if (key == "dpi") {
+            truth.dpi = static_cast<int>(value);
+        } else if (key == "space") {
+            truth.staves.push_back({value, {}});
+        } else if (!truth.staves.empty()) {
+            auto& lines = truth.staves.back().lines;
+            if (key == "x0")
+                lines.emplace_back();
+            if (lines.empty())
+                continue;
+            if (key == "x0")
+                lines.back().x0 = value;
+            if (key == "y0")
+                lines.back().y0 = value;
+            if (key == "x1")
+                lines.back().x1 = value;
+            if (key == "y1")
+                lines.back().y1 = value;
+            if (key == "thickness")
+                lines.back().thickness = value;
+        }
+    }
+    return truth;
 }
 
 CRleImage BuildImage(const CTestBitmap& bitmap) {

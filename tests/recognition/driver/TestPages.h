@@ -27,6 +27,21 @@ CTestBitmap FromRows(const std::vector<std::string>& rows);
 // A corpus page (name without extension); an empty bitmap (width 0) when it cannot be read.
 CTestBitmap LoadCorpusPage(const std::string& name);
 
+// Ground truth of a corpus page (tests/corpus/README.md): staves top to bottom, five lines each.
+struct TTruthLine {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, thickness = 0;  // first and last pixel column, centre y there
+};
+struct TTruthStave {
+    double space = 0;
+    std::vector<TTruthLine> lines;
+};
+struct TCorpusTruth {
+    int dpi = 0;
+    std::vector<TTruthStave> staves;
+};
+// Reads the staves of <name>.json; empty when the file is missing.
+TCorpusTruth LoadCorpusTruth(const std::string& name);
+
 // Builds the image with the page's scale (sixth inch and unit from its dpi).
 CRleImage BuildImage(const CTestBitmap& bitmap);
 
