@@ -1,0 +1,804 @@
+#include "layout/CMusicFontCache.h"
+
+#include "app/properties/IPropertiesOwner.h"
+#include "layout/GlyphMap.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace corv {
+namespace {
+
+constexpr TextAlign kBaselineLeft{HAlign::Left, VAlign::Baseline};
+constexpr TextAlign kBaselineCenter{HAlign::Center, VAlign::Baseline};
+constexpr TextAlign kBaselineRight{HAlign::Right, VAlign::Baseline};
+constexpr TextAlign kTopCenter{HAlign::Center, VAlign::Top};
+constexpr TextAlign kTopLeft{HAlign::Left, VAlign::Top};
+
+int Round(double value) {
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+std::string Utf8(char32_t code) {
+    std::string text;
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return text;
+}
+
+// Accidental code -> symbol for the normal and the small accidentals; 0 for codes that draw nothing.
+int AccidentalSymbol(int accidental) {
+    switch (accidental) {
+        case 0x80:
+            return 31;
+        case 0x84:
+            return 32;
+        case 0xC0:
+            return 33;
+        case 0xC4:
+            return 34;
+        case 0x20:
+            return 35;
+        case 0x24:
+            return 36;
+        case 0x30:
+            return 37;
+        case 0x34:
+            return 38;
+        case 0x08:
+            return 39;
+        case 0x0C:
+            return 40;
+        default:
+            return 0;
+    }
+}
+
+int SmallAccidentalSymbol(int accidental) {
+    switch (accidental) {
+        case 0x80:
+            return 95;
+        case 0xC0:
+            return 96;
+        case 0x20:
+            return 97;
+        case 0x30:
+            return 98;
+        case 0x08:
+            return 99;
+        case 0x84:
+            return 100;
+        case 0xC4:
+            return 101;
+        case 0x24:
+            return 102;
+        case 0x34:
+            return 103;
+        case 0x0C:
+            return 104;
+        default:
+            return 0;
+    }
+}
+
+const char* DynamicWord(int kind) {
+    static const char* const kWords[] = {"ppp", "pp", "p",   "mp",   "mf",   "f", "ff",
+                                         "fff", "sf", "sfz", "pppp", "ffff", "fp"};
+    return kind >= 3 && kind <= 15 ? kWords[kind - 3] : nullptr;
+}
+
+const char* TempoKindWord(int kind) {
+    static const char* const kWords[] = {"Lento",      "Largo",  "Adagio",      "Andante", "Allegro",
+                                         "Allegretto", "Presto", "Prestissimo", "a tempo"};
+    return kind >= 1 && kind <= 9 ? kWords[kind - 1] : nullptr;
+}
+
+}  // namespace
+
+CMusicFontCache::CMusicFontCache() = default;
+
+bool CMusicFontCache::IsMusicClass(int fontClass) {
+    return fontClass == 0 || fontClass == 1 || fontClass == 17 || fontClass == 19;
+}
+
+void CMusicFontCache::DeleteAllFonts() {
+    m_fonts.fill(CFontSpec{});
+    m_built.fill(0);
+    m_selectedClass = -1;
+}
+
+void CMusicFontCache::SetDevice(CDeviceContext* device, int staffSize, int typicalSize, double zoom) {
+    if (staffSize != m_staffSize || device != m_device || static_cast<double>(m_zoom) != zoom ||
+        typicalSize != m_typicalSize) {
+        DeleteAllFonts();
+        m_staffSize = staffSize;
+        m_typicalSize = typicalSize;
+        m_device = device;
+        m_fontUnit = static_cast<int>(zoom * 20 / 3);
+        m_zoom = static_cast<int>(zoom);
+    }
+    if (m_device != nullptr) {
+        m_device->SetBackgroundTransparent(true);
+        m_device->SetTextAlign(kBaselineLeft);
+    }
+}
+
+int CMusicFontCache::EffectiveClass(int fontClass) const {
+    if (m_document != nullptr)
+        return fontClass;
+    switch (fontClass) {
+        case 6:
+        case 9:
+        case 10:
+        case 11:
+        case 15:
+        case 16:
+        case 18:
+            return 2;
+        case 7:
+        case 8:
+            return 4;
+        default:
+            return fontClass;
+    }
+}
+
+void CMusicFontCache::BuildFont(int fontClass) {
+    const int a = m_staffSize;
+    const int b = m_typicalSize;
+    const int u = m_fontUnit;
+    const IPropertiesOwner* doc = m_document;
+    // A missing or unset size percentage (the store answers -1) is taken as 100 so the font stays usable.
+    auto percent = [doc](int id) {
+        const int value = doc != nullptr ? doc->GetPrefInt(id) : 100;
+        return value > 0 ? value : 100;
+    };
+    auto flag = [doc](int id) { return doc != nullptr && doc->GetPrefBool(id); };
+    auto face = [doc](int id) { return doc != nullptr ? doc->GetPrefString(id) : std::string(); };
+    // A document text group: font name, bold, italic, underline, size percentage at consecutive ids.
+    auto group = [&](int firstId, int base, int numerator) {
+        return CFontSpec{face(firstId), percent(firstId + 4) * (base * numerator / 75) / 100,
+                         flag(firstId + 1) ? 700 : 0, flag(firstId + 2), flag(firstId + 3)};
+    };
+    auto fixed = [](const char* name, int height, bool bold, bool italic) {
+        return CFontSpec{name, height, bold ? 700 : 0, italic, false};
+    };
+    CFontSpec font;
+    switch (fontClass) {
+        case 0:
+            font = fixed(kMusicFace, a * 480 / 75, false, false);
+            break;
+        case 1:
+            font = fixed(kMusicFace, percent(8278) * (a * 576 / 75) / 100, false, false);
+            break;
+        case 2:
+            font = fixed("Times New Roman", a * 160 / 75, true, true);
+            break;
+        case 3:
+            font = fixed("Times New Roman", a * 240 / 75, true, true);
+            break;
+        case 4:
+            font = group(8293, b, 120);
+            break;
+        case 5:
+            font = fixed("Arial", a * 168 / 75, true, false);
+            break;
+        case 6:
+            font = group(8280, b, 216);
+            break;
+        case 7:
+            font = group(8256, a, 308);
+            break;
+        case 8:
+            font = group(8262, a, 160);
+            break;
+        case 9:
+            font = group(8268, b, 200);
+            break;
+        case 10:
+            font = group(8274, a, 208);
+            break;
+        case 11:
+            font = group(8286, b, 192);
+            break;
+        case 12:
+            font = fixed("Arial", a * 160 / 75, false, false);
+            break;
+        case 13:
+            font = fixed("Arial", a * 100 / 75, true, false);
+            break;
+        case 14:
+            font = fixed("Arial", a * 100 / 75, false, false);
+            break;
+        case 15:
+            font = CFontSpec{face(8213), percent(8214) * (a * 240 / 75) / 100, 700, true, false};
+            break;
+        case 16:
+        case 17:
+        case 18:
+        case 19: {
+            const int scaled = fontClass == 16   ? u * 200 / 75
+                               : fontClass == 17 ? u * 408 / 75
+                               : fontClass == 18 ? u * 300 / 150
+                                                 : u * 306 / 75;
+            font = CFontSpec{IsMusicClass(fontClass) ? std::string(kMusicFace) : face(8197),
+                             percent(8201) * scaled / 100, flag(8200) ? 700 : 0, flag(8198), false};
+            break;
+        }
+        default:
+            return;
+    }
+    m_heights[fontClass] = IsMusicClass(fontClass) ? font.height : std::abs(font.height);
+    if (IsMusicClass(fontClass)) {
+        // The program's music font was sized by its cell, 6.4 staff spaces; SMuFL's em is 4 staff spaces.
+        font.height = -std::max(1, std::abs(font.height) * 5 / 8);
+        font.weight = 0;
+        font.italic = false;
+    }
+    m_fonts[fontClass] = font;
+    m_built[fontClass] = 1;
+}
+
+void CMusicFontCache::SelectFont(int fontClass) {
+    if (m_device == nullptr)
+        return;
+    fontClass = EffectiveClass(fontClass);
+    if (fontClass < 0 || fontClass >= kClassCount)
+        return;
+    if (m_built[fontClass] == 0)
+        BuildFont(fontClass);
+    m_device->SelectFont(m_fonts[fontClass]);
+    m_selectedClass = fontClass;
+}
+
+double CMusicFontCache::ClassSpace(int fontClass) const {
+    return std::abs(m_heights[fontClass]) * 5.0 / 8.0 / 4.0;
+}
+
+CMusicFontCache::TPlacement CMusicFontCache::Place(const TGlyphEntry& entry, int fontClass, double x, double y,
+                                                   HAlign h, VAlign v) const {
+    TPlacement placement;
+    const double space = ClassSpace(fontClass);
+    placement.space = space;
+    GlyphOrigin origin = entry.origin;
+    double raise = entry.raiseSpaces * space + entry.raisePixels;
+    if (v == VAlign::Top) {
+        origin = GlyphOrigin::InkTop;
+        raise = entry.raiseTopSpaces * space;
+    }
+    const double anchorY = y - raise;
+    const TGlyphBox& box = entry.box;
+    double originY = anchorY;
+    if (origin == GlyphOrigin::InkBottom)
+        originY = anchorY + box.bottom * space;
+    else if (origin == GlyphOrigin::InkTop)
+        originY = anchorY + box.top * space;
+    else if (origin == GlyphOrigin::InkCentre)
+        originY = anchorY + (box.top + box.bottom) / 2 * space;
+    double originX = x - box.left * space;
+    if (h == HAlign::Center)
+        originX = x - (box.left + box.right) / 2 * space;
+    else if (h == HAlign::Right)
+        originX = x - box.right * space;
+    placement.originX = Round(originX);
+    placement.originY = Round(originY);
+    placement.box = {static_cast<int>(std::floor(placement.originX + box.left * space)),
+                     static_cast<int>(std::floor(placement.originY - box.top * space)),
+                     static_cast<int>(std::ceil(placement.originX + box.right * space)),
+                     static_cast<int>(std::ceil(placement.originY - box.bottom * space))};
+    return placement;
+}
+
+CRect CMusicFontCache::SymbolBox(int fontClass, int symbol, int x, int y, HAlign h, VAlign v) const {
+    const TGlyphEntry* entry = GlyphForSymbol(symbol);
+    if (entry == nullptr || !IsMusicClass(fontClass))
+        return {};
+    return Place(*entry, fontClass, x, y, h, v).box;
+}
+
+void CMusicFontCache::DrawEntry(const TGlyphEntry& entry, int fontClass, int x, int y, HAlign h, VAlign v) {
+    const TPlacement placement = Place(entry, fontClass, x, y, h, v);
+    const TextAlign previous = m_device->SetTextAlign(kBaselineLeft);
+    const CFontSpec& classFont = m_fonts[fontClass];
+    bool fontChanged = false;
+    for (int i = 0; i < entry.partCount; ++i) {
+        const TGlyphPart& part = entry.parts[i];
+        if (part.scale != 1.0F) {
+            CFontSpec scaled = classFont;
+            scaled.height = -std::max(1, Round(4 * placement.space * part.scale));
+            m_device->SelectFont(scaled);
+            fontChanged = true;
+        } else if (fontChanged) {
+            m_device->SelectFont(classFont);
+            fontChanged = false;
+        }
+        m_device->TextOut(Round(placement.originX + part.dx * placement.space),
+                          Round(placement.originY - part.dy * placement.space), Utf8(part.code));
+    }
+    if (fontChanged)
+        m_device->SelectFont(classFont);
+    m_device->SetTextAlign(previous);
+}
+
+void CMusicFontCache::DrawSymbol(int fontClass, int symbol, int x, int y, HAlign h, VAlign v) {
+    if (m_device == nullptr)
+        return;
+    SelectFont(fontClass);
+    if (const TGlyphEntry* entry = GlyphForSymbol(symbol))
+        DrawEntry(*entry, EffectiveClass(fontClass), x, y, h, v);
+}
+
+int CMusicFontCache::MusicCodesWidth(int fontClass, std::string_view codes) const {
+    double width = 0;
+    for (char code : codes)
+        if (const TGlyphEntry* entry = GlyphForCharCode(static_cast<std::uint8_t>(code)))
+            width += entry->advance * ClassSpace(fontClass);
+    return Round(width);
+}
+
+void CMusicFontCache::DrawMusicCodes(int fontClass, std::string_view codes, int x, int y, HAlign h) {
+    if (m_device == nullptr)
+        return;
+    SelectFont(fontClass);
+    fontClass = EffectiveClass(fontClass);
+    const double space = ClassSpace(fontClass);
+    std::vector<std::pair<const TGlyphEntry*, double>> glyphs;  // entry and its origin from the first origin
+    double pen = 0;
+    for (char code : codes) {
+        if (const TGlyphEntry* entry = GlyphForCharCode(static_cast<std::uint8_t>(code))) {
+            glyphs.emplace_back(entry, pen);
+            pen += entry->advance * space;
+        }
+    }
+    if (glyphs.empty())
+        return;
+    const double inkLeft = glyphs.front().first->box.left * space;
+    const double inkRight = glyphs.back().second + glyphs.back().first->box.right * space;
+    double start = x - inkLeft;
+    if (h == HAlign::Center)
+        start = x - (inkLeft + inkRight) / 2;
+    else if (h == HAlign::Right)
+        start = x - inkRight;
+    for (const auto& [entry, offset] : glyphs)
+        DrawEntry(*entry, fontClass, Round(start + offset + entry->box.left * space), y, HAlign::Left,
+                  VAlign::Baseline);
+}
+
+void CMusicFontCache::DrawText(int fontClass, int x, int y, std::string_view text, std::optional<TextAlign> align) {
+    if (m_device == nullptr)
+        return;
+    SelectFont(fontClass);
+    if (align)
+        m_device->SetTextAlign(*align);
+    if (IsMusicClass(EffectiveClass(fontClass))) {
+        DrawMusicCodes(fontClass, text, x, y, align ? align->h : HAlign::Left);
+        return;
+    }
+    m_device->TextOut(x, y, text);
+}
+
+bool CMusicFontCache::GetGlyphMetrics(CDeviceContext& device, std::uint8_t character, CGlyphMetrics& metrics) {
+    if (m_selectedClass < 0 || !IsMusicClass(m_selectedClass))
+        return device.GetGlyphMetrics(static_cast<unsigned char>(character), metrics);
+    const TGlyphEntry* entry = GlyphForCharCode(character);
+    if (entry == nullptr)
+        return false;
+    // Drawn at pen position 0 on baseline 0, as DrawMusicCodes places a character.
+    const double space = ClassSpace(m_selectedClass);
+    const TPlacement placement =
+        Place(*entry, m_selectedClass, Round(entry->box.left * space), 0, HAlign::Left, VAlign::Baseline);
+    metrics.origin = {placement.box.left, -placement.box.top};
+    metrics.blackBoxX = placement.box.Width();
+    metrics.blackBoxY = placement.box.Height();
+    metrics.cellIncX = Round(entry->advance * space);
+    return true;
+}
+
+void CMusicFontCache::DrawNoteheadGlyph(int x, int y, int shape, bool right, bool half, int width) {
+    const int symbol = shape >= 1 && shape <= 5 ? 138 + shape : half ? 12 : 13;
+    const int s = m_staffSize;
+    if (right)
+        DrawSymbol(0, symbol, x + width, y + (s + 1) / 2 + 1, HAlign::Right);
+    else
+        DrawSymbol(0, symbol, x, y + (s + 1) / 2 + 1, HAlign::Left);
+}
+
+void CMusicFontCache::DrawWholeHeadGlyph(int x, int y, int value, bool right) {
+    const int s = m_staffSize;
+    const int symbol = value == 1 ? 10 : 11;
+    const int baseline = y + (s + 1) / 2 + 1 + (value == 1 ? (s + 2) / 4 : 0);
+    if (right)
+        DrawSymbol(0, symbol, x + s / 4, baseline, HAlign::Right);
+    else
+        DrawSymbol(0, symbol, x - s / 4, baseline, HAlign::Left);
+}
+
+void CMusicFontCache::DrawNoteMarkGlyph(int x, int y, bool right, int width) {
+    const int s = m_staffSize;
+    if (right)
+        DrawSymbol(0, 88, x + width, y + s / 4, HAlign::Right);
+    else
+        DrawSymbol(0, 88, x, y + s / 4, HAlign::Left);
+}
+
+void CMusicFontCache::DrawFlagGlyph(int x, int y, int count, bool down) {
+    if (count < 1 || count > 5)
+        return;
+    const int s = m_staffSize;
+    if (down)
+        DrawSymbol(0, 18 + count, x, y + 3 * s, HAlign::Left, VAlign::Bottom);
+    else
+        DrawSymbol(0, 13 + count, x, y + 3 * s, HAlign::Left);
+}
+
+void CMusicFontCache::DrawGraceFlagGlyph(int x, int y, int count, bool down) {
+    const int up = count <= 1 ? 89 : count == 2 ? 124 : 126;
+    DrawSymbol(0, down ? up + 1 : up, x, y, HAlign::Left);
+}
+
+void CMusicFontCache::DrawTremoloGlyph(int x, int y, int strokes, bool below) {
+    if (strokes < 1 || strokes > 4)
+        return;
+    const int s = m_staffSize;
+    if (below)
+        DrawSymbol(0, 73 + strokes, x, y + s / 2 + 2 * s, HAlign::Center, VAlign::Bottom);
+    else
+        DrawSymbol(0, 73 + strokes, x, y - (s / 2) * (5 - strokes) - s, HAlign::Center, VAlign::Top);
+}
+
+void CMusicFontCache::DrawClefGlyph(int kind, bool small, int x, int y) {
+    const int s = m_staffSize;
+    int symbol = 0;
+    switch (kind) {
+        case 1:
+            symbol = 24;
+            break;
+        case 2:
+            symbol = 25;
+            break;
+        case 4:
+            symbol = 26;
+            break;
+        case 10:
+            DrawSymbol(0, small ? kSymbolSmallPercussionClef : 119, x + s, y, HAlign::Left);
+            return;
+        case 11:
+            DrawText(2, x + s, y, "T", kBaselineCenter);
+            DrawText(2, x + s, y + 2 * s - s / 2, "A", kBaselineCenter);
+            DrawText(2, x + s, y + 3 * s, "B", kBaselineCenter);
+            return;
+        default:
+            return;
+    }
+    DrawSymbol(0, small ? symbol + 3 : symbol, x, y, HAlign::Left);
+}
+
+void CMusicFontCache::DrawDotGlyph(int x, int y) {
+    DrawSymbol(0, 52, x, y + m_staffSize / 3, HAlign::Center);
+}
+
+void CMusicFontCache::DrawAccidentalGlyph(int x, int y, int accidental, bool right) {
+    if (const int symbol = AccidentalSymbol(accidental))
+        DrawSymbol(0, symbol, x, y, right ? HAlign::Right : HAlign::Center);
+}
+
+void CMusicFontCache::DrawSmallAccidentalGlyph(int x, int y, int accidental, bool right) {
+    if (const int symbol = SmallAccidentalSymbol(accidental))
+        DrawSymbol(0, symbol, x, y, right ? HAlign::Right : HAlign::Center);
+}
+
+void CMusicFontCache::DrawRestSymbol(int x, int y, int value) {
+    if (value < 1 || value > 9)
+        return;
+    const int s = m_staffSize;
+    int baseline = y;
+    if (value == 2)
+        baseline = y - s;
+    else if (value == 5)
+        baseline = y + s;
+    else if (value == 4 || value == 6 || value == 7 || value == 8)
+        baseline = y + s + s / 2;
+    else if (value == 9)
+        baseline = y + 2 * s;
+    DrawSymbol(0, 42 + value, x, baseline, HAlign::Left);
+}
+
+void CMusicFontCache::DrawArticulationGlyph(int x, int y, int kind, bool above) {
+    static const int kSymbols[] = {52, 53, 56, 54, 58, 57, 121, 122, 120, 68};
+    if (kind < 0 || kind > 9)
+        return;
+    int symbol = kSymbols[kind];
+    if (kind == 3 && !above)
+        symbol = 55;
+    if (kind == 9 && !above)
+        symbol = 69;
+    DrawSymbol(0, symbol, x, y, HAlign::Center);
+}
+
+void CMusicFontCache::DrawTrillGlyph(int x, int y, int accidental) {
+    const int symbol = accidental == 0x80 ? 71 : accidental == 0x20 ? 72 : accidental == 0x08 ? 73 : 70;
+    DrawSymbol(0, symbol, x, y + m_staffSize / 2, HAlign::Left);
+}
+
+void CMusicFontCache::DrawTrillWave(int x, int y, int length) {
+    if (m_device == nullptr)
+        return;
+    SelectFont(0);
+    const int width = MusicCodesWidth(0, std::string(1, static_cast<char>(SymbolCharCode(94))));
+    if (width <= 0)
+        return;
+    const int periods = (length + width / 2) / width;
+    for (int i = 0; i < periods; ++i)
+        DrawSymbol(0, 94, x + i * width, y, HAlign::Left);
+}
+
+void CMusicFontCache::DrawTimeSignatureGlyphs(int x, int y, int numerator, int denominator) {
+    const int s = m_staffSize;
+    if (denominator == 0) {
+        DrawSymbol(0, numerator == 2 ? 42 : 41, x, y + s, HAlign::Center);
+        return;
+    }
+    DrawMusicCodes(0, std::to_string(numerator), x, y, HAlign::Center);
+    DrawMusicCodes(0, std::to_string(denominator), x, y + 2 * s, HAlign::Center);
+}
+
+void CMusicFontCache::DrawBreathGlyph(int x, int y) {
+    DrawSymbol(0, 123, x, y, HAlign::Left);
+}
+
+void CMusicFontCache::DrawPedalGlyph(int x, int y, int kind) {
+    DrawSymbol(0, 116 - kind, x, y + m_staffSize, HAlign::Left);
+}
+
+void CMusicFontCache::DrawRehearsalGlyph(int x, int y, int number, bool alternate) {
+    if (number < 0 || number > 9)
+        return;
+    DrawSymbol(0, (alternate ? 129 : 105) + number, x, y + m_staffSize, HAlign::Left);
+}
+
+void CMusicFontCache::DrawSegnoGlyph(int x, int y) {
+    DrawSymbol(1, 67, x, y, HAlign::Center);
+}
+void CMusicFontCache::DrawCodaGlyph(int x, int y) {
+    DrawSymbol(1, 117, x, y, HAlign::Center);
+}
+
+void CMusicFontCache::DrawToCoda(int x, int y) {
+    if (m_device == nullptr)
+        return;
+    DrawText(10, x, y, "To Coda", kBaselineRight);
+    SelectFont(1);
+    m_device->SetTextAlign(kBaselineLeft);
+    const int blank = m_device->GetTextExtent(" ").cx;
+    DrawSymbol(1, 117, x + blank, y, HAlign::Left);
+}
+
+void CMusicFontCache::DrawMeasureRepeatGlyph(int x, int y) {
+    DrawSymbol(0, 118, x, y, HAlign::Center);
+}
+
+void CMusicFontCache::DrawMultiRestGlyph(int x, int y) {
+    const int s = m_staffSize;
+    DrawSymbol(0, 91, x, y + s / 4 + s / 2, HAlign::Center);
+}
+
+void CMusicFontCache::DrawGroupBarEndGlyph(bool upper, int x, int y) {
+    DrawSymbol(0, upper ? 92 : 93, x, y, HAlign::Left);
+}
+
+void CMusicFontCache::DrawDynamicWord(int x, int y, int kind) {
+    if (const char* word = DynamicWord(kind))
+        DrawText(9, x, y + m_staffSize / 2, word, std::nullopt);
+}
+
+void CMusicFontCache::DrawDynamicString(int x, int y, std::string_view text) {
+    DrawText(9, x, y + m_staffSize / 2, text, std::nullopt);
+}
+
+void CMusicFontCache::DrawCrescendoWord(int x, int y, bool crescendo) {
+    DrawText(9, x, y + m_staffSize / 2, crescendo ? "crescendo" : "decrescendo", std::nullopt);
+}
+
+void CMusicFontCache::DrawTempoChangeWord(int x, int y, int kind) {
+    const char* word = kind == 3 ? "accel." : kind == 4 ? "decel." : kind == 9 ? "rit." : nullptr;
+    if (word != nullptr)
+        DrawText(6, x, y + m_staffSize / 2, word, std::nullopt);
+}
+
+void CMusicFontCache::DrawTempoKindWord(int x, int y, int kind) {
+    if (const char* word = TempoKindWord(kind))
+        DrawText(6, x, y + m_staffSize / 2, word, std::nullopt);
+}
+
+void CMusicFontCache::DrawTempoString(int x, int y, std::string_view text) {
+    DrawText(6, x, y + m_staffSize / 2, text, std::nullopt);
+}
+
+void CMusicFontCache::DrawExpressionString(int x, int y, std::string_view text) {
+    DrawText(11, x, y + m_staffSize / 2, text, std::nullopt);
+}
+
+void CMusicFontCache::DrawOttavaWord(int x, int y, bool above) {
+    DrawText(15, x, y + m_staffSize / 2, above ? "8va" : "8vb", std::nullopt);
+}
+
+void CMusicFontCache::DrawTextTop(int x, int y, int fontClass, std::string_view text) {
+    DrawText(fontClass, x, y, text, kTopCenter);
+}
+void CMusicFontCache::DrawTextCentered(int x, int y, int fontClass, std::string_view text) {
+    DrawText(fontClass, x, y, text, kBaselineCenter);
+}
+void CMusicFontCache::DrawTextLeft(int x, int y, int fontClass, std::string_view text) {
+    DrawText(fontClass, x, y, text, kBaselineLeft);
+}
+void CMusicFontCache::DrawTextRight(int x, int y, int fontClass, std::string_view text) {
+    DrawText(fontClass, x, y, text, kBaselineRight);
+}
+
+void CMusicFontCache::DrawFretNumber(int x, int y, int fret, int halo) {
+    if (m_device == nullptr)
+        return;
+    const int fontClass = halo != 0 ? 13 : 14;
+    SelectFont(fontClass);
+    const int top = y - m_heights[fontClass] / 2;
+    if (halo == 0) {
+        DrawText(fontClass, x, top, std::to_string(fret), kTopCenter);
+        return;
+    }
+    const char* text = fret <= 9 ? "0" : "00";
+    for (int dx : {halo / 2, -(halo / 2), halo, -halo})
+        DrawText(fontClass, x + dx, top, text, kTopCenter);
+}
+
+void CMusicFontCache::DrawHaloText(int x, int y, std::string_view text, int halo) {
+    if (m_device == nullptr)
+        return;
+    const int fontClass = halo != 0 ? 13 : 14;
+    SelectFont(fontClass);
+    const int top = y - m_heights[fontClass] / 2;
+    if (halo == 0) {
+        DrawText(fontClass, x, top, text, kTopLeft);
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const int row = top - halo / 3 + k * halo / 3;
+        for (int dx : {halo / 2, -(halo / 2), halo, -halo})
+            DrawText(fontClass, x + dx, row, text, kTopLeft);
+    }
+}
+
+void CMusicFontCache::DrawArpeggioGlyphs(int x, int top, int bottom, bool arrow) {
+    if (m_device == nullptr)
+        return;
+    SelectFont(0);
+    const CRect box = SymbolBox(0, 128, 0, 0, HAlign::Right, VAlign::Baseline);
+    const int h = box.Height();
+    if (h <= 0 || bottom < top)
+        return;
+    const int g = (h - (bottom - top) % h) / 2;
+    for (int y = bottom; y > top - g; y -= h)
+        DrawSymbol(0, 128, x, y + g, HAlign::Right);
+    if (arrow) {
+        const int w = box.Width();
+        const CPoint triangle[] = {
+            {x, bottom + g - h / 16}, {x - w, bottom + g - h / 16}, {x - w / 2, bottom + g + h / 2}};
+        m_device->Polygon(triangle);
+    }
+}
+
+void CMusicFontCache::DrawMetronomeGlyphs(int x, int y, int value, int dots, int tempo) {
+    if (m_device == nullptr)
+        return;
+    static const std::uint8_t kFlags[] = {0x46, 0x47, 0x48, 0x49, 0x4A};
+    const std::uint8_t head = value == 2 ? 0x44 : value == 3 ? 0x40 : 0x3E;
+    const std::uint8_t flag = value >= 5 && value <= 9 ? kFlags[value - 5] : 0;
+    SelectFont(0);
+    auto metricsOf = [this](std::uint8_t code) {
+        CGlyphMetrics metrics;
+        if (!GetGlyphMetrics(*m_device, code, metrics))
+            metrics = {};
+        return metrics;
+    };
+    auto drawCode = [this, &metricsOf](std::uint8_t code, int penX, int baseline) {
+        DrawMusicCodes(0, std::string(1, static_cast<char>(code)), penX + metricsOf(code).origin.x, baseline,
+                       HAlign::Left);
+    };
+    const CGlyphMetrics headMetrics = metricsOf(head);
+    drawCode(head, x - headMetrics.origin.x, y + headMetrics.origin.y - headMetrics.blackBoxY);
+    x += headMetrics.cellIncX;
+    if (flag != 0) {
+        const CGlyphMetrics flagMetrics = metricsOf(flag);
+        drawCode(flag, x - flagMetrics.origin.x, y + flagMetrics.origin.y - headMetrics.blackBoxY);
+        x += flagMetrics.cellIncX;
+    }
+    if (dots > 0) {
+        const CGlyphMetrics dot = metricsOf(0x42);
+        x -= dot.origin.x;
+        const int dotY = y + dot.origin.y - dot.blackBoxY;
+        x -= dot.cellIncX;
+        for (int i = 0; i < dots; ++i) {
+            x += dot.cellIncX * 3 / 2;
+            drawCode(0x42, x, dotY);
+        }
+        x += dot.cellIncX;
+    }
+    SelectFont(3);
+    m_device->SetTextAlign(kBaselineLeft);
+    x += headMetrics.blackBoxX / 2;
+    CGlyphMetrics zero;
+    if (m_device->GetGlyphMetrics('0', zero)) {
+        x -= zero.origin.x;
+        y += zero.origin.y - zero.blackBoxY;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, " = %d  ", tempo);
+    m_device->TextOut(x, y, text);
+}
+
+void CMusicFontCache::DrawChordName(int x, int y, std::string_view text, bool small) {
+    if (m_device == nullptr)
+        return;
+    const int textClass = small ? 18 : 16;
+    const int accidentalClass = small ? 19 : 17;
+    struct TPiece {
+        std::string text;  // a plain run, or empty for an accidental
+        int symbol = 0;
+        int width = 0;
+        int raise = 0;
+    };
+    std::vector<TPiece> pieces;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == 'b' || text[i] == '#') {
+            pieces.push_back({{}, text[i] == 'b' ? 35 : 31});
+            ++i;
+            continue;
+        }
+        const std::size_t end = text.find_first_of("b#", i);
+        pieces.push_back({std::string(text.substr(i, end - i))});
+        i = end == std::string_view::npos ? text.size() : end;
+    }
+    SelectFont(accidentalClass);
+    const int accidentalClassUsed = EffectiveClass(accidentalClass);
+    const int extentHeight = std::abs(m_heights[accidentalClassUsed]);
+    const int flatWidth = MusicCodesWidth(accidentalClassUsed, std::string(1, static_cast<char>(SymbolCharCode(35))));
+    const int sharpWidth = MusicCodesWidth(accidentalClassUsed, std::string(1, static_cast<char>(SymbolCharCode(31))));
+    SelectFont(textClass);
+    int total = 0;
+    for (TPiece& piece : pieces) {
+        if (piece.symbol == 35) {
+            piece.width = flatWidth;
+            piece.raise = extentHeight / 10;
+        } else if (piece.symbol == 31) {
+            piece.width = sharpWidth;
+            piece.raise = extentHeight / 6;
+        } else {
+            piece.width = m_device->GetTextExtent(piece.text).cx;
+        }
+        total += piece.width;
+    }
+    int pen = x - total / 2;
+    for (const TPiece& piece : pieces) {
+        if (piece.symbol != 0)
+            DrawSymbol(accidentalClass, piece.symbol, pen, y - piece.raise, HAlign::Left);
+        else
+            DrawText(textClass, pen, y, piece.text, kBaselineLeft);
+        pen += piece.width;
+    }
+}
+
+}  // namespace corv
