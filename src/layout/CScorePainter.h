@@ -84,7 +84,8 @@ public:
 
     // `textStyles` is the document's style array (index 1 lyrics, 2 title, 3 composer, 4 staff labels);
     // `appProperties` gives the score colours; either may be null (then the colours are the defaults).
-    explicit CScorePainter(const std::vector<tagETextStyle>* textStyles, const IPropertiesOwner* appProperties = nullptr);
+    explicit CScorePainter(const std::vector<tagETextStyle>* textStyles,
+                           const IPropertiesOwner* appProperties = nullptr);
 
     CMusicFontCache& FontCache() { return m_fontCache; }
     double Zoom() const { return m_zoom; }

@@ -64,8 +64,8 @@ private:
     CTextDataDrawer& m_drawer;
 };
 
-CTextDataDrawer::CTextDataDrawer(CDeviceContext& device, const CTextData& text, const std::vector<tagETextStyle>& styles,
-                                 double zoom, bool centred)
+CTextDataDrawer::CTextDataDrawer(CDeviceContext& device, const CTextData& text,
+                                 const std::vector<tagETextStyle>& styles, double zoom, bool centred)
     : m_text(text), m_device(device), m_centred(centred) {
     const tagETextStyle& style = StyleFor(styles, text.StyleIndex());
     m_font.face = style.GetFaceName();

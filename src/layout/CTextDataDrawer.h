@@ -21,8 +21,8 @@ class CTextDataDrawer {
 public:
     // `zoom` in percent. A style index outside `styles` falls back to style 0 (texts come from files), and to a
     // default style when there are no styles.
-    CTextDataDrawer(CDeviceContext& device, const CTextData& text, const std::vector<tagETextStyle>& styles, double zoom,
-                    bool centred);
+    CTextDataDrawer(CDeviceContext& device, const CTextData& text, const std::vector<tagETextStyle>& styles,
+                    double zoom, bool centred);
     virtual ~CTextDataDrawer();
     CTextDataDrawer(const CTextDataDrawer&) = delete;
     CTextDataDrawer& operator=(const CTextDataDrawer&) = delete;

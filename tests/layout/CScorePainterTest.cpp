@@ -152,12 +152,9 @@ TEST(CScorePainterTest, YToStaffStepPrefersTheNeighbourStaff) {
 }
 
 TEST(CScorePainterTest, ColorRule) {
-    test::CFakeProperties app;
-    const int ids[] = {1552, 1553, 1554, 1555, 1556, 1557, 1558, 1559, 1560,
-                       1561, 1562, 1563, 1564, 1565, 1566, 1567, 1568, 1569};
-    for (int id : ids)
-        app.dwords[id] = 0x010101U * static_cast<unsigned>(id - 1550);  // distinct bytes per colour
-    app.dwords[1566] = 0xFFFFFF;
+    test::CTestProperties app;
+    for (int id = 1552; id <= 1569; ++id)  // distinct bytes per colour, white background
+        app.Dword(id, id == 1566 ? 0xFFFFFFU : 0x010101U * static_cast<unsigned>(id - 1550));
     std::vector<tagETextStyle> styles;
     CScorePainter painter(&styles, &app);
     CRecordingDeviceContext dc;
