@@ -158,91 +158,67 @@ int CMusicFontCache::EffectiveClass(int fontClass) const {
     }
 }
 
+namespace {
+
+// How each font class is made. The height is size% * (base * numerator / denominator) / 100 in integer steps,
+// base being the staff size (a), the typical staff size (b) or the font unit (u); classes without a size
+// property use 100 %. A document text group keeps face, bold, italic, underline and size at consecutive ids.
+struct TFontClassRule {
+    const char* face;  // null: the face comes from the document (faceId)
+    int faceId;
+    int sizeId;   // 0: none
+    int groupId;  // first id of a text group (bold +1, italic +2, underline +3), 0: none
+    int boldId;   // with no group: property that makes it bold, 0: `bold`
+    int italicId;
+    char base;
+    int numerator;
+    int denominator;
+    bool bold;
+    bool italic;
+};
+
+constexpr const char* kTimes = "Times New Roman";
+constexpr TFontClassRule kFontClassRules[CMusicFontCache::kClassCount] = {
+    {CMusicFontCache::kMusicFace, 0, 0, 0, 0, 0, 'a', 480, 75, false, false},
+    {CMusicFontCache::kMusicFace, 0, 8278, 0, 0, 0, 'a', 576, 75, false, false},
+    {kTimes, 0, 0, 0, 0, 0, 'a', 160, 75, true, true},
+    {kTimes, 0, 0, 0, 0, 0, 'a', 240, 75, true, true},
+    {nullptr, 8293, 8297, 8293, 0, 0, 'b', 120, 75, false, false},
+    {"Arial", 0, 0, 0, 0, 0, 'a', 168, 75, true, false},
+    {nullptr, 8280, 8284, 8280, 0, 0, 'b', 216, 75, false, false},
+    {nullptr, 8256, 8260, 8256, 0, 0, 'a', 308, 75, false, false},
+    {nullptr, 8262, 8266, 8262, 0, 0, 'a', 160, 75, false, false},
+    {nullptr, 8268, 8272, 8268, 0, 0, 'b', 200, 75, false, false},
+    {nullptr, 8274, 8278, 8274, 0, 0, 'a', 208, 75, false, false},
+    {nullptr, 8286, 8290, 8286, 0, 0, 'b', 192, 75, false, false},
+    {"Arial", 0, 0, 0, 0, 0, 'a', 160, 75, false, false},
+    {"Arial", 0, 0, 0, 0, 0, 'a', 100, 75, true, false},
+    {"Arial", 0, 0, 0, 0, 0, 'a', 100, 75, false, false},
+    {nullptr, 8213, 8214, 0, 0, 0, 'a', 240, 75, true, true},
+    {nullptr, 8197, 8201, 0, 8200, 8198, 'u', 200, 75, false, false},
+    {CMusicFontCache::kMusicFace, 0, 8201, 0, 8200, 8198, 'u', 408, 75, false, false},
+    {nullptr, 8197, 8201, 0, 8200, 8198, 'u', 300, 150, false, false},
+    {CMusicFontCache::kMusicFace, 0, 8201, 0, 8200, 8198, 'u', 306, 75, false, false},
+};
+
+}  // namespace
+
 void CMusicFontCache::BuildFont(int fontClass) {
-    const int a = m_staffSize;
-    const int b = m_typicalSize;
-    const int u = m_fontUnit;
+    const TFontClassRule& rule = kFontClassRules[fontClass];
     const IPropertiesOwner* doc = m_document;
     // A missing or unset size percentage (the store answers -1) is taken as 100 so the font stays usable.
-    auto percent = [doc](int id) {
-        const int value = doc != nullptr ? doc->GetPrefInt(id) : 100;
-        return value > 0 ? value : 100;
-    };
-    auto flag = [doc](int id) { return doc != nullptr && doc->GetPrefBool(id); };
-    auto face = [doc](int id) { return doc != nullptr ? doc->GetPrefString(id) : std::string(); };
-    // A document text group: font name, bold, italic, underline, size percentage at consecutive ids.
-    auto group = [&](int firstId, int base, int numerator) {
-        return CFontSpec{face(firstId), percent(firstId + 4) * (base * numerator / 75) / 100,
-                         flag(firstId + 1) ? 700 : 0, flag(firstId + 2), flag(firstId + 3)};
-    };
-    auto fixed = [](const char* name, int height, bool bold, bool italic) {
-        return CFontSpec{name, height, bold ? 700 : 0, italic, false};
-    };
+    int percent = rule.sizeId != 0 && doc != nullptr ? doc->GetPrefInt(rule.sizeId) : 100;
+    if (percent <= 0)
+        percent = 100;
+    auto flag = [doc](int id) { return id != 0 && doc != nullptr && doc->GetPrefBool(id); };
+    const int base = rule.base == 'a' ? m_staffSize : rule.base == 'b' ? m_typicalSize : m_fontUnit;
     CFontSpec font;
-    switch (fontClass) {
-        case 0:
-            font = fixed(kMusicFace, a * 480 / 75, false, false);
-            break;
-        case 1:
-            font = fixed(kMusicFace, percent(8278) * (a * 576 / 75) / 100, false, false);
-            break;
-        case 2:
-            font = fixed("Times New Roman", a * 160 / 75, true, true);
-            break;
-        case 3:
-            font = fixed("Times New Roman", a * 240 / 75, true, true);
-            break;
-        case 4:
-            font = group(8293, b, 120);
-            break;
-        case 5:
-            font = fixed("Arial", a * 168 / 75, true, false);
-            break;
-        case 6:
-            font = group(8280, b, 216);
-            break;
-        case 7:
-            font = group(8256, a, 308);
-            break;
-        case 8:
-            font = group(8262, a, 160);
-            break;
-        case 9:
-            font = group(8268, b, 200);
-            break;
-        case 10:
-            font = group(8274, a, 208);
-            break;
-        case 11:
-            font = group(8286, b, 192);
-            break;
-        case 12:
-            font = fixed("Arial", a * 160 / 75, false, false);
-            break;
-        case 13:
-            font = fixed("Arial", a * 100 / 75, true, false);
-            break;
-        case 14:
-            font = fixed("Arial", a * 100 / 75, false, false);
-            break;
-        case 15:
-            font = CFontSpec{face(8213), percent(8214) * (a * 240 / 75) / 100, 700, true, false};
-            break;
-        case 16:
-        case 17:
-        case 18:
-        case 19: {
-            const int scaled = fontClass == 16   ? u * 200 / 75
-                               : fontClass == 17 ? u * 408 / 75
-                               : fontClass == 18 ? u * 300 / 150
-                                                 : u * 306 / 75;
-            font = CFontSpec{IsMusicClass(fontClass) ? std::string(kMusicFace) : face(8197),
-                             percent(8201) * scaled / 100, flag(8200) ? 700 : 0, flag(8198), false};
-            break;
-        }
-        default:
-            return;
-    }
+    font.face = rule.face != nullptr ? rule.face : doc != nullptr ? doc->GetPrefString(rule.faceId) : std::string();
+    font.height = percent * (base * rule.numerator / rule.denominator) / 100;
+    const bool bold = rule.bold || flag(rule.groupId != 0 ? rule.groupId + 1 : rule.boldId);
+    font.weight = bold ? 700 : 0;
+    font.italic = rule.italic || flag(rule.groupId != 0 ? rule.groupId + 2 : rule.italicId);
+    font.underline = rule.groupId != 0 && flag(rule.groupId + 3);
     m_heights[fontClass] = IsMusicClass(fontClass) ? font.height : std::abs(font.height);
     if (IsMusicClass(fontClass)) {
         // The program's music font was sized by its cell, 6.4 staff spaces; SMuFL's em is 4 staff spaces.
