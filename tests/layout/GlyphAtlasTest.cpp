@@ -382,5 +382,49 @@ TEST_F(GlyphAtlasTest, EveryDrawnSymbolLandsWhereItsOperationPutsIt) {
     EXPECT_TRUE(image.SavePng(CORV_TEST_OUTPUT_DIR "/glyph-atlas.png"));
 }
 
+
+// A bar of music set by hand through the drawing operations, for people to look at (sample-bar.png): the glyphs
+// must read as notation when combined. Checked here only for ink between the staff's outer lines.
+TEST_F(GlyphAtlasTest, SampleBarReadsAsNotation) {
+    constexpr int s = kSpace;
+    CImageSurface image(40 * s, 12 * s);
+    CDeviceContext& dc = image.DeviceContext();
+    CMusicFontCache cache;
+    cache.SetDevice(&dc, s, s, 100);
+    const int top = 4 * s;
+    auto stepY = [top](int stepsAboveBottom) { return top + 4 * s - stepsAboveBottom * s / 2; };
+    for (int line = 0; line < 5; ++line)
+        dc.FillRect({s, top + line * s, 39 * s, top + line * s + 1}, 0);
+    dc.FillRect({39 * s - 1, top, 39 * s, top + 4 * s + 1}, 0);
+    cache.DrawClefGlyph(1, false, 2 * s, stepY(2));
+    cache.DrawTimeSignatureGlyphs(6 * s, stepY(4), 3, 4);
+    // Quarter G with a stem up and a sharp; eighth E with a flag; a quarter rest; dotted half C below the staff.
+    auto stemUp = [&](int x, int step) {
+        dc.FillRect({x + 17, stepY(step) - 7 * s / 2, x + 18, stepY(step)}, 0);
+        return stepY(step) - 7 * s / 2;
+    };
+    cache.DrawAccidentalGlyph(9 * s - s / 4, stepY(2), 0x80, true);
+    cache.DrawNoteheadGlyph(9 * s, stepY(2), 0, false, false, 1);
+    stemUp(9 * s, 2);
+    cache.DrawNoteheadGlyph(13 * s, stepY(0), 0, false, false, 1);
+    cache.DrawFlagGlyph(13 * s + 17, stemUp(13 * s, 0), 1, false);
+    cache.DrawRestSymbol(17 * s, stepY(4), 4);
+    cache.DrawAccidentalGlyph(22 * s - s / 4, stepY(-2), 0x24, true);
+    cache.DrawNoteheadGlyph(22 * s, stepY(-2), 0, false, true, 1);
+    dc.FillRect({22 * s - s / 2, stepY(-2), 22 * s + 18 + s / 2, stepY(-2) + 1}, 0);
+    stemUp(22 * s, -2);
+    cache.DrawDotGlyph(22 * s + 2 * s, stepY(-1));
+    cache.DrawArticulationGlyph(13 * s + 9, stepY(-3), 2, false);
+    cache.DrawTrillGlyph(27 * s, stepY(12), 0x20);
+    cache.DrawWholeHeadGlyph(32 * s, stepY(4), 2, false);
+    cache.DrawArticulationGlyph(32 * s + 6, stepY(11), 9, true);
+    cache.DrawDynamicWord(9 * s, stepY(-6), 7);
+    EXPECT_TRUE(image.SavePng(CORV_TEST_OUTPUT_DIR "/sample-bar.png"));
+    const TInk ink = FindInk(image, {0, 0, 40 * s, 12 * s});
+    ASSERT_TRUE(ink.found);
+    EXPECT_LT(ink.box.top, top) << "the trill and fermata stand above the staff";
+    EXPECT_GT(ink.box.bottom, top + 4 * s) << "the low C and the dynamic stand below it";
+}
+
 }  // namespace
 }  // namespace corv
