@@ -203,5 +203,24 @@ TEST(CMusicFontCacheTest, MetronomeMark) {
                               dc.Text());
 }
 
+TEST(CMusicFontCacheTest, HaloTextAndCodaWords) {
+    test::CTestProperties doc;
+    doc.String(8274, "Times New Roman");
+    doc.Int(8278, 100);
+    CRecordingDeviceContext dc;
+    CMusicFontCache cache;
+    cache.SetDocument(&doc);
+    cache.SetDevice(&dc, 15, 15, 100);
+    dc.Clear();
+    cache.DrawFretNumber(100, 200, 12, 4);
+    cache.DrawFretNumber(100, 200, 7, 0);
+    cache.DrawHaloText(300, 200, "E", 3);
+    cache.DrawToCoda(500, 200);
+    test::ExpectMatchesGolden("layout/halo-and-coda.txt",
+                              "fret 12 with halo 4 (four '00'), fret 7 plain, halo text in three rows of four, "
+                              "\"To Coda\" ending at x 500 then a blank and the coda sign",
+                              dc.Text());
+}
+
 }  // namespace
 }  // namespace corv

@@ -382,7 +382,6 @@ TEST_F(GlyphAtlasTest, EveryDrawnSymbolLandsWhereItsOperationPutsIt) {
     EXPECT_TRUE(image.SavePng(CORV_TEST_OUTPUT_DIR "/glyph-atlas.png"));
 }
 
-
 // A bar of music set by hand through the drawing operations, for people to look at (sample-bar.png): the glyphs
 // must read as notation when combined. Checked here only for ink between the staff's outer lines.
 TEST_F(GlyphAtlasTest, SampleBarReadsAsNotation) {

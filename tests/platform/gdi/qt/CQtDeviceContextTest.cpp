@@ -187,5 +187,36 @@ TEST(CQtDeviceContextTest, PdfPagesCarryText) {
     EXPECT_FALSE(unwritable.IsOpen());
 }
 
+TEST(CQtDeviceContextTest, BitmapBlits) {
+    // A 4 x 2 bitmap: red, green, the key colour (magenta), blue on the first row; black on the second.
+    const std::uint32_t pixels[] = {0xFF0000, 0x00FF00, 0xFF00FF, 0x0000FF, 0, 0, 0, 0};
+    const CBitmapView bitmap{4, 2, 4, pixels};
+    CImageSurface image(40, 20);
+    CDeviceContext& dc = image.DeviceContext();
+    dc.FillRect({0, 0, 40, 20}, 0x808080);
+    dc.TransparentBitmap(1, 1, 4, 1, bitmap, MakeRgb(255, 0, 255), 0, 0);
+    EXPECT_EQ(image.Pixel(1, 1), MakeRgb(255, 0, 0));
+    EXPECT_EQ(image.Pixel(2, 1), MakeRgb(0, 255, 0));
+    EXPECT_EQ(image.Pixel(3, 1), 0x808080U) << "the key colour leaves the screen";
+    EXPECT_EQ(image.Pixel(4, 1), MakeRgb(0, 0, 255));
+    EXPECT_EQ(image.Pixel(1, 2), 0x808080U) << "only the requested rows are copied";
+    dc.StretchBitmap({10, 10, 18, 14}, bitmap, {0, 0, 2, 2});  // 2 x 2 source pixels to 8 x 4
+    EXPECT_EQ(image.Pixel(10, 10), MakeRgb(255, 0, 0));
+    EXPECT_EQ(image.Pixel(13, 11), MakeRgb(255, 0, 0));
+    EXPECT_EQ(image.Pixel(14, 11), MakeRgb(0, 255, 0));
+    EXPECT_EQ(image.Pixel(17, 13), 0U);
+    EXPECT_EQ(image.Pixel(18, 13), 0x808080U);
+}
+
+TEST(CQtDeviceContextTest, NotXorPenInvertsTheXor) {
+    CImageSurface image(10, 10);
+    CDeviceContext& dc = image.DeviceContext();
+    dc.FillRect({0, 0, 10, 10}, 0x102030);
+    dc.SetRop2(kRopNotXorPen);
+    dc.FillRect({0, 0, 5, 10}, 0x000000);
+    EXPECT_EQ(image.Pixel(2, 2), 0xEFDFCFU) << "not (pen xor screen) with a black pen inverts";
+    EXPECT_EQ(image.Pixel(7, 2), 0x102030U);
+}
+
 }  // namespace
 }  // namespace corv
