@@ -185,8 +185,10 @@ int CStaveAssembler::BuildStave(int a, TStaveRecord& record, CLongRunList& list)
                 ++i;
                 if (i <= kMaxStaveSlot)
                     add(j);
-            } else if (b - s <= u) {
-                s = (b + s) / 2;
+            } else {
+                // The line between is missing from the page, not just from the long runs: run j still continues
+                // the stave two spacings down. Skipping it (when b - s > u, which always holds two spacings
+                // away) lost the whole stave.
                 add(j);
             }
         }
