@@ -13,29 +13,12 @@
 namespace corv {
 namespace {
 
-using test::CTestBitmap;
+using test::CAnalysisPage;
+using test::DrawStave;
 
-// 300 dpi: unit 4, sixth inch 50; the centre window of the long-run search is [700, 900).
+// The analysis page: 300 dpi, the centre window of the long-run search is [700, 900).
 constexpr int kWidth = 1600;
 constexpr int kHeight = 700;
-
-void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing = 20, int thickness = 2) {
-    for (int line = 0; line < 5; ++line)
-        page.Fill(left, top + line * spacing, right, top + line * spacing + thickness);
-}
-
-struct CPage {
-    CTestBitmap bitmap{kWidth, kHeight};
-    CRleImage image;
-    CLongRunList list;
-
-    const CLongRunFinder& Finder() {
-        image = test::BuildImage(bitmap);
-        finder.emplace(image, TPageScale::For(image, 300));
-        return *finder;
-    }
-    std::optional<CLongRunFinder> finder;
-};
 
 TEST(CLongRunFinderTest, DarkBordersAreSkippedThinFullWidthLinesAreNot) {
     const struct {
@@ -50,13 +33,15 @@ TEST(CLongRunFinderTest, DarkBordersAreSkippedThinFullWidthLinesAreNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPage page;
+        CAnalysisPage page;
+        CLongRunList list;
         page.bitmap.Fill(0, c.top, kWidth, c.top + c.thickness);
-        const CLongRunFinder& finder = page.Finder();
-        finder.FindLongRuns(page.list);
+        page.Build();
+        const CLongRunFinder& finder = *page.finder;
+        finder.FindLongRuns(list);
         bool found = false;
-        for (int i = 1; i < page.list.Count(); ++i)
-            found |= std::abs(page.list.Run(i).ym - c.top) <= c.thickness;
+        for (int i = 1; i < list.Count(); ++i)
+            found |= std::abs(list.Run(i).ym - c.top) <= c.thickness;
         EXPECT_EQ(found, c.kept);
     }
 }
@@ -66,35 +51,40 @@ TEST(CLongRunFinderTest, ThickLinesMergeIntoOneRunPerLine) {
     // lines ever are come apart in pieces the merge estimate takes for the line distance.
     for (int thickness : {1, 3, 5}) {
         SCOPED_TRACE(thickness);
-        CPage page;
+        CAnalysisPage page;
+        CLongRunList list;
         DrawStave(page.bitmap, 200, 1400, 200, 24, thickness);
-        const CLongRunFinder& finder = page.Finder();
-        ASSERT_GT(finder.FindLongRuns(page.list), 1);
-        finder.CleanLongRuns(page.list);
-        ASSERT_EQ(page.list.Count() - 1, 5);
-        EXPECT_EQ(page.list.m_spacing, 0) << "one stave gives four distances; the page spacing needs five";
+        page.Build();
+        const CLongRunFinder& finder = *page.finder;
+        ASSERT_GT(finder.FindLongRuns(list), 1);
+        finder.CleanLongRuns(list);
+        ASSERT_EQ(list.Count() - 1, 5);
+        EXPECT_EQ(list.m_spacing, 0) << "one stave gives four distances; the page spacing needs five";
         for (int i = 1; i <= 5; ++i) {
-            EXPECT_LE(page.list.Run(i).x0, 200 + 1);
-            EXPECT_GE(page.list.Run(i).x1, 1400 - 1);
+            EXPECT_LE(list.Run(i).x0, 200 + 1);
+            EXPECT_GE(list.Run(i).x1, 1400 - 1);
         }
     }
 }
 
 TEST(CLongRunFinderTest, LinesOutsideTheCentreWindowAndIsolatedLinesAreNoRuns) {
-    CPage page;
+    CAnalysisPage page;
+    CLongRunList list;
     page.bitmap.Fill(100, 100, 500, 102);   // never reaches the centre window
     page.bitmap.Fill(300, 600, 1300, 602);  // a title underline, far from every other line
     DrawStave(page.bitmap, 200, 1400, 250);
-    const CLongRunFinder& finder = page.Finder();
-    finder.FindLongRuns(page.list);
-    EXPECT_EQ(page.list.Count() - 1, 6) << "the short line is no long run";
-    finder.CleanLongRuns(page.list);
-    ASSERT_EQ(page.list.Count() - 1, 5) << "the isolated underline is dropped";
-    EXPECT_EQ(page.list.Run(1).ym, 250);
+    page.Build();
+    const CLongRunFinder& finder = *page.finder;
+    finder.FindLongRuns(list);
+    EXPECT_EQ(list.Count() - 1, 6) << "the short line is no long run";
+    finder.CleanLongRuns(list);
+    ASSERT_EQ(list.Count() - 1, 5) << "the isolated underline is dropped";
+    EXPECT_EQ(list.Run(1).ym, 250);
 }
 
 TEST(CLongRunFinderTest, BridgedRunLengthCrossesShortGaps) {
-    CPage page;
+    CAnalysisPage page;
+    CLongRunList list;
     // Runs of one row: two short ones, a broken line (gap of one pixel), two short ones.
     page.bitmap.Fill(100, 50, 110, 51);
     page.bitmap.Fill(120, 50, 130, 51);
@@ -102,7 +92,8 @@ TEST(CLongRunFinderTest, BridgedRunLengthCrossesShortGaps) {
     page.bitmap.Fill(401, 50, 600, 51);
     page.bitmap.Fill(700, 50, 710, 51);
     page.bitmap.Fill(720, 50, 730, 51);
-    const CLongRunFinder& finder = page.Finder();
+    page.Build();
+    const CLongRunFinder& finder = *page.finder;
     const struct {
         const char* name;
         int x, length, start;
@@ -124,8 +115,10 @@ TEST(CLongRunFinderTest, BridgedRunLengthCrossesShortGaps) {
 
 // Staves stepping through many sizes must not pull the merge distance up to their common middle.
 TEST(CLongRunFinderTest, MergeDistanceFollowsTheSmallestStavesOfAMixedPage) {
-    CPage page;
-    const CLongRunFinder& finder = page.Finder();
+    CAnalysisPage page;
+    CLongRunList list;
+    page.Build();
+    const CLongRunFinder& finder = *page.finder;
     int y = 100;
     for (int spacing : {12, 13, 14, 16, 18, 20, 22}) {
         for (int line = 0; line < 5; ++line, y += spacing) {
@@ -133,15 +126,15 @@ TEST(CLongRunFinderTest, MergeDistanceFollowsTheSmallestStavesOfAMixedPage) {
             run.x0 = run.xm1 = 200;
             run.x1 = run.xm2 = 1400;
             run.y0 = run.y1 = run.ym = run.firstRow = y;
-            ASSERT_TRUE(page.list.Open(run));
+            ASSERT_TRUE(list.Open(run));
         }
         y += 60;
     }
-    const int distance = finder.MergeDistance(page.list);
+    const int distance = finder.MergeDistance(list);
     EXPECT_GT(distance, 0);
     EXPECT_LT(distance, 12);
-    const int count = page.list.Count();
-    EXPECT_EQ(finder.MergeCloseRuns(page.list), count) << "lines 12 pixels apart stay apart";
+    const int count = list.Count();
+    EXPECT_EQ(finder.MergeCloseRuns(list), count) << "lines 12 pixels apart stay apart";
 }
 
 }  // namespace

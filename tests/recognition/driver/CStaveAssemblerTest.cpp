@@ -13,29 +13,8 @@
 namespace corv {
 namespace {
 
-using test::CTestBitmap;
-
-void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing = 20, int thickness = 2) {
-    for (int line = 0; line < 5; ++line)
-        page.Fill(left, top + line * spacing, right, top + line * spacing + thickness);
-}
-
-// A page at 300 dpi (unit 4, sixth inch 50) with its finder and assembler.
-struct CPage {
-    explicit CPage(int width = 1600, int height = 700) : bitmap(width, height) {}
-    CStaveAssembler& Build() {
-        image = test::BuildImage(bitmap);
-        scale = TPageScale::For(image, 300);
-        finder.emplace(image, scale);
-        assembler.emplace(image, scale, *finder);
-        return *assembler;
-    }
-    CTestBitmap bitmap;
-    CRleImage image;
-    TPageScale scale;
-    std::optional<CLongRunFinder> finder;
-    std::optional<CStaveAssembler> assembler;
-};
+using test::CAnalysisPage;
+using test::DrawStave;
 
 TLongRun MakeRun(int x0, int y0, int x1, int y1) {
     TLongRun run;
@@ -64,8 +43,9 @@ TEST(CStaveAssemblerTest, SlopesOfTheFirstTwoRunsDecideTheStart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPage page;
-        CStaveAssembler& assembler = page.Build();
+        CAnalysisPage page;
+        page.Build();
+        const CStaveAssembler& assembler = *page.assembler;
         CLongRunList list;
         list.m_spacing = 20;
         list.m_mergeDistance = 15;
@@ -86,11 +66,12 @@ TEST(CStaveAssemblerTest, SlopesOfTheFirstTwoRunsDecideTheStart) {
 TEST(CStaveAssemblerTest, AMissingMiddleLineIsFoundWhenItIsThere) {
     for (bool lineOnPage : {true, false}) {
         SCOPED_TRACE(lineOnPage ? "line on the page, its long run dropped" : "line missing from the page");
-        CPage page;
+        CAnalysisPage page;
         DrawStave(page.bitmap, 200, 1400, 200, 20, 2);
         if (!lineOnPage)
             page.bitmap.Fill(200, 240, 1400, 242, false);
-        CStaveAssembler& assembler = page.Build();
+        page.Build();
+        const CStaveAssembler& assembler = *page.assembler;
         CLongRunList list;
         list.m_spacing = 20;
         list.m_mergeDistance = 15;
@@ -104,8 +85,9 @@ TEST(CStaveAssemblerTest, AMissingMiddleLineIsFoundWhenItIsThere) {
 }
 
 TEST(CStaveAssemblerTest, VotesGroupLinesStartingTogether) {
-    CPage page;
-    CStaveAssembler& assembler = page.Build();
+    CAnalysisPage page;
+    page.Build();
+    const CStaveAssembler& assembler = *page.assembler;
     TStaveRecord record;
     record.Header(kStaveFirstSlot) = 4;
     record.Header(kStaveEndSlot) = 9;
@@ -134,8 +116,9 @@ TEST(CStaveAssemblerTest, PaddingAddsGuideLinesOnlyWhereThereIsRoom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPage page(1600, c.height);
-        CStaveAssembler& assembler = page.Build();
+        CAnalysisPage page(1600, c.height);
+        page.Build();
+        const CStaveAssembler& assembler = *page.assembler;
         TStaveRecord record;
         record.Header(kStaveFirstSlot) = 4;
         record.Header(kStaveEndSlot) = 9;
@@ -151,11 +134,12 @@ TEST(CStaveAssemblerTest, PaddingAddsGuideLinesOnlyWhereThereIsRoom) {
 TEST(CStaveAssemblerTest, SolidBlackBlockIsNoStave) {
     for (bool solid : {false, true}) {
         SCOPED_TRACE(solid ? "solid block" : "stave");
-        CPage page;
+        CAnalysisPage page;
         DrawStave(page.bitmap, 200, 1400, 200);
         if (solid)
             page.bitmap.Fill(200, 200, 1400, 282);
-        CStaveAssembler& assembler = page.Build();
+        page.Build();
+        const CStaveAssembler& assembler = *page.assembler;
         TStaveRecord record;
         record.Header(kStaveFirstSlot) = 4;
         record.Header(kStaveEndSlot) = 9;
@@ -180,9 +164,10 @@ TEST(CStaveAssemblerTest, SolidBlackBlockIsNoStave) {
 }
 
 TEST(CStaveAssemblerTest, TheSystemTableHoldsThirtySixStaves) {
-    CPage page;
+    CAnalysisPage page;
     DrawStave(page.bitmap, 200, 1400, 200);
-    CStaveAssembler& assembler = page.Build();
+    page.Build();
+    const CStaveAssembler& assembler = *page.assembler;
     TStaveRecord record;
     record.Header(kStaveFirstSlot) = 4;
     record.Header(kStaveEndSlot) = 9;

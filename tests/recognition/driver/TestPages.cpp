@@ -104,6 +104,21 @@ TCorpusTruth LoadCorpusTruth(const std::string& name) {
     return truth;
 }
 
+void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing, int thickness) {
+    for (int line = 0; line < 5; ++line)
+        page.Fill(left, top + line * spacing, right, top + line * spacing + thickness);
+}
+
+void CAnalysisPage::Build() {
+    bitmap.dpi = 300;
+    image = BuildImage(bitmap);
+    scale = TPageScale::For(image, 300);
+    finder.emplace(image, scale);
+    assembler.emplace(image, scale, *finder);
+    follower.emplace(scale, *finder);
+    ends.emplace(image, scale);
+}
+
 CRleImage BuildImage(const CTestBitmap& bitmap) {
     CRleImage image(bitmap.dpi / 6, std::max(1, bitmap.dpi / 64));
     image.Build(bitmap.desc, bitmap.bits);

@@ -3,9 +3,15 @@
 // rectangles, and the corpus pages of tests/data/corpus read with libtiff. All produce the bottom-up,
 // ink-is-clear bitmap that CRleImage builds from.
 
+#include "recognition/driver/CLongRunFinder.h"
 #include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveAssembler.h"
+#include "recognition/driver/CStaveEnds.h"
+#include "recognition/driver/CStaveLineFollower.h"
+#include "recognition/driver/TPageScale.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,5 +50,22 @@ TCorpusTruth LoadCorpusTruth(const std::string& name);
 
 // Builds the image with the page's scale (sixth inch and unit from its dpi).
 CRleImage BuildImage(const CTestBitmap& bitmap);
+
+// Five lines `spacing` apart from row `top`, over [left, right).
+void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing = 20, int thickness = 2);
+
+// A drawn page at 300 dpi (unit 4, sixth inch 50) and the page-analysis workers over it; Build() after drawing.
+struct CAnalysisPage {
+    explicit CAnalysisPage(int width = 1600, int height = 700) : bitmap(width, height) {}
+    void Build();
+
+    CTestBitmap bitmap;
+    CRleImage image;
+    TPageScale scale;
+    std::optional<CLongRunFinder> finder;
+    std::optional<CStaveAssembler> assembler;
+    std::optional<CStaveLineFollower> follower;
+    std::optional<CStaveEnds> ends;
+};
 
 }  // namespace corv::test
