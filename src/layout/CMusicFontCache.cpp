@@ -2,6 +2,7 @@
 
 #include "app/properties/IPropertiesOwner.h"
 #include "layout/GlyphMap.h"
+#include "platform/gdi/Utf8CodePoints.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,79 +22,22 @@ int Round(double value) {
     return static_cast<int>(std::floor(value + 0.5));
 }
 
-std::string Utf8(char32_t code) {
-    std::string text;
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return text;
-}
+// Accidental code -> symbol of the normal and of the small glyph; codes not listed draw nothing.
+struct TAccidentalSymbols {
+    int code;
+    int normal;
+    int small;
+};
+constexpr TAccidentalSymbols kAccidentalSymbols[] = {
+    {0x80, 31, 95},  {0x84, 32, 100}, {0xC0, 33, 96},  {0xC4, 34, 101}, {0x20, 35, 97},
+    {0x24, 36, 102}, {0x30, 37, 98},  {0x34, 38, 103}, {0x08, 39, 99},  {0x0C, 40, 104},
+};
 
-// Accidental code -> symbol for the normal and the small accidentals; 0 for codes that draw nothing.
-int AccidentalSymbol(int accidental) {
-    switch (accidental) {
-        case 0x80:
-            return 31;
-        case 0x84:
-            return 32;
-        case 0xC0:
-            return 33;
-        case 0xC4:
-            return 34;
-        case 0x20:
-            return 35;
-        case 0x24:
-            return 36;
-        case 0x30:
-            return 37;
-        case 0x34:
-            return 38;
-        case 0x08:
-            return 39;
-        case 0x0C:
-            return 40;
-        default:
-            return 0;
-    }
-}
-
-int SmallAccidentalSymbol(int accidental) {
-    switch (accidental) {
-        case 0x80:
-            return 95;
-        case 0xC0:
-            return 96;
-        case 0x20:
-            return 97;
-        case 0x30:
-            return 98;
-        case 0x08:
-            return 99;
-        case 0x84:
-            return 100;
-        case 0xC4:
-            return 101;
-        case 0x24:
-            return 102;
-        case 0x34:
-            return 103;
-        case 0x0C:
-            return 104;
-        default:
-            return 0;
-    }
+int AccidentalSymbol(int accidental, bool small) {
+    for (const TAccidentalSymbols& entry : kAccidentalSymbols)
+        if (entry.code == accidental)
+            return small ? entry.small : entry.normal;
+    return 0;
 }
 
 const char* DynamicWord(int kind) {
@@ -304,7 +248,7 @@ void CMusicFontCache::DrawEntry(const TGlyphEntry& entry, int fontClass, int x, 
             fontChanged = false;
         }
         m_device->TextOut(Round(placement.originX + part.dx * placement.space),
-                          Round(placement.originY - part.dy * placement.space), Utf8(part.code));
+                          Round(placement.originY - part.dy * placement.space), EncodeUtf8(part.code));
     }
     if (fontChanged)
         m_device->SelectFont(classFont);
@@ -469,12 +413,12 @@ void CMusicFontCache::DrawDotGlyph(int x, int y) {
 }
 
 void CMusicFontCache::DrawAccidentalGlyph(int x, int y, int accidental, bool right) {
-    if (const int symbol = AccidentalSymbol(accidental))
+    if (const int symbol = AccidentalSymbol(accidental, false))
         DrawSymbol(0, symbol, x, y, right ? HAlign::Right : HAlign::Center);
 }
 
 void CMusicFontCache::DrawSmallAccidentalGlyph(int x, int y, int accidental, bool right) {
-    if (const int symbol = SmallAccidentalSymbol(accidental))
+    if (const int symbol = AccidentalSymbol(accidental, true))
         DrawSymbol(0, symbol, x, y, right ? HAlign::Right : HAlign::Center);
 }
 

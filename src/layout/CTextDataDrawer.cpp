@@ -1,34 +1,13 @@
 #include "layout/CTextDataDrawer.h"
 
+#include "platform/gdi/Utf8CodePoints.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace corv {
 namespace {
-
-// Code points of a UTF-8 line; a broken sequence yields U+FFFD for its first byte and reading goes on.
-std::u32string Decode(const std::string& text) {
-    std::u32string result;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int length = byte < 0x80             ? 1
-                           : (byte & 0xE0) == 0xC0 ? 2
-                           : (byte & 0xF0) == 0xE0 ? 3
-                           : (byte & 0xF8) == 0xF0 ? 4
-                                                   : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        result += valid ? code : U'\uFFFD';
-        i += valid ? length : 1;
-    }
-    return result;
-}
 
 const tagETextStyle& StyleFor(const std::vector<tagETextStyle>& styles, int index) {
     static const tagETextStyle kDefaultStyle = [] {
@@ -104,7 +83,7 @@ int CTextDataDrawer::CharWidth(char32_t character) {
 }
 
 int CTextDataDrawer::GetPrefixWidth(int line, int n) {
-    const std::u32string characters = Decode(m_text.GetLine(line));
+    const std::u32string characters = DecodeUtf8(m_text.GetLine(line));
     const std::size_t count = std::min<std::size_t>(std::max(n, 0), characters.size());
     int width = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -119,7 +98,7 @@ void CTextDataDrawer::DrawLine(int line, int x, int y) {
 void CTextDataDrawer::HitTest(int x, int y, int& character, int& line) {
     const int h = m_font.height;
     line = h != 0 ? -(y / h) : 0;
-    const std::u32string characters = Decode(m_text.GetLine(line));
+    const std::u32string characters = DecodeUtf8(m_text.GetLine(line));
     character = -1;
     int sum = 0;
     while (sum < x) {
@@ -140,7 +119,7 @@ void CTextDataDrawer::Draw(int x, int y) {
 }
 
 int CTextDataDrawer::GetLineWidth(int line) {
-    return GetPrefixWidth(line, static_cast<int>(Decode(m_text.GetLine(line)).size()));
+    return GetPrefixWidth(line, static_cast<int>(DecodeUtf8(m_text.GetLine(line)).size()));
 }
 
 int CTextDataDrawer::GetMaxLineWidth() {

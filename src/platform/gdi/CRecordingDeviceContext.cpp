@@ -1,5 +1,7 @@
 #include "platform/gdi/CRecordingDeviceContext.h"
 
+#include "platform/gdi/Utf8CodePoints.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,33 +36,19 @@ std::string Box(const CRect& r) {
     return Format("%d,%d-%d,%d", r.left, r.top, r.right, r.bottom);
 }
 
-// Code points outside ASCII are written as U+XXXX so goldens stay plain ASCII.
+// Code points outside ASCII are written as <U+XXXX> so goldens stay plain ASCII.
 std::string Escape(std::string_view utf8) {
     std::string text;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            if (byte == '"' || byte == '\\')
-                text += '\\';
-            text += static_cast<char>(byte);
-            ++i;
+    for (char32_t code : DecodeUtf8(utf8)) {
+        if (code >= 0x80) {
+            text += Format("<U+%04X>", static_cast<unsigned>(code));
             continue;
         }
-        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-        char32_t code = byte & (0x3F >> (length - 1));
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        text += Format("<U+%04X>", static_cast<unsigned>(code));
-        i += length;
+        if (code == '"' || code == '\\')
+            text += '\\';
+        text += static_cast<char>(code);
     }
     return text;
-}
-
-std::size_t CodePointCount(std::string_view utf8) {
-    std::size_t count = 0;
-    for (char c : utf8)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
 }
 
 }  // namespace
@@ -139,7 +127,7 @@ void CRecordingDeviceContext::TextOut(int x, int y, std::string_view text) {
 }
 
 CSize CRecordingDeviceContext::GetTextExtent(std::string_view text) {
-    return {static_cast<int>(CodePointCount(text)) * CharAdvance(), CellHeight()};
+    return {static_cast<int>(DecodeUtf8(text).size()) * CharAdvance(), CellHeight()};
 }
 
 CFontCell CRecordingDeviceContext::GetFontCell() {
