@@ -218,5 +218,31 @@ TEST(CQtDeviceContextTest, NotXorPenInvertsTheXor) {
     EXPECT_EQ(image.Pixel(7, 2), 0x102030U);
 }
 
+TEST(CQtDeviceContextTest, PdfGlyphsHaveTheirPixelSize) {
+    ASSERT_TRUE(LoadMusicFont(CORV_FONT_DIR "/Bravura.otf"));
+    test::CTempFolder folder;
+    const std::filesystem::path path = folder / "head.pdf";
+    {
+        // 144 device pixels per inch; the page rendered back at 144 dpi gives the same pixels.
+        CPdfSurface pdf(path, 50, 30, 144);
+        ASSERT_TRUE(pdf.IsOpen());
+        CDeviceContext& dc = pdf.DeviceContext();
+        dc.SelectFont({"Bravura", -60, 0, false, false});  // staff space 15
+        dc.SetTextAlign({HAlign::Left, VAlign::Baseline});
+        dc.TextOut(40, 80, "\xEE\x82\xA4");  // black note head, 1.18 x 1 staff spaces
+        ASSERT_TRUE(pdf.Finish());
+    }
+    const std::filesystem::path png = folder / "head";
+    RunTool("pdftoppm -r 144 -png -singlefile '" + path.string() + "' '" + png.string() + "'");
+    const std::string box =
+        RunTool("convert '" + png.string() + ".png' -threshold 50% -negate -trim -format '%w %h %X %Y' info:");
+    int width = 0, height = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%d %d +%d +%d", &width, &height, &x, &y), 4) << box;
+    EXPECT_NEAR(width, 18, 1);
+    EXPECT_NEAR(height, 15, 1);
+    EXPECT_NEAR(x, 40, 1);
+    EXPECT_NEAR(y + height / 2.0, 80, 1) << "the head is centred on the baseline";
+}
+
 }  // namespace
 }  // namespace corv
