@@ -21,8 +21,9 @@ constexpr std::uint8_t kSymbolCodes[kSymbolCount] = {
 constexpr int kMetronomeQuarterSymbol = 145;  // character 0x3E
 constexpr int kMetronomeHalfSymbol = 146;     // character 0x40
 
-// Generated from the font's metadata file: symbol, meaning, glyph names, parts {code point, dx, dy, scale},
-// part count, origin rule, raise (spaces, pixels), raise when top-aligned, black box, advance.
+// Written by tools/make-glyph-map.py from the font's metadata file (change the script, not the rows): symbol,
+// meaning, glyph names, parts {code point, dx, dy, scale}, part count, origin rule, raise (spaces, pixels), raise
+// when top-aligned, black box, advance.
 constexpr TGlyphEntry kEntries[] = {
     {0,
      "digit 0",
