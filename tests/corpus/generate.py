@@ -215,6 +215,10 @@ def make_page(name, family, dpi, variant, work):
             tif)
     per_system = FAMILIES[family]
     staves_truth = truth_lines(staves, scale, w, h, transform)
+    if variant == "thick":
+        for staff in staves_truth:
+            for line in staff["lines"]:
+                line["thickness"] = round(line["thickness"] + extra["thickened_pixels"], 2)
     truth = {
         "page": name + ".tif", "family": family, "dpi": dpi, "variant": variant, "width": w, "height": h,
         "staves_per_system": per_system,
