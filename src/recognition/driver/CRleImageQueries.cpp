@@ -40,18 +40,24 @@ int CRleImage::CountBlack(int from, int to, TRleLine line) {
     return count;
 }
 
-int CRleImage::RowProfile(const TRleRect& rect, int& min, int& max, int& mean, std::vector<int>& buffer) const {
+namespace {
+
+// Profile of a rectangle along its rows (each value a row's black pixels) or along its columns.
+int Profile(const CRleImage& image, const TRleRect& rect, bool rows, int& min, int& max, int& mean,
+            std::vector<int>& buffer) {
     min = max = mean = 0;
-    if (rect.left < 0 || rect.left >= rect.right || rect.right > m_width || rect.top < 0 || rect.top >= rect.bottom ||
-        rect.bottom > m_height)
+    if (rect.left < 0 || rect.left >= rect.right || rect.right > image.Width() || rect.top < 0 ||
+        rect.top >= rect.bottom || rect.bottom > image.Height())
         return 0;
-    const int n = rect.bottom - rect.top;
+    const int first = rows ? rect.top : rect.left;
+    const int n = rows ? rect.bottom - rect.top : rect.right - rect.left;
     buffer.resize(n);
-    min = rect.right - rect.left;
+    min = rows ? rect.right - rect.left : rect.bottom - rect.top;
     long sum = 0;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        const int count = CountBlack(rect.left, rect.right, RowLine(y));
-        buffer[y - rect.top] = count;
+    for (int i = 0; i < n; ++i) {
+        const int count = rows ? CRleImage::CountBlack(rect.left, rect.right, image.RowLine(first + i))
+                               : CRleImage::CountBlack(rect.top, rect.bottom, image.ColumnLine(first + i));
+        buffer[i] = count;
         min = std::min(min, count);
         max = std::max(max, count);
         sum += count;
@@ -60,24 +66,14 @@ int CRleImage::RowProfile(const TRleRect& rect, int& min, int& max, int& mean, s
     return max - min;
 }
 
+}  // namespace
+
+int CRleImage::RowProfile(const TRleRect& rect, int& min, int& max, int& mean, std::vector<int>& buffer) const {
+    return Profile(*this, rect, true, min, max, mean, buffer);
+}
+
 int CRleImage::ColumnProfile(const TRleRect& rect, int& min, int& max, int& mean, std::vector<int>& buffer) const {
-    min = max = mean = 0;
-    if (rect.left < 0 || rect.left >= rect.right || rect.right > m_width || rect.top < 0 || rect.top >= rect.bottom ||
-        rect.bottom > m_height)
-        return 0;
-    const int n = rect.right - rect.left;
-    buffer.resize(n);
-    min = rect.bottom - rect.top;
-    long sum = 0;
-    for (int x = rect.left; x < rect.right; ++x) {
-        const int count = CountBlack(rect.top, rect.bottom, ColumnLine(x));
-        buffer[x - rect.left] = count;
-        min = std::min(min, count);
-        max = std::max(max, count);
-        sum += count;
-    }
-    mean = static_cast<int>((sum + n / 2) / n);
-    return max - min;
+    return Profile(*this, rect, false, min, max, mean, buffer);
 }
 
 int CRleImage::HeightCoverage(const TRleRect& rect, int first, int last, std::span<const int> values,

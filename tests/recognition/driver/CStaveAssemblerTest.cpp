@@ -119,12 +119,7 @@ TEST(CStaveAssemblerTest, PaddingAddsGuideLinesOnlyWhereThereIsRoom) {
         CAnalysisPage page(1600, c.height);
         page.Build();
         const CStaveAssembler& assembler = *page.assembler;
-        TStaveRecord record;
-        record.Header(kStaveFirstSlot) = 4;
-        record.Header(kStaveEndSlot) = 9;
-        record.Header(kStaveSpacing) = 20;
-        for (int k = 0; k < 5; ++k)
-            CStaveAssembler::LineFromLongRun(record.slot[4 + k], MakeRun(200, c.top + 20 * k, 1400, c.top + 20 * k), 0);
+        TStaveRecord record = test::StaveRecord(200, 1400, c.top);
         EXPECT_EQ(assembler.BalanceStaveLines(record, 1), c.lines);
         EXPECT_EQ(assembler.BalanceStaveLines(record, 0), 5) << "the short guide lines are trimmed first";
         EXPECT_EQ(record.slot[record.FirstSlot()].FirstY(), c.top);
@@ -140,12 +135,7 @@ TEST(CStaveAssemblerTest, SolidBlackBlockIsNoStave) {
             page.bitmap.Fill(200, 200, 1400, 282);
         page.Build();
         const CStaveAssembler& assembler = *page.assembler;
-        TStaveRecord record;
-        record.Header(kStaveFirstSlot) = 4;
-        record.Header(kStaveEndSlot) = 9;
-        record.Header(kStaveSpacing) = 20;
-        for (int k = 0; k < 5; ++k)
-            CStaveAssembler::LineFromLongRun(record.slot[4 + k], MakeRun(200, 200 + 20 * k, 1400, 200 + 20 * k), 0);
+        TStaveRecord record = test::StaveRecord(200, 1400, 200);
         assembler.VoteStaveEnds(record, 0);
         assembler.VoteStaveEnds(record, 1);
         TSystemTable table;
@@ -168,12 +158,7 @@ TEST(CStaveAssemblerTest, TheSystemTableHoldsThirtySixStaves) {
     DrawStave(page.bitmap, 200, 1400, 200);
     page.Build();
     const CStaveAssembler& assembler = *page.assembler;
-    TStaveRecord record;
-    record.Header(kStaveFirstSlot) = 4;
-    record.Header(kStaveEndSlot) = 9;
-    record.Header(kStaveSpacing) = 20;
-    for (int k = 0; k < 5; ++k)
-        CStaveAssembler::LineFromLongRun(record.slot[4 + k], MakeRun(200, 200 + 20 * k, 1400, 200 + 20 * k), 0);
+    TStaveRecord record = test::StaveRecord(200, 1400, 200);
     assembler.VoteStaveEnds(record, 0);
     assembler.VoteStaveEnds(record, 1);
     TSystemTable table;

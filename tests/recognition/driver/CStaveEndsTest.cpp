@@ -16,31 +16,13 @@ namespace {
 using test::CAnalysisPage;
 using test::CTestBitmap;
 
-// A record of five lines 20 apart from the top y, each a four-point line over [left, right).
-TStaveRecord Record(int left, int right, int top) {
-    TStaveRecord record;
-    record.Header(kStaveFirstSlot) = 4;
-    record.Header(kStaveEndSlot) = 9;
-    record.Header(kStaveSpacing) = 20;
-    for (int k = 0; k < 5; ++k) {
-        TLongRun run;
-        run.x0 = left;
-        run.x1 = right;
-        run.xm1 = (left + right) / 2 - 50;
-        run.xm2 = (left + right) / 2 + 50;
-        run.y0 = run.y1 = run.ym = top + 20 * k;
-        CStaveAssembler::LineFromLongRun(record.slot[4 + k], run, 0);
-    }
-    return record;
-}
-
 TEST(CStaveEndsTest, PlainCheckConfirmsTheEndBesideATallBarline) {
     CAnalysisPage page;
     for (int k = 0; k < 5; ++k)
         page.bitmap.Fill(300, 200 + 20 * k, 1300, 202 + 20 * k);
     page.bitmap.Fill(238, 100, 241, 282);  // a stroke three spacings left of the stave, reaching far up
     page.Build();
-    TStaveRecord record = Record(330, 1300, 200);  // the lines' first points are 30 pixels inside
+    TStaveRecord record = test::StaveRecord(330, 1300, 200);  // the lines' first points are 30 pixels inside
     page.assembler->VoteStaveEnds(record, 0);
     EXPECT_EQ(page.ends->ReachStaveEnds(record, 0, 0), 0);
     for (int k = 4; k < 9; ++k) {
@@ -54,7 +36,7 @@ TEST(CStaveEndsTest, PlainCheckFailsAtThePageMargin) {
     for (int k = 0; k < 5; ++k)
         page.bitmap.Fill(2, 200 + 20 * k, 1300, 202 + 20 * k);
     page.Build();
-    TStaveRecord record = Record(2, 1300, 200);
+    TStaveRecord record = test::StaveRecord(2, 1300, 200);
     page.assembler->VoteStaveEnds(record, 0);
     EXPECT_GT(page.ends->ReachStaveEnds(record, 0, 0), 0);
 }
@@ -65,7 +47,7 @@ TEST(CStaveEndsTest, GapSearchPlacesTheEndAtTheWhiteColumns) {
         page.bitmap.Fill(300, 200 + 20 * k, 1200, 202 + 20 * k);
     page.bitmap.Fill(1230, 150, 1300, 330);  // a black block right of the stave's end, behind a white gap
     page.Build();
-    TStaveRecord record = Record(300, 1190, 200);
+    TStaveRecord record = test::StaveRecord(300, 1190, 200);
     page.assembler->VoteStaveEnds(record, 1);
     int end = 0;
     TWindow window{1190 - 80, 0, 1190 + 80, 600};

@@ -109,6 +109,23 @@ void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing, int
         page.Fill(left, top + line * spacing, right, top + line * spacing + thickness);
 }
 
+TStaveRecord StaveRecord(int left, int right, int top, int spacing) {
+    TStaveRecord record;
+    record.Header(kStaveFirstSlot) = 4;
+    record.Header(kStaveEndSlot) = 9;
+    record.Header(kStaveSpacing) = static_cast<std::int16_t>(spacing);
+    for (int k = 0; k < 5; ++k) {
+        TLongRun run;
+        run.x0 = left;
+        run.x1 = right;
+        run.xm1 = (left + right) / 2 - 50;
+        run.xm2 = (left + right) / 2 + 50;
+        run.y0 = run.y1 = run.ym = top + spacing * k;
+        CStaveAssembler::LineFromLongRun(record.slot[4 + k], run, 0);
+    }
+    return record;
+}
+
 void CAnalysisPage::Build() {
     bitmap.dpi = 300;
     image = BuildImage(bitmap);

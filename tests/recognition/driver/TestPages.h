@@ -54,6 +54,10 @@ CRleImage BuildImage(const CTestBitmap& bitmap);
 // Five lines `spacing` apart from row `top`, over [left, right).
 void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing = 20, int thickness = 2);
 
+// A record of five four-point lines `spacing` apart from row `top` over [left, right) (slots 4 to 8), with the
+// spacing in its header; the middle segments lie at the middle of the span.
+TStaveRecord StaveRecord(int left, int right, int top, int spacing = 20);
+
 // A drawn page at 300 dpi (unit 4, sixth inch 50) and the page-analysis workers over it; Build() after drawing.
 struct CAnalysisPage {
     explicit CAnalysisPage(int width = 1600, int height = 700) : bitmap(width, height) {}
