@@ -217,6 +217,27 @@ std::unique_ptr<CTiffFile> CTiffFile::OpenWrite() {
     return std::unique_ptr<CTiffFile>(new (std::nothrow) CTiffFile(std::move(memory), file, true));
 }
 
+std::unique_ptr<CTiffFile> CTiffFile::OpenAppend(std::vector<std::uint8_t> bytes) {
+    auto memory = std::unique_ptr<CMemory>(new (std::nothrow) CMemory);
+    if (!memory || bytes.empty())
+        return nullptr;
+    memory->m_output = std::move(bytes);
+    TIFF* file = OpenClient(*memory, "a");
+    if (!file)
+        return nullptr;
+    auto handle = std::unique_ptr<CTiffFile>(new (std::nothrow) CTiffFile(std::move(memory), file, true));
+    if (handle && handle->m_memory->m_errors != 0)
+        return nullptr;
+    return handle;
+}
+
+bool CTiffFile::SkipPages(int count) {
+    for (int i = 0; i < count; ++i)
+        if (NextPage() != 1)
+            return false;
+    return true;
+}
+
 int CTiffFile::ReadPage(RasterImage& image) {
     if (m_writing)
         return kRasterUnsupported;

@@ -27,6 +27,9 @@ public:
     static std::unique_ptr<CTiffFile> OpenRead(std::span<const std::uint8_t> bytes);
     // A new, empty file to write pages into; null when memory runs out.
     static std::unique_ptr<CTiffFile> OpenWrite();
+    // The file whose bytes are given, open for adding pages after its own, which stay as they are; null when
+    // libtiff cannot read it or reports damage.
+    static std::unique_ptr<CTiffFile> OpenAppend(std::vector<std::uint8_t> bytes);
     ~CTiffFile();
     CTiffFile(const CTiffFile&) = delete;
     CTiffFile& operator=(const CTiffFile&) = delete;
@@ -39,6 +42,8 @@ public:
     // Moves to the next page: 1, 0 when the current page is the last one, -1 when the next page announced
     // cannot be read, -4 on a file open for writing.
     int NextPage();
+    // Moves on `count` pages without decoding any; false when the file has fewer pages or is damaged.
+    bool SkipPages(int count);
     // The Compression tag of the current page.
     int GetCompression();
     // Writes a bilevel or 8-bit gray image as the next page with the given Compression tag value. 0, -4 for

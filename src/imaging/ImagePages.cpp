@@ -45,6 +45,18 @@ bool MakeBilevel(RasterImage& page, IThresholdAsker* asker) {
     return BinarizeInPlace(page, threshold) == kRasterOk;
 }
 
+// Colour pages become gray: every consumer, and saving, takes only bilevel and gray pages.
+bool MakeGrayOrBilevel(RasterImage& page) {
+    const int type = GetImageType(page);
+    if (type != IMG_RGB24 && type != IMG_RGBA32 && type != IMG_GRAYALPHA16)
+        return true;
+    RasterImage gray;
+    if (ColorToGray(gray, page) != kRasterOk)
+        return false;
+    page = std::move(gray);
+    return true;
+}
+
 std::unique_ptr<RasterImageList> ReadTiffPages(std::span<const std::uint8_t> bytes, int* format, bool bilevel,
                                                IThresholdAsker* asker) {
     std::unique_ptr<CTiffFile> file = CTiffFile::OpenRead(bytes);
@@ -60,15 +72,7 @@ std::unique_ptr<RasterImageList> ReadTiffPages(std::span<const std::uint8_t> byt
         RasterImage page;
         if (file->ReadPage(page) != kRasterOk)
             return nullptr;
-        // Pages are gray or bilevel from here on: every consumer, and saving, takes only those.
-        const int type = GetImageType(page);
-        if (type == IMG_RGB24 || type == IMG_RGBA32 || type == IMG_GRAYALPHA16) {
-            RasterImage gray;
-            if (ColorToGray(gray, page) != kRasterOk)
-                return nullptr;
-            page = std::move(gray);
-        }
-        if (bilevel && !MakeBilevel(page, asker))
+        if (!MakeGrayOrBilevel(page) || (bilevel && !MakeBilevel(page, asker)))
             return nullptr;
         if (PutInShell(*list, page) != kRasterOk)
             return nullptr;
@@ -131,6 +135,74 @@ std::unique_ptr<RasterImageList> LoadImagePagesBilevel(const std::filesystem::pa
     if (!ReadWholeFile(path, bytes))
         return nullptr;
     return ReadImagePages(bytes, format, true, asker);
+}
+
+int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker, RasterImage& page,
+                         int* format) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return kRasterFailed;
+    if (std::unique_ptr<RasterImageList> bmp = ReadBmpList(bytes, format, true)) {
+        if (pageIndex != 0)
+            return kRasterNoSuchPage;
+        page = std::move(GetListImage(*bmp, 0));
+        return kRasterOk;
+    }
+    std::unique_ptr<CTiffFile> file = CTiffFile::OpenRead(bytes);
+    if (!file)
+        return kRasterFailed;
+    if (format)
+        *format = file->GetCompression();
+    if (pageIndex < 0 || !file->SkipPages(pageIndex))
+        return kRasterNoSuchPage;
+    RasterImage read;
+    if (file->ReadPage(read) != kRasterOk || !MakeGrayOrBilevel(read) || !MakeBilevel(read, asker))
+        return kRasterFailed;
+    page = std::move(read);
+    return kRasterOk;
+}
+
+int CountImagePages(const std::filesystem::path& path, int& count, int* format) {
+    count = 0;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return kRasterFailed;
+    if (ReadBmpList(bytes, format, false)) {
+        count = 1;
+        return kRasterOk;
+    }
+    if (format && *format == kFormatBmpCompressed)
+        return kRasterFailed;
+    std::unique_ptr<CTiffFile> file = CTiffFile::OpenRead(bytes);
+    if (!file)
+        return kRasterFailed;
+    if (format)
+        *format = file->GetCompression();
+    int pages = 1;
+    for (int next; (next = file->NextPage()) != 0; ++pages)
+        if (next < 0)
+            return kRasterFailed;
+    count = pages;
+    return kRasterOk;
+}
+
+int AppendImagePage(const std::filesystem::path& path, const RasterImage& page, int saveCode) {
+    const int compression = CompressionOfSaveCode(saveCode);
+    if (compression == 0)
+        return kRasterUnsupported;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return kRasterFailed;
+    std::unique_ptr<CTiffFile> file = CTiffFile::OpenAppend(std::move(bytes));
+    if (!file)
+        return kRasterFailed;
+    const int written = file->WritePage(page, compression);
+    if (written != kRasterOk)
+        return written;
+    std::vector<std::uint8_t> result;
+    if (!file->Finish(result) || !WriteFileAtomically(path, result))
+        return kRasterFailed;
+    return kRasterOk;
 }
 
 int SaveImagePages(const std::filesystem::path& path, const RasterImageList& list, int saveCode) {

@@ -38,6 +38,19 @@ std::unique_ptr<RasterImageList> LoadImagePagesBilevel(const std::filesystem::pa
 std::unique_ptr<RasterImageList> ReadImagePages(std::span<const std::uint8_t> bytes, int* format, bool bilevel,
                                                 IThresholdAsker* asker);
 
+// One page (from 0) of a BMP or TIFF file, binarised as LoadImagePagesBilevel does; the other pages of the file
+// are not decoded. 0; -6 when the file has no such page; -1 when the file or the page cannot be read.
+constexpr int kRasterNoSuchPage = -6;
+int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker, RasterImage& page,
+                         int* format);
+// The number of pages of a BMP or TIFF file, without decoding them. 0, or -1 when the file cannot be read;
+// `format` as for LoadImagePages (1025 tells a compressed BMP).
+int CountImagePages(const std::filesystem::path& path, int& count, int* format);
+// Adds a bilevel or gray page after the pages of an existing TIFF file, which are kept byte for byte. 0; -4 for
+// a BMP or unknown save code or a page type TIFF cannot hold; -1 when the file is not a readable TIFF file or
+// cannot be replaced.
+int AppendImagePage(const std::filesystem::path& path, const RasterImage& page, int saveCode);
+
 // Saves the pages as one file. 0; -2 when BMP output fails; -4 for an unknown save code, no pages, or a page
 // that cannot be written in TIFF (only bilevel and 8-bit gray pages can), in which case nothing is written;
 // -5 when the file cannot be created (-1 for the Group 4 codes), -1 when libtiff fails.
