@@ -47,8 +47,8 @@ TEST(CLongRunFinderTest, DarkBordersAreSkippedThinFullWidthLinesAreNot) {
 }
 
 TEST(CLongRunFinderTest, ThickLinesMergeIntoOneRunPerLine) {
-    // Up to a sixth of an inch / 8 rows (6 here) a line is traced as one record; thicker lines than staff
-    // lines ever are come apart in pieces the merge estimate takes for the line distance.
+    // A line up to a sixth of an inch / 8 rows thick (6 here) is traced as one record. Much thicker lines, thicker
+    // than any staff line, come apart in pieces whose distance the merge estimate takes for the line distance.
     for (int thickness : {1, 3, 5}) {
         SCOPED_TRACE(thickness);
         CAnalysisPage page;

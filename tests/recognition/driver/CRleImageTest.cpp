@@ -276,6 +276,23 @@ TEST(CRleImageTest, TracerBridgesSmallBreaksOnlyWithTolerance) {
     EXPECT_EQ(top[0] + top[1] + bottom[0] + bottom[1], 0) << "no black: both ends at (0, 0)";
 }
 
+TEST(CRleImageTest, TracerTakesTheLeftOfTwoEqualRuns) {
+    std::vector<std::string> rows(50, std::string(20, '.'));
+    for (int y = 20; y < 40; ++y)
+        rows[y][10] = '#';
+    for (int y = 5; y < 23; ++y)
+        rows[y][9] = rows[y][11] = '#';  // equal runs beside the stroke's top
+    const auto bitmap = FromRows(rows);
+    CRleImage image(10, 1);  // t = 8
+    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    int top[2], bottom[2];
+    image.TraceVertical(TRleRect{10, 25, 11, 35}, 0, top, bottom);
+    EXPECT_EQ(top[0], 9);
+    EXPECT_EQ(top[1], 5);
+    EXPECT_EQ(bottom[0], 10);
+    EXPECT_EQ(bottom[1], 40);
+}
+
 TEST(CRleImageTest, TracerClimbsAlongASlant) {
     // A stroke leaving the rectangle at the top, stepping one column right every 12 rows going up; the
     // pieces of neighbouring columns overlap by four rows.
