@@ -106,6 +106,7 @@ int CLongRunFinder::TraceLongRun(int y, CLongRunList& list, int o, int c) const 
     bool weakFlag = false;
     TLongRun run;
     int examined = 0;
+    // The row that ends the line counts as examined: it belongs to no line that starts above it.
     for (int r = y; r < height && r < y + m_scale.sixthInch / 8; ++r) {
         ++examined;
         const TRleLine line = m_image.RowLine(r);

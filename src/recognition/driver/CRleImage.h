@@ -120,7 +120,7 @@ private:
     int m_height = 0;
     std::vector<std::uint16_t> m_rows;        // one record per row, packed
     std::vector<std::int32_t> m_rowIndex;     // offset in words of the record of row 16k
-    std::vector<std::uint16_t> m_columns;     // one record per column
+    std::vector<std::uint16_t> m_columns;     // one record per column of the width (padding columns hold no ink)
     std::vector<std::int32_t> m_columnIndex;  // offset in words of the record of column 16g
     std::string m_error;
 };

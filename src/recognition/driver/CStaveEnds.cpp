@@ -181,6 +181,9 @@ int CStaveEnds::ReachStaveEnds(TStaveRecord& record, int mode, int side) {
         }
         return false;
     };
+    // FindLineBand searches around start + s/2, so each search starts half a spacing above the row where the
+    // line is expected: one spacing above the band found for the line below it (or its expected row when it had
+    // none), one spacing below the expected row of the line above.
     const int defining = f - window.top;
     find(k, defining - s / 2);
     int previous = band[k] >= 0 ? band[k] - window.top : defining;
