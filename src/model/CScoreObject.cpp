@@ -19,6 +19,18 @@ bool CScoreObject::HasReference(int row, TObjectId id) const {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+TObjectId CScoreObject::GetReference(int row, int index) const {
+    if (index < 0 || index >= GetReferenceCount(row))
+        return 0;
+    return m_references[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)];
+}
+
+int CScoreObject::GetReferenceCount(int row) const {
+    if (row < 0 || row >= static_cast<int>(m_references.size()))
+        return 0;
+    return static_cast<int>(m_references[static_cast<std::size_t>(row)].size());
+}
+
 void CScoreObject::ResolveReferences(const TIdMap& idMap) {
     // LinkByKind may not add rows, but index-based loops stay valid even if it does.
     for (std::size_t row = 0; row < m_references.size(); ++row) {

@@ -69,11 +69,17 @@ public:
 
     // Whether row `row` of the reference table holds id.
     bool HasReference(int row, TObjectId id) const;
+    // Entry `index` of row `row`, 0 when there is none; for rows whose entries mean different things by place.
+    TObjectId GetReference(int row, int index) const;
+    int GetReferenceCount(int row) const;
     // Offers LinkByKind every object the reference table names, row by row, in order; ids that the map lacks
     // are passed over.
     void ResolveReferences(const TIdMap& idMap);
     // Frees the reference table once the load has linked everything.
-    void ClearReferences() { m_references.clear(); m_references.shrink_to_fit(); }
+    void ClearReferences() {
+        m_references.clear();
+        m_references.shrink_to_fit();
+    }
 
 protected:
     // Makes sure the table has at least `rows` rows.

@@ -2,6 +2,14 @@
 // missing here are skipped by their length, so documents from newer versions still load.
 
 #include "model/CKindFactory.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 namespace {
@@ -10,6 +18,14 @@ CKindFactory BuildScoreKindFactory() {
     CKindFactory factory;
     // Rows are added here as the classes of the score model, the symbols and the spans arrive, e.g.
     // factory.Register(MakeKind("meas"), &CKindFactory::Make<CMeasure>);
+    factory.Register(MakeKind("part"), &CKindFactory::Make<CPart>);
+    factory.Register(MakeKind("syst"), &CKindFactory::Make<CSystem>);
+    factory.Register(MakeKind("staf"), &CKindFactory::Make<CStaff>);
+    factory.Register(MakeKind("meas"), &CKindFactory::Make<CMeasure>);
+    factory.Register(MakeKind("brln"), &CKindFactory::Make<CBarlineChunk>);
+    factory.Register(MakeKind("repe"), &CKindFactory::Make<CJumpChunk>);
+    factory.Register(MakeKind("kysg"), &CKindFactory::Make<CKeySignatureChunk>);
+    factory.Register(MakeKind("tmsg"), &CKindFactory::Make<CTimeSignatureChunk>);
     return factory;
 }
 

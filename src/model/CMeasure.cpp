@@ -1,0 +1,392 @@
+#include "model/CMeasure.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CMeasureChunk.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr TKindCode kSystemKind = MakeKind("syst");
+constexpr TKindCode kStaffKind = MakeKind("staf");
+constexpr TKindCode kKeySignatureKind = MakeKind("kysg");
+constexpr TKindCode kMetaKind = MakeKind("meta");
+constexpr int kSystemRow = 0;
+constexpr int kStaffRow = 1;
+constexpr int kChunksRow = 2;
+constexpr int kKeySignatureRow = 3;
+constexpr int kLowPositionVersion = 518;
+constexpr int kLineCountVersion = 576;
+constexpr int kLineMaskVersion = 580;
+
+// The symbol kinds a measure lists in its record.
+constexpr std::array<TKindCode, 35> kMeasureChunkKinds = {
+    MakeKind("acc["), MakeKind("acc]"), MakeKind("al8["), MakeKind("al8]"), MakeKind("bend"), MakeKind("brth"),
+    MakeKind("chpr"), MakeKind("clef"), MakeKind("cre["), MakeKind("cre]"), MakeKind("ctrl"), MakeKind("dyn["),
+    MakeKind("dyn]"), MakeKind("dyns"), MakeKind("expr"), MakeKind("fing"), MakeKind("guch"), MakeKind("kepr"),
+    MakeKind("meta"), MakeKind("oss["), MakeKind("oss]"), MakeKind("pchg"), MakeKind("pedl"), MakeKind("ped^"),
+    MakeKind("slu["), MakeKind("slu]"), MakeKind("sysx"), MakeKind("temk"), MakeKind("temp"), MakeKind("text"),
+    MakeKind("tri["), MakeKind("tri]"), MakeKind("tup["), MakeKind("tup]"), MakeKind("vert"),
+};
+
+bool IsMeasureChunkKind(TKindCode kind) {
+    return std::find(kMeasureChunkKinds.begin(), kMeasureChunkKinds.end(), kind) != kMeasureChunkKinds.end();
+}
+
+}  // namespace
+
+CMeasure::CMeasure(TObjectId id) : CScoreObject(MakeKind("meas"), id) {}
+
+CMeasure::~CMeasure() {
+    const std::vector<CMeasureChunk*> chunks = std::move(m_chunks);
+    m_chunks.clear();
+    for (CMeasureChunk* chunk : chunks)
+        delete chunk;
+    // TODO: leave the clef and dynamic lists once clefs and dynamics keep governed measures.
+    if (CKeySignatureChunk* signature = m_keySignature) {
+        m_keySignature = nullptr;
+        signature->RemoveMeasure(this, true, nullptr);
+    }
+}
+
+void CMeasure::AttachToSystemAndStaff(CSystem* system, CStaff* staff) {
+    m_system = system;
+    m_staff = staff;
+    if (system && staff)
+        system->SetMeasure(staff->GetIndex(), this);
+    if (staff && system)
+        staff->SetMeasure(system->GetIndex(), this);
+    m_shown = false;
+    if (const CMeasure* previous = GetMeasureInPreviousSystem()) {
+        if (CKeySignatureChunk* signature = previous->GetKeySignature())
+            signature->AddMeasure(this);
+    }
+    // TODO: take over the clef in force and create the MIDI twin once clefs and the MIDI model exist.
+}
+
+CSystemManager* CMeasure::GetSystemManager() const {
+    return m_system ? m_system->GetSystemManager() : nullptr;
+}
+
+void CMeasure::SetKeySignatureRef(CKeySignatureChunk* signature) {
+    if (m_keySignature && signature && m_keySignature != signature) {
+        CKeySignatureChunk* old = m_keySignature;
+        m_keySignature = nullptr;
+        old->RemoveMeasure(this, true, nullptr);
+    }
+    m_keySignature = signature;
+}
+
+bool CMeasure::OwnsKeySignature() const {
+    return m_keySignature && m_keySignature->GetFirstMeasure() == this;
+}
+
+std::int32_t CMeasure::GetParam(int index) const {
+    switch (index) {
+        case 0:
+            return m_spaceAbove;
+        case 1:
+            return m_spaceBelow;
+        case 2:
+            return m_staffSpace;
+        case 3:
+            return m_lowPosition;
+        case 4:
+            return m_lineCount;
+        case 5:
+            return m_bottomStep;
+        case 6:
+            return static_cast<std::int32_t>(m_invisibleLines);
+        default:
+            return 0;
+    }
+}
+
+void CMeasure::SetParam(int index, std::int32_t value) {
+    switch (index) {
+        case 0:
+            m_spaceAbove = value;
+            break;
+        case 1:
+            m_spaceBelow = value;
+            break;
+        case 2:
+            m_staffSpace = value;
+            break;
+        case 3:
+            m_lowPosition = value;
+            break;
+        case 4:
+            m_lineCount = value;
+            break;
+        case 5:
+            m_bottomStep = value;
+            break;
+        case 6:
+            m_invisibleLines = static_cast<std::uint32_t>(value);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMeasure::SetStaffLineCount(std::int32_t count) {
+    m_invisibleLines = count == 2 ? 2 : 0;
+    m_lineCount = count == 2 ? 3 : count;
+    m_bottomStep = 0x8005 - m_lineCount;
+}
+
+int CMeasure::GetVisibleLineCount() const {
+    if (m_invisibleLines == 0 || m_lineCount <= 0)
+        return m_lineCount;
+    int hidden = 0;
+    for (int line = 0; line < std::min(m_lineCount, 32); ++line) {
+        if (m_invisibleLines & (1u << line))
+            ++hidden;
+    }
+    return m_lineCount - hidden;
+}
+
+int CMeasure::GetIndex() const {
+    if (m_staff)
+        return m_staff->IndexOfMeasure(this);
+    return m_system ? m_system->IndexOfMeasure(this) : -1;
+}
+
+namespace {
+
+int SlotInSystem(const CMeasure& measure) {
+    if (const CStaff* staff = measure.GetStaff())
+        return staff->GetIndex();
+    return measure.GetSystem() ? measure.GetSystem()->IndexOfMeasure(&measure) : -1;
+}
+
+}  // namespace
+
+CMeasure* CMeasure::GetMeasureInNextSystem() const {
+    const CSystem* next = m_system ? m_system->GetNext() : nullptr;
+    return next ? next->GetMeasure(SlotInSystem(*this)) : nullptr;
+}
+
+CMeasure* CMeasure::GetMeasureInPreviousSystem() const {
+    const CSystem* previous = m_system ? m_system->GetPrevious() : nullptr;
+    return previous ? previous->GetMeasure(SlotInSystem(*this)) : nullptr;
+}
+
+CMeasure* CMeasure::GetMeasureBelow(bool skipInvisible) const {
+    if (!m_system)
+        return nullptr;
+    for (int slot = m_system->IndexOfMeasure(this) + 1; slot > 0 && slot < m_system->GetMeasureCount(); ++slot) {
+        CMeasure* measure = m_system->GetMeasure(slot);
+        if (measure && (!skipInvisible || measure->m_lineVisible))
+            return measure;
+    }
+    return nullptr;
+}
+
+CMeasure* CMeasure::GetMeasureAbove(bool skipInvisible) const {
+    if (!m_system)
+        return nullptr;
+    for (int slot = m_system->IndexOfMeasure(this) - 1; slot >= 0; --slot) {
+        CMeasure* measure = m_system->GetMeasure(slot);
+        if (measure && (!skipInvisible || measure->m_lineVisible))
+            return measure;
+    }
+    return nullptr;
+}
+
+CTimeSignatureChunk* CMeasure::GetTimeSignature() const {
+    return m_system ? m_system->GetTimeSignature() : nullptr;
+}
+
+bool CMeasure::IsOssiaStaff() const {
+    return m_staff && m_staff->GetOssiaKind() != 0;
+}
+
+CMeasureChunk* CMeasure::FindChunkById(TObjectId id) const {
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->CScoreObject::GetId() == id)
+            return chunk;
+    }
+    return nullptr;
+}
+
+void CMeasure::SortChunks() {
+    std::stable_sort(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* a, const CMeasureChunk* b) {
+        return a->GetPosition() < b->GetPosition();
+    });
+}
+
+bool CMeasure::HasChunkOfKind(TKindCode kind) const {
+    return std::any_of(m_chunks.begin(), m_chunks.end(),
+                       [kind](const CMeasureChunk* c) { return c->GetKind() == kind; });
+}
+
+int CMeasure::GetContentLeft() const {
+    return m_system ? m_system->GetLeftInset() : 0;
+}
+
+int CMeasure::GetContentWidth() const {
+    return m_system ? m_system->GetContentWidth() : 0;
+}
+
+int CMeasure::GetSystemIndex() const {
+    return m_system ? m_system->GetIndex() : 0;
+}
+
+std::int32_t CMeasure::GetMeasureLength() const {
+    const CTimeSignatureChunk* signature = GetTimeSignature();
+    return signature ? signature->GetMeasureLength() : CTimeSignatureChunk::kWholeNote;
+}
+
+void CMeasure::AddChunk(CMeasureChunk& chunk) {
+    if (chunk.AttachToMeasure(*this))
+        return;  // AttachToMeasure called back here and the chunk is listed
+    if (std::find(m_chunks.begin(), m_chunks.end(), &chunk) == m_chunks.end())
+        m_chunks.push_back(&chunk);
+    SortChunks();
+}
+
+void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) {
+    if (chunk.DetachFromMeasure(*this, deleteChunk, deleted))
+        return;  // DetachFromMeasure called back here
+    m_chunks.erase(std::remove(m_chunks.begin(), m_chunks.end(), &chunk), m_chunks.end());
+    if (deleted)
+        deleted->push_back(&chunk);
+    if (deleteChunk)
+        delete &chunk;
+}
+
+void CMeasure::SetMarked(bool marked) {
+    CScoreObject::SetMarked(marked);
+    for (CMeasureChunk* chunk : m_chunks)
+        chunk->SetMarked(chunk->GetKind() == kMetaKind ? false : marked);
+    if (m_keySignature)
+        m_keySignature->SetMarked(marked);
+}
+
+bool CMeasure::UpdateMarked() {
+    bool marked = m_measureSelected;
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() == kMetaKind)
+            chunk->SetMarked(false);
+        else if (m_measureSelected)
+            chunk->SetMarked(true);
+        else if (chunk->UpdateMarked())
+            marked = true;
+    }
+    if (m_keySignature) {
+        if (m_measureSelected)
+            m_keySignature->SetMarked(true);
+        else if (m_keySignature->UpdateMarked())
+            marked = true;
+    }
+    CScoreObject::SetMarked(marked);
+    return marked;
+}
+
+void CMeasure::Load(CDizReadStream& in) {
+    PrepareReferences(4);
+    AddReference(kSystemRow, in.ReadBE(4));
+    AddReference(kStaffRow, in.ReadBE(4));
+    AddReference(kKeySignatureRow, in.ReadBE(4));
+    in.ReadBE(m_spaceAbove, 4);
+    in.ReadBE(m_spaceBelow, 4);
+    m_staffSpace = static_cast<std::int32_t>(in.ReadBE(2));
+    const int version = in.GetVersion();
+    if (version >= kLowPositionVersion)
+        in.ReadBE(m_lowPosition, 4);
+    if (version >= kLineCountVersion) {
+        in.ReadBE(m_bottomStep, 4);
+        in.ReadBE(m_lineCount, 4);
+    }
+    if (version >= kLineMaskVersion)
+        m_invisibleLines = in.ReadBE(4);
+    m_sourceRect.Read(in);
+    m_shown = in.ReadBE(1) != 0;
+    m_repeatLast = in.ReadBE(1) != 0;
+    std::vector<std::uint32_t> ids;
+    in.ReadIdList(ids);
+    for (std::uint32_t id : ids)
+        AddReference(kChunksRow, id);
+}
+
+void CMeasure::LinkByKind(CScoreObject* object) {
+    const TKindCode kind = object->GetKind();
+    const TObjectId id = object->GetId();
+    if (kind == kSystemKind || kind == kStaffKind) {
+        // The system and the staff place the measure themselves (CSystem::LinkByKind, and the staff slots
+        // follow the systems when the part completes its grid).
+        return;
+    }
+    if (kind == kKeySignatureKind) {
+        auto* signature = dynamic_cast<CKeySignatureChunk*>(object);
+        if (signature && !m_keySignature && HasReference(kKeySignatureRow, id) && signature->GetMeasures().empty()) {
+            m_keySignature = signature;
+            signature->AppendLoadedMeasure(this);
+        }
+        return;
+    }
+    if (!IsMeasureChunkKind(kind) || !HasReference(kChunksRow, id) || FindChunkById(id))
+        return;
+    auto* chunk = dynamic_cast<CMeasureChunk*>(object);
+    // A chunk stands in one list only: the measure its record names.
+    if (!chunk || (chunk->GetMeasure() && chunk->GetMeasure() != this) || !chunk->HasReference(0, GetId()))
+        return;
+    m_chunks.push_back(chunk);
+}
+
+void CMeasure::CollectLeafObjects(std::vector<CScoreObject*>& list) {
+    for (CMeasureChunk* chunk : m_chunks)
+        chunk->CollectLeafObjects(list);
+    if (OwnsKeySignature())
+        m_keySignature->CollectLeafObjects(list);
+}
+
+CScoreObject* CMeasure::GetOwner() const {
+    return m_system && m_system->IndexOfMeasure(this) >= 0 ? m_system : nullptr;
+}
+
+void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
+    // TODO: a selection copy writes the start clef first once clefs exist.
+    std::vector<CMeasureChunk*> saved;
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (!selectionOnly || (chunk->IsMarked() && chunk->GetKind() != kMetaKind))
+            saved.push_back(chunk);
+    }
+    const bool ownsKey = OwnsKeySignature();
+
+    out.BeginChunk(GetKind(), GetId());
+    out.WriteBE(m_system ? m_system->GetId() : 0, 4);
+    out.WriteBE(m_staff ? m_staff->GetId() : 0, 4);
+    out.WriteBE(ownsKey ? m_keySignature->CScoreObject::GetId() : 0, 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_spaceAbove), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_spaceBelow), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_staffSpace), 2);
+    out.WriteBE(static_cast<std::uint32_t>(m_lowPosition), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_bottomStep), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_lineCount), 4);
+    out.WriteBE(m_invisibleLines, 4);
+    m_sourceRect.Write(out);
+    out.WriteBE(m_shown ? 1 : 0, 1);
+    out.WriteBE(m_repeatLast ? 1 : 0, 1);
+    out.WriteBE(static_cast<std::uint32_t>(saved.size()), 2);
+    for (const CMeasureChunk* chunk : saved)
+        out.WriteBE(chunk->CScoreObject::GetId(), 4);
+    out.EndChunk();
+
+    for (CMeasureChunk* chunk : saved)
+        chunk->Save(out, selectionOnly);
+    if (ownsKey && (!selectionOnly || m_keySignature->IsMarked()))
+        m_keySignature->Save(out, selectionOnly);
+}
+
+}  // namespace corv

@@ -1,0 +1,145 @@
+#pragma once
+// One staff's bar inside one system: the cell where a system crosses a staff. The measure owns the symbols
+// placed in it (measure chunks, kept in position order), keeps the staff's geometry for this bar, the key
+// signature in force, its actual length and the place on a scanned page it was recognised from. Owned by its
+// system; its staff refers to it by system index.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "model/CScoreObject.h"
+#include "model/IChunkMeasure.h"
+#include "model/SourceImageRect.h"
+
+namespace corv {
+
+class CDizWriteStream;
+class CKeySignatureChunk;
+class CMeasureChunk;
+class CStaff;
+class CSystem;
+class CSystemManager;
+class CTimeSignatureChunk;
+
+class CMeasure : public CScoreObject, public IChunkMeasure {
+public:
+    // Construction values of the geometry parameters (page units and staff positions).
+    static constexpr std::int32_t kDefaultSpace = 2286;
+    static constexpr std::int32_t kDefaultStaffSpace = 609;
+    static constexpr std::int32_t kDefaultLowPosition = 0x87FF900;
+    static constexpr std::int32_t kDefaultLineCount = 5;
+    static constexpr std::int32_t kDefaultBottomStep = 0x8000;
+    static constexpr int kParamCount = 7;
+
+    explicit CMeasure(TObjectId id);
+    ~CMeasure() override;
+    CMeasure(const CMeasure&) = delete;
+    CMeasure& operator=(const CMeasure&) = delete;
+
+    // Enters the measure in the system's slot for the staff and in the staff's slot for the system, hides
+    // it, and takes over the key signature in force from the same staff's measure in the previous system.
+    void AttachToSystemAndStaff(CSystem* system, CStaff* staff);
+    CSystem* GetSystem() const { return m_system; }
+    CStaff* GetStaff() const { return m_staff; }
+    // Plain stores used by the system and the staff when they place measures.
+    void SetSystemRef(CSystem* system) { m_system = system; }
+    void SetStaffRef(CStaff* staff) { m_staff = staff; }
+    CSystemManager* GetSystemManager() const;
+
+    // Key signature in force. Replacing one with another first leaves the old one's list.
+    CKeySignatureChunk* GetKeySignature() const { return m_keySignature; }
+    void SetKeySignatureRef(CKeySignatureChunk* signature);
+    void ClearKeySignatureRef() { m_keySignature = nullptr; }
+    bool OwnsKeySignature() const;
+
+    // Geometry parameters by index: 0 space above, 1 space below, 2 staff space, 3 low position, 4 line
+    // count, 5 bottom-line step, 6 invisible-line mask; other indexes read 0 and are ignored.
+    std::int32_t GetParam(int index) const;
+    void SetParam(int index, std::int32_t value);
+    // Two lines are drawn as three with the middle one invisible; the lines stay centred on the middle line.
+    void SetStaffLineCount(std::int32_t count);
+    int GetVisibleLineCount() const;
+
+    bool IsShown() const { return m_shown; }
+    void SetShown(bool shown) { m_shown = shown; }
+    bool IsLineVisible() const { return m_lineVisible; }
+    void SetLineVisible(bool visible) { m_lineVisible = visible; }
+    bool IsRepeatLast() const { return m_repeatLast; }
+    void SetRepeatLast(bool repeat) { m_repeatLast = repeat; }
+    bool IsRhythmError() const { return m_rhythmError; }
+    void SetRhythmError(bool error) { m_rhythmError = error; }
+    std::int32_t GetActualLength() const { return m_actualLength; }
+    void SetActualLength(std::int32_t length) { m_actualLength = length; }
+    const SourceImageRect& GetSourceImageRect() const { return m_sourceRect; }
+    void SetSourceImageRect(const SourceImageRect& rect) { m_sourceRect = rect; }
+
+    virtual bool IsMeasureSelected() const { return m_measureSelected; }
+    virtual void SelectMeasure() { m_measureSelected = true; }
+    virtual void DeselectMeasure() { m_measureSelected = false; }
+    virtual bool IsMeasureHighlighted() const { return m_measureHighlighted; }
+    virtual void HighlightMeasure() { m_measureHighlighted = true; }
+    virtual void UnhighlightMeasure() { m_measureHighlighted = false; }
+
+    // Navigation.
+    int GetIndex() const;
+    CMeasure* GetMeasureInNextSystem() const;
+    CMeasure* GetMeasureInPreviousSystem() const;
+    CMeasure* GetMeasureBelow(bool skipInvisible) const;
+    CMeasure* GetMeasureAbove(bool skipInvisible) const;
+    CTimeSignatureChunk* GetTimeSignature() const;
+    bool IsOssiaStaff() const;
+
+    // Chunk list.
+    CMeasureChunk* FindChunkById(TObjectId id) const;
+    void SortChunks();
+    bool HasChunkOfKind(TKindCode kind) const;
+
+    // IChunkMeasure.
+    CScoreObject& GetMeasureObject() override { return *this; }
+    int GetContentLeft() const override;
+    int GetContentWidth() const override;
+    int GetSystemIndex() const override;
+    std::int32_t GetMeasureLength() const override;
+    std::span<CMeasureChunk* const> GetChunks() const override { return {m_chunks.data(), m_chunks.size()}; }
+    // The time pass of the measure's content arrives with the vertical events; until then every event is
+    // taken at the start of the bar.
+    std::int32_t GetVerticalEventTime(const CMeasureChunk&) const override { return 0; }
+    void AddChunk(CMeasureChunk& chunk) override;
+    void RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) override;
+
+    void SetMarked(bool marked) override;
+    bool UpdateMarked() override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    void AfterLoad() override { SortChunks(); }
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
+    // The system whose slot holds the measure.
+    CScoreObject* GetOwner() const override;
+    // The "meas" record, then every chunk's records, then the key signature when the measure owns it.
+    void Save(CDizWriteStream& out, bool selectionOnly);
+
+private:
+    CSystem* m_system = nullptr;
+    CStaff* m_staff = nullptr;
+    CKeySignatureChunk* m_keySignature = nullptr;
+    std::int32_t m_spaceAbove = kDefaultSpace;
+    std::int32_t m_spaceBelow = kDefaultSpace;
+    std::int32_t m_staffSpace = kDefaultStaffSpace;
+    std::int32_t m_scaledStaffSpace = kDefaultStaffSpace;
+    std::int32_t m_lowPosition = kDefaultLowPosition;
+    std::int32_t m_lineCount = kDefaultLineCount;
+    std::int32_t m_bottomStep = kDefaultBottomStep;
+    std::uint32_t m_invisibleLines = 0;
+    bool m_shown = true;
+    bool m_lineVisible = true;
+    bool m_repeatLast = false;
+    bool m_measureSelected = false;
+    bool m_measureHighlighted = false;
+    std::vector<CMeasureChunk*> m_chunks;  // owned, in position order
+    std::int32_t m_actualLength = 0;
+    bool m_rhythmError = false;
+    SourceImageRect m_sourceRect;
+};
+
+}  // namespace corv

@@ -1,0 +1,270 @@
+#include "model/CPart.h"
+
+#include <algorithm>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CIdAssigner.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "model/ScoreLoading.h"
+
+namespace corv {
+namespace {
+
+constexpr TKindCode kPartKind = MakeKind("part");
+constexpr TKindCode kStaffKind = MakeKind("staf");
+constexpr TKindCode kSystemKind = MakeKind("syst");
+constexpr int kStavesRow = 0;
+constexpr int kSystemsRow = 1;
+constexpr int kHeaderOffsetsVersion = 523;
+
+}  // namespace
+
+CPart::CPart(TObjectId id) : CScoreObject(kPartKind, id) {}
+
+CPart::~CPart() {
+    // TODO: delete the page list first once pagination builds one.
+    m_manager.reset();
+}
+
+void CPart::Init(CScore* score, TObjectId staffId, TObjectId systemId, TObjectId measureId, TObjectId startBarlineId,
+                 TObjectId endBarlineId) {
+    m_score = score;
+    m_manager = std::make_unique<CSystemManager>(GetIdCounter());
+    m_manager->InitWithIds(this, staffId, systemId, measureId, startBarlineId, endBarlineId);
+}
+
+void CPart::InitForRecognition(CScore* score) {
+    m_score = score;
+    m_manager = std::make_unique<CSystemManager>(GetIdCounter());
+    m_manager->InitForRecognition(this);
+}
+
+IPropertiesOwner* CPart::GetDocumentProperties() const {
+    return m_score ? m_score->GetDocumentProperties() : nullptr;
+}
+
+std::int32_t* CPart::GetIdCounter() {
+    std::int32_t* counter = m_score ? m_score->GetIdCounter() : nullptr;
+    return counter ? counter : &m_ownIdCounter;
+}
+
+std::int32_t CPart::GetParam(int index) const {
+    switch (index) {
+        case 0:
+            return m_showTitle ? 1 : 0;
+        case 1:
+            return m_showComposer ? 1 : 0;
+        case 2:
+            return m_titleOffset;
+        case 3:
+            return m_composerOffset;
+        default:
+            return 0;
+    }
+}
+
+void CPart::SetParam(int index, std::int32_t value) {
+    switch (index) {
+        case 0:
+            m_showTitle = value != 0;
+            break;
+        case 1:
+            m_showComposer = value != 0;
+            break;
+        case 2:
+            m_titleOffset = value;
+            break;
+        case 3:
+            m_composerOffset = value;
+            break;
+        default:
+            break;
+    }
+}
+
+CSystem* CPart::FindSystemById(TObjectId id) const {
+    return m_manager ? m_manager->FindSystemById(id) : nullptr;
+}
+
+CStaff* CPart::FindStaffById(TObjectId id) const {
+    return m_manager ? m_manager->FindStaffById(id) : nullptr;
+}
+
+CBarlineChunk* CPart::FindBarlineById(TObjectId id) const {
+    return m_manager ? m_manager->FindBarlineById(id) : nullptr;
+}
+
+CStaff* CPart::CreateStaff(TObjectId id, std::int32_t ossiaKind, int index) {
+    return m_manager ? m_manager->CreateStaff(id, ossiaKind, index) : nullptr;
+}
+
+std::unique_ptr<CPart> CPart::Clone(CScore* target, std::int32_t* idCounter) {
+    CDizWriteStream out;
+    Save(out, false);
+    if (out.Failed())
+        return nullptr;
+    CDizReadStream in(out);
+    std::vector<CScoreObject*> list;
+    if (!LoadChunkList(list, in)) {
+        DeleteUnowned(list);
+        return nullptr;
+    }
+    SortByKindOrder(list);
+
+    CPart* clone = nullptr;
+    for (CScoreObject* object : list) {
+        if (auto* part = object->GetKind() == kPartKind ? dynamic_cast<CPart*>(object) : nullptr) {
+            part->m_score = target;
+            part->PrepareForLinking();
+            clone = part;
+        }
+    }
+    if (!clone) {
+        DeleteUnowned(list);
+        return nullptr;
+    }
+    TIdMap idMap;
+    BuildIdMap(idMap, list);
+    for (CScoreObject* object : list) {
+        object->ResolveReferences(idMap);
+        object->ClearReferences();
+    }
+    std::int32_t* counter = idCounter ? idCounter : (target ? target->GetIdCounter() : nullptr);
+    if (!counter)
+        counter = &clone->m_ownIdCounter;
+    CIdAssigner assigner;
+    assigner.SetCounter(counter);
+    assigner.AssignNewIds(list);
+    for (CScoreObject* object : list)
+        object->AfterLoad();
+    clone->m_score = nullptr;
+
+    // Whatever the clone's grid did not take goes; the clone itself is handed to the caller.
+    list.erase(std::remove(list.begin(), list.end(), clone), list.end());
+    DeleteUnowned(list);
+    return std::unique_ptr<CPart>(clone);
+}
+
+void CPart::PrepareForLinking() {
+    if (m_manager)
+        return;
+    PrepareReferences(2);
+    m_manager = std::make_unique<CSystemManager>(GetIdCounter());
+    m_manager->ResizeForLoad(this, GetReferenceCount(kStavesRow), GetReferenceCount(kSystemsRow));
+}
+
+void CPart::AttachAfterLoad(CScore& score) {
+    m_score = &score;
+    PrepareForLinking();
+}
+
+void CPart::Save(CDizWriteStream& out, bool selectionOnly) {
+    out.BeginChunk(GetKind(), GetId());
+    out.WriteString(m_name, 1);
+    out.WriteBE(m_showTitle ? 1 : 0, 1);
+    out.WriteBE(m_showComposer ? 1 : 0, 1);
+    out.WriteBE(static_cast<std::uint32_t>(m_titleOffset), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_composerOffset), 4);
+    m_pageTemplates.Write(out);
+    if (m_manager) {
+        m_manager->WriteStaffIds(out);
+        m_manager->WriteSystemIds(out);
+    } else {
+        out.WriteBE(0, 2);
+        out.WriteBE(0, 2);
+    }
+    m_pageImages.Write(out);
+    out.EndChunk();
+    if (m_manager) {
+        m_manager->SaveStaves(out, selectionOnly);
+        m_manager->SaveSystems(out, selectionOnly);
+    }
+}
+
+void CPart::SetMarked(bool marked) {
+    CScoreObject::SetMarked(marked);
+    if (m_manager)
+        m_manager->SetMarkedAll(marked);
+}
+
+bool CPart::UpdateMarked() {
+    CScoreObject::SetMarked(m_manager && m_manager->UpdateMarkedAll());
+    return IsMarked();
+}
+
+void CPart::Load(CDizReadStream& in) {
+    PrepareReferences(2);
+    m_name = in.ReadString(1);
+    m_showTitle = in.ReadBE(1) != 0;
+    m_showComposer = in.ReadBE(1) != 0;
+    // Files before the offsets were added hold the page-template block right after the flags.
+    if (in.GetVersion() >= kHeaderOffsetsVersion) {
+        in.ReadBE(m_titleOffset, 4);
+        in.ReadBE(m_composerOffset, 4);
+    }
+    if (!m_pageTemplates.Read(in))
+        in.MarkDamaged();
+    std::vector<std::uint32_t> ids;
+    in.ReadIdList(ids);
+    for (std::uint32_t id : ids)
+        AddReference(kStavesRow, id);
+    ids.clear();
+    in.ReadIdList(ids);
+    for (std::uint32_t id : ids)
+        AddReference(kSystemsRow, id);
+    m_pageImages.Read(in);
+}
+
+void CPart::LinkByKind(CScoreObject* object) {
+    if (!m_manager)
+        return;
+    const TKindCode kind = object->GetKind();
+    const TObjectId id = object->GetId();
+    // An object goes into one slot of one part only: the first slot that names it, of the part its own
+    // record names.
+    if (kind == kStaffKind) {
+        auto* staff = dynamic_cast<CStaff*>(object);
+        if (!staff || staff->GetSystemManager() || !staff->HasReference(0, GetId()))
+            return;
+        for (int i = 0; i < GetReferenceCount(kStavesRow); ++i) {
+            if (GetReference(kStavesRow, i) == id && !m_manager->GetStaff(i)) {
+                m_manager->SetStaffAt(i, staff);
+                return;
+            }
+        }
+    } else if (kind == kSystemKind) {
+        auto* system = dynamic_cast<CSystem*>(object);
+        if (!system || system->GetSystemManager() || system->GetPartIdReference() != GetId())
+            return;
+        for (int i = 0; i < GetReferenceCount(kSystemsRow); ++i) {
+            if (GetReference(kSystemsRow, i) == id && !m_manager->GetSystem(i)) {
+                m_manager->SetSystemAt(i, system);
+                return;
+            }
+        }
+    }
+}
+
+void CPart::AfterLoad() {
+    if (!m_manager)
+        return;
+    m_mendedAfterLoad = m_manager->CompleteGridAfterLoad();
+    m_manager->RenumberMeasures();
+    m_manager->ChainTimeSignatures();
+}
+
+void CPart::CollectLeafObjects(std::vector<CScoreObject*>& list) {
+    if (m_manager)
+        m_manager->CollectLeafObjects(list);
+    list.push_back(this);
+}
+
+CScoreObject* CPart::GetOwner() const {
+    return m_score;
+}
+
+}  // namespace corv

@@ -1,0 +1,102 @@
+#pragma once
+// One part of a score: its own staves and run of systems (held by its system manager), its part-level
+// settings (name, header flags and offsets), its page-template block and the page images it was recognised
+// from. Owned by its score; the part owns its system manager, which owns the systems and staves.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/CPageTemplateList.h"
+#include "model/CScoreObject.h"
+#include "model/IScorePart.h"
+#include "model/PageImageList.h"
+
+namespace corv {
+
+class CBarlineChunk;
+class CScore;
+class CStaff;
+class CSystem;
+class CSystemManager;
+class IPropertiesOwner;
+
+class CPart : public CScoreObject, public IScorePart {
+public:
+    static constexpr int kParamCount = 4;
+
+    explicit CPart(TObjectId id);
+    ~CPart() override;
+    CPart(const CPart&) = delete;
+    CPart& operator=(const CPart&) = delete;
+
+    // A new part of one staff and one system with the given ids.
+    void Init(CScore* score, TObjectId staffId, TObjectId systemId, TObjectId measureId, TObjectId startBarlineId,
+              TObjectId endBarlineId);
+    void InitForRecognition(CScore* score);
+
+    CScore* GetScore() const { return m_score; }
+    CSystemManager* GetSystemManager() const { return m_manager.get(); }
+    IPropertiesOwner* GetDocumentProperties() const;
+    // The document's id counter, or the part's own while it belongs to no document.
+    std::int32_t* GetIdCounter();
+    int GetPartIndex() const { return m_index; }
+
+    const std::string& GetName() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    // 0 show title, 1 show composer, 2 title offset, 3 composer offset; other indexes read 0, set nothing.
+    std::int32_t GetParam(int index) const;
+    void SetParam(int index, std::int32_t value);
+    CPageTemplateList& GetPageTemplates() { return m_pageTemplates; }
+    const CPageTemplateList& GetPageTemplates() const { return m_pageTemplates; }
+
+    CSystem* FindSystemById(TObjectId id) const;
+    CStaff* FindStaffById(TObjectId id) const;
+    CBarlineChunk* FindBarlineById(TObjectId id) const;
+    CStaff* CreateStaff(TObjectId id, std::int32_t ossiaKind, int index);
+
+    // A copy of the part for the target score, through its own records; every object of the copy gets a fresh
+    // id from the target's counter (or `idCounter` when given). Null when the copy could not be read back.
+    std::unique_ptr<CPart> Clone(CScore* target, std::int32_t* idCounter = nullptr);
+    // Whether the last load had to mend the grid (empty slots, broken barline chain).
+    bool WasMendedAfterLoad() const { return m_mendedAfterLoad; }
+    // Makes the system manager from the reference rows, without joining a score (cloning, and loads of a
+    // part outside a score).
+    void PrepareForLinking();
+
+    // IScorePart.
+    CScoreObject& GetPartObject() override { return *this; }
+    void SetScore(CScore* score) override { m_score = score; }
+    void AttachAfterLoad(CScore& score) override;
+    void SetPartIndex(int index) override { m_index = index; }
+    void Save(CDizWriteStream& out, bool selectionOnly) override;
+    // TODO: lay the systems out on pages once pagination exists.
+    void Paginate(bool) override {}
+    PageImageList& GetPageImages() override { return m_pageImages; }
+
+    void SetMarked(bool marked) override;
+    bool UpdateMarked() override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    // Completes the grid, numbers the bars and chains the time signatures.
+    void AfterLoad() override;
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
+    CScoreObject* GetOwner() const override;
+
+private:
+    CScore* m_score = nullptr;
+    std::unique_ptr<CSystemManager> m_manager;
+    int m_index = 0;
+    std::string m_name;
+    bool m_showTitle = false;
+    bool m_showComposer = false;
+    std::int32_t m_titleOffset = 0;
+    std::int32_t m_composerOffset = 0;
+    CPageTemplateList m_pageTemplates;
+    PageImageList m_pageImages;
+    std::int32_t m_ownIdCounter = 0;
+    bool m_mendedAfterLoad = false;
+};
+
+}  // namespace corv

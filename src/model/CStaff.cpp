@@ -1,0 +1,374 @@
+#include "model/CStaff.h"
+
+#include <algorithm>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/StringTable.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CSystemManager.h"
+#include "setup/tables/CMidiInstrument.h"
+#include "symbols/CKeySignatureChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr int kPartRow = 0;
+constexpr int kMeasuresRow = 1;
+constexpr int kSpanningRow = 2;
+constexpr int kVoiceBlocksVersion = 521;
+constexpr int kVoiceMixVersion = 527;
+constexpr int kVoicePresenceVersion = 530;
+constexpr int kStrOssiaTop = 63065;
+constexpr int kStrOssiaBottom = 63066;
+// Presence bits of a voice block.
+constexpr std::uint32_t kVolumePresent = 1;
+constexpr std::uint32_t kPanPresent = 2;
+// Grand-staff grouping bits.
+constexpr std::uint32_t kGroupMember = 0x100;
+constexpr std::uint32_t kGroupStart = 0x200;
+constexpr std::uint32_t kGroupEnd = 0x400;
+
+}  // namespace
+
+CStaff::CStaff(TObjectId id) : CScoreObject(MakeKind("staf"), id) {
+    InitDrumKeyMaps(m_drumKeyMaps);
+}
+
+CStaff::~CStaff() {
+    // Measures belong to their systems; they only forget this staff.
+    for (CMeasure* measure : m_measures) {
+        if (measure && measure->GetStaff() == this)
+            measure->SetStaffRef(nullptr);
+    }
+}
+
+void CStaff::Init(CSystemManager* manager, int index, int systemCount) {
+    m_manager = manager;
+    m_index = index;
+    m_measures.assign(static_cast<std::size_t>(std::max(systemCount, 0)), nullptr);
+    for (int voice = 0; voice < kVoiceCount; ++voice)
+        GetVoice(voice);
+}
+
+CPart* CStaff::GetPart() const {
+    return m_manager ? m_manager->GetPart() : nullptr;
+}
+
+int CStaff::GetNonOssiaIndex() const {
+    if (IsOssia() || !m_manager)
+        return -1;
+    const int index = m_manager->IndexOfNonOssiaStaff(this);
+    return index == CSystemManager::kAbsent ? -1 : index;
+}
+
+CStaff* CStaff::GetNextStaff() const {
+    return m_manager ? m_manager->GetStaff(m_manager->IndexOfStaff(this) + 1) : nullptr;
+}
+
+CStaff* CStaff::GetPreviousStaff() const {
+    if (!m_manager)
+        return nullptr;
+    const int index = m_manager->IndexOfStaff(this);
+    return index == CSystemManager::kAbsent ? nullptr : m_manager->GetStaff(index - 1);
+}
+
+int CStaff::CountOssiasAbove() const {
+    if (IsOssia())
+        return -1;
+    int count = 0;
+    for (const CStaff* staff = GetPreviousStaff(); staff && staff->m_ossiaKind == kOssiaAbove;
+         staff = staff->GetPreviousStaff())
+        ++count;
+    return count;
+}
+
+int CStaff::CountOssiasBelow() const {
+    if (IsOssia())
+        return -1;
+    int count = 0;
+    for (const CStaff* staff = GetNextStaff(); staff && staff->m_ossiaKind == kOssiaBelow;
+         staff = staff->GetNextStaff())
+        ++count;
+    return count;
+}
+
+CStaff* CStaff::GetOssiaAbove(int n) const {
+    const int count = CountOssiasAbove();
+    if (n < 0 || n >= count)
+        return nullptr;
+    return m_manager->GetStaff(m_manager->IndexOfStaff(this) - count + n);
+}
+
+CStaff* CStaff::GetOssiaBelow(int n) const {
+    if (n < 0 || n >= CountOssiasBelow())
+        return nullptr;
+    return m_manager->GetStaff(m_manager->IndexOfStaff(this) + 1 + n);
+}
+
+CMeasure* CStaff::GetMeasure(int slot) const {
+    if (slot < 0 || slot >= GetMeasureCount())
+        return nullptr;
+    return m_measures[static_cast<std::size_t>(slot)];
+}
+
+void CStaff::SetMeasure(int slot, CMeasure* measure) {
+    if (slot < 0)
+        return;
+    if (slot >= GetMeasureCount())
+        m_measures.resize(static_cast<std::size_t>(slot) + 1, nullptr);
+    m_measures[static_cast<std::size_t>(slot)] = measure;
+    if (measure)
+        measure->SetStaffRef(this);
+}
+
+void CStaff::InsertMeasure(int slot, CMeasure* measure) {
+    if (measure)
+        measure->SetStaffRef(this);
+    slot = std::clamp(slot, 0, GetMeasureCount());
+    m_measures.insert(m_measures.begin() + slot, measure);
+}
+
+CMeasure* CStaff::TakeMeasure(int slot, bool keepSlots) {
+    CMeasure* measure = GetMeasure(slot);
+    if (slot >= 0 && slot < GetMeasureCount())
+        m_measures[static_cast<std::size_t>(slot)] = nullptr;
+    if (!keepSlots)
+        m_measures.erase(std::remove(m_measures.begin(), m_measures.end(), nullptr), m_measures.end());
+    return measure;
+}
+
+void CStaff::RemoveMeasureSlot(int slot) {
+    if (slot >= 0 && slot < GetMeasureCount())
+        m_measures.erase(m_measures.begin() + slot);
+}
+
+void CStaff::ResizeMeasureSlots(int count) {
+    m_measures.resize(static_cast<std::size_t>(std::max(count, 0)), nullptr);
+}
+
+int CStaff::IndexOfMeasure(const CMeasure* measure) const {
+    if (!measure)
+        return -1;
+    const auto at = std::find(m_measures.begin(), m_measures.end(), measure);
+    return at == m_measures.end() ? -1 : static_cast<int>(at - m_measures.begin());
+}
+
+CMeasure* CStaff::FindMeasureById(TObjectId id) const {
+    for (CMeasure* measure : m_measures) {
+        if (measure && measure->GetId() == id)
+            return measure;
+    }
+    return nullptr;
+}
+
+CMeasure* CStaff::GetFirstShownMeasure() const {
+    for (CMeasure* measure : m_measures) {
+        if (measure && measure->IsShown())
+            return measure;
+    }
+    return nullptr;
+}
+
+void CStaff::RelinkKeySignatures() {
+    CKeySignatureChunk* inForce = nullptr;
+    for (CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        if (measure->OwnsKeySignature()) {
+            CKeySignatureChunk::LinkNeighbours(inForce, measure->GetKeySignature());
+            inForce = measure->GetKeySignature();
+        } else if (inForce && measure->GetKeySignature() != inForce) {
+            inForce->AddMeasure(measure);
+        }
+    }
+    if (inForce)
+        CKeySignatureChunk::LinkNeighbours(inForce, nullptr);
+}
+
+std::string CStaff::GetName() const {
+    if (m_ossiaKind == kOssiaAbove)
+        return std::string(GetString(kStrOssiaTop));
+    if (IsOssia())
+        return std::string(GetString(kStrOssiaBottom));
+    // TODO: fall back on the instrument template's name once the score holds its template table.
+    return m_name;
+}
+
+std::string CStaff::GetAbbreviation() const {
+    if (IsOssia())
+        return {};
+    return m_abbreviation;
+}
+
+bool CStaff::IsInSameGroup(const CStaff* other) const {
+    if ((m_grouping & (kGroupMember | kGroupStart | kGroupEnd)) == 0 || !other)
+        return false;
+    if (other == this)
+        return (m_grouping & kGroupMember) != 0;
+    if (!m_manager)
+        return false;
+    const int own = m_manager->IndexOfStaff(this);
+    const int target = m_manager->IndexOfStaff(other);
+    if (own == CSystemManager::kAbsent || target == CSystemManager::kAbsent)
+        return false;
+    if (target > own) {
+        if (m_grouping & kGroupEnd)
+            return false;
+        for (int i = own + 1; i < target; ++i) {
+            const std::uint32_t flags = m_manager->GetStaff(i)->m_grouping;
+            if ((flags & kGroupEnd) || !(flags & kGroupMember))
+                return false;
+        }
+        return true;
+    }
+    if (m_grouping & kGroupStart)
+        return false;
+    for (int i = own - 1; i > target; --i) {
+        const std::uint32_t flags = m_manager->GetStaff(i)->m_grouping;
+        if ((flags & kGroupStart) || !(flags & kGroupMember))
+            return false;
+    }
+    return true;
+}
+
+CMidiInstrument* CStaff::GetVoice(int voice) {
+    if (voice < 0 || voice >= kVoiceCount)
+        return nullptr;
+    auto& instrument = m_voices[static_cast<std::size_t>(voice)];
+    // TODO: take instruments from the document's instrument list, and the shared percussion instrument on a
+    // percussion staff, once the score holds that list.
+    if (!instrument) {
+        instrument = std::make_unique<CMidiInstrument>();
+        instrument->SetVoice(voice);
+    }
+    return instrument.get();
+}
+
+void CStaff::SetMarked(bool marked) {
+    CScoreObject::SetMarked(marked);
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->SetMarked(marked);
+    }
+}
+
+bool CStaff::UpdateMarked() {
+    const bool marked =
+        std::any_of(m_measures.begin(), m_measures.end(), [](const CMeasure* m) { return m && m->IsMarked(); });
+    CScoreObject::SetMarked(marked);
+    return marked;
+}
+
+void CStaff::ReadVoiceBlock(CDizReadStream& in, int voice) {
+    const int version = in.GetVersion();
+    CMidiInstrument* instrument = GetVoice(voice);
+    instrument->SetPort(in.ReadBE(4));
+    instrument->SetChannel(static_cast<std::uint8_t>(in.ReadBE(1)));
+    instrument->SetFixedChannel(in.ReadBE(1) != 0);
+    const auto transposition = static_cast<std::int32_t>(in.ReadBE(4));
+    if (transposition != CMidiInstrument::kTranspositionOfStaff)
+        instrument->SetTransposition(transposition);
+    const auto program = static_cast<std::uint8_t>(in.ReadBE(1));
+    if (program != CMidiInstrument::kProgramOfStaff)
+        instrument->SetProgram(program);
+    if (version < kVoiceMixVersion)
+        return;
+    const std::uint32_t present = version >= kVoicePresenceVersion ? in.ReadBE(1) : (kVolumePresent | kPanPresent);
+    if (present & kVolumePresent)
+        instrument->SetVolume(static_cast<int>(in.ReadBE(1)));
+    if (present & kPanPresent)
+        instrument->SetPan(static_cast<int>(in.ReadBE(1)));
+    instrument->SetMute(in.ReadBE(1) != 0);
+    instrument->SetSolo(in.ReadBE(1) != 0);
+}
+
+void CStaff::WriteVoiceBlock(CDizWriteStream& out, int voice) {
+    const CMidiInstrument* instrument = GetVoice(voice);
+    out.WriteBE(instrument->GetPort(), 4);
+    out.WriteBE(instrument->GetChannel(), 1);
+    out.WriteBE(instrument->IsFixedChannel() ? 1 : 0, 1);
+    out.WriteBE(static_cast<std::uint32_t>(instrument->GetTransposition()), 4);
+    out.WriteBE(instrument->GetProgram(), 1);
+    const std::uint32_t present =
+        (instrument->IsVolumeSetByUser() ? kVolumePresent : 0) | (instrument->IsPanSetByUser() ? kPanPresent : 0);
+    out.WriteBE(present, 1);
+    if (present & kVolumePresent)
+        out.WriteBE(instrument->GetVolume(), 1);
+    if (present & kPanPresent)
+        out.WriteBE(instrument->GetPan(), 1);
+    out.WriteBE(instrument->IsSilenced() ? 1 : 0, 1);
+    out.WriteBE(instrument->IsSolo() ? 1 : 0, 1);
+}
+
+void CStaff::Load(CDizReadStream& in) {
+    PrepareReferences(3);
+    AddReference(kPartRow, in.ReadBE(4));
+    in.ReadBE(m_index, 4);
+    m_name = in.ReadString(1);
+    m_abbreviation = in.ReadString(1);
+    m_grouping = in.ReadBE(4);
+    in.ReadBE(m_template, 4);
+    m_ossiaKind = static_cast<std::int32_t>(in.ReadBE(1));
+    if (in.GetVersion() >= kVoiceBlocksVersion) {
+        for (int voice = 0; voice < kVoiceCount; ++voice)
+            ReadVoiceBlock(in, voice);
+    }
+    // Before the maps were stored per staff, every staff takes the maps the stream holds for the document.
+    if (in.GetVersion() >= kDrumAllMapsVersion)
+        ReadDrumKeyMaps(m_drumKeyMaps, in);
+    else
+        m_drumKeyMaps = in.DrumKeyMaps();
+    std::vector<std::uint32_t> ids;
+    in.ReadIdList(ids);
+    for (std::uint32_t id : ids)
+        AddReference(kMeasuresRow, id);
+    ids.clear();
+    in.ReadIdList(ids);
+    for (std::uint32_t id : ids)
+        AddReference(kSpanningRow, id);
+}
+
+void CStaff::LinkByKind(CScoreObject*) {
+    // The part places the staff (CPart::LinkByKind), and the measure slots follow the systems when the part
+    // completes its grid, so a damaged file can never put one measure into two slots.
+    // TODO: take spanning-marking data objects listed in row 2 once their classes exist.
+}
+
+void CStaff::AfterLoad() {
+    RelinkKeySignatures();
+}
+
+CScoreObject* CStaff::GetOwner() const {
+    if (!m_manager || m_manager->IndexOfStaff(this) == CSystemManager::kAbsent)
+        return nullptr;
+    return m_manager->GetPart();
+}
+
+void CStaff::Save(CDizWriteStream& out, bool) {
+    const CPart* part = GetPart();
+    out.BeginChunk(GetKind(), GetId());
+    out.WriteBE(part ? part->GetId() : 0, 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_index), 4);
+    out.WriteString(m_name, 1);
+    out.WriteString(m_abbreviation, 1);
+    out.WriteBE(m_grouping, 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_template), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_ossiaKind), 1);
+    for (int voice = 0; voice < kVoiceCount; ++voice)
+        WriteVoiceBlock(out, voice);
+    WriteDrumKeyMaps(m_drumKeyMaps, out);
+    out.WriteBE(static_cast<std::uint32_t>(m_measures.size()), 2);
+    for (const CMeasure* measure : m_measures)
+        out.WriteBE(measure ? measure->GetId() : 0, 4);
+    // No spanning-marking data objects are held yet: none are counted or written.
+    out.WriteBE(0, 2);
+    out.EndChunk();
+}
+
+int CStaff::GetMeasureReferenceCount() const {
+    return GetReferenceCount(kMeasuresRow);
+}
+
+}  // namespace corv

@@ -1,0 +1,123 @@
+#pragma once
+// One staff of a part, running through all of its systems: the row of measures, one per system, that a single
+// instrument line occupies. The staff refers to its measures by system index (their systems own them) and
+// owns what belongs to the line as a whole: names, instrument template, ossia kind, bracket grouping, the four
+// MIDI instruments of its voices and its drum-key maps. Owned by the system manager of its part.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/DrumKeyMaps.h"
+#include "model/CScoreObject.h"
+
+namespace corv {
+
+class CDizWriteStream;
+class CMeasure;
+class CMidiInstrument;
+class CPart;
+class CSystemManager;
+
+class CStaff : public CScoreObject {
+public:
+    static constexpr int kVoiceCount = 4;
+    static constexpr std::uint32_t kDefaultGrouping = 7;
+    // Ossia kinds.
+    static constexpr std::int32_t kNormal = 0;
+    static constexpr std::int32_t kOssiaAbove = 1;
+    static constexpr std::int32_t kOssiaBelow = 2;
+
+    explicit CStaff(TObjectId id);
+    ~CStaff() override;
+    CStaff(const CStaff&) = delete;
+    CStaff& operator=(const CStaff&) = delete;
+
+    // Manager, index, one empty slot per system and the four voice instruments.
+    void Init(CSystemManager* manager, int index, int systemCount);
+    CSystemManager* GetSystemManager() const { return m_manager; }
+    void SetSystemManager(CSystemManager* manager) { m_manager = manager; }
+    CPart* GetPart() const;
+    int GetIndex() const { return m_index; }
+    void SetIndex(int index) { m_index = index; }
+    // -1 for an ossia staff, else the position among the part's normal staves.
+    int GetNonOssiaIndex() const;
+    CStaff* GetNextStaff() const;
+    CStaff* GetPreviousStaff() const;
+
+    std::int32_t GetOssiaKind() const { return m_ossiaKind; }
+    void SetOssiaKind(std::int32_t kind) { m_ossiaKind = kind; }
+    bool IsOssia() const { return m_ossiaKind != kNormal; }
+    int CountOssiasAbove() const;
+    int CountOssiasBelow() const;
+    CStaff* GetOssiaAbove(int n) const;
+    CStaff* GetOssiaBelow(int n) const;
+
+    // Measure slots, one per system.
+    int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
+    CMeasure* GetMeasure(int slot) const;
+    const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
+    // Stores the measure and tells it its staff.
+    void SetMeasure(int slot, CMeasure* measure);
+    // Inserts before the slot (past the end appends).
+    void InsertMeasure(int slot, CMeasure* measure);
+    // Empties the slot and answers its measure; without keepSlots the empty slots close up.
+    CMeasure* TakeMeasure(int slot, bool keepSlots);
+    void RemoveMeasureSlot(int slot);
+    void ResizeMeasureSlots(int count);
+    int IndexOfMeasure(const CMeasure* measure) const;
+    CMeasure* FindMeasureById(TObjectId id) const;
+    CMeasure* GetFirstShownMeasure() const;
+    // Every measure without a key signature of its own takes the one in force from the measure before it.
+    void RelinkKeySignatures();
+
+    // Names: an ossia staff shows its ossia name; the own texts are empty while the template's are shown.
+    const std::string& GetOwnName() const { return m_name; }
+    const std::string& GetOwnAbbreviation() const { return m_abbreviation; }
+    std::string GetName() const;
+    std::string GetAbbreviation() const;
+    void SetName(std::string name) { m_name = std::move(name); }
+    void SetAbbreviation(std::string abbreviation) { m_abbreviation = std::move(abbreviation); }
+    std::int32_t GetTemplate() const { return m_template; }
+    void SetTemplate(std::int32_t index) { m_template = index; }
+    std::uint32_t GetGrouping() const { return m_grouping; }
+    void SetGrouping(std::uint32_t flags) { m_grouping = flags; }
+    bool IsInSameGroup(const CStaff* other) const;
+
+    // The voice's instrument, made on first use; the staff owns it while no instrument list holds it.
+    CMidiInstrument* GetVoice(int voice);
+    const TDrumKeyMaps& GetDrumKeyMaps() const { return m_drumKeyMaps; }
+    void SetDrumKeyMaps(const TDrumKeyMaps& maps) { m_drumKeyMaps = maps; }
+
+    void SetMarked(bool marked) override;
+    bool UpdateMarked() override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    void AfterLoad() override;
+    // The part whose manager holds the staff.
+    CScoreObject* GetOwner() const override;
+    void Save(CDizWriteStream& out, bool selectionOnly);
+
+    // The measure ids the record listed, until the load has linked them.
+    int GetMeasureReferenceCount() const;
+
+private:
+    void ReadVoiceBlock(CDizReadStream& in, int voice);
+    void WriteVoiceBlock(CDizWriteStream& out, int voice);
+
+    bool m_clefChaining = true;
+    CSystemManager* m_manager = nullptr;
+    int m_index = 0;
+    std::vector<CMeasure*> m_measures;  // not owned
+    std::int32_t m_ossiaKind = kNormal;
+    std::int32_t m_template = 0;
+    std::string m_name;
+    std::string m_abbreviation;
+    std::uint32_t m_grouping = kDefaultGrouping;
+    std::array<std::unique_ptr<CMidiInstrument>, kVoiceCount> m_voices;
+    TDrumKeyMaps m_drumKeyMaps{};
+};
+
+}  // namespace corv

@@ -1,0 +1,427 @@
+#include "model/CSystem.h"
+
+#include <algorithm>
+
+#include "app/properties/IPropertiesOwner.h"
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystemManager.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr TKindCode kMeasureKind = MakeKind("meas");
+constexpr TKindCode kPartKind = MakeKind("part");
+constexpr TKindCode kBarlineKind = MakeKind("brln");
+constexpr TKindCode kTimeSignatureKind = MakeKind("tmsg");
+constexpr int kMeasuresRow = 0;
+constexpr int kPartRow = 1;
+constexpr int kBarlinesRow = 2;
+constexpr int kTimeSignatureRow = 3;
+// Document property: 1 plays every measure as written instead of holding it to the time signature.
+constexpr std::int32_t kPropPlayAsWritten = 8321;
+
+}  // namespace
+
+CSystem::CSystem(TObjectId id) : CScoreObject(MakeKind("syst"), id) {}
+
+CSystem::CSystem(TObjectId id, int staffCount, CSystemManager* manager, int index)
+    : CScoreObject(MakeKind("syst"), id),
+      m_index(index),
+      m_manager(manager),
+      m_measures(static_cast<std::size_t>(std::max(staffCount, 0)), nullptr) {}
+
+CSystem::~CSystem() {
+    if (m_timeSignature)
+        m_timeSignature->RemoveSystem(this, true);
+    // Each barline deletes itself when this was its last system.
+    if (CBarlineChunk* start = m_startBarline) {
+        m_startBarline = nullptr;
+        start->UnlinkSystem(this, nullptr);
+    }
+    if (CBarlineChunk* end = m_endBarline) {
+        m_endBarline = nullptr;
+        end->UnlinkSystem(this, nullptr);
+    }
+    for (CMeasure* measure : m_measures)
+        delete measure;
+}
+
+void CSystem::InitWithStaves(CSystemManager* manager, const std::vector<CStaff*>& staves, int index,
+                             std::int32_t width) {
+    m_manager = manager;
+    m_index = index;
+    m_nominalWidth = m_scaledWidth = width;
+    m_measures.assign(staves.size(), nullptr);
+    for (std::size_t slot = 0; slot < staves.size(); ++slot) {
+        auto* measure = new CMeasure(manager->NewId());
+        SetMeasure(static_cast<int>(slot), measure);
+        measure->SetShown(true);
+        staves[slot]->InsertMeasure(index, measure);
+    }
+}
+
+void CSystem::CreateMissingMeasures() {
+    if (!m_manager)
+        return;
+    for (int slot = 0; slot < GetMeasureCount(); ++slot) {
+        if (m_measures[static_cast<std::size_t>(slot)])
+            continue;
+        auto* measure = new CMeasure(m_manager->NewId());
+        measure->AttachToSystemAndStaff(this, m_manager->GetStaff(slot));
+    }
+}
+
+CPart* CSystem::GetPart() const {
+    return m_manager ? m_manager->GetPart() : nullptr;
+}
+
+IPropertiesOwner* CSystem::GetDocumentProperties() const {
+    const CPart* part = GetPart();
+    return part ? part->GetDocumentProperties() : nullptr;
+}
+
+CMeasure* CSystem::GetMeasure(int slot) const {
+    if (slot < 0 || slot >= GetMeasureCount())
+        return nullptr;
+    return m_measures[static_cast<std::size_t>(slot)];
+}
+
+void CSystem::SetMeasure(int slot, CMeasure* measure) {
+    if (slot < 0)
+        return;
+    if (slot >= GetMeasureCount())
+        m_measures.resize(static_cast<std::size_t>(slot) + 1, nullptr);
+    m_measures[static_cast<std::size_t>(slot)] = measure;
+    if (measure)
+        measure->SetSystemRef(this);
+}
+
+CMeasure* CSystem::TakeMeasure(int slot) {
+    CMeasure* measure = GetMeasure(slot);
+    if (measure)
+        m_measures[static_cast<std::size_t>(slot)] = nullptr;
+    return measure;
+}
+
+void CSystem::InsertMeasureSlot(int slot) {
+    slot = std::clamp(slot, 0, GetMeasureCount());
+    m_measures.insert(m_measures.begin() + slot, nullptr);
+}
+
+void CSystem::RemoveMeasureSlot(int slot) {
+    if (slot >= 0 && slot < GetMeasureCount())
+        m_measures.erase(m_measures.begin() + slot);
+}
+
+void CSystem::ReorderMeasuresByStaves(const std::vector<CStaff*>& staves) {
+    std::vector<CMeasure*> reordered(staves.size(), nullptr);
+    for (CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        const auto at = std::find(staves.begin(), staves.end(), measure->GetStaff());
+        if (at != staves.end() && measure->GetStaff() && !reordered[static_cast<std::size_t>(at - staves.begin())])
+            reordered[static_cast<std::size_t>(at - staves.begin())] = measure;
+        else
+            delete measure;
+    }
+    m_measures = std::move(reordered);
+}
+
+int CSystem::IndexOfMeasure(const CMeasure* measure) const {
+    if (!measure)
+        return -1;
+    const auto at = std::find(m_measures.begin(), m_measures.end(), measure);
+    return at == m_measures.end() ? -1 : static_cast<int>(at - m_measures.begin());
+}
+
+CMeasure* CSystem::FindMeasureById(TObjectId id) const {
+    for (CMeasure* measure : m_measures) {
+        if (measure && measure->GetId() == id)
+            return measure;
+    }
+    return nullptr;
+}
+
+CStaff* CSystem::GetStaffAt(int slot) const {
+    const CMeasure* measure = GetMeasure(slot);
+    return measure ? measure->GetStaff() : nullptr;
+}
+
+CMeasure* CSystem::GetMainMeasure(int n) const {
+    for (CMeasure* measure : m_measures) {
+        if (measure && !measure->IsOssiaStaff() && n-- == 0)
+            return measure;
+    }
+    return nullptr;
+}
+
+int CSystem::CountShownMainMeasures() const {
+    return static_cast<int>(std::count_if(m_measures.begin(), m_measures.end(),
+                                          [](const CMeasure* m) { return m && m->IsShown() && !m->IsOssiaStaff(); }));
+}
+
+bool CSystem::AreAllMeasuresHidden() const {
+    return GetFirstShownMeasure() == nullptr;
+}
+
+CMeasure* CSystem::GetFirstShownMeasure() const {
+    for (CMeasure* measure : m_measures) {
+        if (measure && measure->IsShown())
+            return measure;
+    }
+    return nullptr;
+}
+
+CMeasure* CSystem::GetLastShownMeasure() const {
+    for (auto at = m_measures.rbegin(); at != m_measures.rend(); ++at) {
+        if (*at && (*at)->IsShown())
+            return *at;
+    }
+    return nullptr;
+}
+
+bool CSystem::HasRepeatLastMeasure() const {
+    return std::any_of(m_measures.begin(), m_measures.end(), [](const CMeasure* m) { return m && m->IsRepeatLast(); });
+}
+
+void CSystem::SetBarline(bool start, CBarlineChunk* barline, std::vector<CScoreObject*>* deleted) {
+    CBarlineChunk*& side = start ? m_startBarline : m_endBarline;
+    if (side == barline)
+        return;
+    if (CBarlineChunk* old = side) {
+        side = nullptr;
+        old->UnlinkSystem(this, deleted);
+    }
+    side = barline;
+}
+
+void CSystem::SetTimeSignature(CTimeSignatureChunk* signature) {
+    if (m_timeSignature == signature)
+        return;
+    if (m_timeSignature && signature) {
+        CTimeSignatureChunk* old = m_timeSignature;
+        m_timeSignature = nullptr;
+        old->RemoveSystem(this, true);
+    }
+    m_timeSignature = signature;
+}
+
+bool CSystem::OwnsTimeSignature() const {
+    return m_timeSignature && m_timeSignature->IsFirstSystem(this);
+}
+
+CSystem* CSystem::GetNext() const {
+    if (m_endBarline)
+        return m_endBarline->GetRightSystem();
+    return m_manager ? m_manager->GetSystem(m_index + 1) : nullptr;
+}
+
+CSystem* CSystem::GetPrevious() const {
+    if (m_startBarline)
+        return m_startBarline->GetLeftSystem();
+    return m_manager ? m_manager->GetSystem(m_index - 1) : nullptr;
+}
+
+bool CSystem::IsFirst() const {
+    return m_manager && m_manager->GetFirstSystem() == this;
+}
+
+bool CSystem::IsKeptWithPrevious() const {
+    return m_startBarline && m_startBarline->GetPageLayout() == CBarlineChunk::kLayoutKeepTogether;
+}
+
+bool CSystem::HasForcedBreak() const {
+    return m_startBarline && m_startBarline->GetPageLayout() == CBarlineChunk::kLayoutBreakPage;
+}
+
+std::int64_t CSystem::GetChainWidth() const {
+    std::int64_t width = 0;
+    // Walked, not recursed: a chain may run over every system of a long part.
+    for (const CSystem* system = this; system; system = system->GetNext()) {
+        width += system->m_nominalWidth;
+        if (!system->m_endBarline || system->m_endBarline->GetPageLayout() != CBarlineChunk::kLayoutKeepTogether)
+            break;
+    }
+    return width;
+}
+
+std::int32_t CSystem::GetBarNumber() const {
+    return m_startBarline ? m_startBarline->GetBarNumber() : 0;
+}
+
+std::int32_t CSystem::SetWidth(std::int32_t width) {
+    m_nominalWidth = m_scaledWidth = std::max(width, 1);
+    return m_nominalWidth;
+}
+
+void CSystem::ScaleWidth(double factor) {
+    m_scaledWidth = static_cast<std::int32_t>(m_nominalWidth * factor);
+}
+
+void CSystem::SetInsets(std::int32_t left, std::int32_t right) {
+    m_leftInset = left;
+    m_rightInset = right;
+}
+
+void CSystem::SetMultiRestCount(std::int32_t count) {
+    m_multiRestCount = count;
+    if (m_manager)
+        m_manager->RenumberMeasures();
+}
+
+void CSystem::UpdateSystemLength() {
+    m_systemLength = 0;
+    for (const CMeasure* measure : m_measures) {
+        if (measure)
+            m_systemLength = std::max(m_systemLength, measure->GetActualLength());
+    }
+}
+
+std::int32_t CSystem::GetSpacingParam(int index) const {
+    if (index >= 0 && index < kSpacingParamCount)
+        return m_spacing[index];
+    if (index == kLockParam)
+        return m_lockToTimeSignature ? 1 : 0;
+    return 0;
+}
+
+void CSystem::SetSpacingParam(int index, std::int32_t value) {
+    if (index >= 0 && index < kSpacingParamCount)
+        m_spacing[index] = value;
+    else if (index == kLockParam)
+        m_lockToTimeSignature = value != 0;
+}
+
+bool CSystem::GetLockToTimeSignature() const {
+    if (const IPropertiesOwner* properties = GetDocumentProperties()) {
+        if (properties->GetPrefInt(kPropPlayAsWritten) == 1)
+            return false;
+    }
+    return m_lockToTimeSignature;
+}
+
+void CSystem::SetMarked(bool marked) {
+    CScoreObject::SetMarked(marked);
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->SetMarked(marked);
+    }
+    if (m_timeSignature)
+        m_timeSignature->SetMarked(marked);
+}
+
+bool CSystem::UpdateMarked() {
+    bool marked = false;
+    for (CMeasure* measure : m_measures) {
+        if (measure && measure->UpdateMarked())
+            marked = true;
+    }
+    if (m_timeSignature && m_timeSignature->UpdateMarked())
+        marked = true;
+    CScoreObject::SetMarked(marked);
+    return marked;
+}
+
+void CSystem::Load(CDizReadStream& in) {
+    PrepareReferences(4);
+    AddReference(kPartRow, in.ReadBE(4));
+    AddReference(kBarlinesRow, in.ReadBE(4));
+    AddReference(kBarlinesRow, in.ReadBE(4));
+    AddReference(kTimeSignatureRow, in.ReadBE(4));
+    in.ReadBE(m_multiRestCount, 4);
+    const int count = static_cast<int>(in.ReadBE(2));
+    for (int i = 0; i < count && !in.IsDamaged(); ++i)
+        AddReference(kMeasuresRow, in.ReadBE(4));
+    m_measures.assign(static_cast<std::size_t>(GetReferenceCount(kMeasuresRow)), nullptr);
+    in.ReadBE(m_nominalWidth, 4);
+    // 16 bits on disk, read back sign-extended.
+    m_spacing[0] = static_cast<std::int16_t>(in.ReadBE(2));
+    for (int i = 1; i < kSpacingParamCount; ++i)
+        in.ReadBE(m_spacing[i], 4);
+    m_lockToTimeSignature = in.ReadBE(1) != 0;
+}
+
+void CSystem::LinkByKind(CScoreObject* object) {
+    const TKindCode kind = object->GetKind();
+    const TObjectId id = object->GetId();
+    if (kind == kMeasureKind) {
+        auto* measure = dynamic_cast<CMeasure*>(object);
+        // A measure lives in one slot of one system only: the system its own record names.
+        if (!measure || measure->GetSystem() || !measure->HasReference(0, GetId()))
+            return;
+        for (int slot = 0; slot < GetReferenceCount(kMeasuresRow); ++slot) {
+            if (GetReference(kMeasuresRow, slot) == id && !m_measures[static_cast<std::size_t>(slot)]) {
+                SetMeasure(slot, measure);
+                return;
+            }
+        }
+    } else if (kind == kPartKind) {
+        // The part's own linking places the system; the manager is stored there (CSystemManager::SetSystemAt).
+    } else if (kind == kBarlineKind) {
+        auto* barline = dynamic_cast<CBarlineChunk*>(object);
+        if (!barline)
+            return;
+        if (GetReference(kBarlinesRow, 0) == id && !m_startBarline)
+            m_startBarline = barline;
+        else if (GetReference(kBarlinesRow, 1) == id && !m_endBarline)
+            m_endBarline = barline;
+    } else if (kind == kTimeSignatureKind) {
+        auto* signature = dynamic_cast<CTimeSignatureChunk*>(object);
+        if (signature && signature->IsLoadedValid() && HasReference(kTimeSignatureRow, id) && !m_timeSignature)
+            signature->AddSystem(this, false);
+    }
+}
+
+void CSystem::CollectLeafObjects(std::vector<CScoreObject*>& list) {
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->CollectLeafObjects(list);
+    }
+    if (OwnsTimeSignature())
+        m_timeSignature->CollectLeafObjects(list);
+    list.push_back(this);
+}
+
+CScoreObject* CSystem::GetOwner() const {
+    if (!m_manager || m_manager->IndexOfSystem(this) == CSystemManager::kAbsent)
+        return nullptr;
+    return m_manager->GetPart();
+}
+
+void CSystem::Save(CDizWriteStream& out, bool selectionOnly) {
+    const CPart* part = GetPart();
+    out.BeginChunk(GetKind(), GetId());
+    out.WriteBE(part ? part->GetId() : 0, 4);
+    out.WriteBE(m_startBarline ? m_startBarline->CScoreObject::GetId() : 0, 4);
+    out.WriteBE(m_endBarline ? m_endBarline->CScoreObject::GetId() : 0, 4);
+    out.WriteBE(m_timeSignature ? m_timeSignature->CScoreObject::GetId() : 0, 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_multiRestCount), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_measures.size()), 2);
+    for (const CMeasure* measure : m_measures)
+        out.WriteBE(measure ? measure->GetId() : 0, 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_nominalWidth), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_spacing[0]), 2);
+    for (int i = 1; i < kSpacingParamCount; ++i)
+        out.WriteBE(static_cast<std::uint32_t>(m_spacing[i]), 4);
+    out.WriteBE(m_lockToTimeSignature ? 1 : 0, 1);
+    out.EndChunk();
+
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->Save(out, selectionOnly);
+    }
+    if (OwnsTimeSignature() && (!selectionOnly || m_timeSignature->IsMarked()))
+        m_timeSignature->Save(out, selectionOnly);
+}
+
+TObjectId CSystem::GetPartIdReference() const {
+    return GetReference(kPartRow, 0);
+}
+
+}  // namespace corv

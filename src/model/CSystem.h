@@ -1,0 +1,156 @@
+#pragma once
+// One bar across all staves of a part: the column of measures, one per staff, between two barlines. The system
+// owns its measures (the staves only refer to them); it shares its start barline with the previous system and
+// its end barline with the next, refers to the time signature in force (owning it when it is the first system
+// the signature governs), and carries the bar's width, the line-spacing values the line layout reads and its
+// multi-measure-rest count. Owned by the system manager of its part.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CScoreObject.h"
+
+namespace corv {
+
+class CBarlineChunk;
+class CDizWriteStream;
+class CMeasure;
+class CPart;
+class CStaff;
+class CSystemManager;
+class CTimeSignatureChunk;
+class IPropertiesOwner;
+
+class CSystem : public CScoreObject {
+public:
+    static constexpr std::int32_t kDefaultWidth = 10668;  // page units, 7/6 inch
+    static constexpr std::int32_t kDefaultTempo = 120;
+    static constexpr int kSpacingParamCount = 5;
+    static constexpr int kLockParam = 5;
+
+    explicit CSystem(TObjectId id);
+    CSystem(TObjectId id, int staffCount, CSystemManager* manager, int index);
+    ~CSystem() override;
+    CSystem(const CSystem&) = delete;
+    CSystem& operator=(const CSystem&) = delete;
+
+    // Fills a new system directly: width, and a new measure per staff, entered in each staff at this index.
+    void InitWithStaves(CSystemManager* manager, const std::vector<CStaff*>& staves, int index, std::int32_t width);
+    // A new measure for every empty slot, attached to the manager's staff of that slot.
+    void CreateMissingMeasures();
+
+    CSystemManager* GetSystemManager() const { return m_manager; }
+    void SetSystemManager(CSystemManager* manager) { m_manager = manager; }
+    CPart* GetPart() const;
+    IPropertiesOwner* GetDocumentProperties() const;
+    // The index the manager last stored; GetIndexInManager asks the manager.
+    int GetIndex() const { return m_index; }
+    void SetIndex(int index) { m_index = index; }
+
+    // Measure slots, one per staff in the manager's staff order.
+    int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
+    CMeasure* GetMeasure(int slot) const;
+    const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
+    // Stores the measure and, when it is not null, records this system in it.
+    void SetMeasure(int slot, CMeasure* measure);
+    // Empties the slot and answers the measure it held (now owned by the caller).
+    CMeasure* TakeMeasure(int slot);
+    void InsertMeasureSlot(int slot);
+    void RemoveMeasureSlot(int slot);
+    // Rebuilds the slots in the given staff order: each measure goes to the slot of its staff; measures of
+    // staves not in the list are deleted, since nothing else holds them.
+    void ReorderMeasuresByStaves(const std::vector<CStaff*>& staves);
+    int IndexOfMeasure(const CMeasure* measure) const;
+    CMeasure* FindMeasureById(TObjectId id) const;
+    CStaff* GetStaffAt(int slot) const;
+    // The n-th measure whose staff is not an ossia staff.
+    CMeasure* GetMainMeasure(int n) const;
+    int CountShownMainMeasures() const;
+    bool AreAllMeasuresHidden() const;
+    CMeasure* GetFirstShownMeasure() const;
+    CMeasure* GetLastShownMeasure() const;
+    bool HasRepeatLastMeasure() const;
+
+    // Barlines. SetBarline lets the old barline of that side go first (it may delete itself and is then
+    // reported in `deleted`).
+    CBarlineChunk* GetStartBarline() const { return m_startBarline; }
+    CBarlineChunk* GetEndBarline() const { return m_endBarline; }
+    void SetBarline(bool start, CBarlineChunk* barline, std::vector<CScoreObject*>* deleted);
+    void ClearBarline(bool start, std::vector<CScoreObject*>* deleted) { SetBarline(start, nullptr, deleted); }
+    // Stores or clears a side without telling the barline (the barline's own calls and chain rebuilding).
+    void SetBarlineRef(bool start, CBarlineChunk* barline) { (start ? m_startBarline : m_endBarline) = barline; }
+    void ClearBarlineRef(bool start) { SetBarlineRef(start, nullptr); }
+
+    // Time signature in force. SetTimeSignature lets the old signature drop this system first (it deletes
+    // itself when that was its last system); the signature calls it from AddSystem.
+    CTimeSignatureChunk* GetTimeSignature() const { return m_timeSignature; }
+    void SetTimeSignature(CTimeSignatureChunk* signature);
+    void SetTimeSignatureRef(CTimeSignatureChunk* signature) { m_timeSignature = signature; }
+    bool OwnsTimeSignature() const;
+
+    // Neighbours through the barlines, else through the manager.
+    CSystem* GetNext() const;
+    CSystem* GetPrevious() const;
+    bool IsFirst() const;
+    bool IsKeptWithPrevious() const;
+    bool HasForcedBreak() const;
+    // Nominal width plus that of the following systems that must stay on this line.
+    std::int64_t GetChainWidth() const;
+    std::int32_t GetBarNumber() const;
+
+    // Sizes, page units. A width of 0 or less becomes 1.
+    std::int32_t GetNominalWidth() const { return m_nominalWidth; }
+    std::int32_t GetScaledWidth() const { return m_scaledWidth; }
+    std::int32_t SetWidth(std::int32_t width);
+    void ScaleWidth(double factor);
+    std::int32_t GetLeftInset() const { return m_leftInset; }
+    std::int32_t GetRightInset() const { return m_rightInset; }
+    void SetInsets(std::int32_t left, std::int32_t right);
+    std::int32_t GetContentWidth() const { return m_scaledWidth - m_leftInset - m_rightInset; }
+
+    std::int32_t GetStartTempo() const { return m_startTempo; }
+    void SetStartTempo(std::int32_t tempo) { m_startTempo = tempo; }
+    std::int32_t GetMultiRestCount() const { return m_multiRestCount; }
+    // Stores the count and has the manager renumber the bars.
+    void SetMultiRestCount(std::int32_t count);
+    std::int32_t GetSystemLength() const { return m_systemLength; }
+    void UpdateSystemLength();
+
+    // Parameters 0..4 and the lock flag (5); other indexes read 0 and are ignored.
+    std::int32_t GetSpacingParam(int index) const;
+    void SetSpacingParam(int index, std::int32_t value);
+    // The own lock flag, unless the document plays every measure as written.
+    bool GetLockToTimeSignature() const;
+
+    void SetMarked(bool marked) override;
+    bool UpdateMarked() override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
+    // The part whose manager holds the system.
+    CScoreObject* GetOwner() const override;
+    // The "syst" record, each measure's records, then the time signature when the system owns it.
+    void Save(CDizWriteStream& out, bool selectionOnly);
+
+    // Part id, barline and time-signature ids as read, until the load has linked them.
+    TObjectId GetPartIdReference() const;
+
+private:
+    std::int32_t m_multiRestCount = 0;
+    int m_index = 0;
+    std::int32_t m_startTempo = kDefaultTempo;
+    CSystemManager* m_manager = nullptr;
+    std::vector<CMeasure*> m_measures;  // owned
+    std::int32_t m_nominalWidth = kDefaultWidth;
+    std::int32_t m_scaledWidth = 0;  // written by the line layout
+    std::int32_t m_leftInset = 0;
+    std::int32_t m_rightInset = 0;
+    std::int32_t m_spacing[kSpacingParamCount] = {0, 0, 0, 0, 0};
+    bool m_lockToTimeSignature = true;
+    std::int32_t m_systemLength = 0;
+    CBarlineChunk* m_startBarline = nullptr;
+    CBarlineChunk* m_endBarline = nullptr;
+    CTimeSignatureChunk* m_timeSignature = nullptr;
+};
+
+}  // namespace corv

@@ -1,0 +1,610 @@
+#include "model/CSystemManager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/properties/IPropertiesOwner.h"
+#include "base/CDizWriteStream.h"
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/ITempoChange.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr std::int32_t kRecognitionWidth = 100;
+constexpr TKindCode kTempoMarkKind = MakeKind("temk");
+constexpr TKindCode kTempoWordKind = MakeKind("temp");
+
+template <typename T>
+T* At(const std::vector<T*>& list, int index) {
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return nullptr;
+    return list[static_cast<std::size_t>(index)];
+}
+
+template <typename T>
+int IndexIn(const std::vector<T*>& list, const T* object) {
+    const auto at = std::find(list.begin(), list.end(), object);
+    return at == list.end() ? CSystemManager::kAbsent : static_cast<int>(at - list.begin());
+}
+
+}  // namespace
+
+CSystemManager::CSystemManager(std::int32_t* idCounter) : m_idCounter(idCounter ? idCounter : &m_ownCounter) {}
+
+CSystemManager::~CSystemManager() {
+    for (CStaff* staff : m_staves)
+        delete staff;
+    m_staves.clear();
+    for (CSystem* system : m_systems)
+        delete system;
+    m_systems.clear();
+}
+
+TObjectId CSystemManager::NewId() {
+    return static_cast<TObjectId>(++*m_idCounter);
+}
+
+void CSystemManager::InitWithIds(CPart* part, TObjectId staffId, TObjectId systemId, TObjectId measureId,
+                                 TObjectId startBarlineId, TObjectId endBarlineId) {
+    m_part = part;
+    CreateStaff(staffId, CStaff::kNormal, 0);
+    auto* system = new CSystem(systemId, 0, this, 0);
+    m_systems.insert(m_systems.begin(), system);
+    system->InitWithStaves(this, m_staves, 0, CSystem::kDefaultWidth);
+    // The given measure id is kept, so that re-creating a deleted part restores the measure under its id.
+    if (CMeasure* measure = system->GetMeasure(0); measure && measure != nullptr && measureId != 0)
+        measure->SetId(measureId);
+    (new CBarlineChunk(startBarlineId ? startBarlineId : NewId(), part, CBarlineChunk::kPlain))
+        ->SetSystem(system, true);
+    (new CBarlineChunk(endBarlineId ? endBarlineId : NewId(), part, CBarlineChunk::kPlain))->SetSystem(system, false);
+    RenumberMeasures();
+}
+
+void CSystemManager::InitForRecognition(CPart* part) {
+    m_part = part;
+    CreateStaff(0, CStaff::kNormal, 0);
+    CreateSystemAt(0, kRecognitionWidth);
+    RenumberMeasures();
+}
+
+void CSystemManager::ResizeForLoad(CPart* part, int staffCount, int systemCount) {
+    m_part = part;
+    m_staves.assign(static_cast<std::size_t>(std::max(staffCount, 0)), nullptr);
+    m_systems.assign(static_cast<std::size_t>(std::max(systemCount, 0)), nullptr);
+}
+
+void CSystemManager::SetStaffAt(int index, CStaff* staff) {
+    if (index < 0)
+        return;
+    if (index >= GetStaffCount())
+        m_staves.resize(static_cast<std::size_t>(index) + 1, nullptr);
+    m_staves[static_cast<std::size_t>(index)] = staff;
+    if (staff) {
+        staff->SetSystemManager(this);
+        staff->SetIndex(index);
+    }
+}
+
+void CSystemManager::SetSystemAt(int index, CSystem* system) {
+    if (index < 0)
+        return;
+    if (index >= GetSystemCount())
+        m_systems.resize(static_cast<std::size_t>(index) + 1, nullptr);
+    m_systems[static_cast<std::size_t>(index)] = system;
+    if (system) {
+        system->SetSystemManager(this);
+        system->SetIndex(index);
+    }
+}
+
+bool CSystemManager::CompleteGridAfterLoad() {
+    bool mended = false;
+    // Objects taken out of the grid here are only let go, never deleted: they are still in the load's list,
+    // and the load deletes what no container holds.
+    const auto dropEmpty = [&mended](auto& list) {
+        const auto end = std::remove(list.begin(), list.end(), nullptr);
+        if (end != list.end()) {
+            mended = true;
+            list.erase(end, list.end());
+        }
+    };
+    dropEmpty(m_staves);
+    dropEmpty(m_systems);
+    RenumberStaves();
+    for (int i = 0; i < GetSystemCount(); ++i)
+        m_systems[static_cast<std::size_t>(i)]->SetIndex(i);
+
+    const int staffCount = GetStaffCount();
+    for (CSystem* system : m_systems) {
+        if (system->GetMeasureCount() != staffCount) {
+            mended = true;
+            while (system->GetMeasureCount() > staffCount) {
+                if (CMeasure* measure = system->TakeMeasure(system->GetMeasureCount() - 1))
+                    measure->SetSystemRef(nullptr);
+                system->RemoveMeasureSlot(system->GetMeasureCount() - 1);
+            }
+            while (system->GetMeasureCount() < staffCount)
+                system->InsertMeasureSlot(system->GetMeasureCount());
+        }
+        for (int slot = 0; slot < staffCount; ++slot) {
+            if (!system->GetMeasure(slot)) {
+                mended = true;
+                system->SetMeasure(slot, new CMeasure(NewId()));
+            }
+        }
+    }
+    for (int index = 0; index < staffCount; ++index) {
+        CStaff* staff = m_staves[static_cast<std::size_t>(index)];
+        if (staff->GetMeasureCount() != GetSystemCount())
+            mended = true;
+        staff->ResizeMeasureSlots(GetSystemCount());
+        for (int i = 0; i < GetSystemCount(); ++i) {
+            CMeasure* measure = m_systems[static_cast<std::size_t>(i)]->GetMeasure(index);
+            if (staff->GetMeasure(i) != measure)
+                mended = true;
+            staff->SetMeasure(i, measure);
+        }
+    }
+    if (RelinkBarlineChain())
+        mended = true;
+    for (CSystem* system : m_systems) {
+        if (CTimeSignatureChunk* signature = system->GetTimeSignature())
+            signature->SortSystems();
+    }
+    return mended;
+}
+
+bool CSystemManager::RelinkBarlineChain() {
+    if (m_systems.empty())
+        return false;
+    bool changed = false;
+    std::set<CBarlineChunk*> before;
+    for (CSystem* system : m_systems) {
+        if (system->GetStartBarline())
+            before.insert(system->GetStartBarline());
+        if (system->GetEndBarline())
+            before.insert(system->GetEndBarline());
+    }
+    std::set<CBarlineChunk*> used;
+    // Chain entry i is the barline before system i; the last entry ends the last system.
+    std::vector<CBarlineChunk*> chain;
+    const auto take = [&](CBarlineChunk* barline) {
+        if (!barline || used.count(barline)) {
+            changed = true;
+            barline = new CBarlineChunk(NewId(), m_part, CBarlineChunk::kPlain);
+        }
+        used.insert(barline);
+        chain.push_back(barline);
+    };
+    take(m_systems.front()->GetStartBarline());
+    for (std::size_t i = 0; i < m_systems.size(); ++i) {
+        CSystem* system = m_systems[i];
+        if (i > 0 && system->GetStartBarline() != chain[i])
+            changed = true;
+        take(system->GetEndBarline());
+    }
+    for (CBarlineChunk* barline : before) {
+        if (!used.count(barline)) {
+            barline->SetSideRef(nullptr, false);
+            barline->SetSideRef(nullptr, true);
+        }
+    }
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        CSystem* left = i > 0 ? m_systems[i - 1] : nullptr;
+        CSystem* right = i < m_systems.size() ? m_systems[i] : nullptr;
+        CBarlineChunk* barline = chain[i];
+        if (barline->GetLeftSystem() != left || barline->GetRightSystem() != right)
+            changed = true;
+        barline->SetSideRef(left, false);
+        barline->SetSideRef(right, true);
+        barline->SetPart(m_part);
+        if (left)
+            left->SetBarlineRef(false, barline);
+        if (right)
+            right->SetBarlineRef(true, barline);
+    }
+    return changed;
+}
+
+CSystem* CSystemManager::GetSystem(int index) const {
+    return At(m_systems, index);
+}
+
+CStaff* CSystemManager::GetStaff(int index) const {
+    return At(m_staves, index);
+}
+
+int CSystemManager::GetNonOssiaStaffCount() const {
+    return static_cast<int>(
+        std::count_if(m_staves.begin(), m_staves.end(), [](const CStaff* s) { return s && !s->IsOssia(); }));
+}
+
+CStaff* CSystemManager::GetNonOssiaStaff(int n) const {
+    for (CStaff* staff : m_staves) {
+        if (staff && !staff->IsOssia() && n-- == 0)
+            return staff;
+    }
+    return nullptr;
+}
+
+int CSystemManager::IndexOfSystem(const CSystem* system) const {
+    return system ? IndexIn(m_systems, system) : kAbsent;
+}
+
+int CSystemManager::IndexOfStaff(const CStaff* staff) const {
+    return staff ? IndexIn(m_staves, staff) : kAbsent;
+}
+
+int CSystemManager::IndexOfNonOssiaStaff(const CStaff* staff) const {
+    if (!staff || staff->IsOssia())
+        return kAbsent;
+    int index = 0;
+    for (const CStaff* each : m_staves) {
+        if (each == staff)
+            return index;
+        if (each && !each->IsOssia())
+            ++index;
+    }
+    return kAbsent;
+}
+
+CMeasure* CSystemManager::GetFirstMeasure(bool skipHidden) const {
+    const CSystem* first = GetFirstSystem();
+    if (!first || m_staves.empty())
+        return nullptr;
+    CMeasure* measure = first->GetMeasure(0);
+    if (!skipHidden)
+        return measure;
+    while (measure && !measure->IsLineVisible())
+        measure = measure->GetMeasureBelow(false);
+    return measure;
+}
+
+CSystem* CSystemManager::FindSystemById(TObjectId id) const {
+    for (CSystem* system : m_systems) {
+        if (system && system->GetId() == id)
+            return system;
+    }
+    return nullptr;
+}
+
+CStaff* CSystemManager::FindStaffById(TObjectId id) const {
+    for (CStaff* staff : m_staves) {
+        if (staff && staff->GetId() == id)
+            return staff;
+    }
+    return nullptr;
+}
+
+CMeasure* CSystemManager::FindMeasureById(TObjectId id) const {
+    for (const CSystem* system : m_systems) {
+        if (CMeasure* measure = system ? system->FindMeasureById(id) : nullptr)
+            return measure;
+    }
+    return nullptr;
+}
+
+CBarlineChunk* CSystemManager::FindBarlineById(TObjectId id) const {
+    for (const CSystem* system : m_systems) {
+        if (!system)
+            continue;
+        if (CBarlineChunk* start = system->GetStartBarline(); start && start->CScoreObject::GetId() == id)
+            return start;
+        if (CBarlineChunk* end = system->GetEndBarline(); end && end->CScoreObject::GetId() == id)
+            return end;
+    }
+    return nullptr;
+}
+
+std::int32_t CSystemManager::GetFirstBarNumber() const {
+    const CSystem* system = GetFirstSystem();
+    return system ? system->GetBarNumber() : 0;
+}
+
+std::int32_t CSystemManager::GetLastBarNumber() const {
+    const CSystem* system = GetLastSystem();
+    return system ? system->GetBarNumber() : 0;
+}
+
+CSystem* CSystemManager::FindSystemByBarNumber(std::int32_t n) const {
+    CSystem* previous = nullptr;
+    for (CSystem* system : m_systems) {
+        const std::int32_t bar = system->GetBarNumber();
+        if (bar == n)
+            return system;
+        if (bar > n)
+            return previous;
+        previous = system;
+    }
+    if (!previous)
+        return nullptr;
+    const std::int64_t rest = previous->GetMultiRestCount();
+    return rest != 0 && n < previous->GetBarNumber() + rest ? previous : nullptr;
+}
+
+void CSystemManager::RenumberMeasures() {
+    std::int32_t first = 0;
+    if (const IPropertiesOwner* properties = m_part ? m_part->GetDocumentProperties() : nullptr)
+        first = properties->GetPrefInt(kPropStartingBarNumber);
+    RenumberMeasures(first);
+}
+
+void CSystemManager::RenumberMeasures(std::int32_t firstNumber) {
+    if (m_systems.empty())
+        return;
+    std::int32_t number = firstNumber;
+    if (CBarlineChunk* start = m_systems.front()->GetStartBarline())
+        start->SetBarNumber(number);
+    for (int i = 0; i < GetSystemCount(); ++i) {
+        CSystem* system = m_systems[static_cast<std::size_t>(i)];
+        const std::int32_t rest = system->GetMultiRestCount();
+        number += rest > 1 ? rest : 1;
+        if (CBarlineChunk* end = system->GetEndBarline())
+            end->SetBarNumber(number);
+        system->SetIndex(i);
+    }
+}
+
+void CSystemManager::RenumberStaves() {
+    for (int i = 0; i < GetStaffCount(); ++i) {
+        if (CStaff* staff = m_staves[static_cast<std::size_t>(i)])
+            staff->SetIndex(i);
+    }
+}
+
+void CSystemManager::ChainTimeSignatures() {
+    CTimeSignatureChunk* inForce = nullptr;
+    for (CSystem* system : m_systems) {
+        if (!system->GetTimeSignature() && inForce)
+            inForce->AddSystem(system, true);
+        inForce = system->GetTimeSignature();
+    }
+}
+
+void CSystemManager::PropagateTempo() {
+    for (CSystem* system : m_systems) {
+        const ITempoChange* last = nullptr;
+        std::int32_t lastTime = 0;
+        for (const CMeasure* measure : system->GetMeasures()) {
+            if (!measure)
+                continue;
+            for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                if (chunk->GetKind() != kTempoMarkKind && chunk->GetKind() != kTempoWordKind)
+                    continue;
+                const auto* tempo = dynamic_cast<const ITempoChange*>(chunk);
+                // Ties keep the first found, in staff and chunk order.
+                if (tempo && (!last || tempo->GetTimeOffset() > lastTime)) {
+                    last = tempo;
+                    lastTime = tempo->GetTimeOffset();
+                }
+            }
+        }
+        if (CSystem* next = system->GetNext())
+            next->SetStartTempo(last ? last->GetQuarterTempo() : system->GetStartTempo());
+    }
+}
+
+CStaff* CSystemManager::CreateStaff(TObjectId id, std::int32_t ossiaKind, int index) {
+    if (id == 0)
+        id = NewId();
+    if (index < 0 || index >= GetStaffCount()) {
+        index = GetStaffCount();
+        m_staves.push_back(nullptr);
+    } else {
+        m_staves.insert(m_staves.begin() + index, nullptr);
+    }
+    auto* staff = new CStaff(id);
+    m_staves[static_cast<std::size_t>(index)] = staff;
+    staff->Init(this, index, GetSystemCount());
+    staff->SetOssiaKind(ossiaKind);
+    RenumberStaves();
+    for (CSystem* system : m_systems)
+        system->ReorderMeasuresByStaves(m_staves);
+    // TODO: create the staff's MIDI track in the part's MIDI twin once the MIDI model exists.
+    return staff;
+}
+
+void CSystemManager::RemoveStaff(CStaff* staff) {
+    const int index = IndexOfStaff(staff);
+    if (index == kAbsent)
+        return;
+    m_staves.erase(m_staves.begin() + index);
+    delete staff;
+    RenumberStaves();
+    // The removed staff's measures are no longer in the staff order and go with it.
+    for (CSystem* system : m_systems)
+        system->ReorderMeasuresByStaves(m_staves);
+}
+
+CSystem* CSystemManager::CreateSystemAt(int index, std::int32_t width) {
+    if (index < 0 || index >= GetSystemCount())
+        index = GetSystemCount();
+    auto* system = new CSystem(NewId(), 0, this, index);
+    m_systems.insert(m_systems.begin() + index, system);
+    system->InitWithStaves(this, m_staves, index, width);
+
+    CSystem* previous = GetSystem(index - 1);
+    CSystem* next = GetSystem(index + 1);
+    if (previous && previous->GetEndBarline())
+        previous->GetEndBarline()->SetSystem(system, true);
+    else
+        (new CBarlineChunk(NewId(), m_part, CBarlineChunk::kPlain))->SetSystem(system, true);
+    auto* end = new CBarlineChunk(NewId(), m_part, CBarlineChunk::kPlain);
+    end->SetSystem(system, false);
+    if (next)
+        end->SetSystem(next, true);
+
+    if (previous && previous->GetTimeSignature())
+        previous->GetTimeSignature()->AddSystem(system, true);
+    RenumberMeasures();
+    return system;
+}
+
+CSystem* CSystemManager::InsertSystem(TObjectId systemId, TObjectId barlineId, int index, bool keepRight) {
+    if (index < 0 || index >= GetSystemCount())
+        index = GetSystemCount();
+    auto* system = new CSystem(systemId, GetStaffCount(), this, index);
+    m_systems.insert(m_systems.begin() + index, system);
+    for (CStaff* staff : m_staves)
+        staff->InsertMeasure(index, nullptr);
+
+    CSystem* previous = GetSystem(index - 1);
+    CSystem* next = GetSystem(index + 1);
+    auto* barline = new CBarlineChunk(barlineId, m_part, CBarlineChunk::kPlain);
+    if (next && (!previous || keepRight)) {
+        // The barline at the insertion point stays after the new system.
+        next->GetStartBarline()->SetSystem(system, false);
+        barline->SetSystem(system, true);
+        if (previous)
+            barline->SetSystem(previous, false);
+    } else if (previous && keepRight) {
+        previous->GetEndBarline()->SetSystem(system, false);
+        barline->SetSystem(system, true);
+        barline->SetSystem(previous, false);
+    } else if (previous) {
+        // The barline at the insertion point stays before the new system.
+        previous->GetEndBarline()->SetSystem(system, true);
+        barline->SetSystem(system, false);
+        if (next)
+            barline->SetSystem(next, true);
+    } else {
+        // The part had no system: the new one gets both barlines of its own.
+        barline->SetSystem(system, true);
+        (new CBarlineChunk(NewId(), m_part, CBarlineChunk::kPlain))->SetSystem(system, false);
+    }
+
+    RenumberMeasures();
+    if (previous && previous->GetTimeSignature())
+        previous->GetTimeSignature()->AddSystem(system, true);
+    return system;
+}
+
+void CSystemManager::RemoveSystem(CSystem* system, bool joinPrevious, std::vector<CScoreObject*>* deleted) {
+    const int index = IndexOfSystem(system);
+    if (index == kAbsent)
+        return;
+    CSystem* neighbour = GetSystem(joinPrevious ? index - 1 : index + 1);
+    CBarlineChunk* drop = joinPrevious ? system->GetStartBarline() : system->GetEndBarline();
+    CBarlineChunk* keep = joinPrevious ? system->GetEndBarline() : system->GetStartBarline();
+    if (drop) {
+        if (neighbour)
+            drop->UnlinkSystem(neighbour, deleted);
+        drop->UnlinkSystem(system, deleted);
+    }
+    if (keep) {
+        // The kept barline takes the neighbour in the removed system's place (or no system at a part's end).
+        const bool keepIsEnd = joinPrevious;
+        system->ClearBarlineRef(!keepIsEnd);
+        keep->SetSideRef(nullptr, !keepIsEnd);
+        if (neighbour)
+            keep->SetSystem(neighbour, !keepIsEnd);
+    }
+    for (CStaff* staff : m_staves)
+        staff->RemoveMeasureSlot(index);
+    m_systems.erase(m_systems.begin() + index);
+    RenumberMeasures();
+}
+
+void CSystemManager::CreateMeasuresForStaff(int staffIndex) {
+    CStaff* staff = GetStaff(staffIndex);
+    if (!staff)
+        return;
+    staff->ResizeMeasureSlots(GetSystemCount());
+    for (CSystem* system : m_systems) {
+        if (!system->GetMeasure(staffIndex))
+            (new CMeasure(NewId()))->AttachToSystemAndStaff(system, staff);
+    }
+}
+
+void CSystemManager::SwapMeasures(CStaff* staffA, int systemA, CStaff* staffB, int systemB) {
+    CSystem* first = GetSystem(systemA);
+    CSystem* second = GetSystem(systemB);
+    if (!first || !second || !staffA || !staffB)
+        return;
+    const int slotA = staffA->GetIndex();
+    const int slotB = staffB->GetIndex();
+    CMeasure* a = first->GetMeasure(slotA);
+    CMeasure* b = second->GetMeasure(slotB);
+    if (!a || !b)
+        return;
+    // TODO: carry the track-name events with their slots and rebuild the MIDI twins once both exist.
+    first->SetMeasure(slotA, b);
+    second->SetMeasure(slotB, a);
+    staffA->SetMeasure(systemA, b);
+    staffB->SetMeasure(systemB, a);
+}
+
+void CSystemManager::WriteStaffIds(CDizWriteStream& out) const {
+    out.WriteBE(static_cast<std::uint32_t>(m_staves.size()), 2);
+    for (const CStaff* staff : m_staves)
+        out.WriteBE(staff ? staff->GetId() : 0, 4);
+}
+
+void CSystemManager::WriteSystemIds(CDizWriteStream& out) const {
+    out.WriteBE(static_cast<std::uint32_t>(m_systems.size()), 2);
+    for (const CSystem* system : m_systems)
+        out.WriteBE(system ? system->GetId() : 0, 4);
+}
+
+void CSystemManager::SaveStaves(CDizWriteStream& out, bool selectionOnly) {
+    for (CStaff* staff : m_staves)
+        staff->Save(out, selectionOnly);
+}
+
+void CSystemManager::SaveSystems(CDizWriteStream& out, bool selectionOnly) {
+    if (m_systems.empty())
+        return;
+    if (CBarlineChunk* start = m_systems.front()->GetStartBarline())
+        start->Save(out, selectionOnly);
+    for (CSystem* system : m_systems) {
+        system->Save(out, selectionOnly);
+        if (CBarlineChunk* end = system->GetEndBarline())
+            end->Save(out, selectionOnly);
+    }
+}
+
+void CSystemManager::SetMarkedAll(bool marked) {
+    for (CSystem* system : m_systems)
+        system->SetMarked(marked);
+    for (CStaff* staff : m_staves)
+        staff->SetMarked(marked);
+}
+
+bool CSystemManager::UpdateMarkedAll() {
+    bool any = false;
+    for (CSystem* system : m_systems)
+        any = system->UpdateMarked() || any;
+    for (CStaff* staff : m_staves)
+        any = staff->UpdateMarked() || any;
+    return any;
+}
+
+void CSystemManager::CollectLeafObjects(std::vector<CScoreObject*>& list) {
+    for (CSystem* system : m_systems) {
+        system->CollectLeafObjects(list);
+        if (CBarlineChunk* end = system->GetEndBarline())
+            end->CollectLeafObjects(list);
+    }
+    for (CStaff* staff : m_staves)
+        staff->CollectLeafObjects(list);
+    if (CSystem* first = GetFirstSystem(); first && first->GetStartBarline())
+        first->GetStartBarline()->CollectLeafObjects(list);
+}
+
+std::int64_t CSystemManager::GetTotalWidth() const {
+    if (m_systems.empty())
+        return 0;
+    std::int64_t width = 0;
+    for (const CSystem* system : m_systems)
+        width += system->GetNominalWidth();
+    return width + m_systems.front()->GetSpacingParam(1) + m_systems.front()->GetSpacingParam(2);
+}
+
+}  // namespace corv

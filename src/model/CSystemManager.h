@@ -1,0 +1,130 @@
+#pragma once
+// The grid of one part: its systems (bars, left to right) and staves (top to bottom), both owned, and the
+// operations that keep the grid complete while systems and staves come and go. Every system holds one measure
+// per staff and every staff one measure per system, both the same measure; the end barline of each system is
+// the start barline of the next; bar numbers live at the barlines. Owned by its part.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CScoreObject.h"
+
+namespace corv {
+
+class CBarlineChunk;
+class CDizWriteStream;
+class CMeasure;
+class CPart;
+class CStaff;
+class CSystem;
+
+class CSystemManager {
+public:
+    // What index lookups answer for an object the manager does not hold.
+    static constexpr int kAbsent = 2147483647;
+    // Document property: the number of the first bar.
+    static constexpr std::int32_t kPropStartingBarNumber = 8242;
+
+    // New ids come from the document's counter; without one (a part outside any document) from a counter of
+    // the manager's own.
+    explicit CSystemManager(std::int32_t* idCounter);
+    virtual ~CSystemManager();
+    CSystemManager(const CSystemManager&) = delete;
+    CSystemManager& operator=(const CSystemManager&) = delete;
+
+    CPart* GetPart() const { return m_part; }
+    void SetPart(CPart* part) { m_part = part; }
+    // The counter after adding 1.
+    TObjectId NewId();
+
+    // One staff and one system of the given ids, the system with its measure and both barlines.
+    void InitWithIds(CPart* part, TObjectId staffId, TObjectId systemId, TObjectId measureId, TObjectId startBarlineId,
+                     TObjectId endBarlineId);
+    // One staff and one system 100 units wide, fresh ids.
+    void InitForRecognition(CPart* part);
+    // Empty slots for a load to fill through SetStaffAt and SetSystemAt.
+    void ResizeForLoad(CPart* part, int staffCount, int systemCount);
+    void SetStaffAt(int index, CStaff* staff);
+    void SetSystemAt(int index, CSystem* system);
+    // After a load has linked: slots a damaged file left empty are dropped, measures missing from the grid are
+    // made, staves take their measures from the systems, and the barline chain is re-made where it breaks.
+    // Answers whether anything had to be mended.
+    bool CompleteGridAfterLoad();
+
+    int GetSystemCount() const { return static_cast<int>(m_systems.size()); }
+    int GetStaffCount() const { return static_cast<int>(m_staves.size()); }
+    CSystem* GetSystem(int index) const;
+    CStaff* GetStaff(int index) const;
+    const std::vector<CSystem*>& GetSystems() const { return m_systems; }
+    const std::vector<CStaff*>& GetStaves() const { return m_staves; }
+    CSystem* GetFirstSystem() const { return GetSystem(0); }
+    CSystem* GetLastSystem() const { return GetSystem(GetSystemCount() - 1); }
+    int GetNonOssiaStaffCount() const;
+    CStaff* GetNonOssiaStaff(int n) const;
+    int IndexOfSystem(const CSystem* system) const;
+    int IndexOfStaff(const CStaff* staff) const;
+    int IndexOfNonOssiaStaff(const CStaff* staff) const;
+    CMeasure* GetFirstMeasure(bool skipHidden) const;
+
+    CSystem* FindSystemById(TObjectId id) const;
+    CStaff* FindStaffById(TObjectId id) const;
+    CMeasure* FindMeasureById(TObjectId id) const;
+    CBarlineChunk* FindBarlineById(TObjectId id) const;
+
+    std::int32_t GetFirstBarNumber() const;
+    std::int32_t GetLastBarNumber() const;
+    // The system that holds bar n (a multi-measure rest holds all its bars), or null.
+    CSystem* FindSystemByBarNumber(std::int32_t n) const;
+    // Numbers the bars from the document's starting number (0 without a document) and re-stores the
+    // systems' indexes.
+    void RenumberMeasures();
+    void RenumberMeasures(std::int32_t firstNumber);
+    void RenumberStaves();
+    // Systems without a time signature join the one in force before them.
+    void ChainTimeSignatures();
+    // Each system's start tempo from the last tempo change of the system before it.
+    void PropagateTempo();
+
+    // Structure, without undo. CreateStaff leaves the new staff's measures to the caller.
+    CStaff* CreateStaff(TObjectId id, std::int32_t ossiaKind, int index);
+    // Deletes the staff and its measures.
+    void RemoveStaff(CStaff* staff);
+    CSystem* CreateSystemAt(int index, std::int32_t width);
+    // A new system with empty measure slots (the caller fills them) and one new barline; keepRight decides
+    // whether the barline at the insertion point stays before the new system (clear) or after it (set).
+    CSystem* InsertSystem(TObjectId systemId, TObjectId barlineId, int index, bool keepRight);
+    // Takes the system out of the grid (the caller deletes it). With joinPrevious its start barline goes and
+    // its end barline ends the previous system; otherwise the end barline goes and the start barline starts
+    // the next. Deleted barlines and jumps are reported in `deleted`.
+    void RemoveSystem(CSystem* system, bool joinPrevious, std::vector<CScoreObject*>* deleted);
+    // Every system that has no measure for the staff gets a new one.
+    void CreateMeasuresForStaff(int staffIndex);
+    // The measure of staff A in system a and that of staff B in system b change places.
+    void SwapMeasures(CStaff* staffA, int systemA, CStaff* staffB, int systemB);
+
+    // Saving, in the part's order.
+    void WriteStaffIds(CDizWriteStream& out) const;
+    void WriteSystemIds(CDizWriteStream& out) const;
+    void SaveStaves(CDizWriteStream& out, bool selectionOnly);
+    // The first system's start barline, then each system followed by its end barline.
+    void SaveSystems(CDizWriteStream& out, bool selectionOnly);
+
+    void SetMarkedAll(bool marked);
+    bool UpdateMarkedAll();
+    void CollectLeafObjects(std::vector<CScoreObject*>& list);
+    // Sum of the nominal widths plus the first system's insets (spacing parameters 1 and 2).
+    std::int64_t GetTotalWidth() const;
+
+private:
+    // Re-makes the barline chain: system 0 keeps its start barline, every end barline is the next system's
+    // start barline, missing barlines are made. Answers whether anything changed.
+    bool RelinkBarlineChain();
+
+    CPart* m_part = nullptr;
+    std::vector<CSystem*> m_systems;  // owned
+    std::vector<CStaff*> m_staves;    // owned
+    std::int32_t* m_idCounter;
+    std::int32_t m_ownCounter = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,112 @@
+#pragma once
+// A barline: the boundary between two neighbouring systems of a part (one more before the first and after the
+// last system). The end barline of one system is the start barline of the next; the barline knows both. It
+// carries its kind, the bar number of the bar that starts at it, ending-bracket data, the repeat count of the
+// section that opens at it, a page-layout hint and the jump symbols written at it, which it owns.
+//
+// A barline belongs to the systems that name it: it deletes itself when the last of them lets go.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CChunk.h"
+
+namespace corv {
+
+class CJumpChunk;
+class CPart;
+class CSystem;
+
+class CBarlineChunk : public CChunk {
+public:
+    enum Kind : std::int32_t {
+        kPlain = 1,
+        kDouble = 2,
+        kFinal = 3,
+        kLeftRepeat = 4,
+        kRightRepeat = 5,
+        kDoubleRepeat = 6,
+        kLeftRepeatAfterDouble = 7,
+        kLeftRepeatAfterFinal = 8
+    };
+    // Page-layout hints.
+    static constexpr std::int32_t kLayoutDefault = 0;
+    static constexpr std::int32_t kLayoutBreakPage = 1;
+    static constexpr std::int32_t kLayoutKeepTogether = 2;
+
+    explicit CBarlineChunk(TObjectId id);
+    CBarlineChunk(TObjectId id, CPart* part, std::int32_t kind);
+    ~CBarlineChunk() override;
+
+    CSystem* GetLeftSystem() const { return m_leftSystem; }
+    CSystem* GetRightSystem() const { return m_rightSystem; }
+    CPart* GetPart() const { return m_part; }
+    void SetPart(CPart* part) { m_part = part; }
+    // Tells the system that this is its start barline (right) or its end barline, and keeps the system on
+    // that side. The system first lets go of the barline it had there.
+    void SetSystem(CSystem* system, bool right);
+    // The system lets go of this barline: the side that names it is cleared and the system forgets the
+    // barline. A barline left with no system appends itself and its jumps to `deleted` (when given) and
+    // deletes itself. A system on neither side changes nothing.
+    void UnlinkSystem(CSystem* system, std::vector<CScoreObject*>* deleted);
+    // Stores a side without telling the system; used by the system manager while it rebuilds a chain.
+    void SetSideRef(CSystem* system, bool right);
+
+    std::int32_t GetBarNumber() const { return m_barNumber; }
+    void SetBarNumber(std::int32_t number) { m_barNumber = number; }
+    std::int32_t GetBarlineKind() const { return m_barlineKind; }
+    std::uint32_t GetEndingNumbers() const { return m_endingNumbers; }
+    void SetEndingNumbers(std::uint32_t mask) { m_endingNumbers = mask; }
+    bool IsEndingEnd() const { return m_endingEnd; }
+    void SetEndingEnd(bool end) { m_endingEnd = end; }
+    std::int32_t GetRepeatCount() const { return m_repeatCount; }
+    std::int32_t GetPageLayout() const { return m_pageLayout; }
+
+    // Parameters by index: 0 kind, 1 hidden, 2 page layout, 3 repeat count; other indexes read 0, write nothing.
+    std::int32_t GetParam(int index) const;
+    void SetParam(int index, std::int32_t value);
+    // Kind 5 for an ending that closes here, 1 for one that opens here, 3 for a closing hook on a plain or
+    // double barline; other kinds stay.
+    void AdjustKindToEnding();
+    // Ending numbers and ending end or'ed, repeat count the larger, the other barline's jumps moved here.
+    void MergeFrom(CBarlineChunk& other);
+    // The ending numbers of the ending that closes here, and the barline where it opened.
+    std::uint32_t FindEndingStart(CBarlineChunk** start) const;
+    // The barline where the ending that opens here closes, or null.
+    CBarlineChunk* FindEndingEnd() const;
+
+    // Jumps, owned, in list order.
+    const std::vector<CJumpChunk*>& GetJumps() const { return m_jumps; }
+    void AddJump(CJumpChunk* jump);
+    void RemoveJump(CJumpChunk* jump);
+    CJumpChunk* GetJump(int index) const;
+    CJumpChunk* FindJumpById(TObjectId id) const;
+    CJumpChunk* FindJumpByType(std::int32_t type) const;
+    bool HasJump(std::int32_t type) const { return FindJumpByType(type) != nullptr; }
+
+    int GetToolCommand() const;
+
+    void InitReferences() override;
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+    void SaveDependants(CDizWriteStream& out, bool selectionOnly) override;
+    void LinkByKind(CScoreObject* object) override;
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
+    void SetMarked(bool marked) override;
+    // The left system when it ends here, else the right system when it starts here.
+    CScoreObject* GetOwner() const override;
+
+private:
+    CSystem* m_leftSystem = nullptr;
+    CSystem* m_rightSystem = nullptr;
+    CPart* m_part = nullptr;
+    std::int32_t m_barNumber = 0;
+    std::int32_t m_barlineKind = kPlain;
+    std::uint32_t m_endingNumbers = 0;
+    std::int32_t m_repeatCount = 2;
+    bool m_endingEnd = false;
+    std::int32_t m_pageLayout = kLayoutDefault;
+    std::vector<CJumpChunk*> m_jumps;
+};
+
+}  // namespace corv

@@ -1,0 +1,60 @@
+#pragma once
+// A key signature: the key in force for a run of consecutive measures of one staff. Each governed measure
+// refers to it, and the signature keeps the list of those measures sorted by system index. The first measure
+// of the list owns it (its record follows that measure's symbols); the signature lives until its last measure
+// leaves it.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CChunk.h"
+
+namespace corv {
+
+class CMeasure;
+
+class CKeySignatureChunk : public CChunk {
+public:
+    static constexpr std::uint8_t kSharps = 0x80;
+    static constexpr std::uint8_t kFlats = 0x20;
+    static constexpr std::uint8_t kMaxCount = 7;
+
+    explicit CKeySignatureChunk(TObjectId id);
+    ~CKeySignatureChunk() override;
+
+    std::uint8_t GetKeyKind() const { return m_keyKind; }
+    std::uint8_t GetCount() const { return m_count; }
+    bool HasCourtesy() const { return m_courtesy; }
+    void SetKey(std::uint8_t count, std::uint8_t kind, bool courtesy);
+
+    CKeySignatureChunk* GetNext() const { return m_next; }
+    CKeySignatureChunk* GetPrevious() const { return m_previous; }
+    // Links the two neighbours on the staff both ways (either may be null).
+    static void LinkNeighbours(CKeySignatureChunk* previous, CKeySignatureChunk* next);
+
+    const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
+    CMeasure* GetFirstMeasure() const { return m_measures.empty() ? nullptr : m_measures.front(); }
+    // The measure takes this signature as its key and joins the list, which is re-sorted.
+    void AddMeasure(CMeasure* measure);
+    // Appends without sorting or telling the measure: the load's linking, sorted in AfterLoad.
+    void AppendLoadedMeasure(CMeasure* measure) { m_measures.push_back(measure); }
+    // The measure drops the signature and leaves the list; with deleteWhenEmpty the signature appends itself
+    // to `deleted` (when given) and deletes itself when no measure is left.
+    void RemoveMeasure(CMeasure* measure, bool deleteWhenEmpty, std::vector<CScoreObject*>* deleted);
+    void SortMeasures();
+
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+    void AfterLoad() override { SortMeasures(); }
+    CScoreObject* GetOwner() const override;
+
+private:
+    std::vector<CMeasure*> m_measures;
+    std::uint8_t m_keyKind = 0;
+    std::uint8_t m_count = 0;
+    bool m_courtesy = false;
+    CKeySignatureChunk* m_next = nullptr;
+    CKeySignatureChunk* m_previous = nullptr;
+};
+
+}  // namespace corv

@@ -1,0 +1,103 @@
+#include "symbols/CTimeSignatureChunk.h"
+
+#include <algorithm>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CSystem.h"
+
+namespace corv {
+
+CTimeSignatureChunk::CTimeSignatureChunk(TObjectId id) : CChunk(MakeKind("tmsg"), id) {}
+
+CTimeSignatureChunk::~CTimeSignatureChunk() {
+    // Systems that still name this signature forget it, so none keeps a dangling reference.
+    const std::vector<CSystem*> systems = std::move(m_systems);
+    m_systems.clear();
+    for (CSystem* system : systems) {
+        if (system->GetTimeSignature() == this)
+            system->SetTimeSignatureRef(nullptr);
+    }
+}
+
+void CTimeSignatureChunk::SetSignature(std::int32_t numerator, std::int32_t denominator, bool courtesy) {
+    m_numerator = numerator;
+    m_denominator = denominator;
+    m_courtesy = courtesy;
+}
+
+bool CTimeSignatureChunk::IsValidSignature(std::int32_t numerator, std::int32_t denominator) {
+    return numerator >= 1 && numerator <= kMaxNumerator && denominator >= 0 && denominator <= kMaxDenominator;
+}
+
+std::int32_t CTimeSignatureChunk::GetMeasureLength() const {
+    if (m_denominator == 0)
+        return kWholeNote;
+    // 64 bits: a numerator set by a caller beyond the file bounds must not overflow the product.
+    const std::int64_t length = static_cast<std::int64_t>(m_numerator) * kWholeNote / m_denominator;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
+}
+
+std::int32_t CTimeSignatureChunk::GetBeatLength() const {
+    const std::int32_t divisor = GetEffectiveDenominator();
+    return divisor > 0 ? kWholeNote / divisor : kWholeNote;
+}
+
+std::int32_t CTimeSignatureChunk::GetEffectiveDenominator() const {
+    return m_denominator == 0 ? m_numerator : m_denominator;
+}
+
+void CTimeSignatureChunk::AddSystem(CSystem* system, bool sort) {
+    if (!system)
+        return;
+    system->SetTimeSignature(this);
+    if (std::find(m_systems.begin(), m_systems.end(), system) == m_systems.end())
+        m_systems.push_back(system);
+    if (sort)
+        SortSystems();
+}
+
+void CTimeSignatureChunk::RemoveSystem(CSystem* system, bool deleteWhenEmpty) {
+    if (system && system->GetTimeSignature() == this)
+        system->SetTimeSignatureRef(nullptr);
+    m_systems.erase(std::remove(m_systems.begin(), m_systems.end(), system), m_systems.end());
+    if (deleteWhenEmpty && m_systems.empty())
+        delete this;
+}
+
+void CTimeSignatureChunk::SortSystems() {
+    std::stable_sort(m_systems.begin(), m_systems.end(),
+                     [](const CSystem* a, const CSystem* b) { return a->GetIndex() < b->GetIndex(); });
+}
+
+void CTimeSignatureChunk::Load(CDizReadStream& in) {
+    CChunk::Load(in);
+    std::int32_t numerator = 0;
+    std::int32_t denominator = 0;
+    in.ReadBE(numerator, 4);
+    in.ReadBE(denominator, 4);
+    m_courtesy = in.ReadBE(1) != 0;
+    SetHidden(in.ReadBE(1) != 0);
+    m_loadedValid = IsValidSignature(numerator, denominator);
+    if (m_loadedValid) {
+        m_numerator = numerator;
+        m_denominator = denominator;
+    }
+}
+
+void CTimeSignatureChunk::WriteBody(CDizWriteStream& out, bool) {
+    out.WriteBE(static_cast<std::uint32_t>(m_numerator), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_denominator), 4);
+    out.WriteBE(m_courtesy ? 1 : 0, 1);
+    out.WriteBE(IsHidden() ? 1 : 0, 1);
+}
+
+CScoreObject* CTimeSignatureChunk::GetOwner() const {
+    for (CSystem* system : m_systems) {
+        if (system->GetTimeSignature() == this)
+            return system;
+    }
+    return nullptr;
+}
+
+}  // namespace corv

@@ -1,0 +1,70 @@
+#pragma once
+// A time signature: the metre of a run of consecutive systems of one part. Each governed system refers to it as
+// the signature in force, and the signature keeps the list of those systems sorted by system index. The first
+// system of the list owns it: the signature's record follows that system's measures, and the signature lives
+// until its last system leaves it.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "model/CChunk.h"
+
+namespace corv {
+
+class CSystem;
+
+class CTimeSignatureChunk : public CChunk {
+public:
+    static constexpr std::int32_t kWholeNote = 0x2A000;  // ticks
+    // Bounds a stored signature must keep; anything else in a file is damage. Both fit a byte in every
+    // interchange format we read, and 255 whole notes still fit a 32-bit tick count.
+    static constexpr std::int32_t kMaxNumerator = 255;
+    static constexpr std::int32_t kMaxDenominator = 255;
+
+    explicit CTimeSignatureChunk(TObjectId id);
+    ~CTimeSignatureChunk() override;
+
+    std::int32_t GetNumerator() const { return m_numerator; }
+    // 0 stands for a symbol: 4/0 is common time, 2/0 cut time.
+    std::int32_t GetDenominator() const { return m_denominator; }
+    bool HasCourtesy() const { return m_courtesy; }
+    void SetSignature(std::int32_t numerator, std::int32_t denominator, bool courtesy);
+    // Whether a file may hold the pair.
+    static bool IsValidSignature(std::int32_t numerator, std::int32_t denominator);
+
+    // Ticks of one bar: numerator x 0x2A000 / denominator, a whole note for a symbol. Computed in 64 bits.
+    std::int32_t GetMeasureLength() const;
+    std::int32_t GetBeatLength() const;
+    // The denominator, or the numerator for a symbol (common time reads as 4/4, cut time as 2/2).
+    std::int32_t GetEffectiveDenominator() const;
+    std::pair<std::int32_t, std::int32_t> GetFraction() const { return {m_numerator, GetEffectiveDenominator()}; }
+
+    // Governed systems, sorted by index.
+    const std::vector<CSystem*>& GetSystems() const { return m_systems; }
+    bool IsFirstSystem(const CSystem* system) const { return !m_systems.empty() && m_systems.front() == system; }
+    // The system takes this signature as the one in force and joins the list.
+    void AddSystem(CSystem* system, bool sort);
+    // The system drops the signature and leaves the list; with deleteWhenEmpty the signature deletes itself
+    // when no system is left (the caller must not touch it afterwards).
+    void RemoveSystem(CSystem* system, bool deleteWhenEmpty);
+    void SortSystems();
+
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+    void AfterLoad() override { SortSystems(); }
+    // The first governed system that still refers to it.
+    CScoreObject* GetOwner() const override;
+    // Only when the stored numerator and denominator can be a time signature; a refused signature stays
+    // unlinked and the load deletes it.
+    bool IsLoadedValid() const { return m_loadedValid; }
+
+private:
+    std::vector<CSystem*> m_systems;
+    bool m_courtesy = true;
+    std::int32_t m_numerator = 4;
+    std::int32_t m_denominator = 0;
+    bool m_loadedValid = true;
+};
+
+}  // namespace corv
