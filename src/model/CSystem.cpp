@@ -300,7 +300,7 @@ void CSystem::SetSpacingParam(int index, std::int32_t value) {
 
 bool CSystem::GetLockToTimeSignature() const {
     if (const IPropertiesOwner* properties = GetDocumentProperties()) {
-        if (properties->GetPrefInt(kPropPlayAsWritten) == 1)
+        if (properties->GetSettingInt(kPropPlayAsWritten) == 1)
             return false;
     }
     return m_lockToTimeSignature;

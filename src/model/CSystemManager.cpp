@@ -441,9 +441,10 @@ CSystem* CSystemManager::CreateSystemAt(int index, std::int32_t width) {
     if (next)
         end->SetSystem(next, true);
 
+    // Indexes first: the signature sorts its systems by them.
+    RenumberMeasures();
     if (previous && previous->GetTimeSignature())
         previous->GetTimeSignature()->AddSystem(system, true);
-    RenumberMeasures();
     return system;
 }
 

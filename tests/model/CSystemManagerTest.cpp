@@ -1,0 +1,292 @@
+#include "model/CSystemManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/ITempoChange.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+namespace {
+
+using test::CheckScoreGrid;
+using testing::IsEmpty;
+
+// A part of `staves` staves and `systems` systems, every measure shown.
+std::unique_ptr<CPart> MakePart(int staves, int systems) {
+    auto part = std::make_unique<CPart>(1);
+    part->Init(nullptr, 2, 3, 4, 5, 6);
+    CSystemManager& manager = *part->GetSystemManager();
+    for (int s = 1; s < staves; ++s) {
+        manager.CreateStaff(0, CStaff::kNormal, s);
+        manager.CreateMeasuresForStaff(s);
+    }
+    for (int i = 1; i < systems; ++i)
+        manager.CreateSystemAt(i, 2000);
+    for (CSystem* system : manager.GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures())
+            measure->SetShown(true);
+    }
+    return part;
+}
+
+TEST(CSystemManagerTest, BarNumbersFollowMultiMeasureRests) {
+    auto part = MakePart(2, 4);
+    CSystemManager& manager = *part->GetSystemManager();
+    const std::int32_t rests[] = {0, 1, 4, 0};
+    for (int i = 0; i < 4; ++i)
+        manager.GetSystem(i)->SetMultiRestCount(rests[i]);
+    manager.RenumberMeasures(1);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    const std::int32_t starts[] = {1, 2, 3, 7};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(manager.GetSystem(i)->GetBarNumber(), starts[i]) << "system " << i;
+    EXPECT_EQ(manager.GetLastSystem()->GetEndBarline()->GetBarNumber(), 8);
+
+    const struct {
+        std::int32_t bar;
+        int system;  // -1 for none
+    } cases[] = {{3, 2}, {5, 2}, {6, 2}, {7, 3}, {8, -1}, {0, -1}, {1, 0}, {2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bar);
+        EXPECT_EQ(manager.FindSystemByBarNumber(c.bar), manager.GetSystem(c.system));
+    }
+}
+
+TEST(CSystemManagerTest, LastSystemRestHoldsItsBars) {
+    auto part = MakePart(1, 2);
+    CSystemManager& manager = *part->GetSystemManager();
+    manager.GetSystem(1)->SetMultiRestCount(4);
+    manager.RenumberMeasures(8);  // the rest starts at bar 9
+    ASSERT_EQ(manager.GetSystem(1)->GetBarNumber(), 9);
+    const struct {
+        std::int32_t bar;
+        int system;
+    } cases[] = {{9, 1}, {10, 1}, {12, 1}, {13, -1}, {8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bar);
+        EXPECT_EQ(manager.FindSystemByBarNumber(c.bar), manager.GetSystem(c.system));
+    }
+}
+
+TEST(CSystemManagerTest, InsertingASystemKeepsTheRepeatOnTheChosenSide) {
+    for (const bool keepRight : {false, true}) {
+        SCOPED_TRACE(keepRight);
+        auto part = MakePart(2, 2);
+        CSystemManager& manager = *part->GetSystemManager();
+        CSystem* first = manager.GetSystem(0);
+        CSystem* second = manager.GetSystem(1);
+        CBarlineChunk* repeat = first->GetEndBarline();
+        repeat->SetParam(0, CBarlineChunk::kRightRepeat);
+        auto* segno = new CJumpChunk(90);
+        segno->SetJumpType(CJumpChunk::kSegno);
+        segno->SetBarline(repeat);
+
+        CSystem* inserted = manager.InsertSystem(70, 71, 1, keepRight);
+        inserted->CreateMissingMeasures();
+        EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+        ASSERT_EQ(manager.GetSystemCount(), 3);
+        EXPECT_EQ(manager.GetSystem(1), inserted);
+        EXPECT_EQ(manager.GetSystem(2), second);
+        if (keepRight) {
+            EXPECT_EQ(inserted->GetEndBarline(), repeat);
+            EXPECT_EQ(first->GetEndBarline()->CScoreObject::GetId(), 71u);
+        } else {
+            EXPECT_EQ(first->GetEndBarline(), repeat);
+            EXPECT_EQ(inserted->GetEndBarline()->CScoreObject::GetId(), 71u);
+        }
+        EXPECT_EQ(repeat->GetJump(0), segno);
+    }
+}
+
+TEST(CSystemManagerTest, InsertingAtEitherEndKeepsTheChain) {
+    const struct {
+        const char* name;
+        int index;
+        bool keepRight;
+    } cases[] = {{"front", 0, false}, {"front keep right", 0, true}, {"end", 5, false}, {"end keep right", 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto part = MakePart(2, 2);
+        CSystemManager& manager = *part->GetSystemManager();
+        CBarlineChunk* oldFirst = manager.GetSystem(0)->GetStartBarline();
+        CBarlineChunk* oldLast = manager.GetSystem(1)->GetEndBarline();
+        CSystem* inserted = manager.InsertSystem(70, 71, c.index, c.keepRight);
+        inserted->CreateMissingMeasures();
+        EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+        EXPECT_EQ(manager.GetSystem(0)->GetStartBarline(), c.index == 0 ? manager.FindBarlineById(71) : oldFirst);
+        if (c.index != 0) {
+            EXPECT_EQ(manager.GetLastSystem()->GetEndBarline(), c.keepRight ? oldLast : manager.FindBarlineById(71));
+        }
+    }
+}
+
+TEST(CSystemManagerTest, RemovingASystemJoinsTheBarlinesOnTheChosenSide) {
+    for (const bool joinPrevious : {false, true}) {
+        SCOPED_TRACE(joinPrevious);
+        auto part = MakePart(2, 3);
+        CSystemManager& manager = *part->GetSystemManager();
+        CSystem* middle = manager.GetSystem(1);
+        CBarlineChunk* start = middle->GetStartBarline();
+        CBarlineChunk* end = middle->GetEndBarline();
+        std::vector<CScoreObject*> deleted;
+        manager.RemoveSystem(middle, joinPrevious, &deleted);
+        delete middle;
+        EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+        ASSERT_EQ(manager.GetSystemCount(), 2);
+        const CBarlineChunk* kept = joinPrevious ? end : start;
+        EXPECT_EQ(manager.GetSystem(0)->GetEndBarline(), kept);
+        EXPECT_THAT(deleted, testing::ElementsAre(joinPrevious ? static_cast<CScoreObject*>(start) : end));
+        EXPECT_EQ(manager.GetSystem(1)->GetBarNumber(), 1);
+    }
+}
+
+TEST(CSystemManagerTest, RemovingTheFirstAndLastSystems) {
+    auto part = MakePart(1, 3);
+    CSystemManager& manager = *part->GetSystemManager();
+    CSystem* first = manager.GetSystem(0);
+    CBarlineChunk* firstEnd = first->GetEndBarline();
+    manager.RemoveSystem(first, true, nullptr);
+    delete first;
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(manager.GetSystem(0)->GetStartBarline(), firstEnd);
+
+    CSystem* last = manager.GetLastSystem();
+    CBarlineChunk* lastStart = last->GetStartBarline();
+    manager.RemoveSystem(last, false, nullptr);
+    delete last;
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(manager.GetSystem(0)->GetEndBarline(), lastStart);
+}
+
+TEST(CSystemManagerTest, StavesComeAndGoWithTheirMeasures) {
+    auto part = MakePart(2, 3);
+    CSystemManager& manager = *part->GetSystemManager();
+    CStaff* ossia = manager.CreateStaff(0, CStaff::kOssiaAbove, 1);
+    manager.CreateMeasuresForStaff(1);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(manager.GetNonOssiaStaffCount(), 2);
+    EXPECT_EQ(manager.GetNonOssiaStaff(1), manager.GetStaff(2));
+    EXPECT_EQ(manager.IndexOfNonOssiaStaff(ossia), CSystemManager::kAbsent);
+    EXPECT_EQ(manager.GetStaff(2)->CountOssiasAbove(), 1);
+    EXPECT_EQ(manager.GetStaff(2)->GetOssiaAbove(0), ossia);
+    EXPECT_FALSE(ossia->GetMeasure(0)->IsShown());
+
+    CStaff* appended = manager.CreateStaff(0, CStaff::kNormal, 99);
+    manager.CreateMeasuresForStaff(appended->GetIndex());
+    EXPECT_EQ(appended->GetIndex(), 3);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+
+    manager.RemoveStaff(ossia);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(manager.GetStaffCount(), 3);
+    EXPECT_EQ(manager.GetSystem(2)->GetMeasureCount(), 3);
+    EXPECT_EQ(manager.IndexOfStaff(appended), 2);
+}
+
+TEST(CSystemManagerTest, TimeSignaturesChainAndHandOver) {
+    auto part = MakePart(1, 5);
+    CSystemManager& manager = *part->GetSystemManager();
+    auto* threeFour = new CTimeSignatureChunk(80);
+    threeFour->SetSignature(3, 4, true);
+    threeFour->AddSystem(manager.GetSystem(0), true);
+    manager.ChainTimeSignatures();
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(threeFour->GetSystems().size(), 5u);
+
+    auto* sixEight = new CTimeSignatureChunk(81);
+    sixEight->SetSignature(6, 8, true);
+    sixEight->AddSystem(manager.GetSystem(3), true);
+    sixEight->AddSystem(manager.GetSystem(4), true);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_TRUE(manager.GetSystem(0)->OwnsTimeSignature());
+    EXPECT_FALSE(manager.GetSystem(2)->OwnsTimeSignature());
+    EXPECT_TRUE(manager.GetSystem(3)->OwnsTimeSignature());
+    EXPECT_EQ(manager.GetSystem(4)->GetMeasure(0)->GetMeasureLength(), 0x1F800);
+
+    // A system created after a signed one joins its signature; removing the owner hands it on.
+    CSystem* created = manager.CreateSystemAt(1, 3000);
+    EXPECT_EQ(created->GetTimeSignature(), threeFour);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    CSystem* owner = manager.GetSystem(0);
+    manager.RemoveSystem(owner, false, nullptr);
+    delete owner;
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_TRUE(manager.GetSystem(0)->OwnsTimeSignature());
+
+    // The last system of a signature takes the signature with it.
+    CSystem* last = manager.GetLastSystem();
+    manager.RemoveSystem(last, true, nullptr);
+    delete last;
+    CSystem* sixEightOwner = manager.GetLastSystem();
+    manager.RemoveSystem(sixEightOwner, true, nullptr);
+    delete sixEightOwner;
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(manager.GetLastSystem()->GetTimeSignature(), threeFour);
+}
+
+// A tempo change with a fixed time in its measure, as metronome marks and tempo words give one.
+class CTestTempo : public CMeasureChunk, public ITempoChange {
+public:
+    CTestTempo(TObjectId id, std::int32_t tempo, std::int32_t time)
+        : CMeasureChunk(MakeKind("temk"), id), m_tempo(tempo), m_time(time) {}
+    std::int32_t GetQuarterTempo() const override { return m_tempo; }
+    std::int32_t GetTimeOffset() const override { return m_time; }
+
+private:
+    std::int32_t m_tempo;
+    std::int32_t m_time;
+};
+
+TEST(CSystemManagerTest, TempoPassesToTheNextSystem) {
+    auto part = MakePart(2, 4);
+    CSystemManager& manager = *part->GetSystemManager();
+    manager.GetSystem(0)->SetStartTempo(90);
+    // System 1: the latest change wins across staves; ties keep the first found.
+    manager.GetSystem(1)->GetMeasure(0)->AddChunk(*new CTestTempo(50, 100, 10));
+    manager.GetSystem(1)->GetMeasure(1)->AddChunk(*new CTestTempo(51, 140, 30));
+    manager.GetSystem(1)->GetMeasure(0)->AddChunk(*new CTestTempo(52, 150, 30));
+    manager.PropagateTempo();
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(manager.GetSystem(1)->GetStartTempo(), 90);
+    EXPECT_EQ(manager.GetSystem(2)->GetStartTempo(), 150);
+    EXPECT_EQ(manager.GetSystem(3)->GetStartTempo(), 150);
+}
+
+TEST(CSystemManagerTest, SwappedMeasuresChangePlacesInBothLists) {
+    auto part = MakePart(2, 3);
+    CSystemManager& manager = *part->GetSystemManager();
+    CMeasure* a = manager.GetSystem(0)->GetMeasure(0);
+    CMeasure* b = manager.GetSystem(2)->GetMeasure(1);
+    manager.SwapMeasures(manager.GetStaff(0), 0, manager.GetStaff(1), 2);
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0), b);
+    EXPECT_EQ(manager.GetSystem(2)->GetMeasure(1), a);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+}
+
+TEST(CSystemManagerTest, LookupsAnswerNullOrAbsent) {
+    auto part = MakePart(2, 2);
+    const CSystemManager& manager = *part->GetSystemManager();
+    EXPECT_EQ(manager.GetSystem(-1), nullptr);
+    EXPECT_EQ(manager.GetSystem(2), nullptr);
+    EXPECT_EQ(manager.GetStaff(5), nullptr);
+    EXPECT_EQ(manager.IndexOfSystem(nullptr), CSystemManager::kAbsent);
+    EXPECT_EQ(manager.FindSystemById(3), manager.GetSystem(0));
+    EXPECT_EQ(manager.FindStaffById(2), manager.GetStaff(0));
+    EXPECT_EQ(manager.FindMeasureById(4), manager.GetSystem(0)->GetMeasure(0));
+    EXPECT_EQ(manager.FindBarlineById(5), manager.GetSystem(0)->GetStartBarline());
+    EXPECT_EQ(manager.FindBarlineById(6), manager.GetSystem(0)->GetEndBarline());
+    EXPECT_EQ(manager.FindSystemById(12345), nullptr);
+    EXPECT_EQ(manager.GetTotalWidth(), CSystem::kDefaultWidth + 2000);
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,21 @@
+#pragma once
+// The one check of a part's grid that every structure test runs after each step: systems, staves and measures
+// refer to each other both ways, the barlines chain the systems, bar numbers follow the multi-measure rests,
+// and time and key signatures govern unbroken runs that refer back to them. Also a text dump of the grid
+// without object ids, for comparing the graphs of two loads.
+
+#include <string>
+#include <vector>
+
+namespace corv {
+class CPart;
+}
+
+namespace corv::test {
+
+// Every broken rule, one line each; empty when the grid is sound.
+std::vector<std::string> CheckScoreGrid(const CPart& part);
+// One line per object in grid order; objects are named by their place, never by their id.
+std::string DumpScoreGrid(const CPart& part);
+
+}  // namespace corv::test
