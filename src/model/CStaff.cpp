@@ -36,13 +36,9 @@ CStaff::CStaff(TObjectId id) : CScoreObject(MakeKind("staf"), id) {
     InitDrumKeyMaps(m_drumKeyMaps);
 }
 
-CStaff::~CStaff() {
-    // Measures belong to their systems; they only forget this staff.
-    for (CMeasure* measure : m_measures) {
-        if (measure && measure->GetStaff() == this)
-            measure->SetStaffRef(nullptr);
-    }
-}
+// Measures belong to their systems; whoever removes a staff from its grid lets its measures go first
+// (CSystemManager::RemoveStaff). A staff that a damaged load never placed must not touch them at all.
+CStaff::~CStaff() = default;
 
 void CStaff::Init(CSystemManager* manager, int index, int systemCount) {
     m_manager = manager;
@@ -324,15 +320,24 @@ void CStaff::Load(CDizReadStream& in) {
     in.ReadIdList(ids);
     for (std::uint32_t id : ids)
         AddReference(kMeasuresRow, id);
+    m_measures.assign(ids.size(), nullptr);
     ids.clear();
     in.ReadIdList(ids);
     for (std::uint32_t id : ids)
         AddReference(kSpanningRow, id);
 }
 
-void CStaff::LinkByKind(CScoreObject*) {
-    // The part places the staff (CPart::LinkByKind), and the measure slots follow the systems when the part
-    // completes its grid, so a damaged file can never put one measure into two slots.
+void CStaff::LinkByKind(CScoreObject* object) {
+    // The slots only record what the file says: the part checks them against the systems when it completes
+    // its grid (CSystemManager::CompleteGridAfterLoad), and the systems' measures win.
+    if (object->GetKind() == MakeKind("meas")) {
+        for (int slot = 0; slot < GetMeasureReferenceCount() && slot < GetMeasureCount(); ++slot) {
+            if (GetReference(kMeasuresRow, slot) == object->GetId() && !m_measures[static_cast<std::size_t>(slot)]) {
+                m_measures[static_cast<std::size_t>(slot)] = dynamic_cast<CMeasure*>(object);
+                return;
+            }
+        }
+    }
     // TODO: take spanning-marking data objects listed in row 2 once their classes exist.
 }
 

@@ -378,6 +378,13 @@ void CSystem::LinkByKind(CScoreObject* object) {
     }
 }
 
+void CSystem::AfterLoad() {
+    if (m_startBarline && m_startBarline->GetRightSystem() != this)
+        m_startBarline = nullptr;
+    if (m_endBarline && m_endBarline->GetLeftSystem() != this)
+        m_endBarline = nullptr;
+}
+
 void CSystem::CollectLeafObjects(std::vector<CScoreObject*>& list) {
     for (CMeasure* measure : m_measures) {
         if (measure)

@@ -126,6 +126,9 @@ public:
     bool UpdateMarked() override;
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
+    // Drops a barline that does not name this system on the matching side: a damaged file may pair them one
+    // way only, and a one-way link would outlive the barline.
+    void AfterLoad() override;
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
     // The part whose manager holds the system.
     CScoreObject* GetOwner() const override;

@@ -190,8 +190,19 @@ bool CSystemManager::RelinkBarlineChain() {
             changed = true;
         take(system->GetEndBarline());
     }
+    // A system outside the grid that still names a barline whose side changes lets go of it, so that no
+    // one-way link outlives the barline.
+    const auto letGo = [](CBarlineChunk* barline, CSystem* left, CSystem* right) {
+        CSystem* oldLeft = barline->GetLeftSystem();
+        CSystem* oldRight = barline->GetRightSystem();
+        if (oldLeft && oldLeft != left && oldLeft->GetEndBarline() == barline)
+            oldLeft->ClearBarlineRef(false);
+        if (oldRight && oldRight != right && oldRight->GetStartBarline() == barline)
+            oldRight->ClearBarlineRef(true);
+    };
     for (CBarlineChunk* barline : before) {
         if (!used.count(barline)) {
+            letGo(barline, nullptr, nullptr);
             barline->SetSideRef(nullptr, false);
             barline->SetSideRef(nullptr, true);
         }
@@ -202,6 +213,7 @@ bool CSystemManager::RelinkBarlineChain() {
         CBarlineChunk* barline = chain[i];
         if (barline->GetLeftSystem() != left || barline->GetRightSystem() != right)
             changed = true;
+        letGo(barline, left, right);
         barline->SetSideRef(left, false);
         barline->SetSideRef(right, true);
         barline->SetPart(m_part);
@@ -415,6 +427,10 @@ void CSystemManager::RemoveStaff(CStaff* staff) {
     const int index = IndexOfStaff(staff);
     if (index == kAbsent)
         return;
+    for (CMeasure* measure : staff->GetMeasures()) {
+        if (measure && measure->GetStaff() == staff)
+            measure->SetStaffRef(nullptr);
+    }
     m_staves.erase(m_staves.begin() + index);
     delete staff;
     RenumberStaves();

@@ -268,6 +268,13 @@ void CBarlineChunk::LinkByKind(CScoreObject* object) {
     }
 }
 
+void CBarlineChunk::AfterLoad() {
+    if (m_leftSystem && m_leftSystem->GetEndBarline() != this)
+        m_leftSystem = nullptr;
+    if (m_rightSystem && m_rightSystem->GetStartBarline() != this)
+        m_rightSystem = nullptr;
+}
+
 void CBarlineChunk::CollectLeafObjects(std::vector<CScoreObject*>& list) {
     for (CJumpChunk* jump : m_jumps)
         jump->CollectLeafObjects(list);

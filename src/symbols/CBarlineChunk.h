@@ -91,6 +91,8 @@ public:
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
     void SaveDependants(CDizWriteStream& out, bool selectionOnly) override;
     void LinkByKind(CScoreObject* object) override;
+    // Drops a system that does not name this barline on the matching side (see CSystem::AfterLoad).
+    void AfterLoad() override;
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
     void SetMarked(bool marked) override;
     // The left system when it ends here, else the right system when it starts here.

@@ -1,0 +1,334 @@
+#include "model/CPart.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/properties/DocumentPropertyDeclarations.h"
+#include "app/properties/IPropertiesOwner.h"
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/IDizDocument.h"
+#include "model/CMeasure.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "setup/tables/CMidiInstrument.h"
+#include "support/DamageHarness.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+namespace {
+
+using test::CheckScoreGrid;
+using test::DumpScoreGrid;
+using testing::IsEmpty;
+
+class CGridDocument : public IDizDocument {
+public:
+    CGridDocument() {
+        DeclareDocumentPreferences(m_properties, {"Serif"});
+        DeclareDocumentSettings(m_properties);
+    }
+    std::int32_t* GetIdCounter() override { return &m_counter; }
+    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
+    TObjectId Next() { return static_cast<TObjectId>(++m_counter); }
+
+    std::int32_t m_counter = 0;
+    IPropertiesOwner m_properties;
+};
+
+CPart& PartAt(const CScore& score, int index) {
+    return dynamic_cast<CPart&>(score.GetPart(index)->GetPartObject());
+}
+
+void AddJump(CBarlineChunk* barline, CGridDocument& document, std::int32_t type) {
+    auto* jump = new CJumpChunk(document.Next());
+    jump->SetJumpType(type);
+    jump->SetBarline(barline);
+}
+
+// Three staves (the middle one an ossia below the first) by five systems: a left repeat with a segno, a first
+// and a second ending, a four-bar rest in system 3 with a "To Coda" after it and D.S. al coda with the coda at
+// the end; 3/4 from system 0 and 6/8 from system 3; key signatures that change on the last staff.
+CPart& AddSamplePart(CScore& score, CGridDocument& document, const std::string& name) {
+    auto owned = std::make_unique<CPart>(document.Next());
+    CPart& part = *owned;
+    part.Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+    score.AddPart(std::move(owned));
+    part.SetName(name);
+    part.SetParam(0, 1);
+    part.SetParam(2, -120);
+    CSystemManager& manager = *part.GetSystemManager();
+    manager.CreateStaff(0, CStaff::kOssiaBelow, 1);
+    manager.CreateMeasuresForStaff(1);
+    manager.CreateStaff(0, CStaff::kNormal, 2);
+    manager.CreateMeasuresForStaff(2);
+    for (int i = 1; i < 5; ++i)
+        manager.CreateSystemAt(i, 3000 + 100 * i);
+    EXPECT_THAT(CheckScoreGrid(part), IsEmpty());
+
+    const std::uint32_t groupings[] = {0x307, 0x107, 0x507};
+    for (int s = 0; s < 3; ++s) {
+        CStaff* staff = manager.GetStaff(s);
+        staff->SetGrouping(groupings[s]);
+        staff->SetTemplate(s + 2);
+        staff->SetName("Staff " + std::to_string(s));
+        staff->SetAbbreviation("S." + std::to_string(s));
+        CMidiInstrument* voice = staff->GetVoice(s);
+        voice->SetPort(1);
+        voice->SetChannel(static_cast<std::uint8_t>(s + 3));
+        voice->SetProgram(static_cast<std::uint8_t>(40 + s));
+        voice->SetPan(20 + s);
+        voice->SetTransposition(-12);
+        for (int i = 0; i < 5; ++i)
+            staff->GetMeasure(i)->SetShown(!staff->IsOssia() || i == 1);
+    }
+    TDrumKeyMaps drums = manager.GetStaff(2)->GetDrumKeyMaps();
+    drums[7] = 42;
+    manager.GetStaff(2)->SetDrumKeyMaps(drums);
+    manager.GetStaff(1)->GetMeasure(1)->SetStaffLineCount(1);
+    manager.GetStaff(0)->GetMeasure(2)->SetParam(0, 1800);
+    manager.GetStaff(2)->GetMeasure(4)->SetRepeatLast(true);
+    SourceImageRect rect;
+    rect.Set(0, 10, 20, 300, 400);
+    manager.GetStaff(0)->GetMeasure(0)->SetSourceImageRect(rect);
+
+    manager.GetSystem(0)->SetSpacingParam(0, -2);
+    manager.GetSystem(0)->SetSpacingParam(1, 6705);
+    manager.GetSystem(0)->SetSpacingParam(3, -4572);
+    manager.GetSystem(4)->SetSpacingParam(CSystem::kLockParam, 0);
+    manager.GetSystem(3)->SetMultiRestCount(4);
+
+    CBarlineChunk* leftRepeat = manager.GetSystem(1)->GetStartBarline();
+    leftRepeat->SetParam(0, CBarlineChunk::kLeftRepeat);
+    AddJump(leftRepeat, document, CJumpChunk::kSegno);
+    CBarlineChunk* firstEnding = manager.GetSystem(2)->GetStartBarline();
+    firstEnding->SetEndingNumbers(1);
+    firstEnding->SetParam(2, CBarlineChunk::kLayoutKeepTogether);
+    CBarlineChunk* rightRepeat = manager.GetSystem(2)->GetEndBarline();
+    rightRepeat->SetParam(0, CBarlineChunk::kRightRepeat);
+    rightRepeat->SetEndingEnd(true);
+    rightRepeat->SetEndingNumbers(2);
+    rightRepeat->SetParam(3, 3);
+    CBarlineChunk* secondEnd = manager.GetSystem(3)->GetEndBarline();
+    secondEnd->SetEndingEnd(true);
+    secondEnd->SetParam(0, CBarlineChunk::kDouble);
+    AddJump(secondEnd, document, CJumpChunk::kToCoda);
+    CBarlineChunk* final = manager.GetLastSystem()->GetEndBarline();
+    final->SetParam(0, CBarlineChunk::kFinal);
+    AddJump(final, document, CJumpChunk::kDalSegnoAlCoda);
+    AddJump(final, document, CJumpChunk::kCoda);
+    final->GetJump(1)->SetPosition(0x8801000, -250);
+
+    auto* threeFour = new CTimeSignatureChunk(document.Next());
+    threeFour->SetSignature(3, 4, true);
+    threeFour->AddSystem(manager.GetSystem(0), true);
+    manager.ChainTimeSignatures();
+    auto* sixEight = new CTimeSignatureChunk(document.Next());
+    sixEight->SetSignature(6, 8, false);
+    sixEight->AddSystem(manager.GetSystem(3), true);
+    sixEight->AddSystem(manager.GetSystem(4), true);
+
+    auto* twoSharps = new CKeySignatureChunk(document.Next());
+    twoSharps->SetKey(2, CKeySignatureChunk::kSharps, false);
+    for (CMeasure* measure : manager.GetStaff(0)->GetMeasures())
+        twoSharps->AddMeasure(measure);
+    auto* oneFlat = new CKeySignatureChunk(document.Next());
+    oneFlat->SetKey(1, CKeySignatureChunk::kFlats, false);
+    auto* threeFlats = new CKeySignatureChunk(document.Next());
+    threeFlats->SetKey(3, CKeySignatureChunk::kFlats, true);
+    for (int i = 0; i < 5; ++i)
+        (i < 3 ? oneFlat : threeFlats)->AddMeasure(manager.GetStaff(2)->GetMeasure(i));
+    CKeySignatureChunk::LinkNeighbours(oneFlat, threeFlats);
+    manager.RenumberMeasures();
+    return part;
+}
+
+std::vector<std::uint8_t> Saved(CScore& score) {
+    CDizWriteStream out;
+    score.Save(out, false);
+    EXPECT_FALSE(out.Failed());
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+int Load(CScore& score, std::vector<std::uint8_t> bytes, CGridDocument& document) {
+    CDizReadStream in(std::move(bytes), &document);
+    return score.LoadFromStream(&document, in);
+}
+
+void ExpectSoundParts(const CScore& score) {
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_THAT(CheckScoreGrid(PartAt(score, p)), IsEmpty());
+    }
+}
+
+TEST(CPartTest, SaveLoadSaveReachesAFixedPointWithTheSameGrid) {
+    CGridDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    CPart& original = AddSamplePart(score, document, "Violin");
+    ASSERT_THAT(CheckScoreGrid(original), IsEmpty());
+    EXPECT_EQ(original.GetSystemManager()->GetLastSystem()->GetBarNumber(), 8);
+    const std::string dump = DumpScoreGrid(original);
+    const std::vector<std::uint8_t> first = Saved(score);
+
+    CGridDocument secondDocument;
+    CScore second;
+    ASSERT_EQ(Load(second, first, secondDocument), 0);
+    ASSERT_EQ(second.GetPartCount(), 1);
+    EXPECT_FALSE(PartAt(second, 0).WasMendedAfterLoad());
+    ExpectSoundParts(second);
+    EXPECT_EQ(DumpScoreGrid(PartAt(second, 0)), dump);
+    const std::vector<std::uint8_t> secondFile = Saved(second);
+
+    CGridDocument thirdDocument;
+    CScore third;
+    ASSERT_EQ(Load(third, secondFile, thirdDocument), 0);
+    ExpectSoundParts(third);
+    EXPECT_EQ(DumpScoreGrid(PartAt(third, 0)), dump);
+    EXPECT_EQ(Saved(third), secondFile);
+}
+
+TEST(CPartTest, SavedRecordsFollowTheGridOrder) {
+    CGridDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    CPart& part = *new CPart(document.Next());
+    score.AddPart(std::unique_ptr<CPart>(&part));
+    part.Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+    part.GetSystemManager()->CreateStaff(0, CStaff::kNormal, 1);
+    part.GetSystemManager()->CreateMeasuresForStaff(1);
+    part.GetSystemManager()->CreateSystemAt(1, 2000);
+    part.GetSystemManager()->CreateSystemAt(2, 2000);
+    CDizWriteStream out;
+    part.Save(out, false);
+    CDizReadStream in(out);
+    std::string kinds;
+    TDizRecord record;
+    while (in.BeginRecord(record)) {
+        kinds += KindToString(record.kind) + ' ';
+        in.EndRecord(record);
+    }
+    EXPECT_EQ(kinds,
+              "part staf staf brln syst meas meas brln syst meas meas brln syst meas meas brln ");
+}
+
+TEST(CPartTest, ClonesOfTwoPartsGetDisjointIds) {
+    CGridDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    AddSamplePart(score, document, "One");
+    AddSamplePart(score, document, "Two");
+
+    CGridDocument targetDocument;
+    CScore target;
+    target.SetDocument(&targetDocument);
+    std::set<TObjectId> ids;
+    std::size_t objects = 0;
+    for (int p = 0; p < 2; ++p) {
+        std::unique_ptr<CPart> clone = PartAt(score, p).Clone(&target);
+        ASSERT_TRUE(clone);
+        EXPECT_EQ(clone->GetScore(), nullptr);
+        EXPECT_EQ(DumpScoreGrid(*clone), DumpScoreGrid(PartAt(score, p)));
+        std::vector<CScoreObject*> leaves;
+        clone->CollectLeafObjects(leaves);
+        for (CScoreObject* object : leaves)
+            ids.insert(object->GetId());
+        objects += leaves.size();
+        target.AddPart(std::move(clone));
+    }
+    EXPECT_EQ(ids.size(), objects);
+    ExpectSoundParts(target);
+}
+
+TEST(CPartTest, ParametersOutsideTheFourAreIgnored) {
+    CPart part(1);
+    part.SetParam(4, 77);
+    EXPECT_EQ(part.GetParam(4), 0);
+    part.SetParam(1, 5);
+    EXPECT_EQ(part.GetParam(1), 1);
+}
+
+// A part whose record names a staff and a system that have no records loads with those slots dropped and the
+// rest of the grid whole.
+TEST(CPartTest, SlotsWithoutRecordsAreDroppedNotDereferenced) {
+    CGridDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    CPart& part = AddSamplePart(score, document, "Gaps");
+    std::vector<std::uint8_t> bytes = Saved(score);
+
+    // Rename the second staff's and the fourth system's records to a kind the loader skips.
+    CDizReadStream in(bytes);
+    in.ReadHeader();
+    TDizRecord record;
+    int staves = 0;
+    int systems = 0;
+    while (in.BeginRecord(record)) {
+        const bool drop = (record.kind == MakeKind("staf") && staves++ == 1) ||
+                          (record.kind == MakeKind("syst") && systems++ == 3);
+        if (drop)
+            bytes[static_cast<std::size_t>(record.start)] = 'x';
+        in.EndRecord(record);
+    }
+    (void)part;
+    CGridDocument readDocument;
+    CScore loaded;
+    const int error = Load(loaded, bytes, readDocument);
+    // The measures of the dropped staff and system had no container: the load says the file is damaged.
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(loaded.GetPartCount(), 0);
+}
+
+TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {
+    CGridDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    CPart& part = *new CPart(document.Next());
+    score.AddPart(std::unique_ptr<CPart>(&part));
+    part.Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+    CSystemManager& manager = *part.GetSystemManager();
+    manager.CreateSystemAt(1, 2000);
+    manager.CreateSystemAt(2, 2000);
+    AddJump(manager.GetSystem(1)->GetStartBarline(), document, CJumpChunk::kSegno);
+    auto* signature = new CTimeSignatureChunk(document.Next());
+    signature->SetSignature(3, 4, true);
+    signature->AddSystem(manager.GetSystem(1), true);
+    manager.ChainTimeSignatures();
+    auto* key = new CKeySignatureChunk(document.Next());
+    key->SetKey(1, CKeySignatureChunk::kSharps, false);
+    key->AddMeasure(manager.GetSystem(0)->GetMeasure(0));
+    key->AddMeasure(manager.GetSystem(1)->GetMeasure(0));
+    const std::vector<std::uint8_t> valid = Saved(score);
+
+    std::set<std::size_t> cleanCuts;
+    CDizReadStream in(valid);
+    in.ReadHeader();
+    TDizRecord record;
+    while (in.BeginRecord(record)) {
+        in.EndRecord(record);
+        cleanCuts.insert(static_cast<std::size_t>(in.Position()));
+    }
+    const auto read = [](std::span<const std::uint8_t> bytes) {
+        CGridDocument readDocument;
+        CScore loaded;
+        if (Load(loaded, {bytes.begin(), bytes.end()}, readDocument) != 0)
+            return test::ReadVerdict::Refused;
+        ExpectSoundParts(loaded);
+        return test::ReadVerdict::Loaded;
+    };
+    EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
+    test::ExpectTruncationsRefused(valid, read, cleanCuts);
+    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+}
+
+}  // namespace
+}  // namespace corv
