@@ -10,6 +10,7 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/ScoreLoading.h"
+#include "platform/CodePage.h"
 
 namespace corv {
 namespace {
@@ -164,7 +165,7 @@ void CPart::AttachAfterLoad(CScore& score) {
 
 void CPart::Save(CDizWriteStream& out, bool selectionOnly) {
     out.BeginChunk(GetKind(), GetId());
-    out.WriteString(m_name, 1);
+    out.WriteString(m_name, kTextCodeUtf8);
     out.WriteBE(m_showTitle ? 1 : 0, 1);
     out.WriteBE(m_showComposer ? 1 : 0, 1);
     out.WriteBE(static_cast<std::uint32_t>(m_titleOffset), 4);
@@ -198,7 +199,7 @@ bool CPart::UpdateMarked() {
 
 void CPart::Load(CDizReadStream& in) {
     PrepareReferences(2);
-    m_name = in.ReadString(1);
+    m_name = in.ReadString(kTextCodeUtf8);
     m_showTitle = in.ReadBE(1) != 0;
     m_showComposer = in.ReadBE(1) != 0;
     // Files before the offsets were added hold the page-template block right after the flags.

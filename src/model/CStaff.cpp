@@ -8,6 +8,7 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CSystemManager.h"
+#include "platform/CodePage.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "symbols/CKeySignatureChunk.h"
 
@@ -302,8 +303,8 @@ void CStaff::Load(CDizReadStream& in) {
     PrepareReferences(3);
     AddReference(kPartRow, in.ReadBE(4));
     in.ReadBE(m_index, 4);
-    m_name = in.ReadString(1);
-    m_abbreviation = in.ReadString(1);
+    m_name = in.ReadString(kTextCodeUtf8);
+    m_abbreviation = in.ReadString(kTextCodeUtf8);
     m_grouping = in.ReadBE(4);
     in.ReadBE(m_template, 4);
     m_ossiaKind = static_cast<std::int32_t>(in.ReadBE(1));
@@ -356,8 +357,8 @@ void CStaff::Save(CDizWriteStream& out, bool) {
     out.BeginChunk(GetKind(), GetId());
     out.WriteBE(part ? part->GetId() : 0, 4);
     out.WriteBE(static_cast<std::uint32_t>(m_index), 4);
-    out.WriteString(m_name, 1);
-    out.WriteString(m_abbreviation, 1);
+    out.WriteString(m_name, kTextCodeUtf8);
+    out.WriteString(m_abbreviation, kTextCodeUtf8);
     out.WriteBE(m_grouping, 4);
     out.WriteBE(static_cast<std::uint32_t>(m_template), 4);
     out.WriteBE(static_cast<std::uint32_t>(m_ossiaKind), 1);

@@ -15,6 +15,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreLoading.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/DamageHarness.h"
 #include "support/ScoreGridInvariants.h"
@@ -163,6 +164,29 @@ int Load(CScore& score, std::vector<std::uint8_t> bytes, CGridDocument& document
     return score.LoadFromStream(&document, in);
 }
 
+// Loads the records of one saved part into `holder` as the document load does; false when the records are
+// damaged or leave objects that nothing holds.
+bool LoadPartInto(CScore& holder, std::vector<std::uint8_t> bytes) {
+    CDizReadStream in(std::move(bytes));
+    in.ReadHeader();
+    std::vector<CScoreObject*> list;
+    if (!LoadChunkList(list, in)) {
+        DeleteUnowned(list);
+        return false;
+    }
+    const auto found =
+        std::find_if(list.begin(), list.end(), [](const CScoreObject* o) { return o->GetKind() == MakeKind("part"); });
+    auto* part = found == list.end() ? nullptr : dynamic_cast<CPart*>(*found);
+    if (!part) {
+        DeleteUnowned(list);
+        return false;
+    }
+    holder.AddPart(std::unique_ptr<CPart>(part));
+    part->AttachAfterLoad(holder);
+    std::int32_t counter = 0;
+    return FinishLoad(list, counter) == 0;
+}
+
 void ExpectSoundParts(const CScore& score) {
     for (int p = 0; p < score.GetPartCount(); ++p) {
         SCOPED_TRACE(p);
@@ -217,8 +241,7 @@ TEST(CPartTest, SavedRecordsFollowTheGridOrder) {
         kinds += KindToString(record.kind) + ' ';
         in.EndRecord(record);
     }
-    EXPECT_EQ(kinds,
-              "part staf staf brln syst meas meas brln syst meas meas brln syst meas meas brln ");
+    EXPECT_EQ(kinds, "part staf staf brln syst meas meas brln syst meas meas brln syst meas meas brln ");
 }
 
 TEST(CPartTest, ClonesOfTwoPartsGetDisjointIds) {
@@ -273,8 +296,8 @@ TEST(CPartTest, SlotsWithoutRecordsAreDroppedNotDereferenced) {
     int staves = 0;
     int systems = 0;
     while (in.BeginRecord(record)) {
-        const bool drop = (record.kind == MakeKind("staf") && staves++ == 1) ||
-                          (record.kind == MakeKind("syst") && systems++ == 3);
+        const bool drop =
+            (record.kind == MakeKind("staf") && staves++ == 1) || (record.kind == MakeKind("syst") && systems++ == 3);
         if (drop)
             bytes[static_cast<std::size_t>(record.start)] = 'x';
         in.EndRecord(record);
@@ -307,7 +330,11 @@ TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {
     key->SetKey(1, CKeySignatureChunk::kSharps, false);
     key->AddMeasure(manager.GetSystem(0)->GetMeasure(0));
     key->AddMeasure(manager.GetSystem(1)->GetMeasure(0));
-    const std::vector<std::uint8_t> valid = Saved(score);
+    // The part's own records, as the clipboard and cloning read them.
+    CDizWriteStream out;
+    out.WriteHeader();
+    part.Save(out, false);
+    const std::vector<std::uint8_t> valid(out.Bytes().begin(), out.Bytes().end());
 
     std::set<std::size_t> cleanCuts;
     CDizReadStream in(valid);
@@ -318,11 +345,10 @@ TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {
         cleanCuts.insert(static_cast<std::size_t>(in.Position()));
     }
     const auto read = [](std::span<const std::uint8_t> bytes) {
-        CGridDocument readDocument;
-        CScore loaded;
-        if (Load(loaded, {bytes.begin(), bytes.end()}, readDocument) != 0)
+        CScore holder;
+        if (!LoadPartInto(holder, {bytes.begin(), bytes.end()}))
             return test::ReadVerdict::Refused;
-        ExpectSoundParts(loaded);
+        ExpectSoundParts(holder);
         return test::ReadVerdict::Loaded;
     };
     EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);

@@ -222,12 +222,12 @@ TEST(ScoreLoadingTest, SortByKindOrderIsStable) {
     std::vector<std::unique_ptr<CScoreObject>> owned;
     std::vector<CScoreObject*> list;
     for (auto [kind, id] : std::initializer_list<std::pair<TKindCode, TObjectId>>{{MakeKind("pdv~"), 1},
-                                                                                 {MakeKind("tnot"), 2},
-                                                                                 {MakeKind("lpv~"), 3},
-                                                                                 {MakeKind("temk"), 4},
-                                                                                 {MakeKind("note"), 5},
-                                                                                 {MakeKind("pchg"), 6},
-                                                                                 {MakeKind("part"), 7}}) {
+                                                                                  {MakeKind("tnot"), 2},
+                                                                                  {MakeKind("lpv~"), 3},
+                                                                                  {MakeKind("temk"), 4},
+                                                                                  {MakeKind("note"), 5},
+                                                                                  {MakeKind("pchg"), 6},
+                                                                                  {MakeKind("part"), 7}}) {
         owned.push_back(std::make_unique<CScoreObject>(kind, id));
         list.push_back(owned.back().get());
     }

@@ -1,0 +1,141 @@
+#include "model/CStaff.h"
+
+#include <gtest/gtest.h>
+
+#include "model/CPart.h"
+#include "model/CSystemManager.h"
+#include "model/GridRecordReader.h"
+#include "setup/tables/CMidiInstrument.h"
+#include "support/CDizFixtureWriter.h"
+
+namespace corv {
+namespace {
+
+using test::CDizFixtureWriter;
+
+// A "staf" record of the given version: every voice on port 3, channel 9, fixed, transposition -2 for voice 0
+// and "the template's" (100) for the others, program 20 for voice 0 and 255 for the others, volume 90 and
+// pan 30 where the version stores them (with only the pan bit present from 530 on), voice 2 muted; drum key
+// 61 in the first slot of every map from 576 on.
+std::vector<std::uint8_t> StaffFixture(int version) {
+    CDizFixtureWriter file(version);
+    file.BeginRecord("staf", 8).BE(1, 4).BE(0, 4).Text("Flöte").Text("Fl.").BE(0x307, 4).BE(4, 4).BE(2, 1);
+    if (file.Has(521)) {
+        for (int voice = 0; voice < CStaff::kVoiceCount; ++voice) {
+            file.BE(3, 4).BE(9, 1).BE(1, 1).BE(voice == 0 ? static_cast<std::uint32_t>(-2) : 100, 4);
+            file.BE(voice == 0 ? 20 : 255, 1);
+            if (!file.Has(527))
+                continue;
+            if (file.Has(530))
+                file.BE(2, 1).BE(30, 1);  // pan only
+            else
+                file.BE(90, 1).BE(30, 1);
+            file.BE(voice == 2 ? 1 : 0, 1).BE(0, 1);
+        }
+    }
+    if (file.Has(576)) {
+        for (int i = 0; i < 125; ++i)
+            file.BE(i % 25 == 0 ? 61 : 0, 1);
+    }
+    file.BE(2, 2).BE(40, 4).BE(41, 4).BE(0, 2);
+    return file.EndRecord().Result();
+}
+
+TEST(CStaffTest, VoiceBlocksAndDrumMapsFollowTheFileVersion) {
+    const struct {
+        int version;
+        bool voices, mix;
+        int volume;
+        bool volumeSet;
+        bool drums;
+    } cases[] = {
+        {520, false, false, 100, false, false}, {521, true, false, 100, false, false},
+        {526, true, false, 100, false, false},  {527, true, true, 90, true, false},
+        {529, true, true, 90, true, false},     {530, true, true, 100, false, false},
+        {575, true, true, 100, false, false},   {576, true, true, 100, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        CStaff staff(8);
+        ASSERT_TRUE(test::ReadFirstRecord(StaffFixture(c.version), staff));
+        EXPECT_EQ(staff.GetOwnName(), "Flöte");
+        EXPECT_EQ(staff.GetOwnAbbreviation(), "Fl.");
+        EXPECT_EQ(staff.GetGrouping(), 0x307u);
+        EXPECT_EQ(staff.GetTemplate(), 4);
+        EXPECT_EQ(staff.GetOssiaKind(), CStaff::kOssiaBelow);
+        EXPECT_EQ(staff.GetMeasureCount(), 2);
+        const CMidiInstrument* first = staff.GetVoice(0);
+        const CMidiInstrument* third = staff.GetVoice(2);
+        EXPECT_EQ(first->GetPort(), c.voices ? 3u : 0u);
+        EXPECT_EQ(first->GetChannel(), c.voices ? 9 : 0);
+        EXPECT_EQ(first->IsFixedChannel(), c.voices);
+        EXPECT_EQ(first->GetTransposition(), c.voices ? -2 : CMidiInstrument::kTranspositionOfStaff);
+        EXPECT_EQ(first->GetProgram(), c.voices ? 20 : CMidiInstrument::kProgramOfStaff);
+        // 100 and 255 leave the instrument on the template's values.
+        EXPECT_EQ(third->GetTransposition(), CMidiInstrument::kTranspositionOfStaff);
+        EXPECT_EQ(third->GetProgram(), CMidiInstrument::kProgramOfStaff);
+        EXPECT_EQ(first->GetVolume(), c.volume);
+        EXPECT_EQ(first->IsVolumeSetByUser(), c.volumeSet);
+        EXPECT_EQ(first->GetPan(), c.mix ? 30 : 64);
+        EXPECT_EQ(third->IsMuted(), c.mix);
+        TDrumKeyMaps defaults{};
+        InitDrumKeyMaps(defaults);
+        EXPECT_EQ(staff.GetDrumKeyMaps()[25], c.drums ? 61 : defaults[25]);
+    }
+}
+
+TEST(CStaffTest, NamesOfOssiaStavesAndGrandStaffGroups) {
+    CPart part(1);
+    part.Init(nullptr, 2, 3, 4, 5, 6);
+    CSystemManager& manager = *part.GetSystemManager();
+    CStaff* top = manager.GetStaff(0);
+    CStaff* ossia = manager.CreateStaff(0, CStaff::kOssiaBelow, 1);
+    CStaff* bottom = manager.CreateStaff(0, CStaff::kNormal, 2);
+    top->SetName("Piano");
+    ossia->SetName("ignored");
+    ossia->SetAbbreviation("ign.");
+    EXPECT_EQ(top->GetName(), "Piano");
+    EXPECT_EQ(ossia->GetName(), "Ossia (bottom)");
+    EXPECT_EQ(ossia->GetAbbreviation(), "");
+    ossia->SetOssiaKind(CStaff::kOssiaAbove);
+    EXPECT_EQ(ossia->GetName(), "Ossia (top)");
+    EXPECT_EQ(ossia->GetNonOssiaIndex(), -1);
+    EXPECT_EQ(bottom->GetNonOssiaIndex(), 1);
+
+    const struct {
+        std::uint32_t a, b, c;
+        bool ab, bc, ac;
+    } cases[] = {{0x300, 0x100, 0x500, true, true, true}, {0x300, 0x500, 0x300, true, false, false}};
+    for (const auto& g : cases) {
+        SCOPED_TRACE(g.b);
+        top->SetGrouping(g.a);
+        ossia->SetGrouping(g.b);
+        bottom->SetGrouping(g.c);
+        EXPECT_EQ(top->IsInSameGroup(ossia), g.ab);
+        EXPECT_EQ(ossia->IsInSameGroup(top), g.ab);
+        EXPECT_EQ(ossia->IsInSameGroup(bottom), g.bc);
+        EXPECT_EQ(bottom->IsInSameGroup(ossia), g.bc);
+        EXPECT_EQ(top->IsInSameGroup(bottom), g.ac);
+    }
+    top->SetGrouping(0x700);
+    EXPECT_TRUE(top->IsInSameGroup(top));
+    EXPECT_FALSE(top->IsInSameGroup(ossia));
+}
+
+TEST(CStaffTest, OssiaRunsAboveAndBelow) {
+    CPart part(1);
+    part.Init(nullptr, 2, 3, 4, 5, 6);
+    CSystemManager& manager = *part.GetSystemManager();
+    CStaff* main = manager.GetStaff(0);
+    CStaff* upper = manager.CreateStaff(0, CStaff::kOssiaAbove, 0);
+    CStaff* lower = manager.CreateStaff(0, CStaff::kOssiaAbove, 1);
+    EXPECT_EQ(main->CountOssiasAbove(), 2);
+    EXPECT_EQ(main->GetOssiaAbove(0), upper);
+    EXPECT_EQ(main->GetOssiaAbove(1), lower);
+    EXPECT_EQ(main->GetOssiaAbove(2), nullptr);
+    EXPECT_EQ(main->CountOssiasBelow(), 0);
+    EXPECT_EQ(upper->CountOssiasAbove(), -1);
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,62 @@
+#include "model/CSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "base/CDizWriteStream.h"
+#include "model/GridRecordReader.h"
+
+namespace corv {
+namespace {
+
+std::vector<std::uint8_t> SavedSystem(CSystem& system) {
+    CDizWriteStream out;
+    out.WriteHeader();
+    system.Save(out, false);
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+TEST(CSystemTest, NewSystemRoundTripsItsDefaults) {
+    CSystem original(5, 0, nullptr, 0);
+    CSystem loaded(5);
+    ASSERT_TRUE(test::ReadFirstRecord(SavedSystem(original), loaded));
+    EXPECT_EQ(loaded.GetNominalWidth(), CSystem::kDefaultWidth);
+    EXPECT_EQ(loaded.GetScaledWidth(), 0);  // until the line layout runs
+    for (int p = 0; p < CSystem::kSpacingParamCount; ++p)
+        EXPECT_EQ(loaded.GetSpacingParam(p), 0) << p;
+    EXPECT_EQ(loaded.GetSpacingParam(CSystem::kLockParam), 1);
+    EXPECT_EQ(loaded.GetStartTempo(), CSystem::kDefaultTempo);
+}
+
+TEST(CSystemTest, SpacingParameterZeroIsSixteenBitsSignExtended) {
+    const struct { std::int32_t stored, read; } cases[] = {{-2, -2}, {40000, -25536}, {32767, 32767}, {-32768, -32768}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CSystem original(5, 0, nullptr, 0);
+        original.SetSpacingParam(0, c.stored);
+        original.SetSpacingParam(4, -77);
+        original.SetMultiRestCount(3);
+        CSystem loaded(5);
+        ASSERT_TRUE(test::ReadFirstRecord(SavedSystem(original), loaded));
+        EXPECT_EQ(loaded.GetSpacingParam(0), c.read);
+        EXPECT_EQ(loaded.GetSpacingParam(4), -77);
+        EXPECT_EQ(loaded.GetMultiRestCount(), 3);
+    }
+}
+
+TEST(CSystemTest, SettersClampAndIgnoreUnknownIndexes) {
+    CSystem system(1);
+    EXPECT_EQ(system.SetWidth(-5), 1);
+    EXPECT_EQ(system.GetNominalWidth(), 1);
+    EXPECT_EQ(system.GetScaledWidth(), 1);
+    system.SetWidth(3000);
+    system.ScaleWidth(0.75);
+    EXPECT_EQ(system.GetScaledWidth(), 2250);
+    system.SetSpacingParam(6, 9);
+    EXPECT_EQ(system.GetSpacingParam(6), 0);
+    EXPECT_EQ(system.GetSpacingParam(-1), 0);
+    system.SetSpacingParam(CSystem::kLockParam, 0);
+    EXPECT_FALSE(system.GetLockToTimeSignature());
+}
+
+}  // namespace
+}  // namespace corv
