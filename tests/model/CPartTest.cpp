@@ -15,7 +15,6 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "model/ScoreLoading.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/DamageHarness.h"
 #include "support/ScoreGridInvariants.h"
@@ -164,29 +163,6 @@ int Load(CScore& score, std::vector<std::uint8_t> bytes, CGridDocument& document
     return score.LoadFromStream(&document, in);
 }
 
-// Loads the records of one saved part into `holder` as the document load does; false when the records are
-// damaged or leave objects that nothing holds.
-bool LoadPartInto(CScore& holder, std::vector<std::uint8_t> bytes) {
-    CDizReadStream in(std::move(bytes));
-    in.ReadHeader();
-    std::vector<CScoreObject*> list;
-    if (!LoadChunkList(list, in)) {
-        DeleteUnowned(list);
-        return false;
-    }
-    const auto found =
-        std::find_if(list.begin(), list.end(), [](const CScoreObject* o) { return o->GetKind() == MakeKind("part"); });
-    auto* part = found == list.end() ? nullptr : dynamic_cast<CPart*>(*found);
-    if (!part) {
-        DeleteUnowned(list);
-        return false;
-    }
-    holder.AddPart(std::unique_ptr<CPart>(part));
-    part->AttachAfterLoad(holder);
-    std::int32_t counter = 0;
-    return FinishLoad(list, counter) == 0;
-}
-
 void ExpectSoundParts(const CScore& score) {
     for (int p = 0; p < score.GetPartCount(); ++p) {
         SCOPED_TRACE(p);
@@ -331,10 +307,7 @@ TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {
     key->AddMeasure(manager.GetSystem(0)->GetMeasure(0));
     key->AddMeasure(manager.GetSystem(1)->GetMeasure(0));
     // The part's own records, as the clipboard and cloning read them.
-    CDizWriteStream out;
-    out.WriteHeader();
-    part.Save(out, false);
-    const std::vector<std::uint8_t> valid(out.Bytes().begin(), out.Bytes().end());
+    const std::vector<std::uint8_t> valid = test::SavePartRecords(part);
 
     std::set<std::size_t> cleanCuts;
     CDizReadStream in(valid);
@@ -346,7 +319,7 @@ TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {
     }
     const auto read = [](std::span<const std::uint8_t> bytes) {
         CScore holder;
-        if (!LoadPartInto(holder, {bytes.begin(), bytes.end()}))
+        if (!test::LoadPartRecords(holder, {bytes.begin(), bytes.end()}))
             return test::ReadVerdict::Refused;
         ExpectSoundParts(holder);
         return test::ReadVerdict::Loaded;

@@ -5,12 +5,16 @@
 #include <set>
 #include <sstream>
 
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreLoading.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -272,6 +276,34 @@ std::string DumpScoreGrid(const CPart& part) {
         dumpBarline(system->GetEndBarline());
     }
     return out.str();
+}
+
+bool LoadPartRecords(CScore& holder, std::vector<std::uint8_t> bytes) {
+    CDizReadStream in(std::move(bytes));
+    in.ReadHeader();
+    std::vector<CScoreObject*> list;
+    if (!LoadChunkList(list, in)) {
+        DeleteUnowned(list);
+        return false;
+    }
+    const auto found =
+        std::find_if(list.begin(), list.end(), [](const CScoreObject* o) { return o->GetKind() == MakeKind("part"); });
+    auto* part = found == list.end() ? nullptr : dynamic_cast<CPart*>(*found);
+    if (!part) {
+        DeleteUnowned(list);
+        return false;
+    }
+    holder.AddPart(std::unique_ptr<CPart>(part));
+    part->AttachAfterLoad(holder);
+    std::int32_t counter = 0;
+    return FinishLoad(list, counter) == 0;
+}
+
+std::vector<std::uint8_t> SavePartRecords(CPart& part) {
+    CDizWriteStream out;
+    out.WriteHeader();
+    part.Save(out, false);
+    return {out.Bytes().begin(), out.Bytes().end()};
 }
 
 }  // namespace corv::test

@@ -4,12 +4,14 @@
 // and time and key signatures govern unbroken runs that refer back to them. Also a text dump of the grid
 // without object ids, for comparing the graphs of two loads.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace corv {
 class CPart;
-}
+class CScore;
+}  // namespace corv
 
 namespace corv::test {
 
@@ -17,5 +19,10 @@ namespace corv::test {
 std::vector<std::string> CheckScoreGrid(const CPart& part);
 // One line per object in grid order; objects are named by their place, never by their id.
 std::string DumpScoreGrid(const CPart& part);
+// Loads the records of one saved part (a file header, then the part's records) into `holder` as the document
+// load does; false when the records are damaged or leave objects that nothing holds.
+bool LoadPartRecords(CScore& holder, std::vector<std::uint8_t> bytes);
+// The part's records behind a file header.
+std::vector<std::uint8_t> SavePartRecords(CPart& part);
 
 }  // namespace corv::test

@@ -1,0 +1,130 @@
+#include "symbols/CBarlineChunk.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/CDizReadStream.h"
+#include "model/CScore.h"
+#include "support/CDizFixtureWriter.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CJumpChunk.h"
+#include "symbols/SymbolTestParts.h"
+
+namespace corv {
+namespace {
+
+using test::CheckScoreGrid;
+using testing::IsEmpty;
+
+TEST(CBarlineChunkTest, RepeatCountIsReadFromVersion518On) {
+    for (const int version : {517, 518, 585}) {
+        SCOPED_TRACE(version);
+        test::CDizFixtureWriter file(version);
+        file.BeginRecord("brln", 9).BE(CBarlineChunk::kRightRepeat, 4).BE(3, 4).BE(0, 4).BE(1, 4).BE(1, 2).BE(12, 4);
+        file.BE(0x5, 4).BE(1, 1).BESince(518, 4, 1).BE(2, 1).BE(1, 1);
+        CDizReadStream in(file.EndRecord().Result());
+        in.ReadHeader();
+        TDizRecord record;
+        ASSERT_TRUE(in.BeginRecord(record));
+        CBarlineChunk barline(9);
+        barline.Load(in);
+        EXPECT_FALSE(in.IsDamaged());
+        EXPECT_EQ(in.Position(), record.start + record.length);
+        EXPECT_EQ(barline.GetRepeatCount(), version >= 518 ? 4 : 2);
+        EXPECT_EQ(barline.GetBarlineKind(), CBarlineChunk::kRightRepeat);
+        EXPECT_EQ(barline.GetEndingNumbers(), 5u);
+        EXPECT_TRUE(barline.IsEndingEnd());
+        EXPECT_EQ(barline.GetPageLayout(), CBarlineChunk::kLayoutKeepTogether);
+        EXPECT_TRUE(barline.IsHidden());
+    }
+}
+
+TEST(CBarlineChunkTest, KindFollowsTheEndingData) {
+    const struct {
+        std::int32_t kind;
+        std::uint32_t numbers;
+        bool end;
+        std::int32_t expected;
+    } cases[] = {
+        {CBarlineChunk::kDouble, 1, false, CBarlineChunk::kPlain},
+        {CBarlineChunk::kDouble, 1, true, CBarlineChunk::kRightRepeat},
+        {CBarlineChunk::kPlain, 0, true, CBarlineChunk::kFinal},
+        {CBarlineChunk::kDouble, 0, true, CBarlineChunk::kFinal},
+        {CBarlineChunk::kLeftRepeat, 0, true, CBarlineChunk::kLeftRepeat},
+        {CBarlineChunk::kLeftRepeatAfterFinal, 0, true, CBarlineChunk::kLeftRepeatAfterFinal},
+        {CBarlineChunk::kDouble, 0, false, CBarlineChunk::kDouble},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << ' ' << c.numbers << ' ' << c.end);
+        CBarlineChunk barline(1);
+        barline.SetParam(0, c.kind);
+        barline.SetEndingNumbers(c.numbers);
+        barline.SetEndingEnd(c.end);
+        barline.AdjustKindToEnding();
+        EXPECT_EQ(barline.GetBarlineKind(), c.expected);
+    }
+}
+
+TEST(CBarlineChunkTest, EndingsAreFoundAcrossSystems) {
+    auto part = test::MakeGridPart(1, 4);
+    CSystemManager& manager = *part->GetSystemManager();
+    CBarlineChunk* opening = manager.GetSystem(1)->GetStartBarline();
+    CBarlineChunk* closing = manager.GetSystem(2)->GetEndBarline();
+    opening->SetEndingNumbers(3);
+    closing->SetEndingEnd(true);
+    CBarlineChunk* start = nullptr;
+    EXPECT_EQ(closing->FindEndingStart(&start), 3u);
+    EXPECT_EQ(start, opening);
+    EXPECT_EQ(opening->FindEndingEnd(), closing);
+    EXPECT_EQ(manager.GetSystem(0)->GetStartBarline()->FindEndingEnd(), nullptr);
+    // An ending that opens again before the closing barline ends the search.
+    manager.GetSystem(2)->GetStartBarline()->SetEndingNumbers(4);
+    EXPECT_EQ(opening->FindEndingEnd(), nullptr);
+}
+
+TEST(CBarlineChunkTest, JumpsMoveWithMergeAndMissingJumpRecordsAreDropped) {
+    auto part = test::MakeGridPart(1, 3);
+    CSystemManager& manager = *part->GetSystemManager();
+    CBarlineChunk* first = manager.GetSystem(0)->GetEndBarline();
+    CBarlineChunk* second = manager.GetSystem(1)->GetEndBarline();
+    for (const std::int32_t type : {CJumpChunk::kSegno, CJumpChunk::kFine}) {
+        auto* jump = new CJumpChunk(70 + type);
+        jump->SetJumpType(type);
+        jump->SetBarline(second);
+    }
+    first->SetParam(3, 3);
+    second->SetParam(3, 5);
+    first->MergeFrom(*second);
+    EXPECT_EQ(first->GetJumps().size(), 2u);
+    EXPECT_TRUE(second->GetJumps().empty());
+    EXPECT_EQ(first->GetRepeatCount(), 5);
+    EXPECT_EQ(first->FindJumpByType(CJumpChunk::kFine)->GetBarline(), first);
+    EXPECT_EQ(first->GetJump(2), nullptr);
+    EXPECT_EQ(first->GetToolCommand(), 16456);
+    EXPECT_EQ(first->GetJump(0)->GetToolCommand(), 16467);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+
+    // The segno's record renamed to a kind the loader skips: the barline loads with the fine only, and the
+    // grid stays whole.
+    std::vector<std::uint8_t> bytes = test::SavePartRecords(*part);
+    CDizReadStream in(bytes);
+    in.ReadHeader();
+    TDizRecord record;
+    while (in.BeginRecord(record)) {
+        if (record.kind == MakeKind("repe"))
+            break;
+        in.EndRecord(record);
+    }
+    ASSERT_EQ(record.kind, MakeKind("repe"));
+    bytes[static_cast<std::size_t>(record.start)] = 'x';
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, bytes));
+    const auto& loaded = dynamic_cast<CPart&>(holder.GetPart(0)->GetPartObject());
+    EXPECT_THAT(CheckScoreGrid(loaded), IsEmpty());
+    const CBarlineChunk* barline = loaded.GetSystemManager()->GetSystem(0)->GetEndBarline();
+    ASSERT_EQ(barline->GetJumps().size(), 1u);
+    EXPECT_EQ(barline->GetJump(0)->GetJumpType(), CJumpChunk::kFine);
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,78 @@
+#include "symbols/CKeySignatureChunk.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/SymbolTestParts.h"
+
+namespace corv {
+namespace {
+
+using test::CheckScoreGrid;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST(CKeySignatureChunkTest, GovernedMeasuresFollowTheStaff) {
+    auto part = test::MakeGridPart(2, 2);
+    CSystemManager& manager = *part->GetSystemManager();
+    CStaff* staff = manager.GetStaff(1);
+    auto* key = new CKeySignatureChunk(60);
+    key->SetKey(3, CKeySignatureChunk::kSharps, true);
+    key->AddMeasure(staff->GetMeasure(1));
+    key->AddMeasure(staff->GetMeasure(0));
+    EXPECT_THAT(key->GetMeasures(), ElementsAre(staff->GetMeasure(0), staff->GetMeasure(1)));
+    EXPECT_TRUE(staff->GetMeasure(0)->OwnsKeySignature());
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+
+    // A new system's measures take over the key in force once the staff relinks its keys.
+    manager.CreateSystemAt(2, 2000);
+    EXPECT_EQ(staff->GetMeasure(2)->GetKeySignature(), nullptr);
+    staff->RelinkKeySignatures();
+    EXPECT_EQ(staff->GetMeasure(2)->GetKeySignature(), key);
+    EXPECT_EQ(manager.GetStaff(0)->GetMeasure(2)->GetKeySignature(), nullptr);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+
+    // Removing the owning system hands the key to the next measure; the last measure takes it along.
+    CSystem* first = manager.GetSystem(0);
+    manager.RemoveSystem(first, false, nullptr);
+    delete first;
+    EXPECT_TRUE(staff->GetMeasure(0)->OwnsKeySignature());
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    std::vector<CScoreObject*> deleted;
+    key->RemoveMeasure(staff->GetMeasure(0), true, &deleted);
+    key->RemoveMeasure(staff->GetMeasure(1), true, &deleted);
+    EXPECT_THAT(deleted, ElementsAre(key));
+    EXPECT_EQ(staff->GetMeasure(0)->GetKeySignature(), nullptr);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+}
+
+TEST(CKeySignatureChunkTest, InheritedKeysAreRelinkedAfterALoad) {
+    auto part = test::MakeGridPart(1, 4);
+    CStaff* staff = part->GetSystemManager()->GetStaff(0);
+    auto* first = new CKeySignatureChunk(60);
+    first->SetKey(1, CKeySignatureChunk::kFlats, false);
+    auto* second = new CKeySignatureChunk(61);
+    second->SetKey(2, CKeySignatureChunk::kSharps, true);
+    for (int i = 0; i < 4; ++i)
+        (i < 2 ? first : second)->AddMeasure(staff->GetMeasure(i));
+
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(*part)));
+    const auto& loaded = dynamic_cast<CPart&>(holder.GetPart(0)->GetPartObject());
+    EXPECT_THAT(CheckScoreGrid(loaded), IsEmpty());
+    const CStaff* loadedStaff = loaded.GetSystemManager()->GetStaff(0);
+    const CKeySignatureChunk* a = loadedStaff->GetMeasure(1)->GetKeySignature();
+    const CKeySignatureChunk* b = loadedStaff->GetMeasure(3)->GetKeySignature();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->GetCount(), 1);
+    EXPECT_EQ(b->GetKeyKind(), CKeySignatureChunk::kSharps);
+    EXPECT_TRUE(b->HasCourtesy());
+    EXPECT_EQ(a->GetNext(), b);
+    EXPECT_EQ(b->GetPrevious(), a);
+}
+
+}  // namespace
+}  // namespace corv
