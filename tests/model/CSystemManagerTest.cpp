@@ -20,26 +20,8 @@ namespace {
 using test::CheckScoreGrid;
 using testing::IsEmpty;
 
-// A part of `staves` staves and `systems` systems, every measure shown.
-std::unique_ptr<CPart> MakePart(int staves, int systems) {
-    auto part = std::make_unique<CPart>(1);
-    part->Init(nullptr, 2, 3, 4, 5, 6);
-    CSystemManager& manager = *part->GetSystemManager();
-    for (int s = 1; s < staves; ++s) {
-        manager.CreateStaff(0, CStaff::kNormal, s);
-        manager.CreateMeasuresForStaff(s);
-    }
-    for (int i = 1; i < systems; ++i)
-        manager.CreateSystemAt(i, 2000);
-    for (CSystem* system : manager.GetSystems()) {
-        for (CMeasure* measure : system->GetMeasures())
-            measure->SetShown(true);
-    }
-    return part;
-}
-
 TEST(CSystemManagerTest, BarNumbersFollowMultiMeasureRests) {
-    auto part = MakePart(2, 4);
+    auto part = test::MakeGridPart(2, 4);
     CSystemManager& manager = *part->GetSystemManager();
     const std::int32_t rests[] = {0, 1, 4, 0};
     for (int i = 0; i < 4; ++i)
@@ -62,7 +44,7 @@ TEST(CSystemManagerTest, BarNumbersFollowMultiMeasureRests) {
 }
 
 TEST(CSystemManagerTest, LastSystemRestHoldsItsBars) {
-    auto part = MakePart(1, 2);
+    auto part = test::MakeGridPart(1, 2);
     CSystemManager& manager = *part->GetSystemManager();
     manager.GetSystem(1)->SetMultiRestCount(4);
     manager.RenumberMeasures(8);  // the rest starts at bar 9
@@ -80,7 +62,7 @@ TEST(CSystemManagerTest, LastSystemRestHoldsItsBars) {
 TEST(CSystemManagerTest, InsertingASystemKeepsTheRepeatOnTheChosenSide) {
     for (const bool keepRight : {false, true}) {
         SCOPED_TRACE(keepRight);
-        auto part = MakePart(2, 2);
+        auto part = test::MakeGridPart(2, 2);
         CSystemManager& manager = *part->GetSystemManager();
         CSystem* first = manager.GetSystem(0);
         CSystem* second = manager.GetSystem(1);
@@ -115,7 +97,7 @@ TEST(CSystemManagerTest, InsertingAtEitherEndKeepsTheChain) {
     } cases[] = {{"front", 0, false}, {"front keep right", 0, true}, {"end", 5, false}, {"end keep right", 5, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto part = MakePart(2, 2);
+        auto part = test::MakeGridPart(2, 2);
         CSystemManager& manager = *part->GetSystemManager();
         CBarlineChunk* oldFirst = manager.GetSystem(0)->GetStartBarline();
         CBarlineChunk* oldLast = manager.GetSystem(1)->GetEndBarline();
@@ -132,7 +114,7 @@ TEST(CSystemManagerTest, InsertingAtEitherEndKeepsTheChain) {
 TEST(CSystemManagerTest, RemovingASystemJoinsTheBarlinesOnTheChosenSide) {
     for (const bool joinPrevious : {false, true}) {
         SCOPED_TRACE(joinPrevious);
-        auto part = MakePart(2, 3);
+        auto part = test::MakeGridPart(2, 3);
         CSystemManager& manager = *part->GetSystemManager();
         CSystem* middle = manager.GetSystem(1);
         CBarlineChunk* start = middle->GetStartBarline();
@@ -150,7 +132,7 @@ TEST(CSystemManagerTest, RemovingASystemJoinsTheBarlinesOnTheChosenSide) {
 }
 
 TEST(CSystemManagerTest, RemovingTheFirstAndLastSystems) {
-    auto part = MakePart(1, 3);
+    auto part = test::MakeGridPart(1, 3);
     CSystemManager& manager = *part->GetSystemManager();
     CSystem* first = manager.GetSystem(0);
     CBarlineChunk* firstEnd = first->GetEndBarline();
@@ -168,7 +150,7 @@ TEST(CSystemManagerTest, RemovingTheFirstAndLastSystems) {
 }
 
 TEST(CSystemManagerTest, StavesComeAndGoWithTheirMeasures) {
-    auto part = MakePart(2, 3);
+    auto part = test::MakeGridPart(2, 3);
     CSystemManager& manager = *part->GetSystemManager();
     CStaff* ossia = manager.CreateStaff(0, CStaff::kOssiaAbove, 1);
     manager.CreateMeasuresForStaff(1);
@@ -193,7 +175,7 @@ TEST(CSystemManagerTest, StavesComeAndGoWithTheirMeasures) {
 }
 
 TEST(CSystemManagerTest, TimeSignaturesChainAndHandOver) {
-    auto part = MakePart(1, 5);
+    auto part = test::MakeGridPart(1, 5);
     CSystemManager& manager = *part->GetSystemManager();
     auto* threeFour = new CTimeSignatureChunk(80);
     threeFour->SetSignature(3, 4, true);
@@ -247,7 +229,7 @@ private:
 };
 
 TEST(CSystemManagerTest, TempoPassesToTheNextSystem) {
-    auto part = MakePart(2, 4);
+    auto part = test::MakeGridPart(2, 4);
     CSystemManager& manager = *part->GetSystemManager();
     manager.GetSystem(0)->SetStartTempo(90);
     // System 1: the latest change wins across staves; ties keep the first found.
@@ -262,7 +244,7 @@ TEST(CSystemManagerTest, TempoPassesToTheNextSystem) {
 }
 
 TEST(CSystemManagerTest, SwappedMeasuresChangePlacesInBothLists) {
-    auto part = MakePart(2, 3);
+    auto part = test::MakeGridPart(2, 3);
     CSystemManager& manager = *part->GetSystemManager();
     CMeasure* a = manager.GetSystem(0)->GetMeasure(0);
     CMeasure* b = manager.GetSystem(2)->GetMeasure(1);
@@ -273,7 +255,7 @@ TEST(CSystemManagerTest, SwappedMeasuresChangePlacesInBothLists) {
 }
 
 TEST(CSystemManagerTest, LookupsAnswerNullOrAbsent) {
-    auto part = MakePart(2, 2);
+    auto part = test::MakeGridPart(2, 2);
     const CSystemManager& manager = *part->GetSystemManager();
     EXPECT_EQ(manager.GetSystem(-1), nullptr);
     EXPECT_EQ(manager.GetSystem(2), nullptr);

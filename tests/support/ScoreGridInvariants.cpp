@@ -299,6 +299,26 @@ bool LoadPartRecords(CScore& holder, std::vector<std::uint8_t> bytes) {
     return FinishLoad(list, counter) == 0;
 }
 
+std::unique_ptr<CPart> MakeGridPart(int staves, int systems) {
+    auto part = std::make_unique<CPart>(1);
+    std::int32_t& counter = *part->GetIdCounter();
+    // Ids 2 to 6, in the order Init takes them.
+    counter = 6;
+    part->Init(nullptr, 2, 3, 4, 5, 6);
+    CSystemManager& manager = *part->GetSystemManager();
+    for (int s = 1; s < staves; ++s) {
+        manager.CreateStaff(0, CStaff::kNormal, s);
+        manager.CreateMeasuresForStaff(s);
+    }
+    for (int i = 1; i < systems; ++i)
+        manager.CreateSystemAt(i, 2000);
+    for (CSystem* system : manager.GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures())
+            measure->SetShown(true);
+    }
+    return part;
+}
+
 std::vector<std::uint8_t> SavePartRecords(CPart& part) {
     CDizWriteStream out;
     out.WriteHeader();

@@ -5,6 +5,7 @@
 // without object ids, for comparing the graphs of two loads.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ std::string DumpScoreGrid(const CPart& part);
 // Loads the records of one saved part (a file header, then the part's records) into `holder` as the document
 // load does; false when the records are damaged or leave objects that nothing holds.
 bool LoadPartRecords(CScore& holder, std::vector<std::uint8_t> bytes);
+// A part outside any document of `staves` staves by `systems` systems, every measure shown, ids from the
+// part's own counter.
+std::unique_ptr<CPart> MakeGridPart(int staves, int systems);
 // The part's records behind a file header.
 std::vector<std::uint8_t> SavePartRecords(CPart& part);
 

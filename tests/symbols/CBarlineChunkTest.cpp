@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "base/CDizReadStream.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CJumpChunk.h"
-#include "symbols/SymbolTestParts.h"
 
 namespace corv {
 namespace {

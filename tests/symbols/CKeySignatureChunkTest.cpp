@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/CMeasure.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "support/ScoreGridInvariants.h"
-#include "symbols/SymbolTestParts.h"
 
 namespace corv {
 namespace {
