@@ -4,11 +4,15 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/IDizDocument.h"
 #include "base/StringTable.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "platform/CodePage.h"
+#include "setup/tables/CInstrumentList.h"
+#include "setup/tables/CInstrumentTemplateTable.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "symbols/CKeySignatureChunk.h"
 
@@ -189,14 +193,34 @@ std::string CStaff::GetName() const {
         return std::string(GetString(kStrOssiaTop));
     if (IsOssia())
         return std::string(GetString(kStrOssiaBottom));
-    // TODO: fall back on the instrument template's name once the score holds its template table.
-    return m_name;
+    const CInstrumentTemplateTable* templates = GetOwnTemplateTable();
+    return m_name.empty() && templates ? templates->GetName(m_template) : m_name;
 }
 
 std::string CStaff::GetAbbreviation() const {
     if (IsOssia())
         return {};
-    return m_abbreviation;
+    const CInstrumentTemplateTable* templates = GetOwnTemplateTable();
+    return m_abbreviation.empty() && templates ? templates->GetAbbreviation(m_template) : m_abbreviation;
+}
+
+const CInstrumentTemplateTable* CStaff::GetOwnTemplateTable() const {
+    // The index comes from the file: a table without that row has nothing to show.
+    const CInstrumentTemplateTable* templates = GetInstrumentTemplates();
+    return templates && m_template >= 0 && m_template < templates->GetCount() ? templates : nullptr;
+}
+
+const CInstrumentTemplateTable* CStaff::GetInstrumentTemplates() const {
+    const CPart* part = GetPart();
+    const CScore* score = part ? part->GetScore() : nullptr;
+    return score ? &score->GetInstrumentTemplates() : nullptr;
+}
+
+CInstrumentList* CStaff::GetInstrumentList() const {
+    const CPart* part = GetPart();
+    const CScore* score = part ? part->GetScore() : nullptr;
+    IDizDocument* document = score ? score->GetDocument() : nullptr;
+    return document ? document->GetInstrumentList() : nullptr;
 }
 
 bool CStaff::IsInSameGroup(const CStaff* other) const {
@@ -233,14 +257,32 @@ bool CStaff::IsInSameGroup(const CStaff* other) const {
 CMidiInstrument* CStaff::GetVoice(int voice) {
     if (voice < 0 || voice >= kVoiceCount)
         return nullptr;
-    auto& instrument = m_voices[static_cast<std::size_t>(voice)];
-    // TODO: take instruments from the document's instrument list, and the shared percussion instrument on a
-    // percussion staff, once the score holds that list.
+    CMidiInstrument*& instrument = m_voices[static_cast<std::size_t>(voice)];
+    // TODO: play a percussion staff through the document's shared percussion instrument once clefs tell
+    // percussion staves apart.
     if (!instrument) {
-        instrument = std::make_unique<CMidiInstrument>();
+        if (CInstrumentList* list = GetInstrumentList()) {
+            instrument = list->CreateInstrument();
+        } else {
+            m_ownedVoices[static_cast<std::size_t>(voice)] = std::make_unique<CMidiInstrument>();
+            instrument = m_ownedVoices[static_cast<std::size_t>(voice)].get();
+        }
         instrument->SetVoice(voice);
     }
-    return instrument.get();
+    return instrument;
+}
+
+void CStaff::RegisterVoices() {
+    CInstrumentList* list = GetInstrumentList();
+    if (!list)
+        return;
+    for (std::size_t voice = 0; voice < m_ownedVoices.size(); ++voice) {
+        if (m_ownedVoices[voice])
+            list->AddInstrument(std::move(m_ownedVoices[voice]));
+        if (m_pendingSolo[voice] && m_voices[voice])
+            m_voices[voice]->SetSolo(true);
+        m_pendingSolo[voice] = false;
+    }
 }
 
 void CStaff::SetMarked(bool marked) {
@@ -278,7 +320,8 @@ void CStaff::ReadVoiceBlock(CDizReadStream& in, int voice) {
     if (present & kPanPresent)
         instrument->SetPan(static_cast<int>(in.ReadBE(1)));
     instrument->SetMute(in.ReadBE(1) != 0);
-    instrument->SetSolo(in.ReadBE(1) != 0);
+    m_pendingSolo[static_cast<std::size_t>(voice)] = in.ReadBE(1) != 0;
+    instrument->SetSolo(m_pendingSolo[static_cast<std::size_t>(voice)]);
 }
 
 void CStaff::WriteVoiceBlock(CDizWriteStream& out, int voice) {
@@ -343,6 +386,7 @@ void CStaff::LinkByKind(CScoreObject* object) {
 }
 
 void CStaff::AfterLoad() {
+    RegisterVoices();
     RelinkKeySignatures();
 }
 

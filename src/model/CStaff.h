@@ -16,6 +16,8 @@
 namespace corv {
 
 class CDizWriteStream;
+class CInstrumentList;
+class CInstrumentTemplateTable;
 class CMeasure;
 class CMidiInstrument;
 class CPart;
@@ -86,8 +88,14 @@ public:
     void SetGrouping(std::uint32_t flags) { m_grouping = flags; }
     bool IsInSameGroup(const CStaff* other) const;
 
-    // The voice's instrument, made on first use; the staff owns it while no instrument list holds it.
+    // The voice's instrument, made on first use: in the document's instrument list when there is one,
+    // otherwise owned by the staff.
     CMidiInstrument* GetVoice(int voice);
+    // Hands the instruments the staff owns to the document's instrument list (nothing without a document).
+    void RegisterVoices();
+    // The score's instrument templates and the document's instrument list, or null outside a document.
+    const CInstrumentTemplateTable* GetInstrumentTemplates() const;
+    CInstrumentList* GetInstrumentList() const;
     const TDrumKeyMaps& GetDrumKeyMaps() const { return m_drumKeyMaps; }
     void SetDrumKeyMaps(const TDrumKeyMaps& maps) { m_drumKeyMaps = maps; }
 
@@ -95,6 +103,7 @@ public:
     bool UpdateMarked() override;
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
+    // Hands the voices to the document's list and gives every measure the key in force.
     void AfterLoad() override;
     // The part whose manager holds the staff.
     CScoreObject* GetOwner() const override;
@@ -104,6 +113,8 @@ public:
     int GetMeasureReferenceCount() const;
 
 private:
+    // The score's template table when it has a row for this staff's template, else null.
+    const CInstrumentTemplateTable* GetOwnTemplateTable() const;
     void ReadVoiceBlock(CDizReadStream& in, int voice);
     void WriteVoiceBlock(CDizWriteStream& out, int voice);
 
@@ -116,7 +127,11 @@ private:
     std::string m_name;
     std::string m_abbreviation;
     std::uint32_t m_grouping = kDefaultGrouping;
-    std::array<std::unique_ptr<CMidiInstrument>, kVoiceCount> m_voices;
+    std::array<CMidiInstrument*, kVoiceCount> m_voices{};
+    // The voices no instrument list holds.
+    std::array<std::unique_ptr<CMidiInstrument>, kVoiceCount> m_ownedVoices;
+    // Solo is the instrument list's state: a loaded solo flag waits until the voices join the list.
+    std::array<bool, kVoiceCount> m_pendingSolo{};
     TDrumKeyMaps m_drumKeyMaps{};
 };
 

@@ -15,6 +15,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/DamageHarness.h"
 #include "support/ScoreGridInvariants.h"
@@ -38,10 +39,12 @@ public:
     }
     std::int32_t* GetIdCounter() override { return &m_counter; }
     IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
+    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
     TObjectId Next() { return static_cast<TObjectId>(++m_counter); }
 
     std::int32_t m_counter = 0;
     IPropertiesOwner m_properties;
+    CInstrumentList m_instruments{&m_counter};
 };
 
 CPart& PartAt(const CScore& score, int index) {
@@ -87,6 +90,8 @@ CPart& AddSamplePart(CScore& score, CGridDocument& document, const std::string& 
         voice->SetProgram(static_cast<std::uint8_t>(40 + s));
         voice->SetPan(20 + s);
         voice->SetTransposition(-12);
+        if (s == 2)
+            voice->SetSolo(true);
         for (int i = 0; i < 5; ++i)
             staff->GetMeasure(i)->SetShown(!staff->IsOssia() || i == 1);
     }
@@ -187,6 +192,13 @@ TEST(CPartTest, SaveLoadSaveReachesAFixedPointWithTheSameGrid) {
     EXPECT_FALSE(PartAt(second, 0).WasMendedAfterLoad());
     ExpectSoundParts(second);
     EXPECT_EQ(DumpScoreGrid(PartAt(second, 0)), dump);
+    // Every voice of every staff is in the document's instrument list, the solo among them.
+    for (CStaff* staff : PartAt(second, 0).GetSystemManager()->GetStaves()) {
+        for (int v = 0; v < CStaff::kVoiceCount; ++v)
+            EXPECT_TRUE(secondDocument.m_instruments.Contains(staff->GetVoice(v)));
+    }
+    EXPECT_EQ(secondDocument.m_instruments.GetSoloInstrument(),
+              PartAt(second, 0).GetSystemManager()->GetStaff(2)->GetVoice(2));
     const std::vector<std::uint8_t> secondFile = Saved(second);
 
     CGridDocument thirdDocument;
@@ -285,6 +297,29 @@ TEST(CPartTest, SlotsWithoutRecordsAreDroppedNotDereferenced) {
     // The measures of the dropped staff and system had no container: the load says the file is damaged.
     EXPECT_NE(error, 0);
     EXPECT_EQ(loaded.GetPartCount(), 0);
+}
+
+// A barline whose record is missing breaks the chain between two systems: the load makes a plain barline
+// there instead of leaving the systems without one.
+TEST(CPartTest, AMissingBarlineIsMadeAgain) {
+    std::unique_ptr<CPart> part = test::MakeGridPart(2, 3);
+    std::vector<std::uint8_t> bytes = test::SavePartRecords(*part);
+    CDizReadStream in(bytes);
+    in.ReadHeader();
+    TDizRecord record;
+    int barlines = 0;
+    while (in.BeginRecord(record)) {
+        if (record.kind == MakeKind("brln") && barlines++ == 1)
+            bytes[static_cast<std::size_t>(record.start)] = 'x';
+        in.EndRecord(record);
+    }
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, bytes));
+    const CPart& loaded = PartAt(holder, 0);
+    EXPECT_TRUE(loaded.WasMendedAfterLoad());
+    EXPECT_THAT(CheckScoreGrid(loaded), IsEmpty());
+    EXPECT_EQ(loaded.GetSystemManager()->GetSystem(1)->GetStartBarline()->GetBarlineKind(), CBarlineChunk::kPlain);
+    EXPECT_EQ(loaded.GetSystemManager()->GetLastSystem()->GetBarNumber(), 2);
 }
 
 TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {

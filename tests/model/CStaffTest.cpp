@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
 #include "setup/tables/CMidiInstrument.h"
@@ -95,6 +96,14 @@ TEST(CStaffTest, NamesOfOssiaStavesAndGrandStaffGroups) {
     ossia->SetName("ignored");
     ossia->SetAbbreviation("ign.");
     EXPECT_EQ(top->GetName(), "Piano");
+    // A template index past the score's table (as a file may hold) shows the own texts.
+    CScore score;
+    part.SetScore(&score);
+    bottom->SetTemplate(40);
+    bottom->SetAbbreviation("B.");
+    EXPECT_EQ(bottom->GetName(), "");
+    EXPECT_EQ(bottom->GetAbbreviation(), "B.");
+    part.SetScore(nullptr);
     EXPECT_EQ(ossia->GetName(), "Ossia (bottom)");
     EXPECT_EQ(ossia->GetAbbreviation(), "");
     ossia->SetOssiaKind(CStaff::kOssiaAbove);

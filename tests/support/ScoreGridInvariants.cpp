@@ -226,7 +226,7 @@ std::string DumpScoreGrid(const CPart& part) {
                 << " fixed " << voice->IsFixedChannel() << " transposition " << voice->GetTransposition() << " program "
                 << int(voice->GetProgram()) << " volume " << int(voice->GetVolume()) << '/'
                 << voice->IsVolumeSetByUser() << " pan " << int(voice->GetPan()) << '/' << voice->IsPanSetByUser()
-                << " mute " << voice->IsSilenced() << '\n';
+                << " mute " << voice->IsSilenced() << " solo " << voice->IsSolo() << '\n';
         }
     }
     const auto dumpBarline = [&out](const CBarlineChunk* barline) {
