@@ -19,6 +19,7 @@ constexpr TKindCode kSystemKind = MakeKind("syst");
 constexpr TKindCode kStaffKind = MakeKind("staf");
 constexpr TKindCode kKeySignatureKind = MakeKind("kysg");
 constexpr TKindCode kMetaKind = MakeKind("meta");
+constexpr TKindCode kClefKind = MakeKind("clef");
 constexpr int kSystemRow = 0;
 constexpr int kStaffRow = 1;
 constexpr int kChunksRow = 2;
@@ -228,6 +229,61 @@ void CMeasure::SortChunks() {
 bool CMeasure::HasChunkOfKind(TKindCode kind) const {
     return std::any_of(m_chunks.begin(), m_chunks.end(),
                        [kind](const CMeasureChunk* c) { return c->GetKind() == kind; });
+}
+
+CMeasureChunk* CMeasure::FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const {
+    auto at = m_chunks.begin();
+    if (after) {
+        at = std::find(m_chunks.begin(), m_chunks.end(), after);
+        if (at == m_chunks.end())
+            return nullptr;
+        ++at;
+    }
+    for (; at != m_chunks.end(); ++at) {
+        if (kind == 0 || (*at)->GetKind() == kind)
+            return *at;
+    }
+    return nullptr;
+}
+
+CMeasureChunk* CMeasure::FindPreviousChunkOfKind(const CMeasureChunk* before, TKindCode kind) const {
+    auto at = m_chunks.rbegin();
+    if (before) {
+        at = std::find(m_chunks.rbegin(), m_chunks.rend(), before);
+        if (at == m_chunks.rend())
+            return nullptr;
+        ++at;
+    }
+    for (; at != m_chunks.rend(); ++at) {
+        if (kind == 0 || (*at)->GetKind() == kind)
+            return *at;
+    }
+    return nullptr;
+}
+
+bool CMeasure::HoldsOnlyAnchors() const {
+    return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* chunk) {
+        const TKindCode kind = chunk->GetKind();
+        return kind == kClefKind || kind == kMetaKind || chunk->IsSpanAnchor() || chunk->IsSpanPiece();
+    });
+}
+
+void CMeasure::CountKinds(std::map<TKindCode, int>& counts) const {
+    for (const CMeasureChunk* chunk : m_chunks)
+        ++counts[chunk->GetKind()];
+    if (OwnsKeySignature())
+        ++counts[kKeySignatureKind];
+}
+
+void CMeasure::ClearAllChunks(std::vector<CScoreObject*>* deleted, bool hide) {
+    while (!m_chunks.empty()) {
+        CMeasureChunk* chunk = m_chunks.front();
+        if (!chunk->DetachFromMeasure(*this, true, deleted))
+            RemoveChunk(*chunk, true, deleted);
+    }
+    m_repeatLast = false;
+    if (hide)
+        m_shown = false;
 }
 
 int CMeasure::GetContentLeft() const {

@@ -5,6 +5,7 @@
 // system; its staff refers to it by system index.
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -90,10 +91,22 @@ public:
     CTimeSignatureChunk* GetTimeSignature() const;
     bool IsOssiaStaff() const;
 
-    // Chunk list.
+    // Chunk list. Kind 0 means any kind; `after` and `before` take a chunk of the list, or null for the
+    // start or the end; a chunk that is not in the list finds nothing.
     CMeasureChunk* FindChunkById(TObjectId id) const;
     void SortChunks();
     bool HasChunkOfKind(TKindCode kind) const;
+    CMeasureChunk* FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const;
+    CMeasureChunk* FindPreviousChunkOfKind(const CMeasureChunk* before, TKindCode kind) const;
+    CMeasureChunk* FindFirstChunkOfKind(TKindCode kind) const { return FindNextChunkOfKind(nullptr, kind); }
+    CMeasureChunk* FindLastChunkOfKind(TKindCode kind) const { return FindPreviousChunkOfKind(nullptr, kind); }
+    // True when every chunk but clefs and score-side meta events anchors or shows a spanning marking.
+    bool HoldsOnlyAnchors() const;
+    // Adds the count of every chunk kind, and the key signature when the measure owns it.
+    void CountKinds(std::map<TKindCode, int>& counts) const;
+    // Detaches and deletes every chunk (reported in `deleted`), clears the repeat-last flag, and with hide
+    // hides the measure.
+    void ClearAllChunks(std::vector<CScoreObject*>* deleted, bool hide);
 
     // IChunkMeasure.
     CScoreObject& GetMeasureObject() override { return *this; }

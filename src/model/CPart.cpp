@@ -158,6 +158,16 @@ void CPart::PrepareForLinking() {
     m_manager->ResizeForLoad(this, GetReferenceCount(kStavesRow), GetReferenceCount(kSystemsRow));
 }
 
+void CPart::AddStaffRef(TObjectId id) {
+    PrepareReferences(2);
+    AddReference(kStavesRow, id);
+}
+
+void CPart::AddSystemRef(TObjectId id) {
+    PrepareReferences(2);
+    AddReference(kSystemsRow, id);
+}
+
 void CPart::AttachAfterLoad(CScore& score) {
     m_score = &score;
     PrepareForLinking();

@@ -64,6 +64,9 @@ public:
     // Makes the system manager from the reference rows, without joining a score (cloning, and loads of a
     // part outside a score).
     void PrepareForLinking();
+    // Append a staff or system id to the reference rows (readers that fill them by hand).
+    void AddStaffRef(TObjectId id);
+    void AddSystemRef(TObjectId id);
 
     // IScorePart.
     CScoreObject& GetPartObject() override { return *this; }

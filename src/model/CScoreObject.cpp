@@ -58,4 +58,9 @@ void CScoreObject::AddReference(int row, TObjectId id) {
     m_references[row].push_back(id);
 }
 
+void CScoreObject::SetReference(int row, int index, TObjectId id) {
+    if (index >= 0 && index < GetReferenceCount(row))
+        m_references[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)] = id;
+}
+
 }  // namespace corv

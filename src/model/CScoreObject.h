@@ -85,6 +85,8 @@ protected:
     // Makes sure the table has at least `rows` rows.
     void PrepareReferences(int rows);
     void AddReference(int row, TObjectId id);
+    // Replaces entry `index` of row `row` when it exists.
+    void SetReference(int row, int index, TObjectId id);
     // The first id of row `row`, or 0 when the row is missing or empty.
     TObjectId FirstReference(int row) const;
 

@@ -9,6 +9,7 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "platform/CodePage.h"
 #include "setup/tables/CInstrumentList.h"
@@ -170,6 +171,82 @@ CMeasure* CStaff::GetFirstShownMeasure() const {
             return measure;
     }
     return nullptr;
+}
+
+CMeasure* CStaff::GetNextMeasure(const CMeasure* measure) const {
+    if (!measure)
+        return GetMeasure(0);
+    const int slot = IndexOfMeasure(measure);
+    return slot < 0 ? nullptr : GetMeasure(slot + 1);
+}
+
+bool CStaff::AnyMeasureShown() const {
+    return std::any_of(m_measures.begin(), m_measures.end(), [](const CMeasure* m) { return m && m->IsShown(); });
+}
+
+bool CStaff::AllMeasuresHoldOnlyAnchors() const {
+    return std::all_of(m_measures.begin(), m_measures.end(),
+                       [](const CMeasure* m) { return !m || m->HoldsOnlyAnchors(); });
+}
+
+void CStaff::CreateMissingMeasures() {
+    if (!m_manager)
+        return;
+    ResizeMeasureSlots(m_manager->GetSystemCount());
+    for (int slot = 0; slot < GetMeasureCount(); ++slot) {
+        if (!m_measures[static_cast<std::size_t>(slot)])
+            (new CMeasure(m_manager->NewId()))->AttachToSystemAndStaff(m_manager->GetSystem(slot), this);
+    }
+}
+
+void CStaff::RemoveAndDelete(std::vector<CScoreObject*>* deleted) {
+    for (int slot = 0; slot < GetMeasureCount(); ++slot) {
+        CMeasure* measure = m_measures[static_cast<std::size_t>(slot)];
+        if (!measure)
+            continue;
+        measure->ClearAllChunks(deleted, false);
+        if (CSystem* system = measure->GetSystem())
+            system->TakeMeasure(system->IndexOfMeasure(measure));
+        m_measures[static_cast<std::size_t>(slot)] = nullptr;
+        if (deleted)
+            deleted->push_back(measure);
+        delete measure;
+    }
+    if (deleted)
+        deleted->push_back(this);
+    if (m_manager && m_manager->IndexOfStaff(this) != CSystemManager::kAbsent)
+        m_manager->RemoveStaff(this);
+    else
+        delete this;
+}
+
+bool CStaff::RemoveIfEmpty(std::vector<CScoreObject*>* deleted) {
+    if (!AllMeasuresHoldOnlyAnchors())
+        return false;
+    RemoveAndDelete(deleted);
+    return true;
+}
+
+void CStaff::InitReferences() {
+    PrepareReferences(3);
+    if (GetReferenceCount(kPartRow) == 0)
+        AddReference(kPartRow, 0);
+}
+
+void CStaff::SetPartReference(TObjectId id) {
+    InitReferences();
+    SetReference(kPartRow, 0, id);
+}
+
+void CStaff::AddMeasureReference(TObjectId id) {
+    InitReferences();
+    AddReference(kMeasuresRow, id);
+    m_measures.push_back(nullptr);
+}
+
+void CStaff::AddSpanningReference(TObjectId id) {
+    InitReferences();
+    AddReference(kSpanningRow, id);
 }
 
 void CStaff::RelinkKeySignatures() {

@@ -72,6 +72,24 @@ public:
     int IndexOfMeasure(const CMeasure* measure) const;
     CMeasure* FindMeasureById(TObjectId id) const;
     CMeasure* GetFirstShownMeasure() const;
+    // The measure in the slot after the given one; slot 0's for null; null after the last.
+    CMeasure* GetNextMeasure(const CMeasure* measure) const;
+    bool AnyMeasureShown() const;
+    bool AllMeasuresHoldOnlyAnchors() const;
+    // One slot per system of the part; every empty slot gets a new measure.
+    void CreateMissingMeasures();
+    // Every measure drops its chunks and goes with its system slot, the staff leaves the part; all of it is
+    // reported in `deleted` and deleted.
+    void RemoveAndDelete(std::vector<CScoreObject*>* deleted);
+    // RemoveAndDelete when every measure holds only anchors; answers whether the staff went.
+    bool RemoveIfEmpty(std::vector<CScoreObject*>* deleted);
+
+    // Reference rows for readers that fill them by hand (the reader of old files).
+    void InitReferences();
+    void SetPartReference(TObjectId id);
+    // Appends the id to the measure row and an empty measure slot.
+    void AddMeasureReference(TObjectId id);
+    void AddSpanningReference(TObjectId id);
     // Every measure without a key signature of its own takes the one in force from the measure before it.
     void RelinkKeySignatures();
 

@@ -6,6 +6,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
@@ -19,6 +20,7 @@ constexpr TKindCode kMeasureKind = MakeKind("meas");
 constexpr TKindCode kPartKind = MakeKind("part");
 constexpr TKindCode kBarlineKind = MakeKind("brln");
 constexpr TKindCode kTimeSignatureKind = MakeKind("tmsg");
+constexpr TKindCode kVerticalEventKind = MakeKind("vert");
 constexpr int kMeasuresRow = 0;
 constexpr int kPartRow = 1;
 constexpr int kBarlinesRow = 2;
@@ -190,6 +192,94 @@ bool CSystem::HasRepeatLastMeasure() const {
     return std::any_of(m_measures.begin(), m_measures.end(), [](const CMeasure* m) { return m && m->IsRepeatLast(); });
 }
 
+bool CSystem::HasShownMeasureFrom(int slot) const {
+    for (int i = std::max(slot, 0); i < GetMeasureCount(); ++i) {
+        if (m_measures[static_cast<std::size_t>(i)] && m_measures[static_cast<std::size_t>(i)]->IsShown())
+            return true;
+    }
+    return false;
+}
+
+bool CSystem::HasSelectedMeasure() const {
+    return std::any_of(m_measures.begin(), m_measures.end(),
+                       [](const CMeasure* m) { return m && m->IsMeasureSelected(); });
+}
+
+CMeasure* CSystem::GetMeasureAbove(const CMeasure* measure, bool skipHidden) const {
+    for (int slot = IndexOfMeasure(measure) - 1; slot >= 0 && measure; --slot) {
+        CMeasure* above = m_measures[static_cast<std::size_t>(slot)];
+        if (above && (!skipHidden || above->IsLineVisible()))
+            return above;
+    }
+    return nullptr;
+}
+
+CMeasure* CSystem::GetMeasureBelow(const CMeasure* measure, bool skipHidden) const {
+    const int start = IndexOfMeasure(measure);
+    for (int slot = start + 1; start >= 0 && slot < GetMeasureCount(); ++slot) {
+        CMeasure* below = m_measures[static_cast<std::size_t>(slot)];
+        if (below && (!skipHidden || below->IsLineVisible()))
+            return below;
+    }
+    return nullptr;
+}
+
+int CSystem::CountVerticalEvents() const {
+    int count = 0;
+    for (const CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            if (chunk->GetKind() == kVerticalEventKind)
+                ++count;
+        }
+    }
+    return count;
+}
+
+void CSystem::MarkShownStaves(std::vector<bool>& shown) const {
+    if (shown.size() < m_measures.size())
+        shown.resize(m_measures.size(), false);
+    for (std::size_t slot = 0; slot < m_measures.size(); ++slot) {
+        if (m_measures[slot] && m_measures[slot]->IsShown())
+            shown[slot] = true;
+    }
+}
+
+void CSystem::CountKinds(std::map<TKindCode, int>& counts) const {
+    for (const CMeasure* measure : m_measures) {
+        if (measure && measure->IsShown())
+            measure->CountKinds(counts);
+    }
+    if (OwnsTimeSignature())
+        ++counts[kTimeSignatureKind];
+}
+
+std::int32_t CSystem::GetOwnTimeSignatureWidth(std::int32_t unit) const {
+    return OwnsTimeSignature() ? 2 * unit : 0;
+}
+
+bool CSystem::IsEmpty() const {
+    return !OwnsTimeSignature() && std::all_of(m_measures.begin(), m_measures.end(),
+                                               [](const CMeasure* m) { return !m || m->HoldsOnlyAnchors(); });
+}
+
+bool CSystem::AreFollowingEmpty() const {
+    for (const CSystem* system = this; system; system = system->GetNext()) {
+        if (!system->IsEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool CSystem::ArePrecedingEmpty() const {
+    for (const CSystem* system = this; system; system = system->GetPrevious()) {
+        if (!system->IsEmpty())
+            return false;
+    }
+    return true;
+}
+
 void CSystem::SetBarline(bool start, CBarlineChunk* barline, std::vector<CScoreObject*>* deleted) {
     CBarlineChunk*& side = start ? m_startBarline : m_endBarline;
     if (side == barline)
@@ -352,8 +442,10 @@ void CSystem::LinkByKind(CScoreObject* object) {
     const TObjectId id = object->GetId();
     if (kind == kMeasureKind) {
         auto* measure = dynamic_cast<CMeasure*>(object);
-        // A measure lives in one slot of one system only: the system its own record names.
-        if (!measure || measure->GetSystem() || !measure->HasReference(0, GetId()))
+        // A measure lives in one slot of one system only: the system its own record names (a measure that a
+        // reader made by hand, with no record, names none).
+        if (!measure || measure->GetSystem() ||
+            (measure->GetReferenceCount(0) > 0 && !measure->HasReference(0, GetId())))
             return;
         for (int slot = 0; slot < GetReferenceCount(kMeasuresRow); ++slot) {
             if (GetReference(kMeasuresRow, slot) == id && !m_measures[static_cast<std::size_t>(slot)]) {
@@ -425,6 +517,72 @@ void CSystem::Save(CDizWriteStream& out, bool selectionOnly) {
     }
     if (OwnsTimeSignature() && (!selectionOnly || m_timeSignature->IsMarked()))
         m_timeSignature->Save(out, selectionOnly);
+}
+
+void CSystem::RemoveAndDelete(bool keepEnd, std::vector<CScoreObject*>* deleted) {
+    if (m_manager)
+        m_manager->RemoveSystem(this, keepEnd, deleted);
+    if (deleted) {
+        deleted->push_back(this);
+        for (CMeasure* measure : m_measures) {
+            if (!measure)
+                continue;
+            for (CMeasureChunk* chunk : measure->GetChunks())
+                chunk->CollectLeafObjects(*deleted);
+            deleted->push_back(measure);
+        }
+        // The signature goes with the system only when no other system keeps it.
+        if (m_timeSignature && m_timeSignature->GetSystems().size() == 1)
+            deleted->push_back(m_timeSignature);
+    }
+    delete this;
+}
+
+bool CSystem::RemoveIfEmpty(std::vector<CScoreObject*>* deleted, bool onlyAtEnds) {
+    if (!IsEmpty() || (onlyAtEnds && !AreFollowingEmpty() && !ArePrecedingEmpty()))
+        return false;
+    RemoveAndDelete(false, deleted);
+    return true;
+}
+
+void CSystem::InitReferences() {
+    PrepareReferences(4);
+    if (GetReferenceCount(kPartRow) == 0)
+        AddReference(kPartRow, 0);
+    while (GetReferenceCount(kBarlinesRow) < 2)
+        AddReference(kBarlinesRow, 0);
+    if (GetReferenceCount(kTimeSignatureRow) == 0)
+        AddReference(kTimeSignatureRow, 0);
+}
+
+void CSystem::SetPartReference(TObjectId id) {
+    InitReferences();
+    SetReference(kPartRow, 0, id);
+}
+
+void CSystem::AddMeasureReference(TObjectId id) {
+    InitReferences();
+    AddReference(kMeasuresRow, id);
+    m_measures.push_back(nullptr);
+}
+
+void CSystem::SetStartBarlineReference(TObjectId id) {
+    InitReferences();
+    SetReference(kBarlinesRow, 0, id);
+}
+
+void CSystem::SetEndBarlineReference(TObjectId id) {
+    InitReferences();
+    SetReference(kBarlinesRow, 1, id);
+}
+
+void CSystem::SetTimeSignatureReference(TObjectId id) {
+    InitReferences();
+    SetReference(kTimeSignatureRow, 0, id);
+}
+
+bool CSystem::HasTimeSignatureReference() const {
+    return GetReference(kTimeSignatureRow, 0) != 0;
 }
 
 TObjectId CSystem::GetPartIdReference() const {

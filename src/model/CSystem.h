@@ -6,6 +6,7 @@
 // multi-measure-rest count. Owned by the system manager of its part.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "model/CScoreObject.h"
@@ -70,6 +71,23 @@ public:
     CMeasure* GetFirstShownMeasure() const;
     CMeasure* GetLastShownMeasure() const;
     bool HasRepeatLastMeasure() const;
+    bool HasShownMeasureFrom(int slot) const;
+    bool HasSelectedMeasure() const;
+    // The measure of the slot above (below) the given one; with skipHidden, measures whose staff is not shown
+    // on their line are passed over.
+    CMeasure* GetMeasureAbove(const CMeasure* measure, bool skipHidden) const;
+    CMeasure* GetMeasureBelow(const CMeasure* measure, bool skipHidden) const;
+    int CountVerticalEvents() const;
+    // Sets bit i for every slot whose measure is shown (bits set before stay set).
+    void MarkShownStaves(std::vector<bool>& shown) const;
+    // Per shown measure the count of each chunk kind, and "tmsg" when the system owns its signature.
+    void CountKinds(std::map<TKindCode, int>& counts) const;
+    // 2 x unit when the system owns its time signature, else 0.
+    std::int32_t GetOwnTimeSignatureWidth(std::int32_t unit) const;
+    // Every measure holds only anchors and the system owns no time signature.
+    bool IsEmpty() const;
+    bool AreFollowingEmpty() const;
+    bool ArePrecedingEmpty() const;
 
     // Barlines. SetBarline lets the old barline of that side go first (it may delete itself and is then
     // reported in `deleted`).
@@ -134,6 +152,23 @@ public:
     CScoreObject* GetOwner() const override;
     // The "syst" record, each measure's records, then the time signature when the system owns it.
     void Save(CDizWriteStream& out, bool selectionOnly);
+    // The manager takes the system out (with keepEnd the end barline joins the previous system, else the
+    // start barline the next); the system, its measures with their chunks, and a time signature that only
+    // it held are reported in `deleted`; then the system is deleted.
+    void RemoveAndDelete(bool keepEnd, std::vector<CScoreObject*>* deleted);
+    // RemoveAndDelete (false) when the system is empty and, with onlyAtEnds, every system after it or every
+    // system before it is empty too. Answers whether it went.
+    bool RemoveIfEmpty(std::vector<CScoreObject*>* deleted, bool onlyAtEnds);
+
+    // Reference rows for readers that fill them by hand (the reader of old files, paste).
+    void InitReferences();
+    void SetPartReference(TObjectId id);
+    // Appends the id to the measure row and an empty measure slot.
+    void AddMeasureReference(TObjectId id);
+    void SetStartBarlineReference(TObjectId id);
+    void SetEndBarlineReference(TObjectId id);
+    void SetTimeSignatureReference(TObjectId id);
+    bool HasTimeSignatureReference() const;
 
     // Part id, barline and time-signature ids as read, until the load has linked them.
     TObjectId GetPartIdReference() const;

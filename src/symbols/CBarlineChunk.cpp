@@ -200,17 +200,35 @@ int CBarlineChunk::GetToolCommand() const {
 
 void CBarlineChunk::InitReferences() {
     PrepareReferences(3);
+    while (GetReferenceCount(kSystemsRow) < 2)
+        AddReference(kSystemsRow, 0);
+    if (GetReferenceCount(kPartRow) == 0)
+        AddReference(kPartRow, 0);
+}
+
+void CBarlineChunk::SetReferenceIds(TObjectId left, TObjectId right, TObjectId part) {
+    InitReferences();
+    if (left != 0)
+        SetReference(kSystemsRow, 0, left);
+    if (right != 0)
+        SetReference(kSystemsRow, 1, right);
+    SetReference(kPartRow, 0, part);
+}
+
+void CBarlineChunk::AddJumpReference(TObjectId id) {
+    InitReferences();
+    AddReference(kJumpsRow, id);
 }
 
 void CBarlineChunk::Load(CDizReadStream& in) {
     CChunk::Load(in);
     in.ReadBE(m_barlineKind, 4);
+    // Both system ids stand in row 0 even when 0, so that the first and second entries keep their sides.
     const TObjectId left = in.ReadBE(4);
     const TObjectId right = in.ReadBE(4);
-    // Both system ids stand in row 0 even when 0, so that the first and second entries keep their sides.
-    AddReference(kSystemsRow, left);
-    AddReference(kSystemsRow, right);
-    AddReference(kPartRow, in.ReadBE(4));
+    SetReference(kSystemsRow, 0, left);
+    SetReference(kSystemsRow, 1, right);
+    SetReference(kPartRow, 0, in.ReadBE(4));
     const int jumpCount = static_cast<int>(in.ReadBE(2));
     for (int i = 0; i < jumpCount && !in.IsDamaged(); ++i)
         AddReference(kJumpsRow, in.ReadBE(4));

@@ -86,6 +86,11 @@ public:
 
     int GetToolCommand() const;
 
+    // Stores the system ids (each only when not 0) and the part id in the reference rows, and appends a
+    // jump id; for readers that fill the rows by hand (the reader of old files, paste).
+    void SetReferenceIds(TObjectId left, TObjectId right, TObjectId part);
+    void AddJumpReference(TObjectId id);
+
     void InitReferences() override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

@@ -49,12 +49,19 @@ int CJumpChunk::GetToolCommand() const {
 
 void CJumpChunk::InitReferences() {
     PrepareReferences(1);
+    if (GetReferenceCount(kBarlineRow) == 0)
+        AddReference(kBarlineRow, 0);
+}
+
+void CJumpChunk::SetBarlineReference(TObjectId id) {
+    InitReferences();
+    SetReference(kBarlineRow, 0, id);
 }
 
 void CJumpChunk::Load(CDizReadStream& in) {
     InitReferences();
     m_type = static_cast<std::int32_t>(in.ReadBE(1));
-    AddReference(kBarlineRow, in.ReadBE(4));
+    SetReference(kBarlineRow, 0, in.ReadBE(4));
     in.ReadBE(m_xOffset, 4);
     m_staffPosition = in.ReadBE(4);
     SetHidden(in.ReadBE(1) != 0);

@@ -49,6 +49,9 @@ public:
 
     int GetToolCommand() const;
 
+    // Stores the barline id in the reference row (paste and readers that fill the rows by hand).
+    void SetBarlineReference(TObjectId id);
+
     void InitReferences() override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

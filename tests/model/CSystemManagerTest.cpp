@@ -6,9 +6,11 @@
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/ITempoChange.h"
+#include "model/ScoreLoading.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -268,6 +270,70 @@ TEST(CSystemManagerTest, LookupsAnswerNullOrAbsent) {
     EXPECT_EQ(manager.FindBarlineById(6), manager.GetSystem(0)->GetEndBarline());
     EXPECT_EQ(manager.FindSystemById(12345), nullptr);
     EXPECT_EQ(manager.GetTotalWidth(), CSystem::kDefaultWidth + 2000);
+}
+
+TEST(CSystemManagerTest, EmptySystemsAndStavesRemoveThemselves) {
+    auto part = test::MakeGridPart(3, 4);
+    CSystemManager& manager = *part->GetSystemManager();
+    manager.GetSystem(1)->GetMeasure(0)->AddChunk(*new CMeasureChunk(MakeKind("text"), 90));
+    EXPECT_FALSE(manager.GetSystem(1)->IsEmpty());
+    EXPECT_TRUE(manager.GetSystem(2)->IsEmpty());
+    EXPECT_FALSE(manager.GetSystem(1)->AreFollowingEmpty());
+    EXPECT_TRUE(manager.GetSystem(2)->AreFollowingEmpty());
+    EXPECT_TRUE(manager.GetSystem(0)->ArePrecedingEmpty());
+
+    EXPECT_FALSE(manager.GetSystem(1)->RemoveIfEmpty(nullptr, true));
+    CSystem* third = manager.GetSystem(2);
+    std::vector<CScoreObject*> deleted;
+    EXPECT_TRUE(third->RemoveIfEmpty(&deleted, true));
+    EXPECT_EQ(deleted.size(), 1u + 3u + 1u);  // the system, its three measures, its end barline
+    EXPECT_EQ(manager.GetSystemCount(), 3);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+
+    EXPECT_FALSE(manager.GetStaff(0)->RemoveIfEmpty(nullptr));
+    deleted.clear();
+    EXPECT_TRUE(manager.GetStaff(2)->RemoveIfEmpty(&deleted));
+    EXPECT_EQ(deleted.size(), 3u + 1u);
+    EXPECT_EQ(manager.GetStaffCount(), 2);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    std::map<TKindCode, int> kinds;
+    manager.GetSystem(1)->CountKinds(kinds);
+    EXPECT_EQ(kinds[MakeKind("text")], 1);
+}
+
+// Readers of old files fill the reference rows by hand instead of reading records; the grid links the same.
+TEST(CSystemManagerTest, HandFilledReferencesLinkLikeRecords) {
+    auto* part = new CPart(1);
+    part->AddStaffRef(2);
+    part->AddSystemRef(3);
+    auto* staff = new CStaff(2);
+    staff->SetPartReference(1);
+    staff->AddMeasureReference(4);
+    auto* system = new CSystem(3);
+    system->SetPartReference(1);
+    system->AddMeasureReference(4);
+    system->SetStartBarlineReference(5);
+    system->SetEndBarlineReference(6);
+    auto* measure = new CMeasure(4);
+    auto* start = new CBarlineChunk(5);
+    start->SetReferenceIds(0, 3, 1);
+    auto* end = new CBarlineChunk(6);
+    end->SetReferenceIds(3, 0, 1);
+    end->AddJumpReference(7);
+    auto* fine = new CJumpChunk(7);
+    fine->SetJumpType(CJumpChunk::kFine);
+    fine->SetBarlineReference(6);
+    std::vector<CScoreObject*> list = {part, staff, system, measure, start, end, fine};
+
+    CScore holder;
+    holder.AddPart(std::unique_ptr<CPart>(part));
+    part->AttachAfterLoad(holder);
+    std::int32_t counter = 0;
+    EXPECT_EQ(FinishLoad(list, counter), 0);
+    EXPECT_FALSE(part->WasMendedAfterLoad());
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(part->GetSystemManager()->GetSystem(0)->GetMeasure(0), measure);
+    EXPECT_EQ(end->GetJump(0), fine);
 }
 
 }  // namespace
