@@ -452,11 +452,19 @@ void CStaff::LinkByKind(CScoreObject* object) {
     // The slots only record what the file says: the part checks them against the systems when it completes
     // its grid (CSystemManager::CompleteGridAfterLoad), and the systems' measures win.
     if (object->GetKind() == MakeKind("meas")) {
-        for (int slot = 0; slot < GetMeasureReferenceCount() && slot < GetMeasureCount(); ++slot) {
-            if (GetReference(kMeasuresRow, slot) == object->GetId() && !m_measures[static_cast<std::size_t>(slot)]) {
-                m_measures[static_cast<std::size_t>(slot)] = dynamic_cast<CMeasure*>(object);
+        const int slots = std::min(GetMeasureReferenceCount(), GetMeasureCount());
+        const auto takes = [&](int slot) {
+            if (GetReference(kMeasuresRow, slot) != object->GetId() || m_measures[static_cast<std::size_t>(slot)])
+                return false;
+            m_measures[static_cast<std::size_t>(slot)] = dynamic_cast<CMeasure*>(object);
+            m_nextLinkSlot = slot + 1;
+            return true;
+        };
+        if (m_nextLinkSlot < slots && takes(m_nextLinkSlot))
+            return;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (takes(slot))
                 return;
-            }
         }
     }
     // TODO: take spanning-marking data objects listed in row 2 once their classes exist.

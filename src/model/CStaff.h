@@ -150,6 +150,8 @@ private:
     std::array<std::unique_ptr<CMidiInstrument>, kVoiceCount> m_ownedVoices;
     // Solo is the instrument list's state: a loaded solo flag waits until the voices join the list.
     std::array<bool, kVoiceCount> m_pendingSolo{};
+    // Where the next measure of a load most likely goes: the loader offers them in slot order.
+    int m_nextLinkSlot = 0;
     TDrumKeyMaps m_drumKeyMaps{};
 };
 

@@ -247,11 +247,21 @@ CStaff* CSystemManager::GetNonOssiaStaff(int n) const {
 }
 
 int CSystemManager::IndexOfSystem(const CSystem* system) const {
-    return system ? IndexIn(m_systems, system) : kAbsent;
+    if (!system)
+        return kAbsent;
+    // The index the system holds is right except while a list is being changed; checking it first keeps
+    // ownership tests over a long part linear.
+    if (At(m_systems, system->GetIndex()) == system)
+        return system->GetIndex();
+    return IndexIn(m_systems, system);
 }
 
 int CSystemManager::IndexOfStaff(const CStaff* staff) const {
-    return staff ? IndexIn(m_staves, staff) : kAbsent;
+    if (!staff)
+        return kAbsent;
+    if (At(m_staves, staff->GetIndex()) == staff)
+        return staff->GetIndex();
+    return IndexIn(m_staves, staff);
 }
 
 int CSystemManager::IndexOfNonOssiaStaff(const CStaff* staff) const {

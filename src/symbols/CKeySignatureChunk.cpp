@@ -40,9 +40,13 @@ void CKeySignatureChunk::AddMeasure(CMeasure* measure) {
     if (!measure)
         return;
     measure->SetKeySignatureRef(this);
-    if (std::find(m_measures.begin(), m_measures.end(), measure) == m_measures.end())
-        m_measures.push_back(measure);
-    SortMeasures();
+    if (std::find(m_measures.begin(), m_measures.end(), measure) != m_measures.end())
+        return;
+    // Measures mostly join at the end of the run; sorting is needed only when one does not.
+    const bool inOrder = m_measures.empty() || m_measures.back()->GetSystemIndex() <= measure->GetSystemIndex();
+    m_measures.push_back(measure);
+    if (!inOrder)
+        SortMeasures();
 }
 
 void CKeySignatureChunk::RemoveMeasure(CMeasure* measure, bool deleteWhenEmpty, std::vector<CScoreObject*>* deleted) {

@@ -51,9 +51,12 @@ void CTimeSignatureChunk::AddSystem(CSystem* system, bool sort) {
     if (!system)
         return;
     system->SetTimeSignature(this);
-    if (std::find(m_systems.begin(), m_systems.end(), system) == m_systems.end())
-        m_systems.push_back(system);
-    if (sort)
+    if (std::find(m_systems.begin(), m_systems.end(), system) != m_systems.end())
+        return;
+    // Systems mostly join at the end of the run; sorting is needed only when one does not.
+    const bool inOrder = m_systems.empty() || m_systems.back()->GetIndex() <= system->GetIndex();
+    m_systems.push_back(system);
+    if (sort && !inOrder)
         SortSystems();
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "model/CMeasureChunk.h"
 #include "model/GridRecordReader.h"
 #include "support/CDizFixtureWriter.h"
 
@@ -81,6 +84,39 @@ TEST(CMeasureTest, LineCountsKeepTheLinesCentred) {
         EXPECT_EQ(measure.GetParam(6), c.mask);
         EXPECT_EQ(measure.GetVisibleLineCount(), c.visible);
     }
+}
+
+// A chunk whose record names measure 7 at position 100.
+std::unique_ptr<CMeasureChunk> LoadedChunk(TObjectId id, TObjectId measureId) {
+    CDizFixtureWriter file(585);
+    file.BeginRecord("text", id).BE(measureId, 4).BE(100, 4);
+    auto chunk = std::make_unique<CMeasureChunk>(MakeKind("text"), id);
+    test::ReadFirstRecord(file.EndRecord().Result(), *chunk);
+    return chunk;
+}
+
+TEST(CMeasureTest, ChunksAreListedOnceAndOnlyByTheMeasureTheyName) {
+    CDizFixtureWriter file(585);
+    file.BeginRecord("meas", 7).BE(3, 4).BE(4, 4).BE(0, 4).BE(1000, 4).BE(1100, 4).BE(500, 2);
+    file.BE(0, 4).BE(0x8000, 4).BE(5, 4).BE(0, 4).BE(0xFFFF, 2).BE(1, 1).BE(0, 1);
+    file.BE(3, 2).BE(20, 4).BE(21, 4).BE(20, 4);
+    CMeasure measure(7);
+    ASSERT_TRUE(test::ReadFirstRecord(file.EndRecord().Result(), measure));
+
+    std::unique_ptr<CMeasureChunk> own = LoadedChunk(20, 7);
+    std::unique_ptr<CMeasureChunk> foreign = LoadedChunk(21, 8);
+    measure.LinkByKind(own.get());
+    measure.LinkByKind(own.get());
+    measure.LinkByKind(foreign.get());
+    ASSERT_EQ(measure.GetChunks().size(), 1u);
+    EXPECT_EQ(measure.GetChunks()[0], own.get());
+    EXPECT_EQ(measure.FindChunkById(20), own.get());
+    EXPECT_EQ(measure.FindFirstChunkOfKind(MakeKind("text")), own.get());
+    EXPECT_EQ(measure.FindNextChunkOfKind(own.get(), 0), nullptr);
+    EXPECT_EQ(measure.FindNextChunkOfKind(foreign.get(), 0), nullptr);
+    EXPECT_FALSE(measure.HoldsOnlyAnchors());
+    // The measure owns what it lists.
+    own.release();
 }
 
 }  // namespace
