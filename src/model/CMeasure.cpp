@@ -156,6 +156,66 @@ int CMeasure::GetVisibleLineCount() const {
     return m_lineCount - hidden;
 }
 
+std::int32_t CMeasure::GetSystemWidth() const {
+    return m_system ? m_system->GetScaledWidth() : 0;
+}
+
+std::int32_t CMeasure::GetNominalWidth() const {
+    return m_system ? m_system->GetNominalWidth() : 0;
+}
+
+namespace {
+
+std::int32_t HeadWidthOver(std::int32_t staffSpace, std::int32_t width) {
+    if (width <= 0)
+        return 0;
+    return static_cast<std::int32_t>(static_cast<double>(staffSpace * 9 / 8) / width * CMeasureChunk::kMaxPosition);
+}
+
+}  // namespace
+
+std::int32_t CMeasure::GetHeadWidthPosition() const {
+    return HeadWidthOver(m_staffSpace, GetNominalWidth());
+}
+
+std::int32_t CMeasure::GetScaledHeadWidthPosition() const {
+    return HeadWidthOver(m_scaledStaffSpace, GetContentWidth());
+}
+
+std::int32_t CMeasure::TimeToLinearPosition(std::int32_t ticks) const {
+    const std::int64_t length = GetMeasureLength();
+    if (length <= 0)
+        return 0;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(ticks) * CMeasureChunk::kMaxPosition / length);
+}
+
+std::int32_t CMeasure::LinearPositionToTime(std::int32_t position) const {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(position) * GetMeasureLength() /
+                                     CMeasureChunk::kMaxPosition);
+}
+
+CPart* CMeasure::GetPart() const {
+    return m_system ? m_system->GetPart() : nullptr;
+}
+
+IPropertiesOwner* CMeasure::GetDocumentProperties() const {
+    return m_system ? m_system->GetDocumentProperties() : nullptr;
+}
+
+CBarlineChunk* CMeasure::GetBarline(bool start) const {
+    if (!m_system)
+        return nullptr;
+    return start ? m_system->GetStartBarline() : m_system->GetEndBarline();
+}
+
+int CMeasure::CountOssiasAbove() const {
+    return m_staff ? m_staff->CountOssiasAbove() : 0;
+}
+
+int CMeasure::CountOssiasBelow() const {
+    return m_staff ? m_staff->CountOssiasBelow() : 0;
+}
+
 int CMeasure::GetIndex() const {
     if (m_staff)
         return m_staff->IndexOfMeasure(this);

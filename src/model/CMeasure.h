@@ -15,13 +15,16 @@
 
 namespace corv {
 
+class CBarlineChunk;
 class CDizWriteStream;
 class CKeySignatureChunk;
 class CMeasureChunk;
+class CPart;
 class CStaff;
 class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
+class IPropertiesOwner;
 
 class CMeasure : public CScoreObject, public IChunkMeasure {
 public:
@@ -82,7 +85,24 @@ public:
     virtual void HighlightMeasure() { m_measureHighlighted = true; }
     virtual void UnhighlightMeasure() { m_measureHighlighted = false; }
 
+    // Geometry, page units from the system. Head widths are in position units (0..0x8000 over the bar):
+    // 9/8 staff space over the nominal width, and over the content width with the scaled staff space.
+    std::int32_t GetSystemWidth() const;
+    std::int32_t GetNominalWidth() const;
+    std::int32_t GetHeadWidthPosition() const;
+    std::int32_t GetScaledHeadWidthPosition() const;
+    void SetScaledStaffSpace(std::int32_t space) { m_scaledStaffSpace = space; }
+    // Ticks to positions over the bar's measure length and back; 0 for a bar without length.
+    std::int32_t TimeToLinearPosition(std::int32_t ticks) const;
+    std::int32_t LinearPositionToTime(std::int32_t position) const;
+
     // Navigation.
+    CPart* GetPart() const;
+    IPropertiesOwner* GetDocumentProperties() const;
+    // The system's start barline for true, its end barline for false.
+    CBarlineChunk* GetBarline(bool start) const;
+    int CountOssiasAbove() const;
+    int CountOssiasBelow() const;
     int GetIndex() const;
     CMeasure* GetMeasureInNextSystem() const;
     CMeasure* GetMeasureInPreviousSystem() const;

@@ -59,7 +59,7 @@ void CSystemManager::InitWithIds(CPart* part, TObjectId staffId, TObjectId syste
     m_systems.insert(m_systems.begin(), system);
     system->InitWithStaves(this, m_staves, 0, CSystem::kDefaultWidth);
     // The given measure id is kept, so that re-creating a deleted part restores the measure under its id.
-    if (CMeasure* measure = system->GetMeasure(0); measure && measure != nullptr && measureId != 0)
+    if (CMeasure* measure = system->GetMeasure(0); measure && measureId != 0)
         measure->SetId(measureId);
     (new CBarlineChunk(startBarlineId ? startBarlineId : NewId(), part, CBarlineChunk::kPlain))
         ->SetSystem(system, true);

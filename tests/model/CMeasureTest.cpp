@@ -5,8 +5,12 @@
 #include <memory>
 
 #include "model/CMeasureChunk.h"
+#include "model/CPart.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
 #include "support/CDizFixtureWriter.h"
+#include "support/ScoreGridInvariants.h"
 
 namespace corv {
 namespace {
@@ -67,6 +71,17 @@ TEST(CMeasureTest, NewMeasureSavesAndLoadsItsConstructionValues) {
     EXPECT_TRUE(loaded.IsShown());
     EXPECT_FALSE(loaded.IsRepeatLast());
     EXPECT_EQ(loaded.GetParam(7), 0);
+}
+
+TEST(CMeasureTest, HeadWidthInPositionUnits) {
+    std::unique_ptr<CPart> part = test::MakeGridPart(1, 2);
+    const CSystemManager& manager = *part->GetSystemManager();
+    // 609 x 9 / 8 = 685 page units over the nominal width, times 0x8000, truncated.
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0)->GetHeadWidthPosition(), 2104);
+    EXPECT_EQ(manager.GetSystem(1)->GetMeasure(0)->GetHeadWidthPosition(), 11223);
+    CMeasure alone(1);
+    EXPECT_EQ(alone.GetHeadWidthPosition(), 0);
+    EXPECT_EQ(alone.GetBarline(true), nullptr);
 }
 
 TEST(CMeasureTest, LineCountsKeepTheLinesCentred) {

@@ -194,7 +194,12 @@ TEST(CSystemManagerTest, TimeSignaturesChainAndHandOver) {
     EXPECT_TRUE(manager.GetSystem(0)->OwnsTimeSignature());
     EXPECT_FALSE(manager.GetSystem(2)->OwnsTimeSignature());
     EXPECT_TRUE(manager.GetSystem(3)->OwnsTimeSignature());
-    EXPECT_EQ(manager.GetSystem(4)->GetMeasure(0)->GetMeasureLength(), 0x1F800);
+    const CMeasure* sixEightBar = manager.GetSystem(4)->GetMeasure(0);
+    EXPECT_EQ(sixEightBar->GetMeasureLength(), 0x1F800);
+    // A dotted quarter of 6/8 lies halfway through the bar, a quarter of 3/4 a third of the way.
+    EXPECT_EQ(sixEightBar->TimeToLinearPosition(0x2A000 * 3 / 8), 0x8000 / 2);
+    EXPECT_EQ(sixEightBar->LinearPositionToTime(0x8000 / 2), 0x2A000 * 3 / 8);
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0)->TimeToLinearPosition(0x2A000 / 4), 0x8000 / 3);
 
     // A system created after a signed one joins its signature; removing the owner hands it on.
     CSystem* created = manager.CreateSystemAt(1, 3000);
