@@ -8,7 +8,7 @@ LilyPond writes and Ghostscript rasterises: every staff line is one draw_line in
 to pixels.
 
 Run on demand only (the pages are committed, CI never engraves):  tests/corpus/generate.py [name-filter]
-Needs lilypond, ghostscript and imagemagick (see scripts/packages.txt, test tools).
+Needs lilypond, ghostscript and imagemagick (scripts/setup scripts/packages-corpus.txt installs them).
 """
 
 import json
