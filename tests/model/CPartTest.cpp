@@ -15,8 +15,10 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/GridRecordReader.h"
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CMidiInstrument.h"
+#include "support/CDizFixtureWriter.h"
 #include "support/DamageHarness.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
@@ -258,6 +260,43 @@ TEST(CPartTest, ClonesOfTwoPartsGetDisjointIds) {
     }
     EXPECT_EQ(ids.size(), objects);
     ExpectSoundParts(target);
+}
+
+// A "part" record as a file of the given version holds it: name "Alto", title shown, offsets 300 and -40
+// from 523 on, layout kind 2, four page templates 12000 wide, no further templates, one staff and one
+// system id, no page images.
+std::vector<std::uint8_t> PartFixture(int version) {
+    test::CDizFixtureWriter file(version);
+    file.BeginRecord("part", 1).Text("Alto").BE(1, 1).BE(0, 1);
+    file.BESince(523, 300, 4).BESince(523, static_cast<std::uint32_t>(-40), 4);
+    file.BE(2, 2).BE(0, 2).BE(0, 2);
+    for (int slot = 0; slot < 4; ++slot) {
+        file.BE(12000, 4).BE(15000, 4);
+        for (int margin = 0; margin < 4; ++margin)
+            file.BE(500, 4);
+        file.BE(0, 1).BE(0, 1).Text("").BE(0, 1).BE(0, 4).BE(0, 4);
+        file.BESince(578, 0, 4).BESince(578, 0, 4);
+    }
+    file.BE(0, 4);
+    file.BE(1, 2).BE(2, 4).BE(1, 2).BE(3, 4).BE(0, 2);
+    return file.EndRecord().Result();
+}
+
+TEST(CPartTest, HeaderOffsetsAreReadFromVersion523On) {
+    for (const int version : {522, 523, 585}) {
+        SCOPED_TRACE(version);
+        CPart part(1);
+        ASSERT_TRUE(test::ReadFirstRecord(PartFixture(version), part));
+        EXPECT_EQ(part.GetName(), "Alto");
+        EXPECT_EQ(part.GetParam(0), 1);
+        EXPECT_EQ(part.GetParam(1), 0);
+        EXPECT_EQ(part.GetParam(2), version >= 523 ? 300 : 0);
+        EXPECT_EQ(part.GetParam(3), version >= 523 ? -40 : 0);
+        EXPECT_EQ(part.GetPageTemplates().GetLayoutKind(), 2);
+        EXPECT_EQ(part.GetPageTemplates().GetTemplate(3).GetWidth(), 12000);
+        EXPECT_EQ(part.GetReferenceCount(0), 1);
+        EXPECT_EQ(part.GetReference(1, 0), 3u);
+    }
 }
 
 TEST(CPartTest, ParametersOutsideTheFourAreIgnored) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/CDizWriteStream.h"
+#include "model/CPart.h"
+#include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 namespace {
@@ -41,6 +45,33 @@ TEST(CSystemTest, SpacingParameterZeroIsSixteenBitsSignExtended) {
         EXPECT_EQ(loaded.GetSpacingParam(4), -77);
         EXPECT_EQ(loaded.GetMultiRestCount(), 3);
     }
+}
+
+TEST(CSystemTest, AnInheritedSignatureIsNamedButNotWritten) {
+    std::unique_ptr<CPart> part = test::MakeGridPart(1, 3);
+    CSystemManager& manager = *part->GetSystemManager();
+    auto* signature = new CTimeSignatureChunk(manager.NewId());
+    signature->SetSignature(3, 4, true);
+    signature->AddSystem(manager.GetSystem(0), true);
+    manager.ChainTimeSignatures();
+
+    CDizReadStream in(test::SavePartRecords(*part));
+    in.ReadHeader();
+    TDizRecord record;
+    int signatures = 0;
+    std::vector<std::uint32_t> named;
+    while (in.BeginRecord(record)) {
+        if (record.kind == MakeKind("tmsg"))
+            ++signatures;
+        if (record.kind == MakeKind("syst")) {
+            for (int field = 0; field < 3; ++field)  // part, start and end barline ids
+                in.ReadBE(4);
+            named.push_back(in.ReadBE(4));
+        }
+        in.EndRecord(record);
+    }
+    EXPECT_EQ(signatures, 1);
+    EXPECT_EQ(named, std::vector<std::uint32_t>(3, signature->CScoreObject::GetId()));
 }
 
 TEST(CSystemTest, SettersClampAndIgnoreUnknownIndexes) {
