@@ -373,6 +373,30 @@ void CSystem::UpdateSystemLength() {
     }
 }
 
+void CSystem::ShiftImagePages(int delta) {
+    for (CMeasure* measure : m_measures) {
+        if (!measure || !measure->GetSourceImageRect().HasImage())
+            continue;
+        SourceImageRect rect = measure->GetSourceImageRect();
+        rect.page = static_cast<std::int16_t>(rect.page + delta);
+        measure->SetSourceImageRect(rect);
+    }
+}
+
+void CSystem::FlagAllMeasures() {
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->SetRhythmError(true);
+    }
+}
+
+void CSystem::DeselectMeasures() {
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->DeselectMeasure();
+    }
+}
+
 std::int32_t CSystem::GetSpacingParam(int index) const {
     if (index >= 0 && index < kSpacingParamCount)
         return m_spacing[index];

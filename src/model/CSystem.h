@@ -133,6 +133,12 @@ public:
     void SetMultiRestCount(std::int32_t count);
     std::int32_t GetSystemLength() const { return m_systemLength; }
     void UpdateSystemLength();
+    // Every measure whose source image has a page moves to page index + delta.
+    void ShiftImagePages(int delta);
+    // Marks every measure's rhythm as wrong.
+    void FlagAllMeasures();
+    // Clears the selected-as-a-whole flag of every measure.
+    void DeselectMeasures();
 
     // Parameters 0..4 and the lock flag (5); other indexes read 0 and are ignored.
     std::int32_t GetSpacingParam(int index) const;

@@ -634,4 +634,15 @@ std::int64_t CSystemManager::GetTotalWidth() const {
     return width + m_systems.front()->GetSpacingParam(1) + m_systems.front()->GetSpacingParam(2);
 }
 
+void CSystemManager::ScaleWidths(int percent) {
+    for (CSystem* system : m_systems)
+        system->SetWidth(
+            static_cast<std::int32_t>(static_cast<std::int64_t>(percent) * system->GetNominalWidth() / 100));
+}
+
+void CSystemManager::ShiftPageImageIndexes(int n) {
+    for (CSystem* system : m_systems)
+        system->ShiftImagePages(n);
+}
+
 }  // namespace corv

@@ -114,6 +114,10 @@ public:
     void CollectLeafObjects(std::vector<CScoreObject*>& list);
     // Sum of the nominal widths plus the first system's insets (spacing parameters 1 and 2).
     std::int64_t GetTotalWidth() const;
+    // Every system's width := percent x nominal width / 100 (importers, without undo).
+    void ScaleWidths(int percent);
+    // Page images of another part come after this part's: every measure's source page moves by n.
+    void ShiftPageImageIndexes(int n);
 
 private:
     // Re-makes the barline chain: system 0 keeps its start barline, every end barline is the next system's

@@ -17,8 +17,8 @@ class CSystem;
 class CTimeSignatureChunk : public CChunk {
 public:
     static constexpr std::int32_t kWholeNote = 0x2A000;  // ticks
-    // Bounds a stored signature must keep; anything else in a file is damage. Both fit a byte in every
-    // interchange format we read, and 255 whole notes still fit a 32-bit tick count.
+    // Bounds a stored signature must keep; anything else in a file is damage. No metre in use comes near
+    // them, and a bar of 255 whole notes still fits a 32-bit tick count.
     static constexpr std::int32_t kMaxNumerator = 255;
     static constexpr std::int32_t kMaxDenominator = 255;
 

@@ -261,6 +261,23 @@ TEST(CSystemManagerTest, SwappedMeasuresChangePlacesInBothLists) {
     EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
 }
 
+TEST(CSystemManagerTest, WidthsScaleAndImagePagesShift) {
+    auto part = test::MakeGridPart(2, 2);
+    CSystemManager& manager = *part->GetSystemManager();
+    SourceImageRect rect;
+    rect.Set(1, 0, 0, 10, 10);
+    manager.GetSystem(1)->GetMeasure(1)->SetSourceImageRect(rect);
+    manager.ScaleWidths(50);
+    manager.ShiftPageImageIndexes(3);
+    EXPECT_EQ(manager.GetSystem(0)->GetNominalWidth(), CSystem::kDefaultWidth / 2);
+    EXPECT_EQ(manager.GetSystem(1)->GetScaledWidth(), 1000);
+    EXPECT_EQ(manager.GetSystem(1)->GetMeasure(1)->GetSourceImageRect().page, 4);
+    EXPECT_FALSE(manager.GetSystem(1)->GetMeasure(0)->GetSourceImageRect().HasImage());
+    // A width that scales to nothing still keeps one unit.
+    manager.ScaleWidths(0);
+    EXPECT_EQ(manager.GetSystem(0)->GetNominalWidth(), 1);
+}
+
 TEST(CSystemManagerTest, LookupsAnswerNullOrAbsent) {
     auto part = test::MakeGridPart(2, 2);
     const CSystemManager& manager = *part->GetSystemManager();
