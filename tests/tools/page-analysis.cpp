@@ -68,6 +68,13 @@ int main(int argc, char** argv) {
         "  \"longRunsFound\": %d, \"longRuns\": %d, \"lineSpacing\": %d, \"secondSpacing\": %d, "
         "\"mergeDistance\": %d,\n",
         runs.m_countAtSearchEnd - 1, runs.Count() - 1, runs.m_spacing, runs.m_secondSpacing, runs.m_mergeDistance);
+    // Each long run as [x0, y0, x1, y1, ym, slope]: the candidates the staves were assembled from.
+    std::printf("  \"longRunList\": [");
+    for (int i = 1; i < runs.Count(); ++i) {
+        const TLongRun& r = runs.Run(i);
+        std::printf("%s[%d, %d, %d, %d, %d, %d]", i == 1 ? "" : ", ", r.x0, r.y0, r.x1, r.y1, r.ym, r.slope);
+    }
+    std::printf("],\n");
     std::printf("  \"staves\": [\n");
     for (int i = 0; i < table.count; ++i)
         PrintStave(table.entries[i], finder.Records()[i], i + 1 == table.count);

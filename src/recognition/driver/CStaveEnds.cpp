@@ -9,19 +9,6 @@
 
 namespace corv {
 
-namespace {
-
-bool InsideImage(const TWindow& w, int width, int height) {
-    return w.left >= 0 && w.left < w.right && w.right <= width && w.top >= 0 && w.top < w.bottom && w.bottom <= height;
-}
-
-TRleRect ToRect(const TWindow& w) {
-    return TRleRect{static_cast<std::int16_t>(w.left), static_cast<std::int16_t>(w.top),
-                    static_cast<std::int16_t>(w.right), static_cast<std::int16_t>(w.bottom)};
-}
-
-}  // namespace
-
 CStaveEnds::CStaveEnds(const CRleImage& image, const TPageScale& scale) : m_image(image), m_scale(scale) {}
 
 int CStaveEnds::FindLineBand(int& start, int& peak, int s, int maximum, int floor,

@@ -7,20 +7,13 @@
 #include "recognition/driver/TPageScale.h"
 #include "recognition/driver/TRleRect.h"
 #include "recognition/driver/TStaveRecord.h"
+#include "recognition/driver/TWindow.h"
 
 #include <vector>
 
 namespace corv {
 
 class CRleImage;
-
-// A window of page pixels, right and bottom exclusive, in ints so that windows may compute past the page.
-struct TWindow {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
 
 class CStaveEnds {
 public:

@@ -8,6 +8,7 @@
 #include "recognition/driver/CStaveAssembler.h"
 #include "recognition/driver/CStaveEnds.h"
 #include "recognition/driver/CStaveLineFollower.h"
+#include "recognition/driver/CStaveSampleRefiner.h"
 
 #include <cstdio>
 
@@ -137,6 +138,9 @@ int CStaveFinder::GetStaves(CLongRunList& list, TSystemTable& table) {
         }
         previousY = list.Run(i).ym;
     }
+    CStaveSampleRefiner refiner(m_image, m_scale);
+    refiner.RefineStaveSamples(table);
+    CStaveSampleRefiner::RemoveNonIncreasingSamples(table);
     return n - 1;
 }
 

@@ -14,24 +14,19 @@ namespace corv {
 namespace {
 
 // Every engraved stave gives exactly one stave of five lines; titles, lyrics, tempo text and beams give none.
-// Each line's y at both ends lies on the line's ink within a pixel (the ends carry the first row of the line's
-// band; moving samples onto the band's middle is the sample refinement's job), and the ends lie within
-// `endTolerance` staff spaces of the engraved ends.
+// The table's first and last samples put each line within a pixel of the engraved line's centre, and the
+// stave's left and right x lie within half a staff space of the engraved ends (a bracket or brace before the
+// stave stays outside it).
 TEST(CStaveFinderTest, FindsEveryEngravedStaveOfTheCorpus) {
-    const struct {
-        const char* page;
-        double leftTolerance;  // staff spaces
-    } cases[] = {
-        {"melody-200", 0.5},        {"melody-300", 0.5},       {"melody-400", 0.5},        {"melody-600", 0.5},
-        {"piano-300", 0.5},         {"piano-600", 0.5},        {"dense-300", 0.5},         {"melody-300-crop", 0.5},
-        {"choir-400", 0.75},        {"choir-300-thick", 0.75}, {"melody-300-broken", 0.5}, {"piano-300-noise", 0.5},
-        {"melody-300-rot0.3", 0.5}, {"melody-200-gray", 0.5},
-        // The choir's bracket touches the lines' start; the end refinement keeps it outside later.
+    const char* const pages[] = {
+        "melody-200",        "melody-300",      "melody-400",        "melody-600",      "piano-300",
+        "piano-600",         "dense-300",       "melody-300-crop",   "choir-400",       "choir-300-thick",
+        "melody-300-broken", "piano-300-noise", "melody-300-rot0.3", "melody-200-gray",
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.page);
-        const test::CTestBitmap bitmap = test::LoadCorpusPage(c.page);
-        const test::TCorpusTruth truth = test::LoadCorpusTruth(c.page);
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        const test::CTestBitmap bitmap = test::LoadCorpusPage(page);
+        const test::TCorpusTruth truth = test::LoadCorpusTruth(page);
         ASSERT_GT(bitmap.desc.width, 0);
         ASSERT_FALSE(truth.staves.empty());
         const CRleImage image = test::BuildImage(bitmap);
@@ -42,19 +37,20 @@ TEST(CStaveFinderTest, FindsEveryEngravedStaveOfTheCorpus) {
         for (int i = 0; i < table.count; ++i) {
             SCOPED_TRACE(i);
             const test::TTruthStave& expected = truth.staves[i];
-            const TStaveRecord& record = finder.Records()[i];
-            ASSERT_EQ(record.LineCount(), 5);
-            EXPECT_EQ(table.entries[i].samples[0].lineCount, 5);
+            const TStaveEntry& entry = table.entries[i];
+            ASSERT_EQ(finder.Records()[i].LineCount(), 5);
+            ASSERT_GE(entry.sampleCount, 2);
+            const TStaveSample& first = entry.samples[0];
+            const TStaveSample& last = entry.samples[entry.sampleCount - 1];
+            ASSERT_EQ(first.lineCount, 5);
             const double s = expected.space;
+            // Rows are pixel indexes; the truth's centre of a line whose ink covers rows a .. b is (a + b + 1) / 2.
             for (int j = 0; j < 5; ++j) {
-                const TStaveLine& line = record.slot[record.FirstSlot() + j];
                 const test::TTruthLine& t = expected.lines[j];
-                const double inkHalf = t.thickness / 2;
-                EXPECT_LE(std::fabs(line.FirstY() - t.y0), inkHalf + 1) << "line " << j << " left y";
-                EXPECT_LE(std::fabs(line.LastY() - t.y1), inkHalf + 1) << "line " << j << " right y";
-                EXPECT_LE(std::fabs(line.FirstX() - t.x0), c.leftTolerance * s) << "line " << j << " left end";
-                // Right ends are exclusive; the truth names the last pixel.
-                EXPECT_LE(std::fabs(line.LastX() - 1 - t.x1), s / 2) << "line " << j << " right end";
+                EXPECT_LE(std::fabs(first.y[j] + 0.5 - t.y0), 1.0) << "line " << j << " left y";
+                EXPECT_LE(std::fabs(last.y[j] + 0.5 - t.y1), 1.0) << "line " << j << " right y";
+                EXPECT_LE(std::fabs(entry.leftX - t.x0), s / 2) << "line " << j << " left end";
+                EXPECT_LE(std::fabs(entry.rightX - 1 - t.x1), s / 2) << "line " << j << " right end";
             }
         }
     }
