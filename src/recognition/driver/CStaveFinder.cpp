@@ -9,6 +9,7 @@
 #include "recognition/driver/CStaveEnds.h"
 #include "recognition/driver/CStaveLineFollower.h"
 #include "recognition/driver/CStaveSampleRefiner.h"
+#include "recognition/driver/CSystemFinder.h"
 
 #include <cstdio>
 
@@ -140,8 +141,14 @@ int CStaveFinder::GetStaves(CLongRunList& list, TSystemTable& table) {
     }
     CStaveSampleRefiner refiner(m_image, m_scale);
     refiner.RefineStaveSamples(table);
+    CSystemFinder systems(m_image, m_scale);
+    const int grouped = systems.GetSystems(table);
+    if (!grouped)
+        m_warnings.push_back(systems.ErrorText());
     CStaveSampleRefiner::RemoveNonIncreasingSamples(table);
-    return n - 1;
+    systems.ComputeSkewIndicator(table);
+    systems.SplitSideBySideSystems(table);
+    return grouped ? n - 1 : 0;
 }
 
 }  // namespace corv

@@ -13,14 +13,15 @@
 namespace corv {
 namespace {
 
-// Every engraved stave gives exactly one stave of five lines; titles, lyrics, tempo text and beams give none.
-// The table's first and last samples put each line within a pixel of the engraved line's centre, and the
+// Every engraved stave gives exactly one stave of five lines; titles, lyrics, tempo text, bar numbers and beams
+// give none. The table's first and last samples put each line within a pixel of the engraved line's centre, the
 // stave's left and right x lie within half a staff space of the engraved ends (a bracket or brace before the
-// stave stays outside it).
+// stave stays outside it), and the staves joined by a brace, bracket or system barline form the page's systems.
 TEST(CStaveFinderTest, FindsEveryEngravedStaveOfTheCorpus) {
     const char* const pages[] = {
-        "melody-200",        "melody-300",      "melody-400",        "melody-600",      "piano-300",
-        "piano-600",         "dense-300",       "melody-300-crop",   "choir-400",       "choir-300-thick",
+        "melody-150",        "melody-192",      "melody-193",        "melody-200",      "melody-300",
+        "melody-400",        "melody-600",      "piano-200",         "piano-300",       "piano-600",
+        "dense-300",         "melody-300-crop", "choir-300",         "choir-400",       "choir-300-thick",
         "melody-300-broken", "piano-300-noise", "melody-300-rot0.3", "melody-200-gray",
     };
     for (const char* page : pages) {
@@ -40,6 +41,9 @@ TEST(CStaveFinderTest, FindsEveryEngravedStaveOfTheCorpus) {
             const TStaveEntry& entry = table.entries[i];
             ASSERT_EQ(finder.Records()[i].LineCount(), 5);
             ASSERT_GE(entry.sampleCount, 2);
+            const int k = truth.stavesPerSystem;
+            EXPECT_EQ((entry.systemFlags & kSystemJoinedAbove) != 0, i % k != 0) << "joined above";
+            EXPECT_EQ((entry.systemFlags & kSystemJoinedBelow) != 0, i % k != k - 1) << "joined below";
             const TStaveSample& first = entry.samples[0];
             const TStaveSample& last = entry.samples[entry.sampleCount - 1];
             ASSERT_EQ(first.lineCount, 5);

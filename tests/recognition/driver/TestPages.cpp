@@ -81,6 +81,8 @@ TCorpusTruth LoadCorpusTruth(const std::string& name) {
         const double value = std::atof(text.c_str() + close + 3);
         if (key == "dpi") {
             truth.dpi = static_cast<int>(value);
+        } else if (key == "staves_per_system") {
+            truth.stavesPerSystem = static_cast<int>(value);
         } else if (key == "space") {
             truth.staves.push_back({value, {}});
         } else if (!truth.staves.empty()) {

@@ -43,6 +43,7 @@ struct TTruthStave {
 };
 struct TCorpusTruth {
     int dpi = 0;
+    int stavesPerSystem = 1;  // the page's systems are runs of this many staves
     std::vector<TTruthStave> staves;
 };
 // Reads the staves of <name>.json; empty when the file is missing.
