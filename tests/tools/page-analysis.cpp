@@ -1,27 +1,35 @@
-// page-analysis: runs page analysis on one page image and prints what it found as JSON: the page, the long
-// runs, the staves with their line polylines and samples, and the systems. A test tool, not installed.
+// page-analysis: runs page analysis on one page image and prints what it found as JSON: the page, its skew and
+// the turn that straightened it, the long runs, the staves with their line polylines, samples and flags, and the
+// systems. A test tool, not installed.
 // Usage: page-analysis IMAGE [DPI]   (DPI overrides the resolution stored in the file)
 
-#include "imaging/ImagePages.h"
+#include "imaging/CGear.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveFinder.h"
+#include "recognition/driver/PageSkew.h"
 #include "recognition/driver/TPageScale.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 using namespace corv;
 
 namespace {
 
-void PrintStave(const TStaveEntry& entry, const TStaveRecord& record, bool last) {
-    std::printf("    {\"spacing\": %d, \"left\": %d, \"right\": %d, \"systemFlags\": %d,\n", entry.spacing, entry.leftX,
-                entry.rightX, entry.systemFlags);
+void PrintStave(const TStaveEntry& entry, const TStaveRecord* record, bool last) {
+    std::printf("    {\"spacing\": %d, \"left\": %d, \"right\": %d, \"systemFlags\": %d, \"pairFlags\": %d,\n",
+                entry.spacing, entry.leftX, entry.rightX, entry.systemFlags, entry.pairFlags);
+    std::printf("     \"leftConnection\": %d, \"splitFlags\": %d, \"drift\": %d, \"heavyStroke\": [%d, %d],\n",
+                entry.leftConnection, entry.splitFlags, entry.drift, entry.heavyStroke[0], entry.heavyStroke[1]);
     std::printf("     \"lines\": [");
-    for (int k = record.FirstSlot(); k < record.EndSlot(); ++k) {
-        const TStaveLine& line = record.slot[k];
-        std::printf("%s\n       [", k == record.FirstSlot() ? "" : ",");
+    for (int k = record ? record->FirstSlot() : 0; record && k < record->EndSlot(); ++k) {
+        const TStaveLine& line = record->slot[k];
+        std::printf("%s\n       [", k == record->FirstSlot() ? "" : ",");
         for (int w = line.First(); w < line.End(); w += 2)
             std::printf("%s[%d, %d]", w == line.First() ? "" : ", ", line.w[w], line.w[w + 1]);
         std::printf("]");
@@ -37,6 +45,17 @@ void PrintStave(const TStaveEntry& entry, const TStaveRecord& record, bool last)
     std::printf("]}%s\n", last ? "" : ",");
 }
 
+// The page in recognition form (ink as clear bits) as the run image reads it.
+int BuildFrom(CRleImage& image, const RasterImage& page) {
+    TRleBitmapDesc desc;
+    desc.width = GetImageWidth(page);
+    desc.height = GetImageHeight(page);
+    desc.stride = GetImageStride(page);
+    desc.size = static_cast<std::uint32_t>(desc.stride) * static_cast<std::uint32_t>(desc.height);
+    desc.inkIsClear = 1;
+    return image.Build(desc, std::span<const std::uint8_t>(GetImageBits(page), desc.size));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,26 +63,40 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: page-analysis IMAGE [DPI]\n");
         return 2;
     }
-    const auto pages = LoadImagePagesBilevel(argv[1], nullptr, nullptr);
-    if (!pages || GetImageCount(*pages) < 1) {
+    CGear gear;
+    if (gear.LoadPage(argv[1], 1, nullptr) != 0 || !gear.Image()) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    const RasterImage& page = GetListImage(*pages, 0);
-    const int dpi = argc > 2 ? std::atoi(argv[2]) : GetDpiX(page);
+    const int dpi = argc > 2 ? std::atoi(argv[2]) : GetDpiX(*gear.Image());
     CRleImage image;
-    if (!image.Build(page)) {
-        std::fprintf(stderr, "%s\n", image.ErrorText().c_str());
-        return 1;
-    }
-    const TPageScale scale = TPageScale::For(image, dpi);
-    image.SetScale(scale.sixthInch, scale.unit);
-    CStaveFinder finder(image, scale);
+    TPageScale scale;
+    std::optional<CStaveFinder> finder;
     TSystemTable table;
-    const int found = finder.FindPageStaves(table);
-    const CLongRunList& runs = finder.LongRuns();
+    int found = 0;
+    auto analyse = [&]() {
+        if (!BuildFrom(image, *gear.Image())) {
+            std::fprintf(stderr, "%s\n", image.ErrorText().c_str());
+            return false;
+        }
+        scale = TPageScale::For(image, dpi);
+        image.SetScale(scale.sixthInch, scale.unit);
+        finder.emplace(image, scale);
+        found = finder->FindPageStaves(table);
+        return true;
+    };
+    // As in recognition: a skew found on the first attempt turns the page, which is then analysed once more.
+    if (!analyse())
+        return 1;
+    const int firstSkew = table.skew;
+    const double turn = SkewCorrectionDegrees(firstSkew);
+    if (firstSkew != 0 && (gear.Rotate(turn, false) != 0 || !analyse()))
+        return 1;
+    const CLongRunList& runs = finder->LongRuns();
     std::printf("{\"image\": \"%s\", \"width\": %d, \"height\": %d, \"dpi\": %d, \"analysed\": %d,\n", argv[1],
                 scale.width, scale.height, scale.dpi, found);
+    std::printf("  \"firstSkew\": %d, \"turnedBy\": %.4f, \"skew\": %d,\n", firstSkew, firstSkew != 0 ? turn : 0.0,
+                table.skew);
     std::printf(
         "  \"longRunsFound\": %d, \"longRuns\": %d, \"lineSpacing\": %d, \"secondSpacing\": %d, "
         "\"mergeDistance\": %d,\n",
@@ -76,8 +109,11 @@ int main(int argc, char** argv) {
     }
     std::printf("],\n");
     std::printf("  \"staves\": [\n");
+    // After a split of side-by-side systems the entries no longer match the stave records one to one.
+    const std::vector<TStaveRecord>& records = finder->Records();
+    const bool matched = static_cast<int>(records.size()) == table.count;
     for (int i = 0; i < table.count; ++i)
-        PrintStave(table.entries[i], finder.Records()[i], i + 1 == table.count);
+        PrintStave(table.entries[i], matched ? &records[i] : nullptr, i + 1 == table.count);
     // A system runs from a stave without the joined-above flag down to the first stave without joined-below.
     std::printf("  ],\n  \"systems\": [");
     for (int i = 0; i < table.count;) {
@@ -91,8 +127,8 @@ int main(int argc, char** argv) {
         i = j + 1;
     }
     std::printf("],\n  \"warnings\": [");
-    for (std::size_t i = 0; i < finder.Warnings().size(); ++i)
-        std::printf("%s\"%s\"", i == 0 ? "" : ", ", finder.Warnings()[i].c_str());
+    for (std::size_t i = 0; i < finder->Warnings().size(); ++i)
+        std::printf("%s\"%s\"", i == 0 ? "" : ", ", finder->Warnings()[i].c_str());
     std::printf("]}\n");
     return 0;
 }
