@@ -10,23 +10,11 @@
 namespace corv {
 namespace {
 
-// A table of one stave over [left, right) with its first line at `top`, spacing 20, five samples whose ys are
-// `offset` rows below the lines' first rows.
+// A table of one stave over [left, right) whose samples lie `offset` rows below lines drawn from row `top`.
 TSystemTable OneStave(int left, int right, int top, int offset = 0) {
     TSystemTable table;
     table.count = 1;
-    TStaveEntry& entry = table.entries[0];
-    entry.spacing = 20;
-    entry.leftX = left;
-    entry.rightX = right;
-    entry.sampleCount = 5;
-    for (int k = 0; k < 5; ++k) {
-        TStaveSample& sample = entry.samples[k];
-        sample.x = left + (right - left) * k / 4;
-        sample.lineCount = 5;
-        for (int j = 0; j < 5; ++j)
-            sample.y[j] = top + 20 * j + offset;
-    }
+    table.entries[0] = test::StaveEntry(left, right, top + offset);
     return table;
 }
 

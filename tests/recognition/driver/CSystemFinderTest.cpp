@@ -10,23 +10,6 @@
 namespace corv {
 namespace {
 
-// An entry over [left, right) with five samples, its top line at `top` on the left and `top + drift` on the right.
-TStaveEntry Stave(int left, int right, int top, int drift = 0) {
-    TStaveEntry entry;
-    entry.spacing = 20;
-    entry.leftX = left;
-    entry.rightX = right;
-    entry.sampleCount = 5;
-    for (int k = 0; k < 5; ++k) {
-        TStaveSample& sample = entry.samples[k];
-        sample.x = left + (right - left) * k / 4;
-        sample.lineCount = 5;
-        for (int j = 0; j < 5; ++j)
-            sample.y[j] = top + 20 * j + drift * k / 4;
-    }
-    return entry;
-}
-
 TEST(CSystemFinderTest, SkewIndicator) {
     const struct {
         const char* name;
@@ -49,14 +32,14 @@ TEST(CSystemFinderTest, SkewIndicator) {
         SCOPED_TRACE(c.name);
         TSystemTable table;
         for (int drift : c.drifts)
-            table.entries[table.count++] = Stave(200, 2200, 100, drift);
+            table.entries[table.count++] = test::StaveEntry(200, 2200, 100, drift);
         EXPECT_EQ(finder.ComputeSkewIndicator(table), c.expected);
         EXPECT_EQ(table.skew, c.expected);
         EXPECT_EQ(table.entries[0].drift, c.drifts[0]);
     }
     // A stave no longer than 16 sixths of an inch is not measured.
     TSystemTable shortStave;
-    shortStave.entries[shortStave.count++] = Stave(200, 1000, 100, 20);
+    shortStave.entries[shortStave.count++] = test::StaveEntry(200, 1000, 100, 20);
     EXPECT_EQ(finder.ComputeSkewIndicator(shortStave), 0);
     EXPECT_EQ(shortStave.entries[0].drift, 0);
 }
@@ -106,8 +89,8 @@ TEST(CSystemFinderTest, JoinsStavesAtTheirLeftEnds) {
             page.bitmap.Fill(200, 100, 203, 382);
         page.Build();
         TSystemTable table;
-        table.entries[0] = Stave(200, 1400, 100);
-        table.entries[1] = Stave(200, 1400, 300);
+        table.entries[0] = test::StaveEntry(200, 1400, 100);
+        table.entries[1] = test::StaveEntry(200, 1400, 300);
         table.count = 2;
         CSystemFinder finder(page.image, page.scale);
         ASSERT_EQ(finder.GetSystems(table), 1);
@@ -132,8 +115,8 @@ TEST(CSystemFinderTest, SplitsSideBySideSystems) {
     test::DrawStave(page.bitmap, 100, 2300, 250, 20, 2);  // a full-width stave below stays whole
     page.Build();
     TSystemTable table;
-    table.entries[0] = Stave(100, 2300, 100);
-    table.entries[1] = Stave(100, 2300, 250);
+    table.entries[0] = test::StaveEntry(100, 2300, 100);
+    table.entries[1] = test::StaveEntry(100, 2300, 250);
     table.count = 2;
     CSystemFinder finder(page.image, page.scale);
     EXPECT_EQ(finder.SplitSideBySideSystems(table), 1);

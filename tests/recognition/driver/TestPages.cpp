@@ -128,6 +128,22 @@ TStaveRecord StaveRecord(int left, int right, int top, int spacing) {
     return record;
 }
 
+TStaveEntry StaveEntry(int left, int right, int top, int drift) {
+    TStaveEntry entry;
+    entry.spacing = 20;
+    entry.leftX = left;
+    entry.rightX = right;
+    entry.sampleCount = 5;
+    for (int k = 0; k < 5; ++k) {
+        TStaveSample& sample = entry.samples[k];
+        sample.x = left + (right - left) * k / 4;
+        sample.lineCount = 5;
+        for (int j = 0; j < 5; ++j)
+            sample.y[j] = top + 20 * j + drift * k / 4;
+    }
+    return entry;
+}
+
 void CAnalysisPage::Build() {
     bitmap.dpi = 300;
     image = BuildImage(bitmap);

@@ -9,6 +9,7 @@
 #include "recognition/driver/CStaveEnds.h"
 #include "recognition/driver/CStaveLineFollower.h"
 #include "recognition/driver/TPageScale.h"
+#include "recognition/driver/TSystemTable.h"
 
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,10 @@ void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing = 20
 // A record of five four-point lines `spacing` apart from row `top` over [left, right) (slots 4 to 8), with the
 // spacing in its header; the middle segments lie at the middle of the span.
 TStaveRecord StaveRecord(int left, int right, int top, int spacing = 20);
+
+// A system-table entry over [left, right), spacing 20, with five samples at equal steps; its top line lies at
+// `top` at the left x and drifts by `drift` pixels to the right x.
+TStaveEntry StaveEntry(int left, int right, int top, int drift = 0);
 
 // A drawn page at 300 dpi (unit 4, sixth inch 50) and the page-analysis workers over it; Build() after drawing.
 struct CAnalysisPage {
