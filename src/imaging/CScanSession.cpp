@@ -1,5 +1,6 @@
 #include "imaging/CScanSession.h"
 
+#include "imaging/RasterCrop.h"
 #include "imaging/RasterDiagnostics.h"
 
 #include <sane/sane.h>
@@ -509,6 +510,31 @@ std::string CScanSession::ErrorText(const std::string& callerText) const {
     if (code >= 2 && code <= 5)
         text += std::string("\nStatus: ") + sane_strstatus(static_cast<SANE_Status>(m_errorStatus));
     return text;
+}
+
+bool CropBackToFrame(std::unique_ptr<RasterImage>& image, const CScanFrame& requested, const CScanFrame& inEffect) {
+    if (!image || !HasImageData(*image))
+        return false;
+    if (requested.left == inEffect.left && requested.top == inEffect.top && requested.right == inEffect.right &&
+        requested.bottom == inEffect.bottom)
+        return true;
+    const double effectWidth = std::fabs(inEffect.right - inEffect.left);
+    const double effectHeight = std::fabs(inEffect.bottom - inEffect.top);
+    // A degenerate frame in effect would divide by zero: keep the image as scanned.
+    if (!(effectWidth > 0) || !(effectHeight > 0))
+        return false;
+    const double width = GetImageWidth(*image);
+    const double height = GetImageHeight(*image);
+    const auto pixels = [](double value) { return static_cast<int>(std::clamp(value, -1e9, 1e9)); };
+    std::unique_ptr<RasterImage> cut =
+        CropImage(*image, pixels(width * std::fabs(requested.left - inEffect.left) / effectWidth),
+                  pixels(height * std::fabs(requested.top - inEffect.top) / effectHeight),
+                  pixels(width * std::fabs(requested.right - requested.left) / effectWidth),
+                  pixels(height * std::fabs(requested.bottom - requested.top) / effectHeight));
+    if (!cut)
+        return false;
+    image = std::move(cut);
+    return true;
 }
 
 }  // namespace corv

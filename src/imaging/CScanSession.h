@@ -135,4 +135,9 @@ private:
     int m_brightness = 0;
 };
 
+// A scanner that could not honour the frame requested scans the frame in effect; this cuts the requested part out
+// of such an image (the image stays as it is when the frames agree). False, with the image unchanged, when the
+// frame in effect is empty or the cut fails.
+bool CropBackToFrame(std::unique_ptr<RasterImage>& image, const CScanFrame& requested, const CScanFrame& inEffect);
+
 }  // namespace corv

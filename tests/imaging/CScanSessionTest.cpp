@@ -130,5 +130,26 @@ TEST_F(CScanSessionTest, CapabilitiesNeedAnOpenSource) {
     session.CloseScanSession();
 }
 
+TEST(CropBackToFrameTest, CutsTheRequestedFrameOutOrKeepsTheImage) {
+    const struct {
+        const char* name;
+        CScanFrame requested;
+        CScanFrame inEffect;
+        bool cut;
+        int x, width;
+    } cases[] = {
+        {"frames agree", {0, 0, 2, 1}, {0, 0, 2, 1}, true, 0, 200},
+        {"rounded up to whole inches", {0.5, 0, 1.5, 1}, {0, 0, 2, 1}, true, 50, 100},
+        {"empty frame in effect", {0.5, 0, 1.5, 1}, {1, 0, 1, 1}, false, 0, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = std::make_unique<RasterImage>(test::MakeAsymmetricBilevel(200, 100));
+        EXPECT_EQ(CropBackToFrame(image, c.requested, c.inEffect), c.cut);
+        EXPECT_EQ(GetImageWidth(*image), c.width);
+        EXPECT_EQ(-image->m_xOffset, c.x);
+    }
+}
+
 }  // namespace
 }  // namespace corv
