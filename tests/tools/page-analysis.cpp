@@ -45,17 +45,6 @@ void PrintStave(const TStaveEntry& entry, const TStaveRecord* record, bool last)
     std::printf("]}%s\n", last ? "" : ",");
 }
 
-// The page in recognition form (ink as clear bits) as the run image reads it.
-int BuildFrom(CRleImage& image, const RasterImage& page) {
-    TRleBitmapDesc desc;
-    desc.width = GetImageWidth(page);
-    desc.height = GetImageHeight(page);
-    desc.stride = GetImageStride(page);
-    desc.size = static_cast<std::uint32_t>(desc.stride) * static_cast<std::uint32_t>(desc.height);
-    desc.inkIsClear = 1;
-    return image.Build(desc, std::span<const std::uint8_t>(GetImageBits(page), desc.size));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +64,7 @@ int main(int argc, char** argv) {
     TSystemTable table;
     int found = 0;
     auto analyse = [&]() {
-        if (!BuildFrom(image, *gear.Image())) {
+        if (!image.Build(*gear.Image(), 1)) {
             std::fprintf(stderr, "%s\n", image.ErrorText().c_str());
             return false;
         }

@@ -151,7 +151,7 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
     return 1;
 }
 
-int CRleImage::Build(const RasterImage& page) {
+int CRleImage::Build(const RasterImage& page, int inkIsClear) {
     if (!HasImageData(page) || GetImageType(page) != IMG_BILEVEL) {
         m_error = GetString(kStrRleMemory);
         return 0;
@@ -161,7 +161,7 @@ int CRleImage::Build(const RasterImage& page) {
     desc.height = GetImageHeight(page);
     desc.stride = GetImageStride(page);
     desc.size = static_cast<std::uint32_t>(desc.stride) * static_cast<std::uint32_t>(desc.height);
-    desc.inkIsClear = 0;
+    desc.inkIsClear = inkIsClear;
     return Build(desc, std::span<const std::uint8_t>(GetImageBits(page), desc.size));
 }
 

@@ -57,8 +57,9 @@ public:
     // Encodes both run buffers from the bits. Returns 1 when both succeeded, else 0 with ErrorText() set
     // (pages wider or taller than 32767 pixels, bits shorter than the descriptor says, memory).
     int Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits);
-    // The same from a bilevel page image of the raster library (a set bit is ink); 0 for any other type.
-    int Build(const RasterImage& page);
+    // The same from a bilevel page image of the raster library; 0 for any other type. A page as loaded has its
+    // ink as set bits; a page in recognition form (a page holder's) has it as clear bits: inkIsClear 1.
+    int Build(const RasterImage& page, int inkIsClear = 0);
     const std::string& ErrorText() const { return m_error; }
 
     int Width() const { return m_width; }

@@ -3,12 +3,15 @@
 #include "recognition/driver/CStaveFinder.h"
 
 #include "TestPages.h"
+#include "imaging/CGear.h"
 #include "recognition/driver/CRleImage.h"
+#include "recognition/driver/PageSkew.h"
 #include "recognition/driver/TPageScale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace corv {
 namespace {
@@ -95,6 +98,51 @@ TEST(CStaveFinderTest, DrawnPagesWithoutStavesOrWithTooMany) {
             EXPECT_EQ(finder.Warnings()[0], "This version recognize up to 36 staves on page.");
         }
     }
+}
+
+}  // namespace
+}  // namespace corv
+
+namespace corv {
+namespace {
+
+// A page turned by one degree: its staves are found, all falling to the right, and the skew indicator says over
+// how many pixels they fall by one (1 / tan 1 degree = 57). Turned back by the angle it gives, the page analyses
+// as straight with the same staves.
+TEST(CStaveFinderTest, SkewedPageIsStraightenedAndAnalysedAgain) {
+    CGear gear;
+    ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300-rot1.tif", 1, nullptr), 0);
+    auto analyse = [&](TSystemTable& table) {
+        CRleImage image;
+        ASSERT_EQ(image.Build(*gear.Image(), 1), 1);
+        const TPageScale scale = TPageScale::For(image, 300);
+        image.SetScale(scale.sixthInch, scale.unit);
+        CStaveFinder finder(image, scale);
+        ASSERT_EQ(finder.FindPageStaves(table), 1);
+    };
+    TSystemTable first;
+    analyse(first);
+    ASSERT_EQ(first.count, 5);
+    EXPECT_GE(first.skew, 50);
+    EXPECT_LE(first.skew, 65);
+    for (int i = 0; i < first.count; ++i)
+        EXPECT_GT(first.entries[i].drift, 15) << i;
+
+    const double turn = SkewCorrectionDegrees(first.skew);
+    EXPECT_NEAR(turn, -std::atan(1.0 / first.skew) * 180 / std::numbers::pi, 1e-9);
+    ASSERT_EQ(gear.Rotate(turn, false), 0);
+    TSystemTable second;
+    analyse(second);
+    ASSERT_EQ(second.count, 5);
+    EXPECT_EQ(second.skew, 0);
+    for (int i = 0; i < second.count; ++i)
+        EXPECT_LE(std::abs(second.entries[i].drift), 3) << i;
+}
+
+TEST(CStaveFinderTest, SkewCorrection) {
+    EXPECT_EQ(SkewCorrectionDegrees(0), 0.0);
+    EXPECT_NEAR(SkewCorrectionDegrees(57), -1.00508, 1e-5);  // falling: turned counterclockwise
+    EXPECT_NEAR(SkewCorrectionDegrees(-100), 0.57294, 1e-5);
 }
 
 }  // namespace
