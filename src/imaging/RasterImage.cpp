@@ -389,4 +389,42 @@ std::unique_ptr<RasterImage> CreateImageFromDib(const CBitmapInfoHeader& header,
     return image;
 }
 
+std::unique_ptr<RasterImage> CreateImageFromPackedDib(std::span<const std::uint8_t> dib) {
+    if (dib.size() < kBitmapHeaderSize)
+        return nullptr;
+    const CBitmapInfoHeader header =
+        DecodeBitmapHeader(std::span<const std::uint8_t, kBitmapHeaderSize>(dib.data(), kBitmapHeaderSize));
+    const int bits = header.biBitCount;
+    if ((bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) || header.biCompression != 0 ||
+        header.biSize < kBitmapHeaderSize || header.biSize > dib.size() || header.biWidth < 1 ||
+        header.biWidth > kMaxImageSide || header.biHeight < 1 || header.biHeight > kMaxImageSide)
+        return nullptr;
+    const std::uint64_t maxEntries = bits <= 8 ? std::uint64_t{1} << bits : 0;
+    const std::uint64_t entries = bits <= 8 && header.biClrUsed != 0 ? header.biClrUsed : maxEntries;
+    const std::uint64_t rowsAt = header.biSize + 4 * entries;
+    const std::uint64_t stride =
+        (static_cast<std::uint64_t>(header.biWidth) * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
+    if (entries > maxEntries || rowsAt > dib.size() ||
+        stride * static_cast<std::uint64_t>(header.biHeight) > dib.size() - rowsAt)
+        return nullptr;
+    const int type = bits == 1    ? IMG_BILEVEL
+                     : bits == 4  ? IMG_GRAY4
+                     : bits == 8  ? IMG_PALETTE8
+                     : bits == 24 ? IMG_RGB24
+                                  : IMG_RGBA32;
+    auto image = std::make_unique<RasterImage>();
+    if (CreateImage(*image, header.biHeight, header.biWidth, type) != kRasterOk)
+        return nullptr;
+    std::memcpy(GetImageBits(*image), dib.data() + rowsAt, image->m_block.size() - image->m_bitsOffset);
+    const std::span<const std::uint8_t> table = dib.subspan(header.biSize, 4 * entries);
+    if (bits == 1 && table.size() >= 8 && Brightness(table, 0) < Brightness(table, 1))
+        Invert(*image);
+    const auto dpi = [](std::int32_t pelsPerMeter) {
+        return static_cast<int>(std::lround(std::clamp(pelsPerMeter / 39.37007874015748, 0.0, 100000.0)));
+    };
+    SetDpiX(*image, dpi(header.biXPelsPerMeter));
+    SetDpiY(*image, dpi(header.biYPelsPerMeter));
+    return image;
+}
+
 }  // namespace corv

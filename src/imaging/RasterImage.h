@@ -120,4 +120,11 @@ std::unique_ptr<RasterImage> CreateImageFromDib(const CBitmapInfoHeader& header,
                                                 std::span<const std::uint8_t> colorTable,
                                                 std::span<const std::uint8_t> rows);
 
+// A new image from a packed DIB as the clipboard and scanners hand it over: header, colour table (biClrUsed
+// entries, or 2, 16 or 256 for 1, 4 and 8 bits when that is 0), bottom-up rows. 1 bit -> type 0 (inverted when
+// entry 0 is darker than entry 1, so that black is a set bit), 4 -> 4, 8 -> 8-bit with the gray ramp, 24 -> 2,
+// 32 -> 6; pixels per metre become dpi (rounded). Null for other depths, compression, a top-down or oversized
+// image, a table or rows that do not fit the bytes, or no memory.
+std::unique_ptr<RasterImage> CreateImageFromPackedDib(std::span<const std::uint8_t> dib);
+
 }  // namespace corv

@@ -3,6 +3,7 @@
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/RasterDiagnostics.h"
 #include "imaging/RasterImageList.h"
+#include "support/DamageHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,49 @@ TEST(RasterImageTest, DibConversionMakesTheSetBitBlack) {
     EXPECT_FALSE(CreateImageFromDib(header, whiteBlack, std::span(rows).first(3))) << "rows too short";
     header.biHeight = -1;
     EXPECT_FALSE(CreateImageFromDib(header, whiteBlack, rows));
+}
+
+// A packed DIB of `image`: its header, colour table and rows, with the resolution as pixels per metre.
+std::vector<std::uint8_t> PackedDib(const RasterImage& image, std::int32_t pelsPerMeter) {
+    std::vector<std::uint8_t> dib = image.m_block;
+    CBitmapInfoHeader header = GetImageHeader(image);
+    header.biXPelsPerMeter = header.biYPelsPerMeter = pelsPerMeter;
+    EncodeBitmapHeader(header, std::span<std::uint8_t, kBitmapHeaderSize>(dib.data(), kBitmapHeaderSize));
+    return dib;
+}
+
+TEST(RasterImageTest, PackedDibsConvertWithTheirResolution) {
+    const RasterImage bilevel = test::MakeAsymmetricBilevel(19, 7);
+    std::vector<std::uint8_t> dib = PackedDib(bilevel, 11811);
+    auto kept = CreateImageFromPackedDib(dib);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(test::SamePixels(*kept, bilevel));
+    EXPECT_EQ(GetDpiX(*kept), 300);
+    std::swap_ranges(dib.begin() + 40, dib.begin() + 44, dib.begin() + 44);  // table (black, white)
+    auto inverted = CreateImageFromPackedDib(dib);
+    ASSERT_TRUE(inverted);
+    EXPECT_NE(BitAt(*inverted, 0, 0), BitAt(bilevel, 0, 0));
+    RasterImage rgb;
+    ASSERT_EQ(CreateImage(rgb, 2, 3, IMG_RGB24), kRasterOk);
+    auto colour = CreateImageFromPackedDib(PackedDib(rgb, 0));
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(GetImageType(*colour), IMG_RGB24);
+    RasterImage grayAlpha;
+    ASSERT_EQ(CreateImage(grayAlpha, 2, 3, IMG_GRAYALPHA16), kRasterOk);
+    EXPECT_FALSE(CreateImageFromPackedDib(PackedDib(grayAlpha, 0)));
+}
+
+TEST(RasterImageTest, DamagedPackedDibsFailCleanly) {
+    RasterImage gray;
+    ASSERT_EQ(CreateImage(gray, 3, 5, IMG_GRAY8), kRasterOk);
+    for (const std::vector<std::uint8_t>& valid :
+         {PackedDib(test::MakeAsymmetricBilevel(13, 3), 7800), PackedDib(gray, 7800)}) {
+        const test::TReader read = [](std::span<const std::uint8_t> bytes) {
+            return CreateImageFromPackedDib(bytes) ? test::ReadVerdict::Loaded : test::ReadVerdict::Refused;
+        };
+        EXPECT_EQ(test::ExpectTruncationsRefused(valid, read), static_cast<int>(valid.size()));
+        test::RunSingleByteCorruptions(valid, read);
+    }
 }
 
 TEST(RasterImageTest, DiagnosticsGoToTheCallbacksAndNeverEndTheProcess) {
