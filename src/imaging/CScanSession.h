@@ -13,9 +13,6 @@
 
 namespace corv {
 
-// The name the program gives itself towards scanners and their network daemons.
-constexpr const char* kScanClientName = "Corvanelle Studio";
-
 // Session states, in the order a scan passes them.
 enum class ScanState {
     ManagerNotLoaded = 1,
