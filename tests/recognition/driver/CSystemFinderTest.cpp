@@ -79,7 +79,12 @@ TEST(CSystemFinderTest, JoinsStavesAtTheirLeftEnds) {
     const struct {
         const char* name;
         bool barline;
-    } cases[] = {{"a barline from the top to the bottom stave", true}, {"no barline: two systems", false}};
+        bool barNumber;  // a bar number printed above and left of the upper stave's start
+    } cases[] = {
+        {"a barline from the top to the bottom stave", true, false},
+        {"no barline: two systems", false, false},
+        {"a bar number above the start does not carry the left x along", false, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::CAnalysisPage page(1600, 600);
@@ -87,6 +92,8 @@ TEST(CSystemFinderTest, JoinsStavesAtTheirLeftEnds) {
         test::DrawStave(page.bitmap, 200, 1400, 300, 20, 2);
         if (c.barline)
             page.bitmap.Fill(200, 100, 203, 382);
+        if (c.barNumber)
+            page.bitmap.Fill(185, 70, 201, 95);
         page.Build();
         TSystemTable table;
         table.entries[0] = test::StaveEntry(200, 1400, 100);
