@@ -1,8 +1,8 @@
 #pragma once
 // The stave search of one page: finds the long runs, cleans them, and assembles, follows and end-checks the
-// staves one by one into the page's system table. The later passes over the table (sample refinement,
-// systems, skew) run after it. Made per page by the page recognizer; holds the page's long runs and stave
-// records until the next search.
+// staves one by one into the page's system table, then refines the table's samples and ends, groups the staves
+// into systems and measures the page's skew. Made per page by the page recognizer; holds the page's long runs
+// and stave records until the next search.
 
 #include "recognition/driver/CLongRunList.h"
 #include "recognition/driver/TPageScale.h"
@@ -23,7 +23,8 @@ public:
     // Long runs, cleaning and the stave search. 1 when the long-run search found at least one long run and the
     // stave search ran; 0 when the page has no long run or too many (the table is then empty).
     int FindPageStaves(TSystemTable& table);
-    // The stave search over the cleaned long runs; the number of staves entered into the table.
+    // The stave search over the cleaned long runs, then the passes over the table (samples, systems, skew); the
+    // number of staves entered into the table, 0 when the systems could not be grouped.
     int GetStaves(CLongRunList& list, TSystemTable& table);
 
     const CLongRunList& LongRuns() const { return m_longRuns; }
