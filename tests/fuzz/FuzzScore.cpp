@@ -1,0 +1,66 @@
+// A whole document through CScore::LoadFromStream with every record kind of the program. A refused file must
+// leave the score empty; a loaded one must save and load again.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/properties/DocumentPropertyDeclarations.h"
+#include "app/properties/IPropertiesOwner.h"
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/CPaletteState.h"
+#include "base/IDizDocument.h"
+#include "fuzz/FuzzSupport.h"
+#include "model/CScore.h"
+#include "setup/tables/CInstrumentList.h"
+
+namespace {
+
+using namespace corv;
+
+// The services a document gives its score while loading; no page-image reader, so scans named by the file are
+// never opened.
+class CFuzzDocument : public IDizDocument {
+public:
+    CFuzzDocument() {
+        DeclareDocumentPreferences(m_properties, {"Serif"});
+        DeclareDocumentSettings(m_properties);
+    }
+    std::int32_t* GetIdCounter() override { return &m_counter; }
+    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
+    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
+    CPaletteState* GetPaletteState() override { return &m_palette; }
+
+    std::int32_t m_counter = 0;
+    IPropertiesOwner m_properties;
+    CInstrumentList m_instruments{&m_counter};
+    CPaletteState m_palette;
+};
+
+int Load(CScore& score, CFuzzDocument& document, std::vector<std::uint8_t> bytes) {
+    CDizReadStream in(std::move(bytes), &document);
+    return score.LoadFromStream(&document, in);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CFuzzDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    if (Load(score, document, std::vector<std::uint8_t>(data, data + size)) != 0) {
+        fuzz::Check(score.GetPartCount() == 0, "a refused document leaves the score empty");
+        return 0;
+    }
+    CDizWriteStream out;
+    score.Save(out, false);
+    fuzz::Check(!out.Failed(), "a loaded document saves");
+    CFuzzDocument secondDocument;
+    CScore second;
+    second.SetDocument(&secondDocument);
+    const int error = Load(second, secondDocument, {out.Bytes().begin(), out.Bytes().end()});
+    fuzz::Check(error == 0, "a loaded document saves to a file that loads");
+    fuzz::Check(second.GetPartCount() == score.GetPartCount(), "a loaded document keeps its parts through a save");
+    return 0;
+}
