@@ -1,8 +1,10 @@
 // A whole document through CScore::LoadFromStream with every record kind of the program. A refused file must
-// leave the score empty; a loaded one must save and load again.
+// leave the score empty; a loaded one must hold sound grids (what editing relies on) and save and load again.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/properties/DocumentPropertyDeclarations.h"
@@ -12,8 +14,11 @@
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "fuzz/FuzzSupport.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/IScorePart.h"
 #include "setup/tables/CInstrumentList.h"
+#include "support/ScoreGridInvariants.h"
 
 namespace {
 
@@ -52,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Load(score, document, std::vector<std::uint8_t>(data, data + size)) != 0) {
         fuzz::Check(score.GetPartCount() == 0, "a refused document leaves the score empty");
         return 0;
+    }
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const auto* part = dynamic_cast<const CPart*>(&score.GetPart(p)->GetPartObject());
+        if (!part)
+            continue;
+        const std::vector<std::string> broken = test::CheckScoreGrid(*part);
+        for (const std::string& rule : broken)
+            std::fprintf(stderr, "part %d: %s\n", p, rule.c_str());
+        fuzz::Check(broken.empty(), "a loaded part has a sound grid");
     }
     CDizWriteStream out;
     score.Save(out, false);
