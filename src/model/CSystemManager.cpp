@@ -154,6 +154,24 @@ bool CSystemManager::CompleteGridAfterLoad() {
     }
     if (RelinkBarlineChain())
         mended = true;
+    // A signature governs one unbroken run of systems (its first system owns and saves it), but a damaged file
+    // can have a system name a signature whose run another one has already ended. Such a system leaves it and
+    // then joins the signature in force before it (ChainTimeSignatures), as a system without one does.
+    std::set<const CTimeSignatureChunk*> ended;
+    CTimeSignatureChunk* inForce = nullptr;
+    for (CSystem* system : m_systems) {
+        CTimeSignatureChunk* signature = system->GetTimeSignature();
+        if (!signature || signature == inForce)
+            continue;
+        if (ended.count(signature) != 0) {
+            signature->RemoveSystem(system, false);
+            mended = true;
+            continue;
+        }
+        if (inForce)
+            ended.insert(inForce);
+        inForce = signature;
+    }
     for (CSystem* system : m_systems) {
         if (CTimeSignatureChunk* signature = system->GetTimeSignature())
             signature->SortSystems();

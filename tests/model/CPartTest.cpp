@@ -361,6 +361,31 @@ TEST(CPartTest, AMissingBarlineIsMadeAgain) {
     EXPECT_EQ(loaded.GetSystemManager()->GetLastSystem()->GetBarNumber(), 2);
 }
 
+// Found by fuzzing: system 2 named the signature of system 0 although system 1 had another, and the load kept
+// a signature governing systems 0 and 2 only.
+TEST(CPartTest, ASystemNamingASignatureWhoseRunHasEndedJoinsTheOneInForce) {
+    std::unique_ptr<CPart> part = test::MakeGridPart(1, 3);
+    CSystemManager& manager = *part->GetSystemManager();
+    auto* threeFour = new CTimeSignatureChunk(++*part->GetIdCounter());
+    threeFour->SetSignature(3, 4, false);
+    auto* sixEight = new CTimeSignatureChunk(++*part->GetIdCounter());
+    sixEight->SetSignature(6, 8, false);
+    threeFour->AddSystem(manager.GetSystem(0), true);
+    sixEight->AddSystem(manager.GetSystem(1), true);
+    threeFour->AddSystem(manager.GetSystem(2), true);
+    const std::vector<std::uint8_t> bytes = test::SavePartRecords(*part);
+
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, bytes));
+    CPart& loaded = PartAt(holder, 0);
+    EXPECT_THAT(CheckScoreGrid(loaded), IsEmpty());
+    EXPECT_TRUE(loaded.WasMendedAfterLoad());
+    const CSystemManager& grid = *loaded.GetSystemManager();
+    EXPECT_EQ(grid.GetSystem(2)->GetTimeSignature(), grid.GetSystem(1)->GetTimeSignature());
+    EXPECT_EQ(grid.GetSystem(2)->GetTimeSignature()->GetNumerator(), 6);
+    EXPECT_EQ(grid.GetSystem(0)->GetTimeSignature()->GetSystems().size(), 1u);
+}
+
 TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {
     CGridDocument document;
     CScore score;
