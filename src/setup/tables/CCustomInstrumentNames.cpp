@@ -154,7 +154,10 @@ void CCustomInstrumentNames::ReadText(std::string_view text) {
         const int key = NameKey(Trim(line.substr(0, equals)));
         if (key < 0 || found[static_cast<std::size_t>(list)][static_cast<std::size_t>(key)])
             continue;
-        const std::string_view value = Trim(line.substr(equals + 1)).substr(0, kMaxValueLength);
+        // A name ends at a NUL byte, as the conversion from Windows-1252 ends it: otherwise a plain ASCII name
+        // kept bytes after it that the same name with one accented letter lost, and saving dropped them.
+        std::string_view value = line.substr(equals + 1);
+        value = Trim(value.substr(0, value.find('\0'))).substr(0, kMaxValueLength);
         // Most names are plain ASCII, which reads the same in both codes.
         std::string utf8(value);
         if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))

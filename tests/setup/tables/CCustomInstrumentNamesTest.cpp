@@ -81,6 +81,24 @@ TEST(CCustomInstrumentNamesTest, ReadOnlyFilesLoadAndMissingKeysAreEmpty) {
     EXPECT_EQ(kept.GetInstrumentName(0), "Lead Voice");
 }
 
+TEST(CCustomInstrumentNamesTest, ANameEndsAtANulByteAndSavesAsRead) {
+    // Found by fuzzing: an ASCII name kept the bytes after a NUL, and saving the names lost them.
+    test::CTempFolder temp;
+    const auto path = temp / "nul.CIF";
+    using namespace std::string_literals;
+    std::ofstream(path, std::ios::binary) << "[InstrumentNames]\n0=Ba\0I Drum\n1=Caf\xE9\0 x \n"s;
+    CCustomInstrumentNames names;
+    ASSERT_TRUE(names.LoadCustomInstrumentNames(path));
+    EXPECT_EQ(names.GetInstrumentName(0), "Ba");
+    EXPECT_EQ(names.GetInstrumentName(1), "Caf\xC3\xA9");
+
+    ASSERT_TRUE(names.SaveCustomInstrumentNames(kSchemeCustomInstruments, kSchemeCustomDrums, temp / "saved.CIF"));
+    CCustomInstrumentNames again;
+    ASSERT_TRUE(again.LoadCustomInstrumentNames(temp / "saved.CIF"));
+    EXPECT_EQ(again.GetInstrumentName(0), "Ba");
+    EXPECT_EQ(again.GetInstrumentName(1), "Caf\xC3\xA9");
+}
+
 TEST(CCustomInstrumentNamesTest, DamagedFilesNeverReadOutside) {
     test::CTempFolder temp;
     const CCustomInstrumentNames names;
