@@ -93,7 +93,9 @@ void CIniSettingsStore::Parse(std::string_view text) {
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
+        // Every carriage return at the end goes: a file converted to CRLF twice ends its lines in "\r\r\n", and a
+        // return kept in a value would be lost at the next write, which ends lines in "\n" alone.
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const std::string_view trimmed = Trim(line);
         if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')

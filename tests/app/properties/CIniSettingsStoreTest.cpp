@@ -71,6 +71,24 @@ TEST(CIniSettingsStoreTest, DamagedValuesReadAsAbsent) {
     EXPECT_EQ(store.ReadNumber("Settings", "spaced"), 12u);
 }
 
+TEST(CIniSettingsStoreTest, LinesEndingInSeveralReturnsReadTheSameBeforeAndAfterAWrite) {
+    // Found by fuzzing: "word=abc\r\r\n" read as "abc\r" and, once any setting was written, as "abc"; and a
+    // section line ending so was not a section.
+    test::CTempFolder folder;
+    const auto path = folder / "s.ini";
+    WriteText(path, "[Settings]\r\r\nword=abc\r\r\n40=7\r\r\r\n");
+    {
+        CIniSettingsStore store(path);
+        EXPECT_EQ(store.ReadText("Settings", "word"), "abc");
+        EXPECT_EQ(store.ReadNumber("Settings", "40"), 7u);
+        EXPECT_TRUE(store.WriteText("Other", "key", "value"));
+    }
+    const CIniSettingsStore again(path);
+    EXPECT_EQ(again.ReadText("Settings", "word"), "abc");
+    EXPECT_EQ(again.ReadNumber("Settings", "40"), 7u);
+    EXPECT_EQ(again.ReadText("Other", "key"), "value");
+}
+
 TEST(CIniSettingsStoreTest, AnOversizedFileIsNotReadAndNamesThatBreakLinesAreRefused) {
     test::CTempFolder folder;
     const auto path = folder / "s.ini";
