@@ -48,6 +48,13 @@ int Load(CScore& score, CFuzzDocument& document, std::vector<std::uint8_t> bytes
     return score.LoadFromStream(&document, in);
 }
 
+std::vector<std::uint8_t> Saved(CScore& score) {
+    CDizWriteStream out;
+    score.Save(out, false);
+    fuzz::Check(!out.Failed(), "a score saves");
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CScore score;
     score.SetDocument(&document);
     if (Load(score, document, std::vector<std::uint8_t>(data, data + size)) != 0) {
-        fuzz::Check(score.GetPartCount() == 0, "a refused document leaves the score empty");
+        // Empty means as new: a fresh score of the same document saves the same bytes.
+        CScore fresh;
+        fresh.SetDocument(&document);
+        fuzz::Check(score.GetPartCount() == 0 && Saved(score) == Saved(fresh),
+                    "a refused document leaves the score empty");
         return 0;
     }
     for (int p = 0; p < score.GetPartCount(); ++p) {
@@ -67,13 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "part %d: %s\n", p, rule.c_str());
         fuzz::Check(broken.empty(), "a loaded part has a sound grid");
     }
-    CDizWriteStream out;
-    score.Save(out, false);
-    fuzz::Check(!out.Failed(), "a loaded document saves");
     CFuzzDocument secondDocument;
     CScore second;
     second.SetDocument(&secondDocument);
-    const int error = Load(second, secondDocument, {out.Bytes().begin(), out.Bytes().end()});
+    const int error = Load(second, secondDocument, Saved(score));
     fuzz::Check(error == 0, "a loaded document saves to a file that loads");
     fuzz::Check(second.GetPartCount() == score.GetPartCount(), "a loaded document keeps its parts through a save");
     return 0;
