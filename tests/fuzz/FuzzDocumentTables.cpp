@@ -58,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: {
             CPaletteState palette;
             palette.Read(in);
+            if (in.IsDamaged())
+                fuzz::Check(!palette.IsValid(), "a palette block cut short leaves the state invalid");
             break;
         }
     }
