@@ -1,6 +1,7 @@
 #include "model/CSystemManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "app/properties/IPropertiesOwner.h"
@@ -379,15 +380,17 @@ void CSystemManager::RenumberMeasures() {
 void CSystemManager::RenumberMeasures(std::int32_t firstNumber) {
     if (m_systems.empty())
         return;
-    std::int32_t number = firstNumber;
     if (CBarlineChunk* start = m_systems.front()->GetStartBarline())
-        start->SetBarNumber(number);
+        start->SetBarNumber(firstNumber);
+    // Counted in 64 bits and held at the largest bar number: a damaged file's multi-rest counts can add up past
+    // it.
+    std::int64_t number = firstNumber;
     for (int i = 0; i < GetSystemCount(); ++i) {
         CSystem* system = m_systems[static_cast<std::size_t>(i)];
         const std::int32_t rest = system->GetMultiRestCount();
-        number += rest > 1 ? rest : 1;
+        number = std::min<std::int64_t>(number + (rest > 1 ? rest : 1), INT32_MAX);
         if (CBarlineChunk* end = system->GetEndBarline())
-            end->SetBarNumber(number);
+            end->SetBarNumber(static_cast<std::int32_t>(number));
         system->SetIndex(i);
     }
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "app/properties/DocumentPropertyDeclarations.h"
@@ -384,6 +385,23 @@ TEST(CPartTest, ASystemNamingASignatureWhoseRunHasEndedJoinsTheOneInForce) {
     EXPECT_EQ(grid.GetSystem(2)->GetTimeSignature(), grid.GetSystem(1)->GetTimeSignature());
     EXPECT_EQ(grid.GetSystem(2)->GetTimeSignature()->GetNumerator(), 6);
     EXPECT_EQ(grid.GetSystem(0)->GetTimeSignature()->GetSystems().size(), 1u);
+}
+
+// Found by fuzzing: multi-measure rests of a damaged file whose counts add up past the largest int overflowed
+// the bar numbers while the load renumbered them.
+TEST(CPartTest, MultiRestCountsPastTheLargestBarNumberStopThere) {
+    std::unique_ptr<CPart> part = test::MakeGridPart(1, 3);
+    CSystemManager& manager = *part->GetSystemManager();
+    manager.GetSystem(0)->SetMultiRestCount(0x6B7A3E68);
+    manager.GetSystem(1)->SetMultiRestCount(0x6E000000);
+    const std::vector<std::uint8_t> bytes = test::SavePartRecords(*part);
+
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, bytes));
+    const CSystemManager& grid = *PartAt(holder, 0).GetSystemManager();
+    EXPECT_EQ(grid.GetSystem(1)->GetBarNumber(), 0x6B7A3E68);
+    EXPECT_EQ(grid.GetLastSystem()->GetBarNumber(), INT32_MAX);
+    EXPECT_EQ(grid.GetLastSystem()->GetEndBarline()->GetBarNumber(), INT32_MAX);
 }
 
 TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {
