@@ -81,8 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFuzzDocument secondDocument;
     CScore second;
     second.SetDocument(&secondDocument);
-    const int error = Load(second, secondDocument, Saved(score));
+    const std::vector<std::uint8_t> saved = Saved(score);
+    const int error = Load(second, secondDocument, saved);
     fuzz::Check(error == 0, "a loaded document saves to a file that loads");
     fuzz::Check(second.GetPartCount() == score.GetPartCount(), "a loaded document keeps its parts through a save");
+    // The first load numbers the objects it had to make after the others; from the second load on the ids
+    // follow the records, so the file is the same from then on.
+    const std::vector<std::uint8_t> savedAgain = Saved(second);
+    CFuzzDocument thirdDocument;
+    CScore third;
+    third.SetDocument(&thirdDocument);
+    fuzz::Check(Load(third, thirdDocument, savedAgain) == 0 && Saved(third) == savedAgain,
+                "a saved document loads back to what it was");
     return 0;
 }
