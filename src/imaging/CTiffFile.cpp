@@ -5,6 +5,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -174,6 +175,40 @@ void PageResolution(TIFF* file, int width, int& dpiX, int& dpiY) {
     dpiY = toDpi(resY);
 }
 
+// The most bytes one byte of a scheme's data can decode to, where that is bounded; 0 where it is not known to
+// be (CCITT codes a white row in one bit whatever its width; JPEG and the rarer schemes).
+std::uint64_t MaxExpansion(int compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;  // two bytes repeat one byte at most 128 times
+        case COMPRESSION_LZW:
+            return 4096;  // a code takes at least 9 bits and stands for fewer than 4096 bytes
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+            return 1032;  // deflate's own limit
+        default:
+            return 0;
+    }
+}
+
+// Whether the data the page's strips (or tiles) actually have in the file can decode to `pageBytes`: the page is
+// allocated before its rows are decoded, and a file of a few bytes must not make that gigabytes.
+bool StripsCanFillPage(TIFF* file, std::uint64_t fileSize, std::uint64_t pageBytes, int compression) {
+    std::uint64_t present = 0;
+    const std::uint32_t strips = TIFFNumberOfStrips(file);
+    for (std::uint32_t strip = 0; strip < strips; ++strip) {
+        const std::uint64_t offset = TIFFGetStrileOffset(file, strip);
+        if (offset < fileSize)
+            present += std::min(TIFFGetStrileByteCount(file, strip), fileSize - offset);
+    }
+    if (present == 0)
+        return false;
+    const std::uint64_t expansion = MaxExpansion(compression);
+    return expansion == 0 || present >= (pageBytes + expansion - 1) / expansion;
+}
+
 std::string DateTimeNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -262,6 +297,9 @@ int CTiffFile::ReadPage(RasterImage& image) {
     const int type = TypeForSamples(bitsPerSample, samplesPerPixel);
     if (type < 0)
         return kRasterUnsupported;
+    const std::uint64_t scanline = TIFFScanlineSize64(m_file);
+    if (!StripsCanFillPage(m_file, m_memory->Size(), scanline * height, GetCompression()))
+        return kRasterFailed;
     int dpiX = 0;
     int dpiY = 0;
     PageResolution(m_file, static_cast<int>(width), dpiX, dpiY);
@@ -270,7 +308,7 @@ int CTiffFile::ReadPage(RasterImage& image) {
     if (created != kRasterOk)
         return created;
     // libtiff writes a whole scanline into each row; a layout it decodes wider than our row is refused.
-    if (TIFFScanlineSize64(m_file) > static_cast<std::uint64_t>(GetImageStride(page)))
+    if (scanline > static_cast<std::uint64_t>(GetImageStride(page)))
         return kRasterUnsupported;
     SetDpiX(page, dpiX);
     SetDpiY(page, dpiY);

@@ -10,6 +10,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <ctime>
 #include <regex>
@@ -321,6 +322,67 @@ TEST_F(ImagePagesTest, DamagedTiffFilesFailCleanly) {
         test::ExpectTruncationsRefused(valid, read);
         test::RunSingleByteCorruptions(valid, read);
     }
+}
+
+// A one-page TIFF file (little-endian, one strip) that declares a page of `width` x `height` pixels but carries
+// only `dataBytes` zero bytes of strip data.
+std::vector<std::uint8_t> TiffDeclaringAPage(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                                             std::uint16_t samples, std::uint16_t compression,
+                                             std::uint32_t dataBytes) {
+    std::vector<std::uint8_t> file = {'I', 'I', 42, 0};
+    const auto put = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(8 + dataBytes, 4);
+    file.resize(file.size() + dataBytes, 0);
+    const std::uint16_t photometric = samples >= 3 ? 2 : 1;
+    const struct {
+        std::uint16_t tag;
+        std::uint16_t type;  // 3 short, 4 long
+        std::uint32_t value;
+    } entries[] = {{256, 4, width}, {257, 4, height},  {258, 3, bits},   {259, 3, compression}, {262, 3, photometric},
+                   {273, 4, 8},     {277, 3, samples}, {278, 4, height}, {279, 4, dataBytes}};
+    put(std::size(entries), 2);
+    for (const auto& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.type, 2);
+        put(1, 4);
+        put(entry.value, 4);
+    }
+    put(0, 4);
+    return file;
+}
+
+TEST_F(ImagePagesTest, APageItsDataCannotFillIsRefusedBeforeItIsAllocated) {
+    // Found with fuzz_tiff_page (a hand-made input: libtiff itself is not instrumented): a file of 138 bytes
+    // declaring 32767 x 32767 RGBA pixels made the reader allocate and clear 4 GB before it found the rows missing.
+    const struct {
+        const char* name;
+        std::uint16_t bits;
+        std::uint16_t samples;
+        std::uint16_t compression;
+    } cases[] = {
+        {"gray, uncompressed", 8, 1, 1}, {"RGBA, uncompressed", 8, 4, 1},    {"RGBA, LZW", 8, 4, 5},
+        {"gray, PackBits", 8, 1, 32773}, {"bilevel, uncompressed", 1, 1, 1},
+    };
+    rusage before{};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> file = TiffDeclaringAPage(32767, 32767, c.bits, c.samples, c.compression, 16);
+        EXPECT_FALSE(ReadImagePages(file, nullptr, false, nullptr));
+        EXPECT_FALSE(ReadImagePages(file, nullptr, true, nullptr));
+    }
+    rusage after{};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &after), 0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak memory grew by more than 64 MB";
+
+    // The same declaration with all its rows present loads.
+    const std::vector<std::uint8_t> whole = TiffDeclaringAPage(40, 30, 8, 1, 1, 40 * 30);
+    const auto list = ReadImagePages(whole, nullptr, false, nullptr);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(GetImageWidth(GetListImage(*list, 0)), 40);
 }
 
 }  // namespace
