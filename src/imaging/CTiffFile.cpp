@@ -256,6 +256,16 @@ std::unique_ptr<CTiffFile> CTiffFile::OpenAppend(std::vector<std::uint8_t> bytes
     auto memory = std::unique_ptr<CMemory>(new (std::nothrow) CMemory);
     if (!memory || bytes.empty())
         return nullptr;
+    // libtiff links the new page by walking the file's chain of directories itself, and follows a chain that
+    // leads back into itself for ever: the whole chain must read to its end first.
+    {
+        const std::unique_ptr<CTiffFile> reader = OpenRead(bytes);
+        int next = 0;
+        while (reader && (next = reader->NextPage()) == 1) {
+        }
+        if (!reader || next != 0)
+            return nullptr;
+    }
     memory->m_output = std::move(bytes);
     TIFF* file = OpenClient(*memory, "a");
     if (!file)

@@ -125,6 +125,35 @@ TEST_F(CGearTest, AppendingAddsAPageAndKeepsTheOthersAsTheyAre) {
     EXPECT_EQ(kept, notTiff) << "a file that is not a TIFF is not overwritten";
 }
 
+TEST_F(CGearTest, AppendingToAFileWhoseDirectoriesLoopFailsAndKeepsTheFile) {
+    // Found by fuzz_tiff_append: a last directory naming itself as the next one made libtiff's linking of the new
+    // page walk the chain for ever.
+    const auto path = WritePages("loop.tif", 2, kSaveTiffNone);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    ASSERT_EQ(bytes[0], 'I') << "libtiff writes the machine's byte order";
+    const auto le32 = [&bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 |
+                                          bytes.at(at + 3) << 24);
+    };
+    const auto nextPointer = [&](std::uint32_t directory) {
+        return directory + 2 + 12 * static_cast<std::uint32_t>(bytes.at(directory) | bytes.at(directory + 1) << 8);
+    };
+    const std::uint32_t second = le32(nextPointer(le32(4)));
+    const std::uint32_t last = nextPointer(second);
+    ASSERT_EQ(le32(last), 0u);
+    for (int i = 0; i < 4; ++i)
+        bytes[last + i] = static_cast<std::uint8_t>(second >> (8 * i));
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+
+    CGear gear;
+    ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kRasterOk);
+    EXPECT_EQ(gear.Save(path, kSaveTiffGroup4, true), kRasterFailed);
+    std::vector<std::uint8_t> kept;
+    ASSERT_TRUE(ReadWholeFile(path, kept));
+    EXPECT_EQ(kept, bytes);
+}
+
 TEST_F(CGearTest, FitToWindowAndPreview) {
     RasterImage tall;
     ASSERT_EQ(CreateImage(tall, 2000, 1000, IMG_BILEVEL), kRasterOk);
