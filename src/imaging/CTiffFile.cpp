@@ -196,6 +196,9 @@ std::uint64_t MaxExpansion(int compression) {
 // Whether the data the page's strips (or tiles) actually have in the file can decode to `pageBytes`: the page is
 // allocated before its rows are decoded, and a file of a few bytes must not make that gigabytes.
 bool StripsCanFillPage(TIFF* file, std::uint64_t fileSize, std::uint64_t pageBytes, int compression) {
+    // A scheme libtiff has no decoder for (an unknown Compression value) decodes nothing.
+    if (!TIFFIsCODECConfigured(static_cast<std::uint16_t>(compression)))
+        return false;
     std::uint64_t present = 0;
     const std::uint32_t strips = TIFFNumberOfStrips(file);
     for (std::uint32_t strip = 0; strip < strips; ++strip) {

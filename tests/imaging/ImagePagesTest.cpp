@@ -356,15 +356,20 @@ std::vector<std::uint8_t> TiffDeclaringAPage(std::uint32_t width, std::uint32_t 
 
 TEST_F(ImagePagesTest, APageItsDataCannotFillIsRefusedBeforeItIsAllocated) {
     // Found with fuzz_tiff_page (a hand-made input: libtiff itself is not instrumented): a file of 138 bytes
-    // declaring 32767 x 32767 RGBA pixels made the reader allocate and clear 4 GB before it found the rows missing.
+    // declaring 32767 x 32767 RGBA pixels made the reader allocate and clear 4 GB before it found the rows missing;
+    // then by fuzz_tiff_page itself, with a Compression value libtiff has no decoder for.
     const struct {
         const char* name;
         std::uint16_t bits;
         std::uint16_t samples;
         std::uint16_t compression;
     } cases[] = {
-        {"gray, uncompressed", 8, 1, 1}, {"RGBA, uncompressed", 8, 4, 1},    {"RGBA, LZW", 8, 4, 5},
-        {"gray, PackBits", 8, 1, 32773}, {"bilevel, uncompressed", 1, 1, 1},
+        {"gray, uncompressed", 8, 1, 1},
+        {"RGBA, uncompressed", 8, 4, 1},
+        {"RGBA, LZW", 8, 4, 5},
+        {"gray, PackBits", 8, 1, 32773},
+        {"bilevel, uncompressed", 1, 1, 1},
+        {"RGBA, Compression 0 (no such scheme)", 8, 4, 0},
     };
     rusage before{};
     ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
