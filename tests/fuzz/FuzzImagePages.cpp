@@ -11,11 +11,6 @@
 
 using namespace corv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SilenceRasterDiagnostics();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     const bool bmp = ReadBmpList(bytes, nullptr, false) != nullptr;

@@ -7,11 +7,6 @@
 
 using namespace corv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SilenceRasterDiagnostics();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (const std::unique_ptr<RasterImage> image = CreateImageFromPackedDib(std::span<const std::uint8_t>(data, size)))
         fuzz::CheckLoadedImage(*image);

@@ -10,11 +10,6 @@
 
 using namespace corv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SilenceRasterDiagnostics();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;

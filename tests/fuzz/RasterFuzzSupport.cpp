@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
-namespace corv::fuzz {
-
-void SilenceRasterDiagnostics() {
-    SetRasterErrorCallback([](const char*, const char*) {});
-    SetRasterMessageCallback([](const char*, int, const char*) {});
+// libFuzzer calls this once before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    corv::SetRasterErrorCallback([](const char*, const char*) {});
+    corv::SetRasterMessageCallback([](const char*, int, const char*) {});
+    return 0;
 }
+
+namespace corv::fuzz {
 
 void CheckLoadedImage(const RasterImage& image) {
     fuzz::Check(HasImageData(image), "HasImageData(image)");

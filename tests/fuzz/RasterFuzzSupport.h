@@ -1,15 +1,13 @@
 #pragma once
-// Shared by the image fuzz targets: quiet raster diagnostics (libtiff reports every damaged tag, and printing
-// them would cost more than reading), and the checks every image a reader hands out must pass.
+// Shared by the image fuzz targets: the checks every image a reader hands out must pass. Linking the file also
+// quiets the raster diagnostics at start-up (libtiff reports every damaged tag, and printing them would cost more
+// than reading).
 
 namespace corv {
 struct RasterImage;
 }
 
 namespace corv::fuzz {
-
-// Replaces the raster library's error and message callbacks by ones that drop the text.
-void SilenceRasterDiagnostics();
 
 // Aborts unless the image is a whole record: a block holding the header, the colour table its depth takes and
 // every row of the size in its header, with sides in 1..kMaxImageSide.
