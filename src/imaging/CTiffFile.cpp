@@ -175,8 +175,8 @@ void PageResolution(TIFF* file, int width, int& dpiX, int& dpiY) {
     dpiY = toDpi(resY);
 }
 
-// The most bytes one byte of a scheme's data can decode to, where that is bounded; 0 where it is not known to
-// be (CCITT codes a white row in one bit whatever its width; JPEG and the rarer schemes).
+// The most bytes one byte of a scheme's data can decode to. The other schemes get a generous common bound: CCITT
+// codes a white row of 32767 pixels in one bit, about 32768 to 1, and JPEG needs bits for every 8 x 8 block.
 std::uint64_t MaxExpansion(int compression) {
     switch (compression) {
         case COMPRESSION_NONE:
@@ -189,7 +189,7 @@ std::uint64_t MaxExpansion(int compression) {
         case COMPRESSION_DEFLATE:
             return 1032;  // deflate's own limit
         default:
-            return 0;
+            return 65536;
     }
 }
 
@@ -206,10 +206,8 @@ bool StripsCanFillPage(TIFF* file, std::uint64_t fileSize, std::uint64_t pageByt
         if (offset < fileSize)
             present += std::min(TIFFGetStrileByteCount(file, strip), fileSize - offset);
     }
-    if (present == 0)
-        return false;
     const std::uint64_t expansion = MaxExpansion(compression);
-    return expansion == 0 || present >= (pageBytes + expansion - 1) / expansion;
+    return present > 0 && present >= (pageBytes + expansion - 1) / expansion;
 }
 
 std::string DateTimeNow() {

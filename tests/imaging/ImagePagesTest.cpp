@@ -357,7 +357,8 @@ std::vector<std::uint8_t> TiffDeclaringAPage(std::uint32_t width, std::uint32_t 
 TEST_F(ImagePagesTest, APageItsDataCannotFillIsRefusedBeforeItIsAllocated) {
     // Found with fuzz_tiff_page (a hand-made input: libtiff itself is not instrumented): a file of 138 bytes
     // declaring 32767 x 32767 RGBA pixels made the reader allocate and clear 4 GB before it found the rows missing;
-    // then by fuzz_tiff_page itself, with a Compression value libtiff has no decoder for.
+    // then by fuzz_tiff_page itself, with a Compression value libtiff has no decoder for, and by hand again with
+    // schemes whose expansion has no exact bound.
     const struct {
         const char* name;
         std::uint16_t bits;
@@ -370,6 +371,8 @@ TEST_F(ImagePagesTest, APageItsDataCannotFillIsRefusedBeforeItIsAllocated) {
         {"gray, PackBits", 8, 1, 32773},
         {"bilevel, uncompressed", 1, 1, 1},
         {"RGBA, Compression 0 (no such scheme)", 8, 4, 0},
+        {"RGB, JPEG", 8, 3, 7},
+        {"bilevel, Group 4", 1, 1, 4},
     };
     rusage before{};
     ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
