@@ -18,8 +18,9 @@ struct CTiffFile::CMemory {
     std::span<const std::uint8_t> m_input;
     std::vector<std::uint8_t> m_output;
     std::uint64_t m_position = 0;
-    bool m_failed = false;  // a write ran out of memory
-    int m_errors = 0;       // errors libtiff reported for this file
+    bool m_failed = false;   // a write ran out of memory
+    int m_errors = 0;        // errors libtiff reported for this file
+    int m_guessedSizes = 0;  // directories whose strip sizes libtiff guessed from the file's size
 
     std::uint64_t Size() const { return m_input.empty() ? m_output.size() : m_input.size(); }
 };
@@ -44,6 +45,9 @@ int ForwardError(TIFF*, void* memory, const char* module, const char* format, va
 int ForwardWarning(TIFF*, void* memory, const char* module, const char* format, va_list arguments) {
     if (std::strstr(format, "IO error") != nullptr)
         ++static_cast<CTiffFile::CMemory*>(memory)->m_errors;
+    // "missing required StripByteCounts field, calculating from imagelength"
+    if (std::strstr(format, "calculating from imagelength") != nullptr)
+        ++static_cast<CTiffFile::CMemory*>(memory)->m_guessedSizes;
     PrintMessageV(module, 2, format, arguments);
     return 1;
 }
@@ -258,13 +262,15 @@ std::unique_ptr<CTiffFile> CTiffFile::OpenAppend(std::vector<std::uint8_t> bytes
     if (!memory || bytes.empty())
         return nullptr;
     // libtiff links the new page by walking the file's chain of directories itself, and follows a chain that
-    // leads back into itself for ever: the whole chain must read to its end first.
+    // leads back into itself for ever: the whole chain must read to its end first. A page whose strip sizes are
+    // missing has them guessed from the file's size, so the page added after it would change how it reads: such
+    // a file is not appended to either.
     {
         const std::unique_ptr<CTiffFile> reader = OpenRead(bytes);
         int next = 0;
         while (reader && (next = reader->NextPage()) == 1) {
         }
-        if (!reader || next != 0)
+        if (!reader || next != 0 || reader->m_memory->m_guessedSizes != 0)
             return nullptr;
     }
     memory->m_output = std::move(bytes);

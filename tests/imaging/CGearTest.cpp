@@ -154,6 +154,36 @@ TEST_F(CGearTest, AppendingToAFileWhoseDirectoriesLoopFailsAndKeepsTheFile) {
     EXPECT_EQ(kept, bytes);
 }
 
+TEST_F(CGearTest, AppendingToAFileWithoutStripSizesFailsAndKeepsTheFile) {
+    // Found by fuzz_tiff_append: libtiff guesses a missing StripByteCounts from the file's size, so appending a
+    // page changed what the file's own Group 4 page decoded from, and that page no longer loaded.
+    const auto path = WritePages("nosizes.tif", 1, kSaveTiffGroup4);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    ASSERT_EQ(bytes[0], 'I') << "libtiff writes the machine's byte order";
+    const std::size_t directory = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24;
+    const std::size_t entries = bytes.at(directory) | bytes.at(directory + 1) << 8;
+    bool renamed = false;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = directory + 2 + 12 * i;
+        if ((bytes.at(at) | bytes.at(at + 1) << 8) == 279) {  // StripByteCounts becomes a private tag
+            bytes[at] = 0x17;
+            bytes[at + 1] = 0xF8;
+            renamed = true;
+        }
+    }
+    ASSERT_TRUE(renamed);
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+    ASSERT_TRUE(LoadImagePages(path, nullptr)) << "the page still reads with the guessed size";
+
+    CGear gear;
+    ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kRasterOk);
+    EXPECT_EQ(gear.Save(path, kSaveTiffGroup4, true), kRasterFailed);
+    std::vector<std::uint8_t> kept;
+    ASSERT_TRUE(ReadWholeFile(path, kept));
+    EXPECT_EQ(kept, bytes);
+}
+
 TEST_F(CGearTest, FitToWindowAndPreview) {
     RasterImage tall;
     ASSERT_EQ(CreateImage(tall, 2000, 1000, IMG_BILEVEL), kRasterOk);
