@@ -265,14 +265,9 @@ std::unique_ptr<CTiffFile> CTiffFile::OpenAppend(std::vector<std::uint8_t> bytes
     // leads back into itself for ever: the whole chain must read to its end first. A page whose strip sizes are
     // missing has them guessed from the file's size, so the page added after it would change how it reads: such
     // a file is not appended to either.
-    {
-        const std::unique_ptr<CTiffFile> reader = OpenRead(bytes);
-        int next = 0;
-        while (reader && (next = reader->NextPage()) == 1) {
-        }
-        if (!reader || next != 0 || reader->m_memory->m_guessedSizes != 0)
-            return nullptr;
-    }
+    const int pages = CountSoundPages(bytes);
+    if (pages < 1)
+        return nullptr;
     memory->m_output = std::move(bytes);
     TIFF* file = OpenClient(*memory, "a");
     if (!file)
@@ -280,7 +275,20 @@ std::unique_ptr<CTiffFile> CTiffFile::OpenAppend(std::vector<std::uint8_t> bytes
     auto handle = std::unique_ptr<CTiffFile>(new (std::nothrow) CTiffFile(std::move(memory), file, true));
     if (handle && handle->m_memory->m_errors != 0)
         return nullptr;
+    if (handle)
+        handle->m_appendedTo = pages;
     return handle;
+}
+
+int CTiffFile::CountSoundPages(std::span<const std::uint8_t> bytes) {
+    const std::unique_ptr<CTiffFile> reader = OpenRead(bytes);
+    if (!reader)
+        return -1;
+    int pages = 1;
+    int next = 0;
+    while ((next = reader->NextPage()) == 1)
+        ++pages;
+    return next == 0 && reader->m_memory->m_guessedSizes == 0 ? pages : -1;
 }
 
 bool CTiffFile::SkipPages(int count) {
@@ -406,7 +414,10 @@ int CTiffFile::WritePage(const RasterImage& image, int compression) {
         ok = TIFFWriteScanline(m_file, const_cast<std::uint8_t*>(GetImageRow(image, static_cast<int>(row))), row, 0) ==
              1;
     ok = ok && TIFFWriteDirectory(m_file) == 1 && !m_memory->m_failed;
-    return ok ? kRasterOk : kRasterFailed;
+    if (!ok)
+        return kRasterFailed;
+    ++m_pagesWritten;
+    return kRasterOk;
 }
 
 bool CTiffFile::Finish(std::vector<std::uint8_t>& bytes) {
@@ -415,6 +426,10 @@ bool CTiffFile::Finish(std::vector<std::uint8_t>& bytes) {
     TIFFClose(m_file);
     m_file = nullptr;
     if (m_memory->m_failed)
+        return false;
+    // A link to the next directory cut off by the file's end reads as the end of the chain, until the appended
+    // bytes complete it and the chain leads into them: the result must read as every page, the new ones last.
+    if (m_appendedTo >= 0 && CountSoundPages(m_memory->m_output) != m_appendedTo + m_pagesWritten)
         return false;
     bytes = std::move(m_memory->m_output);
     return true;

@@ -49,7 +49,8 @@ public:
     // Writes a bilevel or 8-bit gray image as the next page with the given Compression tag value. 0, -4 for
     // another image type, -1 when libtiff fails.
     int WritePage(const RasterImage& image, int compression);
-    // Closes a file open for writing and hands out its bytes; false when libtiff failed to finish it.
+    // Closes a file open for writing and hands out its bytes; false when libtiff failed to finish it, or when a
+    // file appended to does not read as its own pages followed by those written.
     bool Finish(std::vector<std::uint8_t>& bytes);
 
     // The file's bytes; defined with libtiff's input and output procedures.
@@ -58,10 +59,15 @@ public:
 private:
     CTiffFile(std::unique_ptr<CMemory> memory, tiff* file, bool writing);
     int LoadRows(RasterImage& image, int orientation);
+    // The pages of a file whose chain of directories reads to its end and whose strip sizes are all given; -1
+    // for any other.
+    static int CountSoundPages(std::span<const std::uint8_t> bytes);
 
     std::unique_ptr<CMemory> m_memory;
     tiff* m_file;
     bool m_writing;
+    int m_appendedTo = -1;  // pages of the file being appended to; -1 for a new file
+    int m_pagesWritten = 0;
 };
 
 }  // namespace corv
