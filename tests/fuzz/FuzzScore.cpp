@@ -1,6 +1,7 @@
 // A whole document through CScore::LoadFromStream with every record kind of the program. A refused file must
 // leave the score empty; a loaded one must hold sound grids (what editing relies on) and save and load again.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,11 +15,15 @@
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "fuzz/FuzzSupport.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "model/IScorePart.h"
 #include "setup/tables/CInstrumentList.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace {
 
@@ -55,6 +60,40 @@ std::vector<std::uint8_t> Saved(CScore& score) {
     return {out.Bytes().begin(), out.Bytes().end()};
 }
 
+// What views and playback ask of a loaded grid: widths, positions, bar numbers, neighbours, page templates.
+// The answers are not checked; the sanitizers watch the arithmetic on values that came from the file.
+void QueryGrid(const CPart& part) {
+    const CSystemManager& manager = *part.GetSystemManager();
+    for (int i = 0; i < manager.GetSystemCount(); ++i) {
+        const CSystem* system = manager.GetSystem(i);
+        const std::int32_t bar = system->GetBarNumber();
+        manager.FindSystemByBarNumber(bar);
+        if (bar < INT32_MAX)
+            manager.FindSystemByBarNumber(bar + 1);
+        system->GetChainWidth();
+        system->GetOwnTimeSignatureWidth(100);
+        system->CountVerticalEvents();
+        for (int slot = 0; slot < system->GetMeasureCount(); ++slot) {
+            const CMeasure* measure = system->GetMeasure(slot);
+            measure->GetSystemWidth();
+            measure->GetScaledHeadWidthPosition();
+            measure->TimeToLinearPosition(480);
+            measure->LinearPositionToTime(measure->GetNominalWidth());
+            measure->GetVisibleLineCount();
+            measure->CountOssiasAbove();
+            measure->CountOssiasBelow();
+            measure->GetMeasureBelow(true);
+            measure->GetMeasureAbove(true);
+            if (const CTimeSignatureChunk* signature = measure->GetTimeSignature()) {
+                signature->GetMeasureLength();
+                signature->GetBeatLength();
+            }
+        }
+    }
+    for (int page = 0; page < 3; ++page)
+        part.GetPageTemplates().GetTemplateForPage(page);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& rule : broken)
             std::fprintf(stderr, "part %d: %s\n", p, rule.c_str());
         fuzz::Check(broken.empty(), "a loaded part has a sound grid");
+        QueryGrid(*part);
     }
     CFuzzDocument secondDocument;
     CScore second;
