@@ -417,6 +417,37 @@ TEST(CScoreTest, PartListThatRecordsDoNotFillIsRefused) {
     }
 }
 
+// A refused document leaves no trace of itself or of what the score held before: the score saves like a new
+// one of the same document, whatever it had (parts, header tables, drum track, volumes).
+TEST(CScoreTest, ARefusedDocumentLeavesTheScoreAsNew) {
+    CTestDocument document;
+    CScore source;
+    source.SetDocument(&document);
+    source.SetTitle("Source");
+    AddTestPart(source, 10, {"a"});
+    std::vector<std::uint8_t> damaged = Saved(source);
+    damaged.pop_back();
+
+    CScore score;
+    score.SetDocument(&document);
+    score.SetTitle("Mine");
+    score.SetDefaultTempo({3, true, 72});
+    score.SetParam(0, true);
+    score.SetPortVolumes(3, 0x10, 0x20);
+    score.GetInstrumentTemplates().AddTemplate();
+    score.GetTextStyles().AddRecognitionStyle(40, false);
+    CDrumTrackList drumTrack;
+    drumTrack.InsertRange("Swing", 1, 4);
+    score.SetDrumTrack(&drumTrack, &AddTestPart(score, 20, {"b", "c"}));
+    ASSERT_EQ(Load(score, damaged, &document), kStrFileDamaged);
+
+    CScore fresh;
+    fresh.SetDocument(&document);
+    EXPECT_EQ(score.GetPartCount(), 0);
+    EXPECT_EQ(score.GetDrumTrackPart(), nullptr);
+    EXPECT_EQ(Saved(score), Saved(fresh));
+}
+
 TEST(CScoreTest, DamagedDocumentsAreReportedNeverLoadedInPart) {
     CTestDocument document;
     CScore score;
