@@ -30,10 +30,19 @@ void CKeySignatureChunk::SetKey(std::uint8_t count, std::uint8_t kind, bool cour
 }
 
 void CKeySignatureChunk::LinkNeighbours(CKeySignatureChunk* previous, CKeySignatureChunk* next) {
-    if (previous)
+    // Links stay mutual: a signature's old partner forgets it first. The destructor clears only mutual links,
+    // so a one-way link left here (a damaged file can have a signature linked into two chains) would dangle
+    // once the signature is deleted.
+    if (previous) {
+        if (previous->m_next && previous->m_next->m_previous == previous)
+            previous->m_next->m_previous = nullptr;
         previous->m_next = next;
-    if (next)
+    }
+    if (next) {
+        if (next->m_previous && next->m_previous->m_next == next)
+            next->m_previous->m_next = nullptr;
         next->m_previous = previous;
+    }
 }
 
 void CKeySignatureChunk::AddMeasure(CMeasure* measure) {

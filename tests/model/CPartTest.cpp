@@ -11,12 +11,14 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/IDizDocument.h"
+#include "base/StringTable.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
+#include "platform/FileIo.h"
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"
@@ -402,6 +404,17 @@ TEST(CPartTest, MultiRestCountsPastTheLargestBarNumberStopThere) {
     EXPECT_EQ(grid.GetSystem(1)->GetBarNumber(), 0x6B7A3E68);
     EXPECT_EQ(grid.GetLastSystem()->GetBarNumber(), INT32_MAX);
     EXPECT_EQ(grid.GetLastSystem()->GetEndBarline()->GetBarNumber(), INT32_MAX);
+}
+
+// Found by fuzzing: a document without its part record whose key signature was linked into two staves' chains;
+// deleting the refused objects left a neighbour pointing at a freed signature.
+TEST(CPartTest, ARefusedDocumentWithASignatureLinkedTwiceFreesCleanly) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(std::string(CORV_TEST_DATA_DIR) + "/model/key-signature-linked-twice.diz", bytes));
+    CGridDocument document;
+    CScore score;
+    EXPECT_EQ(Load(score, bytes, document), kStrFileDamaged);
+    EXPECT_EQ(score.GetPartCount(), 0);
 }
 
 TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {

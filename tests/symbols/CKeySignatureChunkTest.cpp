@@ -52,6 +52,28 @@ TEST(CKeySignatureChunkTest, GovernedMeasuresFollowTheStaff) {
     EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
 }
 
+TEST(CKeySignatureChunkTest, RelinkingKeepsNeighbourLinksMutual) {
+    auto* first = new CKeySignatureChunk(1);
+    auto* second = new CKeySignatureChunk(2);
+    auto* third = new CKeySignatureChunk(3);
+    CKeySignatureChunk::LinkNeighbours(first, third);
+    CKeySignatureChunk::LinkNeighbours(second, third);
+    EXPECT_EQ(first->GetNext(), nullptr) << "the old previous forgets the signature";
+    EXPECT_EQ(second->GetNext(), third);
+    EXPECT_EQ(third->GetPrevious(), second);
+    CKeySignatureChunk::LinkNeighbours(third, first);
+    CKeySignatureChunk::LinkNeighbours(third, second);
+    EXPECT_EQ(first->GetPrevious(), nullptr) << "the old next forgets the signature";
+    EXPECT_EQ(second->GetPrevious(), third);
+    // second and third now point at each other both ways; deleting third clears both of second's links.
+    delete third;
+    EXPECT_EQ(first->GetNext(), nullptr);
+    EXPECT_EQ(second->GetPrevious(), nullptr);
+    EXPECT_EQ(second->GetNext(), nullptr);
+    delete first;
+    delete second;
+}
+
 TEST(CKeySignatureChunkTest, InheritedKeysAreRelinkedAfterALoad) {
     auto part = test::MakeGridPart(1, 4);
     CStaff* staff = part->GetSystemManager()->GetStaff(0);
