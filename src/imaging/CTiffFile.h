@@ -28,7 +28,8 @@ public:
     // A new, empty file to write pages into; null when memory runs out.
     static std::unique_ptr<CTiffFile> OpenWrite();
     // The file whose bytes are given, open for adding pages after its own, which stay as they are; null when
-    // libtiff cannot read it or reports damage.
+    // libtiff cannot read it or reports damage, or a directory of its chain cannot be read or lacks its strip
+    // sizes.
     static std::unique_ptr<CTiffFile> OpenAppend(std::vector<std::uint8_t> bytes);
     ~CTiffFile();
     CTiffFile(const CTiffFile&) = delete;
