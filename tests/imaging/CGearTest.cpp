@@ -42,6 +42,28 @@ protected:
         return path;
     }
 
+    // Reading the little-endian TIFF files libtiff writes on this machine.
+    static std::uint32_t Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
+        std::uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
+        return value;
+    }
+    // Where the directory at `directory` keeps its link to the next one.
+    static std::size_t LinkOf(const std::vector<std::uint8_t>& bytes, std::size_t directory) {
+        return directory + 2 + 12 * Le(bytes, directory, 2);
+    }
+
+    // Saving a page of the file with "append" fails and leaves the file's bytes as they were.
+    static void ExpectAppendRefused(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+        CGear gear;
+        ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kRasterOk);
+        EXPECT_EQ(gear.Save(path, kSaveTiffGroup4, true), kRasterFailed);
+        std::vector<std::uint8_t> kept;
+        ASSERT_TRUE(ReadWholeFile(path, kept));
+        EXPECT_EQ(kept, bytes);
+    }
+
     test::CTempFolder m_folder;
 };
 
@@ -132,26 +154,13 @@ TEST_F(CGearTest, AppendingToAFileWhoseDirectoriesLoopFailsAndKeepsTheFile) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     ASSERT_EQ(bytes[0], 'I') << "libtiff writes the machine's byte order";
-    const auto le32 = [&bytes](std::size_t at) {
-        return static_cast<std::uint32_t>(bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 |
-                                          bytes.at(at + 3) << 24);
-    };
-    const auto nextPointer = [&](std::uint32_t directory) {
-        return directory + 2 + 12 * static_cast<std::uint32_t>(bytes.at(directory) | bytes.at(directory + 1) << 8);
-    };
-    const std::uint32_t second = le32(nextPointer(le32(4)));
-    const std::uint32_t last = nextPointer(second);
-    ASSERT_EQ(le32(last), 0u);
+    const std::uint32_t second = Le(bytes, LinkOf(bytes, Le(bytes, 4, 4)), 4);
+    const std::size_t last = LinkOf(bytes, second);
+    ASSERT_EQ(Le(bytes, last, 4), 0u);
     for (int i = 0; i < 4; ++i)
         bytes[last + i] = static_cast<std::uint8_t>(second >> (8 * i));
     ASSERT_TRUE(WriteFileAtomically(path, bytes));
-
-    CGear gear;
-    ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kRasterOk);
-    EXPECT_EQ(gear.Save(path, kSaveTiffGroup4, true), kRasterFailed);
-    std::vector<std::uint8_t> kept;
-    ASSERT_TRUE(ReadWholeFile(path, kept));
-    EXPECT_EQ(kept, bytes);
+    ExpectAppendRefused(path, bytes);
 }
 
 TEST_F(CGearTest, AppendingToAFileWithoutStripSizesFailsAndKeepsTheFile) {
@@ -161,12 +170,10 @@ TEST_F(CGearTest, AppendingToAFileWithoutStripSizesFailsAndKeepsTheFile) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     ASSERT_EQ(bytes[0], 'I') << "libtiff writes the machine's byte order";
-    const std::size_t directory = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24;
-    const std::size_t entries = bytes.at(directory) | bytes.at(directory + 1) << 8;
+    const std::size_t directory = Le(bytes, 4, 4);
     bool renamed = false;
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t at = directory + 2 + 12 * i;
-        if ((bytes.at(at) | bytes.at(at + 1) << 8) == 279) {  // StripByteCounts becomes a private tag
+    for (std::size_t at = directory + 2; at < LinkOf(bytes, directory); at += 12) {
+        if (Le(bytes, at, 2) == 279) {  // StripByteCounts becomes a private tag
             bytes[at] = 0x17;
             bytes[at + 1] = 0xF8;
             renamed = true;
@@ -175,13 +182,7 @@ TEST_F(CGearTest, AppendingToAFileWithoutStripSizesFailsAndKeepsTheFile) {
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(WriteFileAtomically(path, bytes));
     ASSERT_TRUE(LoadImagePages(path, nullptr)) << "the page still reads with the guessed size";
-
-    CGear gear;
-    ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kRasterOk);
-    EXPECT_EQ(gear.Save(path, kSaveTiffGroup4, true), kRasterFailed);
-    std::vector<std::uint8_t> kept;
-    ASSERT_TRUE(ReadWholeFile(path, kept));
-    EXPECT_EQ(kept, bytes);
+    ExpectAppendRefused(path, bytes);
 }
 
 TEST_F(CGearTest, FitToWindowAndPreview) {
