@@ -214,6 +214,27 @@ bool StripsCanFillPage(TIFF* file, std::uint64_t fileSize, std::uint64_t pageByt
     return present > 0 && present >= (pageBytes + expansion - 1) / expansion;
 }
 
+// Whether the current directory's link to the next one lies wholly inside the file. libtiff reads a link cut off
+// by the file's end as the end of the chain, but when it adds a page it reads the link whole, completed by the new
+// page's first bytes, and walks on into them (for ever, if they lead back).
+bool LinkInsideFile(TIFF* file, std::span<const std::uint8_t> bytes) {
+    const bool big = TIFFIsBigTIFF(file) != 0;
+    const std::uint64_t countSize = big ? 8 : 2;
+    const std::uint64_t entrySize = big ? 20 : 12;
+    const std::uint64_t linkSize = big ? 8 : 4;
+    const std::uint64_t directory = TIFFCurrentDirOffset(file);
+    if (bytes.size() < 2 || directory > bytes.size() || bytes.size() - directory < countSize)
+        return false;
+    const bool littleEndian = bytes[0] == 'I';
+    std::uint64_t count = 0;
+    for (std::uint64_t i = 0; i < countSize; ++i) {
+        const std::uint64_t byte = bytes[directory + (littleEndian ? countSize - 1 - i : i)];
+        count = count << 8 | byte;
+    }
+    const std::uint64_t room = bytes.size() - directory - countSize;
+    return count <= room / entrySize && room - count * entrySize >= linkSize;
+}
+
 std::string DateTimeNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -288,7 +309,7 @@ int CTiffFile::CountSoundPages(std::span<const std::uint8_t> bytes) {
     int next = 0;
     while ((next = reader->NextPage()) == 1)
         ++pages;
-    return next == 0 && reader->m_memory->m_guessedSizes == 0 ? pages : -1;
+    return next == 0 && reader->m_memory->m_guessedSizes == 0 && LinkInsideFile(reader->m_file, bytes) ? pages : -1;
 }
 
 bool CTiffFile::SkipPages(int count) {
@@ -427,8 +448,8 @@ bool CTiffFile::Finish(std::vector<std::uint8_t>& bytes) {
     m_file = nullptr;
     if (m_memory->m_failed)
         return false;
-    // A link to the next directory cut off by the file's end reads as the end of the chain, until the appended
-    // bytes complete it and the chain leads into them: the result must read as every page, the new ones last.
+    // The result must read as the file's pages followed by the new ones; anything else means libtiff linked the new
+    // pages where the file's damage led it.
     if (m_appendedTo >= 0 && CountSoundPages(m_memory->m_output) != m_appendedTo + m_pagesWritten)
         return false;
     bytes = std::move(m_memory->m_output);
