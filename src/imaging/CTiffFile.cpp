@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace corv {
 
@@ -214,17 +216,19 @@ bool StripsCanFillPage(TIFF* file, std::uint64_t fileSize, std::uint64_t pageByt
     return present > 0 && present >= (pageBytes + expansion - 1) / expansion;
 }
 
-// Whether the current directory's link to the next one lies wholly inside the file. libtiff reads a link cut off
-// by the file's end as the end of the chain, but when it adds a page it reads the link whole, completed by the new
-// page's first bytes, and walks on into them (for ever, if they lead back).
-bool LinkInsideFile(TIFF* file, std::span<const std::uint8_t> bytes) {
+// Where the current directory keeps its link to the next one, and the link's size; nothing when the link is not
+// wholly inside the file. libtiff reads a link cut off by the file's end as the end of the chain, but when it adds
+// a page it reads the link whole, completed by the new page's first bytes, and walks on into them (for ever, if
+// they lead back).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> LinkOfDirectory(TIFF* file,
+                                                                       std::span<const std::uint8_t> bytes) {
     const bool big = TIFFIsBigTIFF(file) != 0;
     const std::uint64_t countSize = big ? 8 : 2;
     const std::uint64_t entrySize = big ? 20 : 12;
     const std::uint64_t linkSize = big ? 8 : 4;
     const std::uint64_t directory = TIFFCurrentDirOffset(file);
     if (bytes.size() < 2 || directory > bytes.size() || bytes.size() - directory < countSize)
-        return false;
+        return std::nullopt;
     const bool littleEndian = bytes[0] == 'I';
     std::uint64_t count = 0;
     for (std::uint64_t i = 0; i < countSize; ++i) {
@@ -232,7 +236,9 @@ bool LinkInsideFile(TIFF* file, std::span<const std::uint8_t> bytes) {
         count = count << 8 | byte;
     }
     const std::uint64_t room = bytes.size() - directory - countSize;
-    return count <= room / entrySize && room - count * entrySize >= linkSize;
+    if (count > room / entrySize || room - count * entrySize < linkSize)
+        return std::nullopt;
+    return std::make_pair(directory + countSize + count * entrySize, linkSize);
 }
 
 std::string DateTimeNow() {
@@ -305,11 +311,29 @@ int CTiffFile::CountSoundPages(std::span<const std::uint8_t> bytes) {
     const std::unique_ptr<CTiffFile> reader = OpenRead(bytes);
     if (!reader)
         return -1;
-    int pages = 1;
-    int next = 0;
-    while ((next = reader->NextPage()) == 1)
+    // The page data of the whole file, as [start, end) ranges inside it.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> data;
+    int pages = 0;
+    int next = 1;
+    for (; next == 1; next = reader->NextPage()) {
         ++pages;
-    return next == 0 && reader->m_memory->m_guessedSizes == 0 && LinkInsideFile(reader->m_file, bytes) ? pages : -1;
+        const std::uint32_t strips = TIFFNumberOfStrips(reader->m_file);
+        for (std::uint32_t strip = 0; strip < strips; ++strip) {
+            const std::uint64_t offset = TIFFGetStrileOffset(reader->m_file, strip);
+            if (offset < bytes.size())
+                data.emplace_back(
+                    offset, offset + std::min(TIFFGetStrileByteCount(reader->m_file, strip), bytes.size() - offset));
+        }
+    }
+    const auto link = LinkOfDirectory(reader->m_file, bytes);
+    if (next != 0 || reader->m_memory->m_guessedSizes != 0 || !link)
+        return -1;
+    // Adding a page rewrites the last link; page data lying over it would change with it.
+    const std::uint64_t linkEnd = link->first + link->second;
+    for (const auto& [start, end] : data)
+        if (start < linkEnd && link->first < end)
+            return -1;
+    return pages;
 }
 
 bool CTiffFile::SkipPages(int count) {

@@ -60,8 +60,8 @@ public:
 private:
     CTiffFile(std::unique_ptr<CMemory> memory, tiff* file, bool writing);
     int LoadRows(RasterImage& image, int orientation);
-    // The pages of a file whose chain of directories reads to its end, with the last link wholly inside the file,
-    // and whose strip sizes are all given; -1 for any other.
+    // The pages of a file whose chain of directories reads to its end, with the last link wholly inside the file
+    // and no page data over it, and whose strip sizes are all given; -1 for any other.
     static int CountSoundPages(std::span<const std::uint8_t> bytes);
 
     std::unique_ptr<CMemory> m_memory;
