@@ -72,8 +72,12 @@ int HexDigit(char c) {
 CIniSettingsStore::CIniSettingsStore(std::filesystem::path file) : m_path(std::move(file)) {
     std::vector<std::uint8_t> bytes;
     std::error_code ec;
-    if (std::filesystem::exists(m_path, ec) && ReadWholeFile(m_path, bytes, nullptr, kMaxFileBytes))
+    if (!std::filesystem::exists(m_path, ec))
+        return;
+    if (ReadWholeFile(m_path, bytes, nullptr, kMaxFileBytes))
         Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    else
+        m_moveAsideBeforeSave = true;
 }
 
 std::filesystem::path CIniSettingsStore::DefaultPath() {
@@ -230,6 +234,16 @@ bool CIniSettingsStore::Save() const {
             text += e.key + '=' + e.value + '\n';
     }
     std::error_code ec;
+    if (m_moveAsideBeforeSave) {
+        // A file we could not read may still be the user's settings: keep it under another name rather than
+        // replacing it, and write nothing when even that fails.
+        auto aside = m_path;
+        aside += ".unreadable";
+        std::filesystem::rename(m_path, aside, ec);
+        if (ec && std::filesystem::exists(m_path))
+            return false;
+        m_moveAsideBeforeSave = false;
+    }
     std::filesystem::create_directories(m_path.parent_path(), ec);
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     return WriteFileAtomically(m_path, std::span<const std::uint8_t>(data, text.size()));

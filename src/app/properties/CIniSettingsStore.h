@@ -20,7 +20,9 @@ public:
     // A text or byte string longer than this is damage and reads as absent.
     static constexpr std::size_t kMaxValueBytes = 0xFFFF;
 
-    // Reads the file when it exists; a missing, unreadable or oversized file gives an empty store.
+    // Reads the file when it exists; a missing, unreadable or oversized file gives an empty store. An existing
+    // file that could not be read is moved aside to "<name>.unreadable" before the first write, so the user's
+    // old settings are never overwritten.
     explicit CIniSettingsStore(std::filesystem::path file);
 
     // $XDG_CONFIG_HOME (else ~/.config) / "Corvanelle" / "Corvanelle.ini".
@@ -53,6 +55,8 @@ private:
 
     std::filesystem::path m_path;
     std::vector<TSection> m_sections;
+    // Set when the file exists but could not be read; cleared once it has been moved aside.
+    mutable bool m_moveAsideBeforeSave = false;
     // The getters of the property store may run on worker threads while the UI thread writes.
     mutable std::mutex m_mutex;
 };

@@ -102,6 +102,26 @@ TEST(CIniSettingsStoreTest, AnOversizedFileIsNotReadAndNamesThatBreakLinesAreRef
     EXPECT_FALSE(store.WriteText("Settings", "long", std::string(CIniSettingsStore::kMaxValueBytes + 1, 'x')));
 }
 
+TEST(CIniSettingsStoreTest, AFileThatCouldNotBeReadIsKeptAsideNotOverwritten) {
+    test::CTempFolder folder;
+    const auto path = folder / "s.ini";
+    const std::string original = "[Settings]\n40=1\n" + std::string(CIniSettingsStore::kMaxFileBytes, ';');
+    WriteText(path, original);
+    {
+        CIniSettingsStore store(path);
+        ASSERT_TRUE(store.WriteNumber("Settings", "41", 7));
+    }
+    EXPECT_EQ(FileText(folder / "s.ini.unreadable"), original);
+    CIniSettingsStore reopened(path);
+    EXPECT_EQ(reopened.ReadNumber("Settings", "41"), 7u);
+
+    // A file that was read is simply rewritten: nothing is set aside.
+    ASSERT_TRUE(reopened.WriteNumber("Settings", "42", 8));
+    std::filesystem::remove(folder / "s.ini.unreadable");
+    ASSERT_TRUE(reopened.WriteNumber("Settings", "43", 9));
+    EXPECT_FALSE(std::filesystem::exists(folder / "s.ini.unreadable"));
+}
+
 TEST(CIniSettingsStoreTest, DefaultPathFollowsXdgConfigHome) {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";
