@@ -4,6 +4,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/DizFormat.h"
 #include "model/CIdAssigner.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -228,6 +229,14 @@ void CPart::Load(CDizReadStream& in) {
     for (std::uint32_t id : ids)
         AddReference(kSystemsRow, id);
     m_pageImages.Read(in);
+    // Every staff, every system and every measure of the grid is a record of its own, at least a record header
+    // long, after this one. A part naming more than the rest of the stream can hold is damage: otherwise a small
+    // hostile file naming 65535 staves and systems would have the load make up billions of measures.
+    const std::int64_t staves = GetReferenceCount(kStavesRow);
+    const std::int64_t systems = GetReferenceCount(kSystemsRow);
+    const std::int64_t leastBytes = (staves * systems + staves + systems) * kDizRecordHeaderSize;
+    if (leastBytes > in.Size() - in.Position())
+        in.MarkDamaged();
 }
 
 void CPart::LinkByKind(CScoreObject* object) {

@@ -282,7 +282,10 @@ std::vector<std::uint8_t> PartFixture(int version) {
     }
     file.BE(0, 4);
     file.BE(1, 2).BE(2, 4).BE(1, 2).BE(3, 4).BE(0, 2);
-    return file.EndRecord().Result();
+    std::vector<std::uint8_t> bytes = file.EndRecord().Result();
+    // Room for the records of the one staff, one system and one measure the part names, as a file would have.
+    bytes.resize(bytes.size() + 3 * 10);
+    return bytes;
 }
 
 TEST(CPartTest, HeaderOffsetsAreReadFromVersion523On) {
@@ -339,6 +342,38 @@ TEST(CPartTest, SlotsWithoutRecordsAreDroppedNotDereferenced) {
     // The measures of the dropped staff and system had no container: the load says the file is damaged.
     EXPECT_NE(error, 0);
     EXPECT_EQ(loaded.GetPartCount(), 0);
+}
+
+// Every staff, system and measure of the grid a part names is a record of its own after the part's record. A part
+// naming more than the rest of the file can hold is damage, so a small hostile file naming thousands of staves
+// and systems cannot make the load build millions of measures.
+TEST(CPartTest, APartNamingMoreGridThanTheFileCanHoldIsDamage) {
+    CGridDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    AddSamplePart(score, document, "Grid");  // 3 staves x 5 systems
+    const std::vector<std::uint8_t> bytes = Saved(score);
+    CDizReadStream scan(bytes);
+    scan.ReadHeader();
+    TDizRecord record;
+    while (scan.BeginRecord(record) && record.kind != MakeKind("part"))
+        scan.EndRecord(record);
+    ASSERT_EQ(record.kind, MakeKind("part"));
+    const auto begin = bytes.begin() + record.start;
+    const std::vector<std::uint8_t> partRecord(begin, begin + record.length);
+
+    const int leastFollowing = (3 * 5 + 3 + 5) * 10;
+    for (const int following : {0, leastFollowing - 1, leastFollowing}) {
+        SCOPED_TRACE(following);
+        std::vector<std::uint8_t> stream = partRecord;
+        stream.resize(stream.size() + static_cast<std::size_t>(following));
+        CDizReadStream in(stream);
+        in.SetVersion(scan.GetVersion());
+        ASSERT_TRUE(in.BeginRecord(record));
+        CPart part(record.id);
+        part.Load(in);
+        EXPECT_EQ(in.IsDamaged(), following < leastFollowing);
+    }
 }
 
 // A barline whose record is missing breaks the chain between two systems: the load makes a plain barline
