@@ -22,6 +22,7 @@
 #include "model/CSystemManager.h"
 #include "model/IScorePart.h"
 #include "setup/tables/CInstrumentList.h"
+#include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -29,24 +30,8 @@ namespace {
 
 using namespace corv;
 
-// The services a document gives its score while loading; no page-image reader, so scans named by the file are
-// never opened.
-class CFuzzDocument : public IDizDocument {
-public:
-    CFuzzDocument() {
-        DeclareDocumentPreferences(m_properties, {"Serif"});
-        DeclareDocumentSettings(m_properties);
-    }
-    std::int32_t* GetIdCounter() override { return &m_counter; }
-    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
-    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
-    CPaletteState* GetPaletteState() override { return &m_palette; }
-
-    std::int32_t m_counter = 0;
-    IPropertiesOwner m_properties;
-    CInstrumentList m_instruments{&m_counter};
-    CPaletteState m_palette;
-};
+// The document double without a page-image reader, so scans named by the file are never opened.
+using CFuzzDocument = test::CTestScoreDocument;
 
 int Load(CScore& score, CFuzzDocument& document, std::vector<std::uint8_t> bytes) {
     CDizReadStream in(std::move(bytes), &document);

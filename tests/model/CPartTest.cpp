@@ -22,6 +22,7 @@
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"
+#include "support/CTestScoreDocument.h"
 #include "support/DamageHarness.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
@@ -36,21 +37,7 @@ using test::CheckScoreGrid;
 using test::DumpScoreGrid;
 using testing::IsEmpty;
 
-class CGridDocument : public IDizDocument {
-public:
-    CGridDocument() {
-        DeclareDocumentPreferences(m_properties, {"Serif"});
-        DeclareDocumentSettings(m_properties);
-    }
-    std::int32_t* GetIdCounter() override { return &m_counter; }
-    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
-    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
-    TObjectId Next() { return static_cast<TObjectId>(++m_counter); }
-
-    std::int32_t m_counter = 0;
-    IPropertiesOwner m_properties;
-    CInstrumentList m_instruments{&m_counter};
-};
+using CGridDocument = test::CTestScoreDocument;
 
 CPart& PartAt(const CScore& score, int index) {
     return dynamic_cast<CPart&>(score.GetPart(index)->GetPartObject());

@@ -23,6 +23,7 @@
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"
+#include "support/CTestScoreDocument.h"
 #include "support/DamageHarness.h"
 #include "support/TempFolder.h"
 
@@ -37,21 +38,10 @@ constexpr TKindCode kItem = MakeKind("titm");
 
 constexpr std::int32_t kStartingBarNumber = 0x2032;
 
-class CTestDocument : public IDizDocument {
+// A document whose page images come from the TIFF reader double.
+class CTestDocument : public test::CTestScoreDocument {
 public:
-    CTestDocument() {
-        DeclareDocumentPreferences(m_properties, {"Serif"});
-        DeclareDocumentSettings(m_properties);
-    }
-    std::int32_t* GetIdCounter() override { return &m_counter; }
-    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
-    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
-    CPaletteState* GetPaletteState() override { return &m_palette; }
-    IPageImageReader* GetPageImageReader() override { return &m_reader; }
-    std::int32_t m_counter = 0;
-    IPropertiesOwner m_properties;
-    CInstrumentList m_instruments{&m_counter};
-    CPaletteState m_palette;
+    CTestDocument() { m_pageImageReader = &m_reader; }
     test::CTiffPageReaderDouble m_reader;
 };
 
