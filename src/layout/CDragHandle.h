@@ -76,6 +76,13 @@ public:
     // kDragHandleEntryRelativeX: the owner takes the dragged x relative to the staff entry's left edge.
     std::int32_t GetFlags() const { return m_flags; }
     void SetFlags(std::int32_t flags) { m_flags = flags; }
+    // Where the painter last drew the handle, device pixels.
+    void SetDevicePoint(std::int32_t x, std::int32_t y) {
+        m_deviceX = x;
+        m_deviceY = y;
+    }
+    std::int32_t GetDeviceX() const { return m_deviceX; }
+    std::int32_t GetDeviceY() const { return m_deviceY; }
 
 private:
     CDragHandlePool* m_pool = nullptr;
@@ -89,6 +96,8 @@ private:
     std::int32_t m_y = 0;
     std::int32_t m_xOffset = 0;
     std::int32_t m_flags = 0;
+    std::int32_t m_deviceX = 0;
+    std::int32_t m_deviceY = 0;
 };
 
 }  // namespace corv

@@ -204,6 +204,8 @@ void CScorePainter::Begin(CDeviceContext* device, bool blackOutput, bool printin
         m_colors[i] = read(kColorProperties[i]);
     m_minLineWidth = std::max(1, static_cast<int>(m_zoom * 60 / 100));
     m_fontCache.DeleteAllFonts();
+    m_currentPen = {};
+    m_currentTextColor = 0;
 }
 
 void CScorePainter::End() {
@@ -428,7 +430,8 @@ void CScorePainter::PushPen(ColorRef color, int width, int style) {
     if (m_device == nullptr)
         return;
     const PenStyle penStyle = style == 1 ? PenStyle::Dash : style == 2 ? PenStyle::Dot : PenStyle::Solid;
-    m_penStack.push_back(m_device->SelectPen({color, width, penStyle}));
+    m_currentPen = {color, width, penStyle};
+    m_penStack.push_back(m_device->SelectPen(m_currentPen));
 }
 
 void CScorePainter::PushBrush(ColorRef color) {
@@ -440,6 +443,7 @@ void CScorePainter::PushBrush(ColorRef color) {
 void CScorePainter::PushTextColor(ColorRef color) {
     if (m_device == nullptr)
         return;
+    m_currentTextColor = color;
     m_textColorStack.push_back(m_device->SetTextColor(color));
 }
 
@@ -461,7 +465,8 @@ void CScorePainter::PushColor(int flags, int voice, ColorRef explicitColor) {
 
 void CScorePainter::PopPens(int n) {
     for (; n > 0 && m_device != nullptr && !m_penStack.empty(); --n) {
-        m_device->SelectPen(m_penStack.back());
+        m_currentPen = m_penStack.back();
+        m_device->SelectPen(m_currentPen);
         m_penStack.pop_back();
     }
 }
@@ -475,7 +480,8 @@ void CScorePainter::PopBrushes(int n) {
 
 void CScorePainter::PopTextColors(int n) {
     for (; n > 0 && m_device != nullptr && !m_textColorStack.empty(); --n) {
-        m_device->SetTextColor(m_textColorStack.back());
+        m_currentTextColor = m_textColorStack.back();
+        m_device->SetTextColor(m_currentTextColor);
         m_textColorStack.pop_back();
     }
 }

@@ -9,18 +9,24 @@
 // the key only to look it up and never dereferences it.
 
 #include "layout/CMusicFontCache.h"
+#include "layout/LayoutFwd.h"
+#include "model/CTextData.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "setup/tables/tagETextStyle.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace corv {
 
 class IPropertiesOwner;
+class CGuitarChordChunkDrawer;
 
 // Colour flags passed by every Draw (low byte; higher bits belong to the caller).
 constexpr int kColorSelected = 0x01;
@@ -193,10 +199,127 @@ public:
     ColorRef TableColor(ColorIndex index) const { return m_colors[index]; }
     ColorRef DefaultColor() const { return m_defaultColor; }
 
+    // Symbols: x in page units from the current origin, a `step` in step form (position >> 8 with its staff
+    // selector), a `pos` a full staff position. Value codes 1 breve .. 9 1/128; accidental codes 0x80 sharp,
+    // 0xC0 double sharp, 0x20 flat, 0x30 double flat, 0x08 natural, + 0x04 in parentheses.
+    void DrawNotehead(int x, int value, int step, bool right, int shape);
+    void DrawAccidental(int x, int step, int accidental);
+    void DrawNoteGlyph(int x, int step, int accidental);
+    void DrawNoteMark(int x, int step, bool right);
+    // `length` in staff-position units, negative down, 0 none.
+    void DrawStem(int x, int value, int lowestStep, int highestStep, int length, bool grace, int tremoloStrokes,
+                  bool beamed);
+    void DrawLedgerLines(int x, int leftLowest, int leftHighest, int rightLowest, int rightHighest, int headKind,
+                         int bottomLineStep, int topLineStep);
+    void DrawDots(int x, int dots, std::span<const int> steps);
+    // `marks` is the 16-byte articulation record of a chord or rest, or empty.
+    void DrawArticulations(int x, int upperStep, int lowerStep, std::span<const std::int8_t> marks,
+                           std::int8_t fermata);
+    void DrawStemLine(int x1, int pos1, int x2, int pos2, bool dashed, int voice, int flags);
+    void DrawRestGlyph(int x, int value, int step);
+    void DrawRest(int x, int value, int dots, bool above);
+    void DrawTabStem(int x, int value, int dots, bool above);
+    void DrawTabFret(int x, int step, int fret);
+    void DrawClefExtra(int x, int step, std::string_view text);
+    void DrawTabNoteLine(int x1, int pos1, int x2, int pos2);
+    void DrawClef(int kind, int x, int step, bool small);
+    void DrawKeySignature(int x, int accidental, std::span<const int> cancelSteps, std::span<const int> steps);
+    void DrawTimeSignature(int x, int numerator, int denominator, bool small);
+    // Barlines, endings and bar numbers stand at the current origin.
+    void DrawBarline(int kind, bool throughAllStaves, bool atLineEnd);
+    void DrawBarlineText(int barNumber);
+    void DrawEndingBracket(bool noClosingHook, bool noNumbers, unsigned numbersMask, bool closingHook);
+    void DrawJump(int x, int pos, int kind);
+    void DrawMeasureMarker(int lineCount, int firstLineStep, unsigned hiddenLines, int width, bool measureRepeat,
+                           bool selected, bool rhythmError, bool fill);
+    void DrawMeasureNumber(int x, int measures);
+    void DrawDynamicSymbol(int x, int pos, int kind);
+    void DrawDynamicText(int x, int pos, std::string_view text);
+    void DrawTempoWord(int x, int pos, int kind);
+    void DrawTempoText(int x, int pos, std::string_view text);
+    void DrawExpression(int x, int pos, std::string_view text);
+    void DrawBreathMark(int x, int pos);
+    void DrawPedalMark(int x, int pos, int kind);
+    void DrawRehearsalMark(int x, int pos, int number);
+    void DrawMetronomeMark(int x, int pos, int value, int dots, int tempo);
+    void DrawGuitarChord(int x, int pos, int diagramSize, CGuitarChordChunkDrawer& chord, int flags, int mode);
+    void DrawTextChunk(int x, int pos, const CTextData& lines);
+    void DrawLyricSyllable(int x, int pos, int line, int raise, std::string_view text);
+    void DrawLyricLine(int x1, int x2, int pos, int line, int raise, std::string_view text, bool snap);
+
+    // Lines and spanning words; clip left and right are page units from the current origin.
+    void DrawArc(const CPoint (&points)[4], int clipLeft, int clipRight);
+    static void DrawThickBezier(CDeviceContext& device, const CPoint (&points)[4], double width, bool fill);
+    void DrawBeamSegment(int length, int rise, int x, int clipLeft, int clipRight, int pos, bool small, bool inner);
+    void DrawBeam(int count, int length, int rise, int x, int clipLeft, int clipRight, int pos, bool below, bool small);
+    void DrawTremoloBeams(int count, int length, int rise, int x, int clipLeft, int clipRight, int pos, bool upward);
+    void DrawHairpin(int x0, int clipLeft, int clipRight, int x1, bool opening, int pos1, int pos2);
+    void DrawOttava(bool showWord, int x, int clipLeft, int clipRight, int xEnd, bool above, int pos);
+    void DrawTrill(bool showSign, int x, int clipLeft, int clipRight, int xEnd, int pos, int accidental);
+    void DrawTuplet(int x0, int pos0, int clipLeft, int clipRight, int x1, int pos1, std::string_view label,
+                    int bracketType, bool halfHooks, bool labelInside);
+    void DrawGlissando(int x0, int pos0, int x1, int pos1, int clipLeft, int clipRight);
+    void DrawPedalLine(int x0, int clipLeft, int clipRight, int x1, int posLine, int posEnd);
+    void DrawPedalSteps(int x0, int clipLeft, int clipRight, int x1, int posLine, int posEnd,
+                        std::span<const int> changeOffsets);
+    void DrawCrescendoText(int x, int pos, bool crescendo, int flags, bool showContinuation, int xStart, int clipLeft,
+                           int clipRight, int xEnd);
+    void DrawCrescendoCustomText(int x, int pos, std::string_view text, int flags, bool showContinuation, int xStart,
+                                 int clipLeft, int clipRight, int xEnd);
+    void DrawTempoChangeText(int x, int pos, int kind, int flags, bool showContinuation, int xStart, int clipLeft,
+                             int clipRight, int xEnd);
+    void DrawTempoChangeCustomText(int x, int pos, std::string_view text, int flags, bool showContinuation, int xStart,
+                                   int clipLeft, int clipRight, int xEnd);
+    void DrawDashedTail(int xStart, int clipLeft, int clipRight, int xEnd, int pos, int posEnd, int gap);
+    void DrawDashedLine(int x0, int y0, int x1, int y1, int dash);
+    void DrawArpeggio(int x, const void* firstStaff, int pos1, const void* secondStaff, int pos2, bool arrow);
+
+    // Pages, staves and editing marks; a page or staff is named by the key it registered with.
+    void DrawPageBackground(const void* page, bool imagePage);
+    void DrawMarginFrame(const void* page, int top, int bottom, int left, int right);
+    void DrawPageNumber(const void* page, bool atTop, int distance, int leftDistance, int rightDistance, int alignment,
+                        int number);
+    void DrawPageImage(const void* page, const CBitmapView& bitmap, const CRect& visible);
+    void DrawTitle(int yDistance, std::string_view text);
+    void DrawComposer(int yDistance, std::string_view text);
+    void DrawStaffLabel(const void* staff, std::string_view text, int x, bool small);
+    void DrawGrandStaffBrace(const void* firstStaff, const void* lastStaff, bool shifted);
+    void DrawBraceGlyph(int x, int top, int bottom);
+    void DrawGroupBar(const void* firstStaff, const void* lastStaff);
+    void DrawGroupBarShape(int x, int top, int bottom);
+    void DrawStaffBandHighlight(const void* firstStaff, const void* lastStaff);
+    void DrawStaffBandLimits(const void* firstStaff, const void* lastStaff);
+    CPoint GetStaffBandOrigin(const void* staff);
+    int GetStaffHeight(const void* staff);
+    void SetStaffShownRanges(std::vector<std::pair<int, int>> ranges);
+    void DrawHandle(CDragHandle& handle);
+    void DrawHandleLink(const CDragHandle& handle);
+    CRect DrawMarginArrow(int x, int offset);
+    void DrawInsertGuide(int x, int pos);
+    void DrawHorizontalGuide(int x0, int x1, int pos);
+    void DrawVerticalGuide(int x, int pos0, int pos1);
+
+    // The note-entry caret's head (the insertion cursor draws it in exclusive-or).
+    void DrawCaretHead(int x, int step);
+
 private:
     const TPainterStaff* StaffAt(std::uint32_t page, std::uint32_t staff) const;
     // The staff a selector picks (own, below, above) and the correction for a neighbour missing on the page.
     std::pair<const TPainterStaff*, int> ResolveStaff(bool below, bool above) const;
+    const TPainterStaff* CurrentStaffRecord() const { return StaffAt(m_currentPage, m_currentStaff); }
+    // Music fonts for the current device at `size` pixels per staff space.
+    void UseFontSize(int size);
+    // Device y of the staff's bottom line: top y + ((top step - bottom step) / 2) x space, halving first.
+    int BottomLineY(const TPainterStaff& staff) const;
+    // A vertical bar of the barline drawing through the staves of the current system line.
+    void DrawSystemBar(int x, int width, bool through);
+    void DrawRepeatDots(int x);
+    void ClipDevice(int left, int top, int right, int bottom);
+    void DrawContinuationWord(int x, int pos, int flags, bool showContinuation, int xStart, int clipLeft, int clipRight,
+                              int xEnd, int gap, const std::function<void(int, int)>& word);
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> FindStaff(const void* key) const;
+    const TPainterStaff* SelectStaff(const void* key);
+    int CurrentLyricBaseline(int pos, int line, int raise);
 
     CMusicFontCache m_fontCache;
     double m_zoom = 100.0;
@@ -213,6 +336,9 @@ private:
     std::vector<CBrushSpec> m_brushStack;
     std::vector<ColorRef> m_textColorStack;
     std::vector<int> m_ropStack;
+    // What the pushes and pops last selected (the device's own until the first push of a paint: black).
+    CPenSpec m_currentPen;
+    ColorRef m_currentTextColor = 0;
     ColorRef m_defaultColor = 0;
     ColorRef m_colors[kColorCount] = {};
     std::uint32_t m_currentPage = 0;
