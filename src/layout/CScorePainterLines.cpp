@@ -28,7 +28,12 @@ constexpr double kWidestCurve = 1000;
 constexpr long long kMostDashes = 65536;
 
 int RoundHalfUp(double v) {
-    return static_cast<int>(std::floor(v + 0.5));
+    return static_cast<int>(std::clamp(std::floor(v + 0.5), -2147483648.0, 2147483647.0));
+}
+
+// Sums of positions from a damaged score wrap around instead of overflowing.
+int WrapAdd(int a, long long b) {
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<long long>(a) + b));
 }
 
 int Sign(int v) {
@@ -225,12 +230,12 @@ void CScorePainter::DrawBeamSegment(int length, int rise, int x, int clipLeft, i
     if (inner)
         t /= 2;
     const int left = DeviceX(x);
-    const int right = DeviceX(x + length);
+    const int right = DeviceX(WrapAdd(x, length));
     CPoint corners[] = {
         {left, StaffPosToY(pos)},
-        {right, StaffPosToY(pos + rise)},
-        {right, StaffPosToY(pos + rise - t)},
-        {left, StaffPosToY(pos - t)},
+        {right, StaffPosToY(WrapAdd(pos, rise))},
+        {right, StaffPosToY(WrapAdd(pos, static_cast<long long>(rise) - t))},
+        {left, StaffPosToY(WrapAdd(pos, -t))},
     };
     // Both ends equally thick in pixels: the thinner end's bottom corner moves down.
     const int leftSpan = corners[0].y - corners[3].y;
@@ -256,7 +261,7 @@ void CScorePainter::DrawBeam(int count, int length, int rise, int x, int clipLef
     const int spacing = small ? kSmallBeamSpacing : kBeamSpacing;
     count = std::clamp(count, 0, kMostBeams);
     for (int i = 0; i < count; ++i) {
-        const int at = below ? pos + spacing / 2 + i * spacing : pos - i * spacing;
+        const int at = WrapAdd(pos, below ? spacing / 2 + i * spacing : -i * spacing);
         DrawBeamSegment(length, rise, x, clipLeft, clipRight, at, small, false);
     }
 }
@@ -265,7 +270,7 @@ void CScorePainter::DrawTremoloBeams(int count, int length, int rise, int x, int
                                      bool upward) {
     count = std::clamp(count, 0, kMostBeams);
     for (int i = 0; i < count; ++i) {
-        const int at = upward ? pos + kSmallBeamSpacing + i * kBeamSpacing : pos - i * kBeamSpacing;
+        const int at = WrapAdd(pos, upward ? kSmallBeamSpacing + i * kBeamSpacing : -i * kBeamSpacing);
         DrawBeamSegment(length, rise, x, clipLeft, clipRight, at, false, i > 0);
     }
 }
@@ -301,7 +306,7 @@ void CScorePainter::DrawOttava(bool showWord, int x, int clipLeft, int clipRight
     UseFontSize(s);
     if (showWord)
         m_fontCache.DrawOttavaWord(DeviceX(x), StaffPosToY(pos), above);
-    DrawDashedTail(x, clipLeft, clipRight, xEnd, pos, pos > kMiddleLinePos ? pos - kOneStep : pos + kOneStep, 4 * s);
+    DrawDashedTail(x, clipLeft, clipRight, xEnd, pos, WrapAdd(pos, pos > kMiddleLinePos ? -kOneStep : kOneStep), 4 * s);
 }
 
 void CScorePainter::DrawTrill(bool showSign, int x, int clipLeft, int clipRight, int xEnd, int pos, int accidental) {
@@ -330,7 +335,7 @@ void CScorePainter::DrawTuplet(int x0, int pos0, int clipLeft, int clipRight, in
     const int b = DeviceX(x1);
     const int y0 = StaffPosToY(pos0);
     const int y1 = StaffPosToY(pos1);
-    int hook = y0 - StaffPosToY(pos0 + 2 * kOneStep);
+    int hook = y0 - StaffPosToY(WrapAdd(pos0, 2 * kOneStep));
     if (halfHooks)
         hook /= 2;
     const bool below = pos0 < kMiddleLinePos;
@@ -396,7 +401,7 @@ void CScorePainter::DrawPedalSteps(int x0, int clipLeft, int clipRight, int x1, 
     ClipDevice(DeviceX(clipLeft) - 1, std::min(yLine, yEnd) - 1, DeviceX(clipRight) + 1, std::max(yLine, yEnd) + 1);
     std::vector<CPoint> line{{DeviceX(x0), yEnd}, {DeviceX(x0), yLine}};
     for (const int offset : changeOffsets) {
-        const int t = DeviceX(clipLeft + offset);
+        const int t = DeviceX(WrapAdd(clipLeft, offset));
         line.push_back({t - s, yLine});
         line.push_back({t, (yLine + yEnd) / 2});
         line.push_back({t + s, yLine});
@@ -413,8 +418,8 @@ void CScorePainter::DrawContinuationWord(int x, int pos, int flags, bool showCon
         return;
     if (showContinuation) {
         PushSolidColor(ColorFor(-1, flags | kColorHidden));
-        DrawDashedTail(xStart, clipLeft, clipRight, xEnd, pos, pos > kMiddleLinePos ? pos - kOneStep : pos + kOneStep,
-                       gap);
+        DrawDashedTail(xStart, clipLeft, clipRight, xEnd, pos,
+                       WrapAdd(pos, pos > kMiddleLinePos ? -kOneStep : kOneStep), gap);
         PopColor(1);
     }
     if (xStart == clipLeft) {

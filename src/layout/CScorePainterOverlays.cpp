@@ -344,8 +344,8 @@ void CScorePainter::DrawCaretHead(int x, int step) {
     if (m_device == nullptr)
         return;
     const int cx = DeviceX(x) - GetStaffSpace() / 2;
-    const int above = StepToY(step + 1);
-    const int below = StepToY(step - 1);
+    const int above = StepToY(static_cast<int>(static_cast<std::uint32_t>(step) + 1));
+    const int below = StepToY(static_cast<int>(static_cast<std::uint32_t>(step) - 1));
     const int cy = (above + below) / 2;
     const int d = std::abs(above - below);
     const int r = static_cast<int>(d / 2.5);

@@ -18,6 +18,11 @@ constexpr int kLedgerLimit = 50;
 // Most dots a note or rest shows; a damaged count draws this many.
 constexpr int kMostDots = 8;
 
+// Sums of staff positions and steps from a damaged score wrap around instead of overflowing.
+int WrapAdd(int a, long long b) {
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<long long>(a) + b));
+}
+
 CRect Normalised(int x1, int y1, int x2, int y2) {
     return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
@@ -77,8 +82,7 @@ void CScorePainter::DrawStem(int x, int value, int lowestStep, int highestStep, 
     const int s = GetStaffSpace();
     const int lw = m_minLineWidth;
     const bool down = length <= 0;
-    const int tipY =
-        StaffPosToY(length + static_cast<int>(static_cast<unsigned>(down ? lowestStep : highestStep) << 8));
+    const int tipY = StaffPosToY(WrapAdd(length, static_cast<std::uint32_t>(down ? lowestStep : highestStep) << 8));
     const int rootY = StepToY(down ? highestStep : lowestStep);
     const int left = DeviceX(x) - lw / 2;
     UseFontSize(s);
@@ -101,6 +105,10 @@ void CScorePainter::DrawStem(int x, int value, int lowestStep, int highestStep, 
 void CScorePainter::DrawLedgerLines(int x, int leftLowest, int leftHighest, int rightLowest, int rightHighest,
                                     int headKind, int bottomLineStep, int topLineStep) {
     if (m_device == nullptr)
+        return;
+    // Staff lines of a damaged score near the ends of the int range would make the limits overflow.
+    constexpr int kFarthest = 0x7FFFFFFF - 2 * kLedgerLimit;
+    if (bottomLineStep < -kFarthest || topLineStep > kFarthest)
         return;
     const int lowLimit = bottomLineStep - kLedgerLimit;
     const int highLimit = topLineStep + kLedgerLimit;
@@ -630,7 +638,7 @@ void CScorePainter::DrawMeasureMarker(int lineCount, int firstLineStep, unsigned
     for (int i = 0; i < lineCount && w >= 0; ++i) {
         if ((hiddenLines >> i) & 1U)
             continue;
-        const int y = StepToY(firstLineStep + 2 * i);
+        const int y = StepToY(WrapAdd(firstLineStep, 2 * i));
         m_device->Rectangle({x, y - thin / 2, x + w + 1, y - thin / 2 + thin});
     }
     if (measureRepeat) {

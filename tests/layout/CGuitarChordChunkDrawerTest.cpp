@@ -96,6 +96,12 @@ TEST(CGuitarChordChunkDrawerTest, FretLabelNameAndColours) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0].rfind("text 260,", 0), 0U) << texts[0];
     EXPECT_NE(texts[0].find("\"3fr.\""), std::string::npos);
+    // The name "Bb7#9": its flat and sharp are the music font's signs between the letters.
+    const std::string all = d.dc.Text();
+    EXPECT_NE(all.find("\"B\""), std::string::npos);
+    EXPECT_NE(all.find("<U+E260>"), std::string::npos) << "flat";
+    EXPECT_NE(all.find("<U+E262>"), std::string::npos) << "sharp";
+    EXPECT_LT(all.find("<U+E260>"), all.find("<U+E262>"));
     EXPECT_NE(d.dc.Text().find("text-color 0000FF"), std::string::npos) << "flag 8: the chord colour";
     d.Draw(0x80 | 8, kChordDiagramAndName);
     EXPECT_EQ(d.dc.Text().find("text-color 0000FF"), std::string::npos);

@@ -109,11 +109,29 @@ TEST(CScorePainterLinesTest, BeamsStackOneSpacingApartAndClipToTheirPiece) {
         EXPECT_EQ(polygons[static_cast<std::size_t>(i)].rfind(expected, 0), 0U)
             << polygons[static_cast<std::size_t>(i)];
     }
+    // Grace beams: 187 units apart and 93 thick; below their notes the first sits half a spacing higher.
+    r.dc.Clear();
+    r.p.DrawBeam(2, 2400, 0, 16000, -kWide, kWide, Pos(10), true, true);
+    const std::vector<std::string> grace = Only(r.dc, "polygon");
+    ASSERT_EQ(grace.size(), 2U);
+    const int gx = r.p.DeviceX(16000);
+    for (int i = 0; i < 2; ++i) {
+        const int pos = Pos(10) + 93 + 187 * i;
+        const std::string& polygon = grace[static_cast<std::size_t>(i)];
+        EXPECT_EQ(polygon.rfind("polygon " + std::to_string(gx) + "," + std::to_string(r.p.StaffPosToY(pos)), 0), 0U)
+            << polygon;
+        EXPECT_NE(polygon.find(" " + std::to_string(gx) + "," + std::to_string(r.p.StaffPosToY(pos - 93))),
+                  std::string::npos)
+            << polygon;
+    }
     r.dc.Clear();
     r.p.DrawBeamSegment(4800, 0, 9600, 12000, 12000, Pos(10), false, false);
     r.p.DrawBeamSegment(0, 0, 9600, 0, 12000, Pos(10), false, false);
     r.p.DrawBeam(-5, 4800, 0, 9600, 0, 12000, Pos(10), false, false);
     EXPECT_TRUE(r.dc.Lines().empty()) << "empty clip range, no length, no beams";
+    // Positions of a damaged score at the end of the int range: drawn somewhere, without overflowing.
+    r.p.DrawBeamSegment(2000000000, 2000000000, 2000000000, 0, 12000, 2000000000, false, false);
+    r.dc.Clear();
     // Tremolo beams upward: inner beams after the first, narrowed by half a space at both clip ends.
     r.p.DrawTremoloBeams(2, 2400, 0, 20000, 20000, 22400, Pos(5), true);
     const std::vector<std::string> clips = Only(r.dc, "clip ");
