@@ -313,6 +313,12 @@ private:
     int BottomLineY(const TPainterStaff& staff) const;
     // A vertical bar of the barline drawing through the staves of the current system line.
     void DrawSystemBar(int x, int width, bool through);
+    // The staves of the current system line from the current staff on, and whether one is shown at the origin.
+    std::span<const TPainterStaff> SystemStaves() const;
+    bool ShownAtOrigin(const TPainterStaff& staff) const;
+    // A word or mark at (x, pos) in the music fonts of `fontSize`: `draw` gets device x and y.
+    void DrawStaffMark(int x, int pos, int fontSize, const std::function<void(int, int)>& draw);
+    void DrawPageText(int yDistance, std::string_view text, int style, bool centred);
     void DrawRepeatDots(int x);
     void ClipDevice(int left, int top, int right, int bottom);
     void DrawContinuationWord(int x, int pos, int flags, bool showContinuation, int xStart, int clipLeft, int clipRight,

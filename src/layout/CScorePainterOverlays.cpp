@@ -130,34 +130,29 @@ void CScorePainter::DrawPageImage(const void* page, const CBitmapView& bitmap, c
                                 sourceX, sourceY);
 }
 
-void CScorePainter::DrawTitle(int yDistance, std::string_view text) {
+void CScorePainter::DrawPageText(int yDistance, std::string_view text, int style, bool centred) {
     if (m_device == nullptr || m_currentPage >= m_pages.size())
         return;
     const TPainterPage& page = m_pages[m_currentPage];
     const std::vector<tagETextStyle>& styles = StylesOrNone(m_textStyles);
-    const CTextData title({std::string(text)}, kTitleStyle);
-    CTextDataDrawer drawer(*m_device, title, styles, m_zoom, false);
+    const CTextData line({std::string(text)}, style);
+    CTextDataDrawer drawer(*m_device, line, styles, m_zoom, false);
     const int width = drawer.GetWidth();
     const int bottom = Scale(page.rect.top + page.topMargin + yDistance);
-    const int middle = (Scale(page.rect.left) + Scale(page.rect.right)) / 2;
-    PushTextColor(StyleColor(styles, kTitleStyle));
-    drawer.Draw(middle - width / 2, bottom - drawer.GetHeight());
+    // Centred on the page's middle, or ending at the right margin.
+    const int left = centred ? (Scale(page.rect.left) + Scale(page.rect.right)) / 2 - width / 2
+                             : Scale(page.rect.right - page.rightMargin) - width;
+    PushTextColor(StyleColor(styles, style));
+    drawer.Draw(left, bottom - drawer.GetHeight());
     PopTextColors(1);
 }
 
+void CScorePainter::DrawTitle(int yDistance, std::string_view text) {
+    DrawPageText(yDistance, text, kTitleStyle, true);
+}
+
 void CScorePainter::DrawComposer(int yDistance, std::string_view text) {
-    if (m_device == nullptr || m_currentPage >= m_pages.size())
-        return;
-    const TPainterPage& page = m_pages[m_currentPage];
-    const std::vector<tagETextStyle>& styles = StylesOrNone(m_textStyles);
-    const CTextData composer({std::string(text)}, kComposerStyle);
-    CTextDataDrawer drawer(*m_device, composer, styles, m_zoom, false);
-    const int width = drawer.GetWidth();
-    const int bottom = Scale(page.rect.top + page.topMargin + yDistance);
-    const int right = Scale(page.rect.right - page.rightMargin);
-    PushTextColor(StyleColor(styles, kComposerStyle));
-    drawer.Draw(right - width, bottom - drawer.GetHeight());
-    PopTextColors(1);
+    DrawPageText(yDistance, text, kComposerStyle, false);
 }
 
 void CScorePainter::DrawStaffLabel(const void* staffKey, std::string_view text, int x, bool small) {

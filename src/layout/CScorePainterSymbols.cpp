@@ -434,30 +434,36 @@ void CScorePainter::DrawTimeSignature(int x, int numerator, int denominator, boo
     m_fontCache.DrawTimeSignatureGlyphs(DeviceX(x), y, numerator, denominator);
 }
 
-void CScorePainter::DrawSystemBar(int x, int width, bool through) {
+std::span<const TPainterStaff> CScorePainter::SystemStaves() const {
     const TPainterStaff* current = CurrentStaffRecord();
     if (current == nullptr)
-        return;
+        return {};
     const std::vector<TPainterStaff>& staves = m_pages[m_currentPage].staves;
-    const std::size_t first = m_currentStaff;
     const std::size_t count =
-        std::min(staves.size() - first, static_cast<std::size_t>(std::max(1, current->stavesInSystem)));
+        std::min(staves.size() - m_currentStaff, static_cast<std::size_t>(std::max(1, current->stavesInSystem)));
+    return std::span(staves).subspan(m_currentStaff, count);
+}
+
+bool CScorePainter::ShownAtOrigin(const TPainterStaff& staff) const {
+    if (!staff.shownInRanges)
+        return true;
+    // The origin measured from the current staff's x origin.
+    const int at = m_originX - CurrentStaffRecord()->xOrigin;
+    return std::any_of(staff.shownRanges.begin(), staff.shownRanges.end(),
+                       [at](const std::pair<int, int>& r) { return at >= r.first && at <= r.second; });
+}
+
+void CScorePainter::DrawSystemBar(int x, int width, bool through) {
+    const std::span<const TPainterStaff> staves = SystemStaves();
     const int thin = std::max(1, static_cast<int>(m_zoom * 91 / 100));
-    const int at = m_originX - current->xOrigin;
-    auto shown = [&](const TPainterStaff& staff) {
-        if (!staff.shownInRanges)
-            return true;
-        return std::any_of(staff.shownRanges.begin(), staff.shownRanges.end(),
-                           [at](const std::pair<int, int>& r) { return at >= r.first && at <= r.second; });
-    };
-    for (std::size_t i = first; i < first + count; ++i) {
-        if (!shown(staves[i]))
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        if (!ShownAtOrigin(staves[i]))
             continue;
         std::size_t from = i;
-        if (i > first && (through || (staves[i].flags & 4) != 0)) {
+        if (i > 0 && (through || (staves[i].flags & 4) != 0)) {
             // Join upward to the nearest shown staff, over hidden ones.
-            for (std::size_t j = i; j-- > first;) {
-                if (!shown(staves[j]))
+            for (std::size_t j = i; j-- > 0;) {
+                if (!ShownAtOrigin(staves[j]))
                     continue;
                 if (through || (staves[j].flags & 8) != 0)
                     from = j;
@@ -469,19 +475,8 @@ void CScorePainter::DrawSystemBar(int x, int width, bool through) {
 }
 
 void CScorePainter::DrawRepeatDots(int x) {
-    const TPainterStaff* current = CurrentStaffRecord();
-    if (current == nullptr)
-        return;
-    const std::vector<TPainterStaff>& staves = m_pages[m_currentPage].staves;
-    const std::size_t first = m_currentStaff;
-    const std::size_t count =
-        std::min(staves.size() - first, static_cast<std::size_t>(std::max(1, current->stavesInSystem)));
-    const int at = m_originX - current->xOrigin;
-    for (std::size_t i = first; i < first + count; ++i) {
-        const TPainterStaff& staff = staves[i];
-        if (staff.shownInRanges &&
-            std::none_of(staff.shownRanges.begin(), staff.shownRanges.end(),
-                         [at](const std::pair<int, int>& r) { return at >= r.first && at <= r.second; }))
+    for (const TPainterStaff& staff : SystemStaves()) {
+        if (!ShownAtOrigin(staff))
             continue;
         const int s = staff.space;
         UseFontSize(s);
@@ -568,47 +563,23 @@ void CScorePainter::DrawEndingBracket(bool noClosingHook, bool noNumbers, unsign
 void CScorePainter::DrawJump(int x, int pos, int kind) {
     if (m_device == nullptr)
         return;
+    // The words of the jumps that are words, right-aligned a space right of x.
+    static const char* const kJumpWords[] = {nullptr,         "d.c. al coda", "d.s. al coda", "d.c. al fine",
+                                             "d.c. al segno", "Fine",         nullptr,        "d.s. al fine"};
     const int s = GetStaffSpace();
     UseFontSize(s);
     const int dx = DeviceX(x);
     const int y = StaffPosToY(pos);
-    switch (kind) {
-        case 1:
-            m_fontCache.DrawTextRight(dx + s, y, 10, "d.c. al coda");
-            break;
-        case 2:
-            m_fontCache.DrawTextRight(dx + s, y, 10, "d.s. al coda");
-            break;
-        case 3:
-            m_fontCache.DrawTextRight(dx + s, y, 10, "d.c. al fine");
-            break;
-        case 4:
-            m_fontCache.DrawTextRight(dx + s, y, 10, "d.c. al segno");
-            break;
-        case 5:
-            m_fontCache.DrawTextRight(dx + s, y, 10, "Fine");
-            break;
-        case 7:
-            m_fontCache.DrawTextRight(dx + s, y, 10, "d.s. al fine");
-            break;
-        case 6:
-            m_fontCache.DrawSegnoGlyph(dx, y);
-            break;
-        case 8:
-            m_fontCache.DrawCodaGlyph(dx, y);
-            break;
-        case 9:
-            m_fontCache.DrawToCoda(dx, y);
-            break;
-        case 11:
-            m_fontCache.DrawTextCentered(dx, y, 10, "D.C.");
-            break;
-        case 12:
-            m_fontCache.DrawTextCentered(dx, y, 10, "D.S.");
-            break;
-        default:
-            break;
-    }
+    if (kind >= 1 && kind <= 7 && kJumpWords[kind] != nullptr)
+        m_fontCache.DrawTextRight(dx + s, y, 10, kJumpWords[kind]);
+    else if (kind == 6)
+        m_fontCache.DrawSegnoGlyph(dx, y);
+    else if (kind == 8)
+        m_fontCache.DrawCodaGlyph(dx, y);
+    else if (kind == 9)
+        m_fontCache.DrawToCoda(dx, y);
+    else if (kind == 11 || kind == 12)
+        m_fontCache.DrawTextCentered(dx, y, 10, kind == 11 ? "D.C." : "D.S.");
 }
 
 void CScorePainter::DrawMeasureMarker(int lineCount, int firstLineStep, unsigned hiddenLines, int width,
@@ -655,67 +626,49 @@ void CScorePainter::DrawMeasureNumber(int x, int measures) {
     m_fontCache.DrawTextCentered(DeviceX(x), StepToY(0x8009), 7, std::to_string(measures));
 }
 
-void CScorePainter::DrawDynamicSymbol(int x, int pos, int kind) {
+void CScorePainter::DrawStaffMark(int x, int pos, int fontSize, const std::function<void(int, int)>& draw) {
     if (m_device == nullptr)
         return;
-    UseFontSize(GetStaffSpace());
-    m_fontCache.DrawDynamicWord(DeviceX(x), StaffPosToY(pos), kind);
+    UseFontSize(fontSize);
+    draw(DeviceX(x), StaffPosToY(pos));
+}
+
+void CScorePainter::DrawDynamicSymbol(int x, int pos, int kind) {
+    DrawStaffMark(x, pos, GetStaffSpace(), [&](int dx, int y) { m_fontCache.DrawDynamicWord(dx, y, kind); });
 }
 
 void CScorePainter::DrawDynamicText(int x, int pos, std::string_view text) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace());
-    m_fontCache.DrawDynamicString(DeviceX(x), StaffPosToY(pos), text);
+    DrawStaffMark(x, pos, GetStaffSpace(), [&](int dx, int y) { m_fontCache.DrawDynamicString(dx, y, text); });
 }
 
 void CScorePainter::DrawTempoWord(int x, int pos, int kind) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace());
-    m_fontCache.DrawTempoKindWord(DeviceX(x), StaffPosToY(pos), kind);
+    DrawStaffMark(x, pos, GetStaffSpace(), [&](int dx, int y) { m_fontCache.DrawTempoKindWord(dx, y, kind); });
 }
 
 void CScorePainter::DrawTempoText(int x, int pos, std::string_view text) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace());
-    m_fontCache.DrawTempoString(DeviceX(x), StaffPosToY(pos), text);
+    DrawStaffMark(x, pos, GetStaffSpace(), [&](int dx, int y) { m_fontCache.DrawTempoString(dx, y, text); });
 }
 
 void CScorePainter::DrawExpression(int x, int pos, std::string_view text) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace());
-    m_fontCache.DrawExpressionString(DeviceX(x), StaffPosToY(pos), text);
+    DrawStaffMark(x, pos, GetStaffSpace(), [&](int dx, int y) { m_fontCache.DrawExpressionString(dx, y, text); });
 }
 
 void CScorePainter::DrawBreathMark(int x, int pos) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace());
-    m_fontCache.DrawBreathGlyph(DeviceX(x), StaffPosToY(pos));
+    DrawStaffMark(x, pos, GetStaffSpace(), [&](int dx, int y) { m_fontCache.DrawBreathGlyph(dx, y); });
 }
 
 void CScorePainter::DrawPedalMark(int x, int pos, int kind) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace());
-    m_fontCache.DrawPedalGlyph(DeviceX(x), StaffPosToY(pos), kind);
+    DrawStaffMark(x, pos, GetStaffSpace(), [&](int dx, int y) { m_fontCache.DrawPedalGlyph(dx, y, kind); });
 }
 
 void CScorePainter::DrawRehearsalMark(int x, int pos, int number) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace());
-    m_fontCache.DrawRehearsalGlyph(DeviceX(x), StaffPosToY(pos), number, m_alternateRehearsal);
+    DrawStaffMark(x, pos, GetStaffSpace(),
+                  [&](int dx, int y) { m_fontCache.DrawRehearsalGlyph(dx, y, number, m_alternateRehearsal); });
 }
 
 void CScorePainter::DrawMetronomeMark(int x, int pos, int value, int dots, int tempo) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace() * 3 / 4);
-    m_fontCache.DrawMetronomeGlyphs(DeviceX(x), StaffPosToY(pos), value, dots, tempo);
+    DrawStaffMark(x, pos, GetStaffSpace() * 3 / 4,
+                  [&](int dx, int y) { m_fontCache.DrawMetronomeGlyphs(dx, y, value, dots, tempo); });
 }
 
 void CScorePainter::DrawGuitarChord(int x, int pos, int diagramSize, CGuitarChordChunkDrawer& chord, int flags,

@@ -14,14 +14,6 @@
 namespace corv {
 namespace {
 
-std::vector<std::string> Only(const CRecordingDeviceContext& dc, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& line : dc.Lines())
-        if (line.rfind(prefix, 0) == 0)
-            out.push_back(line);
-    return out;
-}
-
 // Zoom 10 and size 40 in centimetre units: strings 20 pixels apart, frets 22, lines 1 pixel.
 struct TDiagram {
     std::vector<tagETextStyle> styles;
@@ -51,12 +43,12 @@ TEST(CGuitarChordChunkDrawerTest, GridIsCentredOnXWithItsLowestFretAtY) {
     d.Draw();
     EXPECT_EQ(d.strings, (std::vector<int>{150, 170, 190, 210, 230, 250}));
     EXPECT_EQ(d.frets, (std::vector<int>{212, 234, 256, 278, 300}));
-    const std::vector<std::string> lines = Only(d.dc, "line");
+    const std::vector<std::string> lines = test::LinesStartingWith(d.dc, "line");
     // Four fret lines, then six strings; the nut (4 pixels) is a rectangle growing upward.
     ASSERT_EQ(lines.size(), 10U);
     EXPECT_EQ(lines[3], "line 150,300 251,300");
     EXPECT_EQ(lines[4], "line 150,212 150,300");
-    EXPECT_EQ(Only(d.dc, "rectangle"), std::vector<std::string>{"rectangle 150,208-251,212"});
+    EXPECT_EQ(test::LinesStartingWith(d.dc, "rectangle"), std::vector<std::string>{"rectangle 150,208-251,212"});
 }
 
 TEST(CGuitarChordChunkDrawerTest, MarksDotsAndBarres) {
@@ -69,11 +61,12 @@ TEST(CGuitarChordChunkDrawerTest, MarksDotsAndBarres) {
     d.grid.strings[5] = 0x3080;      // a barre back to string 3: none
     d.Draw();
     // r = ceil(0.05 * 40 * 2.83) = 6, mark height 14, offset 2.
-    EXPECT_EQ(Only(d.dc, "ellipse"), (std::vector<std::string>{"ellipse 164,194-176,206", "ellipse 184,240-196,252"}));
-    const std::vector<std::string> lines = Only(d.dc, "line");
+    EXPECT_EQ(test::LinesStartingWith(d.dc, "ellipse"),
+              (std::vector<std::string>{"ellipse 164,194-176,206", "ellipse 184,240-196,252"}));
+    const std::vector<std::string> lines = test::LinesStartingWith(d.dc, "line");
     EXPECT_EQ(lines[10], "line 144,192 157,205");
     EXPECT_EQ(lines[11], "line 144,204 157,191");
-    const std::vector<std::string> curves = Only(d.dc, "bezier");
+    const std::vector<std::string> curves = test::LinesStartingWith(d.dc, "bezier");
     ASSERT_EQ(curves.size(), 5U) << "an arc of five strokes";
     EXPECT_EQ(curves[0], "bezier 230,267 236,256 244,256 250,267");
     EXPECT_EQ(curves[4], "bezier 230,267 240,252 240,252 250,267");
@@ -83,7 +76,7 @@ TEST(CGuitarChordChunkDrawerTest, ShortBarreAtTheNutKeepsHalfAFretSpaceOfArc) {
     TDiagram d;
     d.grid.strings[0] = 0x2080;  // fret 0, strings 0 to 2: 40 pixels long
     d.Draw();
-    const std::vector<std::string> curves = Only(d.dc, "bezier");
+    const std::vector<std::string> curves = test::LinesStartingWith(d.dc, "bezier");
     ASSERT_EQ(curves.size(), 5U);
     EXPECT_EQ(curves[0], "bezier 150,201 163,190 177,190 190,201") << "height 11, not a quarter of 40";
 }
@@ -92,7 +85,7 @@ TEST(CGuitarChordChunkDrawerTest, FretLabelNameAndColours) {
     TDiagram d;
     d.grid.baseFret = 3;
     d.Draw(8, kChordDiagramAndName);
-    const std::vector<std::string> texts = Only(d.dc, "text ");
+    const std::vector<std::string> texts = test::LinesStartingWith(d.dc, "text ");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0].rfind("text 260,", 0), 0U) << texts[0];
     EXPECT_NE(texts[0].find("\"3fr.\""), std::string::npos);
@@ -108,10 +101,10 @@ TEST(CGuitarChordChunkDrawerTest, FretLabelNameAndColours) {
     EXPECT_NE(d.dc.Text().find("text-color 000000"), std::string::npos) << "flag 0x80: black";
     d.grid.baseFret = 1;
     d.Draw(0, kChordDiagramOnly);
-    EXPECT_TRUE(Only(d.dc, "text ").empty()) << "first position: no label";
+    EXPECT_TRUE(test::LinesStartingWith(d.dc, "text ").empty()) << "first position: no label";
     d.Draw(0, kChordNameOnly);
-    EXPECT_TRUE(Only(d.dc, "line").empty()) << "the name alone";
-    EXPECT_FALSE(Only(d.dc, "text ").empty());
+    EXPECT_TRUE(test::LinesStartingWith(d.dc, "line").empty()) << "the name alone";
+    EXPECT_FALSE(test::LinesStartingWith(d.dc, "text ").empty());
 }
 
 TEST(CGuitarChordChunkDrawerTest, DefaultsAndDamagedSizes) {

@@ -20,14 +20,6 @@ using test::TSheet;
 
 constexpr int kWide = 1 << 20;
 
-std::vector<std::string> Only(const CRecordingDeviceContext& dc, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& line : dc.Lines())
-        if (line.rfind(prefix, 0) == 0)
-            out.push_back(line);
-    return out;
-}
-
 struct TRecorded {
     TSheet sheet{800, 400, 2};
     CRecordingDeviceContext dc;
@@ -43,8 +35,8 @@ TEST(CScorePainterLinesTest, ArcOfNoLengthDrawsNothingAndANarrowOneIsAPlainCurve
     TRecorded r;
     const CPoint closed[] = {{800, Pos(9)}, {2400, Pos(14)}, {5600, Pos(14)}, {800, Pos(9)}};
     r.p.DrawArc(closed, -kWide, kWide);
-    EXPECT_TRUE(Only(r.dc, "line").empty());
-    EXPECT_TRUE(Only(r.dc, "bezier").empty());
+    EXPECT_TRUE(test::LinesStartingWith(r.dc, "line").empty());
+    EXPECT_TRUE(test::LinesStartingWith(r.dc, "bezier").empty());
     // A staff space of 5 pixels gives a width of 1: the plain curve.
     TSheet small(800, 400, 1);
     small.painter.SetZoom(0.8);
@@ -59,8 +51,8 @@ TEST(CScorePainterLinesTest, ArcOfNoLengthDrawsNothingAndANarrowOneIsAPlainCurve
     small.UseStaff(0);
     const CPoint arc[] = {{800, Pos(9)}, {2400, Pos(14)}, {5600, Pos(14)}, {7200, Pos(9)}};
     small.painter.DrawArc(arc, -kWide, kWide);
-    EXPECT_EQ(Only(dc, "bezier").size(), 1U);
-    EXPECT_EQ(Only(dc, "clip ").size(), 2U);
+    EXPECT_EQ(test::LinesStartingWith(dc, "bezier").size(), 1U);
+    EXPECT_EQ(test::LinesStartingWith(dc, "clip ").size(), 2U);
     EXPECT_EQ(dc.Lines().back(), "clip off");
     small.painter.End();
 }
@@ -97,7 +89,7 @@ TEST(CScorePainterLinesTest, ThickCurveStartsAndEndsInAPointAndIsDrawnTheSameEve
 TEST(CScorePainterLinesTest, BeamsStackOneSpacingApartAndClipToTheirPiece) {
     TRecorded r;
     r.p.DrawBeam(3, 4800, 256, 9600, 9600, 14400, Pos(10), false, false);
-    const std::vector<std::string> polygons = Only(r.dc, "polygon");
+    const std::vector<std::string> polygons = test::LinesStartingWith(r.dc, "polygon");
     ASSERT_EQ(polygons.size(), 3U);
     const int left = r.p.DeviceX(9600);
     const int right = r.p.DeviceX(14400);
@@ -112,7 +104,7 @@ TEST(CScorePainterLinesTest, BeamsStackOneSpacingApartAndClipToTheirPiece) {
     // Grace beams: 187 units apart and 93 thick; below their notes the first sits half a spacing higher.
     r.dc.Clear();
     r.p.DrawBeam(2, 2400, 0, 16000, -kWide, kWide, Pos(10), true, true);
-    const std::vector<std::string> grace = Only(r.dc, "polygon");
+    const std::vector<std::string> grace = test::LinesStartingWith(r.dc, "polygon");
     ASSERT_EQ(grace.size(), 2U);
     const int gx = r.p.DeviceX(16000);
     for (int i = 0; i < 2; ++i) {
@@ -134,7 +126,7 @@ TEST(CScorePainterLinesTest, BeamsStackOneSpacingApartAndClipToTheirPiece) {
     r.dc.Clear();
     // Tremolo beams upward: inner beams after the first, narrowed by half a space at both clip ends.
     r.p.DrawTremoloBeams(2, 2400, 0, 20000, 20000, 22400, Pos(5), true);
-    const std::vector<std::string> clips = Only(r.dc, "clip ");
+    const std::vector<std::string> clips = test::LinesStartingWith(r.dc, "clip ");
     ASSERT_EQ(clips.size(), 4U);  // clip and clip off per beam
     EXPECT_EQ(clips[0].rfind("clip " + std::to_string(r.p.DeviceX(20000)) + ",", 0), 0U) << clips[0];
     EXPECT_EQ(clips[2].rfind("clip " + std::to_string(r.p.DeviceX(20000) + 8) + ",", 0), 0U) << clips[2];
@@ -144,7 +136,7 @@ TEST(CScorePainterLinesTest, HairpinSplitOverTwoPiecesDrawsOneWedgeInTwoClips) {
     TRecorded r;
     r.p.DrawHairpin(24000, 24000, 28000, 32000, true, Pos(-4), Pos(-7));
     r.p.DrawHairpin(24000, 28000, 32000, 32000, true, Pos(-4), Pos(-7));
-    const std::vector<std::string> wedges = Only(r.dc, "polyline");
+    const std::vector<std::string> wedges = test::LinesStartingWith(r.dc, "polyline");
     ASSERT_EQ(wedges.size(), 2U);
     EXPECT_EQ(wedges[0], wedges[1]);
     const int x0 = r.p.DeviceX(24000);
@@ -155,8 +147,8 @@ TEST(CScorePainterLinesTest, HairpinSplitOverTwoPiecesDrawsOneWedgeInTwoClips) {
                              std::to_string(x0) + "," + std::to_string(m) + " " + std::to_string(x1) + "," +
                              std::to_string(y1));
     // Width 2 (zoom 2.5 x 0.91) in the colour of the pen in use; the pen comes back afterwards.
-    EXPECT_EQ(Only(r.dc, "pen").front(), "pen 000000 width 2 style 0");
-    EXPECT_EQ(Only(r.dc, "pen").back(), "pen 000000 width 0 style 0");
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "pen").front(), "pen 000000 width 2 style 0");
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "pen").back(), "pen 000000 width 0 style 0");
 }
 
 TEST(CScorePainterLinesTest, TupletLabelsSitOnTheNotesSideOrOutside) {
@@ -181,12 +173,12 @@ TEST(CScorePainterLinesTest, TupletLabelsSitOnTheNotesSideOrOutside) {
         r.p.DrawTuplet(4000, c.pos, -kWide, kWide, 7200, c.pos, "3", c.type, false, c.inside);
         const int x = (r.p.DeviceX(4000) + r.p.DeviceX(7200)) / 2;
         const int m = r.p.StaffPosToY(c.pos);
-        const std::vector<std::string> texts = Only(r.dc, "text ");
+        const std::vector<std::string> texts = test::LinesStartingWith(r.dc, "text ");
         ASSERT_EQ(texts.size(), 1U);
         EXPECT_EQ(texts[0], "text " + std::to_string(x) + "," + std::to_string(m + c.dy) + " " + c.align + " \"3\"");
-        EXPECT_EQ(Only(r.dc, "polygon").size(), c.type < 2 ? 1U : 0U);
+        EXPECT_EQ(test::LinesStartingWith(r.dc, "polygon").size(), c.type < 2 ? 1U : 0U);
         if (c.type == 2) {
-            EXPECT_FALSE(Only(r.dc, "line").empty());
+            EXPECT_FALSE(test::LinesStartingWith(r.dc, "line").empty());
         }
     }
 }
@@ -209,11 +201,11 @@ TEST(CScorePainterLinesTest, OttavaTrillGlissandoAndPedal) {
     // A trill ending within two spaces of its sign has no wave.
     r.dc.Clear();
     r.p.DrawTrill(true, 800, -kWide, kWide, 800 + 2 * s * 40, Pos(12), 0);
-    EXPECT_EQ(Only(r.dc, "text ").size(), 1U);
-    EXPECT_TRUE(Only(r.dc, "clip").empty());
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "text ").size(), 1U);
+    EXPECT_TRUE(test::LinesStartingWith(r.dc, "clip").empty());
     r.dc.Clear();
     r.p.DrawTrill(false, 800, -kWide, kWide, 800 + 10 * s * 40, Pos(12), 0);
-    EXPECT_GT(Only(r.dc, "text ").size(), 3U) << "the wave's periods";
+    EXPECT_GT(test::LinesStartingWith(r.dc, "text ").size(), 3U) << "the wave's periods";
     // Pedal: a diagonal from the line level, not a horizontal line; without changes, hooks at both ends.
     r.dc.Clear();
     r.p.DrawPedalLine(800, -kWide, kWide, 8000, Pos(-6), Pos(-3));
@@ -222,24 +214,25 @@ TEST(CScorePainterLinesTest, OttavaTrillGlissandoAndPedal) {
     const int a = r.p.DeviceX(800);
     const int b = r.p.DeviceX(8000);
     auto pt = [](int px, int py) { return " " + std::to_string(px) + "," + std::to_string(py); };
-    EXPECT_EQ(Only(r.dc, "polyline"),
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "polyline"),
               std::vector<std::string>{"polyline" + pt(a, ye) + pt(a, yl) + pt(b, ye) + pt(b, yl)});
     r.dc.Clear();
     r.p.DrawPedalSteps(800, 800, 8000, 8000, Pos(-6), Pos(-3), {});
-    EXPECT_EQ(Only(r.dc, "polyline"),
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "polyline"),
               std::vector<std::string>{"polyline" + pt(a, ye) + pt(a, yl) + pt(b, yl) + pt(b, ye)});
     r.dc.Clear();
     const int offsets[] = {2400};
     r.p.DrawPedalSteps(800, 800, 8000, 8000, Pos(-6), Pos(-3), offsets);
     const int t = r.p.DeviceX(800 + 2400);
-    EXPECT_EQ(Only(r.dc, "polyline"),
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "polyline"),
               std::vector<std::string>{"polyline" + pt(a, ye) + pt(a, yl) + pt(t - s, yl) + pt(t, (yl + ye) / 2) +
                                        pt(t + s, yl) + pt(b, yl) + pt(b, ye)});
     // Glissando: a straight line, pen of the text colour 0.05 pixels wide at this zoom (0: one pixel).
     r.dc.Clear();
     r.p.DrawGlissando(800, Pos(1), 4000, Pos(7), -kWide, kWide);
-    EXPECT_EQ(Only(r.dc, "line"), std::vector<std::string>{"line" + pt(a, r.p.StaffPosToY(Pos(1))) +
-                                                           pt(r.p.DeviceX(4000), r.p.StaffPosToY(Pos(7)))});
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "line"),
+              std::vector<std::string>{"line" + pt(a, r.p.StaffPosToY(Pos(1))) +
+                                       pt(r.p.DeviceX(4000), r.p.StaffPosToY(Pos(7)))});
 }
 
 TEST(CScorePainterLinesTest, CrescendoWordOnTheFirstPieceDashesOnlyWhenShown) {
@@ -248,34 +241,40 @@ TEST(CScorePainterLinesTest, CrescendoWordOnTheFirstPieceDashesOnlyWhenShown) {
     r.p.DrawCrescendoText(800, Pos(-5), true, 8, false, 800, 4000, 16000, 16000);
     EXPECT_TRUE(r.dc.Lines().empty());
     r.p.DrawCrescendoText(800, Pos(-5), true, 8, true, 800, 4000, 16000, 16000);
-    EXPECT_TRUE(Only(r.dc, "text ").empty());
-    EXPECT_EQ(Only(r.dc, "line").size(), 2U) << "dashes and the end tick";
+    EXPECT_TRUE(test::LinesStartingWith(r.dc, "text ").empty());
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "line").size(), 2U) << "dashes and the end tick";
     // The first piece: word and, gap of 10 spaces later, the dashes in the hidden colour.
     r.dc.Clear();
     r.p.DrawCrescendoText(800, Pos(-5), true, 8, true, 800, 800, 16000, 16000);
-    EXPECT_EQ(Only(r.dc, "text ").size(), 1U);
-    EXPECT_EQ(Only(r.dc, "pen").front(), "pen 999999 width 0 style 0");
-    EXPECT_EQ(Only(r.dc, "line").front().rfind("line " + std::to_string(r.p.DeviceX(800) + 160) + ",", 0), 0U);
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "text ").size(), 1U);
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "pen").front(), "pen 999999 width 0 style 0");
+    EXPECT_EQ(
+        test::LinesStartingWith(r.dc, "line").front().rfind("line " + std::to_string(r.p.DeviceX(800) + 160) + ",", 0),
+        0U);
     // A custom text's gap is its length in characters (code points) times the space.
     r.dc.Clear();
     r.p.DrawTempoChangeCustomText(800, Pos(-5), "rall\xC3\xA9", 8, true, 800, 800, 16000, 16000);
-    EXPECT_EQ(Only(r.dc, "line").front().rfind("line " + std::to_string(r.p.DeviceX(800) + 5 * 16) + ",", 0), 0U);
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "line")
+                  .front()
+                  .rfind("line " + std::to_string(r.p.DeviceX(800) + 5 * 16) + ",", 0),
+              0U);
 }
 
 TEST(CScorePainterLinesTest, DashedLinesAreTheSameEveryTimeAndNeverEndless) {
     TRecorded r;
     r.p.DrawDashedLine(0, 0, 20, 5, 4);
-    EXPECT_EQ(Only(r.dc, "line"), (std::vector<std::string>{"line 0,0 4,1", "line 8,2 12,3", "line 16,4 20,5"}));
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "line"),
+              (std::vector<std::string>{"line 0,0 4,1", "line 8,2 12,3", "line 16,4 20,5"}));
     r.dc.Clear();
     r.p.DrawDashedLine(3, 20, 0, 0, 6);  // along y, upward
-    EXPECT_EQ(Only(r.dc, "line"), (std::vector<std::string>{"line 3,20 3,14", "line 2,8 1,2"}));
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "line"), (std::vector<std::string>{"line 3,20 3,14", "line 2,8 1,2"}));
     r.dc.Clear();
     r.p.DrawDashedLine(5, 5, 5, 5, 4);
     r.p.DrawDashedLine(0, 0, 100, 0, 0);
     r.p.DrawDashedLine(0, 0, 100, 0, -3);
     EXPECT_TRUE(r.dc.Lines().empty());
     r.p.DrawDashedLine(-2000000000, 0, 2000000000, 0, 1);
-    EXPECT_EQ(Only(r.dc, "line").size(), 65536U) << "a bounded number of dashes";
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "line").size(), 65536U) << "a bounded number of dashes";
 }
 
 TEST(CScorePainterLinesTest, ArpeggioRestoresTheCurrentStaff) {
@@ -284,7 +283,7 @@ TEST(CScorePainterLinesTest, ArpeggioRestoresTheCurrentStaff) {
     r.p.DrawArpeggio(800, &r.sheet.staffKeys[0], Pos(4), &r.sheet.staffKeys[1], Pos(4), true);
     EXPECT_EQ(r.p.GetCurrentObject(), &r.sheet.staffKeys[1]);
     EXPECT_EQ(r.p.StepToY(test::Step(8)), r.sheet.Staff(1).topY);
-    EXPECT_FALSE(Only(r.dc, "text ").empty());
+    EXPECT_FALSE(test::LinesStartingWith(r.dc, "text ").empty());
 }
 
 class CScorePainterLinesPixelTest : public ::testing::Test {

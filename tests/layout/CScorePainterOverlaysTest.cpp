@@ -18,14 +18,6 @@ namespace {
 using test::Pos;
 using test::TSheet;
 
-std::vector<std::string> Only(const CRecordingDeviceContext& dc, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& line : dc.Lines())
-        if (line.rfind(prefix, 0) == 0)
-            out.push_back(line);
-    return out;
-}
-
 // A 600 x 800 pixel page at (90, 90) with three staves, drawn on the recording device.
 struct TRecordedPage {
     TSheet sheet{600, 800, 3, 1};
@@ -54,7 +46,7 @@ TEST(CScorePainterOverlaysTest, PageNumbersLeftCentreAndRight) {
     r.p.DrawPageNumber(&r.sheet.pageKey, true, 1000, 1600, 4000, -1, 7);
     r.p.DrawPageNumber(&r.sheet.pageKey, true, 1000, 1600, 4000, 0, 8);
     r.p.DrawPageNumber(&r.sheet.pageKey, false, 600, 1600, 4000, 1, 9);
-    EXPECT_EQ(Only(r.dc, "text "),
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "text "),
               (std::vector<std::string>{"text 130,115 baseline-left \"7\"", "text 360,115 baseline-center \"8\"",
                                         "text 590,875 baseline-right \"9\""}));
 }
@@ -82,14 +74,15 @@ TEST(CScorePainterOverlaysTest, BraceSpansFromTheTopLineToTheBottomLine) {
     const int x = r.p.Scale(r.sheet.Staff(0).xOrigin);
     // Height 64 * 10 / 9 = 71; the recording device's black box top is its ascent: 4/5 of an 88-pixel cell.
     EXPECT_NE(r.dc.Text().find("font \"Times New Roman\" -71 weight 0"), std::string::npos) << r.dc.Text();
-    EXPECT_EQ(Only(r.dc, "text "), std::vector<std::string>{"text " + std::to_string(x) + "," +
-                                                            std::to_string(top + 70) + " baseline-right \"{\""});
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "text "),
+              std::vector<std::string>{"text " + std::to_string(x) + "," + std::to_string(top + 70) +
+                                       " baseline-right \"{\""});
     r.dc.Clear();
     r.p.DrawBraceGlyph(10, 50, 50);
     r.p.DrawBraceGlyph(10, 50, 20);
     EXPECT_TRUE(r.dc.Lines().empty()) << "no height or upside down: nothing";
     r.p.DrawGrandStaffBrace(&r.sheet.staffKeys[0], &r.sheet.staffKeys[0], true);
-    EXPECT_EQ(Only(r.dc, "text ").front().rfind("text " + std::to_string(x - 24) + ",", 0), 0U);
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "text ").front().rfind("text " + std::to_string(x - 24) + ",", 0), 0U);
 }
 
 TEST(CScorePainterOverlaysTest, GroupBarBandsAndStaffQueries) {
@@ -97,15 +90,17 @@ TEST(CScorePainterOverlaysTest, GroupBarBandsAndStaffQueries) {
     r.p.DrawGroupBar(&r.sheet.staffKeys[0], &r.sheet.staffKeys[2]);
     const int x = r.p.Scale(r.sheet.Staff(0).xOrigin);
     const int bottom = r.sheet.Staff(2).topY + 64;
-    EXPECT_EQ(Only(r.dc, "rectangle"), std::vector<std::string>{"rectangle " + std::to_string(x - 18) + "," +
-                                                                std::to_string(r.sheet.Staff(0).topY) + "-" +
-                                                                std::to_string(x - 12) + "," + std::to_string(bottom)});
-    EXPECT_EQ(Only(r.dc, "text ").size(), 2U) << "the bar's two ends";
+    EXPECT_EQ(
+        test::LinesStartingWith(r.dc, "rectangle"),
+        std::vector<std::string>{"rectangle " + std::to_string(x - 18) + "," + std::to_string(r.sheet.Staff(0).topY) +
+                                 "-" + std::to_string(x - 12) + "," + std::to_string(bottom)});
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "text ").size(), 2U) << "the bar's two ends";
     r.dc.Clear();
     r.p.DrawStaffBandLimits(&r.sheet.staffKeys[1], &r.sheet.staffKeys[2]);
-    EXPECT_EQ(Only(r.dc, "fill").size(), 4U);
-    EXPECT_EQ(Only(r.dc, "fill").front(), "fill 100," + std::to_string(r.sheet.Staff(1).topY - 80 - 1) + "-680," +
-                                              std::to_string(r.sheet.Staff(1).topY - 80 + 1) + " 00FFFF");
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "fill").size(), 4U);
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "fill").front(),
+              "fill 100," + std::to_string(r.sheet.Staff(1).topY - 80 - 1) + "-680," +
+                  std::to_string(r.sheet.Staff(1).topY - 80 + 1) + " 00FFFF");
     EXPECT_EQ(r.p.GetStaffBandOrigin(&r.sheet.staffKeys[2]), (CPoint{100, r.sheet.Staff(2).topY - 80}));
     EXPECT_EQ(r.p.GetCurrentObject(), &r.sheet.staffKeys[2]);
     EXPECT_EQ(r.p.GetStaffHeight(&r.sheet.staffKeys[1]), 64);
@@ -135,8 +130,9 @@ TEST(CScorePainterOverlaysTest, HandlesLinksArrowsAndGuides) {
     const int ay = r.p.StaffPosToY(Pos(10));
     EXPECT_EQ(pool[a].GetDeviceX(), ax);
     EXPECT_EQ(pool[a].GetDeviceY(), ay);
-    EXPECT_EQ(Only(r.dc, "rectangle").front(), "rectangle " + std::to_string(ax - 2) + "," + std::to_string(ay - 2) +
-                                                   "-" + std::to_string(ax + 3) + "," + std::to_string(ay + 3));
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "rectangle").front(),
+              "rectangle " + std::to_string(ax - 2) + "," + std::to_string(ay - 2) + "-" + std::to_string(ax + 3) +
+                  "," + std::to_string(ay + 3));
     EXPECT_NE(r.dc.Text().find("pen 00FFFF width 0 style 2\nline " + std::to_string(ax) + "," + std::to_string(ay) +
                                " " + std::to_string(pool[b].GetDeviceX()) + "," + std::to_string(pool[b].GetDeviceY())),
               std::string::npos);
@@ -144,7 +140,7 @@ TEST(CScorePainterOverlaysTest, HandlesLinksArrowsAndGuides) {
     const CRect arrow = r.p.DrawMarginArrow(0, 400);
     const int tip = r.p.DeviceX(0);
     const int y = r.sheet.Staff(0).topY + 10;
-    EXPECT_EQ(Only(r.dc, "polygon"),
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "polygon"),
               std::vector<std::string>{"polygon " + std::to_string(tip - 10) + "," + std::to_string(y - 7) + " " +
                                        std::to_string(tip - 3) + "," + std::to_string(y) + " " +
                                        std::to_string(tip - 10) + "," + std::to_string(y + 7)});
@@ -153,7 +149,7 @@ TEST(CScorePainterOverlaysTest, HandlesLinksArrowsAndGuides) {
     r.p.DrawInsertGuide(4000, Pos(8));
     r.p.DrawHorizontalGuide(4000, 8000, Pos(8));
     EXPECT_EQ(
-        Only(r.dc, "fill"),
+        test::LinesStartingWith(r.dc, "fill"),
         (std::vector<std::string>{
             "fill " + std::to_string(ax - 1) + "," + std::to_string(r.sheet.Staff(0).topY) + "-" +
                 std::to_string(ax + 2) + "," + std::to_string(r.p.StaffPosToY(0x7FF900)) + " 00AA00",

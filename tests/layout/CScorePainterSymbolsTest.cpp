@@ -22,15 +22,6 @@ using test::Step;
 using test::TMeasureSheet;
 using test::TSheet;
 
-// The recorded lines that start with `prefix`.
-std::vector<std::string> Only(const CRecordingDeviceContext& dc, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& line : dc.Lines())
-        if (line.rfind(prefix, 0) == 0)
-            out.push_back(line);
-    return out;
-}
-
 // What a painter operation draws, and what the font cache draws when called directly as the operation should:
 // both recorded from the same painter state.
 struct TTwoRecordings {
@@ -88,7 +79,7 @@ TEST(CScorePainterSymbolsTest, HeadsGoWhereTheirKindPlacesThem) {
             c.DrawSmallAccidentalGlyph(dx, y, 0x24, true);
         });
     EXPECT_EQ(r.painted.Text(), r.expected.Text());
-    EXPECT_GE(Only(r.painted, "text ").size(), 7U);
+    EXPECT_GE(test::LinesStartingWith(r.painted, "text ").size(), 7U);
 }
 
 TEST(CScorePainterSymbolsTest, StemsFlagsGraceAndTremolo) {
@@ -175,21 +166,21 @@ TEST(CScorePainterSymbolsTest, LedgerLinesStopFiftyStepsBeyondTheStaff) {
     // Two lines below for a head three steps under the bottom line (thin = 2 pixels, so rectangles).
     p.DrawLedgerLines(800, 0x8000 - 5, 0x8000 - 5, 0x8000, 0x8000, 0, 0x8000, 0x8008);
     EXPECT_EQ(
-        Only(dc, "rectangle"),
+        test::LinesStartingWith(dc, "rectangle"),
         (std::vector<std::string>{"rectangle " + std::to_string(dx - 24) + ",199-" + std::to_string(dx + 8) + ",201",
                                   "rectangle " + std::to_string(dx - 24) + ",215-" + std::to_string(dx + 8) + ",217"}))
         << "left of the column the head's width (6/4 s), right of it half a space";
     for (const int lowest : {0x8000 - 60, INT_MIN / 2, -1}) {
         dc.Clear();
         p.DrawLedgerLines(800, lowest, 0x8000, 0x8000, 0x8000, 1, 0x8000, 0x8008);
-        const std::vector<std::string> lines = Only(dc, "rectangle");
+        const std::vector<std::string> lines = test::LinesStartingWith(dc, "rectangle");
         ASSERT_EQ(lines.size(), 25U) << lowest;
         const int y = p.StepToY(0x8000 - 50);
         EXPECT_NE(lines.back().find("," + std::to_string(y - 1) + "-"), std::string::npos) << lines.back();
     }
     dc.Clear();
     p.DrawLedgerLines(800, 0x8000, 0x8000, 0x8000, 0x8008 + 400, 2, 0x8000, 0x8008);
-    EXPECT_EQ(Only(dc, "rectangle").size(), 25U) << "above the staff too";
+    EXPECT_EQ(test::LinesStartingWith(dc, "rectangle").size(), 25U) << "above the staff too";
     p.End();
 }
 
@@ -210,7 +201,7 @@ TEST(CScorePainterSymbolsTest, KeySignatureCancelsFirstThenOneSpaceApart) {
                 c.DrawAccidentalGlyph(dx + 8 + 16 * i, p.StepToY(steps[i]), i < 2 ? 0x08 : 0x20, false);
         });
     EXPECT_EQ(r.painted.Text(), r.expected.Text());
-    EXPECT_EQ(Only(r.painted, "text ").size(), 5U);
+    EXPECT_EQ(test::LinesStartingWith(r.painted, "text ").size(), 5U);
 }
 
 TEST(CScorePainterSymbolsTest, TimeSignaturesNormalAndSmall) {
@@ -349,7 +340,7 @@ TEST(CScorePainterSymbolsTest, BarlineJoinsShownStavesOverAHiddenOne) {
     const int x = p.DeviceX(0);
     const int top0 = sheet.Staff(0).topY - 1;
     const int bottom2 = sheet.Staff(2).topY + 64 + 1;
-    EXPECT_EQ(Only(dc, "rectangle"),
+    EXPECT_EQ(test::LinesStartingWith(dc, "rectangle"),
               (std::vector<std::string>{"rectangle " + std::to_string(x) + "," + std::to_string(top0) + "-" +
                                             std::to_string(x + 2) + "," + std::to_string(sheet.Staff(0).topY + 65),
                                         "rectangle " + std::to_string(x) + "," + std::to_string(top0) + "-" +
@@ -364,19 +355,47 @@ TEST(CScorePainterSymbolsTest, EndingNumbersAndBarNumbers) {
     p.Begin(&dc, false, false);
     sheet.UseStaff(0);
     p.DrawEndingBracket(false, false, 5, true);
-    const std::vector<std::string> texts = Only(dc, "text ");
+    const std::vector<std::string> texts = test::LinesStartingWith(dc, "text ");
     ASSERT_EQ(texts.size(), 1U);
     EXPECT_NE(texts[0].find("\" 1. 3.\""), std::string::npos) << texts[0];
-    EXPECT_EQ(Only(dc, "rectangle").size(), 4U) << "opening and closing hooks, two strokes each";
+    EXPECT_EQ(test::LinesStartingWith(dc, "rectangle").size(), 4U) << "opening and closing hooks, two strokes each";
     dc.Clear();
     p.DrawEndingBracket(true, true, 5, true);
     EXPECT_TRUE(dc.Lines().empty()) << "no numbers and no closing hook: nothing";
     p.DrawBarlineText(0);
     p.DrawBarlineText(-4);
-    EXPECT_TRUE(Only(dc, "text ").empty());
+    EXPECT_TRUE(test::LinesStartingWith(dc, "text ").empty());
     p.DrawBarlineText(12);
-    EXPECT_EQ(Only(dc, "text ").size(), 1U);
+    EXPECT_EQ(test::LinesStartingWith(dc, "text ").size(), 1U);
     p.End();
+}
+
+TEST(CScorePainterSymbolsTest, JumpWordsAndSigns) {
+    TSheet sheet(400, 400, 1);
+    const int dx = sheet.painter.DeviceX(800);
+    TTwoRecordings r;
+    r.Record(
+        sheet,
+        [](CScorePainter& p) {
+            for (int kind = 0; kind <= 13; ++kind)
+                p.DrawJump(800, Pos(12), kind);
+        },
+        [&](CScorePainter& p, CMusicFontCache& c) {
+            const int y = p.StaffPosToY(Pos(12));
+            c.DrawTextRight(dx + 16, y, 10, "d.c. al coda");
+            c.DrawTextRight(dx + 16, y, 10, "d.s. al coda");
+            c.DrawTextRight(dx + 16, y, 10, "d.c. al fine");
+            c.DrawTextRight(dx + 16, y, 10, "d.c. al segno");
+            c.DrawTextRight(dx + 16, y, 10, "Fine");
+            c.DrawSegnoGlyph(dx, y);
+            c.DrawTextRight(dx + 16, y, 10, "d.s. al fine");
+            c.DrawCodaGlyph(dx, y);
+            c.DrawToCoda(dx, y);
+            c.DrawTextCentered(dx, y, 10, "D.C.");
+            c.DrawTextCentered(dx, y, 10, "D.S.");
+        });
+    // Each jump selects its fonts afresh; what is written where is the same.
+    EXPECT_EQ(test::LinesStartingWith(r.painted, "text "), test::LinesStartingWith(r.expected, "text "));
 }
 
 TEST(CScorePainterSymbolsTest, LyricLineRepeatsTheHyphenBetweenSnappedEnds) {
@@ -386,7 +405,7 @@ TEST(CScorePainterSymbolsTest, LyricLineRepeatsTheHyphenBetweenSnappedEnds) {
     p.Begin(&dc, false, false);
     sheet.UseStaff(0);
     p.DrawLyricLine(4000, 8000, Pos(-8), 0, 0, "-", false);
-    const std::vector<std::string> texts = Only(dc, "text ");
+    const std::vector<std::string> texts = test::LinesStartingWith(dc, "text ");
     ASSERT_EQ(texts.size(), 1U);
     // Recording metrics: the lyric font is 19 pixels high, so a hyphen is 9 wide; 100 pixels hold 11 + 1 copies.
     EXPECT_NE(texts[0].find("\"------------\""), std::string::npos) << texts[0];
@@ -394,7 +413,7 @@ TEST(CScorePainterSymbolsTest, LyricLineRepeatsTheHyphenBetweenSnappedEnds) {
     p.DrawLyricLine(4000, 8000, Pos(-8), 0, 0, "", false);
     p.DrawLyricLine(8000, 4000, Pos(-8), 0, 0, "-", false);
     p.DrawLyricLine(-2000000000, 2000000000, Pos(-8), 0, 0, "-", false);
-    EXPECT_TRUE(Only(dc, "text ").empty()) << "empty text, reversed or absurd span: nothing";
+    EXPECT_TRUE(test::LinesStartingWith(dc, "text ").empty()) << "empty text, reversed or absurd span: nothing";
     p.End();
 }
 

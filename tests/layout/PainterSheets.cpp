@@ -10,6 +10,14 @@
 
 namespace corv::test {
 
+std::vector<std::string> LinesStartingWith(const CRecordingDeviceContext& device, std::string_view prefix) {
+    std::vector<std::string> lines;
+    for (const std::string& line : device.Lines())
+        if (line.starts_with(prefix))
+            lines.push_back(line);
+    return lines;
+}
+
 bool PrepareQtDrawing(const std::filesystem::path& fontFolder) {
     EnsureGuiRuntime();
     return LoadMusicFont(fontFolder / "Bravura.otf");

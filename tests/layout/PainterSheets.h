@@ -8,14 +8,20 @@
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
+#include "platform/gdi/CRecordingDeviceContext.h"
 #include "platform/gdi/qt/CImageSurface.h"
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace corv::test {
+
+// The recorded lines that start with `prefix`.
+std::vector<std::string> LinesStartingWith(const CRecordingDeviceContext& device, std::string_view prefix);
 
 // Makes QPainter drawing possible in this process and registers the music font of `fontFolder`.
 bool PrepareQtDrawing(const std::filesystem::path& fontFolder);
