@@ -370,6 +370,119 @@ TEST(CScorePainterSymbolsTest, EndingNumbersAndBarNumbers) {
     p.End();
 }
 
+TEST(CScorePainterSymbolsTest, ClefsWithAnOctaveDigit) {
+    TSheet sheet(400, 400, 1);
+    const int dx = sheet.painter.DeviceX(800);
+    const int y = sheet.painter.StepToY(Step(2));
+    TTwoRecordings r;
+    r.Record(
+        sheet,
+        [](CScorePainter& p) {
+            p.DrawClef(6, 800, Step(2), false);
+            p.DrawClef(7, 800, Step(2), false);
+            p.DrawClef(8, 800, Step(6), true);
+            p.DrawClef(9, 800, Step(6), false);
+            p.DrawClef(6, 800, Step(2), true);
+            p.DrawClef(1, 800, Step(2), true);
+        },
+        [&](CScorePainter& p, CMusicFontCache& c) {
+            const int f = 16;
+            const int yf = p.StepToY(Step(6));
+            c.DrawClefGlyph(1, false, dx, y);
+            c.DrawTextCentered(dx + f / 2, y - 3 * f, 2, "8");  // 8 above a G clef
+            c.DrawClefGlyph(1, false, dx, y);
+            c.DrawTextCentered(dx + f / 2 + 2 * f, y + f / 2 + 2 * f, 2, "8");  // and below
+            c.DrawClefGlyph(2, true, dx, yf);
+            c.DrawTextCentered(dx + 12 / 2, yf - 12, 2, "8");  // small F clef: three quarters of a space
+            c.DrawClefGlyph(2, false, dx, yf);
+            c.DrawTextCentered(dx + 2 * f, yf + 3 * f, 2, "8");
+            c.DrawClefGlyph(1, true, dx, y);
+            c.DrawTextCentered(dx + 8 / 2, y - 3 * 8, 2, "8");  // small G clef: half a space
+            c.DrawClefGlyph(1, true, dx, y);
+        });
+    EXPECT_EQ(test::LinesStartingWith(r.painted, "text "), test::LinesStartingWith(r.expected, "text "));
+}
+
+TEST(CScorePainterSymbolsTest, MeasureLinesAndTheirFill) {
+    TSheet sheet(400, 400, 1);
+    CScorePainter& p = sheet.painter;
+    CRecordingDeviceContext dc;
+    p.Begin(&dc, false, false);
+    sheet.UseStaff(0);
+    const int x = p.DeviceX(0);
+    // Five lines with the middle one hidden; width 4000 units = 100 pixels, lines one pixel longer, 2 high.
+    p.DrawMeasureMarker(5, 0x8000, 0x4, 4000, false, false, false, false);
+    EXPECT_EQ(
+        test::LinesStartingWith(dc, "rectangle"),
+        (std::vector<std::string>{"rectangle " + std::to_string(x) + ",183-" + std::to_string(x + 101) + ",185",
+                                  "rectangle " + std::to_string(x) + ",167-" + std::to_string(x + 101) + ",169",
+                                  "rectangle " + std::to_string(x) + ",135-" + std::to_string(x + 101) + ",137",
+                                  "rectangle " + std::to_string(x) + ",119-" + std::to_string(x + 101) + ",121"}));
+    const std::string background = "rectangle " + std::to_string(x) + ",120-" + std::to_string(x + 100) + ",184";
+    const struct {
+        const char* name;
+        bool selected, error, fill, printing;
+        const char* brush;  // empty: no background rectangle
+    } cases[] = {
+        {"selected", true, false, false, false, "brush F9EDD7"},
+        {"rhythm error", false, true, false, false, "brush FFAAFF"},
+        {"rhythm error when printing: plain", false, true, false, true, ""},
+        {"filled", false, false, true, false, "brush FFFFFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.End();
+        p.Begin(&dc, false, c.printing);
+        sheet.UseStaff(0);
+        dc.Clear();
+        p.DrawMeasureMarker(5, 0x8000, 0, 4000, false, c.selected, c.error, c.fill);
+        const std::vector<std::string> rects = test::LinesStartingWith(dc, "rectangle");
+        ASSERT_EQ(rects.size(), *c.brush != 0 ? 6U : 5U);
+        if (*c.brush != 0) {
+            EXPECT_EQ(rects[0], background);
+            EXPECT_EQ(test::LinesStartingWith(dc, "brush")[0], c.brush);
+        }
+    }
+    dc.Clear();
+    p.DrawMeasureMarker(1000, 0x8000, 0, 4000, true, false, false, false);
+    EXPECT_EQ(test::LinesStartingWith(dc, "rectangle").size(), 32U) << "no more lines than the mask has bits";
+    EXPECT_EQ(test::LinesStartingWith(dc, "text ").size(), 1U) << "the measure-repeat sign";
+    p.End();
+}
+
+TEST(CScorePainterSymbolsTest, TablatureRestsAndRhythmStems) {
+    TSheet sheet(400, 400, 1);
+    const int dx = sheet.painter.DeviceX(800);
+    TTwoRecordings r;
+    r.Record(
+        sheet,
+        [](CScorePainter& p) {
+            p.DrawRest(800, 4, 1, true);
+            p.DrawRest(800, 5, 0, false);
+            p.DrawTabStem(800, 5, 1, false);
+            p.DrawTabStem(800, 3, 0, true);
+        },
+        [&](CScorePainter& p, CMusicFontCache& c) {
+            const int s = 16;
+            c.SetDevice(p.Device(), 8, p.TypicalSpace(), TSheet::kZoom);
+            // Rests: above, 1.5 spaces over the top line; below, 1.5 spaces under the bottom line.
+            c.DrawRestSymbol(dx + 8, 120 - 8 - 16, 4);
+            c.DrawDotGlyph(dx + 8 + s * 2 * 3 / 8, 120 - 8 - 16);
+            c.DrawRestSymbol(dx + 8, 120 + 16 * 5 + 8, 5);
+            // An eighth below the staff: head a space under the bottom line, stem down, flag, dot.
+            const int head = 120 + 16 * 5;
+            p.Device()->Rectangle({dx, head, dx + 1, head + 8 + 16});
+            c.DrawFlagGlyph(dx, head + 8 + 16, 1, true);
+            c.DrawNoteheadGlyph(dx, head, 0, false, false, 1);
+            c.DrawDotGlyph(dx + 1 + s * 5 / 12 + s * 3 / 8, head - s / 6);
+            // A half above it: shifted half a space right, stem up.
+            p.Device()->Rectangle({dx + 8, 120 - 16 - 8 - 16, dx + 9, 120 - 16});
+            c.DrawNoteheadGlyph(dx + 8, 120 - 16, 0, true, true, 1);
+        });
+    EXPECT_EQ(test::LinesStartingWith(r.painted, "text "), test::LinesStartingWith(r.expected, "text "));
+    EXPECT_EQ(test::LinesStartingWith(r.painted, "rectangle"), test::LinesStartingWith(r.expected, "rectangle"));
+}
+
 TEST(CScorePainterSymbolsTest, JumpWordsAndSigns) {
     TSheet sheet(400, 400, 1);
     const int dx = sheet.painter.DeviceX(800);
