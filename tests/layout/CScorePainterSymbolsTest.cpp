@@ -10,6 +10,7 @@
 
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -481,6 +482,32 @@ TEST(CScorePainterSymbolsTest, TablatureRestsAndRhythmStems) {
         });
     EXPECT_EQ(test::LinesStartingWith(r.painted, "text "), test::LinesStartingWith(r.expected, "text "));
     EXPECT_EQ(test::LinesStartingWith(r.painted, "rectangle"), test::LinesStartingWith(r.expected, "rectangle"));
+}
+
+TEST(CScorePainterSymbolsTest, CrossStaffVoicingLine) {
+    TSheet sheet(400, 400, 2);
+    CScorePainter& p = sheet.painter;
+    CRecordingDeviceContext dc;
+    p.Begin(&dc, false, false);
+    sheet.UseStaff(0);
+    const int a = p.DeviceX(800) + 8;
+    const int b = p.DeviceX(4000) - 8;
+    const int y1 = p.StaffPosToY(Pos(2));
+    const int y2 = p.StaffPosToY(0x1000000 | (0x8006 << 8));  // on the staff below
+    p.DrawStemLine(800, Pos(2), 4000, 0x1000000 | (0x8006 << 8), false, 1, 8);
+    EXPECT_EQ(dc.Text(), "pen 0000CC width 1 style 0\nline " + std::to_string(a) + "," + std::to_string(y1) + " " +
+                             std::to_string(b) + "," + std::to_string(y2) + "\npen 000000 width 0 style 0\n");
+    dc.Clear();
+    p.DrawStemLine(800, Pos(2), 4000, 0x1000000 | (0x8006 << 8), true, 1, 8);
+    const std::vector<std::string> dashes = test::LinesStartingWith(dc, "line");
+    ASSERT_GT(dashes.size(), 2U);
+    // Steeper than wide: the dashes run half a space down the line, the first from the line's start.
+    int x1 = 0, dy1 = 0, x2 = 0, dy2 = 0;
+    ASSERT_EQ(std::sscanf(dashes.front().c_str(), "line %d,%d %d,%d", &x1, &dy1, &x2, &dy2), 4);
+    EXPECT_EQ(x1, a);
+    EXPECT_EQ(dy1, y1);
+    EXPECT_EQ(dy2, y1 + 8);
+    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, JumpWordsAndSigns) {
