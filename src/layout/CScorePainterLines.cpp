@@ -476,7 +476,7 @@ void CScorePainter::DrawDashedTail(int xStart, int clipLeft, int clipRight, int 
 void CScorePainter::DrawDashedLine(int x0, int y0, int x1, int y1, int dash) {
     if (m_device == nullptr || dash <= 0 || (x0 == x1 && y0 == y1))
         return;  // no dash length or no direction: nothing to draw
-    const bool alongX = std::abs(y1 - y0) < std::abs(x1 - x0);
+    const bool alongX = std::llabs(static_cast<long long>(y1) - y0) < std::llabs(static_cast<long long>(x1) - x0);
     // Walk the main axis a, interpolating the other axis b.
     const long long a0 = alongX ? x0 : y0;
     const long long a1 = alongX ? x1 : y1;
@@ -486,8 +486,8 @@ void CScorePainter::DrawDashedLine(int x0, int y0, int x1, int y1, int dash) {
     auto other = [&](long long a) { return b0 + (a - a0) * (b1 - b0) / (a1 - a0); };
     long long drawn = 0;
     for (long long start = a0; (direction > 0 ? start <= a1 : start >= a1) && drawn < kMostDashes;
-         start += 2 * dash * direction, ++drawn) {
-        const long long end = start + dash * direction;
+         start += 2LL * dash * direction, ++drawn) {
+        const long long end = start + static_cast<long long>(dash) * direction;
         if (alongX)
             m_device->Line(static_cast<int>(start), static_cast<int>(other(start)), static_cast<int>(end),
                            static_cast<int>(other(end)));

@@ -276,6 +276,9 @@ TEST(CScorePainterLinesTest, DashedLinesAreTheSameEveryTimeAndNeverEndless) {
     EXPECT_TRUE(r.dc.Lines().empty());
     r.p.DrawDashedLine(-2000000000, 0, 2000000000, 0, 1);
     EXPECT_EQ(test::LinesStartingWith(r.dc, "line").size(), 65536U) << "a bounded number of dashes";
+    r.dc.Clear();
+    r.p.DrawDashedLine(0, -2000000000, 10, 2000000000, 2000000000);
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "line").size(), 2U);
 }
 
 TEST(CScorePainterLinesTest, ArpeggioRestoresTheCurrentStaff) {
