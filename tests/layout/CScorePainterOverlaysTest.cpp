@@ -112,6 +112,22 @@ TEST(CScorePainterOverlaysTest, GroupBarBandsAndStaffQueries) {
     EXPECT_TRUE(r.dc.Lines().empty()) << "unregistered staves draw nothing";
 }
 
+TEST(CScorePainterOverlaysTest, StaffLabelsAndTheSelectionBand) {
+    TRecordedPage r;
+    // Style 4 is 19 pixels high at this zoom (14 when small): centred on the staff's middle.
+    r.p.DrawStaffLabel(&r.sheet.staffKeys[1], "Piano", 800, false);
+    r.p.DrawStaffLabel(&r.sheet.staffKeys[1], "Pno.", 800, true);
+    const int middle = r.sheet.Staff(1).topY + 32;
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "text "),
+              (std::vector<std::string>{"text 110," + std::to_string(middle - 9 + 19) + " bottom-left \"Piano\"",
+                                        "text 110," + std::to_string(middle - 7 + 14) + " bottom-left \"Pno.\""}));
+    EXPECT_EQ(test::LinesStartingWith(r.dc, "font").front(), "font \"DejaVu Sans\" -19 weight 400");
+    r.dc.Clear();
+    r.p.DrawStaffBandHighlight(&r.sheet.staffKeys[0], &r.sheet.staffKeys[1]);
+    EXPECT_EQ(r.dc.Text(), "fill 100," + std::to_string(r.sheet.Staff(0).topY - 80) + "-680," +
+                               std::to_string(r.sheet.Staff(1).topY + 64 + 80) + " DFDFDF\n");
+}
+
 TEST(CScorePainterOverlaysTest, HandlesLinksArrowsAndGuides) {
     TRecordedPage r;
     r.sheet.UseStaff(0);
