@@ -10,7 +10,6 @@
 
 #include "layout/CMusicFontCache.h"
 #include "layout/LayoutFwd.h"
-#include "model/CTextData.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "setup/tables/tagETextStyle.h"
 
@@ -27,6 +26,7 @@ namespace corv {
 
 class IPropertiesOwner;
 class CGuitarChordChunkDrawer;
+class CTextData;
 
 // Colour flags passed by every Draw (low byte; higher bits belong to the caller).
 constexpr int kColorSelected = 0x01;
