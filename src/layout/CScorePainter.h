@@ -319,6 +319,8 @@ private:
     // A word or mark at (x, pos) in the music fonts of `fontSize`: `draw` gets device x and y.
     void DrawStaffMark(int x, int pos, int fontSize, const std::function<void(int, int)>& draw);
     void DrawPageText(int yDistance, std::string_view text, int style, bool centred);
+    // `draw` gets device x, y and a halo width: once with the halo in the background colour, once without.
+    void DrawOverHalo(int x, int step, const std::function<void(int, int, int)>& draw);
     void DrawRepeatDots(int x);
     void ClipDevice(int left, int top, int right, int bottom);
     void DrawContinuationWord(int x, int pos, int flags, bool showContinuation, int xStart, int clipLeft, int clipRight,

@@ -335,28 +335,25 @@ void CScorePainter::DrawTabStem(int x, int value, int dots, bool above) {
         m_fontCache.DrawDotGlyph(dotX + i * s * 3 / 8, dotY);
 }
 
-void CScorePainter::DrawTabFret(int x, int step, int fret) {
+void CScorePainter::DrawOverHalo(int x, int step, const std::function<void(int, int, int)>& draw) {
     if (m_device == nullptr)
         return;
     UseFontSize(GetStaffSpace());
     const int dx = DeviceX(x);
     const int y = StepToY(step);
+    // First a halo in the background colour that clears the staff lines under the text, then the text.
     PushSolidColor(ColorFor(-1, kColorBackground));
-    m_fontCache.DrawFretNumber(dx, y, fret, 1 + static_cast<int>(m_zoom * 0.91));
+    draw(dx, y, 1 + static_cast<int>(m_zoom * 0.91));
     PopColor(1);
-    m_fontCache.DrawFretNumber(dx, y, fret, 0);
+    draw(dx, y, 0);
+}
+
+void CScorePainter::DrawTabFret(int x, int step, int fret) {
+    DrawOverHalo(x, step, [&](int dx, int y, int halo) { m_fontCache.DrawFretNumber(dx, y, fret, halo); });
 }
 
 void CScorePainter::DrawClefExtra(int x, int step, std::string_view text) {
-    if (m_device == nullptr)
-        return;
-    UseFontSize(GetStaffSpace());
-    const int dx = DeviceX(x);
-    const int y = StepToY(step);
-    PushSolidColor(ColorFor(-1, kColorBackground));
-    m_fontCache.DrawHaloText(dx, y, text, 1 + static_cast<int>(m_zoom * 0.91));
-    PopColor(1);
-    m_fontCache.DrawHaloText(dx, y, text, 0);
+    DrawOverHalo(x, step, [&](int dx, int y, int halo) { m_fontCache.DrawHaloText(dx, y, text, halo); });
 }
 
 void CScorePainter::DrawTabNoteLine(int x1, int pos1, int x2, int pos2) {

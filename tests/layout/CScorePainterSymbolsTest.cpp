@@ -510,6 +510,30 @@ TEST(CScorePainterSymbolsTest, CrossStaffVoicingLine) {
     p.End();
 }
 
+TEST(CScorePainterSymbolsTest, FretNumbersStandOnAHaloOfPaper) {
+    TSheet sheet(400, 400, 1);
+    const int dx = sheet.painter.DeviceX(800);
+    TTwoRecordings r;
+    r.Record(
+        sheet,
+        [](CScorePainter& p) {
+            p.DrawTabFret(800, Step(4), 12);
+            p.DrawClefExtra(800, Step(2), "E");
+        },
+        [&](CScorePainter& p, CMusicFontCache& c) {
+            // Halo 1 + trunc(2.5 x 0.91) = 3 in the background colour (pen, brush and text), then the digits.
+            p.PushSolidColor(0xFFFFFF);
+            c.DrawFretNumber(dx, p.StepToY(Step(4)), 12, 3);
+            p.PopColor(1);
+            c.DrawFretNumber(dx, p.StepToY(Step(4)), 12, 0);
+            p.PushSolidColor(0xFFFFFF);
+            c.DrawHaloText(dx, p.StepToY(Step(2)), "E", 3);
+            p.PopColor(1);
+            c.DrawHaloText(dx, p.StepToY(Step(2)), "E", 0);
+        });
+    EXPECT_EQ(test::LinesStartingWith(r.painted, "text"), test::LinesStartingWith(r.expected, "text"));
+}
+
 TEST(CScorePainterSymbolsTest, JumpWordsAndSigns) {
     TSheet sheet(400, 400, 1);
     const int dx = sheet.painter.DeviceX(800);
