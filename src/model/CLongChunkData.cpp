@@ -101,7 +101,10 @@ void CLongChunkData::LinkByKind(CScoreObject* object) {
 }
 
 CScoreObject* CLongChunkData::GetOwner() const {
-    return m_staff && m_staff->FindSpanningDataById(GetId()) == this ? m_staff : nullptr;
+    if (!m_staff)
+        return nullptr;
+    const auto& listed = m_staff->GetSpanningData();
+    return std::find(listed.begin(), listed.end(), this) != listed.end() ? m_staff : nullptr;
 }
 
 bool CLongChunkData::IsRecordedAnchor(const CScoreObject& anchor, int index) const {

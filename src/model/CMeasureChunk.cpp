@@ -107,7 +107,11 @@ void CMeasureChunk::LinkByKind(CScoreObject* object) {
 }
 
 CScoreObject* CMeasureChunk::GetOwner() const {
-    return m_measure ? &m_measure->GetMeasureObject() : nullptr;
+    if (!m_measure)
+        return nullptr;
+    // A damaged file can name a measure whose list lacks the chunk: then nothing owns it.
+    const auto chunks = m_measure->GetChunks();
+    return std::find(chunks.begin(), chunks.end(), this) != chunks.end() ? &m_measure->GetMeasureObject() : nullptr;
 }
 
 int CMeasureChunk::GetX() const {

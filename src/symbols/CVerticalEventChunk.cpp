@@ -16,6 +16,7 @@ namespace {
 
 constexpr TKindCode kVerticalEventKind = MakeKind("vert");
 constexpr TKindCode kStemKind = MakeKind("stem");
+constexpr TKindCode kClefKind = MakeKind("clef");
 constexpr int kSlotRow = 2;
 constexpr int kSlotEntries = 5;  // four voices, then the arpeggio
 constexpr std::uint32_t kLyricEmpty = 1;
@@ -535,6 +536,40 @@ bool CVerticalEventChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteC
         }
     }
     return CMeasureChunk::DetachFromMeasure(measure, deleteChunk, deleted);
+}
+
+bool CVerticalEventChunk::CanMoveTo(std::int32_t position, std::int32_t& allowed) const {
+    const bool positive = position > 0;
+    const std::int64_t p = positive ? position : 1;
+    allowed = static_cast<std::int32_t>(p);
+    const CMeasure* measure = MeasureOf(*this);
+    if (!measure)
+        return positive;
+    std::int64_t gap = measure->GetScaledHeadWidthPosition();
+    gap = std::max<std::int64_t>(gap + gap / 4, 1);
+    const std::int64_t current = GetPosition();
+    if (p > current) {
+        std::int64_t limit = INT64_MAX;
+        for (TKindCode kind : {kVerticalEventKind, kClefKind}) {
+            if (const CMeasureChunk* next = measure->FindNextChunkOfKind(this, kind))
+                limit = std::min(limit, next->GetPosition() - gap);
+        }
+        if (p > limit) {
+            allowed = static_cast<std::int32_t>(std::max(limit, current));
+            return false;
+        }
+    } else if (p < current) {
+        std::int64_t limit = INT64_MIN;
+        for (TKindCode kind : {kVerticalEventKind, kClefKind}) {
+            if (const CMeasureChunk* previous = measure->FindPreviousChunkOfKind(this, kind))
+                limit = std::max(limit, previous->GetPosition() + gap);
+        }
+        if (p < limit) {
+            allowed = static_cast<std::int32_t>(std::min(limit, current));
+            return false;
+        }
+    }
+    return positive;
 }
 
 bool CVerticalEventChunk::IsSelectedOfKind(TKindCode kind) const {

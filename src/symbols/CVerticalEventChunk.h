@@ -133,6 +133,10 @@ public:
     // The voices go into `deleted` with the event.
     bool DetachFromMeasure(IChunkMeasure& measure, bool deleteChunk, std::vector<CScoreObject*>* deleted) override;
     bool IsSelectedOfKind(TKindCode kind) const override;
+    // An event keeps 1.25 note-head widths from the vertical events and clefs beside it in its measure, and
+    // stays right of position 0. When `position` breaks that, `allowed` holds the nearest position that keeps
+    // it (the current one when the limit lies behind it) and the answer is false.
+    bool CanMoveTo(std::int32_t position, std::int32_t& allowed) const override;
 
 private:
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};  // owned

@@ -6,7 +6,10 @@
 #include "base/CDizWriteStream.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
+#include "model/CPart.h"
 #include "model/CStaff.h"
+#include "model/CSystemManager.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
 namespace {
@@ -174,6 +177,19 @@ void CTestSpanData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     out.WriteBE(static_cast<std::uint8_t>(m_voice), 1);
     out.WriteBE(static_cast<std::uint32_t>(m_normal), 2);
     out.WriteBE(static_cast<std::uint32_t>(m_actual), 2);
+}
+
+void ForEachVerticalEvent(const CPart& part, const std::function<void(CVerticalEventChunk&)>& visit) {
+    for (const CStaff* staff : part.GetSystemManager()->GetStaves()) {
+        for (const CMeasure* measure : staff->GetMeasures()) {
+            if (!measure)
+                continue;
+            for (CMeasureChunk* chunk : measure->GetChunks()) {
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                    visit(*event);
+            }
+        }
+    }
 }
 
 const CKindFactory& ScoreKindFactoryWithTestSpans() {

@@ -5,6 +5,7 @@
 // whose heights, stem, grace flag and ties a test sets by hand.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "model/CKindFactory.h"
@@ -12,6 +13,11 @@
 #include "model/CLongChunkData.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/ITuplet.h"
+
+namespace corv {
+class CPart;
+class CVerticalEventChunk;
+}  // namespace corv
 
 namespace corv::test {
 
@@ -118,6 +124,9 @@ public:
     std::int32_t GetAccidentalSpace() const override { return 0; }
     void UnhighlightAll() override { Unhighlight(); }
 };
+
+// Every vertical event of the part, staff by staff and measure by measure.
+void ForEachVerticalEvent(const CPart& part, const std::function<void(CVerticalEventChunk&)>& visit);
 
 // The score's kinds and the spanning stand-in's.
 const CKindFactory& ScoreKindFactoryWithTestSpans();

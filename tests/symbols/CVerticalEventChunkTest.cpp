@@ -220,6 +220,43 @@ TEST(CVerticalEventChunkTest, NeighboursSkipGraceEventsAndCrossMeasures) {
     EXPECT_EQ(b->GetPrevious(false, true), a);
 }
 
+TEST(CVerticalEventChunkTest, MovesKeepAQuarterMoreThanAHeadFromTheNeighbours) {
+    auto part = test::MakeGridPart(1, 1);
+    CMeasure& measure = *part->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    CVerticalEventChunk* left = AddEvent(measure, 100, 8000);
+    CVerticalEventChunk* right = AddEvent(measure, 101, 16000);
+    const std::int32_t head = measure.GetScaledHeadWidthPosition();
+    ASSERT_GT(head, 4);
+    const std::int32_t gap = head + head / 4;
+    const struct {
+        const char* name;
+        CVerticalEventChunk* event;
+        std::int32_t position;
+        bool accepted;
+        std::int32_t allowed;
+    } cases[] = {
+        {"right up to the limit", left, 16000 - gap, true, 16000 - gap},
+        {"right past the limit", left, 16000 - gap + 1, false, 16000 - gap},
+        {"far right past the next event", left, 30000, false, 16000 - gap},
+        {"left past the limit", right, 8000 + gap - 1, false, 8000 + gap},
+        {"right with nothing after", right, 0x8000, true, 0x8000},
+        {"to 0", left, 0, false, 1},
+        {"below 0", left, -40, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t allowed = -7;
+        EXPECT_EQ(c.event->CanMoveTo(c.position, allowed), c.accepted);
+        EXPECT_EQ(allowed, c.allowed);
+    }
+    // A limit behind the event leaves it where it is.
+    right->SetPosition(8000 + gap / 2);
+    measure.SortChunks();
+    std::int32_t allowed = 0;
+    EXPECT_FALSE(right->CanMoveTo(8000 + gap / 4, allowed));
+    EXPECT_EQ(allowed, 8000 + gap / 2);
+}
+
 // A document with rests, a grace event, lyrics and a spanning marking across two systems and two staves.
 class CVerticalEventDocumentTest : public testing::Test {
 protected:
@@ -361,27 +398,18 @@ TEST_F(CVerticalEventDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) 
         }
         // What views and playback ask of the symbols must stay inside the values the types allow.
         for (int p = 0; p < loaded.GetPartCount(); ++p) {
-            auto* part = dynamic_cast<CPart*>(&loaded.GetPart(p)->GetPartObject());
-            for (const CStaff* staff : part->GetSystemManager()->GetStaves()) {
-                for (CMeasure* measure : staff->GetMeasures()) {
-                    if (!measure)
-                        continue;
-                    for (CMeasureChunk* chunk : measure->GetChunks()) {
-                        auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
-                        if (!event)
-                            continue;
-                        EXPECT_TRUE(event->HasVoices());
-                        EXPECT_LE(event->GetLyricCount(), 255);
-                        for (int slot = 0; slot < 4; ++slot) {
-                            if (const CDurationChunk* voice = event->GetVoiceChunk(slot)) {
-                                EXPECT_EQ(voice->GetVoice(), slot);
-                                EXPECT_GT(voice->GetDuration(true), 0);
-                            }
-                        }
-                        event->ReorderVoicesByContext();
-                    }
-                }
-            }
+            test::ForEachVerticalEvent(dynamic_cast<CPart&>(loaded.GetPart(p)->GetPartObject()),
+                                       [](CVerticalEventChunk& event) {
+                                           EXPECT_TRUE(event.HasVoices());
+                                           EXPECT_LE(event.GetLyricCount(), 255);
+                                           for (int slot = 0; slot < 4; ++slot) {
+                                               if (const CDurationChunk* voice = event.GetVoiceChunk(slot)) {
+                                                   EXPECT_EQ(voice->GetVoice(), slot);
+                                                   EXPECT_GT(voice->GetDuration(true), 0);
+                                               }
+                                           }
+                                           event.ReorderVoicesByContext();
+                                       });
         }
         return test::ReadVerdict::Loaded;
     };
