@@ -227,6 +227,20 @@ TEST(CMeasureChunkTest, AChunkItsMeasureDoesNotListHasNoOwner) {
     EXPECT_EQ(measure.GetChunks().front()->GetOwner(), &measure);
 }
 
+// Two measures of a damaged file may share an id: the chunk stays with the first that takes it (found by
+// fuzz_score, where the other measure's list kept a chunk the load had deleted).
+TEST(CMeasureChunkTest, TheFirstMeasureToTakeALoadedChunkKeepsIt) {
+    CTestMeasure lister(9);
+    CTestMeasure twin(9);
+    CMeasureChunk chunk(kVert, 1);
+    chunk.Load(*std::make_unique<CDizReadStream>(std::vector<std::uint8_t>{0, 0, 0, 9, 0, 0, 1, 0}));
+    EXPECT_TRUE(chunk.TakeLoadedMeasure(lister));
+    chunk.ResolveReferences({{9, &twin}});
+    EXPECT_EQ(chunk.GetMeasure(), &lister);
+    EXPECT_FALSE(chunk.TakeLoadedMeasure(twin));
+    EXPECT_TRUE(chunk.TakeLoadedMeasure(lister));
+}
+
 TEST(CMeasureChunkTest, SpanPieceKinds) {
     const struct {
         const char* kind;

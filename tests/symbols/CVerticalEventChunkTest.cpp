@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <span>
@@ -416,6 +418,27 @@ TEST_F(CVerticalEventDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) 
     EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
     test::ExpectTruncationsRefused(valid, read, cleanCuts);
     EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+}
+
+// Found by fuzz_score: a vertical event listed by a measure whose id a second measure repeats, and an anchor
+// naming a measure that does not list it. Each load either refuses the file or holds a document that saves and
+// loads again; the sanitizer builds watch for the freed event and the leaked anchor.
+TEST_F(CVerticalEventDocumentTest, StrayMeasureChunksOfDamagedFilesAreFreedOnce) {
+    for (const char* name : {"event-listed-by-a-measure-with-a-twin-id.diz", "anchor-its-measure-does-not-list.diz"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::string(CORV_TEST_DATA_DIR) + "/symbols/" + name, std::ios::binary);
+        ASSERT_TRUE(file);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        test::CTestScoreDocument document;
+        CScore score;
+        if (Load(score, document, bytes) != 0) {
+            EXPECT_EQ(score.GetPartCount(), 0);
+            continue;
+        }
+        test::CTestScoreDocument againDocument;
+        CScore again;
+        EXPECT_EQ(Load(again, againDocument, Saved(score)), 0);
+    }
 }
 
 }  // namespace
