@@ -17,6 +17,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "support/CDizFixtureWriter.h"
 #include "support/CTestScoreDocument.h"
 #include "support/DamageHarness.h"
 #include "support/ScoreGridInvariants.h"
@@ -381,16 +382,7 @@ TEST_F(CVerticalEventDocumentTest, SaveLoadSaveIsByteIdentical) {
 TEST_F(CVerticalEventDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) {
     const std::vector<std::uint8_t> valid = Saved(m_score);
     // A cut between records can't be told from a document that holds fewer symbols.
-    std::set<std::size_t> cleanCuts;
-    {
-        CDizReadStream in(valid);
-        in.ReadHeader();
-        TDizRecord record;
-        while (in.BeginRecord(record)) {
-            in.EndRecord(record);
-            cleanCuts.insert(static_cast<std::size_t>(in.Position()));
-        }
-    }
+    const std::set<std::size_t> cleanCuts = test::RecordEnds(valid);
     const auto read = [](std::span<const std::uint8_t> bytes) {
         test::CTestScoreDocument document;
         CScore loaded;
