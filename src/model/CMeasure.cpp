@@ -455,7 +455,7 @@ void CMeasure::LinkByKind(CScoreObject* object) {
         return;
     auto* chunk = dynamic_cast<CMeasureChunk*>(object);
     // A chunk stands in one list only: the measure its record names.
-    if (!chunk || (chunk->GetMeasure() && chunk->GetMeasure() != this) || !chunk->HasReference(0, GetId()))
+    if (!chunk || !chunk->HasReference(0, GetId()) || !chunk->TakeLoadedMeasure(*this))
         return;
     m_chunks.push_back(chunk);
 }

@@ -99,15 +99,20 @@ void CMeasureChunk::Load(CDizReadStream& in) {
 }
 
 void CMeasureChunk::LinkByKind(CScoreObject* object) {
-    // Only the link: the measure lists the chunk through its own linking.
-    if (object->GetKind() != kMeasureKind || !HasReference(kMeasureRow, object->GetId()))
+    // Only the link: the measure lists the chunk through its own linking. The first measure to take the chunk
+    // keeps it.
+    if (m_measure || object->GetKind() != kMeasureKind || !HasReference(kMeasureRow, object->GetId()))
         return;
     if (auto* measure = dynamic_cast<IChunkMeasure*>(object))
         m_measure = measure;
 }
 
 CScoreObject* CMeasureChunk::GetOwner() const {
-    return m_measure ? &m_measure->GetMeasureObject() : nullptr;
+    if (!m_measure)
+        return nullptr;
+    // A damaged file can name a measure whose list lacks the chunk: then nothing owns it.
+    const auto chunks = m_measure->GetChunks();
+    return std::find(chunks.begin(), chunks.end(), this) != chunks.end() ? &m_measure->GetMeasureObject() : nullptr;
 }
 
 int CMeasureChunk::GetX() const {
@@ -120,6 +125,13 @@ int CMeasureChunk::GetX() const {
 std::int64_t CMeasureChunk::GetOrderKey() const {
     const std::int64_t system = m_measure ? m_measure->GetSystemIndex() : 0;
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(system) << 32) | static_cast<std::uint32_t>(m_position);
+}
+
+bool CMeasureChunk::TakeLoadedMeasure(IChunkMeasure& measure) {
+    if (m_measure && m_measure != &measure)
+        return false;
+    m_measure = &measure;
+    return true;
 }
 
 TObjectId CMeasureChunk::GetMeasureIdReference() const {

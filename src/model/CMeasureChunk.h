@@ -60,6 +60,9 @@ public:
     int GetX() const;
     // The system's index in the high 32 bits, the position in the low 32 bits.
     std::int64_t GetOrderKey() const;
+    // During a load: the measure whose list takes the chunk becomes its measure. False, changing nothing, when
+    // the chunk has another measure already (a damaged file can give two measures one id).
+    bool TakeLoadedMeasure(IChunkMeasure& measure);
     // The measure id read from the record, until the load has linked it.
     TObjectId GetMeasureIdReference() const;
     // The position a horizontal drag to page x asks for: clamped to 0..0x8000 and replaced by the chunk's

@@ -6,6 +6,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/IDizDocument.h"
 #include "base/StringTable.h"
+#include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -44,7 +45,10 @@ CStaff::CStaff(TObjectId id) : CScoreObject(MakeKind("staf"), id) {
 
 // Measures belong to their systems; whoever removes a staff from its grid lets its measures go first
 // (CSystemManager::RemoveStaff). A staff that a damaged load never placed must not touch them at all.
-CStaff::~CStaff() = default;
+CStaff::~CStaff() {
+    while (!m_spanning.empty())
+        m_spanning.back()->DetachAndDelete(nullptr);
+}
 
 void CStaff::Init(CSystemManager* manager, int index, int systemCount) {
     m_manager = manager;
@@ -249,6 +253,37 @@ void CStaff::AddSpanningReference(TObjectId id) {
     AddReference(kSpanningRow, id);
 }
 
+CLongChunkData* CStaff::FindSpanningDataById(TObjectId id) const {
+    const auto found = std::find_if(m_spanning.begin(), m_spanning.end(),
+                                    [id](const CLongChunkData* data) { return data->GetId() == id; });
+    return found == m_spanning.end() ? nullptr : *found;
+}
+
+void CStaff::AddSpanningData(CLongChunkData& data) {
+    if (std::find(m_spanning.begin(), m_spanning.end(), &data) == m_spanning.end())
+        m_spanning.push_back(&data);
+}
+
+void CStaff::RemoveSpanningData(CLongChunkData& data) {
+    m_spanning.erase(std::remove(m_spanning.begin(), m_spanning.end(), &data), m_spanning.end());
+}
+
+void CStaff::MoveSpanningMarkingsTo(CStaff& other) {
+    if (&other == this)
+        return;
+    const std::vector<CLongChunkData*> moving = m_spanning;
+    for (CLongChunkData* data : moving)
+        data->SetStaff(&other);
+    m_spanning.clear();
+}
+
+void CStaff::RebuildSpanningMarkings() {
+    for (CLongChunkData* data : m_spanning) {
+        data->RebuildPieces();
+        data->LayoutPieces();
+    }
+}
+
 void CStaff::RelinkKeySignatures() {
     CKeySignatureChunk* inForce = nullptr;
     for (CMeasure* measure : m_measures) {
@@ -368,11 +403,18 @@ void CStaff::SetMarked(bool marked) {
         if (measure)
             measure->SetMarked(marked);
     }
+    for (CLongChunkData* data : m_spanning)
+        data->SetMarked(marked);
 }
 
 bool CStaff::UpdateMarked() {
-    const bool marked =
+    bool marked =
         std::any_of(m_measures.begin(), m_measures.end(), [](const CMeasure* m) { return m && m->IsMarked(); });
+    // Every marking is asked, so each sets its own flag.
+    for (CLongChunkData* data : m_spanning) {
+        if (data->UpdateMarked())
+            marked = true;
+    }
     CScoreObject::SetMarked(marked);
     return marked;
 }
@@ -467,10 +509,25 @@ void CStaff::LinkByKind(CScoreObject* object) {
                 return;
         }
     }
-    // TODO: take spanning-marking data objects listed in row 2 once their classes exist.
+    if (auto* data = dynamic_cast<CLongChunkData*>(object))
+        TakeLoadedSpanningData(*data);
+}
+
+bool CStaff::TakeLoadedSpanningData(CLongChunkData& data) {
+    if (data.GetStaff() || !HasReference(kSpanningRow, data.GetId()) || !data.HasReference(0, GetId()))
+        return false;
+    data.SetStaff(this);
+    return true;
+}
+
+void CStaff::CollectLeafObjects(std::vector<CScoreObject*>& list) {
+    for (CLongChunkData* data : m_spanning)
+        data->CollectLeafObjects(list);
+    list.push_back(this);
 }
 
 void CStaff::AfterLoad() {
+    RebuildSpanningMarkings();
     RegisterVoices();
     RelinkKeySignatures();
 }
@@ -481,7 +538,12 @@ CScoreObject* CStaff::GetOwner() const {
     return m_manager->GetPart();
 }
 
-void CStaff::Save(CDizWriteStream& out, bool) {
+void CStaff::Save(CDizWriteStream& out, bool selectionOnly) {
+    std::vector<CLongChunkData*> saved;
+    for (CLongChunkData* data : m_spanning) {
+        if (!selectionOnly || data->IsMarked())
+            saved.push_back(data);
+    }
     const CPart* part = GetPart();
     out.BeginChunk(GetKind(), GetId());
     out.WriteBE(part ? part->GetId() : 0, 4);
@@ -497,9 +559,12 @@ void CStaff::Save(CDizWriteStream& out, bool) {
     out.WriteBE(static_cast<std::uint32_t>(m_measures.size()), 2);
     for (const CMeasure* measure : m_measures)
         out.WriteBE(measure ? measure->GetId() : 0, 4);
-    // No spanning-marking data objects are held yet: none are counted or written.
-    out.WriteBE(0, 2);
+    out.WriteBE(static_cast<std::uint32_t>(saved.size()), 2);
+    for (const CLongChunkData* data : saved)
+        out.WriteBE(data->GetId(), 4);
     out.EndChunk();
+    for (CLongChunkData* data : saved)
+        data->Save(out, selectionOnly);
 }
 
 int CStaff::GetMeasureReferenceCount() const {

@@ -18,6 +18,7 @@ namespace corv {
 class CDizWriteStream;
 class CInstrumentList;
 class CInstrumentTemplateTable;
+class CLongChunkData;
 class CMeasure;
 class CMidiInstrument;
 class CPart;
@@ -84,6 +85,22 @@ public:
     // RemoveAndDelete when every measure holds only anchors; answers whether the staff went.
     bool RemoveIfEmpty(std::vector<CScoreObject*>* deleted);
 
+    // Spanning markings: the data objects of the markings that live on this staff, in the order they were
+    // added; owned. A data object joins and leaves through CLongChunkData::SetStaff.
+    const std::vector<CLongChunkData*>& GetSpanningData() const { return m_spanning; }
+    CLongChunkData* FindSpanningDataById(TObjectId id) const;
+    // Appends the data object unless the list holds it; the data object's SetStaff calls it.
+    void AddSpanningData(CLongChunkData& data);
+    // Takes it out of the list without deleting it.
+    void RemoveSpanningData(CLongChunkData& data);
+    // Every data object goes to the other staff and this staff's list is emptied.
+    void MoveSpanningMarkingsTo(CStaff& other);
+    // During a load: the data object joins the list when the staff's record lists it and its own record names
+    // this staff, and it is on no staff yet. Both sides' LinkByKind ask it, whichever is offered first.
+    bool TakeLoadedSpanningData(CLongChunkData& data);
+    // Re-creates and lays out the visible pieces of every marking.
+    void RebuildSpanningMarkings();
+
     // Reference rows for readers that fill them by hand (the reader of old files).
     void InitReferences();
     void SetPartReference(TObjectId id);
@@ -121,7 +138,9 @@ public:
     bool UpdateMarked() override;
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
-    // Hands the voices to the document's list and gives every measure the key in force.
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
+    // Rebuilds the spanning markings' pieces, hands the voices to the document's list and gives every measure
+    // the key in force.
     void AfterLoad() override;
     // The part whose manager holds the staff.
     CScoreObject* GetOwner() const override;
@@ -153,6 +172,7 @@ private:
     // Where the next measure of a load most likely goes: the loader offers them in slot order.
     int m_nextLinkSlot = 0;
     TDrumKeyMaps m_drumKeyMaps{};
+    std::vector<CLongChunkData*> m_spanning;  // owned
 };
 
 }  // namespace corv

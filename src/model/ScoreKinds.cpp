@@ -9,7 +9,9 @@
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -26,6 +28,9 @@ CKindFactory BuildScoreKindFactory() {
     factory.Register(MakeKind("repe"), &CKindFactory::Make<CJumpChunk>);
     factory.Register(MakeKind("kysg"), &CKindFactory::Make<CKeySignatureChunk>);
     factory.Register(MakeKind("tmsg"), &CKindFactory::Make<CTimeSignatureChunk>);
+    // Vertical events and the rests in their voice slots: neither has a version gate in its record.
+    factory.Register(MakeKind("vert"), &CKindFactory::Make<CVerticalEventChunk>);
+    factory.Register(MakeKind("rest"), &CKindFactory::Make<CRestChunk>);
     return factory;
 }
 

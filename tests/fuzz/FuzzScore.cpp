@@ -1,5 +1,6 @@
-// A whole document through CScore::LoadFromStream with every record kind of the program. A refused file must
-// leave the score empty; a loaded one must hold sound grids (what editing relies on) and save and load again.
+// A whole document through CScore::LoadFromStream with every record kind of the program, and the spanning
+// stand-in of the tests so the spanning-marking bases are read too. A refused file must leave the score empty; a
+// loaded one must hold sound grids (what editing relies on) and save and load again.
 
 #include <climits>
 #include <cstddef>
@@ -15,16 +16,22 @@
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "fuzz/FuzzSupport.h"
+#include "model/CLongChunkData.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/IScorePart.h"
 #include "setup/tables/CInstrumentList.h"
 #include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
+#include "support/TestScoreSymbols.h"
+#include "symbols/CDurationChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace {
 
@@ -35,7 +42,7 @@ using CFuzzDocument = test::CTestScoreDocument;
 
 int Load(CScore& score, CFuzzDocument& document, std::vector<std::uint8_t> bytes) {
     CDizReadStream in(std::move(bytes), &document);
-    return score.LoadFromStream(&document, in);
+    return score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans());
 }
 
 std::vector<std::uint8_t> Saved(CScore& score) {
@@ -79,6 +86,38 @@ void QueryGrid(const CPart& part) {
         part.GetPageTemplates().GetTemplateForPage(page);
 }
 
+// What the time pass, playback and the voice commands ask of the loaded symbols; the voice reordering changes the
+// score, which must then still save and load. Checked: every voice sits in the slot it names, with a duration.
+void QueryAndReorderSymbols(const CPart& part) {
+    for (const CStaff* staff : part.GetSystemManager()->GetStaves()) {
+        for (const CLongChunkData* data : staff->GetSpanningData()) {
+            fuzz::Check(data->GetStaff() == staff, "a spanning marking names the staff that holds it");
+            for (const CLongChunkEnd* anchor : {data->GetStartAnchor(), data->GetEndAnchor()})
+                fuzz::Check(!anchor || anchor->GetData() == data, "an anchor names its marking");
+        }
+    }
+    test::ForEachVerticalEvent(part, [](CVerticalEventChunk& event) {
+        fuzz::Check(event.HasVoices(), "a loaded vertical event holds a voice");
+        event.GetLongestDuration(false);
+        event.GetTopExtreme();
+        event.GetNext(false, true);
+        event.GetPrevious(true, true);
+        for (int line = 0; line < event.GetLyricCount(); ++line)
+            event.GetLyric(line);
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const CDurationChunk* voice = event.GetVoiceChunk(slot);
+            if (!voice)
+                continue;
+            fuzz::Check(voice->GetVoice() == slot && voice->GetVerticalEvent() == &event,
+                        "a voice sits in the slot it names");
+            fuzz::Check(voice->GetDuration(true) > 0, "a loaded voice has a length");
+            voice->GetDivisionsNeeded();
+            voice->GetDurationInUnits(960);
+        }
+        event.ReorderVoicesByContext();
+    });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -102,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "part %d: %s\n", p, rule.c_str());
         fuzz::Check(broken.empty(), "a loaded part has a sound grid");
         QueryGrid(*part);
+        QueryAndReorderSymbols(*part);
     }
     CFuzzDocument secondDocument;
     CScore second;

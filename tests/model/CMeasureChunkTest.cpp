@@ -206,6 +206,41 @@ TEST(CMeasureChunkTest, RecordBodyIsMeasureIdThenPositionAndLinksBack) {
     EXPECT_EQ(loaded.GetMeasure(), &measure);
 }
 
+// A damaged file can name a measure whose chunk list lacks the chunk; the load must then see the chunk as unowned
+// and delete it, or it leaks (found by fuzz_score).
+TEST(CMeasureChunkTest, AChunkItsMeasureDoesNotListHasNoOwner) {
+    CTestMeasure measure(9);
+    auto chunk = std::make_unique<CMeasureChunk>(kVert, 1);
+    CDizWriteStream out;
+    out.BeginChunk(kVert, 1);
+    out.WriteBE(9, 4);
+    out.WriteBE(0x100, 4);
+    out.EndChunk();
+    CDizReadStream in(out);
+    TDizRecord record;
+    ASSERT_TRUE(in.BeginRecord(record));
+    chunk->Load(in);
+    chunk->ResolveReferences({{9, &measure}});
+    ASSERT_EQ(chunk->GetMeasure(), &measure);
+    EXPECT_EQ(chunk->GetOwner(), nullptr);
+    measure.AddChunk(*chunk.release());
+    EXPECT_EQ(measure.GetChunks().front()->GetOwner(), &measure);
+}
+
+// Two measures of a damaged file may share an id: the chunk stays with the first that takes it (found by
+// fuzz_score, where the other measure's list kept a chunk the load had deleted).
+TEST(CMeasureChunkTest, TheFirstMeasureToTakeALoadedChunkKeepsIt) {
+    CTestMeasure lister(9);
+    CTestMeasure twin(9);
+    CMeasureChunk chunk(kVert, 1);
+    chunk.Load(*std::make_unique<CDizReadStream>(std::vector<std::uint8_t>{0, 0, 0, 9, 0, 0, 1, 0}));
+    EXPECT_TRUE(chunk.TakeLoadedMeasure(lister));
+    chunk.ResolveReferences({{9, &twin}});
+    EXPECT_EQ(chunk.GetMeasure(), &lister);
+    EXPECT_FALSE(chunk.TakeLoadedMeasure(twin));
+    EXPECT_TRUE(chunk.TakeLoadedMeasure(lister));
+}
+
 TEST(CMeasureChunkTest, SpanPieceKinds) {
     const struct {
         const char* kind;

@@ -461,14 +461,7 @@ TEST(CPartTest, DamagedFilesNeverLeaveABrokenGrid) {
     // The part's own records, as the clipboard and cloning read them.
     const std::vector<std::uint8_t> valid = test::SavePartRecords(part);
 
-    std::set<std::size_t> cleanCuts;
-    CDizReadStream in(valid);
-    in.ReadHeader();
-    TDizRecord record;
-    while (in.BeginRecord(record)) {
-        in.EndRecord(record);
-        cleanCuts.insert(static_cast<std::size_t>(in.Position()));
-    }
+    const std::set<std::size_t> cleanCuts = test::RecordEnds(valid);
     const auto read = [](std::span<const std::uint8_t> bytes) {
         CScore holder;
         if (!test::LoadPartRecords(holder, {bytes.begin(), bytes.end()}))

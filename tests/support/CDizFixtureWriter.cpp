@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/CDizReadStream.h"
 #include "platform/CodePage.h"
 
 namespace corv::test {
@@ -60,6 +61,18 @@ CDizFixtureWriter& CDizFixtureWriter::EndRecord() {
 std::vector<std::uint8_t> CDizFixtureWriter::Result() const {
     const auto bytes = m_out.Bytes();
     return {bytes.begin(), bytes.end()};
+}
+
+std::set<std::size_t> RecordEnds(const std::vector<std::uint8_t>& file) {
+    std::set<std::size_t> ends;
+    CDizReadStream in(file);
+    in.ReadHeader();
+    TDizRecord record;
+    while (in.BeginRecord(record)) {
+        in.EndRecord(record);
+        ends.insert(static_cast<std::size_t>(in.Position()));
+    }
+    return ends;
 }
 
 }  // namespace corv::test

@@ -4,7 +4,9 @@
 // on both sides of a threshold. Strings follow the version too: a code byte from 583 on, plain Windows-1252
 // before.
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -41,5 +43,9 @@ private:
     int m_version;
     CDizWriteStream m_out;
 };
+
+// The offsets at which each record of a file (header first) ends: the cuts a damaged-file test can't tell from a
+// file that holds fewer records.
+std::set<std::size_t> RecordEnds(const std::vector<std::uint8_t>& file);
 
 }  // namespace corv::test

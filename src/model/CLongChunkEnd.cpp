@@ -1,0 +1,133 @@
+#include "model/CLongChunkEnd.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CLongChunkData.h"
+#include "model/CMeasure.h"
+
+namespace corv {
+namespace {
+
+constexpr int kDataRow = 1;
+
+}  // namespace
+
+CLongChunkEnd::~CLongChunkEnd() {
+    if (m_data)
+        m_data->DetachAnchor(*this);
+}
+
+bool CLongChunkEnd::IsStartAnchor() const {
+    return m_data && m_data->GetStartAnchor() == this;
+}
+
+bool CLongChunkEnd::IsEndAnchor() const {
+    return m_data && m_data->GetEndAnchor() == this;
+}
+
+void CLongChunkEnd::SetDataReference(TObjectId id) {
+    InitReferences();
+    if (GetReferenceCount(kDataRow) == 0)
+        AddReference(kDataRow, id);
+    else
+        SetReference(kDataRow, 0, id);
+}
+
+void CLongChunkEnd::SetMarked(bool marked) {
+    CScoreObject::SetMarked(marked);
+    if (m_data && m_data->IsMarked() != marked)
+        m_data->SetMarked(marked);
+}
+
+void CLongChunkEnd::InitReferences() {
+    PrepareReferences(2);
+    CMeasureChunk::InitReferences();
+}
+
+void CLongChunkEnd::Load(CDizReadStream& in) {
+    CMeasureChunk::Load(in);
+    AddReference(kDataRow, in.ReadBE(4));
+}
+
+void CLongChunkEnd::LinkByKind(CScoreObject* object) {
+    if (HasReference(kDataRow, object->GetId()) && object->GetId() != 0) {
+        // The data object takes the anchor through AttachAnchor, which also sets the back link; a data object
+        // that already has its anchor of this kind keeps it.
+        auto* data = dynamic_cast<CLongChunkData*>(object);
+        if (data && !m_data) {
+            const CLongChunkEnd* held = IsStartKind(GetKind()) ? data->GetStartAnchor() : data->GetEndAnchor();
+            if (!held)
+                data->AttachAnchor(*this);
+        }
+        return;
+    }
+    CMeasureChunk::LinkByKind(object);
+}
+
+void CLongChunkEnd::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    CMeasureChunk::WriteBody(out, selectionOnly);
+    out.WriteBE(m_data ? m_data->GetId() : 0, 4);
+}
+
+int CLongChunkEnd::GetVoice() const {
+    return m_data ? m_data->GetVoice() : -1;
+}
+
+void CLongChunkEnd::MarkIfInVoices(std::span<const int> voices) {
+    const int voice = GetVoice();
+    if (std::find(voices.begin(), voices.end(), voice) != voices.end())
+        CScoreObject::SetMarked(true);
+}
+
+bool CLongChunkEnd::MoveTo(std::span<CMeasure* const> lineMeasures, std::int32_t p) {
+    IChunkMeasure* current = GetMeasure();
+    const auto at = std::find_if(lineMeasures.begin(), lineMeasures.end(),
+                                 [current](const CMeasure* m) { return m && current && m == current; });
+    if (at == lineMeasures.end())
+        return false;
+    CMeasure* target = *at;
+    // Wide arithmetic: p comes from a drag and may lie anywhere in the int range.
+    std::int64_t position = p;
+    if (position < 0) {
+        if (at != lineMeasures.begin() && *(at - 1)) {
+            target = *(at - 1);
+            position &= 0x7FFF;
+        } else {
+            position = 0;
+        }
+    } else if (position > kMaxPosition) {
+        if (at + 1 != lineMeasures.end() && *(at + 1)) {
+            target = *(at + 1);
+            position -= ((position - 0x8001) & ~std::int64_t{0x7FFF}) + kMaxPosition;
+        } else {
+            position = kMaxPosition;
+        }
+    }
+    if (target != current) {
+        if (!target->IsShown())
+            target->SetShown(true);
+        DetachFromMeasure(*current, false, nullptr);
+        AttachToMeasure(*target);
+    }
+
+    // Keep the order of the two anchors inside one measure.
+    if (m_data) {
+        const CLongChunkEnd* start = m_data->GetStartAnchor();
+        const CLongChunkEnd* end = m_data->GetEndAnchor();
+        if (this == start && end && end != this && end->GetMeasure() == target && position >= end->GetPosition())
+            position = end->GetPosition() - 1;
+        else if (this == end && start && start != this && start->GetMeasure() == target &&
+                 position <= start->GetPosition())
+            position = start->GetPosition() + 1;
+    }
+    SetPosition(static_cast<std::int32_t>(std::clamp<std::int64_t>(position, INT32_MIN, INT32_MAX)));
+    target->SortChunks();
+    if (m_data)
+        m_data->ClampAnchors();
+    return true;
+}
+
+}  // namespace corv

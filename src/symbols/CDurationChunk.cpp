@@ -1,0 +1,326 @@
+#include "symbols/CDurationChunk.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CLongChunkData.h"
+#include "model/CMeasure.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/ITuplet.h"
+
+namespace corv {
+namespace {
+
+constexpr TKindCode kVerticalEventKind = MakeKind("vert");
+constexpr int kEventRow = 0;
+
+std::int32_t ClampToInt(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+bool IsValidVoice(int voice) {
+    return voice >= -1 && voice <= 3;
+}
+
+}  // namespace
+
+CDurationChunk::CDurationChunk(TObjectId id, TKindCode kind, int code, int dots)
+    : CChunk(kind, id), m_code(code), m_dots(std::clamp(dots, 0, kMaxDots)) {}
+
+CDurationChunk::~CDurationChunk() {
+    const std::vector<ITuplet*> tuplets = std::move(m_tuplets);
+    m_tuplets.clear();
+    for (ITuplet* tuplet : tuplets)
+        tuplet->RemoveMember(*this);
+}
+
+std::int32_t CDurationChunk::CodeTicks(int code) {
+    return IsValidCode(code) ? kBreveTicks >> (code - 1) : 0;
+}
+
+bool CDurationChunk::SetVerticalEvent(CVerticalEventChunk* event) {
+    if (event == m_event)
+        return true;
+    m_event = event;
+    if (!event)
+        return true;
+    int slot = -1;
+    if (!event->AddDurationChunk(*this, slot)) {
+        m_event = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CDurationChunk::RemoveFromVerticalEvent(bool deleteChunk) {
+    if (m_event)
+        m_event->RemoveDurationChunk(*this);
+    m_event = nullptr;
+    m_voice = -1;
+    if (deleteChunk)
+        delete this;
+}
+
+CMeasure* CDurationChunk::GetMeasure() const {
+    if (!m_event || !m_event->GetMeasure())
+        return nullptr;
+    return dynamic_cast<CMeasure*>(&m_event->GetMeasure()->GetMeasureObject());
+}
+
+std::int32_t CDurationChunk::GetPosition() const {
+    return m_event ? m_event->GetPosition() : 0;
+}
+
+std::int32_t CDurationChunk::GetVeTime() const {
+    return m_event ? m_event->GetTime() : 0;
+}
+
+std::int32_t CDurationChunk::GetVeTimeBeforeGraces() const {
+    return m_event ? ClampToInt(std::int64_t{m_event->GetTime()} - m_event->GetGraceLeadIn()) : 0;
+}
+
+void CDurationChunk::SetDurationCode(int code) {
+    if (IsValidCode(code))
+        m_code = code;
+}
+
+void CDurationChunk::SetDots(int dots) {
+    m_dots = std::clamp(dots, 0, kMaxDots);
+}
+
+void CDurationChunk::ChangeDots(int count, bool relative) {
+    SetDots(relative ? static_cast<int>(std::clamp<std::int64_t>(std::int64_t{m_dots} + count, 0, kMaxDots)) : count);
+}
+
+std::int32_t CDurationChunk::GetDuration(bool nominal) const {
+    const std::int64_t base = CodeTicks(m_code);
+    std::int64_t length = base;
+    for (int i = 1; i <= m_dots; ++i)
+        length += base >> i;
+    for (const ITuplet* tuplet : m_tuplets) {
+        const std::int64_t actual = tuplet->GetActualCount();
+        // A tuplet that plays no notes would divide by zero; it leaves the length as it is.
+        if (actual > 0)
+            length = length * std::max<std::int64_t>(tuplet->GetNormalCount(), 0) / actual;
+        length = std::min<std::int64_t>(length, INT32_MAX);
+    }
+    if (IsTremoloMember())
+        length /= 2;
+    if (IsGrace())
+        return ClampToInt(length / 3);
+    if (nominal)
+        return ClampToInt(length);
+    const std::int64_t leadIn = m_event ? m_event->GetGraceLeadIn() : 0;
+    return ClampToInt(length - leadIn - m_timeCut);
+}
+
+std::int32_t CDurationChunk::GetDivisionsNeeded() const {
+    std::int64_t divisions = m_code <= kQuarter ? 1 : std::int64_t{1} << std::min(m_code - kQuarter, 30);
+    divisions <<= m_dots;
+    for (const ITuplet* tuplet : m_tuplets) {
+        if (tuplet->GetActualCount() > 0)
+            divisions = std::min<std::int64_t>(divisions * tuplet->GetActualCount(), INT32_MAX);
+    }
+    return ClampToInt(divisions);
+}
+
+std::int32_t CDurationChunk::GetDurationInUnits(std::int32_t quarterUnits) const {
+    if (!IsValidCode(m_code))
+        return 0;
+    std::int64_t value = quarterUnits;
+    value = m_code <= kQuarter ? value << (kQuarter - m_code) : value >> (m_code - kQuarter);
+    std::int64_t add = value;
+    std::int64_t length = value;
+    for (int i = 0; i < m_dots; ++i) {
+        add /= 2;
+        length += add;
+    }
+    for (const ITuplet* tuplet : m_tuplets) {
+        if (tuplet->GetActualCount() > 0)
+            length = length * std::max<std::int64_t>(tuplet->GetNormalCount(), 0) / tuplet->GetActualCount();
+        length = std::clamp<std::int64_t>(length, INT32_MIN, INT32_MAX);
+    }
+    return ClampToInt(length);
+}
+
+bool CDurationChunk::GetTupletRatio(std::int32_t& actual, std::int32_t& normal) const {
+    if (m_tuplets.empty())
+        return false;
+    std::int64_t a = 1;
+    std::int64_t n = 1;
+    for (const ITuplet* tuplet : m_tuplets) {
+        a = std::clamp<std::int64_t>(a * tuplet->GetActualCount(), INT32_MIN, INT32_MAX);
+        n = std::clamp<std::int64_t>(n * tuplet->GetNormalCount(), INT32_MIN, INT32_MAX);
+    }
+    actual = static_cast<std::int32_t>(a);
+    normal = static_cast<std::int32_t>(n);
+    return true;
+}
+
+ITuplet* CDurationChunk::GetTuplet(int index) const {
+    return index >= 0 && index < GetTupletCount() ? m_tuplets[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void CDurationChunk::AddTuplet(ITuplet& tuplet) {
+    if (std::find(m_tuplets.begin(), m_tuplets.end(), &tuplet) != m_tuplets.end())
+        return;
+    m_tuplets.push_back(&tuplet);
+    tuplet.AddMember(*this);
+}
+
+void CDurationChunk::RemoveTuplet(ITuplet& tuplet) {
+    const auto found = std::find(m_tuplets.begin(), m_tuplets.end(), &tuplet);
+    if (found == m_tuplets.end())
+        return;
+    m_tuplets.erase(found);
+    tuplet.RemoveMember(*this);
+}
+
+void CDurationChunk::SetVoiceIndex(int voice) {
+    m_voice = voice;
+    if (m_orderKey == 0)
+        m_orderKey = static_cast<std::uint8_t>(voice + 1);
+}
+
+bool CDurationChunk::ChangeVoice(int voice) {
+    if (voice < 0 || voice > 3)
+        return false;
+    std::vector<CDurationChunk*> pending{this};
+    std::unordered_set<const CDurationChunk*> visited{this};
+    while (!pending.empty()) {
+        CDurationChunk* chunk = pending.back();
+        pending.pop_back();
+        chunk->MoveToVoice(voice);
+        for (int side = 0; side < 2; ++side) {
+            CDurationChunk* tied = chunk->GetTiedStem(side);
+            if (tied && visited.insert(tied).second)
+                pending.push_back(tied);
+        }
+    }
+    return true;
+}
+
+void CDurationChunk::MoveToVoice(int voice) {
+    if (voice == m_voice && voice == m_permanentVoice)
+        return;
+    if (m_event) {
+        m_event->PlaceInVoice(*this, voice, m_voice);
+        m_event->SyncPermanentVoices(voice);
+    }
+    if (CLongChunkData* beam = GetBeam())
+        beam->SetVoice(voice);
+}
+
+std::int32_t CDurationChunk::GetParam(int index) const {
+    switch (index) {
+        case kParamDots:
+            return m_dots;
+        case kParamOrderKey:
+            return m_orderKey;
+        case kParamCode:
+            return m_code;
+        case kParamFermata:
+            return m_fermata;
+        case kParamFermataTempo:
+            return m_fermataTempo;
+        default:
+            return 0;
+    }
+}
+
+void CDurationChunk::SetParam(int index, std::int32_t value) {
+    switch (index) {
+        case kParamDots:
+            SetDots(value);
+            break;
+        case kParamOrderKey:
+            m_orderKey = static_cast<std::uint8_t>(value);
+            break;
+        case kParamCode:
+            SetDurationCode(value);
+            break;
+        case kParamFermata:
+            m_fermata = static_cast<std::int8_t>(value);
+            break;
+        case kParamFermataTempo:
+            m_fermataTempo = static_cast<std::int8_t>(value);
+            break;
+        default:
+            break;
+    }
+}
+
+bool CDurationChunk::SetBeam(CLongChunkData* beam) {
+    if (beam == m_beam)
+        return false;
+    m_beam = beam;
+    return true;
+}
+
+bool CDurationChunk::IsFirstInBeam() const {
+    const CLongChunkData* beam = GetBeam();
+    return beam && beam->GetFirstMember() == this;
+}
+
+bool CDurationChunk::IsHighlighted() const {
+    return CChunk::IsHighlighted() || (m_event && m_event->IsHighlighted());
+}
+
+void CDurationChunk::InitReferences() {
+    CChunk::InitReferences();
+}
+
+void CDurationChunk::Load(CDizReadStream& in) {
+    InitReferences();
+    AddReference(kEventRow, in.ReadBE(4));
+    m_voice = static_cast<std::int8_t>(in.ReadBE(1));
+    m_permanentVoice = static_cast<std::int8_t>(in.ReadBE(1));
+    m_code = static_cast<int>(in.ReadBE(2));
+    m_dots = static_cast<int>(in.ReadBE(1));
+    m_orderKey = static_cast<std::uint8_t>(in.ReadBE(1));
+    m_fermata = static_cast<std::int8_t>(in.ReadBE(1));
+    m_fermataTempo = static_cast<std::int8_t>(in.ReadBE(1));
+    SetHidden(in.ReadBE(1) != 0);
+    m_sourceRect.Read(in);
+    // Values every tick computation and voice slot relies on: a file holding others is damaged.
+    if (!IsValidCode(m_code) || m_dots > kMaxDots || !IsValidVoice(m_voice) || !IsValidVoice(m_permanentVoice)) {
+        in.MarkDamaged();
+        m_code = std::clamp(m_code, kBreve, kShortestCode);
+        m_dots = std::clamp(m_dots, 0, kMaxDots);
+        m_voice = IsValidVoice(m_voice) ? m_voice : -1;
+        m_permanentVoice = IsValidVoice(m_permanentVoice) ? m_permanentVoice : -1;
+    }
+}
+
+void CDurationChunk::LinkByKind(CScoreObject* object) {
+    if (object->GetKind() != kVerticalEventKind || !HasReference(kEventRow, object->GetId()))
+        return;
+    if (auto* event = dynamic_cast<CVerticalEventChunk*>(object))
+        event->TakeLoadedVoice(*this);
+}
+
+CScoreObject* CDurationChunk::GetOwner() const {
+    return m_event && m_event->SlotOf(*this) >= 0 ? m_event : nullptr;
+}
+
+void CDurationChunk::WriteBody(CDizWriteStream& out, bool) {
+    out.WriteBE(m_event ? m_event->CScoreObject::GetId() : 0, 4);
+    out.WriteBE(static_cast<std::uint8_t>(m_voice), 1);
+    out.WriteBE(static_cast<std::uint8_t>(m_permanentVoice), 1);
+    out.WriteBE(static_cast<std::uint32_t>(m_code), 2);
+    out.WriteBE(static_cast<std::uint32_t>(m_dots), 1);
+    out.WriteBE(m_orderKey, 1);
+    out.WriteBE(static_cast<std::uint8_t>(m_fermata), 1);
+    out.WriteBE(static_cast<std::uint8_t>(m_fermataTempo), 1);
+    out.WriteBE(IsHidden() ? 1 : 0, 1);
+    m_sourceRect.Write(out);
+}
+
+TObjectId CDurationChunk::GetVerticalEventReference() const {
+    return FirstReference(kEventRow);
+}
+
+}  // namespace corv

@@ -1,0 +1,188 @@
+#pragma once
+// The base of every symbol that takes time in a voice: rests, chords and tablature stems. It holds the note
+// value and dots and the tick arithmetic built on them, the voice slot and the voice the user fixed, the
+// tuplets and the beam the chunk belongs to, the fermata, the source-image rectangle, the parameters undo
+// operations change, and the record body the three kinds begin with.
+//
+// A duration chunk is no measure chunk: it sits in one voice slot of one vertical event, which owns it and
+// gives it its measure, position and time.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CChunk.h"
+#include "model/SourceImageRect.h"
+
+namespace corv {
+
+class CLongChunkData;
+class CMeasure;
+class CVerticalEventChunk;
+class ITuplet;
+
+class CDurationChunk : public CChunk {
+public:
+    // Note-value codes: 1 breve, 2 whole, 3 half, 4 quarter ... 9 hundred-twenty-eighth.
+    static constexpr int kBreve = 1;
+    static constexpr int kWhole = 2;
+    static constexpr int kHalf = 3;
+    static constexpr int kQuarter = 4;
+    static constexpr int kEighth = 5;
+    static constexpr int kShortestCode = 9;
+    static constexpr int kMaxDots = 6;
+    // A breve in ticks; the value of code c is this shifted right by c - 1.
+    static constexpr std::int32_t kBreveTicks = 0x54000;
+    static constexpr std::int32_t kDefaultFermataTempo = 50;
+    // Parameter indexes (what the parameter-change operation carries).
+    static constexpr int kParamDots = 0;
+    static constexpr int kParamOrderKey = 1;
+    static constexpr int kParamCode = 2;
+    static constexpr int kParamFermata = 3;
+    static constexpr int kParamFermataTempo = 4;
+
+    CDurationChunk(TObjectId id, TKindCode kind, int code, int dots);
+    // Leaves every tuplet of its list.
+    ~CDurationChunk() override;
+
+    // The value of a code before dots and tuplets; 0 for a code outside 1..9.
+    static std::int32_t CodeTicks(int code);
+    static bool IsValidCode(int code) { return code >= kBreve && code <= kShortestCode; }
+
+    // Placement in a vertical event. SetVerticalEvent asks the event to take the chunk (which sets the voice);
+    // false, with no event, when it refuses. RemoveFromVerticalEvent lets go of the event (voice -1) and with
+    // deleteChunk set deletes the chunk.
+    bool SetVerticalEvent(CVerticalEventChunk* event);
+    void RemoveFromVerticalEvent(bool deleteChunk);
+    CVerticalEventChunk* GetVerticalEvent() const { return m_event; }
+    // Plain store of the back link, for the vertical event's slot changes.
+    void SetVerticalEventLink(CVerticalEventChunk* event) { m_event = event; }
+    CMeasure* GetMeasure() const;
+    // The vertical event's position in its measure, 0 without one.
+    std::int32_t GetPosition() const;
+    // The vertical event's time in the measure, and that time less the event's grace lead-in.
+    std::int32_t GetVeTime() const;
+    std::int32_t GetVeTimeBeforeGraces() const;
+
+    int GetDurationCode() const { return m_code; }
+    // Ignores codes outside 1..9.
+    void SetDurationCode(int code);
+    int GetDots() const { return m_dots; }
+    // Clamped to 0..6.
+    void SetDots(int dots);
+    // Dots set to count, or to current + count when relative; clamped to 0..6.
+    void ChangeDots(int count, bool relative);
+
+    // Durations in ticks (0x2A000 a whole note). Nominal gives the written length (dots, tuplets, tremolo
+    // halving; a grace chunk a third of it); otherwise the performed length, less the vertical event's grace
+    // lead-in and the chunk's time cut (a grace chunk's stays a third of its written length).
+    std::int32_t GetDuration(bool nominal) const;
+    // The number of equal parts of a quarter note needed to express the length in whole numbers.
+    std::int32_t GetDivisionsNeeded() const;
+    // The length when a quarter note counts quarterUnits.
+    std::int32_t GetDurationInUnits(std::int32_t quarterUnits) const;
+    // False when the chunk is in no tuplet; else the products of the tuplets' actual and normal counts.
+    bool GetTupletRatio(std::int32_t& actual, std::int32_t& normal) const;
+    ITuplet* GetTuplet(int index) const;
+    int GetTupletCount() const { return static_cast<int>(m_tuplets.size()); }
+    // Append to or remove from the list, telling the tuplet.
+    void AddTuplet(ITuplet& tuplet);
+    void RemoveTuplet(ITuplet& tuplet);
+
+    // Voice slot 0..3, -1 outside an event. Setting it sets the order key to voice + 1 while the key is 0.
+    int GetVoice() const override { return m_voice; }
+    virtual void SetVoiceIndex(int voice);
+    // Moves the chunk into voice slot `voice` of its event (the occupant takes the old slot), makes it the
+    // chunk's permanent voice and gives its beam the voice; every chord tied to it on either side, and so on
+    // along the ties, moves the same way. Each chunk is moved once, so a tie cycle from a damaged file ends.
+    // False for a voice outside 0..3.
+    bool ChangeVoice(int voice);
+    // The voice the user fixed, -1 for none; the vertical event keeps it only while the chunk stays in it.
+    virtual int GetPermanentVoice() const { return m_permanentVoice; }
+    virtual void SetPermanentVoice(int voice) { m_permanentVoice = voice; }
+
+    std::uint8_t GetOrderKey() const { return m_orderKey; }
+    std::int32_t GetTimeCut() const { return m_timeCut; }
+    void SetTimeCut(std::int32_t ticks) { m_timeCut = ticks; }
+    // Quarters of a note-head width.
+    std::int32_t GetHorizontalShift() const { return m_shift; }
+    void SetHorizontalShift(std::int32_t shift) { m_shift = shift; }
+    std::uint32_t GetHalfBeamDirection() const { return m_halfBeamDirection; }
+    void SetHalfBeamDirection(std::uint32_t direction) { m_halfBeamDirection = direction; }
+    // 0 none, negative above, positive below.
+    std::int8_t GetFermata() const { return m_fermata; }
+    std::int8_t GetFermataTempo() const { return m_fermataTempo; }
+    const SourceImageRect& GetSourceImageRect() const { return m_sourceRect; }
+    void SetSourceImageRect(const SourceImageRect& rect) { m_sourceRect = rect; }
+
+    // Parameters: 0 dots, 1 voice order key, 2 note-value code, 3 fermata, 4 fermata tempo; other indexes read
+    // 0 and set nothing.
+    virtual std::int32_t GetParam(int index) const;
+    virtual void SetParam(int index, std::int32_t value);
+
+    // The beam data object that beams the chunk; rests are never beamed. The beam family keeps its own list
+    // of the chunks it beams.
+    virtual bool SetBeam(CLongChunkData* beam);
+    virtual CLongChunkData* GetBeam() const { return m_beam; }
+    bool IsInBeam() const { return GetBeam() != nullptr; }
+    // Whether the chunk is its beam's first covered chunk.
+    virtual bool IsFirstInBeam() const;
+
+    // What each concrete kind answers.
+    virtual bool CanHoldNotes() const = 0;
+    virtual bool IsGrace() const { return false; }
+    virtual bool IsTremoloMember() const { return false; }
+    virtual CLongChunkData* GetTremoloData() const = 0;
+    virtual bool IsTremoloStart() const = 0;
+    // The chord tied to this one before it (side 0) or after it (side 1).
+    virtual CDurationChunk* GetTiedStem(int side) const = 0;
+    virtual bool IsStemDown() const { return false; }
+    // Highest and lowest place, as pitch words (GetTopPosition, GetBottomPosition) and staff positions
+    // (GetTopY, GetBottomY: the pitch word times 256).
+    virtual std::int32_t GetTopPosition() const = 0;
+    virtual std::int32_t GetBottomPosition() const = 0;
+    virtual std::int32_t GetTopY(bool toStemEnd) const = 0;
+    virtual std::int32_t GetBottomY(bool toStemEnd) const = 0;
+    virtual bool IsOnStaffAbove() const = 0;
+    virtual bool IsOnStaffBelow() const = 0;
+    virtual bool IsOnOwnStaff() const = 0;
+    // Quarter note-head widths the chunk takes, and the room its accidentals need.
+    virtual std::int32_t GetWidthUnits() const = 0;
+    virtual std::int32_t GetAccidentalSpace() const = 0;
+    virtual std::int32_t GetImageLeft() const { return m_sourceRect.left; }
+    virtual std::int32_t GetImageRight() const { return m_sourceRect.right; }
+    virtual std::int32_t GetImageTop() const { return m_sourceRect.top; }
+    virtual std::int32_t GetImageBottom() const { return m_sourceRect.bottom; }
+    virtual void UnhighlightAll() = 0;
+
+    bool IsHighlighted() const override;
+    void Load(CDizReadStream& in) override;
+    // The vertical event takes the chunk into the slot its record names.
+    void LinkByKind(CScoreObject* object) override;
+    CScoreObject* GetOwner() const override;
+    void InitReferences() override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+    // The vertical event id the record named, until the load has linked it.
+    TObjectId GetVerticalEventReference() const;
+
+private:
+    // The voice change of one chunk, without the tie chain.
+    void MoveToVoice(int voice);
+
+    CVerticalEventChunk* m_event = nullptr;
+    int m_code;
+    CLongChunkData* m_beam = nullptr;
+    std::uint32_t m_halfBeamDirection = 1;
+    int m_voice = -1;
+    int m_permanentVoice = -1;
+    std::int32_t m_timeCut = 0;
+    int m_dots;
+    std::int32_t m_shift = 0;
+    std::uint8_t m_orderKey = 0;
+    std::vector<ITuplet*> m_tuplets;  // not owned
+    std::int8_t m_fermata = 0;
+    std::int8_t m_fermataTempo = kDefaultFermataTempo;
+    SourceImageRect m_sourceRect;
+};
+
+}  // namespace corv

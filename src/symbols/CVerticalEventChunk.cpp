@@ -1,0 +1,581 @@
+#include "symbols/CVerticalEventChunk.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "model/CVoiceOrderer.h"
+#include "platform/CodePage.h"
+#include "symbols/CDurationChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr TKindCode kVerticalEventKind = MakeKind("vert");
+constexpr TKindCode kStemKind = MakeKind("stem");
+constexpr TKindCode kClefKind = MakeKind("clef");
+constexpr int kSlotRow = 2;
+constexpr int kSlotEntries = 5;  // four voices, then the arpeggio
+constexpr std::uint32_t kLyricEmpty = 1;
+constexpr std::uint32_t kLyricFilled = 0;
+
+bool IsSlot(int slot) {
+    return slot >= 0 && slot < CVerticalEventChunk::kVoiceSlots;
+}
+
+CMeasure* MeasureOf(const CMeasureChunk& chunk) {
+    return chunk.GetMeasure() ? dynamic_cast<CMeasure*>(&chunk.GetMeasure()->GetMeasureObject()) : nullptr;
+}
+
+// The next (forward) or previous event from `from` (null: the measure's start or end) in the measure.
+CVerticalEventChunk* StepInMeasure(const CMeasure& measure, const CMeasureChunk* from, bool forward) {
+    CMeasureChunk* found = forward ? measure.FindNextChunkOfKind(from, kVerticalEventKind)
+                                   : measure.FindPreviousChunkOfKind(from, kVerticalEventKind);
+    return dynamic_cast<CVerticalEventChunk*>(found);
+}
+
+CVerticalEventChunk* Neighbour(const CVerticalEventChunk& self, bool inMeasure, bool skipGrace, bool forward) {
+    CMeasure* measure = MeasureOf(self);
+    if (!measure)
+        return nullptr;
+    const CMeasureChunk* from = &self;
+    CStaff* staff = measure->GetStaff();
+    // A staff has one measure per system; the walk over its measures is bounded by their count.
+    int measuresLeft = staff ? staff->GetMeasureCount() : 1;
+    while (measure && measuresLeft-- > 0) {
+        for (CVerticalEventChunk* event = StepInMeasure(*measure, from, forward); event;
+             event = StepInMeasure(*measure, event, forward)) {
+            if (!skipGrace || !event->IsGrace())
+                return event;
+        }
+        if (inMeasure || !staff)
+            return nullptr;
+        const int slot = staff->IndexOfMeasure(measure);
+        measure = slot < 0 ? nullptr : staff->GetMeasure(forward ? slot + 1 : slot - 1);
+        from = nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CVerticalEventChunk::CVerticalEventChunk(TObjectId id) : CMeasureChunk(kVerticalEventKind, id) {}
+
+CVerticalEventChunk::~CVerticalEventChunk() {
+    m_spanData.clear();
+    for (CDurationChunk*& voice : m_voices) {
+        CDurationChunk* chunk = voice;
+        voice = nullptr;
+        if (chunk) {
+            chunk->SetVerticalEventLink(nullptr);
+            delete chunk;
+        }
+    }
+}
+
+CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int slot) const {
+    return IsSlot(slot) ? m_voices[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+int CVerticalEventChunk::SlotOf(const CDurationChunk& chunk) const {
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (m_voices[static_cast<std::size_t>(slot)] == &chunk)
+            return slot;
+    }
+    return -1;
+}
+
+bool CVerticalEventChunk::AddDurationChunk(CDurationChunk& chunk, int& slot) {
+    if (chunk.GetVerticalEvent() && chunk.GetVerticalEvent() != this) {
+        chunk.RemoveFromVerticalEvent(false);
+        if (!chunk.SetVerticalEvent(this))
+            return false;
+        slot = chunk.GetVoice();
+        return true;
+    }
+    if (SlotOf(chunk) >= 0) {
+        slot = SlotOf(chunk);
+        return true;
+    }
+    if (slot == -1)
+        slot = GetFreeVoice();
+    if (!IsSlot(slot) || m_voices[static_cast<std::size_t>(slot)])
+        return false;
+    m_voices[static_cast<std::size_t>(slot)] = &chunk;
+    chunk.SetVerticalEventLink(this);
+    chunk.SetVoiceIndex(slot);
+    ResolveCollisions();
+    return true;
+}
+
+void CVerticalEventChunk::RemoveDurationChunk(CDurationChunk& chunk) {
+    const int slot = SlotOf(chunk);
+    if (slot < 0)
+        return;
+    m_voices[static_cast<std::size_t>(slot)] = nullptr;
+    ResolveCollisions();
+}
+
+bool CVerticalEventChunk::PlaceInVoice(CDurationChunk& chunk, int newSlot, int oldSlot) {
+    if (!IsSlot(newSlot) || !IsSlot(oldSlot) || GetVoiceChunk(oldSlot) != &chunk)
+        return false;
+    CDurationChunk* occupant = m_voices[static_cast<std::size_t>(newSlot)];
+    m_voices[static_cast<std::size_t>(oldSlot)] = occupant;
+    m_voices[static_cast<std::size_t>(newSlot)] = &chunk;
+    if (occupant)
+        occupant->SetVoiceIndex(oldSlot);
+    chunk.SetVoiceIndex(newSlot);
+    return true;
+}
+
+void CVerticalEventChunk::SyncPermanentVoices(int slot) {
+    for (int i = 0; i < kVoiceSlots; ++i) {
+        CDurationChunk* chunk = m_voices[static_cast<std::size_t>(i)];
+        if (!chunk)
+            continue;
+        if (i == slot)
+            chunk->SetPermanentVoice(slot);
+        else if (chunk->GetPermanentVoice() != -1 && chunk->GetPermanentVoice() != i)
+            chunk->SetPermanentVoice(-1);
+    }
+}
+
+bool CVerticalEventChunk::ReorderVoices(const std::array<int, kVoiceSlots>& order) {
+    std::array<bool, kVoiceSlots> used{};
+    for (int from : order) {
+        if (!IsSlot(from) || used[static_cast<std::size_t>(from)])
+            return false;
+        used[static_cast<std::size_t>(from)] = true;
+    }
+    const std::array<CDurationChunk*, kVoiceSlots> before = m_voices;
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        CDurationChunk* chunk = before[static_cast<std::size_t>(order[static_cast<std::size_t>(slot)])];
+        m_voices[static_cast<std::size_t>(slot)] = chunk;
+        if (chunk)
+            chunk->SetVoiceIndex(slot);
+    }
+    return true;
+}
+
+std::array<int, CVerticalEventChunk::kVoiceSlots> CVerticalEventChunk::ReorderVoicesByContext() {
+    std::array<int, kVoiceSlots> order{0, 1, 2, 3};
+    CVoiceOrderer orderer;
+    orderer.ComputeOrder(*this, order);
+    if (order != std::array<int, kVoiceSlots>{0, 1, 2, 3})
+        ReorderVoices(order);
+    return order;
+}
+
+int CVerticalEventChunk::GetFreeVoice() const {
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (!m_voices[static_cast<std::size_t>(slot)])
+            return slot;
+    }
+    return -1;
+}
+
+bool CVerticalEventChunk::IsVoiceFree(int slot) const {
+    return IsSlot(slot) && !m_voices[static_cast<std::size_t>(slot)];
+}
+
+CDurationChunk* CVerticalEventChunk::GetNextVoiceChunk(const CDurationChunk* chunk) const {
+    int slot = chunk ? SlotOf(*chunk) + 1 : 0;
+    if (chunk && slot == 0)
+        return nullptr;
+    for (; slot < kVoiceSlots; ++slot) {
+        if (m_voices[static_cast<std::size_t>(slot)])
+            return m_voices[static_cast<std::size_t>(slot)];
+    }
+    return nullptr;
+}
+
+int CVerticalEventChunk::CountVoices(bool stemsOnly) const {
+    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(), [stemsOnly](const CDurationChunk* c) {
+        return c && (!stemsOnly || c->GetKind() == kStemKind);
+    }));
+}
+
+void CVerticalEventChunk::SetVoiceReference(TObjectId id, int entry) {
+    if (GetReferenceCount(kSlotRow) < kSlotEntries)
+        InitReferences();
+    SetReference(kSlotRow, entry, id);
+}
+
+bool CVerticalEventChunk::TakeLoadedVoice(CDurationChunk& chunk) {
+    const TObjectId id = chunk.CScoreObject::GetId();
+    if (id == 0 || chunk.GetVerticalEvent() || chunk.GetVerticalEventReference() != GetId())
+        return false;
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (GetReference(kSlotRow, slot) == id && !m_voices[static_cast<std::size_t>(slot)]) {
+            m_voices[static_cast<std::size_t>(slot)] = &chunk;
+            chunk.SetVerticalEventLink(this);
+            chunk.SetVoiceIndex(slot);
+            return true;
+        }
+    }
+    return false;
+}
+
+int CVerticalEventChunk::SortVoicesByOrderKey(std::array<int, kVoiceSlots>& slots) const {
+    int count = 0;
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (m_voices[static_cast<std::size_t>(slot)])
+            slots[static_cast<std::size_t>(count++)] = slot;
+    }
+    const auto key = [this, &slots](int place) {
+        return m_voices[static_cast<std::size_t>(slots[static_cast<std::size_t>(place)])]->GetOrderKey();
+    };
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (key(j) < key(i))
+                std::swap(slots[static_cast<std::size_t>(i)], slots[static_cast<std::size_t>(j)]);
+        }
+    }
+    for (int i = count; i < kVoiceSlots; ++i)
+        slots[static_cast<std::size_t>(i)] = -1;
+    return count;
+}
+
+void CVerticalEventChunk::RenumberVoicesByImage() {
+    std::array<std::int64_t, kVoiceSlots> value{};
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        const CDurationChunk* chunk = m_voices[static_cast<std::size_t>(slot)];
+        value[static_cast<std::size_t>(slot)] =
+            !chunk ? 0 : (chunk->GetSourceImageRect().HasImage() ? chunk->GetImageLeft() : INT_MAX);
+    }
+    for (int k = 1; k <= kVoiceSlots; ++k) {
+        int best = -1;
+        for (int slot = 0; slot < kVoiceSlots; ++slot) {
+            const std::int64_t v = value[static_cast<std::size_t>(slot)];
+            if (m_voices[static_cast<std::size_t>(slot)] && v > k && v != INT_MAX &&
+                (best < 0 || v < value[static_cast<std::size_t>(best)]))
+                best = slot;
+        }
+        if (best >= 0)
+            value[static_cast<std::size_t>(best)] = k;
+    }
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (CDurationChunk* chunk = m_voices[static_cast<std::size_t>(slot)])
+            chunk->SetParam(CDurationChunk::kParamOrderKey,
+                            static_cast<std::int32_t>((value[static_cast<std::size_t>(slot)] + 9) & 0xFF));
+    }
+}
+
+void CVerticalEventChunk::ClearTimeCuts() {
+    m_graceLeadIn = 0;
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            chunk->SetTimeCut(0);
+    }
+}
+
+void CVerticalEventChunk::AddSpanData(CLongChunkData& data) {
+    if (std::find(m_spanData.begin(), m_spanData.end(), &data) == m_spanData.end())
+        m_spanData.push_back(&data);
+}
+
+void CVerticalEventChunk::RemoveSpanData(CLongChunkData& data) {
+    m_spanData.erase(std::remove(m_spanData.begin(), m_spanData.end(), &data), m_spanData.end());
+}
+
+CVerticalEventChunk* CVerticalEventChunk::GetNext(bool inMeasure, bool skipGrace) const {
+    return Neighbour(*this, inMeasure, skipGrace, true);
+}
+
+CVerticalEventChunk* CVerticalEventChunk::GetPrevious(bool inMeasure, bool skipGrace) const {
+    return Neighbour(*this, inMeasure, skipGrace, false);
+}
+
+std::int32_t CVerticalEventChunk::GetVoiceDuration(int slot, bool nominal) const {
+    const CDurationChunk* chunk = GetVoiceChunk(slot);
+    return chunk ? chunk->GetDuration(nominal) : 0;
+}
+
+std::int32_t CVerticalEventChunk::GetLongestDuration(bool nominal) const {
+    std::int32_t longest = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            longest = std::max(longest, chunk->GetDuration(nominal));
+    }
+    return longest;
+}
+
+std::int32_t CVerticalEventChunk::GetTopExtreme() const {
+    bool any = false;
+    std::int32_t top = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk) {
+            top = any ? std::max(top, chunk->GetTopY(false)) : chunk->GetTopY(false);
+            any = true;
+        }
+    }
+    return top;
+}
+
+std::int32_t CVerticalEventChunk::GetBottomExtreme() const {
+    std::int32_t bottom = INT_MAX;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            bottom = std::min(bottom, chunk->GetBottomY(false));
+    }
+    return bottom;
+}
+
+std::int32_t CVerticalEventChunk::GetWidthUnits() const {
+    std::int32_t units = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            units = std::max(units, chunk->GetWidthUnits());
+    }
+    return units;
+}
+
+std::int32_t CVerticalEventChunk::GetAccidentalSpace() const {
+    std::int32_t space = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            space = std::max(space, chunk->GetAccidentalSpace());
+    }
+    return space;
+}
+
+CLyricItem CVerticalEventChunk::GetLyric(int line) const {
+    return line >= 0 && line < GetLyricCount() ? m_lyrics[static_cast<std::size_t>(line)] : CLyricItem();
+}
+
+std::int32_t CVerticalEventChunk::GetLyricWidth(int line) const {
+    return GetLyric(line).GetWidth();
+}
+
+int CVerticalEventChunk::CountFilledLyrics() const {
+    return static_cast<int>(
+        std::count_if(m_lyrics.begin(), m_lyrics.end(), [](const CLyricItem& item) { return !item.IsEmpty(); }));
+}
+
+bool CVerticalEventChunk::SetLyric(int line, const CLyricItem& item) {
+    if (line < 0)
+        return false;
+    if (line >= GetLyricCount()) {
+        if (item.IsEmpty())
+            return true;
+        // Past 255 items the record's one-byte count would wrap and lose every line.
+        if (line >= kMaxLyrics)
+            return false;
+        m_lyrics.resize(static_cast<std::size_t>(line) + 1);
+    }
+    m_lyrics[static_cast<std::size_t>(line)] = item;
+    if (item.IsEmpty())
+        TrimLyrics();
+    return true;
+}
+
+void CVerticalEventChunk::TrimLyrics() {
+    while (!m_lyrics.empty() && m_lyrics.back().IsEmpty())
+        m_lyrics.pop_back();
+}
+
+bool CVerticalEventChunk::InsertLyricLine(int line) {
+    if (line < 0 || line >= GetLyricCount())
+        return line >= 0;
+    if (GetLyricCount() >= kMaxLyrics)
+        return false;
+    m_lyrics.insert(m_lyrics.begin() + line, CLyricItem());
+    for (int i = line + 1; i < GetLyricCount(); ++i)
+        m_lyrics[static_cast<std::size_t>(i)].SetLine(i);
+    return true;
+}
+
+void CVerticalEventChunk::DeleteLyricLine(int line) {
+    if (line < 0 || line >= GetLyricCount())
+        return;
+    m_lyrics.erase(m_lyrics.begin() + line);
+    for (int i = line; i < GetLyricCount(); ++i)
+        m_lyrics[static_cast<std::size_t>(i)].SetLine(i);
+    TrimLyrics();
+}
+
+void CVerticalEventChunk::Deselect() {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            chunk->Deselect();
+    }
+    CMeasureChunk::Deselect();
+}
+
+void CVerticalEventChunk::SetMarked(bool marked) {
+    CMeasureChunk::SetMarked(marked);
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            chunk->SetMarked(marked);
+    }
+}
+
+bool CVerticalEventChunk::UpdateMarked() {
+    bool marked = false;
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->UpdateMarked())
+            marked = true;
+    }
+    CScoreObject::SetMarked(marked);
+    return marked;
+}
+
+void CVerticalEventChunk::InitReferences() {
+    CMeasureChunk::InitReferences();
+    while (GetReferenceCount(kSlotRow) < kSlotEntries)
+        AddReference(kSlotRow, 0);
+}
+
+void CVerticalEventChunk::Load(CDizReadStream& in) {
+    CMeasureChunk::Load(in);
+    InitReferences();
+    m_grace = in.ReadBE(1) != 0;
+    for (int entry = 0; entry < kSlotEntries; ++entry)
+        SetReference(kSlotRow, entry, in.ReadBE(4));
+    const int count = static_cast<int>(in.ReadBE(1));
+    m_lyrics.clear();
+    for (int i = 0; i < count && !in.IsDamaged(); ++i) {
+        CLyricItem item;
+        const std::uint32_t marker = in.ReadBE(1);
+        if (marker == kLyricFilled) {
+            const auto line = static_cast<std::int32_t>(in.ReadBE(1));
+            const auto separator = static_cast<char>(in.ReadBE(1));
+            item.InitFromText(in.ReadString(kTextCodeUtf8), separator, line);
+        } else if (marker != kLyricEmpty) {
+            in.MarkDamaged();
+        }
+        m_lyrics.push_back(item);
+    }
+}
+
+void CVerticalEventChunk::LinkByKind(CScoreObject* object) {
+    if (auto* chunk = dynamic_cast<CDurationChunk*>(object)) {
+        TakeLoadedVoice(*chunk);
+        return;
+    }
+    // The arpeggio of entry 4 has no class yet: its id is passed over.
+    CMeasureChunk::LinkByKind(object);
+}
+
+bool CVerticalEventChunk::IsOrphan(std::vector<CScoreObject*>* deleted) {
+    if (HasVoices())
+        return false;
+    if (IChunkMeasure* measure = GetMeasure())
+        DetachFromMeasure(*measure, false, deleted);
+    else if (deleted)
+        deleted->push_back(this);
+    delete this;
+    return true;
+}
+
+void CVerticalEventChunk::CollectLeafObjects(std::vector<CScoreObject*>& list) {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            chunk->CollectLeafObjects(list);
+    }
+    list.push_back(this);
+}
+
+CChunk* CVerticalEventChunk::FindChildById(TObjectId id) const {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->CScoreObject::GetId() == id)
+            return chunk;
+    }
+    return nullptr;
+}
+
+void CVerticalEventChunk::SaveDependants(CDizWriteStream& out, bool selectionOnly) {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk && (!selectionOnly || chunk->IsMarked()))
+            chunk->Save(out, selectionOnly);
+    }
+}
+
+void CVerticalEventChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    CMeasureChunk::WriteBody(out, selectionOnly);
+    out.WriteBE(m_grace ? 1 : 0, 1);
+    for (const CDurationChunk* chunk : m_voices) {
+        const bool written = chunk && (!selectionOnly || chunk->IsMarked());
+        out.WriteBE(written ? chunk->CScoreObject::GetId() : 0, 4);
+    }
+    out.WriteBE(0, 4);
+    const int count = std::min(GetLyricCount(), kMaxLyrics);
+    out.WriteBE(static_cast<std::uint32_t>(count), 1);
+    for (int i = 0; i < count; ++i) {
+        const CLyricItem& item = m_lyrics[static_cast<std::size_t>(i)];
+        if (item.IsEmpty()) {
+            out.WriteBE(kLyricEmpty, 1);
+            continue;
+        }
+        out.WriteBE(kLyricFilled, 1);
+        out.WriteBE(static_cast<std::uint8_t>(item.GetLine()), 1);
+        out.WriteBE(static_cast<std::uint8_t>(item.GetSeparator()), 1);
+        out.WriteString(item.GetText(), kTextCodeUtf8);
+    }
+}
+
+void CVerticalEventChunk::UnhighlightAll() {
+    Unhighlight();
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            chunk->UnhighlightAll();
+    }
+}
+
+bool CVerticalEventChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteChunk,
+                                            std::vector<CScoreObject*>* deleted) {
+    if (GetMeasure() != &measure)
+        return false;
+    if (deleted) {
+        for (CDurationChunk* chunk : m_voices) {
+            if (chunk)
+                deleted->push_back(chunk);
+        }
+    }
+    return CMeasureChunk::DetachFromMeasure(measure, deleteChunk, deleted);
+}
+
+bool CVerticalEventChunk::CanMoveTo(std::int32_t position, std::int32_t& allowed) const {
+    const bool positive = position > 0;
+    const std::int64_t p = positive ? position : 1;
+    allowed = static_cast<std::int32_t>(p);
+    const CMeasure* measure = MeasureOf(*this);
+    if (!measure)
+        return positive;
+    std::int64_t gap = measure->GetScaledHeadWidthPosition();
+    gap = std::max<std::int64_t>(gap + gap / 4, 1);
+    const std::int64_t current = GetPosition();
+    if (p > current) {
+        std::int64_t limit = INT64_MAX;
+        for (TKindCode kind : {kVerticalEventKind, kClefKind}) {
+            if (const CMeasureChunk* next = measure->FindNextChunkOfKind(this, kind))
+                limit = std::min(limit, next->GetPosition() - gap);
+        }
+        if (p > limit) {
+            allowed = static_cast<std::int32_t>(std::max(limit, current));
+            return false;
+        }
+    } else if (p < current) {
+        std::int64_t limit = INT64_MIN;
+        for (TKindCode kind : {kVerticalEventKind, kClefKind}) {
+            if (const CMeasureChunk* previous = measure->FindPreviousChunkOfKind(this, kind))
+                limit = std::max(limit, previous->GetPosition() + gap);
+        }
+        if (p < limit) {
+            allowed = static_cast<std::int32_t>(std::min(limit, current));
+            return false;
+        }
+    }
+    return positive;
+}
+
+bool CVerticalEventChunk::IsSelectedOfKind(TKindCode kind) const {
+    return std::any_of(m_voices.begin(), m_voices.end(), [kind](const CDurationChunk* chunk) {
+        return chunk && (kind == 0 || chunk->GetKind() == kind) && chunk->IsSelected();
+    });
+}
+
+}  // namespace corv

@@ -1,0 +1,150 @@
+#pragma once
+// A vertical event ("vert"): one time column of one staff's measure, everything that starts at one moment in
+// that bar of that staff. It owns up to four duration chunks, one per voice slot, and the lyric syllables sung
+// at it; the measure's time pass gives it its time in ticks, and the spanning markings whose first or last
+// associated event it is are listed with it.
+//
+// Owned by its measure. An event without any filled slot is an orphan the loader drops.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/CMeasureChunk.h"
+#include "symbols/CLyricItem.h"
+
+namespace corv {
+
+class CDurationChunk;
+class CLongChunkData;
+
+class CVerticalEventChunk : public CMeasureChunk {
+public:
+    static constexpr int kVoiceSlots = 4;
+    // The record's count is one byte.
+    static constexpr int kMaxLyrics = 255;
+
+    explicit CVerticalEventChunk(TObjectId id);
+    // Tells every listed marking's data to forget the event and deletes the voices.
+    ~CVerticalEventChunk() override;
+
+    // Slots. GetVoiceChunk answers none for a slot outside 0..3.
+    CDurationChunk* GetVoiceChunk(int slot) const;
+    // Slot of the chunk, -1 when the event does not hold it.
+    int SlotOf(const CDurationChunk& chunk) const;
+    // Takes the chunk into `slot` (-1: the first empty slot, written back); false when that slot is filled or
+    // no slot is empty. A chunk of another event is handed over through CDurationChunk::SetVerticalEvent.
+    bool AddDurationChunk(CDurationChunk& chunk, int& slot);
+    // Empties the slot that holds the chunk.
+    void RemoveDurationChunk(CDurationChunk& chunk);
+    // The occupant of the new slot moves to the old one, the chunk to the new one; both are told their slot.
+    bool PlaceInVoice(CDurationChunk& chunk, int newSlot, int oldSlot);
+    // The chunk in `slot` keeps it as its permanent voice; every other chunk whose permanent voice is set and
+    // differs from its slot loses it.
+    void SyncPermanentVoices(int slot);
+    // Slot i receives the chunk that was in slot order[i]; each chunk is told its slot. A permutation with an
+    // index outside 0..3 or a repeated index changes nothing and answers false.
+    bool ReorderVoices(const std::array<int, kVoiceSlots>& order);
+    // Orders the slots so each voice continues the voice of the same slot in the events before it
+    // (CVoiceOrderer) and applies the order. Answers the order applied.
+    std::array<int, kVoiceSlots> ReorderVoicesByContext();
+    int GetFreeVoice() const;
+    bool IsVoiceFree(int slot) const;
+    // The chunk of the next filled slot after `chunk`; the first filled one for none.
+    CDurationChunk* GetNextVoiceChunk(const CDurationChunk* chunk) const;
+    bool HasVoices() const { return CountVoices(false) > 0; }
+    // Filled slots; only those holding chords ("stem") with stemsOnly.
+    int CountVoices(bool stemsOnly) const;
+    // Entries 0..3 of reference row 2 name the voices, entry 4 the arpeggio; for readers that fill them by hand.
+    void SetVoiceReference(TObjectId id, int entry);
+    // During a load: the chunk goes into the slot whose reference names it, when its own record names this
+    // event and it is in no event yet. Both sides' LinkByKind ask it.
+    bool TakeLoadedVoice(CDurationChunk& chunk);
+
+    // Voice order keys: the filled slots sorted by their chunks' keys (an exchange sort keeping slot order
+    // among equal keys); answers how many were filled.
+    int SortVoicesByOrderKey(std::array<int, kVoiceSlots>& slots) const;
+    // Gives the voices with source-image rectangles the keys 10, 11, ... in the order of their left edges.
+    void RenumberVoicesByImage();
+
+    // Time in the measure, and the ticks that grace events placed before this one take from its voices; both
+    // set by the measure's time pass.
+    std::int32_t GetTime() const { return m_time; }
+    void SetTime(std::int32_t ticks) { m_time = ticks; }
+    std::int32_t GetGraceLeadIn() const { return m_graceLeadIn; }
+    void SetGraceLeadIn(std::int32_t ticks) { m_graceLeadIn = ticks; }
+    // Grace lead-in and every voice's time cut back to 0, before the time pass recomputes them.
+    void ClearTimeCuts();
+    bool IsGrace() const { return m_grace; }
+    void SetGrace(bool grace) { m_grace = grace; }
+
+    // Markings whose first or last associated event this is; not owned.
+    const std::vector<CLongChunkData*>& GetSpanData() const { return m_spanData; }
+    void AddSpanData(CLongChunkData& data);
+    void RemoveSpanData(CLongChunkData& data);
+
+    // Neighbours in time: the next (previous) event of this measure, or with inMeasure false of the staff's
+    // following (preceding) measures; skipGrace passes over grace events. None without a measure.
+    CVerticalEventChunk* GetNext(bool inMeasure, bool skipGrace) const;
+    CVerticalEventChunk* GetPrevious(bool inMeasure, bool skipGrace) const;
+
+    // Aggregates over the filled slots.
+    std::int32_t GetVoiceDuration(int slot, bool nominal) const;
+    std::int32_t GetLongestDuration(bool nominal) const;
+    std::int32_t GetTopExtreme() const;     // 0 when empty
+    std::int32_t GetBottomExtreme() const;  // INT_MAX when empty
+    std::int32_t GetWidthUnits() const;
+    std::int32_t GetAccidentalSpace() const;
+
+    // Lyrics, index = lyric line. GetLyric answers an empty item past the end.
+    int GetLyricCount() const { return static_cast<int>(m_lyrics.size()); }
+    CLyricItem GetLyric(int line) const;
+    std::int32_t GetLyricWidth(int line) const;
+    int CountFilledLyrics() const;
+    // Sets item `line`, growing the list with empty items; an empty item past the end changes nothing, and
+    // setting an empty item drops the trailing empty items. False, changing nothing, for a line below 0 or one
+    // that would grow the list past 255 items.
+    bool SetLyric(int line, const CLyricItem& item);
+    // Drops every empty item after the last non-empty one.
+    void TrimLyrics();
+    // Moves the items from `line` on one line down (line i + 1 gets item i) and empties `line`; false when
+    // the list would pass 255 items.
+    bool InsertLyricLine(int line);
+    // Removes item `line`, moving the later items up.
+    void DeleteLyricLine(int line);
+
+    // Rest and stem collisions are the layout's; the event has nothing to resolve until it arrives.
+    void ResolveCollisions() {}
+
+    void Deselect() override;
+    void SetMarked(bool marked) override;
+    bool UpdateMarked() override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    bool IsOrphan(std::vector<CScoreObject*>* deleted) override;
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
+    bool HasContent() const override { return HasVoices(); }
+    CChunk* FindChildById(TObjectId id) const override;
+    void SaveDependants(CDizWriteStream& out, bool selectionOnly) override;
+    void InitReferences() override;
+    bool IsAnySelected() const override { return IsSelectedOfKind(0); }
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+    void UnhighlightAll() override;
+    // The voices go into `deleted` with the event.
+    bool DetachFromMeasure(IChunkMeasure& measure, bool deleteChunk, std::vector<CScoreObject*>* deleted) override;
+    bool IsSelectedOfKind(TKindCode kind) const override;
+    // An event keeps 1.25 note-head widths from the vertical events and clefs beside it in its measure, and
+    // stays right of position 0. When `position` breaks that, `allowed` holds the nearest position that keeps
+    // it (the current one when the limit lies behind it) and the answer is false.
+    bool CanMoveTo(std::int32_t position, std::int32_t& allowed) const override;
+
+private:
+    std::array<CDurationChunk*, kVoiceSlots> m_voices{};  // owned
+    std::int32_t m_time = 0;
+    std::int32_t m_graceLeadIn = 0;
+    std::vector<CLongChunkData*> m_spanData;
+    bool m_grace = false;
+    std::vector<CLyricItem> m_lyrics;
+};
+
+}  // namespace corv

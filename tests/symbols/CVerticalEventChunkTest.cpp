@@ -1,0 +1,437 @@
+#include "symbols/CVerticalEventChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <span>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CLongChunkEnd.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "support/CDizFixtureWriter.h"
+#include "support/CTestScoreDocument.h"
+#include "support/DamageHarness.h"
+#include "support/ScoreGridInvariants.h"
+#include "support/TestScoreSymbols.h"
+#include "symbols/CRestChunk.h"
+
+namespace corv {
+namespace {
+
+using test::CTestChord;
+using test::CTestSpanData;
+
+CVerticalEventChunk* AddEvent(CMeasure& measure, TObjectId id, std::int32_t position) {
+    auto* event = new CVerticalEventChunk(id);
+    event->SetPosition(position);
+    event->AttachToMeasure(measure);
+    return event;
+}
+
+CRestChunk* AddRest(CVerticalEventChunk& event, TObjectId id, int code, int dots = 0, int slot = -1) {
+    auto rest = std::make_unique<CRestChunk>(id, code, dots);
+    if (!event.AddDurationChunk(*rest, slot))
+        return nullptr;
+    return rest.release();
+}
+
+CLyricItem Lyric(const char* text, int line, char separator = CLyricItem::kWordEnd) {
+    CLyricItem item;
+    item.InitFromText(text, separator, line);
+    return item;
+}
+
+// The record of an event, then its voices' records, read back into a fresh event.
+std::unique_ptr<CVerticalEventChunk> SavedAndLoaded(CVerticalEventChunk& event, bool selectionOnly,
+                                                    std::vector<TKindCode>* kinds = nullptr) {
+    CDizWriteStream out;
+    event.Save(out, selectionOnly);
+    CDizReadStream in(out);
+    TDizRecord record;
+    auto loaded = std::make_unique<CVerticalEventChunk>(event.CScoreObject::GetId());
+    bool first = true;
+    while (in.BeginRecord(record)) {
+        if (first)
+            loaded->Load(in);
+        first = false;
+        if (kinds)
+            kinds->push_back(record.kind);
+        in.EndRecord(record);
+    }
+    EXPECT_FALSE(in.IsDamaged());
+    return loaded;
+}
+
+TEST(CVerticalEventChunkTest, LyricsOnLinesZeroAndTwoComeBackAsThreeItems) {
+    CVerticalEventChunk event(1);
+    ASSERT_TRUE(event.SetLyric(0, Lyric("Ky", 0, CLyricItem::kHyphen)));
+    ASSERT_TRUE(event.SetLyric(2, Lyric("glo", 2)));
+    auto loaded = SavedAndLoaded(event, false);
+    ASSERT_EQ(loaded->GetLyricCount(), 3);
+    EXPECT_EQ(loaded->GetLyric(0).GetText(), "Ky");
+    EXPECT_EQ(loaded->GetLyric(0).GetSeparator(), '-');
+    EXPECT_TRUE(loaded->GetLyric(1).IsEmpty());
+    EXPECT_EQ(loaded->GetLyric(2).GetText(), "glo");
+    EXPECT_EQ(loaded->GetLyric(2).GetLine(), 2);
+    EXPECT_EQ(loaded->CountFilledLyrics(), 2);
+
+    CVerticalEventChunk silent(2);
+    EXPECT_EQ(SavedAndLoaded(silent, false)->GetLyricCount(), 0);
+}
+
+TEST(CVerticalEventChunkTest, LyricLinesGrowShrinkAndStopAt255) {
+    CVerticalEventChunk event(1);
+    EXPECT_TRUE(event.SetLyric(4, CLyricItem()));
+    EXPECT_EQ(event.GetLyricCount(), 0) << "an empty item past the end changes nothing";
+    event.SetLyric(0, Lyric("a", 0));
+    event.SetLyric(3, Lyric("d", 3));
+    event.SetLyric(3, CLyricItem());
+    EXPECT_EQ(event.GetLyricCount(), 1) << "emptying the last item drops the empty ones before it";
+    EXPECT_FALSE(event.SetLyric(-1, Lyric("x", 0)));
+
+    ASSERT_TRUE(event.SetLyric(254, Lyric("last", 254)));
+    EXPECT_EQ(event.GetLyricCount(), 255);
+    EXPECT_FALSE(event.SetLyric(255, Lyric("one too many", 255)));
+    EXPECT_FALSE(event.InsertLyricLine(1));
+    EXPECT_EQ(event.GetLyricCount(), 255);
+    auto loaded = SavedAndLoaded(event, false);
+    ASSERT_EQ(loaded->GetLyricCount(), 255);
+    EXPECT_EQ(loaded->GetLyric(254).GetText(), "last");
+
+    event.DeleteLyricLine(0);
+    EXPECT_EQ(event.GetLyric(253).GetText(), "last");
+    EXPECT_EQ(event.GetLyric(253).GetLine(), 253);
+    ASSERT_TRUE(event.InsertLyricLine(0));
+    EXPECT_TRUE(event.GetLyric(0).IsEmpty());
+    EXPECT_EQ(event.GetLyric(254).GetLine(), 254);
+}
+
+TEST(CVerticalEventChunkTest, SelectionSavesWriteZeroForUnmarkedVoices) {
+    CVerticalEventChunk event(1);
+    CRestChunk* marked = AddRest(event, 10, 4);
+    CRestChunk* unmarked = AddRest(event, 11, 5);
+    ASSERT_TRUE(marked && unmarked);
+    event.CScoreObject::SetMarked(true);
+    marked->SetMarked(true);
+
+    std::vector<TKindCode> kinds;
+    TObjectId kept = 0;
+    {
+        CDizWriteStream out;
+        event.Save(out, true);
+        CDizReadStream in(out);
+        TDizRecord record;
+        while (in.BeginRecord(record)) {
+            kinds.push_back(record.kind);
+            if (record.kind == MakeKind("rest"))
+                kept = record.id;
+            in.EndRecord(record);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<TKindCode>{MakeKind("vert"), MakeKind("rest")}));
+    EXPECT_EQ(kept, 10u);
+    auto loaded = SavedAndLoaded(event, true);
+    EXPECT_EQ(loaded->GetReference(2, 0), 10u);
+    EXPECT_EQ(loaded->GetReference(2, 1), 0u);
+    EXPECT_EQ(SavedAndLoaded(event, false)->GetReference(2, 1), 11u);
+}
+
+TEST(CVerticalEventChunkTest, ReorderVoicesMovesEachChunkToItsNewSlot) {
+    CVerticalEventChunk event(1);
+    std::array<CRestChunk*, 4> rests{};
+    for (int slot = 0; slot < 4; ++slot)
+        rests[static_cast<std::size_t>(slot)] = AddRest(event, static_cast<TObjectId>(10 + slot), 4);
+    EXPECT_EQ(event.GetFreeVoice(), -1);
+    EXPECT_TRUE(event.ReorderVoices({2, 0, 1, 3}));
+    EXPECT_EQ(event.GetVoiceChunk(0), rests[2]);
+    EXPECT_EQ(event.GetVoiceChunk(1), rests[0]);
+    EXPECT_EQ(event.GetVoiceChunk(2), rests[1]);
+    EXPECT_EQ(event.GetVoiceChunk(3), rests[3]);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(event.GetVoiceChunk(slot)->GetVoice(), slot);
+    EXPECT_FALSE(event.ReorderVoices({0, 0, 1, 2}));
+    EXPECT_FALSE(event.ReorderVoices({0, 1, 2, 4}));
+    EXPECT_EQ(event.GetVoiceChunk(0), rests[2]);
+}
+
+TEST(CVerticalEventChunkTest, SlotsRefuseWhatTheyCannotHold) {
+    CVerticalEventChunk event(1);
+    ASSERT_NE(AddRest(event, 10, 4, 0, 2), nullptr);
+    EXPECT_EQ(AddRest(event, 11, 4, 0, 2), nullptr) << "a filled slot";
+    EXPECT_EQ(AddRest(event, 11, 4, 0, 4), nullptr) << "no slot 4";
+    EXPECT_EQ(event.GetFreeVoice(), 0);
+    for (TObjectId id = 12; id < 15; ++id)
+        ASSERT_NE(AddRest(event, id, 4), nullptr);
+    EXPECT_EQ(AddRest(event, 15, 4), nullptr) << "a full event";
+    EXPECT_EQ(event.CountVoices(false), 4);
+    EXPECT_EQ(event.CountVoices(true), 0);
+    EXPECT_EQ(event.FindChildById(12)->GetVoice(), 0);
+    EXPECT_EQ(event.GetNextVoiceChunk(nullptr), event.GetVoiceChunk(0));
+    EXPECT_EQ(event.GetNextVoiceChunk(event.GetVoiceChunk(3)), nullptr);
+
+    CDurationChunk* moved = event.GetVoiceChunk(1);
+    moved->RemoveFromVerticalEvent(false);
+    EXPECT_EQ(moved->GetVoice(), -1);
+    EXPECT_TRUE(event.IsVoiceFree(1));
+    delete moved;
+}
+
+TEST(CVerticalEventChunkTest, OrderKeysSortAndFollowTheImage) {
+    CVerticalEventChunk event(1);
+    const int lefts[] = {300, 100, 0, 200};
+    for (int slot = 0; slot < 4; ++slot) {
+        CRestChunk* rest = AddRest(event, static_cast<TObjectId>(10 + slot), 4);
+        if (lefts[slot] > 0) {
+            SourceImageRect rect;
+            rect.Set(0, lefts[slot], 0, lefts[slot] + 10, 10);
+            rest->SetSourceImageRect(rect);
+        }
+    }
+    event.RenumberVoicesByImage();
+    EXPECT_EQ(event.GetVoiceChunk(0)->GetOrderKey(), 12);
+    EXPECT_EQ(event.GetVoiceChunk(1)->GetOrderKey(), 10);
+    EXPECT_EQ(event.GetVoiceChunk(3)->GetOrderKey(), 11);
+    std::array<int, 4> slots{};
+    ASSERT_EQ(event.SortVoicesByOrderKey(slots), 4);
+    EXPECT_EQ(slots[0], 2) << "the voice without an image keeps the key of INT_MAX + 9";
+    EXPECT_EQ(slots[1], 1);
+    EXPECT_EQ(slots[2], 3);
+    EXPECT_EQ(slots[3], 0);
+}
+
+TEST(CVerticalEventChunkTest, NeighboursSkipGraceEventsAndCrossMeasures) {
+    auto part = test::MakeGridPart(1, 2);
+    CStaff& staff = *part->GetSystemManager()->GetStaff(0);
+    CVerticalEventChunk* a = AddEvent(*staff.GetMeasure(0), 100, 1000);
+    CVerticalEventChunk* grace = AddEvent(*staff.GetMeasure(0), 101, 2000);
+    grace->SetGrace(true);
+    CVerticalEventChunk* b = AddEvent(*staff.GetMeasure(1), 102, 500);
+    EXPECT_EQ(a->GetNext(true, false), grace);
+    EXPECT_EQ(a->GetNext(true, true), nullptr);
+    EXPECT_EQ(a->GetNext(false, true), b);
+    EXPECT_EQ(b->GetPrevious(false, false), grace);
+    EXPECT_EQ(b->GetPrevious(true, false), nullptr);
+    EXPECT_EQ(b->GetPrevious(false, true), a);
+}
+
+TEST(CVerticalEventChunkTest, MovesKeepAQuarterMoreThanAHeadFromTheNeighbours) {
+    auto part = test::MakeGridPart(1, 1);
+    CMeasure& measure = *part->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    CVerticalEventChunk* left = AddEvent(measure, 100, 8000);
+    CVerticalEventChunk* right = AddEvent(measure, 101, 16000);
+    const std::int32_t head = measure.GetScaledHeadWidthPosition();
+    ASSERT_GT(head, 4);
+    const std::int32_t gap = head + head / 4;
+    const struct {
+        const char* name;
+        CVerticalEventChunk* event;
+        std::int32_t position;
+        bool accepted;
+        std::int32_t allowed;
+    } cases[] = {
+        {"right up to the limit", left, 16000 - gap, true, 16000 - gap},
+        {"right past the limit", left, 16000 - gap + 1, false, 16000 - gap},
+        {"far right past the next event", left, 30000, false, 16000 - gap},
+        {"left past the limit", right, 8000 + gap - 1, false, 8000 + gap},
+        {"right with nothing after", right, 0x8000, true, 0x8000},
+        {"to 0", left, 0, false, 1},
+        {"below 0", left, -40, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t allowed = -7;
+        EXPECT_EQ(c.event->CanMoveTo(c.position, allowed), c.accepted);
+        EXPECT_EQ(allowed, c.allowed);
+    }
+    // A limit behind the event leaves it where it is.
+    right->SetPosition(8000 + gap / 2);
+    measure.SortChunks();
+    std::int32_t allowed = 0;
+    EXPECT_FALSE(right->CanMoveTo(8000 + gap / 4, allowed));
+    EXPECT_EQ(allowed, 8000 + gap / 2);
+}
+
+// A document with rests, a grace event, lyrics and a spanning marking across two systems and two staves.
+class CVerticalEventDocumentTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_score.SetDocument(&m_document);
+        m_part = new CPart(m_document.Next());
+        m_score.AddPart(std::unique_ptr<CPart>(m_part));
+        m_part->Init(&m_score, m_document.Next(), m_document.Next(), m_document.Next(), m_document.Next(),
+                     m_document.Next());
+        CSystemManager& manager = *m_part->GetSystemManager();
+        manager.CreateSystemAt(1, 2000);
+        manager.CreateStaff(0, CStaff::kNormal, 1);
+        manager.CreateMeasuresForStaff(1);
+        for (CSystem* system : manager.GetSystems()) {
+            for (CMeasure* measure : system->GetMeasures())
+                measure->SetShown(true);
+        }
+        CStaff& staff = *manager.GetStaff(0);
+        CMeasure& first = *staff.GetMeasure(0);
+        CMeasure& second = *staff.GetMeasure(1);
+
+        CVerticalEventChunk* grace = AddEvent(first, m_document.Next(), 500);
+        grace->SetGrace(true);
+        AddRest(*grace, m_document.Next(), 5);
+        CVerticalEventChunk* event = AddEvent(first, m_document.Next(), 1000);
+        CRestChunk* low = AddRest(*event, m_document.Next(), 4, 1);
+        low->SetBasePitch(0x88000);
+        low->SetParam(CDurationChunk::kParamFermata, -1);
+        AddRest(*event, m_document.Next(), 3, 2, 2)->SetPermanentVoice(2);
+        event->SetLyric(0, Lyric("Ah", 0, CLyricItem::kExtender));
+        event->SetLyric(2, Lyric("Ö", 2));
+        CVerticalEventChunk* later = AddEvent(second, m_document.Next(), 4000);
+        AddRest(*later, m_document.Next(), 9, 6);
+        later->SetLyric(1, Lyric("-", 1));
+
+        auto* span = new CTestSpanData(m_document.Next());
+        span->SetStaff(&staff);
+        span->SetVoice(2);
+        span->SetRatio(5, 4);
+        AddAnchor(*span, "tup[", first, 900);
+        AddAnchor(*span, "tup]", second, 4100);
+        span->RebuildPieces();
+        span->LayoutPieces();
+    }
+
+    void AddAnchor(CTestSpanData& span, const char (&kind)[5], CMeasure& measure, std::int32_t position) {
+        auto* anchor = new CLongChunkEnd(MakeKind(kind), m_document.Next());
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(measure);
+        span.AttachAnchor(*anchor);
+    }
+
+    static std::vector<std::uint8_t> Saved(CScore& score) {
+        CDizWriteStream out;
+        score.Save(out, false);
+        EXPECT_FALSE(out.Failed());
+        return {out.Bytes().begin(), out.Bytes().end()};
+    }
+
+    static int Load(CScore& score, test::CTestScoreDocument& document, std::vector<std::uint8_t> bytes) {
+        score.SetDocument(&document);
+        CDizReadStream in(std::move(bytes), &document);
+        return score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans());
+    }
+
+    static CStaff& StaffOf(const CScore& score, int index) {
+        return *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager()->GetStaff(index);
+    }
+
+    test::CTestScoreDocument m_document;
+    CScore m_score;
+    CPart* m_part = nullptr;
+};
+
+TEST_F(CVerticalEventDocumentTest, SaveLoadSaveIsByteIdentical) {
+    const std::vector<std::uint8_t> first = Saved(m_score);
+    test::CTestScoreDocument secondDocument;
+    CScore second;
+    ASSERT_EQ(Load(second, secondDocument, first), 0);
+    const std::vector<std::uint8_t> secondBytes = Saved(second);
+    test::CTestScoreDocument thirdDocument;
+    CScore third;
+    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
+    EXPECT_EQ(Saved(third), secondBytes);
+
+    CStaff& staff = StaffOf(third, 0);
+    const CMeasure& firstMeasure = *staff.GetMeasure(0);
+    auto* grace = dynamic_cast<CVerticalEventChunk*>(firstMeasure.FindFirstChunkOfKind(MakeKind("vert")));
+    ASSERT_NE(grace, nullptr);
+    EXPECT_TRUE(grace->IsGrace());
+    auto* event = grace->GetNext(true, false);
+    ASSERT_NE(event, nullptr);
+    ASSERT_EQ(event->GetLyricCount(), 3);
+    EXPECT_EQ(event->GetLyric(2).GetText(), "Ö");
+    EXPECT_EQ(event->GetLyric(0).GetSeparator(), '_');
+    const auto* low = dynamic_cast<const CRestChunk*>(event->GetVoiceChunk(0));
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(low->GetBasePitch(), 0x88000);
+    EXPECT_EQ(low->GetDuration(true), 0xFC00);
+    EXPECT_EQ(low->GetFermata(), -1);
+    EXPECT_EQ(event->GetVoiceChunk(2)->GetPermanentVoice(), 2);
+    EXPECT_EQ(event->GetVoiceChunk(2)->GetDots(), 2);
+    auto* later = event->GetNext(false, false);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->GetVoiceChunk(0)->GetDots(), 6);
+    EXPECT_EQ(later->GetLyric(1).GetText(), "-");
+
+    ASSERT_EQ(staff.GetSpanningData().size(), 1u);
+    auto* span = dynamic_cast<CTestSpanData*>(staff.GetSpanningData().front());
+    ASSERT_NE(span, nullptr);
+    EXPECT_EQ(span->GetVoice(), 2);
+    EXPECT_EQ(span->GetActualCount(), 5);
+    ASSERT_NE(span->GetStartAnchor(), nullptr);
+    ASSERT_NE(span->GetEndAnchor(), nullptr);
+    EXPECT_EQ(span->GetStartAnchor()->GetPosition(), 900);
+    EXPECT_EQ(span->GetEndAnchor()->GetMeasure(), staff.GetMeasure(1));
+    EXPECT_EQ(span->GetPieces().size(), 2u) << "the pieces are rebuilt after the load";
+}
+
+TEST_F(CVerticalEventDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) {
+    const std::vector<std::uint8_t> valid = Saved(m_score);
+    // A cut between records can't be told from a document that holds fewer symbols.
+    const std::set<std::size_t> cleanCuts = test::RecordEnds(valid);
+    const auto read = [](std::span<const std::uint8_t> bytes) {
+        test::CTestScoreDocument document;
+        CScore loaded;
+        if (Load(loaded, document, {bytes.begin(), bytes.end()}) != 0) {
+            EXPECT_EQ(loaded.GetPartCount(), 0);
+            return test::ReadVerdict::Refused;
+        }
+        // What views and playback ask of the symbols must stay inside the values the types allow.
+        for (int p = 0; p < loaded.GetPartCount(); ++p) {
+            test::ForEachVerticalEvent(dynamic_cast<CPart&>(loaded.GetPart(p)->GetPartObject()),
+                                       [](CVerticalEventChunk& event) {
+                                           EXPECT_TRUE(event.HasVoices());
+                                           EXPECT_LE(event.GetLyricCount(), 255);
+                                           for (int slot = 0; slot < 4; ++slot) {
+                                               if (const CDurationChunk* voice = event.GetVoiceChunk(slot)) {
+                                                   EXPECT_EQ(voice->GetVoice(), slot);
+                                                   EXPECT_GT(voice->GetDuration(true), 0);
+                                               }
+                                           }
+                                           event.ReorderVoicesByContext();
+                                       });
+        }
+        return test::ReadVerdict::Loaded;
+    };
+    EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
+    test::ExpectTruncationsRefused(valid, read, cleanCuts);
+    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+}
+
+// Found by fuzz_score: a vertical event listed by a measure whose id a second measure repeats, and an anchor
+// naming a measure that does not list it. Each load either refuses the file or holds a document that saves and
+// loads again; the sanitizer builds watch for the freed event and the leaked anchor.
+TEST_F(CVerticalEventDocumentTest, StrayMeasureChunksOfDamagedFilesAreFreedOnce) {
+    for (const char* name : {"event-listed-by-a-measure-with-a-twin-id.diz", "anchor-its-measure-does-not-list.diz"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::string(CORV_TEST_DATA_DIR) + "/symbols/" + name, std::ios::binary);
+        ASSERT_TRUE(file);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        test::CTestScoreDocument document;
+        CScore score;
+        if (Load(score, document, bytes) != 0) {
+            EXPECT_EQ(score.GetPartCount(), 0);
+            continue;
+        }
+        test::CTestScoreDocument againDocument;
+        CScore again;
+        EXPECT_EQ(Load(again, againDocument, Saved(score)), 0);
+    }
+}
+
+}  // namespace
+}  // namespace corv
