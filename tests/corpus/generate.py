@@ -110,6 +110,44 @@ def staff_lines(ps_path):
     return staves, mm_per_unit
 
 
+# "X Y moveto" then "W H DX DY BLOT draw_round_box": LilyPond's filled boxes (barlines, stems, beams' parts), a box
+# of |W| x |H| whose corner is the current point moved by (DX, DY) and by W and H where they are negative.
+BOX_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) draw_round_box")
+BARLINE_MIN_WIDTH = 0.15  # staff spaces: thin barlines are 0.19 wide, thick ones 0.6, stems 0.05 to 0.13
+THICK_WIDTH = 0.4
+
+
+def barlines(ps_path, staves):
+    """Per staff, its barlines as (left, right, kind) in staff-space units, left to right: the boxes at least
+    BARLINE_MIN_WIDTH wide that run from the staff's top line to its bottom line (span bars between staves are
+    not on a staff)."""
+    text = open(ps_path, "rb").read()
+    result = [[] for _ in staves]
+    for m in BOX_RE.finditer(text):
+        px, py, w, h, dx, dy, _ = map(float, m.groups())
+        if abs(w) < BARLINE_MIN_WIDTH or abs(w) > 1:
+            continue
+        left = px + dx + min(w, 0)
+        top = -(py + dy + min(h, 0) + abs(h))  # y downwards
+        bottom = top + abs(h)
+        for i, staff in enumerate(staves):
+            first, last = staff[0][2], staff[-1][2]
+            if abs(top - first) < 0.2 and abs(bottom - last) < 0.2 and staff[0][0] - 0.5 <= left <= staff[0][1]:
+                result[i].append((left, left + abs(w), "thick" if abs(w) > THICK_WIDTH else "thin"))
+    return [sorted(set(b)) for b in result]
+
+
+def bar_groups(lines):
+    """Barlines closer than one staff space form one measure boundary (double, final, repeat barlines)."""
+    groups = 0
+    previous = None
+    for left, right, _ in lines:
+        if previous is None or left - previous > 1.0:
+            groups += 1
+        previous = right
+    return groups
+
+
 def rasterise(pdf, dpi, gray, out):
     if gray:
         run("gs", "-q", "-sDEVICE=pnggray", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r%d" % dpi,
@@ -138,6 +176,20 @@ def set_pixel(bits, stride, x, y, black):
         bits[i] |= mask
     else:
         bits[i] &= ~mask & 0xFF
+
+
+def truth_barlines(staves, bars, scale, transform):
+    """Pixel truth per staff: every barline's left and right x at the staff's middle line (continuous
+    coordinates), its kind, and the staff's measure boundaries (a staff's last boundary ends its last bar)."""
+    result = []
+    for staff, lines in zip(staves, bars):
+        middle = staff[2][2]
+        entries = []
+        for left, right, kind in lines:
+            (ax, _), (bx, _) = transform(left * scale, middle * scale), transform(right * scale, middle * scale)
+            entries.append({"x0": round(ax, 2), "x1": round(bx, 2), "kind": kind})
+        result.append({"barlines": entries, "bars": bar_groups(lines)})
+    return result
 
 
 def truth_lines(staves, scale, w, h, transform):
@@ -215,6 +267,8 @@ def make_page(name, family, dpi, variant, work):
             tif)
     per_system = FAMILIES[family]
     staves_truth = truth_lines(staves, scale, w, h, transform)
+    for staff, bars in zip(staves_truth, truth_barlines(staves, barlines(pdf, staves), scale, transform)):
+        staff.update(bars)
     if variant == "thick":
         for staff in staves_truth:
             for line in staff["lines"]:

@@ -38,9 +38,11 @@ int CStaveFinder::FindPageStaves(TSystemTable& table) {
     if (finder.FindLongRuns(m_longRuns) <= 1)
         return 0;
     finder.CleanLongRuns(m_longRuns);
-    GetStaves(m_longRuns, table);
+    // A page whose staves could not be grouped into systems, or that has none, is not analysed: every later
+    // stage reads the systems.
+    const int found = GetStaves(m_longRuns, table);
     table.cursor = 0;
-    return 1;
+    return found > 0 ? 1 : 0;
 }
 
 int CStaveFinder::GetStaves(CLongRunList& list, TSystemTable& table) {

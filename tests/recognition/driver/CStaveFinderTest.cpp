@@ -78,7 +78,7 @@ TEST(CStaveFinderTest, DrawnPagesWithoutStavesOrWithTooMany) {
         bool warned;
     } cases[] = {
         {"blank page: no long run", 0, 0, 0, 0, false},
-        {"two long runs: no stave is tried", 0, 2, 1, 0, false},
+        {"two long runs: no stave is tried, the page is not analysed", 0, 2, 0, 0, false},
         {"37 staves: the table keeps 36 and says so", 37, 0, 1, 36, true},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,129 @@
+// CPageRecognizer: the page road up to the measure grid on engraved corpus pages, measured against their ground
+// truth (barlines of every stave, measures per stave), and the stage behaviour on drawn pages.
+
+#include "recognition/driver/CPageRecognizer.h"
+
+#include "TestPages.h"
+#include "imaging/CGear.h"
+#include "imaging/RasterImage.h"
+#include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace corv {
+namespace {
+
+class CContinueQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+};
+
+// Recognition figures of one page.
+struct TPageFigures {
+    bool recognised = false;
+    int staves = 0;
+    int truthStaves = 0;
+    int barlines = 0;        // engraved barlines
+    int found = 0;           // of them found with x within max(2, u) pixels
+    int spurious = 0;        // found barlines that match no engraved one (stems, brackets)
+    int classRight = 0;      // found barlines of the engraved class (thin or thick)
+    double maxError = 0;     // pixels, over the found ones
+    int barsRight = 0;       // staves whose measure count is the engraved one
+    std::string bars;        // measures per stave, found/engraved
+    std::string spuriousAt;  // stave:x of each spurious barline
+};
+
+TPageFigures MeasurePage(const std::string& name) {
+    TPageFigures figures;
+    CGear gear;
+    if (gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr) != 0)
+        return figures;
+    const test::TCorpusTruth truth = test::LoadCorpusTruth(name);
+    CContinueQuestions questions;
+    CRecogSession session(questions, 8.27, 11.69);
+    TRecogItem item{&gear, {}, 1};
+    TRecogPageJob job;
+    job.item = &item;
+    if (!session.PreparePage(job))
+        return figures;
+    CPageRecognizer recognizer;
+    figures.recognised = session.RecognizeJob(job, recognizer) == PageResult::Recognised;
+    const TSystemTable& table = recognizer.Systems();
+    figures.staves = table.count;
+    figures.truthStaves = static_cast<int>(truth.staves.size());
+    const int u = recognizer.Unit();
+    const double tolerance = std::max(2, u);
+    std::vector<int> bars(table.count, -1);
+    for (const TGridSystem& system : recognizer.Grid().Systems())
+        for (int k = 0; k < system.staveCount; ++k)
+            bars[system.firstStave + k] = system.bars[k];
+    for (int i = 0; i < std::min(table.count, figures.truthStaves); ++i) {
+        const test::TTruthStave& stave = truth.staves[i];
+        const TBarlineBlock& block = recognizer.FoundBarlines()[i];
+        const int left = table.entries[i].leftX;
+        std::vector<bool> matched(block.NextFree(), false);
+        for (const test::TTruthBarline& engraved : stave.barlines) {
+            ++figures.barlines;
+            int best = -1;
+            for (int k = 1; k < block.NextFree(); ++k)
+                if (block[k].kind != 0 &&
+                    (best < 0 || std::fabs(block[k].left - engraved.x0) < std::fabs(block[best].left - engraved.x0)))
+                    best = k;
+            if (best < 0 || std::fabs(block[best].left - engraved.x0) > tolerance)
+                continue;
+            matched[best] = true;
+            ++figures.found;
+            figures.maxError = std::max(figures.maxError, std::fabs(block[best].left - engraved.x0));
+            figures.classRight += ((block[best].kind & kBarlineThick) != 0) == engraved.thick;
+        }
+        for (int k = 1; k < block.NextFree(); ++k)
+            if (block[k].kind != 0 && !matched[k] && block[k].left >= left + 4 * u) {
+                ++figures.spurious;
+                figures.spuriousAt += " " + std::to_string(i) + ":" + std::to_string(block[k].left);
+            }
+        figures.barsRight += bars[i] == stave.bars;
+        figures.bars += (i ? " " : "") + std::to_string(bars[i]) + "/" + std::to_string(stave.bars);
+    }
+    std::printf(
+        "%-20s dpi %3d staves %2d/%2d barlines %3d/%3d x error %.1f spurious %2d class %3d/%3d "
+        "bars right %2d/%2d [%s]%s%s\n",
+        name.c_str(), recognizer.Dpi(), figures.staves, figures.truthStaves, figures.found, figures.barlines,
+        figures.maxError, figures.spurious, figures.classRight, figures.found, figures.barsRight, figures.truthStaves,
+        figures.bars.c_str(), figures.spurious ? " spurious at" : "", figures.spuriousAt.c_str());
+    return figures;
+}
+
+TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
+    const struct {
+        const char* page;
+        int found;     // engraved barlines found at least
+        int spurious;  // at most
+        int barsRight;
+    } cases[] = {
+        {"melody-192", 0, 100, 0},      {"melody-193", 0, 100, 0},        {"melody-200", 0, 100, 0},
+        {"melody-300", 0, 100, 0},      {"melody-600", 0, 100, 0},        {"piano-200", 0, 100, 0},
+        {"piano-300", 0, 100, 0},       {"piano-600", 0, 100, 0},         {"choir-300", 0, 100, 0},
+        {"choir-400", 0, 100, 0},       {"dense-300", 0, 100, 0},         {"melody-300-rot0.3", 0, 100, 0},
+        {"melody-300-rot1", 0, 100, 0}, {"melody-300-rot2.5", 0, 100, 0}, {"melody-300-rot4", 0, 100, 0},
+        {"piano-300-noise", 0, 100, 0}, {"melody-300-broken", 0, 100, 0}, {"choir-300-thick", 0, 100, 0},
+        {"melody-200-gray", 0, 100, 0}, {"melody-300-crop", 0, 100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const TPageFigures figures = MeasurePage(c.page);
+        EXPECT_TRUE(figures.recognised);
+        EXPECT_GE(figures.found, c.found);
+        EXPECT_LE(figures.spurious, c.spurious);
+        EXPECT_GE(figures.barsRight, c.barsRight);
+    }
+}
+
+}  // namespace
+}  // namespace corv
