@@ -30,6 +30,7 @@ FAMILIES = {
     "piano": 2,  # grand staff with brace
     "choir": 4,  # SATB with bracket
     "dense": 1,  # twelve one-staff scores of different staff sizes
+    "ragged": 1,  # staves that end before the middle of the page: an incipit, a short piece, a short last line
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop.
@@ -51,6 +52,14 @@ PAGES = [
     ("melody-300-rot1", "melody", 300, "rot1"),
     ("melody-300-rot2.5", "melody", 300, "rot2.5"),
     ("melody-300-rot4", "melody", 300, "rot4"),
+    ("melody-300-rot1.5", "melody", 300, "rot1.5"),
+    ("melody-300-rot-0.3", "melody", 300, "rot-0.3"),
+    ("melody-300-rot-1", "melody", 300, "rot-1"),
+    ("melody-300-rot-1.5", "melody", 300, "rot-1.5"),
+    ("melody-300-rot-2.5", "melody", 300, "rot-2.5"),
+    ("melody-300-rot-4", "melody", 300, "rot-4"),
+    ("ragged-300", "ragged", 300, "clean"),
+    ("ragged-200", "ragged", 200, "clean"),
     ("piano-300-noise", "piano", 300, "noise"),
     ("melody-300-broken", "melody", 300, "broken"),
     ("choir-300-thick", "choir", 300, "thick"),

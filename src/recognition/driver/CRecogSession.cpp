@@ -119,6 +119,7 @@ bool CRecogSession::RetryTurned(TRecogPageJob& job, double degrees) {
     CGear* gear = HolderOf(job);
     if (!gear || gear->Rotate(degrees, false) != kRasterOk)
         return false;
+    job.turnedBy += degrees;
     return PreparePage(job);
 }
 

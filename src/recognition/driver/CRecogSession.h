@@ -32,7 +32,8 @@ struct TRecogPageJob {
     double widthInches = 0;
     double heightInches = 0;
     bool firstAttempt = true;
-    int skew = 0;  // the recognizer's skew indicator of a skewed first attempt
+    int skew = 0;         // the recognizer's skew indicator of a skewed first attempt
+    double turnedBy = 0;  // degrees clockwise the page was turned by, all turns together
 };
 
 class CRecogSession {

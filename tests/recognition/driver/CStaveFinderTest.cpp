@@ -22,10 +22,29 @@ namespace {
 // stave stays outside it), and the staves joined by a brace, bracket or system barline form the page's systems.
 TEST(CStaveFinderTest, FindsEveryEngravedStaveOfTheCorpus) {
     const char* const pages[] = {
-        "melody-150",        "melody-192",      "melody-193",        "melody-200",      "melody-300",
-        "melody-400",        "melody-600",      "piano-200",         "piano-300",       "piano-600",
-        "dense-300",         "melody-300-crop", "choir-300",         "choir-400",       "choir-300-thick",
-        "melody-300-broken", "piano-300-noise", "melody-300-rot0.3", "melody-200-gray",
+        "melody-150",
+        "melody-192",
+        "melody-193",
+        "melody-200",
+        "melody-300",
+        "melody-400",
+        "melody-600",
+        "piano-200",
+        "piano-300",
+        "piano-600",
+        "dense-300",
+        "melody-300-crop",
+        "choir-300",
+        "choir-400",
+        "choir-300-thick",
+        "melody-300-broken",
+        "piano-300-noise",
+        "melody-300-rot0.3",
+        "melody-200-gray",
+        // Staves that end before the middle of the page: found by the second long-run search.
+        "ragged-300",
+        "ragged-200",
+        "melody-300-rot-0.3",
     };
     for (const char* page : pages) {
         SCOPED_TRACE(page);
