@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -387,6 +390,48 @@ TEST(CRleImageTest, BuildsFromARasterLibraryPage) {
     RasterImage gray;
     ASSERT_EQ(CreateImage(gray, 4, 4, IMG_GRAY8), 0);
     EXPECT_EQ(fromRaster.Build(gray), 0) << "only bilevel pages";
+}
+
+// The run buffers cost memory in proportion to the runs: a page striped every other row or column (a valid
+// page of a few hundred kilobytes as a file) made the image take gigabytes; such a page is refused with a message
+// before anything large is allocated, and a large page of music-like density is built within a few megabytes.
+TEST(CRleImageTest, PagesWithMoreRunsThanMusicAreRefusedWithinAMemoryBudget) {
+    constexpr int kSide = 16384;
+    const struct {
+        const char* name;
+        bool refused;
+        void (*draw)(CTestBitmap&);
+    } cases[] = {
+        {"even rows black", true,
+         [](CTestBitmap& page) {
+             for (int y = 0; y < kSide; y += 2)
+                 std::fill_n(page.bits.begin() + static_cast<std::ptrdiff_t>(y) * page.desc.stride, page.desc.stride,
+                             0);
+         }},
+        {"even columns black", true, [](CTestBitmap& page) { std::fill(page.bits.begin(), page.bits.end(), 0x55); }},
+        {"a large page of stave lines", false,
+         [](CTestBitmap& page) {
+             for (int y = 200; y + 2 < kSide; y += 40)
+                 std::fill_n(page.bits.begin() + static_cast<std::ptrdiff_t>(y) * page.desc.stride + 10, 1000, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestBitmap page(kSide, kSide);
+        c.draw(page);
+        rusage before{};
+        ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
+        CRleImage image;
+        EXPECT_EQ(image.Build(page.desc, page.bits), c.refused ? 0 : 1);
+        rusage after{};
+        ASSERT_EQ(getrusage(RUSAGE_SELF, &after), 0);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak memory grew by more than 64 MB";
+        if (c.refused) {
+            EXPECT_NE(image.ErrorText().find("million runs of ink"), std::string::npos) << image.ErrorText();
+            EXPECT_EQ(image.Width(), 0);
+            EXPECT_EQ(image.RowWords(), 0u);
+        }
+    }
 }
 
 }  // namespace
