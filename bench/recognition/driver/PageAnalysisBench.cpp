@@ -65,7 +65,8 @@ void FindBarlines(benchmark::State& state, const char* name) {
         *table = *staves;
         int tolerance = 5 * scale.unit;
         CBarlineFinder finder(image, scale);
-        benchmark::DoNotOptimize(finder.GetBarlines(*table, *barlines, *space, tolerance));
+        finder.GetBarlines(*table, *barlines, *space, tolerance);
+        benchmark::DoNotOptimize(barlines->blocks[0].NextFree());
     }
     int found = 0;
     for (int i = 0; i < table->count; ++i)

@@ -105,8 +105,8 @@ TWindow CBarlineFinder::StaveWindow(const TStaveEntry& entry) const {
     return w;
 }
 
-int CBarlineFinder::GetBarlines(TSystemTable& table, TBarlineTable& barlines, TBarlineTable& space,
-                                int& alignTolerance) {
+void CBarlineFinder::GetBarlines(TSystemTable& table, TBarlineTable& barlines, TBarlineTable& space,
+                                 int& alignTolerance) {
     barlines.Clear();
     space.Clear();
     m_warnings.clear();
@@ -160,7 +160,6 @@ int CBarlineFinder::GetBarlines(TSystemTable& table, TBarlineTable& barlines, TB
     }
     PairDoubleBarlines(table, barlines);
     table.cursor = 0;
-    return 1;
 }
 
 int CBarlineFinder::SearchStave(int stave, TSystemTable& table, TBarlineBlock& block) {

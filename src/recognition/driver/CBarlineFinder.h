@@ -37,8 +37,8 @@ public:
 
     // The stage: fills `barlines` and `space` (both cleared first) from the staves and systems of `table`,
     // sets every entry's empty-column count and barline flags. Uses `alignTolerance`, the page's running
-    // tolerance of the measure grid. Always 1.
-    int GetBarlines(TSystemTable& table, TBarlineTable& barlines, TBarlineTable& space, int& alignTolerance);
+    // tolerance of the measure grid.
+    void GetBarlines(TSystemTable& table, TBarlineTable& barlines, TBarlineTable& space, int& alignTolerance);
 
     // The runs of the window's columns (profile index 0 = the window's left) whose count is at least
     // `threshold`, in page x. Returns twice the run count; scanning stops after 99 runs, and a run reaching the

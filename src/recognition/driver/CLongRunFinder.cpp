@@ -99,7 +99,7 @@ TProbeRun CLongRunFinder::BridgedRunLength(int y, int x) const {
     return extent(p.S(first), p.E(last));
 }
 
-int CLongRunFinder::TraceLongRun(int y, CLongRunList& list, int o, int c) const {
+std::optional<int> CLongRunFinder::TraceLongRun(int y, CLongRunList& list, int o, int c) const {
     const int height = m_scale.height;
     const int unit = m_scale.unit;
     bool opened = false;
@@ -164,11 +164,11 @@ int CLongRunFinder::TraceLongRun(int y, CLongRunList& list, int o, int c) const 
     if ((run.y0 - run.ym) * (run.y1 - run.firstRow) >= unit)
         run.ym = run.firstRow = (run.y1 + run.y0) / 2;
     if (!list.Open(run))
-        return -1;
+        return std::nullopt;
     return examined;
 }
 
-int CLongRunFinder::FindLongRuns(CLongRunList& list) const {
+std::optional<int> CLongRunFinder::FindLongRuns(CLongRunList& list) const {
     const int unit = m_scale.unit;
     const int sixth = m_scale.sixthInch;
     const int width = m_scale.width;
@@ -189,10 +189,10 @@ int CLongRunFinder::FindLongRuns(CLongRunList& list) const {
                 ++row;
                 continue;
             }
-            const int examined = TraceLongRun(row, list, 2 * sixth, centre);
-            if (examined < 0)
+            const std::optional<int> examined = TraceLongRun(row, list, 2 * sixth, centre);
+            if (!examined)
                 return false;
-            row += std::max(examined, 1);
+            row += std::max(*examined, 1);
         }
         return true;
     };
@@ -238,7 +238,7 @@ int CLongRunFinder::FindLongRuns(CLongRunList& list) const {
     if (!ok) {
         list.Clear();
         list.m_countAtSearchEnd = 0;
-        return -1;
+        return std::nullopt;
     }
     list.m_countAtSearchEnd = list.Count();
     // The average length is first needed by the cleaning sequence, which may move no end.

@@ -59,10 +59,10 @@ int CMeasureGrid::BarlineTypeFromCode(int code) {
     }
 }
 
-int CMeasureGrid::AlignBarlines(const TSystemTable& table, TBarlineTable& barlines, int first, int n, int u, int& T) {
+void CMeasureGrid::AlignBarlines(const TSystemTable& table, TBarlineTable& barlines, int first, int n, int u, int& T) {
     (void)table;
     if (n <= 0)
-        return 1;
+        return;
     const int end = first + n;
     T = std::max(T, u * ((n >> 2) + (n >> 1)));
     const int quorum = ((n >> 2) + n) >> 1;
@@ -134,10 +134,9 @@ int CMeasureGrid::AlignBarlines(const TSystemTable& table, TBarlineTable& barlin
         for (int s = first; s < end; ++s)
             barlines[s][k].kind = static_cast<std::uint16_t>((barlines[s][k].kind & 0xcc) | majority);
     }
-    return 1;
 }
 
-int CMeasureGrid::AlignAllSystems(const TSystemTable& table, TBarlineTable& barlines, int unit, int& tolerance) {
+void CMeasureGrid::AlignAllSystems(const TSystemTable& table, TBarlineTable& barlines, int unit, int& tolerance) {
     const int count = std::clamp(table.count, 0, kMaxStaves);
     for (int first = 0; first < count;) {
         int last = first;
@@ -146,10 +145,9 @@ int CMeasureGrid::AlignAllSystems(const TSystemTable& table, TBarlineTable& barl
         AlignBarlines(table, barlines, first, last + 1 - first, unit, tolerance);
         first = last + 1;
     }
-    return 1;
 }
 
-int CMeasureGrid::BuildMeasureGrid(const TSystemTable& table, TBarlineTable& barlines, int& tolerance) {
+void CMeasureGrid::BuildMeasureGrid(const TSystemTable& table, TBarlineTable& barlines, int& tolerance) {
     m_systems.clear();
     m_lastCode = 0;
     AlignAllSystems(table, barlines, m_scale.unit, tolerance);
@@ -164,7 +162,6 @@ int CMeasureGrid::BuildMeasureGrid(const TSystemTable& table, TBarlineTable& bar
     AddOpeningBarlines(table, barlines);
     for (TGridSystem& system : m_systems)
         CountBars(table, barlines, system, m_scale.unit);
-    return 1;
 }
 
 void CMeasureGrid::BuildSystem(const TSystemTable& table, TBarlineTable& barlines, int first, int n) {

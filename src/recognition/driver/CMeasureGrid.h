@@ -45,15 +45,15 @@ public:
     explicit CMeasureGrid(const TPageScale& scale);
 
     // Lines up the blocks of the staves first .. first + count - 1. `tolerance` is the page's alignment
-    // tolerance T, raised for large systems and never lowered within a page. Returns 1.
-    static int AlignBarlines(const TSystemTable& table, TBarlineTable& barlines, int first, int count, int unit,
-                             int& tolerance);
+    // tolerance T, raised for large systems and never lowered within a page.
+    static void AlignBarlines(const TSystemTable& table, TBarlineTable& barlines, int first, int count, int unit,
+                              int& tolerance);
     // The same for every system of the table (runs of staves joined below).
-    static int AlignAllSystems(const TSystemTable& table, TBarlineTable& barlines, int unit, int& tolerance);
+    static void AlignAllSystems(const TSystemTable& table, TBarlineTable& barlines, int unit, int& tolerance);
 
     // Aligns, cuts every system into bars, then makes sure every stave starts with an opening barline.
-    // `tolerance` as above. Returns 1.
-    int BuildMeasureGrid(const TSystemTable& table, TBarlineTable& barlines, int& tolerance);
+    // `tolerance` as above.
+    void BuildMeasureGrid(const TSystemTable& table, TBarlineTable& barlines, int& tolerance);
     void AddOpeningBarlines(const TSystemTable& table, TBarlineTable& barlines) const;
 
     const std::vector<TGridSystem>& Systems() const { return m_systems; }

@@ -84,7 +84,7 @@ void CRleImage::SetScale(int sixthInch, int unit) {
     m_unit = unit;
 }
 
-int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits) {
+bool CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits) {
     m_error.clear();
     m_rows.clear();
     m_columns.clear();
@@ -93,14 +93,14 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
     m_width = m_height = 0;
     if (desc.width > kMaxPageSide || desc.height > kMaxPageSide) {
         m_error = GetString(kStrPageTooLarge);
-        return 0;
+        return false;
     }
     const int stride = RleStride(desc.width);
     if (desc.width <= 0 || desc.height <= 0 || desc.stride != stride ||
         desc.size != static_cast<std::uint32_t>(stride) * static_cast<std::uint32_t>(desc.height) ||
         bits.size() < desc.size) {
         m_error = GetString(kStrRleMemory);
-        return 0;
+        return false;
     }
     try {
         const int width = desc.width;
@@ -145,7 +145,7 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
             std::snprintf(text, sizeof text, std::string(GetString(kStrTooManyRuns)).c_str(),
                           static_cast<int>((rowWords + columnWords) / 2 / 1000000));
             m_error = text;
-            return 0;
+            return false;
         }
 
         m_rows.reserve(static_cast<std::size_t>(rowWords));
@@ -207,17 +207,17 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
         m_rows.clear();
         m_columns.clear();
         m_error = GetString(kStrRleMemory);
-        return 0;
+        return false;
     }
     m_width = desc.width;
     m_height = desc.height;
-    return 1;
+    return true;
 }
 
-int CRleImage::Build(const RasterImage& page, int inkIsClear) {
+bool CRleImage::Build(const RasterImage& page, int inkIsClear) {
     if (!HasImageData(page) || GetImageType(page) != IMG_BILEVEL) {
         m_error = GetString(kStrRleMemory);
-        return 0;
+        return false;
     }
     TRleBitmapDesc desc;
     desc.width = GetImageWidth(page);

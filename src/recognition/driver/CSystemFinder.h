@@ -38,8 +38,8 @@ public:
     CSystemFinder(const CRleImage& image, const TPageScale& scale);
 
     // System flags, pair flags and left connections of every entry; moves left and right xs onto the marks that
-    // join the staves. 1, or 0 when a gap window is as wide as the page (ErrorText() says so).
-    int GetSystems(TSystemTable& table);
+    // join the staves. False when a gap window is as wide as the page (ErrorText() says so).
+    bool GetSystems(TSystemTable& table);
     // Scanning the window's profile from its last column leftwards while the counts are at least `threshold`:
     // the x of the first column below it; the window's left - 1 when there is none.
     static int RightmostColumnBelow(int threshold, const TWindow& window, const TProfile& profile);

@@ -56,7 +56,7 @@ TEST(CLongRunFinderTest, ThickLinesMergeIntoOneRunPerLine) {
         DrawStave(page.bitmap, 200, 1400, 200, 24, thickness);
         page.Build();
         const CLongRunFinder& finder = *page.finder;
-        ASSERT_GT(finder.FindLongRuns(list), 1);
+        ASSERT_GT(finder.FindLongRuns(list).value_or(0), 1);
         finder.CleanLongRuns(list);
         ASSERT_EQ(list.Count() - 1, 5);
         EXPECT_EQ(list.m_spacing, 0) << "one stave gives four distances; the page spacing needs five";

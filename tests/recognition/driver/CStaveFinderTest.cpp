@@ -55,7 +55,7 @@ TEST(CStaveFinderTest, FindsEveryEngravedStaveOfTheCorpus) {
         const CRleImage image = test::BuildImage(bitmap);
         CStaveFinder finder(image, TPageScale::For(image, bitmap.dpi));
         TSystemTable table;
-        ASSERT_EQ(finder.FindPageStaves(table), 1);
+        ASSERT_TRUE(finder.FindPageStaves(table));
         ASSERT_EQ(table.count, static_cast<int>(truth.staves.size()));
         for (int i = 0; i < table.count; ++i) {
             SCOPED_TRACE(i);
@@ -93,12 +93,13 @@ TEST(CStaveFinderTest, DrawnPagesWithoutStavesOrWithTooMany) {
         const char* name;
         int staves;      // drawn staves (5 lines, spacing 12, 88 pixels apart)
         int extraLines;  // lone full lines below them, 100 pixels apart
-        int analysed, found;
+        bool analysed;
+        int found;
         bool warned;
     } cases[] = {
-        {"blank page: no long run", 0, 0, 0, 0, false},
-        {"two long runs: no stave is tried, the page is not analysed", 0, 2, 0, 0, false},
-        {"37 staves: the table keeps 36 and says so", 37, 0, 1, 36, true},
+        {"blank page: no long run", 0, 0, false, 0, false},
+        {"two long runs: no stave is tried, the page is not analysed", 0, 2, false, 0, false},
+        {"37 staves: the table keeps 36 and says so", 37, 0, true, 36, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +138,7 @@ TEST(CStaveFinderTest, SkewedPageIsStraightenedAndAnalysedAgain) {
         const TPageScale scale = TPageScale::For(image, 300);
         image.SetScale(scale.sixthInch, scale.unit);
         CStaveFinder finder(image, scale);
-        ASSERT_EQ(finder.FindPageStaves(table), 1);
+        ASSERT_TRUE(finder.FindPageStaves(table));
     };
     TSystemTable first;
     analyse(first);
