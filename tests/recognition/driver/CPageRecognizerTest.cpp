@@ -6,6 +6,7 @@
 #include "TestPages.h"
 #include "imaging/CGear.h"
 #include "imaging/RasterImage.h"
+#include "imaging/RasterThreshold.h"
 #include "recognition/driver/CRecogSession.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace corv {
 namespace {
@@ -143,6 +145,108 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         EXPECT_EQ(figures.classRight, figures.found) << "thin or thick as engraved";
         EXPECT_LE(figures.spurious, c.spurious);
         EXPECT_GE(figures.barsRight, c.barsRight);
+    }
+}
+
+TEST(CPageRecognizerTest, ResolutionAndUnitsOfThePage) {
+    const struct {
+        int dpi;
+        int expectedDpi, unit, sixthInch;
+    } cases[] = {
+        {0, 300, 4, 50},  // no resolution: 300 dpi before any division
+        {300, 300, 4, 50}, {100, 100, 1, 16}, {192, 192, 3, 32}, {600, 600, 9, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        RasterImage page;
+        ASSERT_EQ(CreateImage(page, 300, 2479, IMG_BILEVEL), 0);
+        SetDpiX(page, c.dpi);
+        SetDpiY(page, c.dpi);
+        CPageRecognizer recognizer;
+        EXPECT_EQ(recognizer.RecognizePage(page, true), PageResult::Failed);
+        EXPECT_EQ(recognizer.Dpi(), c.expectedDpi);
+        EXPECT_EQ(recognizer.Unit(), c.unit);
+        EXPECT_EQ(recognizer.SixthInch(), c.sixthInch);
+        EXPECT_EQ(recognizer.BitmapDesc().stride, 312);
+    }
+}
+
+// The stages stop at the first that fails or at the skew stop, and say which.
+TEST(CPageRecognizerTest, StagesStopWhereThePageFailsOrIsSkewed) {
+    RasterImage blank;
+    ASSERT_EQ(CreateImage(blank, 1000, 800, IMG_BILEVEL), 0);
+    FillBilevelRect(blank, 0, 0, 800, 1000, true);  // recognition form: set bits are paper
+    CPageRecognizer recognizer;
+    EXPECT_EQ(recognizer.RecognizePage(blank, true), PageResult::Failed);
+    EXPECT_EQ(recognizer.FailedStage(), "staves");
+    EXPECT_FALSE(recognizer.FailureText().empty());
+    EXPECT_TRUE(recognizer.Grid().Systems().empty());
+
+    CGear gear;
+    ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300-rot1.tif", 1, nullptr), 0);
+    EXPECT_EQ(recognizer.RecognizePage(*gear.Image(), true), PageResult::Skewed);
+    EXPECT_GT(recognizer.Skew(), 0);
+    EXPECT_TRUE(recognizer.Grid().Systems().empty()) << "no barline stage on a skewed first attempt";
+    EXPECT_EQ(recognizer.RecognizePage(*gear.Image(), false), PageResult::Recognised) << "the skew is ignored";
+    EXPECT_EQ(recognizer.Grid().Systems().size(), 5u);
+}
+
+// A drawn page as the page holder keeps it: a bilevel image in recognition form.
+RasterImage ToRaster(const test::CTestBitmap& bitmap) {
+    RasterImage image;
+    EXPECT_EQ(CreateImage(image, bitmap.desc.height, bitmap.desc.width, IMG_BILEVEL), 0);
+    std::copy(bitmap.bits.begin(), bitmap.bits.end(), GetImageBits(image));
+    SetDpiX(image, 300);
+    SetDpiY(image, 300);
+    return image;
+}
+
+// Double barlines, final barlines and repeat signs on a drawn stave (300 dpi, spacing 20): the widths give thin
+// and thick, dots in the two middle spaces beside the pair make it a repeat, and the grid gives the pair's code.
+TEST(CPageRecognizerTest, DoubleFinalAndRepeatBarlines) {
+    struct TStroke {
+        int left, width;
+    };
+    const struct {
+        const char* name;
+        std::vector<TStroke> group;  // the strokes of the group after two plain bars
+        int dotsLeft;                // x of dots left of the group, 0 for none
+        int dotsRight;               // x of dots right of it, 0 for none
+        std::vector<int> kinds;      // thin (2) or thick (4), repeat dots (0x10) of the group's strokes
+        int code;
+    } cases[] = {
+        {"final barline", {{1300, 4}, {1312, 12}}, 0, 0, {2, 4}, kBarCodeFinal},
+        {"end repeat", {{1300, 4}, {1312, 12}}, 1284, 0, {2 | 0x10, 4}, kBarCodeRepeatEnd},
+        {"start repeat", {{1300, 12}, {1320, 4}}, 0, 1332, {4, 2 | 0x10}, kBarCodeRepeatStart},
+        {"double barline", {{1300, 4}, {1312, 4}}, 0, 0, {2, 2}, kBarCodeDouble},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(1800, 500);
+        test::DrawStave(page, 100, 1604, 200, 20, 3);
+        page.Fill(100, 200, 104, 283);  // the opening barline; the one at 1600 closes the stave
+        for (int x : {500, 900, 1600})
+            page.Fill(x, 200, x + 4, 283);
+        for (const TStroke& stroke : c.group)
+            page.Fill(stroke.left, 200, stroke.left + stroke.width, 283);
+        for (int x : {c.dotsLeft, c.dotsRight})
+            if (x != 0)
+                for (int y : {226, 246})
+                    page.Fill(x, y, x + 9, y + 9);
+        const RasterImage image = ToRaster(page);
+        CPageRecognizer recognizer;
+        ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
+        const TBarlineBlock& found = recognizer.FoundBarlines()[0];
+        std::vector<int> kinds;
+        for (int k = 1; k < found.NextFree(); ++k)
+            if (found[k].left >= 1290 && found[k].left < 1400)
+                kinds.push_back(found[k].kind & (kBarlineThin | kBarlineThick | kBarlineRepeatDots));
+        EXPECT_EQ(kinds, c.kinds);
+        ASSERT_EQ(recognizer.Grid().Systems().size(), 1u);
+        const TGridSystem& system = recognizer.Grid().Systems()[0];
+        ASSERT_EQ(system.boundaries.size(), 4u);
+        EXPECT_EQ(system.boundaries[2].code, c.code);
+        EXPECT_EQ(system.bars, std::vector<int>{4});
     }
 }
 
