@@ -76,6 +76,8 @@ json Stave(const TStaveEntry& entry) {
             {"splitFlags", entry.splitFlags},
             {"drift", entry.drift},
             {"emptyColumn", entry.typicalBlack},
+            {"strokeLinks", entry.strokeLinks},
+            {"curveLinks", entry.curveLinks[0]},
             {"samples", samples}};
 }
 

@@ -159,6 +159,7 @@ void CBarlineFinder::GetBarlines(TSystemTable& table, TBarlineTable& barlines, T
         }
     }
     PairDoubleBarlines(table, barlines);
+    FindLeftGroupMarks(table);
     table.cursor = 0;
 }
 

@@ -31,6 +31,17 @@ struct TColumnRuns {
     int End(int i) const { return left[i] + width[i]; }
 };
 
+// The dark column segments of a strip left of the staves, nearest the staves first.
+struct TSegment {
+    int left = 0;
+    int right = 0;  // exclusive
+};
+struct TSegmentList {
+    static constexpr int kMaxSegments = 4;
+    std::vector<TSegment> segments;
+    int curve = -1;  // the segment that has a curve's shape, -1 for none
+};
+
 class CBarlineFinder {
 public:
     CBarlineFinder(const CRleImage& image, const TPageScale& scale);
@@ -65,6 +76,10 @@ public:
     int TestSpaceBarline(int run, int spacing, TBarlineEntry& entry, const TStaveEntry& above,
                          const TStaveEntry& below);
 
+    // Group marks (CGroupMarks.cpp): the stroke and curve links of every stave entry from the brackets,
+    // braces and group lines left of its system.
+    void FindLeftGroupMarks(TSystemTable& table);
+
     // Texts for the user about this page (a full barline block).
     const std::vector<std::string>& Warnings() const { return m_warnings; }
 
@@ -90,6 +105,10 @@ private:
     bool HasHeadBeside(int x, int right, int y1, int yn, int empty, int spacing) const;
     int QuarterProbes(int x, int right, int y1, int yn, int strokeHeight) const;
     int SearchStave(int stave, TSystemTable& table, TBarlineBlock& block);
+    void FindColumnSegments(TSegmentList& list, const std::vector<int>& profile, const TWindow& window, int startX,
+                            int threshold) const;
+    bool TestCurve(const TWindow& window, const std::vector<int>& profile, int first, int last, bool gap) const;
+    bool StripHasCurve(const TWindow& window, int threshold, int lowThreshold, bool gap, TSegmentList& list) const;
     int MeasureStroke(const TWindow& window, int threshold, int& left, int& width) const;
     bool FindSystemBarline(int merged, int first, int end, int mode, TSystemTable& table, TBarlineTable& barlines,
                            const TBarlineBlock& positions);

@@ -250,5 +250,49 @@ TEST(CPageRecognizerTest, DoubleFinalAndRepeatBarlines) {
     }
 }
 
+// Braces link the staves of a piano system by curve, brackets those of a choir system by stroke; pages of
+// single staves get no link. Every pair of staves that a mark joins is counted; a link of the other kind or
+// between staves of different systems is wrong.
+TEST(CPageRecognizerTest, GroupMarksLinkTheStavesTheyJoin) {
+    const struct {
+        const char* page;
+        bool brace;  // the page's systems are joined by braces (else by brackets, or not at all)
+        int linked;  // joined pairs linked by their mark's kind, at least
+        int joined;  // joined pairs on the page
+    } cases[] = {
+        {"piano-200", true, 3, 4},        {"piano-300", true, 4, 4},   {"piano-600", true, 3, 4},
+        {"piano-300-noise", true, 4, 4},  {"choir-300", false, 6, 6},  {"choir-400", false, 6, 6},
+        {"choir-300-thick", false, 6, 6}, {"melody-300", false, 0, 0}, {"dense-300", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        CGear gear;
+        ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + c.page + ".tif", 1, nullptr), 0);
+        CPageRecognizer recognizer;
+        ASSERT_EQ(recognizer.RecognizePage(*gear.Image(), false), PageResult::Recognised);
+        const TSystemTable& table = recognizer.Systems();
+        int linked = 0;
+        int joined = 0;
+        int wrong = 0;
+        for (int i = 1; i < table.count; ++i) {
+            const TStaveEntry& above = table.entries[i - 1];
+            const TStaveEntry& below = table.entries[i];
+            const bool stroke = (above.strokeLinks & 4) && (below.strokeLinks & 8);
+            const bool curve = (above.curveLinks[0] & 4) && (below.curveLinks[0] & 8);
+            if (!(below.systemFlags & kSystemJoinedAbove)) {
+                wrong += stroke || curve;
+                continue;
+            }
+            ++joined;
+            linked += c.brace ? curve : stroke;
+            wrong += c.brace ? stroke : curve;
+        }
+        std::printf("%-16s group marks: %d of %d joined pairs linked, %d wrong links\n", c.page, linked, joined, wrong);
+        EXPECT_EQ(joined, c.joined);
+        EXPECT_GE(linked, c.linked);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 }  // namespace
 }  // namespace corv
