@@ -103,6 +103,7 @@ private:
     int MeasureCoreWidth(const TWindow& window, int edge, int core, int& left, int& width) const;
     int CommonOpening(int g, int x, int tallest, int empty, int spacing, int staveLeft) const;
     bool HasHeadBeside(int x, int right, int y1, int yn, int empty, int spacing) const;
+    bool RunsBeyondStave(int x, int right, int y1, int yn, int spacing, bool above) const;
     int QuarterProbes(int x, int right, int y1, int yn, int strokeHeight) const;
     int SearchStave(int stave, TSystemTable& table, TBarlineBlock& block);
     void FindColumnSegments(TSegmentList& list, const std::vector<int>& profile, const TWindow& window, int startX,

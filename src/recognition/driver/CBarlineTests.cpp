@@ -165,8 +165,8 @@ int CBarlineFinder::CommonOpening(int g, int x, int tallest, int e, int sp, int 
     if (x - 2 * u < staveLeft)
         return tallest >= e + 2 * sp ? g : 1;
     if (tallest < sp + sp / 2 + e)
-        return g == 2 ? 1 : 0;
-    return -g;  // not decided here: the caller goes on with grade g
+        return g == 2 ? -1 : 0;  // a short thin stroke goes on as a weak one
+    return -g;                   // not decided here: the caller goes on with grade g
 }
 
 // A stem has its note head or its beam beside it: a solid block of ink, half a space tall, against the stroke
@@ -183,6 +183,16 @@ bool CBarlineFinder::HasHeadBeside(int x, int right, int y1, int yn, int e, int 
             return true;
     }
     return false;
+}
+
+// A stroke that runs on beyond the stave's top (bottom) line by more than a unit or a quarter space: a stem
+// with a flag, a stem whose head lies outside the stave, or a half note's stem. A barline ends at the line's
+// outer edge.
+bool CBarlineFinder::RunsBeyondStave(int x, int right, int y1, int yn, int sp, bool above) const {
+    const int u = m_scale.unit;
+    const int limit = std::max(u, sp / 4);
+    const TProfile p = above ? Columns(x, y1 - sp, right, y1 - u) : Columns(x, yn + u, right, yn + sp);
+    return p.max > limit;
 }
 
 int CBarlineFinder::QuarterProbes(int x, int right, int y1, int yn, int t) const {
@@ -275,6 +285,11 @@ int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, 
     if (!skipBelow && Rows(x - u, yn - u, right + r2, yn + 8 * u).min != 0)
         return 0;
     if (HasHeadBeside(x, right, y1, yn, e, sp))
+        return 0;
+    // A barline of this stave alone ends at its lines; one that runs on into a gap belongs to the system pass,
+    // unless the caller lets it run on there.
+    if ((!skipAbove && RunsBeyondStave(x, right, y1, yn, sp, true)) ||
+        (!skipBelow && RunsBeyondStave(x, right, y1, yn, sp, false)))
         return 0;
     if (m_scale.dpi <= 192)
         return g;
@@ -453,6 +468,10 @@ int CBarlineFinder::TestBarlineLone(int run, int entryIndex, int reference, TBar
     if (Rows(x - u, yn - u, right + r2, yn + 8 * u).min != 0)
         return 0;
     if (HasHeadBeside(x, right, y1, yn, e, sp))
+        return 0;
+    // A lone stave's barline ends at its outer lines; the white row within eight units of them does not show a
+    // stem that runs on beyond one.
+    if (RunsBeyondStave(x, right, y1, yn, sp, true) || RunsBeyondStave(x, right, y1, yn, sp, false))
         return 0;
     if (m_scale.dpi <= 192)
         return g;
