@@ -42,19 +42,11 @@ TWindow CBarlineFinder::Clip(int left, int top, int right, int bottom) const {
     return w;
 }
 
-TProfile CBarlineFinder::Columns(int left, int top, int right, int bottom) const {
+TProfile CBarlineFinder::Profile(int left, int top, int right, int bottom, bool columns) const {
     TProfile profile;
     const TWindow w = Clip(left, top, right, bottom);
     if (w.left < w.right && w.top < w.bottom)
-        ColumnProfile(m_image, w, profile);
-    return profile;
-}
-
-TProfile CBarlineFinder::Rows(int left, int top, int right, int bottom) const {
-    TProfile profile;
-    const TWindow w = Clip(left, top, right, bottom);
-    if (w.left < w.right && w.top < w.bottom)
-        RowProfile(m_image, w, profile);
+        (columns ? ColumnProfile : RowProfile)(m_image, w, profile);
     return profile;
 }
 

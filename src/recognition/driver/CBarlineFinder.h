@@ -97,7 +97,10 @@ public:
 
 private:
     struct TRunWindow;
+    TWindow NeighbourColumns(int run, int half) const;
     TRunWindow RunWindow(int run, int reference) const;
+    int InnerRun(int run, int entryIndex, const TRunWindow& window, TBarlineEntry& entry) const;
+    int SpanThreshold(int empty, int spacing) const;
     int MeasureBarlineSpan(const TWindow& window, int threshold, int tallest, int mean, int& left, int& width,
                            bool lone) const;
     int MeasureCoreWidth(const TWindow& window, int edge, int core, int& left, int& width) const;
@@ -115,8 +118,9 @@ private:
                            const TBarlineBlock& positions);
 
     // Profiles of a window clipped to the page; an empty window gives an empty profile of zeros.
-    TProfile Columns(int left, int top, int right, int bottom) const;
-    TProfile Rows(int left, int top, int right, int bottom) const;
+    TProfile Profile(int left, int top, int right, int bottom, bool columns) const;
+    TProfile Columns(int left, int top, int right, int bottom) const { return Profile(left, top, right, bottom, true); }
+    TProfile Rows(int left, int top, int right, int bottom) const { return Profile(left, top, right, bottom, false); }
     TWindow Clip(int left, int top, int right, int bottom) const;
     void Warn(const std::string& text);
 

@@ -31,24 +31,18 @@ struct CBarlineFinder::TRunWindow {
     TWindow window;
     int y1 = 0;
     int yn = 0;
+    int reference = 0;
 };
 
-// The window of step one of both tests: the run widened by half the reference height on each side, kept off
-// its neighbouring runs, over the stave's lines at the run plus a unit.
-CBarlineFinder::TRunWindow CBarlineFinder::RunWindow(int run, int reference) const {
+// The columns of run `run` widened by `half` on each side, kept off its neighbouring runs; a window squeezed
+// empty between them becomes a unit wide around the gap.
+TWindow CBarlineFinder::NeighbourColumns(int run, int half) const {
     const int u = m_scale.unit;
     const int x = m_runs.left[run];
-    const int w = m_runs.width[run];
-    TStaveLines lines;
-    lines.x = x;
-    InterpolateCurrentStaveLines(lines, *m_table);
-    TRunWindow result;
-    result.y1 = lines.y[0];
-    result.yn = lines.y[std::clamp(lines.lineCount, 1, kMaxSampleLines) - 1];
-    int left = std::max(0, x - reference / 2);
+    int left = std::max(0, x - half);
     if (run > 1)
         left = std::max(left, m_runs.End(run - 1));
-    int right = std::min(m_scale.width, x + reference / 2 + w);
+    int right = std::min(m_scale.width, x + half + m_runs.width[run]);
     right = std::min(right, run < m_runs.count ? m_runs.left[run + 1] : m_scale.width);
     if (left >= right) {
         const int k = u < 2 ? 1 : u / 2;
@@ -56,7 +50,23 @@ CBarlineFinder::TRunWindow CBarlineFinder::RunWindow(int run, int reference) con
         left = std::max(0, right - k);
         right = std::min(m_scale.width, oldLeft + k);
     }
-    result.window = {left, std::max(0, result.y1 - u), right, std::min(m_scale.height, result.yn + u)};
+    return {left, 0, right, 0};
+}
+
+// The window of step one of both tests: the run widened by half the reference height on each side, kept off
+// its neighbouring runs, over the stave's lines at the run plus a unit.
+CBarlineFinder::TRunWindow CBarlineFinder::RunWindow(int run, int reference) const {
+    const int u = m_scale.unit;
+    const int x = m_runs.left[run];
+    TStaveLines lines;
+    lines.x = x;
+    InterpolateCurrentStaveLines(lines, *m_table);
+    TRunWindow result;
+    result.y1 = lines.y[0];
+    result.yn = lines.y[std::clamp(lines.lineCount, 1, kMaxSampleLines) - 1];
+    const TWindow columns = NeighbourColumns(run, reference / 2);
+    result.window = {columns.left, std::max(0, result.y1 - u), columns.right, std::min(m_scale.height, result.yn + u)};
+    result.reference = reference;
     return result;
 }
 
@@ -214,6 +224,41 @@ int CBarlineFinder::QuarterProbes(int x, int right, int y1, int yn, int t) const
     return low + high >= u;
 }
 
+// Both tests' first step for a run inside the stave: a stroke as tall as the window is measured by its core.
+// The kind, or -1 when the run is not such a stroke and the span measure decides.
+int CBarlineFinder::InnerRun(int run, int entryIndex, const TRunWindow& rw, TBarlineEntry& entry) const {
+    const TStaveEntry& stave = m_table->entries[m_table->cursor];
+    const int u = m_scale.unit;
+    const int e = stave.typicalBlack;
+    const int r = rw.reference;
+    const TWindow& w = rw.window;
+    const int h = w.bottom - w.top;
+    if (stave.leftX + 4 * r >= m_runs.left[run])
+        return -1;
+    const TProfile inner = Columns(w.left, rw.y1, w.right, rw.yn);
+    const TProfile wide = Columns(w.left, w.top - r, w.right, w.bottom + r);
+    if (std::abs(wide.max - h) > u + u / 2 || std::abs(inner.max - (h - 2 * u)) > u)
+        return -1;
+    int left = 0;
+    int width = 0;
+    const int g = MeasureCoreWidth(w, std::max(e + e / 4, wide.mean), wide.max, left, width);
+    if (g == 0)
+        return -1;
+    entry.left = static_cast<std::int16_t>(left);
+    entry.right = static_cast<std::int16_t>(left + width);
+    entry.top = static_cast<std::int16_t>(std::max(0, rw.y1 - u));
+    entry.bottom = static_cast<std::int16_t>(std::min(m_scale.height, rw.yn + u));
+    if (entryIndex > 1 && std::abs(left - (*m_block)[entryIndex - 1].left) < u)
+        return 0;
+    return HasHeadBeside(left, left + width, rw.y1, rw.yn, e, stave.spacing) ? 0 : g;
+}
+
+// The threshold a barline's columns reach in the run's window.
+int CBarlineFinder::SpanThreshold(int e, int sp) const {
+    const int s = 2 * e - e / 4 + (sp < e ? m_scale.unit / 2 : 0);
+    return m_scale.dpi > 192 ? std::max(s, 2 * sp) : s;
+}
+
 int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, TBarlineEntry& entry, bool skipAbove,
                                         bool skipBelow) {
     const TStaveEntry& stave = m_table->entries[m_table->cursor];
@@ -230,33 +275,14 @@ int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, 
     const int h = w.bottom - w.top;
     const int runX = m_runs.left[run];
 
-    // Inner runs: a stroke as tall as the window, measured by its core.
-    if (L + 4 * r < runX) {
-        const TProfile inner = Columns(w.left, y1, w.right, yn);
-        const TProfile wide = Columns(w.left, w.top - r, w.right, w.bottom + r);
-        if (std::abs(wide.max - h) <= u + u / 2 && std::abs(inner.max - (h - 2 * u)) <= u) {
-            int left = 0;
-            int width = 0;
-            const int g = MeasureCoreWidth(w, std::max(e + e / 4, wide.mean), wide.max, left, width);
-            if (g != 0) {
-                entry.left = static_cast<std::int16_t>(left);
-                entry.right = static_cast<std::int16_t>(left + width);
-                entry.top = static_cast<std::int16_t>(std::max(0, y1 - u));
-                entry.bottom = static_cast<std::int16_t>(std::min(m_scale.height, yn + u));
-                if (entryIndex > 1 && std::abs(left - (*m_block)[entryIndex - 1].left) < u)
-                    return 0;
-                return HasHeadBeside(left, left + width, y1, yn, e, sp) ? 0 : g;
-            }
-        }
-    }
-
+    const int inner = InnerRun(run, entryIndex, rw, entry);
+    if (inner >= 0)
+        return inner;
     if (w.right - w.left >= kMaxWindowWidth)
         return 0;
     const TProfile profile = Columns(w.left, w.top, w.right, w.bottom);
     const int T = profile.max;
-    int s = 2 * e - e / 4 + (sp < e ? u / 2 : 0);
-    if (m_scale.dpi > 192)
-        s = std::max(s, 2 * sp);
+    const int s = SpanThreshold(e, sp);
     int x = 0;
     int width = 0;
     int g = MeasureBarlineSpan(w, s, T, profile.mean, x, width, false);
@@ -400,34 +426,15 @@ int CBarlineFinder::TestBarlineLone(int run, int entryIndex, int reference, TBar
     const int y1 = rw.y1;
     const int yn = rw.yn;
     const int h = w.bottom - w.top;
-    const int runX = m_runs.left[run];
 
-    if (L + 4 * r < runX) {
-        const TProfile inner = Columns(w.left, y1, w.right, yn);
-        const TProfile wide = Columns(w.left, w.top - r, w.right, w.bottom + r);
-        if (std::abs(wide.max - h) <= u + u / 2 && std::abs(inner.max - (h - 2 * u)) <= u) {
-            int left = 0;
-            int width = 0;
-            const int g = MeasureCoreWidth(w, std::max(e + e / 4, wide.mean), wide.max, left, width);
-            if (g != 0) {
-                entry.left = static_cast<std::int16_t>(left);
-                entry.right = static_cast<std::int16_t>(left + width);
-                entry.top = static_cast<std::int16_t>(std::max(0, y1 - u));
-                entry.bottom = static_cast<std::int16_t>(std::min(m_scale.height, yn + u));
-                if (entryIndex > 1 && std::abs(left - (*m_block)[entryIndex - 1].left) < u)
-                    return 0;
-                return HasHeadBeside(left, left + width, y1, yn, e, sp) ? 0 : g;
-            }
-        }
-    }
-
+    const int inner = InnerRun(run, entryIndex, rw, entry);
+    if (inner >= 0)
+        return inner;
     if (w.right - w.left >= kMaxWindowWidth)
         return 0;
     const TProfile profile = Columns(w.left, w.top, w.right, w.bottom);
     const int T = profile.max;
-    int s = 2 * e - e / 4 + (sp < e ? u / 2 : 0);
-    if (m_scale.dpi > 192)
-        s = std::max(s, 2 * sp);
+    const int s = SpanThreshold(e, sp);
     int x = 0;
     int width = 0;
     int g = MeasureBarlineSpan(w, s, T, profile.mean, x, width, true);

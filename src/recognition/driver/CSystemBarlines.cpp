@@ -68,17 +68,9 @@ int CBarlineFinder::TestSpaceBarline(int run, int sp, TBarlineEntry& entry, cons
     const int u = m_scale.unit;
     const int x = m_runs.left[run];
     const int w = m_runs.width[run];
-    int left = std::max(0, x - sp / 2);
-    if (run > 1)
-        left = std::max(left, m_runs.End(run - 1));
-    int right = std::min(m_scale.width, x + sp / 2 + w);
-    right = std::min(right, run < m_runs.count ? m_runs.left[run + 1] : m_scale.width);
-    if (left >= right) {
-        const int k = u < 2 ? 1 : u / 2;
-        const int oldLeft = left;
-        left = std::max(0, right - k);
-        right = std::min(m_scale.width, oldLeft + k);
-    }
+    const TWindow columns = NeighbourColumns(run, sp / 2);
+    const int left = columns.left;
+    const int right = columns.right;
     int top = 0;
     int bottom = 0;
     int ignored = 0;
