@@ -7,6 +7,7 @@
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CSystemFinder.h"
 #include "recognition/driver/TSystemTable.h"
+#include "recognition/driver/WavyLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,6 +91,8 @@ int CBarlineFinder::TestSpaceBarline(int run, int sp, TBarlineEntry& entry, cons
             return 0;
     }
     const TProfile p = Columns(window.left, window.top, window.right, window.bottom);
+    if (IsWavyBarCandidate(m_image, ToRect(window)))
+        return 0;  // an arpeggio across the gap
     const int m = p.min;
     const int T = p.max;
     const int a = p.mean;
