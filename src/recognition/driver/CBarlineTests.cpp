@@ -195,12 +195,13 @@ bool CBarlineFinder::HasHeadBeside(int x, int right, int y1, int yn, int e, int 
     return false;
 }
 
-// A stroke that runs on beyond the stave's top (bottom) line by more than a unit or a quarter space: a stem
-// with a flag, a stem whose head lies outside the stave, or a half note's stem. A barline ends at the line's
-// outer edge.
+// A stroke that runs on beyond the stave's top (bottom) line: more than two pixels (half a unit at high
+// resolutions) of it stand in the rows from a unit to a space past the line. A stem with a flag, a stem whose
+// head lies outside the stave, a half note's stem do; a barline ends at the line's outer edge. A quarter space
+// let a 192 dpi stem through that rose four pixels past the line.
 bool CBarlineFinder::RunsBeyondStave(int x, int right, int y1, int yn, int sp, bool above) const {
     const int u = m_scale.unit;
-    const int limit = std::max(u, sp / 4);
+    const int limit = std::max(2, u / 2);
     const TProfile p = above ? Columns(x, y1 - sp, right, y1 - u) : Columns(x, yn + u, right, yn + sp);
     return p.max > limit;
 }

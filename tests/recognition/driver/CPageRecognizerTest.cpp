@@ -127,7 +127,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         int spurious;   // barlines found where none is engraved, at most
         int barsRight;  // staves with the engraved measure count, at least
     } cases[] = {
-        {"melody-192", 33, 1, 4},         {"melody-193", 33, 0, 5},         {"melody-200", 33, 0, 5},
+        {"melody-192", 33, 0, 5},         {"melody-193", 33, 0, 5},         {"melody-200", 33, 0, 5},
         {"melody-300", 33, 0, 5},         {"melody-600", 33, 0, 5},         {"piano-200", 46, 0, 8},
         {"piano-300", 46, 0, 8},          {"piano-600", 46, 0, 8},          {"choir-300", 36, 0, 8},
         {"choir-400", 36, 0, 8},          {"dense-300", 48, 0, 12},         {"melody-300-rot0.3", 33, 0, 5},
