@@ -127,16 +127,16 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         int spurious;   // barlines found where none is engraved, at most
         int barsRight;  // staves with the engraved measure count, at least
     } cases[] = {
-        {"melody-192", 33, 0, 5},         {"melody-193", 33, 0, 5},         {"melody-200", 33, 0, 5},
-        {"melody-300", 33, 0, 5},         {"melody-600", 33, 0, 5},         {"piano-200", 46, 0, 8},
-        {"piano-300", 46, 0, 8},          {"piano-600", 46, 0, 8},          {"choir-300", 36, 0, 8},
-        {"choir-400", 36, 0, 8},          {"dense-300", 48, 0, 12},         {"melody-300-rot0.3", 33, 0, 5},
-        {"melody-300-rot1", 33, 0, 5},    {"melody-300-rot1.5", 33, 0, 5},  {"melody-300-rot2.5", 33, 0, 5},
-        {"melody-300-rot4", 33, 0, 5},    {"melody-300-rot-0.3", 33, 0, 5}, {"melody-300-rot-1", 33, 0, 5},
-        {"melody-300-rot-1.5", 33, 0, 5}, {"melody-300-rot-2.5", 33, 0, 5}, {"melody-300-rot-4", 33, 0, 5},
-        {"piano-300-noise", 46, 0, 8},    {"melody-300-broken", 33, 0, 5},  {"choir-300-thick", 36, 0, 8},
-        {"melody-200-gray", 33, 0, 5},    {"melody-300-crop", 4, 0, 1},     {"ragged-300", 22, 0, 4},
-        {"ragged-200", 22, 0, 4},
+        {"melody-192", 33, 0, 5},         {"melody-193", 33, 0, 5},        {"melody-200", 33, 0, 5},
+        {"melody-300", 33, 0, 5},         {"melody-600", 33, 0, 5},        {"melody-400", 33, 0, 5},
+        {"melody-150", 32, 0, 5},         {"piano-200", 46, 0, 8},         {"piano-300", 46, 0, 8},
+        {"piano-600", 46, 0, 8},          {"choir-300", 36, 0, 8},         {"choir-400", 36, 0, 8},
+        {"dense-300", 48, 0, 12},         {"melody-300-rot0.3", 33, 0, 5}, {"melody-300-rot1", 33, 0, 5},
+        {"melody-300-rot1.5", 33, 0, 5},  {"melody-300-rot2.5", 33, 0, 5}, {"melody-300-rot4", 33, 0, 5},
+        {"melody-300-rot-0.3", 33, 0, 5}, {"melody-300-rot-1", 33, 0, 5},  {"melody-300-rot-1.5", 33, 0, 5},
+        {"melody-300-rot-2.5", 33, 0, 5}, {"melody-300-rot-4", 33, 0, 5},  {"piano-300-noise", 46, 0, 8},
+        {"melody-300-broken", 33, 0, 5},  {"choir-300-thick", 36, 0, 8},   {"melody-200-gray", 33, 0, 5},
+        {"melody-300-crop", 4, 0, 1},     {"ragged-300", 22, 0, 4},        {"ragged-200", 22, 0, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
