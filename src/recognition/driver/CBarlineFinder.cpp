@@ -56,10 +56,10 @@ void CBarlineFinder::Warn(const std::string& text) {
 
 int CBarlineFinder::FindColumnRuns(int threshold, const TWindow& window, const std::vector<int>& profile,
                                    TColumnRuns& runs) {
-    runs.count = 0;
+    runs = TColumnRuns{};
     const int n = std::min<int>(window.right - window.left, static_cast<int>(profile.size()));
     int i = 0;
-    while (i < n && runs.count < TColumnRuns::kMaxRuns) {
+    while (i < n) {
         if (profile[i] < threshold) {
             ++i;
             continue;
@@ -68,8 +68,8 @@ int CBarlineFinder::FindColumnRuns(int threshold, const TWindow& window, const s
         while (i < n && profile[i] >= threshold)
             ++i;
         ++runs.count;
-        runs.left[runs.count] = window.left + start;
-        runs.width[runs.count] = i - start;
+        runs.left.push_back(window.left + start);
+        runs.width.push_back(i - start);
     }
     return 2 * runs.count;
 }

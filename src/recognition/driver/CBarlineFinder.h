@@ -21,12 +21,12 @@ class CRleImage;
 struct TSystemTable;
 
 // Runs of consecutive columns whose count reaches a threshold: run i (1 .. count) starts at left[i] and is
-// width[i] columns wide. At most 99 runs.
+// width[i] columns wide. As many as the window holds: a fixed list of 99 runs lost every barline right of the
+// 99th stroke of a dense stave (a line of sixteenths at 600 dpi has more stems than that).
 struct TColumnRuns {
-    static constexpr int kMaxRuns = 99;
     int count = 0;
-    std::array<int, kMaxRuns + 1> left{};
-    std::array<int, kMaxRuns + 1> width{};
+    std::vector<int> left{0};
+    std::vector<int> width{0};
 
     int End(int i) const { return left[i] + width[i]; }
 };
@@ -52,8 +52,7 @@ public:
     void GetBarlines(TSystemTable& table, TBarlineTable& barlines, TBarlineTable& space, int& alignTolerance);
 
     // The runs of the window's columns (profile index 0 = the window's left) whose count is at least
-    // `threshold`, in page x. Returns twice the run count; scanning stops after 99 runs, and a run reaching the
-    // window's right end is closed there.
+    // `threshold`, in page x. Returns twice the run count; a run reaching the window's right end is closed there.
     static int FindColumnRuns(int threshold, const TWindow& window, const std::vector<int>& profile, TColumnRuns& runs);
     // The window a stave's barlines are searched in.
     TWindow StaveWindow(const TStaveEntry& entry) const;

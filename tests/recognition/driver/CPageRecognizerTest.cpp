@@ -296,5 +296,20 @@ TEST(CPageRecognizerTest, GroupMarksLinkTheStavesTheyJoin) {
     }
 }
 
+// A stave with more barlines than its list holds keeps the first 149, says so once, and the rest of the page
+// goes on.
+TEST(CPageRecognizerTest, AFullBarlineListStopsAndWarnsOnce) {
+    test::CTestBitmap page(6400, 500);
+    test::DrawStave(page, 100, 6204, 200, 20, 3);
+    for (int x = 100; x <= 6200; x += 30)
+        page.Fill(x, 200, x + 4, 283);
+    const RasterImage image = ToRaster(page);
+    CPageRecognizer recognizer;
+    ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
+    EXPECT_EQ(recognizer.FoundBarlines()[0].NextFree(), kBarlineBlockEntries);
+    ASSERT_EQ(recognizer.Warnings().size(), 1u);
+    EXPECT_NE(recognizer.Warnings()[0].find("barline"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corv
