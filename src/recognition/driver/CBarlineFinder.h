@@ -96,6 +96,8 @@ public:
 
 private:
     struct TRunWindow;
+    struct TRunMeasure;
+    bool MeasureRun(int run, int entryIndex, int reference, TBarlineEntry& entry, bool lone, TRunMeasure& m);
     TWindow NeighbourColumns(int run, int half) const;
     TRunWindow RunWindow(int run, int reference) const;
     int InnerRun(int run, int entryIndex, const TRunWindow& window, TBarlineEntry& entry) const;

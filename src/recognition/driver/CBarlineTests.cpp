@@ -34,6 +34,14 @@ struct CBarlineFinder::TRunWindow {
     int reference = 0;
 };
 
+struct CBarlineFinder::TRunMeasure {
+    TRunWindow rw;
+    int tallest = 0;  // the window's tallest column
+    int x = 0;        // the stroke's left and width
+    int width = 0;
+    int grade = 0;
+};
+
 // The columns of run `run` widened by `half` on each side, kept off its neighbouring runs; a window squeezed
 // empty between them becomes a unit wide around the gap.
 TWindow CBarlineFinder::NeighbourColumns(int run, int half) const {
@@ -260,40 +268,54 @@ int CBarlineFinder::SpanThreshold(int e, int sp) const {
     return m_scale.dpi > 192 ? std::max(s, 2 * sp) : s;
 }
 
+// The first steps both tests share: the run's window, the inner-run core measure, the span of the stroke with
+// its grade, and the entry filled from it. True when that already decides the run (the kind in `m.grade`).
+bool CBarlineFinder::MeasureRun(int run, int entryIndex, int reference, TBarlineEntry& entry, bool lone,
+                                TRunMeasure& m) {
+    const TStaveEntry& stave = m_table->entries[m_table->cursor];
+    m.rw = RunWindow(run, reference);
+    const TWindow& w = m.rw.window;
+    const int inner = InnerRun(run, entryIndex, m.rw, entry);
+    if (inner >= 0 || w.right - w.left >= kMaxWindowWidth) {
+        m.grade = std::max(inner, 0);
+        return true;
+    }
+    const TProfile profile = Columns(w.left, w.top, w.right, w.bottom);
+    m.tallest = profile.max;
+    m.grade = MeasureBarlineSpan(w, SpanThreshold(stave.typicalBlack, stave.spacing), m.tallest, profile.mean, m.x,
+                                 m.width, lone);
+    if (m.grade == -1) {
+        m.grade = 0;
+        return true;
+    }
+    entry.left = static_cast<std::int16_t>(m.x);
+    entry.right = static_cast<std::int16_t>(m.x + m.width);
+    entry.top = static_cast<std::int16_t>(std::max(0, m.rw.y1 - m_scale.unit));
+    entry.bottom = static_cast<std::int16_t>(w.top + m.tallest);
+    return false;
+}
+
 int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, TBarlineEntry& entry, bool skipAbove,
                                         bool skipBelow) {
+    TRunMeasure m;
+    if (MeasureRun(run, entryIndex, reference, entry, false, m))
+        return m.grade;
     const TStaveEntry& stave = m_table->entries[m_table->cursor];
     const int u = m_scale.unit;
     const int sp = stave.spacing;
     const int e = stave.typicalBlack;
     const int L = stave.leftX;
     const int R = stave.rightX;
-    const int r = reference;
-    const TRunWindow rw = RunWindow(run, r);
-    const TWindow& w = rw.window;
-    const int y1 = rw.y1;
-    const int yn = rw.yn;
+    const TWindow& w = m.rw.window;
+    const int y1 = m.rw.y1;
+    const int yn = m.rw.yn;
     const int h = w.bottom - w.top;
-    const int runX = m_runs.left[run];
-
-    const int inner = InnerRun(run, entryIndex, rw, entry);
-    if (inner >= 0)
-        return inner;
-    if (w.right - w.left >= kMaxWindowWidth)
-        return 0;
-    const TProfile profile = Columns(w.left, w.top, w.right, w.bottom);
-    const int T = profile.max;
-    const int s = SpanThreshold(e, sp);
-    int x = 0;
-    int width = 0;
-    int g = MeasureBarlineSpan(w, s, T, profile.mean, x, width, false);
-    if (g == -1)
-        return 0;
+    const int T = m.tallest;
+    const int x = m.x;
+    const int width = m.width;
     const int right = x + width;
-    entry.left = static_cast<std::int16_t>(x);
-    entry.right = static_cast<std::int16_t>(right);
-    entry.top = static_cast<std::int16_t>(std::max(0, y1 - u));
-    entry.bottom = static_cast<std::int16_t>(w.top + T);
+    int g = m.grade;
+    const int runX = m_runs.left[run];
 
     if (x - 4 * u < L)
         g = width < std::max(e / 2, 2 * u) ? 2 : 4;
@@ -415,35 +437,24 @@ int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, 
 }
 
 int CBarlineFinder::TestBarlineLone(int run, int entryIndex, int reference, TBarlineEntry& entry) {
+    TRunMeasure m;
+    if (MeasureRun(run, entryIndex, reference, entry, true, m))
+        return m.grade;
     const TStaveEntry& stave = m_table->entries[m_table->cursor];
     const int u = m_scale.unit;
     const int sp = stave.spacing;
     const int e = stave.typicalBlack;
     const int L = stave.leftX;
     const int R = stave.rightX;
-    const int r = reference;
-    const TRunWindow rw = RunWindow(run, r);
-    const TWindow& w = rw.window;
-    const int y1 = rw.y1;
-    const int yn = rw.yn;
+    const TWindow& w = m.rw.window;
+    const int y1 = m.rw.y1;
+    const int yn = m.rw.yn;
     const int h = w.bottom - w.top;
-
-    const int inner = InnerRun(run, entryIndex, rw, entry);
-    if (inner >= 0)
-        return inner;
-    if (w.right - w.left >= kMaxWindowWidth)
-        return 0;
-    const TProfile profile = Columns(w.left, w.top, w.right, w.bottom);
-    const int T = profile.max;
-    const int s = SpanThreshold(e, sp);
-    int x = 0;
-    int width = 0;
-    int g = MeasureBarlineSpan(w, s, T, profile.mean, x, width, true);
+    const int T = m.tallest;
+    const int x = m.x;
+    const int width = m.width;
     const int right = x + width;
-    entry.left = static_cast<std::int16_t>(x);
-    entry.right = static_cast<std::int16_t>(right);
-    entry.top = static_cast<std::int16_t>(std::max(0, y1 - u));
-    entry.bottom = static_cast<std::int16_t>(w.top + T);
+    int g = m.grade;
 
     // With no neighbour to stop it, the stroke's length is traced: a lone stave's barline is about as tall as
     // the stave, a stem of a note on it is not.
