@@ -36,6 +36,7 @@ struct TPageFigures {
     int found = 0;           // of them found with x within max(2, u) pixels
     int spurious = 0;        // found barlines that match no engraved one (stems, brackets)
     int classRight = 0;      // found barlines of the engraved class (thin or thick)
+    int dotsRight = 0;       // found barlines whose repeat-dot bit is set exactly where dots are engraved
     double maxError = 0;     // pixels, over the found ones
     int barsRight = 0;       // staves whose measure count is the engraved one
     std::string bars;        // measures per stave, found/engraved
@@ -79,6 +80,7 @@ TPageFigures MeasurePage(const std::string& name) {
             figures.barlines += static_cast<int>(stave.barlines.size());
             figures.found += std::min<int>(kept, static_cast<int>(stave.barlines.size()));
             figures.classRight += std::min<int>(kept, static_cast<int>(stave.barlines.size()));
+            figures.dotsRight += std::min<int>(kept, static_cast<int>(stave.barlines.size()));
             figures.spurious += std::max<int>(0, kept - static_cast<int>(stave.barlines.size()));
             figures.barsRight += bars[i] == stave.bars;
             figures.bars += (i ? " " : "") + std::to_string(bars[i]) + "/" + std::to_string(stave.bars);
@@ -97,6 +99,7 @@ TPageFigures MeasurePage(const std::string& name) {
             ++figures.found;
             figures.maxError = std::max(figures.maxError, std::fabs(block[best].left - engraved.x0));
             figures.classRight += ((block[best].kind & kBarlineThick) != 0) == engraved.thick;
+            figures.dotsRight += ((block[best].kind & kBarlineRepeatDots) != 0) == engraved.dots;
         }
         for (int k = 1; k < block.NextFree(); ++k)
             if (block[k].kind != 0 && !matched[k] && block[k].left >= left + 4 * u) {
@@ -109,11 +112,12 @@ TPageFigures MeasurePage(const std::string& name) {
         figures.bars += (i ? " " : "") + std::to_string(bars[i]) + "/" + std::to_string(stave.bars);
     }
     std::printf(
-        "%-20s dpi %3d staves %2d/%2d barlines %3d/%3d x error %.1f spurious %2d class %3d/%3d "
+        "%-20s dpi %3d staves %2d/%2d barlines %3d/%3d x error %.1f spurious %2d class %3d/%3d dots %3d/%3d "
         "bars right %2d/%2d [%s]%s%s\n",
         name.c_str(), recognizer.Dpi(), figures.staves, figures.truthStaves, figures.found, figures.barlines,
-        figures.maxError, figures.spurious, figures.classRight, figures.found, figures.barsRight, figures.truthStaves,
-        figures.bars.c_str(), figures.spurious ? " spurious at" : "", figures.spuriousAt.c_str());
+        figures.maxError, figures.spurious, figures.classRight, figures.found, figures.dotsRight, figures.found,
+        figures.barsRight, figures.truthStaves, figures.bars.c_str(), figures.spurious ? " spurious at" : "",
+        figures.spuriousAt.c_str());
     return figures;
 }
 
@@ -137,6 +141,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         {"melody-300-rot-2.5", 33, 0, 5}, {"melody-300-rot-4", 33, 0, 5},  {"piano-300-noise", 46, 0, 8},
         {"melody-300-broken", 33, 0, 5},  {"choir-300-thick", 36, 0, 8},   {"melody-200-gray", 33, 0, 5},
         {"melody-300-crop", 4, 0, 1},     {"ragged-300", 22, 0, 4},        {"ragged-200", 22, 0, 4},
+        {"repeats-300", 32, 0, 3},        {"repeats-200", 32, 0, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -145,6 +150,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         EXPECT_EQ(figures.staves, figures.truthStaves);
         EXPECT_GE(figures.found, c.found);
         EXPECT_EQ(figures.classRight, figures.found) << "thin or thick as engraved";
+        EXPECT_EQ(figures.dotsRight, figures.found) << "repeat dots exactly where engraved";
         EXPECT_LE(figures.spurious, c.spurious);
         EXPECT_GE(figures.barsRight, c.barsRight);
     }

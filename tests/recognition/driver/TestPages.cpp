@@ -84,7 +84,8 @@ TCorpusTruth LoadCorpusTruth(const std::string& name) {
                                    line.at("thickness").get<double>()});
         for (const auto& barline : staff.value("barlines", nlohmann::json::array()))
             stave.barlines.push_back({barline.at("x0").get<double>(), barline.at("x1").get<double>(),
-                                      barline.at("kind").get<std::string>() == "thick"});
+                                      barline.at("kind").get<std::string>() == "thick",
+                                      !barline.value("dots", nlohmann::json::array()).empty()});
         stave.bars = staff.value("bars", 0);
         truth.staves.push_back(std::move(stave));
     }

@@ -41,6 +41,7 @@ struct TTruthLine {
 struct TTruthBarline {
     double x0 = 0, x1 = 0;  // left and right edge at the stave's middle line
     bool thick = false;
+    bool dots = false;  // repeat dots beside it
 };
 struct TTruthStave {
     double space = 0;
