@@ -30,6 +30,8 @@ FAMILIES = {
     "piano": 2,  # grand staff with brace
     "choir": 4,  # SATB with bracket
     "dense": 1,  # twelve one-staff scores of different staff sizes
+    "ragged": 1,  # staves that end before the middle of the page: an incipit, a short piece, a short last line
+    "repeats": 1,  # repeat signs, double and final barlines
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop.
@@ -51,6 +53,16 @@ PAGES = [
     ("melody-300-rot1", "melody", 300, "rot1"),
     ("melody-300-rot2.5", "melody", 300, "rot2.5"),
     ("melody-300-rot4", "melody", 300, "rot4"),
+    ("melody-300-rot1.5", "melody", 300, "rot1.5"),
+    ("melody-300-rot-0.3", "melody", 300, "rot-0.3"),
+    ("melody-300-rot-1", "melody", 300, "rot-1"),
+    ("melody-300-rot-1.5", "melody", 300, "rot-1.5"),
+    ("melody-300-rot-2.5", "melody", 300, "rot-2.5"),
+    ("melody-300-rot-4", "melody", 300, "rot-4"),
+    ("ragged-300", "ragged", 300, "clean"),
+    ("ragged-200", "ragged", 200, "clean"),
+    ("repeats-300", "repeats", 300, "clean"),
+    ("repeats-200", "repeats", 200, "clean"),
     ("piano-300-noise", "piano", 300, "noise"),
     ("melody-300-broken", "melody", 300, "broken"),
     ("choir-300-thick", "choir", 300, "thick"),
@@ -110,6 +122,72 @@ def staff_lines(ps_path):
     return staves, mm_per_unit
 
 
+# "X Y moveto" then "W H DX DY BLOT draw_round_box": LilyPond's filled boxes (barlines, stems, beams' parts), a box
+# of |W| x |H| whose corner is the current point moved by (DX, DY) and by W and H where they are negative.
+BOX_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) draw_round_box")
+BARLINE_MIN_WIDTH = 0.15  # staff spaces: thin barlines are 0.19 wide, thick ones 0.6, stems 0.05 to 0.13
+THICK_WIDTH = 0.4
+
+
+def barlines(ps_path, staves):
+    """Per staff, its barlines as (left, right, kind) in staff-space units, left to right: the boxes at least
+    BARLINE_MIN_WIDTH wide that run from the staff's top line to its bottom line (span bars between staves are
+    not on a staff)."""
+    text = open(ps_path, "rb").read()
+    result = [[] for _ in staves]
+    for m in BOX_RE.finditer(text):
+        px, py, w, h, dx, dy, _ = map(float, m.groups())
+        if abs(w) < BARLINE_MIN_WIDTH or abs(w) > 1:
+            continue
+        left = px + dx + min(w, 0)
+        top = -(py + dy + min(h, 0) + abs(h))  # y downwards
+        bottom = top + abs(h)
+        for i, staff in enumerate(staves):
+            first, last = staff[0][2], staff[-1][2]
+            if abs(top - first) < 0.2 and abs(bottom - last) < 0.2 and staff[0][0] - 0.5 <= left <= staff[0][1]:
+                result[i].append((left, left + abs(w), "thick" if abs(w) > THICK_WIDTH else "thin"))
+    return [sorted(set(b)) for b in result]
+
+
+# "X Y moveto" then "<font> /dots.dot glyphshow": a dot (augmentation dots and repeat dots alike).
+DOT_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /dots\.dot glyphshow")
+
+
+def repeat_dots(ps_path, staves, bars):
+    """Per staff and barline, the side on which repeat dots stand: two dots in the staff's two middle spaces
+    within a staff space of the barline."""
+    text = open(ps_path, "rb").read()
+    dots = [(float(m.group(1)), -float(m.group(2))) for m in DOT_RE.finditer(text)]
+    result = []
+    for staff, lines in zip(staves, bars):
+        middle = staff[2][2]
+        beside = [x for x, y in dots if abs(abs(y - middle) - 0.5) < 0.2]
+        sides = []
+        for left, right, _ in lines:
+            # Only the barline nearest the dots carries them: no other barline stands between.
+            def clear(a, b):
+                return not any(a < l2 < b or a < r2 < b for l2, r2, _ in lines)
+            side = []
+            if sum(1 for x in beside if left - 1.2 < x < left and clear(x, left)) >= 2:
+                side.append("left")
+            if sum(1 for x in beside if right < x < right + 1.2 and clear(right, x)) >= 2:
+                side.append("right")
+            sides.append(side)
+        result.append(sides)
+    return result
+
+
+def bar_groups(lines):
+    """Barlines closer than one staff space form one measure boundary (double, final, repeat barlines)."""
+    groups = 0
+    previous = None
+    for left, right, _ in lines:
+        if previous is None or left - previous > 1.0:
+            groups += 1
+        previous = right
+    return groups
+
+
 def rasterise(pdf, dpi, gray, out):
     if gray:
         run("gs", "-q", "-sDEVICE=pnggray", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r%d" % dpi,
@@ -138,6 +216,21 @@ def set_pixel(bits, stride, x, y, black):
         bits[i] |= mask
     else:
         bits[i] &= ~mask & 0xFF
+
+
+def truth_barlines(staves, bars, dots, scale, transform):
+    """Pixel truth per staff: every barline's left and right x at the staff's middle line (continuous
+    coordinates), its kind, the sides its repeat dots stand on, and the staff's measure boundaries (a staff's
+    last boundary ends its last bar)."""
+    result = []
+    for staff, lines, sides in zip(staves, bars, dots):
+        middle = staff[2][2]
+        entries = []
+        for (left, right, kind), side in zip(lines, sides):
+            (ax, _), (bx, _) = transform(left * scale, middle * scale), transform(right * scale, middle * scale)
+            entries.append({"x0": round(ax, 2), "x1": round(bx, 2), "kind": kind, "dots": side})
+        result.append({"barlines": entries, "bars": bar_groups(lines)})
+    return result
 
 
 def truth_lines(staves, scale, w, h, transform):
@@ -215,6 +308,10 @@ def make_page(name, family, dpi, variant, work):
             tif)
     per_system = FAMILIES[family]
     staves_truth = truth_lines(staves, scale, w, h, transform)
+    bars = barlines(pdf, staves)
+    for staff, truth in zip(staves_truth, truth_barlines(staves, bars, repeat_dots(pdf, staves, bars), scale,
+                                                         transform)):
+        staff.update(truth)
     if variant == "thick":
         for staff in staves_truth:
             for line in staff["lines"]:

@@ -1,48 +1,84 @@
-// page-analysis: runs page analysis on one page image and prints what it found as JSON: the page, its skew and
-// the turn that straightened it, the long runs, the staves with their line polylines, samples and flags, and the
-// systems. A test tool, not installed.
+// page-analysis: runs the page road of recognition on one page image, up to the measure grid, and prints what it
+// found as JSON: the page, the turns that straightened it, the staves with their samples and flags, and per
+// system its staves, barlines (x, class, the staves each one crosses) and measure grid (boundaries, bars per
+// stave). A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
 // Usage: page-analysis IMAGE [DPI]   (DPI overrides the resolution stored in the file)
 
 #include "imaging/CGear.h"
-#include "recognition/driver/CRleImage.h"
-#include "recognition/driver/CStaveFinder.h"
-#include "recognition/driver/PageSkew.h"
-#include "recognition/driver/TPageScale.h"
+#include "imaging/RasterImage.h"
+#include "recognition/driver/CPageRecognizer.h"
+#include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/IRecognitionQuestions.h"
 
-#include <cstdint>
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <span>
+#include <iostream>
 #include <string>
-#include <vector>
 
 using namespace corv;
+using nlohmann::json;
 
 namespace {
 
-void PrintStave(const TStaveEntry& entry, const TStaveRecord* record, bool last) {
-    std::printf("    {\"spacing\": %d, \"left\": %d, \"right\": %d, \"systemFlags\": %d, \"pairFlags\": %d,\n",
-                entry.spacing, entry.leftX, entry.rightX, entry.systemFlags, entry.pairFlags);
-    std::printf("     \"leftConnection\": %d, \"splitFlags\": %d, \"drift\": %d, \"heavyStroke\": [%d, %d],\n",
-                entry.leftConnection, entry.splitFlags, entry.drift, entry.heavyStroke[0], entry.heavyStroke[1]);
-    std::printf("     \"lines\": [");
-    for (int k = record ? record->FirstSlot() : 0; record && k < record->EndSlot(); ++k) {
-        const TStaveLine& line = record->slot[k];
-        std::printf("%s\n       [", k == record->FirstSlot() ? "" : ",");
-        for (int w = line.First(); w < line.End(); w += 2)
-            std::printf("%s[%d, %d]", w == line.First() ? "" : ", ", line.w[w], line.w[w + 1]);
-        std::printf("]");
+class CNoQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+};
+
+std::string BarlineClass(int kind) {
+    std::string name = (kind & kBarlineThick) ? "thick" : (kind & kBarlineThin) ? "thin" : "weak";
+    if (kind & kBarlineRepeatDots)
+        name += "+dots";
+    return name;
+}
+
+std::string BoundaryClass(int code) {
+    switch (code) {
+        case kBarCodeSingle:
+            return "single";
+        case kBarCodeDouble:
+            return "double";
+        case kBarCodeFinal:
+            return "final";
+        case kBarCodeRepeatStart:
+        case kBarCodeThickThick:
+            return "repeat dots right";
+        case kBarCodeRepeatEnd:
+        case kBarCodeThickThickEnd:
+            return "repeat dots left";
+        case kBarCodeThinThinRepeat:
+        case kBarCodeThickThickBoth:
+            return "repeat dots both";
+        case kBarCodeTriple:
+            return "triple";
+        default:
+            return "other";
     }
-    std::printf("],\n     \"samples\": [");
+}
+
+json Stave(const TStaveEntry& entry) {
+    json samples = json::array();
     for (int k = 0; k < entry.sampleCount; ++k) {
         const TStaveSample& sample = entry.samples[k];
-        std::printf("%s\n       {\"x\": %d, \"y\": [", k == 0 ? "" : ",", sample.x);
+        json ys = json::array();
         for (int j = 0; j < sample.lineCount; ++j)
-            std::printf("%s%d", j == 0 ? "" : ", ", sample.y[j]);
-        std::printf("]}");
+            ys.push_back(sample.y[j]);
+        samples.push_back({{"x", sample.x}, {"y", ys}});
     }
-    std::printf("]}%s\n", last ? "" : ",");
+    return {{"spacing", entry.spacing},
+            {"left", entry.leftX},
+            {"right", entry.rightX},
+            {"systemFlags", entry.systemFlags},
+            {"pairFlags", entry.pairFlags},
+            {"splitFlags", entry.splitFlags},
+            {"drift", entry.drift},
+            {"emptyColumn", entry.typicalBlack},
+            {"strokeLinks", entry.strokeLinks},
+            {"curveLinks", entry.curveLinks[0]},
+            {"samples", samples}};
 }
 
 }  // namespace
@@ -57,67 +93,81 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    const int dpi = argc > 2 ? std::atoi(argv[2]) : GetDpiX(*gear.Image());
-    CRleImage image;
-    TPageScale scale;
-    std::optional<CStaveFinder> finder;
-    TSystemTable table;
-    int found = 0;
-    auto analyse = [&]() {
-        if (!image.Build(*gear.Image(), 1)) {
-            std::fprintf(stderr, "%s\n", image.ErrorText().c_str());
-            return false;
-        }
-        scale = TPageScale::For(image, dpi);
-        image.SetScale(scale.sixthInch, scale.unit);
-        finder.emplace(image, scale);
-        found = finder->FindPageStaves(table);
-        return true;
-    };
-    // As in recognition: a skew found on the first attempt turns the page, which is then analysed once more.
-    if (!analyse())
-        return 1;
-    const int firstSkew = table.skew;
-    const double turn = SkewCorrectionDegrees(firstSkew);
-    if (firstSkew != 0 && (gear.Rotate(turn, false) != 0 || !analyse()))
-        return 1;
-    const CLongRunList& runs = finder->LongRuns();
-    std::printf("{\"image\": \"%s\", \"width\": %d, \"height\": %d, \"dpi\": %d, \"analysed\": %d,\n", argv[1],
-                scale.width, scale.height, scale.dpi, found);
-    std::printf("  \"firstSkew\": %d, \"turnedBy\": %.4f, \"skew\": %d,\n", firstSkew, firstSkew != 0 ? turn : 0.0,
-                table.skew);
-    std::printf(
-        "  \"longRunsFound\": %d, \"longRuns\": %d, \"lineSpacing\": %d, \"secondSpacing\": %d, "
-        "\"mergeDistance\": %d,\n",
-        runs.m_countAtSearchEnd - 1, runs.Count() - 1, runs.m_spacing, runs.m_secondSpacing, runs.m_mergeDistance);
-    // Each long run as [x0, y0, x1, y1, ym, slope]: the candidates the staves were assembled from.
-    std::printf("  \"longRunList\": [");
-    for (int i = 1; i < runs.Count(); ++i) {
-        const TLongRun& r = runs.Run(i);
-        std::printf("%s[%d, %d, %d, %d, %d, %d]", i == 1 ? "" : ", ", r.x0, r.y0, r.x1, r.y1, r.ym, r.slope);
+    if (argc > 2) {
+        RasterImage copy = *gear.Image();
+        SetDpiX(copy, std::atoi(argv[2]));
+        SetDpiY(copy, std::atoi(argv[2]));
+        gear.SetImage(&copy);
     }
-    std::printf("],\n");
-    std::printf("  \"staves\": [\n");
-    // After a split of side-by-side systems the entries no longer match the stave records one to one.
-    const std::vector<TStaveRecord>& records = finder->Records();
-    const bool matched = static_cast<int>(records.size()) == table.count;
+    CNoQuestions questions;
+    CRecogSession session(questions, 0, 0);
+    TRecogItem item{&gear, {}, 1};
+    TRecogPageJob job;
+    job.item = &item;
+    if (!session.PreparePage(job)) {
+        std::fprintf(stderr, "cannot prepare %s\n", argv[1]);
+        return 1;
+    }
+    CPageRecognizer recognizer;
+    const PageResult result = session.RecognizeJob(job, recognizer);
+    const TSystemTable& table = recognizer.Systems();
+    const TBarlineTable& barlines = recognizer.Barlines();
+
+    json out;
+    out["image"] = argv[1];
+    out["width"] = recognizer.BitmapDesc().width;
+    out["height"] = recognizer.BitmapDesc().height;
+    out["dpi"] = recognizer.Dpi();
+    out["unit"] = recognizer.Unit();
+    out["recognised"] = result == PageResult::Recognised;
+    out["failedStage"] = recognizer.FailedStage();
+    out["failure"] = recognizer.FailureText();
+    out["firstSkew"] = job.skew;
+    out["skew"] = table.skew;
+    json staves = json::array();
     for (int i = 0; i < table.count; ++i)
-        PrintStave(table.entries[i], matched ? &records[i] : nullptr, i + 1 == table.count);
-    // A system runs from a stave without the joined-above flag down to the first stave without joined-below.
-    std::printf("  ],\n  \"systems\": [");
-    for (int i = 0; i < table.count;) {
-        int j = i;
-        while (j + 1 < table.count && (table.entries[j].systemFlags & kSystemJoinedBelow))
-            ++j;
-        std::printf("%s[", i == 0 ? "" : ", ");
-        for (int k = i; k <= j; ++k)
-            std::printf("%s%d", k == i ? "" : ", ", k);
-        std::printf("]");
-        i = j + 1;
+        staves.push_back(Stave(table.entries[i]));
+    out["staves"] = staves;
+
+    json systems = json::array();
+    for (const TGridSystem& system : recognizer.Grid().Systems()) {
+        json s;
+        json members = json::array();
+        for (int k = 0; k < system.staveCount; ++k)
+            members.push_back(system.firstStave + k);
+        s["staves"] = members;
+        // The barlines of the grid, per stave: x, class, and the stave range a barline crosses (every stave of
+        // the system whose block holds a barline at the same place).
+        json perStave = json::array();
+        for (int k = 0; k < system.staveCount; ++k) {
+            const int stave = system.firstStave + k;
+            const TBarlineBlock& block = barlines[stave];
+            json list = json::array();
+            for (int b = 1; b < block.NextFree(); ++b) {
+                int from = stave;
+                int to = stave;
+                while (from > system.firstStave && barlines[from - 1].NextFree() > b)
+                    --from;
+                while (to + 1 < system.firstStave + system.staveCount && barlines[to + 1].NextFree() > b)
+                    ++to;
+                list.push_back({{"left", block[b].left},
+                                {"right", block[b].right},
+                                {"class", BarlineClass(block[b].kind)},
+                                {"staves", {from, to}}});
+            }
+            perStave.push_back({{"stave", stave}, {"firstBarline", block.FirstBarline()}, {"barlines", list}});
+        }
+        s["barlines"] = perStave;
+        json boundaries = json::array();
+        for (const TGridBoundary& b : system.boundaries)
+            boundaries.push_back(
+                {{"left", b.left}, {"right", b.right}, {"code", b.code}, {"class", BoundaryClass(b.code)}});
+        s["boundaries"] = boundaries;
+        s["bars"] = system.bars;
+        systems.push_back(s);
     }
-    std::printf("],\n  \"warnings\": [");
-    for (std::size_t i = 0; i < finder->Warnings().size(); ++i)
-        std::printf("%s\"%s\"", i == 0 ? "" : ", ", finder->Warnings()[i].c_str());
-    std::printf("]}\n");
+    out["systems"] = systems;
+    out["warnings"] = recognizer.Warnings();
+    std::cout << out.dump(1) << "\n";
     return 0;
 }

@@ -99,7 +99,7 @@ TProbeRun CLongRunFinder::BridgedRunLength(int y, int x) const {
     return extent(p.S(first), p.E(last));
 }
 
-int CLongRunFinder::TraceLongRun(int y, CLongRunList& list, int o, int c) const {
+std::optional<int> CLongRunFinder::TraceLongRun(int y, CLongRunList& list, int o, int c) const {
     const int height = m_scale.height;
     const int unit = m_scale.unit;
     bool opened = false;
@@ -164,11 +164,11 @@ int CLongRunFinder::TraceLongRun(int y, CLongRunList& list, int o, int c) const 
     if ((run.y0 - run.ym) * (run.y1 - run.firstRow) >= unit)
         run.ym = run.firstRow = (run.y1 + run.y0) / 2;
     if (!list.Open(run))
-        return -1;
+        return std::nullopt;
     return examined;
 }
 
-int CLongRunFinder::FindLongRuns(CLongRunList& list) const {
+std::optional<int> CLongRunFinder::FindLongRuns(CLongRunList& list) const {
     const int unit = m_scale.unit;
     const int sixth = m_scale.sixthInch;
     const int width = m_scale.width;
@@ -178,24 +178,67 @@ int CLongRunFinder::FindLongRuns(CLongRunList& list) const {
     const int thickest = sixth / 8;  // TraceLongRun takes at most this many rows into one line
     while (row < sixth + 2 * unit && row < height && IsBorderRow(m_image, row, width, thickest))
         ++row;
-    auto scan = [&](int limit, bool skipDark) {
+    const int firstRow = row;
+    // Rows that lie on a run already found: the second search must not find the same line again.
+    std::vector<bool> covered;
+    auto scan = [&](int limit, bool skipDark, int centre) {
         while (row < limit) {
             const int black = m_image.RowLine(row)[2];
-            if (black < sixth || (skipDark && IsBorderRow(m_image, row, width, thickest))) {
+            if (black < sixth || (skipDark && IsBorderRow(m_image, row, width, thickest)) ||
+                (!covered.empty() && covered[row])) {
                 ++row;
                 continue;
             }
-            const int examined = TraceLongRun(row, list, 2 * sixth, width / 2 - 2 * sixth);
-            if (examined < 0)
+            const std::optional<int> examined = TraceLongRun(row, list, 2 * sixth, centre);
+            if (!examined)
                 return false;
-            row += std::max(examined, 1);
+            row += std::max(*examined, 1);
         }
         return true;
     };
-    if (!scan(height - 2 * unit - sixth, false) || !scan(height - unit, true)) {
+    auto search = [&](int centre) {
+        row = firstRow;
+        return scan(height - 2 * unit - sixth, false, centre) && scan(height - unit, true, centre);
+    };
+    bool ok = search(width / 2 - 2 * sixth);
+    // A staff that ends before the middle of the page (an incipit, a short piece on one line, a short last
+    // system) crosses no line of the centre window. A second search through the left quarter of the page finds
+    // its lines, on the rows that no line found so far lies on; the list is kept in page order.
+    if (ok && width / 4 - 2 * sixth > 0) {
+        covered.assign(static_cast<std::size_t>(height) + 1, false);
+        for (int i = 1; i < list.Count(); ++i) {
+            const TLongRun& r = list.Run(i);
+            const int top = std::max(0, std::min({r.y0, r.y1, r.ym, r.firstRow}) - thickest);
+            const int bottom = std::min(height, std::max({r.y0, r.y1, r.ym, r.firstRow}) + thickest);
+            for (int y = top; y <= bottom; ++y)
+                covered[y] = true;
+        }
+        const int before = list.Count();
+        ok = search(width / 4 - 2 * sixth);
+        // The trace places a line's middle segment as if the line crossed the whole window; a short staff may
+        // end inside it, so the segment is cut to the line's own ink.
+        for (int i = before; ok && i < list.Count(); ++i) {
+            TLongRun& r = list.Run(i);
+            const TProbeRun ink = BridgedRunLength(r.ym, (r.xm1 + r.xm2) / 2);
+            if (ink.length == 0)
+                continue;
+            r.xm1 = std::max(r.xm1, ink.start);
+            r.xm2 = std::min(r.xm2, ink.end);
+            r.x0 = std::min(r.x0, r.xm1);
+            r.x1 = std::min(std::max(r.x1, r.xm2), std::max(r.xm2, ink.end));
+        }
+        if (ok && list.Count() > before) {
+            std::vector<int> order;
+            for (int i = 1; i < list.Count(); ++i)
+                order.push_back(i);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return list.Run(a).ym < list.Run(b).ym; });
+            list.Keep(order);
+        }
+    }
+    if (!ok) {
         list.Clear();
         list.m_countAtSearchEnd = 0;
-        return -1;
+        return std::nullopt;
     }
     list.m_countAtSearchEnd = list.Count();
     // The average length is first needed by the cleaning sequence, which may move no end.

@@ -6,6 +6,8 @@
 #include "recognition/driver/CLongRunList.h"
 #include "recognition/driver/TPageScale.h"
 
+#include <optional>
+
 namespace corv {
 
 class CRleImage;
@@ -21,11 +23,11 @@ class CLongRunFinder {
 public:
     CLongRunFinder(const CRleImage& image, const TPageScale& scale);
 
-    // Fills the list from the whole page; the count, or -1 when the list overflows (the list is then empty).
-    int FindLongRuns(CLongRunList& list) const;
+    // Fills the list from the whole page; the count, or nothing when the list overflows (it is then empty).
+    std::optional<int> FindLongRuns(CLongRunList& list) const;
     // Examines rows from y with the centre window [c, c + 2o); opens at most one record. The rows examined, or
-    // -1 on overflow.
-    int TraceLongRun(int y, CLongRunList& list, int o, int c) const;
+    // nothing when the list overflows.
+    std::optional<int> TraceLongRun(int y, CLongRunList& list, int o, int c) const;
 
     // The black run of row y that contains x; length 0 when x is white, left of the first run or beyond the width.
     TProbeRun RunLengthAt(int y, int x) const;

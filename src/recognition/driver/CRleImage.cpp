@@ -6,7 +6,9 @@
 #include "imaging/RasterImage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
+#include <string>
 
 namespace corv {
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kStrRleMemory = 24647;
 constexpr int kStrPageTooLarge = 90400;
+constexpr int kStrTooManyRuns = 90402;
 
 // Appends one record from the run boundaries (alternately start and end, starting with a start) of a line of
 // full length `length`; the record always ends with a pair whose end is the length.
@@ -81,7 +84,7 @@ void CRleImage::SetScale(int sixthInch, int unit) {
     m_unit = unit;
 }
 
-int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits) {
+bool CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits) {
     m_error.clear();
     m_rows.clear();
     m_columns.clear();
@@ -90,14 +93,14 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
     m_width = m_height = 0;
     if (desc.width > kMaxPageSide || desc.height > kMaxPageSide) {
         m_error = GetString(kStrPageTooLarge);
-        return 0;
+        return false;
     }
     const int stride = RleStride(desc.width);
     if (desc.width <= 0 || desc.height <= 0 || desc.stride != stride ||
         desc.size != static_cast<std::uint32_t>(stride) * static_cast<std::uint32_t>(desc.height) ||
         bits.size() < desc.size) {
         m_error = GetString(kStrRleMemory);
-        return 0;
+        return false;
     }
     try {
         const int width = desc.width;
@@ -105,15 +108,61 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
         const int length = 8 * stride;
         std::vector<std::uint8_t> line(stride);
         std::vector<std::uint8_t> previous(stride, 0);
-        std::vector<std::uint16_t> bounds;
-        // Column boundaries are collected from the changes between neighbouring rows.
-        std::vector<std::vector<std::uint16_t>> columnBounds(width);
-        m_rows.reserve(static_cast<std::size_t>(height) * 12);
+        auto scanLine = [&](int y, std::uint8_t* out) {
+            const std::uint8_t* scan = bits.data() + desc.size - static_cast<std::size_t>(y + 1) * stride;
+            NormaliseScanLine(scan, stride, width, desc.inkIsClear != 0, out);
+        };
+        // First pass: the size of both buffers, from the runs of every row and the changes down every column,
+        // so that the buffers cost memory in proportion to the runs and a page with more runs than any page
+        // of music is refused before anything large is allocated.
+        std::vector<std::int32_t> columnCounts(width, 0);
+        std::uint64_t rowWords = 0;
+        for (int y = 0; y < height; ++y) {
+            scanLine(y, line.data());
+            int changes = 0;
+            bool black = false;
+            for (int i = 0; i < stride; ++i) {
+                const std::uint8_t byte = line[i];
+                // Run boundaries inside the byte and at its left edge.
+                const std::uint8_t shifted = static_cast<std::uint8_t>((byte >> 1) | (black ? 0x80 : 0));
+                changes += __builtin_popcount(static_cast<unsigned>(byte ^ shifted));
+                black = (byte & 1) != 0;
+                std::uint8_t changed = line[i] ^ previous[i];
+                while (changed) {
+                    const int bit = __builtin_clz(static_cast<unsigned>(changed)) - 24;
+                    ++columnCounts[i * 8 + bit];
+                    changed &= static_cast<std::uint8_t>(~(0x80 >> bit));
+                }
+            }
+            rowWords += kRleHeaderWords + changes + 2;
+            std::swap(line, previous);
+        }
+        std::uint64_t columnWords = 0;
+        for (int x = 0; x < width; ++x)
+            columnWords += kRleHeaderWords + columnCounts[x] + 2;
+        if (rowWords + columnWords > kMaxRunWords) {
+            char text[300];
+            std::snprintf(text, sizeof text, std::string(GetString(kStrTooManyRuns)).c_str(),
+                          static_cast<int>((rowWords + columnWords) / 2 / 1000000));
+            m_error = text;
+            return false;
+        }
+
+        m_rows.reserve(static_cast<std::size_t>(rowWords));
         m_rowIndex.assign((height >> 4) + 2, 0);
+        // Every column's record has its place in one buffer: the boundaries are written straight into it.
+        std::vector<std::int32_t> columnStart(width + 1, 0);
+        for (int x = 0; x < width; ++x)
+            columnStart[x + 1] = columnStart[x] + kRleHeaderWords + columnCounts[x] + (columnCounts[x] % 2 ? 1 : 2);
+        m_columns.assign(static_cast<std::size_t>(columnStart[width]), 0);
+        std::vector<std::int32_t>& cursor = columnCounts;  // reused: the write position of every column
+        for (int x = 0; x < width; ++x)
+            cursor[x] = columnStart[x] + kRleHeaderWords;
+        std::fill(previous.begin(), previous.end(), 0);
+        std::vector<std::uint16_t> bounds;
         int previousLength = 0;
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* scan = bits.data() + desc.size - static_cast<std::size_t>(y + 1) * stride;
-            NormaliseScanLine(scan, stride, width, desc.inkIsClear != 0, line.data());
+            scanLine(y, line.data());
             if ((y & 15) == 0)
                 m_rowIndex[y >> 4] = static_cast<std::int32_t>(m_rows.size());
             RowBounds(line.data(), stride, bounds);
@@ -124,7 +173,7 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
                 std::uint8_t changed = line[i] ^ previous[i];
                 while (changed) {
                     const int bit = __builtin_clz(static_cast<unsigned>(changed)) - 24;
-                    columnBounds[i * 8 + bit].push_back(static_cast<std::uint16_t>(y));
+                    m_columns[cursor[i * 8 + bit]++] = static_cast<std::uint16_t>(y);
                     changed &= static_cast<std::uint8_t>(~(0x80 >> bit));
                 }
             }
@@ -134,27 +183,41 @@ int CRleImage::Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> b
         previousLength = 0;
         for (int x = 0; x < width; ++x) {
             if ((x & 15) == 0)
-                m_columnIndex[x >> 4] = static_cast<std::int32_t>(m_columns.size());
-            const std::size_t before = m_columns.size();
-            AppendRecord(m_columns, columnBounds[x], height, previousLength);
-            previousLength = static_cast<int>(m_columns.size() - before);
-            std::vector<std::uint16_t>().swap(columnBounds[x]);
+                m_columnIndex[x >> 4] = columnStart[x];
+            std::uint16_t* record = m_columns.data() + columnStart[x];
+            const int boundaries = cursor[x] - columnStart[x] - kRleHeaderWords;
+            int black = 0;
+            for (int k = 0; k + 1 < boundaries; k += 2)
+                black += record[kRleHeaderWords + k + 1] - record[kRleHeaderWords + k];
+            if (boundaries % 2 == 1) {
+                // The column ends in black: its last run ends at the full length.
+                black += height - record[kRleHeaderWords + boundaries - 1];
+                record[kRleHeaderWords + boundaries] = static_cast<std::uint16_t>(height);
+            } else {
+                record[kRleHeaderWords + boundaries] = static_cast<std::uint16_t>(height);
+                record[kRleHeaderWords + boundaries + 1] = static_cast<std::uint16_t>(height);
+            }
+            const int words = columnStart[x + 1] - columnStart[x];
+            record[0] = static_cast<std::uint16_t>(words);
+            record[1] = static_cast<std::uint16_t>(previousLength);
+            record[2] = static_cast<std::uint16_t>(black);
+            previousLength = words;
         }
     } catch (const std::bad_alloc&) {
         m_rows.clear();
         m_columns.clear();
         m_error = GetString(kStrRleMemory);
-        return 0;
+        return false;
     }
     m_width = desc.width;
     m_height = desc.height;
-    return 1;
+    return true;
 }
 
-int CRleImage::Build(const RasterImage& page, int inkIsClear) {
+bool CRleImage::Build(const RasterImage& page, int inkIsClear) {
     if (!HasImageData(page) || GetImageType(page) != IMG_BILEVEL) {
         m_error = GetString(kStrRleMemory);
-        return 0;
+        return false;
     }
     TRleBitmapDesc desc;
     desc.width = GetImageWidth(page);

@@ -35,6 +35,9 @@ int RleStride(int width);
 using TRleLine = const std::uint16_t*;
 
 constexpr int kRleHeaderWords = 8;
+// The run buffers of one page together hold at most this many 16-bit words (128 MB). A page of music at 600 dpi
+// needs a few million; a page with more runs (stripes, a photograph, heavy noise) is refused.
+constexpr std::uint64_t kMaxRunWords = 64u * 1024 * 1024;
 constexpr int kMaxPageSide = 32767;  // positions are signed 16-bit values
 
 // Run kinds returned by the lookups.
@@ -54,12 +57,13 @@ public:
     // sixthInch = dpi / 6 and unit = max(1, dpi / 64) of the page, read by the tracers and the fits.
     CRleImage(int sixthInch = 50, int unit = 4);
 
-    // Encodes both run buffers from the bits. Returns 1 when both succeeded, else 0 with ErrorText() set
-    // (pages wider or taller than 32767 pixels, bits shorter than the descriptor says, memory).
-    int Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits);
-    // The same from a bilevel page image of the raster library; 0 for any other type. A page as loaded has its
+    // Encodes both run buffers from the bits. True when both succeeded, else false with ErrorText() set
+    // (pages wider or taller than 32767 pixels, bits shorter than the descriptor says, more runs than
+    // kMaxRunWords allows, memory). The buffers cost memory in proportion to the page's runs.
+    bool Build(const TRleBitmapDesc& desc, std::span<const std::uint8_t> bits);
+    // The same from a bilevel page image of the raster library; false for any other type. A page as loaded has its
     // ink as set bits; a page in recognition form (a page holder's) has it as clear bits: inkIsClear 1.
-    int Build(const RasterImage& page, int inkIsClear = 0);
+    bool Build(const RasterImage& page, int inkIsClear = 0);
     const std::string& ErrorText() const { return m_error; }
 
     int Width() const { return m_width; }

@@ -59,7 +59,7 @@ void CStaveAssembler::LineFromLongRun(TStaveLine& line, const TLongRun& run, int
 int CStaveAssembler::FindLineNear(int y, int rows, TLongRun& found) const {
     for (int r = std::max(y, 0); r < y + rows && r < m_scale.height;) {
         CLongRunList temporary;
-        const int examined = m_finder.TraceLongRun(r, temporary, m_scale.sixthInch, m_scale.width / 2);
+        const int examined = m_finder.TraceLongRun(r, temporary, m_scale.sixthInch, m_scale.width / 2).value_or(1);
         if (temporary.Count() > 1) {
             found = temporary.Run(1);
             return r - y;

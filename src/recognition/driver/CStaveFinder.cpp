@@ -30,17 +30,20 @@ constexpr int kFollowKind = 1;
 
 CStaveFinder::CStaveFinder(const CRleImage& image, const TPageScale& scale) : m_image(image), m_scale(scale) {}
 
-int CStaveFinder::FindPageStaves(TSystemTable& table) {
+bool CStaveFinder::FindPageStaves(TSystemTable& table) {
     table = TSystemTable{};
     m_records.clear();
     m_warnings.clear();
     const CLongRunFinder finder(m_image, m_scale);
-    if (finder.FindLongRuns(m_longRuns) <= 1)
-        return 0;
+    const std::optional<int> runs = finder.FindLongRuns(m_longRuns);
+    if (!runs || *runs <= 1)
+        return false;
     finder.CleanLongRuns(m_longRuns);
-    GetStaves(m_longRuns, table);
+    // A page whose staves could not be grouped into systems, or that has none, is not analysed: every later
+    // stage reads the systems.
+    const int found = GetStaves(m_longRuns, table);
     table.cursor = 0;
-    return 1;
+    return found > 0;
 }
 
 int CStaveFinder::GetStaves(CLongRunList& list, TSystemTable& table) {
@@ -142,7 +145,7 @@ int CStaveFinder::GetStaves(CLongRunList& list, TSystemTable& table) {
     CStaveSampleRefiner refiner(m_image, m_scale);
     refiner.RefineStaveSamples(table);
     CSystemFinder systems(m_image, m_scale);
-    const int grouped = systems.GetSystems(table);
+    const bool grouped = systems.GetSystems(table);
     if (!grouped)
         m_warnings.push_back(systems.ErrorText());
     CStaveSampleRefiner::RemoveNonIncreasingSamples(table);

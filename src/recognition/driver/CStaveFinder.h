@@ -20,9 +20,9 @@ class CStaveFinder {
 public:
     CStaveFinder(const CRleImage& image, const TPageScale& scale);
 
-    // Long runs, cleaning and the stave search. 1 when the long-run search found at least one long run and the
-    // stave search ran; 0 when the page has no long run or too many (the table is then empty).
-    int FindPageStaves(TSystemTable& table);
+    // Long runs, cleaning and the stave search. True when staves were found and grouped into systems; false when the
+    // page has no long run or too many, no stave, or staves that could not be grouped.
+    bool FindPageStaves(TSystemTable& table);
     // The stave search over the cleaned long runs, then the passes over the table (samples, systems, skew); the
     // number of staves entered into the table, 0 when the systems could not be grouped.
     int GetStaves(CLongRunList& list, TSystemTable& table);

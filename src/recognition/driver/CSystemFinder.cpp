@@ -57,15 +57,15 @@ int CSystemFinder::RightmostColumnAtLeast(int threshold, const TWindow& window, 
     return window.left + i;
 }
 
-int CSystemFinder::GetSystems(TSystemTable& table) {
+bool CSystemFinder::GetSystems(TSystemTable& table) {
     m_error.clear();
     const int count = std::clamp(table.count, 0, kMaxStaves);
     if (count == 0)
-        return 1;
+        return true;
     JoinLeftEnds(table);
     if (!JoinPairs(table)) {
         m_error = GetString(kStrGetSystemsMemory);
-        return 0;
+        return false;
     }
     ConfirmRightEnds(table);
 
@@ -95,7 +95,7 @@ int CSystemFinder::GetSystems(TSystemTable& table) {
     }
     if (count % 2 == 0)
         PairStaves(table);
-    return 1;
+    return true;
 }
 
 // A tall stroke at a stave's start (bracket, brace or system barline) marks it; one reaching the stave below

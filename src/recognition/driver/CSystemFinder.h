@@ -38,8 +38,8 @@ public:
     CSystemFinder(const CRleImage& image, const TPageScale& scale);
 
     // System flags, pair flags and left connections of every entry; moves left and right xs onto the marks that
-    // join the staves. 1, or 0 when a gap window is as wide as the page (ErrorText() says so).
-    int GetSystems(TSystemTable& table);
+    // join the staves. False when a gap window is as wide as the page (ErrorText() says so).
+    bool GetSystems(TSystemTable& table);
     // Scanning the window's profile from its last column leftwards while the counts are at least `threshold`:
     // the x of the first column below it; the window's left - 1 when there is none.
     static int RightmostColumnBelow(int threshold, const TWindow& window, const TProfile& profile);
@@ -54,13 +54,17 @@ public:
     // drift of the staves, positive when they fall to the right, negative when they rise, 0 when straight.
     int ComputeSkewIndicator(TSystemTable& table) const;
 
+    // Whether the window holds a free vertical stroke (a barline piece, not a stem with its head or a symbol
+    // touching it): 1 accept, 0 reject, -1 or -2 when something touches the stroke. `reference` is the spacing
+    // the side strips are measured against.
+    int CheckVerticalStroke(const TStaveEntry& entry, const TWindow& window, int reference);
+
     const std::string& ErrorText() const { return m_error; }
 
 private:
     void JoinLeftEnds(TSystemTable& table);
     bool JoinPairs(TSystemTable& table);
     void ConfirmRightEnds(TSystemTable& table);
-    int CheckVerticalStroke(const TStaveEntry& entry, const TWindow& window, int reference);
     int Profile(const TWindow& window);  // column profile into m_profile; its maximum
 
     const CRleImage& m_image;

@@ -56,7 +56,7 @@ TEST(CLongRunFinderTest, ThickLinesMergeIntoOneRunPerLine) {
         DrawStave(page.bitmap, 200, 1400, 200, 24, thickness);
         page.Build();
         const CLongRunFinder& finder = *page.finder;
-        ASSERT_GT(finder.FindLongRuns(list), 1);
+        ASSERT_GT(finder.FindLongRuns(list).value_or(0), 1);
         finder.CleanLongRuns(list);
         ASSERT_EQ(list.Count() - 1, 5);
         EXPECT_EQ(list.m_spacing, 0) << "one stave gives four distances; the page spacing needs five";
@@ -67,18 +67,25 @@ TEST(CLongRunFinderTest, ThickLinesMergeIntoOneRunPerLine) {
     }
 }
 
-TEST(CLongRunFinderTest, LinesOutsideTheCentreWindowAndIsolatedLinesAreNoRuns) {
+// A line that ends before the middle of the page is found by the second search through the left quarter (a
+// staff may be that short); lines that stand alone are dropped by the cleaning, and the list stays in page order.
+TEST(CLongRunFinderTest, ShortAndIsolatedLinesAreFoundThenDropped) {
     CAnalysisPage page;
     CLongRunList list;
     page.bitmap.Fill(100, 100, 500, 102);   // never reaches the centre window
+    page.bitmap.Fill(100, 140, 200, 142);   // reaches neither window
     page.bitmap.Fill(300, 600, 1300, 602);  // a title underline, far from every other line
     DrawStave(page.bitmap, 200, 1400, 250);
     page.Build();
     const CLongRunFinder& finder = *page.finder;
     finder.FindLongRuns(list);
-    EXPECT_EQ(list.Count() - 1, 6) << "the short line is no long run";
+    ASSERT_EQ(list.Count() - 1, 7) << "the short line is a long run of the second search";
+    EXPECT_EQ(list.Run(1).ym, 100);
+    EXPECT_LE(list.Run(1).x1, 500) << "cut to its ink";
+    for (int i = 2; i < list.Count(); ++i)
+        EXPECT_GT(list.Run(i).ym, list.Run(i - 1).ym);
     finder.CleanLongRuns(list);
-    ASSERT_EQ(list.Count() - 1, 5) << "the isolated underline is dropped";
+    ASSERT_EQ(list.Count() - 1, 5) << "the isolated lines are dropped";
     EXPECT_EQ(list.Run(1).ym, 250);
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -33,7 +36,7 @@ TEST(CRleImageTest, RowRecordsOfBlankFullAndPaddedRows) {
     // 40 pixels wide: stride 8 bytes, full row length 64.
     const auto bitmap = FromRows({std::string(40, '.'), std::string(40, '#'), std::string(36, '.') + "####"});
     CRleImage image;
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     const struct {
         const char* name;
         int y;
@@ -54,7 +57,7 @@ TEST(CRleImageTest, RowRecordsOfBlankFullAndPaddedRows) {
 TEST(CRleImageTest, RowWidthOfWholeWordsEndsBlackRunAtTheFullLength) {
     const auto bitmap = FromRows({std::string(32, '#')});
     CRleImage image;
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     EXPECT_EQ(Words(image.RowLine(0)), (std::vector<int>{10, 0, 32, 0, 0, 0, 0, 0, 0, 32}));
 }
 
@@ -64,7 +67,7 @@ TEST(CRleImageTest, PaddingBitsAreBackgroundWhateverTheyHold) {
         byte = static_cast<std::uint8_t>(byte & 0xF8);  // padding cleared = "ink"
     bitmap.Set(2, 0, false);
     CRleImage image;
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     EXPECT_EQ(Words(image.RowLine(0)), (std::vector<int>{14, 0, 3, 0, 0, 0, 0, 0, 0, 2, 4, 5, 32, 32}));
     EXPECT_EQ(image.ColumnLine(5), nullptr);
 }
@@ -81,8 +84,8 @@ TEST(CRleImageTest, InkIsClearZeroWithInvertedBitsGivesTheSameRuns) {
         byte = static_cast<std::uint8_t>(~byte);
     CRleImage a;
     CRleImage b;
-    ASSERT_EQ(a.Build(clear.desc, clear.bits), 1);
-    ASSERT_EQ(b.Build(set.desc, set.bits), 1);
+    ASSERT_TRUE(a.Build(clear.desc, clear.bits));
+    ASSERT_TRUE(b.Build(set.desc, set.bits));
     for (int y = 0; y < 40; ++y)
         EXPECT_EQ(Words(a.RowLine(y)), Words(b.RowLine(y)));
     for (int x = 0; x < 77; ++x)
@@ -97,13 +100,13 @@ TEST(CRleImageTest, RefusesPagesBeyondSignedSixteenBitsWithAMessage) {
     desc.size = static_cast<std::uint32_t>(desc.stride * 4);
     std::vector<std::uint8_t> bits(desc.size, 0xFF);
     CRleImage image;
-    EXPECT_EQ(image.Build(desc, bits), 0);
+    EXPECT_FALSE(image.Build(desc, bits));
     EXPECT_NE(image.ErrorText().find("32767"), std::string::npos);
     EXPECT_EQ(image.RowLine(0), nullptr);
     desc.width = 8;
     desc.stride = 4;
     desc.size = 16;
-    EXPECT_EQ(image.Build(desc, std::span<const std::uint8_t>(bits.data(), 15)), 0) << "bits shorter than size";
+    EXPECT_FALSE(image.Build(desc, std::span<const std::uint8_t>(bits.data(), 15))) << "bits shorter than size";
 }
 
 // Random pages: records decode to the bitmap; counts and profiles equal brute force on random rectangles,
@@ -115,7 +118,7 @@ TEST(CRleImageTest, CountsAndProfilesEqualBruteForce) {
         for (int x = 0; x < 203; ++x)
             bitmap.Set(x, y, static_cast<int>(random() % 5) < (x / 20 + y / 30) % 4);
     CRleImage image;
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     for (int y = 0; y < 157; ++y) {
         const auto pixels = Decode(image.RowLine(y), 203);
         for (int x = 0; x < 203; ++x)
@@ -172,7 +175,7 @@ TEST(CRleImageTest, CountsAndProfilesEqualBruteForce) {
 TEST(CRleImageTest, RunLookupsAtTheEdges) {
     const auto bitmap = FromRows({"..###....##", "#.........."});
     CRleImage image;
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     const struct {
         const char* name;
         int x, y, kind, start, end;
@@ -210,7 +213,7 @@ TEST(CRleImageTest, RowLineWalksFromTheIndexEntry) {
     for (int y = 0; y < 40; ++y)
         bitmap.Fill(0, y, y % 20, y + 1);
     CRleImage image;
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     for (int y : {0, 15, 16, 17, 31, 32, 39})
         EXPECT_EQ(image.RowLine(y)[2], y % 20) << y;
 }
@@ -263,7 +266,7 @@ TEST(CRleImageTest, TracerBridgesSmallBreaksOnlyWithTolerance) {
             rows[y][12] = rows[y][13] = '#';
     const auto bitmap = FromRows(rows);
     CRleImage image(10, 1);
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     int top[2], bottom[2];
     image.TraceVertical(TRleRect{8, 10, 20, 28}, 3, top, bottom);
     EXPECT_EQ(top[0], 12);
@@ -284,7 +287,7 @@ TEST(CRleImageTest, TracerTakesTheLeftOfTwoEqualRuns) {
         rows[y][9] = rows[y][11] = '#';  // equal runs beside the stroke's top
     const auto bitmap = FromRows(rows);
     CRleImage image(10, 1);  // t = 8
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     int top[2], bottom[2];
     image.TraceVertical(TRleRect{10, 25, 11, 35}, 0, top, bottom);
     EXPECT_EQ(top[0], 9);
@@ -301,7 +304,7 @@ TEST(CRleImageTest, TracerClimbsAlongASlant) {
         rows[y][10 + (72 - y) / 12] = rows[y][10 + (76 - y) / 12] = '#';
     const auto bitmap = FromRows(rows);
     CRleImage image(10, 1);  // t = 8
-    ASSERT_EQ(image.Build(bitmap.desc, bitmap.bits), 1);
+    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
     int top[2], bottom[2];
     image.TraceVertical(TRleRect{8, 50, 14, 72}, 0, top, bottom);
     // Column 16 holds only the 5-row tip, shorter than t: the climb ends on column 15.
@@ -315,7 +318,7 @@ TEST(CRleImageTest, TracerClimbsAlongASlant) {
             transposed[x][y] = rows[y][x];
     const auto flat = FromRows(transposed);
     CRleImage flatImage(10, 1);
-    ASSERT_EQ(flatImage.Build(flat.desc, flat.bits), 1);
+    ASSERT_TRUE(flatImage.Build(flat.desc, flat.bits));
     int left[2], right[2];
     flatImage.TraceHorizontal(TRleRect{50, 8, 72, 14}, 0, left, right);
     EXPECT_EQ(left[0], 1);
@@ -377,7 +380,7 @@ TEST(CRleImageTest, BuildsFromARasterLibraryPage) {
         LoadImagePagesBilevel(std::string(CORV_TEST_DATA_DIR) + "/corpus/piano-200.tif", nullptr, nullptr);
     ASSERT_TRUE(pages);
     CRleImage fromRaster;
-    ASSERT_EQ(fromRaster.Build(GetListImage(*pages, 0)), 1);
+    ASSERT_TRUE(fromRaster.Build(GetListImage(*pages, 0)));
     const CRleImage fromBitmap = test::BuildImage(test::LoadCorpusPage("piano-200"));
     ASSERT_EQ(fromRaster.Height(), fromBitmap.Height());
     for (int y = 0; y < fromRaster.Height(); ++y)
@@ -386,7 +389,49 @@ TEST(CRleImageTest, BuildsFromARasterLibraryPage) {
         ASSERT_EQ(Words(fromRaster.ColumnLine(x)), Words(fromBitmap.ColumnLine(x)));
     RasterImage gray;
     ASSERT_EQ(CreateImage(gray, 4, 4, IMG_GRAY8), 0);
-    EXPECT_EQ(fromRaster.Build(gray), 0) << "only bilevel pages";
+    EXPECT_FALSE(fromRaster.Build(gray)) << "only bilevel pages";
+}
+
+// The run buffers cost memory in proportion to the runs: a page striped every other row or column (a valid
+// page of a few hundred kilobytes as a file) made the image take gigabytes; such a page is refused with a message
+// before anything large is allocated, and a large page of music-like density is built within a few megabytes.
+TEST(CRleImageTest, PagesWithMoreRunsThanMusicAreRefusedWithinAMemoryBudget) {
+    constexpr int kSide = 16384;
+    const struct {
+        const char* name;
+        bool refused;
+        void (*draw)(CTestBitmap&);
+    } cases[] = {
+        {"even rows black", true,
+         [](CTestBitmap& page) {
+             for (int y = 0; y < kSide; y += 2)
+                 std::fill_n(page.bits.begin() + static_cast<std::ptrdiff_t>(y) * page.desc.stride, page.desc.stride,
+                             0);
+         }},
+        {"even columns black", true, [](CTestBitmap& page) { std::fill(page.bits.begin(), page.bits.end(), 0x55); }},
+        {"a large page of stave lines", false,
+         [](CTestBitmap& page) {
+             for (int y = 200; y + 2 < kSide; y += 40)
+                 std::fill_n(page.bits.begin() + static_cast<std::ptrdiff_t>(y) * page.desc.stride + 10, 1000, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestBitmap page(kSide, kSide);
+        c.draw(page);
+        rusage before{};
+        ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
+        CRleImage image;
+        EXPECT_EQ(image.Build(page.desc, page.bits), !c.refused);
+        rusage after{};
+        ASSERT_EQ(getrusage(RUSAGE_SELF, &after), 0);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak memory grew by more than 64 MB";
+        if (c.refused) {
+            EXPECT_NE(image.ErrorText().find("million runs of ink"), std::string::npos) << image.ErrorText();
+            EXPECT_EQ(image.Width(), 0);
+            EXPECT_EQ(image.RowWords(), 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -22,10 +22,29 @@ namespace {
 // stave stays outside it), and the staves joined by a brace, bracket or system barline form the page's systems.
 TEST(CStaveFinderTest, FindsEveryEngravedStaveOfTheCorpus) {
     const char* const pages[] = {
-        "melody-150",        "melody-192",      "melody-193",        "melody-200",      "melody-300",
-        "melody-400",        "melody-600",      "piano-200",         "piano-300",       "piano-600",
-        "dense-300",         "melody-300-crop", "choir-300",         "choir-400",       "choir-300-thick",
-        "melody-300-broken", "piano-300-noise", "melody-300-rot0.3", "melody-200-gray",
+        "melody-150",
+        "melody-192",
+        "melody-193",
+        "melody-200",
+        "melody-300",
+        "melody-400",
+        "melody-600",
+        "piano-200",
+        "piano-300",
+        "piano-600",
+        "dense-300",
+        "melody-300-crop",
+        "choir-300",
+        "choir-400",
+        "choir-300-thick",
+        "melody-300-broken",
+        "piano-300-noise",
+        "melody-300-rot0.3",
+        "melody-200-gray",
+        // Staves that end before the middle of the page: found by the second long-run search.
+        "ragged-300",
+        "ragged-200",
+        "melody-300-rot-0.3",
     };
     for (const char* page : pages) {
         SCOPED_TRACE(page);
@@ -36,7 +55,7 @@ TEST(CStaveFinderTest, FindsEveryEngravedStaveOfTheCorpus) {
         const CRleImage image = test::BuildImage(bitmap);
         CStaveFinder finder(image, TPageScale::For(image, bitmap.dpi));
         TSystemTable table;
-        ASSERT_EQ(finder.FindPageStaves(table), 1);
+        ASSERT_TRUE(finder.FindPageStaves(table));
         ASSERT_EQ(table.count, static_cast<int>(truth.staves.size()));
         for (int i = 0; i < table.count; ++i) {
             SCOPED_TRACE(i);
@@ -74,12 +93,13 @@ TEST(CStaveFinderTest, DrawnPagesWithoutStavesOrWithTooMany) {
         const char* name;
         int staves;      // drawn staves (5 lines, spacing 12, 88 pixels apart)
         int extraLines;  // lone full lines below them, 100 pixels apart
-        int analysed, found;
+        bool analysed;
+        int found;
         bool warned;
     } cases[] = {
-        {"blank page: no long run", 0, 0, 0, 0, false},
-        {"two long runs: no stave is tried", 0, 2, 1, 0, false},
-        {"37 staves: the table keeps 36 and says so", 37, 0, 1, 36, true},
+        {"blank page: no long run", 0, 0, false, 0, false},
+        {"two long runs: no stave is tried, the page is not analysed", 0, 2, false, 0, false},
+        {"37 staves: the table keeps 36 and says so", 37, 0, true, 36, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +138,7 @@ TEST(CStaveFinderTest, SkewedPageIsStraightenedAndAnalysedAgain) {
         const TPageScale scale = TPageScale::For(image, 300);
         image.SetScale(scale.sixthInch, scale.unit);
         CStaveFinder finder(image, scale);
-        ASSERT_EQ(finder.FindPageStaves(table), 1);
+        ASSERT_TRUE(finder.FindPageStaves(table));
     };
     TSystemTable first;
     analyse(first);

@@ -100,7 +100,7 @@ TEST(CSystemFinderTest, JoinsStavesAtTheirLeftEnds) {
         table.entries[1] = test::StaveEntry(200, 1400, 300);
         table.count = 2;
         CSystemFinder finder(page.image, page.scale);
-        ASSERT_EQ(finder.GetSystems(table), 1);
+        ASSERT_TRUE(finder.GetSystems(table));
         const int mark = c.barline ? kSystemMarkAtLeft : 0;
         EXPECT_EQ(table.entries[0].systemFlags, c.barline ? mark | kSystemJoinedBelow : 0);
         EXPECT_EQ(table.entries[1].systemFlags, c.barline ? mark | kSystemJoinedAbove : 0);

@@ -4,6 +4,8 @@
 
 #include "imaging/ImagePages.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -68,40 +70,24 @@ CTestBitmap LoadCorpusPage(const std::string& name) {
 TCorpusTruth LoadCorpusTruth(const std::string& name) {
     TCorpusTruth truth;
     std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Our own files: every value we need is a number after a quoted key, in document order.
-    for (std::size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 1)) {
-        const std::size_t close = text.find('"', at + 1);
-        if (close == std::string::npos)
-            break;
-        const std::string key = text.substr(at + 1, close - at - 1);
-        at = close;
-        if (text.compare(close + 1, 2, ": ") != 0)
-            continue;
-        const double value = std::atof(text.c_str() + close + 3);
-        if (key == "dpi") {
-            truth.dpi = static_cast<int>(value);
-        } else if (key == "staves_per_system") {
-            truth.stavesPerSystem = static_cast<int>(value);
-        } else if (key == "space") {
-            truth.staves.push_back({value, {}});
-        } else if (!truth.staves.empty()) {
-            auto& lines = truth.staves.back().lines;
-            if (key == "x0")
-                lines.emplace_back();
-            if (lines.empty())
-                continue;
-            if (key == "x0")
-                lines.back().x0 = value;
-            if (key == "y0")
-                lines.back().y0 = value;
-            if (key == "x1")
-                lines.back().x1 = value;
-            if (key == "y1")
-                lines.back().y1 = value;
-            if (key == "thickness")
-                lines.back().thickness = value;
-        }
+    if (!in)
+        return truth;
+    const nlohmann::json page = nlohmann::json::parse(in);
+    truth.dpi = page.value("dpi", 0);
+    truth.stavesPerSystem = page.value("staves_per_system", 1);
+    for (const auto& staff : page.at("staves")) {
+        TTruthStave stave;
+        stave.space = staff.at("space").get<double>();
+        for (const auto& line : staff.at("lines"))
+            stave.lines.push_back({line.at("x0").get<double>(), line.at("y0").get<double>(),
+                                   line.at("x1").get<double>(), line.at("y1").get<double>(),
+                                   line.at("thickness").get<double>()});
+        for (const auto& barline : staff.value("barlines", nlohmann::json::array()))
+            stave.barlines.push_back({barline.at("x0").get<double>(), barline.at("x1").get<double>(),
+                                      barline.at("kind").get<std::string>() == "thick",
+                                      !barline.value("dots", nlohmann::json::array()).empty()});
+        stave.bars = staff.value("bars", 0);
+        truth.staves.push_back(std::move(stave));
     }
     return truth;
 }

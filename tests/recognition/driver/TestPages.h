@@ -38,16 +38,23 @@ CTestBitmap LoadCorpusPage(const std::string& name);
 struct TTruthLine {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0, thickness = 0;  // first and last pixel column, centre y there
 };
+struct TTruthBarline {
+    double x0 = 0, x1 = 0;  // left and right edge at the stave's middle line
+    bool thick = false;
+    bool dots = false;  // repeat dots beside it
+};
 struct TTruthStave {
     double space = 0;
     std::vector<TTruthLine> lines;
+    std::vector<TTruthBarline> barlines;  // left to right
+    int bars = 0;                         // measures on the stave
 };
 struct TCorpusTruth {
     int dpi = 0;
     int stavesPerSystem = 1;  // the page's systems are runs of this many staves
     std::vector<TTruthStave> staves;
 };
-// Reads the staves of <name>.json; empty when the file is missing.
+// Reads the staves and their barlines of <name>.json; empty when the file is missing.
 TCorpusTruth LoadCorpusTruth(const std::string& name);
 
 // Builds the image with the page's scale (sixth inch and unit from its dpi).

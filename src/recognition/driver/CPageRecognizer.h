@@ -1,0 +1,84 @@
+#pragma once
+// The per-worker page recognizer: holds everything one page's analysis needs (resolution and units, the
+// run-length image, the system table, the barline tables and the measure grid) and runs the page stages in
+// their fixed order (PageStages.cpp). Each recognition worker owns one for its whole life and reuses it for
+// every page; nothing in it is shared with other workers.
+
+#include "recognition/driver/CMeasureGrid.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TBarlineTable.h"
+#include "recognition/driver/TPageScale.h"
+#include "recognition/driver/TSystemTable.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corv {
+
+struct RasterImage;
+
+enum class PageResult {
+    Recognised,  // every stage ran
+    Skewed,      // first attempt on a skewed page: turn it by Skew() and run again
+    Failed,      // a stage failed; FailedStage() and FailureText() say which and why
+};
+
+class CPageRecognizer {
+public:
+    CPageRecognizer();
+
+    // Runs the stages on a bilevel page in recognition form (ink as clear bits). On a first attempt a skewed
+    // page stops after the stave stage with PageResult::Skewed.
+    PageResult RecognizePage(const RasterImage& page, bool firstAttempt);
+
+    int Dpi() const { return m_nDpi; }
+    int Unit() const { return m_nUnit; }
+    int SixthInch() const { return m_nSixthInch; }
+    const TRleBitmapDesc& BitmapDesc() const { return m_desc; }
+    const CRleImage& Image() const { return m_image; }
+    const TPageScale& Scale() const { return m_scale; }
+    const TSystemTable& Systems() const { return *m_systems; }
+    // The measure boundaries of every stave once the grid is built (before it: the barlines as found).
+    const TBarlineTable& Barlines() const { return *m_barlines; }
+    // The barlines as the barline stage found them, before the grid rewrote them.
+    const TBarlineTable& FoundBarlines() const { return *m_found; }
+    const CMeasureGrid& Grid() const { return *m_grid; }
+    int Skew() const { return m_systems->skew; }
+    const std::string& FailedStage() const { return m_failedStage; }
+    const std::string& FailureText() const { return m_failureText; }
+    // Texts for the user about this page (too many staves, a full barline list).
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
+    // The stages' results as text, one line per stave, barline and system.
+    std::string Dump() const;
+
+    // The resolution of a page as the recognizer takes it: the mean of the two resolutions, 300 when the page
+    // gives none.
+    static int PageDpi(const RasterImage& page);
+
+private:
+    friend struct TPageStageAccess;
+
+    // Page state the stages fill; `m_page` is set for the length of one RecognizePage.
+    const RasterImage* m_page = nullptr;
+    bool m_firstAttempt = true;
+    int m_nDpi = 0;
+    int m_nUnit = 0;
+    int m_nSixthInch = 0;
+    TRleBitmapDesc m_desc;
+    TPageScale m_scale;
+    CRleImage m_image;
+    // The tables are large; they live on the heap so that a recognizer fits on any worker's stack.
+    std::unique_ptr<TSystemTable> m_systems;
+    std::unique_ptr<TBarlineTable> m_barlines;
+    std::unique_ptr<TBarlineTable> m_found;
+    std::unique_ptr<TBarlineTable> m_space;
+    std::unique_ptr<CMeasureGrid> m_grid;
+    int m_alignTolerance = 0;
+    std::vector<std::string> m_warnings;
+    std::string m_failedStage;
+    std::string m_failureText;
+};
+
+}  // namespace corv

@@ -1,0 +1,169 @@
+#include "recognition/driver/CRecogSession.h"
+
+#include "base/StringTable.h"
+#include "imaging/CGear.h"
+#include "imaging/RasterImage.h"
+#include "imaging/RasterThreshold.h"
+#include "imaging/StaffSkew.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace corv {
+
+namespace {
+
+constexpr int kStrRescale = 381;
+constexpr int kStrLowResolution = 384;
+
+// Below this resolution a page is too coarse for the stave and symbol measures; the user is asked.
+constexpr int kLowResolution = 200;
+// A page at least this wide (inches) is taken for a full page scanned coarsely: it is rescaled so that it would
+// measure 8 x 10.5 inches, the printed area of a letter page.
+constexpr double kFullPageWidth = 8.5;
+constexpr double kPrintedWidth = 8.0;
+constexpr double kPrintedHeight = 10.5;
+constexpr double kDegreesPerRadian = 57.29577950560105;
+
+std::string Format(int id, int a, int b = 0) {
+    char text[400];
+    std::snprintf(text, sizeof text, std::string(GetString(id)).c_str(), a, b);
+    return text;
+}
+
+CGear* HolderOf(TRecogPageJob& job) {
+    if (!job.item || !job.item->gear)
+        return nullptr;
+    CGear& gear = *job.item->gear;
+    if (!gear.Image() && !job.item->path.empty())
+        gear.LoadPage(job.item->path, job.item->pageNumber, nullptr);
+    const RasterImage* image = gear.Image();
+    if (!image || GetImageHeight(*image) <= 0 || GetImageWidth(*image) <= 0)
+        return nullptr;
+    return &gear;
+}
+
+}  // namespace
+
+CRecogSession::CRecogSession(IRecognitionQuestions& questions, double listWidth, double listHeight)
+    : m_questions(questions), m_listWidth(listWidth), m_listHeight(listHeight) {}
+
+int CRecogSession::SizeClass(double inches) {
+    if (inches <= 11)
+        return 0;
+    if (inches <= 11.7)
+        return 1;
+    if (inches <= 14)
+        return 2;
+    return 3;
+}
+
+bool CRecogSession::PreparePage(TRecogPageJob& job) {
+    CGear* gear = HolderOf(job);
+    if (!gear)
+        return false;
+    if (!gear->IsBilevel()) {
+        RasterImage copy = *gear->Image();
+        if (BinarizeImage(&copy, ComputeAutoThreshold(copy)) != kRasterOk || gear->SetImage(&copy) != kRasterOk)
+            return false;
+    }
+    job.pageNumber = job.item->pageNumber;
+
+    // The raster library keeps a resolution as dpi * 39 in its pixels-per-metre fields; read through it, a
+    // 300 dpi page is 300 dpi (converted with the metre's 0.0254 it read 297).
+    const RasterImage& image = *gear->Image();
+    const double x = GetDpiX(image);
+    const double y = GetDpiY(image);
+    const int R = static_cast<int>((x + y) * 0.5 + 0.5);
+    if (R > 0 && R < kLowResolution) {
+        const double w = static_cast<double>(GetImageWidth(image)) / R;
+        const double h = static_cast<double>(GetImageHeight(image)) / R;
+        if (w < kFullPageWidth) {
+            if (m_questions.AskLowResolution(Format(kStrLowResolution, R)) == LowResolutionChoice::Rescan) {
+                m_rescanRequested = true;
+                return false;
+            }
+        } else {
+            const double ratio = h / kPrintedHeight <= w / kPrintedWidth ? h / kPrintedHeight : w / kPrintedWidth;
+            const int T = static_cast<int>(R * ratio);
+            if (m_rescaleAnswer == 0)
+                m_rescaleAnswer = m_questions.AskRescale(Format(kStrRescale, R, T)) == RescaleChoice::Rescale ? 1 : 2;
+            if (m_rescaleAnswer == 1) {
+                // Only the stored resolution changes: later stages measure the page as T dpi.
+                RasterImage copy = image;
+                SetDpiX(copy, T);
+                SetDpiY(copy, T);
+                if (gear->SetImage(&copy) != kRasterOk)
+                    return false;
+            }
+        }
+    }
+    job.dpiX = GetDpiX(*gear->Image());
+    job.dpiY = GetDpiY(*gear->Image());
+    job.widthInches = m_listWidth;
+    job.heightInches = m_listHeight;
+    job.landscape = m_listWidth > m_listHeight ? 1 : 0;
+    job.sizeClass = SizeClass(std::max(m_listWidth, m_listHeight));
+    return true;
+}
+
+bool CRecogSession::RetryRotated(TRecogPageJob& job, double skew) {
+    if (skew == 0)
+        return PreparePage(job);
+    return RetryTurned(job, -std::atan(1 / skew) * kDegreesPerRadian);
+}
+
+bool CRecogSession::RetryTurned(TRecogPageJob& job, double degrees) {
+    CGear* gear = HolderOf(job);
+    if (!gear || gear->Rotate(degrees, false) != kRasterOk)
+        return false;
+    job.turnedBy += degrees;
+    return PreparePage(job);
+}
+
+PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& recognizer) {
+    CGear* gear = HolderOf(job);
+    if (!gear)
+        return PageResult::Failed;
+    job.firstAttempt = true;
+    PageResult result = recognizer.RecognizePage(*gear->Image(), true);
+    if (result == PageResult::Skewed) {
+        job.skew = recognizer.Skew();
+        job.firstAttempt = false;
+        if (!RetryRotated(job, job.skew))
+            return PageResult::Failed;
+        return recognizer.RecognizePage(*job.item->gear->Image(), false);
+    }
+    // Staves more than about a degree askew break into pieces too short to be long runs, so a page scanned that
+    // far askew shows no stave and no skew of its own; the staff-line skew of the raster library still
+    // measures it.
+    if (result == PageResult::Failed && recognizer.FailedStage() == "staves") {
+        int spacing = 0;
+        const double degrees = EstimateStaffSpacing(*gear->Image(), false, spacing, recognizer.Dpi());
+        if (degrees == 0)
+            return result;
+        job.firstAttempt = false;
+        if (!RetryTurned(job, degrees))
+            return PageResult::Failed;
+        result = recognizer.RecognizePage(*job.item->gear->Image(), true);
+        if (result == PageResult::Skewed) {
+            job.skew = recognizer.Skew();
+            if (!RetryRotated(job, job.skew))
+                return PageResult::Failed;
+            result = recognizer.RecognizePage(*job.item->gear->Image(), false);
+        }
+    }
+    return result;
+}
+
+bool CRecogSession::ReleasePage(TRecogPageJob& job) {
+    if (!job.item || !job.item->gear || !job.item->gear->Image())
+        return false;
+    job.item->gear->FreeImage();
+    job.item = nullptr;
+    return true;
+}
+
+}  // namespace corv

@@ -1,0 +1,74 @@
+#pragma once
+// The recognition run's page preparation: before a page is recognised the worker that took it makes its image
+// bilevel, checks its resolution (asking the user about low resolutions), derives the page's size class and
+// orientation, turns it when the recognizer found it skewed, and frees it afterwards. The Recognize command owns
+// one session per run; the run-wide answers live in it and are read and written only under the run's lock.
+
+#include "recognition/driver/CPageRecognizer.h"
+
+#include <filesystem>
+#include <string>
+
+namespace corv {
+
+class CGear;
+class IRecognitionQuestions;
+
+// A page of the run's page list: its holder loads the page when it is needed.
+struct TRecogItem {
+    CGear* gear = nullptr;
+    std::filesystem::path path;  // empty: the holder already holds the page
+    int pageNumber = 1;
+};
+
+// What one worker knows of the page it took.
+struct TRecogPageJob {
+    TRecogItem* item = nullptr;
+    int pageNumber = 0;
+    int dpiX = 0;  // the image's resolution after preparation, as later stages see it
+    int dpiY = 0;
+    int sizeClass = 0;  // 0 up to 11 inches, 1 up to 11.7, 2 up to 14, 3 above (the list's longer side)
+    int landscape = 0;
+    double widthInches = 0;
+    double heightInches = 0;
+    bool firstAttempt = true;
+    int skew = 0;         // the recognizer's skew indicator of a skewed first attempt
+    double turnedBy = 0;  // degrees clockwise the page was turned by, all turns together
+};
+
+class CRecogSession {
+public:
+    // `listWidth` and `listHeight` are the largest page width and height of the run's page list in inches
+    // (pages of 200 to 1200 dpi; 0 when there are none).
+    CRecogSession(IRecognitionQuestions& questions, double listWidth, double listHeight);
+
+    // Binarises the page when it is not bilevel, checks its resolution, derives its geometry. False when the
+    // page has no image or the user chose to rescan it.
+    bool PreparePage(TRecogPageJob& job);
+    // Turns the page so that staves drifting one pixel every `skew` pixels lie level, then prepares it again.
+    bool RetryRotated(TRecogPageJob& job, double skew);
+    // Turns the page by `degrees` clockwise, then prepares it again.
+    bool RetryTurned(TRecogPageJob& job, double degrees);
+    // The road of one prepared page through `recognizer`: a page found skewed on its first attempt is turned
+    // by the recognizer's skew and recognised once more; a page on which no stave was found is turned once by
+    // the raster library's own skew estimate and recognised again before it is given up.
+    PageResult RecognizeJob(TRecogPageJob& job, CPageRecognizer& recognizer);
+    // Frees the page image; false when there was none.
+    bool ReleasePage(TRecogPageJob& job);
+
+    // The size class of a page whose longer side measures `inches`.
+    static int SizeClass(double inches);
+
+    // Run-wide state: set when the user asked for a rescan; the rescale answer (0 not asked, 1 rescale, 2 not).
+    bool RescanRequested() const { return m_rescanRequested; }
+    int RescaleAnswer() const { return m_rescaleAnswer; }
+
+private:
+    IRecognitionQuestions& m_questions;
+    double m_listWidth;
+    double m_listHeight;
+    int m_rescaleAnswer = 0;
+    bool m_rescanRequested = false;
+};
+
+}  // namespace corv

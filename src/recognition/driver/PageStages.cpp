@@ -1,0 +1,144 @@
+// The page road of CPageRecognizer, in running order. Each stage reads what the stages above it left in the
+// recognizer and says what it leaves; none reaches back up. RecognizePage is the only place that knows about
+// failure and the skew stop.
+//
+// The score builder's page, systems, staves and measures, the ossia pass and the sign stage follow the measure
+// grid; they arrive with the score builder and the sign recognisers and will be rows of this table then.
+
+#include "recognition/driver/CPageRecognizer.h"
+
+#include "imaging/RasterImage.h"
+#include "recognition/driver/CBarlineFinder.h"
+#include "recognition/driver/CStaveFinder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace corv {
+
+namespace {
+
+enum class StageStatus { Done, Skewed, Failed };
+
+}  // namespace
+
+struct TPageStageAccess {
+    // Reads the page's header. Leaves m_nDpi (300 when the page gives none), m_nUnit (dpi / 64, at least 1),
+    // m_nSixthInch and the bitmap descriptor.
+    static StageStatus Resolution(CPageRecognizer& r, std::string&) {
+        r.m_nDpi = CPageRecognizer::PageDpi(*r.m_page);
+        r.m_nUnit = r.m_nDpi >= 128 ? r.m_nDpi >> 6 : 1;
+        r.m_nSixthInch = r.m_nDpi / 6;
+        r.m_desc = TRleBitmapDesc{};
+        r.m_desc.width = GetImageWidth(*r.m_page);
+        r.m_desc.height = GetImageHeight(*r.m_page);
+        r.m_desc.stride = RleStride(r.m_desc.width);
+        r.m_desc.size = static_cast<std::uint32_t>(r.m_desc.stride) * static_cast<std::uint32_t>(r.m_desc.height);
+        r.m_desc.inkIsClear = 1;
+        return StageStatus::Done;
+    }
+
+    // Reads the page bits. Leaves the run-length image and the page scale.
+    static StageStatus Runs(CPageRecognizer& r, std::string& why) {
+        r.m_image.SetScale(r.m_nSixthInch, r.m_nUnit);
+        if (!r.m_image.Build(*r.m_page, 1)) {
+            why = r.m_image.ErrorText();
+            return StageStatus::Failed;
+        }
+        r.m_scale = TPageScale::For(r.m_image, r.m_nDpi);
+        // The measure grid's alignment tolerance starts at five units for the page and only grows.
+        r.m_alignTolerance = 5 * r.m_nUnit;
+        return StageStatus::Done;
+    }
+
+    // Reads the run-length image. Leaves the staves grouped into systems in the system table, and its skew.
+    // Fails when the page has no stave or its staves could not be grouped.
+    static StageStatus Staves(CPageRecognizer& r, std::string& why) {
+        CStaveFinder finder(r.m_image, r.m_scale);
+        const int found = finder.FindPageStaves(*r.m_systems);
+        r.m_warnings.insert(r.m_warnings.end(), finder.Warnings().begin(), finder.Warnings().end());
+        if (!found || r.m_systems->count == 0) {
+            why = "no stave was found on the page";
+            return StageStatus::Failed;
+        }
+        return StageStatus::Done;
+    }
+
+    // Reads the skew of the system table. A skewed page on its first attempt stops here to be turned.
+    static StageStatus Skew(CPageRecognizer& r, std::string&) {
+        return r.m_firstAttempt && r.m_systems->skew != 0 ? StageStatus::Skewed : StageStatus::Done;
+    }
+
+    // Reads the staves and systems. Leaves every stave's barlines in the barline table (graded thin or thick,
+    // repeat dots marked, lined up within each system) and its empty-column count in the system table.
+    static StageStatus Barlines(CPageRecognizer& r, std::string&) {
+        CBarlineFinder finder(r.m_image, r.m_scale);
+        finder.GetBarlines(*r.m_systems, *r.m_barlines, *r.m_space, r.m_alignTolerance);
+        *r.m_found = *r.m_barlines;
+        r.m_warnings.insert(r.m_warnings.end(), finder.Warnings().begin(), finder.Warnings().end());
+        return StageStatus::Done;
+    }
+
+    // Reads the barline table. Leaves it rewritten as each stave's measure boundaries, every stave opening
+    // with a barline, and the grid's systems with their boundary codes and bar counts.
+    static StageStatus MeasureGrid(CPageRecognizer& r, std::string&) {
+        r.m_grid = std::make_unique<CMeasureGrid>(r.m_scale);
+        r.m_grid->BuildMeasureGrid(*r.m_systems, *r.m_barlines, r.m_alignTolerance);
+        return StageStatus::Done;
+    }
+};
+
+namespace {
+
+struct TPageStage {
+    const char* name;
+    const char* leaves;
+    StageStatus (*run)(CPageRecognizer&, std::string&);
+};
+
+const TPageStage kPageStages[] = {
+    {"resolution", "dpi, pixel unit and sixth inch of the page", &TPageStageAccess::Resolution},
+    {"runs", "run-length image of the page (CRleImage)", &TPageStageAccess::Runs},
+    {"staves", "staves, systems and skew in the system table", &TPageStageAccess::Staves},
+    {"skew", "a skewed first attempt stops to be turned", &TPageStageAccess::Skew},
+    {"barlines", "barlines of every stave, graded and lined up", &TPageStageAccess::Barlines},
+    {"measure grid", "measure boundaries and bars of every system", &TPageStageAccess::MeasureGrid},
+};
+
+}  // namespace
+
+PageResult CPageRecognizer::RecognizePage(const RasterImage& page, bool firstAttempt) {
+    m_page = &page;
+    m_firstAttempt = firstAttempt;
+    *m_systems = TSystemTable{};
+    m_barlines->Clear();
+    m_found->Clear();
+    m_warnings.clear();
+    m_failedStage.clear();
+    m_failureText.clear();
+    m_grid = std::make_unique<CMeasureGrid>(TPageScale{});
+    PageResult result = PageResult::Recognised;
+    for (const TPageStage& stage : kPageStages) {
+        std::string why;
+        StageStatus status = StageStatus::Failed;
+        try {
+            status = stage.run(*this, why);
+        } catch (const std::bad_alloc&) {
+            why = "not enough memory";
+        }
+        if (status == StageStatus::Skewed) {
+            result = PageResult::Skewed;
+            break;
+        }
+        if (status == StageStatus::Failed) {
+            m_failedStage = stage.name;
+            m_failureText = why;
+            result = PageResult::Failed;
+            break;
+        }
+    }
+    m_page = nullptr;
+    return result;
+}
+
+}  // namespace corv

@@ -1,0 +1,208 @@
+// The wavy vertical line test: whether a tall region holds a line whose two edges swing left and right
+// regularly along its length (an arpeggio), so that the barline search never takes one for a barline.
+
+#include "recognition/driver/WavyLine.h"
+
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TWindow.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace corv {
+
+namespace {
+
+// The black run of row `row` at a quarter of [left, right) (or the first one after it when that point is
+// white), when it lies inside [left, right]; false otherwise.
+bool FindRunInSpan(const CRleImage& image, int row, int& left, int& right) {
+    int start = 0;
+    int end = 0;
+    const int probe = left + (right - left) / 4;
+    if (image.GetRowRun(probe, row, start, end) == kRunWhite) {
+        if (end >= right)
+            return false;
+        if (image.GetRowRun(end, row, start, end) != kRunBlack)
+            return false;
+    }
+    if (start < left || end - 1 > right)
+        return false;
+    left = start;
+    right = end - 1;
+    return true;
+}
+
+// Alternating maxima and minima of an edge profile with a hysteresis: the mean distance between consecutive
+// maxima (peaks) and minima (valleys), and their counts after the first of each.
+struct TWaves {
+    double peakPeriod = 0;
+    double valleyPeriod = 0;
+    int peaks = 0;
+    int valleys = 0;
+};
+
+bool Waves(const std::vector<int>& edge, int from, int to, TWaves& waves) {
+    int low = std::numeric_limits<int>::max();
+    int high = std::numeric_limits<int>::min();
+    for (int i = from; i < to; ++i) {
+        low = std::min(low, edge[i]);
+        high = std::max(high, edge[i]);
+    }
+    const int range = high - low;
+    if (range <= 0)
+        return false;
+    const int hysteresis = std::max(2, range / 4);
+    int lastPeak = -1;
+    int lastValley = -1;
+    long peakSum = 0;
+    long valleySum = 0;
+    bool rising = edge[from + 1 < to ? from + 1 : from] >= edge[from];
+    int extreme = from;
+    for (int i = from + 1; i < to; ++i) {
+        if (rising) {
+            if (edge[i] > edge[extreme]) {
+                extreme = i;
+            } else if (edge[extreme] - edge[i] >= hysteresis) {
+                if (lastPeak >= 0) {
+                    peakSum += extreme - lastPeak;
+                    ++waves.peaks;
+                }
+                lastPeak = extreme;
+                rising = false;
+                extreme = i;
+            }
+        } else if (edge[i] < edge[extreme]) {
+            extreme = i;
+        } else if (edge[i] - edge[extreme] >= hysteresis) {
+            if (lastValley >= 0) {
+                valleySum += extreme - lastValley;
+                ++waves.valleys;
+            }
+            lastValley = extreme;
+            rising = true;
+            extreme = i;
+        }
+    }
+    if (waves.peaks <= 1 || waves.valleys <= 1)
+        return false;
+    waves.peakPeriod = static_cast<double>(peakSum) / waves.peaks;
+    waves.valleyPeriod = static_cast<double>(valleySum) / waves.valleys;
+    return true;
+}
+
+bool WithinTwice(double a, double b) {
+    return a <= 2 * b && b <= 2 * a;
+}
+
+}  // namespace
+
+bool IsWavyVerticalLine(const CRleImage& image, TWavyRegion& region, int sizeLimit, int periodLimit) {
+    const int w = region.right - region.left;
+    const int n = region.bottom - region.top;
+    if (w <= 0 || n < 2 * w || w > sizeLimit)
+        return false;
+    const TWindow inner{region.left, region.top + w / 2, region.right, region.bottom - w / 2};
+    if (inner.bottom - inner.top > sizeLimit || inner.bottom <= inner.top)
+        return false;
+    TProfile rows;
+    if (!RowProfile(image, inner, rows) || rows.min <= 0)
+        return false;
+    TProfile columns;
+    if (!ColumnProfile(image, TWindow{region.left, region.top, region.right, region.bottom}, columns))
+        return false;
+    const int tallest =
+        static_cast<int>(std::max_element(columns.counts.begin(), columns.counts.end()) - columns.counts.begin());
+    int first = tallest;
+    int last = tallest;
+    while (first > 0 && columns.counts[first - 1] > n / 3)
+        --first;
+    while (last + 1 < w && columns.counts[last + 1] > n / 3)
+        ++last;
+    const int c = last - first + 1;
+    const int a = region.left + std::max(0, first - c / 2);
+    const int b = region.left + std::min(w - 1, last + c / 2);
+    if (n < 3 * (b - a + 1))
+        return false;
+
+    int top = -1;
+    int bottom = -1;
+    for (int y = region.top; y < region.bottom && top < 0; ++y) {
+        int l = a;
+        int r = b;
+        if (FindRunInSpan(image, y, l, r))
+            top = y;
+    }
+    for (int y = region.bottom - 1; y >= region.top && bottom < 0; --y) {
+        int l = a;
+        int r = b;
+        if (FindRunInSpan(image, y, l, r))
+            bottom = y;
+    }
+    const int t = bottom - top;
+    if (top < 0 || t < b - a + 1 || (sizeLimit < std::numeric_limits<int>::max() / 2 && t > sizeLimit / 2))
+        return false;
+
+    // Edge profiles; rows without a run take the line between their neighbours.
+    std::vector<int> leftEdge(t + 1, -1);
+    std::vector<int> rightEdge(t + 1, -1);
+    for (int i = 0; i <= t; ++i) {
+        int l = a;
+        int r = b;
+        if (FindRunInSpan(image, top + i, l, r)) {
+            leftEdge[i] = l;
+            rightEdge[i] = r;
+        }
+    }
+    for (std::vector<int>* edge : {&leftEdge, &rightEdge}) {
+        int previous = -1;
+        for (int i = 0; i <= t; ++i) {
+            if ((*edge)[i] >= 0) {
+                for (int k = previous + 1; k < i && previous >= 0; ++k)
+                    (*edge)[k] = (*edge)[previous] + ((*edge)[i] - (*edge)[previous]) * (k - previous) / (i - previous);
+                previous = i;
+            }
+        }
+        for (int i = previous + 1; i <= t && previous >= 0; ++i)
+            (*edge)[i] = (*edge)[previous];
+    }
+
+    const int from = t / 10;
+    const int to = t + 1 - t / 10;
+    auto range = [&](const std::vector<int>& edge) {
+        const auto [lo, hi] = std::minmax_element(edge.begin() + from, edge.begin() + to);
+        return *hi - *lo;
+    };
+    const int G = range(leftEdge);
+    const int Rr = range(rightEdge);
+    if (2 * G < Rr || 2 * Rr < G)
+        return false;
+    TWaves leftWaves;
+    TWaves rightWaves;
+    if (!Waves(leftEdge, from, to, leftWaves) || !Waves(rightEdge, from, to, rightWaves))
+        return false;
+    if (!WithinTwice(leftWaves.peakPeriod, rightWaves.valleyPeriod) ||
+        !WithinTwice(leftWaves.valleyPeriod, rightWaves.peakPeriod))
+        return false;
+    const double limit = 1.5 * periodLimit;
+    const struct {
+        double period;
+        int count;
+    } all[] = {{leftWaves.peakPeriod, leftWaves.peaks},
+               {leftWaves.valleyPeriod, leftWaves.valleys},
+               {rightWaves.peakPeriod, rightWaves.peaks},
+               {rightWaves.valleyPeriod, rightWaves.valleys}};
+    for (const auto& wave : all)
+        if (wave.period > limit || wave.period * (wave.count + 2) < 4.0 * t / 5)
+            return false;
+    region = {a, top, b, bottom};
+    return true;
+}
+
+bool IsWavyBarCandidate(const CRleImage& image, const TRleRect& rect) {
+    TWavyRegion region{rect.left, rect.top, rect.right, rect.bottom};
+    return IsWavyVerticalLine(image, region, std::numeric_limits<int>::max(), (rect.bottom - rect.top) / 5);
+}
+
+}  // namespace corv

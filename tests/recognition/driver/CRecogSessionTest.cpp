@@ -1,0 +1,236 @@
+// CRecogSession: page preparation before recognition (bilevel conversion, the resolution questions, the page's
+// size class) and the page road's turns of a skewed page.
+
+#include "recognition/driver/CRecogSession.h"
+
+#include "imaging/CGear.h"
+#include "imaging/RasterImage.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+// Answers from a script and keeps every question asked.
+class CScriptedQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice lowResolution = LowResolutionChoice::Continue;
+    RescaleChoice rescale = RescaleChoice::Rescale;
+    std::vector<std::string> asked;
+
+    LowResolutionChoice AskLowResolution(const std::string& text) override {
+        asked.push_back(text);
+        return lowResolution;
+    }
+    RescaleChoice AskRescale(const std::string& text) override {
+        asked.push_back(text);
+        return rescale;
+    }
+};
+
+RasterImage Page(int width, int height, int dpi, int type) {
+    RasterImage image;
+    EXPECT_EQ(CreateImage(image, height, width, type), 0);
+    SetDpiX(image, dpi);
+    SetDpiY(image, dpi);
+    if (type == IMG_GRAY8) {
+        // White paper with one dark block, so that the threshold has two levels to choose between.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                GetImageRow(image, y)[x] = (x < width / 4 && y < height / 4) ? 20 : 240;
+    }
+    return image;
+}
+
+TEST(CRecogSessionTest, PreparationOfLowAndNormalResolutions) {
+    const struct {
+        const char* name;
+        int width, height, dpi, type;
+        LowResolutionChoice lowResolution;
+        RescaleChoice rescale;
+        bool prepared;
+        int dpiAfter;
+        std::vector<std::string> asked;
+        bool rescan;
+    } cases[] = {
+        {"300 dpi gray page: binarised, no question",
+         2550,
+         3300,
+         300,
+         IMG_GRAY8,
+         LowResolutionChoice::Continue,
+         RescaleChoice::Rescale,
+         true,
+         300,
+         {},
+         false},
+        {"150 dpi, 7 inches wide: Continue keeps 150 dpi",
+         1050,
+         1500,
+         150,
+         IMG_BILEVEL,
+         LowResolutionChoice::Continue,
+         RescaleChoice::Rescale,
+         true,
+         150,
+         {"This image was scanned at original 150 dpi. It should probably be rescanned at a higher resolution. Do "
+          "you want to continue?"},
+         false},
+        {"150 dpi, 7 inches wide: Rescan fails the page and asks for a scan",
+         1050,
+         1500,
+         150,
+         IMG_BILEVEL,
+         LowResolutionChoice::Rescan,
+         RescaleChoice::Rescale,
+         false,
+         150,
+         {"This image was scanned at original 150 dpi. It should probably be rescanned at a higher resolution. Do "
+          "you want to continue?"},
+         true},
+        {"150 dpi letter page: rescaled to T = 157",
+         1275,
+         1650,
+         150,
+         IMG_BILEVEL,
+         LowResolutionChoice::Continue,
+         RescaleChoice::Rescale,
+         true,
+         157,
+         {"This image was scanned at original 150 dpi and will be rescaled to new 157 dpi."},
+         false},
+        {"150 dpi letter page, not rescaled",
+         1275,
+         1650,
+         150,
+         IMG_BILEVEL,
+         LowResolutionChoice::Continue,
+         RescaleChoice::DoNotRescale,
+         true,
+         150,
+         {"This image was scanned at original 150 dpi and will be rescaled to new 157 dpi."},
+         false},
+        {"exactly 200 dpi: no question",
+         1700,
+         2200,
+         200,
+         IMG_BILEVEL,
+         LowResolutionChoice::Rescan,
+         RescaleChoice::Rescale,
+         true,
+         200,
+         {},
+         false},
+        {"no resolution: taken for 300 dpi, no question and no division by zero",
+         1700,
+         2200,
+         0,
+         IMG_BILEVEL,
+         LowResolutionChoice::Rescan,
+         RescaleChoice::Rescale,
+         true,
+         0,
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedQuestions questions;
+        questions.lowResolution = c.lowResolution;
+        questions.rescale = c.rescale;
+        CRecogSession session(questions, 8.5, 11);
+        CGear gear;
+        const RasterImage image = Page(c.width, c.height, c.dpi, c.type);
+        ASSERT_EQ(gear.SetImage(&image), 0);
+        TRecogItem item{&gear, {}, 3};
+        TRecogPageJob job;
+        job.item = &item;
+        EXPECT_EQ(session.PreparePage(job), c.prepared);
+        EXPECT_EQ(questions.asked, c.asked);
+        EXPECT_EQ(session.RescanRequested(), c.rescan);
+        EXPECT_TRUE(gear.IsBilevel());
+        EXPECT_EQ(GetDpiX(*gear.Image()), c.dpiAfter);
+        EXPECT_EQ(GetDpiY(*gear.Image()), c.dpiAfter);
+        if (c.prepared) {
+            EXPECT_EQ(job.pageNumber, 3);
+        }
+    }
+}
+
+// The rescale question is asked once per run; its answer holds for every later low-resolution page.
+TEST(CRecogSessionTest, RescaleAnswerHoldsForTheRun) {
+    for (const RescaleChoice choice : {RescaleChoice::Rescale, RescaleChoice::DoNotRescale}) {
+        CScriptedQuestions questions;
+        questions.rescale = choice;
+        CRecogSession session(questions, 8.5, 11);
+        for (int page = 0; page < 3; ++page) {
+            CGear gear;
+            const RasterImage image = Page(1275, 1650, 150, IMG_BILEVEL);
+            ASSERT_EQ(gear.SetImage(&image), 0);
+            TRecogItem item{&gear, {}, page + 1};
+            TRecogPageJob job;
+            job.item = &item;
+            ASSERT_TRUE(session.PreparePage(job));
+            EXPECT_EQ(GetDpiX(*gear.Image()), choice == RescaleChoice::Rescale ? 157 : 150);
+        }
+        EXPECT_EQ(questions.asked.size(), 1u);
+        EXPECT_EQ(session.RescaleAnswer(), choice == RescaleChoice::Rescale ? 1 : 2);
+    }
+}
+
+TEST(CRecogSessionTest, SizeClassAndOrientationFromTheListsLargestPage) {
+    const struct {
+        double width, height;
+        int sizeClass, landscape;
+    } cases[] = {
+        {8.5, 11, 0, 0}, {11, 8.5, 0, 1}, {8.27, 11.69, 1, 0},
+        {8.5, 14, 2, 0}, {11, 17, 3, 0},  {0, 0, 0, 0},  // no page of the list has a usable resolution
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        CScriptedQuestions questions;
+        CRecogSession session(questions, c.width, c.height);
+        CGear gear;
+        const RasterImage image = Page(1700, 2200, 200, IMG_BILEVEL);
+        ASSERT_EQ(gear.SetImage(&image), 0);
+        TRecogItem item{&gear, {}, 1};
+        TRecogPageJob job;
+        job.item = &item;
+        ASSERT_TRUE(session.PreparePage(job));
+        EXPECT_EQ(job.sizeClass, c.sizeClass);
+        EXPECT_EQ(job.landscape, c.landscape);
+        EXPECT_EQ(job.widthInches, c.width);
+        EXPECT_EQ(job.heightInches, c.height);
+    }
+}
+
+TEST(CRecogSessionTest, WithoutAPageNothingIsPreparedOrReleased) {
+    CScriptedQuestions questions;
+    CRecogSession session(questions, 8.5, 11);
+    TRecogPageJob none;
+    EXPECT_FALSE(session.PreparePage(none));
+    EXPECT_FALSE(session.ReleasePage(none));
+    CGear empty;
+    TRecogItem item{&empty, {}, 1};
+    TRecogPageJob job;
+    job.item = &item;
+    EXPECT_FALSE(session.PreparePage(job));
+    EXPECT_FALSE(session.ReleasePage(job));
+
+    CGear gear;
+    const RasterImage image = Page(1700, 2200, 200, IMG_BILEVEL);
+    ASSERT_EQ(gear.SetImage(&image), 0);
+    TRecogItem held{&gear, {}, 1};
+    job.item = &held;
+    ASSERT_TRUE(session.PreparePage(job));
+    EXPECT_TRUE(session.ReleasePage(job));
+    EXPECT_EQ(gear.Image(), nullptr);
+    EXPECT_EQ(job.item, nullptr);
+}
+
+}  // namespace
+}  // namespace corv

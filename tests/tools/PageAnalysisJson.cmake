@@ -1,0 +1,23 @@
+# Runs page-analysis on a corpus page copied to a name with a quote, a backslash and a non-ASCII letter, and checks
+# that what it prints is JSON that names the image as it is and holds the page's systems.
+# Called by CTest with -DTOOL=<page-analysis> -DPAGE=<corpus page> -DWORK=<scratch folder>.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(name "${WORK}/a \"quoted\" back\\slash é.tif")
+file(COPY_FILE "${PAGE}" "${name}")
+execute_process(COMMAND "${TOOL}" "${name}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "page-analysis failed: ${rc}")
+endif()
+string(JSON image ERROR_VARIABLE error GET "${out}" image)
+if(error)
+  message(FATAL_ERROR "not JSON: ${error}\n${out}")
+endif()
+if(NOT image STREQUAL name)
+  message(FATAL_ERROR "image is '${image}', expected '${name}'")
+endif()
+string(JSON systems LENGTH "${out}" systems)
+if(NOT systems EQUAL 4)
+  message(FATAL_ERROR "expected the 4 systems of the piano page, got ${systems}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
