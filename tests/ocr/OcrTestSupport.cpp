@@ -1,0 +1,74 @@
+#include "ocr/OcrTestSupport.h"
+
+#include "ocr/SvmTreeShape.h"
+
+#include <string>
+
+namespace corv::test {
+
+std::unique_ptr<CImage> ImageFromRows(const std::vector<std::string>& rows) {
+    const int height = static_cast<int>(rows.size());
+    const int width = height == 0 ? 0 : static_cast<int>(rows.front().size());
+    auto image = std::make_unique<CImage>(width, height);
+    image->Fill(0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image->SetPixel(x, y, rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#' ? 1 : 0);
+    return image;
+}
+
+std::unique_ptr<CImage> ImageWithBlock(int width, int height, int x, int y, int w, int h) {
+    auto image = std::make_unique<CImage>(width, height);
+    image->Fill(0);
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            image->SetPixel(i, j, 1);
+    return image;
+}
+
+CHandMadeTables::CHandMadeTables()
+    : weights(kSvmNodeCount), models(kSvmNodeCount), envelope(2 * kClassCount * kFeatureCount) {
+    for (int i = 0; i < kSvmNodeCount; ++i) {
+        weights[static_cast<std::size_t>(i)].fill(0.0);
+        TSvmModel& model = models[static_cast<std::size_t>(i)];
+        model.l = 1;
+        model.nSV[0] = 1;
+        model.sv = weights[static_cast<std::size_t>(i)].data();
+        model.coef = coef;
+    }
+    for (int c = 0; c < kClassCount; ++c)
+        for (int f = 0; f < kFeatureCount; ++f) {
+            envelope[static_cast<std::size_t>((2 * c) * kFeatureCount + f)] = 0;
+            envelope[static_cast<std::size_t>((2 * c + 1) * kFeatureCount + f)] =
+                kFeatureRange[static_cast<std::size_t>(f)];
+        }
+    tables.models = models.data();
+    tables.envelope = envelope.data();
+    tables.range = kFeatureRange.data();
+}
+
+void CHandMadeTables::SetDecision(const char* node, double decision) {
+    models[static_cast<std::size_t>(FindSvmNode(node))].rho = -decision;
+}
+
+int CHandMadeTables::RouteTo(const char* leaf, bool accept) {
+    SetDecision(leaf, accept ? 1 : -1);
+    int depth = 0;
+    std::string child = leaf;
+    for (bool found = true; found;) {
+        found = false;
+        for (const TSvmNodeShape& node : kSvmTreeShape) {
+            if (node.leftChild == nullptr || (child != node.leftChild && child != node.rightChild))
+                continue;
+            const bool wantLeft = child == node.leftChild;
+            SetDecision(node.name, wantLeft == node.positiveGoesLeft ? 1 : -1);
+            child = node.name;
+            ++depth;
+            found = true;
+            break;
+        }
+    }
+    return depth;
+}
+
+}  // namespace corv::test
