@@ -10,6 +10,7 @@ namespace {
 constexpr int kMaxGlyphWidth = 350;
 constexpr int kMinClassifiedHeight = 12;  // lower glyphs are tested for dots and dashes first
 constexpr int kMaxBlobResults = 6;
+constexpr int kMaxUnclassifiedHeight = 6;  // a glyph this low that is neither dot nor dash is rejected unread
 
 }  // namespace
 
@@ -29,7 +30,7 @@ bool CTextRecognizerEngine::ComputeGlyphFeatures(const CImage& image, const TRec
         return false;
     m_picture.Attach(&image, rect, x, y);
     const int height = m_picture.GetBottom() - m_picture.GetTop() + 1;
-    if (height < kMinClassifiedHeight)
+    if (height <= kMaxUnclassifiedHeight)
         return false;
     m_extractor.SetPicture(&m_picture);
     m_extractor.Compute(0);
@@ -65,7 +66,7 @@ double CTextRecognizerEngine::RecognizeGlyph(const CImage& image, TRect rect, TT
             ++counter;
             return 0.25;
         }
-        if (rect.bottom - rect.top <= 6) {
+        if (rect.bottom - rect.top <= kMaxUnclassifiedHeight) {
             result.text = std::string(1, kRejectMark);
             result.alternative.clear();
             return 0;

@@ -33,7 +33,7 @@ public:
     double RecognizeGlyph(const CImage& image, TRect rect, TTextResult& result, bool allowSplit, bool addToList,
                           int& counter, int x, int y);
     // The features of the glyph whose top-left pixel is (x, y) in `image`, computed as recognition does;
-    // false when the window is too small to classify.
+    // false when the trimmed window is too low to be classified.
     bool ComputeGlyphFeatures(const CImage& image, const TRect& rect, int x, int y, CVector& features);
     void AssignLines();
     void CheckLines();

@@ -208,7 +208,8 @@ void CTextRecognizerEngine::DashToUnderscore(const CTextLineContext& context, TT
     if (context.x2 != 0) {
         underscore = context.Baseline((g.left + g.right) / 2) - h < g.bottom;
     } else if (context.x1 != 0) {
-        underscore = g.bottom < context.y1 - h;
+        // Judged against the one baseline point the same way as against the baseline through two.
+        underscore = context.y1 - h < g.bottom;
     } else {
         const int c = (g.top + g.bottom) / 2;
         const int mid = (context.top + context.bottom) / 2;
@@ -226,7 +227,9 @@ void CTextRecognizerEngine::CheckDot(const CTextLineContext& context, TTextResul
     if (context.x2 != 0) {
         dot = context.Baseline((g.left + g.right) / 2) - h < g.bottom;
     } else if (context.x1 != 0) {
-        dot = g.bottom < context.y1 - h;
+        // A full stop sits on the baseline: the same test as with two baseline points ("1." of a volta has
+        // only the digit's point).
+        dot = context.y1 - h < g.bottom;
     } else {
         const int c = (g.top + g.bottom) / 2;
         const int mid = (context.top + context.bottom) / 2;

@@ -2,6 +2,7 @@
 
 #include "ocr/SvmTreeShape.h"
 
+#include <fstream>
 #include <string>
 
 namespace corv::test {
@@ -24,6 +25,35 @@ std::unique_ptr<CImage> ImageWithBlock(int width, int height, int x, int y, int 
         for (int i = x; i < x + w; ++i)
             image->SetPixel(i, j, 1);
     return image;
+}
+
+std::unique_ptr<CImage> ReadPbm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    if (!(in >> magic >> width >> height) || magic != "P4" || width <= 0 || height <= 0)
+        return nullptr;
+    in.get();
+    auto image = std::make_unique<CImage>(width, height);
+    image->Fill(0);
+    const int rowBytes = (width + 7) / 8;
+    std::vector<char> row(static_cast<std::size_t>(rowBytes));
+    for (int y = 0; y < height; ++y) {
+        if (!in.read(row.data(), rowBytes))
+            return nullptr;
+        for (int x = 0; x < width; ++x)
+            if ((static_cast<unsigned char>(row[static_cast<std::size_t>(x / 8)]) & (0x80 >> (x % 8))) != 0)
+                image->SetPixel(x, y, 1);
+    }
+    return image;
+}
+
+std::unique_ptr<CImage> PlaceOnPage(const CImage& image, int pageWidth, int pageHeight, int x, int y) {
+    auto page = std::make_unique<CImage>(pageWidth, pageHeight);
+    page->Fill(0);
+    page->Blit(x, y, image);
+    return page;
 }
 
 CHandMadeTables::CHandMadeTables()

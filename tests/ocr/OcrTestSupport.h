@@ -17,6 +17,11 @@ std::unique_ptr<CImage> ImageFromRows(const std::vector<std::string>& rows);
 // A white image of the size with the rectangle (x, y, w, h) set.
 std::unique_ptr<CImage> ImageWithBlock(int width, int height, int x, int y, int w, int h);
 
+// Reads a binary PBM (P4) file, ink set; null when it cannot be read.
+std::unique_ptr<CImage> ReadPbm(const std::string& path);
+// The image placed at (x, y) in a white page of the given size.
+std::unique_ptr<CImage> PlaceOnPage(const CImage& image, int pageWidth, int pageHeight, int x, int y);
+
 // Model tables whose every node has one support vector; a node's decision value is w . x - rho with its
 // weights and bias below (all 0 at first: every decision is 0). Envelopes span each feature's full range.
 struct CHandMadeTables {
