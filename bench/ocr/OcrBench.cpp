@@ -3,49 +3,22 @@
 // tests/data/ocr, held-out fonts at 200 to 600 dpi.
 #include "ocr/CTextRecognizer.h"
 
+#include "ocr/OcrTestSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace corv {
 namespace {
 
-std::unique_ptr<CImage> ReadPbm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    if (!(in >> magic >> width >> height) || magic != "P4" || width <= 0 || height <= 0)
-        return nullptr;
-    in.get();
-    auto image = std::make_unique<CImage>(width, height);
-    image->Fill(0);
-    std::vector<char> row(static_cast<std::size_t>((width + 7) / 8));
-    for (int y = 0; y < height && in.read(row.data(), static_cast<std::streamsize>(row.size())); ++y)
-        for (int x = 0; x < width; ++x)
-            if ((static_cast<unsigned char>(row[static_cast<std::size_t>(x / 8)]) & (0x80 >> (x % 8))) != 0)
-                image->SetPixel(x, y, 1);
-    return image;
-}
-
 // The golden crops of single characters, in manifest order.
 std::vector<std::unique_ptr<CImage>> GoldenGlyphs() {
-    const std::string folder = std::string(CORV_TEST_DATA_DIR) + "/ocr/";
-    std::ifstream manifest(folder + "golden.tsv");
     std::vector<std::unique_ptr<CImage>> glyphs;
-    std::string line;
-    while (std::getline(manifest, line)) {
-        std::istringstream fields(line);
-        std::string file;
-        std::string kind;
-        std::getline(fields, file, '\t');
-        std::getline(fields, kind, '\t');
-        if (kind == "glyph")
-            if (auto image = ReadPbm(folder + file))
+    for (const auto& crop : test::ReadGoldenManifest())
+        if (crop.kind == "glyph")
+            if (auto image = test::ReadGoldenCrop(crop))
                 glyphs.push_back(std::move(image));
-    }
     return glyphs;
 }
 

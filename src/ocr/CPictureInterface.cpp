@@ -15,6 +15,21 @@ int InkAt(const CImage* image, int x, int y) {
     return image->GetPixel(x, y);
 }
 
+// Stretches the window left..right, top..bottom into the grid: a cell is black where there is no image, where
+// its source point lies outside lowX..right, lowY..bottom, or where that pixel is black.
+void StretchWindow(int* grid, const CImage* image, int left, int top, int right, int bottom, int lowX, int lowY) {
+    const double w = std::max(1, right - left);
+    const double h = std::max(1, bottom - top);
+    for (int gx = 0; gx < kGridSize; ++gx) {
+        const int sx = left + RoundTwoStep(gx * (w / 64));
+        for (int gy = 0; gy < kGridSize; ++gy) {
+            const int sy = top + RoundTwoStep(gy * (h / 64));
+            const bool inside = sx >= lowX && sx <= right && sy >= lowY && sy <= bottom;
+            grid[gx * kGridSize + gy] = image == nullptr || !inside || InkAt(image, sx, sy) != 0 ? 1 : 0;
+        }
+    }
+}
+
 }  // namespace
 
 int RoundTwoStep(double v) {
@@ -153,19 +168,7 @@ bool CNormalizedPictureInterface::Normalize(int) {
 }
 
 void CNormalizedPictureInterface::Stretch() {
-    const bool mode = m_normalized;
-    m_normalized = false;
-    const double w = std::max(1, m_right - m_left);
-    const double h = std::max(1, m_bottom - m_top);
-    for (int gx = 0; gx < kGridSize; ++gx) {
-        const int sx = m_left + RoundTwoStep(gx * (w / 64));
-        for (int gy = 0; gy < kGridSize; ++gy) {
-            const int sy = m_top + RoundTwoStep(gy * (h / 64));
-            const bool inside = sx >= m_left && sx <= m_right && sy >= m_top && sy <= m_bottom;
-            m_grid[gx * kGridSize + gy] = m_image == nullptr || !inside || InkAt(m_image, sx, sy) != 0 ? 1 : 0;
-        }
-    }
-    m_normalized = mode;
+    StretchWindow(m_grid, m_image, m_left, m_top, m_right, m_bottom, m_left, m_top);
 }
 
 CNormalizedPictureInterfaceOld::CNormalizedPictureInterfaceOld() {
@@ -205,19 +208,7 @@ void CNormalizedPictureInterfaceOld::Attach(const CImage* image, int) {
 }
 
 bool CNormalizedPictureInterfaceOld::Normalize(int) {
-    const bool mode = m_normalized;
-    m_normalized = false;
-    const double w = std::max(1, m_ownRight - m_ownLeft);
-    const double h = std::max(1, m_ownBottom - m_ownTop);
-    for (int gx = 0; gx < kGridSize; ++gx) {
-        const int sx = m_ownLeft + RoundTwoStep(gx * (w / 64));
-        for (int gy = 0; gy < kGridSize; ++gy) {
-            const int sy = m_ownTop + RoundTwoStep(gy * (h / 64));
-            const bool inside = sx >= 0 && sx <= m_ownRight && sy >= 0 && sy <= m_ownBottom;
-            m_grid[gx * kGridSize + gy] = m_ownImage == nullptr || !inside || InkAt(m_ownImage, sx, sy) != 0 ? 1 : 0;
-        }
-    }
-    m_normalized = mode;
+    StretchWindow(m_grid, m_ownImage, m_ownLeft, m_ownTop, m_ownRight, m_ownBottom, 0, 0);
     return true;
 }
 

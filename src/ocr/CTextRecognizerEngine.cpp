@@ -12,6 +12,19 @@ constexpr int kMinClassifiedHeight = 12;  // lower glyphs are tested for dots an
 constexpr int kMaxBlobResults = 6;
 constexpr int kMaxUnclassifiedHeight = 6;  // a glyph this low that is neither dot nor dash is rejected unread
 
+// An accepted dot or dash found by its shape, without classification.
+TTextResult ShapeResult(const TRect& rect, const char* text, const char* alternative) {
+    TTextResult result;
+    result.left = rect.left;
+    result.top = rect.top;
+    result.right = rect.right;
+    result.bottom = rect.bottom;
+    result.text = text;
+    result.alternative = alternative;
+    result.state = kTextAccepted;
+    return result;
+}
+
 }  // namespace
 
 CTextRecognizerEngine::CTextRecognizerEngine(const TOcrModelTables& tables) : CCharClassifier(tables) {
@@ -132,15 +145,7 @@ bool CTextRecognizerEngine::DotTest(const TRect& rect, const CImage& image, int 
     const double ratio = static_cast<double>(w) / h;
     if (ratio < 0.8 || ratio > 1.2)
         return false;
-    TTextResult dot;
-    dot.left = rect.left;
-    dot.top = rect.top;
-    dot.right = rect.right;
-    dot.bottom = rect.bottom;
-    dot.text = ".";
-    dot.alternative = ".";
-    dot.state = kTextAccepted;
-    m_blob.push_back(dot);
+    m_blob.push_back(ShapeResult(rect, ".", "."));
     return true;
 }
 
@@ -157,14 +162,7 @@ bool CTextRecognizerEngine::DashTest(const TRect& rect) {
     m_picture.SetNormalized(true);
     if (!(static_cast<double>(n) / ((h - 2) * (w - 2)) > 0.8))
         return false;
-    TTextResult dash;
-    dash.left = rect.left;
-    dash.top = rect.top;
-    dash.right = rect.right;
-    dash.bottom = rect.bottom;
-    dash.text = "-";
-    dash.state = kTextAccepted;
-    m_blob.push_back(dash);
+    m_blob.push_back(ShapeResult(rect, "-", ""));
     return true;
 }
 

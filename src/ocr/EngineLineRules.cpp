@@ -28,6 +28,14 @@ bool EndsWithAnyOf(const std::string& text, const char* set) {
     return !text.empty() && std::string_view(set).find(text.back()) != std::string_view::npos;
 }
 
+// Whether the glyph's bottom lies less than its height above the baseline: through both baseline points when
+// the line has two, at the first point's height when it has one. (With a single point the test has the same
+// sense as with two; a full stop on the baseline of "1." stays a full stop.)
+bool LowerThanItsHeightAboveTheBaseline(const CTextLineContext& context, const TTextResult& g) {
+    const double baseline = context.x2 != 0 ? context.Baseline((g.left + g.right) / 2) : context.y1;
+    return baseline - g.Height() < g.bottom;
+}
+
 }  // namespace
 
 void CTextRecognizerEngine::PostProcess() {
@@ -204,17 +212,11 @@ void CTextRecognizerEngine::DashToUnderscore(const CTextLineContext& context, TT
     if (g.text != "-")
         return;
     const int h = g.Height();
-    bool underscore = false;
-    if (context.x2 != 0) {
-        underscore = context.Baseline((g.left + g.right) / 2) - h < g.bottom;
-    } else if (context.x1 != 0) {
-        // Judged against the one baseline point the same way as against the baseline through two.
-        underscore = context.y1 - h < g.bottom;
-    } else {
-        const int c = (g.top + g.bottom) / 2;
-        const int mid = (context.top + context.bottom) / 2;
-        underscore = std::abs(c - context.bottom) < std::abs(c - mid) && std::abs(g.bottom - context.bottom) < h;
-    }
+    const int c = (g.top + g.bottom) / 2;
+    const int mid = (context.top + context.bottom) / 2;
+    const bool underscore =
+        context.x1 != 0 ? LowerThanItsHeightAboveTheBaseline(context, g)
+                        : std::abs(c - context.bottom) < std::abs(c - mid) && std::abs(g.bottom - context.bottom) < h;
     if (underscore)
         g.text = "_";
 }
@@ -223,18 +225,11 @@ void CTextRecognizerEngine::CheckDot(const CTextLineContext& context, TTextResul
     if (g.text != ".")
         return;
     const int h = g.Height();
-    bool dot = false;
-    if (context.x2 != 0) {
-        dot = context.Baseline((g.left + g.right) / 2) - h < g.bottom;
-    } else if (context.x1 != 0) {
-        // A full stop sits on the baseline: the same test as with two baseline points ("1." of a volta has
-        // only the digit's point).
-        dot = context.y1 - h < g.bottom;
-    } else {
-        const int c = (g.top + g.bottom) / 2;
-        const int mid = (context.top + context.bottom) / 2;
-        dot = std::abs(c - context.bottom) >= std::abs(c - mid) || std::abs(g.bottom - context.bottom) < h;
-    }
+    const int c = (g.top + g.bottom) / 2;
+    const int mid = (context.top + context.bottom) / 2;
+    const bool dot = context.x1 != 0
+                         ? LowerThanItsHeightAboveTheBaseline(context, g)
+                         : std::abs(c - context.bottom) >= std::abs(c - mid) || std::abs(g.bottom - context.bottom) < h;
     if (!dot)
         g.text = std::string(1, kRejectMark);
 }

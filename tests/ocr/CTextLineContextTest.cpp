@@ -2,21 +2,14 @@
 // decide which line a glyph joins.
 #include "ocr/CTextLineContext.h"
 
+#include "ocr/OcrTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace corv {
 namespace {
 
-TTextResult Glyph(const char* text, int left, int top, int right, int bottom) {
-    TTextResult g;
-    g.text = text;
-    g.left = left;
-    g.top = top;
-    g.right = right;
-    g.bottom = bottom;
-    g.state = kTextAccepted;
-    return g;
-}
+using test::Glyph;
 
 TEST(CTextLineContextTest, HeightClusters) {
     CTextLineContext context;

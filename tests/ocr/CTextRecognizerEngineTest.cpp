@@ -9,6 +9,8 @@
 namespace corv {
 namespace {
 
+using test::Glyph;
+
 constexpr int kAspect = 0;          // feature: 10 x raw height / raw width
 constexpr int kVerticalRuns = 118;  // feature: black vertical runs over all columns
 
@@ -99,17 +101,6 @@ TEST(CTextRecognizerEngineTest, MissingInkIsLookedForInTheReferenceImage) {
     EXPECT_EQ(engine.Results()[0].state, kTextSecondAttempt);
     EXPECT_EQ(engine.Results()[0].ink, 600);
     EXPECT_EQ(engine.Results()[0].left, 15);
-}
-
-TTextResult Glyph(const char* text, int left, int top, int right, int bottom, int state = kTextAccepted) {
-    TTextResult g;
-    g.text = text;
-    g.left = left;
-    g.top = top;
-    g.right = right;
-    g.bottom = bottom;
-    g.state = state;
-    return g;
 }
 
 TEST(CTextRecognizerEngineTest, LinesAreRebuiltFromTheGlyphs) {

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 namespace corv {
 namespace {
@@ -20,29 +18,6 @@ namespace {
 constexpr double kMinGlyphsRead = 75.4;
 constexpr double kMinLinesRead = 35.0;
 constexpr double kMinRejected = 88.8;
-
-struct TCrop {
-    std::string file;
-    std::string kind;
-    std::string expected;
-};
-
-std::vector<TCrop> ReadManifest() {
-    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/ocr/golden.tsv");
-    std::vector<TCrop> crops;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        TCrop crop;
-        std::getline(fields, crop.file, '\t');
-        std::getline(fields, crop.kind, '\t');
-        std::getline(fields, crop.expected, '\t');
-        crops.push_back(crop);
-    }
-    return crops;
-}
 
 // Callers read o, O and 0 alike.
 std::string Canonical(std::string text) {
@@ -66,12 +41,12 @@ std::string Text(const std::vector<TTextResult>& results) {
 }
 
 TEST(OcrRecognitionFiguresTest, GoldenCrops) {
-    const auto crops = ReadManifest();
+    const auto crops = test::ReadGoldenManifest();
     ASSERT_GE(crops.size(), 100u);
     int glyphs = 0, glyphsRead = 0, lines = 0, linesRead = 0, rejects = 0, rejected = 0;
-    for (const TCrop& crop : crops) {
+    for (const test::TGoldenCrop& crop : crops) {
         SCOPED_TRACE(crop.file);
-        const auto image = test::ReadPbm(std::string(CORV_TEST_DATA_DIR) + "/ocr/" + crop.file);
+        const auto image = test::ReadGoldenCrop(crop);
         ASSERT_NE(image, nullptr);
         const auto results = ReadLines(*image, 0, 0, image->Width(), image->Height());
         const std::string text = Text(results);

@@ -3,6 +3,7 @@
 #include "ocr/SvmTreeShape.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace corv::test {
@@ -54,6 +55,38 @@ std::unique_ptr<CImage> PlaceOnPage(const CImage& image, int pageWidth, int page
     page->Fill(0);
     page->Blit(x, y, image);
     return page;
+}
+
+TTextResult Glyph(const char* text, int left, int top, int right, int bottom, int state) {
+    TTextResult g;
+    g.text = text;
+    g.left = left;
+    g.top = top;
+    g.right = right;
+    g.bottom = bottom;
+    g.state = state;
+    return g;
+}
+
+std::vector<TGoldenCrop> ReadGoldenManifest() {
+    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/ocr/golden.tsv");
+    std::vector<TGoldenCrop> crops;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        TGoldenCrop crop;
+        std::getline(fields, crop.file, '\t');
+        std::getline(fields, crop.kind, '\t');
+        std::getline(fields, crop.expected, '\t');
+        crops.push_back(crop);
+    }
+    return crops;
+}
+
+std::unique_ptr<CImage> ReadGoldenCrop(const TGoldenCrop& crop) {
+    return ReadPbm(std::string(CORV_TEST_DATA_DIR) + "/ocr/" + crop.file);
 }
 
 CHandMadeTables::CHandMadeTables()

@@ -4,6 +4,7 @@
 
 #include "ocr/CImage.h"
 #include "ocr/OcrModelTables.h"
+#include "ocr/TTextResult.h"
 
 #include <array>
 #include <memory>
@@ -21,6 +22,19 @@ std::unique_ptr<CImage> ImageWithBlock(int width, int height, int x, int y, int 
 std::unique_ptr<CImage> ReadPbm(const std::string& path);
 // The image placed at (x, y) in a white page of the given size.
 std::unique_ptr<CImage> PlaceOnPage(const CImage& image, int pageWidth, int pageHeight, int x, int y);
+
+// A result record with a text, a rectangle and a state.
+TTextResult Glyph(const char* text, int left, int top, int right, int bottom, int state = kTextAccepted);
+
+// One crop of the golden set of tests/data/ocr: its file, its kind (glyph, line, reject) and expected text.
+struct TGoldenCrop {
+    std::string file;
+    std::string kind;
+    std::string expected;
+};
+std::vector<TGoldenCrop> ReadGoldenManifest();
+// A golden crop's image.
+std::unique_ptr<CImage> ReadGoldenCrop(const TGoldenCrop& crop);
 
 // Model tables whose every node has one support vector; a node's decision value is w . x - rho with its
 // weights and bias below (all 0 at first: every decision is 0). Envelopes span each feature's full range.

@@ -67,19 +67,6 @@ const char* const kTrainingFonts[] = {
     "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-bold.otf",
 };
 
-// Held out from training: recognition is measured on these.
-const char* const kHeldOutFonts[] = {
-    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf",
-    "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf",
-    "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf",
-    "/usr/share/fonts/opentype/urw-base35/C059-Italic.otf",
-    "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf",
-    "/usr/share/fonts/opentype/urw-base35/P052-Bold.otf",
-    "/usr/share/fonts/opentype/urw-base35/P052-Italic.otf",
-};
-
 const char* const kMusicFont = "data/fonts/bravura/Bravura.otf";
 // Note heads, clefs, rests, accidentals, flags, articulations and ornaments of the music font.
 const char32_t kMusicGlyphs[] = {0xE0A0, 0xE0A2, 0xE0A3, 0xE0A4, 0xE050, 0xE062, 0xE05C, 0xE4E3, 0xE4E4, 0xE4E5,
@@ -274,7 +261,7 @@ TNodeWeights TrainNode(const std::vector<const TSample*>& positives, const std::
     parameter param{};
     param.solver_type = L2R_L2LOSS_SVC;
     param.eps = 0.01;
-    param.C = 4;
+    param.C = std::getenv("OCR_TRAIN_COST") != nullptr ? std::atof(std::getenv("OCR_TRAIN_COST")) : 4;
     param.nr_weight = 2;
     param.weight_label = weightLabels;
     param.weight = weights;
@@ -394,6 +381,13 @@ TTrainedTree TrainTree(const TTrainingSet& set) {
                 hi = kFeatureRange[static_cast<std::size_t>(i)];
             }
         }
+    if (std::getenv("OCR_TRAIN_NO_ENVELOPE") != nullptr)
+        for (int c = 0; c < kClassCount; ++c)
+            for (int i = 0; i < kFeatureCount; ++i) {
+                tree.envelope[static_cast<std::size_t>(2 * c)][static_cast<std::size_t>(i)] = 0;
+                tree.envelope[static_cast<std::size_t>(2 * c + 1)][static_cast<std::size_t>(i)] =
+                    kFeatureRange[static_cast<std::size_t>(i)];
+            }
     return tree;
 }
 
