@@ -177,5 +177,25 @@ TEST(CTextRecognizerEngineTest, LineRules) {
     }
 }
 
+TEST(CTextRecognizerEngineTest, LowRejectedGlyphInAWordIsNotJudged) {
+    const struct {
+        const char* name;
+        TTextResult glyph;
+        const char* expected;
+    } cases[] = {
+        {"lower than 0.45 of the word", Glyph("*", 36, 125, 39, 129, kTextRejected), "*"},
+        {"taller", Glyph("*", 36, 116, 44, 128, kTextRejected), "~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CHandMadeTables tables;
+        CTextRecognizerEngine engine(tables.tables);
+        engine.Results() = {Glyph("n", 0, 110, 16, 130), Glyph("m", 18, 110, 34, 130), c.glyph};
+        engine.PostProcess();
+        ASSERT_EQ(engine.Results().size(), 3u);
+        EXPECT_EQ(engine.Results()[2].text, c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace corv

@@ -15,8 +15,8 @@ namespace corv {
 namespace {
 
 // The first measured figures, in percent (tools/ocr-train/README.md says how they were measured).
-constexpr double kMinGlyphsRead = 75.4;
-constexpr double kMinLinesRead = 35.0;
+constexpr double kMinGlyphsRead = 82.4;
+constexpr double kMinLinesRead = 50.0;
 constexpr double kMinRejected = 88.8;
 
 // Callers read o, O and 0 alike.

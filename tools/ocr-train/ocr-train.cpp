@@ -291,11 +291,24 @@ void CollectClasses(int node, const std::map<std::string, int>& classOfLabel, st
     CollectClasses(FindSvmNode(shape.rightChild), classOfLabel, out);
 }
 
+constexpr std::size_t kSamplesPerClass = 600;
+
+void TakeEvenly(const std::vector<const TSample*>& samples, std::vector<const TSample*>& out) {
+    const std::size_t count = std::min(samples.size(), kSamplesPerClass);
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(samples[i * samples.size() / count]);
+}
+
 TTrainedTree TrainTree(const TTrainingSet& set) {
     TTrainedTree tree;
     std::map<std::string, int> classOfLabel;
     for (std::size_t c = 0; c < set.classes.size(); ++c)
         classOfLabel[set.classes[c].label] = static_cast<int>(c);
+
+    std::vector<std::vector<const TSample*>> classSamples(set.classes.size());
+    for (const TSample& sample : set.samples)
+        if (sample.cls >= 0)
+            classSamples[static_cast<std::size_t>(sample.cls)].push_back(&sample);
 
     // Inner nodes: the classes of one child's subtree against the other's.
     for (int node = 0; node < kSvmNodeCount; ++node) {
@@ -308,15 +321,18 @@ TTrainedTree TrainTree(const TTrainingSet& set) {
         CollectClasses(FindSvmNode(shape.rightChild), classOfLabel, right);
         const std::set<int>& positive = shape.positiveGoesLeft ? left : right;
         const std::set<int>& negative = shape.positiveGoesLeft ? right : left;
+        // Every class counts alike: each gives at most kSamplesPerClass glyphs (evenly spread over its
+        // samples), and the two sides weigh what their classes weigh, so a side of one class does not pull
+        // the boundary into the classes of the other.
         std::vector<const TSample*> positives;
         std::vector<const TSample*> negatives;
-        for (const TSample& sample : set.samples) {
-            if (positive.count(sample.cls) != 0)
-                positives.push_back(&sample);
-            else if (negative.count(sample.cls) != 0)
-                negatives.push_back(&sample);
-        }
-        tree.nodes[static_cast<std::size_t>(node)] = TrainNode(positives, negatives, 1.0);
+        for (int cls : positive)
+            TakeEvenly(classSamples[static_cast<std::size_t>(cls)], positives);
+        for (int cls : negative)
+            TakeEvenly(classSamples[static_cast<std::size_t>(cls)], negatives);
+        const double negativeWeight =
+            static_cast<double>(negatives.size()) / static_cast<double>(std::max<std::size_t>(1, positives.size()));
+        tree.nodes[static_cast<std::size_t>(node)] = TrainNode(positives, negatives, negativeWeight);
         std::cerr << "ocr-train: node " << shape.name << " " << positives.size() << "/" << negatives.size() << "\n";
     }
 
