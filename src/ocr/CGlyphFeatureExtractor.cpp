@@ -14,6 +14,13 @@ void CVector::Assign(int n, const double* values) {
 void CGlyphFeatureExtractor::Compute(int) {
     const int w = m_picture->Width();
     const int h = m_picture->Height();
+    // Every pass reads the picture many times: read it once.
+    m_width = w;
+    m_height = h;
+    m_cells.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            m_cells[static_cast<std::size_t>(y * w + x)] = m_picture->Pixel(x, y);
     ComputeProjections(w, h);
     ComputeProfiles(w, h);
     ComputeDirectionMap(w, h);
@@ -30,9 +37,9 @@ void CGlyphFeatureExtractor::ComputeProjections(int w, int h) {
         int rows = 0;
         for (int i = bin * b; i < bin * b + bin; ++i) {
             for (int k = 0; k < h && i < w; ++k)
-                columns += m_picture->Pixel(i, k) == 1 ? 1 : 0;
+                columns += At(i, k) == 1 ? 1 : 0;
             for (int k = 0; k < w && i < h; ++k)
-                rows += m_picture->Pixel(k, i) == 1 ? 1 : 0;
+                rows += At(k, i) == 1 ? 1 : 0;
         }
         m_columnProjection[b] = columns / bin;
         m_rowProjection[b] = rows / bin;
@@ -57,11 +64,10 @@ void CGlyphFeatureExtractor::ComputeProfiles(int w, int h) {
             }
         }
     };
-    const CPictureInterface& p = *m_picture;
-    profile(m_topProfile, w, h, [&](int x, int k) { return p.Pixel(x, k); });
-    profile(m_bottomProfile, w, h, [&](int x, int k) { return p.Pixel(x, h - 1 - k); });
-    profile(m_leftProfile, h, w, [&](int y, int k) { return p.Pixel(k, y); });
-    profile(m_rightProfile, h, w, [&](int y, int k) { return p.Pixel(w - 1 - k, y); });
+    profile(m_topProfile, w, h, [&](int x, int k) { return At(x, k); });
+    profile(m_bottomProfile, w, h, [&](int x, int k) { return At(x, h - 1 - k); });
+    profile(m_leftProfile, h, w, [&](int y, int k) { return At(k, y); });
+    profile(m_rightProfile, h, w, [&](int y, int k) { return At(w - 1 - k, y); });
 }
 
 void CGlyphFeatureExtractor::WalkRuns(int x, int y, int dx, int dy, int direction) {
@@ -69,11 +75,11 @@ void CGlyphFeatureExtractor::WalkRuns(int x, int y, int dx, int dy, int directio
     const int w = m_map.width;
     const int h = m_map.height;
     while (x >= 0 && x < w && y >= 0 && y < h) {
-        const int value = m_picture->Pixel(x, y);
+        const int value = At(x, y);
         int length = 0;
         int ex = x;
         int ey = y;
-        while (ex >= 0 && ex < w && ey >= 0 && ey < h && m_picture->Pixel(ex, ey) == value) {
+        while (ex >= 0 && ex < w && ey >= 0 && ey < h && At(ex, ey) == value) {
             ++length;
             ex += dx;
             ey += dy;
@@ -118,7 +124,7 @@ void CGlyphFeatureExtractor::ComputeDirectionMap(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::size_t i = static_cast<std::size_t>(y * w + x);
-            if (m_picture->Pixel(x, y) != 1)
+            if (At(x, y) != 1)
                 continue;
             int best = 0;
             for (int d = 1; d < 4; ++d)
@@ -139,7 +145,7 @@ void CGlyphFeatureExtractor::ComputeRunCounts(int w, int h) {
     for (int y = 0; y < h; ++y) {
         int previous = 0;
         for (int x = 0; x < w; ++x) {
-            const int value = m_picture->Pixel(x, y) == 1 ? 1 : 0;
+            const int value = At(x, y) == 1 ? 1 : 0;
             if (value == 1 && previous == 0)
                 ++m_rowRuns[static_cast<std::size_t>(y)];
             previous = value;
@@ -149,7 +155,7 @@ void CGlyphFeatureExtractor::ComputeRunCounts(int w, int h) {
     for (int x = 0; x < w; ++x) {
         int previous = 0;
         for (int y = 0; y < h; ++y) {
-            const int value = m_picture->Pixel(x, y) == 1 ? 1 : 0;
+            const int value = At(x, y) == 1 ? 1 : 0;
             if (value == 1 && previous == 0)
                 ++m_columnRuns[static_cast<std::size_t>(x)];
             previous = value;
@@ -169,7 +175,7 @@ void CGlyphFeatureExtractor::ComputeZoneDensities(int w, int h) {
             int black = 0;
             for (int y = zy * zh; y < zy * zh + zh; ++y)
                 for (int x = zx * zw; x < zx * zw + zw; ++x)
-                    black += m_picture->Pixel(x, y) == 1 ? 1 : 0;
+                    black += At(x, y) == 1 ? 1 : 0;
             m_zoneDensity[zy * m_zoneCount + zx] = static_cast<double>(black) / (zw * zh);
         }
 }

@@ -62,7 +62,17 @@ private:
     double BandFraction(bool horizontal, int band, int direction) const;
     double ZoneRunMean(int zx, int zy, int direction) const;
 
+    // The picture's value at (x, y) as Compute read it; -1 outside.
+    int At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+            return -1;
+        return m_cells[static_cast<std::size_t>(y * m_width + x)];
+    }
+
     CPictureInterface* m_picture = nullptr;
+    std::vector<int> m_cells;
+    int m_width = 0;
+    int m_height = 0;
     int m_columnProjection[16] = {};
     int m_rowProjection[16] = {};
     int m_topProfile[8] = {};

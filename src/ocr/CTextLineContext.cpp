@@ -102,13 +102,13 @@ void CTextLineContext::ApostropheOrComma(TTextResult& glyph) const {
     const int w = glyph.Width();
     const int c = (glyph.top + glyph.bottom) / 2;
     const int e = std::abs(c - (bottom + top) / 2);
-    const char* mark = nullptr;
+    char mark = 0;
     if (std::abs(c - top) < e)
-        mark = "'";
+        mark = '\'';
     else if (std::abs(c - bottom) < e)
-        mark = ",";
-    if (mark != nullptr && w > 0 && static_cast<double>(h) / w >= 1.5 && h <= 0.8 * meanHeight) {
-        glyph.text = mark;
+        mark = ',';
+    if (mark != 0 && w > 0 && static_cast<double>(h) / w >= 1.5 && h <= 0.8 * meanHeight) {
+        glyph.text = std::string(1, mark);
         glyph.state = kTextAccepted;
     }
 }

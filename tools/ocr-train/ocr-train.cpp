@@ -261,7 +261,7 @@ TNodeWeights TrainNode(const std::vector<const TSample*>& positives, const std::
     parameter param{};
     param.solver_type = L2R_L2LOSS_SVC;
     param.eps = 0.01;
-    param.C = std::getenv("OCR_TRAIN_COST") != nullptr ? std::atof(std::getenv("OCR_TRAIN_COST")) : 4;
+    param.C = 4;
     param.nr_weight = 2;
     param.weight_label = weightLabels;
     param.weight = weights;
@@ -397,13 +397,6 @@ TTrainedTree TrainTree(const TTrainingSet& set) {
                 hi = kFeatureRange[static_cast<std::size_t>(i)];
             }
         }
-    if (std::getenv("OCR_TRAIN_NO_ENVELOPE") != nullptr)
-        for (int c = 0; c < kClassCount; ++c)
-            for (int i = 0; i < kFeatureCount; ++i) {
-                tree.envelope[static_cast<std::size_t>(2 * c)][static_cast<std::size_t>(i)] = 0;
-                tree.envelope[static_cast<std::size_t>(2 * c + 1)][static_cast<std::size_t>(i)] =
-                    kFeatureRange[static_cast<std::size_t>(i)];
-            }
     return tree;
 }
 
