@@ -5,6 +5,7 @@
 // aspect ratio; CNormalizedPictureInterfaceOld (the symbol classifiers') stretches a whole image into the grid.
 // In normalised mode a window shows its grid, in raw mode the image window. The image belongs to the caller.
 
+#include "imaging/CGear.h"
 #include "ocr/CImage.h"
 
 namespace corv {
@@ -16,16 +17,8 @@ int RoundTwoStep(double v);
 
 constexpr int kGridSize = 64;
 
-// Rectangle of recognition: right and bottom exclusive.
-struct TRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool operator==(const TRect&) const = default;
-};
+// Rectangle of recognition in pixels: right and bottom exclusive.
+using TRect = CPixelRect;
 
 class CPictureInterface {
 public:
