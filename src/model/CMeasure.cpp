@@ -6,6 +6,8 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "model/CMeasureChunk.h"
+#include "model/CPart.h"
+#include "model/IScoreChangeListener.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -70,7 +72,16 @@ void CMeasure::AttachToSystemAndStaff(CSystem* system, CStaff* staff) {
         if (CKeySignatureChunk* signature = previous->GetKeySignature())
             signature->AddMeasure(this);
     }
-    // TODO: take over the clef in force and create the MIDI twin once clefs and the MIDI model exist.
+    // TODO: take over the clef in force once clefs exist.
+    if (system && staff) {
+        if (IScoreChangeListener* changes = GetChangeChannel())
+            changes->MeasureAttached(*this);
+    }
+}
+
+IScoreChangeListener* CMeasure::GetChangeChannel() const {
+    const CPart* part = GetPart();
+    return part ? part->GetChangeChannel() : nullptr;
 }
 
 CSystemManager* CMeasure::GetSystemManager() const {

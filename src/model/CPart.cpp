@@ -287,4 +287,8 @@ CScoreObject* CPart::GetOwner() const {
     return m_score;
 }
 
+IScoreChangeListener* CPart::GetChangeChannel() const {
+    return m_score ? &m_score->GetChangeChannel() : nullptr;
+}
+
 }  // namespace corv

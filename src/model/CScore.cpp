@@ -60,7 +60,9 @@ CScore::CScore() : CScoreObject(kScoreKind, 0) {
     m_portVolumeRight.fill(kFullPortVolume);
 }
 
-CScore::~CScore() = default;
+CScore::~CScore() {
+    m_changes.SetMuted(true);
+}
 
 std::int32_t* CScore::GetIdCounter() const {
     return m_document ? m_document->GetIdCounter() : nullptr;
@@ -86,13 +88,18 @@ void CScore::SetDrumTrack(const CDrumTrackList* list, IScorePart* part) {
     } else {
         m_drumTrack.Clear();
     }
+    SetDrumTrackPart(part);
+}
+
+void CScore::SetDrumTrackPart(IScorePart* part) {
     m_drumTrackPart = part;
-    // TODO: tell the MIDI model which part plays the drum track once the score has its MIDI twin.
+    m_changes.DrumTrackPartChanged(part);
 }
 
 void CScore::SetPortVolumes(int port, std::uint32_t left, std::uint32_t right) {
     m_portVolumeLeft.at(static_cast<std::size_t>(port)) = left;
     m_portVolumeRight.at(static_cast<std::size_t>(port)) = right;
+    m_changes.PortVolumesChanged(port, left, right);
 }
 
 IScorePart* CScore::GetPart(int index) const {
@@ -105,16 +112,19 @@ void CScore::AddPart(std::unique_ptr<IScorePart> part) {
     if (!part)
         return;
     part->SetScore(this);
+    IScorePart& added = *part;
     m_parts.push_back(std::move(part));
     UpdatePartIndexes();
+    m_changes.PartAdded(added);
 }
 
 void CScore::RemovePartAt(int index) {
     if (index < 0 || index >= GetPartCount())
         return;
     const auto at = m_parts.begin() + index;
+    m_changes.PartRemoved(**at);
     if (at->get() == m_drumTrackPart)
-        m_drumTrackPart = nullptr;
+        SetDrumTrackPart(nullptr);
     m_parts.erase(at);
     UpdatePartIndexes();
 }
@@ -288,6 +298,8 @@ void CScore::ReadHeader(CDizReadStream& in) {
 }
 
 int CScore::LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory) {
+    // A load reports nothing, whether it succeeds or is refused: listeners rebuild from the loaded score.
+    const CScoreChangeMute mute(m_changes);
     Reset();
     m_document = document;
     in.ReadHeader();

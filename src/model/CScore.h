@@ -16,6 +16,7 @@
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "model/CKindFactory.h"
+#include "model/CScoreChangeChannel.h"
 #include "model/CScoreObject.h"
 #include "setup/tables/CDrumTrackList.h"
 #include "setup/tables/CETextStyleMgr.h"
@@ -56,6 +57,8 @@ public:
     // The document's id counter and property store, or null without a document.
     std::int32_t* GetIdCounter() const;
     IPropertiesOwner* GetDocumentProperties() const;
+    // The channel the score's grid and chunk changes are reported on; the MIDI twin, views and playback listen.
+    CScoreChangeChannel& GetChangeChannel() { return m_changes; }
 
     const std::string& GetTitle() const { return m_title; }
     void SetTitle(std::string title) { m_title = std::move(title); }
@@ -105,7 +108,7 @@ public:
     int CountMarkedParts();
     IScorePart* GetFirstMarkedPart() const;
     IScorePart* GetDrumTrackPart() const { return m_drumTrackPart; }
-    void SetDrumTrackPart(IScorePart* part) { m_drumTrackPart = part; }
+    void SetDrumTrackPart(IScorePart* part);
 
     // Layout. Every re-pagination adds 1 to the change counter, which is never 0; views compare it with the
     // value they last laid out.
@@ -141,6 +144,8 @@ private:
     void Reset();
 
     IDizDocument* m_document = nullptr;
+    // Before the parts, so that it outlives them; muted while the score dies.
+    CScoreChangeChannel m_changes;
     // Before the parts: the parts' symbols give their records back to the pools when they die.
     CLayoutBoxPool m_layoutBoxes;
     CDragHandlePool m_dragHandles;

@@ -17,6 +17,7 @@ class CMeasure;
 class CPart;
 class CStaff;
 class CSystem;
+class IScoreChangeListener;
 
 class CSystemManager {
 public:
@@ -36,6 +37,8 @@ public:
     void SetPart(CPart* part) { m_part = part; }
     // The counter after adding 1.
     TObjectId NewId();
+    // The change channel of the part's score; null while the part belongs to no score.
+    IScoreChangeListener* GetChangeChannel() const;
 
     // One staff and one system of the given ids, the system with its measure and both barlines.
     void InitWithIds(CPart* part, TObjectId staffId, TObjectId systemId, TObjectId measureId, TObjectId startBarlineId,
