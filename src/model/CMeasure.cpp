@@ -7,10 +7,10 @@
 #include "base/CDizWriteStream.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
-#include "model/IScoreChangeListener.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/IScoreChangeListener.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
