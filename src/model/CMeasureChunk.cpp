@@ -5,25 +5,19 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/IChunkMeasure.h"
 #include "model/IScoreChangeListener.h"
 
 namespace corv {
 namespace {
 
-constexpr TKindCode kVerticalEventKind = MakeKind("vert");
-constexpr TKindCode kMeasureKind = MakeKind("meas");
 constexpr int kMeasureRow = 0;
-
-constexpr std::array<TKindCode, 9> kSpanPieceKinds = {
-    MakeKind("acc~"), MakeKind("cre~"), MakeKind("dyn~"), MakeKind("gli~"), MakeKind("oss~"),
-    MakeKind("ped~"), MakeKind("slu~"), MakeKind("tre~"), MakeKind("tri~"),
-};
 
 }  // namespace
 
 bool CMeasureChunk::IsSpanPieceKind(TKindCode kind) {
-    return std::find(kSpanPieceKinds.begin(), kSpanPieceKinds.end(), kind) != kSpanPieceKinds.end();
+    return corv::IsSpanPieceKind(kind);
 }
 
 bool CMeasureChunk::AttachToMeasure(IChunkMeasure& measure) {

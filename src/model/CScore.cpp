@@ -9,6 +9,7 @@
 #include "base/CPaletteState.h"
 #include "base/DizFormat.h"
 #include "base/IDizDocument.h"
+#include "base/ScoreKinds.h"
 #include "base/StringTable.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
@@ -19,9 +20,6 @@
 
 namespace corv {
 namespace {
-
-constexpr TKindCode kScoreKind = MakeKind("scor");
-constexpr TKindCode kPartKind = MakeKind("part");
 
 // Versions that changed the score record. Older documents have no records at all (a legacy format).
 constexpr int kFirstRecordVersion = 512;

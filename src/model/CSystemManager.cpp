@@ -6,6 +6,7 @@
 
 #include "app/properties/IPropertiesOwner.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
@@ -20,8 +21,6 @@ namespace corv {
 namespace {
 
 constexpr std::int32_t kRecognitionWidth = 100;
-constexpr TKindCode kTempoMarkKind = MakeKind("temk");
-constexpr TKindCode kTempoWordKind = MakeKind("temp");
 
 template <typename T>
 T* At(const std::vector<T*>& list, int index) {
