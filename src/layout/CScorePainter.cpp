@@ -1,6 +1,7 @@
 #include "layout/CScorePainter.h"
 
 #include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,25 @@ struct TColorProperty {
     int id;
     ColorRef fallback;
 };
-constexpr TColorProperty kDefaultColorProperty{1552, 0};
+constexpr TColorProperty kDefaultColorProperty{kPropColorDefault, 0};
 constexpr TColorProperty kColorProperties[CScorePainter::kColorCount] = {
-    {1554, 0},        {1555, 0xCC},     {1556, 0xCC00},   {1557, 0xCC0000}, {1558, 0x999999}, {1559, 0x999999},
-    {1560, 0x9999FF}, {1562, 0x99FF99}, {1563, 0xFF9999}, {1564, 0x408080}, {1565, 0xFFFF},   {1567, 0xFFD639},
-    {1566, 0xFFFFFF}, {1561, 0xC0FFFF}, {1553, 0xFFAAFF}, {1568, 0xF9EDD7}, {1569, 0x808080},
+    {kPropColorVoice1, 0},
+    {kPropColorVoice2, 0xCC},
+    {kPropColorVoice3, 0xCC00},
+    {kPropColorVoice4, 0xCC0000},
+    {kPropColorHiddenSymbol, 0x999999},
+    {kPropColorHiddenVoice1, 0x999999},
+    {kPropColorHiddenVoice2, 0x9999FF},
+    {kPropColorHiddenVoice3, 0x99FF99},
+    {kPropColorHiddenVoice4, 0xFF9999},
+    {kPropColorSelected, 0x408080},
+    {kPropColorHighlighted, 0xFFFF},
+    {kPropColorHighlightedVerticalEvent, 0xFFD639},
+    {kPropColorDizPageBackground, 0xFFFFFF},
+    {kPropColorImagePageBackground, 0xC0FFFF},
+    {kPropColorError, 0xFFAAFF},
+    {kPropColorSelectedMeasure, 0xF9EDD7},
+    {kPropColorMargins, 0x808080},
 };
 
 // Each of the four bytes mixed as (a * wa + b * wb) / (wa + wb), truncated.

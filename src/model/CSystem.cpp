@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
@@ -22,7 +23,6 @@ constexpr int kPartRow = 1;
 constexpr int kBarlinesRow = 2;
 constexpr int kTimeSignatureRow = 3;
 // Document property: 1 plays every measure as written instead of holding it to the time signature.
-constexpr std::int32_t kPropPlayAsWritten = 8321;
 
 }  // namespace
 

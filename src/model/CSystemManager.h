@@ -23,8 +23,6 @@ class CSystemManager {
 public:
     // What index lookups answer for an object the manager does not hold.
     static constexpr int kAbsent = 2147483647;
-    // Document property: the number of the first bar.
-    static constexpr std::int32_t kPropStartingBarNumber = 8242;
 
     // New ids come from the document's counter; without one (a part outside any document) from a counter of
     // the manager's own.
