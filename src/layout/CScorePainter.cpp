@@ -104,7 +104,7 @@ void CScorePainter::ResetLayout(std::uint32_t viewMode) {
     m_staffMap.clear();
     m_originX = 0;
     m_layoutY = 0;
-    m_nextPageX = viewMode == 4 ? 0 : 3600;
+    m_nextPageX = viewMode == static_cast<std::uint32_t>(ViewMode::Printing) ? 0 : 3600;
     m_nextPageY = m_nextPageX;
     m_layoutBottom = 0;
     m_layoutRight = 0;
@@ -132,16 +132,16 @@ void CScorePainter::AddPage(const void* key, int width, int height, int leftMarg
     m_rowHeight = std::max(m_rowHeight, height);
     ++m_pagesInRow;
     const int gap = 3 * kPageGapUnit;
-    switch (m_viewMode) {
-        case 0:
+    switch (static_cast<ViewMode>(m_viewMode)) {
+        case ViewMode::Horizontal:
             m_nextPageX += width + gap;
             break;
-        case 1:
-        case 3:
+        case ViewMode::Vertical:
+        case ViewMode::LongView:
             m_nextPageY += gap + m_rowHeight;
             m_rowHeight = 0;
             break;
-        case 2:
+        case ViewMode::Facing:
             if (endsRow || m_pagesInRow >= 2) {
                 m_nextPageX = 3600;
                 m_nextPageY += gap + m_rowHeight;
@@ -151,7 +151,7 @@ void CScorePainter::AddPage(const void* key, int width, int height, int leftMarg
                 m_nextPageX += width + gap;
             }
             break;
-        case 4:
+        case ViewMode::Printing:
             m_nextPageX = 0;
             m_nextPageY = 0;
             m_pagesInRow = 0;

@@ -9,6 +9,7 @@
 // the key only to look it up and never dereferences it.
 
 #include "layout/CMusicFontCache.h"
+#include "layout/ViewMode.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "setup/tables/tagETextStyle.h"
 
@@ -107,6 +108,7 @@ public:
     const std::vector<TPainterPage>& Pages() const { return m_pages; }
 
     // Layout pass.
+    // A ViewMode; other values place every page at the same point.
     void ResetLayout(std::uint32_t viewMode);
     void AddPage(const void* key, int width, int height, int leftMargin, int topMargin, int rightMargin,
                  int bottomMargin, int titleHeight, int composerHeight, bool endsRow);

@@ -15,6 +15,7 @@
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
+#include "layout/ViewMode.h"
 #include "model/CKindFactory.h"
 #include "model/CScoreChangeChannel.h"
 #include "model/CScoreObject.h"
@@ -38,7 +39,8 @@ public:
     static constexpr int kPortCount = 32;
     static constexpr std::uint32_t kFullPortVolume = 0xFFFF;
 
-    enum class ViewMode { Horizontal = 0, Vertical = 1, Facing = 2, LongView = 3 };
+    // Horizontal, Vertical, Facing or LongView.
+    using ViewMode = corv::ViewMode;
 
     struct TDefaultTempo {
         int beatUnit = 4;  // note-value code: 3 half, 4 quarter, ...
