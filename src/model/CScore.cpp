@@ -295,25 +295,25 @@ void CScore::ReadHeader(CDizReadStream& in) {
         m_firstEdit = in.ReadBE(1) != 0;
 }
 
-int CScore::LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory) {
+ScoreLoadStatus CScore::LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory) {
     // A load reports nothing, whether it succeeds or is refused: listeners rebuild from the loaded score.
     const CScoreChangeMute mute(m_changes);
     Reset();
     m_document = document;
     in.ReadHeader();
     if (in.GetMagic() != kDizMagic && in.GetMagic() != kDizMagicAlt)
-        return kStrNotAScoreDocument;
+        return ScoreLoadStatus::NotAScoreDocument;
     // TODO: documents older than the record format need the legacy reader; until it exists they are refused
     // like documents from a newer program.
     if (in.GetVersion() > kDizVersion || in.GetVersion() < kFirstRecordVersion)
-        return kStrIncorrectFileVersion;
-    const int error = Load(in, factory);
-    if (error != 0)
+        return ScoreLoadStatus::IncorrectFileVersion;
+    const ScoreLoadStatus status = Load(in, factory);
+    if (status != ScoreLoadStatus::Loaded)
         Reset();
-    return error;
+    return status;
 }
 
-int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
+ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     std::int32_t ownCounter = 0;
     std::int32_t* counter = GetIdCounter();
     if (!counter)
@@ -322,19 +322,19 @@ int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     // The score record: its kind is not checked, its part ids and header are read in place.
     TDizRecord record;
     if (!in.BeginRecord(record))
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
     const int partCount = static_cast<int>(in.ReadBE(2));
     std::vector<TObjectId> partIds(static_cast<std::size_t>(partCount));
     for (TObjectId& id : partIds)
         id = in.ReadBE(4);
     ReadHeader(in);
     if (in.IsDamaged() || !HeaderEndsWithRecord(in, record))
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
 
     std::vector<CScoreObject*> list;
     if (!LoadChunkList(list, in, factory)) {
         DeleteUnowned(list);
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
     }
 
     // Each part takes the slots that name its id. A slot named twice, or a part in two slots, would be owned
@@ -365,16 +365,16 @@ int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     }
     if (damaged) {
         DeleteUnowned(list);
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
     }
 
     const int unowned = FinishLoad(list, *counter);
     const bool slotLeftEmpty = std::any_of(m_parts.begin(), m_parts.end(), [](const auto& part) { return !part; });
     if (unowned > 0 || slotLeftEmpty || in.IsDamaged())
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
     // TODO: relink the signatures and recompute the event times of every part once parts hold systems.
     UpdatePartIndexes();
-    return 0;
+    return ScoreLoadStatus::Loaded;
 }
 
 void CScore::Reset() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StringTable.h"
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
@@ -33,6 +34,14 @@ class IScorePart;
 
 // String-table id for a file that is no score document at all (neither "DIZ " nor "DIZX").
 constexpr int kStrNotAScoreDocument = 90100;
+
+// What a document load came to. A refusal's value is the string-table id of what the shell tells the user.
+enum class ScoreLoadStatus : int {
+    Loaded = 0,
+    IncorrectFileVersion = kStrIncorrectFileVersion,
+    FileDamaged = kStrFileDamaged,
+    NotAScoreDocument = kStrNotAScoreDocument,
+};
 
 class CScore : public CScoreObject {
 public:
@@ -131,15 +140,15 @@ public:
 
     // Writes the whole document; with selectionOnly set only the marked parts, each saving what is marked.
     void Save(CDizWriteStream& out, bool selectionOnly);
-    // Opens a document from a stream filled by LoadFile: checks magic and version, then loads. Answers 0 when
-    // the score holds the document, else the string-table id of what the shell tells the user
-    // (kStrNotAScoreDocument, kStrIncorrectFileVersion, kStrFileDamaged); the score is then left empty. A
-    // damaged file never loads as part of a score.
-    int LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory = ScoreKindFactory());
+    // Opens a document from a stream filled by LoadFile: checks magic and version, then loads. Answers Loaded
+    // when the score holds the document; after a refusal the score is left empty. A damaged file never loads as
+    // part of a score.
+    ScoreLoadStatus LoadFromStream(IDizDocument* document, CDizReadStream& in,
+                                   const CKindFactory& factory = ScoreKindFactory());
 
 private:
-    // The records after the file header; answers 0 or kStrFileDamaged.
-    int Load(CDizReadStream& in, const CKindFactory& factory);
+    // The records after the file header; answers Loaded or FileDamaged.
+    ScoreLoadStatus Load(CDizReadStream& in, const CKindFactory& factory);
     void WriteHeader(CDizWriteStream& out) const;
     void ReadHeader(CDizReadStream& in);
     // Back to a freshly constructed score (the document stays): deletes the parts.

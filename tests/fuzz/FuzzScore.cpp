@@ -35,7 +35,7 @@ using CFuzzDocument = test::CTestScoreDocument;
 
 int Load(CScore& score, CFuzzDocument& document, std::vector<std::uint8_t> bytes) {
     CDizReadStream in(std::move(bytes), &document);
-    return score.LoadFromStream(&document, in);
+    return static_cast<int>(score.LoadFromStream(&document, in));
 }
 
 std::vector<std::uint8_t> Saved(CScore& score) {

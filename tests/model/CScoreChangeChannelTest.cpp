@@ -173,9 +173,9 @@ TEST(CScoreChangeChannelTest, ALoadReportsNothing) {
     std::vector<std::uint8_t> damaged = bytes;
     damaged.pop_back();
     CDizReadStream refused(damaged, &document);
-    ASSERT_EQ(score.LoadFromStream(&document, refused), kStrFileDamaged);
+    ASSERT_EQ(score.LoadFromStream(&document, refused), ScoreLoadStatus::FileDamaged);
     CDizReadStream loaded(bytes, &document);
-    ASSERT_EQ(score.LoadFromStream(&document, loaded), 0);
+    ASSERT_EQ(score.LoadFromStream(&document, loaded), ScoreLoadStatus::Loaded);
     ASSERT_EQ(score.GetPartCount(), 1);
     EXPECT_THAT(listener.m_lines, IsEmpty());
 
