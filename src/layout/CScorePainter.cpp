@@ -2,6 +2,7 @@
 
 #include "app/properties/IPropertiesOwner.h"
 #include "app/properties/PropertyIds.h"
+#include "model/StaffPosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,37 +276,38 @@ std::pair<const TPainterStaff*, int> CScorePainter::ResolveStaff(bool below, boo
 }
 
 int CScorePainter::StepToY(int step) const {
-    const int selector = step & 0x2F0000;
-    const auto [staff, correction] = ResolveStaff(selector == 0x10000, selector == 0x200000);
+    const int selector = step & kStepSelectorMask;
+    const auto [staff, correction] = ResolveStaff(selector == kStepStaffBelow, selector == kStepStaffAbove);
     if (staff == nullptr)
         return 0;
-    return staff->topY + ((staff->topStep - (step & 0xFFFF)) * staff->space) / 2 + correction;
+    return staff->topY + ((staff->topStep - (step & kStepMask)) * staff->space) / 2 + correction;
 }
 
 int CScorePainter::StaffPosToY(int position) const {
-    const int selector = position & 0x2F000000;
-    const auto [staff, correction] = ResolveStaff(selector == 0x1000000, selector == 0x20000000);
+    const int selector = position & kPositionSelectorMask;
+    const auto [staff, correction] = ResolveStaff(selector == kPositionStaffBelow, selector == kPositionStaffAbove);
     if (staff == nullptr)
         return 0;
-    const int step = static_cast<int>(static_cast<std::uint32_t>(position) >> 8);
-    return StepToY(step) - ((staff->space / 2) * (position & 0xFF)) / 255 + correction;
+    const int step = static_cast<int>(static_cast<std::uint32_t>(position) >> kStaffPositionShift);
+    return StepToY(step) - ((staff->space / 2) * (position & kPositionFractionMask)) / 255 + correction;
 }
 
 double CScorePainter::StepToYPrecise(int step) const {
-    const int selector = step & 0x2F0000;
-    const auto [staff, correction] = ResolveStaff(selector == 0x10000, selector == 0x200000);
+    const int selector = step & kStepSelectorMask;
+    const auto [staff, correction] = ResolveStaff(selector == kStepStaffBelow, selector == kStepStaffAbove);
     if (staff == nullptr)
         return 0;
-    return staff->topY + (staff->topStep - (step & 0xFFFF)) * staff->exactSpace * 0.5 + correction;
+    return staff->topY + (staff->topStep - (step & kStepMask)) * staff->exactSpace * 0.5 + correction;
 }
 
 double CScorePainter::StaffPosToYPrecise(int position) const {
-    const int selector = position & 0x2F000000;
-    const auto [staff, correction] = ResolveStaff(selector == 0x1000000, selector == 0x20000000);
+    const int selector = position & kPositionSelectorMask;
+    const auto [staff, correction] = ResolveStaff(selector == kPositionStaffBelow, selector == kPositionStaffAbove);
     if (staff == nullptr)
         return 0;
-    const int step = static_cast<int>(static_cast<std::uint32_t>(position) >> 8);
-    return StepToYPrecise(step) - std::trunc(staff->exactSpace * 0.5) * (position & 0xFF) / 255 + correction;
+    const int step = static_cast<int>(static_cast<std::uint32_t>(position) >> kStaffPositionShift);
+    return StepToYPrecise(step) - std::trunc(staff->exactSpace * 0.5) * (position & kPositionFractionMask) / 255 +
+           correction;
 }
 
 int CScorePainter::YToStepAt(int y, std::uint32_t page, std::uint32_t staffIndex) const {
@@ -313,7 +315,7 @@ int CScorePainter::YToStepAt(int y, std::uint32_t page, std::uint32_t staffIndex
     if (staff == nullptr)
         return 0;
     const double steps = (y - staff->topY) / std::max(1.0, staff->space / 2.0);
-    return ((y < staff->topY ? 1 : 0) + staff->topStep - static_cast<int>(std::trunc(steps + 0.5))) & 0xFFFF;
+    return ((y < staff->topY ? 1 : 0) + staff->topStep - static_cast<int>(std::trunc(steps + 0.5))) & kStepMask;
 }
 
 int CScorePainter::YToLineStepAt(int y, std::uint32_t page, std::uint32_t staffIndex) const {
@@ -321,36 +323,36 @@ int CScorePainter::YToLineStepAt(int y, std::uint32_t page, std::uint32_t staffI
     if (staff == nullptr)
         return 0;
     const double lines = (y - staff->topY) / static_cast<double>(std::max(1, staff->space));
-    return ((y < staff->topY ? 1 : 0) + staff->topStep - 2 * static_cast<int>(std::trunc(lines + 0.5))) & 0xFFFF;
+    return ((y < staff->topY ? 1 : 0) + staff->topStep - 2 * static_cast<int>(std::trunc(lines + 0.5))) & kStepMask;
 }
 
 int CScorePainter::YToLineStep(int y) const {
-    return YToLineStepAt(y, m_currentPage, m_currentStaff) | 0x80000;
+    return YToLineStepAt(y, m_currentPage, m_currentStaff) | kStepOwnStaff;
 }
 
 int CScorePainter::YToStaffStep(int y, bool allowNeighbours, int preferred) const {
     const int own = YToStepAt(y, m_currentPage, m_currentStaff);
     if (!allowNeighbours || StaffAt(m_currentPage, m_currentStaff) == nullptr)
-        return own | 0x80000;
+        return own | kStepOwnStaff;
     const std::vector<TPainterStaff>& staves = m_pages[m_currentPage].staves;
     const std::uint32_t index = m_currentStaff;
     const TPainterStaff& current = staves[index];
     if (index > 0 && (current.flags & 1) == 0 && staves[index - 1].staffNumber == current.staffNumber - 1) {
         const int above = YToStepAt(y, m_currentPage, index - 1);
-        if ((preferred == 0x200000 && own > 0x8008) || above > 0x8000)
-            return above | 0x200000;
+        if ((preferred == kStepStaffAbove && own > kStepTopLine) || above > kStepBottomLine)
+            return above | kStepStaffAbove;
     }
     if (index + 1 < staves.size() && (current.flags & 2) == 0 &&
         staves[index + 1].staffNumber == current.staffNumber + 1) {
         const int below = YToStepAt(y, m_currentPage, index + 1);
-        if ((preferred == 0x10000 && own < 0x8000) || below < 0x8008)
-            return below | 0x10000;
+        if ((preferred == kStepStaffBelow && own < kStepBottomLine) || below < kStepTopLine)
+            return below | kStepStaffBelow;
     }
-    return own | 0x80000;
+    return own | kStepOwnStaff;
 }
 
 int CScorePainter::YToStaffPos(int y, bool allowNeighbours, int preferred) const {
-    const int step = YToStaffStep(y, allowNeighbours, preferred >> 8);
+    const int step = YToStaffStep(y, allowNeighbours, preferred >> kStaffPositionShift);
     const int stepY = StepToY(step);
     const int perStep = StepToY(step - 1) - stepY;
     const int fraction = perStep != 0 ? ((stepY - y) * 256) / perStep : 0;
