@@ -183,8 +183,9 @@ void CScorePainter::AddStaff(const TStaffRegistration& r) {
     staff.shownInRanges = r.ossia;
     staff.shownRanges = r.ossiaRanges;
     staff.staffNumber = r.staffNumber;
-    staff.flags = (r.barlineContinuesAbove ? 4U : 0U) | (r.barlineContinuesBelow ? 8U : 0U) |
-                  (r.firstInSystem ? 1U : 0U) | (r.lastInSystem ? 2U : 0U);
+    staff.flags = (r.barlineContinuesAbove ? kPainterStaffBarlineFromAbove : 0U) |
+                  (r.barlineContinuesBelow ? kPainterStaffBarlineToBelow : 0U) |
+                  (r.firstInSystem ? kPainterStaffFirst : 0U) | (r.lastInSystem ? kPainterStaffLast : 0U);
     page.staves.push_back(std::move(staff));
     m_layoutY += (r.topStep - r.bottomStep) * r.space / 2 + r.gapBelow;
 }
@@ -337,12 +338,13 @@ int CScorePainter::YToStaffStep(int y, bool allowNeighbours, int preferred) cons
     const std::vector<TPainterStaff>& staves = m_pages[m_currentPage].staves;
     const std::uint32_t index = m_currentStaff;
     const TPainterStaff& current = staves[index];
-    if (index > 0 && (current.flags & 1) == 0 && staves[index - 1].staffNumber == current.staffNumber - 1) {
+    if (index > 0 && (current.flags & kPainterStaffFirst) == 0 &&
+        staves[index - 1].staffNumber == current.staffNumber - 1) {
         const int above = YToStepAt(y, m_currentPage, index - 1);
         if ((preferred == kStepStaffAbove && own > kStepTopLine) || above > kStepBottomLine)
             return above | kStepStaffAbove;
     }
-    if (index + 1 < staves.size() && (current.flags & 2) == 0 &&
+    if (index + 1 < staves.size() && (current.flags & kPainterStaffLast) == 0 &&
         staves[index + 1].staffNumber == current.staffNumber + 1) {
         const int below = YToStepAt(y, m_currentPage, index + 1);
         if ((preferred == kStepStaffBelow && own < kStepBottomLine) || below < kStepTopLine)
