@@ -1,11 +1,39 @@
 # Helpers that keep every target's CMake file to its source list and its links.
 
-# corv_library(NAME SOURCES ... LINKS ...): a static library of our own code, include root at src/.
+include(${CMAKE_CURRENT_LIST_DIR}/CorvLayerTable.cmake)
+
+# corv_library(NAME SOURCES ... [LINKS ...]): a static library of our own code, with the row of
+# cmake/CorvLayers.cmake that names it. It links the row's targets (LINKS, when given, must say the same). Its
+# include root, build/include/NAME, shows only its own folders (as links to them), so the library and its users
+# write includes from src/ ("base/KindCode.h") and see the headers of the libraries they link and no others.
 function(corv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  get_property(layers GLOBAL PROPERTY CORV_LAYERS)
+  if(NOT name IN_LIST layers)
+    message(FATAL_ERROR "${name} has no row in cmake/CorvLayers.cmake")
+  endif()
+  get_property(folders GLOBAL PROPERTY CORV_LAYER_FOLDERS_${name})
+  get_property(links GLOBAL PROPERTY CORV_LAYER_LINKS_${name})
+  if(DEFINED ARG_LINKS)
+    set(given ${ARG_LINKS})
+    set(row ${links})
+    list(SORT given)
+    list(SORT row)
+    if(NOT given STREQUAL row)
+      message(FATAL_ERROR "${name} links ${ARG_LINKS} here but ${links} in cmake/CorvLayers.cmake")
+    endif()
+  endif()
+
+  set(includeRoot ${PROJECT_BINARY_DIR}/include/${name})
+  foreach(folder IN LISTS folders)
+    get_filename_component(parent ${includeRoot}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${includeRoot}/${folder} SYMBOLIC)
+  endforeach()
+
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE corv_warnings)
+  target_include_directories(${name} PUBLIC ${includeRoot})
+  target_link_libraries(${name} PUBLIC ${links} PRIVATE corv_warnings)
 endfunction()
 
 # corv_test(NAME [THREADED] SOURCES ... LINKS ...): one GoogleTest executable registered with CTest.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-# Writes the entry rows of src/layout/GlyphMap.cpp (kEntries) from the bundled music font's metadata file: for
-# each program symbol, the SMuFL glyph(s) that draw it, the placement rule and the boxes and advances of the glyphs.
-# Usage: tools/make-glyph-map.py > rows.inc, then paste the rows between the braces of kEntries and run the
-# glyph map, glyph atlas and music font cache tests.
+# Writes src/layout/GlyphMapEntries.inc, the rows of the glyph map (kEntries in src/layout/GlyphMap.cpp), from the
+# bundled music font's metadata file: for each program symbol, the SMuFL glyph(s) that draw it, the placement rule
+# and the boxes and advances of the glyphs.
+# Usage: tools/make-glyph-map.py            writes the file; then run the glyph map, glyph atlas and font cache tests
+#        tools/make-glyph-map.py --check    fails when the file differs from what the script writes (a CTest test)
 import json
 import os
 import sys
@@ -112,4 +113,16 @@ for sym,label,parts,origin,rs,rp,rt in rows:
     while len(ps)<3: ps.append('{}')
     out.append('    {%d, "%s", "%s", {%s}, %d, GlyphOrigin::%s, %.4g, %.4g, %.4g, {%.4f, %.4f, %.4f, %.4f}, %.4f},'%(
         sym,label,parts[0][0] if len(parts)==1 else '+'.join(p[0] for p in parts),', '.join(ps),len(parts),origin,rs,rp,rt,sw[0],sw[1],ne[0],ne[1],advance))
-sys.stdout.write('\n'.join(out) + '\n')
+text = ('// Written by tools/make-glyph-map.py from the music font\'s metadata file: change the script, not the rows.\n'
+        '// clang-format off\n' + '\n'.join(out) + '\n// clang-format on\n')
+target = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'src', 'layout', 'GlyphMapEntries.inc')
+if sys.argv[1:] == ['--check']:
+    with open(target, encoding='utf-8') as f:
+        if f.read() != text:
+            sys.exit('src/layout/GlyphMapEntries.inc differs from what tools/make-glyph-map.py writes; run the script')
+    print('src/layout/GlyphMapEntries.inc is what tools/make-glyph-map.py writes')
+elif sys.argv[1:]:
+    sys.exit('usage: tools/make-glyph-map.py [--check]')
+else:
+    with open(target, 'w', encoding='utf-8') as f:
+        f.write(text)

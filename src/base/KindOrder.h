@@ -1,17 +1,17 @@
 #pragma once
-// The kind order table: the fixed order in which a list of objects read back in one piece (a copied part, a
-// pasted fragment) is sorted before its references are resolved: owners before what they own.
+// The kind order: the fixed order in which a list of objects read back in one piece (a copied part, a pasted
+// fragment) is sorted before its references are resolved: owners before what they own. The orders are the
+// order column of the kind table (ScoreKinds.def).
 
-#include <vector>
-
-#include "base/KindCode.h"
+#include "base/ScoreKinds.h"
 
 namespace corv {
 
-// Number of kinds in the table; also the order of every kind the table does not hold.
+// The number of kinds the sort orders when the table was fixed; also the order of every kind outside the sort
+// (which shares it with "pdv~": paste and part cloning depend on it).
 constexpr int kKindOrderCount = 77;
 
-// The sort order of a kind; kinds missing from the table answer kKindOrderCount.
+// The sort order of a kind; kinds outside the sort answer kKindOrderCount.
 int ObjectKindOrder(TKindCode kind);
 
 }  // namespace corv

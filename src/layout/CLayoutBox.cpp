@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/ScoreKinds.h"
 #include "layout/CLayoutPool.h"
 #include "layout/ILayoutItem.h"
 #include "layout/ILayoutOwner.h"
@@ -75,7 +76,7 @@ bool CLayoutBox::IsOwnerSelected() const {
 void CLayoutBox::CreateOwnerHandles(CDragHandlePool& pool, std::vector<int>& handles) {
     if (m_layoutItem == nullptr || m_owner == nullptr)
         return;
-    if (m_layoutItem->IsOssia() && m_owner->GetLayoutObject().GetKind() == MakeKind("brln"))
+    if (m_layoutItem->IsOssia() && m_owner->GetLayoutObject().GetKind() == kBarlineKind)
         return;
     m_owner->CreateDragHandles(pool, handles, *this);
 }

@@ -1,6 +1,7 @@
 #include "layout/CMusicFontCache.h"
 
 #include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 #include "layout/GlyphMap.h"
 #include "platform/gdi/Utf8CodePoints.h"
 
@@ -124,25 +125,35 @@ struct TFontClassRule {
 constexpr const char* kTimes = "Times New Roman";
 constexpr TFontClassRule kFontClassRules[CMusicFontCache::kClassCount] = {
     {CMusicFontCache::kMusicFace, 0, 0, 0, 0, 0, 'a', 480, 75, false, false},
-    {CMusicFontCache::kMusicFace, 0, 8278, 0, 0, 0, 'a', 576, 75, false, false},
+    {CMusicFontCache::kMusicFace, 0, kPropFontCodaMarkings + kPropTextGroupSize, 0, 0, 0, 'a', 576, 75, false, false},
     {kTimes, 0, 0, 0, 0, 0, 'a', 160, 75, true, true},
     {kTimes, 0, 0, 0, 0, 0, 'a', 240, 75, true, true},
-    {nullptr, 8293, 8297, 8293, 0, 0, 'b', 120, 75, false, false},
+    {nullptr, kPropFontMeasureNumbers, kPropFontMeasureNumbers + kPropTextGroupSize, kPropFontMeasureNumbers, 0, 0, 'b',
+     120, 75, false, false},
     {"Arial", 0, 0, 0, 0, 0, 'a', 168, 75, true, false},
-    {nullptr, 8280, 8284, 8280, 0, 0, 'b', 216, 75, false, false},
-    {nullptr, 8256, 8260, 8256, 0, 0, 'a', 308, 75, false, false},
-    {nullptr, 8262, 8266, 8262, 0, 0, 'a', 160, 75, false, false},
-    {nullptr, 8268, 8272, 8268, 0, 0, 'b', 200, 75, false, false},
-    {nullptr, 8274, 8278, 8274, 0, 0, 'a', 208, 75, false, false},
-    {nullptr, 8286, 8290, 8286, 0, 0, 'b', 192, 75, false, false},
+    {nullptr, kPropFontTempo, kPropFontTempo + kPropTextGroupSize, kPropFontTempo, 0, 0, 'b', 216, 75, false, false},
+    {nullptr, kPropFontMultimeasureRests, kPropFontMultimeasureRests + kPropTextGroupSize, kPropFontMultimeasureRests,
+     0, 0, 'a', 308, 75, false, false},
+    {nullptr, kPropFontTuplets, kPropFontTuplets + kPropTextGroupSize, kPropFontTuplets, 0, 0, 'a', 160, 75, false,
+     false},
+    {nullptr, kPropFontDynamics, kPropFontDynamics + kPropTextGroupSize, kPropFontDynamics, 0, 0, 'b', 200, 75, false,
+     false},
+    {nullptr, kPropFontCodaMarkings, kPropFontCodaMarkings + kPropTextGroupSize, kPropFontCodaMarkings, 0, 0, 'a', 208,
+     75, false, false},
+    {nullptr, kPropFontExpression, kPropFontExpression + kPropTextGroupSize, kPropFontExpression, 0, 0, 'b', 192, 75,
+     false, false},
     {"Arial", 0, 0, 0, 0, 0, 'a', 160, 75, false, false},
     {"Arial", 0, 0, 0, 0, 0, 'a', 100, 75, true, false},
     {"Arial", 0, 0, 0, 0, 0, 'a', 100, 75, false, false},
-    {nullptr, 8213, 8214, 0, 0, 0, 'a', 240, 75, true, true},
-    {nullptr, 8197, 8201, 0, 8200, 8198, 'u', 200, 75, false, false},
-    {CMusicFontCache::kMusicFace, 0, 8201, 0, 8200, 8198, 'u', 408, 75, false, false},
-    {nullptr, 8197, 8201, 0, 8200, 8198, 'u', 300, 150, false, false},
-    {CMusicFontCache::kMusicFace, 0, 8201, 0, 8200, 8198, 'u', 306, 75, false, false},
+    {nullptr, kPropTripletFontFace, kPropTripletFontSize, 0, 0, 0, 'a', 240, 75, true, true},
+    {nullptr, kPropChordFontFace, kPropChordFontSize, 0, kPropChordFontBold, kPropChordFontItalic, 'u', 200, 75, false,
+     false},
+    {CMusicFontCache::kMusicFace, 0, kPropChordFontSize, 0, kPropChordFontBold, kPropChordFontItalic, 'u', 408, 75,
+     false, false},
+    {nullptr, kPropChordFontFace, kPropChordFontSize, 0, kPropChordFontBold, kPropChordFontItalic, 'u', 300, 150, false,
+     false},
+    {CMusicFontCache::kMusicFace, 0, kPropChordFontSize, 0, kPropChordFontBold, kPropChordFontItalic, 'u', 306, 75,
+     false, false},
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "layout/CScorePainter.h"
 
 #include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
+#include "model/StaffPosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +16,25 @@ struct TColorProperty {
     int id;
     ColorRef fallback;
 };
-constexpr TColorProperty kDefaultColorProperty{1552, 0};
+constexpr TColorProperty kDefaultColorProperty{kPropColorDefault, 0};
 constexpr TColorProperty kColorProperties[CScorePainter::kColorCount] = {
-    {1554, 0},        {1555, 0xCC},     {1556, 0xCC00},   {1557, 0xCC0000}, {1558, 0x999999}, {1559, 0x999999},
-    {1560, 0x9999FF}, {1562, 0x99FF99}, {1563, 0xFF9999}, {1564, 0x408080}, {1565, 0xFFFF},   {1567, 0xFFD639},
-    {1566, 0xFFFFFF}, {1561, 0xC0FFFF}, {1553, 0xFFAAFF}, {1568, 0xF9EDD7}, {1569, 0x808080},
+    {kPropColorVoice1, 0},
+    {kPropColorVoice2, 0xCC},
+    {kPropColorVoice3, 0xCC00},
+    {kPropColorVoice4, 0xCC0000},
+    {kPropColorHiddenSymbol, 0x999999},
+    {kPropColorHiddenVoice1, 0x999999},
+    {kPropColorHiddenVoice2, 0x9999FF},
+    {kPropColorHiddenVoice3, 0x99FF99},
+    {kPropColorHiddenVoice4, 0xFF9999},
+    {kPropColorSelected, 0x408080},
+    {kPropColorHighlighted, 0xFFFF},
+    {kPropColorHighlightedVerticalEvent, 0xFFD639},
+    {kPropColorDizPageBackground, 0xFFFFFF},
+    {kPropColorImagePageBackground, 0xC0FFFF},
+    {kPropColorError, 0xFFAAFF},
+    {kPropColorSelectedMeasure, 0xF9EDD7},
+    {kPropColorMargins, 0x808080},
 };
 
 // Each of the four bytes mixed as (a * wa + b * wb) / (wa + wb), truncated.
@@ -89,7 +105,7 @@ void CScorePainter::ResetLayout(std::uint32_t viewMode) {
     m_staffMap.clear();
     m_originX = 0;
     m_layoutY = 0;
-    m_nextPageX = viewMode == 4 ? 0 : 3600;
+    m_nextPageX = viewMode == static_cast<std::uint32_t>(ViewMode::Printing) ? 0 : 3600;
     m_nextPageY = m_nextPageX;
     m_layoutBottom = 0;
     m_layoutRight = 0;
@@ -117,16 +133,16 @@ void CScorePainter::AddPage(const void* key, int width, int height, int leftMarg
     m_rowHeight = std::max(m_rowHeight, height);
     ++m_pagesInRow;
     const int gap = 3 * kPageGapUnit;
-    switch (m_viewMode) {
-        case 0:
+    switch (static_cast<ViewMode>(m_viewMode)) {
+        case ViewMode::Horizontal:
             m_nextPageX += width + gap;
             break;
-        case 1:
-        case 3:
+        case ViewMode::Vertical:
+        case ViewMode::LongView:
             m_nextPageY += gap + m_rowHeight;
             m_rowHeight = 0;
             break;
-        case 2:
+        case ViewMode::Facing:
             if (endsRow || m_pagesInRow >= 2) {
                 m_nextPageX = 3600;
                 m_nextPageY += gap + m_rowHeight;
@@ -136,7 +152,7 @@ void CScorePainter::AddPage(const void* key, int width, int height, int leftMarg
                 m_nextPageX += width + gap;
             }
             break;
-        case 4:
+        case ViewMode::Printing:
             m_nextPageX = 0;
             m_nextPageY = 0;
             m_pagesInRow = 0;
@@ -167,8 +183,9 @@ void CScorePainter::AddStaff(const TStaffRegistration& r) {
     staff.shownInRanges = r.ossia;
     staff.shownRanges = r.ossiaRanges;
     staff.staffNumber = r.staffNumber;
-    staff.flags = (r.barlineContinuesAbove ? 4U : 0U) | (r.barlineContinuesBelow ? 8U : 0U) |
-                  (r.firstInSystem ? 1U : 0U) | (r.lastInSystem ? 2U : 0U);
+    staff.flags = (r.barlineContinuesAbove ? kPainterStaffBarlineFromAbove : 0U) |
+                  (r.barlineContinuesBelow ? kPainterStaffBarlineToBelow : 0U) |
+                  (r.firstInSystem ? kPainterStaffFirst : 0U) | (r.lastInSystem ? kPainterStaffLast : 0U);
     page.staves.push_back(std::move(staff));
     m_layoutY += (r.topStep - r.bottomStep) * r.space / 2 + r.gapBelow;
 }
@@ -262,37 +279,38 @@ std::pair<const TPainterStaff*, int> CScorePainter::ResolveStaff(bool below, boo
 }
 
 int CScorePainter::StepToY(int step) const {
-    const int selector = step & 0x2F0000;
-    const auto [staff, correction] = ResolveStaff(selector == 0x10000, selector == 0x200000);
+    const int selector = step & kStepSelectorMask;
+    const auto [staff, correction] = ResolveStaff(selector == kStepStaffBelow, selector == kStepStaffAbove);
     if (staff == nullptr)
         return 0;
-    return staff->topY + ((staff->topStep - (step & 0xFFFF)) * staff->space) / 2 + correction;
+    return staff->topY + ((staff->topStep - (step & kStepMask)) * staff->space) / 2 + correction;
 }
 
 int CScorePainter::StaffPosToY(int position) const {
-    const int selector = position & 0x2F000000;
-    const auto [staff, correction] = ResolveStaff(selector == 0x1000000, selector == 0x20000000);
+    const int selector = position & kPositionSelectorMask;
+    const auto [staff, correction] = ResolveStaff(selector == kPositionStaffBelow, selector == kPositionStaffAbove);
     if (staff == nullptr)
         return 0;
-    const int step = static_cast<int>(static_cast<std::uint32_t>(position) >> 8);
-    return StepToY(step) - ((staff->space / 2) * (position & 0xFF)) / 255 + correction;
+    const int step = static_cast<int>(static_cast<std::uint32_t>(position) >> kStaffPositionShift);
+    return StepToY(step) - ((staff->space / 2) * (position & kPositionFractionMask)) / 255 + correction;
 }
 
 double CScorePainter::StepToYPrecise(int step) const {
-    const int selector = step & 0x2F0000;
-    const auto [staff, correction] = ResolveStaff(selector == 0x10000, selector == 0x200000);
+    const int selector = step & kStepSelectorMask;
+    const auto [staff, correction] = ResolveStaff(selector == kStepStaffBelow, selector == kStepStaffAbove);
     if (staff == nullptr)
         return 0;
-    return staff->topY + (staff->topStep - (step & 0xFFFF)) * staff->exactSpace * 0.5 + correction;
+    return staff->topY + (staff->topStep - (step & kStepMask)) * staff->exactSpace * 0.5 + correction;
 }
 
 double CScorePainter::StaffPosToYPrecise(int position) const {
-    const int selector = position & 0x2F000000;
-    const auto [staff, correction] = ResolveStaff(selector == 0x1000000, selector == 0x20000000);
+    const int selector = position & kPositionSelectorMask;
+    const auto [staff, correction] = ResolveStaff(selector == kPositionStaffBelow, selector == kPositionStaffAbove);
     if (staff == nullptr)
         return 0;
-    const int step = static_cast<int>(static_cast<std::uint32_t>(position) >> 8);
-    return StepToYPrecise(step) - std::trunc(staff->exactSpace * 0.5) * (position & 0xFF) / 255 + correction;
+    const int step = static_cast<int>(static_cast<std::uint32_t>(position) >> kStaffPositionShift);
+    return StepToYPrecise(step) - std::trunc(staff->exactSpace * 0.5) * (position & kPositionFractionMask) / 255 +
+           correction;
 }
 
 int CScorePainter::YToStepAt(int y, std::uint32_t page, std::uint32_t staffIndex) const {
@@ -300,7 +318,7 @@ int CScorePainter::YToStepAt(int y, std::uint32_t page, std::uint32_t staffIndex
     if (staff == nullptr)
         return 0;
     const double steps = (y - staff->topY) / std::max(1.0, staff->space / 2.0);
-    return ((y < staff->topY ? 1 : 0) + staff->topStep - static_cast<int>(std::trunc(steps + 0.5))) & 0xFFFF;
+    return ((y < staff->topY ? 1 : 0) + staff->topStep - static_cast<int>(std::trunc(steps + 0.5))) & kStepMask;
 }
 
 int CScorePainter::YToLineStepAt(int y, std::uint32_t page, std::uint32_t staffIndex) const {
@@ -308,36 +326,37 @@ int CScorePainter::YToLineStepAt(int y, std::uint32_t page, std::uint32_t staffI
     if (staff == nullptr)
         return 0;
     const double lines = (y - staff->topY) / static_cast<double>(std::max(1, staff->space));
-    return ((y < staff->topY ? 1 : 0) + staff->topStep - 2 * static_cast<int>(std::trunc(lines + 0.5))) & 0xFFFF;
+    return ((y < staff->topY ? 1 : 0) + staff->topStep - 2 * static_cast<int>(std::trunc(lines + 0.5))) & kStepMask;
 }
 
 int CScorePainter::YToLineStep(int y) const {
-    return YToLineStepAt(y, m_currentPage, m_currentStaff) | 0x80000;
+    return YToLineStepAt(y, m_currentPage, m_currentStaff) | kStepOwnStaff;
 }
 
 int CScorePainter::YToStaffStep(int y, bool allowNeighbours, int preferred) const {
     const int own = YToStepAt(y, m_currentPage, m_currentStaff);
     if (!allowNeighbours || StaffAt(m_currentPage, m_currentStaff) == nullptr)
-        return own | 0x80000;
+        return own | kStepOwnStaff;
     const std::vector<TPainterStaff>& staves = m_pages[m_currentPage].staves;
     const std::uint32_t index = m_currentStaff;
     const TPainterStaff& current = staves[index];
-    if (index > 0 && (current.flags & 1) == 0 && staves[index - 1].staffNumber == current.staffNumber - 1) {
+    if (index > 0 && (current.flags & kPainterStaffFirst) == 0 &&
+        staves[index - 1].staffNumber == current.staffNumber - 1) {
         const int above = YToStepAt(y, m_currentPage, index - 1);
-        if ((preferred == 0x200000 && own > 0x8008) || above > 0x8000)
-            return above | 0x200000;
+        if ((preferred == kStepStaffAbove && own > kStepTopLine) || above > kStepBottomLine)
+            return above | kStepStaffAbove;
     }
-    if (index + 1 < staves.size() && (current.flags & 2) == 0 &&
+    if (index + 1 < staves.size() && (current.flags & kPainterStaffLast) == 0 &&
         staves[index + 1].staffNumber == current.staffNumber + 1) {
         const int below = YToStepAt(y, m_currentPage, index + 1);
-        if ((preferred == 0x10000 && own < 0x8000) || below < 0x8008)
-            return below | 0x10000;
+        if ((preferred == kStepStaffBelow && own < kStepBottomLine) || below < kStepTopLine)
+            return below | kStepStaffBelow;
     }
-    return own | 0x80000;
+    return own | kStepOwnStaff;
 }
 
 int CScorePainter::YToStaffPos(int y, bool allowNeighbours, int preferred) const {
-    const int step = YToStaffStep(y, allowNeighbours, preferred >> 8);
+    const int step = YToStaffStep(y, allowNeighbours, preferred >> kStaffPositionShift);
     const int stepY = StepToY(step);
     const int perStep = StepToY(step - 1) - stepY;
     const int fraction = perStep != 0 ? ((stepY - y) * 256) / perStep : 0;

@@ -10,6 +10,7 @@
 
 #include "layout/CMusicFontCache.h"
 #include "layout/LayoutFwd.h"
+#include "layout/ViewMode.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "setup/tables/tagETextStyle.h"
 
@@ -38,6 +39,12 @@ constexpr int kColorBackground = 0x20;
 constexpr int kColorExplicit = 0x40;
 constexpr int kColorBlack = 0x80;
 
+// Flags of a painter staff: where it stands in its system line and where its barlines run.
+constexpr std::uint32_t kPainterStaffFirst = 0x1;
+constexpr std::uint32_t kPainterStaffLast = 0x2;
+constexpr std::uint32_t kPainterStaffBarlineFromAbove = 0x4;
+constexpr std::uint32_t kPainterStaffBarlineToBelow = 0x8;
+
 // One staff of one system line on a page, in device pixels unless said otherwise.
 struct TPainterStaff {
     int topY = 0;
@@ -51,7 +58,7 @@ struct TPainterStaff {
     int bottomStep = 0x8000;
     bool shownInRanges = false;
     std::vector<std::pair<int, int>> shownRanges;  // page units, both ends included
-    std::uint32_t flags = 0;  // 1 first, 2 last in its system line, 4 barline from above, 8 barline to below
+    std::uint32_t flags = 0;                       // kPainterStaff...
     int staffNumber = 0;
 };
 
@@ -113,6 +120,7 @@ public:
     const std::vector<TPainterPage>& Pages() const { return m_pages; }
 
     // Layout pass.
+    // A ViewMode; other values place every page at the same point.
     void ResetLayout(std::uint32_t viewMode);
     void AddPage(const void* key, int width, int height, int leftMargin, int topMargin, int rightMargin,
                  int bottomMargin, int titleHeight, int composerHeight, bool endsRow);

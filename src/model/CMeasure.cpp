@@ -5,21 +5,19 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/CMeasureChunk.h"
+#include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/IScoreChangeListener.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 namespace {
 
-constexpr TKindCode kSystemKind = MakeKind("syst");
-constexpr TKindCode kStaffKind = MakeKind("staf");
-constexpr TKindCode kKeySignatureKind = MakeKind("kysg");
-constexpr TKindCode kMetaKind = MakeKind("meta");
-constexpr TKindCode kClefKind = MakeKind("clef");
 constexpr int kSystemRow = 0;
 constexpr int kStaffRow = 1;
 constexpr int kChunksRow = 2;
@@ -28,23 +26,9 @@ constexpr int kLowPositionVersion = 518;
 constexpr int kLineCountVersion = 576;
 constexpr int kLineMaskVersion = 580;
 
-// The symbol kinds a measure lists in its record.
-constexpr std::array<TKindCode, 35> kMeasureChunkKinds = {
-    MakeKind("acc["), MakeKind("acc]"), MakeKind("al8["), MakeKind("al8]"), MakeKind("bend"), MakeKind("brth"),
-    MakeKind("chpr"), MakeKind("clef"), MakeKind("cre["), MakeKind("cre]"), MakeKind("ctrl"), MakeKind("dyn["),
-    MakeKind("dyn]"), MakeKind("dyns"), MakeKind("expr"), MakeKind("fing"), MakeKind("guch"), MakeKind("kepr"),
-    MakeKind("meta"), MakeKind("oss["), MakeKind("oss]"), MakeKind("pchg"), MakeKind("pedl"), MakeKind("ped^"),
-    MakeKind("slu["), MakeKind("slu]"), MakeKind("sysx"), MakeKind("temk"), MakeKind("temp"), MakeKind("text"),
-    MakeKind("tri["), MakeKind("tri]"), MakeKind("tup["), MakeKind("tup]"), MakeKind("vert"),
-};
-
-bool IsMeasureChunkKind(TKindCode kind) {
-    return std::find(kMeasureChunkKinds.begin(), kMeasureChunkKinds.end(), kind) != kMeasureChunkKinds.end();
-}
-
 }  // namespace
 
-CMeasure::CMeasure(TObjectId id) : CScoreObject(MakeKind("meas"), id) {}
+CMeasure::CMeasure(TObjectId id) : CScoreObject(kMeasureKind, id) {}
 
 CMeasure::~CMeasure() {
     const std::vector<CMeasureChunk*> chunks = std::move(m_chunks);
@@ -70,7 +54,16 @@ void CMeasure::AttachToSystemAndStaff(CSystem* system, CStaff* staff) {
         if (CKeySignatureChunk* signature = previous->GetKeySignature())
             signature->AddMeasure(this);
     }
-    // TODO: take over the clef in force and create the MIDI twin once clefs and the MIDI model exist.
+    // TODO: take over the clef in force once clefs exist.
+    if (system && staff) {
+        if (IScoreChangeListener* changes = GetChangeChannel())
+            changes->MeasureAttached(*this);
+    }
+}
+
+IScoreChangeListener* CMeasure::GetChangeChannel() const {
+    const CPart* part = GetPart();
+    return part ? part->GetChangeChannel() : nullptr;
 }
 
 CSystemManager* CMeasure::GetSystemManager() const {
@@ -324,7 +317,7 @@ CMeasureChunk* CMeasure::FindPreviousChunkOfKind(const CMeasureChunk* before, TK
 bool CMeasure::HoldsOnlyAnchors() const {
     return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* chunk) {
         const TKindCode kind = chunk->GetKind();
-        return kind == kClefKind || kind == kMetaKind || chunk->IsSpanAnchor() || chunk->IsSpanPiece();
+        return kind == kClefKind || kind == kMetaEventKind || chunk->IsSpanAnchor() || chunk->IsSpanPiece();
     });
 }
 
@@ -384,7 +377,7 @@ void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<C
 void CMeasure::SetMarked(bool marked) {
     CScoreObject::SetMarked(marked);
     for (CMeasureChunk* chunk : m_chunks)
-        chunk->SetMarked(chunk->GetKind() == kMetaKind ? false : marked);
+        chunk->SetMarked(chunk->GetKind() == kMetaEventKind ? false : marked);
     if (m_keySignature)
         m_keySignature->SetMarked(marked);
 }
@@ -392,7 +385,7 @@ void CMeasure::SetMarked(bool marked) {
 bool CMeasure::UpdateMarked() {
     bool marked = m_measureSelected;
     for (CMeasureChunk* chunk : m_chunks) {
-        if (chunk->GetKind() == kMetaKind)
+        if (chunk->GetKind() == kMetaEventKind)
             chunk->SetMarked(false);
         else if (m_measureSelected)
             chunk->SetMarked(true);
@@ -451,7 +444,7 @@ void CMeasure::LinkByKind(CScoreObject* object) {
         }
         return;
     }
-    if (!IsMeasureChunkKind(kind) || !HasReference(kChunksRow, id) || FindChunkById(id))
+    if (!IsMeasureListedKind(kind) || !HasReference(kChunksRow, id) || FindChunkById(id))
         return;
     auto* chunk = dynamic_cast<CMeasureChunk*>(object);
     // A chunk stands in one list only: the measure its record names.
@@ -475,7 +468,7 @@ void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
     // TODO: a selection copy writes the start clef first once clefs exist.
     std::vector<CMeasureChunk*> saved;
     for (CMeasureChunk* chunk : m_chunks) {
-        if (!selectionOnly || (chunk->IsMarked() && chunk->GetKind() != kMetaKind))
+        if (!selectionOnly || (chunk->IsMarked() && chunk->GetKind() != kMetaEventKind))
             saved.push_back(chunk);
     }
     const bool ownsKey = OwnsKeySignature();

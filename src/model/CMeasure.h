@@ -140,6 +140,7 @@ public:
     std::int32_t GetVerticalEventTime(const CMeasureChunk&) const override { return 0; }
     void AddChunk(CMeasureChunk& chunk) override;
     void RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) override;
+    IScoreChangeListener* GetChangeChannel() const override;
 
     void SetMarked(bool marked) override;
     bool UpdateMarked() override;

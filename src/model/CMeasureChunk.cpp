@@ -5,24 +5,19 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/IChunkMeasure.h"
+#include "model/IScoreChangeListener.h"
 
 namespace corv {
 namespace {
 
-constexpr TKindCode kVerticalEventKind = MakeKind("vert");
-constexpr TKindCode kMeasureKind = MakeKind("meas");
 constexpr int kMeasureRow = 0;
-
-constexpr std::array<TKindCode, 9> kSpanPieceKinds = {
-    MakeKind("acc~"), MakeKind("cre~"), MakeKind("dyn~"), MakeKind("gli~"), MakeKind("oss~"),
-    MakeKind("ped~"), MakeKind("slu~"), MakeKind("tre~"), MakeKind("tri~"),
-};
 
 }  // namespace
 
 bool CMeasureChunk::IsSpanPieceKind(TKindCode kind) {
-    return std::find(kSpanPieceKinds.begin(), kSpanPieceKinds.end(), kind) != kSpanPieceKinds.end();
+    return corv::IsSpanPieceKind(kind);
 }
 
 bool CMeasureChunk::AttachToMeasure(IChunkMeasure& measure) {
@@ -31,14 +26,18 @@ bool CMeasureChunk::AttachToMeasure(IChunkMeasure& measure) {
     m_measure = &measure;
     // The measure calls back here, finds itself set and stops.
     measure.AddChunk(*this);
-    // TODO: link or create the chunk's MIDI twin event in the measure's MIDI twin once the MIDI model exists.
+    // The MIDI twin links or creates the chunk's event in the measure's twin.
+    if (IScoreChangeListener* changes = measure.GetChangeChannel())
+        changes->ChunkAttached(*this, measure);
     return true;
 }
 
 bool CMeasureChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteChunk, std::vector<CScoreObject*>* deleted) {
     if (m_measure != &measure)
         return false;
-    // TODO: let the chunk's MIDI twin and controller events leave the MIDI measure once the MIDI model exists.
+    // Told first, while the chunk is still listed: the MIDI twin takes its events out of the measure's twin.
+    if (IScoreChangeListener* changes = measure.GetChangeChannel())
+        changes->ChunkDetached(*this, measure);
     m_measure = nullptr;
     // May delete this chunk: nothing may touch a member after it.
     measure.RemoveChunk(*this, deleteChunk, deleted);

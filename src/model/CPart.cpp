@@ -5,6 +5,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/DizFormat.h"
+#include "base/ScoreKinds.h"
 #include "model/CIdAssigner.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -16,9 +17,6 @@
 namespace corv {
 namespace {
 
-constexpr TKindCode kPartKind = MakeKind("part");
-constexpr TKindCode kStaffKind = MakeKind("staf");
-constexpr TKindCode kSystemKind = MakeKind("syst");
 constexpr int kStavesRow = 0;
 constexpr int kSystemsRow = 1;
 constexpr int kHeaderOffsetsVersion = 523;
@@ -285,6 +283,10 @@ void CPart::CollectLeafObjects(std::vector<CScoreObject*>& list) {
 
 CScoreObject* CPart::GetOwner() const {
     return m_score;
+}
+
+IScoreChangeListener* CPart::GetChangeChannel() const {
+    return m_score ? &m_score->GetChangeChannel() : nullptr;
 }
 
 }  // namespace corv

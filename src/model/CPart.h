@@ -20,6 +20,7 @@ class CScore;
 class CStaff;
 class CSystem;
 class CSystemManager;
+class IScoreChangeListener;
 class IPropertiesOwner;
 
 class CPart : public CScoreObject, public IScorePart {
@@ -37,6 +38,8 @@ public:
     void InitForRecognition(CScore* score);
 
     CScore* GetScore() const { return m_score; }
+    // The change channel of the part's score; null while the part belongs to no score.
+    IScoreChangeListener* GetChangeChannel() const;
     CSystemManager* GetSystemManager() const { return m_manager.get(); }
     IPropertiesOwner* GetDocumentProperties() const;
     // The document's id counter, or the part's own while it belongs to no document.

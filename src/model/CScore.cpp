@@ -9,6 +9,7 @@
 #include "base/CPaletteState.h"
 #include "base/DizFormat.h"
 #include "base/IDizDocument.h"
+#include "base/ScoreKinds.h"
 #include "base/StringTable.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
@@ -19,9 +20,6 @@
 
 namespace corv {
 namespace {
-
-constexpr TKindCode kScoreKind = MakeKind("scor");
-constexpr TKindCode kPartKind = MakeKind("part");
 
 // Versions that changed the score record. Older documents have no records at all (a legacy format).
 constexpr int kFirstRecordVersion = 512;
@@ -60,7 +58,9 @@ CScore::CScore() : CScoreObject(kScoreKind, 0) {
     m_portVolumeRight.fill(kFullPortVolume);
 }
 
-CScore::~CScore() = default;
+CScore::~CScore() {
+    m_changes.SetMuted(true);
+}
 
 std::int32_t* CScore::GetIdCounter() const {
     return m_document ? m_document->GetIdCounter() : nullptr;
@@ -86,13 +86,18 @@ void CScore::SetDrumTrack(const CDrumTrackList* list, IScorePart* part) {
     } else {
         m_drumTrack.Clear();
     }
+    SetDrumTrackPart(part);
+}
+
+void CScore::SetDrumTrackPart(IScorePart* part) {
     m_drumTrackPart = part;
-    // TODO: tell the MIDI model which part plays the drum track once the score has its MIDI twin.
+    m_changes.DrumTrackPartChanged(part);
 }
 
 void CScore::SetPortVolumes(int port, std::uint32_t left, std::uint32_t right) {
     m_portVolumeLeft.at(static_cast<std::size_t>(port)) = left;
     m_portVolumeRight.at(static_cast<std::size_t>(port)) = right;
+    m_changes.PortVolumesChanged(port, left, right);
 }
 
 IScorePart* CScore::GetPart(int index) const {
@@ -105,16 +110,19 @@ void CScore::AddPart(std::unique_ptr<IScorePart> part) {
     if (!part)
         return;
     part->SetScore(this);
+    IScorePart& added = *part;
     m_parts.push_back(std::move(part));
     UpdatePartIndexes();
+    m_changes.PartAdded(added);
 }
 
 void CScore::RemovePartAt(int index) {
     if (index < 0 || index >= GetPartCount())
         return;
     const auto at = m_parts.begin() + index;
+    m_changes.PartRemoved(**at);
     if (at->get() == m_drumTrackPart)
-        m_drumTrackPart = nullptr;
+        SetDrumTrackPart(nullptr);
     m_parts.erase(at);
     UpdatePartIndexes();
 }
@@ -287,23 +295,25 @@ void CScore::ReadHeader(CDizReadStream& in) {
         m_firstEdit = in.ReadBE(1) != 0;
 }
 
-int CScore::LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory) {
+ScoreLoadStatus CScore::LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory) {
+    // A load reports nothing, whether it succeeds or is refused: listeners rebuild from the loaded score.
+    const CScoreChangeMute mute(m_changes);
     Reset();
     m_document = document;
     in.ReadHeader();
     if (in.GetMagic() != kDizMagic && in.GetMagic() != kDizMagicAlt)
-        return kStrNotAScoreDocument;
+        return ScoreLoadStatus::NotAScoreDocument;
     // TODO: documents older than the record format need the legacy reader; until it exists they are refused
     // like documents from a newer program.
     if (in.GetVersion() > kDizVersion || in.GetVersion() < kFirstRecordVersion)
-        return kStrIncorrectFileVersion;
-    const int error = Load(in, factory);
-    if (error != 0)
+        return ScoreLoadStatus::IncorrectFileVersion;
+    const ScoreLoadStatus status = Load(in, factory);
+    if (status != ScoreLoadStatus::Loaded)
         Reset();
-    return error;
+    return status;
 }
 
-int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
+ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     std::int32_t ownCounter = 0;
     std::int32_t* counter = GetIdCounter();
     if (!counter)
@@ -312,19 +322,19 @@ int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     // The score record: its kind is not checked, its part ids and header are read in place.
     TDizRecord record;
     if (!in.BeginRecord(record))
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
     const int partCount = static_cast<int>(in.ReadBE(2));
     std::vector<TObjectId> partIds(static_cast<std::size_t>(partCount));
     for (TObjectId& id : partIds)
         id = in.ReadBE(4);
     ReadHeader(in);
     if (in.IsDamaged() || !HeaderEndsWithRecord(in, record))
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
 
     std::vector<CScoreObject*> list;
     if (!LoadChunkList(list, in, factory)) {
         DeleteUnowned(list);
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
     }
 
     // Each part takes the slots that name its id. A slot named twice, or a part in two slots, would be owned
@@ -355,16 +365,16 @@ int CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     }
     if (damaged) {
         DeleteUnowned(list);
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
     }
 
     const int unowned = FinishLoad(list, *counter);
     const bool slotLeftEmpty = std::any_of(m_parts.begin(), m_parts.end(), [](const auto& part) { return !part; });
     if (unowned > 0 || slotLeftEmpty || in.IsDamaged())
-        return kStrFileDamaged;
+        return ScoreLoadStatus::FileDamaged;
     // TODO: relink the signatures and recompute the event times of every part once parts hold systems.
     UpdatePartIndexes();
-    return 0;
+    return ScoreLoadStatus::Loaded;
 }
 
 void CScore::Reset() {

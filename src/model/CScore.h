@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "base/StringTable.h"
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
+#include "layout/ViewMode.h"
 #include "model/CKindFactory.h"
+#include "model/CScoreChangeChannel.h"
 #include "model/CScoreObject.h"
 #include "setup/tables/CDrumTrackList.h"
 #include "setup/tables/CETextStyleMgr.h"
@@ -32,12 +35,21 @@ class IScorePart;
 // String-table id for a file that is no score document at all (neither "DIZ " nor "DIZX").
 constexpr int kStrNotAScoreDocument = 90100;
 
+// What a document load came to. A refusal's value is the string-table id of what the shell tells the user.
+enum class ScoreLoadStatus : int {
+    Loaded = 0,
+    IncorrectFileVersion = kStrIncorrectFileVersion,
+    FileDamaged = kStrFileDamaged,
+    NotAScoreDocument = kStrNotAScoreDocument,
+};
+
 class CScore : public CScoreObject {
 public:
     static constexpr int kPortCount = 32;
     static constexpr std::uint32_t kFullPortVolume = 0xFFFF;
 
-    enum class ViewMode { Horizontal = 0, Vertical = 1, Facing = 2, LongView = 3 };
+    // Horizontal, Vertical, Facing or LongView.
+    using ViewMode = corv::ViewMode;
 
     struct TDefaultTempo {
         int beatUnit = 4;  // note-value code: 3 half, 4 quarter, ...
@@ -56,6 +68,8 @@ public:
     // The document's id counter and property store, or null without a document.
     std::int32_t* GetIdCounter() const;
     IPropertiesOwner* GetDocumentProperties() const;
+    // The channel the score's grid and chunk changes are reported on; the MIDI twin, views and playback listen.
+    CScoreChangeChannel& GetChangeChannel() { return m_changes; }
 
     const std::string& GetTitle() const { return m_title; }
     void SetTitle(std::string title) { m_title = std::move(title); }
@@ -105,7 +119,7 @@ public:
     int CountMarkedParts();
     IScorePart* GetFirstMarkedPart() const;
     IScorePart* GetDrumTrackPart() const { return m_drumTrackPart; }
-    void SetDrumTrackPart(IScorePart* part) { m_drumTrackPart = part; }
+    void SetDrumTrackPart(IScorePart* part);
 
     // Layout. Every re-pagination adds 1 to the change counter, which is never 0; views compare it with the
     // value they last laid out.
@@ -126,21 +140,23 @@ public:
 
     // Writes the whole document; with selectionOnly set only the marked parts, each saving what is marked.
     void Save(CDizWriteStream& out, bool selectionOnly);
-    // Opens a document from a stream filled by LoadFile: checks magic and version, then loads. Answers 0 when
-    // the score holds the document, else the string-table id of what the shell tells the user
-    // (kStrNotAScoreDocument, kStrIncorrectFileVersion, kStrFileDamaged); the score is then left empty. A
-    // damaged file never loads as part of a score.
-    int LoadFromStream(IDizDocument* document, CDizReadStream& in, const CKindFactory& factory = ScoreKindFactory());
+    // Opens a document from a stream filled by LoadFile: checks magic and version, then loads. Answers Loaded
+    // when the score holds the document; after a refusal the score is left empty. A damaged file never loads as
+    // part of a score.
+    ScoreLoadStatus LoadFromStream(IDizDocument* document, CDizReadStream& in,
+                                   const CKindFactory& factory = ScoreKindFactory());
 
 private:
-    // The records after the file header; answers 0 or kStrFileDamaged.
-    int Load(CDizReadStream& in, const CKindFactory& factory);
+    // The records after the file header; answers Loaded or FileDamaged.
+    ScoreLoadStatus Load(CDizReadStream& in, const CKindFactory& factory);
     void WriteHeader(CDizWriteStream& out) const;
     void ReadHeader(CDizReadStream& in);
     // Back to a freshly constructed score (the document stays): deletes the parts.
     void Reset();
 
     IDizDocument* m_document = nullptr;
+    // Before the parts, so that it outlives them; muted while the score dies.
+    CScoreChangeChannel m_changes;
     // Before the parts: the parts' symbols give their records back to the pools when they die.
     CLayoutBoxPool m_layoutBoxes;
     CDragHandlePool m_dragHandles;

@@ -5,6 +5,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/IDizDocument.h"
+#include "base/ScoreKinds.h"
 #include "base/StringTable.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
@@ -39,7 +40,7 @@ constexpr std::uint32_t kGroupEnd = 0x400;
 
 }  // namespace
 
-CStaff::CStaff(TObjectId id) : CScoreObject(MakeKind("staf"), id) {
+CStaff::CStaff(TObjectId id) : CScoreObject(kStaffKind, id) {
     InitDrumKeyMaps(m_drumKeyMaps);
 }
 
@@ -493,7 +494,7 @@ void CStaff::Load(CDizReadStream& in) {
 void CStaff::LinkByKind(CScoreObject* object) {
     // The slots only record what the file says: the part checks them against the systems when it completes
     // its grid (CSystemManager::CompleteGridAfterLoad), and the systems' measures win.
-    if (object->GetKind() == MakeKind("meas")) {
+    if (object->GetKind() == kMeasureKind) {
         const int slots = std::min(GetMeasureReferenceCount(), GetMeasureCount());
         const auto takes = [&](int slot) {
             if (GetReference(kMeasuresRow, slot) != object->GetId() || m_measures[static_cast<std::size_t>(slot)])

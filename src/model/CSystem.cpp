@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
@@ -16,24 +18,18 @@
 namespace corv {
 namespace {
 
-constexpr TKindCode kMeasureKind = MakeKind("meas");
-constexpr TKindCode kPartKind = MakeKind("part");
-constexpr TKindCode kBarlineKind = MakeKind("brln");
-constexpr TKindCode kTimeSignatureKind = MakeKind("tmsg");
-constexpr TKindCode kVerticalEventKind = MakeKind("vert");
 constexpr int kMeasuresRow = 0;
 constexpr int kPartRow = 1;
 constexpr int kBarlinesRow = 2;
 constexpr int kTimeSignatureRow = 3;
 // Document property: 1 plays every measure as written instead of holding it to the time signature.
-constexpr std::int32_t kPropPlayAsWritten = 8321;
 
 }  // namespace
 
-CSystem::CSystem(TObjectId id) : CScoreObject(MakeKind("syst"), id) {}
+CSystem::CSystem(TObjectId id) : CScoreObject(kSystemKind, id) {}
 
 CSystem::CSystem(TObjectId id, int staffCount, CSystemManager* manager, int index)
-    : CScoreObject(MakeKind("syst"), id),
+    : CScoreObject(kSystemKind, id),
       m_index(index),
       m_manager(manager),
       m_measures(static_cast<std::size_t>(std::max(staffCount, 0)), nullptr) {}

@@ -5,12 +5,15 @@
 #include <set>
 
 #include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/IScoreChangeListener.h"
 #include "model/ITempoChange.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
@@ -19,8 +22,6 @@ namespace corv {
 namespace {
 
 constexpr std::int32_t kRecognitionWidth = 100;
-constexpr TKindCode kTempoMarkKind = MakeKind("temk");
-constexpr TKindCode kTempoWordKind = MakeKind("temp");
 
 template <typename T>
 T* At(const std::vector<T*>& list, int index) {
@@ -46,6 +47,10 @@ CSystemManager::~CSystemManager() {
     for (CSystem* system : m_systems)
         delete system;
     m_systems.clear();
+}
+
+IScoreChangeListener* CSystemManager::GetChangeChannel() const {
+    return m_part ? m_part->GetChangeChannel() : nullptr;
 }
 
 TObjectId CSystemManager::NewId() {
@@ -450,7 +455,9 @@ CStaff* CSystemManager::CreateStaff(TObjectId id, std::int32_t ossiaKind, int in
     RenumberStaves();
     for (CSystem* system : m_systems)
         system->ReorderMeasuresByStaves(m_staves);
-    // TODO: create the staff's MIDI track in the part's MIDI twin once the MIDI model exists.
+    // The MIDI twin gives the staff its track in the part's twin.
+    if (IScoreChangeListener* changes = GetChangeChannel())
+        changes->StaffAdded(*staff);
     return staff;
 }
 
@@ -463,6 +470,8 @@ void CSystemManager::RemoveStaff(CStaff* staff) {
             measure->SetStaffRef(nullptr);
     }
     m_staves.erase(m_staves.begin() + index);
+    if (IScoreChangeListener* changes = GetChangeChannel())
+        changes->StaffRemoved(*staff);
     delete staff;
     RenumberStaves();
     // The removed staff's measures are no longer in the staff order and go with it.
@@ -492,6 +501,8 @@ CSystem* CSystemManager::CreateSystemAt(int index, std::int32_t width) {
     RenumberMeasures();
     if (previous && previous->GetTimeSignature())
         previous->GetTimeSignature()->AddSystem(system, true);
+    if (IScoreChangeListener* changes = GetChangeChannel())
+        changes->SystemAdded(*system);
     return system;
 }
 
@@ -531,6 +542,8 @@ CSystem* CSystemManager::InsertSystem(TObjectId systemId, TObjectId barlineId, i
     RenumberMeasures();
     if (previous && previous->GetTimeSignature())
         previous->GetTimeSignature()->AddSystem(system, true);
+    if (IScoreChangeListener* changes = GetChangeChannel())
+        changes->SystemAdded(*system);
     return system;
 }
 
@@ -558,6 +571,8 @@ void CSystemManager::RemoveSystem(CSystem* system, bool joinPrevious, std::vecto
         staff->RemoveMeasureSlot(index);
     m_systems.erase(m_systems.begin() + index);
     RenumberMeasures();
+    if (IScoreChangeListener* changes = GetChangeChannel())
+        changes->SystemRemoved(*system);
 }
 
 void CSystemManager::CreateMeasuresForStaff(int staffIndex) {
@@ -582,11 +597,13 @@ void CSystemManager::SwapMeasures(CStaff* staffA, int systemA, CStaff* staffB, i
     CMeasure* b = second->GetMeasure(slotB);
     if (!a || !b)
         return;
-    // TODO: carry the track-name events with their slots and rebuild the MIDI twins once both exist.
     first->SetMeasure(slotA, b);
     second->SetMeasure(slotB, a);
     staffA->SetMeasure(systemA, b);
     staffB->SetMeasure(systemB, a);
+    // The MIDI twin carries the track-name events with their slots and rebuilds the two measures' twins.
+    if (IScoreChangeListener* changes = GetChangeChannel())
+        changes->MeasuresSwapped(*a, *b);
 }
 
 void CSystemManager::WriteStaffIds(CDizWriteStream& out) const {

@@ -17,13 +17,12 @@ class CMeasure;
 class CPart;
 class CStaff;
 class CSystem;
+class IScoreChangeListener;
 
 class CSystemManager {
 public:
     // What index lookups answer for an object the manager does not hold.
     static constexpr int kAbsent = 2147483647;
-    // Document property: the number of the first bar.
-    static constexpr std::int32_t kPropStartingBarNumber = 8242;
 
     // New ids come from the document's counter; without one (a part outside any document) from a counter of
     // the manager's own.
@@ -36,6 +35,8 @@ public:
     void SetPart(CPart* part) { m_part = part; }
     // The counter after adding 1.
     TObjectId NewId();
+    // The change channel of the part's score; null while the part belongs to no score.
+    IScoreChangeListener* GetChangeChannel() const;
 
     // One staff and one system of the given ids, the system with its measure and both barlines.
     void InitWithIds(CPart* part, TObjectId staffId, TObjectId systemId, TObjectId measureId, TObjectId startBarlineId,

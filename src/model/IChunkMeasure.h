@@ -11,6 +11,7 @@ namespace corv {
 
 class CMeasureChunk;
 class CScoreObject;
+class IScoreChangeListener;
 
 class IChunkMeasure {
 public:
@@ -35,6 +36,8 @@ public:
     // Takes a chunk out of the list; it is appended to `deleted` when given and deleted when `deleteChunk` is
     // set. The measure first offers the chunk DetachFromMeasure.
     virtual void RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) = 0;
+    // The change channel of the score the measure belongs to; null outside a score.
+    virtual IScoreChangeListener* GetChangeChannel() const { return nullptr; }
 };
 
 }  // namespace corv

@@ -1,6 +1,10 @@
-// The table of kinds a score document holds: one row per saved class, kind code to class. Records of kinds
-// missing here are skipped by their length, so documents from newer versions still load.
+// The kinds a score document holds, kind code to class: the class column of the kind table
+// (base/ScoreKinds.def). Records of kinds without a class are skipped by their length, so documents from newer
+// versions still load.
 
+#include <type_traits>
+
+#include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -16,21 +20,17 @@
 namespace corv {
 namespace {
 
+template <typename T>
+void RegisterKind(CKindFactory& factory, TKindCode kind) {
+    if constexpr (!std::is_void_v<T>)
+        factory.Register(kind, &CKindFactory::Make<T>);
+}
+
 CKindFactory BuildScoreKindFactory() {
     CKindFactory factory;
-    // Rows are added here as the classes of the score model, the symbols and the spans arrive, e.g.
-    // factory.Register(MakeKind("meas"), &CKindFactory::Make<CMeasure>);
-    factory.Register(MakeKind("part"), &CKindFactory::Make<CPart>);
-    factory.Register(MakeKind("syst"), &CKindFactory::Make<CSystem>);
-    factory.Register(MakeKind("staf"), &CKindFactory::Make<CStaff>);
-    factory.Register(MakeKind("meas"), &CKindFactory::Make<CMeasure>);
-    factory.Register(MakeKind("brln"), &CKindFactory::Make<CBarlineChunk>);
-    factory.Register(MakeKind("repe"), &CKindFactory::Make<CJumpChunk>);
-    factory.Register(MakeKind("kysg"), &CKindFactory::Make<CKeySignatureChunk>);
-    factory.Register(MakeKind("tmsg"), &CKindFactory::Make<CTimeSignatureChunk>);
-    // Vertical events and the rests in their voice slots: neither has a version gate in its record.
-    factory.Register(MakeKind("vert"), &CKindFactory::Make<CVerticalEventChunk>);
-    factory.Register(MakeKind("rest"), &CKindFactory::Make<CRestChunk>);
+#define CORV_KIND(name, code, order, listing, cls) RegisterKind<cls>(factory, k##name##Kind);
+#include "base/ScoreKinds.def"
+#undef CORV_KIND
     return factory;
 }
 

@@ -4,7 +4,9 @@
 
 namespace corv {
 
-CThread::~CThread() { Join(); }
+CThread::~CThread() {
+    Join();
+}
 
 bool CThread::Start(bool createSuspended, std::size_t /*stackSize*/) {
     if (m_thread.joinable())

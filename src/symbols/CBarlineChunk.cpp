@@ -4,6 +4,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/CPart.h"
 #include "model/CSystem.h"
 #include "symbols/CJumpChunk.h"
@@ -11,9 +12,6 @@
 namespace corv {
 namespace {
 
-constexpr TKindCode kSystemKind = MakeKind("syst");
-constexpr TKindCode kPartKind = MakeKind("part");
-constexpr TKindCode kJumpKind = MakeKind("repe");
 constexpr int kSystemsRow = 0;
 constexpr int kPartRow = 1;
 constexpr int kJumpsRow = 2;
@@ -21,10 +19,10 @@ constexpr int kRepeatCountVersion = 518;
 
 }  // namespace
 
-CBarlineChunk::CBarlineChunk(TObjectId id) : CChunk(MakeKind("brln"), id) {}
+CBarlineChunk::CBarlineChunk(TObjectId id) : CChunk(kBarlineKind, id) {}
 
 CBarlineChunk::CBarlineChunk(TObjectId id, CPart* part, std::int32_t kind)
-    : CChunk(MakeKind("brln"), id), m_part(part), m_barlineKind(kind) {}
+    : CChunk(kBarlineKind, id), m_part(part), m_barlineKind(kind) {}
 
 CBarlineChunk::~CBarlineChunk() {
     const std::vector<CJumpChunk*> jumps = std::move(m_jumps);

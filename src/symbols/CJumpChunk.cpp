@@ -2,6 +2,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "symbols/CBarlineChunk.h"
 
 namespace corv {
@@ -11,7 +12,7 @@ constexpr int kBarlineRow = 0;
 
 }  // namespace
 
-CJumpChunk::CJumpChunk(TObjectId id) : CChunk(MakeKind("repe"), id) {}
+CJumpChunk::CJumpChunk(TObjectId id) : CChunk(kJumpKind, id) {}
 
 CJumpChunk::~CJumpChunk() {
     if (m_barline)

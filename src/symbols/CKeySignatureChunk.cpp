@@ -4,11 +4,12 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 
 namespace corv {
 
-CKeySignatureChunk::CKeySignatureChunk(TObjectId id) : CChunk(MakeKind("kysg"), id) {}
+CKeySignatureChunk::CKeySignatureChunk(TObjectId id) : CChunk(kKeySignatureKind, id) {}
 
 CKeySignatureChunk::~CKeySignatureChunk() {
     if (m_next && m_next->m_previous == this)

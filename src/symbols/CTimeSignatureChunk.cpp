@@ -4,11 +4,12 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/CSystem.h"
 
 namespace corv {
 
-CTimeSignatureChunk::CTimeSignatureChunk(TObjectId id) : CChunk(MakeKind("tmsg"), id) {}
+CTimeSignatureChunk::CTimeSignatureChunk(TObjectId id) : CChunk(kTimeSignatureKind, id) {}
 
 CTimeSignatureChunk::~CTimeSignatureChunk() {
     // Systems that still name this signature forget it, so none keeps a dangling reference.

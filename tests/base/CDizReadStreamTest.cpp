@@ -64,7 +64,9 @@ TEST(CDizReadStreamTest, StringsBeforeVersion583HaveNoCodeByte) {
     const std::vector<std::uint8_t> bytes = {0x00, 0x02, 0xE9, 0x65};
     CDizReadStream old(bytes);
     old.SetVersion(582);
-    EXPECT_EQ(old.ReadString(kTextCodeUtf8), "\xC3\xA9" "e");
+    EXPECT_EQ(old.ReadString(kTextCodeUtf8),
+              "\xC3\xA9"
+              "e");
     EXPECT_TRUE(old.AtEnd());
     EXPECT_FALSE(old.IsDamaged());
 

@@ -115,14 +115,13 @@ TEST(CDizWriteStreamTest, OverlongLengthsFailTheSaveInsteadOfWrapping) {
         void (*write)(CDizWriteStream&, const std::string&, const std::vector<std::uint8_t>&,
                       const std::vector<std::uint32_t>&);
     } cases[] = {
-        {"string", [](CDizWriteStream& o, const std::string& s, const auto&, const auto&) {
-             o.WriteString(s, kTextCodeUtf8);
-         }},
-        {"blob", [](CDizWriteStream& o, const std::string&, const auto& b, const auto&) {
-             o.WriteBlob(b.data(), b.size());
-         }},
+        {"string",
+         [](CDizWriteStream& o, const std::string& s, const auto&, const auto&) { o.WriteString(s, kTextCodeUtf8); }},
+        {"blob",
+         [](CDizWriteStream& o, const std::string&, const auto& b, const auto&) { o.WriteBlob(b.data(), b.size()); }},
         {"id list", [](CDizWriteStream& o, const std::string&, const auto&, const auto& ids) { o.WriteIdList(ids); }},
-        {"record", [](CDizWriteStream& o, const std::string&, const auto&, const auto&) {
+        {"record",
+         [](CDizWriteStream& o, const std::string&, const auto&, const auto&) {
              o.BeginChunk(MakeKind("text"), 1);
              for (int i = 0; i < 0x4000; ++i)
                  o.WriteBE(0, 4);

@@ -42,7 +42,7 @@ using CFuzzDocument = test::CTestScoreDocument;
 
 int Load(CScore& score, CFuzzDocument& document, std::vector<std::uint8_t> bytes) {
     CDizReadStream in(std::move(bytes), &document);
-    return score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans());
+    return static_cast<int>(score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans()));
 }
 
 std::vector<std::uint8_t> Saved(CScore& score) {

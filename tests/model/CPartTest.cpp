@@ -157,7 +157,7 @@ std::vector<std::uint8_t> Saved(CScore& score) {
 
 int Load(CScore& score, std::vector<std::uint8_t> bytes, CGridDocument& document) {
     CDizReadStream in(std::move(bytes), &document);
-    return score.LoadFromStream(&document, in);
+    return static_cast<int>(score.LoadFromStream(&document, in));
 }
 
 void ExpectSoundParts(const CScore& score) {

@@ -142,7 +142,7 @@ std::vector<std::uint8_t> Saved(CScore& score, bool selectionOnly = false) {
 // Loads bytes as a document file would be; answers the load's error id.
 int Load(CScore& score, std::vector<std::uint8_t> bytes, IDizDocument* document = nullptr) {
     CDizReadStream in(std::move(bytes), document);
-    return score.LoadFromStream(document, in, TestFactory());
+    return static_cast<int>(score.LoadFromStream(document, in, TestFactory()));
 }
 
 CTestPart* TestPart(const CScore& score, int index) {
@@ -238,7 +238,7 @@ TEST(CScoreTest, EveryVersionLoadsTheHeaderFieldsItHas) {
         CTestDocument document;
         CScore score;
         CDizReadStream in(BuildDocument(c.version, c.magic, h), &document);
-        ASSERT_EQ(score.LoadFromStream(&document, in, TestFactory()), 0);
+        ASSERT_EQ(score.LoadFromStream(&document, in, TestFactory()), ScoreLoadStatus::Loaded);
 
         EXPECT_EQ(score.GetTitle(), h.title);
         EXPECT_EQ(score.GetComposer(), h.composer);

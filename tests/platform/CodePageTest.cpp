@@ -53,7 +53,10 @@ TEST(CodePageTest, ConversionNeverFails) {
         {"character 1252 lacks", "\xE3\x81\x82", kTextCodeUtf8, kTextCodeWindows1252, "?"},
         {"character 932 lacks", "\xC3\xA9", kTextCodeUtf8, kTextCodeShiftJis, "?"},
         {"kana to 1252 through utf-8", "x\x82\xA0y", kTextCodeShiftJis, kTextCodeWindows1252, "x?y"},
-        {"stray byte in utf-8", "a\xFF" "b", kTextCodeUtf8, kTextCodeWindows1252, "a?b"},
+        {"stray byte in utf-8",
+         "a\xFF"
+         "b",
+         kTextCodeUtf8, kTextCodeWindows1252, "a?b"},
         {"cut-off 932 lead byte", "a\x82", kTextCodeShiftJis, kTextCodeUtf8, "a\xEF\xBF\xBD"},
         {"1252 to 932 keeps ascii", "Coda", kTextCodeWindows1252, kTextCodeShiftJis, "Coda"},
     };

@@ -4,6 +4,7 @@
 
 #include "app/properties/DocumentPropertyDeclarations.h"
 #include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 #include "base/StringTable.h"
 
 namespace corv {
@@ -115,24 +116,24 @@ struct TColour {
 
 // In the order they are listed on the page.
 constexpr TColour kScoreColours[] = {
-    {0x610, "Default color", Rgb(0, 0, 0)},
-    {0x611, "Error", Rgb(255, 170, 255)},
-    {0x612, "1st voice", Rgb(0, 0, 0)},
-    {0x613, "2nd voice", Rgb(204, 0, 0)},
-    {0x614, "3rd voice", Rgb(0, 204, 0)},
-    {0x615, "4th voice", Rgb(0, 0, 204)},
-    {0x616, "Hidden symbol", Rgb(153, 153, 153)},
-    {0x621, "Margins", Rgb(128, 128, 128)},
-    {0x617, "1st hidden voice", Rgb(153, 153, 153)},
-    {0x618, "2nd hidden voice", Rgb(255, 153, 153)},
-    {0x61a, "3rd hidden voice", Rgb(153, 255, 153)},
-    {0x61b, "4th hidden voice", Rgb(153, 153, 255)},
-    {0x61c, "Selected", Rgb(128, 128, 64)},
-    {0x620, "Selected measure", Rgb(215, 237, 249)},
-    {0x61d, "Highlighted", Rgb(255, 255, 0)},
-    {0x61f, "Highlighted Vert. Event", Rgb(57, 214, 255)},
-    {0x61e, "DIZ page background", Rgb(255, 255, 255)},
-    {0x619, "Image page background", Rgb(255, 255, 192)},
+    {kPropColorDefault, "Default color", Rgb(0, 0, 0)},
+    {kPropColorError, "Error", Rgb(255, 170, 255)},
+    {kPropColorVoice1, "1st voice", Rgb(0, 0, 0)},
+    {kPropColorVoice2, "2nd voice", Rgb(204, 0, 0)},
+    {kPropColorVoice3, "3rd voice", Rgb(0, 204, 0)},
+    {kPropColorVoice4, "4th voice", Rgb(0, 0, 204)},
+    {kPropColorHiddenSymbol, "Hidden symbol", Rgb(153, 153, 153)},
+    {kPropColorMargins, "Margins", Rgb(128, 128, 128)},
+    {kPropColorHiddenVoice1, "1st hidden voice", Rgb(153, 153, 153)},
+    {kPropColorHiddenVoice2, "2nd hidden voice", Rgb(255, 153, 153)},
+    {kPropColorHiddenVoice3, "3rd hidden voice", Rgb(153, 255, 153)},
+    {kPropColorHiddenVoice4, "4th hidden voice", Rgb(153, 153, 255)},
+    {kPropColorSelected, "Selected", Rgb(128, 128, 64)},
+    {kPropColorSelectedMeasure, "Selected measure", Rgb(215, 237, 249)},
+    {kPropColorHighlighted, "Highlighted", Rgb(255, 255, 0)},
+    {kPropColorHighlightedVerticalEvent, "Highlighted Vert. Event", Rgb(57, 214, 255)},
+    {kPropColorDizPageBackground, "DIZ page background", Rgb(255, 255, 255)},
+    {kPropColorImagePageBackground, "Image page background", Rgb(255, 255, 192)},
 };
 
 constexpr std::uint32_t kChannelColours[16] = {

@@ -1,6 +1,7 @@
 #include "app/properties/DocumentPropertyDeclarations.h"
 
 #include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 #include "base/StringTable.h"
 
 namespace corv {
@@ -48,13 +49,13 @@ struct TTextSymbolRow {
 };
 
 constexpr TTextSymbolRow kTextSymbolRows[] = {
-    {"Multimeasure rests", 30, 50, 230, 0x2040, "Times New Roman", true, true},
-    {"Tuplets", 60, 80, 260, 0x2046, "Times New Roman", true, true},
-    {"Dynamics", 90, 110, 290, 0x204C, "Times New Roman", true, true},
-    {"Coda markings", 120, 140, 320, 0x2052, "Times New Roman", true, true},
-    {"Tempo", 150, 170, 350, 0x2058, "Times New Roman", true, true},
-    {"Expression", 180, 200, 350, 0x205E, "Times New Roman", false, true},
-    {"Measure numbers", 210, 230, 320, 0x2065, "Arial", false, false},
+    {"Multimeasure rests", 30, 50, 230, kPropFontMultimeasureRests, "Times New Roman", true, true},
+    {"Tuplets", 60, 80, 260, kPropFontTuplets, "Times New Roman", true, true},
+    {"Dynamics", 90, 110, 290, kPropFontDynamics, "Times New Roman", true, true},
+    {"Coda markings", 120, 140, 320, kPropFontCodaMarkings, "Times New Roman", true, true},
+    {"Tempo", 150, 170, 350, kPropFontTempo, "Times New Roman", true, true},
+    {"Expression", 180, 200, 350, kPropFontExpression, "Times New Roman", false, true},
+    {"Measure numbers", 210, 230, 320, kPropFontMeasureNumbers, "Arial", false, false},
 };
 
 void DeclareTextSymbols(IPropertiesOwner& doc, const std::vector<std::string>& fontFaces) {
@@ -77,10 +78,10 @@ void DeclareTextSymbols(IPropertiesOwner& doc, const std::vector<std::string>& f
         const bool flags[] = {row.bold, row.italic, false};
         const std::int32_t lefts[] = {290, 340, 390};
         for (int i = 0; i < 3; ++i) {
-            doc.AddBool(row.faceId + 1 + i, false, flags[i]);
+            doc.AddBool(row.faceId + kPropTextGroupBold + i, false, flags[i]);
             doc.AddCheckBox(0, {lefts[i], row.top, lefts[i] + 40, row.bottom}, kBindMain);
         }
-        doc.AddInt(row.faceId + 4, false, 100);
+        doc.AddInt(row.faceId + kPropTextGroupSize, false, 100);
         doc.AddEdit({430, row.top, 490, row.bottom}, kBindMain, EPropertyAuxKind::Spin, 10, 300);
     }
     doc.AddCommand(0x2064, kCmdTextStyles);
@@ -95,7 +96,7 @@ void DeclarePlayback(IPropertiesOwner& doc) {
     doc.AddComboStrings({"On the Beat (Accaciatura)", "Before the Beat"}, {200, 0, 450, 300}, kBindMain, false);
 
     doc.BeginGroup(kStrTimeSignature, 0, 55, 500, 105);
-    doc.AddInt(0x2081, false, 0);
+    doc.AddInt(kPropPlayAsWritten, false, 0);
     doc.AddLabelText("Lock to Time Signature:", {0, 0, 200, 20}, kBindNone);
     doc.AddComboStrings({"Lock to Time Signature", "Play all measures as written"}, {200, 0, 450, 300}, kBindMain,
                         false);
@@ -137,7 +138,7 @@ void DeclareDocumentDefaults(IPropertiesOwner& store, const std::vector<std::str
     store.BeginGroup(kStrMeasureNumbers, 0, 55, 250, 155);
     store.AddBool(0x2031, true, true);
     store.AddCheckBox(kStrNumberFirstMeasure, {0, 0, 230, 20}, kBindMain);
-    store.AddInt(0x2032, true, 1);
+    store.AddInt(kPropStartingBarNumber, true, 1);
     store.AddLabelText("Starting number", {0, 25, 85, 40}, kBindNone);
     store.AddEdit({90, 20, 130, 40}, kBindMain, EPropertyAuxKind::None, 0, 0);
     AddChoice(store, 0x2033, 2, "Appearance", {0, 45, 85, 60}, {"None", "Every staff", "Every measure"},
@@ -165,10 +166,10 @@ void DeclareDocumentDefaults(IPropertiesOwner& store, const std::vector<std::str
     store.AddBool(0x2011, true, false);
     store.AddCheckBox(kStrInsideBracket, {0, 30, 200, 50}, kBindMain);
     store.BeginGroup(kStrOctavas, 0, 90, 250, 160);
-    store.AddString(0x2015, true, "Times New Roman");
+    store.AddString(kPropTripletFontFace, true, "Times New Roman");
     store.AddLabelText("Font name:", {0, 0, 90, 20}, kBindNone);
     store.AddComboStrings(fontFaces, {100, 0, 230, 260}, kBindMain, true);
-    store.AddInt(0x2016, true, 100);
+    store.AddInt(kPropTripletFontSize, true, 100);
     store.AddLabelText("Size (in %)", {0, 25, 90, 45}, kBindNone);
     store.AddEdit({100, 25, 200, 45}, kBindMain, EPropertyAuxKind::Spin, 10, 300);
     store.BeginGroup(kStrOverlapMode, 260, 0, 500, 50);

@@ -1,0 +1,37 @@
+# The layers of the program: one row per library target of src/, lowest first. This is the one source of what
+# each library links and may include:
+#   - corv_library() takes a target's links from its row, and gives the target an include root that shows only
+#     its own folders, so a user sees the headers of the libraries it links and no others;
+#   - the CTest test "layering" checks every #include under src/ against the rows (cmake/CheckLayering.cmake);
+#   - the table in docs/ARCHITECTURE.md is generated from the rows, and the same test fails when it differs
+#     (cmake -DWRITE_DOC=ON -P cmake/CheckLayering.cmake rewrites it).
+#
+# corv_layer(<target> FOLDERS <folders under src/> [LINKS <lower targets>] [NOTE "<outside libraries, remarks>"])
+# (A note holds no semicolon: CMake would read it as a list.)
+# A target may include its own folders and those of every target it links, directly or through them. A folder
+# inside another target's folder (platform/gdi inside platform) belongs to the deeper row.
+#
+# Adding a library: add its row here, below every target it links, then call corv_library(<target> SOURCES ...)
+# in its folder's CMakeLists.txt and regenerate the table.
+
+corv_layer(corv_platform FOLDERS platform
+           NOTE "libc, iconv")
+corv_layer(corv_gdi FOLDERS platform/gdi LINKS corv_platform
+           NOTE "no Qt")
+corv_layer(corv_gdi_qt FOLDERS platform/gdi/qt LINKS corv_gdi
+           NOTE "QtGui privately, Qt only in its .cpp files")
+corv_layer(corv_base FOLDERS base LINKS corv_platform)
+corv_layer(corv_properties FOLDERS app/properties LINKS corv_base
+           NOTE "below the score, though its folder is app/")
+corv_layer(corv_doctables FOLDERS setup/tables LINKS corv_base corv_platform
+           NOTE "below the score, though its folder is setup/")
+corv_layer(corv_app_helpers FOLDERS app/helpers LINKS corv_properties
+           NOTE "below the score, though its folder is app/")
+corv_layer(corv_imaging FOLDERS imaging LINKS corv_platform
+           NOTE "libtiff, poppler-cpp and SANE privately, none of their types in a header")
+corv_layer(corv_score FOLDERS model symbols layout
+           LINKS corv_base corv_doctables corv_imaging corv_properties corv_gdi
+           NOTE "model, symbols and layout need each other, see below")
+corv_layer(corv_ocr FOLDERS ocr LINKS corv_imaging
+           NOTE "text recognition: glyph features, the classifier tree and its generated model tables")
+corv_layer(corv_recognition_driver FOLDERS recognition/driver LINKS corv_base corv_imaging)

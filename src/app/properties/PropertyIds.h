@@ -1,0 +1,59 @@
+#pragma once
+// Property ids that code outside their declaration reads: one name per id, used by the declaration and by every
+// reader. The values are the ids stored in settings and in a document's property block, so they never change.
+
+#include <cstdint>
+
+namespace corv {
+
+using TPropertyId = std::int32_t;
+
+// Application preferences, page "Score colors": the colours the score is painted with.
+constexpr TPropertyId kPropColorDefault = 0x610;
+constexpr TPropertyId kPropColorError = 0x611;
+constexpr TPropertyId kPropColorVoice1 = 0x612;
+constexpr TPropertyId kPropColorVoice2 = 0x613;
+constexpr TPropertyId kPropColorVoice3 = 0x614;
+constexpr TPropertyId kPropColorVoice4 = 0x615;
+constexpr TPropertyId kPropColorHiddenSymbol = 0x616;
+constexpr TPropertyId kPropColorHiddenVoice1 = 0x617;
+constexpr TPropertyId kPropColorHiddenVoice2 = 0x618;
+constexpr TPropertyId kPropColorImagePageBackground = 0x619;
+constexpr TPropertyId kPropColorHiddenVoice3 = 0x61A;
+constexpr TPropertyId kPropColorHiddenVoice4 = 0x61B;
+constexpr TPropertyId kPropColorSelected = 0x61C;
+constexpr TPropertyId kPropColorHighlighted = 0x61D;
+constexpr TPropertyId kPropColorDizPageBackground = 0x61E;
+constexpr TPropertyId kPropColorHighlightedVerticalEvent = 0x61F;
+constexpr TPropertyId kPropColorSelectedMeasure = 0x620;
+constexpr TPropertyId kPropColorMargins = 0x621;
+
+// Document preferences: the fonts of the text symbols. Each text group keeps its face at the group's id, then
+// bold (+1), italic (+2), underline (+3) and size (+4).
+constexpr TPropertyId kPropTextGroupBold = 1;
+constexpr TPropertyId kPropTextGroupItalic = 2;
+constexpr TPropertyId kPropTextGroupUnderline = 3;
+constexpr TPropertyId kPropTextGroupSize = 4;
+constexpr TPropertyId kPropFontMultimeasureRests = 0x2040;
+constexpr TPropertyId kPropFontTuplets = 0x2046;
+constexpr TPropertyId kPropFontDynamics = 0x204C;
+constexpr TPropertyId kPropFontCodaMarkings = 0x2052;
+constexpr TPropertyId kPropFontTempo = 0x2058;
+constexpr TPropertyId kPropFontExpression = 0x205E;
+constexpr TPropertyId kPropFontMeasureNumbers = 0x2065;
+// The face and size of the triplet numbers ("Score symbols").
+constexpr TPropertyId kPropTripletFontFace = 0x2015;
+constexpr TPropertyId kPropTripletFontSize = 0x2016;
+// The guitar chord names' font: face, italic, bold and size in percent. No page declares them yet; a document
+// without them reads the defaults.
+constexpr TPropertyId kPropChordFontFace = 0x2005;
+constexpr TPropertyId kPropChordFontItalic = 0x2006;
+constexpr TPropertyId kPropChordFontBold = 0x2008;
+constexpr TPropertyId kPropChordFontSize = 0x2009;
+
+// Document preferences, page "Systems": the number of the first measure.
+constexpr TPropertyId kPropStartingBarNumber = 0x2032;
+// Document preferences, page "Playback": 1 plays the score as written (repeats not followed).
+constexpr TPropertyId kPropPlayAsWritten = 0x2081;
+
+}  // namespace corv

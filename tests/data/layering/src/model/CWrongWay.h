@@ -1,0 +1,4 @@
+#pragma once
+// Includes only what the score links.
+#include "base/KindCode.h"
+#include "platform/FileIo.h"

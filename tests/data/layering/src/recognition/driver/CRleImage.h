@@ -1,0 +1,3 @@
+#pragma once
+// The driver links the raster library: allowed.
+#include "imaging/RasterImage.h"

@@ -1,0 +1,1 @@
+// A source file in a folder no library builds.
