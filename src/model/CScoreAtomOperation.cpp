@@ -10,6 +10,8 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
 
 namespace corv {
 
@@ -131,6 +133,34 @@ void CScoreAtomOperation::SetPathFromChunk(CMeasureChunk* chunk) {
     SetPathFromMeasure(measure, m_ids, m_objects);
     SetPathLevel(kChunk, chunk);
     m_depth = 1;
+}
+
+void CScoreAtomOperation::SetPathFromBarline(CBarlineChunk* barline) {
+    CPart* part = barline ? barline->GetPart() : nullptr;
+    if (barline && !part) {
+        const CSystem* system = barline->GetLeftSystem() ? barline->GetLeftSystem() : barline->GetRightSystem();
+        part = system ? system->GetPart() : nullptr;
+    }
+    SetPathFromPart(part, m_ids, m_objects);
+    m_ids[kChunk] = barline ? barline->GetId() : 0;
+    m_objects[kChunk] = barline;
+    m_depth = 0;
+}
+
+void CScoreAtomOperation::SetPathFromJump(CJumpChunk* jump) {
+    SetPathFromBarline(jump ? jump->GetBarline() : nullptr);
+    m_ids[kChild] = jump ? jump->GetId() : 0;
+    m_objects[kChild] = jump;
+}
+
+CBarlineChunk* CScoreAtomOperation::FindBarline() const {
+    const CPart* part = GetPart();
+    return part && m_ids[kChunk] != 0 ? part->FindBarlineById(m_ids[kChunk]) : nullptr;
+}
+
+CJumpChunk* CScoreAtomOperation::FindJump() const {
+    const CBarlineChunk* barline = FindBarline();
+    return barline && m_ids[kChild] != 0 ? barline->FindJumpById(m_ids[kChild]) : nullptr;
 }
 
 void CScoreAtomOperation::CopyPathFrom(const CScoreAtomOperation& other) {

@@ -14,7 +14,9 @@
 
 namespace corv {
 
+class CBarlineChunk;
 class CChunk;
+class CJumpChunk;
 class CMeasure;
 class CMeasureChunk;
 class CPart;
@@ -62,6 +64,13 @@ protected:
     void SetPathFromMeasure(CMeasure* measure, TIdPath& ids, TObjectPath& objects);
     // The measure's path, the chunk at level 4 and a depth of 1.
     void SetPathFromChunk(CMeasureChunk* chunk);
+    // Barlines and their jumps belong to no measure: the path names the part, the barline's id at level 4 and
+    // a jump's id at level 5, with depth 0 so that the walk stops at the part; Apply finds them in the part.
+    void SetPathFromBarline(CBarlineChunk* barline);
+    void SetPathFromJump(CJumpChunk* jump);
+    // The barline (jump) the path names, or null when it is gone.
+    CBarlineChunk* FindBarline() const;
+    CJumpChunk* FindJump() const;
     // An operation on the score itself (level 0 unused).
     void SetScoreRoot(CScore* score) { m_root = score; }
     void SetDepth(int depth) { m_depth = depth; }

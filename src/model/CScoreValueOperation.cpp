@@ -8,6 +8,9 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
 
 namespace corv {
 
@@ -179,10 +182,93 @@ COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t posi
 
 bool COpMeasureChunkMove::Apply() {
     GetChunk()->SetPosition(m_new.position);
-    if (m_new.index >= 0)
+    if (m_new.index >= 0) {
         GetMeasure()->MoveChunkTo(*GetChunk(), m_new.index);
-    else
+    } else {
+        // The first execution takes the sorted place and keeps it: a redo puts the chunk back there even when
+        // the move merged several drags, whose sorts one sort alone would not repeat.
         GetMeasure()->SortChunks();
+        m_new.index = GetMeasure()->IndexOfChunk(*GetChunk());
+    }
+    return true;
+}
+
+namespace {
+
+void RenumberBars(CPart* part) {
+    if (CSystemManager* manager = part ? part->GetSystemManager() : nullptr)
+        manager->RenumberMeasures();
+}
+
+}  // namespace
+
+COpBarlineParam::COpBarlineParam(CBarlineChunk* barline, int index, std::int32_t value)
+    : CScoreValueOperation(0, index, value) {
+    SetPathFromBarline(barline);
+    SetOldValue(barline->GetParam(index));
+}
+
+bool COpBarlineParam::Apply() {
+    CBarlineChunk* barline = FindBarline();
+    if (!barline)
+        return false;
+    barline->SetParam(m_index, m_new);
+    return true;
+}
+
+COpBarlineAltRepeatNum::COpBarlineAltRepeatNum(CBarlineChunk* barline, std::uint32_t numbers)
+    : CScoreValueOperation(0, 0, numbers) {
+    SetPathFromBarline(barline);
+    SetOldValue(barline->GetEndingNumbers());
+}
+
+bool COpBarlineAltRepeatNum::Apply() {
+    CBarlineChunk* barline = FindBarline();
+    if (!barline)
+        return false;
+    barline->SetEndingNumbers(m_new);
+    RenumberBars(GetPart());
+    return true;
+}
+
+COpBarlineAltRepeatEnd::COpBarlineAltRepeatEnd(CBarlineChunk* barline, bool end) : CScoreValueOperation(0, 0, end) {
+    SetPathFromBarline(barline);
+    SetOldValue(barline->IsEndingEnd());
+}
+
+bool COpBarlineAltRepeatEnd::Apply() {
+    CBarlineChunk* barline = FindBarline();
+    if (!barline)
+        return false;
+    barline->SetEndingEnd(m_new);
+    RenumberBars(GetPart());
+    return true;
+}
+
+COpHideJumpSymbol::COpHideJumpSymbol(CJumpChunk* jump, bool hidden) : CScoreValueOperation(0, 0, hidden) {
+    SetPathFromJump(jump);
+    SetOldValue(jump->IsHidden());
+}
+
+bool COpHideJumpSymbol::Apply() {
+    CJumpChunk* jump = FindJump();
+    if (!jump)
+        return false;
+    jump->SetHidden(m_new);
+    return true;
+}
+
+COpJumpSymbolPos::COpJumpSymbolPos(CJumpChunk* jump, std::uint32_t staffPosition, std::int32_t xOffset)
+    : CScoreValueOperation(kMergeJumpSymbolPos, 0, {staffPosition, xOffset}) {
+    SetPathFromJump(jump);
+    SetOldValue({jump->GetStaffPosition(), jump->GetXOffset()});
+}
+
+bool COpJumpSymbolPos::Apply() {
+    CJumpChunk* jump = FindJump();
+    if (!jump)
+        return false;
+    jump->SetPosition(m_new.first, m_new.second);
     return true;
 }
 

@@ -17,6 +17,7 @@ namespace corv {
 // Merge kinds of the families that fold successive changes together.
 constexpr std::int32_t kMergeMeasureChunkMove = 1;
 constexpr std::int32_t kMergeSystemResize = 2;
+constexpr std::int32_t kMergeJumpSymbolPos = 6;
 
 template <typename TDerived, typename TValue>
 class CScoreValueOperation : public CScoreAtomOperation {
@@ -96,16 +97,28 @@ CORV_SCORE_VALUE_OPERATION(COpMeasureParam, std::int32_t, CMeasure* measure, int
 CORV_SCORE_VALUE_OPERATION(COpHideMeasure, bool, CMeasure* measure, bool hidden);
 CORV_SCORE_VALUE_OPERATION(COpMeasureMakeRepeatLast, bool, CMeasure* measure, bool repeatLast);
 CORV_SCORE_VALUE_OPERATION(COpHideChunk, bool, CMeasureChunk* chunk, bool hidden);
-// A chunk's position in its measure (0..0x8000) and its index in the measure's chunk list. A forward move
-// leaves the index at -1: the chunk takes its sorted place. An inverse puts it back at the index it had, since
-// among chunks of equal position the sort alone would not restore their order. Moves compare by position only,
-// so that a drag's steps merge.
+// A chunk's position in its measure (0..0x8000) and its index in the measure's chunk list. A new move has no
+// index yet: its first execution sorts the chunk into place and keeps the index it got. Every later execution
+// (redo, and the inverse's undo) puts the chunk at its kept index, since among chunks of equal position the sort
+// alone would not restore their order. Moves compare by position only, so that a drag's steps merge.
 struct TChunkPlace {
     std::int32_t position = 0;
     int index = -1;
     bool operator==(const TChunkPlace& other) const { return position == other.position; }
 };
 CORV_SCORE_VALUE_OPERATION(COpMeasureChunkMove, TChunkPlace, CMeasureChunk* chunk, std::int32_t position);
+
+// Barline parameter `index` (0 kind, 1 hidden, 2 page layout, 3 repeat count).
+CORV_SCORE_VALUE_OPERATION(COpBarlineParam, std::int32_t, CBarlineChunk* barline, int index, std::int32_t value);
+// The ending numbers (a bit per ending) of the ending that opens at the barline; the bars are renumbered.
+CORV_SCORE_VALUE_OPERATION(COpBarlineAltRepeatNum, std::uint32_t, CBarlineChunk* barline, std::uint32_t numbers);
+// Whether an ending closes at the barline; the bars are renumbered.
+CORV_SCORE_VALUE_OPERATION(COpBarlineAltRepeatEnd, bool, CBarlineChunk* barline, bool end);
+CORV_SCORE_VALUE_OPERATION(COpHideJumpSymbol, bool, CJumpChunk* jump, bool hidden);
+// A jump's staff-position word and horizontal offset (page units).
+using TJumpPlace = std::pair<std::uint32_t, std::int32_t>;
+CORV_SCORE_VALUE_OPERATION(COpJumpSymbolPos, TJumpPlace, CJumpChunk* jump, std::uint32_t staffPosition,
+                           std::int32_t xOffset);
 
 #undef CORV_SCORE_VALUE_OPERATION
 

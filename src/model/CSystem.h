@@ -149,11 +149,11 @@ public:
     bool SetWidthWithUndo(COperationRecorder* recorder, std::int32_t width);
     bool SetSpacingParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
     bool SetMultiRestWithUndo(COperationRecorder* recorder, std::int32_t count);
-    // Deletes the system inside the caller's transaction: its spacing, measures and width are recorded so
-    // that undo brings all of it back, then the system goes with its start barline (its end barline ends the
-    // previous system). Refused (false, nothing changed) for the last system of a part, and while the system
-    // owns a time signature, a measure owns a key signature or the start barline carries anything but a
-    // plain barline's defaults: their operations do not exist yet, so undo could not restore them.
+    // Deletes the system inside the caller's transaction: its spacing, width, measures and start barline (with
+    // its jumps) are recorded so that undo brings all of it back, then the system goes with its start barline
+    // (its end barline ends the previous system). Refused (false, nothing changed) for the last system of a
+    // part, and while the system owns a time signature or a measure owns a key signature: their operations do
+    // not exist yet, so undo could not restore them.
     bool DeleteWithUndo(COperationRecorder* recorder);
     // The own lock flag, unless the document plays every measure as written.
     bool GetLockToTimeSignature() const;

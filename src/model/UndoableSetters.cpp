@@ -21,6 +21,9 @@
 #include "model/CSystemManager.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
+#include "symbols/COpJumpSymbolDel.h"
+#include "symbols/COpJumpSymbolIns.h"
 
 namespace corv {
 namespace {
@@ -37,13 +40,6 @@ bool RecordOrApply(COperationRecorder* recorder, TDirect direct, TArgs&&... args
         return true;
     }
     return recorder->Do(std::make_unique<TOperation>(std::forward<TArgs>(args)...));
-}
-
-// A plain barline as the grid makes it: nothing that re-creating it bare would lose.
-bool IsDefaultBarline(const CBarlineChunk& barline) {
-    return barline.GetBarlineKind() == CBarlineChunk::kPlain && barline.GetJumps().empty() &&
-           barline.GetEndingNumbers() == 0 && !barline.IsEndingEnd() && barline.GetRepeatCount() == 2 &&
-           barline.GetPageLayout() == CBarlineChunk::kLayoutDefault && !barline.IsHidden();
 }
 
 }  // namespace
@@ -113,8 +109,7 @@ bool CSystem::SetMultiRestWithUndo(COperationRecorder* recorder, std::int32_t co
 }
 
 bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
-    if (!m_manager || m_manager->GetSystemCount() < 2 || OwnsTimeSignature() || !m_startBarline ||
-        !IsDefaultBarline(*m_startBarline))
+    if (!m_manager || m_manager->GetSystemCount() < 2 || OwnsTimeSignature() || !m_startBarline)
         return false;
     for (const CMeasure* measure : m_measures) {
         if (measure && measure->OwnsKeySignature())
@@ -138,6 +133,15 @@ bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
         if (measure && !measure->DeleteWithUndo(recorder))
             return false;
     }
+    // The start barline goes with the system and comes back bare: its state is recorded as it is.
+    CBarlineChunk& barline = *m_startBarline;
+    for (int index = 0; index < CBarlineChunk::kParamCount; ++index) {
+        if (!barline.SetParamWithUndo(recorder, index, barline.GetParam(index)))
+            return false;
+    }
+    if (!barline.SetAltRepeatNumWithUndo(recorder, barline.GetEndingNumbers()) ||
+        !barline.SetAltRepeatEndWithUndo(recorder, barline.IsEndingEnd()) || !barline.DeleteJumpsWithUndo(recorder))
+        return false;
     return recorder->Do(std::make_unique<COpSystemDel>(this, true));
 }
 
@@ -232,6 +236,81 @@ bool CMeasureChunk::Delete(COperationRecorder* recorder) {
     if (!SetHiddenWithUndo(recorder, false))
         return false;
     return recorder->Do(std::make_unique<COpMeasureChunkDel>(this));
+}
+
+bool CBarlineChunk::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
+    return RecordOrApply<COpBarlineParam>(
+        recorder, [&] { SetParam(index, value); }, this, index, value);
+}
+
+bool CBarlineChunk::SetAltRepeatNumWithUndo(COperationRecorder* recorder, std::uint32_t numbers) {
+    return RecordOrApply<COpBarlineAltRepeatNum>(
+        recorder,
+        [&] {
+            SetEndingNumbers(numbers);
+            if (m_part && m_part->GetSystemManager())
+                m_part->GetSystemManager()->RenumberMeasures();
+        },
+        this, numbers);
+}
+
+bool CBarlineChunk::SetAltRepeatEndWithUndo(COperationRecorder* recorder, bool end) {
+    return RecordOrApply<COpBarlineAltRepeatEnd>(
+        recorder,
+        [&] {
+            SetEndingEnd(end);
+            if (m_part && m_part->GetSystemManager())
+                m_part->GetSystemManager()->RenumberMeasures();
+        },
+        this, end);
+}
+
+CJumpChunk* CBarlineChunk::InsertJumpWithUndo(COperationRecorder* recorder, std::int32_t type) {
+    if (!recorder)
+        return nullptr;
+    const auto id = static_cast<TObjectId>(recorder->NewObjectId());
+    if (!KeepsHistory(recorder)) {
+        auto* jump = new CJumpChunk(id);
+        jump->SetJumpType(type);
+        jump->SetBarline(this);
+        return jump;
+    }
+    if (!recorder->Do(std::make_unique<COpJumpSymbolIns>(this, id, type)))
+        return nullptr;
+    return FindJumpById(id);
+}
+
+bool CBarlineChunk::DeleteJumpsWithUndo(COperationRecorder* recorder) {
+    // Newest first; each deletion keeps the jump's place in the list for undo.
+    const std::vector<CJumpChunk*> jumps = m_jumps;
+    for (auto jump = jumps.rbegin(); jump != jumps.rend(); ++jump) {
+        if (!(*jump)->Delete(recorder))
+            return false;
+    }
+    return true;
+}
+
+bool CJumpChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
+    return RecordOrApply<COpHideJumpSymbol>(
+        recorder, [&] { SetHidden(hidden); }, this, hidden);
+}
+
+bool CJumpChunk::SetPositionWithUndo(COperationRecorder* recorder, std::uint32_t staffPosition, std::int32_t xOffset) {
+    return RecordOrApply<COpJumpSymbolPos>(
+        recorder, [&] { SetPosition(staffPosition, xOffset); }, this, staffPosition, xOffset);
+}
+
+bool CJumpChunk::Delete(COperationRecorder* recorder) {
+    if (!m_barline)
+        return false;
+    if (!KeepsHistory(recorder)) {
+        Detach(true);
+        return true;
+    }
+    // A re-inserted jump starts visible at the default position; these bring back what it had.
+    if (!SetPositionWithUndo(recorder, m_staffPosition, m_xOffset) || !SetHiddenWithUndo(recorder, IsHidden()))
+        return false;
+    return recorder->Do(std::make_unique<COpJumpSymbolDel>(this));
 }
 
 }  // namespace corv

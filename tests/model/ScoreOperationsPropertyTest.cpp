@@ -11,6 +11,8 @@
 #include "model/CScoreValueOperation.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
 
 namespace corv::test {
 namespace {
@@ -28,6 +30,18 @@ CPart& ThePart(CScore& score) {
 
 CSystemManager& Manager(CScore& score) {
     return *ThePart(score).GetSystemManager();
+}
+
+CBarlineChunk* AnyBarline(std::mt19937& random, CScore& score) {
+    CSystem* system = Manager(score).GetSystem(Pick(random, Manager(score).GetSystemCount()));
+    return Pick(random, 2) == 0 ? system->GetStartBarline() : system->GetEndBarline();
+}
+
+// A jump of a random barline, or null when that barline has none.
+CJumpChunk* AnyJump(std::mt19937& random, CScore& score) {
+    const CBarlineChunk* barline = AnyBarline(random, score);
+    return barline->GetJumps().empty() ? nullptr
+                                       : barline->GetJump(Pick(random, static_cast<int>(barline->GetJumps().size())));
 }
 
 CSystem* AnySystem(std::mt19937& random, CScore& score) {
@@ -130,6 +144,44 @@ std::vector<TUndoAction> ScoreActions() {
              if (Pick(r, 2) == 1 && !chunk->SetHiddenWithUndo(&rec, true))
                  return false;
              return chunk->Delete(&rec);
+         }},
+        {"barline parameter",
+         [](R& r, Rec& rec, CScore& s) {
+             const int index = Pick(r, CBarlineChunk::kParamCount);
+             const std::int32_t values[] = {1 + Pick(r, 8), Pick(r, 2), Pick(r, 3), 2 + Pick(r, 3)};
+             return AnyBarline(r, s)->SetParamWithUndo(&rec, index, values[index]);
+         }},
+        {"ending numbers",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnyBarline(r, s)->SetAltRepeatNumWithUndo(&rec, static_cast<std::uint32_t>(Pick(r, 4)));
+         }},
+        {"ending end",
+         [](R& r, Rec& rec, CScore& s) { return AnyBarline(r, s)->SetAltRepeatEndWithUndo(&rec, Pick(r, 2) == 1); }},
+        {"jump inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnyBarline(r, s)->InsertJumpWithUndo(&rec, 1 + Pick(r, 12)) != nullptr;
+         }},
+        {"jump hidden",
+         [](R& r, Rec& rec, CScore& s) {
+             CJumpChunk* jump = AnyJump(r, s);
+             return jump && jump->SetHiddenWithUndo(&rec, Pick(r, 2) == 1);
+         }},
+        {"jump dragged",
+         [](R& r, Rec& rec, CScore& s) {
+             CJumpChunk* jump = AnyJump(r, s);
+             if (!jump)
+                 return false;
+             bool done = true;
+             for (int i = 0, n = 1 + Pick(r, 3); i < n; ++i)
+                 done = jump->SetPositionWithUndo(&rec, 0x8800E00 + 0x100 * static_cast<std::uint32_t>(Pick(r, 4)),
+                                                  100 * Pick(r, 4)) &&
+                        done;
+             return done;
+         }},
+        {"jump deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CJumpChunk* jump = AnyJump(r, s);
+             return jump && jump->Delete(&rec);
          }},
         {"system inserted",
          [](R& r, Rec& rec, CScore& s) {

@@ -1,7 +1,7 @@
 #pragma once
 // A small score for the editing tests of the model: one document, one part of three staves and four systems,
-// every measure shown and holding a few marks (a measure symbol with a value of its own in its record, some at
-// equal positions), and a kind table that knows the mark so that undo can re-create a deleted one.
+// two jumps at one barline, every measure shown and holding a few marks (a measure symbol with a value of its own in
+// its record, some at equal positions), and a kind table that knows the mark so that undo can re-create a deleted one.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +17,8 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "support/CTestEditDocument.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
 
 namespace corv::test {
 
@@ -68,6 +70,12 @@ struct TScoreUndoFixture {
         }
         for (int i = 1; i < kSystems; ++i)
             manager.CreateSystemAt(i, 2000 + 100 * i);
+        // Two jumps at the barline between the second and third system.
+        for (std::int32_t type : {CJumpChunk::kSegno, CJumpChunk::kFine}) {
+            auto* jump = new CJumpChunk(document.Next());
+            jump->SetJumpType(type);
+            jump->SetBarline(manager.GetSystem(1)->GetEndBarline());
+        }
         int value = 0;
         for (CSystem* system : manager.GetSystems()) {
             for (CMeasure* measure : system->GetMeasures()) {

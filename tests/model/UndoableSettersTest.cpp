@@ -94,6 +94,18 @@ TEST(UndoableSettersTest, InsertingAndDeletingSystemsUndoToTheSameBytes) {
         CSystem* system = f.part->GetSystemManager()->GetSystem(index);
         system->GetMeasure(1)->SetParam(2, 700);
         system->SetSpacingParam(3, 40);
+        // The start barline goes with the system: a double barline with an ending and a jump moved aside.
+        CBarlineChunk* barline = system->GetStartBarline();
+        barline->SetParam(0, CBarlineChunk::kDouble);
+        barline->SetParam(3, 3);
+        barline->SetEndingNumbers(2);
+        auto* jump = new CJumpChunk(f.document.Next());
+        jump->SetJumpType(CJumpChunk::kCoda);
+        jump->SetPosition(0x8800F00, 120);
+        jump->SetHidden(true);
+        jump->SetBarline(barline);
+        barline->MoveJumpTo(jump, 0);
+        f.part->GetSystemManager()->RenumberMeasures();
         const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
         f.Recorder().Begin(44003);
         EXPECT_TRUE(system->DeleteWithUndo(&f.Recorder()));
@@ -112,15 +124,10 @@ TEST(UndoableSettersTest, SystemDeletionsUndoCouldNotRestoreAreRefused) {
     // A time signature owned by the system.
     auto* signature = new CTimeSignatureChunk(f.document.Next());
     signature->AddSystem(manager.GetSystem(1), true);
-    // A barline that is not plain at the start of another.
-    manager.GetSystem(2)->GetStartBarline()->SetParam(0, CBarlineChunk::kDouble);
     const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
-    for (int index : {1, 2}) {
-        SCOPED_TRACE(index);
-        f.Recorder().Begin(44003);
-        EXPECT_FALSE(manager.GetSystem(index)->DeleteWithUndo(&f.Recorder()));
-        f.Recorder().End();
-    }
+    f.Recorder().Begin(44003);
+    EXPECT_FALSE(manager.GetSystem(1)->DeleteWithUndo(&f.Recorder()));
+    f.Recorder().End();
     EXPECT_EQ(f.History().GetEditCount(), 0);
     EXPECT_EQ(SnapshotScore(f.Score()), before);
 
@@ -151,6 +158,65 @@ TEST(UndoableSettersTest, StaffNamesEqualToTheTemplatesAreStoredEmpty) {
     EXPECT_EQ(staff->GetOwnAbbreviation(), templates->GetAbbreviation(staff->GetTemplate()) == "Vl." ? "" : "Vl.");
     ASSERT_TRUE(f.History().Undo());
     EXPECT_EQ(staff->GetOwnAbbreviation(), "");
+}
+
+TEST(UndoableSettersTest, JumpEditsUndoAsOneStepEach) {
+    TScoreUndoFixture f;
+    CBarlineChunk* barline = f.part->GetSystemManager()->GetSystem(1)->GetEndBarline();
+    CJumpChunk* segno = barline->GetJump(0);
+    const TObjectId segnoId = segno->GetId();
+    const std::uint32_t staffPosition = segno->GetStaffPosition();
+
+    // A drag of one jump is one operation from where it began to where it ended.
+    f.Recorder().Begin(44090);
+    for (std::int32_t x : {10, 20, 30})
+        EXPECT_TRUE(segno->SetPositionWithUndo(&f.Recorder(), staffPosition + 0x100, x));
+    f.Recorder().End();
+    EXPECT_EQ(f.History().GetCurrent()->GetChildCount(), 1);
+    EXPECT_EQ(segno->GetXOffset(), 30);
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(segno->GetXOffset(), 0);
+    EXPECT_EQ(segno->GetStaffPosition(), staffPosition);
+
+    // A deleted jump comes back with its id, type, place in the list, position and hidden flag.
+    segno->SetPosition(staffPosition, 55);
+    segno->SetHidden(true);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    f.Recorder().Begin(44084);
+    EXPECT_TRUE(segno->Delete(&f.Recorder()));
+    f.Recorder().End();
+    EXPECT_EQ(barline->FindJumpById(segnoId), nullptr);
+    ASSERT_TRUE(f.History().Undo());
+    CJumpChunk* back = barline->FindJumpById(segnoId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(barline->IndexOfJump(back), 0);
+    EXPECT_EQ(back->GetJumpType(), CJumpChunk::kSegno);
+    EXPECT_EQ(back->GetXOffset(), 55);
+    EXPECT_TRUE(back->IsHidden());
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+
+    // A jump inserted through the recorder goes away on undo and comes back under its id on redo.
+    f.Recorder().Begin(44083);
+    CJumpChunk* coda = barline->InsertJumpWithUndo(&f.Recorder(), CJumpChunk::kCoda);
+    f.Recorder().End();
+    ASSERT_NE(coda, nullptr);
+    const TObjectId codaId = coda->GetId();
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(barline->FindJumpById(codaId), nullptr);
+    ASSERT_TRUE(f.History().Redo());
+    EXPECT_NE(barline->FindJumpById(codaId), nullptr);
+}
+
+TEST(UndoableSettersTest, AnOperationOnAGoneBarlineChangesNothing) {
+    TScoreUndoFixture f;
+    CSystem* system = f.part->GetSystemManager()->GetSystem(2);
+    auto late = std::make_unique<COpBarlineParam>(system->GetStartBarline(), 0, CBarlineChunk::kFinal);
+    f.Recorder().Begin(44003);
+    ASSERT_TRUE(system->DeleteWithUndo(&f.Recorder()));
+    EXPECT_FALSE(f.Recorder().Do(std::move(late)));
+    EXPECT_FALSE(f.Recorder().End());
+    EXPECT_EQ(f.History().GetEditCount(), 0);
+    EXPECT_EQ(f.part->GetSystemManager()->GetSystemCount(), TScoreUndoFixture::kSystems);
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TU
     std::mt19937 random(seed);
     // snapshots[k]: the score with the first k edits of the history applied.
     std::vector<std::vector<std::uint8_t>> snapshots{SnapshotScore(score)};
+    // editNames[k]: the action that made edit k + 1, for the failure message.
+    std::vector<std::string> editNames;
     std::size_t applied = 0;
     if (history.GetEditCount() != 0 || actions.empty()) {
         result.failure = "the history must start empty and there must be actions";
@@ -100,27 +102,29 @@ TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TU
                 ++applied;
                 snapshots.resize(applied);
                 snapshots.push_back(SnapshotScore(score));
+                editNames.resize(applied - 1);
+                editNames.push_back(action.name);
                 ++result.edits;
             } else {
                 // Nothing was recorded, so nothing may have changed.
                 ++result.refusedEdits;
             }
         } else if (roll == 2) {
-            what = "undo";
             if (!history.CanUndo())
                 continue;
+            what = "undo of \"" + editNames[applied - 1] + "\"";
             if (!history.Undo()) {
-                result.failure = Describe(seed, step, "undo failed");
+                result.failure = Describe(seed, step, what + " failed");
                 return result;
             }
             --applied;
             ++result.undos;
         } else {
-            what = "redo";
             if (!history.CanRedo())
                 continue;
+            what = "redo of \"" + editNames[applied] + "\"";
             if (!history.Redo()) {
-                result.failure = Describe(seed, step, "redo failed");
+                result.failure = Describe(seed, step, what + " failed");
                 return result;
             }
             ++applied;
