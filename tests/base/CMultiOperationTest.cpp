@@ -54,14 +54,20 @@ TEST(CMultiOperationTest, AddMergesOrAppends) {
     }
 }
 
+// Cells a, b and c set to 1, each by one child of the group.
+void SetAllToOne(TCellModel& model, CMultiOperation& group) {
+    for (const char* cell : {"a", "b", "c"}) {
+        auto op = std::make_unique<COpSetCell>(model, cell, 1);
+        op->Execute();
+        group.Add(std::move(op));
+    }
+    ASSERT_EQ(model.log.size(), 3U);
+}
+
 TEST(CMultiOperationTest, InverseRunsChildInversesNewestFirstAndRestores) {
     TCellModel model{{{"a", 0}, {"b", 0}, {"c", 0}}, {}};
     CMultiOperation group(44000);
-    for (const char* cell : {"a", "b", "c"}) {
-        auto op = std::make_unique<COpSetCell>(model, cell, 1);
-        ASSERT_TRUE(op->Execute());
-        group.Add(std::move(op));
-    }
+    SetAllToOne(model, group);
     model.log.clear();
     std::unique_ptr<COperation> inverse = group.CreateInverse();
     ASSERT_TRUE(inverse);
@@ -78,11 +84,7 @@ TEST(CMultiOperationTest, InverseRunsChildInversesNewestFirstAndRestores) {
 TEST(CMultiOperationTest, AChildWhoseObjectIsGoneFailsTheGroupAndTakesBackTheRest) {
     TCellModel model{{{"a", 0}, {"b", 0}, {"c", 0}}, {}};
     CMultiOperation group(44000);
-    for (const char* cell : {"a", "b", "c"}) {
-        auto op = std::make_unique<COpSetCell>(model, cell, 1);
-        ASSERT_TRUE(op->Execute());
-        group.Add(std::move(op));
-    }
+    SetAllToOne(model, group);
     std::unique_ptr<COperation> inverse = group.CreateInverse();
     model.cells.erase("b");
     model.log.clear();
