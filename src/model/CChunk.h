@@ -27,6 +27,8 @@ public:
     // A hidden chunk is drawn with the hidden drawing flag.
     virtual bool IsHidden() const { return m_hidden; }
     virtual void SetHidden(bool hidden) { m_hidden = hidden; }
+    // Deletes the chunk through the recorder; a plain chunk cannot be deleted on its own and answers false.
+    virtual bool Delete(COperationRecorder*) { return false; }
     // The id that names this symbol to the user and to operations: the object id; the visible pieces of a
     // spanning marking answer the id of the marking's data object.
     virtual TObjectId GetId() const { return CScoreObject::GetId(); }

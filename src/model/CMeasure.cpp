@@ -498,4 +498,20 @@ void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
         m_keySignature->Save(out, selectionOnly);
 }
 
+int CMeasure::IndexOfChunk(const CMeasureChunk& chunk) const {
+    const auto found = std::find(m_chunks.begin(), m_chunks.end(), &chunk);
+    return found == m_chunks.end() ? -1 : static_cast<int>(found - m_chunks.begin());
+}
+
+int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {
+    const int from = IndexOfChunk(chunk);
+    if (from < 0)
+        return -1;
+    CMeasureChunk* moved = m_chunks[static_cast<std::size_t>(from)];
+    m_chunks.erase(m_chunks.begin() + from);
+    index = std::clamp(index, 0, static_cast<int>(m_chunks.size()));
+    m_chunks.insert(m_chunks.begin() + index, moved);
+    return from;
+}
+
 }  // namespace corv

@@ -15,6 +15,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CBarlineChunk;
 class CDizWriteStream;
 class CKeySignatureChunk;
@@ -61,6 +62,15 @@ public:
     // count, 5 bottom-line step, 6 invisible-line mask; other indexes read 0 and are ignored.
     std::int32_t GetParam(int index) const;
     void SetParam(int index, std::int32_t value);
+    // Undoable forms (UndoableSetters.cpp); see CScore.
+    bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
+    bool SetShownWithUndo(COperationRecorder* recorder, bool shown);
+    bool SetRepeatLastWithUndo(COperationRecorder* recorder, bool repeatLast);
+    // Deletes the measure inside the caller's transaction: its symbols first, then its parameters and flags
+    // recorded as they are (so undo gives them back to the re-created measure), then the measure; the slot
+    // stays empty. Without an undo history the measure is deleted directly. Refused while it owns a key
+    // signature, which no operation could bring back yet.
+    bool DeleteWithUndo(COperationRecorder* recorder);
     // Two lines are drawn as three with the middle one invisible; the lines stay centred on the middle line.
     void SetStaffLineCount(std::int32_t count);
     int GetVisibleLineCount() const;
@@ -115,6 +125,12 @@ public:
     // start or the end; a chunk that is not in the list finds nothing.
     CMeasureChunk* FindChunkById(TObjectId id) const;
     void SortChunks();
+    // Moves a listed chunk to the index of the chunk list (clamped to its end); undo uses it to bring back an
+    // order among chunks of equal position that sorting alone would not restore. Answers the chunk's index
+    // before the move, -1 when the chunk is not listed.
+    int MoveChunkTo(const CMeasureChunk& chunk, int index);
+    // The chunk's index in the chunk list, -1 when it is not listed.
+    int IndexOfChunk(const CMeasureChunk& chunk) const;
     bool HasChunkOfKind(TKindCode kind) const;
     CMeasureChunk* FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const;
     CMeasureChunk* FindPreviousChunkOfKind(const CMeasureChunk* before, TKindCode kind) const;

@@ -42,6 +42,14 @@ public:
     // Measure-position symbols answer their vertical staff position; others 0.
     virtual std::int32_t GetStaffPosition() const { return 0; }
     virtual void SetPosition(std::int32_t position) { m_position = position; }
+    // Undoable forms (UndoableSetters.cpp). SetHiddenWithUndo is one edit, "Change chunk visibility", nested
+    // in the caller's transaction when one is open; SetPositionWithUndo merges with the chunk's previous move
+    // in the same transaction, so a drag is one step.
+    bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
+    bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
+    // With an undo history: un-hides the chunk with undo (so that undo of the deletion re-creates it visible
+    // and then hides it again), then records its deletion. Without one: detaches and deletes it at once.
+    bool Delete(COperationRecorder* recorder) override;
     virtual void Relayout() {}
     virtual bool IsSelectedOfKind(TKindCode) const { return IsSelected(); }
     // Ticks from the start of the measure, interpolated between the vertical events around the chunk.

@@ -15,6 +15,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CBarlineChunk;
 class CScore;
 class CStaff;
@@ -51,6 +52,9 @@ public:
     // 0 show title, 1 show composer, 2 title offset, 3 composer offset; other indexes read 0, set nothing.
     std::int32_t GetParam(int index) const;
     void SetParam(int index, std::int32_t value);
+    // Undoable forms (UndoableSetters.cpp); see CScore.
+    bool SetNameWithUndo(COperationRecorder* recorder, std::string name);
+    bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
     CPageTemplateList& GetPageTemplates() { return m_pageTemplates; }
     const CPageTemplateList& GetPageTemplates() const { return m_pageTemplates; }
 

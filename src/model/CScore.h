@@ -26,6 +26,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CDizReadStream;
 class CDizWriteStream;
 class IDizDocument;
@@ -81,6 +82,13 @@ public:
     // and ignore changes.
     bool GetParam(int index) const { return index == 0 && m_firstEdit; }
     void SetParam(int index, bool value);
+
+    // Undoable setters: with a recorder that keeps an undo history they record an operation (inside the
+    // caller's transaction), otherwise they change the score directly. Each answers whether the change was
+    // made. Defined in UndoableSetters.cpp, as are the ...WithUndo members of the other model classes.
+    bool SetTitleComposerWithUndo(COperationRecorder* recorder, std::string title, std::string composer);
+    bool SetParamWithUndo(COperationRecorder* recorder, int index, bool value);
+    bool SetDefaultTempoWithUndo(COperationRecorder* recorder, const TDefaultTempo& tempo);
 
     // The pools the symbols' layout boxes and drag handles live in, shared by layout and editing.
     CLayoutBoxPool& GetLayoutBoxPool() { return m_layoutBoxes; }
@@ -138,6 +146,11 @@ public:
     // False when any part's page image could not be reopened; the shell tells the user after an open.
     bool AllPageImagesLoaded() const;
 
+    // The kinds this score's objects are created from when an undo re-creates a deleted symbol: the score
+    // kind table unless a test gives one of its own (not owned; it must outlive the score's edits).
+    const CKindFactory& GetKindFactory() const { return *m_kindFactory; }
+    void SetKindFactory(const CKindFactory& factory) { m_kindFactory = &factory; }
+
     // Writes the whole document; with selectionOnly set only the marked parts, each saving what is marked.
     void Save(CDizWriteStream& out, bool selectionOnly);
     // Opens a document from a stream filled by LoadFile: checks magic and version, then loads. Answers Loaded
@@ -175,6 +188,7 @@ private:
     std::string m_title;
     std::string m_composer;
     bool m_firstEdit = false;
+    const CKindFactory* m_kindFactory = &ScoreKindFactory();
 };
 
 }  // namespace corv

@@ -15,6 +15,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CDizWriteStream;
 class CInstrumentList;
 class CInstrumentTemplateTable;
@@ -122,6 +123,11 @@ public:
     std::uint32_t GetGrouping() const { return m_grouping; }
     void SetGrouping(std::uint32_t flags) { m_grouping = flags; }
     bool IsInSameGroup(const CStaff* other) const;
+    // Undoable forms (UndoableSetters.cpp); see CScore. Names equal to the template's are stored empty, so
+    // that the staff goes on showing its template's texts.
+    bool SetNameAndAbbreviationWithUndo(COperationRecorder* recorder, std::string name, std::string abbreviation);
+    bool SetTemplateWithUndo(COperationRecorder* recorder, std::int32_t index);
+    bool SetBracketingWithUndo(COperationRecorder* recorder, std::uint32_t flags);
 
     // The voice's instrument, made on first use: in the document's instrument list when there is one,
     // otherwise owned by the staff.

@@ -13,6 +13,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CBarlineChunk;
 class CDizWriteStream;
 class CMeasure;
@@ -143,6 +144,17 @@ public:
     // Parameters 0..4 and the lock flag (5); other indexes read 0 and are ignored.
     std::int32_t GetSpacingParam(int index) const;
     void SetSpacingParam(int index, std::int32_t value);
+
+    // Undoable forms (UndoableSetters.cpp); see CScore.
+    bool SetWidthWithUndo(COperationRecorder* recorder, std::int32_t width);
+    bool SetSpacingParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
+    bool SetMultiRestWithUndo(COperationRecorder* recorder, std::int32_t count);
+    // Deletes the system inside the caller's transaction: its spacing, width, measures and start barline (with
+    // its jumps) are recorded so that undo brings all of it back, then the system goes with its start barline
+    // (its end barline ends the previous system). Refused (false, nothing changed) for the last system of a
+    // part, and while the system owns a time signature or a measure owns a key signature: their operations do
+    // not exist yet, so undo could not restore them.
+    bool DeleteWithUndo(COperationRecorder* recorder);
     // The own lock flag, unless the document plays every measure as written.
     bool GetLockToTimeSignature() const;
 

@@ -1,6 +1,7 @@
 #include "model/CSystemManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <set>
 
@@ -54,7 +55,8 @@ IScoreChangeListener* CSystemManager::GetChangeChannel() const {
 }
 
 TObjectId CSystemManager::NewId() {
-    return static_cast<TObjectId>(++*m_idCounter);
+    // One atomic step: recognition workers build their pages' grids on the document's counter at once.
+    return static_cast<TObjectId>(std::atomic_ref<std::int32_t>(*m_idCounter).fetch_add(1) + 1);
 }
 
 void CSystemManager::InitWithIds(CPart* part, TObjectId staffId, TObjectId systemId, TObjectId measureId,

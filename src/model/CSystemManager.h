@@ -11,6 +11,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CBarlineChunk;
 class CDizWriteStream;
 class CMeasure;
@@ -102,6 +103,11 @@ public:
     void CreateMeasuresForStaff(int staffIndex);
     // The measure of staff A in system a and that of staff B in system b change places.
     void SwapMeasures(CStaff* staffA, int systemA, CStaff* staffB, int systemB);
+
+    // Inserts a system with fresh ids at the index, with a new measure for every staff, through the recorder
+    // (directly without an undo history); keepRight as for InsertSystem. Answers the new system, null when it
+    // could not be made. Defined in UndoableSetters.cpp.
+    CSystem* InsertSystemWithUndo(COperationRecorder* recorder, int index, bool keepRight);
 
     // Saving, in the part's order.
     void WriteStaffIds(CDizWriteStream& out) const;

@@ -311,4 +311,18 @@ CScoreObject* CBarlineChunk::GetOwner() const {
     return nullptr;
 }
 
+int CBarlineChunk::IndexOfJump(const CJumpChunk* jump) const {
+    const auto found = std::find(m_jumps.begin(), m_jumps.end(), jump);
+    return found == m_jumps.end() ? -1 : static_cast<int>(found - m_jumps.begin());
+}
+
+void CBarlineChunk::MoveJumpTo(CJumpChunk* jump, int index) {
+    const int from = IndexOfJump(jump);
+    if (from < 0)
+        return;
+    m_jumps.erase(m_jumps.begin() + from);
+    index = std::clamp(index, 0, static_cast<int>(m_jumps.size()));
+    m_jumps.insert(m_jumps.begin() + index, jump);
+}
+
 }  // namespace corv

@@ -63,11 +63,21 @@ public:
     std::int32_t GetPageLayout() const { return m_pageLayout; }
 
     // Parameters by index: 0 kind, 1 hidden, 2 page layout, 3 repeat count; other indexes read 0, write nothing.
+    static constexpr int kParamCount = 4;
     std::int32_t GetParam(int index) const;
     void SetParam(int index, std::int32_t value);
     // Kind 5 for an ending that closes here, 1 for one that opens here, 3 for a closing hook on a plain or
     // double barline; other kinds stay.
     void AdjustKindToEnding();
+
+    // Undoable forms, recorded with an undo history and direct without (defined in model/UndoableSetters.cpp).
+    bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
+    bool SetAltRepeatNumWithUndo(COperationRecorder* recorder, std::uint32_t numbers);
+    bool SetAltRepeatEndWithUndo(COperationRecorder* recorder, bool end);
+    // A new jump of the type with a fresh id, at the end of the list; null when it could not be made.
+    CJumpChunk* InsertJumpWithUndo(COperationRecorder* recorder, std::int32_t type);
+    // Deletes every jump (each with its position and hidden flag recorded first).
+    bool DeleteJumpsWithUndo(COperationRecorder* recorder);
     // Ending numbers and ending end or'ed, repeat count the larger, the other barline's jumps moved here.
     void MergeFrom(CBarlineChunk& other);
     // The ending numbers of the ending that closes here, and the barline where it opened.
@@ -79,6 +89,10 @@ public:
     const std::vector<CJumpChunk*>& GetJumps() const { return m_jumps; }
     void AddJump(CJumpChunk* jump);
     void RemoveJump(CJumpChunk* jump);
+    // The jump's index in the list, -1 when it is not there; MoveJumpTo puts a listed jump at the index
+    // (clamped to the end), as undo does for a jump that comes back.
+    int IndexOfJump(const CJumpChunk* jump) const;
+    void MoveJumpTo(CJumpChunk* jump, int index);
     CJumpChunk* GetJump(int index) const;
     CJumpChunk* FindJumpById(TObjectId id) const;
     CJumpChunk* FindJumpByType(std::int32_t type) const;

@@ -49,6 +49,12 @@ public:
 
     int GetToolCommand() const;
 
+    // Undoable forms (defined in model/UndoableSetters.cpp). Successive moves of one jump in a transaction
+    // merge into one step. Delete records the jump's position and hidden flag, then its deletion.
+    bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
+    bool SetPositionWithUndo(COperationRecorder* recorder, std::uint32_t staffPosition, std::int32_t xOffset);
+    bool Delete(COperationRecorder* recorder) override;
+
     // Stores the barline id in the reference row (paste and readers that fill the rows by hand).
     void SetBarlineReference(TObjectId id);
 

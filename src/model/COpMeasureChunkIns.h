@@ -1,0 +1,33 @@
+#pragma once
+// Puts a deleted symbol back into its measure under its id: created by the score's kind table, read back from
+// the record its deletion kept, placed at its position and at its old index of the chunk list. The inverse of
+// COpMeasureChunkDel.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/CScoreAtomOperation.h"
+
+namespace corv {
+
+class COpMeasureChunkIns : public CScoreAtomOperation {
+public:
+    // `path` names the measure and, at level 4, the id the symbol takes; `record` is its saved record (kind,
+    // id and body), empty for a bare symbol of the kind.
+    COpMeasureChunkIns(const CScoreAtomOperation& path, TKindCode kind, std::int32_t position, int index,
+                       std::vector<std::uint8_t> record);
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+protected:
+    bool Apply() override;
+
+private:
+    TKindCode m_kind;
+    std::int32_t m_position;
+    int m_index;
+    std::vector<std::uint8_t> m_record;
+};
+
+}  // namespace corv

@@ -1,0 +1,275 @@
+// The value operations of the score, its parts, systems, staves, measures and measure chunks: what each one
+// captures from its live target, and how it stores a value.
+
+#include "model/CScoreValueOperation.h"
+
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
+
+namespace corv {
+
+COpScoreTitleComposer::COpScoreTitleComposer(CScore* score, std::string title, std::string composer)
+    : CScoreValueOperation(0, 0, {std::move(title), std::move(composer)}) {
+    SetScoreRoot(score);
+    SetOldValue({score->GetTitle(), score->GetComposer()});
+}
+
+bool COpScoreTitleComposer::Apply() {
+    GetRoot()->SetTitle(m_new.first);
+    GetRoot()->SetComposer(m_new.second);
+    return true;
+}
+
+COpScoreParam::COpScoreParam(CScore* score, int index, bool value) : CScoreValueOperation(0, index, value) {
+    SetScoreRoot(score);
+    SetOldValue(score->GetParam(index));
+}
+
+bool COpScoreParam::Apply() {
+    GetRoot()->SetParam(m_index, m_new);
+    return true;
+}
+
+COpScoreDefaultTempo::COpScoreDefaultTempo(CScore* score, const CScore::TDefaultTempo& tempo)
+    : CScoreValueOperation(0, 0, tempo) {
+    SetScoreRoot(score);
+    SetOldValue(score->GetDefaultTempo());
+}
+
+bool COpScoreDefaultTempo::Apply() {
+    GetRoot()->SetDefaultTempo(m_new);
+    return true;
+}
+
+COpPartName::COpPartName(CPart* part, std::string name) : CScoreValueOperation(0, 0, std::move(name)) {
+    SetPathFromPart(part, Ids(), Objects());
+    SetOldValue(part->GetName());
+}
+
+bool COpPartName::Apply() {
+    GetPart()->SetName(m_new);
+    return true;
+}
+
+COpPartParam::COpPartParam(CPart* part, int index, std::int32_t value) : CScoreValueOperation(0, index, value) {
+    SetPathFromPart(part, Ids(), Objects());
+    SetOldValue(part->GetParam(index));
+}
+
+bool COpPartParam::Apply() {
+    GetPart()->SetParam(m_index, m_new);
+    return true;
+}
+
+COpSystemResize::COpSystemResize(CSystem* system, std::int32_t width)
+    : CScoreValueOperation(kMergeSystemResize, 0, width) {
+    SetPathFromSystem(system, Ids(), Objects(), true);
+    SetOldValue(system->GetNominalWidth());
+}
+
+bool COpSystemResize::Apply() {
+    GetSystem()->SetWidth(m_new);
+    return true;
+}
+
+COpSystemFavSysParam::COpSystemFavSysParam(CSystem* system, int index, std::int32_t value)
+    : CScoreValueOperation(0, index, value) {
+    SetPathFromSystem(system, Ids(), Objects(), true);
+    SetOldValue(system->GetSpacingParam(index));
+}
+
+bool COpSystemFavSysParam::Apply() {
+    GetSystem()->SetSpacingParam(m_index, m_new);
+    return true;
+}
+
+COpSystemSetMultiRest::COpSystemSetMultiRest(CSystem* system, std::int32_t count) : CScoreValueOperation(0, 0, count) {
+    SetPathFromSystem(system, Ids(), Objects(), true);
+    SetOldValue(system->GetMultiRestCount());
+}
+
+bool COpSystemSetMultiRest::Apply() {
+    GetSystem()->SetMultiRestCount(m_new);
+    return true;
+}
+
+COpStaffBracketing::COpStaffBracketing(CStaff* staff, std::uint32_t flags) : CScoreValueOperation(0, 0, flags) {
+    SetPathFromStaff(staff, Ids(), Objects());
+    SetOldValue(staff->GetGrouping());
+}
+
+bool COpStaffBracketing::Apply() {
+    GetStaff()->SetGrouping(m_new);
+    return true;
+}
+
+COpStaffTemplate::COpStaffTemplate(CStaff* staff, std::int32_t index) : CScoreValueOperation(0, 0, index) {
+    SetPathFromStaff(staff, Ids(), Objects());
+    SetOldValue(staff->GetTemplate());
+}
+
+bool COpStaffTemplate::Apply() {
+    GetStaff()->SetTemplate(m_new);
+    return true;
+}
+
+COpStaffNameAbbr::COpStaffNameAbbr(CStaff* staff, std::string name, std::string abbreviation)
+    : CScoreValueOperation(0, 0, {std::move(name), std::move(abbreviation)}) {
+    SetPathFromStaff(staff, Ids(), Objects());
+    SetOldValue({staff->GetOwnName(), staff->GetOwnAbbreviation()});
+}
+
+bool COpStaffNameAbbr::Apply() {
+    GetStaff()->SetName(m_new.first);
+    GetStaff()->SetAbbreviation(m_new.second);
+    return true;
+}
+
+COpMeasureParam::COpMeasureParam(CMeasure* measure, int index, std::int32_t value)
+    : CScoreValueOperation(0, index, value) {
+    SetPathFromMeasure(measure, Ids(), Objects());
+    SetOldValue(measure->GetParam(index));
+}
+
+bool COpMeasureParam::Apply() {
+    GetMeasure()->SetParam(m_index, m_new);
+    return true;
+}
+
+COpHideMeasure::COpHideMeasure(CMeasure* measure, bool hidden) : CScoreValueOperation(0, 0, hidden) {
+    SetPathFromMeasure(measure, Ids(), Objects());
+    SetOldValue(!measure->IsShown());
+}
+
+bool COpHideMeasure::Apply() {
+    GetMeasure()->SetShown(!m_new);
+    return true;
+}
+
+COpMeasureMakeRepeatLast::COpMeasureMakeRepeatLast(CMeasure* measure, bool repeatLast)
+    : CScoreValueOperation(0, 0, repeatLast) {
+    SetPathFromMeasure(measure, Ids(), Objects());
+    SetOldValue(measure->IsRepeatLast());
+}
+
+bool COpMeasureMakeRepeatLast::Apply() {
+    GetMeasure()->SetRepeatLast(m_new);
+    return true;
+}
+
+COpHideChunk::COpHideChunk(CMeasureChunk* chunk, bool hidden) : CScoreValueOperation(0, 0, hidden) {
+    SetPathFromChunk(chunk);
+    SetOldValue(chunk->IsHidden());
+}
+
+bool COpHideChunk::Apply() {
+    GetChunk()->SetHidden(m_new);
+    return true;
+}
+
+COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t position)
+    : CScoreValueOperation(kMergeMeasureChunkMove, 0, {position, -1}) {
+    SetPathFromChunk(chunk);
+    const CMeasure* measure = GetMeasure();
+    SetOldValue({chunk->GetPosition(), measure ? measure->IndexOfChunk(*chunk) : -1});
+}
+
+bool COpMeasureChunkMove::Apply() {
+    GetChunk()->SetPosition(m_new.position);
+    if (m_new.index >= 0) {
+        GetMeasure()->MoveChunkTo(*GetChunk(), m_new.index);
+    } else {
+        // The first execution takes the sorted place and keeps it: a redo puts the chunk back there even when
+        // the move merged several drags, whose sorts one sort alone would not repeat.
+        GetMeasure()->SortChunks();
+        m_new.index = GetMeasure()->IndexOfChunk(*GetChunk());
+    }
+    return true;
+}
+
+namespace {
+
+void RenumberBars(CPart* part) {
+    if (CSystemManager* manager = part ? part->GetSystemManager() : nullptr)
+        manager->RenumberMeasures();
+}
+
+}  // namespace
+
+COpBarlineParam::COpBarlineParam(CBarlineChunk* barline, int index, std::int32_t value)
+    : CScoreValueOperation(0, index, value) {
+    SetPathFromBarline(barline);
+    SetOldValue(barline->GetParam(index));
+}
+
+bool COpBarlineParam::Apply() {
+    CBarlineChunk* barline = FindBarline();
+    if (!barline)
+        return false;
+    barline->SetParam(m_index, m_new);
+    return true;
+}
+
+COpBarlineAltRepeatNum::COpBarlineAltRepeatNum(CBarlineChunk* barline, std::uint32_t numbers)
+    : CScoreValueOperation(0, 0, numbers) {
+    SetPathFromBarline(barline);
+    SetOldValue(barline->GetEndingNumbers());
+}
+
+bool COpBarlineAltRepeatNum::Apply() {
+    CBarlineChunk* barline = FindBarline();
+    if (!barline)
+        return false;
+    barline->SetEndingNumbers(m_new);
+    RenumberBars(GetPart());
+    return true;
+}
+
+COpBarlineAltRepeatEnd::COpBarlineAltRepeatEnd(CBarlineChunk* barline, bool end) : CScoreValueOperation(0, 0, end) {
+    SetPathFromBarline(barline);
+    SetOldValue(barline->IsEndingEnd());
+}
+
+bool COpBarlineAltRepeatEnd::Apply() {
+    CBarlineChunk* barline = FindBarline();
+    if (!barline)
+        return false;
+    barline->SetEndingEnd(m_new);
+    RenumberBars(GetPart());
+    return true;
+}
+
+COpHideJumpSymbol::COpHideJumpSymbol(CJumpChunk* jump, bool hidden) : CScoreValueOperation(0, 0, hidden) {
+    SetPathFromJump(jump);
+    SetOldValue(jump->IsHidden());
+}
+
+bool COpHideJumpSymbol::Apply() {
+    CJumpChunk* jump = FindJump();
+    if (!jump)
+        return false;
+    jump->SetHidden(m_new);
+    return true;
+}
+
+COpJumpSymbolPos::COpJumpSymbolPos(CJumpChunk* jump, std::uint32_t staffPosition, std::int32_t xOffset)
+    : CScoreValueOperation(kMergeJumpSymbolPos, 0, {staffPosition, xOffset}) {
+    SetPathFromJump(jump);
+    SetOldValue({jump->GetStaffPosition(), jump->GetXOffset()});
+}
+
+bool COpJumpSymbolPos::Apply() {
+    CJumpChunk* jump = FindJump();
+    if (!jump)
+        return false;
+    jump->SetPosition(m_new.first, m_new.second);
+    return true;
+}
+
+}  // namespace corv

@@ -1,0 +1,125 @@
+#pragma once
+// Operations that set one value of one score object: each keeps the new and the old value, inverts into its own
+// class with the two exchanged, and (where it has a merge kind) folds a later change of the same target, the
+// same parameter and a matching value into itself, so a drag becomes one step. The small classes of the family
+// live here; their Apply bodies are in CScoreValueOperation.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "model/CScore.h"
+#include "model/CScoreAtomOperation.h"
+
+namespace corv {
+
+// Merge kinds of the families that fold successive changes together.
+constexpr std::int32_t kMergeMeasureChunkMove = 1;
+constexpr std::int32_t kMergeSystemResize = 2;
+constexpr std::int32_t kMergeJumpSymbolPos = 6;
+
+template <typename TDerived, typename TValue>
+class CScoreValueOperation : public CScoreAtomOperation {
+public:
+    // Tag of the constructor that builds the inverse of an operation from its stored ids and values.
+    struct TInverseOf {};
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override {
+        return std::make_unique<TDerived>(TInverseOf{}, static_cast<const TDerived&>(*this));
+    }
+    bool CanMerge(const COperation& other) const override {
+        const CScoreValueOperation* same = dynamic_cast<const TDerived*>(&other);
+        return GetMergeKind() != 0 && same && IsSameTarget(*same) && same->m_index == m_index && same->m_old == m_new;
+    }
+    bool Merge(const COperation& other) override {
+        m_new = static_cast<const CScoreValueOperation&>(static_cast<const TDerived&>(other)).m_new;
+        return true;
+    }
+
+    const TValue& GetNewValue() const { return m_new; }
+    const TValue& GetOldValue() const { return m_old; }
+    std::int32_t GetIndex() const { return m_index; }
+
+protected:
+    CScoreValueOperation(std::int32_t mergeKind, std::int32_t index, TValue newValue)
+        : CScoreAtomOperation(mergeKind), m_new(std::move(newValue)), m_index(index) {}
+    CScoreValueOperation(TInverseOf, const CScoreValueOperation& of)
+        : CScoreAtomOperation(of.GetMergeKind()), m_new(of.m_old), m_old(of.m_new), m_index(of.m_index) {
+        CopyPathFrom(of);
+    }
+    void SetOldValue(TValue value) { m_old = std::move(value); }
+
+    TValue m_new;
+    TValue m_old{};
+    std::int32_t m_index;
+};
+
+// Declares a value operation: its live-object constructor (defined in the .cpp, capturing the old value), the
+// inverse constructor, and Apply.
+#define CORV_SCORE_VALUE_OPERATION(Name, Value, ...)                            \
+    class Name : public CScoreValueOperation<Name, Value> {                     \
+    public:                                                                     \
+        Name(__VA_ARGS__);                                                      \
+        Name(TInverseOf tag, const Name& of) : CScoreValueOperation(tag, of) {} \
+                                                                                \
+    protected:                                                                  \
+        bool Apply() override;                                                  \
+    }
+
+// The score header's title and composer.
+using TTitleComposer = std::pair<std::string, std::string>;
+CORV_SCORE_VALUE_OPERATION(COpScoreTitleComposer, TTitleComposer, CScore* score, std::string title,
+                           std::string composer);
+// Score parameter `index` (0: the first-edit flag).
+CORV_SCORE_VALUE_OPERATION(COpScoreParam, bool, CScore* score, int index, bool value);
+CORV_SCORE_VALUE_OPERATION(COpScoreDefaultTempo, CScore::TDefaultTempo, CScore* score,
+                           const CScore::TDefaultTempo& tempo);
+CORV_SCORE_VALUE_OPERATION(COpPartName, std::string, CPart* part, std::string name);
+// Part parameter `index` (0 show title, 1 show composer, 2 and 3 their offsets).
+CORV_SCORE_VALUE_OPERATION(COpPartParam, std::int32_t, CPart* part, int index, std::int32_t value);
+// The system's nominal width, page units.
+CORV_SCORE_VALUE_OPERATION(COpSystemResize, std::int32_t, CSystem* system, std::int32_t width);
+// Spacing parameter `index` 0..4, or the lock-to-time-signature flag at 5.
+CORV_SCORE_VALUE_OPERATION(COpSystemFavSysParam, std::int32_t, CSystem* system, int index, std::int32_t value);
+CORV_SCORE_VALUE_OPERATION(COpSystemSetMultiRest, std::int32_t, CSystem* system, std::int32_t count);
+// The staff's bracketing flags.
+CORV_SCORE_VALUE_OPERATION(COpStaffBracketing, std::uint32_t, CStaff* staff, std::uint32_t flags);
+// The staff's instrument-template index.
+CORV_SCORE_VALUE_OPERATION(COpStaffTemplate, std::int32_t, CStaff* staff, std::int32_t index);
+// The staff's own name and abbreviation (empty: the template's are shown).
+using TNameAbbreviation = std::pair<std::string, std::string>;
+CORV_SCORE_VALUE_OPERATION(COpStaffNameAbbr, TNameAbbreviation, CStaff* staff, std::string name,
+                           std::string abbreviation);
+// Measure geometry parameter `index` (see CMeasure::GetParam).
+CORV_SCORE_VALUE_OPERATION(COpMeasureParam, std::int32_t, CMeasure* measure, int index, std::int32_t value);
+// The value is the hidden state: the measure's shown flag is its opposite.
+CORV_SCORE_VALUE_OPERATION(COpHideMeasure, bool, CMeasure* measure, bool hidden);
+CORV_SCORE_VALUE_OPERATION(COpMeasureMakeRepeatLast, bool, CMeasure* measure, bool repeatLast);
+CORV_SCORE_VALUE_OPERATION(COpHideChunk, bool, CMeasureChunk* chunk, bool hidden);
+// A chunk's position in its measure (0..0x8000) and its index in the measure's chunk list. A new move has no
+// index yet: its first execution sorts the chunk into place and keeps the index it got. Every later execution
+// (redo, and the inverse's undo) puts the chunk at its kept index, since among chunks of equal position the sort
+// alone would not restore their order. Moves compare by position only, so that a drag's steps merge.
+struct TChunkPlace {
+    std::int32_t position = 0;
+    int index = -1;
+    bool operator==(const TChunkPlace& other) const { return position == other.position; }
+};
+CORV_SCORE_VALUE_OPERATION(COpMeasureChunkMove, TChunkPlace, CMeasureChunk* chunk, std::int32_t position);
+
+// Barline parameter `index` (0 kind, 1 hidden, 2 page layout, 3 repeat count).
+CORV_SCORE_VALUE_OPERATION(COpBarlineParam, std::int32_t, CBarlineChunk* barline, int index, std::int32_t value);
+// The ending numbers (a bit per ending) of the ending that opens at the barline; the bars are renumbered.
+CORV_SCORE_VALUE_OPERATION(COpBarlineAltRepeatNum, std::uint32_t, CBarlineChunk* barline, std::uint32_t numbers);
+// Whether an ending closes at the barline; the bars are renumbered.
+CORV_SCORE_VALUE_OPERATION(COpBarlineAltRepeatEnd, bool, CBarlineChunk* barline, bool end);
+CORV_SCORE_VALUE_OPERATION(COpHideJumpSymbol, bool, CJumpChunk* jump, bool hidden);
+// A jump's staff-position word and horizontal offset (page units).
+using TJumpPlace = std::pair<std::uint32_t, std::int32_t>;
+CORV_SCORE_VALUE_OPERATION(COpJumpSymbolPos, TJumpPlace, CJumpChunk* jump, std::uint32_t staffPosition,
+                           std::int32_t xOffset);
+
+#undef CORV_SCORE_VALUE_OPERATION
+
+}  // namespace corv

@@ -1,0 +1,316 @@
+// The ...WithUndo members of the score, its parts, system manager, systems, staves, measures and measure
+// chunks: each either records its operation through a recorder that keeps an undo history, or changes the
+// model directly (no recorder, or a recorder without history: loaders, importers, recognition).
+
+#include <memory>
+
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/COpMeasureChunkDel.h"
+#include "model/COpMeasureCreate.h"
+#include "model/COpMeasureDel.h"
+#include "model/COpSystemDel.h"
+#include "model/COpSystemIns.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CScoreValueOperation.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "setup/tables/CInstrumentTemplateTable.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
+#include "symbols/COpJumpSymbolDel.h"
+#include "symbols/COpJumpSymbolIns.h"
+
+namespace corv {
+namespace {
+
+bool KeepsHistory(const COperationRecorder* recorder) {
+    return recorder && recorder->HasHistory();
+}
+
+// Records the operation when the recorder keeps a history; otherwise runs the direct change.
+template <typename TOperation, typename TDirect, typename... TArgs>
+bool RecordOrApply(COperationRecorder* recorder, TDirect direct, TArgs&&... args) {
+    if (!KeepsHistory(recorder)) {
+        direct();
+        return true;
+    }
+    return recorder->Do(std::make_unique<TOperation>(std::forward<TArgs>(args)...));
+}
+
+}  // namespace
+
+bool CScore::SetTitleComposerWithUndo(COperationRecorder* recorder, std::string title, std::string composer) {
+    return RecordOrApply<COpScoreTitleComposer>(
+        recorder, [&] { SetTitle(title), SetComposer(composer); }, this, title, composer);
+}
+
+bool CScore::SetParamWithUndo(COperationRecorder* recorder, int index, bool value) {
+    return RecordOrApply<COpScoreParam>(
+        recorder, [&] { SetParam(index, value); }, this, index, value);
+}
+
+bool CScore::SetDefaultTempoWithUndo(COperationRecorder* recorder, const TDefaultTempo& tempo) {
+    return RecordOrApply<COpScoreDefaultTempo>(
+        recorder, [&] { SetDefaultTempo(tempo); }, this, tempo);
+}
+
+bool CPart::SetNameWithUndo(COperationRecorder* recorder, std::string name) {
+    return RecordOrApply<COpPartName>(
+        recorder, [&] { SetName(name); }, this, name);
+}
+
+bool CPart::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
+    return RecordOrApply<COpPartParam>(
+        recorder, [&] { SetParam(index, value); }, this, index, value);
+}
+
+CSystem* CSystemManager::InsertSystemWithUndo(COperationRecorder* recorder, int index, bool keepRight) {
+    if (!recorder || !m_part)
+        return nullptr;
+    const auto systemId = static_cast<TObjectId>(recorder->NewObjectId());
+    const auto barlineId = static_cast<TObjectId>(recorder->NewObjectId());
+    if (KeepsHistory(recorder)) {
+        if (!recorder->Do(std::make_unique<COpSystemIns>(m_part, systemId, barlineId, index, keepRight)))
+            return nullptr;
+    } else {
+        InsertSystem(systemId, barlineId, index, keepRight);
+    }
+    CSystem* system = FindSystemById(systemId);
+    if (!system)
+        return nullptr;
+    for (CStaff* staff : m_staves) {
+        const auto measureId = static_cast<TObjectId>(recorder->NewObjectId());
+        if (!KeepsHistory(recorder))
+            (new CMeasure(measureId))->AttachToSystemAndStaff(system, staff);
+        else if (!recorder->Do(std::make_unique<COpMeasureCreate>(staff, system, measureId)))
+            return nullptr;
+    }
+    return system;
+}
+
+bool CSystem::SetWidthWithUndo(COperationRecorder* recorder, std::int32_t width) {
+    return RecordOrApply<COpSystemResize>(
+        recorder, [&] { SetWidth(width); }, this, width);
+}
+
+bool CSystem::SetSpacingParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
+    return RecordOrApply<COpSystemFavSysParam>(
+        recorder, [&] { SetSpacingParam(index, value); }, this, index, value);
+}
+
+bool CSystem::SetMultiRestWithUndo(COperationRecorder* recorder, std::int32_t count) {
+    return RecordOrApply<COpSystemSetMultiRest>(
+        recorder, [&] { SetMultiRestCount(count); }, this, count);
+}
+
+bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!m_manager || m_manager->GetSystemCount() < 2 || OwnsTimeSignature() || !m_startBarline)
+        return false;
+    for (const CMeasure* measure : m_measures) {
+        if (measure && measure->OwnsKeySignature())
+            return false;
+    }
+    if (!KeepsHistory(recorder)) {
+        m_manager->RemoveSystem(this, true, nullptr);
+        delete this;
+        return true;
+    }
+    for (int index = 0; index < kSpacingParamCount; ++index) {
+        if (!SetSpacingParamWithUndo(recorder, index, 0))
+            return false;
+    }
+    // Recorded as it is: the re-created system starts with its own lock flag and the default width.
+    if (!SetSpacingParamWithUndo(recorder, kLockParam, GetSpacingParam(kLockParam)) ||
+        !SetMultiRestWithUndo(recorder, m_multiRestCount) || !SetWidthWithUndo(recorder, m_nominalWidth))
+        return false;
+    const std::vector<CMeasure*> measures = m_measures;
+    for (CMeasure* measure : measures) {
+        if (measure && !measure->DeleteWithUndo(recorder))
+            return false;
+    }
+    // The start barline goes with the system and comes back bare: its state is recorded as it is.
+    CBarlineChunk& barline = *m_startBarline;
+    for (int index = 0; index < CBarlineChunk::kParamCount; ++index) {
+        if (!barline.SetParamWithUndo(recorder, index, barline.GetParam(index)))
+            return false;
+    }
+    if (!barline.SetAltRepeatNumWithUndo(recorder, barline.GetEndingNumbers()) ||
+        !barline.SetAltRepeatEndWithUndo(recorder, barline.IsEndingEnd()) || !barline.DeleteJumpsWithUndo(recorder))
+        return false;
+    return recorder->Do(std::make_unique<COpSystemDel>(this, true));
+}
+
+bool CStaff::SetNameAndAbbreviationWithUndo(COperationRecorder* recorder, std::string name, std::string abbreviation) {
+    if (const CInstrumentTemplateTable* templates = GetInstrumentTemplates()) {
+        if (name == templates->GetName(m_template))
+            name.clear();
+        if (abbreviation == templates->GetAbbreviation(m_template))
+            abbreviation.clear();
+    }
+    return RecordOrApply<COpStaffNameAbbr>(
+        recorder, [&] { SetName(name), SetAbbreviation(abbreviation); }, this, name, abbreviation);
+}
+
+bool CStaff::SetTemplateWithUndo(COperationRecorder* recorder, std::int32_t index) {
+    return RecordOrApply<COpStaffTemplate>(
+        recorder, [&] { SetTemplate(index); }, this, index);
+}
+
+bool CStaff::SetBracketingWithUndo(COperationRecorder* recorder, std::uint32_t flags) {
+    return RecordOrApply<COpStaffBracketing>(
+        recorder, [&] { SetGrouping(flags); }, this, flags);
+}
+
+bool CMeasure::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
+    return RecordOrApply<COpMeasureParam>(
+        recorder, [&] { SetParam(index, value); }, this, index, value);
+}
+
+bool CMeasure::SetShownWithUndo(COperationRecorder* recorder, bool shown) {
+    return RecordOrApply<COpHideMeasure>(
+        recorder, [&] { SetShown(shown); }, this, !shown);
+}
+
+bool CMeasure::SetRepeatLastWithUndo(COperationRecorder* recorder, bool repeatLast) {
+    return RecordOrApply<COpMeasureMakeRepeatLast>(
+        recorder, [&] { SetRepeatLast(repeatLast); }, this, repeatLast);
+}
+
+bool CMeasure::DeleteWithUndo(COperationRecorder* recorder) {
+    if (OwnsKeySignature())
+        return false;
+    if (!KeepsHistory(recorder)) {
+        if (m_system)
+            m_system->TakeMeasure(m_system->IndexOfMeasure(this));
+        if (m_staff)
+            m_staff->TakeMeasure(m_staff->IndexOfMeasure(this), true);
+        delete this;
+        return true;
+    }
+    // Newest first, so that undo brings the chunks back in their list order.
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
+        if (!(*chunk)->Delete(recorder))
+            return false;
+    }
+    for (int index = 0; index < kParamCount; ++index) {
+        if (!SetParamWithUndo(recorder, index, GetParam(index)))
+            return false;
+    }
+    if (!SetShownWithUndo(recorder, m_shown) || !SetRepeatLastWithUndo(recorder, m_repeatLast))
+        return false;
+    return recorder->Do(std::make_unique<COpMeasureDel>(this));
+}
+
+bool CMeasureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
+    if (!KeepsHistory(recorder)) {
+        SetHidden(hidden);
+        return true;
+    }
+    recorder->Begin(kUndoChangeChunkVisibility);
+    const bool done = recorder->Do(std::make_unique<COpHideChunk>(this, hidden));
+    return recorder->End() && done;
+}
+
+bool CMeasureChunk::SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) {
+    return RecordOrApply<COpMeasureChunkMove>(
+        recorder,
+        [&] {
+            SetPosition(position);
+            if (auto* measure = dynamic_cast<CMeasure*>(m_measure ? &m_measure->GetMeasureObject() : nullptr))
+                measure->SortChunks();
+        },
+        this, position);
+}
+
+bool CMeasureChunk::Delete(COperationRecorder* recorder) {
+    if (!m_measure)
+        return false;
+    if (!KeepsHistory(recorder))
+        return DetachFromMeasure(*m_measure, true, nullptr);
+    if (!SetHiddenWithUndo(recorder, false))
+        return false;
+    return recorder->Do(std::make_unique<COpMeasureChunkDel>(this));
+}
+
+bool CBarlineChunk::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
+    return RecordOrApply<COpBarlineParam>(
+        recorder, [&] { SetParam(index, value); }, this, index, value);
+}
+
+bool CBarlineChunk::SetAltRepeatNumWithUndo(COperationRecorder* recorder, std::uint32_t numbers) {
+    return RecordOrApply<COpBarlineAltRepeatNum>(
+        recorder,
+        [&] {
+            SetEndingNumbers(numbers);
+            if (m_part && m_part->GetSystemManager())
+                m_part->GetSystemManager()->RenumberMeasures();
+        },
+        this, numbers);
+}
+
+bool CBarlineChunk::SetAltRepeatEndWithUndo(COperationRecorder* recorder, bool end) {
+    return RecordOrApply<COpBarlineAltRepeatEnd>(
+        recorder,
+        [&] {
+            SetEndingEnd(end);
+            if (m_part && m_part->GetSystemManager())
+                m_part->GetSystemManager()->RenumberMeasures();
+        },
+        this, end);
+}
+
+CJumpChunk* CBarlineChunk::InsertJumpWithUndo(COperationRecorder* recorder, std::int32_t type) {
+    if (!recorder)
+        return nullptr;
+    const auto id = static_cast<TObjectId>(recorder->NewObjectId());
+    if (!KeepsHistory(recorder)) {
+        auto* jump = new CJumpChunk(id);
+        jump->SetJumpType(type);
+        jump->SetBarline(this);
+        return jump;
+    }
+    if (!recorder->Do(std::make_unique<COpJumpSymbolIns>(this, id, type)))
+        return nullptr;
+    return FindJumpById(id);
+}
+
+bool CBarlineChunk::DeleteJumpsWithUndo(COperationRecorder* recorder) {
+    // Newest first; each deletion keeps the jump's place in the list for undo.
+    const std::vector<CJumpChunk*> jumps = m_jumps;
+    for (auto jump = jumps.rbegin(); jump != jumps.rend(); ++jump) {
+        if (!(*jump)->Delete(recorder))
+            return false;
+    }
+    return true;
+}
+
+bool CJumpChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
+    return RecordOrApply<COpHideJumpSymbol>(
+        recorder, [&] { SetHidden(hidden); }, this, hidden);
+}
+
+bool CJumpChunk::SetPositionWithUndo(COperationRecorder* recorder, std::uint32_t staffPosition, std::int32_t xOffset) {
+    return RecordOrApply<COpJumpSymbolPos>(
+        recorder, [&] { SetPosition(staffPosition, xOffset); }, this, staffPosition, xOffset);
+}
+
+bool CJumpChunk::Delete(COperationRecorder* recorder) {
+    if (!m_barline)
+        return false;
+    if (!KeepsHistory(recorder)) {
+        Detach(true);
+        return true;
+    }
+    // A re-inserted jump starts visible at the default position; these bring back what it had.
+    if (!SetPositionWithUndo(recorder, m_staffPosition, m_xOffset) || !SetHiddenWithUndo(recorder, IsHidden()))
+        return false;
+    return recorder->Do(std::make_unique<COpJumpSymbolDel>(this));
+}
+
+}  // namespace corv

@@ -1,0 +1,98 @@
+#pragma once
+// A small score for the editing tests of the model: one document, one part of three staves and four systems,
+// two jumps at one barline, every measure shown and holding a few marks (a measure symbol with a value of its own in
+// its record, some at equal positions), and a kind table that knows the mark so that undo can re-create a deleted one.
+
+#include <cstdint>
+#include <memory>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/KindCode.h"
+#include "model/CKindFactory.h"
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "support/CTestEditDocument.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
+
+namespace corv::test {
+
+class CTestMark : public CMeasureChunk {
+public:
+    static TKindCode Kind() { return MakeKind("tmrk"); }
+    explicit CTestMark(TObjectId id) : CMeasureChunk(Kind(), id) {}
+
+    std::int32_t m_value = 0;
+
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override {
+        CMeasureChunk::WriteBody(out, selectionOnly);
+        out.WriteBE(static_cast<std::uint32_t>(m_value), 4);
+    }
+    void Load(CDizReadStream& in) override {
+        CMeasureChunk::Load(in);
+        m_value = static_cast<std::int32_t>(in.ReadBE(4));
+    }
+};
+
+inline const CKindFactory& KindsWithMarks() {
+    static const CKindFactory factory = [] {
+        CKindFactory kinds = ScoreKindFactory();
+        kinds.Register(CTestMark::Kind(), &CKindFactory::Make<CTestMark>);
+        return kinds;
+    }();
+    return factory;
+}
+
+struct TScoreUndoFixture {
+    static constexpr int kStaves = 3;
+    static constexpr int kSystems = 4;
+
+    CTestEditDocument document;
+    CPart* part = nullptr;
+
+    TScoreUndoFixture() {
+        CScore& score = document.m_score;
+        score.SetKindFactory(KindsWithMarks());
+        score.SetTitle("Study");
+        auto owned = std::make_unique<CPart>(document.Next());
+        part = owned.get();
+        part->Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+        score.AddPart(std::move(owned));
+        CSystemManager& manager = *part->GetSystemManager();
+        for (int s = 1; s < kStaves; ++s) {
+            manager.CreateStaff(0, CStaff::kNormal, s);
+            manager.CreateMeasuresForStaff(s);
+        }
+        for (int i = 1; i < kSystems; ++i)
+            manager.CreateSystemAt(i, 2000 + 100 * i);
+        // Two jumps at the barline between the second and third system.
+        for (std::int32_t type : {CJumpChunk::kSegno, CJumpChunk::kFine}) {
+            auto* jump = new CJumpChunk(document.Next());
+            jump->SetJumpType(type);
+            jump->SetBarline(manager.GetSystem(1)->GetEndBarline());
+        }
+        int value = 0;
+        for (CSystem* system : manager.GetSystems()) {
+            for (CMeasure* measure : system->GetMeasures()) {
+                measure->SetShown(true);
+                for (std::int32_t position : {0x1000, 0x4000, 0x4000}) {
+                    auto* mark = new CTestMark(document.Next());
+                    mark->m_value = ++value;
+                    mark->SetPosition(position);
+                    mark->AttachToMeasure(*measure);
+                }
+            }
+        }
+    }
+
+    CScore& Score() { return document.m_score; }
+    COperationRecorder& Recorder() { return document.m_recorder; }
+    COperationHistory& History() { return document.m_history; }
+};
+
+}  // namespace corv::test

@@ -1,0 +1,223 @@
+// The model's ...WithUndo members: recorded with a history, direct without, and the deletions of symbols,
+// measures and systems with what they record so that undo brings everything back.
+
+#include <gtest/gtest.h>
+
+#include "model/COpMeasureChunkDel.h"
+#include "model/CScoreValueOperation.h"
+#include "model/ScoreUndoFixture.h"
+#include "support/CUndoPropertyHarness.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv::test {
+namespace {
+
+TEST(UndoableSettersTest, DeletingAHiddenSymbolRecordsItsUnhidingFirstAndUndoBringsItBackHidden) {
+    TScoreUndoFixture f;
+    CMeasure* measure = f.part->GetSystemManager()->GetSystem(2)->GetMeasure(1);
+    auto* mark = static_cast<CTestMark*>(measure->GetChunks()[1]);
+    const TObjectId id = mark->GetId();
+    const std::int32_t value = mark->m_value;
+    mark->SetHidden(true);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+
+    f.Recorder().Begin(44040);
+    EXPECT_TRUE(mark->Delete(&f.Recorder()));
+    EXPECT_TRUE(f.Recorder().End());
+    EXPECT_EQ(measure->FindChunkById(id), nullptr);
+    const CMultiOperation& edit = *f.History().GetCurrent();
+    ASSERT_EQ(edit.GetChildCount(), 2);
+    ASSERT_NE(dynamic_cast<const COpHideChunk*>(&edit.GetChild(0)), nullptr);
+    EXPECT_FALSE(static_cast<const COpHideChunk&>(edit.GetChild(0)).GetNewValue());
+    EXPECT_NE(dynamic_cast<const COpMeasureChunkDel*>(&edit.GetChild(1)), nullptr);
+
+    ASSERT_TRUE(f.History().Undo());
+    auto* back = dynamic_cast<CTestMark*>(measure->FindChunkById(id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsHidden());
+    EXPECT_EQ(back->m_value, value);
+    EXPECT_EQ(measure->IndexOfChunk(*back), 1);
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+    ASSERT_TRUE(f.History().Redo());
+    EXPECT_EQ(measure->FindChunkById(id), nullptr);
+}
+
+TEST(UndoableSettersTest, WithoutHistoryChangesAreMadeDirectly) {
+    TScoreUndoFixture f;
+    COperationRecorder loader(nullptr, nullptr, &f.document.m_counter);
+    CSystem* system = f.part->GetSystemManager()->GetSystem(0);
+    CMeasure* measure = system->GetMeasure(0);
+    CMeasureChunk* chunk = measure->GetChunks()[0];
+    const TObjectId chunkId = chunk->GetId();
+    EXPECT_TRUE(system->SetWidthWithUndo(&loader, 1234));
+    EXPECT_TRUE(system->SetWidthWithUndo(nullptr, 1235));
+    EXPECT_TRUE(measure->SetShownWithUndo(&loader, false));
+    EXPECT_TRUE(chunk->SetPositionWithUndo(&loader, 0x7000));
+    EXPECT_TRUE(chunk->Delete(&loader));
+    EXPECT_EQ(system->GetNominalWidth(), 1235);
+    EXPECT_FALSE(measure->IsShown());
+    EXPECT_EQ(measure->FindChunkById(chunkId), nullptr);
+    EXPECT_EQ(f.History().GetEditCount(), 0);
+    EXPECT_FALSE(f.document.m_modified);
+}
+
+TEST(UndoableSettersTest, InsertingAndDeletingSystemsUndoToTheSameBytes) {
+    const struct {
+        const char* name;
+        int index;
+        bool keepRight;
+    } inserts[] = {{"at the start", 0, false},
+                   {"in the middle, barline before", 2, false},
+                   {"in the middle, barline after", 2, true},
+                   {"at the end", 9, true}};
+    for (const auto& c : inserts) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+        f.Recorder().Begin(44001);
+        CSystem* system = f.part->GetSystemManager()->InsertSystemWithUndo(&f.Recorder(), c.index, c.keepRight);
+        ASSERT_NE(system, nullptr);
+        EXPECT_TRUE(f.Recorder().End());
+        EXPECT_EQ(system->GetMeasureCount(), TScoreUndoFixture::kStaves);
+        EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+        const std::vector<std::uint8_t> after = SnapshotScore(f.Score());
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(SnapshotScore(f.Score()), before);
+        ASSERT_TRUE(f.History().Redo());
+        EXPECT_EQ(SnapshotScore(f.Score()), after);
+    }
+    for (int index = 0; index < TScoreUndoFixture::kSystems; ++index) {
+        SCOPED_TRACE(index);
+        TScoreUndoFixture f;
+        CSystem* system = f.part->GetSystemManager()->GetSystem(index);
+        system->GetMeasure(1)->SetParam(2, 700);
+        system->SetSpacingParam(3, 40);
+        // The start barline goes with the system: a double barline with an ending and a jump moved aside.
+        CBarlineChunk* barline = system->GetStartBarline();
+        barline->SetParam(0, CBarlineChunk::kDouble);
+        barline->SetParam(3, 3);
+        barline->SetEndingNumbers(2);
+        auto* jump = new CJumpChunk(f.document.Next());
+        jump->SetJumpType(CJumpChunk::kCoda);
+        jump->SetPosition(0x8800F00, 120);
+        jump->SetHidden(true);
+        jump->SetBarline(barline);
+        barline->MoveJumpTo(jump, 0);
+        f.part->GetSystemManager()->RenumberMeasures();
+        const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+        f.Recorder().Begin(44003);
+        EXPECT_TRUE(system->DeleteWithUndo(&f.Recorder()));
+        EXPECT_TRUE(f.Recorder().End());
+        EXPECT_EQ(f.part->GetSystemManager()->GetSystemCount(), TScoreUndoFixture::kSystems - 1);
+        EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(SnapshotScore(f.Score()), before);
+        EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+    }
+}
+
+TEST(UndoableSettersTest, SystemDeletionsUndoCouldNotRestoreAreRefused) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    // A time signature owned by the system.
+    auto* signature = new CTimeSignatureChunk(f.document.Next());
+    signature->AddSystem(manager.GetSystem(1), true);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    f.Recorder().Begin(44003);
+    EXPECT_FALSE(manager.GetSystem(1)->DeleteWithUndo(&f.Recorder()));
+    f.Recorder().End();
+    EXPECT_EQ(f.History().GetEditCount(), 0);
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+
+    // The last system of a part stays.
+    TScoreUndoFixture single;
+    CSystemManager& one = *single.part->GetSystemManager();
+    while (one.GetSystemCount() > 1) {
+        single.Recorder().Begin(44003);
+        ASSERT_TRUE(one.GetSystem(one.GetSystemCount() - 1)->DeleteWithUndo(&single.Recorder()));
+        single.Recorder().End();
+    }
+    single.Recorder().Begin(44003);
+    EXPECT_FALSE(one.GetSystem(0)->DeleteWithUndo(&single.Recorder()));
+    single.Recorder().End();
+    EXPECT_EQ(one.GetSystemCount(), 1);
+}
+
+TEST(UndoableSettersTest, StaffNamesEqualToTheTemplatesAreStoredEmpty) {
+    TScoreUndoFixture f;
+    CStaff* staff = f.part->GetSystemManager()->GetStaff(0);
+    const CInstrumentTemplateTable* templates = staff->GetInstrumentTemplates();
+    ASSERT_NE(templates, nullptr);
+    const std::string name = templates->GetName(staff->GetTemplate());
+    f.Recorder().Begin(44133);
+    EXPECT_TRUE(staff->SetNameAndAbbreviationWithUndo(&f.Recorder(), name, "Vl."));
+    f.Recorder().End();
+    EXPECT_EQ(staff->GetOwnName(), "");
+    EXPECT_EQ(staff->GetOwnAbbreviation(), templates->GetAbbreviation(staff->GetTemplate()) == "Vl." ? "" : "Vl.");
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(staff->GetOwnAbbreviation(), "");
+}
+
+TEST(UndoableSettersTest, JumpEditsUndoAsOneStepEach) {
+    TScoreUndoFixture f;
+    CBarlineChunk* barline = f.part->GetSystemManager()->GetSystem(1)->GetEndBarline();
+    CJumpChunk* segno = barline->GetJump(0);
+    const TObjectId segnoId = segno->GetId();
+    const std::uint32_t staffPosition = segno->GetStaffPosition();
+
+    // A drag of one jump is one operation from where it began to where it ended.
+    f.Recorder().Begin(44090);
+    for (std::int32_t x : {10, 20, 30})
+        EXPECT_TRUE(segno->SetPositionWithUndo(&f.Recorder(), staffPosition + 0x100, x));
+    f.Recorder().End();
+    EXPECT_EQ(f.History().GetCurrent()->GetChildCount(), 1);
+    EXPECT_EQ(segno->GetXOffset(), 30);
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(segno->GetXOffset(), 0);
+    EXPECT_EQ(segno->GetStaffPosition(), staffPosition);
+
+    // A deleted jump comes back with its id, type, place in the list, position and hidden flag.
+    segno->SetPosition(staffPosition, 55);
+    segno->SetHidden(true);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    f.Recorder().Begin(44084);
+    EXPECT_TRUE(segno->Delete(&f.Recorder()));
+    f.Recorder().End();
+    EXPECT_EQ(barline->FindJumpById(segnoId), nullptr);
+    ASSERT_TRUE(f.History().Undo());
+    CJumpChunk* back = barline->FindJumpById(segnoId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(barline->IndexOfJump(back), 0);
+    EXPECT_EQ(back->GetJumpType(), CJumpChunk::kSegno);
+    EXPECT_EQ(back->GetXOffset(), 55);
+    EXPECT_TRUE(back->IsHidden());
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+
+    // A jump inserted through the recorder goes away on undo and comes back under its id on redo.
+    f.Recorder().Begin(44083);
+    CJumpChunk* coda = barline->InsertJumpWithUndo(&f.Recorder(), CJumpChunk::kCoda);
+    f.Recorder().End();
+    ASSERT_NE(coda, nullptr);
+    const TObjectId codaId = coda->GetId();
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(barline->FindJumpById(codaId), nullptr);
+    ASSERT_TRUE(f.History().Redo());
+    EXPECT_NE(barline->FindJumpById(codaId), nullptr);
+}
+
+TEST(UndoableSettersTest, AnOperationOnAGoneBarlineChangesNothing) {
+    TScoreUndoFixture f;
+    CSystem* system = f.part->GetSystemManager()->GetSystem(2);
+    auto late = std::make_unique<COpBarlineParam>(system->GetStartBarline(), 0, CBarlineChunk::kFinal);
+    f.Recorder().Begin(44003);
+    ASSERT_TRUE(system->DeleteWithUndo(&f.Recorder()));
+    EXPECT_FALSE(f.Recorder().Do(std::move(late)));
+    EXPECT_FALSE(f.Recorder().End());
+    EXPECT_EQ(f.History().GetEditCount(), 0);
+    EXPECT_EQ(f.part->GetSystemManager()->GetSystemCount(), TScoreUndoFixture::kSystems);
+}
+
+}  // namespace
+}  // namespace corv::test
