@@ -21,13 +21,10 @@ void CProgressDlg::SetFinishedCallback(std::function<void()> callback) {
 
 void CProgressDlg::MarkFinished() {
     m_finished.store(true, std::memory_order_release);
-    std::function<void()> callback;
-    {
-        std::lock_guard lock(m_textLock);
-        callback = m_onFinished;
-    }
-    if (callback)
-        callback();
+    // Called under the lock, so that a window clearing its callback knows no call is still running into it.
+    std::lock_guard lock(m_textLock);
+    if (m_onFinished)
+        m_onFinished();
 }
 
 }  // namespace corv

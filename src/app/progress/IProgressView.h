@@ -26,7 +26,8 @@ public:
     virtual void RequestCancel() = 0;
     virtual std::chrono::steady_clock::time_point StartTime() const = 0;
     // Called once, on the worker's thread, right after the work has finished, so that a window waiting for it can
-    // close without waiting for its next tick. Set before the work starts.
+    // close without waiting for its next tick. Set before the work starts; the callback must only post, not wait.
+    // Clearing it waits for a call in progress to end.
     virtual void SetFinishedCallback(std::function<void()> callback) = 0;
 };
 
