@@ -57,7 +57,10 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     m_router.StartIdleUpdates(this);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The window area deletes its windows after this part of the object is gone: nothing may call back into it.
+    disconnect(m_mdi, nullptr, this, nullptr);
+}
 
 QToolBar* CMainFrame::MakeToolBox(int id, const char* title,
                                   std::initializer_list<std::pair<const char*, int>> buttons) {
