@@ -281,7 +281,7 @@ std::string CCorvanelle4Doc::SuggestSaveName(const std::string& extension) const
     return name;
 }
 
-bool CCorvanelle4Doc::SaveDiz(const std::string& path) {
+bool CCorvanelle4Doc::WriteScore(const std::string& path, std::string& reason) const {
     if (!m_score)
         return false;
     CDizWriteStream out(path);
@@ -289,18 +289,23 @@ bool CCorvanelle4Doc::SaveDiz(const std::string& path) {
     std::string error;
     if (out.SaveToFile(&error))
         return true;
+    reason = out.Failed() ? Str(out.ErrorId()) : error;
+    return false;
+}
+
+bool CCorvanelle4Doc::SaveDiz(const std::string& path) {
+    std::string reason;
+    if (WriteScore(path, reason))
+        return true;
     // The old file stays as it was; the user learns why the save did not happen.
-    std::string reason = out.Failed() ? Str(out.ErrorId()) : error;
-    Warn(ReplaceFirst(Str(kStrCannotSaveFile), "%1", path) + "\n" + reason, EMessageIcon::Stop);
+    if (m_score)
+        Warn(ReplaceFirst(Str(kStrCannotSaveFile), "%1", path) + "\n" + reason, EMessageIcon::Stop);
     return false;
 }
 
 bool CCorvanelle4Doc::SaveCopyTo(const std::string& path) {
-    if (!m_score)
-        return false;
-    CDizWriteStream out(path);
-    m_score->Save(out, false);
-    return out.SaveToFile();
+    std::string reason;
+    return WriteScore(path, reason);
 }
 
 bool CCorvanelle4Doc::SaveAsType(const std::string& path, int type, bool keepArticulations) {

@@ -86,6 +86,8 @@ private:
     bool OpenMidi(const std::string& path);
     bool CreateEmptyMidi();
     bool CreateScoreFromSettings(const NewScoreSettings& settings);
+    // Writes the score as a DIZ file, safely; false with the reason when it could not.
+    bool WriteScore(const std::string& path, std::string& reason) const;
     bool SaveDiz(const std::string& path);
     bool SaveMidi(const std::string& path, int smfFormat, bool keepArticulations);
     bool AskKeepArticulations();

@@ -17,32 +17,23 @@ namespace corv {
 
 namespace {
 
-QMessageBox::Icon ToQtIcon(EMessageIcon icon) {
-    switch (icon) {
-        case EMessageIcon::Stop:
-            return QMessageBox::Critical;
-        case EMessageIcon::Question:
-            return QMessageBox::Question;
-        case EMessageIcon::Information:
-            return QMessageBox::Information;
-        case EMessageIcon::Exclamation:
-            break;
-    }
-    return QMessageBox::Warning;
-}
+struct TIconLook {
+    QMessageBox::Icon box;
+    QStyle::StandardPixmap pixmap;
+};
 
-QStyle::StandardPixmap ToPixmap(EMessageIcon icon) {
+TIconLook LookOf(EMessageIcon icon) {
     switch (icon) {
         case EMessageIcon::Stop:
-            return QStyle::SP_MessageBoxCritical;
+            return {QMessageBox::Critical, QStyle::SP_MessageBoxCritical};
         case EMessageIcon::Question:
-            return QStyle::SP_MessageBoxQuestion;
+            return {QMessageBox::Question, QStyle::SP_MessageBoxQuestion};
         case EMessageIcon::Information:
-            return QStyle::SP_MessageBoxInformation;
+            return {QMessageBox::Information, QStyle::SP_MessageBoxInformation};
         case EMessageIcon::Exclamation:
             break;
     }
-    return QStyle::SP_MessageBoxWarning;
+    return {QMessageBox::Warning, QStyle::SP_MessageBoxWarning};
 }
 
 }  // namespace
@@ -51,7 +42,7 @@ int CMessageBoxes::Show(const std::string& text, const std::string& caption, EMe
                         EMessageButtons buttons) {
     if (m_script)
         return m_script->MessageBox(text, caption, static_cast<int>(buttons));
-    QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+    QMessageBox box(LookOf(icon).box, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::NoButton, m_parent);
     switch (buttons) {
         case EMessageButtons::Ok:
@@ -95,7 +86,7 @@ int CMessageBoxes::Exec(const CCheckedMessageBox& box, int& check) {
     auto* layout = new QVBoxLayout(&dialog);
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel;
-    icon->setPixmap(dialog.style()->standardIcon(ToPixmap(box.Icon())).pixmap(32, 32));
+    icon->setPixmap(dialog.style()->standardIcon(LookOf(box.Icon()).pixmap).pixmap(32, 32));
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(new QLabel(QString::fromStdString(box.Text())), 1);
     layout->addLayout(row);
