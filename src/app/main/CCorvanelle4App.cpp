@@ -299,6 +299,20 @@ void CCorvanelle4App::HandOver(const std::string& path) {
         OpenDocument(path);
 }
 
+bool CCorvanelle4App::ExportForCdWriter(const std::string& scorePath, const std::string& midiPath) {
+    const std::uint32_t saved = m_requestFlags;
+    m_requestFlags |= RequestFlags::kQuiet;
+    CCorvanelle4Doc* document = nullptr;
+    for (const auto& entry : m_documents)
+        if (entry->document->GetPathName() == scorePath)
+            document = entry->document.get();
+    if (document == nullptr)
+        document = OpenDocument(scorePath);
+    const bool written = document != nullptr && document->IsScoreDocument() && document->SaveMidiForCdWriter(midiPath);
+    m_requestFlags = (m_requestFlags & ~RequestFlags::kQuiet) | (saved & RequestFlags::kQuiet);
+    return written;
+}
+
 CCorvanelle4Doc* CCorvanelle4App::OpenDocument(const std::string& path) {
     if (path == "-r" || path == "-s") {
         PostCommand(path == "-r" ? kCmdRecognize : kCmdScan);

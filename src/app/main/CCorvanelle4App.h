@@ -44,6 +44,9 @@ public:
     // A path from the recent-file list, File > Open, another copy or the command line; "-r" and "-s" post their
     // commands. Answers the document (an already open one stays as it is), or null.
     CCorvanelle4Doc* OpenDocument(const std::string& path);
+    // The CD writer's request for a score as a MIDI file: opens the score quietly when it is not open, writes
+    // format 1 with articulations to `midiPath`; true when written. Handed to the CD writer as a plain callback.
+    bool ExportForCdWriter(const std::string& scorePath, const std::string& midiPath);
     // What another running copy handed over (an empty path only brings the window to the front).
     void HandOver(const std::string& path);
 

@@ -352,8 +352,6 @@ bool CCorvanelle4Doc::AskKeepArticulations() {
 }
 
 bool CCorvanelle4Doc::SaveMidi(const std::string& path, int smfFormat, bool keepArticulations) {
-    if (!m_hasMidiModel)
-        return false;
     bool keep = true;
     if (m_score && m_host.AppProperties().GetPrefBool(kPrefAskArticulations) && !keepArticulations)
         keep = AskKeepArticulations();

@@ -1,6 +1,7 @@
 #include "app/main/CCorvanelle4App.h"
 
 #include "app/main/CMainFrame.h"
+#include "app/main/CSplash.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CSingleInstance.h"
@@ -177,6 +178,27 @@ TEST_F(CCorvanelle4AppTest, SecondProcessHandsItsPathOverAndEndsWithoutAWindow) 
     EXPECT_EQ(received[0], "/music/Song.diz");
     EXPECT_FALSE(fs::exists(folder / "config" / "Corvanelle" / "Corvanelle.ini"))
         << "the second copy started nothing of its own";
+}
+
+TEST_F(CCorvanelle4AppTest, SplashClosesItselfAndTheCdWriterRequestFailsWithoutAMidiWriter) {
+    CSplash splash;
+    splash.ShowSplash();
+    EXPECT_EQ(splash.pos(), QPoint(0, 0));
+    EXPECT_EQ(splash.size(), QSize(CSplash::kWidth, CSplash::kHeight));
+    QElapsedTimer timer;
+    timer.start();
+    while (splash.isVisible() && timer.elapsed() < CSplash::kCloseAfterMs + 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_GE(timer.elapsed(), CSplash::kCloseAfterMs - 100);
+
+    fs::copy_file(kSong, folder / "Song.diz");
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_FALSE(app.ExportForCdWriter((folder / "Song.diz").string(), (folder / "Song.mid").string()));
+    EXPECT_EQ(app.CountDocuments(kDocKindScore), 1) << "the score was opened for the request";
+    EXPECT_EQ(app.RequestFlags() & RequestFlags::kQuiet, 0u);
+    EXPECT_FALSE(fs::exists(folder / "Song.mid"));
 }
 
 }  // namespace
