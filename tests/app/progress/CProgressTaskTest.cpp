@@ -21,11 +21,13 @@ public:
             finished = true;
             done.notify_all();
         });
-        std::unique_lock guard(lock);
-        // The real window shows itself at its first 500 ms tick when the work is still running.
-        if (!done.wait_for(guard, std::chrono::milliseconds(500), [&] { return finished || view.IsFinished(); })) {
-            shown = true;
-            done.wait(guard, [&] { return finished || view.IsFinished(); });
+        {
+            std::unique_lock guard(lock);
+            // The real window shows itself at its first 500 ms tick when the work is still running.
+            if (!done.wait_for(guard, std::chrono::milliseconds(500), [&] { return finished || view.IsFinished(); })) {
+                shown = true;
+                done.wait(guard, [&] { return finished || view.IsFinished(); });
+            }
         }
         view.SetFinishedCallback({});
     }
