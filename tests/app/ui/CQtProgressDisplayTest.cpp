@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 namespace corv {
@@ -42,32 +43,41 @@ TEST(CQtProgressDisplayTest, LongWorkShowsTheWindowAndCancelReachesTheWorker) {
         },
         nullptr, &display);
     // The user presses Escape on the window once it is up.
-    QTimer::singleShot(900, [] {
+    QTimer user;
+    user.setInterval(100);
+    QObject::connect(&user, &QTimer::timeout, [] {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->windowTitle() == QStringLiteral(" Please Wait"))
                 window->close();
     });
+    user.start();
     EXPECT_EQ(task.Run(), -1);
     EXPECT_TRUE(display.LastRunShowedWindow());
 }
 
 TEST(CQtProgressDisplayTest, MultithreadRunShowsItsEntries) {
     CQtProgressDisplay display;
+    std::atomic<bool> sawEntry{false};
     CMultithreadProgressDlg dialog(
         2, 2,
-        [](CMultithreadProgressDlg& d, void*) {
+        [&sawEntry](CMultithreadProgressDlg& d, void*) {
             d.Task(0).SetText("first");
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            // The coordinator keeps working until the window has shown the entry (at most five seconds).
+            for (int i = 0; i < 500 && !sawEntry; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             d.SetCompletedUnits(2);
             return 3;
         },
         nullptr, &display);
-    bool sawEntry = false;
-    QTimer::singleShot(600, [&] {
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* window : QApplication::topLevelWidgets())
             for (QLabel* label : window->findChildren<QLabel*>())
-                sawEntry = sawEntry || label->text() == QStringLiteral("first");
+                if (label->text() == QStringLiteral("first"))
+                    sawEntry = true;
     });
+    look.start();
     EXPECT_EQ(dialog.Run(), 3);
     EXPECT_TRUE(sawEntry);
 }
