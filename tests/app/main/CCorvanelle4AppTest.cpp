@@ -150,6 +150,29 @@ TEST_F(CCorvanelle4AppTest, ClosingTheLastDocumentReturnsTheToolBoxesToNoDocumen
     EXPECT_EQ(app.CountDocuments(kDocKindScore), 0);
 }
 
+TEST_F(CCorvanelle4AppTest, EachDocumentKindGetsBackItsToolBoxArrangement) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.MainFrame();
+    QToolBar* image = frame.ToolBox(CMainFrame::kImageToolBox);
+    QToolBar* score = frame.ToolBox(CMainFrame::kScoreToolBox);
+    frame.Layouts().Apply(1, false);
+    EXPECT_TRUE(score->isVisibleTo(&frame));
+    score->hide();  // the user closes the score tool box while a score is active
+    frame.Layouts().Apply(2, false);
+    EXPECT_FALSE(score->isVisibleTo(&frame)) << "MIDI shows no score tool box";
+    frame.Layouts().Apply(3, false);
+    EXPECT_TRUE(image->isVisibleTo(&frame));
+    image->hide();
+    frame.Layouts().Apply(1, false);
+    EXPECT_FALSE(score->isVisibleTo(&frame)) << "the score arrangement as the user left it";
+    EXPECT_FALSE(image->isVisibleTo(&frame));
+    frame.Layouts().Apply(3, false);
+    EXPECT_FALSE(image->isVisibleTo(&frame));
+    frame.Layouts().Reset();
+    EXPECT_TRUE(image->isVisibleTo(&frame)) << "reset puts the standard arrangement back";
+}
+
 TEST_F(CCorvanelle4AppTest, UnreadableFileOnTheCommandLineEndsStartUpWithAMessage) {
     const fs::path damaged = folder / "damaged.diz";
     std::fclose(std::fopen(damaged.c_str(), "w"));
