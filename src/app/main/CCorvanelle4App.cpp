@@ -1,0 +1,542 @@
+#include "app/main/CCorvanelle4App.h"
+
+#include "app/helpers/FolderPaths.h"
+#include "app/helpers/NewScoreSettings.h"
+#include "app/main/CMainFrame.h"
+#include "app/main/CNewDocumentDialog.h"
+#include "app/main/CSplash.h"
+#include "app/main/CUnavailableInterchange.h"
+#include "app/properties/AppPropertyDeclarations.h"
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CommandIds.h"
+#include "app/shell/FileTypes.h"
+#include "app/shell/InstrumentTemplateNames.h"
+#include "app/shell/ShellStrings.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/IDialogScript.h"
+#include "base/StringTable.h"
+#include "model/CScore.h"
+#include "setup/tables/CInstrumentTemplateTable.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace corv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kRecentSection = "Recent File List";
+constexpr int kAboutCloseAfterMs = 15000;
+
+std::string Str(int id) {
+    return std::string(GetString(id));
+}
+
+QString FilterString(const std::vector<TFileFilter>& filters) {
+    QStringList parts;
+    for (const TFileFilter& filter : filters)
+        parts << QString::fromStdString(filter.name + " (" + filter.patterns + ")").replace(';', ' ');
+    return parts.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+struct CCorvanelle4App::TOpenDocument {
+    std::unique_ptr<CCorvanelle4Doc> document;
+    int kind = kDocKindScore;
+    std::vector<CChildFrame*> frames;
+};
+
+CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
+    : m_script(script), m_router([this] {
+          std::vector<ICommandTarget*> chain;
+          if (ActiveDocument() != nullptr)
+              chain.push_back(&m_documentCommands);
+          chain.push_back(&m_appCommands);
+          return chain;
+      }) {
+    m_boxes.SetScript(script);
+    m_uiQueue = std::make_unique<CUiRequestQueue>(
+        [](std::function<void()> job) { QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection); },
+        m_boxes);
+    m_interchange = std::make_unique<CUnavailableInterchange>([this] {
+        m_uiQueue->Call([this] {
+            m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
+            return 0;
+        });
+    });
+    SetUpCommands();
+}
+
+CCorvanelle4App::~CCorvanelle4App() {
+    ExitInstance();
+}
+
+bool CCorvanelle4App::InitInstance(const TStartCommand& command) {
+    return RunStartup(*this, command);
+}
+
+void CCorvanelle4App::ExitInstance() {
+    if (m_exited)
+        return;
+    m_exited = true;
+    m_uiQueue->Close();
+    m_documents.clear();
+    m_mainFrame.reset();
+    m_splash.reset();
+}
+
+void CCorvanelle4App::SetUpCommands() {
+    m_appCommands.On(kCmdFileNew, [this] { OnFileNew(0, 0); });
+    m_appCommands.On(kCmdNewMidi, [this] { OnFileNew(RequestFlags::kNewMidi, 1); });
+    m_appCommands.On(kCmdMidiInput, [this] { OnFileNew(RequestFlags::kNewMidi | RequestFlags::kMidiInput, 1); });
+    m_appCommands.On(kCmdRecognize, [this] { OnFileNew(RequestFlags::kRecognize, 0); });
+    m_appCommands.On(kCmdFileOpen, [this] { OnFileOpen(); });
+    m_appCommands.On(kCmdOpenFile, [this] {
+        m_requestFlags |= RequestFlags::kKeepOpenFilter;
+        SetSettingInt(0xb1, 1);
+        OnFileOpen();
+    });
+    m_appCommands.On(
+        kCmdOpenLastFile, [this] { OpenDocument(GetSettingString(CCorvanelle4Doc::kSettingLastDizFile)); },
+        [this](CCmdUI& state) { state.Enable(!GetSettingString(CCorvanelle4Doc::kSettingLastDizFile).empty()); });
+    m_appCommands.On(kCmdAppExit, [this] {
+        if (m_mainFrame)
+            m_mainFrame->close();
+    });
+    m_appCommands.On(kCmdTileWindows, [this] {
+        if (m_mainFrame)
+            m_mainFrame->MdiArea()->tileSubWindows();
+    });
+    m_appCommands.On(kCmdResetToolsAndPalettes, [this] {
+        if (m_mainFrame)
+            m_mainFrame->Layouts().Reset();
+    });
+    m_documentCommands.On(kCmdFileSave, [this] {
+        if (CCorvanelle4Doc* document = ActiveDocument())
+            OnFileSave(*document);
+    });
+    m_documentCommands.On(kCmdFileSaveAs, [this] {
+        if (CCorvanelle4Doc* document = ActiveDocument())
+            OnFileSaveAs(*document);
+    });
+}
+
+// Start-up steps.
+
+void CCorvanelle4App::InitFramework() {
+    QApplication::setApplicationName(QString::fromStdString(Str(kStrAppTitle)));
+}
+
+void CCorvanelle4App::FindProgramFolder() {
+    // Installed: <prefix>/bin/corvanelle with data in <prefix>/share/corvanelle; in the build tree the sources'
+    // data folder.
+    const fs::path binary = GetProgramFileFolder();
+    fs::path data = binary.parent_path().parent_path() / "share" / "corvanelle";
+    if (!fs::exists(data))
+        data = fs::path(CORV_SOURCE_DATA_DIR);
+    m_folders = std::make_unique<CDataFolders>(CDataFolders::ForUser(data));
+}
+
+void CCorvanelle4App::ShowSplash() {
+    m_splash = std::make_unique<CSplash>();
+    m_splash->ShowSplash();
+}
+
+void CCorvanelle4App::OpenSettings() {
+    m_settings = std::make_unique<CIniSettingsStore>(CIniSettingsStore::DefaultPath());
+    SetSettingsStore(m_settings.get());
+}
+
+bool CCorvanelle4App::CheckMusicFont() {
+    if (m_folders && m_folders->FindForReading("fonts/bravura/Bravura.otf"))
+        return true;
+    m_boxes.ShowId(kStrMusicFontOld, EMessageIcon::Exclamation);
+    return false;
+}
+
+void CCorvanelle4App::LoadRecentFiles(int count) {
+    m_recentFiles.clear();
+    for (int i = 1; i <= count; ++i)
+        if (auto path = m_settings->ReadText(kRecentSection, "File" + std::to_string(i)); path && !path->empty())
+            m_recentFiles.push_back(*path);
+}
+
+void CCorvanelle4App::DeclarePreferencesAndSettings() {
+    TAppDeclarationInputs inputs;
+    inputs.documentsFolder = GetMyDocumentsFolder();
+    CInstrumentTemplateTable templates;
+    if (m_folders)
+        templates.LoadUserFile(*m_folders);
+    FillInstrumentTemplateNames(templates, inputs.instrumentTemplateNames);
+    DeclarePreferencesPages(*this, inputs);
+    DeclareAppProperties(*this, inputs);
+}
+
+void CCorvanelle4App::InstallSampleFiles() {
+    const std::string documents = GetMyDocumentsFolder();
+    if (documents.empty() || !m_folders)
+        return;
+    const fs::path target = fs::path(documents) / Str(kStrSampleFilesFolder);
+    std::error_code error;
+    fs::create_directories(target, error);
+    const fs::path samples = m_folders->ProgramFolder() / "samples";
+    if (error || !fs::is_directory(samples, error))
+        return;
+    for (const auto& entry : fs::directory_iterator(samples, error)) {
+        const fs::path destination = target / entry.path().filename();
+        if (!entry.is_regular_file() || fs::exists(destination))
+            continue;  // a sample the user already has is never overwritten
+        std::error_code copyError;
+        if (!fs::copy_file(entry.path(), destination, fs::copy_options::skip_existing, copyError) && copyError)
+            fs::remove(destination, copyError);
+    }
+}
+
+void CCorvanelle4App::CreateUserDataFolder() {
+    if (m_folders) {
+        std::error_code error;
+        fs::create_directories(m_folders->UserFolder(), error);
+    }
+}
+
+bool CCorvanelle4App::RegisterTemplates() {
+    m_templateExtensions = TemplateExtensionLists();
+    return m_templateExtensions.size() == 3;
+}
+
+bool CCorvanelle4App::CreateMainWindow() {
+    m_mainFrame = std::make_unique<CMainFrame>(m_router);
+    m_boxes.SetParent(m_mainFrame.get());
+    m_mainFrame->SetCloseQuery([this] {
+        for (auto& entry : m_documents)
+            if (!SaveModified(*entry->document))
+                return false;
+        return true;
+    });
+    return true;
+}
+
+void CCorvanelle4App::PostCommand(int commandId) {
+    if (m_mainFrame)
+        m_mainFrame->Post([this, commandId] { m_router.Route(commandId); });
+}
+
+void CCorvanelle4App::ShowMainWindow() {
+    if (m_splash)
+        m_splash->CloseSplash();
+    m_mainFrame->show();
+    m_mainFrame->activateWindow();
+    m_mainFrame->setAcceptDrops(true);
+}
+
+void CCorvanelle4App::ShowCongratulation(const std::string& text) {
+    m_boxes.Show(text, Str(kStrAppTitle), EMessageIcon::Information);
+}
+
+void CCorvanelle4App::ShowAboutBox() {
+    const std::string text = Str(kStrAppTitle) + "\nVersion 0.1";
+    if (m_script) {
+        m_boxes.Show(text, Str(kStrAppTitle), EMessageIcon::Information);
+        return;
+    }
+    QMessageBox about(QMessageBox::Information, QString::fromStdString(Str(kStrAppTitle)), QString::fromStdString(text),
+                      QMessageBox::Ok, m_mainFrame.get());
+    QTimer::singleShot(kAboutCloseAfterMs, &about, &QMessageBox::accept);
+    about.exec();
+}
+
+// Documents.
+
+int CCorvanelle4App::CountDocuments(int kindMask) const {
+    return static_cast<int>(std::count_if(m_documents.begin(), m_documents.end(),
+                                          [kindMask](const auto& entry) { return (entry->kind & kindMask) != 0; }));
+}
+
+CCorvanelle4Doc* CCorvanelle4App::DocumentAt(int index) const {
+    return index >= 0 && index < static_cast<int>(m_documents.size())
+               ? m_documents[static_cast<std::size_t>(index)]->document.get()
+               : nullptr;
+}
+
+CCorvanelle4Doc* CCorvanelle4App::ActiveDocument() const {
+    if (!m_mainFrame)
+        return nullptr;
+    const auto* frame = dynamic_cast<const CChildFrame*>(m_mainFrame->MdiArea()->activeSubWindow());
+    TOpenDocument* entry = frame ? EntryOfFrame(frame) : nullptr;
+    if (entry == nullptr && m_documents.size() == 1)
+        entry = m_documents.front().get();  // offscreen, nothing is active: the only document is the one meant
+    return entry ? entry->document.get() : nullptr;
+}
+
+CCorvanelle4App::TOpenDocument* CCorvanelle4App::EntryOf(const CCorvanelle4Doc* document) const {
+    for (const auto& entry : m_documents)
+        if (entry->document.get() == document)
+            return entry.get();
+    return nullptr;
+}
+
+CCorvanelle4App::TOpenDocument* CCorvanelle4App::EntryOfFrame(const CChildFrame* frame) const {
+    for (const auto& entry : m_documents)
+        if (std::find(entry->frames.begin(), entry->frames.end(), frame) != entry->frames.end())
+            return entry.get();
+    return nullptr;
+}
+
+void CCorvanelle4App::HandOver(const std::string& path) {
+    if (m_mainFrame)
+        m_mainFrame->BringToFront();
+    if (!path.empty())
+        OpenDocument(path);
+}
+
+bool CCorvanelle4App::ExportForCdWriter(const std::string& scorePath, const std::string& midiPath) {
+    const std::uint32_t saved = m_requestFlags;
+    m_requestFlags |= RequestFlags::kQuiet;
+    CCorvanelle4Doc* document = nullptr;
+    for (const auto& entry : m_documents)
+        if (entry->document->GetPathName() == scorePath)
+            document = entry->document.get();
+    if (document == nullptr)
+        document = OpenDocument(scorePath);
+    const bool written = document != nullptr && document->IsScoreDocument() && document->SaveMidiForCdWriter(midiPath);
+    m_requestFlags = (m_requestFlags & ~RequestFlags::kQuiet) | (saved & RequestFlags::kQuiet);
+    return written;
+}
+
+CCorvanelle4Doc* CCorvanelle4App::OpenDocument(const std::string& path) {
+    if (path == "-r" || path == "-s") {
+        PostCommand(path == "-r" ? kCmdRecognize : kCmdScan);
+        return nullptr;
+    }
+    if (path.empty())
+        return nullptr;
+    const int templateIndex = TemplateIndexForPath(path);
+    for (auto& entry : m_documents) {
+        CCorvanelle4Doc& open = *entry->document;
+        if (open.GetPathName() != path)
+            continue;
+        if (!open.IsModified()) {
+            if (!entry->frames.empty())
+                m_mainFrame->MdiArea()->setActiveSubWindow(entry->frames.front());
+            return &open;
+        }
+        std::string question = Str(kStrReloadModified);
+        if (const auto at = question.find("%1"); at != std::string::npos)
+            question.replace(at, 2, path);
+        if (m_boxes.Show(question, Str(kStrAppTitle), EMessageIcon::Question, EMessageButtons::YesNo) != kIdYes) {
+            if (!entry->frames.empty())
+                m_mainFrame->MdiArea()->setActiveSubWindow(entry->frames.front());
+            return &open;
+        }
+        // Reload: the open copy goes without saving.
+        for (CChildFrame* frame : std::vector<CChildFrame*>(entry->frames)) {
+            entry->frames.clear();
+            frame->close();
+        }
+        std::erase_if(m_documents, [&](const auto& e) { return e.get() == entry.get(); });
+        break;
+    }
+    return OpenOrCreate(path, templateIndex);
+}
+
+CCorvanelle4Doc* CCorvanelle4App::OpenOrCreate(const std::string& path, int templateIndex) {
+    if (templateIndex == 2) {
+        // Page-image documents arrive with their own subsystem.
+        m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
+        return nullptr;
+    }
+    auto entry = std::make_unique<TOpenDocument>();
+    entry->document = std::make_unique<CCorvanelle4Doc>(*this, *m_interchange);
+    const bool built = path.empty() ? entry->document->OnNewDocument() : entry->document->OnOpenDocument(path);
+    if (!built)
+        return nullptr;
+    entry->kind = entry->document->IsScoreDocument() ? kDocKindScore : kDocKindMidi;
+    if (!path.empty() && !(m_requestFlags & RequestFlags::kQuiet))
+        AddToRecentFiles(path);
+    CCorvanelle4Doc* document = entry->document.get();
+    m_documents.push_back(std::move(entry));
+    CreateFrame(*m_documents.back());
+    return document;
+}
+
+void CCorvanelle4App::NewWindow() {
+    if (TOpenDocument* entry = EntryOf(ActiveDocument()))
+        CreateFrame(*entry);
+}
+
+CChildFrame* CCorvanelle4App::CreateFrame(TOpenDocument& entry) {
+    auto* frame = new CChildFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    auto* view = new QLabel;
+    view->setAlignment(Qt::AlignCenter);
+    frame->setWidget(view);
+    frame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
+    entry.frames.push_back(frame);
+    m_mainFrame->AddChild(frame);
+    UpdateTitles(entry);
+    m_mainFrame->UpdateToolbarsForDocKind(entry.kind, false);
+    return frame;
+}
+
+void CCorvanelle4App::UpdateTitles(TOpenDocument& entry) {
+    const std::string title = entry.document->GetTitle();
+    const bool several = entry.frames.size() > 1;
+    for (std::size_t i = 0; i < entry.frames.size(); ++i) {
+        entry.frames[i]->UpdateFrameTitle(title, several ? static_cast<int>(i + 1) : 0);
+        if (auto* view = qobject_cast<QLabel*>(entry.frames[i]->widget()); view && entry.document->GetScore())
+            view->setText(QString::fromStdString(
+                title + "\n" + std::to_string(entry.document->GetScore()->GetPartCount()) + " part(s)"));
+    }
+}
+
+void CCorvanelle4App::FrameClosed(CChildFrame* frame) {
+    TOpenDocument* entry = EntryOfFrame(frame);
+    if (entry == nullptr)
+        return;
+    std::erase(entry->frames, frame);
+    if (entry->frames.empty())
+        std::erase_if(m_documents, [entry](const auto& e) { return e.get() == entry; });
+    else
+        UpdateTitles(*entry);
+    if (m_mainFrame)
+        m_mainFrame->ChildClosed();
+}
+
+bool CCorvanelle4App::SaveModified(CCorvanelle4Doc& document) {
+    if (!document.IsModified())
+        return true;
+    const std::string question = "Save changes to " + document.GetTitle() + "?";
+    switch (m_boxes.Show(question, Str(kStrAppTitle), EMessageIcon::Question, EMessageButtons::YesNoCancel)) {
+        case kIdYes:
+            return OnFileSave(document);
+        case kIdNo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CCorvanelle4App::OnFileSave(CCorvanelle4Doc& document) {
+    if (!document.SaveToOwnPath())
+        return document.GetPathName().empty() || document.IsRecognitionResult() ? OnFileSaveAs(document) : false;
+    if (TOpenDocument* entry = EntryOf(&document))
+        UpdateTitles(*entry);
+    return true;
+}
+
+bool CCorvanelle4App::OnFileSaveAs(CCorvanelle4Doc& document) {
+    const bool score = document.IsScoreDocument();
+    const std::string proposed = document.SuggestSaveName("diz");
+    int filterIndex = 1;
+    std::string path;
+    if (m_script) {
+        auto chosen = m_script->SaveFileName(proposed, filterIndex);
+        if (!chosen)
+            return false;
+        path = *chosen;
+    } else {
+        const QString filters = FilterString(SaveFilters(score));
+        QString selected;
+        const QString chosen = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(),
+                                                            QString::fromStdString(proposed), filters, &selected);
+        if (chosen.isEmpty())
+            return false;
+        path = chosen.toStdString();
+        filterIndex = static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
+        if (filterIndex < 1)
+            filterIndex = 1;
+    }
+    const int type = SaveTypeForFilterIndex(score, filterIndex);
+    if (type < 0)
+        return false;
+    const bool saved = document.SaveAsType(path, type, false);
+    if (saved)
+        document.SetRecognitionResult(false);
+    if (TOpenDocument* entry = EntryOf(&document))
+        UpdateTitles(*entry);
+    return saved;
+}
+
+void CCorvanelle4App::OnFileOpen() {
+    if (m_script) {
+        if (auto path = m_script->OpenFileName())
+            OpenDocument(*path);
+        return;
+    }
+    const QString folder = QString::fromStdString(GetSettingString(CCorvanelle4Doc::kSettingLastDizFolder));
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(m_mainFrame.get(), QString(), folder, FilterString(OpenFilters()));
+    for (const QString& path : paths)
+        OpenDocument(path.toStdString());
+}
+
+void CCorvanelle4App::OnFileNew(std::uint32_t requestFlags, int) {
+    m_requestFlags |= requestFlags;
+    OpenOrCreate({}, 0);
+}
+
+void CCorvanelle4App::AddToRecentFiles(const std::string& path) {
+    std::erase(m_recentFiles, path);
+    m_recentFiles.insert(m_recentFiles.begin(), path);
+    if (m_recentFiles.size() > kRecentFileCount)
+        m_recentFiles.resize(kRecentFileCount);
+    SaveRecentFiles();
+}
+
+void CCorvanelle4App::SaveRecentFiles() {
+    if (!m_settings)
+        return;
+    for (int i = 0; i < kRecentFileCount; ++i)
+        m_settings->WriteText(
+            kRecentSection, "File" + std::to_string(i + 1),
+            i < static_cast<int>(m_recentFiles.size()) ? m_recentFiles[static_cast<std::size_t>(i)] : std::string());
+}
+
+void CCorvanelle4App::ShowMessage(const std::string& text, const std::string& caption, EMessageIcon icon) {
+    m_boxes.Show(text, caption, icon);
+}
+
+bool CCorvanelle4App::RunNewDocumentDialog(NewScoreSettings& settings) {
+    if (m_script)
+        return m_script->NewDocumentDialog();
+    CNewDocumentDialog dialog(settings, m_mainFrame.get());
+    return dialog.DoModal() == 1;
+}
+
+bool CCorvanelle4App::BuildScore(CScore& score, const NewScoreSettings& settings) {
+    score.SetTitle(settings.useTitle ? settings.title : std::string());
+    score.SetComposer(settings.useComposer ? settings.composer : std::string());
+    CScore::TDefaultTempo tempo;
+    tempo.beatUnit = settings.tempoBeatUnit;
+    tempo.dotted = settings.tempoDots != 0;
+    tempo.beatsPerMinute = settings.beatsPerMinute;
+    score.SetDefaultTempo(tempo);
+    return true;
+}
+
+bool CCorvanelle4App::RunRecognition(CCorvanelle4Doc&) {
+    m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
+    return false;
+}
+
+bool CCorvanelle4App::ConvertMidiToScore(CCorvanelle4Doc&) {
+    m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
+    return false;
+}
+
+void CCorvanelle4App::ScoreDocumentActive() {
+    if (m_mainFrame)
+        m_mainFrame->UpdateToolbarsForDocKind(kDocKindScore, false);
+}
+
+}  // namespace corv

@@ -1,0 +1,148 @@
+#pragma once
+// The application: owns the program's settings and property store, the main window, the open documents with
+// their windows, the message boxes, the progress window and the worker-to-UI service, and runs start-up in its
+// fixed order. One instance, made by main() once this copy knows it is the only one running.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/progress/CUiRequestQueue.h"
+#include "app/properties/CIniSettingsStore.h"
+#include "app/properties/IPropertiesOwner.h"
+#include "app/shell/CStartup.h"
+#include "app/shell/IDocumentHost.h"
+#include "app/ui/CCommandRouter.h"
+#include "app/ui/CMessageBoxes.h"
+#include "app/ui/CQtProgressDisplay.h"
+#include "platform/CDataFolders.h"
+
+namespace corv {
+
+class CChildFrame;
+class CCorvanelle4Doc;
+class CMainFrame;
+class CSplash;
+class IDialogScript;
+
+class CCorvanelle4App : public IPropertiesOwner, public IStartupServices, public IDocumentHost {
+public:
+    static constexpr int kRecentFileCount = 4;
+    static constexpr std::int32_t kSettingStartCount = 0x92;
+    static constexpr std::int32_t kPrefShowTaskWindow = 0x43;
+
+    // `script` (not owned, may be null) answers the modal windows instead of the user.
+    explicit CCorvanelle4App(IDialogScript* script = nullptr);
+    ~CCorvanelle4App() override;
+
+    // Start-up; false ends the program.
+    bool InitInstance(const TStartCommand& command);
+    // Closes the documents and the worker-to-UI service; after this, workers asking questions get 0 at once.
+    void ExitInstance();
+
+    // A path from the recent-file list, File > Open, another copy or the command line; "-r" and "-s" post their
+    // commands. Answers the document (an already open one stays as it is), or null.
+    CCorvanelle4Doc* OpenDocument(const std::string& path);
+    // The CD writer's request for a score as a MIDI file: opens the score quietly when it is not open, writes
+    // format 1 with articulations to `midiPath`; true when written. Handed to the CD writer as a plain callback.
+    bool ExportForCdWriter(const std::string& scorePath, const std::string& midiPath);
+    // What another running copy handed over (an empty path only brings the window to the front).
+    void HandOver(const std::string& path);
+
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    CCommandRouter& Router() { return m_router; }
+    IUiThreadServices& UiThreadServices() { return *m_uiQueue; }
+    CMessageBoxes& MessageBoxes() { return m_boxes; }
+    const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+
+    int CountDocuments(int kindMask) const;
+    CCorvanelle4Doc* DocumentAt(int index) const;
+    CCorvanelle4Doc* ActiveDocument() const;
+    // Opens another window on the active document.
+    void NewWindow();
+
+    // IDocumentHost
+    std::uint32_t& RequestFlags() override { return m_requestFlags; }
+    IPropertiesOwner& AppProperties() override { return *this; }
+    void AddToRecentFiles(const std::string& path) override;
+    void ShowMessage(const std::string& text, const std::string& caption, EMessageIcon icon) override;
+    ICheckedMessageBoxView& CheckedMessageBoxView() override { return m_boxes; }
+    IProgressDisplay* ProgressDisplay() override { return &m_progress; }
+    bool RunNewDocumentDialog(NewScoreSettings& settings) override;
+    bool BuildScore(CScore& score, const NewScoreSettings& settings) override;
+    bool RunRecognition(CCorvanelle4Doc& document) override;
+    bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
+    bool ReopenAutosave() override { return false; }
+    void ScoreDocumentActive() override;
+
+    // IStartupServices
+    void InitFramework() override;
+    void FindProgramFolder() override;
+    void ShowSplash() override;
+    void OpenSettings() override;
+    bool CheckMusicFont() override;
+    void LoadRecentFiles(int count) override;
+    void DetectPdfPrinters() override {}
+    void DeclarePreferencesAndSettings() override;
+    void InstallSampleFiles() override;
+    void CreateUserDataFolder() override;
+    void LoadCursorLibrary() override {}
+    bool RegisterTemplates() override;
+    bool CreateMainWindow() override;
+    void CreatePlayback() override {}
+    void LoadCustomInstrumentNames() override {}
+    void OpenMidiDevices() override {}
+    void ApplyEchoSetting() override {}
+    void PostCommand(int commandId) override;
+    bool OpenDocumentFile(const std::string& path) override { return OpenDocument(path) != nullptr; }
+    void ShowMainWindow() override;
+    std::int32_t ReadStartCount() override { return GetSettingInt(kSettingStartCount); }
+    void WriteStartCount(std::int32_t count) override { SetSettingInt(kSettingStartCount, count); }
+    void ShowCongratulation(const std::string& text) override;
+    void ShowAboutBox() override;
+    bool IsScannerInstalled() override { return false; }
+    void SetRequestFlag(std::uint32_t flag) override { m_requestFlags |= flag; }
+    void FindNotationProgram() override {}
+    bool HasAutosaveFiles() override { return false; }
+    void PostRecoverAutosave() override {}
+    bool ShowTaskWindowOnStart() override { return GetPrefBool(kPrefShowTaskWindow); }
+
+private:
+    struct TOpenDocument;
+
+    CCorvanelle4Doc* OpenOrCreate(const std::string& path, int templateIndex);
+    CChildFrame* CreateFrame(TOpenDocument& entry);
+    void UpdateTitles(TOpenDocument& entry);
+    TOpenDocument* EntryOf(const CCorvanelle4Doc* document) const;
+    TOpenDocument* EntryOfFrame(const CChildFrame* frame) const;
+    void FrameClosed(CChildFrame* frame);
+    // Asks whether to save a modified document; false when the user cancelled.
+    bool SaveModified(CCorvanelle4Doc& document);
+    bool OnFileSave(CCorvanelle4Doc& document);
+    bool OnFileSaveAs(CCorvanelle4Doc& document);
+    void OnFileOpen();
+    void OnFileNew(std::uint32_t requestFlags, int templateIndex);
+    void SaveRecentFiles();
+    void SetUpCommands();
+
+    IDialogScript* m_script;
+    std::unique_ptr<CIniSettingsStore> m_settings;
+    std::unique_ptr<CDataFolders> m_folders;
+    std::uint32_t m_requestFlags = 0;
+    CMessageBoxes m_boxes;
+    CQtProgressDisplay m_progress;
+    std::unique_ptr<CUiRequestQueue> m_uiQueue;
+    std::unique_ptr<IDocumentInterchange> m_interchange;
+    CCommandMap m_appCommands;
+    CCommandMap m_documentCommands;
+    CCommandRouter m_router;
+    std::unique_ptr<CSplash> m_splash;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    std::vector<std::unique_ptr<TOpenDocument>> m_documents;
+    std::vector<std::string> m_recentFiles;
+    std::vector<std::string> m_templateExtensions;
+    bool m_exited = false;
+};
+
+}  // namespace corv

@@ -1,0 +1,149 @@
+#include "app/main/CMainFrame.h"
+
+#include "app/shell/CommandIds.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CCommandRouter.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace corv {
+
+CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMdiArea(this)), m_layouts(*this) {
+    setObjectName(QStringLiteral("CorvanelleStudioClass"));
+    setWindowTitle(QStringLiteral("Corvanelle Studio"));
+    setCentralWidget(m_mdi);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    const std::pair<const char*, int> fileItems[] = {
+        {"&New\tCtrl+N", kCmdFileNew},   {"&Open...\tCtrl+O", kCmdFileOpen},
+        {"&Save\tCtrl+S", kCmdFileSave}, {"Save &As...", kCmdFileSaveAs},
+        {"E&xit", kCmdAppExit},
+    };
+    for (const auto& [text, id] : fileItems)
+        m_router.Bind(file->addAction(QString::fromUtf8(text)), id);
+
+    MakeToolBox(kMainToolBox, "Main",
+                {{"New DIZ", kCmdFileNew},
+                 {"Open", kCmdFileOpen},
+                 {"Save", kCmdFileSave},
+                 {"Scan", kCmdScan},
+                 {"Recognize", kCmdRecognize},
+                 {"Reset Tools and Palettes", kCmdResetToolsAndPalettes},
+                 {"Tile Windows", kCmdTileWindows}});
+    MakeToolBox(kScoreToolBox, "DIZ", {});
+    MakeToolBox(kMiniConsole, "Mini Console", {});
+    MakeToolBox(kImageToolBox, "Image", {});
+    addToolBar(Qt::LeftToolBarArea, MakeToolBox(kTaskToolBox, "Navigator",
+                                                {{"Open File", kCmdOpenFile},
+                                                 {"Scan", kCmdScan},
+                                                 {"Recognize", kCmdRecognize},
+                                                 {"New", kCmdFileNew},
+                                                 {"Tile Windows", kCmdTileWindows}}));
+    MakeToolBox(kPrintPreviewToolBox, "Print preview", {});
+    statusBar()->showMessage(QStringLiteral("Ready"));
+
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window == nullptr)
+            ChildClosed();
+    });
+    m_layouts.Reset();
+    m_layouts.Apply(0, false);
+    m_router.StartIdleUpdates(this);
+}
+
+CMainFrame::~CMainFrame() {
+    // The window area deletes its windows after this part of the object is gone: nothing may call back into it.
+    disconnect(m_mdi, nullptr, this, nullptr);
+}
+
+QToolBar* CMainFrame::MakeToolBox(int id, const char* title,
+                                  std::initializer_list<std::pair<const char*, int>> buttons) {
+    auto* box = new QToolBar(QString::fromUtf8(title), this);
+    box->setObjectName(QStringLiteral("toolbox%1").arg(id));
+    for (const auto& [text, command] : buttons)
+        m_router.Bind(box->addAction(QString::fromUtf8(text)), command);
+    addToolBar(Qt::TopToolBarArea, box);
+    m_toolBoxes[id] = box;
+    return box;
+}
+
+QToolBar* CMainFrame::ToolBox(int id) const {
+    const auto found = m_toolBoxes.find(id);
+    return found == m_toolBoxes.end() ? nullptr : found->second;
+}
+
+std::vector<std::uint8_t> CMainFrame::CaptureLayout() {
+    const QByteArray state = saveState();
+    return {state.begin(), state.end()};
+}
+
+void CMainFrame::RestoreLayout(const std::vector<std::uint8_t>& layout) {
+    restoreState(QByteArray(reinterpret_cast<const char*>(layout.data()), static_cast<qsizetype>(layout.size())));
+}
+
+void CMainFrame::ShowBarsForKind(int kind) {
+    const bool preview = kind == CBarLayoutSlots::kPrintPreview;
+    ToolBox(kMainToolBox)->setVisible(!preview);
+    ToolBox(kTaskToolBox)->setVisible(!preview);
+    ToolBox(kScoreToolBox)->setVisible(kind == 0 || kind == 1 || kind == 5);
+    ToolBox(kImageToolBox)->setVisible(kind == 3);
+    const bool console = kind == 1 || kind == 2 || kind == 5;
+    ToolBox(kMiniConsole)->setVisible(console);
+    ToolBox(kMiniConsole)->setEnabled(console);
+    ToolBox(kPrintPreviewToolBox)->setVisible(preview);
+    statusBar()->show();
+}
+
+void CMainFrame::UpdateToolbarsForDocKind(int documentKind, bool secondMode) {
+    int layout = 0;
+    if (documentKind == kDocKindScore)
+        layout = secondMode ? 5 : 1;
+    else if (documentKind == kDocKindMidi)
+        layout = 2;
+    else if (documentKind == kDocKindImage)
+        layout = 3;
+    if (documentKind != 0)
+        m_layouts.Apply(layout, false);
+    const bool console = layout == 1 || layout == 2 || layout == 5;
+    ToolBox(kMiniConsole)->setEnabled(console);
+}
+
+void CMainFrame::AddChild(CChildFrame* frame) {
+    m_mdi->addSubWindow(frame);
+    frame->show();
+}
+
+void CMainFrame::ChildClosed() {
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (window->isVisible())
+            return;
+    m_layouts.LastDocumentClosed();
+}
+
+void CMainFrame::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::Post(std::function<void()> job) {
+    QTimer::singleShot(0, this, std::move(job));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_closeQuery && !m_closeQuery()) {
+        event->ignore();
+        return;
+    }
+    m_layouts.Capture();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace corv

@@ -1,0 +1,66 @@
+#pragma once
+// The main window: the window area holding the document windows, the tool boxes with one saved arrangement per
+// document kind, the status bar, and the post office between worker threads and the UI thread. Created once by
+// the application at start-up and destroyed when the program ends.
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "app/shell/CBarLayoutSlots.h"
+
+class QMdiArea;
+class QToolBar;
+
+namespace corv {
+
+class CChildFrame;
+class CCommandRouter;
+
+class CMainFrame : public QMainWindow, private CBarLayoutSlots::ILayoutHost {
+public:
+    // Tool-box ids of the window (their object names are "toolbox<id>").
+    static constexpr int kMainToolBox = 500;
+    static constexpr int kMiniConsole = 501;
+    static constexpr int kScoreToolBox = 502;
+    static constexpr int kImageToolBox = 504;
+    static constexpr int kTaskToolBox = 505;
+    static constexpr int kPrintPreviewToolBox = 507;
+
+    explicit CMainFrame(CCommandRouter& router);
+    ~CMainFrame() override;
+
+    QMdiArea* MdiArea() const { return m_mdi; }
+    CBarLayoutSlots& Layouts() { return m_layouts; }
+    QToolBar* ToolBox(int id) const;
+    void AddChild(CChildFrame* frame);
+    // A document of the kind (0 none, 1 score, 2 MIDI, 4 image) became active; `secondMode` picks kind 5.
+    void UpdateToolbarsForDocKind(int documentKind, bool secondMode);
+    // Called when a document window has gone: back to kind 0 when no window is left.
+    void ChildClosed();
+    // Restores the window when minimised and brings it to the front (another copy handed over).
+    void BringToFront();
+    // Runs `job` on the UI thread later (the recovery offer is posted this way).
+    void Post(std::function<void()> job);
+
+    void SetCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::vector<std::uint8_t> CaptureLayout() override;
+    void RestoreLayout(const std::vector<std::uint8_t>& layout) override;
+    void ShowBarsForKind(int kind) override;
+    QToolBar* MakeToolBox(int id, const char* title, std::initializer_list<std::pair<const char*, int>> buttons);
+
+    CCommandRouter& m_router;
+    QMdiArea* m_mdi;
+    std::map<int, QToolBar*> m_toolBoxes;
+    CBarLayoutSlots m_layouts;
+    std::function<bool()> m_closeQuery;
+};
+
+}  // namespace corv

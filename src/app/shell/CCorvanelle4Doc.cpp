@@ -1,0 +1,419 @@
+#include "app/shell/CCorvanelle4Doc.h"
+
+#include "app/helpers/FolderPaths.h"
+#include "app/helpers/NewScoreSettings.h"
+#include "app/progress/CProgressTask.h"
+#include "app/properties/DocumentPropertyDeclarations.h"
+#include "app/shell/CCheckedMessageBox.h"
+#include "app/shell/CommandIds.h"
+#include "app/shell/IDocumentHost.h"
+#include "app/shell/ShellStrings.h"
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/StringTable.h"
+#include "model/CScore.h"
+
+#include <cstdio>
+
+namespace corv {
+
+namespace {
+
+// Clears the document's ready flag for one operation and restores it on every way out.
+class CNotReady {
+public:
+    explicit CNotReady(bool& flag) : m_flag(flag), m_saved(flag) { m_flag = false; }
+    ~CNotReady() { m_flag = m_saved; }
+    CNotReady(const CNotReady&) = delete;
+    CNotReady& operator=(const CNotReady&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_saved;
+};
+
+std::string Str(int id) {
+    return std::string(GetString(id));
+}
+
+std::string ReplaceFirst(std::string text, std::string_view marker, std::string_view value) {
+    const auto at = text.find(marker);
+    if (at != std::string::npos)
+        text.replace(at, marker.size(), value);
+    return text;
+}
+
+}  // namespace
+
+CCorvanelle4Doc::CCorvanelle4Doc(IDocumentHost& host, IDocumentInterchange& interchange)
+    : IPropertiesOwner(host.AppProperties().GetSettingsStore()), m_host(host), m_interchange(interchange) {
+    DeclareDocumentPreferences(*this, {});
+    DeclareDocumentSettings(*this);
+}
+
+CCorvanelle4Doc::~CCorvanelle4Doc() = default;
+
+std::string CCorvanelle4Doc::GetTitle() const {
+    return m_pathName.empty() ? std::string("Untitled") : GetFileNameOfPath(m_pathName);
+}
+
+void CCorvanelle4Doc::SetScore(std::unique_ptr<CScore> score) {
+    m_score = std::move(score);
+    if (m_score)
+        m_score->SetDocument(this);
+}
+
+void CCorvanelle4Doc::SetMidiModel(bool present, int smfFormat) {
+    m_hasMidiModel = present;
+    m_smfFormat = smfFormat;
+}
+
+bool CCorvanelle4Doc::Quiet() const {
+    return (m_host.RequestFlags() & RequestFlags::kQuiet) != 0;
+}
+
+void CCorvanelle4Doc::Warn(const std::string& text, EMessageIcon icon) {
+    if (!Quiet())
+        m_host.ShowMessage(text, Str(kStrAppTitle), icon);
+}
+
+void CCorvanelle4Doc::IncrementSetting(std::int32_t id) {
+    IPropertiesOwner& app = m_host.AppProperties();
+    app.SetSettingInt(id, app.GetSettingInt(id) + 1);
+}
+
+bool CCorvanelle4Doc::OnNewDocument() {
+    CNotReady notReady(m_ready);
+    m_pathName.clear();
+    m_modified = false;
+    std::uint32_t& flags = m_host.RequestFlags();
+
+    if (flags & RequestFlags::kRecognize) {
+        flags &= ~RequestFlags::kRecognize;
+        const bool built = m_host.RunRecognition(*this);
+        m_recognitionResult = true;
+        if (!built)
+            return false;
+        IncrementSetting(kSettingRecognitions);
+    } else if (flags & RequestFlags::kMidiToScore) {
+        const bool built = m_host.ConvertMidiToScore(*this);
+        flags &= ~RequestFlags::kMidiToScore;
+        if (!built)
+            return false;
+        IncrementSetting(kSettingMidiConversions);
+    } else if (flags & RequestFlags::kReopenAutosave) {
+        // The recovered copy opens as a document of its own; this empty one is dropped either way. The flag
+        // stays set when the copy could not be opened, so the next recovery file is offered.
+        if (m_host.ReopenAutosave())
+            flags &= ~RequestFlags::kReopenAutosave;
+        return false;
+    } else if (flags & RequestFlags::kNewMidi) {
+        if (!CreateEmptyMidi())
+            return false;
+    } else if (flags & RequestFlags::kDrumScore) {
+        flags &= ~RequestFlags::kDrumScore;
+        NewScoreSettings settings;
+        CreateScoreFromSettings(settings);
+        ResetAllToDefaults();
+        ReloadAllFromRegistry();
+    } else if (flags & RequestFlags::kDrumMidi) {
+        flags |= RequestFlags::kNewMidi;
+        const bool built = CreateEmptyMidi();
+        flags &= ~(RequestFlags::kDrumMidi | RequestFlags::kDrumScore);
+        if (!built)
+            return false;
+    } else {
+        NewScoreSettings settings;
+        if (!m_host.RunNewDocumentDialog(settings))
+            return false;
+        if (!CreateScoreFromSettings(settings))
+            return false;
+        ResetAllToDefaults();
+        ReloadAllFromRegistry();
+    }
+    if (m_score && !m_hasMidiModel)
+        m_hasMidiModel = m_interchange.BuildMidiFromScore(*this);
+    return true;
+}
+
+bool CCorvanelle4Doc::CreateEmptyMidi() {
+    if (!m_hasMidiModel)
+        SetMidiModel(true, 1);
+    m_host.RequestFlags() &= ~(RequestFlags::kNewMidi | RequestFlags::kMidiInput);
+    return true;
+}
+
+bool CCorvanelle4Doc::CreateScoreFromSettings(const NewScoreSettings& settings) {
+    auto score = std::make_unique<CScore>();
+    score->SetDocument(this);
+    if (!m_host.BuildScore(*score, settings))
+        return false;
+    m_score = std::move(score);
+    m_score->GetTextStyles().SetDefaultStyles();
+    return true;
+}
+
+bool CCorvanelle4Doc::OnOpenDocument(const std::string& path) {
+    CNotReady notReady(m_ready);
+    m_pathName = path;
+    m_modified = false;
+    if (m_host.RequestFlags() & RequestFlags::kReopenAutosave)
+        m_retrieved = true;
+    const EOpenReader reader = ReaderForPath(path);
+    bool opened = false;
+    switch (reader) {
+        case EOpenReader::Unsupported:
+            return false;
+        case EOpenReader::MusicXml:
+            opened = OpenMusicXml(path);
+            break;
+        case EOpenReader::Diz:
+        case EOpenReader::Niff:
+            opened = OpenScoreFile(path, reader);
+            break;
+        case EOpenReader::Midi:
+            opened = OpenMidi(path);
+            break;
+    }
+    if (!opened)
+        m_pathName.clear();
+    return opened;
+}
+
+bool CCorvanelle4Doc::OpenMusicXml(const std::string& path) {
+    auto score = std::make_unique<CScore>();
+    score->SetDocument(this);
+    CProgressTask task([&](CProgressTask& t, void*) { return m_interchange.ImportMusicXml(*score, path, t) ? 1 : 0; },
+                       nullptr, m_host.ProgressDisplay());
+    if (task.Run() == 0)
+        return false;
+    m_score = std::move(score);
+    m_hasMidiModel = m_interchange.BuildMidiFromScore(*this);
+    m_host.ScoreDocumentActive();
+    return true;
+}
+
+bool CCorvanelle4Doc::OpenScoreFile(const std::string& path, EOpenReader reader) {
+    auto score = std::make_unique<CScore>();
+    score->SetDocument(this);
+    if (reader == EOpenReader::Niff) {
+        if (!m_interchange.ImportNiff(*score, path))
+            return false;
+    } else {
+        CDizReadStream in(path, this);
+        std::string error;
+        if (!in.LoadFile(&error)) {
+            Warn(ReplaceFirst(Str(kStrCannotOpenFile), "%1", path) + "\n" + error, EMessageIcon::Exclamation);
+            return false;
+        }
+        const int refused = score->LoadFromStream(this, in);
+        if (refused != 0) {
+            Warn(path + "\n" + Str(refused), EMessageIcon::Exclamation);
+            return false;
+        }
+        m_host.AppProperties().SetSettingString(kSettingLastDizFile, path);
+        if (!score->AllPageImagesLoaded())
+            Warn(Str(kStrInvalidImageAssociations), EMessageIcon::Exclamation);
+    }
+    m_score = std::move(score);
+    m_hasMidiModel = m_interchange.BuildMidiFromScore(*this);
+    m_host.ScoreDocumentActive();
+    return true;
+}
+
+bool CCorvanelle4Doc::OpenMidi(const std::string& path) {
+    std::string error;
+    std::uint32_t offset = 0;
+    m_hasMidiModel = true;
+    if (!m_interchange.ReadMidi(*this, path, error, offset)) {
+        m_hasMidiModel = false;
+        std::string text = error.empty() ? Str(kStrMidiOpenError) : error;
+        char at[32];
+        std::snprintf(at, sizeof at, "%X", offset);
+        text += ReplaceFirst(Str(kStrMidiAtPosition), "%X", at);
+        m_host.ShowMessage(text, Str(kStrMidiFileCaption), EMessageIcon::Stop);
+        return false;
+    }
+    return true;
+}
+
+bool CCorvanelle4Doc::OnSaveDocument(const std::string& path) {
+    if (m_score) {
+        if (!SaveDiz(path))
+            return false;
+        m_pathName = path;
+        m_host.AddToRecentFiles(path);
+        m_host.AppProperties().SetSettingString(kSettingLastDizFolder, GetFolderOfPath(path, false));
+        return true;
+    }
+    if (m_hasMidiModel) {
+        const bool written = SaveAsType(path, m_smfFormat == 0 ? 1 : 2, false);
+        return written;
+    }
+    return false;
+}
+
+bool CCorvanelle4Doc::SaveToOwnPath() {
+    if (m_pathName.empty() || m_recognitionResult)
+        return false;
+    if (m_score)
+        return SaveAsType(m_pathName, static_cast<int>(ESaveType::Diz), false);
+    if (m_hasMidiModel)
+        return SaveAsType(m_pathName, m_smfFormat == 0 ? 1 : 2, false);
+    return false;
+}
+
+std::string CCorvanelle4Doc::SuggestSaveName(const std::string& extension) const {
+    std::string name = m_pathName;
+    if (name.empty() && m_score) {
+        name = m_host.AppProperties().GetSettingString(kSettingLastDizFolder);
+        if (!name.empty() && name.back() != '/')
+            name += '/';
+        const std::string& title = m_score->GetTitle();
+        name += title.empty() ? Str(kStrUnnamedDiz) : title;
+        name += "." + extension;
+    }
+    // Only a dot in the last component starts an extension.
+    const auto dot = name.find_last_of('.');
+    const auto slash = name.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    return name;
+}
+
+bool CCorvanelle4Doc::WriteScore(const std::string& path, std::string& reason) const {
+    if (!m_score)
+        return false;
+    CDizWriteStream out(path);
+    m_score->Save(out, false);
+    std::string error;
+    if (out.SaveToFile(&error))
+        return true;
+    reason = out.Failed() ? Str(out.ErrorId()) : error;
+    return false;
+}
+
+bool CCorvanelle4Doc::SaveDiz(const std::string& path) {
+    std::string reason;
+    if (WriteScore(path, reason))
+        return true;
+    // The old file stays as it was; the user learns why the save did not happen.
+    if (m_score)
+        Warn(ReplaceFirst(Str(kStrCannotSaveFile), "%1", path) + "\n" + reason, EMessageIcon::Stop);
+    return false;
+}
+
+bool CCorvanelle4Doc::SaveCopyTo(const std::string& path) {
+    std::string reason;
+    return WriteScore(path, reason);
+}
+
+bool CCorvanelle4Doc::SaveAsType(const std::string& path, int type, bool keepArticulations) {
+    CNotReady notReady(m_ready);
+    switch (type) {
+        case static_cast<int>(ESaveType::Diz): {
+            if (!SaveDiz(path))
+                return false;
+            m_modified = false;
+            m_pathName = path;
+            IPropertiesOwner& app = m_host.AppProperties();
+            app.SetSettingString(kSettingLastDizFile, path);
+            m_host.AddToRecentFiles(path);
+            app.SetSettingString(kSettingLastDizFolder, GetFolderOfPath(path, false));
+            return true;
+        }
+        case static_cast<int>(ESaveType::MidiFormat0):
+        case static_cast<int>(ESaveType::MidiFormat1):
+            return SaveMidi(path, type == 1 ? 0 : 1, keepArticulations);
+        case static_cast<int>(ESaveType::MusicXml):
+            return ExportMusicXml(path);
+        case static_cast<int>(ESaveType::Niff):
+            ExportNiff(path);
+            return true;
+        default:
+            if (type > 7)
+                m_host.ShowMessage("Not Implemented!", "", EMessageIcon::Exclamation);
+            return false;
+    }
+}
+
+bool CCorvanelle4Doc::AskKeepArticulations() {
+    IPropertiesOwner& app = m_host.AppProperties();
+    bool keep = app.GetPrefInt(kPrefKeepArticulations) != 0;
+    int check = 0;
+    const int answer = CheckedMessageBoxIds(m_host.CheckedMessageBoxView(), kStrAppTitle, kStrArticulationQuestion,
+                                            kStrDoNotDisplayAgain, kStrRemoveArticulations, kStrLeaveArticulations, 0,
+                                            kMbIconQuestion | 4, &check, keep ? 2 : 1);
+    keep = answer != kIdYes;
+    app.SetPrefInt(kPrefKeepArticulations, keep ? 1 : 0);
+    if (check)
+        app.SetPrefBool(kPrefAskArticulations, false);
+    return keep;
+}
+
+bool CCorvanelle4Doc::SaveMidi(const std::string& path, int smfFormat, bool keepArticulations) {
+    bool keep = true;
+    if (m_score && m_host.AppProperties().GetPrefBool(kPrefAskArticulations) && !keepArticulations)
+        keep = AskKeepArticulations();
+    else if (m_score)
+        keep = m_host.AppProperties().GetPrefInt(kPrefKeepArticulations) != 0;
+    const bool strip = !keep && !keepArticulations;
+    const bool written = m_interchange.WriteMidi(*this, path, smfFormat, strip);
+    if (!written)
+        return false;  // the name, the modified flag and the recent files stay as they were
+    if (!Quiet())
+        m_host.AddToRecentFiles(path);
+    if (!m_score) {
+        m_modified = false;
+        m_pathName = path;
+        m_smfFormat = smfFormat;
+    }
+    m_host.AppProperties().SetSettingString(kSettingLastMidiFolder, GetFolderOfPath(path, false));
+    return true;
+}
+
+bool CCorvanelle4Doc::SaveMidiForCdWriter(const std::string& path) {
+    return SaveAsType(path, static_cast<int>(ESaveType::MidiFormat1), true);
+}
+
+bool CCorvanelle4Doc::ExportMusicXml(const std::string& path) {
+    const bool wasBusy = m_busy;
+    m_busy = true;
+    bool result = false;
+    if (m_score) {
+        const int parts = m_score->GetPartCount();
+        if (parts > 1)
+            m_host.ShowMessage(ReplaceFirst(Str(kStrMusicXmlPartFiles), "%d", std::to_string(parts)), Str(kStrAppTitle),
+                               EMessageIcon::Information);
+        CProgressTask task(
+            [this, &path](CProgressTask& t, void*) {
+                const int count = m_score->GetPartCount();
+                t.PushStage(count);
+                bool all = true;
+                for (int i = 0; i < count; ++i) {
+                    all = m_interchange.WriteMusicXmlPart(*m_score, i, path, t) && all;
+                    t.Step(1);
+                }
+                t.PopStage();
+                return all ? 1 : 0;
+            },
+            nullptr, m_host.ProgressDisplay());
+        task.SetArgument(const_cast<std::string*>(&path));
+        result = task.Run() != 0;
+    }
+    m_busy = wasBusy;
+    return result;
+}
+
+void CCorvanelle4Doc::ExportNiff(const std::string& path) {
+    if (!m_score)
+        return;
+    m_score->Repaginate();
+    const int parts = m_score->GetPartCount();
+    if (parts > 1)
+        m_host.ShowMessage(ReplaceFirst(Str(kStrNiffPartFiles), "%d", std::to_string(parts)), Str(kStrAppTitle),
+                           EMessageIcon::Information);
+    m_interchange.ExportNiff(*m_score, path);
+}
+
+}  // namespace corv

@@ -1,0 +1,114 @@
+#pragma once
+// The document of score and MIDI documents: it owns the score (none for a MIDI document), knows whether a MIDI
+// model exists, keeps the object-id counter, the palette state and its own property store, builds itself for
+// the pending request when new, and opens and saves files by type. Views and frames only refer to it; the
+// application's document list owns it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/properties/IPropertiesOwner.h"
+#include "app/shell/CCheckedMessageBox.h"
+#include "app/shell/FileTypes.h"
+#include "base/CPaletteState.h"
+#include "base/IDizDocument.h"
+
+namespace corv {
+
+class CProgressTask;
+class CScore;
+class IDocumentHost;
+class IDocumentInterchange;
+struct NewScoreSettings;
+
+class CCorvanelle4Doc : public IDizDocument, public IPropertiesOwner {
+public:
+    // Settings and preferences of the application that open and save read and write.
+    static constexpr std::int32_t kSettingLastDizFile = 0x109;
+    static constexpr std::int32_t kSettingLastDizFolder = 0x10A;
+    static constexpr std::int32_t kSettingLastMidiFolder = 0x10B;
+    static constexpr std::int32_t kSettingRecognitions = 0x90;
+    static constexpr std::int32_t kSettingMidiConversions = 0x91;
+    static constexpr std::int32_t kPrefKeepArticulations = 0x5A2;
+    static constexpr std::int32_t kPrefAskArticulations = 0x5A3;
+
+    // `host` and `interchange` must outlive the document.
+    CCorvanelle4Doc(IDocumentHost& host, IDocumentInterchange& interchange);
+    ~CCorvanelle4Doc() override;
+
+    // Builds the document for the pending request flags; false leaves nothing worth keeping (the caller
+    // destroys the document).
+    bool OnNewDocument();
+    // Reads the file by its extension into this new document.
+    bool OnOpenDocument(const std::string& path);
+    // The save of a modified document being closed: in its own kind.
+    bool OnSaveDocument(const std::string& path);
+    // Writes the document as the given type (ESaveType); true when the file was written.
+    bool SaveAsType(const std::string& path, int type, bool keepArticulations);
+    // File > Save without a dialog: false when the document needs a name first (File > Save As).
+    bool SaveToOwnPath();
+    // The name Save As proposes, without extension.
+    std::string SuggestSaveName(const std::string& extension) const;
+    bool SaveMidiForCdWriter(const std::string& path);
+    bool ExportMusicXml(const std::string& path);
+    // Writes a copy to `path` without touching the name, the modified flag or the settings (autosave).
+    bool SaveCopyTo(const std::string& path);
+
+    bool IsScoreDocument() const { return m_score != nullptr; }
+    bool IsMidiDocument() const { return m_hasMidiModel; }
+    bool IsBusy() const { return m_busy; }
+    bool IsReady() const { return m_ready; }
+    bool IsRecognitionResult() const { return m_recognitionResult; }
+    void SetRecognitionResult(bool value) { m_recognitionResult = value; }
+    bool IsRetrieved() const { return m_retrieved; }
+
+    const std::string& GetPathName() const { return m_pathName; }
+    // The title views show: the file name of the path, or "Untitled".
+    std::string GetTitle() const;
+    void SetPathName(std::string path) { m_pathName = std::move(path); }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified) { m_modified = modified; }
+
+    CScore* GetScore() const { return m_score.get(); }
+    // Gives the document a score (recognition and MIDI conversion build one); it becomes the score's document.
+    void SetScore(std::unique_ptr<CScore> score);
+    void SetMidiModel(bool present, int smfFormat);
+    int GetSmfFormat() const { return m_smfFormat; }
+
+    std::int32_t* GetIdCounter() override { return &m_idCounter; }
+    IPropertiesOwner* GetDocumentProperties() override { return this; }
+    CPaletteState* GetPaletteState() override { return &m_paletteState; }
+
+private:
+    bool OpenScoreFile(const std::string& path, EOpenReader reader);
+    bool OpenMusicXml(const std::string& path);
+    bool OpenMidi(const std::string& path);
+    bool CreateEmptyMidi();
+    bool CreateScoreFromSettings(const NewScoreSettings& settings);
+    // Writes the score as a DIZ file, safely; false with the reason when it could not.
+    bool WriteScore(const std::string& path, std::string& reason) const;
+    bool SaveDiz(const std::string& path);
+    bool SaveMidi(const std::string& path, int smfFormat, bool keepArticulations);
+    bool AskKeepArticulations();
+    void ExportNiff(const std::string& path);
+    bool Quiet() const;
+    void Warn(const std::string& text, EMessageIcon icon);
+    void IncrementSetting(std::int32_t id);
+
+    IDocumentHost& m_host;
+    IDocumentInterchange& m_interchange;
+    std::string m_pathName;
+    bool m_modified = false;
+    bool m_busy = false;
+    bool m_recognitionResult = false;
+    bool m_retrieved = false;
+    bool m_ready = true;
+    CPaletteState m_paletteState;
+    std::unique_ptr<CScore> m_score;
+    bool m_hasMidiModel = false;
+    int m_smfFormat = 1;
+    std::int32_t m_idCounter = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,47 @@
+#pragma once
+// Command ids of the menus, tool boxes and accelerators that the shell routes, and the request flags commands
+// leave for the next new or opened document. One name per number, used by every file that needs it.
+
+#include <cstdint>
+
+namespace corv {
+
+constexpr int kCmdFileNew = 57600;
+constexpr int kCmdFileOpen = 57601;
+constexpr int kCmdFileClose = 57602;
+constexpr int kCmdFileSave = 57603;
+constexpr int kCmdFileSaveAs = 57604;
+constexpr int kCmdAppExit = 57665;
+constexpr int kCmdNewMidi = 32923;
+constexpr int kCmdMidiInput = 32913;
+constexpr int kCmdRecognize = 32863;
+constexpr int kCmdScan = 32867;
+constexpr int kCmdShowTaskWindow = 32899;
+constexpr int kCmdOpenFile = 32914;
+constexpr int kCmdOpenImage = 63528;
+constexpr int kCmdOpenLastFile = 63529;
+constexpr int kCmdOpenMidi = 63530;
+constexpr int kCmdResetToolsAndPalettes = 32928;
+constexpr int kCmdTileWindows = 57651;
+
+// One-shot requests a command leaves for the document it is about to create or open.
+namespace RequestFlags {
+constexpr std::uint32_t kRecognize = 0x1;
+constexpr std::uint32_t kMidiToScore = 0x2;
+constexpr std::uint32_t kKeepOpenFilter = 0x4;
+constexpr std::uint32_t kQuiet = 0x400;
+constexpr std::uint32_t kScanningAvailable = 0x1000;
+constexpr std::uint32_t kReopenAutosave = 0x10000;
+constexpr std::uint32_t kNewMidi = 0x20000;
+constexpr std::uint32_t kMidiInput = 0x40000;
+constexpr std::uint32_t kOpenMidiFollowUp = 0x80000;
+constexpr std::uint32_t kDrumScore = 0x100000;
+constexpr std::uint32_t kDrumMidi = 0x200000;
+}  // namespace RequestFlags
+
+// Document kinds: the bit of each template in registration order.
+constexpr int kDocKindScore = 1;
+constexpr int kDocKindMidi = 2;
+constexpr int kDocKindImage = 4;
+
+}  // namespace corv

@@ -1,0 +1,65 @@
+#pragma once
+// What a score or MIDI document needs of the application and of subsystems that arrive later: the request flags,
+// the program's settings, the recent-file list, messages, the New Document dialog, the recognition run, the MIDI
+// conversion, the recovery of autosaved copies, and the readers and writers of MIDI, MusicXML and NIFF. The
+// application implements both interfaces; tests give doubles.
+
+#include <cstdint>
+#include <string>
+
+#include "app/shell/CCheckedMessageBox.h"
+
+namespace corv {
+
+class CCorvanelle4Doc;
+class CProgressTask;
+class CScore;
+class IProgressDisplay;
+class IPropertiesOwner;
+struct NewScoreSettings;
+
+class IDocumentHost {
+public:
+    virtual ~IDocumentHost() = default;
+    virtual std::uint32_t& RequestFlags() = 0;
+    virtual IPropertiesOwner& AppProperties() = 0;
+    virtual void AddToRecentFiles(const std::string& path) = 0;
+    // An OK box; the document's own errors and warnings.
+    virtual void ShowMessage(const std::string& text, const std::string& caption, EMessageIcon icon) = 0;
+    virtual ICheckedMessageBoxView& CheckedMessageBoxView() = 0;
+    // Shows progress windows; null runs long work inline.
+    virtual IProgressDisplay* ProgressDisplay() = 0;
+    // The New Document dialog; false when cancelled.
+    virtual bool RunNewDocumentDialog(NewScoreSettings& settings) = 0;
+    // Builds a new score from the dialog's settings.
+    virtual bool BuildScore(CScore& score, const NewScoreSettings& settings) = 0;
+    virtual bool RunRecognition(CCorvanelle4Doc& document) = 0;
+    virtual bool ConvertMidiToScore(CCorvanelle4Doc& document) = 0;
+    // Opens the recovery file the application holds as a document of its own; false when it could not.
+    virtual bool ReopenAutosave() = 0;
+    // A score document became active (the main window arranges its tool boxes).
+    virtual void ScoreDocumentActive() = 0;
+};
+
+// The readers and writers of the exchange formats. Each reports its own failure through the answer; none shows
+// a message.
+class IDocumentInterchange {
+public:
+    virtual ~IDocumentInterchange() = default;
+    // Reads a Standard MIDI File into the document's MIDI model; on failure `error` says why and `offset` where.
+    virtual bool ReadMidi(CCorvanelle4Doc& document, const std::string& path, std::string& error,
+                          std::uint32_t& offset) = 0;
+    // Builds the MIDI twin of the document's score.
+    virtual bool BuildMidiFromScore(CCorvanelle4Doc& document) = 0;
+    virtual bool WriteMidi(CCorvanelle4Doc& document, const std::string& path, int smfFormat,
+                           bool stripArticulations) = 0;
+    virtual bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task) = 0;
+    // Writes part `partIndex` of the score; the writer names the file of each part from `path`.
+    virtual bool WriteMusicXmlPart(const CScore& score, int partIndex, const std::string& path,
+                                   CProgressTask& task) = 0;
+    virtual bool ImportNiff(CScore& score, const std::string& path) = 0;
+    // 0 written, 1 not built, 2 file error.
+    virtual int ExportNiff(CScore& score, const std::string& path) = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,28 @@
+#pragma once
+// String-table ids of the texts the shell shows.
+
+namespace corv {
+
+constexpr int kStrReloadModified = 26;
+constexpr int kStrDoNotDisplayAgain = 30;
+constexpr int kStrInvalidImageAssociations = 77;
+constexpr int kStrMusicFontOld = 105;
+constexpr int kStrCursorLibraryMissing = 166;
+constexpr int kStrArticulationQuestion = 303;
+constexpr int kStrRemoveArticulations = 304;
+constexpr int kStrLeaveArticulations = 305;
+constexpr int kStrMidiOpenError = 313;
+constexpr int kStrMidiFileCaption = 314;
+constexpr int kStrMidiAtPosition = 315;
+constexpr int kStrCriticalError = 1176;
+constexpr int kStrNiffPartFiles = 24719;
+constexpr int kStrMusicXmlPartFiles = 24763;
+constexpr int kStrAppTitle = 57344;
+constexpr int kStrCongratulations = 57349;
+constexpr int kStrUnnamedDiz = 63527;
+constexpr int kStrSampleFilesFolder = 63539;
+constexpr int kStrCannotSaveFile = 90120;
+constexpr int kStrCannotOpenFile = 90121;
+constexpr int kStrFormatUnavailable = 90122;
+
+}  // namespace corv

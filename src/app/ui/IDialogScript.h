@@ -1,0 +1,24 @@
+#pragma once
+// Answers for the modal windows a test would otherwise have to click: message boxes, the checked message box,
+// file dialogs and the New Document dialog. When the application has a script, no such window is shown and the
+// script's answer is used; without one the real window runs. Tests own the script.
+
+#include <optional>
+#include <string>
+
+namespace corv {
+
+class IDialogScript {
+public:
+    virtual ~IDialogScript() = default;
+    // Every message box passes through here; the answer is the button result (1 OK, 2 Cancel, 6 Yes, 7 No ...).
+    virtual int MessageBox(const std::string& text, const std::string& caption, int buttons) = 0;
+    // The button index (0..2, -1 Escape) pressed in a checked message box, and the final check state.
+    virtual int CheckedMessageBox(const std::string& text, int& check) = 0;
+    // The chosen path, nothing for Cancel. `filterIndex` is 1-based, in and out.
+    virtual std::optional<std::string> SaveFileName(const std::string& proposed, int& filterIndex) = 0;
+    virtual std::optional<std::string> OpenFileName() = 0;
+    virtual bool NewDocumentDialog() = 0;
+};
+
+}  // namespace corv

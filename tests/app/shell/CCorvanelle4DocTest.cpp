@@ -1,0 +1,350 @@
+#include "app/shell/CCorvanelle4Doc.h"
+
+#include "app/helpers/NewScoreSettings.h"
+#include "app/progress/CProgressTask.h"
+#include "app/properties/AppPropertyDeclarations.h"
+#include "app/properties/CIniSettingsStore.h"
+#include "app/shell/CommandIds.h"
+#include "app/shell/IDocumentHost.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CSystemManager.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace corv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CAnswerView : public ICheckedMessageBoxView {
+public:
+    int Exec(const CCheckedMessageBox&, int& check) override {
+        ++asked;
+        check = tick;
+        return press;
+    }
+    int press = 0;
+    int tick = 0;
+    int asked = 0;
+};
+
+// The application seen from a document, recording what the document asked of it.
+class CHostDouble : public IDocumentHost {
+public:
+    explicit CHostDouble(const fs::path& folder) : store(folder / "settings.ini"), app(&store) {
+        TAppDeclarationInputs inputs;
+        DeclarePreferencesPages(app, inputs);
+        DeclareAppProperties(app, inputs);
+    }
+    std::uint32_t& RequestFlags() override { return flags; }
+    IPropertiesOwner& AppProperties() override { return app; }
+    void AddToRecentFiles(const std::string& path) override { recent.push_back(path); }
+    void ShowMessage(const std::string& text, const std::string&, EMessageIcon) override { messages.push_back(text); }
+    ICheckedMessageBoxView& CheckedMessageBoxView() override { return view; }
+    IProgressDisplay* ProgressDisplay() override { return nullptr; }
+    bool RunNewDocumentDialog(NewScoreSettings& settings) override {
+        ++dialogs;
+        settings.title = "Song";
+        return !cancelDialog;
+    }
+    bool BuildScore(CScore& score, const NewScoreSettings& settings) override {
+        score.SetTitle(settings.title);
+        return true;
+    }
+    bool RunRecognition(CCorvanelle4Doc&) override {
+        ++recognitions;
+        return recognitionOk;
+    }
+    bool ConvertMidiToScore(CCorvanelle4Doc&) override {
+        ++conversions;
+        return true;
+    }
+    bool ReopenAutosave() override { return reopenOk; }
+    void ScoreDocumentActive() override { ++scoreActive; }
+
+    CIniSettingsStore store;
+    IPropertiesOwner app;
+    CAnswerView view;
+    std::uint32_t flags = 0;
+    std::vector<std::string> recent;
+    std::vector<std::string> messages;
+    int dialogs = 0;
+    bool cancelDialog = false;
+    int recognitions = 0;
+    bool recognitionOk = true;
+    int conversions = 0;
+    bool reopenOk = true;
+    int scoreActive = 0;
+};
+
+class CInterchangeDouble : public IDocumentInterchange {
+public:
+    bool ReadMidi(CCorvanelle4Doc&, const std::string& path, std::string& error, std::uint32_t& offset) override {
+        midiRead.push_back(path);
+        if (!midiReadOk) {
+            error = midiError;
+            offset = 0x1A;
+        }
+        return midiReadOk;
+    }
+    bool BuildMidiFromScore(CCorvanelle4Doc&) override { return true; }
+    bool WriteMidi(CCorvanelle4Doc&, const std::string& path, int smfFormat, bool strip) override {
+        writes.push_back(path + " format " + std::to_string(smfFormat) + (strip ? " stripped" : ""));
+        if (midiWriteOk)
+            std::ofstream(path) << "MThd";
+        return midiWriteOk;
+    }
+    bool ImportMusicXml(CScore& score, const std::string&, CProgressTask& task) override {
+        task.Step(1);
+        score.SetTitle("from xml");
+        return true;
+    }
+    bool WriteMusicXmlPart(const CScore&, int part, const std::string& path, CProgressTask&) override {
+        writes.push_back(path + " part " + std::to_string(part));
+        return true;
+    }
+    bool ImportNiff(CScore&, const std::string&) override { return true; }
+    int ExportNiff(CScore&, const std::string& path) override {
+        writes.push_back(path + " niff");
+        return 0;
+    }
+    std::vector<std::string> midiRead;
+    bool midiReadOk = true;
+    std::string midiError;
+    bool midiWriteOk = true;
+    std::vector<std::string> writes;
+};
+
+class CCorvanelle4DocTest : public testing::Test {
+protected:
+    test::CTempFolder folder;
+    CHostDouble host{folder.Path()};
+    CInterchangeDouble interchange;
+
+    // A score document read from Song.diz: one part with one system, written by a document made for it.
+    std::unique_ptr<CCorvanelle4Doc> OpenScore() {
+        const fs::path path = folder / "Song.diz";
+        if (!fs::exists(path)) {
+            CCorvanelle4Doc maker(host, interchange);
+            EXPECT_TRUE(maker.OnNewDocument());
+            std::int32_t& ids = *maker.GetIdCounter();
+            CScore& score = *maker.GetScore();
+            auto part = std::make_unique<CPart>(++ids);
+            CPart& added = *part;
+            score.AddPart(std::move(part));
+            const std::int32_t first = ids + 1;
+            ids += 5;
+            added.Init(&score, first, first + 1, first + 2, first + 3, first + 4);
+            added.GetSystemManager()->CreateSystemAt(1, 2000);
+            EXPECT_TRUE(maker.SaveCopyTo(path.string()));
+        }
+        auto document = std::make_unique<CCorvanelle4Doc>(host, interchange);
+        EXPECT_TRUE(document->OnOpenDocument(path.string()));
+        EXPECT_EQ(document->GetScore()->GetPartCount(), 1);
+        return document;
+    }
+};
+
+TEST_F(CCorvanelle4DocTest, OpensByExtension) {
+    const struct {
+        const char* name;
+        bool opens;
+        int midiReads;
+        bool score;
+    } cases[] = {
+        {"Song.MID", true, 1, false},     {"Song.midi", true, 1, false}, {"Song.rmi", true, 1, false},
+        {"Song.nif", true, 0, true},      {"Song.xml", true, 0, true},   {"archive.tar", false, 0, false},
+        {"noextension", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        interchange.midiRead.clear();
+        host.messages.clear();
+        CCorvanelle4Doc document(host, interchange);
+        EXPECT_EQ(document.OnOpenDocument((folder / c.name).string()), c.opens);
+        EXPECT_EQ(static_cast<int>(interchange.midiRead.size()), c.midiReads);
+        EXPECT_EQ(document.IsScoreDocument(), c.score);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_TRUE(document.IsReady());
+        EXPECT_FALSE(document.IsModified());
+    }
+    auto diz = OpenScore();
+    EXPECT_TRUE(diz->IsScoreDocument());
+    EXPECT_TRUE(diz->IsMidiDocument());
+    EXPECT_EQ(host.app.GetSettingString(0x109), (folder / "Song.diz").string());
+}
+
+TEST_F(CCorvanelle4DocTest, MidiReadFailureSaysWhereAndDamagedDizIsRefused) {
+    interchange.midiReadOk = false;
+    CCorvanelle4Doc midi(host, interchange);
+    EXPECT_FALSE(midi.OnOpenDocument("/tmp/x.mid"));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Error while opening MIDI file at position 1A");
+
+    const fs::path damaged = folder / "damaged.diz";
+    std::ofstream(damaged) << "DIZ \x02garbage";
+    CCorvanelle4Doc diz(host, interchange);
+    EXPECT_FALSE(diz.OnOpenDocument(damaged.string()));
+    EXPECT_FALSE(diz.IsScoreDocument());
+    EXPECT_EQ(host.messages.size(), 2u);
+}
+
+TEST_F(CCorvanelle4DocTest, SaveTypesWriteNameFlagAndRecentFiles) {
+    const struct {
+        int type;
+        const char* target;
+        bool renames;
+        bool clearsModified;
+        bool addsRecent;
+        const char* write;  // what the interchange double saw, empty for DIZ
+    } cases[] = {
+        {0, "Out.diz", true, true, true, ""},
+        {1, "Out.mid", false, false, true, "Out.mid format 0"},
+        {2, "Out.mid", false, false, true, "Out.mid format 1"},
+        {3, "Out.xml", false, false, false, "Out.xml part 0"},
+        {4, "Out.nif", false, false, false, "Out.nif niff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        host.recent.clear();
+        interchange.writes.clear();
+        fs::remove(folder / "Song.diz");
+        auto document = OpenScore();
+        document->SetModifiedFlag(true);
+        host.app.SetPrefBool(CCorvanelle4Doc::kPrefAskArticulations, false);
+        const std::string target = (folder / c.target).string();
+        EXPECT_TRUE(document->SaveAsType(target, c.type, false));
+        EXPECT_EQ(document->GetPathName() == target, c.renames);
+        EXPECT_EQ(!document->IsModified(), c.clearsModified);
+        EXPECT_EQ(host.recent == std::vector<std::string>{target}, c.addsRecent);
+        if (*c.write)
+            EXPECT_EQ(interchange.writes.at(0), (folder / c.write).string());
+        else
+            EXPECT_TRUE(fs::exists(target));
+    }
+    CCorvanelle4Doc reread(host, interchange);
+    EXPECT_TRUE(reread.OnOpenDocument((folder / "Out.diz").string()));
+}
+
+TEST_F(CCorvanelle4DocTest, FailedSavesKeepNameModifiedFlagAndOldFile) {
+    auto document = OpenScore();
+    const std::string original = document->GetPathName();
+    document->SetModifiedFlag(true);
+    EXPECT_FALSE(document->SaveAsType((folder / "missing" / "x.diz").string(), 0, false));
+    EXPECT_EQ(document->GetPathName(), original);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(host.recent.empty());
+    EXPECT_EQ(host.messages.size(), 1u);
+
+    CCorvanelle4Doc midi(host, interchange);
+    ASSERT_TRUE(midi.OnOpenDocument((folder / "In.mid").string()));
+    midi.SetModifiedFlag(true);
+    interchange.midiWriteOk = false;
+    EXPECT_FALSE(midi.SaveAsType((folder / "Out.mid").string(), 2, false));
+    EXPECT_TRUE(midi.IsModified());
+    EXPECT_EQ(midi.GetPathName(), (folder / "In.mid").string());
+    EXPECT_TRUE(host.recent.empty());
+    interchange.midiWriteOk = true;
+    EXPECT_TRUE(midi.SaveAsType((folder / "Out.mid").string(), 1, false));
+    EXPECT_FALSE(midi.IsModified());
+    EXPECT_EQ(midi.GetPathName(), (folder / "Out.mid").string());
+    EXPECT_EQ(midi.GetSmfFormat(), 0);
+
+    EXPECT_FALSE(midi.SaveAsType((folder / "x").string(), 9, false));
+    EXPECT_EQ(host.messages.back(), "Not Implemented!");
+}
+
+TEST_F(CCorvanelle4DocTest, ArticulationQuestionRemembersTheAnswer) {
+    auto document = OpenScore();
+    host.app.SetPrefBool(CCorvanelle4Doc::kPrefAskArticulations, true);
+    host.view.press = 0;  // "Remove Articulations"
+    host.view.tick = 1;
+    EXPECT_TRUE(document->SaveAsType((folder / "A.mid").string(), 2, false));
+    EXPECT_EQ(interchange.writes.back(), (folder / "A.mid").string() + " format 1 stripped");
+    EXPECT_EQ(host.app.GetPrefInt(CCorvanelle4Doc::kPrefKeepArticulations), 0);
+    EXPECT_FALSE(host.app.GetPrefBool(CCorvanelle4Doc::kPrefAskArticulations));
+    EXPECT_EQ(host.view.asked, 1);
+    EXPECT_TRUE(document->SaveMidiForCdWriter((folder / "Cd.mid").string()));
+    EXPECT_EQ(interchange.writes.back(), (folder / "Cd.mid").string() + " format 1");
+    EXPECT_EQ(host.view.asked, 1);
+}
+
+TEST_F(CCorvanelle4DocTest, NewDocumentForEachRequest) {
+    using namespace RequestFlags;
+    const struct {
+        const char* name;
+        std::uint32_t flags;
+        bool built;
+        bool score;
+        bool midi;
+        std::uint32_t flagsAfter;
+    } cases[] = {
+        {"recognize", kRecognize, true, false, false, 0},
+        {"midi to score", kMidiToScore, true, false, false, 0},
+        {"reopen autosave", kReopenAutosave, false, false, false, 0},
+        {"new midi", kNewMidi, true, false, true, 0},
+        {"midi input", kNewMidi | kMidiInput, true, false, true, 0},
+        {"drum score", kDrumScore, true, true, true, 0},
+        {"drum midi", kDrumMidi, true, false, true, 0},
+        {"dialog", 0, true, true, true, 0},
+        {"quiet stays", kQuiet, true, true, true, kQuiet},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.flags = c.flags;
+        CCorvanelle4Doc document(host, interchange);
+        EXPECT_EQ(document.OnNewDocument(), c.built);
+        EXPECT_EQ(document.IsScoreDocument(), c.score);
+        EXPECT_EQ(document.IsMidiDocument(), c.midi);
+        EXPECT_EQ(host.flags, c.flagsAfter);
+        EXPECT_TRUE(document.IsReady());
+    }
+    EXPECT_EQ(host.recognitions, 1);
+    EXPECT_EQ(host.conversions, 1);
+    EXPECT_EQ(host.app.GetSettingInt(CCorvanelle4Doc::kSettingRecognitions), 1);
+    EXPECT_EQ(host.app.GetSettingInt(CCorvanelle4Doc::kSettingMidiConversions), 1);
+}
+
+TEST_F(CCorvanelle4DocTest, CancelledOrFailedNewDocumentLeavesNothing) {
+    host.cancelDialog = true;
+    CCorvanelle4Doc cancelled(host, interchange);
+    EXPECT_FALSE(cancelled.OnNewDocument());
+    EXPECT_FALSE(cancelled.IsScoreDocument());
+    EXPECT_EQ(host.flags, 0u);
+
+    host.reopenOk = false;
+    host.flags = RequestFlags::kReopenAutosave;
+    CCorvanelle4Doc recovery(host, interchange);
+    EXPECT_FALSE(recovery.OnNewDocument());
+    EXPECT_EQ(host.flags, RequestFlags::kReopenAutosave) << "the next recovery file is offered";
+
+    host.flags = RequestFlags::kRecognize;
+    host.recognitionOk = false;
+    CCorvanelle4Doc recognition(host, interchange);
+    EXPECT_FALSE(recognition.OnNewDocument());
+    EXPECT_EQ(host.app.GetSettingInt(CCorvanelle4Doc::kSettingRecognitions), 0);
+}
+
+TEST_F(CCorvanelle4DocTest, SaveNamesAndTheRecognitionResult) {
+    CCorvanelle4Doc document(host, interchange);
+    ASSERT_TRUE(document.OnNewDocument());
+    host.app.SetSettingString(CCorvanelle4Doc::kSettingLastDizFolder, "/music");
+    EXPECT_EQ(document.SuggestSaveName("diz"), "/music/Song");
+    document.GetScore()->SetTitle("");
+    EXPECT_EQ(document.SuggestSaveName("diz"), "/music/Unnamed.diz");
+    EXPECT_FALSE(document.SaveToOwnPath()) << "untitled: Save As";
+
+    auto saved = OpenScore();
+    EXPECT_TRUE(saved->SaveToOwnPath());
+    saved->SetRecognitionResult(true);
+    EXPECT_FALSE(saved->SaveToOwnPath()) << "a recognition result always asks for a name";
+    EXPECT_EQ(saved->GetTitle(), "Song.diz");
+}
+
+}  // namespace
+}  // namespace corv
