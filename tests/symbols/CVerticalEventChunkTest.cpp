@@ -322,7 +322,7 @@ protected:
     static int Load(CScore& score, test::CTestScoreDocument& document, std::vector<std::uint8_t> bytes) {
         score.SetDocument(&document);
         CDizReadStream in(std::move(bytes), &document);
-        return score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans());
+        return static_cast<int>(score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans()));
     }
 
     static CStaff& StaffOf(const CScore& score, int index) {

@@ -206,9 +206,10 @@ bool CCorvanelle4Doc::OpenScoreFile(const std::string& path, EOpenReader reader)
             Warn(ReplaceFirst(Str(kStrCannotOpenFile), "%1", path) + "\n" + error, EMessageIcon::Exclamation);
             return false;
         }
-        const int refused = score->LoadFromStream(this, in);
-        if (refused != 0) {
-            Warn(path + "\n" + Str(refused), EMessageIcon::Exclamation);
+        const ScoreLoadStatus status = score->LoadFromStream(this, in);
+        if (status != ScoreLoadStatus::Loaded) {
+            // The status values are the string ids of the messages that explain the refusal.
+            Warn(path + "\n" + Str(static_cast<int>(status)), EMessageIcon::Exclamation);
             return false;
         }
         m_host.AppProperties().SetSettingString(kSettingLastDizFile, path);
