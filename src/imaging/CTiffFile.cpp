@@ -31,8 +31,8 @@ namespace {
 
 constexpr int kDefaultDpi = 200;
 constexpr double kMaxDpi = 100000;  // larger values are damage, not resolutions
-// The largest block libtiff may allocate at once: a whole uncompressed RGBA page at the largest size plus room.
-constexpr tmsize_t kMaxLibtiffAllocation = tmsize_t{1} << 33;
+// The largest block libtiff may allocate at once: no more than a page may take.
+constexpr tmsize_t kMaxLibtiffAllocation = static_cast<tmsize_t>(kPageMemoryBudget);
 
 // libtiff's messages of one file go to our message callback; errors are also counted, because libtiff
 // skips a damaged tag with an error and carries on, and such a page must not load as if it were sound.

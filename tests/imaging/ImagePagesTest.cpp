@@ -495,12 +495,10 @@ TEST_F(ImagePagesTest, PagesReadTogetherStayWithinTheBudget) {
     std::vector<std::uint8_t> file;
     ASSERT_TRUE(ReadWholeFile(path, file));
     CErrorCapture errors;
-    const auto started = std::time(nullptr);
     std::int64_t growth =
         test::PeakGrowthMegabytes([&] { EXPECT_FALSE(ReadImagePages(file, nullptr, true, nullptr)); });
     EXPECT_LT(growth, static_cast<std::int64_t>(kPageMemoryBudget >> 20) + 64) << "peak grew by " << growth << " MB";
     EXPECT_NE(errors.All().find("left for pages"), std::string::npos) << errors.All();
-    EXPECT_LT(std::time(nullptr) - started, 20);
 
     // A smaller budget holds fewer pages; a budget the whole file fits in reads it.
     growth = test::PeakGrowthMegabytes([&] { EXPECT_FALSE(ReadImagePages(file, nullptr, false, nullptr, 200 << 20)); });

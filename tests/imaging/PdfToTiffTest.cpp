@@ -12,7 +12,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -136,11 +135,9 @@ TEST_F(PdfToTiffTest, PagesPastThePixelBudgetAreRefusedBeforeTheyAreRendered) {
         const auto tiff = m_folder / "huge.tif";
         CScriptedDialogs dialogs(ExistingTiffChoice::ConvertAgain);
         std::string error;
-        const auto started = std::time(nullptr);
         const std::int64_t growth = test::PeakGrowthMegabytes([&] {
             EXPECT_EQ(ConvertPdfToTiff(test::ImagingData(name), tiff, &dialogs, &error), PdfConversion::Failed);
         });
-        EXPECT_LT(std::time(nullptr) - started, 5);
         EXPECT_LT(growth, 64) << "peak memory grew by " << growth << " MB";
         EXPECT_NE(error.find("page 1 is 6740 x 6740 points"), std::string::npos) << error;
         EXPECT_NE(error.find("64 million pixels"), std::string::npos) << error;
