@@ -4,6 +4,7 @@
 #include "imaging/IPdfConversionDialogs.h"
 #include "imaging/RasterDiagnostics.h"
 #include "platform/FileIo.h"
+#include "platform/UserHome.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -139,8 +140,8 @@ std::optional<std::filesystem::path> PdfCacheFolder() {
     std::filesystem::path base;
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
         base = cache;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".cache";
+    else if (const auto home = UserHomeFolder())
+        base = *home / ".cache";
     else
         return std::nullopt;
     const std::filesystem::path folder = base / "Corvanelle" / "pdf-pages";
