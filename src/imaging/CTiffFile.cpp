@@ -358,6 +358,22 @@ bool CTiffFile::SkipPages(int count) {
     return true;
 }
 
+std::uint64_t CTiffFile::PageBytes() {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t bitsPerSample = 1;
+    std::uint16_t samplesPerPixel = 1;
+    TIFFGetField(m_file, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(m_file, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(m_file, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(m_file, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    if ((bitsPerSample != 1 && bitsPerSample != 8) || samplesPerPixel < 1 || samplesPerPixel > 4 ||
+        width > kMaxImageSide || height > kMaxImageSide)
+        return 0;
+    const int type = TypeForSamples(bitsPerSample, samplesPerPixel);
+    return type < 0 ? 0 : ImageRowBytes(static_cast<int>(height), static_cast<int>(width), type);
+}
+
 int CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
     if (m_writing)
         return kRasterUnsupported;

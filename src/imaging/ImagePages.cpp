@@ -79,11 +79,24 @@ std::unique_ptr<RasterImageList> ReadTiffPages(std::span<const std::uint8_t> byt
         return nullptr;
     if (format)
         *format = file->GetCompression();
+    // The pages' declared sizes are summed before any page is decoded: a file whose pages cannot all be held
+    // within the budget is refused at once, not after decoding as many as fit.
+    std::uint64_t declared = 0;
+    int pages = 0;
+    if (std::unique_ptr<CTiffFile> sizer = CTiffFile::OpenRead(bytes)) {
+        for (int next = 1; next == 1; next = sizer->NextPage(), ++pages)
+            declared += sizer->PageBytes();
+    }
+    if (declared > budget) {
+        ReportError("LoadTiff", "%d pages would take %llu MB, more than the %llu MB left for pages", pages,
+                    static_cast<unsigned long long>(declared >> 20), static_cast<unsigned long long>(budget >> 20));
+        return nullptr;
+    }
     std::unique_ptr<RasterImageList> list = NewImageList();
     if (!list)
         return nullptr;
-    // The pages held so far count against the budget of the next one, so a file of many large pages is refused
-    // however small each page is.
+    // The pages held so far count against the budget of the next one as well: a page's declared size is only
+    // what its directory said when the file was first walked.
     std::uint64_t held = 0;
     int next = 1;
     for (; next == 1; next = file->NextPage()) {

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <ctime>
+#include <limits>
 #include <regex>
 
 namespace corv {
@@ -459,6 +460,8 @@ std::vector<std::uint8_t> TiffWithSharedStrips(std::uint32_t side, std::uint16_t
     return file;
 }
 
+constexpr std::uint64_t kNoBudget = std::numeric_limits<std::uint64_t>::max();
+
 TEST_F(ImagePagesTest, StripsSharingTheirBytesCountThemOnce) {
     // A JPEG file of 1.4 KB whose 79 strips of a 32767 x 32767 RGB page all name the same 600 bytes, and files whose
     // one-row strips all name the same row: counting the bytes once for every strip let pages of 3 to 4 GB through.
@@ -476,9 +479,11 @@ TEST_F(ImagePagesTest, StripsSharingTheirBytesCountThemOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CErrorCapture errors;
+        // Without a budget, so that only the count of the strips' bytes can refuse the page.
         const std::int64_t growth = test::PeakGrowthMegabytes([&] {
+            EXPECT_FALSE(ReadImagePages(c.file, nullptr, false, nullptr, kNoBudget));
+            EXPECT_FALSE(ReadImagePages(c.file, nullptr, true, nullptr, kNoBudget));
             EXPECT_FALSE(ReadImagePages(c.file, nullptr, false, nullptr));
-            EXPECT_FALSE(ReadImagePages(c.file, nullptr, true, nullptr));
         });
         EXPECT_LT(growth, 64) << "peak memory grew by " << growth << " MB";
         EXPECT_NE(errors.All().find("too short to fill it"), std::string::npos) << errors.All();
@@ -497,12 +502,12 @@ TEST_F(ImagePagesTest, PagesReadTogetherStayWithinTheBudget) {
     CErrorCapture errors;
     std::int64_t growth =
         test::PeakGrowthMegabytes([&] { EXPECT_FALSE(ReadImagePages(file, nullptr, true, nullptr)); });
-    EXPECT_LT(growth, static_cast<std::int64_t>(kPageMemoryBudget >> 20) + 64) << "peak grew by " << growth << " MB";
+    EXPECT_LT(growth, 64) << "refused before a page is decoded; peak grew by " << growth << " MB";
     EXPECT_NE(errors.All().find("left for pages"), std::string::npos) << errors.All();
 
-    // A smaller budget holds fewer pages; a budget the whole file fits in reads it.
+    // A smaller budget refuses sooner; a budget the whole file fits in reads it.
     growth = test::PeakGrowthMegabytes([&] { EXPECT_FALSE(ReadImagePages(file, nullptr, false, nullptr, 200 << 20)); });
-    EXPECT_LT(growth, 200 + 64);
+    EXPECT_LT(growth, 64);
     const auto three = ThreePages();
     ASSERT_EQ(SaveImagePages(m_folder / "three.tif", *three, kSaveTiffGroup4), kRasterOk);
     std::vector<std::uint8_t> small;
