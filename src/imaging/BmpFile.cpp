@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace corv {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint16_t kBmpMagic = 0x4D42;  // "BM"
+// A BMP file starts with "BM"; other files are refused before they are read whole.
+constexpr std::string_view kBmpFileMagic[] = {"BM"};
 constexpr double kMetresPerInch = 0.0254;
 constexpr int kDefaultDpi = 200;
 
@@ -99,14 +102,14 @@ std::unique_ptr<RasterImageList> ReadBmpList(std::span<const std::uint8_t> bytes
 
 std::unique_ptr<RasterImageList> LoadBmpList(const std::filesystem::path& path, int* format) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadWholeFile(path, bytes, nullptr, 0x7FFFFFFF, kBmpFileMagic))
         return nullptr;
     return ReadBmpList(bytes, format, false);
 }
 
 std::unique_ptr<RasterImageList> LoadBmpListBilevel(const std::filesystem::path& path, int* format) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadWholeFile(path, bytes, nullptr, 0x7FFFFFFF, kBmpFileMagic))
         return nullptr;
     return ReadBmpList(bytes, format, true);
 }

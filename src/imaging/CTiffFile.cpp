@@ -31,8 +31,8 @@ namespace {
 
 constexpr int kDefaultDpi = 200;
 constexpr double kMaxDpi = 100000;  // larger values are damage, not resolutions
-// The largest block libtiff may allocate at once: a whole uncompressed RGBA page at the largest size plus room.
-constexpr tmsize_t kMaxLibtiffAllocation = tmsize_t{1} << 33;
+// The largest block libtiff may allocate at once: no more than a page may take.
+constexpr tmsize_t kMaxLibtiffAllocation = static_cast<tmsize_t>(kPageMemoryBudget);
 
 // libtiff's messages of one file go to our message callback; errors are also counted, because libtiff
 // skips a damaged tag with an error and carries on, and such a page must not load as if it were sound.
@@ -200,17 +200,32 @@ std::uint64_t MaxExpansion(int compression) {
 }
 
 // Whether the data the page's strips (or tiles) actually have in the file can decode to `pageBytes`: the page is
-// allocated before its rows are decoded, and a file of a few bytes must not make that gigabytes.
+// allocated before its rows are decoded, and a file of a few bytes must not make that gigabytes. Strips may share
+// their bytes (many strips naming the same few hundred bytes), so each byte of the file counts once.
 bool StripsCanFillPage(TIFF* file, std::uint64_t fileSize, std::uint64_t pageBytes, int compression) {
     // A scheme libtiff has no decoder for (an unknown Compression value) decodes nothing.
     if (!TIFFIsCODECConfigured(static_cast<std::uint16_t>(compression)))
         return false;
-    std::uint64_t present = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
     const std::uint32_t strips = TIFFNumberOfStrips(file);
+    try {
+        ranges.reserve(strips);
+    } catch (const std::exception&) {
+        return false;
+    }
     for (std::uint32_t strip = 0; strip < strips; ++strip) {
         const std::uint64_t offset = TIFFGetStrileOffset(file, strip);
         if (offset < fileSize)
-            present += std::min(TIFFGetStrileByteCount(file, strip), fileSize - offset);
+            ranges.emplace_back(offset, offset + std::min(TIFFGetStrileByteCount(file, strip), fileSize - offset));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t present = 0;
+    std::uint64_t covered = 0;  // the end of the bytes counted so far
+    for (const auto& [start, end] : ranges) {
+        const std::uint64_t from = std::max(start, covered);
+        if (end > from)
+            present += end - from;
+        covered = std::max(covered, end);
     }
     const std::uint64_t expansion = MaxExpansion(compression);
     return present > 0 && present >= (pageBytes + expansion - 1) / expansion;
@@ -343,7 +358,23 @@ bool CTiffFile::SkipPages(int count) {
     return true;
 }
 
-int CTiffFile::ReadPage(RasterImage& image) {
+std::uint64_t CTiffFile::PageBytes() {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t bitsPerSample = 1;
+    std::uint16_t samplesPerPixel = 1;
+    TIFFGetField(m_file, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(m_file, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(m_file, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(m_file, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    if ((bitsPerSample != 1 && bitsPerSample != 8) || samplesPerPixel < 1 || samplesPerPixel > 4 ||
+        width > kMaxImageSide || height > kMaxImageSide)
+        return 0;
+    const int type = TypeForSamples(bitsPerSample, samplesPerPixel);
+    return type < 0 ? 0 : ImageRowBytes(static_cast<int>(height), static_cast<int>(width), type);
+}
+
+int CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
     if (m_writing)
         return kRasterUnsupported;
     std::uint32_t width = 0;
@@ -368,8 +399,18 @@ int CTiffFile::ReadPage(RasterImage& image) {
     if (type < 0)
         return kRasterUnsupported;
     const std::uint64_t scanline = TIFFScanlineSize64(m_file);
-    if (!StripsCanFillPage(m_file, m_memory->Size(), scanline * height, GetCompression()))
+    if (!StripsCanFillPage(m_file, m_memory->Size(), scanline * height, GetCompression())) {
+        ReportError("LoadTiff", "the data of a page of %u x %u pixels is too short to fill it",
+                    static_cast<unsigned>(width), static_cast<unsigned>(height));
         return kRasterFailed;
+    }
+    const std::uint64_t pageBytes = ImageRowBytes(static_cast<int>(height), static_cast<int>(width), type);
+    if (pageBytes > maxBytes) {
+        ReportError("LoadTiff", "a page of %u x %u pixels would take %llu MB, more than the %llu MB left for pages",
+                    static_cast<unsigned>(width), static_cast<unsigned>(height),
+                    static_cast<unsigned long long>(pageBytes >> 20), static_cast<unsigned long long>(maxBytes >> 20));
+        return kRasterFailed;
+    }
     int dpiX = 0;
     int dpiY = 0;
     PageResolution(m_file, static_cast<int>(width), dpiX, dpiY);

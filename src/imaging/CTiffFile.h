@@ -37,9 +37,13 @@ public:
 
     // Reads the current page: 1-bit pages become bilevel images (set bit black), 8-bit pages gray, gray with
     // alpha, RGB or RGBA by their samples. 0, -4 for a page the library cannot take (other depths, 1-bit pages
-    // with several samples, separate planes, sizes outside 1..kMaxImageSide), -1 when memory runs out or the
-    // rows cannot be read.
-    int ReadPage(RasterImage& image);
+    // with several samples, separate planes, sizes outside 1..kMaxImageSide), -1 when memory runs out, the rows
+    // cannot be read, or the page's rows would take more than `maxBytes` (refused before anything is allocated,
+    // with a message through the library's error channel).
+    int ReadPage(RasterImage& image, std::uint64_t maxBytes = kPageMemoryBudget);
+    // The bytes the current page's rows would take, from its declared size and samples, without decoding it; 0
+    // for a page ReadPage would refuse for its type or size.
+    std::uint64_t PageBytes();
     // Moves to the next page: 1, 0 when the current page is the last one, -1 when the next page announced
     // cannot be read, -4 on a file open for writing.
     int NextPage();

@@ -3,10 +3,13 @@
 #include "imaging/BmpFile.h"
 #include "imaging/CTiffFile.h"
 #include "imaging/IThresholdAsker.h"
+#include "imaging/RasterDiagnostics.h"
 #include "imaging/RasterThreshold.h"
 #include "platform/FileIo.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace corv {
@@ -57,23 +60,52 @@ bool MakeGrayOrBilevel(RasterImage& page) {
     return true;
 }
 
+// The page images the library reads start as BMP, classic TIFF or BigTIFF files do; anything else is refused
+// before the whole file is read.
+constexpr std::string_view kImageMagics[] = {"BM", {"II*\0", 4}, {"MM\0*", 4}, {"II+\0", 4}, {"MM\0+", 4}};
+
+bool ReadImageFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    if (ReadWholeFile(path, bytes, &error, 0x7FFFFFFF, kImageMagics))
+        return true;
+    ReportError("LoadImage", "%s", error.c_str());
+    return false;
+}
+
 std::unique_ptr<RasterImageList> ReadTiffPages(std::span<const std::uint8_t> bytes, int* format, bool bilevel,
-                                               IThresholdAsker* asker) {
+                                               IThresholdAsker* asker, std::uint64_t budget) {
     std::unique_ptr<CTiffFile> file = CTiffFile::OpenRead(bytes);
     if (!file)
         return nullptr;
     if (format)
         *format = file->GetCompression();
+    // The pages' declared sizes are summed before any page is decoded: a file whose pages cannot all be held
+    // within the budget is refused at once, not after decoding as many as fit.
+    std::uint64_t declared = 0;
+    int pages = 0;
+    if (std::unique_ptr<CTiffFile> sizer = CTiffFile::OpenRead(bytes)) {
+        for (int next = 1; next == 1; next = sizer->NextPage(), ++pages)
+            declared += sizer->PageBytes();
+    }
+    if (declared > budget) {
+        ReportError("LoadTiff", "%d pages would take %llu MB, more than the %llu MB left for pages", pages,
+                    static_cast<unsigned long long>(declared >> 20), static_cast<unsigned long long>(budget >> 20));
+        return nullptr;
+    }
     std::unique_ptr<RasterImageList> list = NewImageList();
     if (!list)
         return nullptr;
+    // The pages held so far count against the budget of the next one as well: a page's declared size is only
+    // what its directory said when the file was first walked.
+    std::uint64_t held = 0;
     int next = 1;
     for (; next == 1; next = file->NextPage()) {
         RasterImage page;
-        if (file->ReadPage(page) != kRasterOk)
+        if (file->ReadPage(page, held < budget ? budget - held : 0) != kRasterOk)
             return nullptr;
         if (!MakeGrayOrBilevel(page) || (bilevel && !MakeBilevel(page, asker)))
             return nullptr;
+        held += page.m_block.size();
         if (PutInShell(*list, page) != kRasterOk)
             return nullptr;
     }
@@ -109,40 +141,38 @@ int SavePages(const std::filesystem::path& path, std::span<const RasterImage* co
 }  // namespace
 
 std::unique_ptr<RasterImageList> ReadImagePages(std::span<const std::uint8_t> bytes, int* format, bool bilevel,
-                                                IThresholdAsker* asker) {
+                                                IThresholdAsker* asker, std::uint64_t budget) {
     if (std::unique_ptr<RasterImageList> list = ReadBmpList(bytes, format, bilevel))
         return list;
-    return ReadTiffPages(bytes, format, bilevel, asker);
+    return ReadTiffPages(bytes, format, bilevel, asker, budget);
 }
 
 std::unique_ptr<RasterImageList> LoadImagePages(const std::filesystem::path& path, int* format) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadImageFile(path, bytes))
         return nullptr;
     return ReadImagePages(bytes, format, false, nullptr);
 }
 
 std::unique_ptr<RasterImageList> LoadTiffPagesBilevel(const std::filesystem::path& path, IThresholdAsker* asker) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadImageFile(path, bytes))
         return nullptr;
-    return ReadTiffPages(bytes, nullptr, true, asker);
+    return ReadTiffPages(bytes, nullptr, true, asker, kPageMemoryBudget);
 }
 
 std::unique_ptr<RasterImageList> LoadImagePagesBilevel(const std::filesystem::path& path, IThresholdAsker* asker,
                                                        int* format) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadImageFile(path, bytes))
         return nullptr;
     return ReadImagePages(bytes, format, true, asker);
 }
 
-int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker, RasterImage& page,
-                         int* format) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
-        return kRasterFailed;
-    if (std::unique_ptr<RasterImageList> bmp = ReadBmpList(bytes, format, true)) {
+int ReadImagePage(std::span<const std::uint8_t> bytes, int pageIndex, RasterImage& page, int& pageCount, int* format) {
+    pageCount = 0;
+    if (std::unique_ptr<RasterImageList> bmp = ReadBmpList(bytes, format, false)) {
+        pageCount = 1;
         if (pageIndex != 0)
             return kRasterNoSuchPage;
         page = std::move(GetListImage(*bmp, 0));
@@ -153,10 +183,33 @@ int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThre
         return kRasterFailed;
     if (format)
         *format = file->GetCompression();
-    if (pageIndex < 0 || !file->SkipPages(pageIndex))
+    // The pages are counted from the chain of directories alone, up to the first that cannot be read; only the
+    // page asked for is decoded.
+    std::unique_ptr<CTiffFile> counter = CTiffFile::OpenRead(bytes);
+    int count = 1;
+    while (counter && counter->NextPage() == 1)
+        ++count;
+    pageCount = count;
+    if (pageIndex < 0 || pageIndex >= count || !file->SkipPages(pageIndex))
         return kRasterNoSuchPage;
     RasterImage read;
-    if (file->ReadPage(read) != kRasterOk || !MakeGrayOrBilevel(read) || !MakeBilevel(read, asker))
+    if (file->ReadPage(read) != kRasterOk || !MakeGrayOrBilevel(read))
+        return kRasterFailed;
+    page = std::move(read);
+    return kRasterOk;
+}
+
+int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker, RasterImage& page,
+                         int* format) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadImageFile(path, bytes))
+        return kRasterFailed;
+    RasterImage read;
+    int count = 0;
+    const int status = ReadImagePage(bytes, pageIndex, read, count, format);
+    if (status != kRasterOk)
+        return status;
+    if (!MakeBilevel(read, asker))
         return kRasterFailed;
     page = std::move(read);
     return kRasterOk;
@@ -165,7 +218,7 @@ int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThre
 int CountImagePages(const std::filesystem::path& path, int& count, int* format) {
     count = 0;
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadImageFile(path, bytes))
         return kRasterFailed;
     if (ReadBmpList(bytes, format, false)) {
         count = 1;
@@ -191,7 +244,7 @@ int AppendImagePage(const std::filesystem::path& path, const RasterImage& page, 
     if (compression == 0)
         return kRasterUnsupported;
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadImageFile(path, bytes))
         return kRasterFailed;
     std::unique_ptr<CTiffFile> file = CTiffFile::OpenAppend(std::move(bytes));
     if (!file)

@@ -34,13 +34,19 @@ std::unique_ptr<RasterImageList> LoadTiffPagesBilevel(const std::filesystem::pat
 // BMP first, then TIFF, every page binarised.
 std::unique_ptr<RasterImageList> LoadImagePagesBilevel(const std::filesystem::path& path, IThresholdAsker* asker,
                                                        int* format);
-// The same from the bytes of a file.
+// The same from the bytes of a file. The pages read may take at most `budget` bytes together; a file whose
+// pages would take more is refused when the page past the budget is reached, before that page is allocated.
 std::unique_ptr<RasterImageList> ReadImagePages(std::span<const std::uint8_t> bytes, int* format, bool bilevel,
-                                                IThresholdAsker* asker);
+                                                IThresholdAsker* asker, std::uint64_t budget = kPageMemoryBudget);
 
 // One page (from 0) of a BMP or TIFF file, binarised as LoadImagePagesBilevel does; the other pages of the file
 // are not decoded. 0; -6 when the file has no such page; -1 when the file or the page cannot be read.
 constexpr int kRasterNoSuchPage = -6;
+// Page `pageIndex` (from 0) of the bytes of a BMP or TIFF file, colour pages as 8-bit gray; no other page is
+// decoded. `pageCount` gets the file's number of pages (0 when the bytes are no image file the library reads).
+// 0; -6 when the file has no such page; -1 when the file or the page cannot be read.
+int ReadImagePage(std::span<const std::uint8_t> bytes, int pageIndex, RasterImage& page, int& pageCount,
+                  int* format = nullptr);
 int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker, RasterImage& page,
                          int* format);
 // The number of pages of a BMP or TIFF file, without decoding them. 0, or -1 when the file cannot be read;

@@ -4,6 +4,7 @@
 #include "imaging/IPdfConversionDialogs.h"
 #include "imaging/RasterDiagnostics.h"
 #include "platform/FileIo.h"
+#include "platform/UserHome.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -12,6 +13,7 @@
 #include <poppler-page.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -41,25 +43,41 @@ std::string PathTag(const std::string& text) {
     return digits;
 }
 
-// One page as an 8-bit gray image at the render resolution; false when it cannot be rendered or is too large.
-bool RenderPage(const poppler::document& document, int index, RasterImage& image) {
+// One page as an 8-bit gray image at the render resolution; false (with the reason in `error`) when it cannot be
+// rendered or is larger than the pixel budget.
+bool RenderPage(const poppler::document& document, int index, RasterImage& image, std::string& error) {
     std::unique_ptr<poppler::page> page(document.create_page(index));
-    if (!page)
+    if (!page) {
+        error = "page " + std::to_string(index + 1) + " cannot be read";
         return false;
+    }
     const poppler::rectf box = page->page_rect(poppler::media_box);
     const double scale = kPdfRenderDpi / kPointsPerInch;
-    if (!(box.width() * scale <= kMaxImageSide && box.height() * scale <= kMaxImageSide))
+    const double width = box.width() * scale;
+    const double height = box.height() * scale;
+    // The page is refused before poppler allocates it: a PDF of a few hundred bytes can declare pages of
+    // gigapixels, and rendering one takes seconds that cannot be interrupted.
+    if (!(width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kPdfMaxPagePixels)) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "page %d is %.0f x %.0f points, %.0f x %.0f pixels at %d dpi: more than the %lld million "
+                      "pixels a page may have",
+                      index + 1, box.width(), box.height(), width, height, kPdfRenderDpi,
+                      static_cast<long long>(kPdfMaxPagePixels / 1000000));
+        error = text;
         return false;
+    }
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     const poppler::image rendered = renderer.render_page(page.get(), kPdfRenderDpi, kPdfRenderDpi);
     if (!rendered.is_valid() || rendered.format() != poppler::image::format_gray8 || rendered.width() < 1 ||
-        rendered.height() < 1 || rendered.width() > kMaxImageSide || rendered.height() > kMaxImageSide)
+        rendered.height() < 1 || rendered.width() > kMaxImageSide || rendered.height() > kMaxImageSide ||
+        CreateImage(image, rendered.height(), rendered.width(), IMG_GRAY8) != kRasterOk) {
+        error = "page " + std::to_string(index + 1) + " cannot be rendered";
         return false;
-    if (CreateImage(image, rendered.height(), rendered.width(), IMG_GRAY8) != kRasterOk)
-        return false;
+    }
     const char* data = rendered.const_data();
     for (int row = 0; row < rendered.height(); ++row)
         std::memcpy(GetImageRow(image, row), data + static_cast<std::size_t>(row) * rendered.bytes_per_row(),
@@ -69,23 +87,43 @@ bool RenderPage(const poppler::document& document, int index, RasterImage& image
     return true;
 }
 
-bool Convert(const std::filesystem::path& pdf, const std::filesystem::path& tiff) {
+PdfConversion Convert(const std::filesystem::path& pdf, const std::filesystem::path& tiff,
+                      IPdfConversionDialogs* dialogs, std::string& error) {
     static std::once_flag quiet;
     std::call_once(quiet, [] { poppler::set_debug_error_function(&ForwardPopplerMessage, nullptr); });
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.string()));
-    if (!document || document->is_locked() || document->pages() < 1)
-        return false;
-    std::unique_ptr<CTiffFile> file = CTiffFile::OpenWrite();
-    if (!file)
-        return false;
-    // Pages are rendered and compressed one at a time: a long book never sits in memory uncompressed.
-    for (int index = 0; index < document->pages(); ++index) {
-        RasterImage page;
-        if (!RenderPage(*document, index, page) || file->WritePage(page, kTiffCompressionLzw) != kRasterOk)
-            return false;
+    if (!document || document->is_locked() || document->pages() < 1) {
+        error = "not a PDF file that can be read, or it has no pages";
+        return PdfConversion::Failed;
     }
+    std::unique_ptr<CTiffFile> file = CTiffFile::OpenWrite();
+    if (!file) {
+        error = "out of memory";
+        return PdfConversion::Failed;
+    }
+    const int count = document->pages();
+    // Pages are rendered and compressed one at a time: a long book never sits in memory uncompressed.
+    for (int index = 0; index < count; ++index) {
+        if (dialogs && !dialogs->ReportPages(index, count))
+            return PdfConversion::Cancelled;
+        RasterImage page;
+        if (!RenderPage(*document, index, page, error))
+            return PdfConversion::Failed;
+        if (file->WritePage(page, kTiffCompressionLzw) != kRasterOk) {
+            error = "page " + std::to_string(index + 1) + " cannot be compressed";
+            return PdfConversion::Failed;
+        }
+    }
+    if (dialogs && !dialogs->ReportPages(count, count))
+        return PdfConversion::Cancelled;
     std::vector<std::uint8_t> bytes;
-    return file->Finish(bytes) && WriteFileAtomically(tiff, bytes);
+    if (!file->Finish(bytes)) {
+        error = "the pages cannot be written";
+        return PdfConversion::Failed;
+    }
+    if (!WriteFileAtomically(tiff, bytes, &error))
+        return PdfConversion::Failed;
+    return PdfConversion::Ready;
 }
 
 }  // namespace
@@ -102,8 +140,8 @@ std::optional<std::filesystem::path> PdfCacheFolder() {
     std::filesystem::path base;
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
         base = cache;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".cache";
+    else if (const auto home = UserHomeFolder())
+        base = *home / ".cache";
     else
         return std::nullopt;
     const std::filesystem::path folder = base / "Corvanelle" / "pdf-pages";
@@ -117,9 +155,9 @@ std::optional<std::filesystem::path> PdfCacheFolder() {
 }
 
 PdfConversion ConvertPdfToTiff(const std::filesystem::path& pdf, const std::filesystem::path& tiff,
-                               IPdfConversionDialogs* dialogs) {
-    std::error_code error;
-    if (dialogs && std::filesystem::exists(tiff, error)) {
+                               IPdfConversionDialogs* dialogs, std::string* error) {
+    std::error_code existing;
+    if (dialogs && std::filesystem::exists(tiff, existing)) {
         switch (dialogs->AskExistingTiff(tiff)) {
             case ExistingTiffChoice::Cancel:
                 return PdfConversion::Cancelled;
@@ -131,10 +169,16 @@ PdfConversion ConvertPdfToTiff(const std::filesystem::path& pdf, const std::file
     }
     if (dialogs)
         dialogs->ShowProgress(pdf, tiff);
-    const bool converted = Convert(pdf, tiff);
+    std::string reason;
+    const PdfConversion result = Convert(pdf, tiff, dialogs, reason);
     if (dialogs)
         dialogs->HideProgress();
-    return converted ? PdfConversion::Ready : PdfConversion::Failed;
+    if (result == PdfConversion::Failed) {
+        ReportError("PDF", "%s: %s", pdf.string().c_str(), reason.c_str());
+        if (error)
+            *error = reason;
+    }
+    return result;
 }
 
 }  // namespace corv

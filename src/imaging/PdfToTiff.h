@@ -5,12 +5,16 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace corv {
 
 class IPdfConversionDialogs;
 
 constexpr int kPdfRenderDpi = 350;
+// The most pixels a rendered page may have: a page of A2 at 350 dpi has 47 million. Larger pages are refused
+// before they are rendered.
+constexpr long long kPdfMaxPagePixels = 64'000'000;
 constexpr int kStrPdfConversionFailed = 63044;  // "PDF to Tiff conversion failed."
 
 // The TIFF that holds the pages of `pdf` inside `cacheFolder`: the PDF's name with a tag of its full path, so
@@ -22,13 +26,15 @@ std::optional<std::filesystem::path> PdfCacheFolder();
 
 enum class PdfConversion {
     Ready,      // the TIFF is there to be opened
-    Cancelled,  // the user chose not to open anything
+    Cancelled,  // the user chose not to open anything, or cancelled the conversion
     Failed,     // nothing usable was written; show kStrPdfConversionFailed
 };
 
 // Makes `tiff` hold the pages of `pdf`. An existing `tiff` is offered for reuse through `dialogs` (may be null:
-// convert again); it is replaced only when the new conversion is complete.
+// convert again); it is replaced only when the new conversion is complete. The dialogs see every page done and
+// may cancel between pages (Cancelled, nothing written). On failure `error` (may be null) gets the reason, which
+// also goes to the raster library's error channel: a page past kPdfMaxPagePixels is refused by name.
 PdfConversion ConvertPdfToTiff(const std::filesystem::path& pdf, const std::filesystem::path& tiff,
-                               IPdfConversionDialogs* dialogs);
+                               IPdfConversionDialogs* dialogs, std::string* error = nullptr);
 
 }  // namespace corv

@@ -143,6 +143,14 @@ void EncodeBitmapHeader(const CBitmapInfoHeader& h, std::span<std::uint8_t, kBit
     WriteLe32(p + 36, h.biClrImportant);
 }
 
+std::uint64_t ImageRowBytes(int height, int width, int type) {
+    if (ColorEntriesOfType(type) < 0 || width < 0 || height < 0)
+        return 0;
+    const auto stride =
+        (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(BitsOfType(type)) + 31) / 32 * 4;
+    return stride * static_cast<std::uint64_t>(height);
+}
+
 int CreateImage(RasterImage& image, int height, int width, int type) {
     const int entries = ColorEntriesOfType(type);
     if (entries < 0 || width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide)

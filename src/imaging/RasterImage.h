@@ -31,6 +31,9 @@ constexpr int IMG_GRAYALPHA16 = 7;  // 16 bits, gray then alpha
 // Images are never larger than this on either side; every size read from a file is checked against it.
 constexpr int kMaxImageSide = 32767;
 constexpr std::size_t kBitmapHeaderSize = 40;
+// The most memory the pages read from one file may take at once, whatever sizes the file declares: a whole
+// 32767 x 32767 gray page would be 1 GB. A colour page of A3 at 600 dpi takes about 210 MB.
+constexpr std::uint64_t kPageMemoryBudget = std::uint64_t{512} << 20;
 
 // The 40-byte header at the start of the block, as our own plain record; the block stores it little-endian.
 struct CBitmapInfoHeader {
@@ -72,6 +75,8 @@ std::unique_ptr<RasterImage> NewBilevelImage(int height, int width);
 // Size, type, rows, colour table, placement and tag of `source`; the resolution rounded down to a multiple of
 // 39. The result of CreateImage; -4 for an empty source.
 int CopyImage(RasterImage& destination, const RasterImage& source);
+// The bytes the rows of an image of this size and type take (rows padded to 4 bytes); 0 for an unknown type.
+std::uint64_t ImageRowBytes(int height, int width, int type);
 // Frees the block; the record stays, empty.
 void ReleaseImageData(RasterImage& image);
 bool HasImageData(const RasterImage& image);

@@ -428,6 +428,10 @@ void CMeasure::Load(CDizReadStream& in) {
         AddReference(kChunksRow, id);
 }
 
+bool CMeasure::MustFindRow(int row) const {
+    return row == kChunksRow;
+}
+
 void CMeasure::LinkByKind(CScoreObject* object) {
     const TKindCode kind = object->GetKind();
     const TObjectId id = object->GetId();

@@ -169,6 +169,10 @@ public:
     // The "meas" record, then every chunk's records, then the key signature when the measure owns it.
     void Save(CDizWriteStream& out, bool selectionOnly);
 
+protected:
+    // The record names its chunks, which are saved with it.
+    bool MustFindRow(int row) const override;
+
 private:
     CSystem* m_system = nullptr;
     CStaff* m_staff = nullptr;

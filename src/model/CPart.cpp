@@ -237,6 +237,10 @@ void CPart::Load(CDizReadStream& in) {
         in.MarkDamaged();
 }
 
+bool CPart::MustFindRow(int row) const {
+    return row == kStavesRow || row == kSystemsRow;
+}
+
 void CPart::LinkByKind(CScoreObject* object) {
     if (!m_manager)
         return;

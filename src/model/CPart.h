@@ -94,6 +94,10 @@ public:
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
     CScoreObject* GetOwner() const override;
 
+protected:
+    // The record names its staves and systems, which are saved with it.
+    bool MustFindRow(int row) const override;
+
 private:
     CScore* m_score = nullptr;
     std::unique_ptr<CSystemManager> m_manager;

@@ -6,7 +6,6 @@
 #include "base/CPageBitmap.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
-#include "imaging/RasterImageList.h"
 #include "imaging/RasterThreshold.h"
 
 namespace corv {
@@ -20,14 +19,11 @@ int CRasterPageImageReader::ReadPage(std::span<const std::uint8_t> file, int pag
                                      std::int32_t& pixelsPerMetre) {
     bitmap = CPageBitmap();
     pixelsPerMetre = 0;
-    const std::unique_ptr<RasterImageList> pages = ReadImagePages(file, nullptr, false, nullptr);
-    if (!pages)
-        return 0;
-    const int count = GetImageCount(*pages);
-    if (page < 0 || page >= count)
+    // Only the page asked for is decoded: the other pages of the file may be as large as the file likes.
+    RasterImage image;
+    int count = 0;
+    if (ReadImagePage(file, page, image, count) != kRasterOk)
         return count;
-
-    RasterImage& image = GetListImage(*pages, page);
     if (GetImageType(image) != IMG_BILEVEL && BinarizeInPlace(image, kScanThreshold) != kRasterOk)
         return count;
     if (GetImageType(image) != IMG_BILEVEL)

@@ -31,15 +31,20 @@ int CScoreObject::GetReferenceCount(int row) const {
     return static_cast<int>(m_references[static_cast<std::size_t>(row)].size());
 }
 
-void CScoreObject::ResolveReferences(const TIdMap& idMap) {
+int CScoreObject::ResolveReferences(const TIdMap& idMap) {
+    int missing = 0;
     // LinkByKind may not add rows, but index-based loops stay valid even if it does.
     for (std::size_t row = 0; row < m_references.size(); ++row) {
         for (std::size_t k = 0; k < m_references[row].size(); ++k) {
-            const auto found = idMap.find(m_references[row][k]);
+            const TObjectId id = m_references[row][k];
+            const auto found = idMap.find(id);
             if (found != idMap.end())
                 LinkByKind(found->second);
+            else if (id != 0 && MustFindRow(static_cast<int>(row)))
+                ++missing;
         }
     }
+    return missing;
 }
 
 void CScoreObject::PrepareReferences(int rows) {

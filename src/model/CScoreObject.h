@@ -73,8 +73,10 @@ public:
     TObjectId GetReference(int row, int index) const;
     int GetReferenceCount(int row) const;
     // Offers LinkByKind every object the reference table names, row by row, in order; ids that the map lacks
-    // are passed over.
-    void ResolveReferences(const TIdMap& idMap);
+    // are passed over. Answers how many of those lie in rows of objects the file must hold with this one
+    // (MustFindRow): a record naming chunks, spans or barlines that the file lacks (a file cut between two
+    // records) is damage.
+    int ResolveReferences(const TIdMap& idMap);
     // Frees the reference table once the load has linked everything.
     void ClearReferences() {
         m_references.clear();
@@ -82,6 +84,8 @@ public:
     }
 
 protected:
+    // Whether the non-zero ids of row `row` name objects that are saved with this one and must be in the file.
+    virtual bool MustFindRow(int /*row*/) const { return false; }
     // Makes sure the table has at least `rows` rows.
     void PrepareReferences(int rows);
     void AddReference(int row, TObjectId id);

@@ -491,6 +491,10 @@ void CStaff::Load(CDizReadStream& in) {
         AddReference(kSpanningRow, id);
 }
 
+bool CStaff::MustFindRow(int row) const {
+    return row == kMeasuresRow || row == kSpanningRow;
+}
+
 void CStaff::LinkByKind(CScoreObject* object) {
     // The slots only record what the file says: the part checks them against the systems when it completes
     // its grid (CSystemManager::CompleteGridAfterLoad), and the systems' measures win.

@@ -155,6 +155,10 @@ public:
     // The measure ids the record listed, until the load has linked them.
     int GetMeasureReferenceCount() const;
 
+protected:
+    // The record names its measures and spanning markings, which are saved with it.
+    bool MustFindRow(int row) const override;
+
 private:
     // The score's template table when it has a row for this staff's template, else null.
     const CInstrumentTemplateTable* GetOwnTemplateTable() const;

@@ -457,6 +457,10 @@ void CSystem::Load(CDizReadStream& in) {
     m_lockToTimeSignature = in.ReadBE(1) != 0;
 }
 
+bool CSystem::MustFindRow(int row) const {
+    return row == kMeasuresRow || row == kBarlinesRow;
+}
+
 void CSystem::LinkByKind(CScoreObject* object) {
     const TKindCode kind = object->GetKind();
     const TObjectId id = object->GetId();

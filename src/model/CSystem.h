@@ -191,6 +191,10 @@ public:
     // Part id, barline and time-signature ids as read, until the load has linked them.
     TObjectId GetPartIdReference() const;
 
+protected:
+    // The record names its measures and barlines, which are saved with it.
+    bool MustFindRow(int row) const override;
+
 private:
     std::int32_t m_multiRestCount = 0;
     int m_index = 0;

@@ -69,8 +69,9 @@ int DeleteUnowned(std::vector<CScoreObject*>& list) {
 int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter) {
     TIdMap idMap;
     BuildIdMap(idMap, list);
+    int missing = 0;
     for (CScoreObject* object : list) {
-        object->ResolveReferences(idMap);
+        missing += object->ResolveReferences(idMap);
         object->ClearReferences();
     }
 
@@ -88,7 +89,7 @@ int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter) {
             survivors.push_back(object);
     }
     list = std::move(survivors);
-    return DeleteUnowned(list);
+    return DeleteUnowned(list) + missing;
 }
 
 void SortByKindOrder(std::vector<CScoreObject*>& list) {

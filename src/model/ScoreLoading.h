@@ -34,7 +34,8 @@ void BuildIdMap(TIdMap& map, const std::vector<CScoreObject*>& list);
 
 // Steps 3 to 8 over a list read by LoadChunkList (after the caller's step 2). Objects that removed themselves
 // as orphans and objects no container took leave the list; answers how many objects no container took
-// (each deleted with what it owned), which a caller may count as damage.
+// (each deleted with what it owned) plus how many objects a container's record names that the list lacks
+// (CScoreObject::ResolveReferences), which a caller may count as damage.
 int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter);
 
 // Deletes the objects of the list that no container holds (and, through them, what they own) and removes

@@ -1,5 +1,7 @@
 #include "platform/CDataFolders.h"
 
+#include "platform/UserHome.h"
+
 #include <cstdlib>
 #include <system_error>
 
@@ -23,10 +25,10 @@ CDataFolders CDataFolders::ForUser(const std::filesystem::path& programFolder) {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".local" / "share";
+    else if (const auto home = UserHomeFolder())
+        base = *home / ".local" / "share";
     else
-        base = std::filesystem::temp_directory_path();
+        return CDataFolders({}, programFolder);
     return CDataFolders(base / "Corvanelle", programFolder);
 }
 
@@ -46,7 +48,12 @@ std::optional<std::filesystem::path> CDataFolders::FindForReading(const std::fil
 
 std::optional<std::filesystem::path> CDataFolders::PathForWriting(const std::filesystem::path& relativePath,
                                                                   std::string* error) const {
-    if (!StaysInside(relativePath) || m_userFolder.empty()) {
+    if (m_userFolder.empty()) {
+        if (error)
+            *error = "No folder for the user's files: HOME is not set and the user has no home folder";
+        return std::nullopt;
+    }
+    if (!StaysInside(relativePath)) {
         if (error)
             *error = "Not a data file name: \"" + relativePath.string() + "\"";
         return std::nullopt;

@@ -16,7 +16,8 @@ public:
         : m_userFolder(std::move(userFolder)), m_programFolder(std::move(programFolder)) {}
 
     // The user's folder under the XDG data home ($XDG_DATA_HOME, else ~/.local/share) named "Corvanelle", and the
-    // given program data folder.
+    // given program data folder. Without a home folder (UserHomeFolder) the user's folder is empty: files are
+    // read from the program's folder only and writing them is refused.
     static CDataFolders ForUser(const std::filesystem::path& programFolder);
 
     const std::filesystem::path& UserFolder() const { return m_userFolder; }

@@ -1,19 +1,32 @@
 #include "platform/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 namespace corv {
 namespace {
 
+// The longest file name the folders we write into take (NAME_MAX on Linux file systems).
+constexpr std::size_t kMaxNameBytes = 255;
+// Symbolic links followed before a save gives up, as the kernel does (ELOOP).
+constexpr int kMaxLinkHops = 40;
+
 void SetError(std::string* error, const std::string& what, const std::filesystem::path& path, int err) {
     if (error)
         *error = what + " \"" + path.string() + "\": " + std::strerror(err);
+}
+
+void SetNotRegular(std::string* error, const std::filesystem::path& path) {
+    if (error)
+        *error = "Cannot read \"" + path.string() + "\": not a regular file";
 }
 
 // Closes a descriptor on every path out of a function.
@@ -37,50 +50,164 @@ private:
     int m_fd;
 };
 
+// Reads up to `count` bytes at `destination`; the bytes read, or -1 with errno set.
+ssize_t ReadFully(int fd, std::uint8_t* destination, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, destination + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;  // the file shrank while we read it; keep what is there
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool StartsWithOneOf(std::span<const std::uint8_t> head, std::span<const std::string_view> magics) {
+    return std::any_of(magics.begin(), magics.end(), [&](std::string_view magic) {
+        return head.size() >= magic.size() && std::memcmp(head.data(), magic.data(), magic.size()) == 0;
+    });
+}
+
+// The file a save to `path` writes: `path` itself, or the file its chain of symbolic links ends at (which need
+// not exist yet). False when the chain is too long or a link cannot be read.
+bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& target, std::string* error) {
+    target = path;
+    for (int hop = 0;; ++hop) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        if (hop == kMaxLinkHops) {
+            SetError(error, "Cannot write", path, ELOOP);
+            return false;
+        }
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) {
+            SetError(error, "Cannot write", path, ec.value());
+            return false;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+}
+
+// A name for the temporary file beside the target: hidden, random, and within the file-name limit however long
+// the target's own name is.
+std::string TemporaryName(const std::string& targetName) {
+    std::uint8_t random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // Without random bytes the name still differs from try to try through the clock and the process.
+        const auto seed = static_cast<std::uint64_t>(::getpid()) * 1000003u ^ static_cast<std::uint64_t>(::clock());
+        for (std::size_t i = 0; i < sizeof random; ++i)
+            random[i] = static_cast<std::uint8_t>(seed >> (8 * i));
+    }
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x%02x%02x", random[0], random[1], random[2], random[3],
+                  random[4], random[5]);
+    const std::size_t room = kMaxNameBytes - 1 - std::strlen(suffix);
+    return "." + targetName.substr(0, room) + suffix;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error,
-                   std::uint64_t maxBytes) {
-    CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+                   std::uint64_t maxBytes, std::span<const std::string_view> magics) {
+    // A FIFO would block the open until a writer comes, and a device may do anything when opened: only a regular
+    // file is opened, and the opened file is checked again in case the path changed in between.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        SetError(error, "Cannot open", path, errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        SetError(error, "Cannot read", path, EISDIR);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        SetNotRegular(error, path);
+        return false;
+    }
+    CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
         SetError(error, "Cannot open", path, errno);
         return false;
     }
-    struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
         SetError(error, "Cannot read", path, errno);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        SetError(error, "Not a file", path, EISDIR);
+        SetNotRegular(error, path);
         return false;
     }
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         SetError(error, "File too large", path, EFBIG);
         return false;
     }
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+    std::size_t done = 0;
+    if (!magics.empty()) {
+        std::size_t longest = 0;
+        for (std::string_view magic : magics)
+            longest = std::max(longest, magic.size());
+        std::vector<std::uint8_t> head(longest);
+        const ssize_t n = ReadFully(fd.Get(), head.data(), head.size());
         if (n < 0) {
             SetError(error, "Cannot read", path, errno);
             return false;
         }
-        if (n == 0)
-            break;  // the file shrank while we read it; keep what is there
-        done += static_cast<size_t>(n);
+        head.resize(static_cast<std::size_t>(n));
+        if (!StartsWithOneOf(head, magics)) {
+            if (error)
+                *error = "Cannot read \"" + path.string() + "\": not a file of the expected kind";
+            return false;
+        }
+        bytes = std::move(head);
+        done = bytes.size();
     }
-    bytes.resize(done);
+    bytes.resize(std::max(done, static_cast<std::size_t>(info.st_size)));
+    const ssize_t n = ReadFully(fd.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+        SetError(error, "Cannot read", path, errno);
+        return false;
+    }
+    bytes.resize(done + static_cast<std::size_t>(n));
     return true;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    CFileDescriptor fd(::mkstemp(temp.data()));
+    std::filesystem::path target;
+    if (!ResolveLinks(path, target, error))
+        return false;
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) {
+            SetError(error, "Cannot replace", path, EISDIR);
+            return false;
+        }
+        // A file the user may not write, or has made read-only, stays as it is: replacing it by rename would
+        // only need the folder to be writable.
+        if (!S_ISREG(existing.st_mode) || ::access(target.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0) {
+            SetError(error, "Cannot replace", path, S_ISREG(existing.st_mode) ? EACCES : EINVAL);
+            return false;
+        }
+    }
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    // A new file is created as 0666 less the umask, as any program's new file is; a replacement starts private
+    // and takes the old file's permissions below.
+    const mode_t createMode = exists ? 0600 : 0666;
+    std::string temp;
+    int created = -1;
+    for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
+        temp = (folder / TemporaryName(target.filename().string())).string();
+        created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+        if (created < 0 && errno != EEXIST)
+            break;
+    }
+    CFileDescriptor fd(created);
     if (fd.Get() < 0) {
         SetError(error, "Cannot create a file in", folder, errno);
         return false;
@@ -92,25 +219,29 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
         return false;
     };
 
-    struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (::fchmod(fd.Get(), mode) != 0)
-        return fail("Cannot set permissions of");
+    if (exists) {
+        // The replacement keeps the old file's owner; a file of another user that we could write is not taken
+        // over by a save.
+        if (::fchown(fd.Get(), existing.st_uid, existing.st_gid) != 0 && existing.st_uid != ::geteuid())
+            return fail("Cannot keep the owner of");
+        if (::fchmod(fd.Get(), existing.st_mode & 07777) != 0)
+            return fail("Cannot set permissions of");
+    }
 
-    size_t done = 0;
+    std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return fail("Cannot write");
-        done += static_cast<size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd.Get()) != 0)
         return fail("Cannot write");
     if (::close(fd.Release()) != 0)
         return fail("Cannot write");
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    if (::rename(temp.c_str(), target.c_str()) != 0)
         return fail("Cannot replace");
     return true;
 }

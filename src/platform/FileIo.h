@@ -7,17 +7,23 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corv {
 
-// Reads the whole file into `bytes`. Fails (with a readable reason in `error`) when the file can't be opened
-// or read, or is larger than `maxBytes`.
+// Reads the whole file into `bytes`. Fails (with a readable reason in `error`) when the path is not a regular
+// file (a FIFO, a device or a folder is refused without waiting on it), when the file can't be opened or read,
+// or is larger than `maxBytes`. With `magics` given, the file must start with one of them: its first bytes are
+// checked before the rest is read.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
-                   std::uint64_t maxBytes = 0x7FFFFFFF);
+                   std::uint64_t maxBytes = 0x7FFFFFFF, std::span<const std::string_view> magics = {});
 
 // Writes `bytes` to a new temporary file beside `path`, flushes it to disk and renames it over `path`. An
-// existing target keeps its permissions. On failure the target is untouched and the temporary file removed.
+// existing target keeps its permissions and owner; a new one gets the permissions the umask allows. A symbolic
+// link is kept and the file it names is written. A target the user may not write (or that has no write
+// permission at all) is refused and left as it is. On failure the target is untouched and the temporary file
+// removed.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
 

@@ -8,12 +8,14 @@
 #include "imaging/RasterThreshold.h"
 #include "platform/FileIo.h"
 #include "support/DamageHarness.h"
+#include "support/PeakMemory.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <ctime>
+#include <limits>
 #include <regex>
 
 namespace corv {
@@ -392,6 +394,141 @@ TEST_F(ImagePagesTest, APageItsDataCannotFillIsRefusedBeforeItIsAllocated) {
     const auto list = ReadImagePages(whole, nullptr, false, nullptr);
     ASSERT_TRUE(list);
     EXPECT_EQ(GetImageWidth(GetListImage(*list, 0)), 40);
+}
+
+// The raster library's error messages while a test runs.
+std::vector<std::string>& CapturedErrors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+class CErrorCapture {
+public:
+    CErrorCapture() {
+        CapturedErrors().clear();
+        SetRasterErrorCallback([](const char*, const char* text) { CapturedErrors().emplace_back(text); });
+    }
+    ~CErrorCapture() { SetRasterErrorCallback(nullptr); }
+    std::string All() const {
+        std::string all;
+        for (const std::string& error : CapturedErrors())
+            all += error + "\n";
+        return all;
+    }
+};
+
+// A one-page TIFF file whose strips of `rowsPerStrip` rows all name the same `dataBytes` bytes, as a strip-size
+// sum would count them once for every strip.
+std::vector<std::uint8_t> TiffWithSharedStrips(std::uint32_t side, std::uint16_t samples, std::uint16_t compression,
+                                               std::uint32_t rowsPerStrip, std::uint32_t dataBytes) {
+    std::vector<std::uint8_t> file = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    const auto put = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    file.resize(file.size() + dataBytes, 0);
+    const std::uint32_t strips = (side + rowsPerStrip - 1) / rowsPerStrip;
+    const auto offsets = static_cast<std::uint32_t>(file.size());
+    for (std::uint32_t i = 0; i < strips; ++i)
+        put(8, 4);
+    const auto counts = static_cast<std::uint32_t>(file.size());
+    for (std::uint32_t i = 0; i < strips; ++i)
+        put(dataBytes, 4);
+    const auto bits = static_cast<std::uint32_t>(file.size());
+    for (int i = 0; i < samples; ++i)
+        put(8, 2);
+    const auto directory = static_cast<std::uint32_t>(file.size());
+    for (int i = 0; i < 4; ++i)
+        file[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(directory >> (8 * i));
+    const struct {
+        std::uint16_t tag;
+        std::uint16_t type;
+        std::uint32_t count;
+        std::uint32_t value;
+    } entries[] = {
+        {256, 4, 1, side},       {257, 4, 1, side},         {258, 3, samples, bits}, {259, 3, 1, compression},
+        {262, 3, 1, 2},          {273, 4, strips, offsets}, {277, 3, 1, samples},    {278, 4, 1, rowsPerStrip},
+        {279, 4, strips, counts}};
+    put(std::size(entries), 2);
+    for (const auto& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.type, 2);
+        put(entry.count, 4);
+        put(entry.value, 4);
+    }
+    put(0, 4);
+    return file;
+}
+
+constexpr std::uint64_t kNoBudget = std::numeric_limits<std::uint64_t>::max();
+
+TEST_F(ImagePagesTest, StripsSharingTheirBytesCountThemOnce) {
+    // A JPEG file of 1.4 KB whose 79 strips of a 32767 x 32767 RGB page all name the same 600 bytes, and files whose
+    // one-row strips all name the same row: counting the bytes once for every strip let pages of 3 to 4 GB through.
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(ReadWholeFile(test::ImagingData("overlapping-strips.tif"), jpeg));
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"JPEG, 79 strips over 600 bytes", std::move(jpeg)},
+        {"RGB, uncompressed, every row strip over one row", TiffWithSharedStrips(32767, 3, 1, 1, 32767 * 3)},
+        {"RGBA, uncompressed, every row strip over one row", TiffWithSharedStrips(32767, 4, 1, 1, 32767 * 4)},
+        {"RGBA, LZW, every strip over 64 KB", TiffWithSharedStrips(32767, 4, 5, 64, 65536)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CErrorCapture errors;
+        // Without a budget, so that only the count of the strips' bytes can refuse the page.
+        const std::int64_t growth = test::PeakGrowthMegabytes([&] {
+            EXPECT_FALSE(ReadImagePages(c.file, nullptr, false, nullptr, kNoBudget));
+            EXPECT_FALSE(ReadImagePages(c.file, nullptr, true, nullptr, kNoBudget));
+            EXPECT_FALSE(ReadImagePages(c.file, nullptr, false, nullptr));
+        });
+        EXPECT_LT(growth, 64) << "peak memory grew by " << growth << " MB";
+        EXPECT_NE(errors.All().find("too short to fill it"), std::string::npos) << errors.All();
+    }
+    // A small page whose strips share their bytes as a sound file never does still loads when the bytes can
+    // fill it once.
+    const auto small = TiffWithSharedStrips(40, 3, 1, 1, 40 * 40 * 3);
+    EXPECT_TRUE(ReadImagePages(small, nullptr, false, nullptr));
+}
+
+TEST_F(ImagePagesTest, PagesReadTogetherStayWithinTheBudget) {
+    // 40 Group 4 pages of 32767 x 32767 sharing one 4 KB strip: an 8.7 KB file whose pages take 128 MB each.
+    const auto path = test::ImagingData("shared-strip-pages.tif");
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(ReadWholeFile(path, file));
+    CErrorCapture errors;
+    std::int64_t growth =
+        test::PeakGrowthMegabytes([&] { EXPECT_FALSE(ReadImagePages(file, nullptr, true, nullptr)); });
+    EXPECT_LT(growth, 64) << "refused before a page is decoded; peak grew by " << growth << " MB";
+    EXPECT_NE(errors.All().find("left for pages"), std::string::npos) << errors.All();
+
+    // A smaller budget refuses sooner; a budget the whole file fits in reads it.
+    growth = test::PeakGrowthMegabytes([&] { EXPECT_FALSE(ReadImagePages(file, nullptr, false, nullptr, 200 << 20)); });
+    EXPECT_LT(growth, 64);
+    const auto three = ThreePages();
+    ASSERT_EQ(SaveImagePages(m_folder / "three.tif", *three, kSaveTiffGroup4), kRasterOk);
+    std::vector<std::uint8_t> small;
+    ASSERT_TRUE(ReadWholeFile(m_folder / "three.tif", small));
+    EXPECT_TRUE(ReadImagePages(small, nullptr, false, nullptr, 4 * 1024));
+    EXPECT_FALSE(ReadImagePages(small, nullptr, false, nullptr, 2 * 1024));
+
+    // One page of the file is read alone: the other 39 are not decoded.
+    RasterImage last;
+    int count = 0;
+    growth = test::PeakGrowthMegabytes([&] { EXPECT_EQ(ReadImagePage(file, 39, last, count), kRasterOk); });
+    EXPECT_EQ(count, 40);
+    EXPECT_EQ(GetImageWidth(last), 32767);
+    EXPECT_LT(growth, 128 + 64) << "one page of 128 MB, not forty";
+    ReleaseImageData(last);
+    EXPECT_EQ(ReadImagePage(file, 40, last, count), kRasterNoSuchPage);
+    EXPECT_EQ(count, 40);
+    RasterImage bilevel;
+    growth = test::PeakGrowthMegabytes(
+        [&] { EXPECT_EQ(LoadImagePageBilevel(path, 20, nullptr, bilevel, nullptr), kRasterOk); });
+    EXPECT_LT(growth, 128 + 64);
 }
 
 TEST_F(ImagePagesTest, AppendingToAFileWhoseLastLinkIsCutFailsAndKeepsTheFile) {

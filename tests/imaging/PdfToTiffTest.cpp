@@ -5,11 +5,15 @@
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/RasterDiagnostics.h"
 #include "platform/FileIo.h"
+#include "support/PeakMemory.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include <utility>
+#include <vector>
 
 namespace corv {
 namespace {
@@ -22,9 +26,15 @@ public:
         return m_choice;
     }
     void ShowProgress(const std::filesystem::path&, const std::filesystem::path&) override { ++m_shown; }
+    bool ReportPages(int done, int count) override {
+        m_reported.emplace_back(done, count);
+        return done < m_cancelAfter;
+    }
     void HideProgress() override { ++m_hidden; }
 
     ExistingTiffChoice m_choice;
+    int m_cancelAfter = 1 << 30;  // pages after which the user cancels
+    std::vector<std::pair<int, int>> m_reported;
     int m_asked = 0;
     int m_shown = 0;
     int m_hidden = 0;
@@ -92,6 +102,48 @@ TEST_F(PdfToTiffTest, AnExistingTiffIsReusedOrReplacedAsTheUserChooses) {
     EXPECT_TRUE(LoadImagePages(tiff, nullptr));
     EXPECT_EQ(ConvertPdfToTiff(m_folder / "missing.pdf", m_folder / "x.tif", nullptr), PdfConversion::Failed);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "x.tif"));
+}
+
+TEST_F(PdfToTiffTest, ProgressIsReportedPerPageAndCancellingStopsTheConversion) {
+    const auto pdf = test::ImagingData("lily-three-pages.pdf");
+    const auto tiff = m_folder / "three.tif";
+    CScriptedDialogs dialogs(ExistingTiffChoice::ConvertAgain);
+    ASSERT_EQ(ConvertPdfToTiff(pdf, tiff, &dialogs), PdfConversion::Ready);
+    const std::vector<std::pair<int, int>> everyPage = {{0, 3}, {1, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(dialogs.m_reported, everyPage);
+
+    // The user cancels after the first page: nothing more is rendered and the TIFF converted before stays.
+    std::vector<std::uint8_t> before;
+    ASSERT_TRUE(ReadWholeFile(tiff, before));
+    CScriptedDialogs cancelling(ExistingTiffChoice::ConvertAgain);
+    cancelling.m_cancelAfter = 1;
+    EXPECT_EQ(ConvertPdfToTiff(pdf, tiff, &cancelling), PdfConversion::Cancelled);
+    const std::vector<std::pair<int, int>> firstPage = {{0, 3}, {1, 3}};
+    EXPECT_EQ(cancelling.m_reported, firstPage);
+    EXPECT_EQ(cancelling.m_hidden, 1);
+    std::vector<std::uint8_t> after;
+    ASSERT_TRUE(ReadWholeFile(tiff, after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1) << "no file left behind";
+}
+
+TEST_F(PdfToTiffTest, PagesPastThePixelBudgetAreRefusedBeforeTheyAreRendered) {
+    // PDF files of a few hundred bytes whose pages of 6740 x 6740 points render at 350 dpi to 32764 x 32764 pixels:
+    // 1 GB and seconds of rendering each, which nothing could interrupt.
+    for (const char* name : {"huge-mediabox-1.pdf", "huge-mediabox-10.pdf"}) {
+        SCOPED_TRACE(name);
+        const auto tiff = m_folder / "huge.tif";
+        CScriptedDialogs dialogs(ExistingTiffChoice::ConvertAgain);
+        std::string error;
+        const std::int64_t growth = test::PeakGrowthMegabytes([&] {
+            EXPECT_EQ(ConvertPdfToTiff(test::ImagingData(name), tiff, &dialogs, &error), PdfConversion::Failed);
+        });
+        EXPECT_LT(growth, 64) << "peak memory grew by " << growth << " MB";
+        EXPECT_NE(error.find("page 1 is 6740 x 6740 points"), std::string::npos) << error;
+        EXPECT_NE(error.find("64 million pixels"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(tiff));
+        EXPECT_EQ(dialogs.m_hidden, 1);
+    }
 }
 
 TEST_F(PdfToTiffTest, ConvertedPagesLiveInThePrivateCache) {

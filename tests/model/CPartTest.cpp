@@ -365,7 +365,9 @@ TEST(CPartTest, APartNamingMoreGridThanTheFileCanHoldIsDamage) {
 
 // A barline whose record is missing breaks the chain between two systems: the load makes a plain barline
 // there instead of leaving the systems without one.
-TEST(CPartTest, AMissingBarlineIsMadeAgain) {
+TEST(CPartTest, ASystemWhoseBarlineIsMissingFromTheFileIsDamage) {
+    // A barline record the reader cannot take (its kind unknown) leaves the systems naming a barline the file
+    // lacks: the records are refused as damaged, as a file cut before that record is.
     std::unique_ptr<CPart> part = test::MakeGridPart(2, 3);
     std::vector<std::uint8_t> bytes = test::SavePartRecords(*part);
     CDizReadStream in(bytes);
@@ -378,12 +380,40 @@ TEST(CPartTest, AMissingBarlineIsMadeAgain) {
         in.EndRecord(record);
     }
     CScore holder;
-    ASSERT_TRUE(test::LoadPartRecords(holder, bytes));
-    const CPart& loaded = PartAt(holder, 0);
-    EXPECT_TRUE(loaded.WasMendedAfterLoad());
-    EXPECT_THAT(CheckScoreGrid(loaded), IsEmpty());
-    EXPECT_EQ(loaded.GetSystemManager()->GetSystem(1)->GetStartBarline()->GetBarlineKind(), CBarlineChunk::kPlain);
-    EXPECT_EQ(loaded.GetSystemManager()->GetLastSystem()->GetBarNumber(), 2);
+    EXPECT_FALSE(test::LoadPartRecords(holder, bytes));
+}
+
+TEST(CPartTest, ACutBetweenRecordsThatLosesBarlinesIsDamage) {
+    // Cut exactly between two records, a file used to load with the records after the cut silently gone. A cut
+    // that loses a barline is refused, whether a system left names it or the system is gone too (the part names
+    // its systems); one that loses only records nothing left must have (jumps, which a barline may lack) may load.
+    std::unique_ptr<CPart> part = test::MakeGridPart(2, 3);
+    auto* jump = new CJumpChunk(++*part->GetIdCounter());
+    jump->SetJumpType(CJumpChunk::kSegno);
+    jump->SetBarline(part->GetSystemManager()->GetLastSystem()->GetEndBarline());
+    const std::vector<std::uint8_t> bytes = test::SavePartRecords(*part);
+    std::vector<std::pair<std::size_t, bool>> cuts;  // the end of each record, and whether a barline follows it
+    CDizReadStream in(bytes);
+    in.ReadHeader();
+    TDizRecord record;
+    while (in.BeginRecord(record)) {
+        for (auto& cut : cuts)
+            cut.second = cut.second || record.kind == MakeKind("brln");
+        in.EndRecord(record);
+        cuts.emplace_back(static_cast<std::size_t>(in.Position()), false);
+    }
+    ASSERT_EQ(cuts.back().first, bytes.size());
+    cuts.pop_back();
+    int losingBarlines = 0;
+    for (const auto& [end, losesBarline] : cuts) {
+        if (!losesBarline)
+            continue;
+        SCOPED_TRACE(end);
+        ++losingBarlines;
+        CScore holder;
+        EXPECT_FALSE(test::LoadPartRecords(holder, {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end)}));
+    }
+    EXPECT_GT(losingBarlines, 0);
 }
 
 // Found by fuzzing: system 2 named the signature of system 0 although system 1 had another, and the load kept

@@ -11,6 +11,7 @@
 #include "imaging/RasterImageList.h"
 #include "model/PageImageList.h"
 #include "platform/FileIo.h"
+#include "support/PeakMemory.h"
 #include "support/TempFolder.h"
 
 namespace corv {
@@ -82,6 +83,20 @@ TEST(CRasterPageImageReaderTest, ReadsTheAskedPageOfAMultiPageTiff) {
     EXPECT_EQ(bitmap.width, 0) << "no page 3";
     const std::vector<std::uint8_t> notAnImage = {'h', 'e', 'l', 'l', 'o'};
     EXPECT_EQ(reader.ReadPage(notAnImage, 0, bitmap, pixelsPerMetre), 0);
+}
+
+TEST(CRasterPageImageReaderTest, OnlyTheAskedPageIsDecoded) {
+    // 40 Group 4 pages of 32767 x 32767 pixels sharing one 4 KB strip: decoding every page to return one took 5 GB.
+    const std::vector<std::uint8_t> file =
+        FileBytes(std::filesystem::path(CORV_TEST_DATA_DIR) / "imaging" / "shared-strip-pages.tif");
+    CRasterPageImageReader reader;
+    CPageBitmap bitmap;
+    std::int32_t pixelsPerMetre = 0;
+    const std::int64_t growth =
+        test::PeakGrowthMegabytes([&] { EXPECT_EQ(reader.ReadPage(file, 39, bitmap, pixelsPerMetre), 40); });
+    EXPECT_EQ(bitmap.width, 32767);
+    // The page as read and the bitmap made of it, 128 MB each.
+    EXPECT_LT(growth, 2 * 128 + 64) << "peak memory grew by " << growth << " MB";
 }
 
 TEST(CRasterPageImageReaderTest, GrayScansAreBinarisedAtTheMiddle) {

@@ -2,12 +2,17 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 #include "platform/FileIo.h"
+#include "platform/UserHome.h"
 
 namespace corv {
 namespace {
+
+// Unreadable settings files kept aside at most; past them the store writes nothing rather than lose one.
+constexpr int kMaxKeptAside = 99;
 
 std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -84,10 +89,10 @@ std::filesystem::path CIniSettingsStore::DefaultPath() {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".config";
+    else if (const auto home = UserHomeFolder())
+        base = *home / ".config";
     else
-        base = std::filesystem::temp_directory_path();
+        return {};
     return base / "Corvanelle" / "Corvanelle.ini";
 }
 
@@ -225,6 +230,8 @@ bool CIniSettingsStore::Put(std::string_view section, std::string_view key, std:
 }
 
 bool CIniSettingsStore::Save() const {
+    if (m_path.empty())
+        return false;  // no home folder: the settings live in memory only
     std::string text;
     for (const auto& s : m_sections) {
         if (!text.empty())
@@ -237,8 +244,15 @@ bool CIniSettingsStore::Save() const {
     if (m_moveAsideBeforeSave) {
         // A file we could not read may still be the user's settings: keep it under another name rather than
         // replacing it, and write nothing when even that fails.
+        // A file kept aside before is never replaced: the next one takes the next free number.
         auto aside = m_path;
         aside += ".unreadable";
+        for (int number = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++number) {
+            if (number > kMaxKeptAside)
+                return false;
+            aside = m_path;
+            aside += ".unreadable-" + std::to_string(number);
+        }
         std::filesystem::rename(m_path, aside, ec);
         if (ec && std::filesystem::exists(m_path))
             return false;

@@ -21,11 +21,13 @@ public:
     static constexpr std::size_t kMaxValueBytes = 0xFFFF;
 
     // Reads the file when it exists; a missing, unreadable or oversized file gives an empty store. An existing
-    // file that could not be read is moved aside to "<name>.unreadable" before the first write, so the user's
-    // old settings are never overwritten.
+    // file that could not be read (damaged, oversized, or not a regular file, such as a FIFO, which is never
+    // waited on) is moved aside to "<name>.unreadable" before the first write, or to "<name>.unreadable-2",
+    // "-3" and so on when one was kept aside before, so the user's old settings are never overwritten.
     explicit CIniSettingsStore(std::filesystem::path file);
 
-    // $XDG_CONFIG_HOME (else ~/.config) / "Corvanelle" / "Corvanelle.ini".
+    // $XDG_CONFIG_HOME (else ~/.config under UserHomeFolder) / "Corvanelle" / "Corvanelle.ini"; empty when the
+    // user has no home folder, and a store over an empty path keeps its settings in memory only.
     static std::filesystem::path DefaultPath();
 
     const std::filesystem::path& GetPath() const { return m_path; }

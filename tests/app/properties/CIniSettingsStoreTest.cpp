@@ -2,7 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -120,6 +124,56 @@ TEST(CIniSettingsStoreTest, AFileThatCouldNotBeReadIsKeptAsideNotOverwritten) {
     std::filesystem::remove(folder / "s.ini.unreadable");
     ASSERT_TRUE(reopened.WriteNumber("Settings", "43", 9));
     EXPECT_FALSE(std::filesystem::exists(folder / "s.ini.unreadable"));
+}
+
+TEST(CIniSettingsStoreTest, EveryUnreadableFileKeptAsideIsKept) {
+    test::CTempFolder folder;
+    const auto path = folder / "s.ini";
+    const std::string damaged = "[Settings]\n" + std::string(CIniSettingsStore::kMaxFileBytes, ';');
+    for (const char* aside : {"s.ini.unreadable", "s.ini.unreadable-2", "s.ini.unreadable-3"}) {
+        SCOPED_TRACE(aside);
+        WriteText(path, damaged + aside);
+        CIniSettingsStore store(path);
+        ASSERT_TRUE(store.WriteNumber("Settings", "41", 7));
+        EXPECT_EQ(FileText(folder / aside), damaged + aside);
+    }
+    EXPECT_EQ(FileText(folder / "s.ini.unreadable"), damaged + "s.ini.unreadable") << "the first is still there";
+}
+
+TEST(CIniSettingsStoreTest, ASettingsFileThatIsAFifoDoesNotHangStartUp) {
+    test::CTempFolder folder;
+    const auto path = folder / "s.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    CIniSettingsStore store(path);  // would wait for a writer for ever if the FIFO were opened for reading
+    EXPECT_FALSE(store.ReadNumber("Settings", "41"));
+    ASSERT_TRUE(store.WriteNumber("Settings", "41", 7));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "s.ini.unreadable"));
+    EXPECT_EQ(CIniSettingsStore(path).ReadNumber("Settings", "41"), 7u);
+}
+
+TEST(CIniSettingsStoreTest, WithoutAHomeTheSettingsNeverGoToASharedFolder) {
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string savedXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::unsetenv("XDG_CONFIG_HOME");
+    passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    const std::filesystem::path expected =
+        std::filesystem::path(user->pw_dir) / ".config" / "Corvanelle" / "Corvanelle.ini";
+    ::unsetenv("HOME");
+    const auto unset = CIniSettingsStore::DefaultPath();
+    ::setenv("HOME", "relative/home", 1);
+    const auto relative = CIniSettingsStore::DefaultPath();
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (!savedXdg.empty())
+        ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    EXPECT_EQ(unset, expected);
+    EXPECT_EQ(relative, expected);
+    EXPECT_TRUE(relative.is_absolute());
+
+    // A store with no path (no home at all) keeps its settings in memory and writes no file.
+    CIniSettingsStore memoryOnly{std::filesystem::path()};
+    EXPECT_FALSE(memoryOnly.WriteNumber("Settings", "41", 7));
+    EXPECT_EQ(memoryOnly.ReadNumber("Settings", "41"), 7u);
 }
 
 TEST(CIniSettingsStoreTest, DefaultPathFollowsXdgConfigHome) {
