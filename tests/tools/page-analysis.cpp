@@ -26,6 +26,7 @@ class CNoQuestions : public IRecognitionQuestions {
 public:
     LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
     RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
 };
 
 std::string BarlineClass(int kind) {
