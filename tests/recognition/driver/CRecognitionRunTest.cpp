@@ -4,12 +4,15 @@
 
 #include "recognition/driver/CRecognitionRun.h"
 
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
 #include "imaging/CGear.h"
 #include "imaging/RasterImage.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +210,27 @@ TEST(CRecognitionRunTest, WorkersThatCannotStartAreNotWaitedFor) {
                                       [](std::vector<std::thread>&, std::function<void()>) { return false; });
     EXPECT_FALSE(none.ok);
     EXPECT_TRUE(none.parts.empty());
+}
+
+TEST(CRecognitionRunTest, TheMergedDocumentSavesAndLoadsBack) {
+    CPageList list({"piano-300", "|", "repeats-300"});
+    CScriptedQuestions questions;
+    CRecognitionRun run(list.items, questions, nullptr, 2, true);
+    test::CTestScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
+    ASSERT_EQ(score.GetPartCount(), 2);
+    CDizWriteStream out;
+    score.Save(out, false);
+    CDizReadStream in(out);
+    test::CTestScoreDocument loadedDocument;
+    CScore loaded;
+    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), 0);
+    ASSERT_EQ(loaded.GetPartCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(loaded.GetPart(i)->GetPartObject())),
+                  test::DumpScoreGrid(static_cast<CPart&>(score.GetPart(i)->GetPartObject())));
 }
 
 TEST(CRecognitionRunTest, CaptionsAndTotals) {
