@@ -127,16 +127,7 @@ bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addSt
             continue;
         bool fresh = false;
         if (!part || page->startsNewPart) {
-            auto made = std::make_unique<CPart>(recorder.NewId());
-            const TObjectId staffId = recorder.NewId();
-            const TObjectId systemId = recorder.NewId();
-            const TObjectId measureId = recorder.NewId();
-            const TObjectId startId = recorder.NewId();
-            const TObjectId endId = recorder.NewId();
-            made->Init(&target, staffId, systemId, measureId, startId, endId);
-            made->SetParam(0, 0);
-            part = made.get();
-            target.AddPart(std::move(made));
+            part = recorder.AddPart(target);
             fresh = true;
         }
         CopyPagePart(*part, *pagePart, recorder, addStavesAtBottom, fresh);

@@ -28,6 +28,20 @@ bool IsOssiaMeasure(const CMeasure* measure) {
 
 }  // namespace
 
+CPart* CDirectRecorder::AddPart(CScore& score) {
+    auto part = std::make_unique<CPart>(NewId());
+    const TObjectId staffId = NewId();
+    const TObjectId systemId = NewId();
+    const TObjectId measureId = NewId();
+    const TObjectId startId = NewId();
+    const TObjectId endId = NewId();
+    part->Init(&score, staffId, systemId, measureId, startId, endId);
+    part->SetParam(0, 0);
+    CPart* added = part.get();
+    score.AddPart(std::move(part));
+    return added;
+}
+
 CStaff* CDirectRecorder::CreateStaff(CSystemManager& manager, int index) {
     CStaff* staff = manager.CreateStaff(NewId(), CStaff::kNormal, index);
     for (CSystem* system : manager.GetSystems())
@@ -72,16 +86,7 @@ std::int32_t CScoreBuilder::ToPageUnits(std::int64_t pixels) const {
 }
 
 CPart* CScoreBuilder::AddPart() {
-    auto part = std::make_unique<CPart>(m_recorder.NewId());
-    const TObjectId staffId = m_recorder.NewId();
-    const TObjectId systemId = m_recorder.NewId();
-    const TObjectId measureId = m_recorder.NewId();
-    const TObjectId startId = m_recorder.NewId();
-    const TObjectId endId = m_recorder.NewId();
-    part->Init(&m_score, staffId, systemId, measureId, startId, endId);
-    part->SetParam(0, 0);
-    m_part = part.get();
-    m_score.AddPart(std::move(part));
+    m_part = m_recorder.AddPart(m_score);
     m_state = 1;
     m_pageIndex = -1;
     return m_part;

@@ -31,6 +31,8 @@ public:
     explicit CDirectRecorder(std::atomic<std::int32_t>& idCounter) : m_idCounter(idCounter) {}
 
     TObjectId NewId() { return static_cast<TObjectId>(m_idCounter.fetch_add(1, std::memory_order_relaxed) + 1); }
+    // A new part of one staff and one system, added to `score`; its title space is not kept.
+    CPart* AddPart(CScore& score);
     // A new staff at `index` (-1 the bottom) with a new, hidden measure in every system of the part.
     CStaff* CreateStaff(CSystemManager& manager, int index);
     // A new system at `index` (-1 the end) with a new, hidden measure for every staff; the barline at the
