@@ -34,7 +34,8 @@ corv_layer(corv_score FOLDERS model symbols layout
            NOTE "model, symbols and layout need each other, see below")
 corv_layer(corv_ocr FOLDERS ocr LINKS corv_imaging
            NOTE "text recognition: glyph features, the classifier tree and its generated model tables")
-corv_layer(corv_recognition_driver FOLDERS recognition/driver LINKS corv_base corv_imaging)
+corv_layer(corv_recognition_driver FOLDERS recognition/driver LINKS corv_base corv_imaging corv_score
+           NOTE "page analysis, the score builder and the recognition run over many pages")
 corv_layer(corv_progress FOLDERS app/progress LINKS corv_base
            NOTE "progress tasks and the worker-to-UI question service, below the Qt line so recognition can report")
 corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_app_helpers corv_score

@@ -1,5 +1,5 @@
 # Runs page-analysis on a corpus page copied to a name with a quote, a backslash and a non-ASCII letter, and checks
-# that what it prints is JSON that names the image as it is and holds the page's systems.
+# that what it prints is JSON that names the image as it is and holds the page's systems and its page score.
 # Called by CTest with -DTOOL=<page-analysis> -DPAGE=<corpus page> -DWORK=<scratch folder>.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -19,5 +19,9 @@ endif()
 string(JSON systems LENGTH "${out}" systems)
 if(NOT systems EQUAL 4)
   message(FATAL_ERROR "expected the 4 systems of the piano page, got ${systems}")
+endif()
+string(JSON measures LENGTH "${out}" score parts 0 staves 0 measures)
+if(NOT measures EQUAL 22)
+  message(FATAL_ERROR "expected the 22 measures of the piano page's upper staff in the page score, got ${measures}")
 endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -1,17 +1,26 @@
-// page-analysis: runs the page road of recognition on one page image, up to the measure grid, and prints what it
-// found as JSON: the page, the turns that straightened it, the staves with their samples and flags, and per
-// system its staves, barlines (x, class, the staves each one crosses) and measure grid (boundaries, bars per
-// stave). A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
-// Usage: page-analysis IMAGE [DPI]   (DPI overrides the resolution stored in the file)
+// page-analysis: runs the page road of recognition on one page image and prints what it found as JSON: the page,
+// the turns that straightened it, the staves with their samples and flags, per system its staves, barlines (x,
+// class, the staves each one crosses) and measure grid (boundaries, bars per stave), and the page score. A test tool,
+// not installed. Low-resolution questions are answered "continue" and "do not rescale". Usage: page-analysis IMAGE
+// [DPI]   (DPI overrides the resolution stored in the file)
 
 #include "imaging/CGear.h"
 #include "imaging/RasterImage.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "symbols/CBarlineChunk.h"
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -26,6 +35,7 @@ class CNoQuestions : public IRecognitionQuestions {
 public:
     LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
     RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
 };
 
 std::string BarlineClass(int kind) {
@@ -83,6 +93,41 @@ json Stave(const TStaveEntry& entry) {
 
 }  // namespace
 
+// The page score: per part its staves, and per staff its measures in use with the kind of the barline that
+// ends each one; the symbols of each measure with their staff position and time come with the symbol stages.
+json PageScore(const CScore& score) {
+    json parts = json::array();
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetSystemManager();
+        json staves = json::array();
+        for (const CStaff* staff : manager.GetStaves()) {
+            json measures = json::array();
+            for (const CSystem* system : manager.GetSystems()) {
+                const CMeasure* measure = system->GetMeasure(manager.IndexOfStaff(staff));
+                if (!measure || !measure->IsShown())
+                    continue;
+                measures.push_back({{"system", manager.IndexOfSystem(system)},
+                                    {"width", system->GetNominalWidth()},
+                                    {"staffSpace", measure->GetParam(2)},
+                                    {"lines", measure->GetVisibleLineCount()},
+                                    {"startBarline", system->GetStartBarline()->GetBarlineKind()},
+                                    {"endBarline", system->GetEndBarline()->GetBarlineKind()},
+                                    {"symbols", json::array()}});
+            }
+            staves.push_back({{"staff", manager.IndexOfStaff(staff)}, {"measures", measures}});
+        }
+        const auto& formats = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetPageTemplates().GetPages();
+        json margins = json::array();
+        for (const CPageTemplate& format : formats)
+            margins.push_back({{"left", format.GetMargins().left},
+                               {"right", format.GetMargins().right},
+                               {"top", format.GetMargins().top},
+                               {"bottom", format.GetMargins().bottom}});
+        parts.push_back({{"systems", manager.GetSystemCount()}, {"staves", staves}, {"pageMargins", margins}});
+    }
+    return {{"parts", parts}};
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: page-analysis IMAGE [DPI]\n");
@@ -108,7 +153,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot prepare %s\n", argv[1]);
         return 1;
     }
+    CScore score;
+    std::atomic<std::int32_t> ids{0};
+    CScoreBuilder builder(score, ids, true);
+    builder.AddPart();
     CPageRecognizer recognizer;
+    recognizer.SetScoreBuilder(&builder, argv[1], 1);
     const PageResult result = session.RecognizeJob(job, recognizer);
     const TSystemTable& table = recognizer.Systems();
     const TBarlineTable& barlines = recognizer.Barlines();
@@ -168,6 +218,7 @@ int main(int argc, char** argv) {
     }
     out["systems"] = systems;
     out["warnings"] = recognizer.Warnings();
+    out["score"] = PageScore(score);
     std::cout << out.dump(1) << "\n";
     return 0;
 }

@@ -17,6 +17,7 @@
 
 namespace corv {
 
+class CScoreBuilder;
 struct RasterImage;
 
 enum class PageResult {
@@ -32,6 +33,14 @@ public:
     // Runs the stages on a bilevel page in recognition form (ink as clear bits). On a first attempt a skewed
     // page stops after the stave stage with PageResult::Skewed.
     PageResult RecognizePage(const RasterImage& page, bool firstAttempt);
+
+    // The builder that turns the page into a page score after the measure grid (its part already added),
+    // and the page's image file and page number it records; without one the page road ends at the grid.
+    void SetScoreBuilder(CScoreBuilder* builder, const std::string& path = {}, int pageNumber = 1) {
+        m_builder = builder;
+        m_sourcePath = path;
+        m_sourcePage = pageNumber;
+    }
 
     int Dpi() const { return m_nDpi; }
     int Unit() const { return m_nUnit; }
@@ -77,6 +86,9 @@ private:
     std::unique_ptr<CMeasureGrid> m_grid;
     int m_alignTolerance = 0;
     std::vector<std::string> m_warnings;
+    CScoreBuilder* m_builder = nullptr;
+    std::string m_sourcePath;
+    int m_sourcePage = 1;
     std::string m_failedStage;
     std::string m_failureText;
 };

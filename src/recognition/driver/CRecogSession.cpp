@@ -110,8 +110,12 @@ bool CRecogSession::PreparePage(TRecogPageJob& job) {
 }
 
 bool CRecogSession::RetryRotated(TRecogPageJob& job, double skew) {
-    if (skew == 0)
+    if (skew == 0) {
+        if (!m_runLock)
+            return PreparePage(job);
+        const std::lock_guard<std::mutex> hold(*m_runLock);
         return PreparePage(job);
+    }
     return RetryTurned(job, -std::atan(1 / skew) * kDegreesPerRadian);
 }
 
@@ -120,6 +124,9 @@ bool CRecogSession::RetryTurned(TRecogPageJob& job, double degrees) {
     if (!gear || gear->Rotate(degrees, false) != kRasterOk)
         return false;
     job.turnedBy += degrees;
+    if (!m_runLock)
+        return PreparePage(job);
+    const std::lock_guard<std::mutex> hold(*m_runLock);
     return PreparePage(job);
 }
 

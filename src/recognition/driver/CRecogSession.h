@@ -7,6 +7,7 @@
 #include "recognition/driver/CPageRecognizer.h"
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace corv {
@@ -19,6 +20,7 @@ struct TRecogItem {
     CGear* gear = nullptr;
     std::filesystem::path path;  // empty: the holder already holds the page
     int pageNumber = 1;
+    bool partMarker = false;  // holds no page: the page after it begins a new part of the score
 };
 
 // What one worker knows of the page it took.
@@ -53,6 +55,8 @@ public:
     // by the recognizer's skew and recognised once more; a page on which no stave was found is turned once by
     // the raster library's own skew estimate and recognised again before it is given up.
     PageResult RecognizeJob(TRecogPageJob& job, CPageRecognizer& recognizer);
+    // The run's lock: a retried page is prepared again under it, as the first preparation was.
+    void SetRunLock(std::mutex* lock) { m_runLock = lock; }
     // Frees the page image; false when there was none.
     bool ReleasePage(TRecogPageJob& job);
 
@@ -69,6 +73,7 @@ private:
     double m_listHeight;
     int m_rescaleAnswer = 0;
     bool m_rescanRequested = false;
+    std::mutex* m_runLock = nullptr;
 };
 
 }  // namespace corv

@@ -2,16 +2,18 @@
 // recognizer and says what it leaves; none reaches back up. RecognizePage is the only place that knows about
 // failure and the skew stop.
 //
-// The score builder's page, systems, staves and measures, the ossia pass and the sign stage follow the measure
-// grid; they arrive with the score builder and the sign recognisers and will be rows of this table then.
+// The ossia pass and the sign stage follow the page score; they arrive with the sign recognisers and will be
+// rows of this table then.
 
 #include "recognition/driver/CPageRecognizer.h"
 
 #include "imaging/RasterImage.h"
 #include "recognition/driver/CBarlineFinder.h"
+#include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/CStaveFinder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace corv {
@@ -86,6 +88,27 @@ struct TPageStageAccess {
         r.m_grid->BuildMeasureGrid(*r.m_systems, *r.m_barlines, r.m_alignTolerance);
         return StageStatus::Done;
     }
+
+    // Reads the system table and the measure grid. Leaves the page in the builder's page score: one system per
+    // line of staves split into its bars, barline kinds, staff spaces, vertical spaces and the page's margins.
+    static StageStatus PageScore(CPageRecognizer& r, std::string& why) {
+        if (!r.m_builder)
+            return StageStatus::Done;
+        if (!r.m_builder->Part()) {
+            why = "the page score has no part";
+            return StageStatus::Failed;
+        }
+        CPageTemplate format;
+        const std::int64_t dpi = r.m_nDpi > 0 ? r.m_nDpi : 300;
+        format.SetSize(
+            static_cast<std::int32_t>(r.m_desc.width * std::int64_t{CScoreBuilder::kPageUnitsPerInch} / dpi),
+            static_cast<std::int32_t>(r.m_desc.height * std::int64_t{CScoreBuilder::kPageUnitsPerInch} / dpi));
+        r.m_builder->BeginPage(r.m_sourcePath, r.m_sourcePage, format, r.m_nDpi);
+        r.m_builder->BuildSystems(*r.m_systems);
+        r.m_builder->ApplyMeasureGrid(*r.m_grid);
+        r.m_builder->EndPage();
+        return StageStatus::Done;
+    }
 };
 
 namespace {
@@ -103,6 +126,7 @@ const TPageStage kPageStages[] = {
     {"skew", "a skewed first attempt stops to be turned", &TPageStageAccess::Skew},
     {"barlines", "barlines of every stave, graded and lined up", &TPageStageAccess::Barlines},
     {"measure grid", "measure boundaries and bars of every system", &TPageStageAccess::MeasureGrid},
+    {"page score", "part, systems, staves, measures and margins of the page score", &TPageStageAccess::PageScore},
 };
 
 }  // namespace

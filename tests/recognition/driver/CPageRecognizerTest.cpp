@@ -25,6 +25,7 @@ class CContinueQuestions : public IRecognitionQuestions {
 public:
     LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
     RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
 };
 
 // Recognition figures of one page.

@@ -30,6 +30,7 @@ public:
         asked.push_back(text);
         return rescale;
     }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
 };
 
 RasterImage Page(int width, int height, int dpi, int type) {

@@ -1,0 +1,278 @@
+#include "recognition/driver/CRecognitionRun.h"
+
+#include "imaging/CGear.h"
+#include "imaging/RasterImage.h"
+#include "model/CIdAssigner.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "recognition/driver/CPageRecognizer.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+#include "symbols/CBarlineChunk.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace corv {
+
+namespace {
+
+bool StartThread(std::vector<std::thread>& threads, std::function<void()> body) {
+    try {
+        threads.emplace_back(std::move(body));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+std::vector<CMeasure*> MainMeasures(const CSystem& system) {
+    std::vector<CMeasure*> main;
+    for (CMeasure* measure : system.GetMeasures())
+        if (measure && !(measure->GetStaff() && measure->GetStaff()->IsOssia()))
+            main.push_back(measure);
+    return main;
+}
+
+// Copies the systems of page part `page` to the end of `target`, page images and formats with them.
+// `reuseFirst` lets the first copied system take over the target's only system (a part just made).
+void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool addAtBottom, bool reuseFirst) {
+    CSystemManager& to = *target.GetSystemManager();
+    const CSystemManager& from = *page.GetSystemManager();
+    while (to.GetNonOssiaStaffCount() < from.GetNonOssiaStaffCount())
+        recorder.CreateStaff(to, addAtBottom ? -1 : 0);
+
+    const int imageOffset = reuseFirst ? 0 : target.GetPageImages().GetSlotCount();
+    for (int slot = 0; slot < page.GetPageImages().GetSlotCount(); ++slot) {
+        std::string path;
+        int number = 0;
+        if (page.GetPageImages().GetEntry(slot, path, number))
+            target.GetPageImages().SetEntry(imageOffset + slot, path, number, {}, nullptr);
+    }
+    for (const CPageTemplate& format : page.GetPageTemplates().GetPages())
+        target.GetPageTemplates().AddRecognizedPage(format);
+
+    bool first = true;
+    for (const CSystem* source : from.GetSystems()) {
+        CSystem* system = first && reuseFirst && to.GetSystemCount() == 1 ? to.GetSystem(0) : nullptr;
+        if (!system)
+            system = recorder.InsertSystem(to, -1);
+        system->SetWidth(source->GetNominalWidth());
+        for (int p = 0; p < CSystem::kSpacingParamCount; ++p)
+            system->SetSpacingParam(p, source->GetSpacingParam(p));
+        const std::vector<CMeasure*> sourceMeasures = MainMeasures(*source);
+        const std::vector<CMeasure*> measures = MainMeasures(*system);
+        const std::size_t shift = addAtBottom ? 0 : measures.size() - sourceMeasures.size();
+        for (std::size_t i = 0; i < measures.size(); ++i) {
+            CMeasure& measure = *measures[i];
+            const bool mapped = i >= shift && i - shift < sourceMeasures.size();
+            if (!mapped) {
+                measure.SetShown(false);
+                continue;
+            }
+            const CMeasure& original = *sourceMeasures[i - shift];
+            for (int p = 0; p < CMeasure::kParamCount; ++p)
+                measure.SetParam(p, original.GetParam(p));
+            measure.SetShown(original.IsShown());
+            SourceImageRect rect = original.GetSourceImageRect();
+            if (rect.page >= 0)
+                rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
+            measure.SetSourceImageRect(rect);
+        }
+        if (first && source->GetStartBarline() && system->GetStartBarline() &&
+            source->GetStartBarline()->GetBarlineKind() != CBarlineChunk::kPlain)
+            recorder.SetBarlineKind(*system->GetStartBarline(), source->GetStartBarline()->GetBarlineKind());
+        if (source->GetEndBarline() && system->GetEndBarline())
+            recorder.SetBarlineKind(*system->GetEndBarline(), source->GetEndBarline()->GetBarlineKind());
+        first = false;
+    }
+    to.RenumberMeasures();
+}
+
+}  // namespace
+
+CRecogResults::TPage& CRecogResults::NewPage(std::atomic<std::int32_t>& idCounter, bool addStavesAtBottom,
+                                             bool startsNewPart) {
+    auto page = std::make_unique<TPage>();
+    page->score = std::make_unique<CScore>();
+    page->builder = std::make_unique<CScoreBuilder>(*page->score, idCounter, addStavesAtBottom);
+    page->builder->AddPart();
+    page->startsNewPart = startsNewPart;
+    m_pages.push_back(std::move(page));
+    return *m_pages.back();
+}
+
+void CRecogResults::DropPage(const TPage& page) {
+    const auto at = std::find_if(m_pages.begin(), m_pages.end(), [&](const auto& p) { return p.get() == &page; });
+    if (at != m_pages.end())
+        m_pages.erase(at);
+}
+
+bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addStavesAtBottom) const {
+    if (m_pages.empty())
+        return false;
+    std::atomic<std::int32_t> ids{idCounter};
+    CDirectRecorder recorder(ids);
+    CPart* part = target.GetPartCount() > 0
+                      ? &static_cast<CPart&>(target.GetPart(target.GetPartCount() - 1)->GetPartObject())
+                      : nullptr;
+    for (const auto& page : m_pages) {
+        CPart* pagePart = page->builder->Part();
+        if (!pagePart && page->score->GetPartCount() > 0)
+            pagePart = &static_cast<CPart&>(page->score->GetPart(0)->GetPartObject());
+        if (!pagePart)
+            continue;
+        bool fresh = false;
+        if (!part || page->startsNewPart) {
+            part = recorder.AddPart(target);
+            fresh = true;
+        }
+        CopyPagePart(*part, *pagePart, recorder, addStavesAtBottom, fresh);
+    }
+    // Ids of the merged score follow its order alone, whatever the order in which the workers drew them.
+    std::vector<CScoreObject*> objects;
+    for (int i = 0; i < target.GetPartCount(); ++i)
+        target.GetPart(i)->GetPartObject().CollectLeafObjects(objects);
+    idCounter = ids.load();
+    CIdAssigner assigner;
+    assigner.SetCounter(&idCounter);
+    assigner.AssignNewIds(objects);
+    return true;
+}
+
+TRecogTotals CRecogResults::GetTotals() const {
+    TRecogTotals totals;
+    for (const auto& page : m_pages) {
+        const TRecogTotals& p = page->builder->Totals();
+        totals.systems += p.systems;
+        totals.pagesEnded += p.pagesEnded;
+        if (p.smallestStaves < totals.smallestStaves) {
+            totals.smallestStaves = p.smallestStaves;
+            totals.smallestCount = p.smallestCount;
+            totals.smallestPage = p.smallestPage;
+        } else if (p.smallestStaves == totals.smallestStaves) {
+            totals.smallestCount += p.smallestCount;
+        }
+        if (p.largestStaves > totals.largestStaves) {
+            totals.largestStaves = p.largestStaves;
+            totals.largestCount = p.largestCount;
+            totals.largestPage = p.largestPage;
+        } else if (p.largestStaves == totals.largestStaves) {
+            totals.largestCount += p.largestCount;
+        }
+    }
+    return totals;
+}
+
+CRecognitionRun::CRecognitionRun(std::vector<TRecogItem>& items, IRecognitionQuestions& questions,
+                                 IRecognitionProgress* progress, int workers, bool addStavesAtBottom)
+    : m_items(items),
+      m_questions(questions),
+      m_progress(progress),
+      m_workerCount(workers > 0 ? workers : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))),
+      m_addAtBottom(addStavesAtBottom),
+      m_starter(&StartThread) {}
+
+std::string CRecognitionRun::Caption(const std::string& path, int pageNumber) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name + ", p. " + std::to_string(pageNumber);
+}
+
+bool CRecognitionRun::Cancelled() const {
+    return m_stopped.load() || (m_progress && m_progress->IsCancelled());
+}
+
+TRecogItem* CRecognitionRun::NextPage(TRecogPageJob& job, bool& startsNewPart) {
+    while (m_next < m_items.size()) {
+        TRecogItem& item = m_items[m_next++];
+        if (item.partMarker || !item.gear) {
+            startsNewPart = true;
+            continue;
+        }
+        if (!item.gear->Image() && !item.path.empty())
+            item.gear->LoadPage(item.path, item.pageNumber, nullptr);
+        const RasterImage* image = item.gear->Image();
+        if (!image || GetImageWidth(*image) <= 0 || GetImageHeight(*image) <= 0) {
+            m_messages.push_back("Page " + Caption(item.path.string(), item.pageNumber) + " could not be read");
+            startsNewPart = true;
+            continue;
+        }
+        job = TRecogPageJob{};
+        job.item = &item;
+        if (!m_session->PreparePage(job))
+            return nullptr;
+        return &item;
+    }
+    return nullptr;
+}
+
+void CRecognitionRun::Worker(int index) {
+    CPageRecognizer recognizer;
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        if (Cancelled())
+            return;
+        TRecogPageJob job;
+        bool startsNewPart = false;
+        TRecogItem* item = NextPage(job, startsNewPart);
+        if (!item)
+            return;
+        CRecogResults::TPage& page = m_results.NewPage(m_pageIds, m_addAtBottom, startsNewPart);
+        page.caption = Caption(item->path.string(), item->pageNumber);
+        if (m_progress)
+            m_progress->SetEntryText(index, page.caption);
+        const std::string path = item->path.string();
+        lock.unlock();
+
+        recognizer.SetScoreBuilder(page.builder.get(), path, item->pageNumber);
+        const PageResult result = m_session->RecognizeJob(job, recognizer);
+        recognizer.SetScoreBuilder(nullptr);
+
+        lock.lock();
+        for (const std::string& warning : recognizer.Warnings())
+            m_messages.push_back(page.caption + ": " + warning);
+        if (result == PageResult::Recognised) {
+            ++m_done;
+            if (m_progress)
+                m_progress->PagesDone(m_done, m_total);
+            m_session->ReleasePage(job);
+            page.builder->ClosePart();
+            continue;
+        }
+        std::string text = "Recognition failed for page " + page.caption;
+        if (!recognizer.FailureText().empty())
+            text += " (" + recognizer.FailedStage() + ": " + recognizer.FailureText() + ")";
+        m_messages.push_back(text);
+        m_results.DropPage(page);
+        if (Cancelled())
+            return;
+        if (m_questions.AskPageFailed(text) == PageFailedChoice::Cancel) {
+            m_stopped = true;
+            return;
+        }
+    }
+}
+
+bool CRecognitionRun::RecognizeAll(CScore& target, std::int32_t& idCounter) {
+    m_session = std::make_unique<CRecogSession>(m_questions, 0, 0);
+    m_session->SetRunLock(&m_lock);
+    m_total = static_cast<int>(
+        std::count_if(m_items.begin(), m_items.end(), [](const TRecogItem& i) { return !i.partMarker; }));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < m_workerCount; ++i) {
+        // A thread that cannot be started is not waited for.
+        if (m_starter(threads, [this, i] { Worker(i); }))
+            ++m_started;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    if (m_started == 0 || Cancelled())
+        return false;
+    return m_results.MergeAll(target, idCounter, m_addAtBottom);
+}
+
+}  // namespace corv

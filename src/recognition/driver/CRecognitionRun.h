@@ -1,0 +1,114 @@
+#pragma once
+// A recognition run: turns the user's list of pages into one new score. Workers (one per hardware thread by
+// default) take the pages in list order under the run's lock, prepare them, release the lock and recognise each
+// page into a page score of its own. When every worker has ended, the page scores are merged in list order into
+// the document's score and every object of it gets a fresh id. A run that fails or is cancelled leaves the
+// document's score as it was.
+
+#include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/CScoreBuilder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corv {
+
+class CScore;
+class IRecognitionQuestions;
+
+// The run's progress display: one entry per worker. The shell implements it on its UI thread; workers call it
+// while they hold the run's lock.
+class IRecognitionProgress {
+public:
+    virtual ~IRecognitionProgress() = default;
+    // Worker `worker` is on the page named `caption` ("file, p. N").
+    virtual void SetEntryText(int worker, const std::string& caption) = 0;
+    // `done` pages of `total` are finished.
+    virtual void PagesDone(int done, int total) = 0;
+    // The user asked to stop.
+    virtual bool IsCancelled() const = 0;
+};
+
+// The page scores of a run, in the order the pages were handed out.
+class CRecogResults {
+public:
+    struct TPage {
+        std::unique_ptr<CScore> score;
+        std::unique_ptr<CScoreBuilder> builder;
+        bool startsNewPart = false;
+        std::string caption;
+    };
+
+    // Appends a page score with its builder (ids from `idCounter`), its part already added.
+    TPage& NewPage(std::atomic<std::int32_t>& idCounter, bool addStavesAtBottom, bool startsNewPart);
+    void DropPage(const TPage& page);
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    const std::vector<std::unique_ptr<TPage>>& Pages() const { return m_pages; }
+
+    // Copies every page score into `target` in list order: a page that starts a new part (and the first page)
+    // opens a new part, the others continue the last one. Then every object of `target` gets a fresh id from
+    // `idCounter`. False, with `target` untouched, when there is no page.
+    bool MergeAll(CScore& target, std::int32_t& idCounter, bool addStavesAtBottom) const;
+    // The statistics of all pages together.
+    TRecogTotals GetTotals() const;
+
+private:
+    std::vector<std::unique_ptr<TPage>> m_pages;
+};
+
+class CRecognitionRun {
+public:
+    // `items` stays the caller's; `workers` 0 means one per hardware thread.
+    CRecognitionRun(std::vector<TRecogItem>& items, IRecognitionQuestions& questions, IRecognitionProgress* progress,
+                    int workers, bool addStavesAtBottom);
+
+    // Recognises every page and merges the results into `target`, whose objects take ids from `idCounter`.
+    // False when no page was recognised, the run was cancelled or the user stopped it at a failed page; the
+    // target is then unchanged.
+    bool RecognizeAll(CScore& target, std::int32_t& idCounter);
+
+    const CRecogResults& Results() const { return m_results; }
+    // Texts for the user: every failed page, every page warning.
+    const std::vector<std::string>& Messages() const { return m_messages; }
+    int WorkersStarted() const { return m_started; }
+
+    // "name, p. N" for a page of the file at `path`.
+    static std::string Caption(const std::string& path, int pageNumber);
+
+    // The run's worker threads are started through this; tests replace it to see a thread fail to start.
+    // Answers false when the thread could not be started.
+    using TThreadStarter = bool (*)(std::vector<std::thread>& threads, std::function<void()> body);
+    void SetThreadStarter(TThreadStarter starter) { m_starter = starter; }
+
+private:
+    void Worker(int index);
+    // Under the lock: the next page prepared for recognition, or null when the list is exhausted or the page
+    // could not be prepared.
+    TRecogItem* NextPage(TRecogPageJob& job, bool& startsNewPart);
+    bool Cancelled() const;
+
+    std::vector<TRecogItem>& m_items;
+    IRecognitionQuestions& m_questions;
+    IRecognitionProgress* m_progress;
+    int m_workerCount;
+    bool m_addAtBottom;
+    std::mutex m_lock;
+    std::unique_ptr<CRecogSession> m_session;
+    CRecogResults m_results;
+    std::atomic<std::int32_t> m_pageIds{0};
+    std::size_t m_next = 0;
+    int m_done = 0;
+    int m_total = 0;
+    int m_started = 0;
+    std::atomic<bool> m_stopped{false};  // a failed page was answered with Cancel
+    std::vector<std::string> m_messages;
+    TThreadStarter m_starter;
+};
+
+}  // namespace corv

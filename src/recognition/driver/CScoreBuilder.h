@@ -1,0 +1,142 @@
+#pragma once
+// The score builder: turns what page analysis found on one page into a page score. It makes the score's part,
+// one system per line of staves with a measure per staff, splits each line into bars at the measure grid's
+// boundaries (giving each barline its kind), and at the end of the page derives the page's margins. Every
+// change goes through a small recorder: the direct one applies it at once and keeps no undo history.
+
+#include "layout/CPageTemplate.h"
+#include "model/CScoreObject.h"
+#include "recognition/driver/CMeasureGrid.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corv {
+
+class CBarlineChunk;
+class CMeasure;
+class CPart;
+class CScore;
+class CStaff;
+class CSystem;
+class CSystemManager;
+struct TSystemTable;
+
+// Hands out object ids and applies the builder's structural changes to the model. Recognition uses the direct
+// form: the changes happen at once and leave no undo history.
+class CDirectRecorder {
+public:
+    explicit CDirectRecorder(std::atomic<std::int32_t>& idCounter) : m_idCounter(idCounter) {}
+
+    TObjectId NewId() { return static_cast<TObjectId>(m_idCounter.fetch_add(1, std::memory_order_relaxed) + 1); }
+    // A new part of one staff and one system, added to `score`; its title space is not kept.
+    CPart* AddPart(CScore& score);
+    // A new staff at `index` (-1 the bottom) with a new, hidden measure in every system of the part.
+    CStaff* CreateStaff(CSystemManager& manager, int index);
+    // A new system at `index` (-1 the end) with a new, hidden measure for every staff; the barline at the
+    // insertion point becomes its start barline.
+    CSystem* InsertSystem(CSystemManager& manager, int index);
+    void SetBarlineKind(CBarlineChunk& barline, std::int32_t kind);
+
+private:
+    std::atomic<std::int32_t>& m_idCounter;
+};
+
+// One stave of a line, in page pixels. A stave of fewer than four lines is padded to the height of a five-line
+// stave of the same spacing.
+struct TPageStave {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int tableIndex = -1;  // its entry in the system table
+    int lineCount = 0;
+    int spacing = 0;  // pixels
+
+    // The staff position of pixel row y: 0x800400 on the middle line, 256 per half line spacing upwards.
+    std::int32_t StavePitchEntry(int y) const;
+};
+
+// One line of staves on the page.
+struct TPageSystem {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int originX = 0;  // the first stave's left x in the system table: the grid measures boundaries from it
+    std::vector<TPageStave> staves;
+};
+
+// What the builder counted over its pages.
+struct TRecogTotals {
+    int systems = 0;
+    int pagesEnded = 0;
+    int largestStaves = 0;
+    int largestCount = 0;
+    int largestPage = 0;
+    int smallestStaves = 2147483647;
+    int smallestCount = 0;
+    int smallestPage = 0;
+};
+
+class CScoreBuilder {
+public:
+    static constexpr std::int32_t kPageUnitsPerInch = 9144;
+    static constexpr std::int32_t kMaxTopMargin = 6858;  // three quarters of an inch
+    static constexpr std::int32_t kSystemIndent = 2286;
+
+    // `score` receives the part; `addStavesAtBottom` is the user's preference for where a part's new staves
+    // go. Ids are drawn from `idCounter`, which all builders of one run may share.
+    CScoreBuilder(CScore& score, std::atomic<std::int32_t>& idCounter, bool addStavesAtBottom);
+    CScoreBuilder(const CScoreBuilder&) = delete;
+    CScoreBuilder& operator=(const CScoreBuilder&) = delete;
+
+    CPart* AddPart();
+    void ClosePart();
+    // `format` holds the page's width and height in page units; `dpi` 0 or less is taken as 300.
+    void BeginPage(const std::string& path, int pageNumber, const CPageTemplate& format, int dpi);
+    // One system per line of staves of the table, then the staves' vertical spaces.
+    void BuildSystems(const TSystemTable& table);
+    // Splits every line at the grid's boundaries and gives their barlines the boundary's kind.
+    void ApplyMeasureGrid(const CMeasureGrid& grid);
+    // The barline at which a bar begins at page x `x` (pixels) of line `line`: the start barline near the
+    // line's left end, the end barline near its right end, else the barline of a new split. Null when the line
+    // does not exist.
+    CBarlineChunk* AddMeasure(int line, int x);
+    // Derives the page's margins and registers its format with the part.
+    void EndPage();
+
+    CScore& Score() { return m_score; }
+    CPart* Part() const { return m_part; }
+    const std::vector<TPageSystem>& PageSystems() const { return m_pageSystems; }
+    // The first model system of each line.
+    const std::vector<CSystem*>& LineSystems() const { return m_lineSystems; }
+    const CPageTemplate& PageFormat() const { return m_format; }
+    const TRecogTotals& Totals() const { return m_totals; }
+    // Pixels to page units at the page's resolution (truncated).
+    std::int32_t ToPageUnits(std::int64_t pixels) const;
+
+private:
+    void BuildLine(const TSystemTable& table, int first, int count);
+    void MarkUsedMeasures(CSystem& system, int count) const;
+    // The measures of `system` in use on this page, top to bottom.
+    std::vector<CMeasure*> UsedMeasures(const CSystem& system) const;
+    void VerticalGeometry();
+
+    CScore& m_score;
+    CDirectRecorder m_recorder;
+    bool m_addAtBottom;
+    CPart* m_part = nullptr;
+    CPageTemplate m_format;
+    int m_dpi = 300;
+    int m_pageIndex = -1;
+    int m_state = 0;
+    std::vector<TPageSystem> m_pageSystems;
+    std::vector<CSystem*> m_lineSystems;
+    std::vector<int> m_lineWidths;  // page units
+    TRecogTotals m_totals;
+};
+
+}  // namespace corv

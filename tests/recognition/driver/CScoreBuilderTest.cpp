@@ -1,0 +1,275 @@
+// CScoreBuilder: page scores from drawn system tables (staves added at the top or bottom, measures in use,
+// barlines near the ends, padded short staves, margins, staff positions) and from every corpus page through the
+// page recognizer, checked against the engraved bar counts and barline kinds and saved and loaded back.
+
+#include "recognition/driver/CScoreBuilder.h"
+
+#include "TestPages.h"
+#include "imaging/CGear.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "recognition/driver/CPageRecognizer.h"
+#include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CBarlineChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+constexpr int kLetterWidth = 8 * 9144 + 4572;
+constexpr int kLetterHeight = 11 * 9144;
+
+CPageTemplate LetterPage() {
+    CPageTemplate format;
+    format.SetSize(kLetterWidth, kLetterHeight);
+    return format;
+}
+
+// A table of lines of `staves` staves each, 300 pixels apart, from x `left` to 2300.
+TSystemTable Lines(const std::vector<int>& staves, int left = 300) {
+    TSystemTable table;
+    int top = 200;
+    for (int n : staves) {
+        for (int i = 0; i < n; ++i) {
+            TStaveEntry entry = test::StaveEntry(left, 2300, top);
+            if (i + 1 < n)
+                entry.systemFlags |= kSystemJoinedBelow;
+            table.entries[table.count++] = entry;
+            top += 300;
+        }
+    }
+    return table;
+}
+
+struct CBuilderFixture {
+    explicit CBuilderFixture(bool atBottom) : builder(score, ids, atBottom) { builder.AddPart(); }
+    void Page(const TSystemTable& table, int dpi = 300) {
+        builder.BeginPage("", 1, LetterPage(), dpi);
+        builder.BuildSystems(table);
+        builder.EndPage();
+    }
+    CSystemManager& Manager() { return *builder.Part()->GetSystemManager(); }
+
+    CScore score;
+    std::atomic<std::int32_t> ids{0};
+    CScoreBuilder builder;
+};
+
+std::vector<bool> Shown(const CSystem& system) {
+    std::vector<bool> shown;
+    for (const CMeasure* measure : system.GetMeasures())
+        shown.push_back(measure->IsShown());
+    return shown;
+}
+
+TEST(CScoreBuilderTest, StavesAreAddedWhereThePreferenceSaysAndTheRightMeasuresAreInUse) {
+    const struct {
+        bool atBottom;
+        int oldStaffAt;              // where the staff of the first page lands among three
+        std::vector<bool> twoInUse;  // measures in use of a later line of two staves
+    } cases[] = {
+        {true, 0, {true, true, false}},
+        {false, 2, {false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atBottom ? "at bottom" : "at top");
+        CBuilderFixture f(c.atBottom);
+        f.Page(Lines({1}));
+        const CStaff* first = f.Manager().GetStaff(0);
+        f.Page(Lines({3, 2}));
+        ASSERT_EQ(f.Manager().GetStaffCount(), 3);
+        EXPECT_EQ(f.Manager().IndexOfStaff(first), c.oldStaffAt);
+        ASSERT_EQ(f.Manager().GetSystemCount(), 3);
+        EXPECT_EQ(Shown(*f.Manager().GetSystem(1)), (std::vector<bool>{true, true, true}));
+        EXPECT_EQ(Shown(*f.Manager().GetSystem(2)), c.twoInUse);
+        // The first page's system has a measure for the new staves, not in use.
+        const std::vector<bool> one = Shown(*f.Manager().GetSystem(0));
+        EXPECT_EQ(std::count(one.begin(), one.end(), true), 1);
+        EXPECT_TRUE(test::CheckScoreGrid(*f.builder.Part()).empty());
+    }
+}
+
+TEST(CScoreBuilderTest, BarlinesNearTheEndsSplitNothingAndOthersSplitTheLine) {
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({2}));
+    CSystem* line = f.builder.LineSystems()[0];
+    const std::int32_t width = line->GetNominalWidth();
+    ASSERT_EQ(width, 2000 * 9144 / 300);
+    // Half the first stave's height is 40 pixels.
+    EXPECT_EQ(f.builder.AddMeasure(0, 30), line->GetStartBarline());
+    EXPECT_EQ(f.builder.AddMeasure(0, 1970), line->GetEndBarline());
+    EXPECT_EQ(f.Manager().GetSystemCount(), 1);
+    CBarlineChunk* middle = f.builder.AddMeasure(0, 1000);
+    ASSERT_EQ(f.Manager().GetSystemCount(), 2);
+    EXPECT_EQ(middle, f.Manager().GetSystem(1)->GetStartBarline());
+    EXPECT_EQ(line->GetNominalWidth() + f.Manager().GetSystem(1)->GetNominalWidth(), width);
+    // A barline further right finds the second bar.
+    f.builder.AddMeasure(0, 1500);
+    ASSERT_EQ(f.Manager().GetSystemCount(), 3);
+    EXPECT_EQ(f.Manager().GetSystem(1)->GetNominalWidth(), 500 * 9144 / 300);
+    const CMeasure* left = f.Manager().GetSystem(0)->GetMeasure(0);
+    const CMeasure* right = f.Manager().GetSystem(1)->GetMeasure(0);
+    EXPECT_EQ(left->GetSourceImageRect().right, right->GetSourceImageRect().left);
+    EXPECT_EQ(left->GetParam(2), right->GetParam(2)) << "staff space copied";
+    EXPECT_TRUE(right->IsShown());
+    EXPECT_EQ(f.builder.AddMeasure(1, 100), nullptr) << "no such line";
+    f.builder.EndPage();
+    EXPECT_TRUE(test::CheckScoreGrid(*f.builder.Part()).empty());
+}
+
+TEST(CScoreBuilderTest, StaveRectanglesStaffSpacesAndPositions) {
+    CBuilderFixture f(true);
+    TSystemTable table = Lines({2});
+    // The second stave has two lines 20 pixels apart.
+    for (TStaveSample& sample : table.entries[1].samples)
+        sample.lineCount = 2;
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(table);
+    const TPageStave& five = f.builder.PageSystems()[0].staves[0];
+    const TPageStave& two = f.builder.PageSystems()[0].staves[1];
+    EXPECT_EQ(five.bottom - five.top, 80);
+    EXPECT_EQ(two.bottom - two.top, 80) << "as tall as a five-line stave of its spacing";
+    EXPECT_EQ(two.top, 500 - 30);
+
+    const int middle = (five.top + five.bottom) / 2;
+    EXPECT_EQ(five.StavePitchEntry(middle), 0x800400);
+    EXPECT_EQ(five.StavePitchEntry(middle - 20), 0x800400 + 512);
+    EXPECT_EQ(five.StavePitchEntry(middle + 10), 0x800400 - 256);
+    TPageStave one = five;
+    one.lineCount = 1;
+    EXPECT_EQ(one.StavePitchEntry(middle - 20), 0x800400 + 512);
+    TPageStave flat = five;
+    flat.bottom = flat.top;
+    EXPECT_EQ(flat.StavePitchEntry(0), 0x800400) << "no division by a zero height";
+
+    const CSystem& system = *f.builder.LineSystems()[0];
+    EXPECT_EQ(system.GetMeasure(0)->GetParam(2), 20 * 9144 / 300);
+    EXPECT_EQ(system.GetMeasure(1)->GetVisibleLineCount(), 2);
+    EXPECT_EQ(system.GetMeasure(0)->GetSourceImageRect().page, 0);
+    // Vertical spaces: the gap of 190 pixels between the staves (the two-line one padded) is shared.
+    EXPECT_EQ(system.GetMeasure(0)->GetParam(1), 190 * 9144 / 300 / 2);
+    EXPECT_EQ(system.GetMeasure(1)->GetParam(0), 190 * 9144 / 300 / 2);
+}
+
+TEST(CScoreBuilderTest, MarginsOfThePage) {
+    CBuilderFixture f(true);
+    TSystemTable table = Lines({1, 1});
+    // Lines one inch and one and a half inches from the left edge at 300 dpi.
+    table.entries[1] = test::StaveEntry(450, 2300, 500);
+    f.builder.BeginPage("scan.tif", 1, LetterPage(), 300);
+    f.builder.BuildSystems(table);
+    f.builder.EndPage();
+    const TPageMargins& margins = f.builder.PageFormat().GetMargins();
+    EXPECT_EQ(margins.left, 9144);
+    EXPECT_EQ(f.builder.LineSystems()[0]->GetSpacingParam(1), 0);
+    EXPECT_EQ(f.builder.LineSystems()[1]->GetSpacingParam(1), 4572);
+    EXPECT_EQ(f.builder.LineSystems()[0]->GetSpacingParam(3), 2286 - 9144);
+    // Both lines end at x 2300: the right margin is what lies beyond.
+    EXPECT_EQ(margins.right, kLetterWidth - 9144 - 2000 * 9144 / 300 - 1);
+    // The top stave begins 200 pixels down, less than three quarters of an inch: all of it is the top margin.
+    EXPECT_EQ(margins.top, 200 * 9144 / 300);
+    EXPECT_EQ(f.builder.LineSystems()[0]->GetMeasure(0)->GetParam(0), 0);
+    EXPECT_GE(margins.bottom, 0);
+    EXPECT_EQ(f.builder.Part()->GetPageTemplates().GetPages().size(), 1u);
+    std::string path;
+    int page = -1;
+    EXPECT_TRUE(f.builder.Part()->GetPageImages().GetEntry(0, path, page));
+    EXPECT_EQ(path, "scan.tif");
+    EXPECT_EQ(f.builder.Totals().systems, 2);
+    EXPECT_EQ(f.builder.Totals().smallestStaves, 1);
+    EXPECT_EQ(f.builder.Totals().smallestCount, 2);
+}
+
+TEST(CScoreBuilderTest, APageWithoutResolutionIsMeasuredAt300Dpi) {
+    CBuilderFixture f(true);
+    f.Page(Lines({1}), 0);
+    EXPECT_EQ(f.builder.LineSystems()[0]->GetNominalWidth(), 2000 * 9144 / 300);
+}
+
+class CContinueQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
+};
+
+// Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
+// repeat barlines keep their kinds; the score saves and loads back with the same grid.
+TEST(CScoreBuilderTest, CorpusPagesBecomePageScores) {
+    const char* pages[] = {"melody-200", "melody-300", "melody-600",  "piano-300",   "choir-300",
+                           "dense-300",  "ragged-300", "repeats-300", "repeats-200", "melody-300-rot1"};
+    int linesRight = 0;
+    int lines = 0;
+    for (const char* name : pages) {
+        SCOPED_TRACE(name);
+        CGear gear;
+        ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr), 0);
+        const test::TCorpusTruth truth = test::LoadCorpusTruth(name);
+        CContinueQuestions questions;
+        CRecogSession session(questions, 8.27, 11.69);
+        TRecogItem item{&gear, {}, 1};
+        TRecogPageJob job;
+        job.item = &item;
+        ASSERT_TRUE(session.PreparePage(job));
+        CScore score;
+        std::atomic<std::int32_t> ids{0};
+        CScoreBuilder builder(score, ids, true);
+        builder.AddPart();
+        CPageRecognizer recognizer;
+        recognizer.SetScoreBuilder(&builder, name, 1);
+        ASSERT_EQ(session.RecognizeJob(job, recognizer), PageResult::Recognised);
+        const CSystemManager& manager = *builder.Part()->GetSystemManager();
+        const int perLine = truth.stavesPerSystem;
+        ASSERT_EQ(static_cast<int>(builder.LineSystems().size()) * perLine, static_cast<int>(truth.staves.size()));
+        std::string kinds;
+        for (std::size_t l = 0; l < builder.LineSystems().size(); ++l) {
+            const CSystem* end = l + 1 < builder.LineSystems().size() ? builder.LineSystems()[l + 1] : nullptr;
+            int bars = 0;
+            for (const CSystem* s = builder.LineSystems()[l]; s && s != end; s = s->GetNext()) {
+                ++bars;
+                kinds += std::to_string(s->GetEndBarline()->GetBarlineKind());
+            }
+            kinds += "|";
+            ++lines;
+            linesRight += bars == truth.staves[l * static_cast<std::size_t>(perLine)].bars;
+            EXPECT_EQ(bars, truth.staves[l * static_cast<std::size_t>(perLine)].bars) << "line " << l;
+        }
+        std::printf("%-16s systems %2d staves %d bar kinds %s\n", name, manager.GetSystemCount(),
+                    manager.GetStaffCount(), kinds.c_str());
+        EXPECT_EQ(manager.GetNonOssiaStaffCount(), perLine);
+        EXPECT_TRUE(test::CheckScoreGrid(*builder.Part()).empty());
+        const TPageMargins& margins = builder.PageFormat().GetMargins();
+        EXPECT_GT(margins.left, 0);
+        EXPECT_GE(margins.top, 0);
+        if (std::string(name).rfind("repeats", 0) == 0) {
+            bool repeat = false;
+            for (const CSystem* s : manager.GetSystems())
+                repeat |= s->GetEndBarline()->GetBarlineKind() >= CBarlineChunk::kLeftRepeat;
+            EXPECT_TRUE(repeat) << "repeat barlines keep their kind";
+        }
+        // Saved and loaded back, the part has the same grid.
+        CScore holder;
+        ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(*builder.Part())));
+        ASSERT_EQ(holder.GetPartCount(), 1);
+        EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(holder.GetPart(0)->GetPartObject())),
+                  test::DumpScoreGrid(*builder.Part()));
+    }
+    std::printf("lines with the engraved bar count: %d of %d\n", linesRight, lines);
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,33 @@
+# The recognize tool on a corpus page: writes a DIZ document beside the page and reports; a second run never
+# writes over the first document; a file that is not an image gives an error and no document.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${PAGE} DESTINATION ${WORK})
+get_filename_component(name ${PAGE} NAME_WE)
+
+execute_process(COMMAND ${TOOL} ${WORK}/${name}.tif RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/${name}.diz)
+  message(FATAL_ERROR "recognize failed (${rc}): ${out} ${err}")
+endif()
+if(NOT out MATCHES "pages 1, systems [1-9][0-9]*, parts 1, staves [1-9][0-9]*, measures [1-9][0-9]*")
+  message(FATAL_ERROR "no report: ${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/${name}.diz RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT dump MATCHES "brln")
+  message(FATAL_ERROR "the document does not read back (${rc}): ${err}")
+endif()
+
+execute_process(COMMAND ${TOOL} ${WORK}/${name}.tif RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/${name}-2.diz OR NOT out MATCHES "exists")
+  message(FATAL_ERROR "second run (${rc}): ${out} ${err}")
+endif()
+
+file(WRITE ${WORK}/notes.tif "not an image")
+execute_process(COMMAND ${TOOL} ${WORK}/notes.tif RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0 OR EXISTS ${WORK}/notes.diz OR NOT err MATCHES "not a page image")
+  message(FATAL_ERROR "a file that is not an image (${rc}): ${err}")
+endif()
+execute_process(COMMAND ${TOOL} ${WORK}/missing.tif RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "no such file")
+  message(FATAL_ERROR "a missing file (${rc}): ${err}")
+endif()

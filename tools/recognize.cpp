@@ -1,0 +1,195 @@
+// recognize: turns page images of printed music into a score document. Takes one or more images (TIFF, also
+// multi-page, BMP, PDF), recognises every page on all processors and writes a DIZ document beside the first
+// input, then prints a short report. A progress line per page goes to the terminal.
+//
+//   recognize [--workers N] PAGE...
+//
+// Exit status: 0 written, 1 nothing written (bad input, a page that failed, no staves), 2 bad arguments.
+
+#include "app/properties/DocumentPropertyDeclarations.h"
+#include "app/properties/IPropertiesOwner.h"
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/CPaletteState.h"
+#include "base/IDizDocument.h"
+#include "imaging/CGear.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CSystemManager.h"
+#include "recognition/driver/CRecognitionRun.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+#include "setup/tables/CInstrumentList.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using namespace corv;
+
+class CDocument : public IDizDocument {
+public:
+    CDocument() {
+        DeclareDocumentPreferences(m_properties, {"Serif"});
+        DeclareDocumentSettings(m_properties);
+    }
+    std::int32_t* GetIdCounter() override { return &m_counter; }
+    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
+    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
+    CPaletteState* GetPaletteState() override { return &m_palette; }
+
+    std::int32_t m_counter = 0;
+    IPropertiesOwner m_properties;
+    CInstrumentList m_instruments{&m_counter};
+    CPaletteState m_palette;
+};
+
+// Nobody is there to answer: low resolutions are taken as they are, and a failed page stops the run, so that
+// no document is written with a page missing.
+class CTerminalQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string& text) override {
+        std::fprintf(stderr, "note: %s (recognising it as it is)\n", text.c_str());
+        return LowResolutionChoice::Continue;
+    }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
+};
+
+class CTerminalProgress : public IRecognitionProgress {
+public:
+    explicit CTerminalProgress(bool show) : m_show(show) {}
+    void SetEntryText(int worker, const std::string& caption) override {
+        if (m_show)
+            std::fprintf(stderr, "worker %d: %s\n", worker + 1, caption.c_str());
+    }
+    void PagesDone(int done, int total) override {
+        if (m_show)
+            std::fprintf(stderr, "%d of %d pages recognised\n", done, total);
+    }
+    bool IsCancelled() const override { return false; }
+
+private:
+    bool m_show;
+};
+
+// The first name beside `wanted` that is not taken: wanted itself, then "name-2.diz", "name-3.diz", ...
+std::filesystem::path FreeName(const std::filesystem::path& wanted) {
+    std::error_code error;
+    if (!std::filesystem::exists(wanted, error))
+        return wanted;
+    for (int n = 2; n < 10000; ++n) {
+        std::filesystem::path next = wanted;
+        next.replace_filename(wanted.stem().string() + "-" + std::to_string(n) + wanted.extension().string());
+        if (!std::filesystem::exists(next, error))
+            return next;
+    }
+    return {};
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: recognize [--workers N] PAGE...\n"
+                 "  PAGE: a TIFF (also multi-page), BMP or PDF file of printed music\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int workers = 0;
+    std::vector<std::filesystem::path> inputs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--workers" && i + 1 < argc) {
+            workers = std::atoi(argv[++i]);
+            if (workers < 1)
+                return Usage();
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage();
+        } else {
+            inputs.emplace_back(arg);
+        }
+    }
+    if (inputs.empty())
+        return Usage();
+
+    // Every page of every input, checked before anything is recognised.
+    std::vector<std::unique_ptr<CGear>> gears;
+    std::vector<TRecogItem> items;
+    for (const std::filesystem::path& input : inputs) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(input, error)) {
+            std::fprintf(stderr, "recognize: %s: no such file\n", input.c_str());
+            return 1;
+        }
+        int pages = 0;
+        for (int page = 1;; ++page) {
+            CGear probe;
+            if (probe.LoadPage(input, page, nullptr) != 0 || !probe.Image())
+                break;
+            ++pages;
+            auto gear = std::make_unique<CGear>();
+            items.push_back(TRecogItem{gear.get(), input, page, false});
+            gears.push_back(std::move(gear));
+        }
+        if (pages == 0) {
+            std::fprintf(stderr, "recognize: %s: not a page image that can be read (TIFF, BMP or PDF)\n",
+                         input.c_str());
+            return 1;
+        }
+    }
+
+    const std::filesystem::path wanted = std::filesystem::path(inputs[0]).replace_extension(".diz");
+    const std::filesystem::path output = FreeName(wanted);
+    if (output.empty()) {
+        std::fprintf(stderr, "recognize: no free name beside %s\n", wanted.c_str());
+        return 1;
+    }
+
+    CDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    CTerminalQuestions questions;
+    CTerminalProgress progress(isatty(STDERR_FILENO) != 0);
+    CRecognitionRun run(items, questions, &progress, workers, true);
+    const bool ok = run.RecognizeAll(score, document.m_counter);
+    for (const std::string& message : run.Messages())
+        std::fprintf(stderr, "%s\n", message.c_str());
+    if (!ok) {
+        std::fprintf(stderr, "recognize: nothing written: the pages could not all be recognised\n");
+        return 1;
+    }
+
+    CDizWriteStream out(output.string());
+    score.Save(out, false);
+    std::string error;
+    if (!out.SaveToFile(&error)) {
+        std::fprintf(stderr, "recognize: %s: %s\n", output.c_str(), error.c_str());
+        return 1;
+    }
+
+    int systems = 0;
+    int staves = 0;
+    int measures = 0;
+    for (int i = 0; i < score.GetPartCount(); ++i) {
+        const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
+        staves += manager.GetStaffCount();
+        measures += manager.GetSystemCount();
+    }
+    const TRecogTotals totals = run.Results().GetTotals();
+    systems = totals.systems;
+    if (output != wanted)
+        std::printf("%s exists; the score was written to %s instead\n", wanted.c_str(), output.c_str());
+    std::printf("wrote %s\n", output.c_str());
+    std::printf("pages %d, systems %d, parts %d, staves %d, measures %d\n", totals.pagesEnded, systems,
+                score.GetPartCount(), staves, measures);
+    return 0;
+}
