@@ -15,7 +15,9 @@
 
 namespace corv {
 
+class CAccidentalState;
 class CBarlineChunk;
+class CClefChunk;
 class CDizWriteStream;
 class CDurationChunk;
 class CKeySignatureChunk;
@@ -153,6 +155,12 @@ public:
     // integers, PositionAtTime in floating point; both count the time signature's length, or a whole note.
     std::int32_t PositionFromTime(std::int32_t ticks) const;
     std::int32_t PositionAtTime(std::int32_t ticks) const;
+    // Clefs of the chunk list: the first clef at position 0, and the last clef at or before a position (null
+    // when none is; the staff's chain supplies the clef carried in from the measure before).
+    CClefChunk* FindStartClefChunk() const;
+    CClefChunk* GetClefChunkAt(std::int32_t position) const;
+    // The alterations in force at the start of the measure: the key signature's, nothing carried over.
+    CAccidentalState BuildAccidentalState() const;
     // The first non-grace vertical event after `after` (null: from the start).
     CVerticalEventChunk* FindNextVerticalEvent(const CMeasureChunk* after) const;
     // The duration chunk in `slot` of the nearest vertical event before `before` that fills the slot and is

@@ -1,5 +1,6 @@
-// The time pass of a measure: the start of every vertical event in ticks, the placement of grace events, the
-// actual length, the rhythm check, and the conversions between times and positions.
+// What a measure derives from its chunk list: the start of every vertical event in ticks, the placement of
+// grace events, the actual length, the rhythm check, the conversions between times and positions, the clefs
+// in force and the alterations its key signature starts with.
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,10 @@
 #include "app/properties/IPropertiesOwner.h"
 #include "model/CMeasure.h"
 #include "model/CSystem.h"
+#include "symbols/AccidentalState.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -363,6 +367,32 @@ std::int32_t CMeasure::PositionAtTime(std::int32_t ticks) const {
     const double fraction = static_cast<double>(std::int64_t{ticks} - lower.time) / static_cast<double>(span);
     return static_cast<std::int32_t>(
         lower.position + static_cast<std::int64_t>(fraction * static_cast<double>(upper.position - lower.position)));
+}
+
+CClefChunk* CMeasure::FindStartClefChunk() const {
+    static const TKindCode clef = MakeKind("clef");
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() == clef && chunk->GetPosition() == 0)
+            return static_cast<CClefChunk*>(chunk);
+    }
+    return nullptr;
+}
+
+CClefChunk* CMeasure::GetClefChunkAt(std::int32_t position) const {
+    static const TKindCode clef = MakeKind("clef");
+    CClefChunk* found = nullptr;
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() == clef && chunk->GetPosition() <= position)
+            found = static_cast<CClefChunk*>(chunk);
+    }
+    return found;
+}
+
+CAccidentalState CMeasure::BuildAccidentalState() const {
+    CAccidentalState state;
+    if (m_keySignature)
+        m_keySignature->ApplyToAccidentalState(state);
+    return state;
 }
 
 std::int32_t CMeasure::GetDivisionsNeeded() const {

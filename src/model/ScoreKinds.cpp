@@ -7,6 +7,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CRestChunk.h"
@@ -31,6 +32,8 @@ CKindFactory BuildScoreKindFactory() {
     // Vertical events and the rests in their voice slots: neither has a version gate in its record.
     factory.Register(MakeKind("vert"), &CKindFactory::Make<CVerticalEventChunk>);
     factory.Register(MakeKind("rest"), &CKindFactory::Make<CRestChunk>);
+    // Clefs: the string pitches are read from files of version 585 on.
+    factory.Register(MakeKind("clef"), &CKindFactory::Make<CClefChunk>);
     return factory;
 }
 
