@@ -15,9 +15,12 @@
 
 namespace corv {
 
+class CAccidentalState;
 class COperationRecorder;
 class CBarlineChunk;
+class CClefChunk;
 class CDizWriteStream;
+class CDurationChunk;
 class CKeySignatureChunk;
 class CMeasureChunk;
 class CPart;
@@ -25,6 +28,7 @@ class CStaff;
 class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
+class CVerticalEventChunk;
 class IPropertiesOwner;
 
 class CMeasure : public CScoreObject, public IChunkMeasure {
@@ -151,12 +155,37 @@ public:
     int GetSystemIndex() const override;
     std::int32_t GetMeasureLength() const override;
     std::span<CMeasureChunk* const> GetChunks() const override { return {m_chunks.data(), m_chunks.size()}; }
-    // The time pass of the measure's content arrives with the vertical events; until then every event is
-    // taken at the start of the bar.
-    std::int32_t GetVerticalEventTime(const CMeasureChunk&) const override { return 0; }
+    // The time the time pass gave a vertical event; 0 for any other chunk.
+    std::int32_t GetVerticalEventTime(const CMeasureChunk& event) const override;
     void AddChunk(CMeasureChunk& chunk) override;
     void RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) override;
     IScoreChangeListener* GetChangeChannel() const override;
+
+    // Content times. RecalcEventTimes gives every vertical event its start in ticks (voices run side by side,
+    // a long rest advances only its own voice, graces are placed by the document's grace setting unless
+    // skipGraces), sets the actual length and the system's, then checks the rhythm. CheckRhythm sets and
+    // answers the rhythm error: a gap or overlap in a voice, or a voice ending more than 4 ticks from the
+    // expected length (the time signature's when the system is locked to it, else the system's length).
+    void RecalcEventTimes(bool skipGraces);
+    bool CheckRhythm();
+    // Ticks to a position 0..0x8000 between the events on either side of the time: PositionFromTime in
+    // integers, PositionAtTime in floating point; both count the time signature's length, or a whole note.
+    std::int32_t PositionFromTime(std::int32_t ticks) const;
+    std::int32_t PositionAtTime(std::int32_t ticks) const;
+    // Clefs of the chunk list: the first clef at position 0, and the last clef at or before a position (null
+    // when none is; the staff's chain supplies the clef carried in from the measure before).
+    CClefChunk* FindStartClefChunk() const;
+    CClefChunk* GetClefChunkAt(std::int32_t position) const;
+    // The alterations in force at the start of the measure: the key signature's, nothing carried over.
+    CAccidentalState BuildAccidentalState() const;
+    // The first non-grace vertical event after `after` (null: from the start).
+    CVerticalEventChunk* FindNextVerticalEvent(const CMeasureChunk* after) const;
+    // The duration chunk in `slot` of the nearest vertical event before `before` that fills the slot and is
+    // not a grace event; none when there is none.
+    CDurationChunk* FindPreviousChunkInVoice(const CMeasureChunk& before, int slot) const;
+    // The least common multiple of what every voice chunk needs to express its length in parts of a quarter;
+    // 1 for an empty measure.
+    std::int32_t GetDivisionsNeeded() const;
 
     void SetMarked(bool marked) override;
     bool UpdateMarked() override;
@@ -174,6 +203,11 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
+    // Grace events of the time pass: unplaced (-1) first, then both placements in the document's order.
+    void PlaceGraceEvents();
+    void PlaceGracesOnTheBeat();
+    void PlaceGracesBeforeTheBeat();
+
     CSystem* m_system = nullptr;
     CStaff* m_staff = nullptr;
     CKeySignatureChunk* m_keySignature = nullptr;

@@ -7,6 +7,7 @@
 #include "base/DizFormat.h"
 #include "base/ScoreKinds.h"
 #include "model/CIdAssigner.h"
+#include "model/CMeasure.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
@@ -277,6 +278,14 @@ void CPart::AfterLoad() {
     m_mendedAfterLoad = m_manager->CompleteGridAfterLoad();
     m_manager->RenumberMeasures();
     m_manager->ChainTimeSignatures();
+    // Event times are derived, not stored: with the time signatures in place every measure recomputes them,
+    // so a loaded score answers the times it had when it was saved.
+    for (CSystem* system : m_manager->GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures()) {
+            if (measure)
+                measure->RecalcEventTimes(false);
+        }
+    }
 }
 
 void CPart::CollectLeafObjects(std::vector<CScoreObject*>& list) {

@@ -11,6 +11,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CRestChunk.h"

@@ -6,6 +6,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
+#include "symbols/AccidentalState.h"
 
 namespace corv {
 
@@ -75,10 +76,15 @@ void CKeySignatureChunk::SortMeasures() {
                      [](const CMeasure* a, const CMeasure* b) { return a->GetSystemIndex() < b->GetSystemIndex(); });
 }
 
+void CKeySignatureChunk::ApplyToAccidentalState(CAccidentalState& state) const {
+    state.ApplyKey(m_count, m_keyKind);
+}
+
 void CKeySignatureChunk::Load(CDizReadStream& in) {
     CChunk::Load(in);
     m_keyKind = static_cast<std::uint8_t>(in.ReadBE(1));
-    m_count = static_cast<std::uint8_t>(in.ReadBE(1));
+    // No key has more than seven accidentals; a damaged count is kept to that.
+    m_count = std::min(static_cast<std::uint8_t>(in.ReadBE(1)), kMaxCount);
     m_courtesy = in.ReadBE(1) != 0;
     SetHidden(in.ReadBE(1) != 0);
 }

@@ -11,6 +11,7 @@
 
 namespace corv {
 
+class CAccidentalState;
 class CMeasure;
 
 class CKeySignatureChunk : public CChunk {
@@ -26,6 +27,8 @@ public:
     std::uint8_t GetCount() const { return m_count; }
     bool HasCourtesy() const { return m_courtesy; }
     void SetKey(std::uint8_t count, std::uint8_t kind, bool courtesy);
+    // Seeds every octave of the state with this key's sharps or flats.
+    void ApplyToAccidentalState(CAccidentalState& state) const;
 
     CKeySignatureChunk* GetNext() const { return m_next; }
     CKeySignatureChunk* GetPrevious() const { return m_previous; }

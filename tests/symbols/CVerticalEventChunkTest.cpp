@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,6 +23,9 @@
 #include "support/DamageHarness.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
+#include "symbols/AccidentalState.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CRestChunk.h"
 
 namespace corv {
@@ -377,6 +381,56 @@ TEST_F(CVerticalEventDocumentTest, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(span->GetStartAnchor()->GetPosition(), 900);
     EXPECT_EQ(span->GetEndAnchor()->GetMeasure(), staff.GetMeasure(1));
     EXPECT_EQ(span->GetPieces().size(), 2u) << "the pieces are rebuilt after the load";
+}
+
+TEST_F(CVerticalEventDocumentTest, ClefsKeysAndEventTimesSurviveTheRoundTrip) {
+    CStaff& staff = *m_part->GetSystemManager()->GetStaff(0);
+    CMeasure& first = *staff.GetMeasure(0);
+    auto* bass = new CClefChunk(m_document.Next());
+    bass->SetClefKind(CClefChunk::kBass);
+    bass->AttachToMeasure(first);
+    auto* alto = new CClefChunk(m_document.Next());
+    alto->SetClefKind(CClefChunk::kAlto);
+    alto->SetPosition(2000);
+    alto->AttachToMeasure(*staff.GetMeasure(1));
+    auto* key = new CKeySignatureChunk(m_document.Next());
+    key->SetKey(3, CKeySignatureChunk::kFlats, false);
+    key->AddMeasure(&first);
+    first.SortChunks();
+    std::vector<std::int32_t> times;
+    for (int m = 0; m < 2; ++m) {
+        staff.GetMeasure(m)->RecalcEventTimes(false);
+        for (CMeasureChunk* chunk : staff.GetMeasure(m)->GetChunks())
+            times.push_back(staff.GetMeasure(m)->GetVerticalEventTime(*chunk));
+    }
+    EXPECT_NE(std::count(times.begin(), times.end(), 0), static_cast<std::ptrdiff_t>(times.size()))
+        << "the grace and the event have times of their own";
+
+    const std::vector<std::uint8_t> bytes = Saved(m_score);
+    test::CTestScoreDocument secondDocument;
+    CScore second;
+    ASSERT_EQ(Load(second, secondDocument, bytes), 0);
+    const std::vector<std::uint8_t> secondBytes = Saved(second);
+    test::CTestScoreDocument thirdDocument;
+    CScore third;
+    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
+    EXPECT_EQ(Saved(third), secondBytes);
+    CStaff& loaded = StaffOf(third, 0);
+    std::vector<std::int32_t> loadedTimes;
+    for (int m = 0; m < 2; ++m) {
+        for (CMeasureChunk* chunk : loaded.GetMeasure(m)->GetChunks())
+            loadedTimes.push_back(loaded.GetMeasure(m)->GetVerticalEventTime(*chunk));
+    }
+    EXPECT_EQ(loadedTimes, times);
+    const CClefChunk* start = loaded.GetMeasure(0)->FindStartClefChunk();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->GetClefKind(), CClefChunk::kBass);
+    const CClefChunk* middle = loaded.GetMeasure(1)->GetClefChunkAt(0x8000);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->GetClefKind(), CClefChunk::kAlto);
+    EXPECT_EQ(loaded.GetMeasure(1)->GetClefChunkAt(1999), nullptr);
+    ASSERT_NE(loaded.GetMeasure(0)->GetKeySignature(), nullptr);
+    EXPECT_EQ(loaded.GetMeasure(0)->BuildAccidentalState(), first.BuildAccidentalState());
 }
 
 TEST_F(CVerticalEventDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) {

@@ -1,0 +1,92 @@
+#include "symbols/CClefChunk.h"
+
+#include <array>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CMeasure.h"
+
+namespace corv {
+namespace {
+
+// Staff step of middle C by clef kind; kinds 0 and 12 have no pitches, like percussion and tablature.
+constexpr std::array<std::int32_t, 13> kReferenceSteps = {
+    0, 0x7FFE, 0x800A, 0x8002, 0x8004, 0x8006, 0x7FF7, 0x8005, 0x8003, 0x8011, 0, 0, 0,
+};
+
+constexpr std::array<std::int32_t, 6> kSixStringTuning = {52, 57, 62, 67, 71, 76};
+constexpr std::int32_t kSixLines = 6;
+constexpr std::int32_t kOctave = 12;
+
+}  // namespace
+
+CClefChunk::CClefChunk(TObjectId id) : CMeasureChunk(MakeKind("clef"), id) {}
+
+void CClefChunk::SetClefKind(std::int32_t kind) {
+    m_clefKind = IsValidKind(kind) ? kind : kTreble;
+}
+
+std::int32_t CClefChunk::ReferenceStep(std::int32_t kind) {
+    return IsValidKind(kind) ? kReferenceSteps[static_cast<std::size_t>(kind)] : kReferenceSteps[kTreble];
+}
+
+std::int32_t CClefChunk::StaffStepToDiatonic(std::int32_t step) const {
+    return step - ReferenceStep(m_clefKind) + kMiddleC;
+}
+
+std::int32_t CClefChunk::DiatonicToStaffStep(std::int32_t stepInOctave, std::int32_t octave) const {
+    // Euclidean: a negative step in the octave still lands inside the octave's seven steps.
+    const std::int32_t step = ((stepInOctave % 7) + 7) % 7;
+    return ReferenceStep(m_clefKind) + step + 7 * octave - kMiddleC;
+}
+
+std::int32_t CClefChunk::DefaultStringPitch(std::int32_t lineCount, int string) {
+    if (string < 0 || string >= static_cast<int>(kSixStringTuning.size()))
+        return 0;
+    const std::int32_t key = kSixStringTuning[static_cast<std::size_t>(string)];
+    return lineCount == kSixLines ? key : key - kOctave;
+}
+
+std::int32_t CClefChunk::GetStringPitch(int string) const {
+    if (string >= 0 && string < static_cast<int>(m_stringPitches.size()))
+        return m_stringPitches[static_cast<std::size_t>(string)];
+    const CMeasure* measure = dynamic_cast<const CMeasure*>(GetMeasure() ? &GetMeasure()->GetMeasureObject() : nullptr);
+    return DefaultStringPitch(measure ? measure->GetParam(4) : CMeasure::kDefaultLineCount, string);
+}
+
+void CClefChunk::SetStringPitch(int string, std::int32_t key) {
+    // The record counts strings in one byte.
+    if (string < 0 || string > 0xFF)
+        return;
+    if (static_cast<std::size_t>(string) >= m_stringPitches.size())
+        m_stringPitches.resize(static_cast<std::size_t>(string) + 1, 0);
+    m_stringPitches[static_cast<std::size_t>(string)] = key;
+}
+
+bool CClefChunk::UpdateMarked() {
+    SetMarked(true);
+    return IsSelected();
+}
+
+void CClefChunk::Load(CDizReadStream& in) {
+    CMeasureChunk::Load(in);
+    SetClefKind(static_cast<std::int32_t>(in.ReadBE(1)));
+    SetHidden(in.ReadBE(1) != 0);
+    m_stringPitches.clear();
+    if (in.GetVersion() < kStringPitchVersion)
+        return;
+    m_stringPitches.resize(in.ReadBE(1), 0);
+    for (std::int32_t& key : m_stringPitches)
+        key = static_cast<std::int32_t>(in.ReadBE(1));
+}
+
+void CClefChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    CMeasureChunk::WriteBody(out, selectionOnly);
+    out.WriteBE(static_cast<std::uint32_t>(m_clefKind), 1);
+    out.WriteBE(IsHidden() ? 1 : 0, 1);
+    out.WriteBE(static_cast<std::uint32_t>(m_stringPitches.size()), 1);
+    for (const std::int32_t key : m_stringPitches)
+        out.WriteBE(static_cast<std::uint32_t>(key) & 0xFF, 1);
+}
+
+}  // namespace corv

@@ -1,0 +1,66 @@
+#pragma once
+// A clef ("clef"): the mapping from staff steps to pitches for everything after it on its staff until the next
+// clef. A clef at position 0 starts its measure; elsewhere it changes the clef inside the measure. The
+// tablature clef keeps the MIDI key of each string; the percussion and tablature clefs map no pitches.
+//
+// Owned by its measure.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CMeasureChunk.h"
+
+namespace corv {
+
+class CClefChunk : public CMeasureChunk {
+public:
+    static constexpr std::int32_t kTreble = 1;
+    static constexpr std::int32_t kBass = 2;
+    static constexpr std::int32_t kMezzoSoprano = 3;
+    static constexpr std::int32_t kAlto = 4;
+    static constexpr std::int32_t kTenor = 5;
+    static constexpr std::int32_t kTrebleOctaveUp = 6;
+    static constexpr std::int32_t kTrebleOctaveDown = 7;
+    static constexpr std::int32_t kBassOctaveUp = 8;
+    static constexpr std::int32_t kBassOctaveDown = 9;
+    static constexpr std::int32_t kPercussion = 10;
+    static constexpr std::int32_t kTablature = 11;
+    // The diatonic index of middle C (step 0 of octave 5, the octave of MIDI key 60).
+    static constexpr std::int32_t kMiddleC = 35;
+    // Files from this version on store the string pitches.
+    static constexpr std::uint16_t kStringPitchVersion = 585;
+
+    explicit CClefChunk(TObjectId id);
+
+    // A kind outside 1..11 is taken as treble.
+    std::int32_t GetClefKind() const { return m_clefKind; }
+    void SetClefKind(std::int32_t kind);
+    static bool IsValidKind(std::int32_t kind) { return kind >= kTreble && kind <= kTablature; }
+    // The staff step (0x8000 the bottom line) at which middle C sits; 0 for the percussion and tablature clefs.
+    static std::int32_t ReferenceStep(std::int32_t kind);
+
+    // Staff steps to diatonic indexes (step in octave + 7 x octave) and back.
+    std::int32_t StaffStepToDiatonic(std::int32_t step) const;
+    std::int32_t DiatonicToStaffStep(std::int32_t stepInOctave, std::int32_t octave) const;
+
+    // Tablature strings, 0 the string of the bottom line. A string past the stored array answers the default
+    // tuning for the measure's line count; setting a string grows the array with zeros.
+    std::int32_t GetStringPitch(int string) const;
+    void SetStringPitch(int string, std::int32_t key);
+    const std::vector<std::int32_t>& GetStringPitches() const { return m_stringPitches; }
+    // 52, 57, 62, 67, 71, 76 for a six-line staff, an octave lower for any other; 0 past string 5.
+    static std::int32_t DefaultStringPitch(std::int32_t lineCount, int string);
+
+    // Page units: 7/4 staff space for a small clef, 7/2 otherwise.
+    static std::int32_t GetWidth(std::int32_t staffSpace, bool small) { return staffSpace * 7 / (small ? 4 : 2); }
+
+    bool UpdateMarked() override;
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+private:
+    std::int32_t m_clefKind = kTreble;
+    std::vector<std::int32_t> m_stringPitches;
+};
+
+}  // namespace corv

@@ -1,0 +1,127 @@
+#include "symbols/CClefChunk.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CKindFactory.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystemManager.h"
+#include "support/ScoreGridInvariants.h"
+
+namespace corv {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// The clef's record read back into a fresh clef, as a file of `version` would give it.
+std::unique_ptr<CClefChunk> SavedAndLoaded(CClefChunk& clef, std::uint16_t version, bool* damaged = nullptr) {
+    CDizWriteStream out;
+    clef.Save(out, false);
+    CDizReadStream in(out);
+    in.SetVersion(version);
+    TDizRecord record;
+    auto loaded = std::make_unique<CClefChunk>(clef.GetId());
+    EXPECT_TRUE(in.BeginRecord(record));
+    EXPECT_EQ(record.kind, MakeKind("clef"));
+    loaded->Load(in);
+    in.EndRecord(record);
+    if (damaged)
+        *damaged = in.IsDamaged();
+    return loaded;
+}
+
+TEST(CClefChunkTest, RecordsKeepKindHiddenFlagAndStrings) {
+    CClefChunk clef(40);
+    clef.SetClefKind(CClefChunk::kTablature);
+    clef.SetHidden(true);
+    clef.SetPosition(0x120);
+    clef.SetStringPitch(0, 40);
+    clef.SetStringPitch(5, 64);
+    auto loaded = SavedAndLoaded(clef, CClefChunk::kStringPitchVersion);
+    EXPECT_EQ(loaded->GetClefKind(), CClefChunk::kTablature);
+    EXPECT_TRUE(loaded->IsHidden());
+    EXPECT_EQ(loaded->GetPosition(), 0x120);
+    EXPECT_THAT(loaded->GetStringPitches(), ElementsAre(40, 0, 0, 0, 0, 64));
+
+    // Files before the string pitches have no such fields.
+    auto old = SavedAndLoaded(clef, CClefChunk::kStringPitchVersion - 1);
+    EXPECT_EQ(old->GetClefKind(), CClefChunk::kTablature);
+    EXPECT_THAT(old->GetStringPitches(), IsEmpty());
+}
+
+TEST(CClefChunkTest, KindsOutsideTheTableLoadAsTreble) {
+    for (const std::int32_t stored : {0, 12, 200}) {
+        CClefChunk clef(41);
+        CDizWriteStream out;
+        clef.Save(out, false);
+        std::vector<std::uint8_t> bytes(out.Bytes().begin(), out.Bytes().end());
+        // The kind byte follows the 8-byte measure-chunk body at the end of the record.
+        bytes[bytes.size() - 3] = static_cast<std::uint8_t>(stored);
+        CDizReadStream in(bytes);
+        in.SetVersion(CClefChunk::kStringPitchVersion);
+        TDizRecord record;
+        ASSERT_TRUE(in.BeginRecord(record));
+        CClefChunk loaded(41);
+        loaded.Load(in);
+        EXPECT_EQ(loaded.GetClefKind(), CClefChunk::kTreble) << stored;
+    }
+}
+
+TEST(CClefChunkTest, StringsDefaultToTheTuningOfTheLineCount) {
+    auto part = test::MakeGridPart(1, 1);
+    CMeasure& measure = *part->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    auto* clef = new CClefChunk(part->GetSystemManager()->NewId());
+    clef->SetClefKind(CClefChunk::kTablature);
+    clef->AttachToMeasure(measure);
+    measure.SetParam(4, 6);
+    EXPECT_THAT((std::vector<std::int32_t>{clef->GetStringPitch(0), clef->GetStringPitch(1), clef->GetStringPitch(2),
+                                           clef->GetStringPitch(3), clef->GetStringPitch(4), clef->GetStringPitch(5),
+                                           clef->GetStringPitch(6)}),
+                ElementsAre(52, 57, 62, 67, 71, 76, 0));
+    measure.SetParam(4, 4);
+    EXPECT_EQ(clef->GetStringPitch(0), 40);
+    EXPECT_EQ(clef->GetStringPitch(3), 55);
+    // Setting string 3 stores zeros below it, not the tuning.
+    clef->SetStringPitch(3, 50);
+    EXPECT_THAT(clef->GetStringPitches(), ElementsAre(0, 0, 0, 50));
+    EXPECT_EQ(clef->GetStringPitch(1), 0);
+    EXPECT_EQ(clef->GetStringPitch(4), 59);
+    clef->SetStringPitch(-1, 9);
+    clef->SetStringPitch(256, 9);
+    EXPECT_EQ(clef->GetStringPitches().size(), 4U);
+}
+
+TEST(CClefChunkTest, TheClefInForceIsTheLastAtOrBeforeThePosition) {
+    auto part = test::MakeGridPart(1, 1);
+    CMeasure& measure = *part->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    EXPECT_EQ(measure.FindStartClefChunk(), nullptr);
+    EXPECT_EQ(measure.GetClefChunkAt(100), nullptr);
+    auto* later = new CClefChunk(part->GetSystemManager()->NewId());
+    later->SetPosition(200);
+    later->AttachToMeasure(measure);
+    EXPECT_EQ(measure.GetClefChunkAt(100), nullptr);
+    EXPECT_EQ(measure.GetClefChunkAt(200), later);
+    auto* start = new CClefChunk(part->GetSystemManager()->NewId());
+    start->SetPosition(0);
+    start->AttachToMeasure(measure);
+    measure.SortChunks();
+    EXPECT_EQ(measure.FindStartClefChunk(), start);
+    EXPECT_EQ(measure.GetClefChunkAt(100), start);
+    EXPECT_EQ(measure.GetClefChunkAt(0x8000), later);
+}
+
+TEST(CClefChunkTest, TheKindTableMakesClefs) {
+    auto made = ScoreKindFactory().Create(MakeKind("clef"), 7);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<CClefChunk*>(made.get()), nullptr);
+}
+
+}  // namespace
+}  // namespace corv
