@@ -2,10 +2,13 @@
 // missing here are skipped by their length, so documents from newer versions still load.
 
 #include "model/CKindFactory.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CSlurChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -31,6 +34,17 @@ CKindFactory BuildScoreKindFactory() {
     // Vertical events and the rests in their voice slots: neither has a version gate in its record.
     factory.Register(MakeKind("vert"), &CKindFactory::Make<CVerticalEventChunk>);
     factory.Register(MakeKind("rest"), &CKindFactory::Make<CRestChunk>);
+    // Spanning markings: the data object of each family and its two anchors (pieces are never saved).
+    // Crescendo words and hairpins read their voice above version 523, crescendo words their text above 576.
+    factory.Register(MakeKind("slu-"), &CKindFactory::Make<CSlurChunkData>);
+    factory.Register(MakeKind("slu["), &CKindFactory::Make<CLongChunkEnd>);
+    factory.Register(MakeKind("slu]"), &CKindFactory::Make<CLongChunkEnd>);
+    factory.Register(MakeKind("cre-"), &CKindFactory::Make<CCrescendoChunkData>);
+    factory.Register(MakeKind("cre["), &CKindFactory::Make<CLongChunkEnd>);
+    factory.Register(MakeKind("cre]"), &CKindFactory::Make<CLongChunkEnd>);
+    factory.Register(MakeKind("dyn-"), &CKindFactory::Make<CHairpinChunkData>);
+    factory.Register(MakeKind("dyn["), &CKindFactory::Make<CLongChunkEnd>);
+    factory.Register(MakeKind("dyn]"), &CKindFactory::Make<CLongChunkEnd>);
     return factory;
 }
 
