@@ -6,6 +6,7 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
+#include "spans/INoteGroupTwin.h"
 
 namespace corv {
 namespace {
@@ -26,6 +27,15 @@ CMeasure* StepAlong(CMeasure* measure, std::int32_t& position) {
 }
 
 }  // namespace
+
+INoteGroupTwin* NoteGroupTwinOf(const CScoreSyncObject& object) {
+    return dynamic_cast<INoteGroupTwin*>(object.GetMidiObject());
+}
+
+void CAnchoredSpanData::RefreshTwin() const {
+    if (INoteGroupTwin* twin = NoteGroupTwinOf(*this))
+        twin->Refresh();
+}
 
 CMeasure* MeasureOfChunk(const CMeasureChunk* chunk) {
     return chunk && chunk->GetMeasure() ? dynamic_cast<CMeasure*>(&chunk->GetMeasure()->GetMeasureObject()) : nullptr;

@@ -99,6 +99,8 @@ public:
                                const CKindFactory& factory = ScoreKindFactory()) const;
 
 protected:
+    // Tells the MIDI twin, when there is one, that a value it reads changed.
+    void RefreshTwin() const;
     // The family's piece for a fresh id.
     virtual CAnchoredSpanPiece* MakePiece(TObjectId id) = 0;
 

@@ -19,6 +19,16 @@ void CDynamicsChunkData::SetSubtype(int kind, int softVelocity, int loudVelocity
     m_end = m_kind == kCrescendo ? loudVelocity : softVelocity;
 }
 
+void CDynamicsChunkData::SetBeginVelocity(int velocity) {
+    m_begin = velocity;
+    RefreshTwin();
+}
+
+void CDynamicsChunkData::SetEndVelocity(int velocity) {
+    m_end = velocity;
+    RefreshTwin();
+}
+
 void CDynamicsChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     const auto* source = dynamic_cast<const CDynamicsChunkData*>(&other);
     if (!source)

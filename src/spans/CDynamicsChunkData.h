@@ -35,8 +35,9 @@ public:
     void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
     int GetBeginVelocity() const { return m_begin; }
     int GetEndVelocity() const { return m_end; }
-    void SetBeginVelocity(int velocity) { m_begin = velocity; }
-    void SetEndVelocity(int velocity) { m_end = velocity; }
+    // Each tells the MIDI twin.
+    void SetBeginVelocity(int velocity);
+    void SetEndVelocity(int velocity);
     // The marking reaches 9/8 of a staff space past its end anchor.
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
     void CopyPropertiesFrom(const CLongChunkData& other) override;

@@ -154,6 +154,7 @@ CSlurChunkData::CSlurChunkData(TObjectId id) : CArcChunkData("slu", id) {
 void CSlurChunkData::SetExtension(int percent, bool on) {
     const auto bits = static_cast<std::uint8_t>(std::clamp(percent, 0, 0x7F));
     m_extension = on ? bits : static_cast<std::uint8_t>(bits | 0x80);
+    RefreshTwin();
 }
 
 std::int64_t CSlurChunkData::PlayedEnd(std::int64_t start, std::int64_t length, std::int64_t latestEnd) const {

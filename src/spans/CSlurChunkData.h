@@ -85,6 +85,7 @@ public:
 
     int GetExtensionPercent() const { return m_extension & 0x7F; }
     bool IsExtensionOff() const { return (m_extension & 0x80) != 0; }
+    // Tells the MIDI twin.
     void SetExtension(int percent, bool on);
     bool GetFlag() const { return m_flag; }
     // Where a slurred note that starts at `start` and lasts `length` ticks ends when played: lengthened by the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/CDizReadStream.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/INoteGroupTwin.h"
 #include "support/CDizFixtureWriter.h"
 
 namespace corv {
@@ -95,6 +97,37 @@ TEST(CDynamicsChunkDataTest, AHairpinReadsItsVoiceAbove523AndItsOpeningAlways) {
         EXPECT_EQ(hairpin.GetEndVelocity(), 100);
         EXPECT_FALSE(reader.in.IsDamaged());
     }
+}
+
+// Counts what a marking tells its twin.
+class CRecordingTwin : public INoteGroupTwin {
+public:
+    void AddNote(void*) override {}
+    void RemoveNote(void*) override {}
+    void ClearNotes() override {}
+    void RefreshMeasure(void*) override {}
+    void Refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+TEST(CDynamicsChunkDataTest, ChangedValuesReachTheMidiTwin) {
+    CRecordingTwin twin;
+    CHairpinChunkData hairpin(1);
+    hairpin.SetBeginVelocity(20);
+    hairpin.SetMidiObject(&twin);
+    ASSERT_EQ(NoteGroupTwinOf(hairpin), &twin);
+    hairpin.SetBeginVelocity(30);
+    hairpin.SetEndVelocity(90);
+    EXPECT_EQ(twin.refreshes, 2);
+    CSlurChunkData slur(2);
+    CRecordingTwin slurTwin;
+    slur.SetMidiObject(&slurTwin);
+    slur.SetExtension(10, false);
+    EXPECT_EQ(slurTwin.refreshes, 1);
+    // A marking whose twin went away tells nobody.
+    hairpin.SetMidiObject(nullptr);
+    hairpin.SetEndVelocity(100);
+    EXPECT_EQ(twin.refreshes, 2);
 }
 
 }  // namespace
