@@ -111,21 +111,22 @@ public:
 };
 
 TEST(CDynamicsChunkDataTest, ChangedValuesReachTheMidiTwin) {
-    CRecordingTwin twin;
+    // The markings outlive their twins here, as the MIDI model's twins go before the score's objects.
     CHairpinChunkData hairpin(1);
+    CSlurChunkData slur(2);
+    CRecordingTwin twin;
+    CRecordingTwin slurTwin;
     hairpin.SetBeginVelocity(20);
     hairpin.SetMidiObject(&twin);
     ASSERT_EQ(NoteGroupTwinOf(hairpin), &twin);
     hairpin.SetBeginVelocity(30);
     hairpin.SetEndVelocity(90);
     EXPECT_EQ(twin.refreshes, 2);
-    CSlurChunkData slur(2);
-    CRecordingTwin slurTwin;
     slur.SetMidiObject(&slurTwin);
     slur.SetExtension(10, false);
     EXPECT_EQ(slurTwin.refreshes, 1);
     // A marking whose twin went away tells nobody.
-    hairpin.SetMidiObject(nullptr);
+    twin.Unlink();
     hairpin.SetEndVelocity(100);
     EXPECT_EQ(twin.refreshes, 2);
 }
