@@ -1,4 +1,5 @@
 #include "model/CLongChunkData.h"
+#include "base/ScoreKinds.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,7 +13,6 @@
 namespace corv {
 namespace {
 
-constexpr TKindCode kStaffKind = MakeKind("staf");
 constexpr int kStaffRow = 0;
 constexpr int kAnchorRow = 1;
 constexpr int kMemberRow = 2;

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "app/properties/IPropertiesOwner.h"
+#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CSystem.h"
 #include "symbols/AccidentalState.h"
@@ -30,12 +31,12 @@ constexpr std::int64_t kRhythmTolerance = 4;
 constexpr std::int32_t kUnplaced = -1;
 
 CVerticalEventChunk* AsEvent(CMeasureChunk* chunk) {
-    static const TKindCode vert = MakeKind("vert");
+    static const TKindCode vert = kVerticalEventKind;
     return chunk && chunk->GetKind() == vert ? static_cast<CVerticalEventChunk*>(chunk) : nullptr;
 }
 
 bool IsRest(const CDurationChunk& chunk) {
-    static const TKindCode rest = MakeKind("rest");
+    static const TKindCode rest = kRestKind;
     return chunk.GetKind() == rest;
 }
 
@@ -64,7 +65,7 @@ struct TTimeAndPosition {
 }  // namespace
 
 std::int32_t CMeasure::GetVerticalEventTime(const CMeasureChunk& event) const {
-    static const TKindCode vert = MakeKind("vert");
+    static const TKindCode vert = kVerticalEventKind;
     return event.GetKind() == vert ? static_cast<const CVerticalEventChunk&>(event).GetTime() : 0;
 }
 
@@ -370,7 +371,7 @@ std::int32_t CMeasure::PositionAtTime(std::int32_t ticks) const {
 }
 
 CClefChunk* CMeasure::FindStartClefChunk() const {
-    static const TKindCode clef = MakeKind("clef");
+    static const TKindCode clef = kClefKind;
     for (CMeasureChunk* chunk : m_chunks) {
         if (chunk->GetKind() == clef && chunk->GetPosition() == 0)
             return static_cast<CClefChunk*>(chunk);
@@ -379,7 +380,7 @@ CClefChunk* CMeasure::FindStartClefChunk() const {
 }
 
 CClefChunk* CMeasure::GetClefChunkAt(std::int32_t position) const {
-    static const TKindCode clef = MakeKind("clef");
+    static const TKindCode clef = kClefKind;
     CClefChunk* found = nullptr;
     for (CMeasureChunk* chunk : m_chunks) {
         if (chunk->GetKind() == clef && chunk->GetPosition() <= position)

@@ -1,4 +1,5 @@
 #include "model/CVoiceOrderer.h"
+#include "base/ScoreKinds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 namespace corv {
 namespace {
 
-constexpr TKindCode kStemKind = MakeKind("stem");
 constexpr std::int64_t kGapCap = 999;
 constexpr std::int64_t kMissingSlotCost = 10000000;
 

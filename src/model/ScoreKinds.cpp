@@ -6,10 +6,13 @@
 
 #include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CSlurChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"

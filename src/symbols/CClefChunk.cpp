@@ -1,4 +1,5 @@
 #include "symbols/CClefChunk.h"
+#include "base/ScoreKinds.h"
 
 #include <array>
 
@@ -20,7 +21,7 @@ constexpr std::int32_t kOctave = 12;
 
 }  // namespace
 
-CClefChunk::CClefChunk(TObjectId id) : CMeasureChunk(MakeKind("clef"), id) {}
+CClefChunk::CClefChunk(TObjectId id) : CMeasureChunk(kClefKind, id) {}
 
 void CClefChunk::SetClefKind(std::int32_t kind) {
     m_clefKind = IsValidKind(kind) ? kind : kTreble;

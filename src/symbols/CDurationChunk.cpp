@@ -1,4 +1,5 @@
 #include "symbols/CDurationChunk.h"
+#include "base/ScoreKinds.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,7 +15,6 @@
 namespace corv {
 namespace {
 
-constexpr TKindCode kVerticalEventKind = MakeKind("vert");
 constexpr int kEventRow = 0;
 
 std::int32_t ClampToInt(std::int64_t value) {

@@ -1,4 +1,5 @@
 #include "symbols/CRestChunk.h"
+#include "base/ScoreKinds.h"
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -29,7 +30,7 @@ const TRestGeometry& GeometryOf(int code) {
 
 }  // namespace
 
-CRestChunk::CRestChunk(TObjectId id, int code, int dots) : CDurationChunk(id, MakeKind("rest"), code, dots) {}
+CRestChunk::CRestChunk(TObjectId id, int code, int dots) : CDurationChunk(id, kRestKind, code, dots) {}
 
 void CRestChunk::SetBasePitch(std::int32_t position) {
     m_position = position;

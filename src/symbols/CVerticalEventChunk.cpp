@@ -1,4 +1,5 @@
 #include "symbols/CVerticalEventChunk.h"
+#include "base/ScoreKinds.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,9 +15,6 @@
 namespace corv {
 namespace {
 
-constexpr TKindCode kVerticalEventKind = MakeKind("vert");
-constexpr TKindCode kStemKind = MakeKind("stem");
-constexpr TKindCode kClefKind = MakeKind("clef");
 constexpr int kSlotRow = 2;
 constexpr int kSlotEntries = 5;  // four voices, then the arpeggio
 constexpr std::uint32_t kLyricEmpty = 1;

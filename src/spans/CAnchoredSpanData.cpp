@@ -1,0 +1,249 @@
+#include "spans/CAnchoredSpanData.h"
+
+#include <algorithm>
+
+#include "model/CLongChunkEnd.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "spans/INoteGroupTwin.h"
+
+namespace corv {
+namespace {
+
+TKindCode FamilyKind(const char (&family)[4], char last) {
+    const char code[5] = {family[0], family[1], family[2], last, '\0'};
+    return MakeKind(code);
+}
+
+// The measure `position` lands in when counted from `measure`: every whole 0x8000 past the bar's end is one
+// bar further along the staff. Null when the staff has no such bar.
+CMeasure* StepAlong(CMeasure* measure, std::int32_t& position) {
+    while (measure && position > CMeasureChunk::kMaxPosition) {
+        position -= CMeasureChunk::kMaxPosition;
+        measure = measure->GetMeasureInNextSystem();
+    }
+    return measure;
+}
+
+}  // namespace
+
+INoteGroupTwin* NoteGroupTwinOf(const CScoreSyncObject& object) {
+    return dynamic_cast<INoteGroupTwin*>(object.GetMidiObject());
+}
+
+void CAnchoredSpanData::RefreshTwin() const {
+    if (INoteGroupTwin* twin = NoteGroupTwinOf(*this))
+        twin->Refresh();
+}
+
+CMeasure* MeasureOfChunk(const CMeasureChunk* chunk) {
+    return chunk && chunk->GetMeasure() ? dynamic_cast<CMeasure*>(&chunk->GetMeasure()->GetMeasureObject()) : nullptr;
+}
+
+CAnchoredSpanPiece::CAnchoredSpanPiece(TKindCode kind, TObjectId id, CAnchoredSpanData& data)
+    : CLongChunk(kind, id), m_data(&data) {}
+
+CAnchoredSpanPiece::~CAnchoredSpanPiece() {
+    if (m_data)
+        m_data->ForgetPiece(*this);
+}
+
+TObjectId CAnchoredSpanPiece::GetId() const {
+    return m_data ? m_data->GetId() : 0;
+}
+
+CLongChunkData* CAnchoredSpanPiece::GetData() const {
+    return m_data;
+}
+
+bool CAnchoredSpanPiece::StartsHere() const {
+    return m_data && m_data->GetFirstCovered() == this;
+}
+
+bool CAnchoredSpanPiece::EndsHere() const {
+    return m_data && m_data->GetLastCovered() == this;
+}
+
+std::int32_t CAnchoredSpanPiece::GetHandleY() const {
+    return m_data ? m_data->GetBasePitch() : 0;
+}
+
+int CAnchoredSpanPiece::GetVoice() const {
+    return m_data ? m_data->GetVoice() : -1;
+}
+
+int CAnchoredSpanPiece::SpanStart(std::int32_t boxLeft) const {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{boxLeft} - m_before, INT32_MIN, INT32_MAX));
+}
+
+int CAnchoredSpanPiece::SpanEnd(std::int32_t boxRight, std::int32_t space) const {
+    const std::int64_t extension = EndsHere() || !m_data ? 0 : m_data->GetEndExtension(space);
+    return static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{boxRight} + m_after + extension, INT32_MIN, INT32_MAX));
+}
+
+void CAnchoredSpanPiece::Draw(CScorePainter&, std::int32_t, std::int32_t, int, std::int32_t) const {}
+
+void CAnchoredSpanPiece::SetRawLengths(std::int32_t before, std::int32_t after) {
+    m_before = before;
+    m_after = after;
+    SetLengths(before, after);
+}
+
+CAnchoredSpanData::CAnchoredSpanData(const char (&family)[4], TObjectId id)
+    : CLongChunkData(FamilyKind(family, '-'), id),
+      m_startKind(FamilyKind(family, '[')),
+      m_endKind(FamilyKind(family, ']')),
+      m_pieceKind(FamilyKind(family, '~')) {}
+
+CAnchoredSpanData::~CAnchoredSpanData() {
+    std::vector<CAnchoredSpanPiece*> pieces = std::move(m_pieces);
+    m_pieces.clear();
+    DeletePieces(pieces);
+}
+
+void CAnchoredSpanData::ForgetPiece(CAnchoredSpanPiece& piece) {
+    m_pieces.erase(std::remove(m_pieces.begin(), m_pieces.end(), &piece), m_pieces.end());
+}
+
+void CAnchoredSpanData::DeletePieces(std::vector<CAnchoredSpanPiece*>& pieces) {
+    for (CAnchoredSpanPiece* piece : pieces) {
+        if (!piece)
+            continue;
+        piece->Forget();
+        if (IChunkMeasure* measure = piece->GetMeasure())
+            piece->DetachFromMeasure(*measure, true, nullptr);
+        else
+            delete piece;
+    }
+    pieces.clear();
+}
+
+void CAnchoredSpanData::RebuildPieces() {
+    std::vector<CAnchoredSpanPiece*> old = std::move(m_pieces);
+    m_pieces.clear();
+    CMeasure* first = MeasureOfChunk(GetStartAnchor());
+    const CMeasure* last = MeasureOfChunk(GetEndAnchor());
+    CStaff* staff = first ? first->GetStaff() : nullptr;
+    CPart* part = staff ? staff->GetPart() : nullptr;
+    std::int32_t* counter = part ? part->GetIdCounter() : nullptr;
+    // Anchors on another staff than the marking's (a damaged file can link one in another part), anchors on
+    // two staves, or an end before the start, cover no bar.
+    const bool covers = staff && staff == GetStaff() && last && last->GetStaff() == staff &&
+                        staff->IndexOfMeasure(last) >= staff->IndexOfMeasure(first) && counter;
+    for (CMeasure* measure = covers ? first : nullptr; measure; measure = measure->GetMeasureInNextSystem()) {
+        const auto kept = std::find_if(old.begin(), old.end(), [measure](const CAnchoredSpanPiece* piece) {
+            return piece && MeasureOfChunk(piece) == measure;
+        });
+        if (kept != old.end()) {
+            m_pieces.push_back(*kept);
+            *kept = nullptr;
+        } else {
+            auto* piece = MakePiece(static_cast<TObjectId>(++*counter));
+            piece->SetPosition(CLongChunk::kPiecePosition);
+            m_pieces.push_back(piece);
+            piece->AttachToMeasure(*measure);
+        }
+        if (measure == last)
+            break;
+    }
+    DeletePieces(old);
+    LayoutPieces();
+}
+
+void CAnchoredSpanData::LayoutPieces() {
+    if (m_pieces.empty())
+        return;
+    std::vector<std::int32_t> lengths;
+    lengths.reserve(m_pieces.size());
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        CAnchoredSpanPiece* piece = m_pieces[i];
+        const CMeasure* measure = MeasureOfChunk(piece);
+        std::int32_t left = 0;
+        std::int32_t right = measure ? measure->GetSystemWidth() : 0;
+        if (i == 0 && GetStartAnchor())
+            left = GetStartAnchor()->GetX();
+        if (i + 1 == m_pieces.size() && GetEndAnchor())
+            right = GetEndAnchor()->GetX();
+        piece->SetExtent(left, right);
+        lengths.push_back(right - left);
+    }
+    std::int32_t before = 0;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        m_pieces[i]->SetRawLengths(before, 0);
+        before += lengths[i];
+    }
+    std::int32_t after = 0;
+    for (std::size_t i = m_pieces.size(); i-- > 0;) {
+        m_pieces[i]->SetRawLengths(m_pieces[i]->GetRawLengthBefore(), after);
+        after += lengths[i];
+    }
+    m_totalLength = std::max<std::int32_t>(1, before);
+}
+
+void CAnchoredSpanData::AttachAnchor(CLongChunkEnd& anchor) {
+    if (anchor.GetKind() == m_startKind)
+        SetStartAnchor(&anchor);
+    else if (anchor.GetKind() == m_endKind)
+        SetEndAnchor(&anchor);
+    else
+        return;
+    anchor.SetData(this);
+}
+
+void CAnchoredSpanData::DetachAnchor(CLongChunkEnd& anchor) {
+    if (GetStartAnchor() == &anchor)
+        SetStartAnchor(nullptr);
+    if (GetEndAnchor() == &anchor)
+        SetEndAnchor(nullptr);
+    if (anchor.GetData() == this)
+        anchor.SetData(nullptr);
+}
+
+void CAnchoredSpanData::LinkByKind(CScoreObject* object) {
+    CLongChunkData::LinkByKind(object);
+    auto* anchor = dynamic_cast<CLongChunkEnd*>(object);
+    if (!anchor || anchor->GetData())
+        return;
+    if ((anchor->GetKind() == m_startKind && !GetStartAnchor() && IsRecordedAnchor(*anchor, 0)) ||
+        (anchor->GetKind() == m_endKind && !GetEndAnchor() && IsRecordedAnchor(*anchor, 1)))
+        AttachAnchor(*anchor);
+}
+
+CAnchoredSpanData* CAnchoredSpanData::PasteTo(CStaff& target, std::int32_t offset, std::int32_t& idCounter,
+                                              const CKindFactory& factory) const {
+    const CMeasure* sourceStart = MeasureOfChunk(GetStartAnchor());
+    const CMeasure* sourceEnd = MeasureOfChunk(GetEndAnchor());
+    if (!sourceStart || !sourceEnd || !sourceStart->GetStaff() || !sourceEnd->GetStaff())
+        return nullptr;
+    std::int32_t startPosition = offset + GetStartAnchor()->GetPosition();
+    std::int32_t endPosition = offset + GetEndAnchor()->GetPosition();
+    CMeasure* startMeasure =
+        StepAlong(target.GetMeasure(sourceStart->GetStaff()->IndexOfMeasure(sourceStart)), startPosition);
+    CMeasure* endMeasure = StepAlong(target.GetMeasure(sourceEnd->GetStaff()->IndexOfMeasure(sourceEnd)), endPosition);
+    if (!startMeasure || !endMeasure || startPosition < 0 || endPosition < 0 ||
+        target.IndexOfMeasure(endMeasure) < target.IndexOfMeasure(startMeasure))
+        return nullptr;
+    if (startMeasure == endMeasure && endPosition < startPosition)
+        endPosition = CMeasureChunk::kMaxPosition;
+
+    auto created = factory.Create(GetKind(), static_cast<TObjectId>(++idCounter));
+    auto* data = dynamic_cast<CAnchoredSpanData*>(created.get());
+    if (!data)
+        return nullptr;
+    created.release();
+    data->SetStaff(&target);
+    const auto place = [&](TKindCode kind, CMeasure& measure, std::int32_t position) {
+        auto* anchor = new CLongChunkEnd(kind, static_cast<TObjectId>(++idCounter));
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(measure);
+        data->AttachAnchor(*anchor);
+    };
+    place(m_startKind, *startMeasure, startPosition);
+    place(m_endKind, *endMeasure, endPosition);
+    data->CopyPropertiesFrom(*this);
+    return data;
+}
+
+}  // namespace corv

@@ -1,0 +1,120 @@
+#pragma once
+// The common scheme of the spanning markings that run from a start anchor ('xxx[') to an end anchor ('xxx]'):
+// the data object ('xxx-') keeps its anchors and its visible pieces ('xxx~'), one piece in every bar from the
+// start anchor's bar to the end anchor's. A rebuild keeps the pieces of bars still covered (same objects, same
+// ids), adds pieces for newly covered bars and deletes the rest; the lay-out gives every piece its share of one
+// continuous length, so a shape drawn across bars and line breaks continues from piece to piece.
+//
+// Families derive from CAnchoredSpanData and CAnchoredSpanPiece and add their values and record fields.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CLongChunk.h"
+#include "model/CLongChunkData.h"
+
+namespace corv {
+
+class CAnchoredSpanData;
+class CMeasure;
+class CScorePainter;
+
+class CAnchoredSpanPiece : public CLongChunk {
+public:
+    CAnchoredSpanPiece(TKindCode kind, TObjectId id, CAnchoredSpanData& data);
+    // Leaves its data object's piece list.
+    ~CAnchoredSpanPiece() override;
+
+    // A piece answers with its data object's id; its own id is the one the rebuild gave it.
+    TObjectId GetId() const override;
+    TObjectId GetPieceId() const { return CScoreObject::GetId(); }
+    CLongChunkData* GetData() const override;
+    CAnchoredSpanData* GetSpanData() const { return m_data; }
+    bool StartsHere() const override;
+    bool EndsHere() const override;
+    std::int32_t GetHandleY() const override;
+    const CLongChunkData* GetExtentData() const override { return GetData(); }
+    int GetVoice() const override;
+    // Raw lengths of the earlier and the later pieces, as the lay-out set them.
+    std::int32_t GetRawLengthBefore() const { return m_before; }
+    std::int32_t GetRawLengthAfter() const { return m_after; }
+    void SetRawLengths(std::int32_t before, std::int32_t after);
+    // Where the whole marking starts and ends in unrolled page units, seen from this piece's box edges: the
+    // lengths of the other pieces, and the end extension when the marking ends in a later piece.
+    int SpanStart(std::int32_t boxLeft) const;
+    int SpanEnd(std::int32_t boxRight, std::int32_t space) const;
+    // The data object forgets the piece before deleting it.
+    void Forget() { m_data = nullptr; }
+    // Draws the piece's share of the marking between the layout box's left and right edges (page units from
+    // the painter's origin), for a staff space of `space`. `flags` are the drawing flags; a selected marking
+    // adds the selection colour. Pieces without a data object draw nothing.
+    virtual void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+                      std::int32_t space) const;
+
+private:
+    CAnchoredSpanData* m_data;
+    std::int32_t m_before = 0;
+    std::int32_t m_after = 0;
+};
+
+class CAnchoredSpanData : public CLongChunkData {
+public:
+    // `family` is the three letters the family's kinds share ("slu", "cre", "dyn", ...).
+    CAnchoredSpanData(const char (&family)[4], TObjectId id);
+    ~CAnchoredSpanData() override;
+
+    TKindCode GetStartKind() const { return m_startKind; }
+    TKindCode GetEndKind() const { return m_endKind; }
+    TKindCode GetPieceKind() const { return m_pieceKind; }
+    const std::vector<CAnchoredSpanPiece*>& GetPieces() const { return m_pieces; }
+    // The first and the last piece, null without pieces.
+    CAnchoredSpanPiece* GetFirstCovered() const { return m_pieces.empty() ? nullptr : m_pieces.front(); }
+    CAnchoredSpanPiece* GetLastCovered() const { return m_pieces.empty() ? nullptr : m_pieces.back(); }
+    // Sum of the pieces' lengths after the last lay-out, at least 1.
+    std::int32_t GetTotalLength() const { return m_totalLength; }
+    void ForgetPiece(CAnchoredSpanPiece& piece);
+
+    // One piece per bar from the start anchor's measure to the end anchor's along the staff's next-system
+    // measures; pieces of bars still covered are kept. Without either anchor, or when the end lies in no later
+    // bar of the staff, or the anchors lie on another staff than the marking, every piece goes. New pieces take ids
+    // from the part's counter; without one no piece is made. Ends with the lay-out.
+    void RebuildPieces() override;
+    // Start x and end x of every piece (anchor x in the first and last, else 0 and the bar's width), then the
+    // lengths before and after and the total.
+    void LayoutPieces() override;
+    bool IsComplete() const override { return true; }
+    void AttachAnchor(CLongChunkEnd& anchor) override;
+    void DetachAnchor(CLongChunkEnd& anchor) override;
+    void LinkByKind(CScoreObject* object) override;
+    // Anchored families keep no member list of their own yet.
+    void CollectMembers(std::vector<CScoreObject*>&) const override {}
+    CChunk* GetFirstMember() const override { return nullptr; }
+    CChunk* GetLastMember() const override { return nullptr; }
+
+    // A copy of this marking on the target staff (family values included), its anchors placed at the source
+    // anchors' positions plus `offset` in the target staff's measures of the same bars; a position past 0x8000
+    // steps into the following bar. Ids come from the counter. Answers null, creating nothing, when either end
+    // falls beyond the staff's last bar or an anchor is missing.
+    CAnchoredSpanData* PasteTo(CStaff& target, std::int32_t offset, std::int32_t& idCounter,
+                               const CKindFactory& factory = ScoreKindFactory()) const;
+
+protected:
+    // Tells the MIDI twin, when there is one, that a value it reads changed.
+    void RefreshTwin() const;
+    // The family's piece for a fresh id.
+    virtual CAnchoredSpanPiece* MakePiece(TObjectId id) = 0;
+
+private:
+    void DeletePieces(std::vector<CAnchoredSpanPiece*>& pieces);
+
+    TKindCode m_startKind;
+    TKindCode m_endKind;
+    TKindCode m_pieceKind;
+    std::vector<CAnchoredSpanPiece*> m_pieces;  // each owned by its measure
+    std::int32_t m_totalLength = 1;
+};
+
+// The measure of an anchor or piece as the score's measure class, null when it sits in none.
+CMeasure* MeasureOfChunk(const CMeasureChunk* chunk);
+
+}  // namespace corv
