@@ -5,6 +5,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/DizFormat.h"
+#include "layout/CScorePage.h"
 #include "model/CIdAssigner.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -28,7 +29,8 @@ constexpr int kHeaderOffsetsVersion = 523;
 CPart::CPart(TObjectId id) : CScoreObject(kPartKind, id) {}
 
 CPart::~CPart() {
-    // TODO: delete the page list first once pagination builds one.
+    // The pages' lines refer to the systems: they go first.
+    m_pages.clear();
     m_manager.reset();
 }
 
