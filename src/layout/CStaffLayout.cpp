@@ -61,33 +61,25 @@ void CStaffLayout::ComputeGroupFlags(const CStaff* previous, const CStaff* next)
     static constexpr Group kGroups[] = {{kBarlineMember, kBarlineStart, kBarlineEnd},
                                         {kBraceMember, kBraceStart, kBraceEnd},
                                         {kGrandMember, kGrandStart, kGrandEnd}};
+    // Walking from the own staff towards the neighbouring entry's staff: a staff that carries the bit, or the
+    // end of the part, reached before that staff means the group's own start (end) is hidden on this line, so
+    // this entry takes it over. Without a neighbour the entry always does.
+    const auto takesOver = [this](const CStaff* neighbour, std::uint32_t bit, CStaff* (CStaff::*step)() const) {
+        if (!neighbour)
+            return true;
+        for (const CStaff* staff = m_staff; staff != neighbour; staff = (staff->*step)()) {
+            if (!staff || (staff->GetGrouping() & bit))
+                return true;
+        }
+        return false;
+    };
     for (const Group& group : kGroups) {
         if (!(m_groupFlags & group.member))
             continue;
-        if (!(m_groupFlags & group.start)) {
-            // Walk up from the own staff: a starting staff reached before the previous entry's staff means the
-            // group's start is hidden on this line, so this entry starts it.
-            bool start = previous == nullptr;
-            for (const CStaff* staff = m_staff; !start && staff != previous; staff = staff->GetPreviousStaff()) {
-                if (!staff || (staff->GetGrouping() & group.start))
-                    start = true;
-                if (!staff)
-                    break;
-            }
-            if (start)
-                m_groupFlags |= group.start;
-        }
-        if (!(m_groupFlags & group.end)) {
-            bool end = next == nullptr;
-            for (const CStaff* staff = m_staff; !end && staff != next; staff = staff->GetNextStaff()) {
-                if (!staff || (staff->GetGrouping() & group.end))
-                    end = true;
-                if (!staff)
-                    break;
-            }
-            if (end)
-                m_groupFlags |= group.end;
-        }
+        if (!(m_groupFlags & group.start) && takesOver(previous, group.start, &CStaff::GetPreviousStaff))
+            m_groupFlags |= group.start;
+        if (!(m_groupFlags & group.end) && takesOver(next, group.end, &CStaff::GetNextStaff))
+            m_groupFlags |= group.end;
     }
 }
 
