@@ -70,10 +70,10 @@ void CSystemLayout::SetWidth(std::int32_t available) {
         return;
     const double factor = static_cast<double>(m_systemsWidth) / static_cast<double>(m_totalWidth);
     for (const TSystemRecord& record : m_records) {
-        // Scaled in floating point and truncated, kept within the 32-bit width a system stores.
-        const double scaled = static_cast<double>(record.system->GetNominalWidth()) * factor;
-        const double bounded = std::clamp(scaled, -2147483647.0, 2147483647.0);
-        record.system->ScaleWidth(bounded / record.system->GetNominalWidth());
+        // nominal x factor, truncated; a factor that would leave the 32-bit width a system stores is bounded.
+        const double nominal = record.system->GetNominalWidth();
+        const double limit = 2147483647.0 / nominal;
+        record.system->ScaleWidth(std::clamp(factor, -limit, limit));
     }
 }
 
