@@ -29,9 +29,9 @@ corv_layer(corv_app_helpers FOLDERS app/helpers LINKS corv_properties
            NOTE "below the score, though its folder is app/")
 corv_layer(corv_imaging FOLDERS imaging LINKS corv_platform
            NOTE "libtiff, poppler-cpp and SANE privately, none of their types in a header")
-corv_layer(corv_score FOLDERS model symbols layout
+corv_layer(corv_score FOLDERS model symbols spans layout
            LINKS corv_base corv_doctables corv_imaging corv_properties corv_gdi
-           NOTE "model, symbols and layout need each other, see below")
+           NOTE "model, symbols, spanning markings and layout need each other, see below")
 corv_layer(corv_ocr FOLDERS ocr LINKS corv_imaging
            NOTE "text recognition: glyph features, the classifier tree and its generated model tables")
 corv_layer(corv_recognition_driver FOLDERS recognition/driver LINKS corv_base corv_imaging corv_score

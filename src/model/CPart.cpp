@@ -6,6 +6,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/DizFormat.h"
 #include "base/ScoreKinds.h"
+#include "layout/CScorePage.h"
 #include "model/CIdAssigner.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
@@ -27,7 +28,8 @@ constexpr int kHeaderOffsetsVersion = 523;
 CPart::CPart(TObjectId id) : CScoreObject(kPartKind, id) {}
 
 CPart::~CPart() {
-    // TODO: delete the page list first once pagination builds one.
+    // The pages' lines refer to the systems: they go first.
+    m_pages.clear();
     m_manager.reset();
 }
 

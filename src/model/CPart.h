@@ -18,7 +18,9 @@ namespace corv {
 class COperationRecorder;
 class CBarlineChunk;
 class CScore;
+class CScorePage;
 class CStaff;
+class CSystemLayout;
 class CSystem;
 class CSystemManager;
 class IScoreChangeListener;
@@ -81,8 +83,8 @@ public:
     void AttachAfterLoad(CScore& score) override;
     void SetPartIndex(int index) override { m_index = index; }
     void Save(CDizWriteStream& out, bool selectionOnly) override;
-    // TODO: lay the systems out on pages once pagination exists.
-    void Paginate(bool) override {}
+    // Rebuilds the part's pages from its systems and numbers them after the pages of the parts before it.
+    void Paginate(bool longView) override;
     PageImageList& GetPageImages() override { return m_pageImages; }
 
     void SetMarked(bool marked) override;
@@ -94,12 +96,32 @@ public:
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
     CScoreObject* GetOwner() const override;
 
+    // Pages of the last pagination; a part has at least one page once paginated.
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    CScorePage* GetPage(int index) const;
+    // The line that holds the system of that index, or null (before pagination, or past the last line).
+    CSystemLayout* FindLineBySystemIndex(int index) const;
+
+    // Part-wide layout commands, applied directly; each re-paginates the part (through the score when it has
+    // one).
+    // Up to n systems per line from the line of system `first` to that of system `last`: each line's systems
+    // share its width equally.
+    void SetMeasuresPerLine(int first, int last, int n);
+    // Appends `lines` lines of `barsPerLine` empty bars that take the layout of the part's last system.
+    void AddEmptyLines(int lines, int barsPerLine);
+    // Left inset of the first system, none elsewhere, and no right insets.
+    void SetFirstLineIndent(std::int32_t indent);
+    void SetStaffGeometryAll(std::int32_t lineGap, std::int32_t spaceAbove, std::int32_t spaceBelow);
+    void SetStaffSpaceAll(std::int32_t staffSpace);
+    void RepaginateThroughScore();
+
 protected:
     // The record names its staves and systems, which are saved with it.
     bool MustFindRow(int row) const override;
 
 private:
     CScore* m_score = nullptr;
+    std::vector<std::unique_ptr<CScorePage>> m_pages;
     std::unique_ptr<CSystemManager> m_manager;
     int m_index = 0;
     std::string m_name;

@@ -5,6 +5,7 @@
 // the start barline of the next; bar numbers live at the barlines. Owned by its part.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/CScoreObject.h"
@@ -15,7 +16,9 @@ class COperationRecorder;
 class CBarlineChunk;
 class CDizWriteStream;
 class CMeasure;
+class CPageTemplateList;
 class CPart;
+class CScorePage;
 class CStaff;
 class CSystem;
 class IScoreChangeListener;
@@ -125,6 +128,10 @@ public:
     void ScaleWidths(int percent);
     // Page images of another part come after this part's: every measure's source page moves by n.
     void ShiftPageImageIndexes(int n);
+    // Rebuilds the page list: systems fill lines as long as their widths fit the page's content width, lines
+    // fill pages as long as their heights fit; barlines force a page break or keep two systems on one line. In
+    // long view the part forms one line on one page as wide as all its systems.
+    void Paginate(std::vector<std::unique_ptr<CScorePage>>& pages, CPageTemplateList& templates, bool longView);
 
 private:
     // Re-makes the barline chain: system 0 keeps its start barline, every end barline is the next system's

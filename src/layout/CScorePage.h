@@ -1,0 +1,79 @@
+#pragma once
+// One laid-out page of a part: a copy of its page template, the system lines placed on it top to bottom, its
+// index in the part and the heights kept for the title and the composer. Pages exist only in memory: the part
+// owns its list and pagination rebuilds it after every edit. The page owns its lines. Page units.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "layout/CPageTemplate.h"
+#include "layout/CSystemLayout.h"
+
+namespace corv {
+
+class CPart;
+class CStaffLayout;
+class ISignMeasurer;
+
+class CScorePage {
+public:
+    static constexpr std::int32_t kTitleHeight = 4572;     // half an inch
+    static constexpr std::int32_t kComposerHeight = 3048;  // a third of an inch
+
+    CScorePage(const CPageTemplate& pageTemplate, int pageIndex, CPart* part);
+    ~CScorePage();
+    CScorePage(const CScorePage&) = delete;
+    CScorePage& operator=(const CScorePage&) = delete;
+
+    // Justifies the line to the content width and builds its staff entries; a page that already holds a line
+    // refuses it (false) when it does not fit the content height below the header or starts with a page break.
+    // A line taller than the content height is squeezed by the excess. An accepted line is owned by the page.
+    bool AddLine(std::unique_ptr<CSystemLayout>& line);
+    // Long view: the page becomes exactly as tall as its header and first line with the margins.
+    void FitLongView();
+
+    const CPageTemplate& GetTemplate() const { return m_template; }
+    std::int32_t GetWidth() const { return m_template.GetWidth(); }
+    std::int32_t GetHeight() const { return m_template.GetHeight(); }
+    std::int64_t GetContentWidth() const;
+    std::int64_t GetContentHeight() const;
+    int GetPageIndex() const { return m_pageIndex; }
+    CPart* GetPart() const { return m_part; }
+    std::int64_t GetUsedHeight() const { return m_usedHeight; }
+    std::int32_t GetTitleHeight() const { return m_titleHeight; }
+    std::int32_t GetComposerHeight() const { return m_composerHeight; }
+    void SetHeaderHeights(std::int32_t title, std::int32_t composer);
+    // The page's number among all pages of the score, set after every pagination.
+    int GetPageNumber() const { return m_pageNumber; }
+    void SetPageNumber(int number) { m_pageNumber = number; }
+    void SetSignMeasurer(const ISignMeasurer* measurer) { m_measurer = measurer; }
+
+    int GetLineCount() const { return static_cast<int>(m_lines.size()); }
+    CSystemLayout* GetLine(int index) const;
+    int IndexOfLine(const CSystemLayout* line) const;
+    bool IsFirstLine(const CSystemLayout* line) const;
+    bool IsLastLine(const CSystemLayout* line) const;
+    // Top margin + header heights + the heights of the lines above; the sum over all lines for one not here.
+    std::int32_t GetLineTop(const CSystemLayout* line) const;
+    // The line whose systems' indexes span the given index, or null.
+    CSystemLayout* FindLineBySystemIndex(int index) const;
+    CSystemLayout* FindLineOfSystem(const CSystem* system) const;
+    // The staff entry under a page point on the first line that has one, or null.
+    CStaffLayout* HitTestLine(std::int32_t x, std::int32_t y, CSystemLayout** line) const;
+    // The staff entry nearest a page point over all lines (the first on a tie), or null on a page without staves.
+    CStaffLayout* FindNearestLine(std::int32_t x, std::int32_t y, CSystemLayout** line) const;
+
+private:
+    CPageTemplate m_template;
+    std::vector<std::unique_ptr<CSystemLayout>> m_lines;
+    std::int64_t m_usedHeight = 0;
+    int m_pageIndex;
+    CPart* m_part;
+    std::int32_t m_titleHeight = 0;
+    std::int32_t m_composerHeight = 0;
+    int m_pageNumber = 0;
+    const ISignMeasurer* m_measurer = nullptr;
+};
+
+}  // namespace corv

@@ -1,0 +1,199 @@
+#include "layout/CStaffLayout.h"
+
+#include <algorithm>
+
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+
+namespace corv {
+
+namespace {
+
+// Measure geometry parameters (CMeasure::GetParam).
+constexpr int kParamSpaceAbove = 0;
+constexpr int kParamSpaceBelow = 1;
+constexpr int kParamStaffSpace = 2;
+constexpr int kParamLineCount = 4;
+constexpr int kParamBottomStep = 5;
+
+std::int32_t MeasureBottomStep(const CMeasure& measure) {
+    return measure.GetParam(kParamBottomStep);
+}
+
+std::int32_t MeasureTopStep(const CMeasure& measure) {
+    const std::int64_t lines = std::max<std::int32_t>(measure.GetParam(kParamLineCount), 1);
+    const std::int64_t top = MeasureBottomStep(measure) + 2 * (lines - 1);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(top, 0x7fffffff));
+}
+
+}  // namespace
+
+CStaffLayout::CStaffLayout(CStaff* staff, CSystemLayout* line)
+    : m_staff(staff), m_line(line), m_groupFlags((staff ? staff->GetGrouping() : 0) | kBarlineMember) {}
+
+void CStaffLayout::AddMeasure(CMeasure* measure) {
+    if (!measure)
+        return;
+    if (m_measures.empty()) {
+        m_staffSpace = std::max<std::int32_t>(measure->GetParam(kParamStaffSpace), 1);
+        m_spaceAbove = measure->GetParam(kParamSpaceAbove);
+        m_spaceBelow = measure->GetParam(kParamSpaceBelow);
+        m_topStep = MeasureTopStep(*measure);
+        m_bottomStep = MeasureBottomStep(*measure);
+    }
+    m_measures.push_back(measure);
+    measure->SetScaledStaffSpace(m_staffSpace);
+    m_topStep = std::max(m_topStep, MeasureTopStep(*measure));
+    m_bottomStep = std::min(m_bottomStep, MeasureBottomStep(*measure));
+}
+
+void CStaffLayout::NormalizeStaffRange() {
+    if (static_cast<std::int64_t>(m_topStep) - m_bottomStep <= 4) {
+        m_topStep = kTopLineStep;
+        m_bottomStep = kBottomLineStep;
+    }
+}
+
+void CStaffLayout::ComputeGroupFlags(const CStaff* previous, const CStaff* next) {
+    struct Group {
+        std::uint32_t member, start, end;
+    };
+    static constexpr Group kGroups[] = {{kBarlineMember, kBarlineStart, kBarlineEnd},
+                                        {kBraceMember, kBraceStart, kBraceEnd},
+                                        {kGrandMember, kGrandStart, kGrandEnd}};
+    // Walking from the own staff towards the neighbouring entry's staff: a staff that carries the bit, or the
+    // end of the part, reached before that staff means the group's own start (end) is hidden on this line, so
+    // this entry takes it over. Without a neighbour the entry always does.
+    const auto takesOver = [this](const CStaff* neighbour, std::uint32_t bit, CStaff* (CStaff::*step)() const) {
+        if (!neighbour)
+            return true;
+        for (const CStaff* staff = m_staff; staff != neighbour; staff = (staff->*step)()) {
+            if (!staff || (staff->GetGrouping() & bit))
+                return true;
+        }
+        return false;
+    };
+    for (const Group& group : kGroups) {
+        if (!(m_groupFlags & group.member))
+            continue;
+        if (!(m_groupFlags & group.start) && takesOver(previous, group.start, &CStaff::GetPreviousStaff))
+            m_groupFlags |= group.start;
+        if (!(m_groupFlags & group.end) && takesOver(next, group.end, &CStaff::GetNextStaff))
+            m_groupFlags |= group.end;
+    }
+}
+
+bool CStaffLayout::IsOssia() const {
+    return m_staff && m_staff->IsOssia();
+}
+
+int CStaffLayout::GetStaffIndex() const {
+    return m_staff ? m_staff->GetIndex() : -1;
+}
+
+int CStaffLayout::GetNonOssiaIndex() const {
+    return m_staff ? m_staff->GetNonOssiaIndex() : -1;
+}
+
+bool CStaffLayout::IsTablature() const {
+    // Staves carry no tablature kind yet; every row is a line staff.
+    return false;
+}
+
+void CStaffLayout::SetSpaces(std::int32_t above, std::int32_t below) {
+    m_spaceAbove = above;
+    m_spaceBelow = below;
+}
+
+std::int32_t CStaffLayout::GetStaffHeight() const {
+    const std::int64_t height = (static_cast<std::int64_t>(m_topStep) - m_bottomStep) * m_staffSpace / 2;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(height, 0, 0x7fffffff));
+}
+
+std::int64_t CStaffLayout::GetRowHeight() const {
+    return static_cast<std::int64_t>(m_spaceAbove) + GetStaffHeight() + m_spaceBelow;
+}
+
+void CStaffLayout::Place(std::int32_t leftX, std::int32_t topY) {
+    m_leftX = leftX;
+    m_topY = topY;
+    std::int64_t right = leftX;
+    for (const CMeasure* measure : m_measures)
+        right += measure->GetSystemWidth();
+    m_rightX = static_cast<std::int32_t>(std::clamp<std::int64_t>(right, -0x7fffffff, 0x7fffffff));
+    m_middleY = StepToY(m_bottomStep + (m_topStep - m_bottomStep) / 2);
+}
+
+std::int32_t CStaffLayout::StepToY(std::int32_t step) const {
+    const std::int64_t y = m_topY + (static_cast<std::int64_t>(m_topStep) - step) * m_staffSpace / 2;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(y, -0x7fffffff, 0x7fffffff));
+}
+
+int CStaffLayout::IndexOfMeasure(const CMeasure* measure) const {
+    const auto found = std::find(m_measures.begin(), m_measures.end(), measure);
+    return found == m_measures.end() ? -1 : static_cast<int>(found - m_measures.begin());
+}
+
+CMeasure* CStaffLayout::FindMeasureAtX(std::int32_t x, std::int32_t& offset, bool clamp) const {
+    if (m_measures.empty())
+        return nullptr;
+    if (x < 0) {
+        if (!clamp)
+            return nullptr;
+        offset = x;
+        return m_measures.front();
+    }
+    std::int64_t sum = 0;
+    for (CMeasure* measure : m_measures) {
+        const std::int64_t width = measure->GetSystemWidth();
+        if (x >= sum && x < sum + width) {
+            offset = static_cast<std::int32_t>(x - sum);
+            return measure;
+        }
+        sum += width;
+    }
+    if (!clamp)
+        return nullptr;
+    CMeasure* last = m_measures.back();
+    offset = static_cast<std::int32_t>(x + static_cast<std::int64_t>(last->GetSystemWidth()) - sum);
+    return last;
+}
+
+bool CStaffLayout::FindMeasureAt(std::int32_t pageX, CMeasure*& measure, std::int32_t& offset, bool clamp) const {
+    const std::int64_t x = static_cast<std::int64_t>(pageX) - m_leftX;
+    measure =
+        FindMeasureAtX(static_cast<std::int32_t>(std::clamp<std::int64_t>(x, -0x7fffffff, 0x7fffffff)), offset, clamp);
+    return measure != nullptr;
+}
+
+bool CStaffLayout::GetXInMeasure(const CMeasure* measure, std::int32_t pageX, std::int32_t& x) const {
+    std::int64_t before = 0;
+    for (const CMeasure* each : m_measures) {
+        if (each == measure) {
+            x = static_cast<std::int32_t>(static_cast<std::int64_t>(pageX) - m_leftX - before);
+            return true;
+        }
+        before += each->GetSystemWidth();
+    }
+    return false;
+}
+
+std::int32_t CStaffLayout::FindOssiaAt(std::int32_t x) const {
+    for (const TOssiaExtent& extent : m_ossiaExtents) {
+        if (x >= extent.from && x <= extent.to)
+            return extent.spanId;
+    }
+    return 0;
+}
+
+bool CStaffLayout::MeasureLinesAt(int x, int& firstLineStep, int& lineCount) const {
+    CMeasure* measure = nullptr;
+    std::int32_t offset = 0;
+    if (!FindMeasureAt(x, measure, offset, false))
+        return false;
+    firstLineStep = MeasureBottomStep(*measure);
+    lineCount = measure->GetParam(kParamLineCount);
+    return true;
+}
+
+}  // namespace corv

@@ -1,0 +1,125 @@
+#pragma once
+// One staff of one system line: the staff's measures in the line's systems, left to right, with the row's
+// vertical geometry (space above, staff space, space below, top and bottom step), its horizontal position on
+// the page and the group flags the line completes. The line creates its entries when it is placed on a page and
+// destroys them at the next pagination. All lengths are page units; steps are the painter's (0x8000 is the
+// bottom line of a five-line staff, 0x8008 its top line).
+
+#include <cstdint>
+#include <vector>
+
+#include "layout/CInsertionCursor.h"
+
+namespace corv {
+
+class CMeasure;
+class CStaff;
+class CSystemLayout;
+
+// A horizontal range of an ossia staff's row in which the ossia is shown, relative to the row's left x.
+struct TOssiaExtent {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    std::int32_t spanId = 0;
+};
+
+class CStaffLayout : public ICaretStaff {
+public:
+    static constexpr std::int32_t kInitialStep = 0x8004;
+    static constexpr std::int32_t kBottomLineStep = 0x8000;
+    static constexpr std::int32_t kTopLineStep = 0x8008;
+    // Group flag bits: member, start and end of the barline group, the brace and the grand staff.
+    static constexpr std::uint32_t kBarlineMember = 1;
+    static constexpr std::uint32_t kBarlineStart = 2;
+    static constexpr std::uint32_t kBarlineEnd = 4;
+    static constexpr std::uint32_t kBraceMember = 16;
+    static constexpr std::uint32_t kBraceStart = 32;
+    static constexpr std::uint32_t kBraceEnd = 64;
+    static constexpr std::uint32_t kGrandMember = 256;
+    static constexpr std::uint32_t kGrandStart = 512;
+    static constexpr std::uint32_t kGrandEnd = 1024;
+
+    CStaffLayout(CStaff* staff, CSystemLayout* line);
+    CStaffLayout(const CStaffLayout&) = delete;
+    CStaffLayout& operator=(const CStaffLayout&) = delete;
+
+    // Appends the measure; the first one sets the row's spaces and steps, every one gets the row's staff space
+    // as its effective staff space and widens the step range.
+    void AddMeasure(CMeasure* measure);
+    // A staff of one, two or three lines takes the room of a five-line staff.
+    void NormalizeStaffRange();
+    // Completes the start and end bits of the three groups from the neighbouring entries' staves (null at the
+    // ends of the line): when the staves that start or end a group are hidden on this line, the first and last
+    // shown members take over.
+    void ComputeGroupFlags(const CStaff* previous, const CStaff* next);
+
+    CStaff* GetStaff() const { return m_staff; }
+    CSystemLayout* GetLine() const { return m_line; }
+    const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
+    bool IsOssia() const;
+    int GetStaffIndex() const;
+    int GetNonOssiaIndex() const;
+    std::uint32_t GetGroupFlags() const { return m_groupFlags; }
+    void SetGroupFlags(std::uint32_t flags) { m_groupFlags = flags; }
+
+    std::int32_t GetSpaceAbove() const { return m_spaceAbove; }
+    std::int32_t GetSpaceBelow() const { return m_spaceBelow; }
+    // The line's squeeze sets them; the measures keep their own values.
+    void SetSpaces(std::int32_t above, std::int32_t below);
+    std::int32_t GetStaffSpace() const { return m_staffSpace; }
+    std::int32_t GetTopStep() const { return m_topStep; }
+    std::int32_t GetBottomStep() const { return m_bottomStep; }
+    // (top step - bottom step) x staff space / 2.
+    std::int32_t GetStaffHeight() const;
+    // Space above + staff height + space below.
+    std::int64_t GetRowHeight() const;
+
+    std::int32_t GetLeftX() const { return m_leftX; }
+    std::int32_t GetRightX() const { return m_rightX; }
+    std::int32_t GetTopY() const { return m_topY; }
+    std::int32_t GetMiddleY() const { return m_middleY; }
+    // Places the row: its left x and the page y of its top line; the right x follows from the measures' widths.
+    void Place(std::int32_t leftX, std::int32_t topY);
+    // The page y of a staff step on this row.
+    std::int32_t StepToY(std::int32_t step) const;
+
+    int IndexOfMeasure(const CMeasure* measure) const;
+    // The measure whose range [start, start + width) holds x (relative to the left x), with x's offset in it.
+    // Past the end or before the start: null, or with clamp the last (offset x + its width - total) or first
+    // (offset x) measure.
+    CMeasure* FindMeasureAtX(std::int32_t x, std::int32_t& offset, bool clamp) const;
+    // The same with a page x.
+    bool FindMeasureAt(std::int32_t pageX, CMeasure*& measure, std::int32_t& offset, bool clamp) const;
+    // Page x relative to the measure's own left edge; false when the measure is not in the row.
+    bool GetXInMeasure(const CMeasure* measure, std::int32_t pageX, std::int32_t& x) const;
+
+    std::vector<TOssiaExtent>& OssiaExtents() { return m_ossiaExtents; }
+    const std::vector<TOssiaExtent>& GetOssiaExtents() const { return m_ossiaExtents; }
+    // The span id of the extent that holds x (ends included), or 0.
+    std::int32_t FindOssiaAt(std::int32_t x) const;
+
+    // ICaretStaff.
+    const void* PainterKey() const override { return this; }
+    bool IsTablature() const override;
+    int TopStep() const override { return m_topStep; }
+    int BottomStep() const override { return m_bottomStep; }
+    bool MeasureLinesAt(int x, int& firstLineStep, int& lineCount) const override;
+
+private:
+    std::vector<CMeasure*> m_measures;
+    std::vector<TOssiaExtent> m_ossiaExtents;
+    CStaff* m_staff;
+    CSystemLayout* m_line;
+    std::int32_t m_spaceAbove = 0;
+    std::int32_t m_spaceBelow = 0;
+    std::int32_t m_staffSpace = 1;
+    std::int32_t m_topStep = kInitialStep;
+    std::int32_t m_bottomStep = kInitialStep;
+    std::int32_t m_leftX = 0;
+    std::int32_t m_topY = 0;
+    std::int32_t m_rightX = 0;
+    std::int32_t m_middleY = 0;
+    std::uint32_t m_groupFlags = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,113 @@
+#pragma once
+// One line of music on a page: a run of consecutive systems set side by side, with one staff entry for every
+// staff the line shows. Pagination fills a line system by system and offers it to a page, which gives it its
+// width, its staff entries and its systems' insets. Owned by its page; owns its staff entries. Page units.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "layout/CStaffLayout.h"
+
+namespace corv {
+
+class CScorePage;
+class CStaff;
+class CSystem;
+class ISignMeasurer;
+
+// What the line keeps of each of its systems: the offsets of the signs at its start and the room at the end.
+struct TSystemRecord {
+    CSystem* system = nullptr;
+    std::int32_t startGap = 0;
+    std::int32_t barlineEnd = 0;
+    std::int32_t signsEnd = 0;
+    std::int32_t timeEnd = 0;
+    std::int32_t contentLeft = 0;
+    std::int32_t courtesyTime = 0;
+    std::int32_t courtesyKeys = 0;
+    std::int32_t endRoom = 0;
+    std::int32_t rightReserve = 0;
+};
+
+class CSystemLayout {
+public:
+    static constexpr std::int32_t kNoNameOffset = -100;
+
+    CSystemLayout();
+    ~CSystemLayout();
+    CSystemLayout(const CSystemLayout&) = delete;
+    CSystemLayout& operator=(const CSystemLayout&) = delete;
+
+    // Appends the system; the first one gives the line its spacing values. A staff shown in any system of the
+    // line is shown in the whole line.
+    void AddSystem(CSystem* system);
+    // Width for the fitting test: the systems' nominal widths plus the line's two indents.
+    std::int64_t GetFitWidth() const { return m_totalWidth + m_leftIndent + m_rightIndent; }
+    std::int64_t GetTotalWidth() const { return m_totalWidth; }
+    // Justifies the line: the systems share the available width minus the indents in proportion to their
+    // nominal widths (each truncated).
+    void SetWidth(std::int32_t available);
+    std::int64_t GetSystemsWidth() const { return m_systemsWidth; }
+    // Makes one entry per shown staff (at least the part's first non-ossia staff), marks the measures shown or
+    // not uniformly across the line, and completes the group flags.
+    void BuildStaffEntries();
+    void ComputeGroupFlags();
+    // Left insets for the signs at each system's start, right inset for courtesy signs at the line's end.
+    void ComputeInsets(const ISignMeasurer* measurer);
+    // Sum of the rows' heights, plus top offset, plus twice the system spacing; cached.
+    std::int32_t GetHeight() const;
+    // Shrinks the spaces above and below every row by the amount in proportion; nothing when they sum to less.
+    void Squeeze(std::int64_t amount);
+    bool StartsWithForcedBreak() const;
+
+    CScorePage* GetPage() const { return m_page; }
+    void SetPage(CScorePage* page) { m_page = page; }
+    int GetSystemCount() const { return static_cast<int>(m_records.size()); }
+    CSystem* GetSystem(int index) const;
+    CSystem* GetFirstSystem() const { return GetSystem(0); }
+    CSystem* GetLastSystem() const { return GetSystem(GetSystemCount() - 1); }
+    const std::vector<TSystemRecord>& GetRecords() const { return m_records; }
+    bool HoldsSystem(const CSystem* system) const;
+
+    int GetStaffCount() const { return static_cast<int>(m_entries.size()); }
+    CStaffLayout* GetStaff(int index) const;
+    CStaffLayout* GetFirstStaff() const { return GetStaff(0); }
+    CStaffLayout* GetLastStaff() const { return GetStaff(GetStaffCount() - 1); }
+    int IndexOfStaff(const CStaffLayout* entry) const;
+    CStaffLayout* FindStaffEntry(const CStaff* staff) const;
+    bool ShowsStaff(const CStaff* staff) const { return FindStaffEntry(staff) != nullptr; }
+
+    std::int32_t GetLeftIndent() const { return m_leftIndent; }
+    std::int32_t GetRightIndent() const { return m_rightIndent; }
+    std::int32_t GetNameOffset() const { return m_nameOffset; }
+    std::int32_t GetSystemSpacing() const { return m_systemSpacing; }
+    std::int32_t GetTopOffset() const { return m_topOffset; }
+
+    // Page y of the line's top (its page's line top; 0 without a page), and of an entry's top staff line.
+    std::int32_t GetTop() const;
+    std::int32_t GetStaffTop(const CStaffLayout* entry) const;
+    // Gives every entry its page position: x from the page's left margin plus the left indent, y of its top line.
+    void PlaceStaves();
+    // The first entry whose row holds the page point between its bottom and top line (edges included).
+    CStaffLayout* HitTestStaff(std::int32_t x, std::int32_t y) const;
+    // The entry nearest the page point (squared distance to its staff box); the first on a tie; null without
+    // entries.
+    CStaffLayout* FindNearestStaff(std::int32_t x, std::int32_t y, std::int64_t& distance) const;
+
+private:
+    std::vector<std::unique_ptr<CStaffLayout>> m_entries;
+    std::vector<TSystemRecord> m_records;
+    CScorePage* m_page = nullptr;
+    mutable std::int32_t m_height = 0;
+    std::int64_t m_totalWidth = 0;
+    std::int64_t m_systemsWidth = 0;
+    std::int32_t m_leftIndent = 0;
+    std::int32_t m_rightIndent = 0;
+    std::int32_t m_nameOffset = kNoNameOffset;
+    std::int32_t m_systemSpacing = 0;
+    std::int32_t m_topOffset = 0;
+    std::vector<bool> m_shownStaves;
+};
+
+}  // namespace corv

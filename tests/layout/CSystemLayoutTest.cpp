@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "layout/ISignMeasurer.h"
+#include "model/CStaff.h"
+#include "support/TestPart.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+namespace {
+
+using test::TestPart;
+
+// Fixed widths: every clef 900, every key signature 700 (1000 with cancelling naturals).
+class FixedSignMeasurer : public ISignMeasurer {
+public:
+    std::int32_t ClefWidth(const CMeasure&, std::int32_t) const override { return 900; }
+    std::int32_t KeyWidth(const CKeySignatureChunk&, std::int32_t, bool cancelling) const override {
+        return cancelling ? 1000 : 700;
+    }
+};
+
+std::unique_ptr<CSystemLayout> LineOf(TestPart& part, int first, int last) {
+    auto line = std::make_unique<CSystemLayout>();
+    for (int i = first; i <= last; ++i)
+        line->AddSystem(&part.System(i));
+    return line;
+}
+
+TEST(SystemLayoutTest, JustificationTruncatesEachSystem) {
+    TestPart part(1, 3, 10668);
+    auto line = LineOf(part, 0, 2);
+    line->SetWidth(16002);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(part.System(i).GetScaledWidth(), 5334);
+    line->SetWidth(10000);  // 10000 / 3 per system
+    EXPECT_EQ(part.System(0).GetScaledWidth(), 3333);
+}
+
+TEST(SystemLayoutTest, StaffEntriesTakeTheirGeometryFromTheFirstMeasure) {
+    TestPart part(2, 2, 5000);
+    part.System(0).GetMeasure(0)->SetParam(4, 1);  // a one-line staff takes a five-line staff's room
+    part.System(1).GetMeasure(1)->SetParam(0, 9999);
+    auto line = LineOf(part, 0, 1);
+    line->BuildStaffEntries();
+    ASSERT_EQ(line->GetStaffCount(), 2);
+    EXPECT_EQ(line->GetStaff(0)->GetTopStep(), 0x8008);
+    EXPECT_EQ(line->GetStaff(0)->GetBottomStep(), 0x8000);
+    EXPECT_EQ(line->GetStaff(0)->GetStaffHeight(), 2436);
+    EXPECT_EQ(line->GetStaff(1)->GetSpaceAbove(), 2286);  // the second measure's space is not read
+    EXPECT_EQ(line->GetHeight(), 2 * 7008);
+
+    // A line that shows no staff still shows the first one.
+    for (int i = 0; i < 2; ++i) {
+        part.System(i).GetMeasure(0)->SetShown(false);
+        part.System(i).GetMeasure(1)->SetShown(false);
+    }
+    auto hidden = LineOf(part, 0, 1);
+    hidden->BuildStaffEntries();
+    ASSERT_EQ(hidden->GetStaffCount(), 1);
+    EXPECT_EQ(hidden->GetStaff(0)->GetStaff(), part.Manager().GetStaff(0));
+    EXPECT_TRUE(part.System(1).GetMeasure(0)->IsShown());
+}
+
+TEST(SystemLayoutTest, GroupStartsAndEndsMoveToTheShownMembers) {
+    TestPart part(3, 1, 5000);
+    // Brace over staves 0-1, grand staff over staves 1-2.
+    part.Manager().GetStaff(0)->SetGrouping(1 | 2 | 16 | 32);
+    part.Manager().GetStaff(1)->SetGrouping(1 | 16 | 64 | 256 | 512);
+    part.Manager().GetStaff(2)->SetGrouping(1 | 4 | 256 | 1024);
+    auto line = LineOf(part, 0, 0);
+    line->BuildStaffEntries();
+    ASSERT_EQ(line->GetStaffCount(), 3);
+    EXPECT_EQ(line->GetStaff(0)->GetGroupFlags(), 1u | 2 | 16 | 32);
+    EXPECT_EQ(line->GetStaff(1)->GetGroupFlags(), 1u | 16 | 64 | 256 | 512);
+    EXPECT_EQ(line->GetStaff(2)->GetGroupFlags(), 1u | 4 | 256 | 1024);
+
+    // With the top staff hidden, staff 1 starts the barline group and the brace.
+    part.System(0).GetMeasure(0)->SetShown(false);
+    auto hidden = LineOf(part, 0, 0);
+    hidden->BuildStaffEntries();
+    ASSERT_EQ(hidden->GetStaffCount(), 2);
+    EXPECT_EQ(hidden->GetStaff(0)->GetGroupFlags(), 1u | 2 | 16 | 32 | 64 | 256 | 512);
+}
+
+TEST(SystemLayoutTest, SqueezeNeedsEnoughSpaceToTakeFrom) {
+    TestPart part(2, 1, 5000);
+    auto line = LineOf(part, 0, 0);
+    line->BuildStaffEntries();
+    line->Squeeze(4 * 2286 + 1);
+    EXPECT_EQ(line->GetHeight(), 2 * 7008);
+    line->Squeeze(2 * 2286);
+    EXPECT_EQ(line->GetStaff(0)->GetSpaceAbove(), 1143);  // 2286 x (1 - 4572 / 9144)
+    EXPECT_EQ(line->GetHeight(), 2 * (1143 + 1143 + 2436));
+}
+
+TEST(SystemLayoutTest, InsetsForSignsAndCourtesies) {
+    TestPart part(1, 4, 5000);
+    part.System(0).GetMeasure(0)->SetParam(2, 600);
+    for (int i = 0; i < 4; ++i)
+        part.System(i).GetMeasure(0)->SetParam(2, 600);
+
+    // Plain barlines, no signatures: half a space on the left of every system, nothing on the right.
+    auto line = LineOf(part, 0, 2);
+    line->BuildStaffEntries();
+    line->ComputeInsets(nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(part.System(i).GetLeftInset(), 300) << i;
+        EXPECT_EQ(part.System(i).GetRightInset(), 0) << i;
+    }
+
+    // A left repeat inside the line: barline end 300 + 300 + 600.
+    part.System(1).GetStartBarline()->SetParam(0, CBarlineChunk::kLeftRepeat);
+    line->ComputeInsets(nullptr);
+    EXPECT_EQ(part.System(1).GetLeftInset(), 1200);
+
+    // A left repeat and a new time signature at the line's start: time end 300 + 1200 + 600, then room for
+    // the repeat sign.
+    part.System(0).GetStartBarline()->SetParam(0, CBarlineChunk::kLeftRepeat);
+    auto* first = new CTimeSignatureChunk(800001);
+    for (int i = 0; i < 3; ++i)
+        first->AddSystem(&part.System(i), true);
+    line->ComputeInsets(nullptr);
+    EXPECT_EQ(line->GetRecords()[0].timeEnd, 2100);
+    EXPECT_EQ(part.System(0).GetLeftInset(), 3300);
+
+    // The next system changes the time signature: courtesy room of two spaces at the line's end.
+    auto* next = new CTimeSignatureChunk(800002);
+    next->AddSystem(&part.System(3), true);
+    line->ComputeInsets(nullptr);
+    EXPECT_EQ(part.System(2).GetRightInset(), 1200);
+    EXPECT_EQ(part.System(1).GetRightInset(), 0);
+
+    // With a clef measurer the line's first system also makes room for the clef.
+    FixedSignMeasurer measurer;
+    line->ComputeInsets(&measurer);
+    EXPECT_EQ(line->GetRecords()[0].barlineEnd, 300 + 900);
+}
+
+TEST(SystemLayoutTest, HitTestsFindStavesMeasuresAndNearestRows) {
+    TestPart part(2, 3, 3000);
+    part.UsePage(TestPart::Page(20000, 40000, 1000));
+    part.Part().Paginate(false);
+    const CScorePage& page = *part.Part().GetPage(0);
+    const CSystemLayout& line = *page.GetLine(0);
+    const CStaffLayout& top = *line.GetStaff(0);
+    const CStaffLayout& bottom = *line.GetStaff(1);
+    // Rows start at the left margin; the top line of staff 0 lies at margin + space above.
+    EXPECT_EQ(top.GetLeftX(), 1000);
+    EXPECT_EQ(top.GetRightX(), 1000 + 18000);
+    EXPECT_EQ(top.GetTopY(), 1000 + 2286);
+    EXPECT_EQ(bottom.GetTopY(), 1000 + 7008 + 2286);
+
+    CSystemLayout* found = nullptr;
+    EXPECT_EQ(page.HitTestLine(5000, 1000 + 2286, &found), &top);  // on the top line, edge included
+    EXPECT_EQ(found, &line);
+    EXPECT_EQ(page.HitTestLine(5000, 1000 + 2286 + 2436, nullptr), &top);  // on the bottom line
+    EXPECT_EQ(page.HitTestLine(5000, 1000 + 2286 + 2437, nullptr), nullptr);
+    EXPECT_EQ(page.HitTestLine(999, 1000 + 2286, nullptr), nullptr);
+
+    std::int64_t distance = 0;
+    // Between the staves, nearer the lower one.
+    EXPECT_EQ(line.FindNearestStaff(5000, bottom.GetTopY() - 100, distance), &bottom);
+    EXPECT_EQ(distance, 100 * 100);
+    EXPECT_EQ(page.FindNearestLine(0, 0, nullptr), &top);
+
+    // Each system is 6000 wide on the 18000 content width.
+    std::int32_t offset = -1;
+    EXPECT_EQ(top.FindMeasureAtX(0, offset, false), part.System(0).GetMeasure(0));
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(top.FindMeasureAtX(5999, offset, false), part.System(0).GetMeasure(0));
+    EXPECT_EQ(top.FindMeasureAtX(6000, offset, false), part.System(1).GetMeasure(0));
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(top.FindMeasureAtX(18000, offset, false), nullptr);
+    EXPECT_EQ(top.FindMeasureAtX(18000, offset, true), part.System(2).GetMeasure(0));
+    EXPECT_EQ(offset, 6000);
+    EXPECT_EQ(top.FindMeasureAtX(-1, offset, false), nullptr);
+    EXPECT_EQ(top.FindMeasureAtX(-1, offset, true), part.System(0).GetMeasure(0));
+    EXPECT_EQ(offset, -1);
+    std::int32_t x = 0;
+    EXPECT_TRUE(top.GetXInMeasure(part.System(1).GetMeasure(0), 1000 + 6500, x));
+    EXPECT_EQ(x, 500);
+    EXPECT_FALSE(top.GetXInMeasure(part.System(1).GetMeasure(1), 1000 + 6500, x));
+
+    // The caret asks the entry for the lines under a page x.
+    int step = 0;
+    int lines = 0;
+    EXPECT_TRUE(top.MeasureLinesAt(1000 + 100, step, lines));
+    EXPECT_EQ(step, 0x8000);
+    EXPECT_EQ(lines, 5);
+    EXPECT_FALSE(top.MeasureLinesAt(500, step, lines));
+}
+
+}  // namespace
+}  // namespace corv
