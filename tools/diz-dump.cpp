@@ -7,41 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/properties/DocumentPropertyDeclarations.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
-#include "base/CPaletteState.h"
 #include "base/DizFormat.h"
-#include "base/IDizDocument.h"
 #include "base/KindCode.h"
 #include "base/StringTable.h"
 #include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
 #include "platform/FileIo.h"
-#include "setup/tables/CInstrumentList.h"
 
 using namespace corv;
 
 namespace {
-
-// The document services a load needs; page images are not reopened.
-class CDumpDocument : public IDizDocument {
-public:
-    CDumpDocument() {
-        DeclareDocumentPreferences(m_properties, {"Serif"});
-        DeclareDocumentSettings(m_properties);
-    }
-    std::int32_t* GetIdCounter() override { return &m_counter; }
-    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
-    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
-    CPaletteState* GetPaletteState() override { return &m_palette; }
-    IPageImageReader* GetPageImageReader() override { return nullptr; }
-
-private:
-    std::int32_t m_counter = 0;
-    IPropertiesOwner m_properties;
-    CInstrumentList m_instruments{&m_counter};
-    CPaletteState m_palette;
-};
 
 void ListRecords(CDizReadStream& in) {
     std::printf("DIZ version %u, %d bytes\n", in.GetVersion(), in.Size());
@@ -75,12 +51,14 @@ int main(int argc, char** argv) {
     in.ReadHeader();
     ListRecords(in);
 
-    CDumpDocument document;
+    // The document services a load needs; page images are not reopened.
+    CStandaloneScoreDocument document;
     CScore score;
     in.SetPosition(0);
-    const int refused = score.LoadFromStream(&document, in);
-    if (refused != 0) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], std::string(GetString(refused)).c_str());
+    const ScoreLoadStatus status = score.LoadFromStream(&document, in);
+    if (status != ScoreLoadStatus::Loaded) {
+        // The status values are the string ids of the messages that explain the refusal.
+        std::fprintf(stderr, "%s: %s\n", argv[1], std::string(GetString(static_cast<int>(status))).c_str());
         return 1;
     }
     std::printf("loaded\n");

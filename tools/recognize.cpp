@@ -6,19 +6,15 @@
 //
 // Exit status: 0 written, 1 nothing written (bad input, a page that failed, no staves), 2 bad arguments.
 
-#include "app/properties/DocumentPropertyDeclarations.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
-#include "base/CPaletteState.h"
-#include "base/IDizDocument.h"
 #include "imaging/CGear.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
 #include "model/CSystemManager.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
-#include "setup/tables/CInstrumentList.h"
 
 #include <unistd.h>
 
@@ -33,23 +29,6 @@
 namespace {
 
 using namespace corv;
-
-class CDocument : public IDizDocument {
-public:
-    CDocument() {
-        DeclareDocumentPreferences(m_properties, {"Serif"});
-        DeclareDocumentSettings(m_properties);
-    }
-    std::int32_t* GetIdCounter() override { return &m_counter; }
-    IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
-    CInstrumentList* GetInstrumentList() override { return &m_instruments; }
-    CPaletteState* GetPaletteState() override { return &m_palette; }
-
-    std::int32_t m_counter = 0;
-    IPropertiesOwner m_properties;
-    CInstrumentList m_instruments{&m_counter};
-    CPaletteState m_palette;
-};
 
 // Nobody is there to answer: low resolutions are taken as they are, and a failed page stops the run, so that
 // no document is written with a page missing.
@@ -154,7 +133,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    CDocument document;
+    CStandaloneScoreDocument document;
     CScore score;
     score.SetDocument(&document);
     CTerminalQuestions questions;

@@ -472,6 +472,10 @@ void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
     // TODO: a selection copy writes the start clef first once clefs exist.
     std::vector<CMeasureChunk*> saved;
     for (CMeasureChunk* chunk : m_chunks) {
+        // The pieces of spanning markings are made again from their markings after a load: they have no
+        // records, so the chunk row must not name them either (a named chunk that is not in the file is damage).
+        if (chunk->IsSpanPiece())
+            continue;
         if (!selectionOnly || (chunk->IsMarked() && chunk->GetKind() != kMetaEventKind))
             saved.push_back(chunk);
     }

@@ -226,7 +226,7 @@ TEST(CRecognitionRunTest, TheMergedDocumentSavesAndLoadsBack) {
     CDizReadStream in(out);
     test::CTestScoreDocument loadedDocument;
     CScore loaded;
-    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), 0);
+    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), ScoreLoadStatus::Loaded);
     ASSERT_EQ(loaded.GetPartCount(), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(loaded.GetPart(i)->GetPartObject())),
