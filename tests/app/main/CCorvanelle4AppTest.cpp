@@ -205,15 +205,17 @@ TEST_F(CCorvanelle4AppTest, SecondProcessHandsItsPathOverAndEndsWithoutAWindow) 
 
 TEST_F(CCorvanelle4AppTest, SplashClosesItselfAndTheCdWriterRequestFailsWithoutAMidiWriter) {
     CSplash splash;
+    // The clock starts before the splash's own timer, so however slow the machine, the splash cannot seem to
+    // close early; Qt's coarse timers may fire up to 5 percent before their interval.
+    QElapsedTimer timer;
+    timer.start();
     splash.ShowSplash();
     EXPECT_EQ(splash.pos(), QPoint(0, 0));
     EXPECT_EQ(splash.size(), QSize(CSplash::kWidth, CSplash::kHeight));
-    QElapsedTimer timer;
-    timer.start();
-    while (splash.isVisible() && timer.elapsed() < CSplash::kCloseAfterMs + 2000)
+    while (splash.isVisible() && timer.elapsed() < CSplash::kCloseAfterMs + 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(splash.isVisible());
-    EXPECT_GE(timer.elapsed(), CSplash::kCloseAfterMs - 100);
+    EXPECT_GE(timer.elapsed(), CSplash::kCloseAfterMs * 95 / 100);
 
     fs::copy_file(kSong, folder / "Song.diz");
     CCorvanelle4App app(&script);
