@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         int pages = 0;
         for (int page = 1;; ++page) {
             CGear probe;
-            if (probe.LoadPage(input, page, nullptr) != 0 || !probe.Image())
+            if (probe.LoadPage(input, page, nullptr) != kGearOk || !probe.Image())
                 break;
             ++pages;
             auto gear = std::make_unique<CGear>();

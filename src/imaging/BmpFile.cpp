@@ -146,7 +146,7 @@ bool EncodeBmp(const RasterImage& image, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-int SaveBmp(const std::filesystem::path& path, const RasterImageList& list) {
+RasterStatus SaveBmp(const std::filesystem::path& path, const RasterImageList& list) {
     if (GetImageCount(list) == 0)
         return kRasterNotBmp;
     std::vector<std::uint8_t> bytes;

@@ -27,7 +27,7 @@ std::unique_ptr<RasterImageList> ReadBmpList(std::span<const std::uint8_t> bytes
 
 // Writes the first image of the list; 0, or -2 on any failure. The target is replaced only when the whole
 // file has been written.
-int SaveBmp(const std::filesystem::path& path, const RasterImageList& list);
+RasterStatus SaveBmp(const std::filesystem::path& path, const RasterImageList& list);
 // The bytes of a BMP file holding `image`; false for an empty record.
 bool EncodeBmp(const RasterImage& image, std::vector<std::uint8_t>& bytes);
 

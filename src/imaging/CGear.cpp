@@ -44,19 +44,19 @@ std::unique_ptr<RasterImage> CopyWithColours(const RasterImage& source) {
 CGear::CGear() = default;
 CGear::~CGear() = default;
 
-int CGear::FreeImage() {
+GearStatus CGear::FreeImage() {
     m_image.reset();
     m_preview.reset();
-    return m_status = kRasterOk;
+    return m_status = kGearOk;
 }
 
-int CGear::LoadPage(const std::filesystem::path& path, int pageNumber, IThresholdAsker* asker) {
-    m_status = kRasterFailed;
+GearStatus CGear::LoadPage(const std::filesystem::path& path, int pageNumber, IThresholdAsker* asker) {
+    m_status = kGearFailed;
     if (!std::ifstream(path, std::ios::binary))
         return m_status;
     FreeImage();
     auto page = std::make_unique<RasterImage>();
-    const int result = LoadImagePageBilevel(path, pageNumber - 1, asker, *page, nullptr);
+    const RasterStatus result = LoadImagePageBilevel(path, pageNumber - 1, asker, *page, nullptr);
     if (result == kRasterNoSuchPage || pageNumber < 1)
         return m_status = kGearNoSuchPage;
     if (result != kRasterOk)
@@ -64,24 +64,24 @@ int CGear::LoadPage(const std::filesystem::path& path, int pageNumber, IThreshol
     m_image = std::move(page);
     NormalizeBilevelPalette(m_image.get(), nullptr);
     UpdateLayout();
-    m_status = kRasterOk;
+    m_status = kGearOk;
     UpdatePreview();
     return m_status;
 }
 
-int CGear::SetImage(const RasterImage* image) {
+GearStatus CGear::SetImage(const RasterImage* image) {
     if (!image || !HasImageData(*image))
-        return m_status = kRasterFailed;
+        return m_status = kGearFailed;
     std::unique_ptr<RasterImage> copy = CopyWithColours(*image);
     if (!copy)
-        return m_status = kRasterFailed;
+        return m_status = kGearFailed;
     m_image = std::move(copy);
     m_preview.reset();
-    return m_status = kRasterOk;
+    return m_status = kGearOk;
 }
 
-int CGear::CopyFrom(const CGear& other) {
-    if (SetImage(other.m_image.get()) != kRasterOk)
+GearStatus CGear::CopyFrom(const CGear& other) {
+    if (SetImage(other.m_image.get()) != kGearOk)
         return m_status;
     m_zoom = other.m_zoom;
     m_displayRect = other.m_displayRect;
@@ -89,8 +89,8 @@ int CGear::CopyFrom(const CGear& other) {
     return m_status;
 }
 
-int CGear::Save(const std::filesystem::path& path, int saveCode, bool append) {
-    m_status = kRasterFailed;
+GearStatus CGear::Save(const std::filesystem::path& path, int saveCode, bool append) {
+    m_status = kGearFailed;
     if (!m_image || path.empty())
         return m_status;
     // The file form is written from a copy, so the holder's page stays in recognition form whatever happens.
@@ -98,43 +98,43 @@ int CGear::Save(const std::filesystem::path& path, int saveCode, bool append) {
     if (CopyImage(fileForm, *m_image) != kRasterOk || Invert(fileForm) != kRasterOk)
         return m_status;
     std::error_code error;
-    int result;
+    RasterStatus result;
     if (append && std::filesystem::exists(path, error))
         result = AppendImagePage(path, fileForm, saveCode);
     else
         result = SaveImagePage(path, fileForm, saveCode);
-    return m_status = result == kRasterOk ? kRasterOk : kRasterFailed;
+    return m_status = result == kRasterOk ? kGearOk : kGearFailed;
 }
 
-int CGear::GetInfo(int* width, int* height, int* bitsPerPixel) const {
+GearStatus CGear::GetInfo(int* width, int* height, int* bitsPerPixel) const {
     if (!m_image)
-        return kRasterFailed;
+        return kGearFailed;
     if (width)
         *width = GetImageWidth(*m_image);
     if (height)
         *height = GetImageHeight(*m_image);
     if (bitsPerPixel)
         *bitsPerPixel = GetBitsPerPixel(*m_image);
-    return kRasterOk;
+    return kGearOk;
 }
 
 bool CGear::IsBilevel() const {
     return m_image && GetBitsPerPixel(*m_image) <= 1 && GetImageHeader(*m_image).biCompression == 0;
 }
 
-int CGear::GetDisplayRect(CPixelRect& rect) const {
+GearStatus CGear::GetDisplayRect(CPixelRect& rect) const {
     if (!m_image)
-        return kRasterFailed;
+        return kGearFailed;
     rect = m_displayRect;
-    return kRasterOk;
+    return kGearOk;
 }
 
-int CGear::SetDisplayRect(const CPixelRect& rect, int dx, int dy) {
+GearStatus CGear::SetDisplayRect(const CPixelRect& rect, int dx, int dy) {
     if (!m_image || rect.Width() <= 0 || rect.Height() <= 0)
-        return m_status = kRasterFailed;
+        return m_status = kGearFailed;
     m_displayRect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
     m_zoom = m_displayRect.Width() * 100 / GetImageWidth(*m_image);
-    return m_status = kRasterOk;
+    return m_status = kGearOk;
 }
 
 void CGear::UpdateLayout() {
@@ -148,17 +148,17 @@ void CGear::UpdateLayout() {
     m_displayRect.bottom = m_displayRect.top + height * m_zoom / 100;
 }
 
-int CGear::SetZoom(int percent) {
+GearStatus CGear::SetZoom(int percent) {
     if (percent == m_zoom && m_preview)
-        return m_status = kRasterOk;
+        return m_status = kGearOk;
     m_zoom = percent;
     UpdateLayout();
     UpdatePreview();
-    return m_status = kRasterOk;
+    return m_status = kGearOk;
 }
 
-int CGear::FitToWindow(int clientWidth, int clientHeight, CPixelRect* rect, int* zoom) {
-    m_status = kRasterFailed;
+GearStatus CGear::FitToWindow(int clientWidth, int clientHeight, CPixelRect* rect, int* zoom) {
+    m_status = kGearFailed;
     if (!m_image || clientWidth <= 0 || clientHeight <= 0)
         return m_status;
     const int width = GetImageWidth(*m_image);
@@ -182,7 +182,7 @@ int CGear::FitToWindow(int clientWidth, int clientHeight, CPixelRect* rect, int*
         ++m_zoom;
     if (zoom)
         *zoom = m_zoom;
-    m_status = kRasterOk;
+    m_status = kGearOk;
     UpdatePreview();
     return m_status;
 }
@@ -194,30 +194,30 @@ void CGear::UpdatePreview() {
     m_preview = ReduceToBilevel(*m_image, m_displayRect.Width(), m_displayRect.Height(), kPreviewThreshold);
 }
 
-int CGear::Rotate(double angle, bool exact) {
+GearStatus CGear::Rotate(double angle, bool exact) {
     if (!m_image)
-        return m_status = kRasterFailed;
-    const int result = RotateHandleImage(m_image.get(), angle, exact);
+        return m_status = kGearFailed;
+    const RasterStatus result = RotateHandleImage(m_image.get(), angle, exact);
     UpdateLayout();
     UpdatePreview();
-    return m_status = result;
+    return m_status = result == kRasterOk ? kGearOk : kGearFailed;
 }
 
-int CGear::SetColourRange(int value, int highColour, int lowColour) {
+GearStatus CGear::SetColourRange(int value, int highColour, int lowColour) {
     if (!m_image)
-        return m_status = kRasterFailed;
+        return m_status = kGearFailed;
     m_colourValue = value;
     m_highColour = highColour == -1 ? 0xFFFFFF : highColour & 0xFFFFFF;
     m_lowColour = lowColour == -1 ? 0 : lowColour & 0xFFFFFF;
-    return m_status = kRasterOk;
+    return m_status = kGearOk;
 }
 
-int CGear::SetViewFlag(int value) {
+GearStatus CGear::SetViewFlag(int value) {
     m_viewFlag = value;
-    return m_status = kRasterOk;
+    return m_status = kGearOk;
 }
 
-int NormalizeBilevelPalette(RasterImage* image, const RasterImage* second) {
+RasterStatus NormalizeBilevelPalette(RasterImage* image, const RasterImage* second) {
     if (!image || !HasImageData(*image))
         return kRasterFailed;
     if (second) {
@@ -234,7 +234,7 @@ int NormalizeBilevelPalette(RasterImage* image, const RasterImage* second) {
     return kRasterOk;
 }
 
-int BinarizeImage(RasterImage* image, int threshold) {
+RasterStatus BinarizeImage(RasterImage* image, int threshold) {
     if (!image || !HasImageData(*image))
         return kRasterFailed;
     const bool wasBilevel = GetImageType(*image) == IMG_BILEVEL;
@@ -245,7 +245,7 @@ int BinarizeImage(RasterImage* image, int threshold) {
     return kRasterOk;
 }
 
-int RotateHandleImage(RasterImage* image, double angle, bool exact) {
+RasterStatus RotateHandleImage(RasterImage* image, double angle, bool exact) {
     if (!image || !HasImageData(*image))
         return kRasterFailed;
     if (!exact)
@@ -254,7 +254,7 @@ int RotateHandleImage(RasterImage* image, double angle, bool exact) {
     // other way, so that the uncovered area ends up paper and the turn is clockwise.
     const std::array<std::uint8_t, 8> colours = FirstTwoColours(*image);
     Invert(*image);
-    const int result = RotateImage(*image, 360 - std::trunc(angle));
+    const RasterStatus result = RotateImage(*image, 360 - std::trunc(angle));
     Invert(*image);
     SetFirstTwoColours(*image, colours);
     return result == kRasterOk ? kRasterOk : kRasterFailed;
@@ -277,11 +277,11 @@ double DpiToPelsPerMeter(double dpi) {
     return dpi / kMetresPerInch;
 }
 
-int CountFilePages(const std::filesystem::path& path, int& count) {
+GearStatus CountFilePages(const std::filesystem::path& path, int& count) {
     int format = 0;
     if (CountImagePages(path, count, &format) == kRasterOk)
-        return kRasterOk;
-    return format == kFormatBmpCompressed ? kGearCompressedBmp : kRasterFailed;
+        return kGearOk;
+    return format == kFormatBmpCompressed ? kGearCompressedBmp : kGearFailed;
 }
 
 }  // namespace corv

@@ -15,10 +15,19 @@ namespace corv {
 
 class IThresholdAsker;
 
-// Status codes of a holder besides the raster library's.
-constexpr int kGearFileNotLoaded = -2010;
-constexpr int kGearNoSuchPage = -2006;
-constexpr int kGearCompressedBmp = -2040;
+// Status of a holder's operations. The numbers are the ones callers and the scan dialog have always seen.
+enum class GearStatus : int {
+    kGearOk = 0,
+    kGearFailed = -1,
+    kGearNoSuchPage = -2006,
+    kGearFileNotLoaded = -2010,
+    kGearCompressedBmp = -2040,
+};
+using enum GearStatus;
+
+constexpr int GearCode(GearStatus status) {
+    return static_cast<int>(status);
+}
 
 // A rectangle in pixels or device units, right and bottom excluded.
 struct CPixelRect {
@@ -38,52 +47,52 @@ public:
     CGear& operator=(const CGear&) = delete;
 
     // Every operation below sets the status and returns it.
-    int FreeImage();
+    GearStatus FreeImage();
     // Page `pageNumber` (from 1) of the file, binarised (`asker`, may be null, may change the threshold) and in
     // recognition form. -1 when the file cannot be read (the current image stays), otherwise the holder is
     // emptied first: -2010 when the page cannot be loaded, -2006 when the file has no such page.
-    int LoadPage(const std::filesystem::path& path, int pageNumber, IThresholdAsker* asker);
+    GearStatus LoadPage(const std::filesystem::path& path, int pageNumber, IThresholdAsker* asker);
     // A copy of `image` with its colour-table entries 0 and 1; -1 for a null or empty image.
-    int SetImage(const RasterImage* image);
+    GearStatus SetImage(const RasterImage* image);
     // SetImage from the other holder, with its zoom and rectangles.
-    int CopyFrom(const CGear& other);
+    GearStatus CopyFrom(const CGear& other);
     // Writes the page in file form (set bit black). Appending adds it as a further page of an existing TIFF
     // file, whose pages stay as they are; otherwise it is written as a one-page TIFF (code 40 uncompressed,
     // every other code Group 4). An existing file that cannot be appended to is left alone (-1).
-    int Save(const std::filesystem::path& path, int saveCode, bool append);
+    GearStatus Save(const std::filesystem::path& path, int saveCode, bool append);
 
     // Width, height and bits per pixel (each may be null); -1 without an image.
-    int GetInfo(int* width, int* height, int* bitsPerPixel) const;
+    GearStatus GetInfo(int* width, int* height, int* bitsPerPixel) const;
     bool IsBilevel() const;
     const RasterImage* Image() const { return m_image.get(); }
     const RasterImage* Preview() const { return m_preview.get(); }
-    int Status() const { return m_status; }
+    GearStatus Status() const { return m_status; }
     int Zoom() const { return m_zoom; }
     const CPixelRect& SourceRect() const { return m_sourceRect; }
 
     // The display rectangle; -1 without an image.
-    int GetDisplayRect(CPixelRect& rect) const;
+    GearStatus GetDisplayRect(CPixelRect& rect) const;
     // Display rectangle = `rect` moved by (dx, dy); the zoom follows its width. -1 for an empty rectangle or no
     // image.
-    int SetDisplayRect(const CPixelRect& rect, int dx, int dy);
+    GearStatus SetDisplayRect(const CPixelRect& rect, int dx, int dy);
     // Source rectangle from the image's size; display rectangle from it and the zoom.
     void UpdateLayout();
-    int SetZoom(int percent);
+    GearStatus SetZoom(int percent);
     // Fits the image, centred, into a client area of the given size; `rect` and `zoom` (may be null) receive the
     // result.
-    int FitToWindow(int clientWidth, int clientHeight, CPixelRect* rect, int* zoom);
+    GearStatus FitToWindow(int clientWidth, int clientHeight, CPixelRect* rect, int* zoom);
     // Rebuilds the preview: below 100 % a reduction to the display size in which only nearly full boxes stay set.
     void UpdatePreview();
     // Turns the page clockwise by `angle` degrees as seen on the screen: `exact` by whole degrees into a larger
     // image, otherwise in place by three shears. Uncovered area becomes paper.
-    int Rotate(double angle, bool exact);
+    GearStatus Rotate(double angle, bool exact);
     // Colours as 24-bit values; -1 for the defaults (0xFFFFFF high, 0 low). -1 without an image.
-    int SetColourRange(int value, int highColour, int lowColour);
-    int SetViewFlag(int value);
+    GearStatus SetColourRange(int value, int highColour, int lowColour);
+    GearStatus SetViewFlag(int value);
     int ViewFlag() const { return m_viewFlag; }
 
 private:
-    int m_status = 0;
+    GearStatus m_status = kGearOk;
     int m_zoom = 100;
     std::unique_ptr<RasterImage> m_image;
     std::unique_ptr<RasterImage> m_preview;
@@ -99,16 +108,16 @@ private:
 
 // With `second`: copies its colour-table entries 0 and 1 into `image`. Without: puts a bilevel image into
 // recognition form (inverted when fewer than half its bits are set) with entry 0 white and entry 1 black.
-int NormalizeBilevelPalette(RasterImage* image, const RasterImage* second);
+RasterStatus NormalizeBilevelPalette(RasterImage* image, const RasterImage* second);
 // BinarizeInPlace, then recognition form when the image was not bilevel before.
-int BinarizeImage(RasterImage* image, int threshold);
+RasterStatus BinarizeImage(RasterImage* image, int threshold);
 // The holder's turn: clockwise by `angle` on a page in recognition form; see CGear::Rotate.
-int RotateHandleImage(RasterImage* image, double angle, bool exact);
+RasterStatus RotateHandleImage(RasterImage* image, double angle, bool exact);
 // Dots per inch from the pixels-per-metre fields (a value above 7000 is taken as a hundredfold), rounded;
 // (0, 0) for an empty image. Changes nothing.
 std::pair<int, int> GetResolutionDpi(const RasterImage* image);
 double DpiToPelsPerMeter(double dpi);
 // Pages in the file; 0, -2040 for a compressed BMP file, -1 for a file that cannot be read.
-int CountFilePages(const std::filesystem::path& path, int& count);
+GearStatus CountFilePages(const std::filesystem::path& path, int& count);
 
 }  // namespace corv

@@ -374,7 +374,7 @@ std::uint64_t CTiffFile::PageBytes() {
     return type < 0 ? 0 : ImageRowBytes(static_cast<int>(height), static_cast<int>(width), type);
 }
 
-int CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
+RasterStatus CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
     if (m_writing)
         return kRasterUnsupported;
     std::uint32_t width = 0;
@@ -415,7 +415,7 @@ int CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
     int dpiY = 0;
     PageResolution(m_file, static_cast<int>(width), dpiX, dpiY);
     RasterImage page;
-    const int created = CreateImage(page, static_cast<int>(height), static_cast<int>(width), type);
+    const RasterStatus created = CreateImage(page, static_cast<int>(height), static_cast<int>(width), type);
     if (created != kRasterOk)
         return created;
     // libtiff writes a whole scanline into each row; a layout it decodes wider than our row is refused.
@@ -423,7 +423,7 @@ int CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
         return kRasterUnsupported;
     SetDpiX(page, dpiX);
     SetDpiY(page, dpiY);
-    const int loaded = LoadRows(page, orientation);
+    const RasterStatus loaded = LoadRows(page, orientation);
     if (loaded != kRasterOk)
         return loaded;
     if (m_memory->m_errors != 0)
@@ -437,7 +437,7 @@ int CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
     return kRasterOk;
 }
 
-int CTiffFile::LoadRows(RasterImage& image, int orientation) {
+RasterStatus CTiffFile::LoadRows(RasterImage& image, int orientation) {
     const int height = GetImageHeight(image);
     const bool bottomUp = orientation == ORIENTATION_BOTLEFT;
     if (!bottomUp && orientation != ORIENTATION_TOPLEFT)
@@ -454,12 +454,12 @@ int CTiffFile::LoadRows(RasterImage& image, int orientation) {
 int CTiffFile::NextPage() {
     if (m_writing) {
         PrintMessage("NextTIFFImage", 1, "fichier TIFF pas en lecture");
-        return kRasterUnsupported;
+        return RasterCode(kRasterUnsupported);
     }
     if (TIFFLastDirectory(m_file))
         return 0;
     // A further page is announced: failing to read it means the file is damaged, not that it ends here.
-    return TIFFReadDirectory(m_file) == 1 ? 1 : kRasterFailed;
+    return TIFFReadDirectory(m_file) == 1 ? 1 : RasterCode(kRasterFailed);
 }
 
 int CTiffFile::GetCompression() {
@@ -468,7 +468,7 @@ int CTiffFile::GetCompression() {
     return compression;
 }
 
-int CTiffFile::WritePage(const RasterImage& image, int compression) {
+RasterStatus CTiffFile::WritePage(const RasterImage& image, int compression) {
     const int type = GetImageType(image);
     if (!m_writing || (type != IMG_BILEVEL && type != IMG_GRAY8)) {
         PrintMessage("CompressTIFF", 1, "Ne gere pas ce type d'image");

@@ -40,7 +40,7 @@ public:
     // with several samples, separate planes, sizes outside 1..kMaxImageSide), -1 when memory runs out, the rows
     // cannot be read, or the page's rows would take more than `maxBytes` (refused before anything is allocated,
     // with a message through the library's error channel).
-    int ReadPage(RasterImage& image, std::uint64_t maxBytes = kPageMemoryBudget);
+    RasterStatus ReadPage(RasterImage& image, std::uint64_t maxBytes = kPageMemoryBudget);
     // The bytes the current page's rows would take, from its declared size and samples, without decoding it; 0
     // for a page ReadPage would refuse for its type or size.
     std::uint64_t PageBytes();
@@ -53,7 +53,7 @@ public:
     int GetCompression();
     // Writes a bilevel or 8-bit gray image as the next page with the given Compression tag value. 0, -4 for
     // another image type, -1 when libtiff fails.
-    int WritePage(const RasterImage& image, int compression);
+    RasterStatus WritePage(const RasterImage& image, int compression);
     // Closes a file open for writing and hands out its bytes; false when libtiff failed to finish it, or when a
     // file appended to does not read as its own pages followed by those written.
     bool Finish(std::vector<std::uint8_t>& bytes);
@@ -63,7 +63,7 @@ public:
 
 private:
     CTiffFile(std::unique_ptr<CMemory> memory, tiff* file, bool writing);
-    int LoadRows(RasterImage& image, int orientation);
+    RasterStatus LoadRows(RasterImage& image, int orientation);
     // The pages of a file whose chain of directories reads to its end, with the last link wholly inside the file
     // and no page data over it, and whose strip sizes are all given; -1 for any other.
     static int CountSoundPages(std::span<const std::uint8_t> bytes);

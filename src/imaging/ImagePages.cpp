@@ -112,7 +112,7 @@ std::unique_ptr<RasterImageList> ReadTiffPages(std::span<const std::uint8_t> byt
     return next == 0 ? std::move(list) : nullptr;
 }
 
-int SavePages(const std::filesystem::path& path, std::span<const RasterImage* const> pages, int saveCode) {
+RasterStatus SavePages(const std::filesystem::path& path, std::span<const RasterImage* const> pages, int saveCode) {
     if (saveCode == kSaveBmp) {
         std::vector<std::uint8_t> bytes;
         if (pages.empty() || !EncodeBmp(*pages.front(), bytes) || !WriteFileAtomically(path, bytes))
@@ -126,7 +126,7 @@ int SavePages(const std::filesystem::path& path, std::span<const RasterImage* co
     if (!file)
         return kRasterFailed;
     for (const RasterImage* page : pages) {
-        const int written = file->WritePage(*page, compression);
+        const RasterStatus written = file->WritePage(*page, compression);
         if (written != kRasterOk)
             return written;
     }
@@ -169,7 +169,8 @@ std::unique_ptr<RasterImageList> LoadImagePagesBilevel(const std::filesystem::pa
     return ReadImagePages(bytes, format, true, asker);
 }
 
-int ReadImagePage(std::span<const std::uint8_t> bytes, int pageIndex, RasterImage& page, int& pageCount, int* format) {
+RasterStatus ReadImagePage(std::span<const std::uint8_t> bytes, int pageIndex, RasterImage& page, int& pageCount,
+                           int* format) {
     pageCount = 0;
     if (std::unique_ptr<RasterImageList> bmp = ReadBmpList(bytes, format, false)) {
         pageCount = 1;
@@ -199,14 +200,14 @@ int ReadImagePage(std::span<const std::uint8_t> bytes, int pageIndex, RasterImag
     return kRasterOk;
 }
 
-int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker, RasterImage& page,
-                         int* format) {
+RasterStatus LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker,
+                                  RasterImage& page, int* format) {
     std::vector<std::uint8_t> bytes;
     if (!ReadImageFile(path, bytes))
         return kRasterFailed;
     RasterImage read;
     int count = 0;
-    const int status = ReadImagePage(bytes, pageIndex, read, count, format);
+    const RasterStatus status = ReadImagePage(bytes, pageIndex, read, count, format);
     if (status != kRasterOk)
         return status;
     if (!MakeBilevel(read, asker))
@@ -215,7 +216,7 @@ int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThre
     return kRasterOk;
 }
 
-int CountImagePages(const std::filesystem::path& path, int& count, int* format) {
+RasterStatus CountImagePages(const std::filesystem::path& path, int& count, int* format) {
     count = 0;
     std::vector<std::uint8_t> bytes;
     if (!ReadImageFile(path, bytes))
@@ -239,7 +240,7 @@ int CountImagePages(const std::filesystem::path& path, int& count, int* format) 
     return kRasterOk;
 }
 
-int AppendImagePage(const std::filesystem::path& path, const RasterImage& page, int saveCode) {
+RasterStatus AppendImagePage(const std::filesystem::path& path, const RasterImage& page, int saveCode) {
     const int compression = CompressionOfSaveCode(saveCode);
     if (compression == 0)
         return kRasterUnsupported;
@@ -249,7 +250,7 @@ int AppendImagePage(const std::filesystem::path& path, const RasterImage& page, 
     std::unique_ptr<CTiffFile> file = CTiffFile::OpenAppend(std::move(bytes));
     if (!file)
         return kRasterFailed;
-    const int written = file->WritePage(page, compression);
+    const RasterStatus written = file->WritePage(page, compression);
     if (written != kRasterOk)
         return written;
     std::vector<std::uint8_t> result;
@@ -258,20 +259,21 @@ int AppendImagePage(const std::filesystem::path& path, const RasterImage& page, 
     return kRasterOk;
 }
 
-int SaveImagePages(const std::filesystem::path& path, const RasterImageList& list, int saveCode) {
+RasterStatus SaveImagePages(const std::filesystem::path& path, const RasterImageList& list, int saveCode) {
     std::vector<const RasterImage*> pages;
     for (const auto& item : list.m_items)
         pages.push_back(item.get());
     return SavePages(path, pages, saveCode);
 }
 
-int SaveImageArray(const std::filesystem::path& path, std::span<const RasterImage* const> images, int saveCode) {
+RasterStatus SaveImageArray(const std::filesystem::path& path, std::span<const RasterImage* const> images,
+                            int saveCode) {
     if (path.empty() || images.empty() || std::find(images.begin(), images.end(), nullptr) != images.end())
         return kRasterUnsupported;
     return SavePages(path, images, saveCode);
 }
 
-int SaveImagePage(const std::filesystem::path& path, const RasterImage& image, int saveCode) {
+RasterStatus SaveImagePage(const std::filesystem::path& path, const RasterImage& image, int saveCode) {
     const RasterImage* pages[] = {&image};
     return SavePages(path, pages, saveCode == kSaveTiffNoneAlt ? kSaveTiffNone : kSaveTiffGroup4);
 }

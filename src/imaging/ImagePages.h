@@ -41,29 +41,29 @@ std::unique_ptr<RasterImageList> ReadImagePages(std::span<const std::uint8_t> by
 
 // One page (from 0) of a BMP or TIFF file, binarised as LoadImagePagesBilevel does; the other pages of the file
 // are not decoded. 0; -6 when the file has no such page; -1 when the file or the page cannot be read.
-constexpr int kRasterNoSuchPage = -6;
 // Page `pageIndex` (from 0) of the bytes of a BMP or TIFF file, colour pages as 8-bit gray; no other page is
 // decoded. `pageCount` gets the file's number of pages (0 when the bytes are no image file the library reads).
 // 0; -6 when the file has no such page; -1 when the file or the page cannot be read.
-int ReadImagePage(std::span<const std::uint8_t> bytes, int pageIndex, RasterImage& page, int& pageCount,
-                  int* format = nullptr);
-int LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker, RasterImage& page,
-                         int* format);
+RasterStatus ReadImagePage(std::span<const std::uint8_t> bytes, int pageIndex, RasterImage& page, int& pageCount,
+                           int* format = nullptr);
+RasterStatus LoadImagePageBilevel(const std::filesystem::path& path, int pageIndex, IThresholdAsker* asker,
+                                  RasterImage& page, int* format);
 // The number of pages of a BMP or TIFF file, without decoding them. 0, or -1 when the file cannot be read;
 // `format` as for LoadImagePages (1025 tells a compressed BMP).
-int CountImagePages(const std::filesystem::path& path, int& count, int* format);
+RasterStatus CountImagePages(const std::filesystem::path& path, int& count, int* format);
 // Adds a bilevel or gray page after the pages of an existing TIFF file, which are kept byte for byte. 0; -4 for
 // a BMP or unknown save code or a page type TIFF cannot hold; -1 when the file is not a readable TIFF file or
 // cannot be replaced.
-int AppendImagePage(const std::filesystem::path& path, const RasterImage& page, int saveCode);
+RasterStatus AppendImagePage(const std::filesystem::path& path, const RasterImage& page, int saveCode);
 
 // Saves the pages as one file. 0; -2 when BMP output fails; -4 for an unknown save code, no pages, or a page
 // that cannot be written in TIFF (only bilevel and 8-bit gray pages can), in which case nothing is written;
 // -5 when the file cannot be created (-1 for the Group 4 codes), -1 when libtiff fails.
-int SaveImagePages(const std::filesystem::path& path, const RasterImageList& list, int saveCode);
-int SaveImageArray(const std::filesystem::path& path, std::span<const RasterImage* const> images, int saveCode);
+RasterStatus SaveImagePages(const std::filesystem::path& path, const RasterImageList& list, int saveCode);
+RasterStatus SaveImageArray(const std::filesystem::path& path, std::span<const RasterImage* const> images,
+                            int saveCode);
 // One image as a one-page TIFF: code 40 uncompressed, any other code Group 4. 0, -4 for an image that is not
 // bilevel or 8-bit gray, -5 when the file cannot be created, -1 when libtiff fails.
-int SaveImagePage(const std::filesystem::path& path, const RasterImage& image, int saveCode);
+RasterStatus SaveImagePage(const std::filesystem::path& path, const RasterImage& image, int saveCode);
 
 }  // namespace corv

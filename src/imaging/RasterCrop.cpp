@@ -5,7 +5,7 @@
 
 namespace corv {
 
-int CropImageInto(RasterImage& destination, const RasterImage& source, int x, int y, int width, int height) {
+RasterStatus CropImageInto(RasterImage& destination, const RasterImage& source, int x, int y, int width, int height) {
     if (!HasImageData(source))
         return kRasterUnsupported;
     const int sourceWidth = GetImageWidth(source);
@@ -34,7 +34,7 @@ int CropImageInto(RasterImage& destination, const RasterImage& source, int x, in
             return kRasterUnsupported;
     }
     RasterImage cut;
-    const int result = CreateImage(cut, height, width, type);
+    const RasterStatus result = CreateImage(cut, height, width, type);
     if (result != kRasterOk)
         return result;
     for (int row = 0; row < height; ++row) {

@@ -151,7 +151,7 @@ std::uint64_t ImageRowBytes(int height, int width, int type) {
     return stride * static_cast<std::uint64_t>(height);
 }
 
-int CreateImage(RasterImage& image, int height, int width, int type) {
+RasterStatus CreateImage(RasterImage& image, int height, int width, int type) {
     const int entries = ColorEntriesOfType(type);
     if (entries < 0 || width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide)
         return kRasterUnsupported;
@@ -192,12 +192,13 @@ std::unique_ptr<RasterImage> NewBilevelImage(int height, int width) {
     return image;
 }
 
-int CopyImage(RasterImage& destination, const RasterImage& source) {
+RasterStatus CopyImage(RasterImage& destination, const RasterImage& source) {
     if (!HasImageData(source))
         return kRasterUnsupported;
     if (&destination == &source)
         return kRasterOk;
-    const int result = CreateImage(destination, GetImageHeight(source), GetImageWidth(source), GetImageType(source));
+    const RasterStatus result =
+        CreateImage(destination, GetImageHeight(source), GetImageWidth(source), GetImageType(source));
     if (result != kRasterOk)
         return result;
     const std::span<const std::uint8_t> from = GetColorTable(source);
@@ -227,7 +228,7 @@ bool HasImageData(const RasterImage& image) {
 
 int GetImageType(const RasterImage& image) {
     if (!HasImageData(image))
-        return kRasterUnsupported;
+        return IMG_UNKNOWN;
     switch (GetBitsPerPixel(image)) {
         case 1:
             return IMG_BILEVEL;
@@ -249,7 +250,7 @@ int GetImageType(const RasterImage& image) {
         case 32:
             return IMG_RGBA32;
         default:
-            return kRasterUnsupported;
+            return IMG_UNKNOWN;
     }
 }
 

@@ -12,12 +12,24 @@
 
 namespace corv {
 
-// Result codes of the raster library.
-constexpr int kRasterOk = 0;
-constexpr int kRasterFailed = -1;        // out of memory or a general failure
-constexpr int kRasterNotBmp = -2;        // not a usable BMP file, or a BMP file could not be written
-constexpr int kRasterUnsupported = -4;   // unsupported image type or argument
-constexpr int kRasterCannotCreate = -5;  // the file cannot be created
+// Result codes of the raster library. The numbers are the ones the library has always reported; callers that
+// pass a code on as a number (RasterCode) keep them.
+enum class RasterStatus : int {
+    kRasterOk = 0,
+    kRasterFailed = -1,        // out of memory or a general failure
+    kRasterNotBmp = -2,        // not a usable BMP file, or a BMP file could not be written
+    kRasterUnsupported = -4,   // unsupported image type or argument
+    kRasterCannotCreate = -5,  // the file cannot be created
+    kRasterNoSuchPage = -6,    // the file has no page of that number
+};
+using enum RasterStatus;
+
+constexpr int RasterCode(RasterStatus status) {
+    return static_cast<int>(status);
+}
+constexpr bool RasterSucceeded(RasterStatus status) {
+    return status == kRasterOk;
+}
 
 // Image types. The type is not stored; it follows from the header (GetImageType).
 constexpr int IMG_BILEVEL = 0;      // 1 bit per pixel, a set bit is black
@@ -27,6 +39,8 @@ constexpr int IMG_PALETTE8 = 3;     // 8 bits with a colour table that is not th
 constexpr int IMG_GRAY4 = 4;        // 4 bits, gray level 17 * value
 constexpr int IMG_RGBA32 = 6;       // 32 bits
 constexpr int IMG_GRAYALPHA16 = 7;  // 16 bits, gray then alpha
+// GetImageType's answer for an empty record or a depth the library has no type for.
+constexpr int IMG_UNKNOWN = RasterCode(kRasterUnsupported);
 
 // Images are never larger than this on either side; every size read from a file is checked against it.
 constexpr int kMaxImageSide = 32767;
@@ -69,12 +83,12 @@ struct RasterImage {
 
 // Creates the block for a type: header, the type's colour table and zeroed rows. 0, -1 when memory
 // runs out, -4 for an unknown type or a side outside 0..kMaxImageSide. The record's old block is replaced.
-int CreateImage(RasterImage& image, int height, int width, int type);
+RasterStatus CreateImage(RasterImage& image, int height, int width, int type);
 // A new white bilevel image; null on failure.
 std::unique_ptr<RasterImage> NewBilevelImage(int height, int width);
 // Size, type, rows, colour table, placement and tag of `source`; the resolution rounded down to a multiple of
 // 39. The result of CreateImage; -4 for an empty source.
-int CopyImage(RasterImage& destination, const RasterImage& source);
+RasterStatus CopyImage(RasterImage& destination, const RasterImage& source);
 // The bytes the rows of an image of this size and type take (rows padded to 4 bytes); 0 for an unknown type.
 std::uint64_t ImageRowBytes(int height, int width, int type);
 // Frees the block; the record stays, empty.

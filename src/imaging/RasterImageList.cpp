@@ -11,7 +11,7 @@ std::unique_ptr<RasterImageList> NewImageList() {
     return std::unique_ptr<RasterImageList>(new (std::nothrow) RasterImageList);
 }
 
-int AddImage(RasterImageList& list, int capacity) {
+RasterStatus AddImage(RasterImageList& list, int capacity) {
     try {
         list.m_items.reserve(static_cast<std::size_t>(capacity));
     } catch (const std::exception&) {
@@ -22,7 +22,7 @@ int AddImage(RasterImageList& list, int capacity) {
     return kRasterOk;
 }
 
-int PutInShell(RasterImageList& list, RasterImage& image) {
+RasterStatus PutInShell(RasterImageList& list, RasterImage& image) {
     if (GetImageCount(list) == list.m_capacity && AddImage(list, list.m_capacity + kImageListGrowth) != kRasterOk)
         return kRasterFailed;
     auto record = std::unique_ptr<RasterImage>(new (std::nothrow) RasterImage);

@@ -18,10 +18,10 @@ constexpr int kImageListGrowth = 128;
 // An empty list; null when memory runs out.
 std::unique_ptr<RasterImageList> NewImageList();
 // Makes room for `capacity` records; 0, or -1 (reported as "Out of memory") when memory runs out.
-int AddImage(RasterImageList& list, int capacity);
+RasterStatus AddImage(RasterImageList& list, int capacity);
 // Appends a new record owned by the list that takes over `image`'s block, placement and tag; `image` is left
 // empty, so the block has one owner. 0, or -1 (reported) when memory runs out.
-int PutInShell(RasterImageList& list, RasterImage& image);
+RasterStatus PutInShell(RasterImageList& list, RasterImage& image);
 int GetImageCount(const RasterImageList& list);
 // The record at `index` (0 <= index < count).
 RasterImage& GetListImage(RasterImageList& list, int index);

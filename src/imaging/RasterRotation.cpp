@@ -54,10 +54,10 @@ void ForEachSetBit(const RasterImage& image, TVisit visit) {
 
 // Exact turns: `map(X, Y)` gives the output position of source pixel (X, Y).
 template <typename TMap>
-int TurnExactly(RasterImage& destination, const RasterImage& source, int outWidth, int outHeight, TMap map) {
+RasterStatus TurnExactly(RasterImage& destination, const RasterImage& source, int outWidth, int outHeight, TMap map) {
     const bool bilevel = GetImageType(source) == IMG_BILEVEL;
     RasterImage turned;
-    const int result = CreateImage(turned, outHeight, outWidth, bilevel ? IMG_BILEVEL : IMG_GRAY8);
+    const RasterStatus result = CreateImage(turned, outHeight, outWidth, bilevel ? IMG_BILEVEL : IMG_GRAY8);
     if (result != kRasterOk)
         return result;
     if (bilevel) {
@@ -80,11 +80,11 @@ int TurnExactly(RasterImage& destination, const RasterImage& source, int outWidt
 }
 
 // Half turn of a bilevel image whose width is a whole number of bytes: bytes in reverse order, bits reversed.
-int HalfTurnBytewise(RasterImage& destination, const RasterImage& source) {
+RasterStatus HalfTurnBytewise(RasterImage& destination, const RasterImage& source) {
     const int width = GetImageWidth(source);
     const int height = GetImageHeight(source);
     RasterImage turned;
-    const int result = CreateImage(turned, height, width, IMG_BILEVEL);
+    const RasterStatus result = CreateImage(turned, height, width, IMG_BILEVEL);
     if (result != kRasterOk)
         return result;
     const auto& reversed = BitReversed();
@@ -100,10 +100,10 @@ int HalfTurnBytewise(RasterImage& destination, const RasterImage& source) {
     return kRasterOk;
 }
 
-int TurnQuarterOrHalf(RasterImage& destination, const RasterImage& source, double angle) {
+RasterStatus TurnQuarterOrHalf(RasterImage& destination, const RasterImage& source, double angle) {
     const int width = GetImageWidth(source);
     const int height = GetImageHeight(source);
-    int result;
+    RasterStatus result;
     double a = 0;
     double b = 0;
     double theta = 0;
@@ -136,13 +136,14 @@ int TurnQuarterOrHalf(RasterImage& destination, const RasterImage& source, doubl
 }
 
 // Bilevel, fill white: every set source pixel is carried to the output by R(theta) about the centres.
-int ForwardMap(RasterImage& destination, const RasterImage& source, double angle, int outWidth, int outHeight) {
+RasterStatus ForwardMap(RasterImage& destination, const RasterImage& source, double angle, int outWidth,
+                        int outHeight) {
     const int width = GetImageWidth(source);
     const int height = GetImageHeight(source);
     if (outWidth == width && outHeight == height)
         return CopyImage(destination, source);
     RasterImage turned;
-    const int result = CreateImage(turned, outHeight, outWidth, IMG_BILEVEL);
+    const RasterStatus result = CreateImage(turned, outHeight, outWidth, IMG_BILEVEL);
     if (result != kRasterOk)
         return result;
     const double theta = angle / kDegreesPerRadian;
@@ -169,13 +170,13 @@ int ForwardMap(RasterImage& destination, const RasterImage& source, double angle
 }
 
 // Every output pixel fetches the source pixel R(theta) takes it to: the picture turns the other way.
-int InverseMap(RasterImage& destination, const RasterImage& source, double angle, int outWidth, int outHeight,
-               bool fillWhite) {
+RasterStatus InverseMap(RasterImage& destination, const RasterImage& source, double angle, int outWidth, int outHeight,
+                        bool fillWhite) {
     const int width = GetImageWidth(source);
     const int height = GetImageHeight(source);
     const bool bilevel = GetImageType(source) == IMG_BILEVEL;
     RasterImage turned;
-    const int result = CreateImage(turned, outHeight, outWidth, bilevel ? IMG_BILEVEL : IMG_GRAY8);
+    const RasterStatus result = CreateImage(turned, outHeight, outWidth, bilevel ? IMG_BILEVEL : IMG_GRAY8);
     if (result != kRasterOk)
         return result;
     const double theta = angle / kDegreesPerRadian;
@@ -226,7 +227,7 @@ double Normalise(double angle) {
 
 }  // namespace
 
-int Rotate(RasterImage& destination, const RasterImage& source, double angle, bool fillWhite) {
+RasterStatus Rotate(RasterImage& destination, const RasterImage& source, double angle, bool fillWhite) {
     PrintMessage("Rotate", 3, "Rotation d'image d'un angle = %f", angle);
     angle = Normalise(angle);
     if (!HasImageData(source))
@@ -240,7 +241,7 @@ int Rotate(RasterImage& destination, const RasterImage& source, double angle, bo
     }
     if (&destination == &source) {
         RasterImage turned;
-        const int result = Rotate(turned, source, angle, fillWhite);
+        const RasterStatus result = Rotate(turned, source, angle, fillWhite);
         if (result == kRasterOk)
             destination = std::move(turned);
         return result;
@@ -261,7 +262,7 @@ int Rotate(RasterImage& destination, const RasterImage& source, double angle, bo
     return InverseMap(destination, source, angle, static_cast<int>(outWidth), static_cast<int>(outHeight), fillWhite);
 }
 
-int RotateImage(RasterImage& image, double angle) {
+RasterStatus RotateImage(RasterImage& image, double angle) {
     RasterImage turned;
     if (Rotate(turned, image, angle, true) != kRasterOk)
         return kRasterFailed;

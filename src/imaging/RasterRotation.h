@@ -11,9 +11,9 @@ namespace corv {
 // The turned source in `destination`. The angle is normalised once into (-180, 180]; 0 copies any image,
 // otherwise only bilevel and 8-bit gray images are turned. `fillWhite` paints the uncovered corners white (else
 // black). 0, -4 for another type (with a message), or the CreateImage code.
-int Rotate(RasterImage& destination, const RasterImage& source, double angle, bool fillWhite);
+RasterStatus Rotate(RasterImage& destination, const RasterImage& source, double angle, bool fillWhite);
 // Rotate with fill white, replacing the image; a quarter turn exchanges the x and y resolution. 0, or -1 with
 // the image unchanged.
-int RotateImage(RasterImage& image, double angle);
+RasterStatus RotateImage(RasterImage& image, double angle);
 
 }  // namespace corv

@@ -45,13 +45,13 @@ int CountSet(const std::uint8_t* row, int from, int to) {
 
 }  // namespace
 
-int HalveBilevelToGray(RasterImage& destination, const RasterImage& source) {
+RasterStatus HalveBilevelToGray(RasterImage& destination, const RasterImage& source) {
     if (GetImageType(source) != IMG_BILEVEL)
         return kRasterUnsupported;
     const int width = GetImageWidth(source) / 2;
     const int height = GetImageHeight(source) / 2;
     RasterImage gray;
-    const int result = CreateImage(gray, height, width, IMG_GRAY8);
+    const RasterStatus result = CreateImage(gray, height, width, IMG_GRAY8);
     if (result != kRasterOk)
         return result;
     const auto& table = HalvingTable();
@@ -70,7 +70,7 @@ int HalveBilevelToGray(RasterImage& destination, const RasterImage& source) {
     return kRasterOk;
 }
 
-int ScaleBilevelToGray(RasterImage& destination, const RasterImage& source, int width, int height) {
+RasterStatus ScaleBilevelToGray(RasterImage& destination, const RasterImage& source, int width, int height) {
     if (GetImageType(source) != IMG_BILEVEL || width < 1 || height < 1 || width > kMaxImageSide ||
         height > kMaxImageSide)
         return kRasterUnsupported;
@@ -91,7 +91,7 @@ int ScaleBilevelToGray(RasterImage& destination, const RasterImage& source, int 
         right[static_cast<std::size_t>(i)] = std::max(at(i + 1), left[static_cast<std::size_t>(i)] + 1);
     }
     RasterImage gray;
-    const int result = CreateImage(gray, height, width, IMG_GRAY8);
+    const RasterStatus result = CreateImage(gray, height, width, IMG_GRAY8);
     if (result != kRasterOk)
         return result;
     std::vector<int> counts(static_cast<std::size_t>(width));

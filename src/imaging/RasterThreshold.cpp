@@ -16,11 +16,11 @@ constexpr int kMaxThreshold = 254;
 
 // A gray image of the source's size whose pixel x of each row is `convert(source row, x)`.
 template <typename TConvert>
-int ConvertToGray(RasterImage& destination, const RasterImage& source, int sourceBits, TConvert convert) {
+RasterStatus ConvertToGray(RasterImage& destination, const RasterImage& source, int sourceBits, TConvert convert) {
     if (!HasImageData(source) || GetBitsPerPixel(source) != sourceBits)
         return kRasterUnsupported;
     RasterImage gray;
-    const int result = CreateImage(gray, GetImageHeight(source), GetImageWidth(source), IMG_GRAY8);
+    const RasterStatus result = CreateImage(gray, GetImageHeight(source), GetImageWidth(source), IMG_GRAY8);
     if (result != kRasterOk)
         return result;
     const int width = GetImageWidth(source);
@@ -90,13 +90,13 @@ int ComputeAutoThreshold(const RasterImage& image) {
     return std::min(best + kThresholdRaise, kMaxThreshold);
 }
 
-int BinarizeGray(RasterImage& destination, const RasterImage& source, int threshold) {
+RasterStatus BinarizeGray(RasterImage& destination, const RasterImage& source, int threshold) {
     if (!HasImageData(source) || GetBitsPerPixel(source) != 8)
         return kRasterUnsupported;
     const int width = GetImageWidth(source);
     const int height = GetImageHeight(source);
     RasterImage bilevel;
-    const int result = CreateImage(bilevel, height, width, IMG_BILEVEL);
+    const RasterStatus result = CreateImage(bilevel, height, width, IMG_BILEVEL);
     if (result != kRasterOk)
         return result;
     for (int row = 0; row < height; ++row) {
@@ -121,7 +121,7 @@ int BinarizeGray(RasterImage& destination, const RasterImage& source, int thresh
     return kRasterOk;
 }
 
-int BinarizeInPlace(RasterImage& image, int threshold) {
+RasterStatus BinarizeInPlace(RasterImage& image, int threshold) {
     if (!HasImageData(image))
         return kRasterFailed;
     const int type = GetImageType(image);
@@ -144,25 +144,25 @@ int BinarizeInPlace(RasterImage& image, int threshold) {
     return kRasterOk;
 }
 
-int RgbToGray(RasterImage& destination, const RasterImage& source) {
+RasterStatus RgbToGray(RasterImage& destination, const RasterImage& source) {
     return ConvertToGray(destination, source, 24, [](const std::uint8_t* row, int x) {
         const std::uint8_t* p = row + 3 * x;
         return static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3);
     });
 }
 
-int RgbaToGray(RasterImage& destination, const RasterImage& source) {
+RasterStatus RgbaToGray(RasterImage& destination, const RasterImage& source) {
     return ConvertToGray(destination, source, 32, [](const std::uint8_t* row, int x) {
         const std::uint8_t* p = row + 4 * x;
         return static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3);
     });
 }
 
-int GrayAlphaToGray(RasterImage& destination, const RasterImage& source) {
+RasterStatus GrayAlphaToGray(RasterImage& destination, const RasterImage& source) {
     return ConvertToGray(destination, source, 16, [](const std::uint8_t* row, int x) { return row[2 * x]; });
 }
 
-int ColorToGray(RasterImage& destination, const RasterImage& source) {
+RasterStatus ColorToGray(RasterImage& destination, const RasterImage& source) {
     switch (GetImageType(source)) {
         case IMG_RGB24:
             return RgbToGray(destination, source);
@@ -198,7 +198,7 @@ double GetSetBitShare(const RasterImage& image) {
     return counted > 0 ? static_cast<double>(set) / counted : 0.0;
 }
 
-int Invert(RasterImage& image) {
+RasterStatus Invert(RasterImage& image) {
     const int type = GetImageType(image);
     if (type == IMG_BILEVEL) {
         std::uint8_t* bits = GetImageBits(image);
@@ -255,7 +255,7 @@ bool IsBlankImage(const RasterImage* image) {
     return true;
 }
 
-int FillBilevelRect(RasterImage& image, int x, int y, int width, int height, bool set) {
+RasterStatus FillBilevelRect(RasterImage& image, int x, int y, int width, int height, bool set) {
     if (GetImageType(image) != IMG_BILEVEL)
         return kRasterFailed;
     const int left = std::max(x, 0);

@@ -13,31 +13,31 @@ namespace corv {
 int ComputeAutoThreshold(const RasterImage& image);
 // A bilevel image of the 8-bit source's size: a bit is set where the value is below `threshold`. Dpi copied,
 // identity placement. 0 or the CreateImage code.
-int BinarizeGray(RasterImage& destination, const RasterImage& source, int threshold);
+RasterStatus BinarizeGray(RasterImage& destination, const RasterImage& source, int threshold);
 // Replaces the image by its binarised version (types 1, 2, 6, 7; a bilevel image stays). The record keeps its
 // identity, the new image starts with the identity placement. 0, or -1 (image unchanged) for an empty image,
 // types 3 and 4, or a failure.
-int BinarizeInPlace(RasterImage& image, int threshold);
+RasterStatus BinarizeInPlace(RasterImage& image, int threshold);
 // Type 1 from type 2: (B + G + R) / 3.
-int RgbToGray(RasterImage& destination, const RasterImage& source);
+RasterStatus RgbToGray(RasterImage& destination, const RasterImage& source);
 // Type 1 from type 6: (B + G + R) / 3 of each pixel's first three bytes.
-int RgbaToGray(RasterImage& destination, const RasterImage& source);
+RasterStatus RgbaToGray(RasterImage& destination, const RasterImage& source);
 // Type 1 from type 7: each pixel's first byte.
-int GrayAlphaToGray(RasterImage& destination, const RasterImage& source);
+RasterStatus GrayAlphaToGray(RasterImage& destination, const RasterImage& source);
 // A new gray record from an RGB one, which is freed in every case; null on failure.
 std::unique_ptr<RasterImage> RgbToGrayAndFree(std::unique_ptr<RasterImage> source);
 // Any of types 2, 6 and 7 to gray, through the converters above; -4 for another type.
-int ColorToGray(RasterImage& destination, const RasterImage& source);
+RasterStatus ColorToGray(RasterImage& destination, const RasterImage& source);
 // Set bits / bits counted, over the whole bytes of each row (at least one byte a row).
 double GetSetBitShare(const RasterImage& image);
 // Complements a bilevel image (whole rows, padding included) or the pixels of an 8-bit one; 0, or -4 (with a
 // message) for other types.
-int Invert(RasterImage& image);
+RasterStatus Invert(RasterImage& image);
 // Whether every pixel equals the top-left one; padding bits do not count. An empty record is not blank, an
 // image without rows is.
 bool IsBlankImage(const RasterImage* image);
 // Sets (`set`) or clears the bits of a rectangle of a bilevel image, rows counted from the top. The rectangle
 // is clipped to the image. 0, or -1 for another type.
-int FillBilevelRect(RasterImage& image, int x, int y, int width, int height, bool set);
+RasterStatus FillBilevelRect(RasterImage& image, int x, int y, int width, int height, bool set);
 
 }  // namespace corv

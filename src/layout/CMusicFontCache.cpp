@@ -58,7 +58,8 @@ const char* TempoKindWord(int kind) {
 CMusicFontCache::CMusicFontCache() = default;
 
 bool CMusicFontCache::IsMusicClass(int fontClass) {
-    return fontClass == 0 || fontClass == 1 || fontClass == 17 || fontClass == 19;
+    return fontClass == kFontClassMusic || fontClass == kFontClassCodaSigns ||
+           fontClass == kFontClassChordAccidentals || fontClass == kFontClassSmallChordAccidentals;
 }
 
 void CMusicFontCache::DeleteAllFonts() {
@@ -87,17 +88,17 @@ int CMusicFontCache::EffectiveClass(int fontClass) const {
     if (m_document != nullptr)
         return fontClass;
     switch (fontClass) {
-        case 6:
-        case 9:
-        case 10:
-        case 11:
-        case 15:
-        case 16:
-        case 18:
-            return 2;
-        case 7:
-        case 8:
-            return 4;
+        case kFontClassTempo:
+        case kFontClassDynamics:
+        case kFontClassJumpWords:
+        case kFontClassExpression:
+        case kFontClassOctaveWords:
+        case kFontClassChordText:
+        case kFontClassSmallChordText:
+            return kFontClassClefLetters;
+        case kFontClassMultiRestCount:
+        case kFontClassTuplets:
+            return kFontClassBarNumbers;
         default:
             return fontClass;
     }
@@ -344,9 +345,9 @@ void CMusicFontCache::DrawNoteheadGlyph(int x, int y, int shape, bool right, boo
     const int symbol = shape >= 1 && shape <= 5 ? 138 + shape : half ? 12 : 13;
     const int s = m_staffSize;
     if (right)
-        DrawSymbol(0, symbol, x + width, y + (s + 1) / 2 + 1, HAlign::Right);
+        DrawSymbol(kFontClassMusic, symbol, x + width, y + (s + 1) / 2 + 1, HAlign::Right);
     else
-        DrawSymbol(0, symbol, x, y + (s + 1) / 2 + 1, HAlign::Left);
+        DrawSymbol(kFontClassMusic, symbol, x, y + (s + 1) / 2 + 1, HAlign::Left);
 }
 
 void CMusicFontCache::DrawWholeHeadGlyph(int x, int y, int value, bool right) {
@@ -354,17 +355,17 @@ void CMusicFontCache::DrawWholeHeadGlyph(int x, int y, int value, bool right) {
     const int symbol = value == 1 ? 10 : 11;
     const int baseline = y + (s + 1) / 2 + 1 + (value == 1 ? (s + 2) / 4 : 0);
     if (right)
-        DrawSymbol(0, symbol, x + s / 4, baseline, HAlign::Right);
+        DrawSymbol(kFontClassMusic, symbol, x + s / 4, baseline, HAlign::Right);
     else
-        DrawSymbol(0, symbol, x - s / 4, baseline, HAlign::Left);
+        DrawSymbol(kFontClassMusic, symbol, x - s / 4, baseline, HAlign::Left);
 }
 
 void CMusicFontCache::DrawNoteMarkGlyph(int x, int y, bool right, int width) {
     const int s = m_staffSize;
     if (right)
-        DrawSymbol(0, 88, x + width, y + s / 4, HAlign::Right);
+        DrawSymbol(kFontClassMusic, 88, x + width, y + s / 4, HAlign::Right);
     else
-        DrawSymbol(0, 88, x, y + s / 4, HAlign::Left);
+        DrawSymbol(kFontClassMusic, 88, x, y + s / 4, HAlign::Left);
 }
 
 void CMusicFontCache::DrawFlagGlyph(int x, int y, int count, bool down) {
@@ -372,14 +373,14 @@ void CMusicFontCache::DrawFlagGlyph(int x, int y, int count, bool down) {
         return;
     const int s = m_staffSize;
     if (down)
-        DrawSymbol(0, 18 + count, x, y + 3 * s, HAlign::Left, VAlign::Bottom);
+        DrawSymbol(kFontClassMusic, 18 + count, x, y + 3 * s, HAlign::Left, VAlign::Bottom);
     else
-        DrawSymbol(0, 13 + count, x, y + 3 * s, HAlign::Left);
+        DrawSymbol(kFontClassMusic, 13 + count, x, y + 3 * s, HAlign::Left);
 }
 
 void CMusicFontCache::DrawGraceFlagGlyph(int x, int y, int count, bool down) {
     const int up = count <= 1 ? 89 : count == 2 ? 124 : 126;
-    DrawSymbol(0, down ? up + 1 : up, x, y, HAlign::Left);
+    DrawSymbol(kFontClassMusic, down ? up + 1 : up, x, y, HAlign::Left);
 }
 
 void CMusicFontCache::DrawTremoloGlyph(int x, int y, int strokes, bool below) {
@@ -387,9 +388,9 @@ void CMusicFontCache::DrawTremoloGlyph(int x, int y, int strokes, bool below) {
         return;
     const int s = m_staffSize;
     if (below)
-        DrawSymbol(0, 73 + strokes, x, y + s / 2 + 2 * s, HAlign::Center, VAlign::Bottom);
+        DrawSymbol(kFontClassMusic, 73 + strokes, x, y + s / 2 + 2 * s, HAlign::Center, VAlign::Bottom);
     else
-        DrawSymbol(0, 73 + strokes, x, y - (s / 2) * (5 - strokes) - s, HAlign::Center, VAlign::Top);
+        DrawSymbol(kFontClassMusic, 73 + strokes, x, y - (s / 2) * (5 - strokes) - s, HAlign::Center, VAlign::Top);
 }
 
 void CMusicFontCache::DrawClefGlyph(int kind, bool small, int x, int y) {
@@ -406,31 +407,31 @@ void CMusicFontCache::DrawClefGlyph(int kind, bool small, int x, int y) {
             symbol = 26;
             break;
         case 10:
-            DrawSymbol(0, small ? kSymbolSmallPercussionClef : 119, x + s, y, HAlign::Left);
+            DrawSymbol(kFontClassMusic, small ? kSymbolSmallPercussionClef : 119, x + s, y, HAlign::Left);
             return;
         case 11:
-            DrawText(2, x + s, y, "T", kBaselineCenter);
-            DrawText(2, x + s, y + 2 * s - s / 2, "A", kBaselineCenter);
-            DrawText(2, x + s, y + 3 * s, "B", kBaselineCenter);
+            DrawText(kFontClassClefLetters, x + s, y, "T", kBaselineCenter);
+            DrawText(kFontClassClefLetters, x + s, y + 2 * s - s / 2, "A", kBaselineCenter);
+            DrawText(kFontClassClefLetters, x + s, y + 3 * s, "B", kBaselineCenter);
             return;
         default:
             return;
     }
-    DrawSymbol(0, small ? symbol + 3 : symbol, x, y, HAlign::Left);
+    DrawSymbol(kFontClassMusic, small ? symbol + 3 : symbol, x, y, HAlign::Left);
 }
 
 void CMusicFontCache::DrawDotGlyph(int x, int y) {
-    DrawSymbol(0, 52, x, y + m_staffSize / 3, HAlign::Center);
+    DrawSymbol(kFontClassMusic, 52, x, y + m_staffSize / 3, HAlign::Center);
 }
 
 void CMusicFontCache::DrawAccidentalGlyph(int x, int y, int accidental, bool right) {
     if (const int symbol = AccidentalSymbol(accidental, false))
-        DrawSymbol(0, symbol, x, y, right ? HAlign::Right : HAlign::Center);
+        DrawSymbol(kFontClassMusic, symbol, x, y, right ? HAlign::Right : HAlign::Center);
 }
 
 void CMusicFontCache::DrawSmallAccidentalGlyph(int x, int y, int accidental, bool right) {
     if (const int symbol = AccidentalSymbol(accidental, true))
-        DrawSymbol(0, symbol, x, y, right ? HAlign::Right : HAlign::Center);
+        DrawSymbol(kFontClassMusic, symbol, x, y, right ? HAlign::Right : HAlign::Center);
 }
 
 void CMusicFontCache::DrawRestSymbol(int x, int y, int value) {
@@ -446,7 +447,7 @@ void CMusicFontCache::DrawRestSymbol(int x, int y, int value) {
         baseline = y + s + s / 2;
     else if (value == 9)
         baseline = y + 2 * s;
-    DrawSymbol(0, 42 + value, x, baseline, HAlign::Left);
+    DrawSymbol(kFontClassMusic, 42 + value, x, baseline, HAlign::Left);
 }
 
 void CMusicFontCache::DrawArticulationGlyph(int x, int y, int kind, bool above) {
@@ -458,114 +459,114 @@ void CMusicFontCache::DrawArticulationGlyph(int x, int y, int kind, bool above) 
         symbol = 55;
     if (kind == 9 && !above)
         symbol = 69;
-    DrawSymbol(0, symbol, x, y, HAlign::Center);
+    DrawSymbol(kFontClassMusic, symbol, x, y, HAlign::Center);
 }
 
 void CMusicFontCache::DrawTrillGlyph(int x, int y, int accidental) {
     const int symbol = accidental == 0x80 ? 71 : accidental == 0x20 ? 72 : accidental == 0x08 ? 73 : 70;
-    DrawSymbol(0, symbol, x, y + m_staffSize / 2, HAlign::Left);
+    DrawSymbol(kFontClassMusic, symbol, x, y + m_staffSize / 2, HAlign::Left);
 }
 
 void CMusicFontCache::DrawTrillWave(int x, int y, int length) {
     if (m_device == nullptr)
         return;
-    SelectFont(0);
-    const int width = MusicCodesWidth(0, std::string(1, static_cast<char>(SymbolCharCode(94))));
+    SelectFont(kFontClassMusic);
+    const int width = MusicCodesWidth(kFontClassMusic, std::string(1, static_cast<char>(SymbolCharCode(94))));
     if (width <= 0)
         return;
     const int periods = (length + width / 2) / width;
     for (int i = 0; i < periods; ++i)
-        DrawSymbol(0, 94, x + i * width, y, HAlign::Left);
+        DrawSymbol(kFontClassMusic, 94, x + i * width, y, HAlign::Left);
 }
 
 void CMusicFontCache::DrawTimeSignatureGlyphs(int x, int y, int numerator, int denominator) {
     const int s = m_staffSize;
     if (denominator == 0) {
-        DrawSymbol(0, numerator == 2 ? 42 : 41, x, y + s, HAlign::Center);
+        DrawSymbol(kFontClassMusic, numerator == 2 ? 42 : 41, x, y + s, HAlign::Center);
         return;
     }
-    DrawMusicCodes(0, std::to_string(numerator), x, y, HAlign::Center);
-    DrawMusicCodes(0, std::to_string(denominator), x, y + 2 * s, HAlign::Center);
+    DrawMusicCodes(kFontClassMusic, std::to_string(numerator), x, y, HAlign::Center);
+    DrawMusicCodes(kFontClassMusic, std::to_string(denominator), x, y + 2 * s, HAlign::Center);
 }
 
 void CMusicFontCache::DrawBreathGlyph(int x, int y) {
-    DrawSymbol(0, 123, x, y, HAlign::Left);
+    DrawSymbol(kFontClassMusic, 123, x, y, HAlign::Left);
 }
 
 void CMusicFontCache::DrawPedalGlyph(int x, int y, int kind) {
-    DrawSymbol(0, 116 - kind, x, y + m_staffSize, HAlign::Left);
+    DrawSymbol(kFontClassMusic, 116 - kind, x, y + m_staffSize, HAlign::Left);
 }
 
 void CMusicFontCache::DrawRehearsalGlyph(int x, int y, int number, bool alternate) {
     if (number < 0 || number > 9)
         return;
-    DrawSymbol(0, (alternate ? 129 : 105) + number, x, y + m_staffSize, HAlign::Left);
+    DrawSymbol(kFontClassMusic, (alternate ? 129 : 105) + number, x, y + m_staffSize, HAlign::Left);
 }
 
 void CMusicFontCache::DrawSegnoGlyph(int x, int y) {
-    DrawSymbol(1, 67, x, y, HAlign::Center);
+    DrawSymbol(kFontClassCodaSigns, 67, x, y, HAlign::Center);
 }
 void CMusicFontCache::DrawCodaGlyph(int x, int y) {
-    DrawSymbol(1, 117, x, y, HAlign::Center);
+    DrawSymbol(kFontClassCodaSigns, 117, x, y, HAlign::Center);
 }
 
 void CMusicFontCache::DrawToCoda(int x, int y) {
     if (m_device == nullptr)
         return;
-    DrawText(10, x, y, "To Coda", kBaselineRight);
-    SelectFont(1);
+    DrawText(kFontClassJumpWords, x, y, "To Coda", kBaselineRight);
+    SelectFont(kFontClassCodaSigns);
     m_device->SetTextAlign(kBaselineLeft);
     const int blank = m_device->GetTextExtent(" ").cx;
-    DrawSymbol(1, 117, x + blank, y, HAlign::Left);
+    DrawSymbol(kFontClassCodaSigns, 117, x + blank, y, HAlign::Left);
 }
 
 void CMusicFontCache::DrawMeasureRepeatGlyph(int x, int y) {
-    DrawSymbol(0, 118, x, y, HAlign::Center);
+    DrawSymbol(kFontClassMusic, 118, x, y, HAlign::Center);
 }
 
 void CMusicFontCache::DrawMultiRestGlyph(int x, int y) {
     const int s = m_staffSize;
-    DrawSymbol(0, 91, x, y + s / 4 + s / 2, HAlign::Center);
+    DrawSymbol(kFontClassMusic, 91, x, y + s / 4 + s / 2, HAlign::Center);
 }
 
 void CMusicFontCache::DrawGroupBarEndGlyph(bool upper, int x, int y) {
-    DrawSymbol(0, upper ? 92 : 93, x, y, HAlign::Left);
+    DrawSymbol(kFontClassMusic, upper ? 92 : 93, x, y, HAlign::Left);
 }
 
 void CMusicFontCache::DrawDynamicWord(int x, int y, int kind) {
     if (const char* word = DynamicWord(kind))
-        DrawText(9, x, y + m_staffSize / 2, word, std::nullopt);
+        DrawText(kFontClassDynamics, x, y + m_staffSize / 2, word, std::nullopt);
 }
 
 void CMusicFontCache::DrawDynamicString(int x, int y, std::string_view text) {
-    DrawText(9, x, y + m_staffSize / 2, text, std::nullopt);
+    DrawText(kFontClassDynamics, x, y + m_staffSize / 2, text, std::nullopt);
 }
 
 void CMusicFontCache::DrawCrescendoWord(int x, int y, bool crescendo) {
-    DrawText(9, x, y + m_staffSize / 2, crescendo ? "crescendo" : "decrescendo", std::nullopt);
+    DrawText(kFontClassDynamics, x, y + m_staffSize / 2, crescendo ? "crescendo" : "decrescendo", std::nullopt);
 }
 
 void CMusicFontCache::DrawTempoChangeWord(int x, int y, int kind) {
     const char* word = kind == 3 ? "accel." : kind == 4 ? "decel." : kind == 9 ? "rit." : nullptr;
     if (word != nullptr)
-        DrawText(6, x, y + m_staffSize / 2, word, std::nullopt);
+        DrawText(kFontClassTempo, x, y + m_staffSize / 2, word, std::nullopt);
 }
 
 void CMusicFontCache::DrawTempoKindWord(int x, int y, int kind) {
     if (const char* word = TempoKindWord(kind))
-        DrawText(6, x, y + m_staffSize / 2, word, std::nullopt);
+        DrawText(kFontClassTempo, x, y + m_staffSize / 2, word, std::nullopt);
 }
 
 void CMusicFontCache::DrawTempoString(int x, int y, std::string_view text) {
-    DrawText(6, x, y + m_staffSize / 2, text, std::nullopt);
+    DrawText(kFontClassTempo, x, y + m_staffSize / 2, text, std::nullopt);
 }
 
 void CMusicFontCache::DrawExpressionString(int x, int y, std::string_view text) {
-    DrawText(11, x, y + m_staffSize / 2, text, std::nullopt);
+    DrawText(kFontClassExpression, x, y + m_staffSize / 2, text, std::nullopt);
 }
 
 void CMusicFontCache::DrawOttavaWord(int x, int y, bool above) {
-    DrawText(15, x, y + m_staffSize / 2, above ? "8va" : "8vb", std::nullopt);
+    DrawText(kFontClassOctaveWords, x, y + m_staffSize / 2, above ? "8va" : "8vb", std::nullopt);
 }
 
 void CMusicFontCache::DrawTextTop(int x, int y, int fontClass, std::string_view text) {
@@ -584,7 +585,7 @@ void CMusicFontCache::DrawTextRight(int x, int y, int fontClass, std::string_vie
 void CMusicFontCache::DrawFretNumber(int x, int y, int fret, int halo) {
     if (m_device == nullptr)
         return;
-    const int fontClass = halo != 0 ? 13 : 14;
+    const int fontClass = halo != 0 ? kFontClassTabHalo : kFontClassTabFrets;
     SelectFont(fontClass);
     const int top = y - m_heights[fontClass] / 2;
     if (halo == 0) {
@@ -599,7 +600,7 @@ void CMusicFontCache::DrawFretNumber(int x, int y, int fret, int halo) {
 void CMusicFontCache::DrawHaloText(int x, int y, std::string_view text, int halo) {
     if (m_device == nullptr)
         return;
-    const int fontClass = halo != 0 ? 13 : 14;
+    const int fontClass = halo != 0 ? kFontClassTabHalo : kFontClassTabFrets;
     SelectFont(fontClass);
     const int top = y - m_heights[fontClass] / 2;
     if (halo == 0) {
@@ -616,14 +617,14 @@ void CMusicFontCache::DrawHaloText(int x, int y, std::string_view text, int halo
 void CMusicFontCache::DrawArpeggioGlyphs(int x, int top, int bottom, bool arrow) {
     if (m_device == nullptr)
         return;
-    SelectFont(0);
-    const CRect box = SymbolBox(0, 128, 0, 0, HAlign::Right, VAlign::Baseline);
+    SelectFont(kFontClassMusic);
+    const CRect box = SymbolBox(kFontClassMusic, 128, 0, 0, HAlign::Right, VAlign::Baseline);
     const int h = box.Height();
     if (h <= 0 || bottom < top)
         return;
     const int g = (h - (bottom - top) % h) / 2;
     for (int y = bottom; y > top - g; y -= h)
-        DrawSymbol(0, 128, x, y + g, HAlign::Right);
+        DrawSymbol(kFontClassMusic, 128, x, y + g, HAlign::Right);
     if (arrow) {
         const int w = box.Width();
         const CPoint triangle[] = {
@@ -638,7 +639,7 @@ void CMusicFontCache::DrawMetronomeGlyphs(int x, int y, int value, int dots, int
     static const std::uint8_t kFlags[] = {0x46, 0x47, 0x48, 0x49, 0x4A};
     const std::uint8_t head = value == 2 ? 0x44 : value == 3 ? 0x40 : 0x3E;
     const std::uint8_t flag = value >= 5 && value <= 9 ? kFlags[value - 5] : 0;
-    SelectFont(0);
+    SelectFont(kFontClassMusic);
     auto metricsOf = [this](std::uint8_t code) {
         CGlyphMetrics metrics;
         if (!GetGlyphMetrics(*m_device, code, metrics))
@@ -646,8 +647,8 @@ void CMusicFontCache::DrawMetronomeGlyphs(int x, int y, int value, int dots, int
         return metrics;
     };
     auto drawCode = [this, &metricsOf](std::uint8_t code, int penX, int baseline) {
-        DrawMusicCodes(0, std::string(1, static_cast<char>(code)), penX + metricsOf(code).origin.x, baseline,
-                       HAlign::Left);
+        DrawMusicCodes(kFontClassMusic, std::string(1, static_cast<char>(code)), penX + metricsOf(code).origin.x,
+                       baseline, HAlign::Left);
     };
     const CGlyphMetrics headMetrics = metricsOf(head);
     drawCode(head, x - headMetrics.origin.x, y + headMetrics.origin.y - headMetrics.blackBoxY);
@@ -668,7 +669,7 @@ void CMusicFontCache::DrawMetronomeGlyphs(int x, int y, int value, int dots, int
         }
         x += dot.cellIncX;
     }
-    SelectFont(3);
+    SelectFont(kFontClassMetronome);
     m_device->SetTextAlign(kBaselineLeft);
     x += headMetrics.blackBoxX / 2;
     CGlyphMetrics zero;
@@ -684,8 +685,8 @@ void CMusicFontCache::DrawMetronomeGlyphs(int x, int y, int value, int dots, int
 void CMusicFontCache::DrawChordName(int x, int y, std::string_view text, bool small) {
     if (m_device == nullptr)
         return;
-    const int textClass = small ? 18 : 16;
-    const int accidentalClass = small ? 19 : 17;
+    const int textClass = small ? kFontClassSmallChordText : kFontClassChordText;
+    const int accidentalClass = small ? kFontClassSmallChordAccidentals : kFontClassChordAccidentals;
     struct TPiece {
         std::string text;  // a plain run, or empty for an accidental
         int symbol = 0;

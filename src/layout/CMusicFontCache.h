@@ -10,6 +10,8 @@
 #include "platform/gdi/CDeviceContext.h"
 
 #include <array>
+#include "layout/MusicFontClass.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +24,7 @@ struct TGlyphEntry;
 
 class CMusicFontCache {
 public:
-    static constexpr int kClassCount = 20;
+    static constexpr int kClassCount = kFontClassCount;
     // Face of the music font classes (0, 1, 17, 19): the bundled font.
     static constexpr const char* kMusicFace = "Bravura";
 

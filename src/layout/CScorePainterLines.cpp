@@ -359,11 +359,11 @@ void CScorePainter::DrawTuplet(int x0, int pos0, int clipLeft, int clipRight, in
         const int m = (y0 + y1) / 2;
         const int d = bracketType == 2 ? s : s / 2;
         if (labelInside && below)
-            m_fontCache.DrawTextCentered(x, m - s / 2, 8, label);
+            m_fontCache.DrawTextCentered(x, m - s / 2, kFontClassTuplets, label);
         else if (below || labelInside)
-            m_fontCache.DrawTextTop(x, m + d, 8, label);
+            m_fontCache.DrawTextTop(x, m + d, kFontClassTuplets, label);
         else
-            m_fontCache.DrawTextCentered(x, m - d, 8, label);
+            m_fontCache.DrawTextCentered(x, m - d, kFontClassTuplets, label);
     }
     m_device->ResetClip();
 }

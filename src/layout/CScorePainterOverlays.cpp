@@ -21,11 +21,6 @@ constexpr ColorRef kGuideColor = 0x80FF;
 constexpr int kGuideWidth = 3;
 // Staff bands reach this close to the page's sides (pixels).
 constexpr int kBandInset = 10;
-// Text styles of the page texts.
-constexpr int kTitleStyle = 2;
-constexpr int kComposerStyle = 3;
-constexpr int kStaffLabelStyle = 4;
-constexpr int kPageNumberClass = 12;
 
 const std::vector<tagETextStyle>& StylesOrNone(const std::vector<tagETextStyle>* styles) {
     static const std::vector<tagETextStyle> kNone;
@@ -101,11 +96,11 @@ void CScorePainter::DrawPageNumber(const void* page, bool atTop, int distance, i
     const int right = Scale(r.right - rightDistance);
     const std::string text = std::to_string(number);
     if (alignment < 0)
-        m_fontCache.DrawTextLeft(left, y, kPageNumberClass, text);
+        m_fontCache.DrawTextLeft(left, y, kFontClassPageNumbers, text);
     else if (alignment > 0)
-        m_fontCache.DrawTextRight(right, y, kPageNumberClass, text);
+        m_fontCache.DrawTextRight(right, y, kFontClassPageNumbers, text);
     else
-        m_fontCache.DrawTextCentered((left + right) / 2, y, kPageNumberClass, text);
+        m_fontCache.DrawTextCentered((left + right) / 2, y, kFontClassPageNumbers, text);
     PopTextColors(1);
 }
 
@@ -148,11 +143,11 @@ void CScorePainter::DrawPageText(int yDistance, std::string_view text, int style
 }
 
 void CScorePainter::DrawTitle(int yDistance, std::string_view text) {
-    DrawPageText(yDistance, text, kTitleStyle, true);
+    DrawPageText(yDistance, text, kTextStyleTitle, true);
 }
 
 void CScorePainter::DrawComposer(int yDistance, std::string_view text) {
-    DrawPageText(yDistance, text, kComposerStyle, false);
+    DrawPageText(yDistance, text, kTextStyleComposer, false);
 }
 
 void CScorePainter::DrawStaffLabel(const void* staffKey, std::string_view text, int x, bool small) {
@@ -160,10 +155,10 @@ void CScorePainter::DrawStaffLabel(const void* staffKey, std::string_view text, 
     if (m_device == nullptr || staff == nullptr)
         return;
     const std::vector<tagETextStyle>& styles = StylesOrNone(m_textStyles);
-    const CTextData label({std::string(text)}, kStaffLabelStyle);
+    const CTextData label({std::string(text)}, kTextStylePartNames);
     CTextDataDrawer drawer(*m_device, label, styles, small ? m_zoom * 0.75 : m_zoom, false);
     const int middle = (staff->topY + BottomLineY(*staff)) / 2;
-    PushTextColor(StyleColor(styles, kStaffLabelStyle));
+    PushTextColor(StyleColor(styles, kTextStylePartNames));
     drawer.Draw(Scale(m_pages[m_currentPage].rect.left + x), middle - drawer.GetHeight() / 2);
     PopTextColors(1);
 }

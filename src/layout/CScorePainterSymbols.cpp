@@ -395,7 +395,7 @@ void CScorePainter::DrawClef(int kind, int x, int step, bool small) {
             digit = {dx + 2 * f, y + 3 * f};
             break;
     }
-    m_fontCache.DrawTextCentered(digit.x, digit.y, 2, "8");
+    m_fontCache.DrawTextCentered(digit.x, digit.y, kFontClassClefLetters, "8");
 }
 
 void CScorePainter::DrawKeySignature(int x, int accidental, std::span<const int> cancelSteps,
@@ -527,7 +527,8 @@ void CScorePainter::DrawBarlineText(int barNumber) {
     if (m_device == nullptr || staff == nullptr || barNumber <= 0)
         return;
     UseFontSize(staff->space);
-    m_fontCache.DrawTextCentered(DeviceX(0), staff->topY - staff->space / 2, 4, std::to_string(barNumber));
+    m_fontCache.DrawTextCentered(DeviceX(0), staff->topY - staff->space / 2, kFontClassBarNumbers,
+                                 std::to_string(barNumber));
 }
 
 void CScorePainter::DrawEndingBracket(bool noClosingHook, bool noNumbers, unsigned numbersMask, bool closingHook) {
@@ -546,7 +547,7 @@ void CScorePainter::DrawEndingBracket(bool noClosingHook, bool noNumbers, unsign
         for (int k = 0; k < 32; ++k)
             if ((numbersMask >> k) & 1U)
                 numbers += " " + std::to_string(k + 1) + ".";
-        m_fontCache.DrawTextLeft(x, staff->topY - 2 * s, 5, numbers);
+        m_fontCache.DrawTextLeft(x, staff->topY - 2 * s, kFontClassEndingNumbers, numbers);
         m_device->Rectangle({x, strokeTop, x + t, strokeBottom});
         m_device->Rectangle({x, strokeTop, x + 4 * s, strokeTop + t});
     }
@@ -568,7 +569,7 @@ void CScorePainter::DrawJump(int x, int pos, int kind) {
     const int dx = DeviceX(x);
     const int y = StaffPosToY(pos);
     if (kind >= 1 && kind <= 7 && kJumpWords[kind] != nullptr)
-        m_fontCache.DrawTextRight(dx + s, y, 10, kJumpWords[kind]);
+        m_fontCache.DrawTextRight(dx + s, y, kFontClassJumpWords, kJumpWords[kind]);
     else if (kind == 6)
         m_fontCache.DrawSegnoGlyph(dx, y);
     else if (kind == 8)
@@ -576,7 +577,7 @@ void CScorePainter::DrawJump(int x, int pos, int kind) {
     else if (kind == 9)
         m_fontCache.DrawToCoda(dx, y);
     else if (kind == 11 || kind == 12)
-        m_fontCache.DrawTextCentered(dx, y, 10, kind == 11 ? "D.C." : "D.S.");
+        m_fontCache.DrawTextCentered(dx, y, kFontClassJumpWords, kind == 11 ? "D.C." : "D.S.");
 }
 
 void CScorePainter::DrawMeasureMarker(int lineCount, int firstLineStep, unsigned hiddenLines, int width,
@@ -620,7 +621,7 @@ void CScorePainter::DrawMeasureNumber(int x, int measures) {
         return;
     UseFontSize(GetStaffSpace());
     m_fontCache.DrawMultiRestGlyph(DeviceX(x), StepToY(0x8004));
-    m_fontCache.DrawTextCentered(DeviceX(x), StepToY(0x8009), 7, std::to_string(measures));
+    m_fontCache.DrawTextCentered(DeviceX(x), StepToY(0x8009), kFontClassMultiRestCount, std::to_string(measures));
 }
 
 void CScorePainter::DrawStaffMark(int x, int pos, int fontSize, const std::function<void(int, int)>& draw) {

@@ -57,8 +57,8 @@ protected:
     // Saving a page of the file with "append" fails and leaves the file's bytes as they were.
     static void ExpectAppendRefused(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
         CGear gear;
-        ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kRasterOk);
-        EXPECT_EQ(gear.Save(path, kSaveTiffGroup4, true), kRasterFailed);
+        ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kGearOk);
+        EXPECT_EQ(gear.Save(path, kSaveTiffGroup4, true), kGearFailed);
         std::vector<std::uint8_t> kept;
         ASSERT_TRUE(ReadWholeFile(path, kept));
         EXPECT_EQ(kept, bytes);
@@ -74,9 +74,9 @@ TEST_F(CGearTest, LoadsOnePageInRecognitionForm) {
     EXPECT_EQ(gear.Image(), nullptr);
     EXPECT_EQ(gear.LoadPage(path, 10, nullptr), kGearNoSuchPage);
     EXPECT_EQ(gear.Image(), nullptr);
-    ASSERT_EQ(gear.LoadPage(path, 4, nullptr), kRasterOk);
+    ASSERT_EQ(gear.LoadPage(path, 4, nullptr), kGearOk);
     int width = 0;
-    ASSERT_EQ(gear.GetInfo(&width, nullptr, nullptr), kRasterOk);
+    ASSERT_EQ(gear.GetInfo(&width, nullptr, nullptr), kGearOk);
     EXPECT_EQ(width, 83);
     EXPECT_NEAR(GetSetBitShare(*gear.Image()), 0.9, 0.02) << "paper is the set bits";
     EXPECT_FALSE(BitAt(*gear.Image(), 0, 0)) << "ink is clear";
@@ -84,7 +84,7 @@ TEST_F(CGearTest, LoadsOnePageInRecognitionForm) {
     EXPECT_EQ(table[0] + table[1] + table[2], 3 * 255);
     EXPECT_EQ(table[4] + table[5] + table[6], 0);
     EXPECT_EQ(gear.SourceRect().right, 83);
-    EXPECT_EQ(gear.LoadPage(m_folder / "missing.tif", 1, nullptr), kRasterFailed);
+    EXPECT_EQ(gear.LoadPage(m_folder / "missing.tif", 1, nullptr), kGearFailed);
     EXPECT_NE(gear.Image(), nullptr) << "a file that cannot be opened keeps the page";
 }
 
@@ -98,22 +98,22 @@ TEST_F(CGearTest, LoadingAPageDoesNotDecodeTheOthers) {
     const auto path = m_folder / "mixed.tif";
     test::WriteCraftedTiff(path, pages);
     CGear gear;
-    EXPECT_EQ(gear.LoadPage(path, 2, nullptr), kRasterOk);
+    EXPECT_EQ(gear.LoadPage(path, 2, nullptr), kGearOk);
     EXPECT_EQ(gear.LoadPage(path, 3, nullptr), kGearFileNotLoaded);
     int count = 0;
-    EXPECT_EQ(CountFilePages(path, count), kRasterOk);
+    EXPECT_EQ(CountFilePages(path, count), kGearOk);
     EXPECT_EQ(count, 3);
 }
 
 TEST_F(CGearTest, SavesTheBlackPixelsOfTheFile) {
     const auto source = WritePages("one.tif", 1, kSaveTiffLzw);
     CGear gear;
-    ASSERT_EQ(gear.LoadPage(source, 1, nullptr), kRasterOk);
+    ASSERT_EQ(gear.LoadPage(source, 1, nullptr), kGearOk);
     auto original = LoadImagePages(source, nullptr);
     for (int saveCode : {kSaveTiffNone, kSaveTiffNoneAlt}) {
         SCOPED_TRACE(saveCode);
         const auto path = m_folder / "saved.tif";
-        ASSERT_EQ(gear.Save(path, saveCode, false), kRasterOk);
+        ASSERT_EQ(gear.Save(path, saveCode, false), kGearOk);
         int format = 0;
         auto saved = LoadImagePages(path, &format);
         ASSERT_TRUE(saved);
@@ -127,8 +127,8 @@ TEST_F(CGearTest, AppendingAddsAPageAndKeepsTheOthersAsTheyAre) {
     const auto path = WritePages("two.tif", 2, kSaveTiffLzw);
     auto before = LoadImagePages(path, nullptr);
     CGear gear;
-    ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kRasterOk);
-    ASSERT_EQ(gear.Save(path, kSaveTiffGroup4, true), kRasterOk);
+    ASSERT_EQ(gear.LoadPage(path, 1, nullptr), kGearOk);
+    ASSERT_EQ(gear.Save(path, kSaveTiffGroup4, true), kGearOk);
     auto after = LoadImagePages(path, nullptr);
     ASSERT_TRUE(after);
     ASSERT_EQ(GetImageCount(*after), 3);
@@ -141,7 +141,7 @@ TEST_F(CGearTest, AppendingAddsAPageAndKeepsTheOthersAsTheyAre) {
 
     std::vector<std::uint8_t> notTiff = {'n', 'o', 't', ' ', 'a', ' ', 't', 'i', 'f', 'f'};
     ASSERT_TRUE(WriteFileAtomically(m_folder / "other.tif", notTiff));
-    EXPECT_EQ(gear.Save(m_folder / "other.tif", kSaveTiffGroup4, true), kRasterFailed);
+    EXPECT_EQ(gear.Save(m_folder / "other.tif", kSaveTiffGroup4, true), kGearFailed);
     std::vector<std::uint8_t> kept;
     ASSERT_TRUE(ReadWholeFile(m_folder / "other.tif", kept));
     EXPECT_EQ(kept, notTiff) << "a file that is not a TIFF is not overwritten";
@@ -190,10 +190,10 @@ TEST_F(CGearTest, FitToWindowAndPreview) {
     ASSERT_EQ(CreateImage(tall, 2000, 1000, IMG_BILEVEL), kRasterOk);
     Invert(tall);
     CGear gear;
-    ASSERT_EQ(gear.SetImage(&tall), kRasterOk);
+    ASSERT_EQ(gear.SetImage(&tall), kGearOk);
     CPixelRect rect;
     int zoom = 0;
-    ASSERT_EQ(gear.FitToWindow(500, 500, &rect, &zoom), kRasterOk);
+    ASSERT_EQ(gear.FitToWindow(500, 500, &rect, &zoom), kGearOk);
     EXPECT_EQ(rect.left, 125);
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 375);
@@ -208,7 +208,7 @@ TEST_F(CGearTest, FitToWindowAndPreview) {
     ASSERT_NE(gear.Preview(), nullptr);
     EXPECT_EQ(GetImageWidth(*gear.Preview()), 500);
     EXPECT_EQ(GetImageHeight(*gear.Preview()), 1000);
-    EXPECT_EQ(gear.FitToWindow(0, 500, nullptr, nullptr), kRasterFailed);
+    EXPECT_EQ(gear.FitToWindow(0, 500, nullptr, nullptr), kGearFailed);
 }
 
 TEST_F(CGearTest, ExactTurnIsClockwiseByWholeDegrees) {
@@ -217,14 +217,14 @@ TEST_F(CGearTest, ExactTurnIsClockwiseByWholeDegrees) {
     Invert(page);
     test::SetBit(page, 0, 0, false);  // ink at the top left
     CGear gear;
-    ASSERT_EQ(gear.SetImage(&page), kRasterOk);
-    ASSERT_EQ(gear.Rotate(90.7, true), kRasterOk);
+    ASSERT_EQ(gear.SetImage(&page), kGearOk);
+    ASSERT_EQ(gear.Rotate(90.7, true), kGearOk);
     const RasterImage& turned = *gear.Image();
     ASSERT_EQ(GetImageWidth(turned), 20);
     ASSERT_EQ(GetImageHeight(turned), 30);
     EXPECT_FALSE(BitAt(turned, 19, 0)) << "clockwise: the top left goes to the top right";
     EXPECT_NEAR(GetSetBitShare(turned), 1.0, 0.01);
-    ASSERT_EQ(gear.Rotate(30, true), kRasterOk);
+    ASSERT_EQ(gear.Rotate(30, true), kGearOk);
     EXPECT_TRUE(BitAt(*gear.Image(), 0, 0)) << "uncovered corners are paper";
 }
 
@@ -246,13 +246,13 @@ TEST_F(CGearTest, CountFilePagesTellsCompressedBmp) {
     ASSERT_EQ(PutInShell(*list, page), kRasterOk);
     ASSERT_EQ(SaveImagePages(m_folder / "page.bmp", *list, kSaveBmp), kRasterOk);
     int count = 0;
-    EXPECT_EQ(CountFilePages(m_folder / "page.bmp", count), kRasterOk);
+    EXPECT_EQ(CountFilePages(m_folder / "page.bmp", count), kGearOk);
     EXPECT_EQ(count, 1);
     ASSERT_TRUE(ReadWholeFile(m_folder / "page.bmp", bytes));
     bytes[30] = 1;  // BI_RLE8
     ASSERT_TRUE(WriteFileAtomically(m_folder / "rle.bmp", bytes));
     EXPECT_EQ(CountFilePages(m_folder / "rle.bmp", count), kGearCompressedBmp);
-    EXPECT_EQ(CountFilePages(m_folder / "none.tif", count), kRasterFailed);
+    EXPECT_EQ(CountFilePages(m_folder / "none.tif", count), kGearFailed);
 }
 
 TEST_F(CGearTest, BinarizeImagePutsGrayPagesIntoRecognitionForm) {

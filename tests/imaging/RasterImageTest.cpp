@@ -54,7 +54,7 @@ TEST(RasterImageTest, UnknownTypesAndSizesAreRefused) {
         EXPECT_EQ(CreateImage(image, 2, 2, type), kRasterUnsupported) << type;
     EXPECT_EQ(CreateImage(image, 2, kMaxImageSide + 1, IMG_BILEVEL), kRasterUnsupported);
     EXPECT_EQ(CreateImage(image, -1, 2, IMG_BILEVEL), kRasterUnsupported);
-    EXPECT_EQ(GetImageType(image), kRasterUnsupported);
+    EXPECT_EQ(GetImageType(image), IMG_UNKNOWN);
     EXPECT_EQ(GetBitsPerPixel(image), 0);
 }
 

@@ -71,17 +71,17 @@ TEST(CMusicFontCacheTest, WithoutDocumentTextClassesFallBack) {
     CRecordingDeviceContext dc;
     CMusicFontCache cache;
     cache.SetDevice(&dc, 15, 15, 100);
-    cache.SelectFont(9);
-    EXPECT_TRUE(cache.IsBuilt(2));
-    EXPECT_FALSE(cache.IsBuilt(9));
-    cache.SelectFont(8);
-    EXPECT_TRUE(cache.IsBuilt(4));
-    cache.SelectFont(12);
-    EXPECT_TRUE(cache.IsBuilt(12));
+    cache.SelectFont(kFontClassDynamics);
+    EXPECT_TRUE(cache.IsBuilt(kFontClassClefLetters));
+    EXPECT_FALSE(cache.IsBuilt(kFontClassDynamics));
+    cache.SelectFont(kFontClassTuplets);
+    EXPECT_TRUE(cache.IsBuilt(kFontClassBarNumbers));
+    cache.SelectFont(kFontClassPageNumbers);
+    EXPECT_TRUE(cache.IsBuilt(kFontClassPageNumbers));
     // Nothing happens without a device.
     CMusicFontCache noDevice;
-    noDevice.SelectFont(0);
-    EXPECT_FALSE(noDevice.IsBuilt(0));
+    noDevice.SelectFont(kFontClassMusic);
+    EXPECT_FALSE(noDevice.IsBuilt(kFontClassMusic));
 }
 
 TEST(CMusicFontCacheTest, SetDeviceRebuildsOnlyWhenTheKeyChanges) {
@@ -110,9 +110,9 @@ TEST(CMusicFontCacheTest, SetDeviceRebuildsOnlyWhenTheKeyChanges) {
     cache.SetDevice(&dc, 15, 15, 100);
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        cache.SelectFont(0);
+        cache.SelectFont(kFontClassMusic);
         cache.SetDevice(step.device, step.staff, step.typical, step.zoom);
-        EXPECT_EQ(cache.IsBuilt(0), step.keeps);
+        EXPECT_EQ(cache.IsBuilt(kFontClassMusic), step.keeps);
     }
 }
 

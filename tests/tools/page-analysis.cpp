@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     CGear gear;
-    if (gear.LoadPage(argv[1], 1, nullptr) != 0 || !gear.Image()) {
+    if (gear.LoadPage(argv[1], 1, nullptr) != kGearOk || !gear.Image()) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }

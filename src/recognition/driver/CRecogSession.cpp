@@ -66,7 +66,7 @@ bool CRecogSession::PreparePage(TRecogPageJob& job) {
         return false;
     if (!gear->IsBilevel()) {
         RasterImage copy = *gear->Image();
-        if (BinarizeImage(&copy, ComputeAutoThreshold(copy)) != kRasterOk || gear->SetImage(&copy) != kRasterOk)
+        if (BinarizeImage(&copy, ComputeAutoThreshold(copy)) != kRasterOk || gear->SetImage(&copy) != kGearOk)
             return false;
     }
     job.pageNumber = job.item->pageNumber;
@@ -95,7 +95,7 @@ bool CRecogSession::PreparePage(TRecogPageJob& job) {
                 RasterImage copy = image;
                 SetDpiX(copy, T);
                 SetDpiY(copy, T);
-                if (gear->SetImage(&copy) != kRasterOk)
+                if (gear->SetImage(&copy) != kGearOk)
                     return false;
             }
         }
@@ -121,7 +121,7 @@ bool CRecogSession::RetryRotated(TRecogPageJob& job, double skew) {
 
 bool CRecogSession::RetryTurned(TRecogPageJob& job, double degrees) {
     CGear* gear = HolderOf(job);
-    if (!gear || gear->Rotate(degrees, false) != kRasterOk)
+    if (!gear || gear->Rotate(degrees, false) != kGearOk)
         return false;
     job.turnedBy += degrees;
     if (!m_runLock)

@@ -10,6 +10,13 @@
 
 namespace corv {
 
+// The styles every score has at the start of its style list.
+constexpr int kTextStyleDefault = 0;
+constexpr int kTextStyleLyric = 1;
+constexpr int kTextStyleTitle = 2;
+constexpr int kTextStyleComposer = 3;
+constexpr int kTextStylePartNames = 4;
+
 struct tagETextStyle {
     static constexpr int kNameSize = 64;      // at most 63 characters and a NUL
     static constexpr int kFaceNameSize = 32;  // at most 31 characters and a NUL

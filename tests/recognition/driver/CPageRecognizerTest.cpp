@@ -47,7 +47,7 @@ struct TPageFigures {
 TPageFigures MeasurePage(const std::string& name) {
     TPageFigures figures;
     CGear gear;
-    if (gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr) != 0)
+    if (gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr) != kGearOk)
         return figures;
     const test::TCorpusTruth truth = test::LoadCorpusTruth(name);
     CContinueQuestions questions;
@@ -168,7 +168,7 @@ TEST(CPageRecognizerTest, ResolutionAndUnitsOfThePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
         RasterImage page;
-        ASSERT_EQ(CreateImage(page, 300, 2479, IMG_BILEVEL), 0);
+        ASSERT_EQ(CreateImage(page, 300, 2479, IMG_BILEVEL), kRasterOk);
         SetDpiX(page, c.dpi);
         SetDpiY(page, c.dpi);
         CPageRecognizer recognizer;
@@ -183,7 +183,7 @@ TEST(CPageRecognizerTest, ResolutionAndUnitsOfThePage) {
 // The stages stop at the first that fails or at the skew stop, and say which.
 TEST(CPageRecognizerTest, StagesStopWhereThePageFailsOrIsSkewed) {
     RasterImage blank;
-    ASSERT_EQ(CreateImage(blank, 1000, 800, IMG_BILEVEL), 0);
+    ASSERT_EQ(CreateImage(blank, 1000, 800, IMG_BILEVEL), kRasterOk);
     FillBilevelRect(blank, 0, 0, 800, 1000, true);  // recognition form: set bits are paper
     CPageRecognizer recognizer;
     EXPECT_EQ(recognizer.RecognizePage(blank, true), PageResult::Failed);
@@ -192,7 +192,7 @@ TEST(CPageRecognizerTest, StagesStopWhereThePageFailsOrIsSkewed) {
     EXPECT_TRUE(recognizer.Grid().Systems().empty());
 
     CGear gear;
-    ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300-rot1.tif", 1, nullptr), 0);
+    ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300-rot1.tif", 1, nullptr), kGearOk);
     EXPECT_EQ(recognizer.RecognizePage(*gear.Image(), true), PageResult::Skewed);
     EXPECT_GT(recognizer.Skew(), 0);
     EXPECT_TRUE(recognizer.Grid().Systems().empty()) << "no barline stage on a skewed first attempt";
@@ -203,7 +203,7 @@ TEST(CPageRecognizerTest, StagesStopWhereThePageFailsOrIsSkewed) {
 // A drawn page as the page holder keeps it: a bilevel image in recognition form.
 RasterImage ToRaster(const test::CTestBitmap& bitmap) {
     RasterImage image;
-    EXPECT_EQ(CreateImage(image, bitmap.desc.height, bitmap.desc.width, IMG_BILEVEL), 0);
+    EXPECT_EQ(CreateImage(image, bitmap.desc.height, bitmap.desc.width, IMG_BILEVEL), kRasterOk);
     std::copy(bitmap.bits.begin(), bitmap.bits.end(), GetImageBits(image));
     SetDpiX(image, 300);
     SetDpiY(image, 300);
@@ -276,7 +276,7 @@ TEST(CPageRecognizerTest, GroupMarksLinkTheStavesTheyJoin) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         CGear gear;
-        ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + c.page + ".tif", 1, nullptr), 0);
+        ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + c.page + ".tif", 1, nullptr), kGearOk);
         CPageRecognizer recognizer;
         ASSERT_EQ(recognizer.RecognizePage(*gear.Image(), false), PageResult::Recognised);
         const TSystemTable& table = recognizer.Systems();

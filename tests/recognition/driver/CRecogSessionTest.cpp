@@ -35,7 +35,7 @@ public:
 
 RasterImage Page(int width, int height, int dpi, int type) {
     RasterImage image;
-    EXPECT_EQ(CreateImage(image, height, width, type), 0);
+    EXPECT_EQ(CreateImage(image, height, width, type), kRasterOk);
     SetDpiX(image, dpi);
     SetDpiY(image, dpi);
     if (type == IMG_GRAY8) {
@@ -146,7 +146,7 @@ TEST(CRecogSessionTest, PreparationOfLowAndNormalResolutions) {
         CRecogSession session(questions, 8.5, 11);
         CGear gear;
         const RasterImage image = Page(c.width, c.height, c.dpi, c.type);
-        ASSERT_EQ(gear.SetImage(&image), 0);
+        ASSERT_EQ(gear.SetImage(&image), kGearOk);
         TRecogItem item{&gear, {}, 3};
         TRecogPageJob job;
         job.item = &item;
@@ -171,7 +171,7 @@ TEST(CRecogSessionTest, RescaleAnswerHoldsForTheRun) {
         for (int page = 0; page < 3; ++page) {
             CGear gear;
             const RasterImage image = Page(1275, 1650, 150, IMG_BILEVEL);
-            ASSERT_EQ(gear.SetImage(&image), 0);
+            ASSERT_EQ(gear.SetImage(&image), kGearOk);
             TRecogItem item{&gear, {}, page + 1};
             TRecogPageJob job;
             job.item = &item;
@@ -197,7 +197,7 @@ TEST(CRecogSessionTest, SizeClassAndOrientationFromTheListsLargestPage) {
         CRecogSession session(questions, c.width, c.height);
         CGear gear;
         const RasterImage image = Page(1700, 2200, 200, IMG_BILEVEL);
-        ASSERT_EQ(gear.SetImage(&image), 0);
+        ASSERT_EQ(gear.SetImage(&image), kGearOk);
         TRecogItem item{&gear, {}, 1};
         TRecogPageJob job;
         job.item = &item;
@@ -224,7 +224,7 @@ TEST(CRecogSessionTest, WithoutAPageNothingIsPreparedOrReleased) {
 
     CGear gear;
     const RasterImage image = Page(1700, 2200, 200, IMG_BILEVEL);
-    ASSERT_EQ(gear.SetImage(&image), 0);
+    ASSERT_EQ(gear.SetImage(&image), kGearOk);
     TRecogItem held{&gear, {}, 1};
     job.item = &held;
     ASSERT_TRUE(session.PreparePage(job));

@@ -71,10 +71,10 @@ struct CPageList {
                 item.partMarker = true;
             } else if (name == "blank") {
                 RasterImage image;
-                EXPECT_EQ(CreateImage(image, 1000, 800, IMG_BILEVEL), 0);
+                EXPECT_EQ(CreateImage(image, 1000, 800, IMG_BILEVEL), kRasterOk);
                 SetDpiX(image, 300);
                 SetDpiY(image, 300);
-                EXPECT_EQ(gears.back()->SetImage(&image), 0);
+                EXPECT_EQ(gears.back()->SetImage(&image), kGearOk);
                 item.path = "blank.tif";
             } else if (name == "missing") {
                 item.path = "/nonexistent/page.tif";

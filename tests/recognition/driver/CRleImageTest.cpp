@@ -388,7 +388,7 @@ TEST(CRleImageTest, BuildsFromARasterLibraryPage) {
     for (int x = 0; x < fromRaster.Width(); ++x)
         ASSERT_EQ(Words(fromRaster.ColumnLine(x)), Words(fromBitmap.ColumnLine(x)));
     RasterImage gray;
-    ASSERT_EQ(CreateImage(gray, 4, 4, IMG_GRAY8), 0);
+    ASSERT_EQ(CreateImage(gray, 4, 4, IMG_GRAY8), kRasterOk);
     EXPECT_FALSE(fromRaster.Build(gray)) << "only bilevel pages";
 }
 

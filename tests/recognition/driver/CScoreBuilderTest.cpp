@@ -217,7 +217,7 @@ TEST(CScoreBuilderTest, CorpusPagesBecomePageScores) {
     for (const char* name : pages) {
         SCOPED_TRACE(name);
         CGear gear;
-        ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr), 0);
+        ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr), kGearOk);
         const test::TCorpusTruth truth = test::LoadCorpusTruth(name);
         CContinueQuestions questions;
         CRecogSession session(questions, 8.27, 11.69);

@@ -131,7 +131,7 @@ namespace {
 // as straight with the same staves.
 TEST(CStaveFinderTest, SkewedPageIsStraightenedAndAnalysedAgain) {
     CGear gear;
-    ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300-rot1.tif", 1, nullptr), 0);
+    ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300-rot1.tif", 1, nullptr), kGearOk);
     auto analyse = [&](TSystemTable& table) {
         CRleImage image;
         ASSERT_EQ(image.Build(*gear.Image(), 1), 1);
@@ -150,7 +150,7 @@ TEST(CStaveFinderTest, SkewedPageIsStraightenedAndAnalysedAgain) {
 
     const double turn = SkewCorrectionDegrees(first.skew);
     EXPECT_NEAR(turn, -std::atan(1.0 / first.skew) * 180 / std::numbers::pi, 1e-9);
-    ASSERT_EQ(gear.Rotate(turn, false), 0);
+    ASSERT_EQ(gear.Rotate(turn, false), kGearOk);
     TSystemTable second;
     analyse(second);
     ASSERT_EQ(second.count, 5);

@@ -60,7 +60,7 @@ TEST(WavyLineTest, AnArpeggioAcrossASystemIsNoBarline) {
         page.Fill(x, 200, x + 4, 483);
     DrawWavyLine(page, 850, 195, 490, 2, 20);
     RasterImage image;
-    ASSERT_EQ(CreateImage(image, page.desc.height, page.desc.width, IMG_BILEVEL), 0);
+    ASSERT_EQ(CreateImage(image, page.desc.height, page.desc.width, IMG_BILEVEL), kRasterOk);
     std::copy(page.bits.begin(), page.bits.end(), GetImageBits(image));
     SetDpiX(image, 300);
     SetDpiY(image, 300);
