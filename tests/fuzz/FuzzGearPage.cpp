@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int count = 0;
     CountFilePages(path, count);
     CGear gear;
-    const int status = gear.LoadPage(path, pageNumber, nullptr);
-    if (status != kRasterOk) {
+    const GearStatus status = gear.LoadPage(path, pageNumber, nullptr);
+    if (status != kGearOk) {
         fuzz::Check(gear.Image() == nullptr, "gear.Image() == nullptr");
         return 0;
     }
