@@ -194,7 +194,8 @@ void CMidiNote::UpdateEndEvent() {
         return;
     }
     CMidiNote* tail = GetTieTail();
-    const bool sounding = !IsSilentScoreChain();
+    // A chain ending in a negative duration has no end, as any duration event with one.
+    const bool sounding = tail->GetDuration() >= 0 && !IsSilentScoreChain();
     const bool isTail = !m_tieNext && sounding;
     CMidiDurationEndEvent* end = GetEndEvent();
     if (end && !isTail) {
