@@ -360,55 +360,9 @@ std::int32_t CMidi::GetPlayRangeEndTime() const {
     return measure < 0 ? -1 : PositionToTime(measure + 1, 0, 0);
 }
 
-void CMidi::MarkAll(bool includeSelf) {
-    if (includeSelf)
-        Mark();
+void CMidi::ForEachChild(const TChildVisit& visit) {
     for (const auto& part : m_parts)
-        part->MarkAll(includeSelf);
-}
-
-void CMidi::UnmarkAll(bool includeSelf) {
-    for (const auto& part : m_parts)
-        part->UnmarkAll(includeSelf);
-    if (includeSelf)
-        Unmark();
-}
-
-void CMidi::SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) {
-    TakeRange(start, end, GetEndTime());
-    Select();
-    for (const auto& part : m_parts)
-        part->SelectRange(GetRangeStart(), GetRangeEnd(), channelMask);
-}
-
-void CMidi::SelectAll(bool includeSelf) {
-    ClearRange();
-    if (includeSelf)
-        Select();
-    for (const auto& part : m_parts)
-        part->SelectAll(includeSelf);
-}
-
-void CMidi::DeselectAll(bool includeSelf) {
-    ClearRange();
-    for (const auto& part : m_parts)
-        part->DeselectAll(includeSelf);
-    if (includeSelf)
-        Deselect();
-}
-
-void CMidi::SetCopyMarkAll(bool value, bool includeSelf) {
-    for (const auto& part : m_parts)
-        part->SetCopyMarkAll(value, includeSelf);
-    if (includeSelf)
-        SetCopyMark(value);
-}
-
-void CMidi::TakeSelectionAll(bool includeSelf) {
-    for (const auto& part : m_parts)
-        part->TakeSelectionAll(includeSelf);
-    if (includeSelf)
-        TakeSelection();
+        visit(*part);
 }
 
 }  // namespace corv

@@ -282,7 +282,7 @@ void CMidiMeasure::UnmarkAll(bool includeSelf) {
 }
 
 void CMidiMeasure::SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) {
-    TakeRange(start, end, GetLength());
+    TakeRange(start, end, GetExtent());
     Select();
     const std::int32_t from = GetRangeStart();
     const std::int32_t to = GetRangeEnd();

@@ -86,6 +86,11 @@ public:
     void SetCopyMarkAll(bool value, bool includeSelf) override;
     void TakeSelectionAll(bool includeSelf) override;
 
+protected:
+    // A measure's children are events, which its own walks visit.
+    void ForEachChild(const TChildVisit& /*visit*/) override {}
+    std::int32_t GetExtent() const override { return GetLength(); }
+
 private:
     void Book(CMidiTrackEvent& event, bool add);
     // Inserts without the tracking: after every entry that the event does not precede, from `from` on.

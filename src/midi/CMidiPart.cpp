@@ -467,55 +467,9 @@ bool CMidiPart::HasSelection() const {
            std::any_of(m_tracks.begin(), m_tracks.end(), [](const auto& track) { return track->HasSelection(); });
 }
 
-void CMidiPart::MarkAll(bool includeSelf) {
-    if (includeSelf)
-        Mark();
+void CMidiPart::ForEachChild(const TChildVisit& visit) {
     for (const auto& track : m_tracks)
-        track->MarkAll(includeSelf);
-}
-
-void CMidiPart::UnmarkAll(bool includeSelf) {
-    for (const auto& track : m_tracks)
-        track->UnmarkAll(includeSelf);
-    if (includeSelf)
-        Unmark();
-}
-
-void CMidiPart::SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) {
-    TakeRange(start, end, GetEndTime());
-    Select();
-    for (const auto& track : m_tracks)
-        track->SelectRange(GetRangeStart(), GetRangeEnd(), channelMask);
-}
-
-void CMidiPart::SelectAll(bool includeSelf) {
-    ClearRange();
-    if (includeSelf)
-        Select();
-    for (const auto& track : m_tracks)
-        track->SelectAll(includeSelf);
-}
-
-void CMidiPart::DeselectAll(bool includeSelf) {
-    ClearRange();
-    for (const auto& track : m_tracks)
-        track->DeselectAll(includeSelf);
-    if (includeSelf)
-        Deselect();
-}
-
-void CMidiPart::SetCopyMarkAll(bool value, bool includeSelf) {
-    for (const auto& track : m_tracks)
-        track->SetCopyMarkAll(value, includeSelf);
-    if (includeSelf)
-        SetCopyMark(value);
-}
-
-void CMidiPart::TakeSelectionAll(bool includeSelf) {
-    for (const auto& track : m_tracks)
-        track->TakeSelectionAll(includeSelf);
-    if (includeSelf)
-        TakeSelection();
+        visit(*track);
 }
 
 }  // namespace corv

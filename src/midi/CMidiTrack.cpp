@@ -504,25 +504,8 @@ bool CMidiTrack::HasSelection() const {
                                        [](const auto& measure) { return measure->HasSelectedContent(); });
 }
 
-void CMidiTrack::MarkAll(bool includeSelf) {
-    if (includeSelf)
-        Mark();
-    for (auto& measure : m_measures)
-        measure->MarkAll(includeSelf);
-}
-
-void CMidiTrack::UnmarkAll(bool includeSelf) {
-    for (auto& measure : m_measures)
-        measure->UnmarkAll(includeSelf);
-    if (includeSelf)
-        Unmark();
-}
-
 void CMidiTrack::SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) {
-    if (m_part && start >= m_part->GetEndTime())
-        ClearRange();
-    else
-        SetRange(start, end);
+    TakeRange(start, end, GetExtent());
     Select();
     const std::int32_t from = GetRangeStart();
     const std::int32_t to = GetRangeEnd();
@@ -536,34 +519,13 @@ void CMidiTrack::SelectRange(std::int32_t start, std::int32_t end, std::uint32_t
     }
 }
 
-void CMidiTrack::SelectAll(bool includeSelf) {
-    ClearRange();
-    if (includeSelf)
-        Select();
-    for (auto& measure : m_measures)
-        measure->SelectAll(includeSelf);
+void CMidiTrack::ForEachChild(const TChildVisit& visit) {
+    for (const auto& measure : m_measures)
+        visit(*measure);
 }
 
-void CMidiTrack::DeselectAll(bool includeSelf) {
-    ClearRange();
-    for (auto& measure : m_measures)
-        measure->DeselectAll(includeSelf);
-    if (includeSelf)
-        Deselect();
-}
-
-void CMidiTrack::SetCopyMarkAll(bool value, bool includeSelf) {
-    for (auto& measure : m_measures)
-        measure->SetCopyMarkAll(value, includeSelf);
-    if (includeSelf)
-        SetCopyMark(value);
-}
-
-void CMidiTrack::TakeSelectionAll(bool includeSelf) {
-    for (auto& measure : m_measures)
-        measure->TakeSelectionAll(includeSelf);
-    if (includeSelf)
-        TakeSelection();
+std::int32_t CMidiTrack::GetExtent() const {
+    return m_part ? m_part->GetEndTime() : INT32_MAX;
 }
 
 }  // namespace corv

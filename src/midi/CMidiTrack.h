@@ -105,13 +105,11 @@ public:
     void FlushPartUpdates(bool reapplyStyles);
 
     bool HasSelection() const;
-    void MarkAll(bool includeSelf) override;
-    void UnmarkAll(bool includeSelf) override;
     void SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) override;
-    void SelectAll(bool includeSelf) override;
-    void DeselectAll(bool includeSelf) override;
-    void SetCopyMarkAll(bool value, bool includeSelf) override;
-    void TakeSelectionAll(bool includeSelf) override;
+
+protected:
+    void ForEachChild(const TChildVisit& visit) override;
+    std::int32_t GetExtent() const override;
 
 private:
     void RelinkMeasures();
