@@ -257,6 +257,14 @@ bool CMidi::SetDivision(std::int32_t division) {
     return true;
 }
 
+void CMidi::ConvertToFormat1(bool perChannel) {
+    if (m_fileFormat != 0)
+        return;
+    for (const auto& part : m_parts)
+        part->SplitChannelsToTracks(perChannel);
+    m_fileFormat = 1;
+}
+
 void CMidi::SetFixedChannels(bool fixed) {
     m_fixedChannels = fixed;
     for (const auto& part : m_parts) {

@@ -93,6 +93,8 @@ public:
     bool SetDivision(std::int32_t division);
     int GetFileFormat() const { return m_fileFormat; }
     void SetFileFormat(int format) { m_fileFormat = format; }
+    // A format-0 model becomes format 1: every part moves its events onto tracks of their own.
+    void ConvertToFormat1(bool perChannel);
 
     bool IsFixedChannels() const { return m_fixedChannels; }
     void SetFixedChannels(bool fixed);

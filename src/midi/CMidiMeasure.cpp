@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
@@ -9,6 +10,7 @@
 #include "midi/CMidiTrack.h"
 #include "midi/MidiEventOrder.h"
 #include "midi/MidiStatus.h"
+#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 
@@ -246,6 +248,38 @@ void CMidiMeasure::UpdateKeyRange() {
             break;
         m_lowestKey = std::min(m_lowestKey, note->GetKey());
         m_highestKey = std::max(m_highestKey, note->GetKey());
+    }
+}
+
+void CMidiMeasure::DistributeByChannel(const TChannelTracks& channelTracks, CMidiTrack* defaultTrack) {
+    const CMidiPart* part = m_track ? m_track->GetPart() : nullptr;
+    if (!part || !m_system)
+        return;
+    // Each note takes its end event along; the end events themselves are not moved on their own.
+    std::vector<CMidiTrackEvent*> events;
+    for (CMidiTrackEvent* event : m_events) {
+        if (!dynamic_cast<CMidiDurationEndEvent*>(event))
+            events.push_back(event);
+    }
+    for (CMidiTrackEvent* event : events) {
+        CMidiTrack* target = defaultTrack;
+        if (const auto* channelEvent = dynamic_cast<const CMidiEvent*>(event);
+            channelEvent && channelEvent->GetInstrument()) {
+            const std::size_t channel = channelEvent->GetInstrument()->GetChannel() & 0x0F;
+            if (channelTracks[channel])
+                target = channelTracks[channel];
+        } else if (event->GetStatusByte() == kMidiMeta) {
+            const int type = event->GetSubType();
+            if (type == kMetaEndOfTrack)
+                continue;
+            if (type == kMetaTempo || type == kMetaTimeSignature || type == kMetaKeySignature)
+                target = part->GetConductorTrack();
+        }
+        CMidiMeasure* destination = target ? m_system->GetMeasureForTrack(target) : nullptr;
+        if (!destination || destination == this)
+            continue;
+        RemoveEvent(event, false);
+        destination->AddEvent(event);
     }
 }
 

@@ -4,17 +4,22 @@
 // The track owns the measure and chains its measures in time order; the system holds it in the track's slot.
 // Built from a score, a measure is the twin of one CMeasure.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "midi/CMidiRangeSelectionObject.h"
 #include "midi/ILinkedItem.h"
+#include "midi/MidiStatus.h"
 
 namespace corv {
 
 class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
+
+// One track per MIDI channel, or null where a channel has none.
+using TChannelTracks = std::array<CMidiTrack*, kMidiChannelCount>;
 
 class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
 public:
@@ -65,6 +70,11 @@ public:
     CMidiTrackEvent* FindEvent(std::int32_t id) const;
     bool HasSelectedContent() const;
     bool HasCopyMarkedEvent() const;
+
+    // Moves each event to the measure of this system in the track its kind and channel choose: a channel
+    // event to the track of its instrument's channel (the default track when that has none), tempo, time and
+    // key signatures to the conductor track, the end of track nowhere, everything else to the default track.
+    void DistributeByChannel(const TChannelTracks& channelTracks, CMidiTrack* defaultTrack);
 
     // Lowest and highest key of the notes (-1 when none).
     void UpdateKeyRange();

@@ -118,6 +118,11 @@ void CMidiNote::SetTiePrevious(CMidiNote* note) {
 void CMidiNote::SetTieNext(CMidiNote* note) {
     if (note == m_tieNext)
         return;
+    // A chain never closes into a ring: its head and tail walks must end.
+    for (const CMidiNote* later = note; later; later = later->m_tieNext) {
+        if (later == this)
+            return;
+    }
     CMidiNote* oldNext = m_tieNext;
     CMidiNote* oldPrevious = note ? note->m_tiePrevious : nullptr;
     if (oldNext)

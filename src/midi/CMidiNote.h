@@ -42,7 +42,8 @@ public:
     // Applies the instrument to every note of the tie chain.
     void SetInstrument(CMidiInstrument* instrument) override;
 
-    // Tie links, kept mutual; every note whose links change keeps the chain's one end event in place.
+    // Tie links, kept mutual; every note whose links change keeps the chain's one end event in place. A link
+    // that would close the chain into a ring is refused.
     CMidiNote* GetTiePrevious() const { return m_tiePrevious; }
     CMidiNote* GetTieNext() const { return m_tieNext; }
     void SetTiePrevious(CMidiNote* note);

@@ -1,6 +1,7 @@
 #include "midi/CMidiPart.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -10,8 +11,11 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
+#include "midi/CMidiTrackEvent.h"
+#include "midi/MidiStatus.h"
 #include "midi/MidiViewHints.h"
 #include "model/CPart.h"
+#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 
@@ -164,6 +168,52 @@ std::unique_ptr<CMidiTrack> CMidiPart::TakeTrack(CMidiTrack* track) {
 
 void CMidiPart::RemoveTrack(CMidiTrack* track) {
     TakeTrack(track);
+}
+
+CMidiTrackEvent* CMidiPart::FindEventById(std::int32_t id) const {
+    for (const auto& track : m_tracks) {
+        if (CMidiTrackEvent* event = track->FindEventById(id))
+            return event;
+    }
+    return nullptr;
+}
+
+CMidiTrack* CMidiPart::AddChannelTrack(int slot, std::int32_t endTick) {
+    auto created = std::make_unique<CMidiTrack>(m_midi ? m_midi->NewObjectId() : 0, this, false);
+    CMidiTrack* track = InsertTrack(slot, std::move(created));
+    for (const auto& system : m_systems)
+        track->AddMeasure(std::make_unique<CMidiMeasure>(m_midi ? m_midi->NewObjectId() : 0), system.get());
+    track->SetEndOfTrack(endTick);
+    return track;
+}
+
+void CMidiPart::SplitChannelsToTracks(bool perChannel) {
+    CMidiTrack* source = GetTrack(0);
+    if (!source || m_systems.empty())
+        return;
+    const CMidiTrackEvent* sourceEnd = source->GetEndOfTrack();
+    const std::int32_t endTick = sourceEnd ? sourceEnd->GetTime() : GetEndTime();
+    TChannelTracks channelTracks{};
+    CMidiTrack* defaultTrack = source;
+    if (!perChannel) {
+        defaultTrack = AddChannelTrack(GetTrackCount(false), endTick);
+        channelTracks.fill(defaultTrack);
+    } else {
+        std::array<bool, kMidiChannelCount> used{};
+        for (const auto& [instrument, count] : source->GetInstrumentUses()) {
+            if (count > 0)
+                used[instrument->GetChannel() & 0x0F] = true;
+        }
+        int next = 1;
+        for (std::size_t channel = 0; channel < used.size(); ++channel) {
+            if (used[channel])
+                channelTracks[channel] = AddChannelTrack(next++, endTick);
+        }
+        if (GetTrackCount(false) > 1)
+            defaultTrack = GetTrack(1);
+    }
+    for (int i = 0; i < source->GetMeasureCount(); ++i)
+        source->GetMeasure(i)->DistributeByChannel(channelTracks, defaultTrack);
 }
 
 void CMidiPart::SortEvents(int mode) {

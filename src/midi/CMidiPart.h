@@ -20,6 +20,7 @@ class CMidi;
 class CMidiMeasure;
 class CMidiSystem;
 class CMidiTrack;
+class CMidiTrackEvent;
 class CPart;
 
 // How times are shown and read: measure:beat:tick ("1:1:0000") or absolute ticks.
@@ -58,6 +59,12 @@ public:
     std::unique_ptr<CMidiTrack> TakeTrack(CMidiTrack* track);
     void RemoveTrack(CMidiTrack* track);
     void SortEvents(int mode);
+    // The event with the object id in any track; null once it has gone.
+    CMidiTrackEvent* FindEventById(std::int32_t id) const;
+    // Moves the events of the conductor track (slot 0), where a format-0 file leaves them all, onto tracks
+    // of their own: one per channel in use, in channel order after the conductor track, or with perChannel
+    // false one track for all. Tempo and time-signature events stay on the conductor track.
+    void SplitChannelsToTracks(bool perChannel);
 
     // Systems.
     int GetSystemCount() const { return static_cast<int>(m_systems.size()); }
@@ -109,6 +116,8 @@ private:
     MidiTimeDisplay GetTimeDisplay() const;
     void RelinkSystems(int from);
     void RenumberTracks(int from);
+    // A new track at the slot with a measure in every system and its end of track at the tick.
+    CMidiTrack* AddChannelTrack(int slot, std::int32_t endTick);
     void RenumberGlobalTracks();
     void Notify(int code, std::int32_t id) const;
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "midi/CMidi.h"
+#include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiPart.h"
@@ -89,6 +90,23 @@ void CMidiSystem::InsertMeasureSlot(int slot) {
 void CMidiSystem::RemoveMeasureSlot(int slot) {
     if (slot >= 0 && slot < GetMeasureCountOfTracks())
         m_measures.erase(m_measures.begin() + slot);
+}
+
+void CMidiSystem::MoveConductorEventsTo(CMidiSystem& other) {
+    CMidiMeasure* from = GetFirstMeasure();
+    CMidiMeasure* to = other.GetFirstMeasure();
+    if (!from || !to || from == to)
+        return;
+    // End events travel with the events they end.
+    std::vector<CMidiTrackEvent*> moving;
+    for (CMidiTrackEvent* event : from->GetEvents()) {
+        if (!dynamic_cast<CMidiDurationEndEvent*>(event))
+            moving.push_back(event);
+    }
+    for (CMidiTrackEvent* event : moving) {
+        from->RemoveEvent(event, false);
+        to->AddEvent(event);
+    }
 }
 
 std::int32_t CMidiSystem::GetDivision() const {

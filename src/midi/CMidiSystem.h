@@ -56,6 +56,8 @@ public:
     void SetMeasureSlot(int slot, CMidiMeasure* measure);
     void InsertMeasureSlot(int slot);
     void RemoveMeasureSlot(int slot);
+    // Every event of this system's first measure moves (not copied) to the other system's first measure.
+    void MoveConductorEventsTo(CMidiSystem& other);
 
     // Time and length, in ticks of the model's division. Every length is at least one tick.
     std::int32_t GetStartTick() const { return m_startTick; }

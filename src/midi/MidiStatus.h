@@ -24,6 +24,7 @@ constexpr int kMetaTimeSignature = 0x58;
 constexpr int kMetaKeySignature = 0x59;
 
 constexpr int kControllerSustain = 64;
+constexpr int kMidiChannelCount = 16;
 
 // Time modes of the offsets: as performed (groups and styles included) or as notated.
 constexpr int kModePerformed = 0;

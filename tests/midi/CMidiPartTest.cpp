@@ -5,6 +5,10 @@
 #include <climits>
 #include <string>
 
+#include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiNote.h"
+#include "midi/MidiStatus.h"
 #include "midi/MidiTestModel.h"
 
 namespace corv {
@@ -136,6 +140,58 @@ TEST(CMidiPartTest, ANewPartHasOnlyItsConductorTrack) {
     EXPECT_EQ(part.GetEndTime(), 0);
     EXPECT_EQ(part.FindSystemAt(0, false), nullptr);
     EXPECT_EQ(part.FormatTime(100), "1:1:0000");
+}
+
+// A format-0 file leaves every event on the conductor track; splitting gives each channel in use a track,
+// in channel order, and leaves the tempo behind.
+TEST(CMidiPartTest, SplittingByChannelGivesEachChannelATrackInChannelOrder) {
+    CMidiTestModel model(2, 0);
+    CMidi& midi = model.Midi();
+    midi.SetFileFormat(0);
+    CInstrumentList& instruments = model.Document().m_instruments;
+    CMidiInstrument* drums = instruments.CreateInstrument();
+    drums->SetChannel(10);
+    CMidiInstrument* piano = instruments.CreateInstrument();
+    piano->SetChannel(1);
+    CMidiMeasure& first = model.Measure(0, 0);
+    auto* drum = new CMidiNote(midi.NewObjectId(), 36, 100, 0, 60);
+    drum->SetInstrument(drums);
+    first.AddEvent(drum);
+    auto* held = new CMidiNote(midi.NewObjectId(), 60, 90, 240, 480);  // tied over into the second bar
+    held->SetInstrument(piano);
+    first.AddEvent(held);
+    model.Track(0).ApplyNoteDuration(held, 480);
+    auto* tempo = new CMidiMetaEvent(midi.NewObjectId(), kMetaTempo);
+    first.AddEvent(tempo);
+    const std::int32_t drumId = drum->GetId();
+
+    midi.ConvertToFormat1(true);
+
+    EXPECT_EQ(midi.GetFileFormat(), 1);
+    CMidiPart& part = model.Part();
+    ASSERT_EQ(part.GetTrackCount(false), 3);
+    EXPECT_EQ(held->GetTrack(), part.GetTrack(1));
+    EXPECT_EQ(held->GetTieNext()->GetTrack(), part.GetTrack(1));
+    EXPECT_EQ(held->GetChainEndEvent()->GetTime(), 720);
+    EXPECT_EQ(drum->GetTrack(), part.GetTrack(2));
+    EXPECT_EQ(tempo->GetTrack(), part.GetTrack(0));
+    EXPECT_EQ(part.FindEventById(drumId), drum);
+    EXPECT_EQ(part.GetTrack(2)->GetNoteInstrumentUseCount(drums), 1);
+    EXPECT_EQ(part.GetTrack(0)->GetInstrumentUseCount(drums), 0);
+    ASSERT_NE(part.GetTrack(1)->GetEndOfTrack(), nullptr);
+    EXPECT_EQ(part.GetTrack(1)->GetEndOfTrack()->GetTime(), 960);
+    // A format-1 model is left as it is.
+    midi.ConvertToFormat1(true);
+    EXPECT_EQ(part.GetTrackCount(false), 3);
+}
+
+TEST(CMidiPartTest, ConductorEventsMoveBetweenSystems) {
+    CMidiTestModel model(2, 1);
+    auto* tempo = new CMidiMetaEvent(model.Midi().NewObjectId(), kMetaTempo);
+    model.Measure(0, 0).AddEvent(tempo);
+    model.System(0).MoveConductorEventsTo(model.System(1));
+    EXPECT_EQ(tempo->GetMidiMeasure(), &model.Measure(1, 0));
+    EXPECT_EQ(model.Measure(0, 0).GetEventCount(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
 
 namespace corv {
@@ -80,13 +81,16 @@ std::vector<std::string> CheckTwins(const CScore& score, const CMidi& midi) {
 class CMidiScoreTwinsTest : public testing::Test {
 protected:
     CMidiScoreTwinsTest() {
+        m_score->SetDocument(&m_scoreDocument);
+        m_scoreDocument.m_counter = 1000;
         m_score->AddPart(test::MakeGridPart(2, 3));
         m_midi.SetDocument(&m_document);
         m_twins.BuildFromScore(m_score.get());
     }
     CSystemManager& Manager() { return *static_cast<CPart*>(m_score->GetPart(0))->GetSystemManager(); }
 
-    CMidiTestDocument m_document;
+    test::CTestScoreDocument m_scoreDocument;
+    CMidiTestDocument m_document{&m_scoreDocument.m_counter};
     std::unique_ptr<CScore> m_score = std::make_unique<CScore>();
     CMidi m_midi;
     CMidiScoreTwins m_twins{m_midi};
@@ -94,6 +98,10 @@ protected:
 
 TEST_F(CMidiScoreTwinsTest, TheGridIsTwinnedWhenBuilt) {
     EXPECT_THAT(CheckTwins(*m_score, m_midi), IsEmpty());
+    // The model's objects take their ids from the score document's counter, after the score's own.
+    EXPECT_GT(m_midi.GetPart(0)->GetId(), 1000);
+    EXPECT_GE(m_scoreDocument.m_counter, m_midi.GetPart(0)->GetSystem(2)->GetMeasure(2)->GetId());
+    EXPECT_GT(m_midi.GetPart(0)->GetSystem(2)->GetMeasure(2)->GetId(), m_midi.GetPart(0)->GetId());
     EXPECT_EQ(m_midi.GetPart(0)->GetTrackCount(true), 2);
     EXPECT_EQ(m_midi.GetPart(0)->GetSystemCount(), 3);
     EXPECT_NE(m_midi.GetPart(0)->GetConductorTrack()->GetEndOfTrack(), nullptr);

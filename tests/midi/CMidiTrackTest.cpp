@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiNote.h"
+#include "midi/MidiEventOrder.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiTestModel.h"
 
@@ -138,6 +141,108 @@ TEST(CMidiTrackTest, InstrumentUsesAreCountedAndTheViewsTold) {
     EXPECT_EQ(track.GetInstrumentUseCount(instrument), 0);
     EXPECT_EQ(instrument->GetUseCount(), 0);
     EXPECT_EQ(model.Document().m_hints.size(), 2u);
+}
+
+}  // namespace
+}  // namespace corv
+
+namespace corv {
+namespace {
+
+// Everything that must hold of a track after any edit: the lists and the events agree, every list is in the
+// performed order, and every sounding tie chain has exactly one end event, owned by its last note, at its end.
+std::vector<std::string> CheckTrack(const CMidiTrack& track) {
+    std::vector<std::string> problems;
+    const CMidiPart& part = *track.GetPart();
+    for (int i = 0; i < track.GetMeasureCount(); ++i) {
+        const CMidiMeasure& measure = *track.GetMeasure(i);
+        const std::string at = "measure " + std::to_string(i);
+        if (measure.GetTrack() != &track || measure.GetSystem() != part.GetSystem(i) ||
+            part.GetSystem(i)->GetMeasure(track.GetSlotIndex()) != &measure)
+            problems.push_back(at + " out of place");
+        const auto& events = measure.GetEvents();
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            const CMidiTrackEvent* event = events[e];
+            if (event->GetMidiMeasure() != &measure)
+                problems.push_back(at + ": an event names another measure");
+            if (e > 0 && MidiEventPrecedes(*event, *events[e - 1]))
+                problems.push_back(at + ": out of order at " + std::to_string(e));
+            if (const auto* end = dynamic_cast<const CMidiDurationEndEvent*>(event)) {
+                const auto* owner = dynamic_cast<const CMidiNote*>(end->GetOwner());
+                if (!owner || owner->GetEndEvent() != end || owner->GetTieNext() ||
+                    owner->GetMidiMeasure() != &measure ||
+                    end->GetOffset() != owner->GetOffset() + owner->GetDuration())
+                    problems.push_back(at + ": a stray end event");
+            }
+            const auto* note = dynamic_cast<const CMidiNote*>(event);
+            if (note && note->GetStatusByte() == kMidiNoteOn) {
+                if (note->GetTieNext() && note->GetEndEvent())
+                    problems.push_back(at + ": an end event inside a chain");
+                if (!note->GetTieNext() && note->GetDuration() >= 0 && !note->GetEndEvent())
+                    problems.push_back(at + ": a chain without end");
+                if (note->GetTieNext() && note->GetTieNext()->GetTiePrevious() != note)
+                    problems.push_back(at + ": a one-way tie");
+            }
+        }
+    }
+    return problems;
+}
+
+std::vector<CMidiNote*> Notes(const CMidiTrack& track) {
+    std::vector<CMidiNote*> notes;
+    for (int i = 0; i < track.GetMeasureCount(); ++i) {
+        for (CMidiTrackEvent* event : track.GetMeasure(i)->GetEvents()) {
+            if (auto* note = dynamic_cast<CMidiNote*>(event); note && note->GetStatusByte() == kMidiNoteOn)
+                notes.push_back(note);
+        }
+    }
+    return notes;
+}
+
+// Random edits of every kind the track offers, on notes that are tied, moved, stretched, cut and deleted in
+// any order, with division changes between them; the track must stay whole after each.
+TEST(CMidiTrackTest, RandomEditsKeepTheTrackWhole) {
+    for (unsigned seed : {3u, 1234u, 98765u}) {
+        CMidiTestModel model(3, 2);
+        CMidiTrack& track = model.Track(1 + static_cast<int>(seed % 2));
+        std::mt19937 random(seed);
+        auto pick = [&random](int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); };
+        for (int step = 0; step < 250; ++step) {
+            std::vector<CMidiNote*> notes = Notes(track);
+            const int action = notes.empty() ? 0 : pick(7);
+            CMidiNote* some =
+                notes.empty() ? nullptr : notes[static_cast<std::size_t>(pick(static_cast<int>(notes.size())))];
+            switch (action) {
+                case 0: {
+                    auto* note = new CMidiNote(model.Midi().NewObjectId(), 40 + pick(40), 90, 0, 0);
+                    if (!track.MoveNote(note, pick(2400), 1 + pick(1200)))
+                        delete note;
+                    break;
+                }
+                case 1:
+                    track.MoveNote(some->GetTieHead(), pick(2400), pick(3) == 0 ? -1 : 1 + pick(1200));
+                    break;
+                case 2:
+                    track.ApplyNoteDuration(some->GetTieHead(), 1 + pick(1500));
+                    break;
+                case 3:
+                    some->GetMidiMeasure()->RemoveEvent(some, true);
+                    break;
+                case 4:
+                    some->SetTieNext(notes[static_cast<std::size_t>(pick(static_cast<int>(notes.size())))]);
+                    break;
+                case 5:
+                    some->SetTieNext(nullptr);
+                    break;
+                default:
+                    model.Midi().SetDivision(model.Midi().GetDivision() == 120 ? 240 : 120);
+                    break;
+            }
+            const std::vector<std::string> problems = CheckTrack(track);
+            ASSERT_TRUE(problems.empty())
+                << "seed " << seed << " step " << step << " action " << action << ": " << problems.front();
+        }
+    }
 }
 
 }  // namespace

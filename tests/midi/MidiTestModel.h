@@ -19,13 +19,19 @@ namespace corv::test {
 
 class CMidiTestDocument : public IMidiDocument {
 public:
-    std::int32_t* GetIdCounter() override { return &m_counter; }
+    CMidiTestDocument() = default;
+    // A document whose ids come from another document's counter, as a score document's MIDI model does.
+    explicit CMidiTestDocument(std::int32_t* sharedCounter) : m_sharedCounter(sharedCounter) {}
+    std::int32_t* GetIdCounter() override { return m_sharedCounter ? m_sharedCounter : &m_counter; }
     CInstrumentList* GetInstrumentList() override { return &m_instruments; }
     void NotifyMidiViews(const TMidiViewHint& hint) override { m_hints.push_back(hint); }
 
     std::int32_t m_counter = 0;
     CInstrumentList m_instruments{&m_counter};
     std::vector<TMidiViewHint> m_hints;
+
+private:
+    std::int32_t* m_sharedCounter = nullptr;
 };
 
 // A model in a document with one pure MIDI part: the conductor track, `tracks` user tracks and `systems`
