@@ -133,7 +133,7 @@ CMidiTrack* CMidiPart::InsertTrack(int index, std::unique_ptr<CMidiTrack> track)
         }
     }
     while (CMidiMeasure* measure = inserted->GetMeasure(next)) {
-        CMidiSystem* system = InsertSystem(m_midi ? m_midi->NewObjectId() : 0, GetSystemCount(), false);
+        CMidiSystem* system = InsertSystem(m_midi ? m_midi->NewObjectId() : 0, GetSystemCount(), EMeasures::None);
         system->SetMeasureSlot(index, measure);
         measure->SetSystem(system);
         ++next;
@@ -287,7 +287,7 @@ void CMidiPart::RelinkSystems(int from) {
     }
 }
 
-CMidiSystem* CMidiPart::InsertSystem(std::int32_t id, int index, bool allTracks) {
+CMidiSystem* CMidiPart::InsertSystem(std::int32_t id, int index, EMeasures measures) {
     index = std::clamp(index, 0, GetSystemCount());
     auto created = std::make_unique<CMidiSystem>(id, this);
     CMidiSystem* system = created.get();
@@ -296,7 +296,9 @@ CMidiSystem* CMidiPart::InsertSystem(std::int32_t id, int index, bool allTracks)
     system->SetMeasureCount(1);
     const bool linked = GetScorePart() != nullptr;
     for (const auto& track : m_tracks) {
-        if (!allTracks && !(linked && !track->GetStaff()))
+        const bool wanted = measures == EMeasures::AllTracks ||
+                            (measures == EMeasures::TracksWithoutStaff && linked && !track->GetStaff());
+        if (!wanted)
             continue;
         // The track's measures before this system: one for each earlier system that holds one.
         int position = 0;

@@ -81,7 +81,9 @@ public:
     std::int32_t GetEndTime() const;
     // A new 4/4 system of one bar at the index (appended past the end); with allTracks, or for the tracks
     // without a staff of a score-linked part, it gets a new measure in each track.
-    CMidiSystem* InsertSystem(std::int32_t id, int index, bool allTracks);
+    CMidiSystem* InsertSystem(std::int32_t id, int index, bool allTracks) {
+        return InsertSystem(id, index, allTracks ? EMeasures::AllTracks : EMeasures::TracksWithoutStaff);
+    }
     CMidiSystem* AppendSystem(bool allTracks);
     // Removes the system with every measure it holds and deletes them all.
     void RemoveSystem(CMidiSystem* system);
@@ -113,6 +115,10 @@ protected:
     std::int32_t GetExtent() const override { return GetEndTime(); }
 
 private:
+    // Which tracks a new system gives a measure: all, those without a staff in a score-linked part, or none
+    // (the system waits for measures that already exist).
+    enum class EMeasures { AllTracks, TracksWithoutStaff, None };
+    CMidiSystem* InsertSystem(std::int32_t id, int index, EMeasures measures);
     MidiTimeDisplay GetTimeDisplay() const;
     void RelinkSystems(int from);
     void RenumberTracks(int from);
