@@ -5,6 +5,7 @@
 #include "midi/CMidiTrack.h"
 #include "midi/IMidiDocument.h"
 #include "midi/MidiViewHints.h"
+#include "midi/OwnedObjects.h"
 #include "model/CScore.h"
 #include "setup/tables/CMidiInstrument.h"
 
@@ -57,23 +58,15 @@ CScore* CMidi::GetScore() const {
 }
 
 CMidiPart* CMidi::GetPart(int index) const {
-    return index >= 0 && index < GetPartCount() ? m_parts[static_cast<std::size_t>(index)].get() : nullptr;
+    return OwnedAt(m_parts, index);
 }
 
 int CMidi::IndexOfPart(const CMidiPart* part) const {
-    for (std::size_t i = 0; i < m_parts.size(); ++i) {
-        if (m_parts[i].get() == part)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return IndexOfOwned(m_parts, part);
 }
 
 CMidiPart* CMidi::FindPartById(std::int32_t id) const {
-    for (const auto& part : m_parts) {
-        if (part->GetId() == id)
-            return part.get();
-    }
-    return nullptr;
+    return FindOwnedById(m_parts, id);
 }
 
 CMidiPart* CMidi::GetNextPart(const CMidiPart* part) const {

@@ -14,6 +14,7 @@
 #include "midi/CMidiTrackEvent.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiViewHints.h"
+#include "midi/OwnedObjects.h"
 #include "model/CPart.h"
 #include "setup/tables/CMidiInstrument.h"
 
@@ -81,23 +82,15 @@ int CMidiPart::GetTrackCount(bool excludeConductor) const {
 }
 
 CMidiTrack* CMidiPart::GetTrack(int index) const {
-    return index >= 0 && index < GetTrackCount(false) ? m_tracks[static_cast<std::size_t>(index)].get() : nullptr;
+    return OwnedAt(m_tracks, index);
 }
 
 int CMidiPart::IndexOfTrack(const CMidiTrack* track) const {
-    for (std::size_t i = 0; i < m_tracks.size(); ++i) {
-        if (m_tracks[i].get() == track)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return IndexOfOwned(m_tracks, track);
 }
 
 CMidiTrack* CMidiPart::FindTrackById(std::int32_t id) const {
-    for (const auto& track : m_tracks) {
-        if (track->GetId() == id)
-            return track.get();
-    }
-    return nullptr;
+    return FindOwnedById(m_tracks, id);
 }
 
 void CMidiPart::RenumberTracks(int from) {
@@ -230,7 +223,7 @@ CMidiSystem* CMidiPart::GetLastSystem() const {
 }
 
 CMidiSystem* CMidiPart::GetSystem(int index) const {
-    return index >= 0 && index < GetSystemCount() ? m_systems[static_cast<std::size_t>(index)].get() : nullptr;
+    return OwnedAt(m_systems, index);
 }
 
 int CMidiPart::IndexOfSystem(const CMidiSystem* system) const {
@@ -238,11 +231,7 @@ int CMidiPart::IndexOfSystem(const CMidiSystem* system) const {
 }
 
 CMidiSystem* CMidiPart::FindSystemById(std::int32_t id) const {
-    for (const auto& system : m_systems) {
-        if (system->GetId() == id)
-            return system.get();
-    }
-    return nullptr;
+    return FindOwnedById(m_systems, id);
 }
 
 int CMidiPart::GetFirstMeasureNumber(const CMidiSystem* system) const {

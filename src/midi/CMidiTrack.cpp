@@ -12,6 +12,7 @@
 #include "midi/CMidiSystem.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiViewHints.h"
+#include "midi/OwnedObjects.h"
 #include "model/CStaff.h"
 
 namespace corv {
@@ -65,23 +66,15 @@ CMidiMeasure* CMidiTrack::GetLastMeasure() const {
 }
 
 CMidiMeasure* CMidiTrack::GetMeasure(int n) const {
-    return n >= 0 && n < GetMeasureCount() ? m_measures[static_cast<std::size_t>(n)].get() : nullptr;
+    return OwnedAt(m_measures, n);
 }
 
 int CMidiTrack::IndexOfMeasure(const CMidiMeasure* measure) const {
-    for (std::size_t i = 0; i < m_measures.size(); ++i) {
-        if (m_measures[i].get() == measure)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return IndexOfOwned(m_measures, measure);
 }
 
 CMidiMeasure* CMidiTrack::FindMeasureById(std::int32_t id) const {
-    for (const auto& measure : m_measures) {
-        if (measure->GetId() == id)
-            return measure.get();
-    }
-    return nullptr;
+    return FindOwnedById(m_measures, id);
 }
 
 CMidiMeasure* CMidiTrack::GetMeasureAt(std::int32_t tick, bool exclusive) const {
