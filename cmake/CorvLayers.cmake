@@ -32,6 +32,8 @@ corv_layer(corv_imaging FOLDERS imaging LINKS corv_platform
 corv_layer(corv_score FOLDERS model symbols spans layout
            LINKS corv_base corv_doctables corv_imaging corv_properties corv_gdi
            NOTE "model, symbols, spanning markings and layout need each other, see below")
+corv_layer(corv_midi FOLDERS midi LINKS corv_score
+           NOTE "the MIDI model: parts, systems, tracks, measures, events and notes, twinned with the score")
 corv_layer(corv_ocr FOLDERS ocr LINKS corv_imaging
            NOTE "text recognition: glyph features, the classifier tree and its generated model tables")
 corv_layer(corv_recognition_driver FOLDERS recognition/driver LINKS corv_base corv_imaging corv_score

@@ -1,0 +1,369 @@
+#include "midi/CMidi.h"
+
+#include <algorithm>
+
+#include "midi/CMidiTrack.h"
+#include "midi/IMidiDocument.h"
+#include "midi/MidiViewHints.h"
+#include "midi/OwnedObjects.h"
+#include "model/CScore.h"
+#include "setup/tables/CMidiInstrument.h"
+
+namespace corv {
+
+namespace {
+
+constexpr int kSnapNone = 22401;
+constexpr int kLongestNoteValue = 9;  // the 128th
+
+}  // namespace
+
+CMidi::CMidi() : CMidiRangeSelectionObject(-1) {
+    m_portVolumeLeft.fill(kFullPortVolume);
+    m_portVolumeRight.fill(kFullPortVolume);
+}
+
+CMidi::~CMidi() {
+    // The document is going too: nobody is told about the parts that go with the model.
+    m_document = nullptr;
+    RemoveAllParts();
+}
+
+void CMidi::SetDocument(IMidiDocument* document) {
+    m_document = document;
+    RemoveAllParts();
+    m_division = kDefaultDivision;
+}
+
+CInstrumentList* CMidi::GetInstrumentList() const {
+    return m_document ? m_document->GetInstrumentList() : m_ownInstruments;
+}
+
+std::int32_t* CMidi::GetIdCounter() const {
+    return m_document ? m_document->GetIdCounter() : nullptr;
+}
+
+std::int32_t CMidi::NewObjectId() {
+    std::int32_t* counter = GetIdCounter();
+    return counter ? ++*counter : 0;
+}
+
+void CMidi::NotifyViews(int code, std::int32_t objectId) const {
+    if (m_document)
+        m_document->NotifyMidiViews(TMidiViewHint{code, objectId});
+}
+
+CScore* CMidi::GetScore() const {
+    return dynamic_cast<CScore*>(GetScoreObject());
+}
+
+CMidiPart* CMidi::GetPart(int index) const {
+    return OwnedAt(m_parts, index);
+}
+
+int CMidi::IndexOfPart(const CMidiPart* part) const {
+    return IndexOfOwned(m_parts, part);
+}
+
+CMidiPart* CMidi::FindPartById(std::int32_t id) const {
+    return FindOwnedById(m_parts, id);
+}
+
+CMidiPart* CMidi::GetNextPart(const CMidiPart* part) const {
+    if (!part)
+        return GetPart(0);
+    const int index = IndexOfPart(part);
+    return index < 0 ? nullptr : GetPart(index + 1);
+}
+
+CMidiPart* CMidi::GetPreviousPart(const CMidiPart* part) const {
+    if (!part)
+        return GetPart(GetPartCount() - 1);
+    const int index = IndexOfPart(part);
+    return index <= 0 ? nullptr : GetPart(index - 1);
+}
+
+CMidiTrack* CMidi::GetNextTrack(const CMidiTrack* track) const {
+    const CMidiPart* part = track ? track->GetPart() : nullptr;
+    if (!part) {
+        const CMidiPart* first = GetPart(0);
+        return first ? first->GetTrack(0) : nullptr;
+    }
+    const int index = part->IndexOfTrack(track);
+    if (index < 0)
+        return nullptr;
+    if (CMidiTrack* next = part->GetTrack(index + 1))
+        return next;
+    const CMidiPart* nextPart = GetNextPart(part);
+    return nextPart ? nextPart->GetTrack(0) : nullptr;
+}
+
+CMidiTrack* CMidi::GetPreviousTrack(const CMidiTrack* track) const {
+    const CMidiPart* part = track ? track->GetPart() : nullptr;
+    if (!part) {
+        const CMidiPart* last = GetPart(GetPartCount() - 1);
+        return last ? last->GetTrack(last->GetTrackCount(false) - 1) : nullptr;
+    }
+    const int index = part->IndexOfTrack(track);
+    if (index < 0)
+        return nullptr;
+    if (index > 0)
+        return part->GetTrack(index - 1);
+    const CMidiPart* previousPart = GetPreviousPart(part);
+    return previousPart ? previousPart->GetTrack(previousPart->GetTrackCount(false) - 1) : nullptr;
+}
+
+void CMidi::RenumberParts(int from) {
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < m_parts.size(); ++i)
+        m_parts[i]->SetPartIndex(static_cast<int>(i));
+    RenumberGlobalTracks();
+}
+
+void CMidi::RenumberGlobalTracks() {
+    int number = 0;
+    for (const auto& part : m_parts) {
+        part->SetFirstGlobalTrackNumber(number);
+        number += part->GetTrackCount(false);
+    }
+}
+
+CMidiPart* CMidi::InsertPart(int index, std::unique_ptr<CMidiPart> part) {
+    if (!part)
+        return nullptr;
+    index = std::clamp(index, 0, GetPartCount());
+    CMidiPart* inserted = part.get();
+    m_parts.insert(m_parts.begin() + index, std::move(part));
+    RenumberParts(index);
+    NotifyViews(kMidiHintPartInserted, inserted->GetId());
+    return inserted;
+}
+
+CMidiPart* CMidi::AddPart(int index) {
+    CMidiPart* part = InsertPart(index, std::make_unique<CMidiPart>(NewObjectId(), this));
+    if (part) {
+        part->Reset();
+        RenumberGlobalTracks();
+    }
+    return part;
+}
+
+std::unique_ptr<CMidiPart> CMidi::TakePart(CMidiPart* part) {
+    const int index = IndexOfPart(part);
+    if (index < 0)
+        return nullptr;
+    NotifyViews(kMidiHintPartRemoving, part->GetId());
+    std::unique_ptr<CMidiPart> taken = std::move(m_parts[static_cast<std::size_t>(index)]);
+    m_parts.erase(m_parts.begin() + index);
+    RenumberParts(index);
+    NotifyViews(kMidiHintPartRemoved, taken->GetId());
+    return taken;
+}
+
+void CMidi::RemovePart(CMidiPart* part) {
+    TakePart(part);
+}
+
+void CMidi::RemoveAllParts() {
+    while (!m_parts.empty())
+        RemovePart(m_parts.front().get());
+}
+
+std::int32_t CMidi::GetEndTime() const {
+    std::int32_t end = 0;
+    for (const auto& part : m_parts)
+        end = std::max(end, part->GetEndTime());
+    return end;
+}
+
+std::int32_t CMidi::GetMeasureCount() const {
+    const CMidiPart* first = GetPart(0);
+    if (!first)
+        return 0;
+    std::int32_t measure = 0;
+    std::int32_t beat = 0;
+    std::int32_t tick = 0;
+    first->TimeToPosition(GetEndTime(), measure, beat, tick);
+    return beat > 0 || tick > 0 ? measure + 1 : measure;
+}
+
+void CMidi::TimeToPosition(std::int32_t tick, std::int32_t& measure, std::int32_t& beat,
+                           std::int32_t& tickInBeat) const {
+    measure = 0;
+    beat = 0;
+    tickInBeat = 0;
+    if (const CMidiPart* first = GetPart(0))
+        first->TimeToPosition(tick, measure, beat, tickInBeat);
+}
+
+std::int32_t CMidi::PositionToTime(std::int32_t measure, std::int32_t beat, std::int32_t tick) const {
+    const CMidiPart* first = GetPart(0);
+    return first ? first->PositionToTime(measure, beat, tick) : 0;
+}
+
+std::string CMidi::FormatTime(std::int32_t tick) const {
+    const CMidiPart* first = GetPart(0);
+    return first ? first->FormatTime(tick) : std::string();
+}
+
+std::int32_t CMidi::ParseTime(const std::string& text) const {
+    const CMidiPart* first = GetPart(0);
+    return first ? first->ParseTime(text) : 0;
+}
+
+CMidiTrack* CMidi::GetConductorTrack() const {
+    const CMidiPart* first = GetPart(0);
+    return first ? first->GetConductorTrack() : nullptr;
+}
+
+void CMidi::FlushAllPendingUpdates(bool reapplyStyles) {
+    for (const auto& part : m_parts)
+        part->FlushPendingUpdates(reapplyStyles);
+}
+
+void CMidi::SortAllEvents(int mode) {
+    for (const auto& part : m_parts)
+        part->SortEvents(mode);
+}
+
+std::int32_t CMidi::GetNoteValueTicks(int value) const {
+    if (value <= 1)
+        return m_division * 8;
+    const int shift = std::min(value - 2, 30);
+    return std::max(1, (m_division * 4) >> shift);
+}
+
+std::int32_t CMidi::TicksToMilliseconds(std::int32_t division, std::int32_t ticks,
+                                        std::int32_t microsecondsPerQuarter) {
+    if (division <= 0)
+        return 0;
+    const std::int64_t value = static_cast<std::int64_t>(ticks) * microsecondsPerQuarter / division / 1000;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+bool CMidi::SetDivision(std::int32_t division) {
+    if (division < 1 || division > kMaxDivision)
+        return false;
+    const std::int32_t old = m_division;
+    m_division = division;
+    for (const auto& part : m_parts)
+        part->Rescale(old, division);
+    return true;
+}
+
+void CMidi::ConvertToFormat1(bool perChannel) {
+    if (m_fileFormat != 0)
+        return;
+    for (const auto& part : m_parts)
+        part->SplitChannelsToTracks(perChannel);
+    m_fileFormat = 1;
+}
+
+void CMidi::SetFixedChannels(bool fixed) {
+    m_fixedChannels = fixed;
+    for (const auto& part : m_parts) {
+        for (int i = 0; i < part->GetTrackCount(false); ++i) {
+            const CMidiTrack* track = part->GetTrack(i);
+            for (const auto& [instrument, count] : track->GetInstrumentUses()) {
+                if (track->GetNoteInstrumentUseCount(instrument) > 0)
+                    instrument->SetFixedChannel(fixed);
+            }
+        }
+    }
+}
+
+void CMidi::SetTransposition(int semitones) {
+    m_transposition = std::clamp(semitones, -kMaxTransposition, kMaxTransposition);
+}
+
+std::uint32_t CMidi::GetPortVolumeLeft(int port) const {
+    return port >= 0 && port < kPortCount ? m_portVolumeLeft[static_cast<std::size_t>(port)] : 0;
+}
+
+std::uint32_t CMidi::GetPortVolumeRight(int port) const {
+    return port >= 0 && port < kPortCount ? m_portVolumeRight[static_cast<std::size_t>(port)] : 0;
+}
+
+void CMidi::SetPortVolumeLeft(std::uint32_t value, int port) {
+    if (port >= 0 && port < kPortCount)
+        m_portVolumeLeft[static_cast<std::size_t>(port)] = std::min(value, kFullPortVolume);
+}
+
+void CMidi::SetPortVolumeRight(std::uint32_t value, int port) {
+    if (port >= 0 && port < kPortCount)
+        m_portVolumeRight[static_cast<std::size_t>(port)] = std::min(value, kFullPortVolume);
+}
+
+void CMidi::SetSnap(int command) {
+    m_snapCommand = command;
+    auto triplet = [this](int value) { return std::max(1, 2 * GetNoteValueTicks(value) / 3); };
+    switch (command) {
+        case kSnapNone:
+            m_snapGrid = 1;
+            return;
+        case 22402:
+            m_snapGrid = GetNoteValueTicks(2);
+            return;
+        case 22403:
+            m_snapGrid = GetNoteValueTicks(3);
+            return;
+        case 22404:
+            m_snapGrid = GetNoteValueTicks(5);
+            return;
+        case 22405:
+            m_snapGrid = triplet(5);
+            return;
+        case 22406:
+            m_snapGrid = GetNoteValueTicks(4);
+            return;
+        case 22407:
+            m_snapGrid = GetNoteValueTicks(6);
+            return;
+        case 22408:
+            m_snapGrid = triplet(6);
+            return;
+        case 22409:
+            m_snapGrid = GetNoteValueTicks(7);
+            return;
+        case 22410:
+            m_snapGrid = triplet(7);
+            return;
+        default:
+            m_snapGrid = GetNoteValueTicks(kLongestNoteValue);
+            return;
+    }
+}
+
+void CMidi::SetPlayRange(std::int32_t first, std::int32_t last, bool wholePiece, bool loop) {
+    m_playRangeFirst = first;
+    m_playRangeLast = last;
+    m_wholePiece = wholePiece;
+    m_loop = loop;
+}
+
+std::int32_t CMidi::ClampedRangeMeasure(std::int32_t measure) const {
+    const std::int32_t count = GetMeasureCount();
+    return count <= 0 ? -1 : std::clamp(measure, 0, count - 1);
+}
+
+std::int32_t CMidi::GetPlayRangeStartTime() const {
+    if (m_wholePiece || m_parts.empty())
+        return 0;
+    const std::int32_t measure = ClampedRangeMeasure(std::min(m_playRangeFirst, m_playRangeLast));
+    return measure < 0 ? -1 : PositionToTime(measure, 0, 0);
+}
+
+std::int32_t CMidi::GetPlayRangeEndTime() const {
+    if (m_wholePiece)
+        return GetEndTime() + 1;
+    if (m_parts.empty())
+        return 0;
+    const std::int32_t measure = ClampedRangeMeasure(std::max(m_playRangeFirst, m_playRangeLast));
+    return measure < 0 ? -1 : PositionToTime(measure + 1, 0, 0);
+}
+
+void CMidi::ForEachChild(const TChildVisit& visit) {
+    for (const auto& part : m_parts)
+        visit(*part);
+}
+
+}  // namespace corv

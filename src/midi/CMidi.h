@@ -1,0 +1,152 @@
+#pragma once
+// The root of the MIDI model a score document or a MIDI document owns: the parts, the time base (division)
+// and the file format, the settings of the piece that belong to playback (port master volumes, general
+// transposition, snap grid, play range, loop) and the link to the score it was built from. It answers the
+// piece-level queries (measure count, end time, positions through the first part) and walks tracks across
+// parts.
+//
+// The document owns the model and hands it its id counter, instrument list and views (IMidiDocument). The
+// model owns its parts; the score is only linked.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/CMidiPart.h"
+#include "midi/CMidiRangeSelectionObject.h"
+
+namespace corv {
+
+class CInstrumentList;
+class CMidiTrack;
+class CScore;
+class IMidiDocument;
+
+class CMidi : public CMidiRangeSelectionObject {
+public:
+    static constexpr std::int32_t kDefaultDivision = 120;
+    // Standard MIDI Files keep the division in 15 bits.
+    static constexpr std::int32_t kMaxDivision = 0x7FFF;
+    static constexpr int kPortCount = 32;
+    static constexpr std::uint32_t kFullPortVolume = 0xFFFF;
+    static constexpr int kMaxTransposition = 24;
+    static constexpr int kSnapDefaultCommand = 22404;
+
+    CMidi();
+    ~CMidi() override;
+    CMidi(const CMidi&) = delete;
+    CMidi& operator=(const CMidi&) = delete;
+
+    // Stores the document and empties the model back to division 120.
+    void SetDocument(IMidiDocument* document);
+    IMidiDocument* GetDocument() const { return m_document; }
+    void SetInstrumentList(CInstrumentList* list) { m_ownInstruments = list; }
+    CInstrumentList* GetInstrumentList() const;
+    std::int32_t* GetIdCounter() const;
+    // The document's counter goes up by one and its new value is the id; 0 without a document.
+    std::int32_t NewObjectId();
+    void NotifyViews(int code, std::int32_t objectId) const;
+    CScore* GetScore() const;
+
+    MidiTimeDisplay GetTimeDisplay() const { return m_timeDisplay; }
+    void SetTimeDisplay(MidiTimeDisplay display) { m_timeDisplay = display; }
+
+    // Parts.
+    int GetPartCount() const { return static_cast<int>(m_parts.size()); }
+    CMidiPart* GetPart(int index) const;
+    int IndexOfPart(const CMidiPart* part) const;
+    CMidiPart* FindPartById(std::int32_t id) const;
+    CMidiPart* GetNextPart(const CMidiPart* part) const;
+    CMidiPart* GetPreviousPart(const CMidiPart* part) const;
+    CMidiTrack* GetNextTrack(const CMidiTrack* track) const;
+    CMidiTrack* GetPreviousTrack(const CMidiTrack* track) const;
+    // Inserts at the index (clamped), numbers the parts and their tracks and sends the insertion hint.
+    CMidiPart* InsertPart(int index, std::unique_ptr<CMidiPart> part);
+    // A new part with its conductor track.
+    CMidiPart* AddPart(int index);
+    // Sends the removal hints around taking the part out, then deletes it.
+    void RemovePart(CMidiPart* part);
+    std::unique_ptr<CMidiPart> TakePart(CMidiPart* part);
+    void RemoveAllParts();
+    void RenumberGlobalTracks();
+
+    // Piece queries, through the first part.
+    std::int32_t GetEndTime() const;
+    std::int32_t GetMeasureCount() const;
+    void TimeToPosition(std::int32_t tick, std::int32_t& measure, std::int32_t& beat, std::int32_t& tickInBeat) const;
+    std::int32_t PositionToTime(std::int32_t measure, std::int32_t beat, std::int32_t tick) const;
+    std::string FormatTime(std::int32_t tick) const;
+    std::int32_t ParseTime(const std::string& text) const;
+    CMidiTrack* GetConductorTrack() const;
+    void FlushAllPendingUpdates(bool reapplyStyles);
+    void SortAllEvents(int mode);
+
+    // Ticks of a note value: 1 breve, 2 whole, 3 half, 4 quarter ... 9 the 128th; at least one tick.
+    std::int32_t GetNoteValueTicks(int value) const;
+    static std::int32_t TicksToMilliseconds(std::int32_t division, std::int32_t ticks,
+                                            std::int32_t microsecondsPerQuarter);
+
+    std::int32_t GetDivision() const { return m_division; }
+    // Stores the division (1 .. kMaxDivision; others are refused) and puts every event back on its tick.
+    bool SetDivision(std::int32_t division);
+    int GetFileFormat() const { return m_fileFormat; }
+    void SetFileFormat(int format) { m_fileFormat = format; }
+    // A format-0 model becomes format 1: every part moves its events onto tracks of their own.
+    void ConvertToFormat1(bool perChannel);
+
+    bool IsFixedChannels() const { return m_fixedChannels; }
+    void SetFixedChannels(bool fixed);
+    int GetTransposition() const { return m_transposition; }
+    // Clamped to -24..24.
+    void SetTransposition(int semitones);
+    // Ports 0..31; other ports read 0 and ignore writes.
+    std::uint32_t GetPortVolumeLeft(int port) const;
+    std::uint32_t GetPortVolumeRight(int port) const;
+    void SetPortVolumeLeft(std::uint32_t value, int port);
+    void SetPortVolumeRight(std::uint32_t value, int port);
+
+    // The snap command and its grid (at least one tick).
+    int GetSnapCommand() const { return m_snapCommand; }
+    std::int32_t GetSnapGrid() const { return m_snapGrid; }
+    void SetSnap(int command);
+
+    std::int32_t GetPlayStartTick() const { return m_playStartTick; }
+    void SetPlayStartTick(std::int32_t tick) { m_playStartTick = tick; }
+    // The play range: 0-based measures, or the whole piece.
+    void SetPlayRange(std::int32_t first, std::int32_t last, bool wholePiece, bool loop);
+    bool IsWholePiece() const { return m_wholePiece; }
+    bool IsLoop() const { return m_loop; }
+    std::int32_t GetPlayRangeStartTime() const;
+    std::int32_t GetPlayRangeEndTime() const;
+
+protected:
+    void ForEachChild(const TChildVisit& visit) override;
+    std::int32_t GetExtent() const override { return GetEndTime(); }
+
+private:
+    void RenumberParts(int from);
+    // The play range's measure clamped into the piece; -1 without measures.
+    std::int32_t ClampedRangeMeasure(std::int32_t measure) const;
+
+    IMidiDocument* m_document = nullptr;
+    CInstrumentList* m_ownInstruments = nullptr;  // not owned; used without a document
+    bool m_fixedChannels = false;
+    std::int32_t m_division = kDefaultDivision;
+    int m_fileFormat = 1;
+    std::vector<std::unique_ptr<CMidiPart>> m_parts;
+    std::array<std::uint32_t, kPortCount> m_portVolumeLeft{};
+    std::array<std::uint32_t, kPortCount> m_portVolumeRight{};
+    int m_transposition = 0;
+    std::int32_t m_snapGrid = 1;
+    int m_snapCommand = kSnapDefaultCommand;
+    std::int32_t m_playStartTick = -1;
+    std::int32_t m_playRangeFirst = 0;
+    std::int32_t m_playRangeLast = 0;
+    bool m_wholePiece = true;
+    bool m_loop = false;
+    MidiTimeDisplay m_timeDisplay = MidiTimeDisplay::MeasureBeatTick;
+};
+
+}  // namespace corv

@@ -1,0 +1,368 @@
+#include "midi/CMidiMeasure.h"
+
+#include <algorithm>
+
+#include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiEvent.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTrack.h"
+#include "midi/MidiEventOrder.h"
+#include "midi/MidiStatus.h"
+#include "setup/tables/CMidiInstrument.h"
+
+namespace corv {
+
+namespace {
+
+bool IsKind(const CMidiTrackEvent* event, int status, int subType) {
+    return event->GetStatusByte() == status && event->GetSubType() == subType;
+}
+
+}  // namespace
+
+CMidiMeasure::CMidiMeasure(std::int32_t id) : CMidiRangeSelectionObject(id) {}
+
+CMidiMeasure::~CMidiMeasure() {
+    RemoveAllEvents(true);
+}
+
+CMidiMeasure* CMidiMeasure::GetNext() const {
+    return dynamic_cast<CMidiMeasure*>(GetNextItem());
+}
+
+CMidiMeasure* CMidiMeasure::GetPrevious() const {
+    return dynamic_cast<CMidiMeasure*>(GetPreviousItem());
+}
+
+std::int32_t CMidiMeasure::GetLength() const {
+    return m_system ? m_system->GetLength() : 0;
+}
+
+std::int32_t CMidiMeasure::GetTicksPerBeat() const {
+    return m_system ? m_system->GetTicksPerBeat() : 0;
+}
+
+std::int32_t CMidiMeasure::GetStartTick() const {
+    return m_system ? m_system->GetStartTick() : 0;
+}
+
+std::int32_t CMidiMeasure::GetEndTick() const {
+    return m_system ? m_system->GetEndTime() : 0;
+}
+
+void CMidiMeasure::InsertInOrder(CMidiTrackEvent* event, std::size_t from) {
+    const auto begin = m_events.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_events.size()));
+    const auto at =
+        std::upper_bound(begin, m_events.end(), event,
+                         [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); });
+    m_events.insert(at, event);
+}
+
+bool CMidiMeasure::AddEvent(CMidiTrackEvent* event) {
+    if (!event || event->m_measure)
+        return false;
+    event->m_measure = this;
+    InsertInOrder(event, 0);
+    Book(*event, true);
+    event->OnAttached();
+    return true;
+}
+
+bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
+    if (!event || event->m_measure != this)
+        return false;
+    Book(*event, false);
+    m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
+    event->m_measure = nullptr;
+    event->OnDetached();
+    if (deleteEvent)
+        delete event;
+    return true;
+}
+
+void CMidiMeasure::Book(CMidiTrackEvent& event, bool add) {
+    auto* channelEvent = dynamic_cast<CMidiEvent*>(&event);
+    if (!m_track || !channelEvent || !channelEvent->GetInstrument())
+        return;
+    if (add)
+        m_track->BookEventUse(*channelEvent, *channelEvent->GetInstrument());
+    else
+        m_track->ReleaseEventUse(*channelEvent, *channelEvent->GetInstrument());
+}
+
+void CMidiMeasure::RepositionEvent(CMidiTrackEvent* event, const CMidiTrackEvent* anchor) {
+    if (!event || event->m_measure != this)
+        return;
+    m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
+    std::size_t from = 0;
+    if (anchor) {
+        const auto found = std::find(m_events.begin(), m_events.end(), anchor);
+        if (found == m_events.end()) {
+            m_events.push_back(event);
+            return;
+        }
+        from = static_cast<std::size_t>(found - m_events.begin()) + 1;
+    }
+    // The list before `from` is left alone: the event goes after the first entry it does not precede.
+    auto at = m_events.begin() + static_cast<std::ptrdiff_t>(from);
+    while (at != m_events.end() && MidiEventPrecedes(**at, *event))
+        ++at;
+    m_events.insert(at, event);
+    CMidiTrackEvent* end = event->GetEndEventOf();
+    if (end && end->m_measure == this)
+        RepositionEvent(end, event);
+}
+
+void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
+    while (!m_events.empty())
+        RemoveEvent(m_events.front(), deleteEvents);
+}
+
+void CMidiMeasure::AddInstrumentUses() {
+    for (CMidiTrackEvent* event : m_events)
+        Book(*event, true);
+}
+
+void CMidiMeasure::ReleaseInstrumentUses() {
+    for (CMidiTrackEvent* event : m_events)
+        Book(*event, false);
+}
+
+void CMidiMeasure::UnlinkAllEvents() {
+    for (CMidiTrackEvent* event : m_events)
+        event->Unlink();
+}
+
+CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* event) const {
+    if (!event)
+        return m_events.empty() ? nullptr : m_events.front();
+    const auto found = std::find(m_events.begin(), m_events.end(), event);
+    return found == m_events.end() || found + 1 == m_events.end() ? nullptr : *(found + 1);
+}
+
+CMidiTrackEvent* CMidiMeasure::GetPreviousEvent(const CMidiTrackEvent* event) const {
+    if (!event)
+        return m_events.empty() ? nullptr : m_events.back();
+    const auto found = std::find(m_events.begin(), m_events.end(), event);
+    return found == m_events.end() || found == m_events.begin() ? nullptr : *(found - 1);
+}
+
+CMidiTrackEvent* CMidiMeasure::FindNextOfKind(const CMidiTrackEvent* after, int status, int subType) const {
+    auto it = m_events.begin();
+    if (after) {
+        it = std::find(m_events.begin(), m_events.end(), after);
+        if (it == m_events.end())
+            return nullptr;
+        ++it;
+    }
+    for (; it != m_events.end(); ++it) {
+        if (IsKind(*it, status, subType))
+            return *it;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindPreviousOfKind(const CMidiTrackEvent* before, int status, int subType) const {
+    auto it = m_events.rbegin();
+    if (before) {
+        it = std::find(m_events.rbegin(), m_events.rend(), before);
+        if (it == m_events.rend())
+            return nullptr;
+        ++it;
+    }
+    for (; it != m_events.rend(); ++it) {
+        if (IsKind(*it, status, subType))
+            return *it;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindFirstAtOrAfter(std::int32_t tick, int mode) const {
+    for (CMidiTrackEvent* event : m_events) {
+        if (event->GetModeOffset(mode) >= tick)
+            return event;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindLastBefore(std::int32_t tick, int mode) const {
+    CMidiTrackEvent* last = nullptr;
+    for (CMidiTrackEvent* event : m_events) {
+        if (event->GetModeOffset(mode) >= tick)
+            break;
+        last = event;
+    }
+    return last;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindFirstOfKindAtOrAfter(std::int32_t tick, int status, int subType) const {
+    for (CMidiTrackEvent* event : m_events) {
+        if (event->GetOffset() >= tick && IsKind(event, status, subType))
+            return event;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindLastOfKindBefore(std::int32_t tick, int status, int subType) const {
+    CMidiTrackEvent* last = nullptr;
+    for (CMidiTrackEvent* event : m_events) {
+        if (event->GetOffset() >= tick)
+            break;
+        if (IsKind(event, status, subType))
+            last = event;
+    }
+    return last;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindEvent(std::int32_t id) const {
+    const auto found =
+        std::find_if(m_events.begin(), m_events.end(), [id](const CMidiTrackEvent* e) { return e->GetId() == id; });
+    return found == m_events.end() ? nullptr : *found;
+}
+
+bool CMidiMeasure::HasSelectedContent() const {
+    return IsSelected() ||
+           std::any_of(m_events.begin(), m_events.end(), [](const CMidiTrackEvent* e) { return e->IsSelected(); });
+}
+
+bool CMidiMeasure::HasCopyMarkedEvent() const {
+    return std::any_of(m_events.begin(), m_events.end(), [](const CMidiTrackEvent* e) { return e->IsCopyMarked(); });
+}
+
+void CMidiMeasure::UpdateKeyRange() {
+    m_lowestKey = -1;
+    m_highestKey = -1;
+    bool first = true;
+    for (const CMidiTrackEvent* event : m_events) {
+        const auto* note = dynamic_cast<const CMidiNote*>(event);
+        if (!note || note->GetStatusByte() != kMidiNoteOn)
+            continue;
+        if (first) {
+            m_lowestKey = m_highestKey = note->GetKey();
+            first = false;
+            continue;
+        }
+        if (note->GetDuration() <= 0)
+            break;
+        m_lowestKey = std::min(m_lowestKey, note->GetKey());
+        m_highestKey = std::max(m_highestKey, note->GetKey());
+    }
+}
+
+void CMidiMeasure::DistributeByChannel(const TChannelTracks& channelTracks, CMidiTrack* defaultTrack) {
+    const CMidiPart* part = m_track ? m_track->GetPart() : nullptr;
+    if (!part || !m_system)
+        return;
+    // Each note takes its end event along; the end events themselves are not moved on their own.
+    std::vector<CMidiTrackEvent*> events;
+    for (CMidiTrackEvent* event : m_events) {
+        if (!dynamic_cast<CMidiDurationEndEvent*>(event))
+            events.push_back(event);
+    }
+    for (CMidiTrackEvent* event : events) {
+        CMidiTrack* target = defaultTrack;
+        if (const auto* channelEvent = dynamic_cast<const CMidiEvent*>(event);
+            channelEvent && channelEvent->GetInstrument()) {
+            const std::size_t channel = channelEvent->GetInstrument()->GetChannel() & 0x0F;
+            if (channelTracks[channel])
+                target = channelTracks[channel];
+        } else if (event->GetStatusByte() == kMidiMeta) {
+            const int type = event->GetSubType();
+            if (type == kMetaEndOfTrack)
+                continue;
+            if (type == kMetaTempo || type == kMetaTimeSignature || type == kMetaKeySignature)
+                target = part->GetConductorTrack();
+        }
+        CMidiMeasure* destination = target ? m_system->GetMeasureForTrack(target) : nullptr;
+        if (!destination || destination == this)
+            continue;
+        RemoveEvent(event, false);
+        destination->AddEvent(event);
+    }
+}
+
+void CMidiMeasure::SortEvents(int mode) {
+    if (mode == kModeNotated)
+        std::stable_sort(m_events.begin(), m_events.end(), [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) {
+            return MidiEventPrecedesNotated(*a, *b);
+        });
+    else
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); });
+}
+
+void CMidiMeasure::MarkPending(bool /*reapply*/) {
+    CMidiPart* part = m_track ? m_track->GetPart() : nullptr;
+    if (part)
+        part->AddPending(this);
+}
+
+void CMidiMeasure::ResetGenerated(bool /*regenerate*/) {
+    SortEvents(kModePerformed);
+}
+
+void CMidiMeasure::MarkAll(bool /*includeSelf*/) {
+    for (CMidiTrackEvent* event : m_events)
+        event->Mark();
+}
+
+void CMidiMeasure::UnmarkAll(bool includeSelf) {
+    for (CMidiTrackEvent* event : m_events)
+        event->Unmark();
+    if (includeSelf)
+        Unmark();
+}
+
+void CMidiMeasure::SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) {
+    TakeRange(start, end, GetExtent());
+    Select();
+    const std::int32_t from = GetRangeStart();
+    const std::int32_t to = GetRangeEnd();
+    for (CMidiTrackEvent* event : m_events) {
+        if (from >= 0 && event->GetOffset() < from)
+            continue;
+        if (to >= 0 && event->GetOffset() > to)
+            break;
+        if (const auto* channelEvent = dynamic_cast<const CMidiEvent*>(event)) {
+            const int channel = channelEvent->GetChannelIndex();
+            // An event without instrument has no channel to filter by.
+            if (channel >= 0 && !(channelMask >> (channel % 32) & 1u))
+                continue;
+        }
+        event->Select();
+    }
+}
+
+void CMidiMeasure::SelectAll(bool includeSelf) {
+    ClearRange();
+    if (includeSelf)
+        Select();
+    for (CMidiTrackEvent* event : m_events)
+        event->Select();
+}
+
+void CMidiMeasure::DeselectAll(bool includeSelf) {
+    ClearRange();
+    for (CMidiTrackEvent* event : m_events)
+        event->Deselect();
+    if (includeSelf)
+        Deselect();
+}
+
+void CMidiMeasure::SetCopyMarkAll(bool value, bool includeSelf) {
+    for (CMidiTrackEvent* event : m_events)
+        event->SetCopyMark(value);
+    if (includeSelf)
+        SetCopyMark(value);
+}
+
+void CMidiMeasure::TakeSelectionAll(bool includeSelf) {
+    for (CMidiTrackEvent* event : m_events)
+        event->TakeSelection();
+    if (includeSelf)
+        TakeSelection();
+}
+
+}  // namespace corv

@@ -1,0 +1,116 @@
+#pragma once
+// The events of one track inside one MIDI system: the only container of events. The measure owns its events
+// and keeps them in the order of MidiEventPrecedes; an event's time is its system's start plus its offset.
+// The track owns the measure and chains its measures in time order; the system holds it in the track's slot.
+// Built from a score, a measure is the twin of one CMeasure.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "midi/CMidiRangeSelectionObject.h"
+#include "midi/ILinkedItem.h"
+#include "midi/MidiStatus.h"
+
+namespace corv {
+
+class CMidiSystem;
+class CMidiTrack;
+class CMidiTrackEvent;
+
+// One track per MIDI channel, or null where a channel has none.
+using TChannelTracks = std::array<CMidiTrack*, kMidiChannelCount>;
+
+class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
+public:
+    explicit CMidiMeasure(std::int32_t id);
+    // Removes and deletes every event.
+    ~CMidiMeasure() override;
+
+    CMidiTrack* GetTrack() const { return m_track; }
+    void SetTrack(CMidiTrack* track) { m_track = track; }
+    CMidiSystem* GetSystem() const { return m_system; }
+    void SetSystem(CMidiSystem* system) { m_system = system; }
+    CMidiMeasure* GetNext() const;
+    CMidiMeasure* GetPrevious() const;
+
+    // The system's values; 0 without a system.
+    std::int32_t GetLength() const;
+    std::int32_t GetTicksPerBeat() const;
+    std::int32_t GetStartTick() const;
+    std::int32_t GetEndTick() const;
+
+    int GetEventCount() const { return static_cast<int>(m_events.size()); }
+    CMidiTrackEvent* GetEvent(int index) const { return m_events.at(static_cast<std::size_t>(index)); }
+    const std::vector<CMidiTrackEvent*>& GetEvents() const { return m_events; }
+
+    // Takes an event that belongs to no measure, places it after the events it does not precede and books
+    // its instrument with the track. False (and nothing changes) for an event that already sits in a measure.
+    bool AddEvent(CMidiTrackEvent* event);
+    // Takes the event out of the list and releases its instrument; deletes it when asked. False for an event
+    // of another measure.
+    bool RemoveEvent(CMidiTrackEvent* event, bool deleteEvent);
+    // Places an event of this list again, searching only after the anchor when one is given; an anchor that
+    // is not in the list sends the event to the end. An event's end event follows it.
+    void RepositionEvent(CMidiTrackEvent* event, const CMidiTrackEvent* anchor);
+    void RemoveAllEvents(bool deleteEvents);
+    // Books (or releases) the instruments of every channel event with the track.
+    void AddInstrumentUses();
+    void ReleaseInstrumentUses();
+    void UnlinkAllEvents();
+
+    CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* event) const;
+    CMidiTrackEvent* GetPreviousEvent(const CMidiTrackEvent* event) const;
+    CMidiTrackEvent* FindNextOfKind(const CMidiTrackEvent* after, int status, int subType) const;
+    CMidiTrackEvent* FindPreviousOfKind(const CMidiTrackEvent* before, int status, int subType) const;
+    CMidiTrackEvent* FindFirstAtOrAfter(std::int32_t tick, int mode) const;
+    CMidiTrackEvent* FindLastBefore(std::int32_t tick, int mode) const;
+    CMidiTrackEvent* FindFirstOfKindAtOrAfter(std::int32_t tick, int status, int subType) const;
+    CMidiTrackEvent* FindLastOfKindBefore(std::int32_t tick, int status, int subType) const;
+    CMidiTrackEvent* FindEvent(std::int32_t id) const;
+    bool HasSelectedContent() const;
+    bool HasCopyMarkedEvent() const;
+
+    // Moves each event to the measure of this system in the track its kind and channel choose: a channel
+    // event to the track of its instrument's channel (the default track when that has none), tempo, time and
+    // key signatures to the conductor track, the end of track nowhere, everything else to the default track.
+    void DistributeByChannel(const TChannelTracks& channelTracks, CMidiTrack* defaultTrack);
+
+    // Lowest and highest key of the notes (-1 when none).
+    void UpdateKeyRange();
+    int GetLowestKey() const { return m_lowestKey; }
+    int GetHighestKey() const { return m_highestKey; }
+
+    // Stable sort by the performed order, or the notated one for mode 1.
+    void SortEvents(int mode);
+    // Queues the measure in its part's pending-update queue.
+    void MarkPending(bool reapply);
+    // Re-derives the measure after a flush of the queue: the list goes back into the performed order.
+    void ResetGenerated(bool regenerate);
+
+    void MarkAll(bool includeSelf) override;
+    void UnmarkAll(bool includeSelf) override;
+    void SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) override;
+    void SelectAll(bool includeSelf) override;
+    void DeselectAll(bool includeSelf) override;
+    void SetCopyMarkAll(bool value, bool includeSelf) override;
+    void TakeSelectionAll(bool includeSelf) override;
+
+protected:
+    // A measure's children are events, which its own walks visit.
+    void ForEachChild(const TChildVisit& /*visit*/) override {}
+    std::int32_t GetExtent() const override { return GetLength(); }
+
+private:
+    void Book(CMidiTrackEvent& event, bool add);
+    // Inserts without the tracking: after every entry that the event does not precede, from `from` on.
+    void InsertInOrder(CMidiTrackEvent* event, std::size_t from);
+
+    CMidiTrack* m_track = nullptr;
+    CMidiSystem* m_system = nullptr;
+    std::vector<CMidiTrackEvent*> m_events;  // owned
+    int m_lowestKey = -1;
+    int m_highestKey = -1;
+};
+
+}  // namespace corv

@@ -1,0 +1,80 @@
+#pragma once
+// The MIDI model's note: a channel event with status 0x90 that yields a note-on and, through its end event, a
+// note-off. Notes joined by ties form a chain that shares one end event, owned by the last note of the chain,
+// so only the end of the chain closes the sound. A note built from the score is linked to its score note and
+// takes its voice from it.
+
+#include <cstdint>
+
+#include "midi/CMidiDurationEvent.h"
+
+namespace corv {
+
+class CMidiNote : public CMidiDurationEvent {
+public:
+    static constexpr int kMaxKey = 127;
+    static constexpr int kMaxVelocity = 127;
+
+    // Everything 0, voice -1; status 0x90, or 0x80 for a note-off read from a file.
+    CMidiNote(std::int32_t id, int status);
+    // A copy of another note's key, velocities, offsets, performed duration and voice (no links, no
+    // instrument, notated duration 0), for continuations and the notes groups add.
+    CMidiNote(std::int32_t id, const CMidiNote& other);
+    // A note-on with all four velocities and both offsets and durations alike; the key is kept as given.
+    CMidiNote(std::int32_t id, int key, int velocity, std::int32_t offset, std::int32_t duration);
+    ~CMidiNote() override;
+
+    int GetKey() const { return m_key; }
+    void SetKey(int key);
+    int GetVelocity() const { return m_playedVelocity; }
+    int GetWrittenVelocity() const { return m_writtenVelocity; }
+    int GetOffVelocity() const { return m_playedOffVelocity; }
+    int GetWrittenOffVelocity() const { return m_writtenOffVelocity; }
+    void SetVelocities(int played, int written);
+    void SetOffVelocities(int played, int written);
+
+    std::uint32_t GetStatus(int index) const override;
+    std::uint32_t GetMessage(int index) const override;
+    // A zero-length note standing exactly at the end of its measure takes no part; in the notated mode grace
+    // notes take none either.
+    bool IsIncluded(int mode) const override;
+
+    // Applies the instrument to every note of the tie chain.
+    void SetInstrument(CMidiInstrument* instrument) override;
+
+    // Tie links, kept mutual; every note whose links change keeps the chain's one end event in place. A link
+    // that would close the chain into a ring is refused.
+    CMidiNote* GetTiePrevious() const { return m_tiePrevious; }
+    CMidiNote* GetTieNext() const { return m_tieNext; }
+    void SetTiePrevious(CMidiNote* note);
+    void SetTieNext(CMidiNote* note);
+    CMidiNote* GetTieHead();
+    CMidiNote* GetTieTail();
+    CMidiDurationEndEvent* GetChainEndEvent() { return GetTieTail()->GetEndEvent(); }
+    // Sum of the chain's durations from its head: notated ones in mode 1, performed ones otherwise.
+    std::int32_t GetTieChainLength(int mode);
+
+    // Links the note to its score note and caches that note's voice.
+    void SetScoreNote(CScoreSyncObject* note);
+    int GetVoice() const;
+    bool IsGrace() const;
+
+    void UpdateEndEvent() override;
+
+private:
+    // The chain's performed length is 0 or less while the note is linked to a score note: such a chain is
+    // silent and has no end event.
+    bool IsSilentScoreChain();
+    void LinkTie(CMidiNote* previous, CMidiNote* next);
+
+    int m_key = 0;
+    int m_playedVelocity = 0;
+    int m_writtenVelocity = 0;
+    int m_playedOffVelocity = 0;
+    int m_writtenOffVelocity = 0;
+    CMidiNote* m_tiePrevious = nullptr;
+    CMidiNote* m_tieNext = nullptr;
+    int m_voice = -1;
+};
+
+}  // namespace corv

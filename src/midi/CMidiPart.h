@@ -1,0 +1,140 @@
+#pragma once
+// The MIDI counterpart of one score part, or one part of a MIDI file: its tracks (slot 0 the conductor track
+// with tempo, time and key signatures, user tracks from slot 1) and its systems in time order. A part converts
+// between ticks and measure:beat:tick positions and their texts, keeps the queue of measures waiting to be
+// regenerated, puts its events back on their ticks when the division changes, and tells the MIDI views about
+// inserted and removed tracks.
+//
+// The model root owns its parts; a part owns its tracks and its systems.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/CMidiRangeSelectionObject.h"
+
+namespace corv {
+
+class CMidi;
+class CMidiMeasure;
+class CMidiSystem;
+class CMidiTrack;
+class CMidiTrackEvent;
+class CPart;
+
+// How times are shown and read: measure:beat:tick ("1:1:0000") or absolute ticks.
+enum class MidiTimeDisplay { MeasureBeatTick, Ticks };
+
+class CMidiPart : public CMidiRangeSelectionObject {
+public:
+    CMidiPart(std::int32_t id, CMidi* midi);
+    ~CMidiPart() override;
+
+    CMidi* GetMidi() const { return m_midi; }
+    CPart* GetScorePart() const;
+    std::string GetName() const;
+    void SetName(std::string name) { m_name = std::move(name); }
+    int GetPartIndex() const { return m_partIndex; }
+    void SetPartIndex(int index) { m_partIndex = index; }
+    int GetFirstGlobalTrackNumber() const { return m_firstGlobalTrack; }
+    void SetFirstGlobalTrackNumber(int number) { m_firstGlobalTrack = number; }
+
+    // Deletes every track and system and makes a new conductor track in slot 0.
+    void Reset();
+
+    // Tracks.
+    int GetTrackCount(bool excludeConductor) const;
+    CMidiTrack* GetTrack(int index) const;
+    CMidiTrack* GetConductorTrack() const { return GetTrack(0); }
+    int IndexOfTrack(const CMidiTrack* track) const;
+    CMidiTrack* FindTrackById(std::int32_t id) const;
+    // Inserts at the slot (clamped to 0..count), renumbers the slots and the global track numbers, gives the
+    // track's measures to the systems in order (appending systems for measures beyond the last) and sends the
+    // insertion hint.
+    CMidiTrack* InsertTrack(int index, std::unique_ptr<CMidiTrack> track);
+    CMidiTrack* AppendTrack(std::unique_ptr<CMidiTrack> track);
+    // Takes the track out with its measures (they keep their system links), sending the removal hints; null
+    // for a track of another part.
+    std::unique_ptr<CMidiTrack> TakeTrack(CMidiTrack* track);
+    void RemoveTrack(CMidiTrack* track);
+    void SortEvents(int mode);
+    // The event with the object id in any track; null once it has gone.
+    CMidiTrackEvent* FindEventById(std::int32_t id) const;
+    // Moves the events of the conductor track (slot 0), where a format-0 file leaves them all, onto tracks
+    // of their own: one per channel in use, in channel order after the conductor track, or with perChannel
+    // false one track for all. Tempo and time-signature events stay on the conductor track.
+    void SplitChannelsToTracks(bool perChannel);
+
+    // Systems.
+    int GetSystemCount() const { return static_cast<int>(m_systems.size()); }
+    CMidiSystem* GetFirstSystem() const;
+    CMidiSystem* GetLastSystem() const;
+    CMidiSystem* GetSystem(int index) const;
+    int IndexOfSystem(const CMidiSystem* system) const;
+    CMidiSystem* FindSystemById(std::int32_t id) const;
+    int GetFirstMeasureNumber(const CMidiSystem* system) const;
+    int GetLastMeasureNumber() const;
+    // The last system that starts at or before the tick (strictly before with exclusive); the first one when
+    // none does; null without systems.
+    CMidiSystem* FindSystemAt(std::int32_t tick, bool exclusive) const;
+    std::int32_t GetEndTime() const;
+    // A new 4/4 system of one bar at the index (appended past the end); with allTracks, or for the tracks
+    // without a staff of a score-linked part, it gets a new measure in each track.
+    CMidiSystem* InsertSystem(std::int32_t id, int index, bool allTracks) {
+        return InsertSystem(id, index, allTracks ? EMeasures::AllTracks : EMeasures::TracksWithoutStaff);
+    }
+    CMidiSystem* AppendSystem(bool allTracks);
+    // Removes the system with every measure it holds and deletes them all.
+    void RemoveSystem(CMidiSystem* system);
+    // Appends systems with measures in all tracks until one covers the tick; answers that system.
+    CMidiSystem* ExtendTo(std::int32_t tick, bool exclusive);
+
+    // Positions are 0-based in memory and 1-based in text.
+    void TimeToPosition(std::int32_t tick, std::int32_t& measure, std::int32_t& beat, std::int32_t& tickInBeat) const;
+    std::int32_t PositionToTime(std::int32_t measure, std::int32_t beat, std::int32_t tick) const;
+    std::string FormatTime(std::int32_t tick) const;
+    std::string FormatPosition(std::int32_t measure, std::int32_t beat, std::int32_t tick) const;
+    // -1 for a text that cannot be read.
+    std::int32_t ParseTime(const std::string& text) const;
+    void ParsePosition(const std::string& text, std::int32_t& measure, std::int32_t& beat, std::int32_t& tick) const;
+
+    // Puts every event back on its tick after the division changed.
+    void Rescale(std::int32_t oldDivision, std::int32_t newDivision);
+
+    // The queue of measures waiting to be regenerated.
+    void AddPending(CMidiMeasure* measure);
+    void RemovePending(CMidiMeasure* measure);
+    void FlushPendingUpdates(bool reapplyStyles);
+    const std::vector<CMidiMeasure*>& GetPending() const { return m_pending; }
+
+    bool HasSelection() const;
+
+protected:
+    void ForEachChild(const TChildVisit& visit) override;
+    std::int32_t GetExtent() const override { return GetEndTime(); }
+
+private:
+    // Which tracks a new system gives a measure: all, those without a staff in a score-linked part, or none
+    // (the system waits for measures that already exist).
+    enum class EMeasures { AllTracks, TracksWithoutStaff, None };
+    CMidiSystem* InsertSystem(std::int32_t id, int index, EMeasures measures);
+    MidiTimeDisplay GetTimeDisplay() const;
+    void RelinkSystems(int from);
+    void RenumberTracks(int from);
+    // A new track at the slot with a measure in every system and its end of track at the tick.
+    CMidiTrack* AddChannelTrack(int slot, std::int32_t endTick);
+    void RenumberGlobalTracks();
+    void Notify(int code, std::int32_t id) const;
+
+    CMidi* m_midi = nullptr;
+    std::string m_name;
+    std::vector<std::unique_ptr<CMidiSystem>> m_systems;  // time order
+    std::vector<std::unique_ptr<CMidiTrack>> m_tracks;    // slot 0 the conductor track
+    int m_partIndex = 0;
+    int m_firstGlobalTrack = 0;
+    std::vector<CMidiMeasure*> m_pending;  // unique, sorted
+    std::vector<CMidiMeasure*> m_work;     // queued since the last pass of a flush
+};
+
+}  // namespace corv

@@ -1,0 +1,196 @@
+#include "midi/CMidiScoreTwins.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "midi/CMidi.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTrack.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "model/IScorePart.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+
+namespace {
+
+template <typename TMidi>
+TMidi* TwinOf(const CScoreSyncObject* object) {
+    return object ? dynamic_cast<TMidi*>(object->GetMidiObject()) : nullptr;
+}
+
+CPart* PartOf(IScorePart& part) {
+    return dynamic_cast<CPart*>(&part.GetPartObject());
+}
+
+}  // namespace
+
+CMidiScoreTwins::~CMidiScoreTwins() {
+    StopListening();
+}
+
+void CMidiScoreTwins::StopListening() {
+    // A score that has died has cut its link to the model, so a live link means a live channel.
+    if (m_listening && m_midi.GetScore() == m_listening)
+        m_listening->GetChangeChannel().RemoveListener(*this);
+    m_listening = nullptr;
+}
+
+void CMidiScoreTwins::BuildFromScore(CScore* score) {
+    StopListening();
+    m_midi.RemoveAllParts();
+    m_midi.Unlink();
+    if (!score)
+        return;
+    m_midi.SetScoreObject(score);
+    for (int i = 0; i < score->GetPartCount(); ++i) {
+        if (CPart* part = PartOf(*score->GetPart(i)))
+            BuildPart(*part, m_midi.GetPartCount());
+    }
+    for (int port = 0; port < CMidi::kPortCount; ++port) {
+        m_midi.SetPortVolumeLeft(score->GetPortVolumeLeft(port), port);
+        m_midi.SetPortVolumeRight(score->GetPortVolumeRight(port), port);
+    }
+    score->GetChangeChannel().AddListener(*this);
+    m_listening = score;
+}
+
+CMidiPart* CMidiScoreTwins::BuildPart(CPart& part, int index) {
+    CMidiPart* midiPart = m_midi.AddPart(index);
+    if (!midiPart)
+        return nullptr;
+    midiPart->SetScoreObject(&part);
+    const CSystemManager* manager = part.GetSystemManager();
+    if (!manager)
+        return midiPart;
+    for (CStaff* staff : manager->GetStaves())
+        BuildTrack(*midiPart, *staff);
+    for (CSystem* system : manager->GetSystems())
+        BuildSystem(*midiPart, *system);
+    return midiPart;
+}
+
+CMidiTrack* CMidiScoreTwins::BuildTrack(CMidiPart& midiPart, CStaff& staff) {
+    if (CMidiTrack* existing = TwinOf<CMidiTrack>(&staff))
+        return existing;
+    auto track = std::make_unique<CMidiTrack>(m_midi.NewObjectId(), &midiPart, false);
+    track->SetScoreObject(&staff);
+    // Slot 0 is the conductor track; the staves follow in their order.
+    CMidiTrack* inserted = midiPart.InsertTrack(staff.GetIndex() + 1, std::move(track));
+    for (CMeasure* measure : staff.GetMeasures()) {
+        if (measure)
+            BuildMeasure(*measure);
+    }
+    return inserted;
+}
+
+void CMidiScoreTwins::CopySystemTiming(CMidiSystem& midiSystem, const CSystem& system) {
+    if (const CTimeSignatureChunk* signature = system.GetTimeSignature()) {
+        TMidiTimeSignature values = midiSystem.GetTimeSignature();
+        std::tie(values.numerator, values.denominator) = signature->GetFraction();
+        // A signature the MIDI grid cannot hold keeps the one in force.
+        midiSystem.SetTimeSignature(values);
+    }
+    midiSystem.SetMeasureCount(std::max(1, system.GetMultiRestCount()));
+    midiSystem.SetLockToTimeSignature(system.GetLockToTimeSignature());
+}
+
+CMidiSystem* CMidiScoreTwins::BuildSystem(CMidiPart& midiPart, CSystem& system) {
+    if (CMidiSystem* existing = TwinOf<CMidiSystem>(&system))
+        return existing;
+    CMidiSystem* midiSystem = midiPart.InsertSystem(m_midi.NewObjectId(), system.GetIndex(), false);
+    midiSystem->SetScoreObject(&system);
+    CopySystemTiming(*midiSystem, system);
+    for (CMeasure* measure : system.GetMeasures()) {
+        if (measure)
+            BuildMeasure(*measure);
+    }
+    return midiSystem;
+}
+
+void CMidiScoreTwins::BuildMeasure(CMeasure& measure) {
+    if (TwinOf<CMidiMeasure>(&measure))
+        return;
+    CMidiSystem* midiSystem = TwinOf<CMidiSystem>(measure.GetSystem());
+    CMidiTrack* track = TwinOf<CMidiTrack>(measure.GetStaff());
+    if (!midiSystem || !track)
+        return;
+    const int slot = track->GetSlotIndex();
+    if (CMidiMeasure* replaced = midiSystem->GetMeasure(slot))
+        track->RemoveMeasure(replaced, false);
+    const CMidiPart* part = track->GetPart();
+    int position = 0;
+    for (const CMidiSystem* system = part->GetFirstSystem(); system && system != midiSystem;
+         system = system->GetNext()) {
+        if (system->GetMeasure(slot))
+            ++position;
+    }
+    auto midiMeasure = std::make_unique<CMidiMeasure>(m_midi.NewObjectId());
+    midiMeasure->SetScoreObject(&measure);
+    track->InsertMeasure(position, std::move(midiMeasure), midiSystem);
+}
+
+void CMidiScoreTwins::RemoveMeasureTwin(CMeasure& measure) {
+    CMidiMeasure* twin = TwinOf<CMidiMeasure>(&measure);
+    if (CMidiTrack* track = twin ? twin->GetTrack() : nullptr)
+        track->RemoveMeasure(twin, false);
+}
+
+void CMidiScoreTwins::StaffAdded(CStaff& staff) {
+    if (CMidiPart* midiPart = TwinOf<CMidiPart>(staff.GetPart()))
+        BuildTrack(*midiPart, staff);
+}
+
+void CMidiScoreTwins::StaffRemoved(CStaff& staff) {
+    CMidiTrack* track = TwinOf<CMidiTrack>(&staff);
+    if (CMidiPart* midiPart = track ? track->GetPart() : nullptr)
+        midiPart->RemoveTrack(track);
+}
+
+void CMidiScoreTwins::SystemAdded(CSystem& system) {
+    if (CMidiPart* midiPart = TwinOf<CMidiPart>(system.GetPart()))
+        BuildSystem(*midiPart, system);
+}
+
+void CMidiScoreTwins::SystemRemoved(CSystem& system) {
+    CMidiSystem* twin = TwinOf<CMidiSystem>(&system);
+    if (CMidiPart* midiPart = twin ? twin->GetPart() : nullptr)
+        midiPart->RemoveSystem(twin);
+}
+
+void CMidiScoreTwins::MeasureAttached(CMeasure& measure) {
+    BuildMeasure(measure);
+}
+
+void CMidiScoreTwins::MeasuresSwapped(CMeasure& first, CMeasure& second) {
+    // Each twin goes where its measure now stands: made again there, to be filled by the next generation.
+    RemoveMeasureTwin(first);
+    RemoveMeasureTwin(second);
+    BuildMeasure(first);
+    BuildMeasure(second);
+}
+
+void CMidiScoreTwins::PartAdded(IScorePart& part) {
+    CPart* scorePart = PartOf(part);
+    if (scorePart && !TwinOf<CMidiPart>(scorePart))
+        BuildPart(*scorePart, scorePart->GetPartIndex());
+}
+
+void CMidiScoreTwins::PartRemoved(IScorePart& part) {
+    if (CMidiPart* midiPart = TwinOf<CMidiPart>(PartOf(part)))
+        m_midi.RemovePart(midiPart);
+}
+
+void CMidiScoreTwins::PortVolumesChanged(int port, std::uint32_t left, std::uint32_t right) {
+    m_midi.SetPortVolumeLeft(left, port);
+    m_midi.SetPortVolumeRight(right, port);
+}
+
+}  // namespace corv

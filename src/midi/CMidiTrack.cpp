@@ -1,0 +1,524 @@
+#include "midi/CMidiTrack.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "midi/CMidi.h"
+#include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiSystem.h"
+#include "midi/MidiStatus.h"
+#include "midi/MidiViewHints.h"
+#include "midi/OwnedObjects.h"
+#include "model/CStaff.h"
+
+namespace corv {
+
+namespace {
+
+bool IsKind(const CMidiTrackEvent* event, int status, int type) {
+    return event->GetStatusByte() == status && event->GetSubType() == type;
+}
+
+bool IsEndOfTrack(const CMidiTrackEvent* event) {
+    return IsKind(event, kMidiMeta, kMetaEndOfTrack);
+}
+
+}  // namespace
+
+CMidiTrack::CMidiTrack(std::int32_t id, CMidiPart* part, bool conductor)
+    : CMidiRangeSelectionObject(id), m_part(part), m_conductor(conductor) {}
+
+CMidiTrack::~CMidiTrack() {
+    // Measures go first to last, each with its events; they stop booking with this track first.
+    for (auto& measure : m_measures) {
+        measure->ReleaseInstrumentUses();
+        measure->SetTrack(nullptr);
+    }
+    for (auto& measure : m_measures)
+        measure.reset();
+    m_measures.clear();
+}
+
+CMidi* CMidiTrack::GetMidi() const {
+    return m_part ? m_part->GetMidi() : nullptr;
+}
+
+int CMidiTrack::GetGlobalIndex() const {
+    return m_part ? m_part->GetFirstGlobalTrackNumber() + m_slotIndex : m_slotIndex;
+}
+
+std::string CMidiTrack::GetName() const {
+    if (const CStaff* staff = GetStaff())
+        return staff->GetName();
+    return m_name;
+}
+
+CMidiMeasure* CMidiTrack::GetFirstMeasure() const {
+    return m_measures.empty() ? nullptr : m_measures.front().get();
+}
+
+CMidiMeasure* CMidiTrack::GetLastMeasure() const {
+    return m_measures.empty() ? nullptr : m_measures.back().get();
+}
+
+CMidiMeasure* CMidiTrack::GetMeasure(int n) const {
+    return OwnedAt(m_measures, n);
+}
+
+int CMidiTrack::IndexOfMeasure(const CMidiMeasure* measure) const {
+    return IndexOfOwned(m_measures, measure);
+}
+
+CMidiMeasure* CMidiTrack::FindMeasureById(std::int32_t id) const {
+    return FindOwnedById(m_measures, id);
+}
+
+CMidiMeasure* CMidiTrack::GetMeasureAt(std::int32_t tick, bool exclusive) const {
+    const CMidiSystem* system = m_part ? m_part->FindSystemAt(tick, exclusive) : nullptr;
+    return system ? system->GetMeasureForTrack(this) : nullptr;
+}
+
+void CMidiTrack::RelinkMeasures() {
+    for (std::size_t i = 0; i < m_measures.size(); ++i) {
+        ILinkedItem* previous = i > 0 ? m_measures[i - 1].get() : nullptr;
+        ILinkedItem* next = i + 1 < m_measures.size() ? m_measures[i + 1].get() : nullptr;
+        m_measures[i]->SetItemLinks(previous, next);
+    }
+}
+
+bool CMidiTrack::KeepsEndAtLastMeasure() const {
+    return !m_part || m_part->GetScorePart();
+}
+
+void CMidiTrack::PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system) {
+    measure.SetTrack(this);
+    measure.SetSystem(system);
+    if (system)
+        system->SetMeasureSlot(m_slotIndex, &measure);
+    RelinkMeasures();
+    measure.AddInstrumentUses();
+    if (KeepsEndAtLastMeasure())
+        UpdateEndOfTrack();
+}
+
+bool CMidiTrack::AddMeasure(std::unique_ptr<CMidiMeasure> measure, CMidiSystem* system) {
+    if (!measure)
+        return false;
+    if (!system && m_part) {
+        system = m_part->GetSystem(GetMeasureCount());
+        if (!system)
+            system = m_part->AppendSystem(false);
+    }
+    CMidiMeasure& placed = *measure;
+    m_measures.push_back(std::move(measure));
+    PlaceMeasure(placed, system);
+    return true;
+}
+
+bool CMidiTrack::InsertMeasure(int position, std::unique_ptr<CMidiMeasure> measure, CMidiSystem* system) {
+    if (!measure || position < 0 || position > GetMeasureCount())
+        return false;
+    if (!system && m_part)
+        system = m_part->GetSystem(position);
+    CMidiMeasure& placed = *measure;
+    m_measures.insert(m_measures.begin() + position, std::move(measure));
+    PlaceMeasure(placed, system);
+    return true;
+}
+
+std::unique_ptr<CMidiMeasure> CMidiTrack::TakeMeasure(CMidiMeasure* measure, bool shift) {
+    const int index = IndexOfMeasure(measure);
+    if (index < 0)
+        return nullptr;
+    if (CMidiTrackEvent* end = GetEndOfTrack(); end && end->GetMidiMeasure() == measure)
+        measure->RemoveEvent(end, true);
+    measure->ReleaseInstrumentUses();
+    if (m_part)
+        m_part->RemovePending(measure);
+    std::unique_ptr<CMidiMeasure> taken = std::move(m_measures[static_cast<std::size_t>(index)]);
+    m_measures.erase(m_measures.begin() + index);
+    RelinkMeasures();
+    taken->SetTrack(nullptr);
+    taken->SetItemLinks(nullptr, nullptr);
+    CMidiSystem* last = taken->GetSystem();
+    if (shift && last) {
+        // Each later system's slot takes the measure of the system after it.
+        for (CMidiSystem* system = last; system; system = system->GetNext()) {
+            CMidiSystem* next = system->GetNext();
+            system->SetMeasureSlot(m_slotIndex, next ? next->GetMeasure(m_slotIndex) : nullptr);
+            last = system;
+        }
+    }
+    if (last && last->GetMeasure(m_slotIndex) == measure)
+        last->SetMeasureSlot(m_slotIndex, nullptr);
+    if (KeepsEndAtLastMeasure())
+        UpdateEndOfTrack();
+    return taken;
+}
+
+bool CMidiTrack::RemoveMeasure(CMidiMeasure* measure, bool shift) {
+    return TakeMeasure(measure, shift) != nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::FindLastEventBefore(std::int32_t tick, int status, int type) const {
+    const CMidiMeasure* measure = GetMeasureAt(tick, false);
+    if (!measure)
+        measure = GetMeasureAt(tick, true);
+    if (!measure)
+        return nullptr;
+    if (CMidiTrackEvent* found = measure->FindLastOfKindBefore(tick - measure->GetStartTick(), status, type))
+        return found;
+    for (measure = measure->GetPrevious(); measure; measure = measure->GetPrevious()) {
+        if (CMidiTrackEvent* found = measure->FindPreviousOfKind(nullptr, status, type))
+            return found;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::FindEventAt(std::int32_t tick, int status, int type) const {
+    const CMidiTrackEvent* before = FindLastEventBefore(tick, status, type);
+    CMidiTrackEvent* event = before ? GetNextEvent(before) : nullptr;
+    if (!before) {
+        const CMidiMeasure* measure = GetMeasureAt(tick, false);
+        event = measure ? measure->FindFirstOfKindAtOrAfter(tick - measure->GetStartTick(), status, type) : nullptr;
+    }
+    while (event && !IsKind(event, status, type))
+        event = GetNextEvent(event);
+    return event && event->GetTime() == tick ? event : nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* event) const {
+    const CMidiMeasure* measure = event ? event->GetMidiMeasure() : GetFirstMeasure();
+    if (event && (!measure || measure->GetTrack() != this))
+        return nullptr;
+    for (CMidiTrackEvent* next = measure ? measure->GetNextEvent(event) : nullptr;;) {
+        if (next)
+            return next;
+        measure = measure ? measure->GetNext() : nullptr;
+        if (!measure)
+            return nullptr;
+        next = measure->GetNextEvent(nullptr);
+    }
+}
+
+CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* event) const {
+    const CMidiMeasure* measure = event ? event->GetMidiMeasure() : GetLastMeasure();
+    if (event && (!measure || measure->GetTrack() != this))
+        return nullptr;
+    for (CMidiTrackEvent* previous = measure ? measure->GetPreviousEvent(event) : nullptr;;) {
+        if (previous)
+            return previous;
+        measure = measure ? measure->GetPrevious() : nullptr;
+        if (!measure)
+            return nullptr;
+        previous = measure->GetPreviousEvent(nullptr);
+    }
+}
+
+CMidiTrackEvent* CMidiTrack::FindEventById(std::int32_t id) const {
+    for (const auto& measure : m_measures) {
+        if (CMidiTrackEvent* event = measure->FindEvent(id))
+            return event;
+    }
+    return nullptr;
+}
+
+std::int32_t CMidiTrack::GetLastEventTime() const {
+    for (auto it = m_measures.rbegin(); it != m_measures.rend(); ++it) {
+        if ((*it)->GetEventCount() > 0) {
+            const CMidiTrackEvent* last = (*it)->GetEvents().back();
+            return std::max(last->GetTime(), last->GetNotatedTime());
+        }
+    }
+    return 0;
+}
+
+bool CMidiTrack::MoveEvent(CMidiTrackEvent* event, std::int32_t tick, bool allowAtEnd) {
+    if (auto* note = dynamic_cast<CMidiNote*>(event))
+        return MoveNote(note, tick, -1);
+    if (!event)
+        return false;
+    const CMidiMeasure* measure = event->GetMidiMeasure();
+    if (measure && measure->GetTrack() == this && event->GetTime() == tick)
+        return true;
+    return PlaceAt(event, tick, allowAtEnd);
+}
+
+bool CMidiTrack::PlaceEvent(CMidiTrackEvent* event, std::int32_t tick) {
+    if (!event)
+        return false;
+    const CMidiMeasure* measure = event->GetMidiMeasure();
+    if (measure && measure->GetTrack() == this && event->GetTime() == tick)
+        return true;
+    return PlaceAt(event, tick, false);
+}
+
+bool CMidiTrack::PlaceAt(CMidiTrackEvent* event, std::int32_t tick, bool allowAtEnd) {
+    tick = std::max(tick, 0);
+    CMidiMeasure* measure = event->GetMidiMeasure();
+    if (measure && measure->GetTrack() == this && measure->GetSystem()) {
+        const std::int32_t start = measure->GetStartTick();
+        const std::int32_t end = measure->GetEndTick();
+        if (tick >= start && (tick < end || (allowAtEnd && tick == end))) {
+            event->SetOffsets(tick - start, tick - start);
+            measure->RepositionEvent(event, nullptr);
+            return true;
+        }
+    }
+    if (measure)
+        measure->RemoveEvent(event, false);
+    CMidiSystem* system = m_part ? m_part->ExtendTo(tick, allowAtEnd) : nullptr;
+    CMidiMeasure* target = system ? system->GetMeasureForTrack(this) : nullptr;
+    if (!target)
+        return false;
+    event->SetOffsets(tick - system->GetStartTick(), tick - system->GetStartTick());
+    target->AddEvent(event);
+    return true;
+}
+
+bool CMidiTrack::MoveNote(CMidiNote* note, std::int32_t tick, std::int32_t duration) {
+    if (!note)
+        return false;
+    if (duration < 0)
+        duration = note->GetTieChainLength(kModePerformed);
+    const CMidiMeasure* measure = note->GetMidiMeasure();
+    if (measure && measure->GetTrack() == this && note->GetTime() == tick &&
+        note->GetTieChainLength(kModePerformed) == duration)
+        return true;
+    if (!PlaceAt(note, tick, false))
+        return false;
+    return ApplyNoteDuration(note, duration);
+}
+
+bool CMidiTrack::ApplyNoteDuration(CMidiNote* note, std::int32_t duration) {
+    CMidiMeasure* measure = note ? note->GetMidiMeasure() : nullptr;
+    if (!measure || measure->GetTrack() != this)
+        return false;
+    CMidi* midi = GetMidi();
+    CMidiNote* current = note;
+    std::int64_t room = std::max(0, measure->GetLength() - note->GetOffset());
+    std::int64_t left = duration;
+    while (left > room) {
+        CMidiMeasure* nextMeasure = measure->GetNext();
+        if (!nextMeasure && m_part) {
+            m_part->ExtendTo(measure->GetEndTick(), false);
+            nextMeasure = measure->GetNext();
+        }
+        if (!nextMeasure)
+            break;
+        current->SetDuration(static_cast<std::int32_t>(room));
+        CMidiNote* continuation = current->GetTieNext();
+        if (!continuation) {
+            continuation = new CMidiNote(midi ? midi->NewObjectId() : 0, *current);
+            continuation->SetInstrument(current->GetInstrument());
+            continuation->SetOffsets(0, 0);
+            nextMeasure->AddEvent(continuation);
+            current->SetTieNext(continuation);
+        } else if (continuation->GetMidiMeasure() != nextMeasure || continuation->GetOffset() != 0) {
+            if (CMidiMeasure* old = continuation->GetMidiMeasure())
+                old->RemoveEvent(continuation, false);
+            continuation->SetOffsets(0, 0);
+            nextMeasure->AddEvent(continuation);
+        }
+        left -= room;
+        room = nextMeasure->GetLength();
+        current = continuation;
+        measure = nextMeasure;
+    }
+    // Continuations beyond the new end go, from the last one back.
+    std::vector<CMidiNote*> surplus;
+    for (CMidiNote* extra = current->GetTieNext(); extra; extra = extra->GetTieNext())
+        surplus.push_back(extra);
+    current->SetTieNext(nullptr);
+    for (auto it = surplus.rbegin(); it != surplus.rend(); ++it) {
+        if (CMidiMeasure* holder = (*it)->GetMidiMeasure())
+            holder->RemoveEvent(*it, true);
+        else
+            delete *it;
+    }
+    current->SetDuration(static_cast<std::int32_t>(std::min<std::int64_t>(left, INT32_MAX)));
+    current->UpdateEndEvent();
+    return true;
+}
+
+void CMidiTrack::SortEvents(int mode) {
+    for (auto& measure : m_measures)
+        measure->SortEvents(mode);
+}
+
+void CMidiTrack::UpdateKeyRange() {
+    m_lowestKey = -1;
+    m_highestKey = -1;
+    for (auto& measure : m_measures) {
+        measure->UpdateKeyRange();
+        if (measure->GetLowestKey() < 0)
+            continue;
+        m_lowestKey = m_lowestKey < 0 ? measure->GetLowestKey() : std::min(m_lowestKey, measure->GetLowestKey());
+        m_highestKey = std::max(m_highestKey, measure->GetHighestKey());
+    }
+}
+
+CMidiTrackEvent* CMidiTrack::GetEndOfTrack() const {
+    for (auto it = m_measures.rbegin(); it != m_measures.rend(); ++it) {
+        if (CMidiTrackEvent* end = (*it)->FindPreviousOfKind(nullptr, kMidiMeta, kMetaEndOfTrack))
+            return end;
+    }
+    return nullptr;
+}
+
+void CMidiTrack::SetEndOfTrack(std::int32_t tick) {
+    CMidiTrackEvent* end = GetEndOfTrack();
+    if (!end) {
+        CMidi* midi = GetMidi();
+        auto* created = new CMidiMetaEvent(midi ? midi->NewObjectId() : 0, kMetaEndOfTrack);
+        if (!PlaceAt(created, tick, true))
+            delete created;
+        return;
+    }
+    MoveEvent(end, tick, true);
+}
+
+void CMidiTrack::UpdateEndOfTrack() {
+    if (!KeepsEndAtLastMeasure() || m_measures.empty())
+        return;
+    const CMidiSystem* system = m_measures.back()->GetSystem();
+    if (system)
+        SetEndOfTrack(system->GetEndTime());
+}
+
+int CMidiTrack::GetInstrumentUseCount(const CMidiInstrument* instrument) const {
+    const auto found = m_instrumentUses.find(const_cast<CMidiInstrument*>(instrument));
+    return found == m_instrumentUses.end() ? 0 : found->second;
+}
+
+int CMidiTrack::GetNoteInstrumentUseCount(const CMidiInstrument* instrument) const {
+    const auto found = m_noteInstrumentUses.find(const_cast<CMidiInstrument*>(instrument));
+    return found == m_noteInstrumentUses.end() ? 0 : found->second;
+}
+
+void CMidiTrack::AddInstrumentUse(CMidiInstrument* instrument) {
+    ++m_instrumentUses[instrument];
+}
+
+void CMidiTrack::RemoveInstrumentUse(CMidiInstrument* instrument) {
+    const auto found = m_instrumentUses.find(instrument);
+    if (found == m_instrumentUses.end())
+        return;
+    if (found->second > 0)
+        --found->second;
+    if (found->second <= 0)
+        m_instrumentUses.erase(found);
+}
+
+void CMidiTrack::AddNoteInstrumentUse(CMidiInstrument* instrument) {
+    AddInstrumentUse(instrument);
+    if (++m_noteInstrumentUses[instrument] == 1)
+        NotifyInstrumentsChanged();
+}
+
+void CMidiTrack::RemoveNoteInstrumentUse(CMidiInstrument* instrument) {
+    RemoveInstrumentUse(instrument);
+    const auto found = m_noteInstrumentUses.find(instrument);
+    if (found == m_noteInstrumentUses.end())
+        return;
+    if (--found->second <= 0) {
+        m_noteInstrumentUses.erase(found);
+        NotifyInstrumentsChanged();
+    }
+}
+
+void CMidiTrack::BookEventUse(const CMidiEvent& event, CMidiInstrument& instrument) {
+    if (event.GetStatusByte() == kMidiNoteOn)
+        AddNoteInstrumentUse(&instrument);
+    else
+        AddInstrumentUse(&instrument);
+}
+
+void CMidiTrack::ReleaseEventUse(const CMidiEvent& event, CMidiInstrument& instrument) {
+    if (event.GetStatusByte() == kMidiNoteOn)
+        RemoveNoteInstrumentUse(&instrument);
+    else
+        RemoveInstrumentUse(&instrument);
+}
+
+void CMidiTrack::NotifyInstrumentsChanged() {
+    if (CMidi* midi = GetMidi())
+        midi->NotifyViews(kMidiHintTrackInstruments, GetId());
+}
+
+void CMidiTrack::Rescale(std::int32_t oldDivision, std::int32_t /*newDivision*/) {
+    if (GetStaff() || (m_part && m_part->GetScorePart())) {
+        for (auto& measure : m_measures)
+            measure->MarkPending(false);
+        return;
+    }
+    // Every event's absolute tick in the old grid, before anything moves.
+    std::vector<std::pair<CMidiTrackEvent*, std::int32_t>> collected;
+    std::vector<std::int32_t> chainLengths;
+    std::int64_t oldStart = 0;
+    const CMidiSystem* system = m_part ? m_part->GetFirstSystem() : nullptr;
+    for (auto& measure : m_measures) {
+        for (CMidiTrackEvent* event : measure->GetEvents()) {
+            if (dynamic_cast<CMidiDurationEndEvent*>(event))
+                continue;
+            auto* note = dynamic_cast<CMidiNote*>(event);
+            if (note && note->GetTiePrevious())
+                continue;
+            collected.emplace_back(event, static_cast<std::int32_t>(oldStart + event->GetOffset()));
+            chainLengths.push_back(note ? note->GetTieChainLength(kModePerformed) : 0);
+        }
+        if (system) {
+            oldStart += system->GetLengthAtDivision(oldDivision);
+            system = system->GetNext();
+        }
+    }
+    for (std::size_t i = 0; i < collected.size(); ++i) {
+        auto [event, tick] = collected[i];
+        if (auto* note = dynamic_cast<CMidiNote*>(event)) {
+            if (PlaceAt(note, tick, false))
+                ApplyNoteDuration(note, chainLengths[i]);
+        } else {
+            PlaceAt(event, tick, IsEndOfTrack(event));
+        }
+    }
+}
+
+void CMidiTrack::FlushPartUpdates(bool reapplyStyles) {
+    if (m_part)
+        m_part->FlushPendingUpdates(reapplyStyles);
+}
+
+bool CMidiTrack::HasSelection() const {
+    return IsSelected() || std::any_of(m_measures.begin(), m_measures.end(),
+                                       [](const auto& measure) { return measure->HasSelectedContent(); });
+}
+
+void CMidiTrack::SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) {
+    TakeRange(start, end, GetExtent());
+    Select();
+    const std::int32_t from = GetRangeStart();
+    const std::int32_t to = GetRangeEnd();
+    for (auto& measure : m_measures) {
+        const std::int32_t measureStart = measure->GetStartTick();
+        if (from >= 0 && from >= measure->GetEndTick())
+            continue;
+        if (to >= 0 && measureStart >= to)
+            break;
+        measure->SelectRange(from < 0 ? from : from - measureStart, to < 0 ? to : to - measureStart, channelMask);
+    }
+}
+
+void CMidiTrack::ForEachChild(const TChildVisit& visit) {
+    for (const auto& measure : m_measures)
+        visit(*measure);
+}
+
+std::int32_t CMidiTrack::GetExtent() const {
+    return m_part ? m_part->GetEndTime() : INT32_MAX;
+}
+
+}  // namespace corv

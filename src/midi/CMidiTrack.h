@@ -1,0 +1,133 @@
+#pragma once
+// One track of a MIDI part: its measures, one per system of the part, holding the track's events. A track
+// built from a score is the twin of a CStaff; the conductor track (slot 0 of every part) and the tracks of a
+// pure MIDI part have no staff. The track places and moves events in time (making systems when a tick lies
+// beyond the part's end), keeps its end-of-track event at the end, counts the instruments its events play
+// and keeps its events' ticks when the division changes.
+//
+// The part owns its tracks; a track owns its measures, chained in time order.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/CMidiRangeSelectionObject.h"
+
+namespace corv {
+
+class CMidi;
+class CMidiEvent;
+class CMidiInstrument;
+class CMidiMeasure;
+class CMidiNote;
+class CMidiPart;
+class CMidiSystem;
+class CMidiTrackEvent;
+
+class CMidiTrack : public CMidiRangeSelectionObject {
+public:
+    CMidiTrack(std::int32_t id, CMidiPart* part, bool conductor);
+    // Deletes the measures with their events.
+    ~CMidiTrack() override;
+
+    CMidiPart* GetPart() const { return m_part; }
+    CMidi* GetMidi() const;
+    bool IsConductor() const { return m_conductor; }
+    int GetSlotIndex() const { return m_slotIndex; }
+    void SetSlotIndex(int index) { m_slotIndex = index; }
+    // The part's first global track number plus the slot index.
+    int GetGlobalIndex() const;
+    // The staff's name for a staff track, else the own name.
+    std::string GetName() const;
+    void SetName(std::string name) { m_name = std::move(name); }
+
+    // Measures.
+    int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
+    CMidiMeasure* GetFirstMeasure() const;
+    CMidiMeasure* GetLastMeasure() const;
+    CMidiMeasure* GetMeasure(int n) const;
+    int IndexOfMeasure(const CMidiMeasure* measure) const;
+    CMidiMeasure* FindMeasureById(std::int32_t id) const;
+    CMidiMeasure* GetMeasureAt(std::int32_t tick, bool exclusive) const;
+    // Appends the measure in the given system, or in the part's system at the measure's position (appending
+    // one when the part has none there).
+    bool AddMeasure(std::unique_ptr<CMidiMeasure> measure, CMidiSystem* system);
+    // False (and the measure is deleted) for a position outside 0..count.
+    bool InsertMeasure(int position, std::unique_ptr<CMidiMeasure> measure, CMidiSystem* system);
+    // Takes the measure out; with shift the later measures move one system earlier. Answers the measure,
+    // null for one of another track.
+    std::unique_ptr<CMidiMeasure> TakeMeasure(CMidiMeasure* measure, bool shift);
+    bool RemoveMeasure(CMidiMeasure* measure, bool shift);
+
+    // Events across measures.
+    CMidiTrackEvent* FindLastEventBefore(std::int32_t tick, int status, int type) const;
+    CMidiTrackEvent* FindEventAt(std::int32_t tick, int status, int type) const;
+    CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* event) const;
+    CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* event) const;
+    CMidiTrackEvent* FindEventById(std::int32_t id) const;
+    std::int32_t GetLastEventTime() const;
+    // Moves the event to the absolute tick, into the measure that covers it (systems are appended as needed);
+    // notes keep their tie-chain length. With allowAtEnd the event may stand on the end tick of its measure.
+    bool MoveEvent(CMidiTrackEvent* event, std::int32_t tick, bool allowAtEnd);
+    bool PlaceEvent(CMidiTrackEvent* event, std::int32_t tick);
+    // A negative duration keeps the note's tie-chain length.
+    bool MoveNote(CMidiNote* note, std::int32_t tick, std::int32_t duration);
+    // Gives the chain that starts at the note the duration, splitting it into tied notes at every bar line it
+    // crosses and deleting continuations it no longer reaches.
+    bool ApplyNoteDuration(CMidiNote* note, std::int32_t duration);
+    void SortEvents(int mode);
+    void UpdateKeyRange();
+    int GetLowestKey() const { return m_lowestKey; }
+    int GetHighestKey() const { return m_highestKey; }
+
+    // End of track.
+    CMidiTrackEvent* GetEndOfTrack() const;
+    void SetEndOfTrack(std::int32_t tick);
+    void UpdateEndOfTrack();
+
+    // Instruments the events of the track play.
+    int GetInstrumentUseCount(const CMidiInstrument* instrument) const;
+    int GetNoteInstrumentUseCount(const CMidiInstrument* instrument) const;
+    const std::map<CMidiInstrument*, int>& GetInstrumentUses() const { return m_instrumentUses; }
+    void AddInstrumentUse(CMidiInstrument* instrument);
+    void RemoveInstrumentUse(CMidiInstrument* instrument);
+    void AddNoteInstrumentUse(CMidiInstrument* instrument);
+    void RemoveNoteInstrumentUse(CMidiInstrument* instrument);
+    // The note or other use of one channel event.
+    void BookEventUse(const CMidiEvent& event, CMidiInstrument& instrument);
+    void ReleaseEventUse(const CMidiEvent& event, CMidiInstrument& instrument);
+
+    // After the division changed: staff tracks (and the conductor of a score-linked part) are queued for
+    // regeneration; every other track puts each event back at its old absolute tick in the new grid.
+    void Rescale(std::int32_t oldDivision, std::int32_t newDivision);
+    void FlushPartUpdates(bool reapplyStyles);
+
+    bool HasSelection() const;
+    void SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) override;
+
+protected:
+    void ForEachChild(const TChildVisit& visit) override;
+    std::int32_t GetExtent() const override;
+
+private:
+    void RelinkMeasures();
+    void PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system);
+    // The generated tracks of a score-linked part keep their end of track at the end of their last measure.
+    bool KeepsEndAtLastMeasure() const;
+    bool PlaceAt(CMidiTrackEvent* event, std::int32_t tick, bool allowAtEnd);
+    void NotifyInstrumentsChanged();
+
+    CMidiPart* m_part = nullptr;
+    std::vector<std::unique_ptr<CMidiMeasure>> m_measures;  // time order
+    std::map<CMidiInstrument*, int> m_instrumentUses;
+    std::map<CMidiInstrument*, int> m_noteInstrumentUses;
+    std::string m_name;
+    int m_lowestKey = -1;
+    int m_highestKey = -1;
+    bool m_conductor = false;
+    int m_slotIndex = -1;
+};
+
+}  // namespace corv

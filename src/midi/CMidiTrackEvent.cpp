@@ -1,0 +1,63 @@
+#include "midi/CMidiTrackEvent.h"
+
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTrack.h"
+#include "midi/MidiStatus.h"
+
+namespace corv {
+
+std::int32_t CMidiTrackEvent::GetModeOffset(int mode) const {
+    return mode == kModeNotated ? m_notatedOffset : m_offset;
+}
+
+bool CMidiTrackEvent::SetOffset(std::int32_t offset) {
+    m_offset = offset;
+    return true;
+}
+
+bool CMidiTrackEvent::SetNotatedOffset(std::int32_t offset) {
+    m_notatedOffset = offset;
+    return true;
+}
+
+void CMidiTrackEvent::SetOffsets(std::int32_t offset, std::int32_t notatedOffset) {
+    SetOffset(offset);
+    SetNotatedOffset(notatedOffset);
+}
+
+CMidiTrack* CMidiTrackEvent::GetTrack() const {
+    return m_measure ? m_measure->GetTrack() : nullptr;
+}
+
+CMidi* CMidiTrackEvent::GetMidi() const {
+    const CMidiTrack* track = GetTrack();
+    const CMidiPart* part = track ? track->GetPart() : nullptr;
+    return part ? part->GetMidi() : nullptr;
+}
+
+std::int32_t CMidiTrackEvent::GetTime() const {
+    const CMidiSystem* system = m_measure ? m_measure->GetSystem() : nullptr;
+    return system ? system->GetStartTick() + m_offset : m_offset;
+}
+
+std::int32_t CMidiTrackEvent::GetNotatedTime() const {
+    const CMidiSystem* system = m_measure ? m_measure->GetSystem() : nullptr;
+    return system ? system->GetStartTick() + m_notatedOffset : 0;
+}
+
+std::int32_t CMidiTrackEvent::GetModeTime(int mode) const {
+    return mode == kModeNotated ? GetNotatedTime() : GetTime();
+}
+
+std::uint32_t CMidiTrackEvent::GetStatus(int /*index*/) const {
+    return static_cast<std::uint32_t>(m_status);
+}
+
+bool CMidiTrackEvent::IsIncluded(int /*mode*/) const {
+    // No event of this model is added by a note group yet, so every event takes part in both modes.
+    return true;
+}
+
+}  // namespace corv

@@ -1,0 +1,73 @@
+#pragma once
+// The base of every MIDI event: its status, where it lies in its measure (a performed and a notated offset,
+// in ticks from the start of the measure's system) and the short messages it hands to the player. The measure
+// whose list holds an event owns it; CMidiMeasure::AddEvent and RemoveEvent are the only ways in and out, so
+// the event's measure pointer and the measure's list always agree.
+
+#include <cstdint>
+
+#include "midi/CMidiObject.h"
+
+namespace corv {
+
+class CMidi;
+class CMidiMeasure;
+class CMidiTrack;
+
+class CMidiTrackEvent : public CMidiObject {
+public:
+    CMidiTrackEvent(std::int32_t id, int status) : CMidiObject(id), m_status(status) {}
+    ~CMidiTrackEvent() override = default;
+
+    // The status byte without channel (0x80 .. 0xFF).
+    int GetStatusByte() const { return m_status; }
+    // The controller number of a control change, the type of a meta or system-exclusive event, else 0.
+    virtual int GetSubType() const { return 0; }
+    // The value the order of one offset compares for sustain-pedal control changes; 0 for other kinds.
+    virtual int GetOrderValue() const { return 0; }
+    virtual bool HasDuration() const { return false; }
+    // A duration event whose end event exists answers it; everything else null.
+    virtual CMidiTrackEvent* GetEndEventOf() const { return nullptr; }
+
+    std::int32_t GetOffset() const { return m_offset; }
+    std::int32_t GetNotatedOffset() const { return m_notatedOffset; }
+    std::int32_t GetModeOffset(int mode) const;
+    // Each answers true; duration events keep their end event in step.
+    virtual bool SetOffset(std::int32_t offset);
+    virtual bool SetNotatedOffset(std::int32_t offset);
+    void SetOffsets(std::int32_t offset, std::int32_t notatedOffset);
+
+    CMidiMeasure* GetMidiMeasure() const { return m_measure; }
+    CMidiTrack* GetTrack() const;
+    CMidi* GetMidi() const;
+    // Absolute ticks: the start of the measure's system plus the offset; the bare offset without measure.
+    std::int32_t GetTime() const;
+    std::int32_t GetNotatedTime() const;
+    std::int32_t GetModeTime(int mode) const;
+
+    // Short messages, numbered from 1; an end event stands for its owner's message with the index negated.
+    // A message word has the status with channel in bits 0-7, the data bytes in bits 8-15 and 16-23 and the
+    // output port in bits 24-31.
+    virtual int GetMessageCount() const { return 1; }
+    virtual std::uint32_t GetStatus(int index) const;
+    virtual std::uint32_t GetMessage(int index) const { return GetStatus(index); }
+    // Mode 0 (performed) takes every event; mode 1 (notated) leaves out events a note group added.
+    virtual bool IsIncluded(int mode) const;
+
+protected:
+    // Called by the measure after it took the event into its list, and after it let it go (the event's
+    // measure pointer is already null then).
+    virtual void OnAttached() {}
+    virtual void OnDetached() {}
+    void SetStatusByte(int status) { m_status = status; }
+
+private:
+    friend class CMidiMeasure;
+
+    int m_status = 0;
+    std::int32_t m_offset = 0;
+    std::int32_t m_notatedOffset = 0;
+    CMidiMeasure* m_measure = nullptr;
+};
+
+}  // namespace corv

@@ -1,0 +1,26 @@
+#pragma once
+// What the MIDI model needs of the document that owns it: the one object-id counter, the instrument list and
+// the edit recorder it shares with the score, and the way to its MIDI views. The document implements it; a
+// model without document (a clipboard, a test) works on its own and hands out id 0.
+
+#include <cstdint>
+
+#include "midi/MidiViewHints.h"
+
+namespace corv {
+
+class CInstrumentList;
+class COperationRecorder;
+
+class IMidiDocument {
+public:
+    virtual ~IMidiDocument() = default;
+
+    virtual std::int32_t* GetIdCounter() = 0;
+    virtual CInstrumentList* GetInstrumentList() = 0;
+    virtual COperationRecorder* GetOperationRecorder() { return nullptr; }
+    // Forwards a change of the model to every MIDI view of the document.
+    virtual void NotifyMidiViews(const TMidiViewHint& hint) = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,33 @@
+#pragma once
+// The status bytes and meta types the MIDI model names: one name for each number the events, the measures and
+// the tracks compare with.
+
+#include <cstdint>
+
+namespace corv {
+
+constexpr int kMidiNoteOff = 0x80;
+constexpr int kMidiNoteOn = 0x90;
+constexpr int kMidiKeyPressure = 0xA0;
+constexpr int kMidiControlChange = 0xB0;
+constexpr int kMidiProgramChange = 0xC0;
+constexpr int kMidiChannelPressure = 0xD0;
+constexpr int kMidiPitchBend = 0xE0;
+constexpr int kMidiSysEx = 0xF0;
+constexpr int kMidiSysCommon = 0xF7;
+constexpr int kMidiMeta = 0xFF;
+
+constexpr int kMetaTrackName = 0x03;
+constexpr int kMetaEndOfTrack = 0x2F;
+constexpr int kMetaTempo = 0x51;
+constexpr int kMetaTimeSignature = 0x58;
+constexpr int kMetaKeySignature = 0x59;
+
+constexpr int kControllerSustain = 64;
+constexpr int kMidiChannelCount = 16;
+
+// Time modes of the offsets: as performed (groups and styles included) or as notated.
+constexpr int kModePerformed = 0;
+constexpr int kModeNotated = 1;
+
+}  // namespace corv
