@@ -11,6 +11,8 @@
 #include "model/CSystemManager.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CNoteBaseChunk.h"
+#include "symbols/CStemChunk.h"
 
 namespace corv {
 
@@ -269,6 +271,49 @@ bool COpJumpSymbolPos::Apply() {
     if (!jump)
         return false;
     jump->SetPosition(m_new.first, m_new.second);
+    return true;
+}
+
+COpNoteParam::COpNoteParam(CNoteBaseChunk* note, int index, std::int32_t value)
+    : CScoreValueOperation(0, index, value) {
+    SetPathFromVoice(note->GetStem(), note);
+    SetOldValue(note->GetParam(index));
+}
+
+bool COpNoteParam::Apply() {
+    auto* note = dynamic_cast<CNoteBaseChunk*>(Objects()[kGrandChild]);
+    if (!note)
+        return false;
+    note->SetParam(m_index, m_new);
+    return true;
+}
+
+COpStemHeight::COpStemHeight(CStemChunk* chord, std::int32_t length) : CScoreValueOperation(0, 0, length) {
+    SetPathFromVoice(chord, nullptr);
+    SetOldValue(chord->GetStoredStemLength());
+}
+
+bool COpStemHeight::Apply() {
+    auto* chord = dynamic_cast<CStemChunk*>(Objects()[kChild]);
+    if (!chord)
+        return false;
+    chord->SetStemLength(m_new);
+    return true;
+}
+
+COpStemArticulationChg::COpStemArticulationChg(CStemChunk* chord, const TArticulationBytes& bytes)
+    : CScoreValueOperation(0, 0, bytes) {
+    SetPathFromVoice(chord, nullptr);
+    SetOldValue(chord->GetArticulations().bytes);
+}
+
+bool COpStemArticulationChg::Apply() {
+    auto* chord = dynamic_cast<CStemChunk*>(Objects()[kChild]);
+    if (!chord)
+        return false;
+    CStemArticulations articulations;
+    articulations.bytes = m_new;
+    chord->SetArticulations(articulations);
     return true;
 }
 

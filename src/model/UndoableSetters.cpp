@@ -22,8 +22,10 @@
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/COpJumpSymbolDel.h"
 #include "symbols/COpJumpSymbolIns.h"
+#include "symbols/CStemChunk.h"
 
 namespace corv {
 namespace {
@@ -311,6 +313,55 @@ bool CJumpChunk::Delete(COperationRecorder* recorder) {
     if (!SetPositionWithUndo(recorder, m_staffPosition, m_xOffset) || !SetHiddenWithUndo(recorder, IsHidden()))
         return false;
     return recorder->Do(std::make_unique<COpJumpSymbolDel>(this));
+}
+
+bool CNoteBaseChunk::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
+    return RecordOrApply<COpNoteParam>(
+        recorder, [&] { SetParam(index, value); }, this, index, value);
+}
+
+bool CNoteChunk::SetPitchWithUndo(COperationRecorder* recorder, std::int32_t pitch, bool alone) {
+    const bool done = SetParamWithUndo(recorder, alone ? kParamPitchAlone : kParamPitch, pitch);
+    RefreshMidiKey();
+    return done;
+}
+
+bool CNoteChunk::SetAccidentalWithUndo(COperationRecorder* recorder, std::uint8_t accidental) {
+    if (!KeepsHistory(recorder)) {
+        SetAccidental(accidental);
+        return true;
+    }
+    recorder->Begin(kUndoInsertAccidental);
+    const bool done = recorder->Do(std::make_unique<COpNoteParam>(this, kParamAccidental, accidental));
+    return recorder->End() && done;
+}
+
+bool CStemChunk::SetStemLengthWithUndo(COperationRecorder* recorder, std::int32_t length) {
+    return RecordOrApply<COpStemHeight>(
+        recorder, [&] { SetStemLength(length); }, this, length);
+}
+
+bool CStemChunk::FlipStemWithUndo(COperationRecorder* recorder, bool force) {
+    // A beamed stem turns with its beam, which fits all its stems at once.
+    if (IsInBeam() && !force)
+        return false;
+    return SetStemLengthWithUndo(recorder, -GetStoredStemLength());
+}
+
+bool CStemChunk::SetArticulationsWithUndo(COperationRecorder* recorder, const CStemArticulations& articulations) {
+    return RecordOrApply<COpStemArticulationChg>(
+        recorder, [&] { SetArticulations(articulations); }, this, articulations.bytes);
+}
+
+bool CStemChunk::ChangeArticulationWithUndo(COperationRecorder* recorder, int kind, bool above) {
+    CStemArticulations changed = GetArticulations();
+    if (!changed.ApplyPaletteKind(kind, above))
+        return false;
+    if (!KeepsHistory(recorder))
+        return SetArticulationsWithUndo(recorder, changed);
+    recorder->Begin(kUndoChangeArticulation);
+    const bool done = SetArticulationsWithUndo(recorder, changed);
+    return recorder->End() && done;
 }
 
 }  // namespace corv

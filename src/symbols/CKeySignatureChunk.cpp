@@ -29,6 +29,9 @@ void CKeySignatureChunk::SetKey(std::uint8_t count, std::uint8_t kind, bool cour
     m_count = count;
     m_keyKind = kind;
     m_courtesy = courtesy;
+    // The alterations every governed measure starts from have changed.
+    for (CMeasure* measure : m_measures)
+        measure->RecalcPitches();
 }
 
 void CKeySignatureChunk::LinkNeighbours(CKeySignatureChunk* previous, CKeySignatureChunk* next) {
