@@ -11,8 +11,10 @@
 #include "model/CSystemManager.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteBaseChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 
@@ -314,6 +316,82 @@ bool COpStemArticulationChg::Apply() {
     CStemArticulations articulations;
     articulations.bytes = m_new;
     chord->SetArticulations(articulations);
+    return true;
+}
+
+namespace {
+
+CKeySignatureChunk* KeyAt(const CMeasure* measure, TObjectId id) {
+    CKeySignatureChunk* key = measure ? measure->GetKeySignature() : nullptr;
+    return key && key->GetId() == id ? key : nullptr;
+}
+
+CTimeSignatureChunk* TimeAt(const CSystem* system, TObjectId id) {
+    CTimeSignatureChunk* time = system ? system->GetTimeSignature() : nullptr;
+    return time && time->GetId() == id ? time : nullptr;
+}
+
+}  // namespace
+
+COpKeySignatureChg::COpKeySignatureChg(CKeySignatureChunk* signature, const TKeyValue& key)
+    : CScoreValueOperation(0, 0, key) {
+    SetPathFromMeasure(signature->GetFirstMeasure(), Ids(), Objects());
+    Ids()[kChunk] = signature->GetId();
+    SetOldValue({signature->GetCount(), signature->GetKeyKind(), signature->HasCourtesy()});
+}
+
+bool COpKeySignatureChg::Apply() {
+    CKeySignatureChunk* key = KeyAt(GetMeasure(), Ids()[kChunk]);
+    if (!key)
+        return false;
+    key->SetKey(m_new.count, m_new.kind, m_new.courtesy);
+    return true;
+}
+
+COpHideKeySignature::COpHideKeySignature(CKeySignatureChunk* signature, bool hidden)
+    : CScoreValueOperation(0, 0, hidden) {
+    SetPathFromMeasure(signature->GetFirstMeasure(), Ids(), Objects());
+    Ids()[kChunk] = signature->GetId();
+    SetOldValue(signature->IsHidden());
+}
+
+bool COpHideKeySignature::Apply() {
+    CKeySignatureChunk* key = KeyAt(GetMeasure(), Ids()[kChunk]);
+    if (!key)
+        return false;
+    key->SetHidden(m_new);
+    return true;
+}
+
+COpTimeSignatureChg::COpTimeSignatureChg(CTimeSignatureChunk* signature, const TTimeValue& time)
+    : CScoreValueOperation(0, 0, time) {
+    SetPathFromSystem(signature->GetSystems().empty() ? nullptr : signature->GetSystems().front(), Ids(), Objects(),
+                      true);
+    Ids()[kChunk] = signature->GetId();
+    SetOldValue({signature->GetNumerator(), signature->GetDenominator(), signature->HasCourtesy()});
+}
+
+bool COpTimeSignatureChg::Apply() {
+    CTimeSignatureChunk* time = TimeAt(GetSystem(), Ids()[kChunk]);
+    if (!time)
+        return false;
+    time->SetSignature(m_new.numerator, m_new.denominator, m_new.courtesy);
+    return true;
+}
+
+COpHideTimeSignature::COpHideTimeSignature(CTimeSignatureChunk* signature, bool hidden)
+    : CScoreValueOperation(0, 0, hidden) {
+    SetPathFromSystem(signature->GetSystems().empty() ? nullptr : signature->GetSystems().front(), Ids(), Objects(),
+                      true);
+    Ids()[kChunk] = signature->GetId();
+    SetOldValue(signature->IsHidden());
+}
+
+bool COpHideTimeSignature::Apply() {
+    CTimeSignatureChunk* time = TimeAt(GetSystem(), Ids()[kChunk]);
+    if (!time)
+        return false;
+    time->SetHidden(m_new);
     return true;
 }
 

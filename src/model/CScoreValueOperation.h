@@ -15,8 +15,10 @@
 
 namespace corv {
 
+class CKeySignatureChunk;
 class CNoteBaseChunk;
 class CStemChunk;
+class CTimeSignatureChunk;
 
 // Merge kinds of the families that fold successive changes together.
 constexpr std::int32_t kMergeMeasureChunkMove = 1;
@@ -133,6 +135,25 @@ CORV_SCORE_VALUE_OPERATION(COpStemHeight, std::int32_t, CStemChunk* chord, std::
 using TArticulationBytes = std::array<std::uint8_t, 15>;
 CORV_SCORE_VALUE_OPERATION(COpStemArticulationChg, TArticulationBytes, CStemChunk* chord,
                            const TArticulationBytes& bytes);
+
+// Key and time signatures are found through their first governed measure (system): the path ends there and
+// names the signature's id at the chunk level.
+struct TKeyValue {
+    std::uint8_t count = 0;
+    std::uint8_t kind = 0;
+    bool courtesy = false;
+    bool operator==(const TKeyValue&) const = default;
+};
+CORV_SCORE_VALUE_OPERATION(COpKeySignatureChg, TKeyValue, CKeySignatureChunk* signature, const TKeyValue& key);
+CORV_SCORE_VALUE_OPERATION(COpHideKeySignature, bool, CKeySignatureChunk* signature, bool hidden);
+struct TTimeValue {
+    std::int32_t numerator = 4;
+    std::int32_t denominator = 0;
+    bool courtesy = true;
+    bool operator==(const TTimeValue&) const = default;
+};
+CORV_SCORE_VALUE_OPERATION(COpTimeSignatureChg, TTimeValue, CTimeSignatureChunk* signature, const TTimeValue& time);
+CORV_SCORE_VALUE_OPERATION(COpHideTimeSignature, bool, CTimeSignatureChunk* signature, bool hidden);
 
 #undef CORV_SCORE_VALUE_OPERATION
 

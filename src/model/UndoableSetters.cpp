@@ -22,10 +22,12 @@
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpJumpSymbolDel.h"
 #include "symbols/COpJumpSymbolIns.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 namespace {
@@ -361,6 +363,45 @@ bool CStemChunk::ChangeArticulationWithUndo(COperationRecorder* recorder, int ki
         return SetArticulationsWithUndo(recorder, changed);
     recorder->Begin(kUndoChangeArticulation);
     const bool done = SetArticulationsWithUndo(recorder, changed);
+    return recorder->End() && done;
+}
+
+bool CKeySignatureChunk::SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind,
+                                        bool courtesy) {
+    // The key seeds seven steps at most.
+    if (count > kMaxCount)
+        return false;
+    return RecordOrApply<COpKeySignatureChg>(
+        recorder, [&] { SetKey(count, kind, courtesy); }, this, TKeyValue{count, kind, courtesy});
+}
+
+bool CKeySignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
+    if (!KeepsHistory(recorder)) {
+        SetHidden(hidden);
+        return true;
+    }
+    recorder->Begin(kUndoChangeChunkVisibility);
+    const bool done = recorder->Do(std::make_unique<COpHideKeySignature>(this, hidden));
+    return recorder->End() && done;
+}
+
+bool CTimeSignatureChunk::SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
+                                               std::int32_t denominator, bool courtesy) {
+    // What a file could not hold is refused here too.
+    if (!IsValidSignature(numerator, denominator))
+        return false;
+    return RecordOrApply<COpTimeSignatureChg>(
+        recorder, [&] { SetSignature(numerator, denominator, courtesy); }, this,
+        TTimeValue{numerator, denominator, courtesy});
+}
+
+bool CTimeSignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
+    if (!KeepsHistory(recorder)) {
+        SetHidden(hidden);
+        return true;
+    }
+    recorder->Begin(kUndoChangeChunkVisibility);
+    const bool done = recorder->Do(std::make_unique<COpHideTimeSignature>(this, hidden));
     return recorder->End() && done;
 }
 

@@ -4,6 +4,7 @@
 // of the list owns it (its record follows that measure's symbols); the signature lives until its last measure
 // leaves it.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace corv {
 
 class CAccidentalState;
 class CMeasure;
+class COperationRecorder;
 
 class CKeySignatureChunk : public CChunk {
 public:
@@ -29,6 +31,20 @@ public:
     void SetKey(std::uint8_t count, std::uint8_t kind, bool courtesy);
     // Seeds every octave of the state with this key's sharps or flats.
     void ApplyToAccidentalState(CAccidentalState& state) const;
+    // Undoable forms (UndoableSetters.cpp): the key's count, kind and courtesy flag, and the hidden flag in
+    // its own undo step "Change chunk visibility".
+    bool SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind, bool courtesy);
+    bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
+
+    // Naturals that cancel the previous key on the staff: none without one; all of its accidentals when it
+    // is of the other kind; else what it has more than this key.
+    int GetCancelCount() const;
+    // Page units: 0 with cancels asked when the previous key is the same; otherwise a unit per accidental
+    // (and per cancel when asked) and half a unit.
+    std::int32_t GetWidth(std::int32_t unit, bool withCancels) const;
+    // The staff steps above the bottom line at which a key's seven accidentals stand under a clef, in the
+    // order they are added; all 0 for the percussion and tablature clefs, a kind outside the table as treble.
+    static std::array<std::int32_t, kMaxCount> AccidentalSteps(std::int32_t clefKind, bool flats);
 
     CKeySignatureChunk* GetNext() const { return m_next; }
     CKeySignatureChunk* GetPrevious() const { return m_previous; }

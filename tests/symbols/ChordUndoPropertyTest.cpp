@@ -1,7 +1,7 @@
 // Random edits of notes and chords (accidentals, pitches alone and along ties, velocities, head kinds, stem
-// lengths and flips, articulations) with undo and redo: undo must give back the saved bytes from before each
-// edit, redo those from after it. One sequence has a fixed seed; the second takes a new seed every run (printed;
-// CORV_UNDO_SEED=<seed> replays it).
+// lengths and flips, articulations) and of the key and time signatures above them, with undo and redo: undo must give
+// back the saved bytes from before each edit, redo those from after it. One sequence has a fixed seed; the second takes
+// a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/COperationRecorder.h"
+#include "model/CSystem.h"
 #include "support/CTestEditDocument.h"
 #include "support/CUndoPropertyHarness.h"
+#include "symbols/CTimeSignatureChunk.h"
 #include "symbols/PitchTestScore.h"
 
 namespace corv::test {
@@ -23,7 +25,8 @@ int Pick(std::mt19937& random, int count) {
     return std::uniform_int_distribution<int>(0, count - 1)(random);
 }
 
-// Two staves over two systems, a clef and a key, and in every measure three chords of one to three notes.
+// Two staves over two systems under one time signature, a clef and a key on each staff, and in every measure
+// three chords of one to three notes.
 struct TChordFixture {
     TChordFixture() {
         CScore& score = document.m_score;
@@ -35,6 +38,9 @@ struct TChordFixture {
         manager.CreateStaff(0, CStaff::kNormal, 1);
         manager.CreateMeasuresForStaff(1);
         manager.CreateSystemAt(1, 2000);
+        time = new CTimeSignatureChunk(document.Next());
+        for (CSystem* system : manager.GetSystems())
+            time->AddSystem(system, true);
         int n = 0;
         for (CStaff* staff : manager.GetStaves()) {
             for (CMeasure* measure : staff->GetMeasures()) {
@@ -52,6 +58,11 @@ struct TChordFixture {
                     ++n;
                 }
             }
+            auto* key = new CKeySignatureChunk(document.Next());
+            key->AddMeasure(staff->GetMeasure(0));
+            key->SetKey(2, CKeySignatureChunk::kSharps, false);
+            staff->RelinkKeySignatures();
+            keys.push_back(key);
             auto* clef = new CClefChunk(document.Next());
             clef->AttachToMeasure(*staff->GetMeasure(0));
             staff->GetMeasure(0)->SortChunks();
@@ -60,6 +71,8 @@ struct TChordFixture {
     }
 
     CTestEditDocument document;
+    std::vector<CKeySignatureChunk*> keys;
+    CTimeSignatureChunk* time = nullptr;
     std::vector<CStemChunk*> chords;  // the fixture's chords; edits here never delete one
 };
 
@@ -68,7 +81,10 @@ CNoteChunk* AnyNote(std::mt19937& random, const std::vector<CStemChunk*>& chords
     return chord->GetNotes()[static_cast<std::size_t>(Pick(random, static_cast<int>(chord->GetNotes().size())))];
 }
 
-std::vector<TUndoAction> ChordActions(const std::vector<CStemChunk*>& chords) {
+std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
+    const std::vector<CStemChunk*>& chords = fixture.chords;
+    const std::vector<CKeySignatureChunk*>& keys = fixture.keys;
+    CTimeSignatureChunk* time = fixture.time;
     using R = std::mt19937;
     using Rec = COperationRecorder;
     const std::uint8_t accidentals[] = {0, 0x08, 0x20, 0x30, 0x80, 0xC0, 0x84};
@@ -95,6 +111,23 @@ std::vector<TUndoAction> ChordActions(const std::vector<CStemChunk*>& chords) {
              return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]->FlipStemWithUndo(&rec,
                                                                                                                  false);
          }},
+        {"key changed",
+         [&keys](R& r, Rec& rec, CScore&) {
+             return keys[static_cast<std::size_t>(Pick(r, static_cast<int>(keys.size())))]->SetKeyWithUndo(
+                 &rec, static_cast<std::uint8_t>(Pick(r, 8)),
+                 Pick(r, 2) == 1 ? CKeySignatureChunk::kSharps : CKeySignatureChunk::kFlats, Pick(r, 2) == 1);
+         }},
+        {"key hidden",
+         [&keys](R& r, Rec& rec, CScore&) {
+             return keys[static_cast<std::size_t>(Pick(r, static_cast<int>(keys.size())))]->SetHiddenWithUndo(
+                 &rec, Pick(r, 2) == 1);
+         }},
+        {"time changed",
+         [time](R& r, Rec& rec, CScore&) {
+             const std::int32_t denominators[] = {0, 2, 4, 8};
+             return time->SetSignatureWithUndo(&rec, 1 + Pick(r, 7), denominators[Pick(r, 4)], Pick(r, 2) == 1);
+         }},
+        {"time hidden", [time](R& r, Rec& rec, CScore&) { return time->SetHiddenWithUndo(&rec, Pick(r, 2) == 1); }},
         {"articulation",
          [&chords](R& r, Rec& rec, CScore&) {
              return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]
@@ -105,7 +138,7 @@ std::vector<TUndoAction> ChordActions(const std::vector<CStemChunk*>& chords) {
 
 void RunSequence(std::uint32_t seed) {
     TChordFixture fixture;
-    const TUndoRunResult result = RunUndoProperty(fixture.document, ChordActions(fixture.chords), seed, kSteps);
+    const TUndoRunResult result = RunUndoProperty(fixture.document, ChordActions(fixture), seed, kSteps);
     std::cout << "seed " << seed << ": " << result.edits << " edits, " << result.undos << " undos, " << result.redos
               << " redos\n";
     EXPECT_EQ(result.failure, "");
