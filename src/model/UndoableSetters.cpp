@@ -26,6 +26,8 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpJumpSymbolDel.h"
 #include "symbols/COpJumpSymbolIns.h"
+#include "symbols/COpKeySignatureDel.h"
+#include "symbols/COpKeySignatureIns.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -402,6 +404,28 @@ bool CTimeSignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool h
     }
     recorder->Begin(kUndoChangeChunkVisibility);
     const bool done = recorder->Do(std::make_unique<COpHideTimeSignature>(this, hidden));
+    return recorder->End() && done;
+}
+
+CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure) {
+    if (!KeepsHistory(recorder))
+        CKeySignatureChunk::InsertAt(measure, id);
+    else if (!recorder->Do(std::make_unique<COpKeySignatureIns>(&measure, id)))
+        return nullptr;
+    return measure.OwnsKeySignature() ? measure.GetKeySignature() : nullptr;
+}
+
+bool CKeySignatureChunk::Delete(COperationRecorder* recorder) {
+    if (!GetFirstMeasure())
+        return false;
+    if (!KeepsHistory(recorder)) {
+        RemoveFromStaff();
+        return true;
+    }
+    recorder->Begin(kUndoChangeKeySignature);
+    // Recorded as they are, so that undoing gives them back to the re-inserted signature.
+    const bool kept = SetKeyWithUndo(recorder, m_count, m_keyKind, m_courtesy) && SetHiddenWithUndo(recorder, false);
+    const bool done = kept && recorder->Do(std::make_unique<COpKeySignatureDel>(this));
     return recorder->End() && done;
 }
 

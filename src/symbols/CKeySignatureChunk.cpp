@@ -7,6 +7,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
 
@@ -34,6 +35,41 @@ void CKeySignatureChunk::SetKey(std::uint8_t count, std::uint8_t kind, bool cour
     // The alterations every governed measure starts from have changed.
     for (CMeasure* measure : m_measures)
         measure->RecalcPitches();
+}
+
+CKeySignatureChunk* CKeySignatureChunk::InsertAt(CMeasure& measure, TObjectId id) {
+    if (measure.OwnsKeySignature() || !measure.GetStaff())
+        return nullptr;
+    auto* key = new CKeySignatureChunk(id);
+    if (const CKeySignatureChunk* inForce = measure.GetKeySignature())
+        key->SetKey(inForce->m_count, inForce->m_keyKind, inForce->m_courtesy);
+    key->AddMeasure(&measure);
+    RelinkStaffOf(measure);
+    return key;
+}
+
+void CKeySignatureChunk::RemoveFromStaff() {
+    CMeasure* first = GetFirstMeasure();
+    const CMeasure* before = first ? first->GetMeasureInPreviousSystem() : nullptr;
+    CKeySignatureChunk* previous = before ? before->GetKeySignature() : nullptr;
+    if (previous == this)
+        previous = nullptr;
+    const std::vector<CMeasure*> measures = m_measures;
+    for (CMeasure* measure : measures) {
+        RemoveMeasure(measure, false, nullptr);
+        if (previous)
+            previous->AddMeasure(measure);
+    }
+    delete this;
+    if (first)
+        RelinkStaffOf(*first);
+}
+
+void CKeySignatureChunk::RelinkStaffOf(CMeasure& measure) {
+    if (CStaff* staff = measure.GetStaff()) {
+        staff->RelinkKeySignatures();
+        staff->PropagateClefs();
+    }
 }
 
 int CKeySignatureChunk::GetCancelCount() const {

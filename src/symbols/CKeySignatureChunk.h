@@ -31,6 +31,17 @@ public:
     void SetKey(std::uint8_t count, std::uint8_t kind, bool courtesy);
     // Seeds every octave of the state with this key's sharps or flats.
     void ApplyToAccidentalState(CAccidentalState& state) const;
+    // A new signature of the id starting at the measure, with the values of the key in force there, so the
+    // insertion alone changes no pitch; the staff's later measures up to its next own key follow it. None when
+    // the measure starts a key already or has no staff.
+    static CKeySignatureChunk* InsertAt(CMeasure& measure, TObjectId id);
+    // The governed measures return to the key in force before this one (none for the staff's first), and the
+    // signature deletes itself; the caller must not touch it afterwards.
+    void RemoveFromStaff();
+    // One undo step "Change key signature": the values and the shown state are recorded as they are (so that
+    // undoing gives them back to the re-inserted signature), then the signature is removed.
+    bool Delete(COperationRecorder* recorder) override;
+
     // Undoable forms (UndoableSetters.cpp): the key's count, kind and courtesy flag, and the hidden flag in
     // its own undo step "Change chunk visibility".
     bool SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind, bool courtesy);
@@ -68,6 +79,9 @@ public:
     CScoreObject* GetOwner() const override;
 
 private:
+    // The staff of the first governed measure re-chains its keys and recomputes its pitches.
+    static void RelinkStaffOf(CMeasure& measure);
+
     std::vector<CMeasure*> m_measures;
     std::uint8_t m_keyKind = 0;
     std::uint8_t m_count = 0;
@@ -75,5 +89,9 @@ private:
     CKeySignatureChunk* m_next = nullptr;
     CKeySignatureChunk* m_previous = nullptr;
 };
+
+// Inserts a key signature starting at the measure through the recorder (COpKeySignatureIns with an undo
+// history, directly otherwise); answers the measure's key signature afterwards.
+CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure);
 
 }  // namespace corv

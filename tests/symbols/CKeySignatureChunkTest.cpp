@@ -11,6 +11,7 @@
 #include "model/CSystemManager.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/PitchTestScore.h"
 
 namespace corv {
 namespace {
@@ -136,6 +137,35 @@ TEST(CKeySignatureChunkTest, AccidentalStepsFollowTheClef) {
     EXPECT_THAT(CKeySignatureChunk::AccidentalSteps(CClefChunk::kTablature, true), ElementsAre(0, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(CKeySignatureChunk::AccidentalSteps(99, true),
               CKeySignatureChunk::AccidentalSteps(CClefChunk::kTreble, true));
+}
+
+TEST(CKeySignatureChunkTest, AnInsertedKeyGovernsUpToTheNextAndADeletedOneHandsItsBarsBack) {
+    test::TPitchScore score(4);
+    score.AddClef(0, CClefChunk::kTreble);
+    CKeySignatureChunk* sharps = score.AddKey(0, 2, CKeySignatureChunk::kSharps);
+    score.Staff().RelinkKeySignatures();
+    CKeySignatureChunk* flats = score.AddKey(3, 1, CKeySignatureChunk::kFlats);
+    score.Staff().RelinkKeySignatures();
+    CNoteChunk* f = score.AddChord(2, 0x1000, {{test::kF4, 0}})->GetNotes().front();
+    EXPECT_EQ(f->GetMidiKey(false), 66);
+
+    CKeySignatureChunk* inserted = InsertKeySignature(nullptr, score.Next(), score.Measure(1));
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(inserted->GetCount(), 2) << "a new key starts as the key in force";
+    EXPECT_EQ(InsertKeySignature(nullptr, score.Next(), score.Measure(1)), inserted) << "one key per measure";
+    EXPECT_EQ(score.Measure(2).GetKeySignature(), inserted);
+    EXPECT_EQ(score.Measure(3).GetKeySignature(), flats);
+    EXPECT_EQ(inserted->GetPrevious(), sharps);
+    EXPECT_EQ(inserted->GetNext(), flats);
+    inserted->SetKey(0, 0, false);
+    EXPECT_EQ(f->GetCachedMidiKey(), 65);
+
+    ASSERT_TRUE(inserted->Delete(nullptr));
+    EXPECT_EQ(score.Measure(1).GetKeySignature(), sharps);
+    EXPECT_EQ(score.Measure(2).GetKeySignature(), sharps);
+    EXPECT_EQ(sharps->GetNext(), flats);
+    EXPECT_EQ(f->GetCachedMidiKey(), 66);
+    EXPECT_TRUE(test::CheckScoreGrid(*score.part).empty());
 }
 
 }  // namespace

@@ -62,7 +62,6 @@ struct TChordFixture {
             key->AddMeasure(staff->GetMeasure(0));
             key->SetKey(2, CKeySignatureChunk::kSharps, false);
             staff->RelinkKeySignatures();
-            keys.push_back(key);
             auto* clef = new CClefChunk(document.Next());
             clef->AttachToMeasure(*staff->GetMeasure(0));
             staff->GetMeasure(0)->SortChunks();
@@ -71,10 +70,20 @@ struct TChordFixture {
     }
 
     CTestEditDocument document;
-    std::vector<CKeySignatureChunk*> keys;
     CTimeSignatureChunk* time = nullptr;
     std::vector<CStemChunk*> chords;  // the fixture's chords; edits here never delete one
 };
+
+CMeasure* AnyMeasure(std::mt19937& random, CScore& score) {
+    CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    return manager.GetStaff(Pick(random, manager.GetStaffCount()))->GetMeasure(Pick(random, manager.GetSystemCount()));
+}
+
+// The key signature a random measure starts, or null.
+CKeySignatureChunk* AnyKey(std::mt19937& random, CScore& score) {
+    CMeasure* measure = AnyMeasure(random, score);
+    return measure->OwnsKeySignature() ? measure->GetKeySignature() : nullptr;
+}
 
 CNoteChunk* AnyNote(std::mt19937& random, const std::vector<CStemChunk*>& chords) {
     const CStemChunk* chord = chords[static_cast<std::size_t>(Pick(random, static_cast<int>(chords.size())))];
@@ -83,7 +92,6 @@ CNoteChunk* AnyNote(std::mt19937& random, const std::vector<CStemChunk*>& chords
 
 std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
     const std::vector<CStemChunk*>& chords = fixture.chords;
-    const std::vector<CKeySignatureChunk*>& keys = fixture.keys;
     CTimeSignatureChunk* time = fixture.time;
     using R = std::mt19937;
     using Rec = COperationRecorder;
@@ -112,15 +120,26 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
                                                                                                                  false);
          }},
         {"key changed",
-         [&keys](R& r, Rec& rec, CScore&) {
-             return keys[static_cast<std::size_t>(Pick(r, static_cast<int>(keys.size())))]->SetKeyWithUndo(
-                 &rec, static_cast<std::uint8_t>(Pick(r, 8)),
-                 Pick(r, 2) == 1 ? CKeySignatureChunk::kSharps : CKeySignatureChunk::kFlats, Pick(r, 2) == 1);
+         [](R& r, Rec& rec, CScore& s) {
+             CKeySignatureChunk* key = AnyKey(r, s);
+             return key &&
+                    key->SetKeyWithUndo(&rec, static_cast<std::uint8_t>(Pick(r, 8)),
+                                        Pick(r, 2) == 1 ? CKeySignatureChunk::kSharps : CKeySignatureChunk::kFlats,
+                                        Pick(r, 2) == 1);
          }},
         {"key hidden",
-         [&keys](R& r, Rec& rec, CScore&) {
-             return keys[static_cast<std::size_t>(Pick(r, static_cast<int>(keys.size())))]->SetHiddenWithUndo(
-                 &rec, Pick(r, 2) == 1);
+         [](R& r, Rec& rec, CScore& s) {
+             CKeySignatureChunk* key = AnyKey(r, s);
+             return key && key->SetHiddenWithUndo(&rec, Pick(r, 2) == 1);
+         }},
+        {"key inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return InsertKeySignature(&rec, static_cast<TObjectId>(rec.NewObjectId()), *AnyMeasure(r, s)) != nullptr;
+         }},
+        {"key deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CKeySignatureChunk* key = AnyKey(r, s);
+             return key && key->Delete(&rec);
          }},
         {"time changed",
          [time](R& r, Rec& rec, CScore&) {
