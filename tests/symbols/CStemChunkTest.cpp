@@ -14,6 +14,7 @@
 #include "model/CSystem.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/CTestScoreDocument.h"
+#include "support/CUndoPropertyHarness.h"
 #include "support/DamageHarness.h"
 #include "support/TestScoreSymbols.h"
 #include "symbols/CRestChunk.h"
@@ -237,20 +238,8 @@ protected:
         return event;
     }
 
-    void AddChord(CVerticalEventChunk& event, int code, std::initializer_list<std::pair<std::int32_t, int>> notes) {
-        auto chord = std::make_unique<CStemChunk>(m_document.Next(), code, 0);
-        int slot = -1;
-        ASSERT_TRUE(event.AddDurationChunk(*chord, slot));
-        CStemChunk* held = chord.release();
-        for (const auto& [pitch, accidental] : notes)
-            held->AddNewNote(m_document.Next(), pitch, static_cast<std::uint8_t>(accidental));
-    }
-
-    static std::vector<std::uint8_t> Saved(CScore& score) {
-        CDizWriteStream out;
-        score.Save(out, false);
-        EXPECT_FALSE(out.Failed());
-        return {out.Bytes().begin(), out.Bytes().end()};
+    void AddChord(CVerticalEventChunk& event, int code, test::TNotes notes) {
+        ASSERT_NE(test::AddChordTo(event, code, notes, [this] { return m_document.Next(); }), nullptr);
     }
 
     static int Load(CScore& score, test::CTestScoreDocument& document, std::vector<std::uint8_t> bytes) {
@@ -290,24 +279,24 @@ TEST_F(CStemChunkDocumentTest, ChordsClefsAndKeysRoundTripByteIdenticalWithTheir
                                            72, 50, 54,      // B#4; under the bass clef D3 and E double sharp 3
                                            50, 55));        // three flats: D3 natural, G3
     EXPECT_THAT(times, testing::Contains(testing::Gt(0)));
-    const std::vector<std::uint8_t> first = Saved(m_score);
+    const std::vector<std::uint8_t> first = test::SnapshotScore(m_score);
     test::CTestScoreDocument secondDocument;
     CScore second;
     ASSERT_EQ(Load(second, secondDocument, first), 0);
     EXPECT_EQ(Collect(second, false), keys);
     EXPECT_EQ(Collect(second, true), times);
     // The first load numbers the objects in record order, so the bytes agree from the second save on.
-    const std::vector<std::uint8_t> secondBytes = Saved(second);
+    const std::vector<std::uint8_t> secondBytes = test::SnapshotScore(second);
     EXPECT_EQ(secondBytes.size(), first.size());
     test::CTestScoreDocument thirdDocument;
     CScore third;
     ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
-    EXPECT_EQ(Saved(third), secondBytes);
+    EXPECT_EQ(test::SnapshotScore(third), secondBytes);
     EXPECT_EQ(Collect(third, false), keys);
 }
 
 TEST_F(CStemChunkDocumentTest, DamagedChordsAndNotesAreRefusedNeverLoadedInPart) {
-    const std::vector<std::uint8_t> valid = Saved(m_score);
+    const std::vector<std::uint8_t> valid = test::SnapshotScore(m_score);
     const std::set<std::size_t> cleanCuts = test::RecordEnds(valid);
     const auto read = [](std::span<const std::uint8_t> bytes) {
         test::CTestScoreDocument document;

@@ -29,6 +29,22 @@ constexpr std::int32_t kB4 = 0x88004;
 constexpr std::int32_t kC5 = 0x88005;
 constexpr std::int32_t kF5 = 0x88008;
 
+using TNotes = std::initializer_list<std::pair<std::int32_t, int>>;
+
+// A chord of the code in the event's first free voice, holding notes of the pitch words and accidental bytes,
+// with ids from `next`; none when the event has no free voice.
+template <typename TNextId>
+CStemChunk* AddChordTo(CVerticalEventChunk& event, int code, TNotes notes, TNextId next) {
+    auto chord = std::make_unique<CStemChunk>(next(), code, 0);
+    int slot = -1;
+    if (!event.AddDurationChunk(*chord, slot))
+        return nullptr;
+    CStemChunk* held = chord.release();
+    for (const auto& [pitch, accidental] : notes)
+        held->AddNewNote(next(), pitch, static_cast<std::uint8_t>(accidental));
+    return held;
+}
+
 struct TPitchScore {
     explicit TPitchScore(int systems = 2) : part(MakeGridPart(1, systems)) {}
 
@@ -54,22 +70,15 @@ struct TPitchScore {
         return key;
     }
 
-    // A chord of the code at the position, holding notes of the given pitch words and accidental bytes.
-    CStemChunk* AddChord(int system, std::int32_t position, std::initializer_list<std::pair<std::int32_t, int>> notes,
-                         int code = CDurationChunk::kQuarter) {
+    // A chord of the code in a new event at the position; the staff then recomputes its pitches.
+    CStemChunk* AddChord(int system, std::int32_t position, TNotes notes, int code = CDurationChunk::kQuarter) {
         auto* event = new CVerticalEventChunk(Next());
         event->SetPosition(position);
         event->AttachToMeasure(Measure(system));
         Measure(system).SortChunks();
-        auto chord = std::make_unique<CStemChunk>(Next(), code, 0);
-        int slot = -1;
-        if (!event->AddDurationChunk(*chord, slot))
-            return nullptr;
-        CStemChunk* held = chord.release();
-        for (const auto& [pitch, accidental] : notes)
-            held->AddNewNote(Next(), pitch, static_cast<std::uint8_t>(accidental));
+        CStemChunk* chord = AddChordTo(*event, code, notes, [this] { return Next(); });
         Staff().PropagateClefs();
-        return held;
+        return chord;
     }
 
     std::unique_ptr<CPart> part;
