@@ -6,6 +6,9 @@
 
 namespace corv {
 
+constexpr std::int32_t kUndoChangeArticulation = 44041;
+constexpr std::int32_t kUndoInsertAccidental = 44046;
+constexpr std::int32_t kUndoChangeKeySignature = 44069;
 constexpr std::int32_t kUndoChangeChunkVisibility = 44115;
 
 }  // namespace corv

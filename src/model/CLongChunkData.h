@@ -104,6 +104,8 @@ public:
     bool HasUncommonName() const { return !GetUncommonName().empty(); }
     // Beams answer whether they have more than one stem.
     virtual bool IsValid() const { return true; }
+    // A member (a note, a chord) that is going away; families that keep their members by pointer drop it.
+    virtual void ForgetMember(CChunk&) {}
 
     // With a list, appends the members and then the data object itself to it; leaves the staff's list and
     // deletes the data object. The anchors stay where they are.

@@ -178,6 +178,16 @@ public:
     CClefChunk* GetClefChunkAt(std::int32_t position) const;
     // The alterations in force at the start of the measure: the key signature's, nothing carried over.
     CAccidentalState BuildAccidentalState() const;
+    // Pitches (CMeasurePitches.cpp). FindClefInForce: the last clef at or before the position in this measure,
+    // else the last clef of the same staff's measures in the systems before; none when the staff has none yet.
+    const CClefChunk* FindClefInForce(std::int32_t position) const;
+    const CClefChunk* GetClefCarriedIn() const;
+    // Recomputes the pitches of every note of the measure: the clef in force starts at `carriedIn` and each
+    // clef chunk replaces it; the alterations start from the key signature and run through the vertical events
+    // in order, so an accidental holds for its step and octave until the barline. Answers the clef in force at
+    // the end, which the staff hands on to its next measure.
+    const CClefChunk* PropagateClef(const CClefChunk* carriedIn);
+    void RecalcPitches() { PropagateClef(GetClefCarriedIn()); }
     // The first non-grace vertical event after `after` (null: from the start).
     CVerticalEventChunk* FindNextVerticalEvent(const CMeasureChunk* after) const;
     // The duration chunk in `slot` of the nearest vertical event before `before` that fills the slot and is

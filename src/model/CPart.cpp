@@ -290,6 +290,15 @@ void CPart::AfterLoad() {
     }
 }
 
+void CPart::RecalcPitches() {
+    if (!m_manager)
+        return;
+    for (CStaff* staff : m_manager->GetStaves()) {
+        if (staff)
+            staff->PropagateClefs();
+    }
+}
+
 void CPart::CollectLeafObjects(std::vector<CScoreObject*>& list) {
     if (m_manager)
         m_manager->CollectLeafObjects(list);

@@ -93,6 +93,8 @@ public:
     void LinkByKind(CScoreObject* object) override;
     // Completes the grid, numbers the bars and chains the time signatures.
     void AfterLoad() override;
+    // Every staff propagates its clefs, recomputing the pitches of every measure.
+    void RecalcPitches();
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
     CScoreObject* GetOwner() const override;
 

@@ -11,6 +11,7 @@
 #include "base/IDizDocument.h"
 #include "base/ScoreKinds.h"
 #include "base/StringTable.h"
+#include "model/CPart.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
 #include "model/ScoreLoading.h"
@@ -372,8 +373,13 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     const bool slotLeftEmpty = std::any_of(m_parts.begin(), m_parts.end(), [](const auto& part) { return !part; });
     if (unowned > 0 || slotLeftEmpty || in.IsDamaged())
         return ScoreLoadStatus::FileDamaged;
-    // TODO: relink the signatures and recompute the event times of every part once parts hold systems.
     UpdatePartIndexes();
+    // Pitches are derived like event times: once every staff has its clefs, key signatures and notes linked,
+    // each part recomputes them, so the loaded score sounds as the saved one did.
+    for (const auto& part : m_parts) {
+        if (auto* own = dynamic_cast<CPart*>(part.get()))
+            own->RecalcPitches();
+    }
     return ScoreLoadStatus::Loaded;
 }
 

@@ -11,7 +11,9 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CDurationChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -133,6 +135,13 @@ void CScoreAtomOperation::SetPathFromChunk(CMeasureChunk* chunk) {
     SetPathFromMeasure(measure, m_ids, m_objects);
     SetPathLevel(kChunk, chunk);
     m_depth = 1;
+}
+
+void CScoreAtomOperation::SetPathFromVoice(CDurationChunk* voice, CChunk* child) {
+    SetPathFromChunk(voice ? voice->GetVerticalEvent() : nullptr);
+    SetPathLevel(kChild, voice);
+    SetPathLevel(kGrandChild, child);
+    m_depth = child ? 3 : 2;
 }
 
 void CScoreAtomOperation::SetPathFromBarline(CBarlineChunk* barline) {

@@ -16,6 +16,7 @@ namespace corv {
 
 class CBarlineChunk;
 class CChunk;
+class CDurationChunk;
 class CJumpChunk;
 class CMeasure;
 class CMeasureChunk;
@@ -64,6 +65,9 @@ protected:
     void SetPathFromMeasure(CMeasure* measure, TIdPath& ids, TObjectPath& objects);
     // The measure's path, the chunk at level 4 and a depth of 1.
     void SetPathFromChunk(CMeasureChunk* chunk);
+    // A voice of a vertical event at level 5 below the event's path, and a child of the voice (a chord's
+    // note) at level 6 when given.
+    void SetPathFromVoice(CDurationChunk* voice, CChunk* child);
     // Barlines and their jumps belong to no measure: the path names the part, the barline's id at level 4 and
     // a jump's id at level 5, with depth 0 so that the walk stops at the part; Apply finds them in the part.
     void SetPathFromBarline(CBarlineChunk* barline);

@@ -11,6 +11,10 @@
 #include "model/CSystemManager.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteBaseChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 
@@ -269,6 +273,125 @@ bool COpJumpSymbolPos::Apply() {
     if (!jump)
         return false;
     jump->SetPosition(m_new.first, m_new.second);
+    return true;
+}
+
+COpNoteParam::COpNoteParam(CNoteBaseChunk* note, int index, std::int32_t value)
+    : CScoreValueOperation(0, index, value) {
+    SetPathFromVoice(note->GetStem(), note);
+    SetOldValue(note->GetParam(index));
+}
+
+bool COpNoteParam::Apply() {
+    auto* note = dynamic_cast<CNoteBaseChunk*>(Objects()[kGrandChild]);
+    if (!note)
+        return false;
+    note->SetParam(m_index, m_new);
+    return true;
+}
+
+COpStemHeight::COpStemHeight(CStemChunk* chord, std::int32_t length) : CScoreValueOperation(0, 0, length) {
+    SetPathFromVoice(chord, nullptr);
+    SetOldValue(chord->GetStoredStemLength());
+}
+
+bool COpStemHeight::Apply() {
+    auto* chord = dynamic_cast<CStemChunk*>(Objects()[kChild]);
+    if (!chord)
+        return false;
+    chord->SetStemLength(m_new);
+    return true;
+}
+
+COpStemArticulationChg::COpStemArticulationChg(CStemChunk* chord, const TArticulationBytes& bytes)
+    : CScoreValueOperation(0, 0, bytes) {
+    SetPathFromVoice(chord, nullptr);
+    SetOldValue(chord->GetArticulations().bytes);
+}
+
+bool COpStemArticulationChg::Apply() {
+    auto* chord = dynamic_cast<CStemChunk*>(Objects()[kChild]);
+    if (!chord)
+        return false;
+    CStemArticulations articulations;
+    articulations.bytes = m_new;
+    chord->SetArticulations(articulations);
+    return true;
+}
+
+namespace {
+
+CKeySignatureChunk* KeyAt(const CMeasure* measure, TObjectId id) {
+    CKeySignatureChunk* key = measure ? measure->GetKeySignature() : nullptr;
+    return key && key->GetId() == id ? key : nullptr;
+}
+
+CTimeSignatureChunk* TimeAt(const CSystem* system, TObjectId id) {
+    CTimeSignatureChunk* time = system ? system->GetTimeSignature() : nullptr;
+    return time && time->GetId() == id ? time : nullptr;
+}
+
+}  // namespace
+
+COpKeySignatureChg::COpKeySignatureChg(CKeySignatureChunk* signature, const TKeyValue& key)
+    : CScoreValueOperation(0, 0, key) {
+    SetPathFromMeasure(signature->GetFirstMeasure(), Ids(), Objects());
+    Ids()[kChunk] = signature->GetId();
+    SetOldValue({signature->GetCount(), signature->GetKeyKind(), signature->HasCourtesy()});
+}
+
+bool COpKeySignatureChg::Apply() {
+    CKeySignatureChunk* key = KeyAt(GetMeasure(), Ids()[kChunk]);
+    if (!key)
+        return false;
+    key->SetKey(m_new.count, m_new.kind, m_new.courtesy);
+    return true;
+}
+
+COpHideKeySignature::COpHideKeySignature(CKeySignatureChunk* signature, bool hidden)
+    : CScoreValueOperation(0, 0, hidden) {
+    SetPathFromMeasure(signature->GetFirstMeasure(), Ids(), Objects());
+    Ids()[kChunk] = signature->GetId();
+    SetOldValue(signature->IsHidden());
+}
+
+bool COpHideKeySignature::Apply() {
+    CKeySignatureChunk* key = KeyAt(GetMeasure(), Ids()[kChunk]);
+    if (!key)
+        return false;
+    key->SetHidden(m_new);
+    return true;
+}
+
+COpTimeSignatureChg::COpTimeSignatureChg(CTimeSignatureChunk* signature, const TTimeValue& time)
+    : CScoreValueOperation(0, 0, time) {
+    SetPathFromSystem(signature->GetSystems().empty() ? nullptr : signature->GetSystems().front(), Ids(), Objects(),
+                      true);
+    Ids()[kChunk] = signature->GetId();
+    SetOldValue({signature->GetNumerator(), signature->GetDenominator(), signature->HasCourtesy()});
+}
+
+bool COpTimeSignatureChg::Apply() {
+    CTimeSignatureChunk* time = TimeAt(GetSystem(), Ids()[kChunk]);
+    if (!time)
+        return false;
+    time->SetSignature(m_new.numerator, m_new.denominator, m_new.courtesy);
+    return true;
+}
+
+COpHideTimeSignature::COpHideTimeSignature(CTimeSignatureChunk* signature, bool hidden)
+    : CScoreValueOperation(0, 0, hidden) {
+    SetPathFromSystem(signature->GetSystems().empty() ? nullptr : signature->GetSystems().front(), Ids(), Objects(),
+                      true);
+    Ids()[kChunk] = signature->GetId();
+    SetOldValue(signature->IsHidden());
+}
+
+bool COpHideTimeSignature::Apply() {
+    CTimeSignatureChunk* time = TimeAt(GetSystem(), Ids()[kChunk]);
+    if (!time)
+        return false;
+    time->SetHidden(m_new);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // same parameter and a matching value into itself, so a drag becomes one step. The small classes of the family
 // live here; their Apply bodies are in CScoreValueOperation.cpp.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,11 @@
 #include "model/CScoreAtomOperation.h"
 
 namespace corv {
+
+class CKeySignatureChunk;
+class CNoteBaseChunk;
+class CStemChunk;
+class CTimeSignatureChunk;
 
 // Merge kinds of the families that fold successive changes together.
 constexpr std::int32_t kMergeMeasureChunkMove = 1;
@@ -119,6 +125,35 @@ CORV_SCORE_VALUE_OPERATION(COpHideJumpSymbol, bool, CJumpChunk* jump, bool hidde
 using TJumpPlace = std::pair<std::uint32_t, std::int32_t>;
 CORV_SCORE_VALUE_OPERATION(COpJumpSymbolPos, TJumpPlace, CJumpChunk* jump, std::uint32_t staffPosition,
                            std::int32_t xOffset);
+
+// Note parameter `index` (CNoteChunk::GetParam: 0 accidental, 1 pitch with the tied notes, 2 pitch alone,
+// 3 stored velocity, 4 head kind).
+CORV_SCORE_VALUE_OPERATION(COpNoteParam, std::int32_t, CNoteBaseChunk* note, int index, std::int32_t value);
+// A chord's stored stem length, 1/256 staff steps.
+CORV_SCORE_VALUE_OPERATION(COpStemHeight, std::int32_t, CStemChunk* chord, std::int32_t length);
+// A chord's fifteen articulation bytes (CStemArticulations).
+using TArticulationBytes = std::array<std::uint8_t, 15>;
+CORV_SCORE_VALUE_OPERATION(COpStemArticulationChg, TArticulationBytes, CStemChunk* chord,
+                           const TArticulationBytes& bytes);
+
+// Key and time signatures are found through their first governed measure (system): the path ends there and
+// names the signature's id at the chunk level.
+struct TKeyValue {
+    std::uint8_t count = 0;
+    std::uint8_t kind = 0;
+    bool courtesy = false;
+    bool operator==(const TKeyValue&) const = default;
+};
+CORV_SCORE_VALUE_OPERATION(COpKeySignatureChg, TKeyValue, CKeySignatureChunk* signature, const TKeyValue& key);
+CORV_SCORE_VALUE_OPERATION(COpHideKeySignature, bool, CKeySignatureChunk* signature, bool hidden);
+struct TTimeValue {
+    std::int32_t numerator = 4;
+    std::int32_t denominator = 0;
+    bool courtesy = true;
+    bool operator==(const TTimeValue&) const = default;
+};
+CORV_SCORE_VALUE_OPERATION(COpTimeSignatureChg, TTimeValue, CTimeSignatureChunk* signature, const TTimeValue& time);
+CORV_SCORE_VALUE_OPERATION(COpHideTimeSignature, bool, CTimeSignatureChunk* signature, bool hidden);
 
 #undef CORV_SCORE_VALUE_OPERATION
 

@@ -17,6 +17,7 @@
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "setup/tables/CMidiInstrument.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 
 namespace corv {
@@ -299,6 +300,14 @@ void CStaff::RelinkKeySignatures() {
     }
     if (inForce)
         CKeySignatureChunk::LinkNeighbours(inForce, nullptr);
+}
+
+void CStaff::PropagateClefs() {
+    const CClefChunk* inForce = nullptr;
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            inForce = measure->PropagateClef(inForce);
+    }
 }
 
 std::string CStaff::GetName() const {

@@ -109,6 +109,8 @@ public:
     void AddMeasureReference(TObjectId id);
     void AddSpanningReference(TObjectId id);
     // Every measure without a key signature of its own takes the one in force from the measure before it.
+    // Every measure in slot order recomputes its pitches with the clef the measure before it ends with.
+    void PropagateClefs();
     void RelinkKeySignatures();
 
     // Names: an ossia staff shows its ossia name; the own texts are empty while the template's are shown.

@@ -410,7 +410,8 @@ void CSystem::SetSpacingParam(int index, std::int32_t value) {
 
 bool CSystem::GetLockToTimeSignature() const {
     if (const IPropertiesOwner* properties = GetDocumentProperties()) {
-        if (properties->GetSettingInt(kPropPlayAsWritten) == 1)
+        // A document property, kept with the document's preferences.
+        if (properties->GetPrefInt(kPropPlayAsWritten) == 1)
             return false;
     }
     return m_lockToTimeSignature;

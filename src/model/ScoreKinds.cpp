@@ -17,7 +17,9 @@
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 

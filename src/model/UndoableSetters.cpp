@@ -22,8 +22,14 @@
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/COpJumpSymbolDel.h"
 #include "symbols/COpJumpSymbolIns.h"
+#include "symbols/COpKeySignatureDel.h"
+#include "symbols/COpKeySignatureIns.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 namespace {
@@ -311,6 +317,116 @@ bool CJumpChunk::Delete(COperationRecorder* recorder) {
     if (!SetPositionWithUndo(recorder, m_staffPosition, m_xOffset) || !SetHiddenWithUndo(recorder, IsHidden()))
         return false;
     return recorder->Do(std::make_unique<COpJumpSymbolDel>(this));
+}
+
+bool CNoteBaseChunk::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
+    return RecordOrApply<COpNoteParam>(
+        recorder, [&] { SetParam(index, value); }, this, index, value);
+}
+
+bool CNoteChunk::SetPitchWithUndo(COperationRecorder* recorder, std::int32_t pitch, bool alone) {
+    const bool done = SetParamWithUndo(recorder, alone ? kParamPitchAlone : kParamPitch, pitch);
+    RefreshMidiKey();
+    return done;
+}
+
+bool CNoteChunk::SetAccidentalWithUndo(COperationRecorder* recorder, std::uint8_t accidental) {
+    if (!KeepsHistory(recorder)) {
+        SetAccidental(accidental);
+        return true;
+    }
+    recorder->Begin(kUndoInsertAccidental);
+    const bool done = recorder->Do(std::make_unique<COpNoteParam>(this, kParamAccidental, accidental));
+    return recorder->End() && done;
+}
+
+bool CStemChunk::SetStemLengthWithUndo(COperationRecorder* recorder, std::int32_t length) {
+    return RecordOrApply<COpStemHeight>(
+        recorder, [&] { SetStemLength(length); }, this, length);
+}
+
+bool CStemChunk::FlipStemWithUndo(COperationRecorder* recorder, bool force) {
+    // A beamed stem turns with its beam, which fits all its stems at once.
+    if (IsInBeam() && !force)
+        return false;
+    return SetStemLengthWithUndo(recorder, -GetStoredStemLength());
+}
+
+bool CStemChunk::SetArticulationsWithUndo(COperationRecorder* recorder, const CStemArticulations& articulations) {
+    return RecordOrApply<COpStemArticulationChg>(
+        recorder, [&] { SetArticulations(articulations); }, this, articulations.bytes);
+}
+
+bool CStemChunk::ChangeArticulationWithUndo(COperationRecorder* recorder, int kind, bool above) {
+    CStemArticulations changed = GetArticulations();
+    if (!changed.ApplyPaletteKind(kind, above))
+        return false;
+    if (!KeepsHistory(recorder))
+        return SetArticulationsWithUndo(recorder, changed);
+    recorder->Begin(kUndoChangeArticulation);
+    const bool done = SetArticulationsWithUndo(recorder, changed);
+    return recorder->End() && done;
+}
+
+bool CKeySignatureChunk::SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind,
+                                        bool courtesy) {
+    // The key seeds seven steps at most.
+    if (count > kMaxCount)
+        return false;
+    return RecordOrApply<COpKeySignatureChg>(
+        recorder, [&] { SetKey(count, kind, courtesy); }, this, TKeyValue{count, kind, courtesy});
+}
+
+bool CKeySignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
+    if (!KeepsHistory(recorder)) {
+        SetHidden(hidden);
+        return true;
+    }
+    recorder->Begin(kUndoChangeChunkVisibility);
+    const bool done = recorder->Do(std::make_unique<COpHideKeySignature>(this, hidden));
+    return recorder->End() && done;
+}
+
+bool CTimeSignatureChunk::SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
+                                               std::int32_t denominator, bool courtesy) {
+    // What a file could not hold is refused here too.
+    if (!IsValidSignature(numerator, denominator))
+        return false;
+    return RecordOrApply<COpTimeSignatureChg>(
+        recorder, [&] { SetSignature(numerator, denominator, courtesy); }, this,
+        TTimeValue{numerator, denominator, courtesy});
+}
+
+bool CTimeSignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
+    if (!KeepsHistory(recorder)) {
+        SetHidden(hidden);
+        return true;
+    }
+    recorder->Begin(kUndoChangeChunkVisibility);
+    const bool done = recorder->Do(std::make_unique<COpHideTimeSignature>(this, hidden));
+    return recorder->End() && done;
+}
+
+CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure) {
+    if (!KeepsHistory(recorder))
+        CKeySignatureChunk::InsertAt(measure, id);
+    else if (!recorder->Do(std::make_unique<COpKeySignatureIns>(&measure, id)))
+        return nullptr;
+    return measure.OwnsKeySignature() ? measure.GetKeySignature() : nullptr;
+}
+
+bool CKeySignatureChunk::Delete(COperationRecorder* recorder) {
+    if (!GetFirstMeasure())
+        return false;
+    if (!KeepsHistory(recorder)) {
+        RemoveFromStaff();
+        return true;
+    }
+    recorder->Begin(kUndoChangeKeySignature);
+    // Recorded as they are, so that undoing gives them back to the re-inserted signature.
+    const bool kept = SetKeyWithUndo(recorder, m_count, m_keyKind, m_courtesy) && SetHiddenWithUndo(recorder, false);
+    const bool done = kept && recorder->Do(std::make_unique<COpKeySignatureDel>(this));
+    return recorder->End() && done;
 }
 
 }  // namespace corv

@@ -6,6 +6,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
 
 namespace corv {
 namespace {
@@ -25,6 +26,12 @@ CClefChunk::CClefChunk(TObjectId id) : CMeasureChunk(kClefKind, id) {}
 
 void CClefChunk::SetClefKind(std::int32_t kind) {
     m_clefKind = IsValidKind(kind) ? kind : kTreble;
+    // Every measure from here to the staff's next clef reads its pitches through this clef.
+    IChunkMeasure* measure = GetMeasure();
+    if (const auto* own = measure ? dynamic_cast<const CMeasure*>(&measure->GetMeasureObject()) : nullptr) {
+        if (CStaff* staff = own->GetStaff())
+            staff->PropagateClefs();
+    }
 }
 
 std::int32_t CClefChunk::ReferenceStep(std::int32_t kind) {

@@ -18,6 +18,7 @@ namespace corv {
 class CLongChunkData;
 class CMeasure;
 class CVerticalEventChunk;
+class CNoteBaseChunk;
 class ITuplet;
 
 class CDurationChunk : public CChunk {
@@ -129,6 +130,11 @@ public:
 
     // What each concrete kind answers.
     virtual bool CanHoldNotes() const = 0;
+    // Note heads of a chord: AddNote takes the note (pointing it at the chunk first when it points elsewhere),
+    // RemoveNote lets go of it without deleting it; kinds without notes refuse both.
+    virtual bool AddNote(CNoteBaseChunk&) { return false; }
+    virtual bool RemoveNote(CNoteBaseChunk&) { return false; }
+    virtual bool HoldsNote(const CNoteBaseChunk&) const { return false; }
     virtual bool IsGrace() const { return false; }
     virtual bool IsTremoloMember() const { return false; }
     virtual CLongChunkData* GetTremoloData() const = 0;

@@ -1,12 +1,15 @@
 #include "symbols/CKeySignatureChunk.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
 #include "symbols/AccidentalState.h"
+#include "symbols/CClefChunk.h"
 
 namespace corv {
 
@@ -29,6 +32,97 @@ void CKeySignatureChunk::SetKey(std::uint8_t count, std::uint8_t kind, bool cour
     m_count = count;
     m_keyKind = kind;
     m_courtesy = courtesy;
+    // The alterations every governed measure starts from have changed.
+    for (CMeasure* measure : m_measures)
+        measure->RecalcPitches();
+}
+
+CKeySignatureChunk* CKeySignatureChunk::InsertAt(CMeasure& measure, TObjectId id) {
+    if (measure.OwnsKeySignature() || !measure.GetStaff())
+        return nullptr;
+    auto* key = new CKeySignatureChunk(id);
+    if (const CKeySignatureChunk* inForce = measure.GetKeySignature())
+        key->SetKey(inForce->m_count, inForce->m_keyKind, inForce->m_courtesy);
+    key->AddMeasure(&measure);
+    RelinkStaffOf(measure);
+    return key;
+}
+
+void CKeySignatureChunk::RemoveFromStaff() {
+    CMeasure* first = GetFirstMeasure();
+    const CMeasure* before = first ? first->GetMeasureInPreviousSystem() : nullptr;
+    CKeySignatureChunk* previous = before ? before->GetKeySignature() : nullptr;
+    if (previous == this)
+        previous = nullptr;
+    const std::vector<CMeasure*> measures = m_measures;
+    for (CMeasure* measure : measures) {
+        RemoveMeasure(measure, false, nullptr);
+        if (previous)
+            previous->AddMeasure(measure);
+    }
+    delete this;
+    if (first)
+        RelinkStaffOf(*first);
+}
+
+void CKeySignatureChunk::RelinkStaffOf(CMeasure& measure) {
+    if (CStaff* staff = measure.GetStaff()) {
+        staff->RelinkKeySignatures();
+        staff->PropagateClefs();
+    }
+}
+
+int CKeySignatureChunk::GetCancelCount() const {
+    if (!m_previous)
+        return 0;
+    const int previous = std::min<int>(m_previous->m_count, kMaxCount);
+    if (previous > 0 && m_previous->m_keyKind != m_keyKind)
+        return previous;
+    return std::max(previous - std::min<int>(m_count, kMaxCount), 0);
+}
+
+std::int32_t CKeySignatureChunk::GetWidth(std::int32_t unit, bool withCancels) const {
+    if (withCancels && m_previous && m_previous->m_keyKind == m_keyKind && m_previous->m_count == m_count)
+        return 0;
+    const std::int64_t signs = std::int64_t{std::min<int>(m_count, kMaxCount)} + (withCancels ? GetCancelCount() : 0);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(unit * signs + unit / 2, INT32_MIN, INT32_MAX));
+}
+
+std::array<std::int32_t, CKeySignatureChunk::kMaxCount> CKeySignatureChunk::AccidentalSteps(std::int32_t clefKind,
+                                                                                            bool flats) {
+    using TSteps = std::array<std::int32_t, kMaxCount>;
+    struct TRow {
+        TSteps sharps;
+        TSteps flats;
+    };
+    static constexpr TRow kTreble = {{8, 5, 9, 6, 3, 7, 4}, {4, 7, 3, 6, 2, 5, 1}};
+    static constexpr TRow kBass = {{6, 3, 7, 4, 1, 5, 2}, {2, 5, 1, 4, 0, 3, -1}};
+    static constexpr TRow kMezzoSoprano = {{5, 2, 6, 3, 7, 4, 8}, {8, 4, 7, 3, 6, 2, 5}};
+    static constexpr TRow kAlto = {{7, 4, 8, 5, 9, 6, 3}, {3, 6, 2, 5, 1, 4, 0}};
+    static constexpr TRow kTenor = {{2, 6, 3, 7, 4, 8, 5}, {5, 8, 4, 7, 3, 6, 2}};
+    const TRow* row = &kTreble;
+    switch (clefKind) {
+        case CClefChunk::kBass:
+        case CClefChunk::kBassOctaveUp:
+        case CClefChunk::kBassOctaveDown:
+            row = &kBass;
+            break;
+        case CClefChunk::kMezzoSoprano:
+            row = &kMezzoSoprano;
+            break;
+        case CClefChunk::kAlto:
+            row = &kAlto;
+            break;
+        case CClefChunk::kTenor:
+            row = &kTenor;
+            break;
+        case CClefChunk::kPercussion:
+        case CClefChunk::kTablature:
+            return {};
+        default:
+            break;
+    }
+    return flats ? row->flats : row->sharps;
 }
 
 void CKeySignatureChunk::LinkNeighbours(CKeySignatureChunk* previous, CKeySignatureChunk* next) {

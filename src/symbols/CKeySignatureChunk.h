@@ -4,6 +4,7 @@
 // of the list owns it (its record follows that measure's symbols); the signature lives until its last measure
 // leaves it.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace corv {
 
 class CAccidentalState;
 class CMeasure;
+class COperationRecorder;
 
 class CKeySignatureChunk : public CChunk {
 public:
@@ -29,6 +31,31 @@ public:
     void SetKey(std::uint8_t count, std::uint8_t kind, bool courtesy);
     // Seeds every octave of the state with this key's sharps or flats.
     void ApplyToAccidentalState(CAccidentalState& state) const;
+    // A new signature of the id starting at the measure, with the values of the key in force there, so the
+    // insertion alone changes no pitch; the staff's later measures up to its next own key follow it. None when
+    // the measure starts a key already or has no staff.
+    static CKeySignatureChunk* InsertAt(CMeasure& measure, TObjectId id);
+    // The governed measures return to the key in force before this one (none for the staff's first), and the
+    // signature deletes itself; the caller must not touch it afterwards.
+    void RemoveFromStaff();
+    // One undo step "Change key signature": the values and the shown state are recorded as they are (so that
+    // undoing gives them back to the re-inserted signature), then the signature is removed.
+    bool Delete(COperationRecorder* recorder) override;
+
+    // Undoable forms (UndoableSetters.cpp): the key's count, kind and courtesy flag, and the hidden flag in
+    // its own undo step "Change chunk visibility".
+    bool SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind, bool courtesy);
+    bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
+
+    // Naturals that cancel the previous key on the staff: none without one; all of its accidentals when it
+    // is of the other kind; else what it has more than this key.
+    int GetCancelCount() const;
+    // Page units: 0 with cancels asked when the previous key is the same; otherwise a unit per accidental
+    // (and per cancel when asked) and half a unit.
+    std::int32_t GetWidth(std::int32_t unit, bool withCancels) const;
+    // The staff steps above the bottom line at which a key's seven accidentals stand under a clef, in the
+    // order they are added; all 0 for the percussion and tablature clefs, a kind outside the table as treble.
+    static std::array<std::int32_t, kMaxCount> AccidentalSteps(std::int32_t clefKind, bool flats);
 
     CKeySignatureChunk* GetNext() const { return m_next; }
     CKeySignatureChunk* GetPrevious() const { return m_previous; }
@@ -52,6 +79,9 @@ public:
     CScoreObject* GetOwner() const override;
 
 private:
+    // The staff of the first governed measure re-chains its keys and recomputes its pitches.
+    static void RelinkStaffOf(CMeasure& measure);
+
     std::vector<CMeasure*> m_measures;
     std::uint8_t m_keyKind = 0;
     std::uint8_t m_count = 0;
@@ -59,5 +89,9 @@ private:
     CKeySignatureChunk* m_next = nullptr;
     CKeySignatureChunk* m_previous = nullptr;
 };
+
+// Inserts a key signature starting at the measure through the recorder (COpKeySignatureIns with an undo
+// history, directly otherwise); answers the measure's key signature afterwards.
+CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure);
 
 }  // namespace corv

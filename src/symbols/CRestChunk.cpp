@@ -4,14 +4,15 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 namespace corv {
 namespace {
 
-constexpr std::int32_t kOwnStaff = 0x80000;
-constexpr std::int32_t kStaffBelow = 0x10000;
-constexpr std::int32_t kStaffAbove = 0x200000;
-constexpr std::int32_t kStaffFlags = 0x2F0000;
+using pitchword::kOwnStaff;
+using pitchword::kStaffAbove;
+using pitchword::kStaffBelow;
+using pitchword::kStaffFlags;
 
 struct TRestGeometry {
     std::int32_t top;     // staff steps above the position

@@ -5,6 +5,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
 #include "model/CSystem.h"
 
 namespace corv {
@@ -25,6 +26,13 @@ void CTimeSignatureChunk::SetSignature(std::int32_t numerator, std::int32_t deno
     m_numerator = numerator;
     m_denominator = denominator;
     m_courtesy = courtesy;
+    // Every governed bar has a new length: its event times and rhythm check follow.
+    for (CSystem* system : m_systems) {
+        for (CMeasure* measure : system->GetMeasures()) {
+            if (measure)
+                measure->RecalcEventTimes(false);
+        }
+    }
 }
 
 bool CTimeSignatureChunk::IsValidSignature(std::int32_t numerator, std::int32_t denominator) {

@@ -12,6 +12,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CSystem;
 
 class CTimeSignatureChunk : public CChunk {
@@ -30,6 +31,10 @@ public:
     std::int32_t GetDenominator() const { return m_denominator; }
     bool HasCourtesy() const { return m_courtesy; }
     void SetSignature(std::int32_t numerator, std::int32_t denominator, bool courtesy);
+    // Undoable forms (UndoableSetters.cpp); the hidden flag in its own undo step "Change chunk visibility".
+    bool SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator, std::int32_t denominator,
+                              bool courtesy);
+    bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     // Whether a file may hold the pair.
     static bool IsValidSignature(std::int32_t numerator, std::int32_t denominator);
 

@@ -10,7 +10,10 @@
 #include "model/CStaff.h"
 #include "model/CVoiceOrderer.h"
 #include "platform/CodePage.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/PitchWord.h"
 
 namespace corv {
 namespace {
@@ -574,6 +577,59 @@ bool CVerticalEventChunk::IsSelectedOfKind(TKindCode kind) const {
     return std::any_of(m_voices.begin(), m_voices.end(), [kind](const CDurationChunk* chunk) {
         return chunk && (kind == 0 || chunk->GetKind() == kind) && chunk->IsSelected();
     });
+}
+
+CMeasure* CVerticalEventChunk::GetMeasureForStaff(std::int32_t staffFlag) const {
+    CMeasure* measure = MeasureOf(*this);
+    if (!measure)
+        return nullptr;
+    if (staffFlag == pitchword::kStaffAbove)
+        return measure->GetMeasureAbove(false);
+    if (staffFlag == pitchword::kStaffBelow)
+        return measure->GetMeasureBelow(false);
+    return measure;
+}
+
+const CClefChunk* CVerticalEventChunk::GetClefForStaff(std::int32_t staffFlag) const {
+    const CMeasure* measure = GetMeasureForStaff(staffFlag);
+    return measure ? measure->FindClefInForce(GetPosition()) : nullptr;
+}
+
+CAccidentalState CVerticalEventChunk::GetAccidentalTables(std::int32_t staffFlag) const {
+    const CMeasure* own = MeasureOf(*this);
+    const CMeasure* measure = GetMeasureForStaff(staffFlag);
+    if (!measure)
+        return {};
+    if (measure == own)
+        return m_accidentalsBefore;
+    // Another staff: what that staff's own events left in force before this position.
+    const CVerticalEventChunk* last = nullptr;
+    for (CMeasureChunk* chunk : measure->GetChunks()) {
+        if (chunk->GetKind() == kVerticalEventKind && chunk->GetPosition() < GetPosition())
+            last = static_cast<const CVerticalEventChunk*>(chunk);
+    }
+    return last ? last->m_accidentalsAfter : measure->BuildAccidentalState();
+}
+
+void CVerticalEventChunk::ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) {
+    m_accidentalsBefore = running;
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->GetKind() == kStemKind)
+            static_cast<const CStemChunk*>(chunk)->ApplyAccidentals(running, pitchword::kOwnStaff, clef);
+    }
+    m_accidentalsAfter = running;
+    for (CDurationChunk* chunk : m_voices) {
+        if (!chunk || chunk->GetKind() != kStemKind)
+            continue;
+        auto* chord = static_cast<CStemChunk*>(chunk);
+        chord->RefreshSpelling(pitchword::kOwnStaff, clef, m_accidentalsBefore);
+        chord->RefreshNoteKeys();
+    }
+}
+
+void CVerticalEventChunk::RefreshPitches() {
+    if (CMeasure* measure = MeasureOf(*this))
+        measure->RecalcPitches();
 }
 
 }  // namespace corv

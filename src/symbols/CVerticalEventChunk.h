@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "model/CMeasureChunk.h"
+#include "symbols/AccidentalState.h"
 #include "symbols/CLyricItem.h"
 
 namespace corv {
 
+class CClefChunk;
 class CDurationChunk;
 class CLongChunkData;
+class CMeasure;
 
 class CVerticalEventChunk : public CMeasureChunk {
 public:
@@ -113,6 +116,21 @@ public:
     // Removes item `line`, moving the later items up.
     void DeleteLyricLine(int line);
 
+    // Pitches. The measure of the staff a pitch word's staff flag names (own, above, below; any other flag the
+    // own), the clef in force there at this event's position (none when the staff has no clef up to here), and
+    // the alterations in force there just before this event.
+    CMeasure* GetMeasureForStaff(std::int32_t staffFlag) const;
+    const CClefChunk* GetClefForStaff(std::int32_t staffFlag) const;
+    CAccidentalState GetAccidentalTables(std::int32_t staffFlag) const;
+    // The measure's pitch pass: keeps the running state as the table before this event, lets the chords write
+    // their accidentals on the own staff into it (through `clef`, the clef in force), keeps it as the table
+    // after, then gives the chords' own-staff notes their spelling and every note its MIDI key.
+    void ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef);
+    const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
+    const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
+    // The measure recomputes its pitches.
+    void RefreshPitches();
+
     // Rest and stem collisions are the layout's; the event has nothing to resolve until it arrives.
     void ResolveCollisions() {}
 
@@ -145,6 +163,8 @@ private:
     std::vector<CLongChunkData*> m_spanData;
     bool m_grace = false;
     std::vector<CLyricItem> m_lyrics;
+    CAccidentalState m_accidentalsBefore;
+    CAccidentalState m_accidentalsAfter;
 };
 
 }  // namespace corv

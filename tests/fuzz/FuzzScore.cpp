@@ -30,6 +30,8 @@
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -86,6 +88,28 @@ void QueryGrid(const CPart& part) {
         part.GetPageTemplates().GetTemplateForPage(page);
 }
 
+// What playback, the chord layout and the tie commands ask of a loaded chord. Checked: each head belongs to the
+// chord that holds it, heads are sorted by pitch word, and sounding keys stay MIDI keys (or, on a staff without
+// any clef, the bare step).
+void QueryChord(const CStemChunk& chord) {
+    std::int32_t previous = INT32_MIN;
+    for (const CNoteChunk* note : chord.GetNotes()) {
+        fuzz::Check(note->GetChord() == &chord, "a loaded note belongs to the chord that holds it");
+        fuzz::Check(note->GetPitch() >= previous, "a chord's notes are sorted by pitch");
+        previous = note->GetPitch();
+        const std::int32_t key = note->GetMidiKey(false);
+        fuzz::Check(note->GetClef() ? key >= 0 && key <= 127 : key >= 0, "a note sounds a MIDI key");
+        note->GetNextTiedNote();
+        CNoteChunk::GetAccidentalMetrics(note->GetAccidental());
+    }
+    chord.GetTiedStem(0);
+    chord.GetTiedStem(1);
+    chord.GetTopY(true);
+    chord.GetBottomY(true);
+    chord.GetAccidentalSpace();
+    chord.GetArticulations().HasAbove();
+}
+
 // What the time pass, playback and the voice commands ask of the loaded symbols; the voice reordering changes the
 // score, which must then still save and load. Checked: every voice sits in the slot it names, with a duration.
 void QueryAndReorderSymbols(const CPart& part) {
@@ -113,6 +137,8 @@ void QueryAndReorderSymbols(const CPart& part) {
             fuzz::Check(voice->GetDuration(true) > 0, "a loaded voice has a length");
             voice->GetDivisionsNeeded();
             voice->GetDurationInUnits(960);
+            if (const auto* chord = dynamic_cast<const CStemChunk*>(voice))
+                QueryChord(*chord);
         }
         event.ReorderVoicesByContext();
     });

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 #include "base/CDizWriteStream.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
+#include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -87,6 +91,22 @@ TEST(CSystemTest, SettersClampAndIgnoreUnknownIndexes) {
     EXPECT_EQ(system.GetSpacingParam(-1), 0);
     system.SetSpacingParam(CSystem::kLockParam, 0);
     EXPECT_FALSE(system.GetLockToTimeSignature());
+}
+
+TEST(CSystemTest, PlayingAllMeasuresAsWrittenUnlocksEverySystem) {
+    test::CTestScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    auto* part = new CPart(document.Next());
+    score.AddPart(std::unique_ptr<CPart>(part));
+    part->Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+    CSystem& system = *part->GetSystemManager()->GetSystem(0);
+    system.SetSpacingParam(CSystem::kLockParam, 1);
+    EXPECT_TRUE(system.GetLockToTimeSignature());
+    document.GetDocumentProperties()->SetPrefInt(kPropPlayAsWritten, 1);
+    EXPECT_FALSE(system.GetLockToTimeSignature());
+    document.GetDocumentProperties()->SetPrefInt(kPropPlayAsWritten, 0);
+    EXPECT_TRUE(system.GetLockToTimeSignature());
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 // and nothing for the kinds that have none yet.
 TEST(ScoreKindsTest, TheFactoryCreatesTheKindsThatHaveAClass) {
     const CKindFactory& factory = ScoreKindFactory();
-    const TKindCode withClass[] = {kPartKind,    kSystemKind, kStaffKind,        kMeasureKind,
-                                   kBarlineKind, kJumpKind,   kKeySignatureKind, kTimeSignatureKind};
+    const TKindCode withClass[] = {kPartKind, kSystemKind,       kStaffKind,         kMeasureKind, kBarlineKind,
+                                   kJumpKind, kKeySignatureKind, kTimeSignatureKind, kStemKind,    kNoteKind};
     for (TKindCode kind : withClass) {
         SCOPED_TRACE(KindToString(kind));
         const std::unique_ptr<CScoreObject> object = factory.Create(kind, 77);
@@ -21,7 +21,7 @@ TEST(ScoreKindsTest, TheFactoryCreatesTheKindsThatHaveAClass) {
         EXPECT_EQ(object->GetKind(), kind);
         EXPECT_EQ(object->GetId(), 77u);
     }
-    for (TKindCode kind : {kScoreKind, kNoteKind, kSlurPieceKind, kTempoMarkKind, MakeKind("xyzw")}) {
+    for (TKindCode kind : {kScoreKind, kTieDataKind, kSlurPieceKind, kTempoMarkKind, MakeKind("xyzw")}) {
         SCOPED_TRACE(KindToString(kind));
         EXPECT_FALSE(factory.Knows(kind));
     }

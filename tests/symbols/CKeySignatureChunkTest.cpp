@@ -10,6 +10,8 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/PitchTestScore.h"
 
 namespace corv {
 namespace {
@@ -97,6 +99,73 @@ TEST(CKeySignatureChunkTest, InheritedKeysAreRelinkedAfterALoad) {
     EXPECT_TRUE(b->HasCourtesy());
     EXPECT_EQ(a->GetNext(), b);
     EXPECT_EQ(b->GetPrevious(), a);
+}
+
+TEST(CKeySignatureChunkTest, ChangesOfKeyCancelWhatThePreviousKeyHadMore) {
+    const struct {
+        const char* name;
+        std::uint8_t fromCount, fromKind, toCount, toKind;
+        int cancels;
+        std::int32_t width;  // unit 10, cancels counted
+    } cases[] = {
+        {"three sharps to one", 3, CKeySignatureChunk::kSharps, 1, CKeySignatureChunk::kSharps, 2, 35},
+        {"two flats to three sharps", 2, CKeySignatureChunk::kFlats, 3, CKeySignatureChunk::kSharps, 2, 55},
+        {"one sharp to four", 1, CKeySignatureChunk::kSharps, 4, CKeySignatureChunk::kSharps, 0, 45},
+        {"four flats to none", 4, CKeySignatureChunk::kFlats, 0, 0, 4, 45},
+        {"the same key again", 2, CKeySignatureChunk::kFlats, 2, CKeySignatureChunk::kFlats, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKeySignatureChunk from(1);
+        CKeySignatureChunk to(2);
+        from.SetKey(c.fromCount, c.fromKind, false);
+        to.SetKey(c.toCount, c.toKind, false);
+        EXPECT_EQ(to.GetCancelCount(), 0) << "no cancels without a previous key";
+        CKeySignatureChunk::LinkNeighbours(&from, &to);
+        EXPECT_EQ(to.GetCancelCount(), c.cancels);
+        EXPECT_EQ(to.GetWidth(10, true), c.width);
+        EXPECT_EQ(to.GetWidth(10, false), 10 * c.toCount + 5) << "at the start of a line no cancels are drawn";
+    }
+}
+
+TEST(CKeySignatureChunkTest, AccidentalStepsFollowTheClef) {
+    using testing::ElementsAre;
+    EXPECT_THAT(CKeySignatureChunk::AccidentalSteps(CClefChunk::kTreble, false), ElementsAre(8, 5, 9, 6, 3, 7, 4));
+    EXPECT_THAT(CKeySignatureChunk::AccidentalSteps(CClefChunk::kBassOctaveDown, true),
+                ElementsAre(2, 5, 1, 4, 0, 3, -1));
+    EXPECT_THAT(CKeySignatureChunk::AccidentalSteps(CClefChunk::kTenor, false), ElementsAre(2, 6, 3, 7, 4, 8, 5));
+    EXPECT_THAT(CKeySignatureChunk::AccidentalSteps(CClefChunk::kTablature, true), ElementsAre(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(CKeySignatureChunk::AccidentalSteps(99, true),
+              CKeySignatureChunk::AccidentalSteps(CClefChunk::kTreble, true));
+}
+
+TEST(CKeySignatureChunkTest, AnInsertedKeyGovernsUpToTheNextAndADeletedOneHandsItsBarsBack) {
+    test::TPitchScore score(4);
+    score.AddClef(0, CClefChunk::kTreble);
+    CKeySignatureChunk* sharps = score.AddKey(0, 2, CKeySignatureChunk::kSharps);
+    score.Staff().RelinkKeySignatures();
+    CKeySignatureChunk* flats = score.AddKey(3, 1, CKeySignatureChunk::kFlats);
+    score.Staff().RelinkKeySignatures();
+    CNoteChunk* f = score.AddChord(2, 0x1000, {{test::kF4, 0}})->GetNotes().front();
+    EXPECT_EQ(f->GetMidiKey(false), 66);
+
+    CKeySignatureChunk* inserted = InsertKeySignature(nullptr, score.Next(), score.Measure(1));
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(inserted->GetCount(), 2) << "a new key starts as the key in force";
+    EXPECT_EQ(InsertKeySignature(nullptr, score.Next(), score.Measure(1)), inserted) << "one key per measure";
+    EXPECT_EQ(score.Measure(2).GetKeySignature(), inserted);
+    EXPECT_EQ(score.Measure(3).GetKeySignature(), flats);
+    EXPECT_EQ(inserted->GetPrevious(), sharps);
+    EXPECT_EQ(inserted->GetNext(), flats);
+    inserted->SetKey(0, 0, false);
+    EXPECT_EQ(f->GetCachedMidiKey(), 65);
+
+    ASSERT_TRUE(inserted->Delete(nullptr));
+    EXPECT_EQ(score.Measure(1).GetKeySignature(), sharps);
+    EXPECT_EQ(score.Measure(2).GetKeySignature(), sharps);
+    EXPECT_EQ(sharps->GetNext(), flats);
+    EXPECT_EQ(f->GetCachedMidiKey(), 66);
+    EXPECT_TRUE(test::CheckScoreGrid(*score.part).empty());
 }
 
 }  // namespace

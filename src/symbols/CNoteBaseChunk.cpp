@@ -1,0 +1,72 @@
+#include "symbols/CNoteBaseChunk.h"
+
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+
+bool CNoteBaseChunk::SetStem(CDurationChunk* chord) {
+    if (chord == GetStem())
+        return false;
+    StoreStem(chord);
+    if (chord)
+        chord->AddNote(*this);
+    return true;
+}
+
+void CNoteBaseChunk::DetachAndDelete() {
+    if (CDurationChunk* chord = GetStem())
+        chord->RemoveNote(*this);
+    delete this;
+}
+
+std::int32_t CNoteBaseChunk::GetParam(int index) const {
+    return index == kParamVelocity ? m_velocity : 0;
+}
+
+void CNoteBaseChunk::SetParam(int index, std::int32_t value) {
+    if (index == kParamVelocity)
+        SetVelocity(value);
+}
+
+bool CNoteBaseChunk::IsGrace() const {
+    const CDurationChunk* chord = GetStem();
+    return chord && chord->IsGrace();
+}
+
+std::int32_t CNoteBaseChunk::GetTime() const {
+    const CDurationChunk* chord = GetStem();
+    return chord ? chord->GetVeTime() : 0;
+}
+
+int CNoteBaseChunk::GetDurationCode() const {
+    const CDurationChunk* chord = GetStem();
+    return chord ? chord->GetDurationCode() : 0;
+}
+
+int CNoteBaseChunk::GetDots() const {
+    const CDurationChunk* chord = GetStem();
+    return chord ? chord->GetDots() : 0;
+}
+
+bool CNoteBaseChunk::IsHighlighted() const {
+    const CDurationChunk* chord = GetStem();
+    return CChunk::IsHighlighted() || (chord && chord->IsHighlighted());
+}
+
+bool CNoteBaseChunk::IsHidden() const {
+    const CDurationChunk* chord = GetStem();
+    return chord && chord->IsHidden();
+}
+
+int CNoteBaseChunk::GetVoice() const {
+    const CDurationChunk* chord = GetStem();
+    return chord ? chord->GetVoice() : -1;
+}
+
+CScoreObject* CNoteBaseChunk::GetOwner() const {
+    CDurationChunk* chord = GetStem();
+    return chord && chord->HoldsNote(*this) ? chord : nullptr;
+}
+
+}  // namespace corv

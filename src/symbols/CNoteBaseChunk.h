@@ -1,0 +1,84 @@
+#pragma once
+// The base of the two kinds of note head, the staff note and the tablature note. A note head never stands
+// alone: its chord owns it and supplies its voice, time, duration, grace state and visibility. The head keeps
+// what is its own: its velocity, the MIDI key it sounds (cached) and the source-image rectangle it was
+// recognised from.
+//
+// Owned by its chord (a CDurationChunk that holds notes). A note's MIDI twin, once the MIDI model has one,
+// attaches through the sync base (CScoreSyncObject) and supplies the key; until then the key is computed.
+
+#include <cstdint>
+
+#include "model/CChunk.h"
+#include "model/SourceImageRect.h"
+
+namespace corv {
+
+class CDurationChunk;
+class COperationRecorder;
+
+class CNoteBaseChunk : public CChunk {
+public:
+    static constexpr std::int32_t kDefaultVelocity = 85;
+    // Parameter index of the stored velocity.
+    static constexpr int kParamVelocity = 3;
+
+    CNoteBaseChunk(TKindCode kind, TObjectId id) : CChunk(kind, id) {}
+
+    // The chord; none while detached.
+    virtual CDurationChunk* GetStem() const = 0;
+    // Plain store of the chord link, for the chord's own list changes.
+    virtual void StoreStem(CDurationChunk* chord) = 0;
+    // False when the chord is the note's already; else stores it and has the chord take the note.
+    bool SetStem(CDurationChunk* chord);
+    // The chord lets go of the note, which deletes itself.
+    void DetachAndDelete();
+
+    // Parameter 3 is the stored velocity in both directions, so that undoing a change restores exactly what
+    // was stored whatever dynamic is in force; other indexes read 0 and set nothing.
+    virtual std::int32_t GetParam(int index) const;
+    virtual void SetParam(int index, std::int32_t value);
+    bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
+
+    // The velocity as stored (a percentage of a dynamic in force, or the MIDI velocity itself).
+    std::int32_t GetStoredVelocity() const { return m_velocity; }
+    void SetVelocity(std::int32_t stored) { m_velocity = stored; }
+    bool SetRawVelocityWithUndo(COperationRecorder* recorder, std::int32_t stored) {
+        return SetParamWithUndo(recorder, kParamVelocity, stored);
+    }
+
+    // The MIDI key the note sounds. Unless ownOnly, a note at the end of a tie sounds the key of the chain's
+    // first note.
+    virtual std::int32_t GetMidiKey(bool ownOnly) const = 0;
+    std::int32_t GetCachedMidiKey() const { return m_midiKey; }
+    void RefreshMidiKey() { m_midiKey = GetMidiKey(false); }
+
+    virtual CNoteBaseChunk* GetNextTiedNote() const { return nullptr; }
+    virtual CNoteBaseChunk* GetPrevTiedNote() const { return nullptr; }
+    bool IsGrace() const;
+
+    // Read through the chord: its event's time in the measure (ticks), its note value and dots.
+    std::int32_t GetTime() const;
+    int GetDurationCode() const;
+    int GetDots() const;
+
+    const SourceImageRect& GetSourceImageRect() const { return m_sourceRect; }
+    void SetSourceImageRect(const SourceImageRect& rect) { m_sourceRect = rect; }
+
+    // The chord's flags and voice.
+    bool IsHighlighted() const override;
+    bool IsHidden() const override;
+    int GetVoice() const override;
+    CScoreObject* GetOwner() const override;
+
+protected:
+    void SetCachedMidiKey(std::int32_t key) { m_midiKey = key; }
+    SourceImageRect& SourceRect() { return m_sourceRect; }
+
+private:
+    std::int32_t m_velocity = kDefaultVelocity;
+    std::int32_t m_midiKey = 0;
+    SourceImageRect m_sourceRect;
+};
+
+}  // namespace corv

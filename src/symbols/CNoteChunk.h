@@ -1,0 +1,141 @@
+#pragma once
+// A note head on a staff ("note"): its vertical place (the pitch word), its accidental, head shape, the
+// spelling it had where it was written (diatonic step and key alteration, so a paste can re-spell it), the
+// MIDI key it sounds, and its ties and glissandi. The sounding key follows from the pitch through the clef in
+// force, the key signature and the accidentals written earlier in the measure.
+//
+// Owned by its chord (CStemChunk), which keeps its heads sorted by pitch word. Ties and glissandi are spanning
+// markings owned by the staff; the note only points at them, and they clear the link before they go.
+
+#include <cstdint>
+
+#include "symbols/CNoteBaseChunk.h"
+
+namespace corv {
+
+class CAccidentalState;
+class CClefChunk;
+class CLongChunkData;
+class CMeasure;
+class CStaff;
+class CStemChunk;
+class CVerticalEventChunk;
+
+class CNoteChunk : public CNoteBaseChunk {
+public:
+    // Parameters: 0 accidental, 1 pitch moving tied notes along, 2 pitch alone, 3 velocity, 4 head kind.
+    static constexpr int kParamAccidental = 0;
+    static constexpr int kParamPitch = 1;
+    static constexpr int kParamPitchAlone = 2;
+    static constexpr int kParamHeadKind = 4;
+    static constexpr std::int32_t kHeadKindCount = 6;
+    // Files from this version on hold the MIDI key byte.
+    static constexpr std::uint16_t kMidiKeyVersion = 579;
+
+    CNoteChunk(TObjectId id, std::int32_t pitch, std::uint8_t accidental);
+    // For the kind factory, whose load reads the fields.
+    explicit CNoteChunk(TObjectId id) : CNoteChunk(id, 0, 0) {}
+    // Ties and glissandi forget the note.
+    ~CNoteChunk() override;
+
+    CDurationChunk* GetStem() const override;
+    CStemChunk* GetChord() const { return m_stem; }
+    // Takes only chords ("stem"); anything else detaches.
+    void StoreStem(CDurationChunk* chord) override;
+    // The measure of the chord's vertical event, and its staff.
+    CMeasure* GetMeasure() const;
+    CStaff* GetStaff() const;
+
+    std::int32_t GetPitch() const { return m_pitch; }
+    // Stores the pitch and has the chord re-sort its notes. Unless alone, the notes tied to this one on both
+    // sides take the same pitch.
+    void SetPitch(std::int32_t pitch, bool alone);
+    bool SetPitchWithUndo(COperationRecorder* recorder, std::int32_t pitch, bool alone);
+    std::uint8_t GetAccidental() const { return m_accidental; }
+    void SetAccidental(std::uint8_t accidental);
+    // One undo step "Insert accidental".
+    bool SetAccidentalWithUndo(COperationRecorder* recorder, std::uint8_t accidental);
+    // 1 when the head lies left of the stem line; set by the chord layout.
+    std::uint8_t GetSide() const { return m_side; }
+    void SetSide(std::uint8_t side) { m_side = side; }
+    // Quarters of a head width, set by the accidental placement.
+    std::int32_t GetAccidentalColumn() const { return m_accidentalColumn; }
+    void SetAccidentalColumn(std::int32_t column) { m_accidentalColumn = column; }
+    // 0..5; other values are kept but draw as 0.
+    std::int32_t GetHeadKind() const { return m_headKind; }
+    void SetHeadKind(std::int32_t kind) { m_headKind = kind; }
+    bool SetParam4WithUndo(COperationRecorder* recorder, std::int32_t kind) {
+        return SetParamWithUndo(recorder, kParamHeadKind, kind);
+    }
+
+    std::int32_t GetParam(int index) const override;
+    void SetParam(int index, std::int32_t value) override;
+
+    // Spelling: the diatonic step (7 per octave, middle C 35) the clef in force gives the pitch, and the
+    // alteration (-2..+2) the key and the earlier accidentals give that step. Refreshing without a clef keeps
+    // what is stored.
+    std::int32_t GetStep() const { return m_step; }
+    std::int32_t GetKeyAlteration() const { return m_keyAlteration; }
+    void RefreshStep();
+    void RefreshKeyAlteration();
+    // Both from a clef and the alteration table in force at the note.
+    void RefreshSpelling(const CClefChunk* clef, const CAccidentalState& state);
+
+    std::int32_t GetMidiKey(bool ownOnly) const override;
+    // The key the pitch and accidental byte sound at the note's place (clef, key, earlier accidentals).
+    std::int32_t ComputeMidiKey(std::int32_t pitch, std::uint8_t accidental) const;
+    // The clef in force for the staff the pitch word names, at the chord's vertical event.
+    const CClefChunk* GetClef() const;
+
+    // Ties and glissandi: side 0 the one that ends here, 1 the one that starts here.
+    CLongChunkData* GetTie(int side) const;
+    CLongChunkData* GetGliss(int side) const;
+    // end set stores the tie (glissando) that ends at this note, else the one that starts here.
+    void SetTieLink(CLongChunkData* tie, bool end);
+    void SetGlissLink(CLongChunkData* gliss, bool end);
+    // The note at the other end of the tie out (in); none without one.
+    CNoteBaseChunk* GetNextTiedNote() const override;
+    CNoteBaseChunk* GetPrevTiedNote() const override;
+
+    // Extent above and below the staff position and width of an accidental byte, in staff steps and quarter
+    // head widths; zeros for a byte that is no accidental.
+    struct TAccidentalMetrics {
+        std::int32_t above = 0;
+        std::int32_t below = 0;
+        std::int32_t width = 0;
+    };
+    static TAccidentalMetrics GetAccidentalMetrics(std::uint8_t accidental);
+
+    // Reference setters for the readers of older files: the chord's id, a tie's id (end set: the tie in).
+    void SetOwnerReference(TObjectId chordId);
+    void SetTieReference(TObjectId tieId, bool end);
+
+    bool IsAnySelected() const override { return false; }
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    void InitReferences() override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+protected:
+    // The chord is saved with the note.
+    bool MustFindRow(int row) const override;
+
+private:
+    // The chord's vertical event, or none.
+    CVerticalEventChunk* GetVerticalEvent() const;
+
+    CStemChunk* m_stem = nullptr;
+    std::int32_t m_pitch;
+    std::uint8_t m_side = 1;
+    std::uint8_t m_accidental;
+    std::int32_t m_accidentalColumn = 0;
+    std::int32_t m_step = 0;
+    std::int32_t m_keyAlteration = 0;
+    std::int32_t m_headKind = 0;
+    CLongChunkData* m_tieIn = nullptr;
+    CLongChunkData* m_tieOut = nullptr;
+    CLongChunkData* m_glissIn = nullptr;
+    CLongChunkData* m_glissOut = nullptr;
+};
+
+}  // namespace corv

@@ -1,0 +1,491 @@
+#include "symbols/CStemChunk.h"
+#include "base/ScoreKinds.h"
+
+#include <algorithm>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CLongChunkData.h"
+#include "model/CMeasure.h"
+#include "symbols/AccidentalState.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
+
+namespace corv {
+namespace {
+
+constexpr int kLinkRow = 1;
+constexpr int kNotesRow = 2;
+constexpr std::array<int, 7> kSignedItems = {
+    CStemArticulations::kStaccato,        CStemArticulations::kAccent,
+    CStemArticulations::kSoftAccent,      CStemArticulations::kTurn,
+    CStemArticulations::kTenuto,          CStemArticulations::kMordent,
+    CStemArticulations::kInvertedMordent,
+};
+
+std::int32_t DefaultStemLength(int code) {
+    return code >= CDurationChunk::kHalf ? CStemChunk::kDefaultStemLength : 0;
+}
+
+}  // namespace
+
+CStemArticulations::CStemArticulations() {
+    bytes[kStaccatoLength] = kDefaultStaccatoLength;
+    bytes[kTenutoExtension] = kDefaultTenutoExtension;
+    bytes[kAccentStrength] = kDefaultAccentStrength;
+}
+
+bool CStemArticulations::HasAbove() const {
+    return std::any_of(kSignedItems.begin(), kSignedItems.end(), [this](int b) { return Signed(b) < 0; }) ||
+           Signed(kBowing) < 0 || bytes[kSforzato] != 0;
+}
+
+bool CStemArticulations::HasBelow() const {
+    return std::any_of(kSignedItems.begin(), kSignedItems.end(), [this](int b) { return Signed(b) > 0; });
+}
+
+void CStemArticulations::ClearAbove() {
+    for (const int b : kSignedItems) {
+        if (Signed(b) < 0)
+            bytes[static_cast<std::size_t>(b)] = 0;
+    }
+    bytes[kBowing] = 0;
+    bytes[kSforzato] = 0;
+}
+
+void CStemArticulations::ClearBelow() {
+    for (const int b : kSignedItems) {
+        if (Signed(b) > 0)
+            bytes[static_cast<std::size_t>(b)] = 0;
+    }
+}
+
+bool CStemArticulations::ApplyPaletteKind(int kind, bool above) {
+    const auto sign = static_cast<std::uint8_t>(above ? -1 : 1);
+    const auto clearOrnaments = [this](int keep) {
+        for (const int b : {kTurn, kMordent, kInvertedMordent, kOrnamentLower, kOrnamentUpper}) {
+            if (b != keep)
+                bytes[static_cast<std::size_t>(b)] = 0;
+        }
+    };
+    switch (kind) {
+        case 1:
+            bytes[kStaccato] = sign;
+            return true;
+        case 2:
+            bytes[kTenuto] = sign;
+            return true;
+        case 3:
+            bytes[kAccent] = sign;
+            return true;
+        case 4:
+            bytes[kSoftAccent] = sign;
+            return true;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            bytes[kTremoloStrokes] = static_cast<std::uint8_t>(kind - 4);
+            return true;
+        case 9:
+            bytes[kBowing] = static_cast<std::uint8_t>(-1);
+            return true;
+        case 10:
+            bytes[kBowing] = static_cast<std::uint8_t>(-2);
+            return true;
+        case 11:
+            bytes[kSforzato] = 2;
+            return true;
+        case 12:
+            bytes[kSforzato] = 1;
+            return true;
+        case 13:
+        case 14:
+        case 15: {
+            const int ornament = kind == 13 ? kTurn : (kind == 14 ? kMordent : kInvertedMordent);
+            clearOrnaments(ornament);
+            bytes[static_cast<std::size_t>(ornament)] = sign;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+CStemChunk::CStemChunk(TObjectId id, int code, int dots)
+    : CDurationChunk(id, kStemKind, code, dots), m_stemLength(DefaultStemLength(code)) {}
+
+CStemChunk::~CStemChunk() {
+    if (m_tremolo)
+        m_tremolo->ForgetMember(*this);
+    if (CLongChunkData* beam = GetBeam())
+        beam->ForgetMember(*this);
+    const std::vector<CNoteChunk*> notes = std::move(m_notes);
+    m_notes.clear();
+    for (CNoteChunk* note : notes) {
+        note->StoreStem(nullptr);
+        delete note;
+    }
+}
+
+CNoteChunk* CStemChunk::GetNextNote(const CNoteChunk* note) const {
+    if (!note)
+        return GetLowestNote();
+    const auto it = std::find(m_notes.begin(), m_notes.end(), note);
+    return it != m_notes.end() && it + 1 != m_notes.end() ? *(it + 1) : nullptr;
+}
+
+CNoteChunk* CStemChunk::AddNewNote(TObjectId id, std::int32_t pitch, std::uint8_t accidental) {
+    auto* note = new CNoteChunk(id, pitch, accidental);
+    note->SetStem(this);
+    return note;
+}
+
+void CStemChunk::SortNotes() {
+    // Heads of equal pitch keep their order by id, so the order follows from the notes alone and an undone
+    // change gives back the order it found.
+    std::stable_sort(m_notes.begin(), m_notes.end(), [](const CNoteChunk* a, const CNoteChunk* b) {
+        if (a->GetPitch() != b->GetPitch())
+            return a->GetPitch() < b->GetPitch();
+        return a->CScoreObject::GetId() < b->CScoreObject::GetId();
+    });
+    if (m_notes.empty())
+        return;
+    m_bottom = m_notes.front()->GetPitch();
+    m_top = m_notes.back()->GetPitch();
+}
+
+void CStemChunk::NotesChanged() {
+    SortNotes();
+    if (CMeasure* measure = GetMeasure())
+        measure->RecalcPitches();
+}
+
+CNoteChunk* CStemChunk::FindNoteByPitch(std::int32_t pitch) const {
+    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
+                                 [pitch](const CNoteChunk* note) { return note->GetPitch() == pitch; });
+    return it != m_notes.end() ? *it : nullptr;
+}
+
+CNoteChunk* CStemChunk::FindNoteByKey(std::int32_t key) const {
+    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
+                                 [key](const CNoteChunk* note) { return note->GetMidiKey(false) == key; });
+    return it != m_notes.end() ? *it : nullptr;
+}
+
+bool CStemChunk::HasTiedNote() const {
+    return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) { return note->GetTie(1); });
+}
+
+std::int32_t CStemChunk::GetMiddlePosition() const {
+    return static_cast<std::int32_t>((std::int64_t{GetTopPosition()} + GetBottomPosition()) / 2);
+}
+
+void CStemChunk::ApplyAccidentals(CAccidentalState& table, std::int32_t staffFlag, const CClefChunk* clef) const {
+    if (!clef || clef->GetClefKind() == CClefChunk::kPercussion || clef->GetClefKind() == CClefChunk::kTablature)
+        return;
+    for (const CNoteChunk* note : m_notes) {
+        const std::uint8_t accidental = note->GetAccidental();
+        if (pitchword::StaffFlagOf(note->GetPitch()) != staffFlag || accidental == 0 ||
+            (accidental & CAccidentalState::kCautionary))
+            continue;
+        table.ApplyAccidental(clef->StaffStepToDiatonic(pitchword::StepOf(note->GetPitch())), accidental);
+    }
+}
+
+void CStemChunk::RefreshSpelling(std::int32_t staffFlag, const CClefChunk* clef, const CAccidentalState& before) {
+    for (CNoteChunk* note : m_notes) {
+        if (pitchword::StaffFlagOf(note->GetPitch()) != staffFlag)
+            continue;
+        note->RefreshSpelling(clef, before);
+    }
+}
+
+void CStemChunk::RefreshNoteKeys() {
+    for (CNoteChunk* note : m_notes)
+        note->RefreshMidiKey();
+}
+
+void CStemChunk::CollectNoteKeyPairs(std::vector<std::pair<CNoteChunk*, std::int32_t>>& list) const {
+    for (CNoteChunk* note : m_notes)
+        list.emplace_back(note, note->GetCachedMidiKey());
+}
+
+std::int32_t CStemChunk::GetStemLength() const {
+    if (GetDurationCode() <= kWhole)
+        return 0;
+    if (IsInBeam() && m_beamStemEnd != kNoBeamStemEnd)
+        return m_beamStemEnd;
+    return m_stemLength;
+}
+
+std::int32_t CStemChunk::GetParam(int index) const {
+    switch (index) {
+        case kParamHalfBeam:
+            return static_cast<std::int32_t>(GetHalfBeamDirection());
+        case kParamStaccatoLength:
+            return m_articulations.bytes[CStemArticulations::kStaccatoLength];
+        case kParamTenutoExtension:
+            return m_articulations.bytes[CStemArticulations::kTenutoExtension];
+        case kParamAccentStrength:
+            return m_articulations.bytes[CStemArticulations::kAccentStrength];
+        default:
+            return CDurationChunk::GetParam(index);
+    }
+}
+
+void CStemChunk::SetParam(int index, std::int32_t value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    switch (index) {
+        case kParamHalfBeam:
+            SetHalfBeamDirection(static_cast<std::uint32_t>(value));
+            break;
+        case kParamStaccatoLength:
+            m_articulations.bytes[CStemArticulations::kStaccatoLength] = byte;
+            break;
+        case kParamTenutoExtension:
+            m_articulations.bytes[CStemArticulations::kTenutoExtension] = byte;
+            break;
+        case kParamAccentStrength:
+            m_articulations.bytes[CStemArticulations::kAccentStrength] = byte;
+            break;
+        default:
+            CDurationChunk::SetParam(index, value);
+    }
+}
+
+bool CStemChunk::AddNote(CNoteBaseChunk& note) {
+    if (note.GetKind() != kNoteKind)
+        return false;
+    // SetStem calls back here once it points the note at this chord; that inner call does the work.
+    if (note.GetStem() != this)
+        return note.SetStem(this);
+    auto& staffNote = static_cast<CNoteChunk&>(note);
+    if (HoldsNote(staffNote))
+        return true;
+    m_notes.push_back(&staffNote);
+    NotesChanged();
+    return true;
+}
+
+bool CStemChunk::RemoveNote(CNoteBaseChunk& note) {
+    const auto it = std::find(m_notes.begin(), m_notes.end(), &note);
+    if (it == m_notes.end())
+        return false;
+    m_notes.erase(it);
+    note.StoreStem(nullptr);
+    NotesChanged();
+    return true;
+}
+
+bool CStemChunk::HoldsNote(const CNoteBaseChunk& note) const {
+    return std::find(m_notes.begin(), m_notes.end(), &note) != m_notes.end();
+}
+
+bool CStemChunk::IsGrace() const {
+    const CVerticalEventChunk* event = GetVerticalEvent();
+    return event && event->IsGrace();
+}
+
+bool CStemChunk::IsTremoloStart() const {
+    return m_tremolo && m_tremolo->GetFirstMember() == this;
+}
+
+CDurationChunk* CStemChunk::GetTiedStem(int side) const {
+    if (side != 0 && side != 1)
+        return nullptr;
+    CDurationChunk* found = nullptr;
+    for (const CNoteChunk* note : m_notes) {
+        if (!note->GetTie(side))
+            continue;
+        CNoteBaseChunk* other = side == 0 ? note->GetPrevTiedNote() : note->GetNextTiedNote();
+        CDurationChunk* chord = other ? other->GetStem() : nullptr;
+        if (!chord || (found && found != chord))
+            return nullptr;
+        found = chord;
+    }
+    return found;
+}
+
+std::int32_t CStemChunk::GetTopY(bool toStemEnd) const {
+    const std::int64_t y = std::int64_t{m_top} * 256 + (toStemEnd && GetStemLength() > 0 ? GetStemLength() : 0);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t CStemChunk::GetBottomY(bool toStemEnd) const {
+    const std::int64_t y = std::int64_t{m_bottom} * 256 + (toStemEnd && GetStemLength() < 0 ? GetStemLength() : 0);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX));
+}
+
+bool CStemChunk::IsOnStaffAbove() const {
+    return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) {
+        return pitchword::StaffFlagOf(note->GetPitch()) == pitchword::kStaffAbove;
+    });
+}
+
+bool CStemChunk::IsOnStaffBelow() const {
+    return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) {
+        return pitchword::StaffFlagOf(note->GetPitch()) == pitchword::kStaffBelow;
+    });
+}
+
+bool CStemChunk::IsOnOwnStaff() const {
+    return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) {
+        return pitchword::StaffFlagOf(note->GetPitch()) == pitchword::kOwnStaff;
+    });
+}
+
+std::int32_t CStemChunk::GetWidthUnits() const {
+    constexpr std::int32_t kHeadUnits = 4;
+    return kHeadUnits + GetHorizontalShift();
+}
+
+std::int32_t CStemChunk::GetAccidentalSpace() const {
+    std::int32_t widest = 0;
+    for (const CNoteChunk* note : m_notes)
+        widest = std::max(widest, CNoteChunk::GetAccidentalMetrics(note->GetAccidental()).width);
+    return widest;
+}
+
+void CStemChunk::UnhighlightAll() {
+    Unhighlight();
+    for (CNoteChunk* note : m_notes)
+        note->Unhighlight();
+}
+
+void CStemChunk::Select() {
+    CDurationChunk::Select();
+    for (CNoteChunk* note : m_notes)
+        note->Select();
+}
+
+void CStemChunk::Deselect() {
+    CDurationChunk::Deselect();
+    for (CNoteChunk* note : m_notes)
+        note->Deselect();
+}
+
+void CStemChunk::SetMarked(bool marked) {
+    CDurationChunk::SetMarked(marked);
+    for (CNoteChunk* note : m_notes)
+        note->SetMarked(marked);
+}
+
+void CStemChunk::AddNoteReference(TObjectId id) {
+    InitReferences();
+    AddReference(kNotesRow, id);
+}
+
+void CStemChunk::AddLinkReference(TObjectId id) {
+    InitReferences();
+    AddReference(kLinkRow, id);
+}
+
+bool CStemChunk::TakeLoadedNote(CNoteChunk& note) {
+    const TObjectId id = note.CScoreObject::GetId();
+    if (id == 0 || note.GetStem() || !HasReference(kNotesRow, id) || !note.HasReference(0, CScoreObject::GetId()))
+        return false;
+    note.StoreStem(this);
+    m_notes.push_back(&note);
+    SortNotes();
+    return true;
+}
+
+void CStemChunk::InitReferences() {
+    CDurationChunk::InitReferences();
+}
+
+bool CStemChunk::MustFindRow(int row) const {
+    return row == kNotesRow;
+}
+
+void CStemChunk::Load(CDizReadStream& in) {
+    CDurationChunk::Load(in);
+    auto& bytes = m_articulations.bytes;
+    for (int b = CStemArticulations::kStaccato; b <= CStemArticulations::kBowing; ++b)
+        bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(in.ReadBE(1));
+    bytes[CStemArticulations::kSforzato] =
+        in.GetVersion() >= kSforzatoVersion ? static_cast<std::uint8_t>(in.ReadBE(1)) : 0;
+    bytes[CStemArticulations::kAccentStrength] = static_cast<std::uint8_t>(in.ReadBE(1));
+    bytes[CStemArticulations::kStaccatoLength] = static_cast<std::uint8_t>(in.ReadBE(1));
+    bytes[CStemArticulations::kTenutoExtension] = static_cast<std::uint8_t>(in.ReadBE(1));
+    if (in.GetVersion() >= kOrnamentAccidentalVersion) {
+        bytes[CStemArticulations::kOrnamentLower] = static_cast<std::uint8_t>(in.ReadBE(1));
+        bytes[CStemArticulations::kOrnamentUpper] = static_cast<std::uint8_t>(in.ReadBE(1));
+    }
+    m_stemLength = static_cast<std::int32_t>(in.ReadBE(4));
+    if (in.GetVersion() >= kHalfBeamVersion)
+        SetHalfBeamDirection(in.ReadBE(1));
+    std::vector<std::uint32_t> ids;
+    in.ReadIdList(ids);
+    for (const std::uint32_t id : ids)
+        AddReference(kNotesRow, id);
+    in.ReadIdList(ids);
+    for (const std::uint32_t id : ids)
+        AddReference(kLinkRow, id);
+}
+
+void CStemChunk::LinkByKind(CScoreObject* object) {
+    const TObjectId id = object->GetId();
+    if (object->GetKind() == kNoteKind) {
+        if (auto* note = dynamic_cast<CNoteChunk*>(object))
+            TakeLoadedNote(*note);
+        return;
+    }
+    if (object->GetKind() == kBeamDataKind || object->GetKind() == kLongTremoloDataKind) {
+        auto* span = dynamic_cast<CLongChunkData*>(object);
+        if (!span || !HasReference(kLinkRow, id))
+            return;
+        if (object->GetKind() == kBeamDataKind)
+            SetBeam(span);
+        else
+            m_tremolo = span;
+        return;
+    }
+    CDurationChunk::LinkByKind(object);
+}
+
+void CStemChunk::CollectLeafObjects(std::vector<CScoreObject*>& list) {
+    for (CNoteChunk* note : m_notes)
+        note->CollectLeafObjects(list);
+    list.push_back(this);
+}
+
+CChunk* CStemChunk::FindChildById(TObjectId id) const {
+    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
+                                 [id](const CNoteChunk* note) { return note->CScoreObject::GetId() == id; });
+    return it != m_notes.end() ? *it : nullptr;
+}
+
+void CStemChunk::SaveDependants(CDizWriteStream& out, bool selectionOnly) {
+    for (CNoteChunk* note : m_notes)
+        note->Save(out, selectionOnly);
+}
+
+void CStemChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    CDurationChunk::WriteBody(out, selectionOnly);
+    const auto& bytes = m_articulations.bytes;
+    for (int b = CStemArticulations::kStaccato; b <= CStemArticulations::kSforzato; ++b)
+        out.WriteBE(bytes[static_cast<std::size_t>(b)], 1);
+    out.WriteBE(bytes[CStemArticulations::kAccentStrength], 1);
+    out.WriteBE(bytes[CStemArticulations::kStaccatoLength], 1);
+    out.WriteBE(bytes[CStemArticulations::kTenutoExtension], 1);
+    out.WriteBE(bytes[CStemArticulations::kOrnamentLower], 1);
+    out.WriteBE(bytes[CStemArticulations::kOrnamentUpper], 1);
+    out.WriteBE(static_cast<std::uint32_t>(m_stemLength), 4);
+    out.WriteBE(GetHalfBeamDirection() & 0xFF, 1);
+    std::vector<std::uint32_t> ids;
+    for (const CNoteChunk* note : m_notes)
+        ids.push_back(note->CScoreObject::GetId());
+    out.WriteIdList(ids);
+    ids.clear();
+    if (const CLongChunkData* beam = GetBeam())
+        ids.push_back(beam->GetId());
+    if (m_tremolo)
+        ids.push_back(m_tremolo->GetId());
+    out.WriteIdList(ids);
+}
+
+}  // namespace corv

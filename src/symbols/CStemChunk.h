@@ -1,0 +1,202 @@
+#pragma once
+// A chord ("stem"): one stem with its note heads in one voice of one vertical event. A duration chunk that
+// owns its heads (kept sorted by pitch word, lowest first) and adds the stem length, the articulation record,
+// the two-note tremolo it belongs to, and the chord-level questions of pitch and ties.
+//
+// Owned by its vertical event. Geometry, layout boxes and drawing belong to the chord layout; this class holds
+// the model.
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "symbols/CDurationChunk.h"
+
+namespace corv {
+
+class CAccidentalState;
+class CClefChunk;
+class CNoteChunk;
+
+// The articulations of a chord, fifteen bytes, all saved. Bytes 0..6 and 8 are signed: 0 absent, negative
+// placed above the chord, positive below it.
+struct CStemArticulations {
+    enum Byte {
+        kStaccato = 0,
+        kAccent = 1,
+        kSoftAccent = 2,
+        kTurn = 3,
+        kTenuto = 4,
+        kMordent = 5,
+        kInvertedMordent = 6,
+        kTremoloStrokes = 7,    // 0 none, 1..4
+        kBowing = 8,            // -1 down bow above, -2 up bow above, 1 and 2 below
+        kSforzato = 9,          // 0 none, 1 sforzato, 2 sforzando
+        kStaccatoLength = 10,   // low 7 bits: played length in percent; bit 7: no playback effect
+        kTenutoExtension = 11,  // low 7 bits: percent added; bit 7: no effect
+        kAccentStrength = 12,   // low 7 bits: percent added to the velocity; bit 7: no effect
+        kOrnamentLower = 13,    // accidental byte with the mordent, or below the turn
+        kOrnamentUpper = 14,    // accidental byte with the inverted mordent, or above the turn
+        kCount = 15
+    };
+    // The application's defaults for the three playback bytes.
+    static constexpr std::uint8_t kDefaultStaccatoLength = 50;
+    static constexpr std::uint8_t kDefaultTenutoExtension = 30;
+    static constexpr std::uint8_t kDefaultAccentStrength = 25;
+
+    CStemArticulations();
+    std::int8_t Signed(int byte) const { return static_cast<std::int8_t>(bytes[static_cast<std::size_t>(byte)]); }
+    // Above: any of bytes 0..6 and 8 negative, or byte 9 set (drawn below, but it counts with the items above).
+    // Below: any of bytes 0..6 positive. Byte 7 belongs to neither.
+    bool HasAbove() const;
+    bool HasBelow() const;
+    void ClearAbove();
+    void ClearBelow();
+    // The change of one of the palette's articulation kinds 1..15, placed above or below; false (nothing
+    // changed) for another kind. The ornaments (turn, mordent, inverted mordent) replace one another and clear
+    // the ornament accidentals.
+    bool ApplyPaletteKind(int kind, bool above);
+    bool operator==(const CStemArticulations&) const = default;
+
+    std::array<std::uint8_t, kCount> bytes{};
+};
+
+class CStemChunk : public CDurationChunk {
+public:
+    // Stem length of a new chord of code 3 and above: seven steps upward, in 1/256 steps.
+    static constexpr std::int32_t kDefaultStemLength = 1792;
+    static constexpr std::int32_t kNoBeamStemEnd = INT_MAX;
+    // Parameters beyond the duration chunk's.
+    static constexpr int kParamHalfBeam = 5;
+    static constexpr int kParamStaccatoLength = 6;
+    static constexpr int kParamTenutoExtension = 7;
+    static constexpr int kParamAccentStrength = 8;
+    // Version gates of the record.
+    static constexpr std::uint16_t kSforzatoVersion = 513;
+    static constexpr std::uint16_t kOrnamentAccidentalVersion = 517;
+    static constexpr std::uint16_t kHalfBeamVersion = 519;
+
+    CStemChunk(TObjectId id, int code, int dots);
+    // A quarter chord, for the kind factory (whose load reads the code).
+    explicit CStemChunk(TObjectId id) : CStemChunk(id, kQuarter, 0) {}
+    // Deletes every note; the beam and tremolo forget the chord.
+    ~CStemChunk() override;
+
+    // Heads, lowest first.
+    const std::vector<CNoteChunk*>& GetNotes() const { return m_notes; }
+    CNoteChunk* GetLowestNote() const { return m_notes.empty() ? nullptr : m_notes.front(); }
+    CNoteChunk* GetHighestNote() const { return m_notes.empty() ? nullptr : m_notes.back(); }
+    // The note after `note`; the lowest for none; none after the highest.
+    CNoteChunk* GetNextNote(const CNoteChunk* note) const;
+    // Creates a note (pitch word, accidental byte) in the chord; answers it.
+    CNoteChunk* AddNewNote(TObjectId id, std::int32_t pitch = 0, std::uint8_t accidental = 0);
+    // Sorts by pitch word (equal pitches by id); top and bottom follow (an empty list leaves them).
+    void SortNotes();
+    // After a pitch or accidental change: sorts, and the measure recomputes its pitches.
+    void NotesChanged();
+    CNoteChunk* FindNoteByPitch(std::int32_t pitch) const;
+    CNoteChunk* FindNoteByKey(std::int32_t key) const;
+    bool HasTiedNote() const;
+    // Octave lines over the chord: +1 per line above, -1 per line below; none are attached yet.
+    std::int32_t GetOctaveShift() const { return 0; }
+    // (top + bottom) / 2 of the pitch words.
+    std::int32_t GetMiddlePosition() const;
+
+    // Pitch pass. ApplyAccidentals writes the written (not cautionary) accidentals of the notes on the staff
+    // `staffFlag` names into the table, through `clef` (nothing under a percussion or tablature clef, or
+    // without one); RefreshSpelling gives those notes their step, key alteration and MIDI key from the clef and
+    // the table in force before the chord's event.
+    void ApplyAccidentals(CAccidentalState& table, std::int32_t staffFlag, const CClefChunk* clef) const;
+    void RefreshSpelling(std::int32_t staffFlag, const CClefChunk* clef, const CAccidentalState& before);
+    void RefreshNoteKeys();
+    // (note, cached MIDI key) for each note.
+    void CollectNoteKeyPairs(std::vector<std::pair<CNoteChunk*, std::int32_t>>& list) const;
+
+    // Stored stem length, 1/256 steps: positive up from the top note, negative down from the bottom note.
+    std::int32_t GetStoredStemLength() const { return m_stemLength; }
+    // 0 for breves and whole notes; inside a beam the beam's stem end when set; else the stored length.
+    std::int32_t GetStemLength() const;
+    void SetStemLength(std::int32_t length) { m_stemLength = length; }
+    bool SetStemLengthWithUndo(COperationRecorder* recorder, std::int32_t length);
+    void SetBeamStemEnd(std::int32_t end) { m_beamStemEnd = end; }
+    // Unbeamed (or forced): the stored length negated.
+    bool FlipStemWithUndo(COperationRecorder* recorder, bool force);
+
+    const CStemArticulations& GetArticulations() const { return m_articulations; }
+    void SetArticulations(const CStemArticulations& articulations) { m_articulations = articulations; }
+    bool SetArticulationsWithUndo(COperationRecorder* recorder, const CStemArticulations& articulations);
+    // One undo step "Change articulation": the palette's articulation kinds 1..15, above or below.
+    bool ChangeArticulationWithUndo(COperationRecorder* recorder, int kind, bool above);
+    std::uint8_t GetSecondFlag() const { return m_second; }
+    void SetSecondFlag(std::uint8_t second) { m_second = second; }
+
+    // The two-note tremolo the chord belongs to; the tremolo data sets it when it takes or lets go of it.
+    void SetTremolo(CLongChunkData* tremolo) { m_tremolo = tremolo; }
+
+    // Loader reference setters for older files: a note id (row 2), a beam or tremolo id (row 1).
+    void AddNoteReference(TObjectId id);
+    void AddLinkReference(TObjectId id);
+    // During a load: takes the note when the chord's record lists it, the note's record names the chord and
+    // the note has no chord yet. Both sides' LinkByKind ask it.
+    bool TakeLoadedNote(CNoteChunk& note);
+
+    // CDurationChunk.
+    std::int32_t GetParam(int index) const override;
+    void SetParam(int index, std::int32_t value) override;
+    bool CanHoldNotes() const override { return true; }
+    bool AddNote(CNoteBaseChunk& note) override;
+    bool RemoveNote(CNoteBaseChunk& note) override;
+    bool HoldsNote(const CNoteBaseChunk& note) const override;
+    // A chord of a grace event is a grace chord.
+    bool IsGrace() const override;
+    bool IsTremoloMember() const override { return m_tremolo != nullptr; }
+    CLongChunkData* GetTremoloData() const override { return m_tremolo; }
+    bool IsTremoloStart() const override;
+    // Side 0: the chord the ties ending here come from; side 1: the chord the ties starting here lead to. The
+    // one chord when all such ties agree; none when they differ, when a tie lacks its other note, or without.
+    CDurationChunk* GetTiedStem(int side) const override;
+    // A stem of length 0 or less (breves and whole notes among them) counts as down.
+    bool IsStemDown() const override { return GetStemLength() <= 0; }
+    std::int32_t GetTopPosition() const override { return m_top; }
+    std::int32_t GetBottomPosition() const override { return m_bottom; }
+    std::int32_t GetTopY(bool toStemEnd) const override;
+    std::int32_t GetBottomY(bool toStemEnd) const override;
+    bool IsOnStaffAbove() const override;
+    bool IsOnStaffBelow() const override;
+    bool IsOnOwnStaff() const override;
+    // One head plus the chord's shift; the widest accidental, for the accidental room.
+    std::int32_t GetWidthUnits() const override;
+    std::int32_t GetAccidentalSpace() const override;
+    void UnhighlightAll() override;
+
+    void Select() override;
+    void Deselect() override;
+    void SetMarked(bool marked) override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    void AfterLoad() override { SortNotes(); }
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
+    bool HasContent() const override { return !m_notes.empty(); }
+    CChunk* FindChildById(TObjectId id) const override;
+    void SaveDependants(CDizWriteStream& out, bool selectionOnly) override;
+    void InitReferences() override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+protected:
+    // The notes are saved with the chord.
+    bool MustFindRow(int row) const override;
+
+private:
+    std::vector<CNoteChunk*> m_notes;  // owned, sorted by pitch word
+    std::int32_t m_top = 0;
+    std::int32_t m_bottom = 0;
+    CStemArticulations m_articulations;
+    std::uint8_t m_second = 0;
+    std::int32_t m_stemLength;
+    std::int32_t m_beamStemEnd = kNoBeamStemEnd;
+    CLongChunkData* m_tremolo = nullptr;
+};
+
+}  // namespace corv

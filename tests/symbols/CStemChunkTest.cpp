@@ -1,0 +1,329 @@
+#include "symbols/CStemChunk.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <span>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
+#include "model/CScore.h"
+#include "model/CSystem.h"
+#include "support/CDizFixtureWriter.h"
+#include "support/CTestScoreDocument.h"
+#include "support/CUndoPropertyHarness.h"
+#include "support/DamageHarness.h"
+#include "support/TestScoreSymbols.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/PitchTestScore.h"
+
+namespace corv {
+namespace {
+
+using test::kB4;
+using test::kC4;
+using test::kC5;
+using test::kF4;
+using test::kF5;
+using test::TPitchScore;
+
+// A beam or a two-note tremolo, for what a chord writes of them.
+class CTestLink : public CLongChunkData {
+public:
+    CTestLink(TKindCode kind, TObjectId id) : CLongChunkData(kind, id) {}
+    void RebuildPieces() override {}
+    void LayoutPieces() override {}
+    bool IsComplete() const override { return true; }
+    void AttachAnchor(CLongChunkEnd&) override {}
+    void CollectMembers(std::vector<CScoreObject*>&) const override {}
+    CChunk* GetFirstMember() const override { return nullptr; }
+    CChunk* GetLastMember() const override { return nullptr; }
+    void ForgetMember(CChunk&) override { ++forgotten; }
+    int forgotten = 0;
+};
+
+TEST(CStemChunkTest, NewChordsPointUpAndFlipBothWays) {
+    CStemChunk quarter(1, CDurationChunk::kQuarter, 0);
+    EXPECT_EQ(quarter.GetStemLength(), CStemChunk::kDefaultStemLength);
+    EXPECT_FALSE(quarter.IsStemDown());
+    CStemChunk whole(2, CDurationChunk::kWhole, 0);
+    EXPECT_EQ(whole.GetStemLength(), 0);
+    EXPECT_TRUE(whole.IsStemDown());
+    ASSERT_TRUE(quarter.FlipStemWithUndo(nullptr, false));
+    EXPECT_EQ(quarter.GetStemLength(), -1792);
+    EXPECT_TRUE(quarter.IsStemDown());
+    ASSERT_TRUE(quarter.FlipStemWithUndo(nullptr, false));
+    EXPECT_EQ(quarter.GetStemLength(), 1792);
+}
+
+TEST(CStemChunkTest, NotesStaySortedAndAnswerByPitchAndKey) {
+    TPitchScore score;
+    score.AddClef(0, CClefChunk::kTreble);
+    CStemChunk* chord = score.AddChord(0, 0x1000, {{kF5, 0}, {kC4, 0x80}, {kB4, 0}});
+    ASSERT_NE(chord, nullptr);
+    ASSERT_EQ(chord->GetNotes().size(), 3U);
+    EXPECT_EQ(chord->GetLowestNote()->GetPitch(), kC4);
+    EXPECT_EQ(chord->GetHighestNote()->GetPitch(), kF5);
+    EXPECT_EQ(chord->GetBottomPosition(), kC4);
+    EXPECT_EQ(chord->GetTopPosition(), kF5);
+    EXPECT_EQ(chord->GetNextNote(chord->GetLowestNote())->GetPitch(), kB4);
+    EXPECT_EQ(chord->GetNextNote(chord->GetHighestNote()), nullptr);
+    EXPECT_EQ(chord->FindNoteByPitch(kB4), chord->GetNotes()[1]);
+    EXPECT_EQ(chord->FindNoteByKey(61), chord->GetLowestNote());
+    EXPECT_EQ(chord->FindNoteByKey(60), nullptr);
+    EXPECT_EQ(chord->GetTopY(true), kF5 * 256 + 1792);
+    EXPECT_EQ(chord->GetBottomY(true), kC4 * 256);
+    EXPECT_EQ(chord->GetAccidentalSpace(), 4);
+
+    // A note moved above the others goes to the top.
+    chord->GetLowestNote()->SetPitch(kC5 + 7, true);
+    EXPECT_EQ(chord->GetHighestNote()->GetPitch(), kC5 + 7);
+    EXPECT_EQ(chord->GetBottomPosition(), kB4);
+    CNoteChunk* removed = chord->GetLowestNote();
+    const TObjectId removedId = removed->CScoreObject::GetId();
+    EXPECT_EQ(chord->FindChildById(removedId), removed);
+    removed->DetachAndDelete();
+    EXPECT_EQ(chord->GetNotes().size(), 2U);
+    EXPECT_EQ(chord->FindChildById(removedId), nullptr);
+}
+
+TEST(CStemChunkTest, ArticulationKindsAndClearingBySide) {
+    CStemArticulations record;
+    EXPECT_THAT(std::vector<int>(record.bytes.begin() + 10, record.bytes.begin() + 13),
+                testing::ElementsAre(50, 30, 25));
+    ASSERT_TRUE(record.ApplyPaletteKind(13, true));
+    record.bytes[CStemArticulations::kOrnamentLower] = 0x80;
+    record.bytes[CStemArticulations::kOrnamentUpper] = 0x20;
+    ASSERT_TRUE(record.ApplyPaletteKind(14, false));
+    EXPECT_EQ(record.Signed(CStemArticulations::kTurn), 0) << "a mordent replaces the turn";
+    EXPECT_EQ(record.Signed(CStemArticulations::kMordent), 1);
+    EXPECT_EQ(record.bytes[CStemArticulations::kOrnamentLower], 0);
+    EXPECT_EQ(record.bytes[CStemArticulations::kOrnamentUpper], 0);
+    EXPECT_FALSE(record.ApplyPaletteKind(16, true));
+
+    CStemArticulations marks;
+    marks.ApplyPaletteKind(1, true);   // staccato above
+    marks.ApplyPaletteKind(11, true);  // sforzando
+    marks.ApplyPaletteKind(2, false);  // tenuto below
+    marks.ApplyPaletteKind(6, true);   // two tremolo strokes
+    EXPECT_TRUE(marks.HasAbove());
+    EXPECT_TRUE(marks.HasBelow());
+    marks.ClearAbove();
+    EXPECT_FALSE(marks.HasAbove());
+    EXPECT_EQ(marks.Signed(CStemArticulations::kTenuto), 1);
+    EXPECT_EQ(marks.bytes[CStemArticulations::kTremoloStrokes], 2);
+    marks.ClearBelow();
+    EXPECT_FALSE(marks.HasBelow());
+    EXPECT_EQ(marks.bytes[CStemArticulations::kTremoloStrokes], 2) << "strokes belong to neither side";
+}
+
+// A chord record of `version` as that version wrote it: code 4, articulation bytes 1..15 where present.
+std::vector<std::uint8_t> ChordRecord(int version) {
+    test::CDizFixtureWriter file(version);
+    file.BeginRecord("stem", 7).BE(3, 4).BE(0, 1).BE(0xFF, 1).BE(4, 2).BE(0, 1).BE(1, 1).BE(0, 1).BE(50, 1);
+    file.BE(0, 1).BE(0xFFFF, 2);
+    for (std::uint32_t b = 0; b < 9; ++b)
+        file.BE(b + 1, 1);
+    file.BESince(513, 2, 1).BE(40, 1).BE(60, 1).BE(20, 1);
+    file.BESince(517, 0x80, 1).BESince(517, 0x20, 1);
+    file.BE(static_cast<std::uint32_t>(-1792), 4).BESince(519, 0, 1);
+    file.BE(2, 2).BE(11, 4).BE(12, 4).BE(1, 2).BE(13, 4);
+    return file.EndRecord().Result();
+}
+
+TEST(CStemChunkTest, OlderRecordsLackTheFieldsTheirVersionsDidNotHave) {
+    for (const int version : {512, 513, 516, 517, 518, 519, 585}) {
+        SCOPED_TRACE(version);
+        CDizReadStream in(ChordRecord(version));
+        in.ReadHeader();
+        TDizRecord record;
+        ASSERT_TRUE(in.BeginRecord(record));
+        CStemChunk chord(7);
+        chord.Load(in);
+        EXPECT_FALSE(in.IsDamaged());
+        EXPECT_EQ(in.Position(), record.start + record.length);
+        const CStemArticulations& a = chord.GetArticulations();
+        EXPECT_EQ(a.bytes[CStemArticulations::kBowing], 9);
+        EXPECT_EQ(a.bytes[CStemArticulations::kSforzato], version >= 513 ? 2 : 0);
+        EXPECT_EQ(a.bytes[CStemArticulations::kAccentStrength], 40);
+        EXPECT_EQ(a.bytes[CStemArticulations::kStaccatoLength], 60);
+        EXPECT_EQ(a.bytes[CStemArticulations::kTenutoExtension], 20);
+        EXPECT_EQ(a.bytes[CStemArticulations::kOrnamentLower], version >= 517 ? 0x80 : 0);
+        EXPECT_EQ(chord.GetHalfBeamDirection(), version >= 519 ? 0U : 1U);
+        EXPECT_EQ(chord.GetStoredStemLength(), -1792);
+        EXPECT_TRUE(chord.HasReference(2, 11));
+        EXPECT_TRUE(chord.HasReference(2, 12));
+        EXPECT_TRUE(chord.HasReference(1, 13));
+    }
+}
+
+TEST(CStemChunkTest, ABeamedTremoloChordWritesTheBeamFirst) {
+    CStemChunk chord(5, CDurationChunk::kEighth, 0);
+    CTestLink beam(kBeamDataKind, 40);
+    CTestLink tremolo(kLongTremoloDataKind, 41);
+    chord.SetBeam(&beam);
+    chord.SetTremolo(&tremolo);
+    CDizWriteStream out;
+    chord.Save(out, false);
+    const std::vector<std::uint8_t> bytes(out.Bytes().begin(), out.Bytes().end());
+    ASSERT_GE(bytes.size(), 12U);
+    EXPECT_THAT(std::vector<std::uint8_t>(bytes.end() - 10, bytes.end()),
+                testing::ElementsAre(0, 2, 0, 0, 0, 40, 0, 0, 0, 41));
+    chord.SetBeam(nullptr);
+    chord.SetTremolo(nullptr);
+}
+
+// A document of one staff over three systems: treble clef and two sharps, then a bass clef in the middle of the
+// second bar and three flats from the third, chords with written accidentals, a rest and a grace chord.
+class CStemChunkDocumentTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_score.SetDocument(&m_document);
+        auto* part = new CPart(m_document.Next());
+        m_score.AddPart(std::unique_ptr<CPart>(part));
+        part->Init(&m_score, m_document.Next(), m_document.Next(), m_document.Next(), m_document.Next(),
+                   m_document.Next());
+        CSystemManager& manager = *part->GetSystemManager();
+        manager.CreateSystemAt(1, 2000);
+        manager.CreateSystemAt(2, 2000);
+        CStaff& staff = *manager.GetStaff(0);
+        for (CMeasure* measure : staff.GetMeasures())
+            measure->SetShown(true);
+        AddClef(*staff.GetMeasure(0), CClefChunk::kTreble, 0);
+        AddClef(*staff.GetMeasure(1), CClefChunk::kBass, 0x4000);
+        AddKey(*staff.GetMeasure(0), 2, CKeySignatureChunk::kSharps);
+        AddKey(*staff.GetMeasure(2), 3, CKeySignatureChunk::kFlats);
+        staff.RelinkKeySignatures();
+
+        CVerticalEventChunk* grace = AddEvent(*staff.GetMeasure(0), 0x800);
+        grace->SetGrace(true);
+        AddChord(*grace, CDurationChunk::kEighth, {{kB4, 0}});
+        AddChord(*AddEvent(*staff.GetMeasure(0), 0x1000), CDurationChunk::kQuarter, {{kC4, 0}, {kF4, 0x20}, {kB4, 0}});
+        CVerticalEventChunk* both = AddEvent(*staff.GetMeasure(0), 0x3000);
+        AddChord(*both, CDurationChunk::kHalf, {{kF4, 0}, {kF5, 0x84}});
+        auto rest = std::make_unique<CRestChunk>(m_document.Next(), CDurationChunk::kHalf, 0);
+        int slot = 1;
+        ASSERT_TRUE(both->AddDurationChunk(*rest, slot));
+        rest.release();
+        AddChord(*AddEvent(*staff.GetMeasure(1), 0x1000), CDurationChunk::kHalf, {{kB4, 0x80}});
+        AddChord(*AddEvent(*staff.GetMeasure(1), 0x5000), CDurationChunk::kHalf, {{kB4, 0}, {kC5, 0xC0}});
+        AddChord(*AddEvent(*staff.GetMeasure(2), 0x1000), CDurationChunk::kWhole, {{kB4, 0x08}, {kC5 + 2, 0}});
+        for (CMeasure* measure : staff.GetMeasures())
+            measure->RecalcEventTimes(false);
+        staff.PropagateClefs();
+    }
+
+    void AddClef(CMeasure& measure, std::int32_t kind, std::int32_t position) {
+        auto* clef = new CClefChunk(m_document.Next());
+        clef->SetClefKind(kind);
+        clef->SetPosition(position);
+        clef->AttachToMeasure(measure);
+        measure.SortChunks();
+    }
+
+    void AddKey(CMeasure& measure, std::uint8_t count, std::uint8_t kind) {
+        auto* key = new CKeySignatureChunk(m_document.Next());
+        key->AddMeasure(&measure);
+        key->SetKey(count, kind, false);
+    }
+
+    CVerticalEventChunk* AddEvent(CMeasure& measure, std::int32_t position) {
+        auto* event = new CVerticalEventChunk(m_document.Next());
+        event->SetPosition(position);
+        event->AttachToMeasure(measure);
+        measure.SortChunks();
+        return event;
+    }
+
+    void AddChord(CVerticalEventChunk& event, int code, test::TNotes notes) {
+        ASSERT_NE(test::AddChordTo(event, code, notes, [this] { return m_document.Next(); }), nullptr);
+    }
+
+    static int Load(CScore& score, test::CTestScoreDocument& document, std::vector<std::uint8_t> bytes) {
+        score.SetDocument(&document);
+        CDizReadStream in(std::move(bytes), &document);
+        return static_cast<int>(score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans()));
+    }
+
+    // Every note's key (times false) or every event's time (times true), in score order.
+    static std::vector<std::int32_t> Collect(CScore& score, bool times) {
+        std::vector<std::int32_t> values;
+        test::ForEachVerticalEvent(
+            dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()), [&values, times](CVerticalEventChunk& event) {
+                if (times) {
+                    values.push_back(event.GetTime());
+                    return;
+                }
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    if (const auto* chord = dynamic_cast<CStemChunk*>(event.GetVoiceChunk(slot))) {
+                        for (const CNoteChunk* note : chord->GetNotes())
+                            values.push_back(note->GetMidiKey(false));
+                    }
+                }
+            });
+        return values;
+    }
+
+    test::CTestScoreDocument m_document;
+    CScore m_score;
+};
+
+TEST_F(CStemChunkDocumentTest, ChordsClefsAndKeysRoundTripByteIdenticalWithTheirKeysAndTimes) {
+    const std::vector<std::int32_t> keys = Collect(m_score, false);
+    const std::vector<std::int32_t> times = Collect(m_score, true);
+    EXPECT_THAT(keys, testing::ElementsAre(71, 61, 64, 71,  // grace B4; C#4 (key), F-flat 4, B4
+                                           64, 78,          // F4 still flat from the chord before; cautionary F#5
+                                           72, 50, 54,      // B#4; under the bass clef D3 and E double sharp 3
+                                           50, 55));        // three flats: D3 natural, G3
+    EXPECT_THAT(times, testing::Contains(testing::Gt(0)));
+    const std::vector<std::uint8_t> first = test::SnapshotScore(m_score);
+    test::CTestScoreDocument secondDocument;
+    CScore second;
+    ASSERT_EQ(Load(second, secondDocument, first), 0);
+    EXPECT_EQ(Collect(second, false), keys);
+    EXPECT_EQ(Collect(second, true), times);
+    // The first load numbers the objects in record order, so the bytes agree from the second save on.
+    const std::vector<std::uint8_t> secondBytes = test::SnapshotScore(second);
+    EXPECT_EQ(secondBytes.size(), first.size());
+    test::CTestScoreDocument thirdDocument;
+    CScore third;
+    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
+    EXPECT_EQ(test::SnapshotScore(third), secondBytes);
+    EXPECT_EQ(Collect(third, false), keys);
+}
+
+TEST_F(CStemChunkDocumentTest, DamagedChordsAndNotesAreRefusedNeverLoadedInPart) {
+    const std::vector<std::uint8_t> valid = test::SnapshotScore(m_score);
+    const std::set<std::size_t> cleanCuts = test::RecordEnds(valid);
+    const auto read = [](std::span<const std::uint8_t> bytes) {
+        test::CTestScoreDocument document;
+        CScore loaded;
+        if (Load(loaded, document, {bytes.begin(), bytes.end()}) != 0) {
+            EXPECT_EQ(loaded.GetPartCount(), 0);
+            return test::ReadVerdict::Refused;
+        }
+        for (int p = 0; p < loaded.GetPartCount(); ++p) {
+            test::ForEachVerticalEvent(
+                dynamic_cast<CPart&>(loaded.GetPart(p)->GetPartObject()), [](CVerticalEventChunk& event) {
+                    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                        const auto* chord = dynamic_cast<CStemChunk*>(event.GetVoiceChunk(slot));
+                        for (const CNoteChunk* note : chord ? chord->GetNotes() : std::vector<CNoteChunk*>{}) {
+                            EXPECT_EQ(note->GetChord(), chord);
+                            const std::int32_t key = note->GetMidiKey(false);
+                            EXPECT_TRUE((key >= 0 && key <= 127) || (key & ~0xFFFF) == 0) << key;
+                        }
+                    }
+                });
+        }
+        return test::ReadVerdict::Loaded;
+    };
+    EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
+    test::ExpectTruncationsRefused(valid, read, cleanCuts);
+    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+}
+
+}  // namespace
+}  // namespace corv
