@@ -19,6 +19,14 @@ COpMeasureChunkIns::COpMeasureChunkIns(const CScoreAtomOperation& path, TKindCod
     SetDepth(0);
 }
 
+COpMeasureChunkIns::COpMeasureChunkIns(CMeasure* measure, TObjectId id, TKindCode kind, std::int32_t position,
+                                       std::vector<std::uint8_t> record)
+    : m_kind(kind), m_position(position), m_index(-1), m_record(std::move(record)) {
+    SetPathFromMeasure(measure, Ids(), Objects());
+    Ids()[kChunk] = id;
+    SetDepth(0);
+}
+
 bool COpMeasureChunkIns::Apply() {
     CMeasure* measure = GetMeasure();
     const TObjectId id = GetPath()[kChunk];

@@ -17,6 +17,9 @@ public:
     // id and body), empty for a bare symbol of the kind.
     COpMeasureChunkIns(const CScoreAtomOperation& path, TKindCode kind, std::int32_t position, int index,
                        std::vector<std::uint8_t> record);
+    // A new symbol with id `id` in `measure`, at the end of its chunk list.
+    COpMeasureChunkIns(CMeasure* measure, TObjectId id, TKindCode kind, std::int32_t position,
+                       std::vector<std::uint8_t> record);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 

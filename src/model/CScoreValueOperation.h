@@ -120,6 +120,6 @@ using TJumpPlace = std::pair<std::uint32_t, std::int32_t>;
 CORV_SCORE_VALUE_OPERATION(COpJumpSymbolPos, TJumpPlace, CJumpChunk* jump, std::uint32_t staffPosition,
                            std::int32_t xOffset);
 
-#undef CORV_SCORE_VALUE_OPERATION
+// CORV_SCORE_VALUE_OPERATION stays defined for the symbols' value operations (symbols/SymbolValueOperations.h).
 
 }  // namespace corv
