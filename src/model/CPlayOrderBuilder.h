@@ -19,11 +19,11 @@ class CSystemManager;
 
 // What the play order reads of one barline.
 struct TPlayOrderBarline {
-    std::int32_t kind = 1;           // barline kind (plain 1 ... repeat kinds 4 to 8)
+    std::int32_t kind = 1;            // barline kind (plain 1 ... repeat kinds 4 to 8)
     std::uint32_t endingNumbers = 0;  // bit n-1: the ending opening here is played in pass n
-    bool endingEnd = false;          // an ending closes here
-    std::int32_t repeatCount = 2;    // passes of the section that opens here
-    std::uint32_t jumps = 0;         // bit t set: a jump of type t (1..12) stands at the barline
+    bool endingEnd = false;           // an ending closes here
+    std::int32_t repeatCount = 2;     // passes of the section that opens here
+    std::uint32_t jumps = 0;          // bit t set: a jump of type t (1..12) stands at the barline
 };
 
 // One played system: its index and how many times it was played before in this order.

@@ -18,16 +18,16 @@ std::tuple<int, std::int32_t> Rank(const TMidiEventSortKey& event, bool pedalCla
     if (event.status == kMeta)
         return {event.metaType == kEndOfTrack ? 4 : 3, 0};
     switch (event.status & 0xF0) {
-    case kNoteOff:
-        return {0, 0};
-    case kProgramChange:
-        return {1, 0};
-    case kControlChange:
-        if (pedalClause && event.controller == kSustainPedal)
-            return {2, event.value};
-        return {3, 0};
-    default:
-        return {3, 0};
+        case kNoteOff:
+            return {0, 0};
+        case kProgramChange:
+            return {1, 0};
+        case kControlChange:
+            if (pedalClause && event.controller == kSustainPedal)
+                return {2, event.value};
+            return {3, 0};
+        default:
+            return {3, 0};
     }
 }
 

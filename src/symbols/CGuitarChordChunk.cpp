@@ -33,7 +33,8 @@ void WriteField(CDizWriteStream& out, const std::array<char, N>& field) {
 
 }  // namespace
 
-CGuitarChordChunk::CGuitarChordChunk(TObjectId id) : CMeasureSimplePosChunk(kGuitarChordKind, id, kDefaultStaffPosition) {}
+CGuitarChordChunk::CGuitarChordChunk(TObjectId id)
+    : CMeasureSimplePosChunk(kGuitarChordKind, id, kDefaultStaffPosition) {}
 
 std::string CGuitarChordChunk::NormalizeChordKind(std::string_view kind, bool longKindNames) {
     if (kind == "maj" || kind == "ma" || kind == "M")

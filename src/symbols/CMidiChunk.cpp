@@ -20,6 +20,9 @@ void CMidiChunk::SetValues(const CMidiChunkValues& values) {
 
 void CMidiChunk::Load(CDizReadStream& in) {
     CMeasureChunk::Load(in);
+    // Positions run from the bar's start: one before it can only come from a damaged file.
+    if (GetPosition() < 0)
+        in.MarkDamaged();
     m_values.subtype = static_cast<std::int32_t>(in.ReadBE(4));
     m_values.time = static_cast<std::int32_t>(in.ReadBE(4));
     // A signed byte: 255 is "no voice".
@@ -103,7 +106,8 @@ std::string CMetaEvChunk::GetText() const {
 }
 
 void CMetaEvChunk::SetText(const std::string& text) {
-    Values().data.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), kMaxDataBytes)));
+    Values().data.assign(text.begin(),
+                         text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), kMaxDataBytes)));
 }
 
 }  // namespace corv

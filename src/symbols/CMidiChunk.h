@@ -20,11 +20,11 @@ namespace corv {
 // The value block of a score-side MIDI event, read and replaced whole.
 struct CMidiChunkValues {
     TKindCode kind = 0;
-    std::int32_t time = 0;     // ticks from the start of the measure (whole note 0x2A000)
-    std::int32_t voice = -1;   // staff voice 0..3, -1 none
-    std::int32_t subtype = 0;  // meta type of "meta", kind of "sysx", else 0
-    std::int32_t valueA = 0;   // "kepr" key, "ctrl" controller, "bend" bend value, "pchg" program
-    std::int32_t valueB = 0;   // "chpr" and "kepr" pressure, "ctrl" value
+    std::int32_t time = 0;           // ticks from the start of the measure (whole note 0x2A000)
+    std::int32_t voice = -1;         // staff voice 0..3, -1 none
+    std::int32_t subtype = 0;        // meta type of "meta", kind of "sysx", else 0
+    std::int32_t valueA = 0;         // "kepr" key, "ctrl" controller, "bend" bend value, "pchg" program
+    std::int32_t valueB = 0;         // "chpr" and "kepr" pressure, "ctrl" value
     std::vector<std::uint8_t> data;  // "meta" and "sysx"
     bool operator==(const CMidiChunkValues&) const = default;
 };

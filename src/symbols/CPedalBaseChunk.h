@@ -87,6 +87,8 @@ public:
 
     int GetToolCommand() const { return 0; }
     void RecalcWidth() override {}
+    // A copy goes only with its pedal mark.
+    bool Delete(COperationRecorder*) override { return false; }
     // Never written: the pedal mark stands for it in the file.
     void Save(CDizWriteStream&, bool) override {}
 

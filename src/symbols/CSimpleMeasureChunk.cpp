@@ -14,8 +14,8 @@ CSimpleMeasureChunk::CSimpleMeasureChunk(TKindCode kind, TObjectId id, std::uint
 
 std::int32_t CSimpleMeasureChunk::TextWidth(const std::string& text) {
     // Continuation bytes (10xxxxxx) do not start a character.
-    return static_cast<std::int32_t>(
-        std::count_if(text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+    return static_cast<std::int32_t>(std::count_if(
+        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
 }
 
 bool CSimpleMeasureChunk::Delete(COperationRecorder* recorder) {

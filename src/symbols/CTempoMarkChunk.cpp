@@ -61,8 +61,8 @@ bool CTempoMarkChunk::SetQuarterTempoWithUndo(COperationRecorder* recorder, std:
     // A beat too short to have a length cannot carry a tempo.
     if (beat <= 0)
         return false;
-    const auto beatsPerMinute = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{quarterTempo} * kQuarterLength / beat, 0, 0xFFFF));
+    const auto beatsPerMinute = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{quarterTempo} * kQuarterLength / beat, 0, 0xFFFF));
     return SetDataWithUndo(recorder, m_data.beatValue, m_data.dots, beatsPerMinute);
 }
 

@@ -32,7 +32,9 @@ public:
     // Page units at zoom 100; -1 until measured.
     std::int32_t GetMeasuredWidth() const { return m_measuredWidth; }
     std::int32_t GetMeasuredHeight() const { return m_measuredHeight; }
-    void SetMeasuredSize(std::int32_t width, std::int32_t height) { m_measuredWidth = width, m_measuredHeight = height; }
+    void SetMeasuredSize(std::int32_t width, std::int32_t height) {
+        m_measuredWidth = width, m_measuredHeight = height;
+    }
     // Set while the in-place editor shows the text.
     bool IsBeingEdited() const { return m_beingEdited; }
     void SetBeingEdited(bool edited) { m_beingEdited = edited; }

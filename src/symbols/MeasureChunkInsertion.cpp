@@ -98,8 +98,7 @@ CSimpleMeasureChunk* InsertSimpleMeasureChunk(COperationRecorder* recorder, CMea
         InsertMeasureChunk(recorder, measure, kind, id, position, RecordOf(*model, id)));
 }
 
-CTempoMarkChunk* InsertTempoMark(COperationRecorder* recorder, CMeasure& measure, std::int32_t position,
-                                 TObjectId id) {
+CTempoMarkChunk* InsertTempoMark(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id) {
     return dynamic_cast<CTempoMarkChunk*>(InsertMeasureChunk(recorder, measure, kTempoMarkKind, id, position));
 }
 
@@ -140,7 +139,8 @@ CMeasureChunk* PasteMeasureChunk(const CMeasureChunk& source, CMeasure& target, 
         copy = InsertMidiChunk(recorder, *measure, NewId(recorder), moved);
     } else {
         // Measure-position symbols are not carried into a following bar.
-        const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, CMeasureChunk::kMaxPosition));
+        const auto clamped =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, CMeasureChunk::kMaxPosition));
         const TObjectId id = NewId(recorder);
         if (id != 0)
             copy = InsertMeasureChunk(recorder, target, source.GetKind(), id, clamped, RecordOf(original, id));

@@ -31,8 +31,7 @@ CMeasureChunk* InsertMeasureChunk(COperationRecorder* recorder, CMeasure& measur
 // "temp" (the tempo word), with a new id; any other kind makes nothing.
 CSimpleMeasureChunk* InsertSimpleMeasureChunk(COperationRecorder* recorder, CMeasure& measure, TKindCode kind,
                                               std::int32_t number, std::int32_t position);
-CTempoMarkChunk* InsertTempoMark(COperationRecorder* recorder, CMeasure& measure, std::int32_t position,
-                                 TObjectId id);
+CTempoMarkChunk* InsertTempoMark(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id);
 CTextChunk* InsertText(COperationRecorder* recorder, CMeasure& measure, std::int32_t position);
 // A score-side MIDI event of the values' kind at position 0, given the values with undo.
 CMidiChunk* InsertMidiChunk(COperationRecorder* recorder, CMeasure& measure, TObjectId id,

@@ -17,8 +17,7 @@ T* ChunkAs(CMeasureChunk* chunk) {
 
 }  // namespace
 
-COpMeasureChunkSimplePosPitch::COpMeasureChunkSimplePosPitch(CMeasureSimplePosChunk* chunk,
-                                                             std::uint32_t staffPosition)
+COpMeasureChunkSimplePosPitch::COpMeasureChunkSimplePosPitch(CMeasureSimplePosChunk* chunk, std::uint32_t staffPosition)
     : CScoreValueOperation(0, 0, staffPosition) {
     SetPathFromChunk(chunk);
     SetOldValue(chunk->GetPitch());

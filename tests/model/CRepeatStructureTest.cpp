@@ -9,9 +9,9 @@
 #include "model/CPart.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
-#include "ScoreGridInvariants.h"
 
 namespace corv {
 namespace {

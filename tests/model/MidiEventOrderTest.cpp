@@ -29,14 +29,16 @@ bool WrittenRule(const TMidiEventSortKey& a, const TMidiEventSortKey& b) {
 
 TEST(MidiEventOrderTest, NoteOffsProgramsPedalsOthersEndOfTrack) {
     const std::vector<TMidiEventSortKey> inOrder = {
-        Event(0x80), Event(0xC3), Event(0xB0, 64, 0), Event(0xB0, 64, 127), Event(0x90), Event(0xFF, 3),
-        Event(0xFF, 47),
+        Event(0x80), Event(0xC3), Event(0xB0, 64, 0), Event(0xB0, 64, 127), Event(0x90), Event(0xFF, 47),
     };
     for (std::size_t i = 0; i + 1 < inOrder.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(EqualTimeBefore(inOrder[i], inOrder[i + 1]));
         EXPECT_FALSE(EqualTimeBefore(inOrder[i + 1], inOrder[i]));
     }
+    // Other events at one time keep their order.
+    EXPECT_FALSE(EqualTimeBefore(Event(0x90), Event(0xFF, 3)));
+    EXPECT_FALSE(EqualTimeBefore(Event(0xFF, 3), Event(0x90)));
     // Without the pedal clause a pedal change ranks with the other events.
     EXPECT_FALSE(EqualTimeBefore(Event(0xB0, 64, 0), Event(0x90), false));
     EXPECT_FALSE(EqualTimeBefore(Event(0x90), Event(0xB0, 64, 0), false));
@@ -62,12 +64,15 @@ TEST(MidiEventOrderTest, RandomEventsFormAStrictWeakOrderingThatKeepsTheOneSided
             };
             ASSERT_FALSE(before(a, a));
             ASSERT_FALSE(before(a, b) && before(b, a));
-            if (before(a, b) && before(b, c))
+            if (before(a, b) && before(b, c)) {
                 ASSERT_TRUE(before(a, c));
-            if (same(a, b) && same(b, c))
+            }
+            if (same(a, b) && same(b, c)) {
                 ASSERT_TRUE(same(a, c));
-            if (pedal && WrittenRule(a, b) && !WrittenRule(b, a))
+            }
+            if (pedal && WrittenRule(a, b) && !WrittenRule(b, a)) {
                 ASSERT_TRUE(before(a, b));
+            }
         }
     }
 }

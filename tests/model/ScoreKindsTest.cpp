@@ -12,8 +12,11 @@ namespace {
 // and nothing for the kinds that have none yet.
 TEST(ScoreKindsTest, TheFactoryCreatesTheKindsThatHaveAClass) {
     const CKindFactory& factory = ScoreKindFactory();
-    const TKindCode withClass[] = {kPartKind,    kSystemKind, kStaffKind,        kMeasureKind,
-                                   kBarlineKind, kJumpKind,   kKeySignatureKind, kTimeSignatureKind};
+    const TKindCode withClass[] = {
+        kPartKind,         kSystemKind,        kStaffKind,     kMeasureKind,       kBarlineKind,     kJumpKind,
+        kKeySignatureKind, kTimeSignatureKind, kTempoMarkKind, kTempoWordKind,     kDynamicKind,     kBreathKind,
+        kRehearsalKind,    kExpressionKind,    kPedalKind,     kTextKind,          kGuitarChordKind, kChanPressureKind,
+        kKeyPressureKind,  kControlEventKind,  kPitchBendKind, kProgramChangeKind, kMetaEventKind,   kSysExEventKind};
     for (TKindCode kind : withClass) {
         SCOPED_TRACE(KindToString(kind));
         const std::unique_ptr<CScoreObject> object = factory.Create(kind, 77);
@@ -21,7 +24,7 @@ TEST(ScoreKindsTest, TheFactoryCreatesTheKindsThatHaveAClass) {
         EXPECT_EQ(object->GetKind(), kind);
         EXPECT_EQ(object->GetId(), 77u);
     }
-    for (TKindCode kind : {kScoreKind, kNoteKind, kSlurPieceKind, kTempoMarkKind, MakeKind("xyzw")}) {
+    for (TKindCode kind : {kScoreKind, kNoteKind, kSlurPieceKind, kVisitingPedalKind, MakeKind("xyzw")}) {
         SCOPED_TRACE(KindToString(kind));
         EXPECT_FALSE(factory.Knows(kind));
     }

@@ -28,7 +28,10 @@ TEST(CPedalBaseChunkTest, PedalKindsProduceTheirControllerEvents) {
         std::int32_t width;
         std::vector<std::pair<int, std::int32_t>> events;  // voice, value
     } cases[] = {
-        {CPedalBaseChunk::kPedalDown, 16532, 3, {{0, 0}, {0, 127}, {1, 0}, {1, 127}, {2, 0}, {2, 127}, {3, 0}, {3, 127}}},
+        {CPedalBaseChunk::kPedalDown,
+         16532,
+         3,
+         {{0, 0}, {0, 127}, {1, 0}, {1, 127}, {2, 0}, {2, 127}, {3, 0}, {3, 127}}},
         {CPedalBaseChunk::kPedalUp, 16533, 2, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
         {7, 16533, 2, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
     };
@@ -98,10 +101,10 @@ TEST(CPedalBaseChunkTest, CopiesFollowTheMarkOnTheGrandStaffAndAreNotSaved) {
     EXPECT_EQ(copies, 0);
 
     // Ungrouping the staves drops the copy; the mark deleted takes its copies along.
-    manager.GetStaff(1)->SetGrouping(0);
+    manager.GetStaff(0)->SetGrouping(0);
     pedal->RefreshVisitingPedals();
     EXPECT_EQ(CountKind(lower, kVisitingPedalKind), 0);
-    manager.GetStaff(1)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupEnd);
+    manager.GetStaff(0)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupStart);
     pedal->RefreshVisitingPedals();
     EXPECT_EQ(CountKind(lower, kVisitingPedalKind), 1);
     pedal->DetachFromMeasure(upper, true, nullptr);

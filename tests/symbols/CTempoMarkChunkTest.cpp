@@ -19,13 +19,13 @@ TEST(CTempoMarkChunkTest, BeatsGiveQuarterTempiAndFractions) {
         std::int32_t quarterTempo;
         std::int64_t numerator, denominator;
     } cases[] = {
-        {4, 0, 120, 120, 1, 4},   // quarter
-        {4, 1, 80, 120, 3, 8},    // dotted quarter = 80 is 120 quarters
-        {4, 2, 60, 105, 7, 16},   // double-dotted quarter
-        {3, 2, 40, 140, 7, 8},    // double-dotted half
-        {5, 0, 120, 60, 1, 8},    // eighth
-        {0, 0, 90, 90, 1, 4},     // code 0 is read as a quarter
-        {1, 0, 30, 240, 2, 1},    // code 1 lasts eight quarters
+        {4, 0, 120, 120, 1, 4},                 // quarter
+        {4, 1, 80, 120, 3, 8},                  // dotted quarter = 80 is 120 quarters
+        {4, 2, 60, 105, 7, 16},                 // double-dotted quarter
+        {3, 2, 40, 140, 7, 8},                  // double-dotted half
+        {5, 0, 120, 60, 1, 8},                  // eighth
+        {0, 0, 90, 90, 1, 4},                   // code 0 is read as a quarter
+        {1, 0, 30, 240, 2, 1},                  // code 1 lasts eight quarters
         {255, 200, 100, 0, 32767, 1073741824},  // far past any note: bounded, no undefined shifts
     };
     for (const auto& c : cases) {
@@ -68,14 +68,12 @@ TEST(CTempoMarkChunkTest, RecordsRoundTripOnBothSidesOfTheirVersions) {
         bool expectedDisplay;
     } cases[] = {
         {521, false, true},  // no display byte yet: the mark is shown
-        {522, false, false},
-        {581, true, true},
-        {582, false, false},
-        {585, true, true},
+        {522, false, false}, {581, true, true}, {582, false, false}, {585, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        auto mark = test::ExpectStableRoundTrip<CTempoMarkChunk>(TempoMarkFixture(c.version, 0x8800C00, true, c.display), 9);
+        auto mark =
+            test::ExpectStableRoundTrip<CTempoMarkChunk>(TempoMarkFixture(c.version, 0x8800C00, true, c.display), 9);
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->GetData(), (TTempoMarkData{3, 1, 66, c.expectedDisplay}));
         // Before 582 only the second copy carries the flag, which the mark still reads.

@@ -18,8 +18,8 @@ TEST(CTempoSymbolChunkTest, WordsAreKeptInTheTable) {
         int command;
         const char* text;
     } cases[] = {
-        {1, 1, 30, 16518, "Lento"},       {0, 1, 30, 16518, "Lento"}, {6, 6, 180, 16523, "Allegretto"},
-        {9, 9, 0, 16562, "a tempo"},      {12, 9, 0, 16562, "a tempo"},
+        {1, 1, 30, 16518, "Lento"},  {0, 1, 30, 16518, "Lento"},   {6, 6, 180, 16523, "Allegretto"},
+        {9, 9, 0, 16562, "a tempo"}, {12, 9, 0, 16562, "a tempo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
