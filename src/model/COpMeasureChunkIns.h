@@ -11,6 +11,8 @@
 
 namespace corv {
 
+class CKindFactory;
+
 class COpMeasureChunkIns : public CScoreAtomOperation {
 public:
     // `path` names the measure and, at level 4, the id the symbol takes; `record` is its saved record (kind,
@@ -22,6 +24,11 @@ public:
                        std::vector<std::uint8_t> record);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+    // A new symbol of the kind from the table, given the state of `record` (kind, id and body; empty for a bare
+    // symbol). Null when the table makes no measure symbol of the kind or the record does not read whole.
+    static std::unique_ptr<CMeasureChunk> MakeChunk(const CKindFactory& kinds, TKindCode kind, TObjectId id,
+                                                    const std::vector<std::uint8_t>& record);
 
 protected:
     bool Apply() override;

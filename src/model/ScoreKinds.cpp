@@ -13,6 +13,7 @@
 #include "model/CSystem.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CBreathChunk.h"
 #include "symbols/CClefChunk.h"

@@ -382,10 +382,15 @@ bool CMidiChunk::SetValuesWithUndo(COperationRecorder* recorder, const CMidiChun
 }
 
 bool CMidiChunk::SetVoiceWithUndo(COperationRecorder* recorder, std::int32_t voice) {
-    if (voice == m_values.voice)
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::voice, voice);
+}
+
+bool CMidiChunk::SetFieldWithUndo(COperationRecorder* recorder, std::int32_t CMidiChunkValues::*field,
+                                  std::int32_t value) {
+    if (m_values.*field == value)
         return true;
     CMidiChunkValues values = m_values;
-    values.voice = voice;
+    values.*field = value;
     return SetValuesWithUndo(recorder, values);
 }
 
@@ -402,37 +407,21 @@ bool CMidiChunk::Delete(COperationRecorder* recorder) {
 }
 
 bool CChanPressureChunk::SetPressureWithUndo(COperationRecorder* recorder, std::int32_t pressure) {
-    if (pressure == GetValues().valueB)
-        return true;
-    CMidiChunkValues values = GetValues();
-    values.valueB = pressure;
-    return SetValuesWithUndo(recorder, values);
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::valueB, pressure);
 }
 
 bool CControlEvChunk::SetValueWithUndo(COperationRecorder* recorder, std::int32_t value) {
-    if (value == GetValues().valueB)
-        return true;
-    CMidiChunkValues values = GetValues();
-    values.valueB = value;
-    return SetValuesWithUndo(recorder, values);
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::valueB, value);
 }
 
 bool CPitchBendChunk::SetBendWithUndo(COperationRecorder* recorder, std::int32_t bend) {
-    if (bend == GetValues().valueA)
-        return true;
-    CMidiChunkValues values = GetValues();
-    values.valueA = bend;
-    return SetValuesWithUndo(recorder, values);
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::valueA, bend);
 }
 
 bool CProgramChangeChunk::SetProgramWithUndo(COperationRecorder* recorder, std::int32_t program) {
     if (program < 0 || program > kMaxProgram)
         return false;
-    if (program == GetProgram())
-        return true;
-    CMidiChunkValues values = GetValues();
-    values.valueA = program;
-    return SetValuesWithUndo(recorder, values);
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::valueA, program);
 }
 
 bool CMetaEvChunk::SetTextWithUndo(COperationRecorder* recorder, const std::string& text) {

@@ -60,6 +60,8 @@ protected:
     void LoadData(CDizReadStream& in);
     void WriteData(CDizWriteStream& out) const;
     CMidiChunkValues& Values() { return m_values; }
+    // Changes one number of the block with undo; records nothing when it has the value already.
+    bool SetFieldWithUndo(COperationRecorder* recorder, std::int32_t CMidiChunkValues::*field, std::int32_t value);
 
 private:
     CMidiChunkValues m_values;

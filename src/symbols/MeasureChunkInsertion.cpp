@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/COperationRecorder.h"
-#include "base/DizFormat.h"
 #include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
 #include "model/CMeasure.h"
@@ -34,25 +32,11 @@ std::vector<std::uint8_t> RecordOf(CMeasureChunk& chunk, TObjectId id) {
 // Makes the symbol without recording: the kind table's object, given the record's state.
 CMeasureChunk* CreateDirectly(CMeasure& measure, TKindCode kind, TObjectId id, std::int32_t position,
                               const std::vector<std::uint8_t>& record) {
-    std::unique_ptr<CScoreObject> object = ScoreKindFactory().Create(kind, id);
-    auto* chunk = dynamic_cast<CMeasureChunk*>(object.get());
-    if (!chunk)
+    std::unique_ptr<CMeasureChunk> made = COpMeasureChunkIns::MakeChunk(ScoreKindFactory(), kind, id, record);
+    if (!made)
         return nullptr;
-    if (!record.empty()) {
-        CDizReadStream in(record);
-        in.SetVersion(kDizVersion);
-        TDizRecord header;
-        if (!in.BeginRecord(header) || header.kind != kind || header.id != id)
-            return nullptr;
-        chunk->Load(in);
-        in.EndRecord(header);
-        if (in.IsDamaged())
-            return nullptr;
-        chunk->ClearReferences();
-        chunk->AfterLoad();
-    }
-    chunk->SetPosition(position);
-    object.release();
+    made->SetPosition(position);
+    CMeasureChunk* chunk = made.release();
     chunk->AttachToMeasure(measure);
     return chunk;
 }

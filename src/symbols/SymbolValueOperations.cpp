@@ -9,10 +9,15 @@
 namespace corv {
 namespace {
 
-// The operation's chunk as the class it was recorded for; null when the path now names another kind.
-template <typename T>
-T* ChunkAs(CMeasureChunk* chunk) {
-    return dynamic_cast<T*>(chunk);
+// Runs `set` on the operation's chunk as the class it was recorded for; false when the path now names another
+// kind.
+template <typename T, typename TSet>
+bool SetOn(CMeasureChunk* chunk, TSet set) {
+    auto* target = dynamic_cast<T*>(chunk);
+    if (!target)
+        return false;
+    set(*target);
+    return true;
 }
 
 }  // namespace
@@ -24,11 +29,7 @@ COpMeasureChunkSimplePosPitch::COpMeasureChunkSimplePosPitch(CMeasureSimplePosCh
 }
 
 bool COpMeasureChunkSimplePosPitch::Apply() {
-    auto* chunk = ChunkAs<CMeasureSimplePosChunk>(GetChunk());
-    if (!chunk)
-        return false;
-    chunk->SetPitch(m_new);
-    return true;
+    return SetOn<CMeasureSimplePosChunk>(GetChunk(), [&](CMeasureSimplePosChunk& chunk) { chunk.SetPitch(m_new); });
 }
 
 COpMeasureChunkUncommonName::COpMeasureChunkUncommonName(CMeasureChunk* chunk, std::string name)
@@ -49,11 +50,7 @@ COpTempoMarkData::COpTempoMarkData(CTempoMarkChunk* chunk, const TTempoMarkData&
 }
 
 bool COpTempoMarkData::Apply() {
-    auto* chunk = ChunkAs<CTempoMarkChunk>(GetChunk());
-    if (!chunk)
-        return false;
-    chunk->SetData(m_new);
-    return true;
+    return SetOn<CTempoMarkChunk>(GetChunk(), [&](CTempoMarkChunk& chunk) { chunk.SetData(m_new); });
 }
 
 COpDynamicsSymbolVolume::COpDynamicsSymbolVolume(CDynaSymbolChunk* chunk, std::int32_t volume)
@@ -63,11 +60,7 @@ COpDynamicsSymbolVolume::COpDynamicsSymbolVolume(CDynaSymbolChunk* chunk, std::i
 }
 
 bool COpDynamicsSymbolVolume::Apply() {
-    auto* chunk = ChunkAs<CDynaSymbolChunk>(GetChunk());
-    if (!chunk)
-        return false;
-    chunk->SetVolume(m_new);
-    return true;
+    return SetOn<CDynaSymbolChunk>(GetChunk(), [&](CDynaSymbolChunk& chunk) { chunk.SetVolume(m_new); });
 }
 
 COpChangeTempo::COpChangeTempo(CTempoSymbolChunk* chunk, std::int32_t tempo) : CScoreValueOperation(0, 0, tempo) {
@@ -76,11 +69,7 @@ COpChangeTempo::COpChangeTempo(CTempoSymbolChunk* chunk, std::int32_t tempo) : C
 }
 
 bool COpChangeTempo::Apply() {
-    auto* chunk = ChunkAs<CTempoSymbolChunk>(GetChunk());
-    if (!chunk)
-        return false;
-    chunk->SetTempo(m_new);
-    return true;
+    return SetOn<CTempoSymbolChunk>(GetChunk(), [&](CTempoSymbolChunk& chunk) { chunk.SetTempo(m_new); });
 }
 
 COpTextChangeData::COpTextChangeData(CTextChunk* chunk, const CTextData& text) : CScoreValueOperation(0, 0, text) {
@@ -89,11 +78,7 @@ COpTextChangeData::COpTextChangeData(CTextChunk* chunk, const CTextData& text) :
 }
 
 bool COpTextChangeData::Apply() {
-    auto* chunk = ChunkAs<CTextChunk>(GetChunk());
-    if (!chunk)
-        return false;
-    chunk->SetTextData(m_new);
-    return true;
+    return SetOn<CTextChunk>(GetChunk(), [&](CTextChunk& chunk) { chunk.SetTextData(m_new); });
 }
 
 COpGuitarChordChunkChange::COpGuitarChordChunkChange(CGuitarChordChunk* chunk, const CGuitarChordData& chord,
@@ -104,11 +89,8 @@ COpGuitarChordChunkChange::COpGuitarChordChunkChange(CGuitarChordChunk* chunk, c
 }
 
 bool COpGuitarChordChunkChange::Apply() {
-    auto* chunk = ChunkAs<CGuitarChordChunk>(GetChunk());
-    if (!chunk)
-        return false;
-    chunk->SetChord(m_new.first, m_new.second);
-    return true;
+    return SetOn<CGuitarChordChunk>(GetChunk(),
+                                    [&](CGuitarChordChunk& chunk) { chunk.SetChord(m_new.first, m_new.second); });
 }
 
 COpMidiChunkChg::COpMidiChunkChg(CMidiChunk* chunk, const CMidiChunkValues& values)
@@ -118,11 +100,7 @@ COpMidiChunkChg::COpMidiChunkChg(CMidiChunk* chunk, const CMidiChunkValues& valu
 }
 
 bool COpMidiChunkChg::Apply() {
-    auto* chunk = ChunkAs<CMidiChunk>(GetChunk());
-    if (!chunk)
-        return false;
-    chunk->SetValues(m_new);
-    return true;
+    return SetOn<CMidiChunk>(GetChunk(), [&](CMidiChunk& chunk) { chunk.SetValues(m_new); });
 }
 
 }  // namespace corv
