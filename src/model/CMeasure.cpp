@@ -474,7 +474,8 @@ void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
     for (CMeasureChunk* chunk : m_chunks) {
         // The pieces of spanning markings are made again from their markings after a load: they have no
         // records, so the chunk row must not name them either (a named chunk that is not in the file is damage).
-        if (chunk->IsSpanPiece())
+        // The same holds for the visiting copies of pedal marks.
+        if (chunk->IsSpanPiece() || chunk->GetKind() == kVisitingPedalKind)
             continue;
         if (!selectionOnly || (chunk->IsMarked() && chunk->GetKind() != kMetaEventKind))
             saved.push_back(chunk);

@@ -29,6 +29,8 @@ public:
     virtual void UnhighlightAll() { Unhighlight(); }
     virtual void SetUncommonName(const std::string&) {}
     virtual std::string GetUncommonName() const { return {}; }
+    // Records the name change when the recorder keeps a history (UndoableSetters.cpp).
+    bool SetUncommonNameWithUndo(COperationRecorder* recorder, const std::string& name);
 
     // Makes the measure this chunk's measure and lets the measure list it. False, changing nothing, when the
     // chunk is in that measure already.

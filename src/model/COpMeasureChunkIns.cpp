@@ -4,6 +4,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/DizFormat.h"
+#include "model/CKindFactory.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/COpMeasureChunkDel.h"
@@ -19,33 +20,51 @@ COpMeasureChunkIns::COpMeasureChunkIns(const CScoreAtomOperation& path, TKindCod
     SetDepth(0);
 }
 
+COpMeasureChunkIns::COpMeasureChunkIns(CMeasure* measure, TObjectId id, TKindCode kind, std::int32_t position,
+                                       std::vector<std::uint8_t> record)
+    : m_kind(kind), m_position(position), m_index(-1), m_record(std::move(record)) {
+    SetPathFromMeasure(measure, Ids(), Objects());
+    Ids()[kChunk] = id;
+    SetDepth(0);
+}
+
 bool COpMeasureChunkIns::Apply() {
     CMeasure* measure = GetMeasure();
     const TObjectId id = GetPath()[kChunk];
     if (!measure || id == 0 || measure->FindChunkById(id))
         return false;
-    std::unique_ptr<CScoreObject> object = GetRoot()->GetKindFactory().Create(m_kind, id);
-    auto* chunk = dynamic_cast<CMeasureChunk*>(object.get());
-    if (!chunk)
+    std::unique_ptr<CMeasureChunk> made = MakeChunk(GetRoot()->GetKindFactory(), m_kind, id, m_record);
+    if (!made)
         return false;
-    if (!m_record.empty()) {
-        CDizReadStream in(m_record);
-        in.SetVersion(kDizVersion);
-        TDizRecord record;
-        if (!in.BeginRecord(record) || record.kind != m_kind || record.id != id)
-            return false;
-        chunk->Load(in);
-        in.EndRecord(record);
-        if (in.IsDamaged())
-            return false;
-        chunk->ClearReferences();
-    }
-    chunk->SetPosition(m_position);
-    object.release();
+    made->SetPosition(m_position);
+    CMeasureChunk* chunk = made.release();
     chunk->AttachToMeasure(*measure);
     if (m_index >= 0)
         measure->MoveChunkTo(*chunk, m_index);
     return true;
+}
+
+std::unique_ptr<CMeasureChunk> COpMeasureChunkIns::MakeChunk(const CKindFactory& kinds, TKindCode kind, TObjectId id,
+                                                             const std::vector<std::uint8_t>& record) {
+    std::unique_ptr<CScoreObject> object = kinds.Create(kind, id);
+    auto* chunk = dynamic_cast<CMeasureChunk*>(object.get());
+    if (!chunk)
+        return nullptr;
+    std::unique_ptr<CMeasureChunk> made(chunk);
+    object.release();
+    if (record.empty())
+        return made;
+    CDizReadStream in(record);
+    in.SetVersion(kDizVersion);
+    TDizRecord header;
+    if (!in.BeginRecord(header) || header.kind != kind || header.id != id)
+        return nullptr;
+    made->Load(in);
+    in.EndRecord(header);
+    if (in.IsDamaged())
+        return nullptr;
+    made->ClearReferences();
+    return made;
 }
 
 std::unique_ptr<CAtomOperation> COpMeasureChunkIns::CreateAtomInverse() const {

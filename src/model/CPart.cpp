@@ -9,6 +9,7 @@
 #include "layout/CScorePage.h"
 #include "model/CIdAssigner.h"
 #include "model/CMeasure.h"
+#include "model/CPlayOrderBuilder.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
@@ -311,6 +312,10 @@ CScoreObject* CPart::GetOwner() const {
 
 IScoreChangeListener* CPart::GetChangeChannel() const {
     return m_score ? &m_score->GetChangeChannel() : nullptr;
+}
+
+void CPart::BuildPlayOrder(CRepeatStructure& order) const {
+    CPlayOrderBuilder::BuildPlayOrder(*this, order);
 }
 
 }  // namespace corv

@@ -17,6 +17,7 @@ namespace corv {
 
 class COperationRecorder;
 class CBarlineChunk;
+class CRepeatStructure;
 class CScore;
 class CScorePage;
 class CStaff;
@@ -44,6 +45,8 @@ public:
     // The change channel of the part's score; null while the part belongs to no score.
     IScoreChangeListener* GetChangeChannel() const;
     CSystemManager* GetSystemManager() const { return m_manager.get(); }
+    // Fills `order` with the systems in the order they are played (repeats, endings and jumps followed).
+    void BuildPlayOrder(CRepeatStructure& order) const;
     IPropertiesOwner* GetDocumentProperties() const;
     // The document's id counter, or the part's own while it belongs to no document.
     std::int32_t* GetIdCounter();

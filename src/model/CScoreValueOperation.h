@@ -155,6 +155,6 @@ struct TTimeValue {
 CORV_SCORE_VALUE_OPERATION(COpTimeSignatureChg, TTimeValue, CTimeSignatureChunk* signature, const TTimeValue& time);
 CORV_SCORE_VALUE_OPERATION(COpHideTimeSignature, bool, CTimeSignatureChunk* signature, bool hidden);
 
-#undef CORV_SCORE_VALUE_OPERATION
+// CORV_SCORE_VALUE_OPERATION stays defined for the symbols' value operations (symbols/SymbolValueOperations.h).
 
 }  // namespace corv

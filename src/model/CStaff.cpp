@@ -34,10 +34,6 @@ constexpr int kStrOssiaBottom = 63066;
 // Presence bits of a voice block.
 constexpr std::uint32_t kVolumePresent = 1;
 constexpr std::uint32_t kPanPresent = 2;
-// Grand-staff grouping bits.
-constexpr std::uint32_t kGroupMember = 0x100;
-constexpr std::uint32_t kGroupStart = 0x200;
-constexpr std::uint32_t kGroupEnd = 0x400;
 
 }  // namespace
 

@@ -122,6 +122,10 @@ public:
     void SetAbbreviation(std::string abbreviation) { m_abbreviation = std::move(abbreviation); }
     std::int32_t GetTemplate() const { return m_template; }
     void SetTemplate(std::int32_t index) { m_template = index; }
+    // Grand-staff grouping bits of the grouping word.
+    static constexpr std::uint32_t kGroupMember = 0x100;
+    static constexpr std::uint32_t kGroupStart = 0x200;
+    static constexpr std::uint32_t kGroupEnd = 0x400;
     std::uint32_t GetGrouping() const { return m_grouping; }
     void SetGrouping(std::uint32_t flags) { m_grouping = flags; }
     bool IsInSameGroup(const CStaff* other) const;

@@ -21,6 +21,8 @@
 #include "model/CSystemManager.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CGuitarChordChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -29,7 +31,10 @@
 #include "symbols/COpKeySignatureDel.h"
 #include "symbols/COpKeySignatureIns.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
+#include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/SymbolValueOperations.h"
 
 namespace corv {
 namespace {
@@ -427,6 +432,116 @@ bool CKeySignatureChunk::Delete(COperationRecorder* recorder) {
     const bool kept = SetKeyWithUndo(recorder, m_count, m_keyKind, m_courtesy) && SetHiddenWithUndo(recorder, false);
     const bool done = kept && recorder->Do(std::make_unique<COpKeySignatureDel>(this));
     return recorder->End() && done;
+}
+
+namespace {
+
+// Begin(name), the edit, End; without a history only the edit.
+template <typename TEdit>
+bool InGroup(COperationRecorder* recorder, std::int32_t undoName, TEdit edit) {
+    if (!KeepsHistory(recorder))
+        return edit();
+    recorder->Begin(undoName);
+    const bool done = edit();
+    return recorder->End() && done;
+}
+
+}  // namespace
+
+bool CMeasureChunk::SetUncommonNameWithUndo(COperationRecorder* recorder, const std::string& name) {
+    return RecordOrApply<COpMeasureChunkUncommonName>(
+        recorder, [&] { SetUncommonName(name); }, this, name);
+}
+
+bool CMeasureSimplePosChunk::SetPitchWithUndo(COperationRecorder* recorder, std::uint32_t staffPosition) {
+    return RecordOrApply<COpMeasureChunkSimplePosPitch>(
+        recorder, [&] { SetPitch(staffPosition); }, this, staffPosition);
+}
+
+bool CTempoMarkChunk::SetDataWithUndo(COperationRecorder* recorder, std::int32_t beatValue, std::int32_t dots,
+                                      std::int32_t beatsPerMinute) {
+    const TTempoMarkData data{beatValue, dots, beatsPerMinute, m_data.display};
+    return InGroup(recorder, kUndoTempoMarkProperties, [&] {
+        return RecordOrApply<COpTempoMarkData>(
+            recorder, [&] { SetData(data); }, this, data);
+    });
+}
+
+bool CDynaSymbolChunk::SetVolumeWithUndo(COperationRecorder* recorder, std::int32_t volume) {
+    return InGroup(recorder, kUndoDynamicSymbolProperties, [&] {
+        return RecordOrApply<COpDynamicsSymbolVolume>(
+            recorder, [&] { SetVolume(volume); }, this, volume);
+    });
+}
+
+bool CTempoSymbolChunk::SetTempoWithUndo(COperationRecorder* recorder, std::int32_t tempo) {
+    return RecordOrApply<COpChangeTempo>(
+        recorder, [&] { SetTempo(tempo); }, this, tempo);
+}
+
+bool CTextChunk::SetTextDataWithUndo(COperationRecorder* recorder, const CTextData& text) {
+    return InGroup(recorder, kUndoChangeText, [&] {
+        return RecordOrApply<COpTextChangeData>(
+            recorder, [&] { SetTextData(text); }, this, text);
+    });
+}
+
+bool CGuitarChordChunk::SetChordWithUndo(COperationRecorder* recorder, const CGuitarChordData& chord,
+                                         std::uint8_t displayMode) {
+    return RecordOrApply<COpGuitarChordChunkChange>(
+        recorder, [&] { SetChord(chord, displayMode); }, this, chord, displayMode);
+}
+
+bool CMidiChunk::SetValuesWithUndo(COperationRecorder* recorder, const CMidiChunkValues& values) {
+    return RecordOrApply<COpMidiChunkChg>(
+        recorder, [&] { SetValues(values); }, this, values);
+}
+
+bool CMidiChunk::SetVoiceWithUndo(COperationRecorder* recorder, std::int32_t voice) {
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::voice, voice);
+}
+
+bool CMidiChunk::SetFieldWithUndo(COperationRecorder* recorder, std::int32_t CMidiChunkValues::*field,
+                                  std::int32_t value) {
+    if (m_values.*field == value)
+        return true;
+    CMidiChunkValues values = m_values;
+    values.*field = value;
+    return SetValuesWithUndo(recorder, values);
+}
+
+bool CMidiChunk::SetDataWithUndo(COperationRecorder* recorder, std::vector<std::uint8_t> data) {
+    CMidiChunkValues values = m_values;
+    values.data = std::move(data);
+    return SetValuesWithUndo(recorder, values);
+}
+
+bool CMidiChunk::Delete(COperationRecorder* recorder) {
+    if (KeepsHistory(recorder) && !SetValuesWithUndo(recorder, m_values))
+        return false;
+    return CMeasureChunk::Delete(recorder);
+}
+
+bool CChanPressureChunk::SetPressureWithUndo(COperationRecorder* recorder, std::int32_t pressure) {
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::valueB, pressure);
+}
+
+bool CControlEvChunk::SetValueWithUndo(COperationRecorder* recorder, std::int32_t value) {
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::valueB, value);
+}
+
+bool CPitchBendChunk::SetBendWithUndo(COperationRecorder* recorder, std::int32_t bend) {
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::valueA, bend);
+}
+
+bool CProgramChangeChunk::SetProgramWithUndo(COperationRecorder* recorder, std::int32_t program) {
+    if (program < 0 || program > kMaxProgram)
+        return false;
+    return SetFieldWithUndo(recorder, &CMidiChunkValues::valueA, program);
+}
+
+bool CMetaEvChunk::SetTextWithUndo(COperationRecorder* recorder, const std::string& text) {
+    return SetDataWithUndo(recorder, {text.begin(), text.end()});
 }
 
 }  // namespace corv

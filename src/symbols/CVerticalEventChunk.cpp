@@ -10,6 +10,7 @@
 #include "model/CStaff.h"
 #include "model/CVoiceOrderer.h"
 #include "platform/CodePage.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CStemChunk.h"
@@ -67,6 +68,10 @@ CVerticalEventChunk::CVerticalEventChunk(TObjectId id) : CMeasureChunk(kVertical
 
 CVerticalEventChunk::~CVerticalEventChunk() {
     m_spanData.clear();
+    if (CArpeggioChunk* arpeggio = m_arpeggio) {
+        m_arpeggio = nullptr;
+        arpeggio->DetachFromVerticalEvent(true);
+    }
     for (CDurationChunk*& voice : m_voices) {
         CDurationChunk* chunk = voice;
         voice = nullptr;
@@ -457,7 +462,14 @@ void CVerticalEventChunk::LinkByKind(CScoreObject* object) {
         TakeLoadedVoice(*chunk);
         return;
     }
-    // The arpeggio of entry 4 has no class yet: its id is passed over.
+    if (object->GetKind() == kArpeggioKind) {
+        // Taken only when both records name each other, and only the first.
+        auto* arpeggio = dynamic_cast<CArpeggioChunk*>(object);
+        if (arpeggio && !m_arpeggio && GetReference(kSlotRow, kVoiceSlots) == object->GetId() &&
+            arpeggio->HasReference(0, GetId()))
+            m_arpeggio = arpeggio;
+        return;
+    }
     CMeasureChunk::LinkByKind(object);
 }
 
@@ -477,6 +489,8 @@ void CVerticalEventChunk::CollectLeafObjects(std::vector<CScoreObject*>& list) {
         if (chunk)
             chunk->CollectLeafObjects(list);
     }
+    if (m_arpeggio)
+        list.push_back(m_arpeggio);
     list.push_back(this);
 }
 
@@ -493,6 +507,8 @@ void CVerticalEventChunk::SaveDependants(CDizWriteStream& out, bool selectionOnl
         if (chunk && (!selectionOnly || chunk->IsMarked()))
             chunk->Save(out, selectionOnly);
     }
+    if (m_arpeggio && (!selectionOnly || m_arpeggio->IsMarked()))
+        m_arpeggio->Save(out, selectionOnly);
 }
 
 void CVerticalEventChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
@@ -502,7 +518,8 @@ void CVerticalEventChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
         const bool written = chunk && (!selectionOnly || chunk->IsMarked());
         out.WriteBE(written ? chunk->CScoreObject::GetId() : 0, 4);
     }
-    out.WriteBE(0, 4);
+    const bool arpeggioWritten = m_arpeggio && (!selectionOnly || m_arpeggio->IsMarked());
+    out.WriteBE(arpeggioWritten ? m_arpeggio->CScoreObject::GetId() : 0, 4);
     const int count = std::min(GetLyricCount(), kMaxLyrics);
     out.WriteBE(static_cast<std::uint32_t>(count), 1);
     for (int i = 0; i < count; ++i) {

@@ -16,6 +16,7 @@
 
 namespace corv {
 
+class CArpeggioChunk;
 class CClefChunk;
 class CDurationChunk;
 class CLongChunkData;
@@ -30,6 +31,11 @@ public:
     explicit CVerticalEventChunk(TObjectId id);
     // Tells every listed marking's data to forget the event and deletes the voices.
     ~CVerticalEventChunk() override;
+
+    // The arpeggio before the event's chords (owned), or null. SetArpeggio only keeps the link: the arpeggio
+    // tells the event (CArpeggioChunk::SetVerticalEvent).
+    CArpeggioChunk* GetArpeggio() const { return m_arpeggio; }
+    void SetArpeggio(CArpeggioChunk* arpeggio) { m_arpeggio = arpeggio; }
 
     // Slots. GetVoiceChunk answers none for a slot outside 0..3.
     CDurationChunk* GetVoiceChunk(int slot) const;
@@ -158,6 +164,7 @@ public:
 
 private:
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};  // owned
+    CArpeggioChunk* m_arpeggio = nullptr;                 // owned
     std::int32_t m_time = 0;
     std::int32_t m_graceLeadIn = 0;
     std::vector<CLongChunkData*> m_spanData;

@@ -29,9 +29,17 @@
 #include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CGuitarChordChunk.h"
+#include "symbols/CMidiChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CPedalBaseChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
+#include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -144,6 +152,46 @@ void QueryAndReorderSymbols(const CPart& part) {
     });
 }
 
+// What drawing, layout and playback ask of the measure-position symbols, texts, guitar chords, MIDI events and
+// arpeggios; pedal marks make their visiting copies, which must not reach the saved file. Checked: table lookups
+// stay in their tables and arpeggio chains end.
+void QueryPositionSymbols(const CPart& part) {
+    for (const CSystem* system : part.GetSystemManager()->GetSystems()) {
+        for (const CMeasure* measure : system->GetMeasures()) {
+            const std::vector<CMeasureChunk*> chunks(measure->GetChunks().begin(), measure->GetChunks().end());
+            for (CMeasureChunk* chunk : chunks) {
+                if (auto* dynamic = dynamic_cast<CDynaSymbolChunk*>(chunk))
+                    fuzz::Check(CDynaSymbolChunk::KindLetters(dynamic->GetDynamicKind()) != nullptr,
+                                "a dynamic has letters");
+                if (auto* word = dynamic_cast<CTempoSymbolChunk*>(chunk))
+                    fuzz::Check(CTempoSymbolChunk::WordText(word->GetWord()) != nullptr && word->GetQuarterTempo() >= 0,
+                                "a tempo word has its text");
+                if (auto* mark = dynamic_cast<CTempoMarkChunk*>(chunk)) {
+                    std::int64_t numerator = 0, denominator = 0;
+                    mark->GetBeatFraction(numerator, denominator);
+                    fuzz::Check(denominator > 0 && mark->GetQuarterTempo() >= 0, "a metronome mark has a beat");
+                }
+                if (auto* chord = dynamic_cast<CGuitarChordChunk*>(chunk))
+                    fuzz::Check(chord->GetChordName(true).size() < 64, "a chord name stays within its fields");
+                if (auto* text = dynamic_cast<CTextChunk*>(chunk))
+                    text->GetTextData().IsEmpty();
+                if (auto* pedal = dynamic_cast<CPedalChunk*>(chunk))
+                    pedal->RefreshVisitingPedals();
+                if (auto* event = dynamic_cast<CMidiChunk*>(chunk))
+                    event->GetEventSubtype();
+                if (auto* vertical = dynamic_cast<CVerticalEventChunk*>(chunk)) {
+                    if (CArpeggioChunk* arpeggio = vertical->GetArpeggio()) {
+                        fuzz::Check(arpeggio->GetVerticalEvent() == vertical, "an arpeggio names its event");
+                        arpeggio->GetTop();
+                        arpeggio->GetBottom();
+                        arpeggio->CoversStep(0x8000);
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -168,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(broken.empty(), "a loaded part has a sound grid");
         QueryGrid(*part);
         QueryAndReorderSymbols(*part);
+        QueryPositionSymbols(*part);
     }
     CFuzzDocument secondDocument;
     CScore second;

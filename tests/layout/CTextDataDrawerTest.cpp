@@ -61,7 +61,8 @@ TEST(CTextDataDrawerTest, NonAsciiCharactersCountOnce) {
 
 TEST(CTextDataDrawerTest, EmptyTextDrawsNothing) {
     const std::vector<tagETextStyle> styles = Styles();
-    const CTextData text;
+    // No lines at all, as a record with a line count of 0 loads (a new text has one empty line).
+    const CTextData text({}, 0);
     CRecordingDeviceContext dc;
     CTextDataDrawer drawer(dc, text, styles, 10, true);
     drawer.Draw(100, 100);

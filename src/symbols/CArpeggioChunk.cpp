@@ -1,0 +1,215 @@
+#include "symbols/CArpeggioChunk.h"
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr int kEventRow = 0;
+constexpr int kLinkRow = 2;
+
+}  // namespace
+
+CArpeggioChunk::CArpeggioChunk(TObjectId id) : CChunk(kArpeggioKind, id) {}
+
+CArpeggioChunk::~CArpeggioChunk() {
+    if (m_event && m_event->GetArpeggio() == this)
+        m_event->SetArpeggio(nullptr);
+    if (m_upper && m_upper->m_lower == this)
+        m_upper->m_lower = nullptr;
+    if (m_lower && m_lower->m_upper == this)
+        m_lower->m_upper = nullptr;
+}
+
+void CArpeggioChunk::SetVerticalEvent(CVerticalEventChunk* event) {
+    m_event = event;
+    if (event)
+        event->SetArpeggio(this);
+}
+
+void CArpeggioChunk::DetachFromVerticalEvent(bool deleteArpeggio) {
+    if (m_event && m_event->GetArpeggio() == this)
+        m_event->SetArpeggio(nullptr);
+    m_event = nullptr;
+    if (deleteArpeggio)
+        delete this;
+}
+
+void CArpeggioChunk::SetPitchRange(std::int32_t highest, std::int32_t lowest) {
+    m_highest = highest;
+    m_lowest = lowest;
+}
+
+bool CArpeggioChunk::CoversStep(std::int32_t step) const {
+    // After the load's checks and LinkNext's refusals a chain has no ring, so both walks end.
+    const CArpeggioChunk* top = this;
+    while (top->m_upper)
+        top = top->m_upper;
+    const CArpeggioChunk* bottom = this;
+    while (bottom->m_lower)
+        bottom = bottom->m_lower;
+    return step <= top->m_highest && step >= bottom->m_lowest;
+}
+
+void CArpeggioChunk::SetProperty(std::uint8_t playback) {
+    m_playback = playback;
+    for (CArpeggioChunk* up = m_upper; up && up->m_playback != playback; up = up->m_upper)
+        up->m_playback = playback;
+    for (CArpeggioChunk* down = m_lower; down && down->m_playback != playback; down = down->m_lower)
+        down->m_playback = playback;
+}
+
+bool CArpeggioChunk::IsAtOrAbove(const CArpeggioChunk* other) const {
+    for (const CArpeggioChunk* at = this; at; at = at->m_upper) {
+        if (at == other)
+            return true;
+    }
+    return false;
+}
+
+bool CArpeggioChunk::IsAtOrBelow(const CArpeggioChunk* other) const {
+    for (const CArpeggioChunk* at = this; at; at = at->m_lower) {
+        if (at == other)
+            return true;
+    }
+    return false;
+}
+
+bool CArpeggioChunk::LinkNext(CArpeggioChunk* lower, bool bothSides) {
+    if (lower == m_lower)
+        return true;
+    // A link to an arpeggio at or above this one would close a ring.
+    if (lower && (IsAtOrAbove(lower) || lower->IsAtOrBelow(this)))
+        return false;
+    if (bothSides && m_lower && m_lower->m_upper == this)
+        m_lower->m_upper = nullptr;
+    m_lower = lower;
+    if (bothSides && lower) {
+        if (lower->m_upper && lower->m_upper->m_lower == lower)
+            lower->m_upper->m_lower = nullptr;
+        lower->m_upper = this;
+    }
+    return true;
+}
+
+bool CArpeggioChunk::LinkPrevious(CArpeggioChunk* upper, bool bothSides) {
+    if (upper == m_upper)
+        return true;
+    if (upper && (IsAtOrBelow(upper) || upper->IsAtOrAbove(this)))
+        return false;
+    if (bothSides && m_upper && m_upper->m_lower == this)
+        m_upper->m_lower = nullptr;
+    m_upper = upper;
+    if (bothSides && upper) {
+        if (upper->m_lower && upper->m_lower->m_upper == upper)
+            upper->m_lower->m_upper = nullptr;
+        upper->m_lower = this;
+    }
+    return true;
+}
+
+CArpeggioChunk* CArpeggioChunk::GetTop() {
+    CArpeggioChunk* top = this;
+    while (top->m_upper)
+        top = top->m_upper;
+    return top;
+}
+
+CArpeggioChunk* CArpeggioChunk::GetBottom() {
+    CArpeggioChunk* bottom = this;
+    while (bottom->m_lower)
+        bottom = bottom->m_lower;
+    return bottom;
+}
+
+void CArpeggioChunk::Select() {
+    if (IsSelected())
+        return;
+    CChunk::Select();
+    if (m_upper)
+        m_upper->Select();
+    if (m_lower)
+        m_lower->Select();
+}
+
+void CArpeggioChunk::Deselect() {
+    if (!IsSelected())
+        return;
+    CChunk::Deselect();
+    if (m_upper)
+        m_upper->Deselect();
+    if (m_lower)
+        m_lower->Deselect();
+}
+
+void CArpeggioChunk::InitReferences() {
+    PrepareReferences(3);
+}
+
+void CArpeggioChunk::Load(CDizReadStream& in) {
+    InitReferences();
+    AddReference(kEventRow, in.ReadBE(4));
+    AddReference(kLinkRow, in.ReadBE(4));
+    AddReference(kLinkRow, in.ReadBE(4));
+    m_style = static_cast<std::uint8_t>(in.ReadBE(1));
+    in.ReadBE(m_highest, 4);
+    in.ReadBE(m_lowest, 4);
+    m_playback = static_cast<std::uint8_t>(in.ReadBE(1));
+}
+
+void CArpeggioChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    const auto idOf = [selectionOnly](const CChunk* chunk) -> std::uint32_t {
+        return chunk && (!selectionOnly || chunk->IsMarked()) ? chunk->CScoreObject::GetId() : 0;
+    };
+    out.WriteBE(m_event ? m_event->CScoreObject::GetId() : 0, 4);
+    out.WriteBE(idOf(m_upper), 4);
+    out.WriteBE(idOf(m_lower), 4);
+    out.WriteBE(m_style, 1);
+    out.WriteBE(static_cast<std::uint32_t>(m_highest), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_lowest), 4);
+    out.WriteBE(m_playback, 1);
+}
+
+void CArpeggioChunk::LinkByKind(CScoreObject* object) {
+    const TObjectId id = object->GetId();
+    if (object->GetKind() == kArpeggioKind && object != this) {
+        auto* other = static_cast<CArpeggioChunk*>(object);
+        if (GetReference(kLinkRow, 0) == id && !m_upper)
+            m_upper = other;
+        else if (GetReference(kLinkRow, 1) == id && !m_lower)
+            m_lower = other;
+    } else if (object->GetKind() == kVerticalEventKind && FirstReference(kEventRow) == id && !m_event) {
+        m_event = dynamic_cast<CVerticalEventChunk*>(object);
+    }
+}
+
+void CArpeggioChunk::AfterLoad() {
+    // A link counts only when the other side returns it.
+    if (m_upper && m_upper->m_lower != this)
+        m_upper = nullptr;
+    if (m_lower && m_lower->m_upper != this)
+        m_lower = nullptr;
+    // Links returned both ways can still close a ring: walking up from here comes back here. Breaking the ring
+    // above this arpeggio leaves a chain with this one at its top.
+    int steps = 0;
+    for (CArpeggioChunk* at = m_upper; at; at = at->m_upper) {
+        if (at == this || ++steps > 0xFFFF) {
+            if (m_upper && m_upper->m_lower == this)
+                m_upper->m_lower = nullptr;
+            m_upper = nullptr;
+            break;
+        }
+    }
+    // The event must hold this arpeggio as its own.
+    if (m_event && m_event->GetArpeggio() != this)
+        m_event = nullptr;
+}
+
+CScoreObject* CArpeggioChunk::GetOwner() const {
+    return m_event && m_event->GetArpeggio() == this ? m_event : nullptr;
+}
+
+}  // namespace corv

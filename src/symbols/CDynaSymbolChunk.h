@@ -1,0 +1,49 @@
+#pragma once
+// A dynamic mark ("dyns"): ppp to ffff, sf, sfz and fp, or a custom text drawn in place of the letters. It carries
+// the MIDI volume it sets.
+//
+// Owned by its measure.
+
+#include <cstdint>
+#include <string>
+
+#include "symbols/CSimpleMeasureChunk.h"
+
+namespace corv {
+
+class CDynaSymbolChunk : public CSimpleMeasureChunk {
+public:
+    static constexpr std::int32_t kKindCount = 16;
+
+    // Kind 0. Only (id): the kind factory would take an (id, kind) constructor for its (kind, id) form.
+    explicit CDynaSymbolChunk(TObjectId id);
+
+    // 0..15; the letters drawn for it ("" for kinds 0 to 2).
+    std::int32_t GetDynamicKind() const { return GetSymbolNumber(); }
+    // Clamped to 0..15; the volume becomes the kind's default.
+    void SetDynamicKind(std::int32_t dynamicKind);
+    void SetNumber(std::int32_t number) override { SetDynamicKind(number); }
+    static const char* KindLetters(std::int32_t dynamicKind);
+    // The volume a new dynamic of the kind sets.
+    static std::int32_t DefaultVolume(std::int32_t dynamicKind);
+
+    std::int32_t GetVolume() const { return m_volume; }
+    void SetVolume(std::int32_t volume) { m_volume = volume; }
+    // "Dynamic symbol properties" (UndoableSetters.cpp).
+    bool SetVolumeWithUndo(COperationRecorder* recorder, std::int32_t volume);
+
+    // The custom text: shown instead of the letters when not empty.
+    void SetUncommonName(const std::string& text) override;
+    std::string GetUncommonName() const override { return m_customText; }
+
+    int GetToolCommand() const;
+    void RecalcWidth() override;
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+private:
+    std::int32_t m_volume;
+    std::string m_customText;
+};
+
+}  // namespace corv

@@ -1,0 +1,132 @@
+#include "symbols/CPedalBaseChunk.h"
+
+#include <algorithm>
+
+#include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+
+namespace corv {
+namespace {
+
+CMeasure* MeasureOf(const CMeasureChunk& chunk) {
+    return dynamic_cast<CMeasure*>(chunk.GetMeasure() ? &chunk.GetMeasure()->GetMeasureObject() : nullptr);
+}
+
+}  // namespace
+
+CPedalBaseChunk::CPedalBaseChunk(TKindCode kind, TObjectId id)
+    : CSimpleMeasureChunk(kind, id, kPedalStaffPosition, kPedalDown) {
+    RecalcWidth();
+}
+
+CPedalChunk::CPedalChunk(TObjectId id) : CPedalBaseChunk(kPedalKind, id) {}
+
+CPedalChunk::~CPedalChunk() {
+    const std::vector<CVisitingPedalChunk*> copies = std::move(m_visitors);
+    m_visitors.clear();
+    for (CVisitingPedalChunk* copy : copies) {
+        copy->ClearOwner();
+        if (IChunkMeasure* measure = copy->GetMeasure())
+            copy->DetachFromMeasure(*measure, true, nullptr);
+        else
+            delete copy;
+    }
+}
+
+bool CPedalChunk::AttachToMeasure(IChunkMeasure& measure) {
+    const bool attached = CPedalBaseChunk::AttachToMeasure(measure);
+    RefreshVisitingPedals();
+    return attached;
+}
+
+void CPedalChunk::SetPosition(std::int32_t position) {
+    CPedalBaseChunk::SetPosition(position);
+    RefreshVisitingPedals();
+}
+
+void CPedalChunk::ForgetVisitingPedal(CVisitingPedalChunk* copy) {
+    m_visitors.erase(std::remove(m_visitors.begin(), m_visitors.end(), copy), m_visitors.end());
+}
+
+void CPedalChunk::DeleteVisitingPedal(CVisitingPedalChunk* copy) {
+    ForgetVisitingPedal(copy);
+    copy->ClearOwner();
+    if (IChunkMeasure* measure = copy->GetMeasure())
+        copy->DetachFromMeasure(*measure, true, nullptr);
+    else
+        delete copy;
+}
+
+CVisitingPedalChunk* CPedalChunk::FindVisitingPedal(const CStaff* staff) const {
+    for (CVisitingPedalChunk* copy : m_visitors) {
+        const CMeasure* measure = MeasureOf(*copy);
+        if (measure && measure->GetStaff() == staff)
+            return copy;
+    }
+    return nullptr;
+}
+
+void CPedalChunk::CreateVisitingPedal(CStaff& staff) {
+    const CMeasure* own = MeasureOf(*this);
+    CSystemManager* manager = staff.GetSystemManager();
+    const CSystem* system = own ? own->GetSystem() : nullptr;
+    if (!system || !manager)
+        return;
+    CMeasure* target = system->GetMeasure(manager->IndexOfStaff(&staff));
+    if (!target)
+        return;
+    // Copies are never saved nor named by an operation, so they take no id from the document's counter.
+    auto* copy = new CVisitingPedalChunk(0, this);
+    copy->SetPedalKind(GetSymbolNumber());
+    copy->CMeasureChunk::SetPosition(GetPosition());
+    m_visitors.push_back(copy);
+    copy->AttachToMeasure(*target);
+}
+
+void CPedalChunk::RefreshVisitingPedals() {
+    const CMeasure* own = MeasureOf(*this);
+    const CStaff* staff = own ? own->GetStaff() : nullptr;
+    const CSystem* system = own ? own->GetSystem() : nullptr;
+    CSystemManager* manager = staff ? staff->GetSystemManager() : nullptr;
+
+    const std::vector<CVisitingPedalChunk*> copies = m_visitors;
+    for (CVisitingPedalChunk* copy : copies) {
+        const CMeasure* visited = MeasureOf(*copy);
+        const bool stays = manager && visited && visited->GetSystem() == system && visited->GetStaff() != staff &&
+                           staff->IsInSameGroup(visited->GetStaff());
+        if (!stays)
+            DeleteVisitingPedal(copy);
+    }
+    if (!manager || !system)
+        return;
+    for (CVisitingPedalChunk* copy : m_visitors)
+        copy->CMeasureChunk::SetPosition(GetPosition());
+
+    const int index = manager->IndexOfStaff(staff);
+    // Up to the staff that starts the group, then down to the one that ends it.
+    for (const int step : {-1, 1}) {
+        const std::uint32_t stop = step < 0 ? CStaff::kGroupStart : CStaff::kGroupEnd;
+        for (int i = index; i >= 0 && i < manager->GetStaffCount(); i += step) {
+            CStaff* other = manager->GetStaff(i);
+            if (!other || !(other->GetGrouping() & CStaff::kGroupMember))
+                break;
+            if (other != staff && !FindVisitingPedal(other))
+                CreateVisitingPedal(*other);
+            if (other->GetGrouping() & stop)
+                break;
+        }
+    }
+}
+
+CVisitingPedalChunk::CVisitingPedalChunk(TObjectId id, CPedalChunk* owner)
+    : CPedalBaseChunk(kVisitingPedalKind, id), m_owner(owner) {}
+
+CVisitingPedalChunk::~CVisitingPedalChunk() {
+    if (m_owner)
+        m_owner->ForgetVisitingPedal(this);
+}
+
+}  // namespace corv

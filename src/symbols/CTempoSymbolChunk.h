@@ -1,0 +1,51 @@
+#pragma once
+// A tempo word ("temp"): Lento to Prestissimo, or "a tempo", or a custom text drawn in place of the word. It
+// carries the tempo it sets in quarter notes per minute; 0 means the score's default tempo.
+//
+// Owned by its measure.
+
+#include <cstdint>
+#include <string>
+
+#include "model/ITempoChange.h"
+#include "symbols/CSimpleMeasureChunk.h"
+
+namespace corv {
+
+class CTempoSymbolChunk : public CSimpleMeasureChunk, public ITempoChange {
+public:
+    static constexpr std::int32_t kFirstWord = 1;
+    static constexpr std::int32_t kATempo = 9;
+
+    // Word 1. Only (id): the kind factory would take an (id, word) constructor for its (kind, id) form.
+    explicit CTempoSymbolChunk(TObjectId id);
+
+    std::int32_t GetWord() const { return GetSymbolNumber(); }
+    // Clamped to 1..9; the tempo becomes the word's default.
+    void SetWord(std::int32_t word);
+    void SetNumber(std::int32_t number) override { SetWord(number); }
+    static const char* WordText(std::int32_t word);
+    static std::int32_t DefaultTempo(std::int32_t word);
+
+    std::int32_t GetTempo() const { return m_tempo; }
+    void SetTempo(std::int32_t tempo) { m_tempo = tempo; }
+    bool SetTempoWithUndo(COperationRecorder* recorder, std::int32_t tempo);
+    bool HasCustomText() const { return !m_customText.empty(); }
+    void SetUncommonName(const std::string& text) override;
+    std::string GetUncommonName() const override { return m_customText; }
+
+    // The tempo, or with 0 the score's default tempo in quarter notes per minute (120 without a score).
+    std::int32_t GetQuarterTempo() const override;
+    std::int32_t GetTimeOffset() const override { return CMeasureChunk::GetTimeOffset(); }
+
+    int GetToolCommand() const;
+    void RecalcWidth() override;
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+private:
+    std::int32_t m_tempo;
+    std::string m_customText;
+};
+
+}  // namespace corv

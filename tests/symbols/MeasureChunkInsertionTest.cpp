@@ -1,0 +1,204 @@
+// Making and pasting measure-position symbols, texts, guitar chords and MIDI events, and a whole document that
+// holds one of each: it saves, loads and saves to the same bytes, and its damaged copies are refused or load to
+// symbols whose answers stay sound.
+
+#include "symbols/MeasureChunkInsertion.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <span>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CPasteAssociations.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "support/CDizFixtureWriter.h"
+#include "support/CTestEditDocument.h"
+#include "support/DamageHarness.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CGuitarChordChunk.h"
+#include "symbols/CMidiChunk.h"
+#include "symbols/CPedalBaseChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
+#include "symbols/CTextChunk.h"
+
+namespace corv {
+namespace {
+
+std::vector<std::uint8_t> Saved(CScore& score) {
+    CDizWriteStream out;
+    score.Save(out, false);
+    EXPECT_FALSE(out.Failed());
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+ScoreLoadStatus Load(CScore& score, test::CTestScoreDocument& document, std::vector<std::uint8_t> bytes) {
+    score.SetDocument(&document);
+    CDizReadStream in(std::move(bytes), &document);
+    return score.LoadFromStream(&document, in, ScoreKindFactory());
+}
+
+// A document of one part, two staves by three systems, holding one symbol of every kind of this family.
+class CSymbolDocumentTest : public testing::Test {
+protected:
+    CSymbolDocumentTest() {
+        CScore& score = m_document.m_score;
+        auto owned = std::make_unique<CPart>(m_document.Next());
+        m_part = owned.get();
+        m_part->Init(&score, m_document.Next(), m_document.Next(), m_document.Next(), m_document.Next(),
+                     m_document.Next());
+        score.AddPart(std::move(owned));
+        CSystemManager& manager = *m_part->GetSystemManager();
+        manager.CreateStaff(0, CStaff::kNormal, 1);
+        manager.CreateMeasuresForStaff(1);
+        for (int i = 1; i < 3; ++i)
+            manager.CreateSystemAt(i, 2000);
+        for (CSystem* system : manager.GetSystems()) {
+            for (CMeasure* measure : system->GetMeasures())
+                measure->SetShown(true);
+        }
+    }
+
+    CMeasure& MeasureAt(int system, int staff) {
+        return *m_part->GetSystemManager()->GetSystem(system)->GetMeasure(staff);
+    }
+
+    void FillWithEveryKind() {
+        COperationRecorder& recorder = m_document.m_recorder;
+        recorder.Begin(44164);
+        CMeasure& first = MeasureAt(0, 0);
+        for (const TKindCode kind :
+             {kBreathKind, kDynamicKind, kExpressionKind, kRehearsalKind, kPedalKind, kTempoWordKind})
+            ASSERT_NE(InsertSimpleMeasureChunk(&recorder, first, kind, 3, 0x1000), nullptr);
+        Find<CDynaSymbolChunk>(first)->SetUncommonNameWithUndo(&recorder, "subito p");
+        CTempoMarkChunk* mark =
+            InsertTempoMark(&recorder, first, 0x2000, static_cast<TObjectId>(recorder.NewObjectId()));
+        ASSERT_NE(mark, nullptr);
+        mark->SetDataWithUndo(&recorder, 4, 1, 96);
+        CTextChunk* text = InsertText(&recorder, MeasureAt(1, 1), 0x3000);
+        ASSERT_NE(text, nullptr);
+        text->SetTextDataWithUndo(&recorder, CTextData({"dolce", "cantabile"}, 1));
+        auto* chord = dynamic_cast<CGuitarChordChunk*>(InsertMeasureChunk(
+            &recorder, MeasureAt(2, 0), kGuitarChordKind, static_cast<TObjectId>(recorder.NewObjectId()), 0x4000));
+        ASSERT_NE(chord, nullptr);
+        CGuitarChordData data;
+        data.root = 0x42;
+        data.SetKind("m");
+        data.SetSecond("7");
+        chord->SetChordWithUndo(&recorder, data, 2);
+        const CMidiChunkValues events[] = {
+            {kChanPressureKind, 10, 0, 0, 0, 50, {}},         {kKeyPressureKind, 20, 1, 0, 60, 40, {}},
+            {kControlEventKind, 30, 2, 0, 10, 64, {}},        {kPitchBendKind, 40, 3, 0, -200, 0, {}},
+            {kProgramChangeKind, 50, -1, 0, 19, 0, {}},       {kMetaEventKind, 0, -1, 3, 0, 0, {'P', 'f'}},
+            {kSysExEventKind, 60, -1, 2, 0, 0, {0xF0, 0xF7}},
+        };
+        for (const CMidiChunkValues& values : events)
+            ASSERT_NE(
+                InsertMidiChunk(&recorder, MeasureAt(1, 0), static_cast<TObjectId>(recorder.NewObjectId()), values),
+                nullptr);
+        recorder.End();
+    }
+
+    template <typename T>
+    static T* Find(const CMeasure& measure) {
+        for (CMeasureChunk* chunk : measure.GetChunks()) {
+            if (auto* found = dynamic_cast<T*>(chunk))
+                return found;
+        }
+        return nullptr;
+    }
+
+    test::CTestEditDocument m_document;
+    CPart* m_part = nullptr;
+};
+
+TEST_F(CSymbolDocumentTest, EveryKindSavesLoadsAndSavesToTheSameBytes) {
+    FillWithEveryKind();
+    const std::vector<std::uint8_t> first = Saved(m_document.m_score);
+    test::CTestScoreDocument secondDocument;
+    CScore second;
+    ASSERT_EQ(Load(second, secondDocument, first), ScoreLoadStatus::Loaded);
+    const std::vector<std::uint8_t> secondBytes = Saved(second);
+    test::CTestScoreDocument thirdDocument;
+    CScore third;
+    ASSERT_EQ(Load(third, thirdDocument, secondBytes), ScoreLoadStatus::Loaded);
+    EXPECT_EQ(Saved(third), secondBytes);
+    const auto& part = dynamic_cast<const CPart&>(third.GetPart(0)->GetPartObject());
+    EXPECT_EQ(test::DumpScoreGrid(part), test::DumpScoreGrid(*m_part));
+
+    const CMeasure& measure = *part.GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    ASSERT_NE(Find<CDynaSymbolChunk>(measure), nullptr);
+    EXPECT_EQ(Find<CDynaSymbolChunk>(measure)->GetUncommonName(), "subito p");
+    EXPECT_EQ(Find<CTempoMarkChunk>(measure)->GetQuarterTempo(), 144);
+    const CMeasure& chordMeasure = *part.GetSystemManager()->GetSystem(2)->GetMeasure(0);
+    EXPECT_EQ(Find<CGuitarChordChunk>(chordMeasure)->GetChordName(true), "D#min7");
+}
+
+TEST_F(CSymbolDocumentTest, OnlyTheFamilysKindsAreMadeAndPasteKeepsInsideTheBar) {
+    COperationRecorder& recorder = m_document.m_recorder;
+    recorder.Begin(44164);
+    EXPECT_EQ(InsertSimpleMeasureChunk(&recorder, MeasureAt(0, 0), kClefKind, 1, 0), nullptr);
+    EXPECT_EQ(InsertSimpleMeasureChunk(nullptr, MeasureAt(0, 0), kBreathKind, 1, 0), nullptr);
+    CSimpleMeasureChunk* dynamic = InsertSimpleMeasureChunk(&recorder, MeasureAt(0, 0), kDynamicKind, 9, 0x7000);
+    ASSERT_NE(dynamic, nullptr);
+    CPasteAssociations associations;
+    CMeasureChunk* copy = PasteMeasureChunk(*dynamic, MeasureAt(1, 1), &recorder, associations, 0x3000);
+    recorder.End();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetMeasure(), &MeasureAt(1, 1));
+    EXPECT_EQ(copy->GetPosition(), CMeasureChunk::kMaxPosition);
+    EXPECT_EQ(dynamic_cast<CDynaSymbolChunk*>(copy)->GetDynamicKind(), 9);
+    EXPECT_EQ(associations.Find(dynamic->CScoreObject::GetId()), copy);
+}
+
+TEST_F(CSymbolDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) {
+    FillWithEveryKind();
+    const std::vector<std::uint8_t> valid = Saved(m_document.m_score);
+    const std::set<std::size_t> cleanCuts = test::RecordEnds(valid);
+    const auto read = [](std::span<const std::uint8_t> bytes) {
+        test::CTestScoreDocument document;
+        CScore loaded;
+        if (Load(loaded, document, {bytes.begin(), bytes.end()}) != ScoreLoadStatus::Loaded) {
+            EXPECT_EQ(loaded.GetPartCount(), 0);
+            return test::ReadVerdict::Refused;
+        }
+        // What drawing and playback ask of the symbols stays inside their tables.
+        for (int p = 0; p < loaded.GetPartCount(); ++p) {
+            const auto& part = dynamic_cast<const CPart&>(loaded.GetPart(p)->GetPartObject());
+            for (const CSystem* system : part.GetSystemManager()->GetSystems()) {
+                for (const CMeasure* measure : system->GetMeasures()) {
+                    for (CMeasureChunk* chunk : measure->GetChunks()) {
+                        if (auto* dynamic = dynamic_cast<CDynaSymbolChunk*>(chunk))
+                            CDynaSymbolChunk::KindLetters(dynamic->GetDynamicKind()), dynamic->GetToolCommand();
+                        if (auto* word = dynamic_cast<CTempoSymbolChunk*>(chunk))
+                            CTempoSymbolChunk::WordText(word->GetWord()), word->GetQuarterTempo();
+                        if (auto* mark = dynamic_cast<CTempoMarkChunk*>(chunk))
+                            mark->GetQuarterTempo();
+                        if (auto* chord = dynamic_cast<CGuitarChordChunk*>(chunk)) {
+                            EXPECT_LE(chord->GetChordName(true).size(), 40u);
+                        }
+                        if (auto* pedal = dynamic_cast<CPedalChunk*>(chunk))
+                            pedal->RefreshVisitingPedals();
+                    }
+                }
+            }
+            const std::vector<std::string> broken = test::CheckScoreGrid(part);
+            EXPECT_TRUE(broken.empty()) << (broken.empty() ? "" : broken.front());
+        }
+        return test::ReadVerdict::Loaded;
+    };
+    EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
+    test::ExpectTruncationsRefused(valid, read, cleanCuts);
+    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+}
+
+}  // namespace
+}  // namespace corv
