@@ -172,6 +172,159 @@ int CollectZoneStrokeRuns(const CRleImage& image, const TStaveEntry& entry, cons
     }
     lists.merged.MarkPassStart();
     MergeStrokeRuns(lists.merged, lists.above, lists.stave, lists.below, image.Unit());
+    AnalyseStrokeRuns(image, entry, zones, lists.merged, lists.foundUpper, lists.foundLower);
+    return 1;
+}
+
+namespace {
+
+void RemoveEntry(TStrokeRunList& list, int i) {
+    std::copy(list.w.begin() + i + 4, list.w.begin() + list.NextFree(), list.w.begin() + i);
+    list.w[0] = static_cast<std::int16_t>(list.NextFree() - 4);
+}
+
+bool InsertEntry(TStrokeRunList& list, int i, int a, int b, int c, int d) {
+    if (list.NextFree() + 4 > kStrokeRunListWords) {
+        list.overflowed = true;
+        return false;
+    }
+    std::copy_backward(list.w.begin() + i, list.w.begin() + list.NextFree(), list.w.begin() + list.NextFree() + 4);
+    list.w[i] = static_cast<std::int16_t>(a);
+    list.w[i + 1] = static_cast<std::int16_t>(b);
+    list.w[i + 2] = static_cast<std::int16_t>(c);
+    list.w[i + 3] = static_cast<std::int16_t>(d);
+    list.w[0] = static_cast<std::int16_t>(list.NextFree() + 4);
+    return true;
+}
+
+// Takes the found symbols' ink out of the band's column profile: each rectangle met with the band, a line
+// spacing wider on both sides, reaching the band's top (upper list) or bottom, and starting a spacing right of
+// the rectangle before it in the list.
+void SubtractFound(const CRleImage& image, const TRleRect& band, std::vector<int>& profile, const TFoundRectList* found,
+                   int spacing, bool toTop) {
+    if (!found)
+        return;
+    std::vector<int> strip;
+    bool subtracted = false;
+    for (int i = kListFirstEntry; i < found->NextFree(); i += 4) {
+        TRleRect cut;
+        if (!IntersectRect16(cut, band, FoundRect(*found, i)))
+            continue;
+        InflateRectInPage(cut, spacing, 0, image.Width(), image.Height());
+        if (subtracted && i > kListFirstEntry)
+            cut.left = static_cast<std::int16_t>(std::max<int>(cut.left, found->w[i - 4 + 2] + spacing));
+        if (!IntersectRect16(cut, cut, band))
+            continue;
+        if (toTop)
+            cut.top = band.top;
+        else
+            cut.bottom = band.bottom;
+        int least = 0;
+        int largest = 0;
+        int mean = 0;
+        strip.assign(static_cast<std::size_t>(std::max(0, cut.right - cut.left)), 0);
+        image.ColumnProfile(cut, least, largest, mean, strip);
+        SubtractStripProfile(band, profile, cut, strip);
+        subtracted = true;
+    }
+}
+
+}  // namespace
+
+int AnalyseStrokeRuns(const CRleImage& image, const TStaveEntry& entry, const TStaveZones& zones,
+                      TStrokeRunList& merged, const TFoundRectList* foundUpper, const TFoundRectList* foundLower) {
+    TRleRect band;
+    if (!UnionRect16(band, zones.above, zones.below))
+        band = IsRectEmpty16(zones.above) ? zones.below : zones.above;
+    if (IsRectEmpty16(band))
+        return 1;
+    const int s = entry.spacing;
+    std::vector<int> profile(static_cast<std::size_t>(band.right - band.left), 0);
+    int least = 0;
+    int largest = 0;
+    int mean = 0;
+    image.ColumnProfile(band, least, largest, mean, profile);
+    SubtractFound(image, band, profile, foundUpper, s, true);
+    SubtractFound(image, band, profile, foundLower, s, false);
+    const int threshold = std::max(mean + (largest - mean) / 4, entry.typicalBlack + s);
+    auto reaches = [&](int x) {
+        return x >= band.left && x < band.right && profile[static_cast<std::size_t>(x - band.left)] >= threshold;
+    };
+
+    // Widen each run over the columns that reach the threshold; a run that then overlaps the one before it in
+    // this pass unites with it and takes its place. (The entries of earlier passes are stretches already; a
+    // run united into one of them would leave this pass unanalysed.)
+    const int passStart = merged.PassStart();
+    for (int i = passStart; i < merged.NextFree();) {
+        int end = merged.w[i] + merged.w[i + 1];
+        while (reaches(end))
+            ++end;
+        int x = merged.w[i];
+        while (x >= band.left && reaches(x))
+            --x;
+        if (i > passStart) {
+            const int px = merged.w[i - 4];
+            const int pend = px + merged.w[i - 3];
+            if ((x >= px && x < pend) || (end >= px && end < pend)) {
+                x = std::min(x, px);
+                end = std::max(end, pend);
+                merged.w[i - 2] = merged.w[i + 2];
+                merged.w[i - 1] = merged.w[i + 3];
+                RemoveEntry(merged, i);
+                i -= 4;
+            }
+        }
+        merged.w[i] = static_cast<std::int16_t>(x);
+        merged.w[i + 1] = static_cast<std::int16_t>(end - x);
+        i += 4;
+    }
+
+    // Replace each run by its vertical stretches of ink longer than half a line spacing.
+    std::vector<int> rows;
+    const int shortest = s - s / 2;
+    for (int i = merged.PassStart(); i < kStrokeRunListWords && i < merged.NextFree();) {
+        const int x = merged.w[i];
+        const int width = merged.w[i + 1];
+        TRleRect runBand{static_cast<std::int16_t>(std::max<int>(x, band.left)), band.top,
+                         static_cast<std::int16_t>(std::min<int>(x + width, band.right)), band.bottom};
+        for (const auto& [list, upper] : {std::pair{foundUpper, true}, std::pair{foundLower, false}}) {
+            if (!list)
+                continue;
+            for (int k = kListFirstEntry; k < list->NextFree(); k += 4) {
+                TRleRect common;
+                const TRleRect found = FoundRect(*list, k);
+                if (!IntersectRect16(common, runBand, found))
+                    continue;
+                if (upper && found.bottom >= runBand.top)
+                    runBand.top = found.bottom;
+                else if (!upper && found.top < runBand.bottom)
+                    runBand.bottom = found.top;
+            }
+        }
+        if (!IsRectEmpty16(runBand)) {
+            int a = 0;
+            int b = 0;
+            int c = 0;
+            rows.assign(static_cast<std::size_t>(runBand.bottom - runBand.top), 0);
+            image.RowProfile(runBand, a, b, c, rows);
+            const int n = static_cast<int>(rows.size());
+            int r = 0;
+            while (r < n) {
+                while (r < n && rows[r] == 0)
+                    ++r;
+                if (r >= n)
+                    break;
+                const int first = r;
+                while (r < n && (rows[r] > 0 || (r + 1 < n && rows[r + 1] > 0)))
+                    ++r;
+                const int length = r - first;
+                if (length > shortest && InsertEntry(merged, i, x, width, length, runBand.top + (first + r) / 2))
+                    i += 4;
+                ++r;  // the row after the stretch
+            }
+        }
+        RemoveEntry(merged, i);
+    }
     return 1;
 }
 

@@ -82,6 +82,13 @@ int MergeStrokeRuns(TStrokeRunList& merged, TStrokeRunList& above, TStrokeRunLis
 // the list is full.
 int InsertFoundRect(const TRleRect& rect, TFoundRectList& list);
 
+// Turns the merged runs of the current pass into vertical stretches of ink: each run is widened over the
+// neighbouring columns of the band (the zones above and below) that stand out, runs that then overlap unite, and
+// every run is replaced by its stretches longer than half a line spacing, as {x, width, length, middle row}.
+// The found symbols' ink is left out of the band's profile and bounds each run's rows. Returns 1.
+int AnalyseStrokeRuns(const CRleImage& image, const TStaveEntry& entry, const TStaveZones& zones,
+                      TStrokeRunList& merged, const TFoundRectList* foundUpper, const TFoundRectList* foundLower);
+
 // The three zone lists and the merged one of a measure, and the found-symbol lists it reads.
 struct TZoneStrokeLists {
     TStrokeRunList above;
@@ -94,8 +101,8 @@ struct TZoneStrokeLists {
 
 // The stroke runs of one measure's zones: for each zone, the column profile without the ink of the symbols
 // already found there (each found rectangle widened by a line spacing and stretched to the zone's far edge),
-// and the runs of columns whose remaining count stands out; then the three lists merged. 0 when the zone above
-// is empty (nothing collected), else 1.
+// and the runs of columns whose remaining count stands out; then the three lists merged and the merged runs
+// analysed into stretches (AnalyseStrokeRuns). 0 when the zone above is empty (nothing collected), else 1.
 int CollectZoneStrokeRuns(const CRleImage& image, const TStaveEntry& entry, const TStaveZones& zones,
                           TZoneStrokeLists& lists);
 

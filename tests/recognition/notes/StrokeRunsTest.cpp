@@ -5,6 +5,7 @@
 #include "recognition/notes/StrokeRuns.h"
 
 #include "CorpusPage.h"
+#include "TestPages.h"
 #include "recognition/driver/TBarlineTable.h"
 #include "recognition/notes/StaveZones.h"
 
@@ -120,6 +121,46 @@ TEST(StrokeRunsTest, RunsOfTheThreeZonesMergeAcrossSmallGaps) {
     EXPECT_EQ(MergeStrokeRuns(merged, above, stave, below, 4), 3);
     const std::vector<TRun> expected = {{98, 7, 10}, {102, 6, 20}, {298, 10, 8}};
     EXPECT_EQ(RunsOf(merged, kListFirstEntry), expected);
+}
+
+// A page 40 wide and 60 high whose zones above (rows 0 .. 20) and below (rows 40 .. 60) hold strokes at columns
+// 10 and 11, drawn over the given rows; a line spacing of 8, so stretches need more than 4 rows.
+std::vector<TRun> StretchesOf(const std::vector<std::pair<int, int>>& strokes) {
+    test::CTestBitmap bitmap(40, 60);
+    for (const auto& [top, bottom] : strokes)
+        bitmap.Fill(10, top, 12, bottom);
+    const CRleImage image = test::BuildImage(bitmap);
+    TStaveEntry entry;
+    entry.spacing = 8;
+    TStaveZones zones;
+    zones.above = {0, 0, 40, 20};
+    zones.below = {0, 40, 40, 60};
+    TStrokeRunList merged;
+    merged.Append(10, 2, 0, 0);
+    EXPECT_EQ(AnalyseStrokeRuns(image, entry, zones, merged, nullptr, nullptr), 1);
+    std::vector<TRun> stretches;
+    for (int i = kListFirstEntry; i < merged.NextFree(); i += 4)
+        stretches.push_back({merged.w[i + 2], merged.w[i + 3], merged.w[i + 1]});  // length, middle row, width
+    return stretches;
+}
+
+TEST(StrokeRunsTest, RunsBecomeTheirStretchesLongerThanHalfASpacing) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> strokes;  // rows [top, bottom)
+        std::vector<TRun> stretches;               // length, middle row, width
+    } cases[] = {
+        {"no ink over the run", {}, {}},
+        {"exactly half a spacing", {{2, 6}}, {}},
+        {"one row more", {{2, 7}}, {{5, 4, 2}}},
+        {"a single white row is bridged", {{2, 5}, {6, 9}}, {{7, 5, 2}}},
+        // Columns of 12 rows reach the band's threshold (a spacing, 8): the run widens one column to the left.
+        {"two white rows part two stretches", {{2, 8}, {10, 16}}, {{6, 5, 3}, {6, 13, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StretchesOf(c.strokes), c.stretches);
+    }
 }
 
 // Pixel by pixel: the columns of a zone whose black pixels outside the found symbols' strips reach the
