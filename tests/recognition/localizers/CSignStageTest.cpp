@@ -6,12 +6,15 @@
 
 #include "../notes/CorpusPage.h"
 #include "CRecordingHandOver.h"
+#include "TestPages.h"
 #include "recognition/driver/CLocExc.h"
+#include "recognition/driver/TBarlineTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,40 @@ TEST(CSignStageTest, AThrowFromAnyStepFailsThePageAndClearsIt) {
             EXPECT_TRUE(stage.Localizer().IsClear());
         }
     }
+}
+
+// Two staves of ten measures under a comb of one-pixel strokes three pixels apart: every measure start yields
+// dozens of stroke runs, far more than a stave's lists hold. The lists stop at their capacity and the page gets
+// one warning, not one per measure or per stave.
+TEST(CSignStageTest, FullListsStopAndWarnOncePerPage) {
+    test::CTestBitmap bitmap(2000, 900);
+    for (int x = 100; x < 1900; x += 3)
+        bitmap.Fill(x, 20, x + 1, 880);
+    CRleImage image = test::BuildImage(bitmap);
+    TSystemTable table;
+    table.count = 2;
+    table.entries[0] = test::StaveEntry(100, 1900, 200);
+    table.entries[1] = test::StaveEntry(100, 1900, 600);
+    auto barlines = std::make_unique<TBarlineTable>();
+    auto space = std::make_unique<TBarlineTable>();
+    for (int i = 0; i < 2; ++i) {
+        TBarlineBlock& block = (*barlines)[i];
+        block.SetFirstBarline(1);
+        block.SetNextFree(11);
+        for (int k = 1; k <= 10; ++k)
+            block[k] = {static_cast<std::int16_t>(100 + 180 * (k - 1)), static_cast<std::int16_t>(200 + 400 * i),
+                        static_cast<std::int16_t>(104 + 180 * (k - 1)), static_cast<std::int16_t>(280 + 400 * i),
+                        kBarlineThin};
+    }
+    std::vector<std::string> warnings;
+    TSignStagePage page{image, table, *barlines, *space, bitmap.desc, 4, nullptr, warnings, nullptr};
+    CSignStage stage;
+    std::string why;
+    ASSERT_TRUE(stage.RecognizeSigns(page, why)) << why;
+    EXPECT_EQ(stage.StepsDone(), CSignStage::kSteps);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("full"), std::string::npos);
+    EXPECT_TRUE(stage.Localizer().IsClear());
 }
 
 TEST(CSignStageTest, TheStepTableNamesEveryStepAndMarksTheOnesWithWork) {
