@@ -15,6 +15,7 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "recognition/localizers/CSignStage.h"
 
 #include <unistd.h>
 
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     CTerminalQuestions questions;
     CTerminalProgress progress(isatty(STDERR_FILENO) != 0);
     CRecognitionRun run(items, questions, &progress, workers, true);
+    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
     const bool ok = run.RecognizeAll(score, document.m_counter);
     for (const std::string& message : run.Messages())
         std::fprintf(stderr, "%s\n", message.c_str());

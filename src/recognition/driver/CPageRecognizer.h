@@ -6,10 +6,12 @@
 
 #include "recognition/driver/CMeasureGrid.h"
 #include "recognition/driver/CRleImage.h"
+#include "recognition/driver/ISignStage.h"
 #include "recognition/driver/TBarlineTable.h"
 #include "recognition/driver/TPageScale.h"
 #include "recognition/driver/TSystemTable.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +43,11 @@ public:
         m_sourcePath = path;
         m_sourcePage = pageNumber;
     }
+
+    // The sign stage that ends the page road after the page score (null: the road ends there), and the test
+    // that tells it the user asked to stop. Both stay the caller's.
+    void SetSignStage(ISignStage* stage) { m_signStage = stage; }
+    void SetCancelTest(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
     int Dpi() const { return m_nDpi; }
     int Unit() const { return m_nUnit; }
@@ -89,6 +96,8 @@ private:
     CScoreBuilder* m_builder = nullptr;
     std::string m_sourcePath;
     int m_sourcePage = 1;
+    ISignStage* m_signStage = nullptr;
+    std::function<bool()> m_cancelled;
     std::string m_failedStage;
     std::string m_failureText;
 };

@@ -212,6 +212,13 @@ TRecogItem* CRecognitionRun::NextPage(TRecogPageJob& job, bool& startsNewPart) {
 
 void CRecognitionRun::Worker(int index) {
     CPageRecognizer recognizer;
+    std::unique_ptr<ISignStage> signStage = m_signStageMaker ? m_signStageMaker() : nullptr;
+    recognizer.SetSignStage(signStage.get());
+    // Taken outside the lock: recognition runs unlocked, and the progress display is only asked under it.
+    recognizer.SetCancelTest([this] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return Cancelled();
+    });
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
         if (Cancelled())

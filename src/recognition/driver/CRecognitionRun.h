@@ -7,6 +7,7 @@
 
 #include "recognition/driver/CRecogSession.h"
 #include "recognition/driver/CScoreBuilder.h"
+#include "recognition/driver/ISignStage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -86,6 +87,11 @@ public:
     using TThreadStarter = bool (*)(std::vector<std::thread>& threads, std::function<void()> body);
     void SetThreadStarter(TThreadStarter starter) { m_starter = starter; }
 
+    // Makes the sign stage of one worker (called once per worker, on that worker's thread); without it the page
+    // road ends with the page score.
+    using TSignStageMaker = std::function<std::unique_ptr<ISignStage>()>;
+    void SetSignStageMaker(TSignStageMaker maker) { m_signStageMaker = std::move(maker); }
+
 private:
     void Worker(int index);
     // Under the lock: the next page prepared for recognition, or null when the list is exhausted or the page
@@ -109,6 +115,7 @@ private:
     std::atomic<bool> m_stopped{false};  // a failed page was answered with Cancel
     std::vector<std::string> m_messages;
     TThreadStarter m_starter;
+    TSignStageMaker m_signStageMaker;
 };
 
 }  // namespace corv

@@ -2,19 +2,21 @@
 // recognizer and says what it leaves; none reaches back up. RecognizePage is the only place that knows about
 // failure and the skew stop.
 //
-// The ossia pass and the sign stage follow the page score; they arrive with the sign recognisers and will be
-// rows of this table then.
+// The ossia pass follows the page score; it arrives with the ossia localizer and will be a row of this table
+// then. The sign stage is the last row; its own steps are listed in docs/recognition-road.md.
 
 #include "recognition/driver/CPageRecognizer.h"
 
 #include "imaging/RasterImage.h"
 #include "recognition/driver/CBarlineFinder.h"
+#include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/CStaveFinder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 
 namespace corv {
 
@@ -109,6 +111,16 @@ struct TPageStageAccess {
         r.m_builder->EndPage();
         return StageStatus::Done;
     }
+
+    // Reads everything above and the page score's builder. Leaves the page's symbols handed to the builder, or
+    // the page failed when the user cancelled; the sign stage's own state is empty again either way.
+    static StageStatus Signs(CPageRecognizer& r, std::string& why) {
+        if (!r.m_signStage)
+            return StageStatus::Done;
+        TSignStagePage page{r.m_image, *r.m_systems, *r.m_barlines, *r.m_space,   r.m_desc,
+                            r.m_nUnit, r.m_builder,  r.m_warnings,  r.m_cancelled};
+        return r.m_signStage->RecognizeSigns(page, why) ? StageStatus::Done : StageStatus::Failed;
+    }
 };
 
 namespace {
@@ -127,6 +139,7 @@ const TPageStage kPageStages[] = {
     {"barlines", "barlines of every stave, graded and lined up", &TPageStageAccess::Barlines},
     {"measure grid", "measure boundaries and bars of every system", &TPageStageAccess::MeasureGrid},
     {"page score", "part, systems, staves, measures and margins of the page score", &TPageStageAccess::PageScore},
+    {"signs", "clefs, signatures, stems, notes and other symbols handed to the page score", &TPageStageAccess::Signs},
 };
 
 }  // namespace
@@ -149,6 +162,16 @@ PageResult CPageRecognizer::RecognizePage(const RasterImage& page, bool firstAtt
             status = stage.run(*this, why);
         } catch (const std::bad_alloc&) {
             why = "not enough memory";
+        } catch (const CLocExc& e) {
+            // A candidate failure no pass caught: the page fails, the worker goes on with the next one.
+            why = e.GetText();
+        } catch (const CLocExc_BadNum& e) {
+            // A broken index bound inside recognition: fail this page rather than the run.
+            why = e.GetText();
+        } catch (const CLocLostLocalizerAllocateError&) {
+            why = "not enough memory";
+        } catch (const std::exception& e) {
+            why = e.what();
         }
         if (status == StageStatus::Skewed) {
             result = PageResult::Skewed;

@@ -1,0 +1,133 @@
+// The page localizer: stem-table slots, managers, the page's hand-over and its clearing.
+
+#include "recognition/localizers/CPageLocalizer.h"
+
+#include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/localizers/ISymbolHandOver.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace corv {
+
+namespace {
+
+bool SlotInRange(int stave) {
+    return static_cast<unsigned>(stave) < CPageLocalizer::kStemTableSlots;
+}
+
+// Two rectangles name the same object when every edge differs by 4 pixels or less.
+bool NearlySame(const TRect32& a, const TRect32& b) {
+    return std::abs(a.left - b.left) < 5 && std::abs(a.top - b.top) < 5 && std::abs(a.right - b.right) < 5 &&
+           std::abs(a.bottom - b.bottom) < 5;
+}
+
+bool HoldsNearlySame(const CLocMgr& manager, const TRect32& rect) {
+    for (int i = 0; i < manager.GetCount(); ++i)
+        if (NearlySame(manager.GetData(i).rect, rect))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+CStemTable& CPageLocalizer::GetStemTable(int stave) {
+    if (!SlotInRange(stave))
+        throw CLocExc_BadNumStave(stave);
+    std::unique_ptr<CStemTable>& slot = m_stemTables[static_cast<std::size_t>(stave)];
+    if (!slot) {
+        try {
+            slot = std::make_unique<CStemTable>();
+        } catch (const std::bad_alloc&) {
+            throw CLocExc_NoMemory();
+        }
+        ++m_stemTableCount;
+    }
+    return *slot;
+}
+
+std::pair<int, int>& CPageLocalizer::GetStavePair(int stave) {
+    if (!SlotInRange(stave))
+        throw CLocExc_BadNumStave(stave);
+    return m_stavePairs[static_cast<std::size_t>(stave)];
+}
+
+int CPageLocalizer::CountStemTables() const {
+    int n = 0;
+    while (n < kStemTableSlots && m_stemTables[static_cast<std::size_t>(n)])
+        ++n;
+    return n;
+}
+
+void CPageLocalizer::ResetStemTables() {
+    for (auto& table : m_stemTables)
+        table.reset();
+    m_stavePairs.fill({1, 1});
+    m_stemTableCount = 0;
+}
+
+void CPageLocalizer::SetStaveGeometry(int stave, const TStaveEntry& entry, const TRleBitmapDesc& desc, int size1,
+                                      int size2) {
+    // The sizes travel as one byte each.
+    GetStemTable(stave).Params().Setup(&entry, &desc, size1 & 0xFF, size2 & 0xFF, m_heavyBeams);
+}
+
+void CPageLocalizer::AddGuitarRect(int stave, const TRect32& rect) {
+    if (!HoldsNearlySame(m_guitar, rect))
+        m_guitar.AddData(stave, rect, 0);
+}
+
+void CPageLocalizer::AddTrash(int stave, const TRect32& rect) {
+    if (!HoldsNearlySame(m_trash, rect))
+        m_trash.AddTrash(stave, rect);
+}
+
+bool CPageLocalizer::FindGuitarCovering(TRect32& rect) const {
+    for (int i = 0; i < m_guitar.GetCount(); ++i) {
+        TRect32 held = m_guitar.GetData(i).rect;
+        held.top -= (held.bottom - held.top) / 6;
+        if (RectsTouch(held, rect)) {
+            rect = m_guitar.GetData(i).rect;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPageLocalizer::TouchesLongPedal(const TRect32& rect) const {
+    for (int i = 0; i < m_longPedals.GetCount(); ++i)
+        if (RectsMeet(m_longPedals.GetData(i).rect, rect))
+            return true;
+    return false;
+}
+
+void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
+    // The order of the page's hand-over. The beams, the stems and notes, the rests, the arpeggios, the pedal and
+    // dynamics marks, the long symbols and the octave lines take their places in it with their localizers.
+    CLocMgr* const order[] = {&m_keySigns,   &m_timeSigns,  &m_clefs,          &m_jumps,
+                              &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
+    for (CLocMgr* manager : order)
+        manager->MakeScoreObjects(builder, cursor);
+}
+
+std::array<CLocMgr*, 13> CPageLocalizer::AllManagers() {
+    return {&m_trash, &m_guitar,     &m_text,       &m_clefs,  &m_keySigns,       &m_timeSigns, &m_barlines,
+            &m_jumps, &m_multiRests, &m_graceNotes, &m_ossias, &m_measureRepeats, &m_longPedals};
+}
+
+void CPageLocalizer::Clear() noexcept {
+    for (CLocMgr* manager : AllManagers())
+        manager->RemoveAll();
+    ResetStemTables();
+}
+
+bool CPageLocalizer::IsClear() const {
+    for (const CLocMgr* manager : const_cast<CPageLocalizer*>(this)->AllManagers())
+        if (manager->GetCount() != 0)
+            return false;
+    return m_stemTableCount == 0 && CountStemTables() == 0;
+}
+
+}  // namespace corv

@@ -1,0 +1,115 @@
+#pragma once
+// The owner of everything that locates symbols on one page: the stem tables of the page's staves and one
+// localizer manager per symbol kind. One lives in each recognition worker's sign stage and serves that worker
+// page after page; each page starts from the cleared state and ends with Clear, also when a pass throws (the page
+// guard). Nothing in it is shared between workers.
+
+#include "recognition/localizers/LocMgrKinds.h"
+#include "recognition/notes/CStemTable.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace corv {
+
+class ISymbolHandOver;
+struct TRleBitmapDesc;
+struct TStaveEntry;
+
+class CPageLocalizer {
+public:
+    static constexpr int kStemTableSlots = 64;  // stave indexes 0 .. 63; a page has at most 36 staves
+
+    // `heavyBeams` is the recognition option that makes beams a third heavier.
+    explicit CPageLocalizer(bool heavyBeams = false) : m_heavyBeams(heavyBeams) { ResetStemTables(); }
+    CPageLocalizer(const CPageLocalizer&) = delete;
+    CPageLocalizer& operator=(const CPageLocalizer&) = delete;
+
+    // Clears the page state when it goes out of scope, however the page's passes end.
+    class TPageGuard {
+    public:
+        explicit TPageGuard(CPageLocalizer& localizer) : m_localizer(localizer) {}
+        TPageGuard(const TPageGuard&) = delete;
+        TPageGuard& operator=(const TPageGuard&) = delete;
+        ~TPageGuard() { m_localizer.Clear(); }
+
+    private:
+        CPageLocalizer& m_localizer;
+    };
+
+    // The stave's stem table, made on first use. Throws CLocExc_BadNumStave outside 0 .. 63 and CLocExc_NoMemory
+    // when the table cannot be made.
+    CStemTable& GetStemTable(int stave);
+    // The stave's pair of link flags; throws CLocExc_BadNumStave outside 0 .. 63.
+    std::pair<int, int>& GetStavePair(int stave);
+    // Leading stave indexes, from 0, that have a table.
+    int CountStemTables() const;
+    // Tables made on this page.
+    int StemTableCount() const { return m_stemTableCount; }
+    // Deletes every stem table and sets every stave pair back to (1, 1).
+    void ResetStemTables();
+
+    // Sets up the stave parameters of the stave's stem table (made on first use) from its entry and the two
+    // one-byte sizes derived from its line spacing. Throws CLocExc_BadStaveParamsCut for an entry with fewer
+    // than two line samples.
+    void SetStaveGeometry(int stave, const TStaveEntry& entry, const TRleBitmapDesc& desc, int size1, int size2);
+
+    void AddBarline(int stave, const TRect32& rect) { m_barlines.AddBarline(stave, rect); }
+    // Unless a held rectangle has all four edges within 4 pixels of `rect`.
+    void AddGuitarRect(int stave, const TRect32& rect);
+    void AddTrash(int stave, const TRect32& rect);
+
+    // The first record touching `rect` (edges inclusive); `rect` becomes its rectangle. The guitar test extends
+    // each held rectangle upward by a sixth of its height first.
+    bool FindGuitarCovering(TRect32& rect) const;
+    bool FindTimeSignatureCovering(TRect32& rect) const { return m_timeSigns.FindCovering(rect); }
+    bool FindClefCovering(TRect32& rect) const { return m_clefs.FindCovering(rect); }
+    bool TouchesLongPedal(const TRect32& rect) const;
+
+    // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
+    void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
+    // Empties every manager and deletes the stem tables; harmless when already clear.
+    void Clear() noexcept;
+    // True when no manager holds a record and no stem table exists.
+    bool IsClear() const;
+
+    CLocMgrTrash& Trash() { return m_trash; }
+    CLocMgrGuitar& Guitar() { return m_guitar; }
+    CLocMgrText& Text() { return m_text; }
+    CLocMgrClef& Clefs() { return m_clefs; }
+    CLocMgrKeySign& KeySigns() { return m_keySigns; }
+    CLocMgrTimeSign& TimeSigns() { return m_timeSigns; }
+    CLocMgrBarline& Barlines() { return m_barlines; }
+    const CLocMgrBarline& Barlines() const { return m_barlines; }
+    CLocMgrJumps& Jumps() { return m_jumps; }
+    CLocMgrMultiMeasureRests& MultiMeasureRests() { return m_multiRests; }
+    CLocMgrGraceNotes& GraceNotes() { return m_graceNotes; }
+    CLocMgrOssia& Ossias() { return m_ossias; }
+    CLocMgrMeasureRepeat& MeasureRepeats() { return m_measureRepeats; }
+    CLocMgrLongPedal& LongPedals() { return m_longPedals; }
+
+private:
+    // Every manager, for clearing and for the emptiness test.
+    std::array<CLocMgr*, 13> AllManagers();
+
+    bool m_heavyBeams;
+    CLocMgrTrash m_trash;
+    CLocMgrGuitar m_guitar;
+    CLocMgrText m_text;
+    CLocMgrClef m_clefs;
+    CLocMgrKeySign m_keySigns;
+    CLocMgrTimeSign m_timeSigns;
+    CLocMgrBarline m_barlines;
+    CLocMgrJumps m_jumps;
+    CLocMgrMultiMeasureRests m_multiRests;
+    CLocMgrGraceNotes m_graceNotes;
+    CLocMgrOssia m_ossias;
+    CLocMgrMeasureRepeat m_measureRepeats;
+    CLocMgrLongPedal m_longPedals;
+    std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
+    int m_stemTableCount = 0;
+    std::array<std::pair<int, int>, kStemTableSlots> m_stavePairs{};
+};
+
+}  // namespace corv

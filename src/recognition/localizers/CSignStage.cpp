@@ -1,0 +1,301 @@
+// The sign stage's steps, in running order. Each step reads what the steps above it (and the page stages before
+// the stage) left and says what it leaves. A step without a function is work later localizers bring: it is
+// counted and tested for a cancel like the others, and does nothing.
+
+#include "recognition/localizers/CSignStage.h"
+
+#include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TBarlineTable.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/StaveZones.h"
+#include "recognition/notes/StrokeRuns.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace corv {
+
+namespace {
+
+// Where a stave's sign passes begin: slot 0 the clef (or the stave's left edge when it has none), slots 1 to 8
+// the key's accidentals, the right of slot 8 also the right edge of a time signature there.
+struct TStartRecord {
+    std::array<TRleRect, 9> slot{};
+};
+
+// The work memory of one page, released when the stage ends.
+struct TSignWork {
+    TFoundRectList foundUpper;  // symbols accepted in the zones above and on the staves
+    TFoundRectList foundLower;  // symbols accepted in the zones below
+    TZoneStrokeLists strokes;
+    std::vector<TStartRecord> starts;  // per stave
+};
+
+// The barline block of stave i: the k-th stave that is not an ossia uses block k, an ossia stave the block of
+// the stave that follows it.
+int BlockOf(const TSystemTable& table, int i) {
+    int k = 0;
+    for (int j = 0; j < i; ++j)
+        k += table.entries[j].ossia ? 0 : 1;
+    return std::min(k, kMaxStaves - 1);
+}
+
+// The table's neighbours of stave i, stepping over ossia entries and over the other half of a line of staves
+// that holds two systems side by side.
+void SetNeighbours(TSystemTable& table, int i) {
+    constexpr int kSplitLeftHalf = 1;
+    constexpr int kSplitAboveHalves = 4;
+    constexpr int kSplitRightHalf = 0x10;
+    constexpr int kSplitBelowHalves = 0x20;
+    table.cursor = i;
+    int up = i - 1;
+    while (up >= 0 && table.entries[up].ossia)
+        --up;
+    if (up >= 0 && (table.entries[up].splitFlags & kSplitAboveHalves))
+        while (up >= 0 && (table.entries[up].splitFlags & kSplitLeftHalf))
+            --up;
+    int down = i + 1;
+    while (down < table.count && table.entries[down].ossia)
+        ++down;
+    if (down < table.count && (table.entries[down].splitFlags & kSplitBelowHalves))
+        while (down < table.count && (table.entries[down].splitFlags & kSplitRightHalf))
+            ++down;
+    table.above = up >= 0 ? up : -1;
+    table.below = down < table.count ? down : -1;
+}
+
+int StaveHeight(const TStaveEntry& entry) {
+    const TStaveSample& s = entry.samples[0];
+    return s.lineCount > 0 ? s.y[std::min(s.lineCount, kMaxSampleLines) - 1] - s.y[0] : 0;
+}
+
+// The measure cursor of a stave's block: 1, or 2 when barline 1 stands within a line spacing of the stave's
+// left end (the system's opening barline, behind which the first measure begins).
+void SetMeasureCursor(TBarlineBlock& block, const TStaveEntry& entry) {
+    block[0].bottom = static_cast<std::int16_t>(block[1].left - entry.leftX > entry.spacing ? 1 : 2);
+}
+
+void WarnOnceIfFull(TSignWork& work, TSignStagePage& page, bool& warned) {
+    const bool full = work.strokes.above.overflowed || work.strokes.stave.overflowed || work.strokes.below.overflowed ||
+                      work.strokes.merged.overflowed || work.foundUpper.overflowed || work.foundLower.overflowed;
+    if (full && !warned) {
+        page.warnings.push_back("a list of the sign passes is full; further strokes of a stave were not examined");
+        warned = true;
+    }
+}
+
+}  // namespace
+
+struct TSignStageAccess {
+    struct TRun {
+        CSignStage& stage;
+        TSignStagePage& page;
+        std::unique_ptr<TSignWork> work;
+        bool warnedFull = false;
+    };
+
+    // Reads the barline tables. Leaves every barline and space barline of every stave in the barline manager.
+    static bool Begin(TRun& run) {
+        const TSystemTable& table = run.page.systems;
+        for (int i = 0; i < table.count; ++i) {
+            for (const TBarlineTable* barlines : {&run.page.barlines, &run.page.spaceBarlines}) {
+                const TBarlineBlock& block = (*barlines)[BlockOf(table, i)];
+                for (int k = 1; k < std::min(block.NextFree(), kBarlineBlockEntries); ++k)
+                    run.stage.m_localizer.AddBarline(i, {block[k].left, block[k].top, block[k].right, block[k].bottom});
+            }
+        }
+        return true;
+    }
+
+    // Leaves the work memory: the found-symbol and stroke-run lists and a start record per stave, whose slot 0
+    // is the stave's left edge until a clef is found there.
+    static bool WorkMemory(TRun& run) {
+        run.work = std::make_unique<TSignWork>();
+        const TSystemTable& table = run.page.systems;
+        run.work->starts.resize(static_cast<std::size_t>(table.count));
+        for (int i = 0; i < table.count; ++i) {
+            const TStaveSample& s = table.entries[i].samples[0];
+            SetRect16(run.work->starts[i].slot[0], s.x, s.y[0], s.x,
+                      s.y[std::clamp(s.lineCount, 1, kMaxSampleLines) - 1]);
+        }
+        run.work->strokes.foundUpper = &run.work->foundUpper;
+        run.work->strokes.foundLower = &run.work->foundLower;
+        return true;
+    }
+
+    // Reads the start records and the barlines. Leaves the opening barline of every system ending where its
+    // music begins, every stave's measure cursor, and the stroke runs at the start of every measure.
+    static bool Measures(TRun& run) {
+        TSystemTable& table = run.page.systems;
+        TSignWork& work = *run.work;
+        const int unit = run.page.unit;
+        // Music start per system: the opening barline ends at the right of the furthest clef, key or time
+        // signature of the system's staves.
+        for (int first = 0; first < table.count;) {
+            int last = first;
+            while (last + 1 < table.count && (table.entries[last].systemFlags & kSystemJoinedBelow))
+                ++last;
+            int start = 0;
+            for (int i = first; i <= last; ++i) {
+                const TStartRecord& r = work.starts[i];
+                start = std::max<int>(start, r.slot[8].right > 0 ? r.slot[8].right : r.slot[0].right);
+            }
+            for (int i = first; i <= last; ++i) {
+                TBarlineBlock& block = run.page.barlines[BlockOf(table, i)];
+                if (block.NextFree() > 1)
+                    block[1].right = static_cast<std::int16_t>(start);
+                block[0].bottom = static_cast<std::int16_t>(block.FirstBarline() + 1);
+            }
+            first = last + 1;
+        }
+        for (int i = 0; i < table.count; ++i) {
+            SetNeighbours(table, i);
+            const TStaveEntry& entry = table.entries[i];
+            TBarlineBlock& block = run.page.barlines[BlockOf(table, i)];
+            const int h = StaveHeight(entry);
+            work.foundUpper.Clear();
+            work.foundLower.Clear();
+            for (TStrokeRunList* list :
+                 {&work.strokes.above, &work.strokes.stave, &work.strokes.below, &work.strokes.merged})
+                list->Clear();
+            const TStartRecord& start = work.starts[i];
+            const int cursor = block[0].bottom;
+            if (cursor > 0 && cursor < kBarlineBlockEntries && block[cursor].right - entry.leftX < (h >> 3))
+                block[cursor].right = static_cast<std::int16_t>(
+                    std::max({start.slot[0].right, start.slot[7].right, start.slot[8].right}));
+            for (int k = cursor; k <= block.NextFree(); ++k) {
+                TStaveZones zones;
+                zones.lead = start.slot[8];
+                if (!ComputeSegmentZones(k, table, block, unit, run.page.image.Height(), zones))
+                    break;
+                for (TRleRect* zone : {&zones.above, &zones.stave, &zones.below})
+                    zone->right = static_cast<std::int16_t>(std::min<int>(zone->right, zone->left + 2 * h));
+                CollectZoneStrokeRuns(run.page.image, entry, zones, work.strokes);
+                WarnOnceIfFull(work, run.page, run.warnedFull);
+            }
+            SetMeasureCursor(block, entry);
+        }
+        return true;
+    }
+
+    // Reads the barlines and the staves' first samples. Leaves every stave's measure count, and its stem table
+    // made with the stave parameters set up from the two stave sizes.
+    static bool StaveHandOver(TRun& run) {
+        TSystemTable& table = run.page.systems;
+        const int unit = run.page.unit;
+        for (int i = 0; i < table.count; ++i) {
+            SetNeighbours(table, i);
+            const TStaveEntry& entry = table.entries[i];
+            const TStaveSample& sample = entry.samples[0];
+            int size1 = 0;
+            int size2 = 0;
+            if (sample.lineCount >= 3) {
+                const int d = StaveHeight(entry);
+                size1 = ((d + 16) >> 5) + ((d + 2) >> 2);
+                size2 = ((d + 8) >> 4) + ((d + 2) >> 2);
+            } else {
+                const int s = entry.spacing;
+                size1 = s + (s + 1) / 2;
+                size2 = s + (s + 2) / 4;
+            }
+            TBarlineBlock& block = run.page.barlines[BlockOf(table, i)];
+            block[0].kind = static_cast<std::uint16_t>(block.NextFree());
+            if (block.NextFree() <= 1) {
+                // A stave without barlines is one measure ending at its right end.
+                block[2] = block[1];
+                block[2].left = static_cast<std::int16_t>(entry.rightX - 2 * unit);
+                block[2].right = static_cast<std::int16_t>(entry.rightX);
+                block[0].kind = static_cast<std::uint16_t>(block.NextFree() + 1);
+            }
+            SetMeasureCursor(block, entry);
+            try {
+                run.stage.m_localizer.SetStaveGeometry(i, entry, run.page.desc, size1, size2);
+            } catch (const CLocExc&) {
+                // A stave whose parameters cannot be set up gets no stems; the others go on.
+            }
+        }
+        return true;
+    }
+
+    // Reads every manager. Leaves their symbols in the page score, kind by kind.
+    static bool HandOver(TRun& run) {
+        if (run.stage.m_handOver)
+            run.stage.m_localizer.MakeScoreObjects(*run.stage.m_handOver, 0);
+        return true;
+    }
+};
+
+namespace {
+
+struct TSignStep {
+    const char* name;
+    const char* leaves;
+    bool (*run)(TSignStageAccess::TRun&);
+};
+
+// The fifteen steps, each ended by a progress step and a cancel test.
+const TSignStep kSignSteps[CSignStage::kSteps] = {
+    {"begin", "barlines and space barlines in the barline manager", &TSignStageAccess::Begin},
+    {"work memory", "found-symbol and stroke-run lists, start records", &TSignStageAccess::WorkMemory},
+    {"stave starts", "clefs, key signatures and system time signatures", nullptr},
+    {"measures", "music start, measure cursors, stroke runs at measure starts", &TSignStageAccess::Measures},
+    {"inner time signatures", "time signatures inside the systems", nullptr},
+    {"chord diagrams", "fretboard diagrams above the staves", nullptr},
+    {"glyph dispatcher", "pedal and dynamics marks between the staves", nullptr},
+    {"stave hand-over", "measure counts, stem tables with stave parameters", &TSignStageAccess::StaveHandOver},
+    {"stem sides and beams", "stems shared, stem sides, beams", nullptr},
+    {"notes", "note heads, cleaned stems, grace notes", nullptr},
+    {"octave lines", "octave lines", nullptr},
+    {"erasure", "located symbols erased from the page image", nullptr},
+    {"final passes", "mark arbitration", nullptr},
+    {"long symbols", "slurs, ties, hairpins, tuplets, voltas", nullptr},
+    {"hand-over", "every manager's symbols in the page score", &TSignStageAccess::HandOver},
+};
+
+}  // namespace
+
+bool CSignStage::StepHasWork(int step) {
+    return step >= 1 && step <= kSteps && kSignSteps[step - 1].run != nullptr;
+}
+
+const char* CSignStage::StepName(int step) {
+    return step >= 1 && step <= kSteps ? kSignSteps[step - 1].name : "";
+}
+
+bool CSignStage::RecognizeSigns(TSignStagePage& page, std::string& why) {
+    m_stepsDone = 0;
+    if (page.systems.count <= 0) {
+        why = "the page has no stave";
+        return false;
+    }
+    CPageLocalizer::TPageGuard guard(m_localizer);
+    TSignStageAccess::TRun run{*this, page, nullptr};
+    for (int step = 1; step <= kSteps; ++step) {
+        const TSignStep& s = kSignSteps[step - 1];
+        if (m_stepHook)
+            m_stepHook(step);
+        if (s.run) {
+            try {
+                if (!s.run(run)) {
+                    why = s.name;
+                    return false;
+                }
+            } catch (const std::bad_alloc&) {
+                why = "RecognizeSigns: Not enough memory.";
+                return false;
+            }
+        }
+        m_stepsDone = step;
+        if (page.cancelled && page.cancelled()) {
+            why = "cancelled";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace corv

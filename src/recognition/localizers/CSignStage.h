@@ -1,0 +1,52 @@
+#pragma once
+// The sign stage of the page road: after the page score is built, it walks the page's staves in fifteen steps
+// (docs/recognition-road.md lists them with what each reads and leaves), lets the page localizer's managers
+// collect what the passes find and hands it to the page score. One per recognition worker, owning that worker's
+// page localizer; the run's assembler makes it and gives it to the worker's page recognizer.
+
+#include "recognition/driver/ISignStage.h"
+#include "recognition/localizers/CPageLocalizer.h"
+
+#include <functional>
+#include <string>
+
+namespace corv {
+
+class ISymbolHandOver;
+struct TSignStageAccess;
+
+class CSignStage : public ISignStage {
+public:
+    static constexpr int kSteps = 15;  // progress steps of one page
+
+    explicit CSignStage(bool heavyBeams = false) : m_localizer(heavyBeams) {}
+
+    // Runs the steps in order, testing for a cancel after each; false with `why` set when the page is cancelled
+    // or its work memory cannot be had. The localizer is cleared when it returns or a pass throws.
+    bool RecognizeSigns(TSignStagePage& page, std::string& why) override;
+
+    // Where the managers hand their symbols at the end of the page (stays the caller's); without one the page
+    // score receives no symbols.
+    void SetHandOver(ISymbolHandOver* handOver) { m_handOver = handOver; }
+    // Called with the step's number (1 .. 15) before each step runs; tests use it to throw from a pass.
+    void SetStepHook(std::function<void(int step)> hook) { m_stepHook = std::move(hook); }
+
+    // Progress steps completed on the last page.
+    int StepsDone() const { return m_stepsDone; }
+    // Steps whose work exists; the others are counted but do nothing yet.
+    static bool StepHasWork(int step);
+    static const char* StepName(int step);
+
+    const CPageLocalizer& Localizer() const { return m_localizer; }
+    CPageLocalizer& Localizer() { return m_localizer; }
+
+private:
+    friend struct TSignStageAccess;
+
+    CPageLocalizer m_localizer;
+    ISymbolHandOver* m_handOver = nullptr;
+    std::function<void(int)> m_stepHook;
+    int m_stepsDone = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,145 @@
+// The page localizer: the 64 stem-table slots and their bounds, the page's hand-over order, the near-duplicate
+// filters, and a page state that is clear again however the page ends.
+
+#include "recognition/localizers/CPageLocalizer.h"
+
+#include "CRecordingHandOver.h"
+#include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TSystemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+TEST(CPageLocalizerTest, StemTableSlotsStopAtSixtyFour) {
+    CPageLocalizer localizer;
+    for (int bad : {64, -1, 1000}) {
+        SCOPED_TRACE(bad);
+        try {
+            localizer.GetStemTable(bad);
+            ADD_FAILURE() << "no exception";
+        } catch (const CLocExc_BadNumStave& e) {
+            EXPECT_EQ(e.value, bad);
+        }
+        EXPECT_THROW(localizer.GetStavePair(bad), CLocExc_BadNumStave);
+    }
+    EXPECT_EQ(localizer.StemTableCount(), 0);
+    localizer.GetStemTable(63);
+    EXPECT_EQ(localizer.StemTableCount(), 1);
+    EXPECT_EQ(localizer.GetStavePair(63), std::make_pair(1, 1));
+}
+
+TEST(CPageLocalizerTest, TablesAreMadeOnFirstUseAndCountedFromStaveZero) {
+    CPageLocalizer localizer;
+    CStemTable& three = localizer.GetStemTable(3);
+    EXPECT_EQ(&localizer.GetStemTable(3), &three);
+    EXPECT_EQ(localizer.CountStemTables(), 0);  // table 0 is missing
+    EXPECT_EQ(localizer.StemTableCount(), 1);
+    localizer.GetStemTable(0);
+    localizer.GetStemTable(1);
+    EXPECT_EQ(localizer.CountStemTables(), 2);
+    localizer.GetStemTable(2);
+    EXPECT_EQ(localizer.CountStemTables(), 4);
+    localizer.GetStavePair(2) = {0, 0};
+    localizer.ResetStemTables();
+    EXPECT_EQ(localizer.StemTableCount(), 0);
+    EXPECT_EQ(localizer.CountStemTables(), 0);
+    EXPECT_EQ(localizer.GetStavePair(2), std::make_pair(1, 1));
+}
+
+TEST(CPageLocalizerTest, StaveGeometrySetsUpTheStavesTable) {
+    CPageLocalizer localizer;
+    TStaveEntry entry;
+    entry.leftX = 100;
+    entry.rightX = 900;
+    entry.spacing = 20;
+    entry.sampleCount = 2;
+    for (int k = 0; k < 2; ++k) {
+        entry.samples[k].x = k ? 900 : 100;
+        entry.samples[k].lineCount = 5;
+        for (int j = 0; j < 5; ++j)
+            entry.samples[k].y[j] = 200 + 20 * j;
+    }
+    TRleBitmapDesc desc;
+    desc.width = 1000;
+    desc.height = 1400;
+    localizer.SetStaveGeometry(2, entry, desc, 0x11E, 25);  // sizes travel as one byte
+    const CStaveParams& params = localizer.GetStemTable(2).Params();
+    EXPECT_EQ(params.setUp, 1);
+    EXPECT_EQ(params.staveHeight, 80);
+    EXPECT_EQ(params.filledHeadWidth, 0x1E);
+
+    entry.sampleCount = 1;
+    EXPECT_THROW(localizer.SetStaveGeometry(4, entry, desc, 30, 25), CLocExc_BadStaveParamsCut);
+}
+
+TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
+    CPageLocalizer localizer;
+    localizer.LongPedals().AddLongPedal(0, {1, 1, 2, 2}, {1});
+    localizer.MeasureRepeats().AddData(0, {1, 1, 2, 2}, 1);
+    localizer.GraceNotes().AddData(0, {1, 1, 2, 2}, 1);
+    localizer.MultiMeasureRests().AddData(0, {1, 1, 2, 2}, 4);
+    localizer.Jumps().AddCharData(0, {1, 1, 2, 2}, 'C');
+    localizer.Clefs().AddData(0, {1, 1, 2, 2}, 1);
+    localizer.TimeSigns().AddTimeSignaturePart(true, 0, {1, 1, 2, 2}, 3, 4);
+    const TRleRect flat{1, 1, 2, 2};
+    localizer.KeySigns().AddKeySignature(0, true, 1, {&flat, 1});
+    // Kept for erasing and queries only: never handed over.
+    localizer.Barlines().AddBarline(0, {1, 1, 2, 2});
+    localizer.AddTrash(0, {1, 1, 2, 2});
+    localizer.AddGuitarRect(0, {1, 1, 2, 2});
+    localizer.Ossias().AddData(0, {1, 1, 2, 2}, 0);
+    test::CRecordingHandOver builder;
+    localizer.MakeScoreObjects(builder, 0);
+    std::vector<std::string> kinds;
+    for (const std::string& line : builder.lines)
+        if (line.rfind("stave", 0) != 0)
+            kinds.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"key", "time", "clef", "jump", "multirest", "grace", "repeat", "pedal"}));
+}
+
+TEST(CPageLocalizerTest, NearDuplicatesAreKeptOnce) {
+    CPageLocalizer localizer;
+    localizer.AddGuitarRect(0, {100, 100, 200, 160});
+    localizer.AddGuitarRect(0, {104, 96, 196, 164});   // every edge within 4 pixels
+    localizer.AddGuitarRect(0, {105, 100, 200, 160});  // left 5 pixels off: another diagram
+    EXPECT_EQ(localizer.Guitar().GetCount(), 2);
+    localizer.AddTrash(1, {10, 10, 20, 20});
+    localizer.AddTrash(1, {12, 8, 24, 22});
+    EXPECT_EQ(localizer.Trash().GetCount(), 1);
+
+    // The guitar test reaches a sixth of a diagram's height above it.
+    TRect32 above{150, 85, 160, 90};
+    EXPECT_TRUE(localizer.FindGuitarCovering(above));
+    EXPECT_EQ(above.top, 100);
+    TRect32 higher{150, 70, 160, 80};
+    EXPECT_FALSE(localizer.FindGuitarCovering(higher));
+}
+
+TEST(CPageLocalizerTest, TheGuardClearsThePageWhenAPassThrows) {
+    CPageLocalizer localizer;
+    EXPECT_TRUE(localizer.IsClear());
+    localizer.Clear();  // harmless when clear, and again
+    localizer.Clear();
+    try {
+        CPageLocalizer::TPageGuard guard(localizer);
+        localizer.Clefs().AddData(0, {1, 1, 5, 5}, 1);
+        localizer.GetStemTable(0);
+        localizer.GetStemTable(7);
+        EXPECT_FALSE(localizer.IsClear());
+        localizer.GetStemTable(64);
+    } catch (const CLocExc_BadNum&) {
+    }
+    EXPECT_TRUE(localizer.IsClear());
+    EXPECT_EQ(localizer.StemTableCount(), 0);
+}
+
+}  // namespace
+}  // namespace corv

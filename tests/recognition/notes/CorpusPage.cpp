@@ -1,0 +1,49 @@
+// Corpus pages through the page road, for the tests of the sign passes.
+
+#include "CorpusPage.h"
+
+#include "imaging/CGear.h"
+#include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+
+#include <algorithm>
+
+namespace corv::test {
+
+namespace {
+
+class CContinueQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
+};
+
+}  // namespace
+
+PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded) {
+    if (loaded)
+        *loaded = false;
+    CGear gear;
+    if (gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr) != kGearOk)
+        return PageResult::Failed;
+    CContinueQuestions questions;
+    CRecogSession session(questions, 8.27, 11.69);
+    TRecogItem item{&gear, {}, 1};
+    TRecogPageJob job;
+    job.item = &item;
+    if (!session.PreparePage(job))
+        return PageResult::Failed;
+    if (loaded)
+        *loaded = true;
+    return session.RecognizeJob(job, recognizer);
+}
+
+TStaveLinesAt LinesAt(const TStaveEntry& entry, int x) {
+    TStaveLines lines;
+    lines.x = x;
+    InterpolateStaveLines(lines, entry);
+    return {lines.y[0], lines.y[std::clamp(lines.lineCount, 1, kMaxSampleLines) - 1]};
+}
+
+}  // namespace corv::test

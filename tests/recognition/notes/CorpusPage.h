@@ -1,0 +1,22 @@
+#pragma once
+// Runs the page road of a page recognizer on a page of tests/data/corpus, prepared as a recognition run
+// prepares it, for the tests of the sign passes.
+
+#include "recognition/driver/CPageRecognizer.h"
+
+#include <string>
+
+namespace corv::test {
+
+// The recognizer's result on corpus page `name` (without extension); `loaded` is false when the page could not
+// be read or prepared (the result is then Failed).
+PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded = nullptr);
+
+// The top and bottom line of a stave at x.
+struct TStaveLinesAt {
+    int top = 0;
+    int bottom = 0;
+};
+TStaveLinesAt LinesAt(const TStaveEntry& entry, int x);
+
+}  // namespace corv::test
