@@ -19,6 +19,12 @@ class CAnchoredSpanData;
 class CMeasure;
 class CScorePainter;
 
+// Drawing flags the pieces read: the selection colour, and the editor's nudge and hidden-symbols modes, in which
+// the dashed extents of the text markings show.
+constexpr int kSpanSelectedColor = 0x1;
+constexpr int kSpanNudgeMode = 0x1000;
+constexpr int kSpanHiddenSymbolsMode = 0x2000;
+
 class CAnchoredSpanPiece : public CLongChunk {
 public:
     CAnchoredSpanPiece(TKindCode kind, TObjectId id, CAnchoredSpanData& data);
@@ -50,6 +56,11 @@ public:
     // adds the selection colour. Pieces without a data object draw nothing.
     virtual void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
                       std::int32_t space) const;
+
+protected:
+    // The drawing flags with the selection colour added when the marking is selected.
+    int ColorFlags(int flags) const;
+    static bool ShowsContinuation(int flags) { return (flags & (kSpanNudgeMode | kSpanHiddenSymbolsMode)) != 0; }
 
 private:
     CAnchoredSpanData* m_data;
@@ -86,6 +97,14 @@ public:
     void AttachAnchor(CLongChunkEnd& anchor) override;
     void DetachAnchor(CLongChunkEnd& anchor) override;
     void LinkByKind(CScoreObject* object) override;
+    // The chunks in measures that hold the marking in place: its anchors, or its steps.
+    virtual std::vector<CLongChunkEnd*> GetEnds() const;
+    // Whether a damaged file left an end outside every measure, in a measure of another staff (or part) than
+    // the marking's, or the end before the start.
+    bool HasBrokenEnds() const;
+    // After a load a marking with broken ends is dropped with its ends, and its part notes the mend; the ends
+    // are never followed into the other staff.
+    bool IsOrphan(std::vector<CScoreObject*>* deleted) override;
     // Anchored families keep no member list of their own yet.
     void CollectMembers(std::vector<CScoreObject*>&) const override {}
     CChunk* GetFirstMember() const override { return nullptr; }
@@ -99,10 +118,20 @@ public:
                                const CKindFactory& factory = ScoreKindFactory()) const;
 
 protected:
+    // A voice byte of a record: -1 (all voices) or 0..3; any other value, which only a damaged file holds, reads
+    // as -1 so that no voice slot is ever looked up out of range.
+    static int ReadVoice(CDizReadStream& in);
     // Tells the MIDI twin, when there is one, that a value it reads changed.
     void RefreshTwin() const;
     // The family's piece for a fresh id.
     virtual CAnchoredSpanPiece* MakePiece(TObjectId id) = 0;
+    // The chunks the marking runs between: its start and end anchors, or the first and last of its steps.
+    virtual const CMeasureChunk* FirstEnd() const;
+    virtual const CMeasureChunk* LastEnd() const;
+    // Where the marking begins in its first piece's bar and ends in its last piece's bar, given the bar's left
+    // edge (0) and its width: the anchors' x by default.
+    virtual std::int32_t FirstPieceStartX(std::int32_t barLeft) const;
+    virtual std::int32_t LastPieceEndX(std::int32_t barWidth) const;
 
 private:
     void DeletePieces(std::vector<CAnchoredSpanPiece*>& pieces);
