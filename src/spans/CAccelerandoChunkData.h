@@ -65,6 +65,8 @@ public:
     // ritenuto 100 to 50; any other kind becomes an accelerando.
     void SetSubtype(int subtype);
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
+    // "Delete accelerando" for an accelerando, "Delete descelerando" for the other kinds.
+    int GetDeleteUndoName() const override { return m_subtype == kAccelerando ? 44059 : 44061; }
     void SetUncommonName(const std::string& text) override { m_text = text; }
     std::string GetUncommonName() const override { return m_text; }
     void CopyPropertiesFrom(const CLongChunkData& other) override;

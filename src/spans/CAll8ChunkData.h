@@ -37,6 +37,8 @@ public:
     std::int32_t GetBasePitch() const override { return m_basePosition; }
     void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
+    // "Delete ottava alto" or "Delete ottava baso".
+    int GetDeleteUndoName() const override { return m_kind == kOttavaAlta ? 44073 : 44075; }
     // Octaves the notes under the line move by: +1 for an alta, -1 for any other kind.
     int OctaveShift() const { return m_kind == kOttavaAlta ? 1 : -1; }
     void CopyPropertiesFrom(const CLongChunkData& other) override;

@@ -1,12 +1,15 @@
 #include "spans/CAnchoredSpanData.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/CDizReadStream.h"
+#include "base/COperationRecorder.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
+#include "spans/COpLongChunkDel.h"
 #include "spans/INoteGroupTwin.h"
 
 namespace corv {
@@ -235,11 +238,7 @@ bool CAnchoredSpanData::HasBrokenEnds() const {
            (firstMeasure == lastMeasure && last->GetPosition() < first->GetPosition());
 }
 
-bool CAnchoredSpanData::IsOrphan(std::vector<CScoreObject*>* deleted) {
-    if (!GetStaff() || !HasBrokenEnds())
-        return false;
-    if (CPart* part = GetStaff()->GetPart())
-        part->NoteMendedAfterLoad();
+void CAnchoredSpanData::DeleteWithEnds(std::vector<CScoreObject*>* deleted) {
     for (CLongChunkEnd* end : GetEnds()) {
         DetachAnchor(*end);
         end->SetData(nullptr);
@@ -254,6 +253,45 @@ bool CAnchoredSpanData::IsOrphan(std::vector<CScoreObject*>* deleted) {
     if (deleted)
         deleted->push_back(this);
     DetachAndDelete(nullptr);
+}
+
+bool CAnchoredSpanData::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!recorder || !recorder->HasHistory()) {
+        DeleteWithEnds(nullptr);
+        return true;
+    }
+    recorder->Begin(GetDeleteUndoName());
+    const bool deletedIt = recorder->Do(std::make_unique<COpLongChunkDel>(this));
+    return recorder->End() && deletedIt;
+}
+
+CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, std::int32_t offset, COperationRecorder* recorder) {
+    CStaff* staff = GetStaff();
+    CPart* part = target.GetPart();
+    std::int32_t* counter = part ? part->GetIdCounter() : nullptr;
+    if (!staff || !counter)
+        return nullptr;
+    CAnchoredSpanData* copy = PasteTo(target, offset, *counter);
+    if (!copy || !recorder || !recorder->HasHistory()) {
+        if (copy)
+            copy->RebuildPieces();
+        return copy;
+    }
+    // The copy was made aside to find its places; the operation makes it again, undoably, under the same ids.
+    std::unique_ptr<COpLongChunkRestore> create = COpLongChunkRestore::Capture(*copy);
+    const TObjectId id = copy->GetId();
+    copy->DeleteWithEnds(nullptr);
+    if (!recorder->Do(std::move(create)))
+        return nullptr;
+    return dynamic_cast<CAnchoredSpanData*>(target.FindSpanningDataById(id));
+}
+
+bool CAnchoredSpanData::IsOrphan(std::vector<CScoreObject*>* deleted) {
+    if (!GetStaff() || !HasBrokenEnds())
+        return false;
+    if (CPart* part = GetStaff()->GetPart())
+        part->NoteMendedAfterLoad();
+    DeleteWithEnds(deleted);
     return true;
 }
 

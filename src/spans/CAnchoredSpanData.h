@@ -17,6 +17,7 @@ namespace corv {
 
 class CAnchoredSpanData;
 class CMeasure;
+class COperationRecorder;
 class CScorePainter;
 
 // Drawing flags the pieces read: the selection colour, and the editor's nudge and hidden-symbols modes, in which
@@ -105,6 +106,19 @@ public:
     // After a load a marking with broken ends is dropped with its ends, and its part notes the mend; the ends
     // are never followed into the other staff.
     bool IsOrphan(std::vector<CScoreObject*>* deleted) override;
+    // Deletes the marking at once with every end (start anchor first), appending each deleted object to
+    // `deleted` when given.
+    void DeleteWithEnds(std::vector<CScoreObject*>* deleted);
+    // With an undo history: one undo step, named by the family, that deletes the marking with its ends and whose
+    // undo brings back every value. Without one the marking goes at once and nothing is recorded.
+    bool DeleteWithUndo(COperationRecorder* recorder);
+    // The family's name for the deletion step; 0 leaves the name to the enclosing step.
+    virtual int GetDeleteUndoName() const { return 0; }
+    // Makes a restored end (an anchor of either kind, or a step) one of the marking's.
+    virtual void TakeEnd(CLongChunkEnd& end) { AttachAnchor(end); }
+    // PasteTo as one undoable change: with a history the copy is made through an operation whose undo removes it.
+    // Answers the copy, or null when the paste found no place (nothing is recorded then).
+    CAnchoredSpanData* PasteWithUndo(CStaff& target, std::int32_t offset, COperationRecorder* recorder);
     // Anchored families keep no member list of their own yet.
     void CollectMembers(std::vector<CScoreObject*>&) const override {}
     CChunk* GetFirstMember() const override { return nullptr; }

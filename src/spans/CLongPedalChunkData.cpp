@@ -153,6 +153,11 @@ void CLongPedalChunkData::RemoveStep(CLongPedalStepChunk& step) {
     }
 }
 
+void CLongPedalChunkData::TakeEnd(CLongChunkEnd& end) {
+    if (auto* step = dynamic_cast<CLongPedalStepChunk*>(&end))
+        AddStep(*step);
+}
+
 void CLongPedalChunkData::DetachAnchor(CLongChunkEnd& anchor) {
     if (auto* step = dynamic_cast<CLongPedalStepChunk*>(&anchor))
         RemoveStep(*step);

@@ -87,6 +87,9 @@ public:
 
     bool IsComplete() const override { return m_steps.size() >= 2; }
     std::vector<CLongChunkEnd*> GetEnds() const override { return {m_steps.begin(), m_steps.end()}; }
+    void TakeEnd(CLongChunkEnd& end) override;
+    // "Delete pedal".
+    int GetDeleteUndoName() const override { return 44132; }
     // Steps join through AddStep, never as anchors.
     void AttachAnchor(CLongChunkEnd&) override {}
     void DetachAnchor(CLongChunkEnd& anchor) override;

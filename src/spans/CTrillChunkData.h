@@ -35,6 +35,8 @@ public:
     std::int32_t GetBasePitch() const override { return m_basePosition; }
     void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
+    // "Delete trill".
+    int GetDeleteUndoName() const override { return 44077; }
     // The permutation level: only the low 6 bits of the stored value count.
     int GetValue() const { return m_value & 0x3F; }
     // Tells the MIDI twin.

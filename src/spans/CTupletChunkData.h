@@ -69,6 +69,8 @@ public:
     // The bracket reaches 1.5 times 9/8 of a staff space (9/16 on a tablature staff) past the end anchor.
     std::int32_t GetEndExtension(std::int32_t space) const override { return EndExtension(space, false); }
     static std::int32_t EndExtension(std::int32_t space, bool tablature);
+    // "Delete tuplet".
+    int GetDeleteUndoName() const override { return 44082; }
     // The palette tool of the ratio: 16498 duplet ... 16502 sextuplet, 16561 septuplet, else 16503 custom.
     int GetToolCommand() const;
 
