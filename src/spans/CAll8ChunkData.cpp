@@ -17,11 +17,11 @@ void CAll8Chunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t
     painter.PopColor(1);
 }
 
-CAll8ChunkData::CAll8ChunkData(TObjectId id) : CAnchoredSpanData("al8", id) {}
+CAll8ChunkData::CAll8ChunkData(TObjectId id) : CLineSpanData("al8", id, kAltaBasePosition) {}
 
 void CAll8ChunkData::SetSubtype(int kind) {
     m_kind = kind == kOttavaBassa ? kOttavaBassa : kOttavaAlta;
-    m_basePosition = m_kind == kOttavaBassa ? kBassaBasePosition : kAltaBasePosition;
+    SetBasePitch(m_kind == kOttavaBassa ? kBassaBasePosition : kAltaBasePosition);
 }
 
 void CAll8ChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
@@ -29,23 +29,23 @@ void CAll8ChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     if (!source)
         return;
     m_kind = source->m_kind;
-    m_voice = source->m_voice;
-    m_basePosition = source->m_basePosition;
+    SetVoice(source->GetVoice());
+    SetBasePitch(source->GetBasePitch());
 }
 
 void CAll8ChunkData::Load(CDizReadStream& in) {
     CLongChunkData::Load(in);
     // Kinds other than 5 and 6 are kept as read: they play an octave lower, as every kind but 5 does.
     m_kind = static_cast<int>(in.ReadBE(2));
-    m_voice = ReadVoice(in);
-    m_basePosition = static_cast<std::int32_t>(in.ReadBE(4));
+    LoadVoice(in);
+    SetBasePitch(static_cast<std::int32_t>(in.ReadBE(4)));
 }
 
 void CAll8ChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     CLongChunkData::WriteBody(out, selectionOnly);
     out.WriteBE(static_cast<std::uint16_t>(m_kind), 2);
-    out.WriteBE(static_cast<std::uint8_t>(m_voice), 1);
-    out.WriteBE(static_cast<std::uint32_t>(m_basePosition), 4);
+    out.WriteBE(static_cast<std::uint8_t>(GetVoice()), 1);
+    out.WriteBE(static_cast<std::uint32_t>(GetBasePitch()), 4);
 }
 
 CAnchoredSpanPiece* CAll8ChunkData::MakePiece(TObjectId id) {

@@ -18,7 +18,7 @@ public:
               std::int32_t space) const override;
 };
 
-class CAll8ChunkData : public CAnchoredSpanData {
+class CAll8ChunkData : public CLineSpanData {
 public:
     static constexpr int kOttavaAlta = 5;
     static constexpr int kOttavaBassa = 6;
@@ -32,11 +32,6 @@ public:
     // Sets the kind and the height a new line of that kind takes: on the bottom line for a bassa, 16 steps
     // above it otherwise.
     void SetSubtype(int kind);
-    int GetVoice() const override { return m_voice; }
-    void SetVoice(int voice) override { m_voice = voice; }
-    std::int32_t GetBasePitch() const override { return m_basePosition; }
-    void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
-    std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
     // "Delete ottava alto" or "Delete ottava baso".
     int GetDeleteUndoName() const override { return m_kind == kOttavaAlta ? 44073 : 44075; }
     // Octaves the notes under the line move by: +1 for an alta, -1 for any other kind.
@@ -50,8 +45,6 @@ protected:
 
 private:
     int m_kind = kOttavaAlta;
-    int m_voice = -1;
-    std::int32_t m_basePosition = kAltaBasePosition;
 };
 
 }  // namespace corv

@@ -157,6 +157,28 @@ private:
     std::int32_t m_totalLength = 1;
 };
 
+// The families drawn as a line at a height of their own, for one voice or all (octave lines, trills): the voice,
+// the base position, and an end that reaches 9/8 of a staff space past the end anchor.
+class CLineSpanData : public CAnchoredSpanData {
+public:
+    CLineSpanData(const char (&family)[4], TObjectId id, std::int32_t basePosition)
+        : CAnchoredSpanData(family, id), m_basePosition(basePosition) {}
+
+    int GetVoice() const override { return m_voice; }
+    void SetVoice(int voice) override { m_voice = voice; }
+    std::int32_t GetBasePitch() const override { return m_basePosition; }
+    void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
+    std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
+
+protected:
+    // For the records: reads the voice byte (as ReadVoice) into the marking.
+    void LoadVoice(CDizReadStream& in) { m_voice = ReadVoice(in); }
+
+private:
+    int m_voice = -1;
+    std::int32_t m_basePosition;
+};
+
 // The measure of an anchor or piece as the score's measure class, null when it sits in none.
 CMeasure* MeasureOfChunk(const CMeasureChunk* chunk);
 

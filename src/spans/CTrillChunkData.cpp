@@ -17,7 +17,7 @@ void CTrillChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_
     painter.PopColor(1);
 }
 
-CTrillChunkData::CTrillChunkData(TObjectId id) : CAnchoredSpanData("tri", id) {}
+CTrillChunkData::CTrillChunkData(TObjectId id) : CLineSpanData("tri", id, kDefaultBasePosition) {}
 
 void CTrillChunkData::SetValue(int value) {
     m_value = value;
@@ -33,8 +33,8 @@ void CTrillChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     const auto* source = dynamic_cast<const CTrillChunkData*>(&other);
     if (!source)
         return;
-    m_basePosition = source->m_basePosition;
-    m_voice = source->m_voice;
+    SetBasePitch(source->GetBasePitch());
+    SetVoice(source->GetVoice());
     m_value = source->m_value;
     m_accidental = source->m_accidental;
 }
@@ -43,20 +43,20 @@ void CTrillChunkData::Load(CDizReadStream& in) {
     CLongChunkData::Load(in);
     const std::uint16_t version = in.GetVersion();
     if (version > kLastVersionWithoutVoice)
-        m_voice = ReadVoice(in);
+        LoadVoice(in);
     m_value = static_cast<int>(in.ReadBE(2));
     if (version >= kFirstVersionWithAccidental)
         m_accidental = static_cast<int>(in.ReadBE(1));
     if (version > kLastVersionWithoutVoice)
-        m_basePosition = static_cast<std::int32_t>(in.ReadBE(4));
+        SetBasePitch(static_cast<std::int32_t>(in.ReadBE(4)));
 }
 
 void CTrillChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     CLongChunkData::WriteBody(out, selectionOnly);
-    out.WriteBE(static_cast<std::uint8_t>(m_voice), 1);
+    out.WriteBE(static_cast<std::uint8_t>(GetVoice()), 1);
     out.WriteBE(static_cast<std::uint16_t>(m_value), 2);
     out.WriteBE(static_cast<std::uint8_t>(m_accidental), 1);
-    out.WriteBE(static_cast<std::uint32_t>(m_basePosition), 4);
+    out.WriteBE(static_cast<std::uint32_t>(GetBasePitch()), 4);
 }
 
 CAnchoredSpanPiece* CTrillChunkData::MakePiece(TObjectId id) {

@@ -19,7 +19,7 @@ public:
               std::int32_t space) const override;
 };
 
-class CTrillChunkData : public CAnchoredSpanData {
+class CTrillChunkData : public CLineSpanData {
 public:
     static constexpr std::int32_t kDefaultBasePosition = 0x8801000;
     static constexpr int kDefaultValue = 5;
@@ -30,11 +30,6 @@ public:
 
     explicit CTrillChunkData(TObjectId id);
 
-    int GetVoice() const override { return m_voice; }
-    void SetVoice(int voice) override { m_voice = voice; }
-    std::int32_t GetBasePitch() const override { return m_basePosition; }
-    void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
-    std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
     // "Delete trill".
     int GetDeleteUndoName() const override { return 44077; }
     // The permutation level: only the low 6 bits of the stored value count.
@@ -54,8 +49,6 @@ protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
 
 private:
-    std::int32_t m_basePosition = kDefaultBasePosition;
-    int m_voice = -1;
     int m_value = kDefaultValue;  // as stored, written back unchanged
     int m_accidental = 0;
 };

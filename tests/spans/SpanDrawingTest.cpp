@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "platform/gdi/qt/CImageSurface.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAll8ChunkData.h"
 #include "spans/CDynamicsChunkData.h"
@@ -269,6 +271,56 @@ TEST_F(SpanDrawingTest, APedalLineIsNotchedAtItsInnerStepsOnly) {
     EXPECT_EQ(points(DrawPiece(*line, 1, 0)), 7);
     line->SetSubtype(CLongPedalChunkData::kPlain);
     EXPECT_EQ(points(DrawPiece(*line, 1, 0)), 4);
+}
+
+// The same pieces on an offscreen image: where the ink lands.
+class SpanImageTest : public SpanDrawingTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(test::PrepareQtDrawing(CORV_FONT_DIR)); }
+
+    enum class Edge { Whole, Left, Right };
+
+    // The ink box of piece i drawn alone on a fresh image, or of a strip three pixels wide at its left or right
+    // edge; nothing when it leaves no ink.
+    std::optional<CRect> InkOfPiece(const CAnchoredSpanData& data, std::size_t i, bool breakBefore3,
+                                    Edge edge = Edge::Whole) {
+        CImageSurface image(800, 400);
+        m_painter.End();
+        m_painter.Begin(&image.DeviceContext(), false, false);
+        m_sheet.UseStaff(0);
+        DrawPieceWith(data, i, breakBefore3, [&](const CAnchoredSpanPiece& piece, int left, int right) {
+            piece.Draw(m_painter, left, right, 0, kSpace);
+        });
+        m_painter.End();
+        m_painter.Begin(&m_device, false, false);
+        m_sheet.UseStaff(0);
+        // Markings of all voices draw in a light colour: every pixel that is not white is ink.
+        const auto isInk = [](ColorRef color) { return (color & 0xFFFFFF) != 0xFFFFFF; };
+        const std::optional<CRect> whole = test::InkBox(image, {0, 0, 800, 400}, isInk);
+        if (!whole || edge == Edge::Whole)
+            return whole;
+        const int x = edge == Edge::Right ? whole->right - 3 : whole->left;
+        return test::InkBox(image, {x, 0, x + 3, 400}, isInk);
+    }
+};
+
+TEST_F(SpanImageTest, AHairpinOpensOnWithoutAJumpAcrossALineBreak) {
+    auto* hairpin = Add<CHairpinChunkData>();
+    const auto beforeBreak = InkOfPiece(*hairpin, 1, true, Edge::Right);
+    const auto afterBreak = InkOfPiece(*hairpin, 2, true, Edge::Left);
+    const auto endOfLine = InkOfPiece(*hairpin, 2, true, Edge::Right);
+    ASSERT_TRUE(beforeBreak && afterBreak && endOfLine);
+    // The wedge's opening where the line breaks is the one it had at the end of the line before.
+    EXPECT_NEAR(afterBreak->Height(), beforeBreak->Height(), 2);
+    // And it keeps opening towards the end.
+    EXPECT_GT(endOfLine->Height(), afterBreak->Height());
+}
+
+TEST_F(SpanImageTest, AnOssiaLeavesNoInk) {
+    auto* ossia = Add<COssiaChunkData>();
+    ossia->Select();
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(InkOfPiece(*ossia, i, false)) << i;
 }
 
 }  // namespace

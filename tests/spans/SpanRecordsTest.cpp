@@ -20,6 +20,8 @@
 #include "spans/CSlurChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
+#include "support/CDizFixtureWriter.h"
+#include "support/DamageHarness.h"
 #include "support/ScoreGridInvariants.h"
 
 namespace corv {
@@ -264,6 +266,40 @@ TEST(SpanRecordsTest, AMarkingWithBrokenEndsIsDroppedAtLoadAndTheMendReported) {
         EXPECT_EQ(AnchorsIn(*loadedPart.GetSystemManager()->GetStaff(1)), 0);
         EXPECT_THAT(test::CheckScoreGrid(loadedPart), testing::IsEmpty());
     }
+}
+
+// Every family's records cut short or with one byte changed: the load refuses the file or loads a sound grid
+// whose markings save again, and never reads outside its buffers (the sanitizer build checks that).
+TEST(SpanRecordsTest, DamagedSpanRecordsNeverBreakTheLoad) {
+    auto part = test::MakeGridPart(2, 3);
+    AddSpan<CSlurChunkData>(*part, 0, 0, 1);
+    AddSpan<CHairpinChunkData>(*part, 1, 0, 2);
+    AddSpan<CAccelerandoChunkData>(*part, 0, 1, 2)->SetUncommonName("accel.");
+    AddSpan<CAll8ChunkData>(*part, 1, 1, 1);
+    AddSpan<CTrillChunkData>(*part, 0, 2, 2);
+    AddSpan<CTupletChunkData>(*part, 1, 2, 2)->SetDataForCount(7);
+    AddSpan<COssiaChunkData>(*part, 0, 0, 0);
+    CStaff& staff = *part->GetSystemManager()->GetStaff(1);
+    auto* line = new CLongPedalChunkData(static_cast<TObjectId>(++*part->GetIdCounter()));
+    line->SetStaff(&staff);
+    for (const int slot : {0, 2}) {
+        auto* step = new CLongPedalStepChunk(static_cast<TObjectId>(++*part->GetIdCounter()));
+        step->SetPosition(0x3000);
+        step->AttachToMeasure(*staff.GetMeasure(slot));
+        line->AddStep(*step);
+    }
+    const std::vector<std::uint8_t> valid = test::SavePartRecords(*part);
+    const auto read = [](std::span<const std::uint8_t> bytes) {
+        CScore holder;
+        if (!test::LoadPartRecords(holder, {bytes.begin(), bytes.end()}))
+            return test::ReadVerdict::Refused;
+        EXPECT_THAT(test::CheckScoreGrid(PartOf(holder)), testing::IsEmpty());
+        EXPECT_FALSE(test::SavePartRecords(PartOf(holder)).empty());
+        return test::ReadVerdict::Loaded;
+    };
+    ASSERT_EQ(read(valid), test::ReadVerdict::Loaded);
+    test::ExpectTruncationsRefused(valid, read, test::RecordEnds(valid));
+    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
 }
 
 TEST(SpanRecordsTest, AMarkingWithAMissingEndIsKeptWithoutPieces) {
