@@ -213,6 +213,10 @@ void CLongChunkData::AddMemberReference(TObjectId id) {
     AddReference(kMemberRow, id);
 }
 
+bool CLongChunkData::HasMemberReference(TObjectId id) const {
+    return HasReference(kMemberRow, id);
+}
+
 int CLongChunkData::GetMemberReferenceCount() const {
     return GetReferenceCount(kMemberRow);
 }

@@ -122,6 +122,7 @@ public:
     void SetStaffReference(TObjectId id);
     void SetAnchorReferences(TObjectId start, TObjectId end);
     void AddMemberReference(TObjectId id);
+    bool HasMemberReference(TObjectId id) const;
     // Ids in row 2, 0 when the table is not prepared.
     int GetMemberReferenceCount() const;
 

@@ -49,6 +49,9 @@ void CLongChunkEnd::InitReferences() {
 
 void CLongChunkEnd::Load(CDizReadStream& in) {
     CMeasureChunk::Load(in);
+    // Only a damaged file places an end outside its bar; it goes to the nearer edge.
+    if (GetPosition() < 0 || GetPosition() > kMaxPosition)
+        SetPosition(std::clamp<std::int32_t>(GetPosition(), 0, kMaxPosition));
     AddReference(kDataRow, in.ReadBE(4));
 }
 

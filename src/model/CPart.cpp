@@ -278,7 +278,8 @@ void CPart::LinkByKind(CScoreObject* object) {
 void CPart::AfterLoad() {
     if (!m_manager)
         return;
-    m_mendedAfterLoad = m_manager->CompleteGridAfterLoad();
+    // A spanning marking may have reported its mend already.
+    m_mendedAfterLoad = m_manager->CompleteGridAfterLoad() || m_mendedAfterLoad;
     m_manager->RenumberMeasures();
     m_manager->ChainTimeSignatures();
     // Event times are derived, not stored: with the time signatures in place every measure recomputes them,

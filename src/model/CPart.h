@@ -71,8 +71,10 @@ public:
     // A copy of the part for the target score, through its own records; every object of the copy gets a fresh
     // id from the target's counter (or `idCounter` when given). Null when the copy could not be read back.
     std::unique_ptr<CPart> Clone(CScore* target, std::int32_t* idCounter = nullptr);
-    // Whether the last load had to mend the grid (empty slots, broken barline chain).
+    // Whether the last load had to mend the grid (empty slots, broken barline chain) or drop a spanning marking
+    // whose ends lay outside its staff or crossed.
     bool WasMendedAfterLoad() const { return m_mendedAfterLoad; }
+    void NoteMendedAfterLoad() { m_mendedAfterLoad = true; }
     // Makes the system manager from the reference rows, without joining a score (cloning, and loads of a
     // part outside a score).
     void PrepareForLinking();

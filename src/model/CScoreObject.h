@@ -55,8 +55,8 @@ public:
     // where it goes.
     virtual void LinkByKind(CScoreObject* object);
     // Asked once after linking. An object that can't live without its links removes itself from its owner,
-    // deletes itself and answers true; it must then own nothing that is still in the load list. `deleted`
-    // may be null.
+    // deletes itself and answers true; it must then own nothing that is still in the load list, or append each
+    // object of the list it deletes along with itself to `deleted`, which may be null.
     virtual bool IsOrphan(std::vector<CScoreObject*>* deleted);
     virtual void AfterLoad() {}
     // Appends the leaf objects this object stands for; containers forward to what they hold.

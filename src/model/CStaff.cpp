@@ -266,6 +266,21 @@ void CStaff::RemoveSpanningData(CLongChunkData& data) {
     m_spanning.erase(std::remove(m_spanning.begin(), m_spanning.end(), &data), m_spanning.end());
 }
 
+void CStaff::MoveSpanningDataTo(const CLongChunkData& data, int index) {
+    const auto at = std::find(m_spanning.begin(), m_spanning.end(), &data);
+    if (at == m_spanning.end() || index < 0)
+        return;
+    CLongChunkData* moving = *at;
+    m_spanning.erase(at);
+    const auto place = std::min<std::size_t>(static_cast<std::size_t>(index), m_spanning.size());
+    m_spanning.insert(m_spanning.begin() + static_cast<std::ptrdiff_t>(place), moving);
+}
+
+int CStaff::IndexOfSpanningData(const CLongChunkData& data) const {
+    const auto at = std::find(m_spanning.begin(), m_spanning.end(), &data);
+    return at == m_spanning.end() ? -1 : static_cast<int>(at - m_spanning.begin());
+}
+
 void CStaff::MoveSpanningMarkingsTo(CStaff& other) {
     if (&other == this)
         return;

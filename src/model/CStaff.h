@@ -94,6 +94,10 @@ public:
     void AddSpanningData(CLongChunkData& data);
     // Takes it out of the list without deleting it.
     void RemoveSpanningData(CLongChunkData& data);
+    // Moves a listed data object to place `index` of the list (the end when past it), so that a marking brought
+    // back by undo is saved where it was.
+    void MoveSpanningDataTo(const CLongChunkData& data, int index);
+    int IndexOfSpanningData(const CLongChunkData& data) const;
     // Every data object goes to the other staff and this staff's list is emptied.
     void MoveSpanningMarkingsTo(CStaff& other);
     // During a load: the data object joins the list when the staff's record lists it and its own record names

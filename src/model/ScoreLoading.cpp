@@ -82,12 +82,22 @@ int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter) {
     for (CScoreObject* object : list)
         object->AfterLoad();
 
+    // An orphan may take others along (a dropped spanning marking deletes its anchors), which may come before
+    // or after it in the list: what it reports deleted is never visited or kept.
     std::vector<CScoreObject*> survivors;
     survivors.reserve(list.size());
+    std::unordered_set<CScoreObject*> gone;
+    std::vector<CScoreObject*> deleted;
     for (CScoreObject* object : list) {
-        if (!object->IsOrphan(nullptr))
+        if (gone.count(object))
+            continue;
+        deleted.clear();
+        const bool orphan = object->IsOrphan(&deleted);
+        gone.insert(deleted.begin(), deleted.end());
+        if (!orphan)
             survivors.push_back(object);
     }
+    std::erase_if(survivors, [&gone](CScoreObject* object) { return gone.count(object) != 0; });
     list = std::move(survivors);
     return DeleteUnowned(list) + missing;
 }

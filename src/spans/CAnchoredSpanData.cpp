@@ -1,11 +1,15 @@
 #include "spans/CAnchoredSpanData.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "base/CDizReadStream.h"
+#include "base/COperationRecorder.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
+#include "spans/COpLongChunkDel.h"
 #include "spans/INoteGroupTwin.h"
 
 namespace corv {
@@ -30,6 +34,11 @@ CMeasure* StepAlong(CMeasure* measure, std::int32_t& position) {
 
 INoteGroupTwin* NoteGroupTwinOf(const CScoreSyncObject& object) {
     return dynamic_cast<INoteGroupTwin*>(object.GetMidiObject());
+}
+
+int CAnchoredSpanData::ReadVoice(CDizReadStream& in) {
+    const int voice = static_cast<std::int8_t>(in.ReadBE(1));
+    return voice >= 0 && voice <= 3 ? voice : -1;
 }
 
 void CAnchoredSpanData::RefreshTwin() const {
@@ -85,6 +94,10 @@ int CAnchoredSpanPiece::SpanEnd(std::int32_t boxRight, std::int32_t space) const
 
 void CAnchoredSpanPiece::Draw(CScorePainter&, std::int32_t, std::int32_t, int, std::int32_t) const {}
 
+int CAnchoredSpanPiece::ColorFlags(int flags) const {
+    return flags | (m_data && m_data->IsSelected() ? kSpanSelectedColor : 0);
+}
+
 void CAnchoredSpanPiece::SetRawLengths(std::int32_t before, std::int32_t after) {
     m_before = before;
     m_after = after;
@@ -123,8 +136,8 @@ void CAnchoredSpanData::DeletePieces(std::vector<CAnchoredSpanPiece*>& pieces) {
 void CAnchoredSpanData::RebuildPieces() {
     std::vector<CAnchoredSpanPiece*> old = std::move(m_pieces);
     m_pieces.clear();
-    CMeasure* first = MeasureOfChunk(GetStartAnchor());
-    const CMeasure* last = MeasureOfChunk(GetEndAnchor());
+    CMeasure* first = MeasureOfChunk(FirstEnd());
+    const CMeasure* last = MeasureOfChunk(LastEnd());
     CStaff* staff = first ? first->GetStaff() : nullptr;
     CPart* part = staff ? staff->GetPart() : nullptr;
     std::int32_t* counter = part ? part->GetIdCounter() : nullptr;
@@ -162,10 +175,10 @@ void CAnchoredSpanData::LayoutPieces() {
         const CMeasure* measure = MeasureOfChunk(piece);
         std::int32_t left = 0;
         std::int32_t right = measure ? measure->GetSystemWidth() : 0;
-        if (i == 0 && GetStartAnchor())
-            left = GetStartAnchor()->GetX();
-        if (i + 1 == m_pieces.size() && GetEndAnchor())
-            right = GetEndAnchor()->GetX();
+        if (i == 0)
+            left = FirstPieceStartX(left);
+        if (i + 1 == m_pieces.size())
+            right = LastPieceEndX(right);
         piece->SetExtent(left, right);
         lengths.push_back(right - left);
     }
@@ -180,6 +193,106 @@ void CAnchoredSpanData::LayoutPieces() {
         after += lengths[i];
     }
     m_totalLength = std::max<std::int32_t>(1, before);
+}
+
+const CMeasureChunk* CAnchoredSpanData::FirstEnd() const {
+    return GetStartAnchor();
+}
+
+const CMeasureChunk* CAnchoredSpanData::LastEnd() const {
+    return GetEndAnchor();
+}
+
+std::int32_t CAnchoredSpanData::FirstPieceStartX(std::int32_t barLeft) const {
+    return FirstEnd() ? FirstEnd()->GetX() : barLeft;
+}
+
+std::int32_t CAnchoredSpanData::LastPieceEndX(std::int32_t barWidth) const {
+    return LastEnd() ? LastEnd()->GetX() : barWidth;
+}
+
+std::vector<CLongChunkEnd*> CAnchoredSpanData::GetEnds() const {
+    std::vector<CLongChunkEnd*> ends;
+    for (CLongChunkEnd* anchor : {GetStartAnchor(), GetEndAnchor()}) {
+        if (anchor)
+            ends.push_back(anchor);
+    }
+    return ends;
+}
+
+bool CAnchoredSpanData::HasBrokenEnds() const {
+    for (const CLongChunkEnd* end : GetEnds()) {
+        const CMeasure* measure = MeasureOfChunk(end);
+        if (!measure || !measure->GetStaff() || measure->GetStaff() != GetStaff())
+            return true;
+    }
+    const CMeasureChunk* first = FirstEnd();
+    const CMeasureChunk* last = LastEnd();
+    if (!first || !last)
+        return false;
+    const CMeasure* firstMeasure = MeasureOfChunk(first);
+    const CMeasure* lastMeasure = MeasureOfChunk(last);
+    const int firstIndex = GetStaff()->IndexOfMeasure(firstMeasure);
+    const int lastIndex = GetStaff()->IndexOfMeasure(lastMeasure);
+    return firstIndex < 0 || lastIndex < 0 || lastIndex < firstIndex ||
+           (firstMeasure == lastMeasure && last->GetPosition() < first->GetPosition());
+}
+
+void CAnchoredSpanData::DeleteWithEnds(std::vector<CScoreObject*>* deleted) {
+    for (CLongChunkEnd* end : GetEnds()) {
+        DetachAnchor(*end);
+        end->SetData(nullptr);
+        if (IChunkMeasure* measure = end->GetMeasure()) {
+            end->DetachFromMeasure(*measure, true, deleted);
+        } else {
+            if (deleted)
+                deleted->push_back(end);
+            delete end;
+        }
+    }
+    if (deleted)
+        deleted->push_back(this);
+    DetachAndDelete(nullptr);
+}
+
+bool CAnchoredSpanData::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!recorder || !recorder->HasHistory()) {
+        DeleteWithEnds(nullptr);
+        return true;
+    }
+    recorder->Begin(GetDeleteUndoName());
+    const bool deletedIt = recorder->Do(std::make_unique<COpLongChunkDel>(this));
+    return recorder->End() && deletedIt;
+}
+
+CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, std::int32_t offset, COperationRecorder* recorder) {
+    CStaff* staff = GetStaff();
+    CPart* part = target.GetPart();
+    std::int32_t* counter = part ? part->GetIdCounter() : nullptr;
+    if (!staff || !counter)
+        return nullptr;
+    CAnchoredSpanData* copy = PasteTo(target, offset, *counter);
+    if (!copy || !recorder || !recorder->HasHistory()) {
+        if (copy)
+            copy->RebuildPieces();
+        return copy;
+    }
+    // The copy was made aside to find its places; the operation makes it again, undoably, under the same ids.
+    std::unique_ptr<COpLongChunkRestore> create = COpLongChunkRestore::Capture(*copy);
+    const TObjectId id = copy->GetId();
+    copy->DeleteWithEnds(nullptr);
+    if (!recorder->Do(std::move(create)))
+        return nullptr;
+    return dynamic_cast<CAnchoredSpanData*>(target.FindSpanningDataById(id));
+}
+
+bool CAnchoredSpanData::IsOrphan(std::vector<CScoreObject*>* deleted) {
+    if (!GetStaff() || !HasBrokenEnds())
+        return false;
+    if (CPart* part = GetStaff()->GetPart())
+        part->NoteMendedAfterLoad();
+    DeleteWithEnds(deleted);
+    return true;
 }
 
 void CAnchoredSpanData::AttachAnchor(CLongChunkEnd& anchor) {

@@ -17,7 +17,14 @@ namespace corv {
 
 class CAnchoredSpanData;
 class CMeasure;
+class COperationRecorder;
 class CScorePainter;
+
+// Drawing flags the pieces read: the selection colour, and the editor's nudge and hidden-symbols modes, in which
+// the dashed extents of the text markings show.
+constexpr int kSpanSelectedColor = 0x1;
+constexpr int kSpanNudgeMode = 0x1000;
+constexpr int kSpanHiddenSymbolsMode = 0x2000;
 
 class CAnchoredSpanPiece : public CLongChunk {
 public:
@@ -50,6 +57,11 @@ public:
     // adds the selection colour. Pieces without a data object draw nothing.
     virtual void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
                       std::int32_t space) const;
+
+protected:
+    // The drawing flags with the selection colour added when the marking is selected.
+    int ColorFlags(int flags) const;
+    static bool ShowsContinuation(int flags) { return (flags & (kSpanNudgeMode | kSpanHiddenSymbolsMode)) != 0; }
 
 private:
     CAnchoredSpanData* m_data;
@@ -86,6 +98,27 @@ public:
     void AttachAnchor(CLongChunkEnd& anchor) override;
     void DetachAnchor(CLongChunkEnd& anchor) override;
     void LinkByKind(CScoreObject* object) override;
+    // The chunks in measures that hold the marking in place: its anchors, or its steps.
+    virtual std::vector<CLongChunkEnd*> GetEnds() const;
+    // Whether a damaged file left an end outside every measure, in a measure of another staff (or part) than
+    // the marking's, or the end before the start.
+    bool HasBrokenEnds() const;
+    // After a load a marking with broken ends is dropped with its ends, and its part notes the mend; the ends
+    // are never followed into the other staff.
+    bool IsOrphan(std::vector<CScoreObject*>* deleted) override;
+    // Deletes the marking at once with every end (start anchor first), appending each deleted object to
+    // `deleted` when given.
+    void DeleteWithEnds(std::vector<CScoreObject*>* deleted);
+    // With an undo history: one undo step, named by the family, that deletes the marking with its ends and whose
+    // undo brings back every value. Without one the marking goes at once and nothing is recorded.
+    bool DeleteWithUndo(COperationRecorder* recorder);
+    // The family's name for the deletion step; 0 leaves the name to the enclosing step.
+    virtual int GetDeleteUndoName() const { return 0; }
+    // Makes a restored end (an anchor of either kind, or a step) one of the marking's.
+    virtual void TakeEnd(CLongChunkEnd& end) { AttachAnchor(end); }
+    // PasteTo as one undoable change: with a history the copy is made through an operation whose undo removes it.
+    // Answers the copy, or null when the paste found no place (nothing is recorded then).
+    CAnchoredSpanData* PasteWithUndo(CStaff& target, std::int32_t offset, COperationRecorder* recorder);
     // Anchored families keep no member list of their own yet.
     void CollectMembers(std::vector<CScoreObject*>&) const override {}
     CChunk* GetFirstMember() const override { return nullptr; }
@@ -99,10 +132,20 @@ public:
                                const CKindFactory& factory = ScoreKindFactory()) const;
 
 protected:
+    // A voice byte of a record: -1 (all voices) or 0..3; any other value, which only a damaged file holds, reads
+    // as -1 so that no voice slot is ever looked up out of range.
+    static int ReadVoice(CDizReadStream& in);
     // Tells the MIDI twin, when there is one, that a value it reads changed.
     void RefreshTwin() const;
     // The family's piece for a fresh id.
     virtual CAnchoredSpanPiece* MakePiece(TObjectId id) = 0;
+    // The chunks the marking runs between: its start and end anchors, or the first and last of its steps.
+    virtual const CMeasureChunk* FirstEnd() const;
+    virtual const CMeasureChunk* LastEnd() const;
+    // Where the marking begins in its first piece's bar and ends in its last piece's bar, given the bar's left
+    // edge (0) and its width: the anchors' x by default.
+    virtual std::int32_t FirstPieceStartX(std::int32_t barLeft) const;
+    virtual std::int32_t LastPieceEndX(std::int32_t barWidth) const;
 
 private:
     void DeletePieces(std::vector<CAnchoredSpanPiece*>& pieces);
@@ -112,6 +155,28 @@ private:
     TKindCode m_pieceKind;
     std::vector<CAnchoredSpanPiece*> m_pieces;  // each owned by its measure
     std::int32_t m_totalLength = 1;
+};
+
+// The families drawn as a line at a height of their own, for one voice or all (octave lines, trills): the voice,
+// the base position, and an end that reaches 9/8 of a staff space past the end anchor.
+class CLineSpanData : public CAnchoredSpanData {
+public:
+    CLineSpanData(const char (&family)[4], TObjectId id, std::int32_t basePosition)
+        : CAnchoredSpanData(family, id), m_basePosition(basePosition) {}
+
+    int GetVoice() const override { return m_voice; }
+    void SetVoice(int voice) override { m_voice = voice; }
+    std::int32_t GetBasePitch() const override { return m_basePosition; }
+    void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
+    std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
+
+protected:
+    // For the records: reads the voice byte (as ReadVoice) into the marking.
+    void LoadVoice(CDizReadStream& in) { m_voice = ReadVoice(in); }
+
+private:
+    int m_voice = -1;
+    std::int32_t m_basePosition;
 };
 
 // The measure of an anchor or piece as the score's measure class, null when it sits in none.

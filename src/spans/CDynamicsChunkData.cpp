@@ -62,10 +62,6 @@ void CDynamicsChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
 
 namespace {
 
-constexpr int kSelectedColor = 0x1;
-constexpr int kNudgeMode = 0x1000;
-constexpr int kHiddenSymbolsMode = 0x2000;
-
 int ClampToInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -77,8 +73,8 @@ void CCrescendoChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::in
     const auto* data = dynamic_cast<const CCrescendoChunkData*>(GetData());
     if (!data)
         return;
-    painter.PushColor(flags | (data->IsSelected() ? kSelectedColor : 0), data->GetVoice());
-    const bool showContinuation = (flags & (kNudgeMode | kHiddenSymbolsMode)) != 0;
+    painter.PushColor(ColorFlags(flags), data->GetVoice());
+    const bool showContinuation = ShowsContinuation(flags);
     const int spanStart = SpanStart(boxLeft);
     const int spanEnd = SpanEnd(boxRight, space);
     const std::string text = data->GetUncommonName();
@@ -96,7 +92,7 @@ void CHarpinChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32
     const auto* data = dynamic_cast<const CHairpinChunkData*>(GetData());
     if (!data)
         return;
-    painter.PushColor(flags | (data->IsSelected() ? kSelectedColor : 0), data->GetVoice());
+    painter.PushColor(ColorFlags(flags), data->GetVoice());
     const std::int64_t base = data->GetBasePitch();
     painter.DrawHairpin(SpanStart(boxLeft), boxLeft, boxRight, SpanEnd(boxRight, space),
                         data->GetSubtype() == CDynamicsChunkData::kCrescendo, ClampToInt(base + data->GetProperty0()),

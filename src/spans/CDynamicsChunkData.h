@@ -40,6 +40,8 @@ public:
     void SetEndVelocity(int velocity);
     // The marking reaches 9/8 of a staff space past its end anchor.
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
+    // "Delete crescendo" or "Delete decrescendo".
+    int GetDeleteUndoName() const override { return m_kind == kCrescendo ? 44063 : 44065; }
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,15 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "platform/gdi/qt/CImageSurface.h"
+#include "spans/CAccelerandoChunkData.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CDynamicsChunkData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "spans/COssiaChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/ScoreGridInvariants.h"
 
 namespace corv {
@@ -52,6 +62,14 @@ protected:
     // `breakBefore3` the last bar starts at x 0 again, as at the start of the next line.
     std::vector<std::string> DrawPiece(const CAnchoredSpanData& data, std::size_t i, int flags,
                                        bool breakBefore3 = false) {
+        return DrawPieceWith(data, i, breakBefore3, [&](const CAnchoredSpanPiece& piece, int left, int right) {
+            piece.Draw(m_painter, left, right, flags, kSpace);
+        });
+    }
+
+    template <typename Drawing>
+    std::vector<std::string> DrawPieceWith(const CAnchoredSpanData& data, std::size_t i, bool breakBefore3,
+                                           Drawing draw) {
         m_device.Clear();
         // Pieces before the last fill their bars, so a bar's origin is the sum of the earlier pieces' right x.
         std::int32_t barOrigin = 0;
@@ -63,7 +81,7 @@ protected:
         const std::int32_t left = barOrigin + piece.GetLeftX() - (i == 0 ? data.GetStartExtension(kSpace) : 0);
         const std::int32_t right =
             barOrigin + piece.GetRightX() + (piece.EndsHere() ? data.GetEndExtension(kSpace) : 0);
-        piece.Draw(m_painter, left, right, flags, kSpace);
+        draw(piece, left, right);
         return m_device.Lines();
     }
 
@@ -74,6 +92,16 @@ protected:
                 found.push_back(line);
         }
         return found;
+    }
+
+    // The piece's lines that draw something: no pens, brushes, fonts, clips or alignments.
+    static std::vector<std::string> Ink(const std::vector<std::string>& lines) {
+        std::vector<std::string> ink;
+        for (const char* prefix : {"text ", "line", "polyline", "polygon", "bezier", "ellipse", "rectangle", "fill"}) {
+            for (const std::string& line : Starting(lines, prefix))
+                ink.push_back(line);
+        }
+        return ink;
     }
 
     static constexpr std::int32_t kSpace = test::TSheet::kSpaceUnits;
@@ -146,6 +174,153 @@ TEST_F(SpanDrawingTest, SlursBendAboveOrBelowTheirEnds) {
         EXPECT_EQ(controlY > endY, below);
     }
     EXPECT_NE(drawn[0], drawn[1]);
+}
+
+TEST_F(SpanDrawingTest, OssiasAreNeverDrawnEvenWhenSelected) {
+    auto* ossia = Add<COssiaChunkData>();
+    ASSERT_EQ(ossia->GetPieces().size(), 3u);
+    for (const bool selected : {false, true}) {
+        selected ? ossia->Select() : ossia->Deselect();
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(DrawPiece(*ossia, i, 0x1000).empty()) << i << " selected " << selected;
+    }
+}
+
+TEST_F(SpanDrawingTest, WordsAndSignsShowInTheFirstPieceAndTheirLinesRunOn) {
+    auto* octave = Add<CAll8ChunkData>();
+    auto* trill = Add<CTrillChunkData>();
+    auto* accelerando = Add<CAccelerandoChunkData>();
+    const struct {
+        const char* name;
+        CAnchoredSpanData* data;
+        int flags;
+        bool linesInEveryPiece;
+    } cases[] = {
+        {"octave line", octave, 0, true},
+        {"trill", trill, 0, true},
+        // A tempo change shows its dashes only in the editing modes.
+        {"accelerando on paper", accelerando, 0, false},
+        {"accelerando in nudge mode", accelerando, 0x1000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The word or sign is the first piece's first text; the later pieces show it nowhere.
+        const auto firstTexts = Starting(DrawPiece(*c.data, 0, c.flags), "text ");
+        ASSERT_FALSE(firstTexts.empty());
+        const std::string word = firstTexts[0];
+        for (std::size_t i = 1; i < 3; ++i) {
+            const auto ink = Ink(DrawPiece(*c.data, i, c.flags));
+            EXPECT_EQ(std::count(ink.begin(), ink.end(), word), 0) << i;
+            EXPECT_EQ(!ink.empty(), c.linesInEveryPiece) << i;
+        }
+    }
+}
+
+TEST_F(SpanDrawingTest, TupletBracketsAreFlatBeamedOrRound) {
+    auto* tuplet = Add<CTupletChunkData>();
+    tuplet->SetHeight(0, Pos(14));
+    tuplet->SetHeight(1, Pos(18));
+    const auto bracket = [&](int angle) {
+        TTupletStyle style;
+        style.angle = angle;
+        return DrawPieceWith(*tuplet, 0, false, [&](const CAnchoredSpanPiece& piece, int left, int right) {
+            dynamic_cast<const CTupletChunk&>(piece).DrawStyled(m_painter, left, right, 0, kSpace, style);
+        });
+    };
+    // The bracket's polygon runs from its start corner (point 1) to its end corner (point 2).
+    const auto corners = [](const std::string& polygon) {
+        int x[4] = {};
+        int y[4] = {};
+        std::sscanf(polygon.c_str(), "polygon %d,%d %d,%d %d,%d %d,%d", &x[0], &y[0], &x[1], &y[1], &x[2], &y[2], &x[3],
+                    &y[3]);
+        return std::pair{y[1], y[2]};
+    };
+    const auto flat = Starting(bracket(TTupletStyle::kFlat), "polygon");
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(corners(flat[0]).first, corners(flat[0]).second);
+    const auto beamed = Starting(bracket(TTupletStyle::kBeamed), "polygon");
+    ASSERT_EQ(beamed.size(), 1u);
+    EXPECT_GT(corners(beamed[0]).first, corners(beamed[0]).second);  // the end is higher on the page
+    const auto round = bracket(TTupletStyle::kRound);
+    EXPECT_TRUE(Starting(round, "polygon ").empty() || Starting(round, "polygon ") != flat);
+    EXPECT_NE(Ink(round), Ink(bracket(TTupletStyle::kFlat)));
+    // No bracket at all: only the label.
+    const auto none = Ink(bracket(TTupletStyle::kNone));
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].rfind("text ", 0), 0u);
+}
+
+TEST_F(SpanDrawingTest, APedalLineIsNotchedAtItsInnerStepsOnly) {
+    CStaff& staff = *m_part->GetSystemManager()->GetStaff(0);
+    auto* line = new CLongPedalChunkData(static_cast<TObjectId>(++*m_part->GetIdCounter()));
+    line->SetStaff(&staff);
+    for (const auto& [slot, position] : {std::pair{0, 0x4000}, std::pair{1, 0x1000}, std::pair{1, 0x6000}}) {
+        auto* step = new CLongPedalStepChunk(static_cast<TObjectId>(++*m_part->GetIdCounter()));
+        step->SetPosition(position);
+        step->AttachToMeasure(*staff.GetMeasure(slot));
+        line->AddStep(*step);
+    }
+    line->RebuildPieces();
+    ASSERT_EQ(line->GetPieces().size(), 2u);
+    const auto points = [](const std::vector<std::string>& lines) {
+        const auto polylines = Starting(lines, "polyline");
+        return polylines.size() == 1 ? std::count(polylines[0].begin(), polylines[0].end(), ',') : -1;
+    };
+    // Two corner points at each end; three for the one notch, in the second bar.
+    EXPECT_EQ(points(DrawPiece(*line, 0, 0)), 4);
+    EXPECT_EQ(points(DrawPiece(*line, 1, 0)), 7);
+    line->SetSubtype(CLongPedalChunkData::kPlain);
+    EXPECT_EQ(points(DrawPiece(*line, 1, 0)), 4);
+}
+
+// The same pieces on an offscreen image: where the ink lands.
+class SpanImageTest : public SpanDrawingTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(test::PrepareQtDrawing(CORV_FONT_DIR)); }
+
+    enum class Edge { Whole, Left, Right };
+
+    // The ink box of piece i drawn alone on a fresh image, or of a strip three pixels wide at its left or right
+    // edge; nothing when it leaves no ink.
+    std::optional<CRect> InkOfPiece(const CAnchoredSpanData& data, std::size_t i, bool breakBefore3,
+                                    Edge edge = Edge::Whole) {
+        CImageSurface image(800, 400);
+        m_painter.End();
+        m_painter.Begin(&image.DeviceContext(), false, false);
+        m_sheet.UseStaff(0);
+        DrawPieceWith(data, i, breakBefore3, [&](const CAnchoredSpanPiece& piece, int left, int right) {
+            piece.Draw(m_painter, left, right, 0, kSpace);
+        });
+        m_painter.End();
+        m_painter.Begin(&m_device, false, false);
+        m_sheet.UseStaff(0);
+        // Markings of all voices draw in a light colour: every pixel that is not white is ink.
+        const auto isInk = [](ColorRef color) { return (color & 0xFFFFFF) != 0xFFFFFF; };
+        const std::optional<CRect> whole = test::InkBox(image, {0, 0, 800, 400}, isInk);
+        if (!whole || edge == Edge::Whole)
+            return whole;
+        const int x = edge == Edge::Right ? whole->right - 3 : whole->left;
+        return test::InkBox(image, {x, 0, x + 3, 400}, isInk);
+    }
+};
+
+TEST_F(SpanImageTest, AHairpinOpensOnWithoutAJumpAcrossALineBreak) {
+    auto* hairpin = Add<CHairpinChunkData>();
+    const auto beforeBreak = InkOfPiece(*hairpin, 1, true, Edge::Right);
+    const auto afterBreak = InkOfPiece(*hairpin, 2, true, Edge::Left);
+    const auto endOfLine = InkOfPiece(*hairpin, 2, true, Edge::Right);
+    ASSERT_TRUE(beforeBreak && afterBreak && endOfLine);
+    // The wedge's opening where the line breaks is the one it had at the end of the line before.
+    EXPECT_NEAR(afterBreak->Height(), beforeBreak->Height(), 2);
+    // And it keeps opening towards the end.
+    EXPECT_GT(endOfLine->Height(), afterBreak->Height());
+}
+
+TEST_F(SpanImageTest, AnOssiaLeavesNoInk) {
+    auto* ossia = Add<COssiaChunkData>();
+    ossia->Select();
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(InkOfPiece(*ossia, i, false)) << i;
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// Gradual changes of tempo over a stretch of a staff ("acc-"): an accelerando, a decelerando or a ritenuto,
+// printed as its word (or a custom text) at its start. Its two percentages, of the tempo in force where it
+// starts, ramp the tempo from the start to the end; the MIDI twin reads them back.
+//
+// Record body after the base fields: base position (i32), subtype (u16), begin and end value (u16 each),
+// custom text (string, read above version 576).
+
+#include <cstdint>
+#include <string>
+
+#include "spans/CAnchoredSpanData.h"
+
+namespace corv {
+
+// The tempo-changing families' common values: the height of their text line and the two percentages.
+class CTempoChunkData : public CAnchoredSpanData {
+public:
+    static constexpr std::int32_t kDefaultBasePosition = 0x8801000;
+
+    CTempoChunkData(const char (&family)[4], TObjectId id) : CAnchoredSpanData(family, id) {}
+
+    std::int32_t GetBasePitch() const override { return m_basePosition; }
+    void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
+    // Percentages of the starting tempo at the start and at the end of the span.
+    int GetBeginValue() const { return m_begin; }
+    int GetEndValue() const { return m_end; }
+    // Each tells the MIDI twin.
+    void SetBeginValue(int value);
+    void SetEndValue(int value);
+
+protected:
+    void SetValues(int begin, int end);
+
+private:
+    std::int32_t m_basePosition = kDefaultBasePosition;
+    int m_begin = 100;
+    int m_end = 150;
+};
+
+// The word shows only in the first piece; the dashed line of the extent only in the editor's nudge (0x1000)
+// and hidden-symbols (0x2000) modes.
+class CAccelerandoChunk : public CAnchoredSpanPiece {
+public:
+    using CAnchoredSpanPiece::CAnchoredSpanPiece;
+    // The tempo line plays for every voice.
+    int GetVoice() const override { return -1; }
+    void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+              std::int32_t space) const override;
+};
+
+class CAccelerandoChunkData : public CTempoChunkData {
+public:
+    static constexpr int kAccelerando = 3;
+    static constexpr int kDecelerando = 4;
+    static constexpr int kRitenuto = 9;
+    // Files up to this version carry no custom text.
+    static constexpr std::uint16_t kLastVersionWithoutText = 576;
+
+    // A new span is an accelerando from 100 % to 150 %; SetSubtype picks another kind and its ramp.
+    explicit CAccelerandoChunkData(TObjectId id);
+
+    int GetSubtype() const override { return m_subtype; }
+    // Sets the kind and the ramp a new span of that kind takes: accelerando 100 to 150, decelerando 100 to 35,
+    // ritenuto 100 to 50; any other kind becomes an accelerando.
+    void SetSubtype(int subtype);
+    std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
+    // "Delete accelerando" for an accelerando, "Delete descelerando" for the other kinds.
+    int GetDeleteUndoName() const override { return m_subtype == kAccelerando ? 44059 : 44061; }
+    void SetUncommonName(const std::string& text) override { m_text = text; }
+    std::string GetUncommonName() const override { return m_text; }
+    void CopyPropertiesFrom(const CLongChunkData& other) override;
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+protected:
+    CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+
+private:
+    int m_subtype = kAccelerando;
+    std::string m_text;
+};
+
+}  // namespace corv

@@ -1,0 +1,234 @@
+#include "spans/CLongPedalChunkData.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
+#include "layout/CScorePainter.h"
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+
+namespace corv {
+namespace {
+
+constexpr int kVoices = 4;
+constexpr int kPedalDown = 127;
+constexpr int kPedalUp = 0;
+
+// Bar index then position: the order of steps along the staff. Steps outside a staff's measures sort last.
+std::pair<int, std::int32_t> StepPlace(const CLongPedalStepChunk* step) {
+    const CMeasure* measure = MeasureOfChunk(step);
+    const CStaff* staff = measure ? measure->GetStaff() : nullptr;
+    const int index = staff ? staff->IndexOfMeasure(measure) : INT_MAX;
+    return {index < 0 ? INT_MAX : index, step->GetPosition()};
+}
+
+}  // namespace
+
+CLongPedalStepChunk::CLongPedalStepChunk(TObjectId id) : CLongChunkEnd(kLongPedalStepKind, id) {}
+
+CLongPedalStepChunk::~CLongPedalStepChunk() {
+    if (CLongPedalChunkData* line = GetLine())
+        line->RemoveStep(*this);
+}
+
+CLongPedalChunkData* CLongPedalStepChunk::GetLine() const {
+    return dynamic_cast<CLongPedalChunkData*>(GetData());
+}
+
+CLongPedalStepChunk::Role CLongPedalStepChunk::GetRole() const {
+    const CLongPedalChunkData* line = GetLine();
+    if (!line || line->GetSteps().empty())
+        return Role::None;
+    if (line->GetSteps().front() == this)
+        return Role::First;
+    if (line->GetSteps().back() == this)
+        return Role::Last;
+    return Role::Inner;
+}
+
+int CLongPedalStepChunk::GetEventCount() const {
+    switch (GetRole()) {
+        case Role::First:
+            return 2 * kVoices;
+        case Role::Inner:
+            return 3 * kVoices;
+        case Role::Last:
+            return kVoices;
+        case Role::None:
+            break;
+    }
+    return 0;
+}
+
+int CLongPedalStepChunk::GetEventVoice(int i) const {
+    switch (GetRole()) {
+        case Role::First:
+            return (i / 2) % kVoices;
+        case Role::Inner:
+            return (i / 3) % kVoices;
+        case Role::Last:
+        case Role::None:
+            break;
+    }
+    return i % kVoices;
+}
+
+int CLongPedalStepChunk::GetEventValue(int i) const {
+    switch (GetRole()) {
+        case Role::First:
+            return i % 2 == 1 ? kPedalDown : kPedalUp;
+        case Role::Inner:
+            return i % 3 == 2 ? kPedalDown : kPedalUp;
+        case Role::Last:
+        case Role::None:
+            break;
+    }
+    return kPedalUp;
+}
+
+void CLongPedalChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+                           std::int32_t space) const {
+    const auto* line = dynamic_cast<const CLongPedalChunkData*>(GetData());
+    if (!line)
+        return;
+    painter.PushColor(ColorFlags(flags), -1);
+    const int spanStart = SpanStart(boxLeft);
+    const int spanEnd = SpanEnd(boxRight, space);
+    const std::int32_t base = line->GetBasePitch();
+    const int top =
+        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{base} + line->GetProperty0(), INT_MIN, INT_MAX));
+    if (line->GetSubtype() == CLongPedalChunkData::kPlain) {
+        painter.DrawPedalLine(spanStart, boxLeft, boxRight, spanEnd, base, top);
+    } else {
+        // Notches at the inner steps, measured from the box's left edge, which lies at the piece's start x in
+        // its bar.
+        std::vector<int> notches;
+        const auto& steps = line->GetSteps();
+        for (const CLongPedalStepChunk* step : m_steps) {
+            if (step != steps.front() && step != steps.back())
+                notches.push_back(step->GetX() - GetLeftX());
+        }
+        painter.DrawPedalSteps(spanStart, boxLeft, boxRight, spanEnd, base, top, notches);
+    }
+    painter.PopColor(1);
+}
+
+CLongPedalChunkData::CLongPedalChunkData(TObjectId id) : CAnchoredSpanData("ped", id) {}
+
+CLongPedalChunkData::~CLongPedalChunkData() {
+    for (CLongPedalStepChunk* step : m_steps) {
+        if (step->GetData() == this)
+            step->SetData(nullptr);
+    }
+    m_steps.clear();
+}
+
+void CLongPedalChunkData::SortSteps() {
+    std::stable_sort(m_steps.begin(), m_steps.end(), [](const CLongPedalStepChunk* a, const CLongPedalStepChunk* b) {
+        return StepPlace(a) < StepPlace(b);
+    });
+}
+
+void CLongPedalChunkData::AddStep(CLongPedalStepChunk& step) {
+    if (std::find(m_steps.begin(), m_steps.end(), &step) != m_steps.end())
+        return;
+    if (CLongChunkData* other = step.GetData(); other && other != this)
+        other->DetachAnchor(step);
+    m_steps.push_back(&step);
+    SortSteps();
+    step.SetData(this);
+}
+
+void CLongPedalChunkData::RemoveStep(CLongPedalStepChunk& step) {
+    if (step.GetData() == this)
+        step.SetData(nullptr);
+    m_steps.erase(std::remove(m_steps.begin(), m_steps.end(), &step), m_steps.end());
+    for (CAnchoredSpanPiece* piece : GetPieces()) {
+        if (auto* pedal = dynamic_cast<CLongPedalChunk*>(piece))
+            pedal->ForgetStep(step);
+    }
+}
+
+void CLongPedalChunkData::TakeEnd(CLongChunkEnd& end) {
+    if (auto* step = dynamic_cast<CLongPedalStepChunk*>(&end))
+        AddStep(*step);
+}
+
+void CLongPedalChunkData::DetachAnchor(CLongChunkEnd& anchor) {
+    if (auto* step = dynamic_cast<CLongPedalStepChunk*>(&anchor))
+        RemoveStep(*step);
+}
+
+void CLongPedalChunkData::LinkByKind(CScoreObject* object) {
+    CLongChunkData::LinkByKind(object);
+    // Only a pedal step named in the record's list joins; an id of any other kind links nothing.
+    auto* step = dynamic_cast<CLongPedalStepChunk*>(object);
+    if (step && !step->GetData() && HasMemberReference(step->CScoreObject::GetId()))
+        AddStep(*step);
+}
+
+void CLongPedalChunkData::RebuildPieces() {
+    SortSteps();
+    CAnchoredSpanData::RebuildPieces();
+}
+
+void CLongPedalChunkData::LayoutPieces() {
+    CAnchoredSpanData::LayoutPieces();
+    SortSteps();
+    std::size_t next = 0;
+    for (CAnchoredSpanPiece* piece : GetPieces()) {
+        auto* pedal = dynamic_cast<CLongPedalChunk*>(piece);
+        if (!pedal)
+            continue;
+        pedal->ClearSteps();
+        const CMeasure* measure = MeasureOfChunk(pedal);
+        while (next < m_steps.size() && MeasureOfChunk(m_steps[next]) == measure)
+            pedal->AddStep(*m_steps[next++]);
+    }
+}
+
+void CLongPedalChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
+    list.insert(list.end(), m_steps.begin(), m_steps.end());
+}
+
+void CLongPedalChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
+    const auto* source = dynamic_cast<const CLongPedalChunkData*>(&other);
+    if (!source)
+        return;
+    m_kind = source->m_kind;
+    m_basePosition = source->m_basePosition;
+    m_height = source->m_height;
+}
+
+void CLongPedalChunkData::Load(CDizReadStream& in) {
+    CLongChunkData::Load(in);
+    m_kind = static_cast<int>(in.ReadBE(2));
+    m_basePosition = static_cast<std::int32_t>(in.ReadBE(4));
+    m_height = static_cast<std::int32_t>(in.ReadBE(4));
+    std::vector<std::uint32_t> ids;
+    in.ReadIdList(ids);
+    for (std::uint32_t id : ids)
+        AddMemberReference(id);
+}
+
+void CLongPedalChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    CLongChunkData::WriteBody(out, selectionOnly);
+    out.WriteBE(static_cast<std::uint16_t>(m_kind), 2);
+    out.WriteBE(static_cast<std::uint32_t>(m_basePosition), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_height), 4);
+    std::vector<std::uint32_t> ids;
+    ids.reserve(m_steps.size());
+    for (const CLongPedalStepChunk* step : m_steps)
+        ids.push_back(step->CScoreObject::GetId());
+    out.WriteIdList(ids);
+}
+
+CAnchoredSpanPiece* CLongPedalChunkData::MakePiece(TObjectId id) {
+    return new CLongPedalChunk(GetPieceKind(), id, *this);
+}
+
+}  // namespace corv

@@ -1,0 +1,122 @@
+#pragma once
+// Pedal lines ("ped-"): a bracket under the staff held together by pedal steps ("ped^") instead of two
+// anchors. The first step presses the sustain pedal, every inner step releases and presses it again, the last
+// releases it; each step sends those controller events on the four voices of its staff. Kind 8 notches the
+// bracket at every inner step, kind 7 draws it plain.
+//
+// Record body after the base fields: kind (u16), base position (i32), height (i32), the steps' ids (id list).
+
+#include <cstdint>
+#include <vector>
+
+#include "model/CLongChunkEnd.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/IControlChange.h"
+
+namespace corv {
+
+class CLongPedalChunkData;
+
+// A pedal step: a measure chunk of its line, saved with its measure. Draws nothing itself.
+class CLongPedalStepChunk : public CLongChunkEnd, public IControlChange {
+public:
+    static constexpr int kSustainController = 64;
+
+    explicit CLongPedalStepChunk(TObjectId id);
+    // Leaves its line (the anchor base cannot: by then the step is no longer a step).
+    ~CLongPedalStepChunk() override;
+
+    CLongPedalChunkData* GetLine() const;
+    // First step: 8 events (0 then 127 per voice); inner step: 12 (0, 0, 127 per voice); last step: 4 (0 per
+    // voice); a step of no line: none. The only step of a line counts as its first.
+    int GetEventCount() const override;
+    int GetEventVoice(int i) const override;
+    int GetController(int) const override { return kSustainController; }
+    int GetEventValue(int i) const override;
+    std::int32_t GetEventTime(int) const override { return GetTimeOffset(); }
+
+private:
+    enum class Role { None, First, Inner, Last };
+    Role GetRole() const;
+};
+
+// The piece of a bar: it knows the steps that lie in its bar, to draw their notches.
+class CLongPedalChunk : public CAnchoredSpanPiece {
+public:
+    using CAnchoredSpanPiece::CAnchoredSpanPiece;
+    int GetVoice() const override { return -1; }
+    const std::vector<CLongPedalStepChunk*>& GetSteps() const { return m_steps; }
+    void ClearSteps() { m_steps.clear(); }
+    void AddStep(CLongPedalStepChunk& step) { m_steps.push_back(&step); }
+    void ForgetStep(const CLongPedalStepChunk& step) { std::erase(m_steps, &step); }
+    // Kind 7: a plain bracket; other kinds a notch at each inner step of the bar.
+    void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+              std::int32_t space) const override;
+
+private:
+    std::vector<CLongPedalStepChunk*> m_steps;  // owned by their measures
+};
+
+class CLongPedalChunkData : public CAnchoredSpanData {
+public:
+    static constexpr int kPlain = 7;
+    static constexpr int kNotched = 8;
+    static constexpr std::int32_t kDefaultBasePosition = 0x87FF000;  // 16 steps below the bottom line
+    static constexpr std::int32_t kDefaultHeight = 2304;             // nine steps
+
+    explicit CLongPedalChunkData(TObjectId id);
+    // The steps forget the line.
+    ~CLongPedalChunkData() override;
+
+    int GetSubtype() const override { return m_kind; }
+    void SetSubtype(int kind) { m_kind = kind; }
+    std::int32_t GetBasePitch() const override { return m_basePosition; }
+    void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
+    // The height of the hooks above the base position.
+    std::int32_t GetProperty0() const override { return m_height; }
+    void SetProperty0(std::int32_t height) override { m_height = height; }
+    // Tool 16535 for a plain line, else 16534.
+    int GetToolCommand() const { return m_kind == kPlain ? 16535 : 16534; }
+
+    // The steps in bar order, and by position within a bar.
+    const std::vector<CLongPedalStepChunk*>& GetSteps() const { return m_steps; }
+    // Adds the step in its place and hands it the line.
+    void AddStep(CLongPedalStepChunk& step);
+    // The step forgets the line and leaves the list.
+    void RemoveStep(CLongPedalStepChunk& step);
+
+    bool IsComplete() const override { return m_steps.size() >= 2; }
+    std::vector<CLongChunkEnd*> GetEnds() const override { return {m_steps.begin(), m_steps.end()}; }
+    void TakeEnd(CLongChunkEnd& end) override;
+    // "Delete pedal".
+    int GetDeleteUndoName() const override { return 44132; }
+    // Steps join through AddStep, never as anchors.
+    void AttachAnchor(CLongChunkEnd&) override {}
+    void DetachAnchor(CLongChunkEnd& anchor) override;
+    void LinkByKind(CScoreObject* object) override;
+    // One piece per bar from the first step's bar to the last's, the steps sorted first: a load links them
+    // before their measures know their staff.
+    void RebuildPieces() override;
+    // Pieces and lengths as every marking's, from the first step to the last; then every piece lists the steps
+    // of its bar.
+    void LayoutPieces() override;
+    void CollectMembers(std::vector<CScoreObject*>& list) const override;
+    void CopyPropertiesFrom(const CLongChunkData& other) override;
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+protected:
+    CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+    const CMeasureChunk* FirstEnd() const override { return m_steps.empty() ? nullptr : m_steps.front(); }
+    const CMeasureChunk* LastEnd() const override { return m_steps.empty() ? nullptr : m_steps.back(); }
+
+private:
+    void SortSteps();
+
+    int m_kind = kNotched;
+    std::int32_t m_basePosition = kDefaultBasePosition;
+    std::int32_t m_height = kDefaultHeight;
+    std::vector<CLongPedalStepChunk*> m_steps;  // owned by their measures
+};
+
+}  // namespace corv

@@ -1,0 +1,193 @@
+// Deleting and re-creating a whole spanning marking with its ends.
+
+#include "spans/COpLongChunkDel.h"
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/DizFormat.h"
+#include "model/CLongChunkEnd.h"
+#include "model/CMeasure.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "spans/CAnchoredSpanData.h"
+
+namespace corv {
+namespace {
+
+template <typename T>
+std::vector<std::uint8_t> RecordOf(T& object) {
+    CDizWriteStream out;
+    out.BeginChunk(object.GetKind(), object.CScoreObject::GetId());
+    object.WriteBody(out, false);
+    out.EndChunk();
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+// Reads a record made by RecordOf into the object; false when it is not the object's or is damaged.
+bool LoadRecord(CScoreObject& object, const std::vector<std::uint8_t>& bytes) {
+    CDizReadStream in(bytes);
+    in.SetVersion(kDizVersion);
+    TDizRecord record;
+    if (!in.BeginRecord(record) || record.kind != object.GetKind() || record.id != object.CScoreObject::GetId())
+        return false;
+    object.Load(in);
+    in.EndRecord(record);
+    object.ClearReferences();
+    return !in.IsDamaged();
+}
+
+// The path setters are the operation's own; a small subclass lends them to the snapshot.
+class CPathMaker : public CScoreAtomOperation {
+public:
+    TIdPath MeasurePath(CMeasure* measure) {
+        TIdPath ids{};
+        TObjectPath objects{};
+        SetPathFromMeasure(measure, ids, objects);
+        return ids;
+    }
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override { return nullptr; }
+
+protected:
+    bool Apply() override { return false; }
+};
+
+// Places in a measure's list are counted without the pieces of spanning markings: those are never saved, and the
+// deleted marking's own pieces are not there when it comes back.
+int SavedIndexOf(const CMeasure& measure, const CMeasureChunk& chunk) {
+    int index = 0;
+    for (const CMeasureChunk* listed : measure.GetChunks()) {
+        if (listed == &chunk)
+            return index;
+        index += listed->IsSpanPiece() ? 0 : 1;
+    }
+    return -1;
+}
+
+// Moves the chunk to the place that has `savedIndex` saved chunks before it. MoveChunkTo takes the place in the
+// list without the chunk.
+void MoveToSavedIndex(CMeasure& measure, const CMeasureChunk& chunk, int savedIndex) {
+    if (savedIndex < 0)
+        return;
+    int index = 0;
+    int saved = 0;
+    for (const CMeasureChunk* listed : measure.GetChunks()) {
+        if (listed == &chunk)
+            continue;
+        if (saved == savedIndex && !listed->IsSpanPiece())
+            break;
+        ++index;
+        saved += listed->IsSpanPiece() ? 0 : 1;
+    }
+    measure.MoveChunkTo(chunk, index);
+}
+
+TSpanSnapshot Snapshot(CAnchoredSpanData& data) {
+    TSpanSnapshot snapshot;
+    snapshot.kind = data.GetKind();
+    snapshot.record = RecordOf(data);
+    snapshot.listIndex = data.GetStaff() ? data.GetStaff()->IndexOfSpanningData(data) : -1;
+    CPathMaker paths;
+    for (CLongChunkEnd* end : data.GetEnds()) {
+        CMeasure* measure = MeasureOfChunk(end);
+        if (!measure)
+            continue;
+        TSpanSnapshot::TEnd saved;
+        saved.measurePath = paths.MeasurePath(measure);
+        saved.kind = end->GetKind();
+        saved.id = end->CScoreObject::GetId();
+        saved.position = end->GetPosition();
+        saved.index = SavedIndexOf(*measure, *end);
+        saved.record = RecordOf(*end);
+        snapshot.ends.push_back(std::move(saved));
+    }
+    return snapshot;
+}
+
+}  // namespace
+
+COpLongChunkDel::COpLongChunkDel(CAnchoredSpanData* data) {
+    SetPathFromStaff(data ? data->GetStaff() : nullptr, Ids(), Objects());
+    SetPathLevel(kChunk, data);
+    SetDepth(0);
+}
+
+COpLongChunkDel::COpLongChunkDel(const CScoreAtomOperation& restore) {
+    CopyPathFrom(restore);
+    SetDepth(0);
+}
+
+bool COpLongChunkDel::Apply() {
+    CStaff* staff = GetStaff();
+    auto* data = staff ? dynamic_cast<CAnchoredSpanData*>(staff->FindSpanningDataById(GetPath()[kChunk])) : nullptr;
+    if (!data)
+        return false;
+    m_snapshot = Snapshot(*data);
+    data->DeleteWithEnds(nullptr);
+    return true;
+}
+
+std::unique_ptr<CAtomOperation> COpLongChunkDel::CreateAtomInverse() const {
+    return std::make_unique<COpLongChunkRestore>(*this, m_snapshot);
+}
+
+COpLongChunkRestore::COpLongChunkRestore(const CScoreAtomOperation& path, TSpanSnapshot snapshot)
+    : m_snapshot(std::move(snapshot)) {
+    CopyPathFrom(path);
+    SetDepth(0);
+}
+
+std::unique_ptr<COpLongChunkRestore> COpLongChunkRestore::Capture(CAnchoredSpanData& data) {
+    std::unique_ptr<COpLongChunkRestore> operation(new COpLongChunkRestore);
+    operation->SetPathFromStaff(data.GetStaff(), operation->Ids(), operation->Objects());
+    operation->SetPathLevel(kChunk, &data);
+    operation->SetDepth(0);
+    operation->m_snapshot = Snapshot(data);
+    return operation;
+}
+
+bool COpLongChunkRestore::Apply() {
+    CStaff* staff = GetStaff();
+    const TObjectId id = GetPath()[kChunk];
+    if (!staff || id == 0 || staff->FindSpanningDataById(id))
+        return false;
+    // Every end's measure must still be there before anything is made.
+    std::vector<CMeasure*> measures;
+    for (const TSpanSnapshot::TEnd& end : m_snapshot.ends) {
+        TObjectPath objects{};
+        if (!ResolvePath(GetRoot(), end.measurePath, objects))
+            return false;
+        auto* measure = dynamic_cast<CMeasure*>(objects[kMeasure]);
+        if (!measure || measure->FindChunkById(end.id))
+            return false;
+        measures.push_back(measure);
+    }
+    const CKindFactory& factory = GetRoot()->GetKindFactory();
+    std::unique_ptr<CScoreObject> made = factory.Create(m_snapshot.kind, id);
+    auto* data = dynamic_cast<CAnchoredSpanData*>(made.get());
+    if (!data || !LoadRecord(*data, m_snapshot.record))
+        return false;
+    made.release();
+    data->SetStaff(staff);
+    staff->MoveSpanningDataTo(*data, m_snapshot.listIndex);
+    for (std::size_t i = 0; i < m_snapshot.ends.size(); ++i) {
+        const TSpanSnapshot::TEnd& saved = m_snapshot.ends[i];
+        std::unique_ptr<CScoreObject> madeEnd = factory.Create(saved.kind, saved.id);
+        auto* end = dynamic_cast<CLongChunkEnd*>(madeEnd.get());
+        if (!end || !LoadRecord(*end, saved.record))
+            continue;
+        madeEnd.release();
+        end->SetData(nullptr);
+        end->SetPosition(saved.position);
+        end->AttachToMeasure(*measures[i]);
+        MoveToSavedIndex(*measures[i], *end, saved.index);
+        data->TakeEnd(*end);
+    }
+    data->RebuildPieces();
+    return true;
+}
+
+std::unique_ptr<CAtomOperation> COpLongChunkRestore::CreateAtomInverse() const {
+    return std::make_unique<COpLongChunkDel>(*this);
+}
+
+}  // namespace corv

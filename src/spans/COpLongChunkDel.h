@@ -1,0 +1,67 @@
+#pragma once
+// Deleting a whole spanning marking, and bringing it back: the data object leaves its staff's list and its ends
+// (anchors or pedal steps) leave their measures, in one step. The operation keeps what its inverse needs to
+// re-create the marking exactly: the data object's record and, for every end, its measure, place in the
+// measure's list and record, all taken when the deletion executes. The restoring operation also creates a new
+// marking that a paste made aside (COpLongChunkRestore::Capture), so that the paste is one undoable step.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/CScoreAtomOperation.h"
+
+namespace corv {
+
+class CAnchoredSpanData;
+
+// A marking as records: the data object's and its ends' with their places.
+struct TSpanSnapshot {
+    struct TEnd {
+        CScoreAtomOperation::TIdPath measurePath{};
+        TKindCode kind = 0;
+        TObjectId id = 0;
+        std::int32_t position = 0;
+        int index = -1;
+        std::vector<std::uint8_t> record;
+    };
+    TKindCode kind = 0;
+    int listIndex = -1;  // place in the staff's list of markings
+    std::vector<std::uint8_t> record;
+    std::vector<TEnd> ends;
+};
+
+class COpLongChunkDel : public CScoreAtomOperation {
+public:
+    explicit COpLongChunkDel(CAnchoredSpanData* data);
+    // The deletion of what a restoring operation re-created: its path.
+    explicit COpLongChunkDel(const CScoreAtomOperation& restore);
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+protected:
+    bool Apply() override;
+
+private:
+    TSpanSnapshot m_snapshot;
+};
+
+class COpLongChunkRestore : public CScoreAtomOperation {
+public:
+    COpLongChunkRestore(const CScoreAtomOperation& path, TSpanSnapshot snapshot);
+    // An operation that creates a copy of the marking on the marking's staff, from its current state; the
+    // marking itself is left as it is.
+    static std::unique_ptr<COpLongChunkRestore> Capture(CAnchoredSpanData& data);
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+protected:
+    bool Apply() override;
+
+private:
+    COpLongChunkRestore() = default;
+
+    TSpanSnapshot m_snapshot;
+};
+
+}  // namespace corv

@@ -1,0 +1,66 @@
+#include "spans/CTrillChunkData.h"
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "layout/CScorePainter.h"
+
+namespace corv {
+
+void CTrillChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+                       std::int32_t space) const {
+    const auto* data = dynamic_cast<const CTrillChunkData*>(GetData());
+    if (!data)
+        return;
+    painter.PushColor(ColorFlags(flags), data->GetVoice());
+    painter.DrawTrill(StartsHere(), SpanStart(boxLeft), boxLeft, boxRight, SpanEnd(boxRight, space),
+                      data->GetBasePitch(), data->GetAccidental());
+    painter.PopColor(1);
+}
+
+CTrillChunkData::CTrillChunkData(TObjectId id) : CLineSpanData("tri", id, kDefaultBasePosition) {}
+
+void CTrillChunkData::SetValue(int value) {
+    m_value = value;
+    RefreshTwin();
+}
+
+void CTrillChunkData::SetAccidental(int accidental) {
+    m_accidental = accidental & 0xFF;
+    RefreshTwin();
+}
+
+void CTrillChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
+    const auto* source = dynamic_cast<const CTrillChunkData*>(&other);
+    if (!source)
+        return;
+    SetBasePitch(source->GetBasePitch());
+    SetVoice(source->GetVoice());
+    m_value = source->m_value;
+    m_accidental = source->m_accidental;
+}
+
+void CTrillChunkData::Load(CDizReadStream& in) {
+    CLongChunkData::Load(in);
+    const std::uint16_t version = in.GetVersion();
+    if (version > kLastVersionWithoutVoice)
+        LoadVoice(in);
+    m_value = static_cast<int>(in.ReadBE(2));
+    if (version >= kFirstVersionWithAccidental)
+        m_accidental = static_cast<int>(in.ReadBE(1));
+    if (version > kLastVersionWithoutVoice)
+        SetBasePitch(static_cast<std::int32_t>(in.ReadBE(4)));
+}
+
+void CTrillChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    CLongChunkData::WriteBody(out, selectionOnly);
+    out.WriteBE(static_cast<std::uint8_t>(GetVoice()), 1);
+    out.WriteBE(static_cast<std::uint16_t>(m_value), 2);
+    out.WriteBE(static_cast<std::uint8_t>(m_accidental), 1);
+    out.WriteBE(static_cast<std::uint32_t>(GetBasePitch()), 4);
+}
+
+CAnchoredSpanPiece* CTrillChunkData::MakePiece(TObjectId id) {
+    return new CTrillChunk(GetPieceKind(), id, *this);
+}
+
+}  // namespace corv

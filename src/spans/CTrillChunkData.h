@@ -1,0 +1,56 @@
+#pragma once
+// Trills ("tri-"): the trill sign, an optional accidental and a wavy line over a stretch of one staff; the
+// covered notes play as fast alternations with the note above, as the MIDI twin makes them from the value.
+//
+// Record body after the base fields: voice (i8, read above version 528), value (u16), accidental (u8, read from
+// version 520 on), base position (i32, read above version 528).
+
+#include <cstdint>
+
+#include "spans/CAnchoredSpanData.h"
+
+namespace corv {
+
+// The sign with its accidental only in the first piece; the wavy line in every piece.
+class CTrillChunk : public CAnchoredSpanPiece {
+public:
+    using CAnchoredSpanPiece::CAnchoredSpanPiece;
+    void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+              std::int32_t space) const override;
+};
+
+class CTrillChunkData : public CLineSpanData {
+public:
+    static constexpr std::int32_t kDefaultBasePosition = 0x8801000;
+    static constexpr int kDefaultValue = 5;
+    // Files up to this version carry no voice and no base position.
+    static constexpr std::uint16_t kLastVersionWithoutVoice = 528;
+    // Files from this version on carry the accidental.
+    static constexpr std::uint16_t kFirstVersionWithAccidental = 520;
+
+    explicit CTrillChunkData(TObjectId id);
+
+    // "Delete trill".
+    int GetDeleteUndoName() const override { return 44077; }
+    // The permutation level: only the low 6 bits of the stored value count.
+    int GetValue() const { return m_value & 0x3F; }
+    // Tells the MIDI twin.
+    void SetValue(int value);
+    // Accidental of the upper note in the note accidental code (0 none, 0x80 sharp, 0x20 flat, 0x08 natural).
+    int GetAccidental() const { return m_accidental; }
+    bool HasAccidental() const { return m_accidental != 0; }
+    // Tells the MIDI twin.
+    void SetAccidental(int accidental);
+    void CopyPropertiesFrom(const CLongChunkData& other) override;
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+protected:
+    CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+
+private:
+    int m_value = kDefaultValue;  // as stored, written back unchanged
+    int m_accidental = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,241 @@
+#include "spans/CTupletChunkData.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "layout/CScorePainter.h"
+#include "model/CLongChunkEnd.h"
+#include "model/CMeasure.h"
+#include "platform/CodePage.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+struct TCountRatio {
+    int count;
+    std::int32_t actual;
+    std::int32_t normal;
+};
+
+constexpr TCountRatio kCountRatios[] = {{2, 2, 3}, {3, 3, 2},  {4, 4, 3},  {5, 5, 4},   {6, 6, 4},
+                                        {7, 7, 4}, {8, 8, 12}, {9, 9, 12}, {10, 10, 12}};
+
+// The ratios whose label is the count alone, with their palette tools.
+struct TNamedRatio {
+    std::int32_t actual;
+    std::int32_t normal;
+    int tool;
+};
+
+constexpr TNamedRatio kNamedRatios[] = {{2, 3, 16498}, {3, 2, 16499}, {4, 3, 16500},
+                                        {5, 4, 16501}, {6, 4, 16502}, {7, 4, 16561}};
+constexpr int kCustomRhythmicGroupTool = 16503;
+
+constexpr std::int32_t kStep = 256;
+constexpr std::int32_t kLowestAbove = 0x8800E00;   // six steps above the top line
+constexpr std::int32_t kHighestBelow = 0x87FF700;  // nine steps below the bottom line
+
+}  // namespace
+
+std::string TupletRatioText(std::int32_t normal, std::int32_t actual) {
+    for (const TNamedRatio& ratio : kNamedRatios) {
+        if (ratio.actual == actual && ratio.normal == normal)
+            return std::to_string(actual);
+    }
+    return std::to_string(actual) + ":" + std::to_string(normal);
+}
+
+void CTupletChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+                        std::int32_t space) const {
+    DrawStyled(painter, boxLeft, boxRight, flags, space, TTupletStyle{});
+}
+
+void CTupletChunk::DrawStyled(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+                              std::int32_t space, const TTupletStyle& style) const {
+    const auto* data = dynamic_cast<const CTupletChunkData*>(GetData());
+    if (!data)
+        return;
+    const bool level = style.angle == TTupletStyle::kFlat || style.angle == TTupletStyle::kNone;
+    // The span's end as SpanEnd reckons it, with the tablature staff's own extension.
+    const std::int64_t extension = EndsHere() ? 0 : CTupletChunkData::EndExtension(space, style.tablature);
+    const int spanEnd = static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{boxRight} + GetRawLengthAfter() + extension, INT_MIN, INT_MAX));
+    painter.PushColor(ColorFlags(flags), data->GetVoice());
+    painter.DrawTuplet(SpanStart(boxLeft), data->GetHeight(0), boxLeft, boxRight, spanEnd,
+                       level ? data->GetHeight(0) : data->GetHeight(1), data->GetLabel(), style.angle, style.tablature,
+                       style.labelInside);
+    painter.PopColor(1);
+}
+
+CTupletChunkData::CTupletChunkData(TObjectId id) : CAnchoredSpanData("tup", id) {}
+
+CTupletChunkData::~CTupletChunkData() {
+    DropMembers();
+}
+
+void CTupletChunkData::SetData(std::int32_t actual, std::int32_t normal, const std::string& label) {
+    m_actual = actual;
+    m_normal = normal;
+    m_label = label;
+}
+
+bool CTupletChunkData::SetDataForCount(int count) {
+    for (const TCountRatio& ratio : kCountRatios) {
+        if (ratio.count == count) {
+            SetData(ratio.actual, ratio.normal, std::to_string(count));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t CTupletChunkData::GetHeight(int index) const {
+    return index == 0 || index == 1 ? m_heights[index] : 0;
+}
+
+void CTupletChunkData::SetHeight(int index, std::int32_t height) {
+    if (index == 0 || index == 1)
+        m_heights[index] = height;
+}
+
+std::int32_t CTupletChunkData::EndExtension(std::int32_t space, bool tablature) {
+    const std::int32_t b = tablature ? space * 9 / 16 : space * 9 / 8;
+    return b + b / 2;
+}
+
+int CTupletChunkData::GetToolCommand() const {
+    for (const TNamedRatio& ratio : kNamedRatios) {
+        if (ratio.actual == m_actual && ratio.normal == m_normal)
+            return ratio.tool;
+    }
+    return kCustomRhythmicGroupTool;
+}
+
+void CTupletChunkData::AddMember(CDurationChunk& chunk) {
+    if (std::find(m_members.begin(), m_members.end(), &chunk) == m_members.end())
+        m_members.push_back(&chunk);
+}
+
+void CTupletChunkData::RemoveMember(CDurationChunk& chunk) {
+    m_members.erase(std::remove(m_members.begin(), m_members.end(), &chunk), m_members.end());
+}
+
+void CTupletChunkData::DropMembers() {
+    const std::vector<CDurationChunk*> members = m_members;
+    for (CDurationChunk* member : members)
+        member->RemoveTuplet(*this);
+    m_members.clear();
+}
+
+void CTupletChunkData::Reassociate() {
+    DropMembers();
+    const CLongChunkEnd* start = GetStartAnchor();
+    const CLongChunkEnd* end = GetEndAnchor();
+    CMeasure* measure = MeasureOfChunk(start);
+    // Anchors on another staff than the tuplet's are a damaged file's: nothing is walked.
+    if (!measure || start == end || measure->GetStaff() != GetStaff())
+        return;
+    bool started = false;
+    for (; measure; measure = measure->GetMeasureInNextSystem()) {
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            if (chunk == start) {
+                started = true;
+                continue;
+            }
+            if (!started)
+                continue;
+            if (chunk == end)
+                return;
+            auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+            if (!event)
+                continue;
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                CDurationChunk* occupant = event->GetVoiceChunk(slot);
+                if (occupant && (m_voice == -1 || m_voice == slot))
+                    occupant->AddTuplet(*this);
+            }
+        }
+    }
+}
+
+void CTupletChunkData::PlaceBracket() {
+    if (m_members.empty())
+        return;
+    const std::int64_t mean = (std::int64_t{m_heights[0]} + m_heights[1]) / 2;
+    std::int32_t height = 0;
+    if (mean > kMiddleLine) {
+        std::int32_t highest = INT_MIN;
+        for (const CDurationChunk* member : m_members)
+            highest = std::max(highest, member->GetTopY(true));
+        height = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{highest} + 3 * kStep, kLowestAbove));
+    } else {
+        std::int32_t lowest = INT_MAX;
+        for (const CDurationChunk* member : m_members)
+            lowest = std::min(lowest, member->GetBottomY(true));
+        height = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{lowest} - 6 * kStep, kHighestBelow));
+    }
+    m_heights[0] = height;
+    m_heights[1] = height;
+}
+
+void CTupletChunkData::RebuildPieces() {
+    CAnchoredSpanData::RebuildPieces();
+    Reassociate();
+}
+
+void CTupletChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
+    list.insert(list.end(), m_members.begin(), m_members.end());
+}
+
+CChunk* CTupletChunkData::GetFirstMember() const {
+    return m_members.empty() ? nullptr : m_members.front();
+}
+
+CChunk* CTupletChunkData::GetLastMember() const {
+    return m_members.empty() ? nullptr : m_members.back();
+}
+
+void CTupletChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
+    const auto* source = dynamic_cast<const CTupletChunkData*>(&other);
+    if (!source)
+        return;
+    SetData(source->m_actual, source->m_normal, source->m_label);
+    m_voice = source->m_voice;
+    m_heights[0] = source->m_heights[0];
+    m_heights[1] = source->m_heights[1];
+}
+
+void CTupletChunkData::Load(CDizReadStream& in) {
+    CLongChunkData::Load(in);
+    const std::uint16_t version = in.GetVersion();
+    if (version > kLastVersionWithoutVoice)
+        m_voice = ReadVoice(in);
+    m_normal = static_cast<std::int32_t>(in.ReadBE(2));
+    m_actual = static_cast<std::int32_t>(in.ReadBE(2));
+    m_label = in.ReadString(kTextCodeUtf8);
+    if (version >= kFirstVersionWithHeights) {
+        m_heights[0] = static_cast<std::int32_t>(in.ReadBE(4));
+        m_heights[1] = static_cast<std::int32_t>(in.ReadBE(4));
+    }
+}
+
+void CTupletChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    CLongChunkData::WriteBody(out, selectionOnly);
+    out.WriteBE(static_cast<std::uint8_t>(m_voice), 1);
+    out.WriteBE(static_cast<std::uint16_t>(m_normal), 2);
+    out.WriteBE(static_cast<std::uint16_t>(m_actual), 2);
+    out.WriteString(m_label, kTextCodeUtf8);
+    out.WriteBE(static_cast<std::uint32_t>(m_heights[0]), 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_heights[1]), 4);
+}
+
+CAnchoredSpanPiece* CTupletChunkData::MakePiece(TObjectId id) {
+    return new CTupletChunk(GetPieceKind(), id, *this);
+}
+
+}  // namespace corv

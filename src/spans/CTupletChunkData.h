@@ -1,0 +1,115 @@
+#pragma once
+// Tuplets ("tup-"): the notes and rests of one voice (or all four) between two anchors play in the ratio
+// actual : normal to their written values (3 : 2 in a triplet), shown as a bracket or arc with a label. Every
+// covered duration chunk keeps the tuplet in its list and scales its length by it.
+//
+// Record body after the base fields: voice (i8, read above version 523), normal count (u16), actual count (u16),
+// label (string: from version 583 on with its code byte and written as UTF-8, before that Windows-1252 without
+// one), begin and end height (i32 each, read from version 514 on).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "spans/CAnchoredSpanData.h"
+#include "symbols/ITuplet.h"
+
+namespace corv {
+
+// How a document draws its tuplets: the bracket angle (0 flat, 1 beamed, 2 round, 3 none), whether the label
+// sits inside the bracket line, and whether the staff is a tablature staff (half hooks, shorter extension).
+struct TTupletStyle {
+    static constexpr int kFlat = 0;
+    static constexpr int kBeamed = 1;
+    static constexpr int kRound = 2;
+    static constexpr int kNone = 3;
+    int angle = kFlat;
+    bool labelInside = true;
+    bool tablature = false;
+};
+
+class CTupletChunk : public CAnchoredSpanPiece {
+public:
+    using CAnchoredSpanPiece::CAnchoredSpanPiece;
+    // Draws with the default style: a flat bracket with the label inside.
+    void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+              std::int32_t space) const override;
+    // The piece's share of the bracket (or arc) from the begin height to the end height, level at the begin
+    // height when the style's angle is flat or none.
+    void DrawStyled(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags, std::int32_t space,
+                    const TTupletStyle& style) const;
+};
+
+class CTupletChunkData : public CAnchoredSpanData, public ITuplet {
+public:
+    static constexpr std::int32_t kDefaultHeight = 0x8801000;
+    static constexpr std::int32_t kMiddleLine = 0x8800400;
+    // Files up to this version carry no voice.
+    static constexpr std::uint16_t kLastVersionWithoutVoice = 523;
+    // Files from this version on carry the two heights.
+    static constexpr std::uint16_t kFirstVersionWithHeights = 514;
+
+    explicit CTupletChunkData(TObjectId id);
+    // Every member leaves the tuplet.
+    ~CTupletChunkData() override;
+
+    std::int32_t GetActualCount() const override { return m_actual; }
+    std::int32_t GetNormalCount() const override { return m_normal; }
+    const std::string& GetLabel() const { return m_label; }
+    // Stores the ratio and the label (UTF-8). Counts are taken as given; members never divide by a count of 0.
+    void SetData(std::int32_t actual, std::int32_t normal, const std::string& label);
+    // The ratio of a tuplet of `count` notes (2 : 3, 3 : 2, 4 : 3, 5 : 4, 6 : 4, 7 : 4, 8 : 12, 9 : 12, 10 : 12)
+    // with the count as its label; any other count changes nothing and answers false.
+    bool SetDataForCount(int count);
+    // Index 0 the begin height, 1 the end height; other indexes read 0 and write nothing.
+    std::int32_t GetHeight(int index) const;
+    void SetHeight(int index, std::int32_t height);
+    int GetVoice() const override { return m_voice; }
+    void SetVoice(int voice) override { m_voice = voice; }
+    // The bracket reaches 1.5 times 9/8 of a staff space (9/16 on a tablature staff) past the end anchor.
+    std::int32_t GetEndExtension(std::int32_t space) const override { return EndExtension(space, false); }
+    static std::int32_t EndExtension(std::int32_t space, bool tablature);
+    // "Delete tuplet".
+    int GetDeleteUndoName() const override { return 44082; }
+    // The palette tool of the ratio: 16498 duplet ... 16502 sextuplet, 16561 septuplet, else 16503 custom.
+    int GetToolCommand() const;
+
+    // The covered duration chunks, in staff order.
+    const std::vector<CDurationChunk*>& GetMembers() const { return m_members; }
+    void AddMember(CDurationChunk& chunk) override;
+    void RemoveMember(CDurationChunk& chunk) override;
+    // Every member leaves; then every occupant of the vertical events between the anchors (of the tuplet's
+    // voice slot, or all four) joins. Nothing without a start anchor or when both anchors are one chunk; up to
+    // the staff's end without an end anchor.
+    void Reassociate();
+    // Sets both heights clear of the members: above the middle line three steps above the highest extreme and
+    // at least six above the top line, else six steps below the lowest extreme and at least nine below the bottom
+    // line. A tuplet without members keeps its heights.
+    void PlaceBracket();
+
+    void RebuildPieces() override;
+    void CollectMembers(std::vector<CScoreObject*>& list) const override;
+    CChunk* GetFirstMember() const override;
+    CChunk* GetLastMember() const override;
+    void CopyPropertiesFrom(const CLongChunkData& other) override;
+    void Load(CDizReadStream& in) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+protected:
+    CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+
+private:
+    void DropMembers();
+
+    std::int32_t m_actual = 3;
+    std::int32_t m_normal = 2;
+    std::string m_label = "3";
+    int m_voice = -1;
+    std::int32_t m_heights[2] = {kDefaultHeight, kDefaultHeight};
+    std::vector<CDurationChunk*> m_members;  // not owned
+};
+
+// The label for a ratio: the count for 2:3, 3:2, 4:3, 5:4, 6:4 and 7:4, else "actual:normal".
+std::string TupletRatioText(std::int32_t normal, std::int32_t actual);
+
+}  // namespace corv

@@ -1,0 +1,207 @@
+// Deleting and pasting whole spanning markings through the undo history: one step each, undo gives back every
+// value and every end, and without a history nothing is recorded.
+
+#include "spans/COpLongChunkDel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/COperationRecorder.h"
+#include "model/CLongChunkEnd.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
+#include "support/CTestEditDocument.h"
+#include "support/CUndoPropertyHarness.h"
+
+namespace corv {
+namespace {
+
+// A document with one part of two staves and four bars, a trill, a tuplet and a pedal line on the first staff.
+class SpanUndoTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CScore& score = m_document.m_score;
+        auto owned = std::make_unique<CPart>(m_document.Next());
+        m_part = owned.get();
+        m_part->Init(&score, m_document.Next(), m_document.Next(), m_document.Next(), m_document.Next(),
+                     m_document.Next());
+        score.AddPart(std::move(owned));
+        CSystemManager& manager = *m_part->GetSystemManager();
+        manager.CreateStaff(0, CStaff::kNormal, 1);
+        manager.CreateMeasuresForStaff(1);
+        for (int i = 1; i < 4; ++i)
+            manager.CreateSystemAt(i, 2000);
+        for (CSystem* system : manager.GetSystems()) {
+            for (CMeasure* measure : system->GetMeasures())
+                measure->SetShown(true);
+        }
+        m_trill = Add<CTrillChunkData>(0, 0x2000, 2, 0x5000);
+        m_trill->SetValue(9);
+        m_trill->SetAccidental(0x80);
+        m_trill->SetVoice(1);
+        m_trill->SetHidden(true);
+        m_tuplet = Add<CTupletChunkData>(1, 0x1000, 1, 0x6000);
+        m_tuplet->SetDataForCount(5);
+        m_tuplet->SetHeight(1, 0x8801400);
+        auto* line = new CLongPedalChunkData(m_document.Next());
+        line->SetStaff(&Staff(0));
+        for (const auto& [slot, position] : {std::pair{1, 0x4000}, std::pair{2, 0x1000}, std::pair{3, 0x6000}}) {
+            auto* step = new CLongPedalStepChunk(m_document.Next());
+            step->SetPosition(position);
+            step->AttachToMeasure(*Staff(0).GetMeasure(slot));
+            line->AddStep(*step);
+        }
+        Staff(0).RebuildSpanningMarkings();
+    }
+
+    CStaff& Staff(int index) { return *m_part->GetSystemManager()->GetStaff(index); }
+
+    template <typename T>
+    T* Add(int startSlot, std::int32_t start, int endSlot, std::int32_t end) {
+        auto* data = new T(m_document.Next());
+        data->SetStaff(&Staff(0));
+        for (const auto& [kind, slot, position] :
+             {std::tuple{data->GetStartKind(), startSlot, start}, std::tuple{data->GetEndKind(), endSlot, end}}) {
+            auto* anchor = new CLongChunkEnd(kind, m_document.Next());
+            anchor->SetPosition(position);
+            anchor->AttachToMeasure(*Staff(0).GetMeasure(slot));
+            data->AttachAnchor(*anchor);
+        }
+        return data;
+    }
+
+    CAnchoredSpanData* Span(int staff, std::size_t index) {
+        const auto& list = Staff(staff).GetSpanningData();
+        return index < list.size() ? dynamic_cast<CAnchoredSpanData*>(list[index]) : nullptr;
+    }
+
+    test::CTestEditDocument m_document;
+    CPart* m_part = nullptr;
+    CTrillChunkData* m_trill = nullptr;
+    CTupletChunkData* m_tuplet = nullptr;
+};
+
+TEST_F(SpanUndoTest, DeletingWithAHistoryIsOneStepThatUndoRestoresExactly) {
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+    const struct {
+        const char* name;
+        std::size_t index;
+        int undoName;
+    } cases[] = {{"trill", 0, 44077}, {"tuplet", 1, 44082}, {"pedal line", 2, 44132}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnchoredSpanData* data = Span(0, c.index);
+        ASSERT_NE(data, nullptr);
+        const TObjectId id = data->GetId();
+        ASSERT_TRUE(data->DeleteWithUndo(&m_document.m_recorder));
+        EXPECT_EQ(Staff(0).FindSpanningDataById(id), nullptr);
+        EXPECT_EQ(m_document.m_history.GetListNameIds(COperationHistory::kCommandUndo).front(), c.undoName);
+        ASSERT_TRUE(m_document.m_history.Undo());
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+        const auto* back = dynamic_cast<const CAnchoredSpanData*>(Staff(0).FindSpanningDataById(id));
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->GetPieces().empty());
+        // Redo deletes it again, undo brings it back once more.
+        ASSERT_TRUE(m_document.m_history.Redo());
+        EXPECT_EQ(Staff(0).FindSpanningDataById(id), nullptr);
+        ASSERT_TRUE(m_document.m_history.Undo());
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+    }
+    const auto* trill = dynamic_cast<const CTrillChunkData*>(Span(0, 0) ? Span(0, 0) : nullptr);
+    ASSERT_NE(trill, nullptr);
+    EXPECT_EQ(trill->GetValue(), 9);
+    EXPECT_EQ(trill->GetAccidental(), 0x80);
+    EXPECT_TRUE(trill->IsHidden());
+}
+
+TEST_F(SpanUndoTest, WithoutAHistoryTheMarkingGoesAtOnceAndNothingIsRecorded) {
+    COperationRecorder plain(&m_document, nullptr, &m_document.m_counter);
+    const std::size_t anchors = Staff(0).GetMeasure(0)->GetChunks().size();
+    ASSERT_TRUE(m_trill->DeleteWithUndo(&plain));
+    EXPECT_EQ(Staff(0).GetSpanningData().size(), 2u);
+    // The start anchor went with it (and the bar's piece of it).
+    EXPECT_LT(Staff(0).GetMeasure(0)->GetChunks().size(), anchors);
+    EXPECT_FALSE(m_document.m_history.CanUndo());
+}
+
+TEST_F(SpanUndoTest, PastingIsOneStepAndStopsAtTheStaffEnd) {
+    // One bar and a half later: the tuplet from bar 2 lands in bar 3 and 4.
+    m_document.m_recorder.Begin(44164);
+    CAnchoredSpanData* copy = m_tuplet->PasteWithUndo(Staff(1), 0x8000 + 0x4000, &m_document.m_recorder);
+    EXPECT_TRUE(m_document.m_recorder.End());
+    ASSERT_NE(copy, nullptr);
+    const auto* tuplet = dynamic_cast<const CTupletChunkData*>(copy);
+    ASSERT_NE(tuplet, nullptr);
+    EXPECT_EQ(tuplet->GetActualCount(), 5);
+    EXPECT_EQ(MeasureOfChunk(copy->GetStartAnchor()), Staff(1).GetMeasure(2));
+    EXPECT_EQ(MeasureOfChunk(copy->GetEndAnchor()), Staff(1).GetMeasure(3));
+    EXPECT_EQ(copy->GetStartAnchor()->GetPosition(), 0x5000);
+    EXPECT_EQ(copy->GetEndAnchor()->GetPosition(), 0x2000);
+    ASSERT_TRUE(m_document.m_history.Undo());
+    EXPECT_TRUE(Staff(1).GetSpanningData().empty());
+
+    // Two bars later the end would fall past the last bar: nothing is made or recorded.
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+    m_document.m_recorder.Begin(44164);
+    EXPECT_EQ(m_tuplet->PasteWithUndo(Staff(1), 2 * 0x8000 + 0x4000, &m_document.m_recorder), nullptr);
+    m_document.m_recorder.End();
+    EXPECT_TRUE(Staff(1).GetSpanningData().empty());
+    EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+}
+
+// Random deletions and pastes of the fixture's markings, with undo and redo, from one seed.
+class SpanUndoPropertyTest : public SpanUndoTest {
+protected:
+    void Run(std::uint32_t seed);
+};
+
+void SpanUndoPropertyTest::Run(std::uint32_t seed) {
+    using R = std::mt19937;
+    const auto pick = [](R& random, int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const auto anySpan = [&](R& random, CScore& score) -> CAnchoredSpanData* {
+        auto& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
+        const auto& list = part.GetSystemManager()->GetStaff(pick(random, 2))->GetSpanningData();
+        return list.empty() ? nullptr
+                            : dynamic_cast<CAnchoredSpanData*>(
+                                  list[static_cast<std::size_t>(pick(random, static_cast<int>(list.size())))]);
+    };
+    const std::vector<test::TUndoAction> actions = {
+        {"delete a marking",
+         [&](R& random, COperationRecorder& recorder, CScore& score) {
+             CAnchoredSpanData* data = anySpan(random, score);
+             return data && data->DeleteWithUndo(&recorder);
+         }},
+        {"paste a marking",
+         [&](R& random, COperationRecorder& recorder, CScore& score) {
+             CAnchoredSpanData* data = anySpan(random, score);
+             auto& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
+             return data && data->PasteWithUndo(*part.GetSystemManager()->GetStaff(pick(random, 2)),
+                                                0x2000 * pick(random, 6), &recorder) != nullptr;
+         }},
+    };
+    const test::TUndoRunResult result = test::RunUndoProperty(m_document, actions, seed, 300);
+    EXPECT_EQ(result.failure, "");
+    EXPECT_GT(result.edits, 0);
+    EXPECT_GT(result.undos, 0);
+}
+
+TEST_F(SpanUndoPropertyTest, AFixedSequenceUndoesAndRedoesExactly) {
+    Run(20261213u);
+}
+
+TEST_F(SpanUndoPropertyTest, AFreshSequenceUndoesAndRedoesExactly) {
+    Run(test::UndoPropertyRunSeed());
+}
+
+}  // namespace
+}  // namespace corv
