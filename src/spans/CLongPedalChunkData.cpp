@@ -77,7 +77,7 @@ int CLongPedalStepChunk::GetEventVoice(int i) const {
     return i % kVoices;
 }
 
-int CLongPedalStepChunk::GetEventValue(int i) const {
+std::int32_t CLongPedalStepChunk::GetEventValue(int i) const {
     switch (GetRole()) {
         case Role::First:
             return i % 2 == 1 ? kPedalDown : kPedalUp;

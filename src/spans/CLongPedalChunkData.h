@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/CLongChunkEnd.h"
+#include "model/IControlChange.h"
 #include "spans/CAnchoredSpanData.h"
-#include "spans/IControlChange.h"
 
 namespace corv {
 
@@ -31,9 +31,11 @@ public:
     // voice); a step of no line: none. The only step of a line counts as its first.
     int GetEventCount() const override;
     int GetEventVoice(int i) const override;
-    int GetController(int) const override { return kSustainController; }
-    int GetEventValue(int i) const override;
-    std::int32_t GetEventTime(int) const override { return GetTimeOffset(); }
+    std::int32_t GetController(int) const override { return kSustainController; }
+    std::int32_t GetEventValue(int i) const override;
+    // A step's events all sound at the step; their values follow from its place in the line.
+    bool SetValueWithUndo(COperationRecorder*, std::int32_t) override { return false; }
+    std::int32_t GetTimeOffset() const override { return CLongChunkEnd::GetTimeOffset(); }
 
 private:
     enum class Role { None, First, Inner, Last };

@@ -56,7 +56,7 @@ TEST_F(CLongPedalChunkDataTest, StepsPressChangeAndReleaseThePedalOnEveryVoice) 
         (std::vector<std::pair<int, int>>{
             {0, 0}, {0, 0}, {0, 127}, {1, 0}, {1, 0}, {1, 127}, {2, 0}, {2, 0}, {2, 127}, {3, 0}, {3, 0}, {3, 127}}));
     EXPECT_EQ(Events(*last), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
-    EXPECT_EQ(first->GetEventTime(3), first->GetTimeOffset());
+    EXPECT_EQ(static_cast<const IControlChange*>(first)->GetTimeOffset(), first->CLongChunkEnd::GetTimeOffset());
 
     // Two pieces: bar 2 and bar 3, the second listing both steps of its bar.
     m_line->RebuildPieces();
