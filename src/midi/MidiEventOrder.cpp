@@ -1,41 +1,33 @@
 #include "midi/MidiEventOrder.h"
 
-#include <tuple>
-
 #include "midi/CMidiTrackEvent.h"
 #include "midi/MidiStatus.h"
+#include "model/MidiEventOrder.h"
 
 namespace corv {
 
 namespace {
 
-enum class ETieRank { NoteOff, ProgramChange, Other, EndOfTrack };
-
-constexpr int kAfterSustain = 128;  // above every 7-bit controller value
-
-ETieRank RankOf(const CMidiTrackEvent& event) {
-    switch (event.GetStatusByte()) {
-        case kMidiNoteOff:
-            return ETieRank::NoteOff;
-        case kMidiProgramChange:
-            return ETieRank::ProgramChange;
-        case kMidiMeta:
-            return event.GetSubType() == kMetaEndOfTrack ? ETieRank::EndOfTrack : ETieRank::Other;
-        default:
-            return ETieRank::Other;
+// What the order of events at one time reads of an event.
+TMidiEventSortKey SortKeyOf(const CMidiTrackEvent& event) {
+    TMidiEventSortKey key;
+    key.status = static_cast<std::uint8_t>(event.GetStatusByte());
+    if (event.GetStatusByte() == kMidiMeta) {
+        key.metaType = static_cast<std::uint8_t>(event.GetSubType());
+    } else if (event.GetStatusByte() == kMidiControlChange) {
+        key.controller = event.GetSubType();
+        key.value = event.GetOrderValue();
     }
-}
-
-int SustainKey(const CMidiTrackEvent& event, bool withSustain) {
-    if (withSustain && event.GetStatusByte() == kMidiControlChange && event.GetSubType() == kControllerSustain)
-        return event.GetOrderValue();
-    return kAfterSustain;
+    return key;
 }
 
 bool Precedes(const CMidiTrackEvent& x, const CMidiTrackEvent& y, int mode) {
-    const bool withSustain = mode != kModeNotated;
-    return std::make_tuple(x.GetModeOffset(mode), RankOf(x), SustainKey(x, withSustain)) <
-           std::make_tuple(y.GetModeOffset(mode), RankOf(y), SustainKey(y, withSustain));
+    const std::int32_t xOffset = x.GetModeOffset(mode);
+    const std::int32_t yOffset = y.GetModeOffset(mode);
+    if (xOffset != yOffset)
+        return xOffset < yOffset;
+    // The sustain pedal's own order applies to performed times only.
+    return EqualTimeBefore(SortKeyOf(x), SortKeyOf(y), mode != kModeNotated);
 }
 
 }  // namespace
