@@ -8,6 +8,7 @@
 #include "base/UndoNames.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
+#include "model/COpGridValue.h"
 #include "model/COpMeasureChunkDel.h"
 #include "model/COpMeasureCreate.h"
 #include "model/COpMeasureDel.h"
@@ -19,30 +20,15 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/UndoRecording.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/COpJumpSymbolDel.h"
 #include "symbols/COpJumpSymbolIns.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
-namespace {
-
-bool KeepsHistory(const COperationRecorder* recorder) {
-    return recorder && recorder->HasHistory();
-}
-
-// Records the operation when the recorder keeps a history; otherwise runs the direct change.
-template <typename TOperation, typename TDirect, typename... TArgs>
-bool RecordOrApply(COperationRecorder* recorder, TDirect direct, TArgs&&... args) {
-    if (!KeepsHistory(recorder)) {
-        direct();
-        return true;
-    }
-    return recorder->Do(std::make_unique<TOperation>(std::forward<TArgs>(args)...));
-}
-
-}  // namespace
 
 bool CScore::SetTitleComposerWithUndo(COperationRecorder* recorder, std::string title, std::string composer) {
     return RecordOrApply<COpScoreTitleComposer>(
@@ -202,7 +188,8 @@ bool CMeasure::DeleteWithUndo(COperationRecorder* recorder) {
         if (!SetParamWithUndo(recorder, index, GetParam(index)))
             return false;
     }
-    if (!SetShownWithUndo(recorder, m_shown) || !SetRepeatLastWithUndo(recorder, m_repeatLast))
+    if (!SetShownWithUndo(recorder, m_shown) || !SetRepeatLastWithUndo(recorder, m_repeatLast) ||
+        !recorder->Do(std::make_unique<COpMeasureRecogRect>(this, m_sourceRect)))
         return false;
     return recorder->Do(std::make_unique<COpMeasureDel>(this));
 }
@@ -234,6 +221,9 @@ bool CMeasureChunk::Delete(COperationRecorder* recorder) {
     if (!KeepsHistory(recorder))
         return DetachFromMeasure(*m_measure, true, nullptr);
     if (!SetHiddenWithUndo(recorder, false))
+        return false;
+    // The deletion keeps the event's own record only: its voices go first, so that undo brings them back.
+    if (auto* event = dynamic_cast<CVerticalEventChunk*>(this); event && !event->DeleteVoicesWithUndo(recorder))
         return false;
     return recorder->Do(std::make_unique<COpMeasureChunkDel>(this));
 }

@@ -13,6 +13,7 @@ namespace corv {
 
 class CAccidentalState;
 class CMeasure;
+class COperationRecorder;
 
 class CKeySignatureChunk : public CChunk {
 public:
@@ -27,6 +28,10 @@ public:
     std::uint8_t GetCount() const { return m_count; }
     bool HasCourtesy() const { return m_courtesy; }
     void SetKey(std::uint8_t count, std::uint8_t kind, bool courtesy);
+    // Undoable forms (SignatureUndoableSetters.cpp). DeleteWithUndo removes an owned signature: the measures it
+    // governed fall back to the one in force before it.
+    bool SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind, bool courtesy);
+    bool DeleteWithUndo(COperationRecorder* recorder);
     // Seeds every octave of the state with this key's sharps or flats.
     void ApplyToAccidentalState(CAccidentalState& state) const;
 
@@ -59,5 +64,9 @@ private:
     CKeySignatureChunk* m_next = nullptr;
     CKeySignatureChunk* m_previous = nullptr;
 };
+
+// Gives the measure a key signature of its own under `id` (from the recorder's id counter), governing it and
+// the later measures that shared its previous one; answers it, or null when the measure owns one already.
+CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure);
 
 }  // namespace corv

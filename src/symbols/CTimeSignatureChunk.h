@@ -12,6 +12,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CSystem;
 
 class CTimeSignatureChunk : public CChunk {
@@ -30,6 +31,11 @@ public:
     std::int32_t GetDenominator() const { return m_denominator; }
     bool HasCourtesy() const { return m_courtesy; }
     void SetSignature(std::int32_t numerator, std::int32_t denominator, bool courtesy);
+    // Undoable forms (SignatureUndoableSetters.cpp). DeleteWithUndo removes an owned signature: the systems it
+    // governed fall back to the one in force before it.
+    bool SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator, std::int32_t denominator,
+                              bool courtesy);
+    bool DeleteWithUndo(COperationRecorder* recorder);
     // Whether a file may hold the pair.
     static bool IsValidSignature(std::int32_t numerator, std::int32_t denominator);
 
@@ -66,5 +72,9 @@ private:
     std::int32_t m_denominator = 0;
     bool m_loadedValid = true;
 };
+
+// Gives the system a time signature of its own under `id` (from the recorder's id counter), governing it and
+// the later systems that shared its previous one; answers it, or null when the system owns one already.
+CTimeSignatureChunk* InsertTimeSignature(COperationRecorder* recorder, TObjectId id, CSystem& system);
 
 }  // namespace corv

@@ -17,6 +17,7 @@ namespace corv {
 
 class CDurationChunk;
 class CLongChunkData;
+class COperationRecorder;
 
 class CVerticalEventChunk : public CMeasureChunk {
 public:
@@ -112,6 +113,15 @@ public:
     bool InsertLyricLine(int line);
     // Removes item `line`, moving the later items up.
     void DeleteLyricLine(int line);
+
+    // Undoable forms (DurationUndoableSetters.cpp). InsertDurationChunkWithUndo makes an empty chunk of a
+    // kind ("stem", "tstm", "rest") with a note-value code in `voice` (-1: the first free slot) under a new id
+    // and answers it, null when refused. DeleteVoicesWithUndo deletes every chunk of the event.
+    bool SetGraceWithUndo(COperationRecorder* recorder, bool grace);
+    bool SetLyricWithUndo(COperationRecorder* recorder, int line, const CLyricItem& item);
+    bool ReorderVoicesWithUndo(COperationRecorder* recorder, const std::array<int, kVoiceSlots>& order);
+    CDurationChunk* InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind, int voice, int code);
+    bool DeleteVoicesWithUndo(COperationRecorder* recorder);
 
     // Rest and stem collisions are the layout's; the event has nothing to resolve until it arrives.
     void ResolveCollisions() {}
