@@ -127,6 +127,8 @@ public:
     bool SetVoiceWithUndo(COperationRecorder* recorder, int voice);
     bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // Into slot `voice` (-1: the first free one) of another vertical event; false when it has no room there.
+    bool MoveToVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event, int voice);
 
     // The beam data object that beams the chunk; rests are never beamed. The beam family keeps its own list
     // of the chunks it beams.

@@ -4,6 +4,7 @@
 #include "base/COperationRecorder.h"
 #include "model/UndoRecording.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/COpDurationChunkChangeVe.h"
 #include "symbols/COpDurationChunkValue.h"
 #include "symbols/COpStemDel.h"
 #include "symbols/COpStemIns.h"
@@ -31,6 +32,11 @@ bool CDurationChunk::SetParamWithUndo(COperationRecorder* recorder, int index, s
 
 bool CDurationChunk::DeleteWithUndo(COperationRecorder* recorder) {
     return m_event && RecordOrExecute<COpStemDel>(recorder, this);
+}
+
+bool CDurationChunk::MoveToVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event, int voice) {
+    return m_event && m_event != &event && event.GetMeasure() &&
+           RecordOrExecute<COpDurationChunkChangeVe>(recorder, this, &event, voice);
 }
 
 bool CRestChunk::SetBasePitchWithUndo(COperationRecorder* recorder, std::int32_t position) {

@@ -261,6 +261,12 @@ std::vector<TUndoAction> ScoreActions() {
              CVerticalEventChunk* event = AnyEvent(r, s);
              return event && event->InsertDurationChunkWithUndo(&rec, kRestKind, Pick(r, 5) - 1, 3 + Pick(r, 3));
          }},
+        {"rest to another event",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             return rest && event && rest->MoveToVerticalEventWithUndo(&rec, *event, Pick(r, 5) - 1);
+         }},
         {"grace event",
          [](R& r, Rec& rec, CScore& s) {
              CVerticalEventChunk* event = AnyEvent(r, s);
