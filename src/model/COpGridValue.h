@@ -11,23 +11,11 @@
 
 namespace corv {
 
-#define CORV_GRID_VALUE_OPERATION(Name, Value, ...)                             \
-    class Name : public CScoreValueOperation<Name, Value> {                     \
-    public:                                                                     \
-        Name(__VA_ARGS__);                                                      \
-        Name(TInverseOf tag, const Name& of) : CScoreValueOperation(tag, of) {} \
-                                                                                \
-    protected:                                                                  \
-        bool Apply() override;                                                  \
-    }
-
 // The part of the scanned page the measure was recognised from.
-CORV_GRID_VALUE_OPERATION(COpMeasureRecogRect, SourceImageRect, CMeasure* measure, const SourceImageRect& rect);
+CORV_SCORE_VALUE_OPERATION(COpMeasureRecogRect, SourceImageRect, CMeasure* measure, const SourceImageRect& rect);
 // The custom text of a symbol that has one (empty: the symbol's usual text).
-CORV_GRID_VALUE_OPERATION(COpMeasureChunkSetUncommonName, std::string, CMeasureChunk* chunk, std::string name);
+CORV_SCORE_VALUE_OPERATION(COpMeasureChunkSetUncommonName, std::string, CMeasureChunk* chunk, std::string name);
 // All of the staff's drum-key maps.
-CORV_GRID_VALUE_OPERATION(COpStaffDrumSet, TDrumKeyMaps, CStaff* staff, const TDrumKeyMaps& maps);
-
-#undef CORV_GRID_VALUE_OPERATION
+CORV_SCORE_VALUE_OPERATION(COpStaffDrumSet, TDrumKeyMaps, CStaff* staff, const TDrumKeyMaps& maps);
 
 }  // namespace corv

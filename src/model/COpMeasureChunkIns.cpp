@@ -2,12 +2,11 @@
 
 #include "model/COpMeasureChunkIns.h"
 
-#include "base/CDizReadStream.h"
-#include "base/DizFormat.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/COpMeasureChunkDel.h"
 #include "model/CScore.h"
+#include "model/ChunkRecords.h"
 
 namespace corv {
 
@@ -28,18 +27,8 @@ bool COpMeasureChunkIns::Apply() {
     auto* chunk = dynamic_cast<CMeasureChunk*>(object.get());
     if (!chunk)
         return false;
-    if (!m_record.empty()) {
-        CDizReadStream in(m_record);
-        in.SetVersion(kDizVersion);
-        TDizRecord record;
-        if (!in.BeginRecord(record) || record.kind != m_kind || record.id != id)
-            return false;
-        chunk->Load(in);
-        in.EndRecord(record);
-        if (in.IsDamaged())
-            return false;
-        chunk->ClearReferences();
-    }
+    if (!m_record.empty() && !LoadKeptChunkRecord(*chunk, m_record))
+        return false;
     chunk->SetPosition(m_position);
     object.release();
     chunk->AttachToMeasure(*measure);

@@ -56,7 +56,7 @@ protected:
 };
 
 // Declares a value operation: its live-object constructor (defined in the .cpp, capturing the old value), the
-// inverse constructor, and Apply.
+// inverse constructor, and Apply. Other headers of value operations (COpGridValue.h) use it too.
 #define CORV_SCORE_VALUE_OPERATION(Name, Value, ...)                            \
     class Name : public CScoreValueOperation<Name, Value> {                     \
     public:                                                                     \
@@ -119,7 +119,5 @@ CORV_SCORE_VALUE_OPERATION(COpHideJumpSymbol, bool, CJumpChunk* jump, bool hidde
 using TJumpPlace = std::pair<std::uint32_t, std::int32_t>;
 CORV_SCORE_VALUE_OPERATION(COpJumpSymbolPos, TJumpPlace, CJumpChunk* jump, std::uint32_t staffPosition,
                            std::int32_t xOffset);
-
-#undef CORV_SCORE_VALUE_OPERATION
 
 }  // namespace corv

@@ -2,7 +2,7 @@
 
 #include "symbols/COpStemDel.h"
 
-#include "base/CDizWriteStream.h"
+#include "model/ChunkRecords.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/COpStemIns.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -28,11 +28,7 @@ bool COpStemDel::Apply() {
     m_code = chunk->GetDurationCode();
     m_kind = chunk->GetKind();
     // The chunk's own record; what hangs under it (note heads) is deleted by operations recorded before this.
-    CDizWriteStream out;
-    out.BeginChunk(m_kind, chunk->CScoreObject::GetId());
-    chunk->WriteBody(out, false);
-    out.EndChunk();
-    m_record.assign(out.Bytes().begin(), out.Bytes().end());
+    m_record = KeepChunkRecord(*chunk);
     chunk->RemoveFromVerticalEvent(true);
     return true;
 }

@@ -2,11 +2,10 @@
 
 #include "symbols/COpStemIns.h"
 
-#include "base/CDizReadStream.h"
-#include "base/DizFormat.h"
 #include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
 #include "model/CScore.h"
+#include "model/ChunkRecords.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/COpStemDel.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -42,17 +41,8 @@ bool COpStemIns::Apply() {
         return false;
     if (m_record.empty()) {
         chunk->SetDurationCode(m_code);
-    } else {
-        CDizReadStream in(m_record);
-        in.SetVersion(kDizVersion);
-        TDizRecord record;
-        if (!in.BeginRecord(record) || record.kind != m_kind || record.id != id)
-            return false;
-        chunk->Load(in);
-        in.EndRecord(record);
-        if (in.IsDamaged())
-            return false;
-        chunk->ClearReferences();
+    } else if (!LoadKeptChunkRecord(*chunk, m_record)) {
+        return false;
     }
     int slot = m_voice;
     if (!event->AddDurationChunk(*chunk, slot))

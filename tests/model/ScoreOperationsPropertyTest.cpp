@@ -376,7 +376,7 @@ std::vector<TUndoAction> ScoreActions() {
 }
 
 void RunSequence(std::uint32_t seed) {
-    TScoreUndoFixture fixture;
+    TScoreUndoFixture fixture(true);
     const TUndoRunResult result = RunUndoProperty(fixture.document, ScoreActions(), seed, kSteps);
     std::cout << "seed " << seed << ": " << result.edits << " edits, " << result.refusedEdits << " refused, "
               << result.undos << " undos, " << result.redos << " redos\n";

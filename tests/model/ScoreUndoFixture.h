@@ -3,7 +3,8 @@
 // two jumps at one barline, every measure shown and holding a few marks (a measure symbol with a value of its own in
 // its record, some at equal positions), and a kind table that knows the mark so that undo can re-create a deleted one.
 // Every measure also holds a vertical event with rests (two voices in the even systems), the first staff's events
-// carry a lyric, and there are key signatures at two measures and time signatures at two systems.
+// carry a lyric; asked for, there are key signatures at two measures and time signatures at two systems (which
+// the systems and measures owning them then keep from deletion).
 
 #include <cstdint>
 #include <memory>
@@ -63,7 +64,7 @@ struct TScoreUndoFixture {
     CTestEditDocument document;
     CPart* part = nullptr;
 
-    TScoreUndoFixture() {
+    explicit TScoreUndoFixture(bool withSignatures = false) {
         CScore& score = document.m_score;
         score.SetKindFactory(KindsWithMarks());
         score.SetTitle("Study");
@@ -97,6 +98,11 @@ struct TScoreUndoFixture {
                 AddRests(*measure, system->GetIndex() % 2 == 0 ? 2 : 1, measure->GetStaff()->GetIndex() == 0);
             }
         }
+        if (withSignatures)
+            AddSignatures(manager);
+    }
+
+    void AddSignatures(CSystemManager& manager) {
         for (const auto& [staff, system, count] : {std::tuple{0, 0, 2}, {1, 2, 3}}) {
             CKeySignatureChunk* key =
                 InsertKeySignature(nullptr, document.Next(), *manager.GetStaff(staff)->GetMeasure(system));
@@ -106,10 +112,10 @@ struct TScoreUndoFixture {
             InsertTimeSignature(nullptr, document.Next(), *manager.GetSystem(system))->SetSignature(numerator, 8, true);
     }
 
-    // A vertical event at 0x2000 holding `voices` rests, with a lyric when asked.
+    // A vertical event at 0x6000, after the marks, holding `voices` rests, with a lyric when asked.
     void AddRests(CMeasure& measure, int voices, bool withLyric) {
         auto* event = new CVerticalEventChunk(document.Next());
-        event->SetPosition(0x2000);
+        event->SetPosition(0x6000);
         event->AttachToMeasure(measure);
         for (int voice = 0; voice < voices; ++voice)
             (new CRestChunk(document.Next(), CDurationChunk::kQuarter + voice, voice))->SetVerticalEvent(event);

@@ -58,7 +58,7 @@ TEST(SignatureUndoableSettersTest, KeySignaturesTakeOverAndHandBackTheirRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TScoreUndoFixture fixture;
+        TScoreUndoFixture fixture(true);
         CSystemManager& manager = *fixture.part->GetSystemManager();
         CStaff& staff = *manager.GetStaff(c.staff);
         const std::vector<int> before = KeyCounts(staff);
@@ -76,7 +76,7 @@ TEST(SignatureUndoableSettersTest, KeySignaturesTakeOverAndHandBackTheirRuns) {
 
 TEST(SignatureUndoableSettersTest, AMeasureOrSystemThatOwnsASignatureRefusesASecond) {
     // A second signature would take the owner's whole run and delete the first beyond undo.
-    TScoreUndoFixture fixture;
+    TScoreUndoFixture fixture(true);
     CSystemManager& manager = *fixture.part->GetSystemManager();
     CMeasure& measure = *manager.GetStaff(1)->GetMeasure(2);
     CSystem& system = *manager.GetSystem(2);
@@ -111,7 +111,7 @@ TEST(SignatureUndoableSettersTest, TimeSignaturesTakeOverAndHandBackTheirRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TScoreUndoFixture fixture;
+        TScoreUndoFixture fixture(true);
         CSystemManager& manager = *fixture.part->GetSystemManager();
         const std::vector<int> before = Numerators(manager);
         CSystem& system = *manager.GetSystem(c.system);
@@ -127,7 +127,7 @@ TEST(SignatureUndoableSettersTest, TimeSignaturesTakeOverAndHandBackTheirRuns) {
 }
 
 TEST(SignatureUndoableSettersTest, ChangesAndDeletionsRestoreEveryValueOnUndo) {
-    TScoreUndoFixture fixture;
+    TScoreUndoFixture fixture(true);
     CSystemManager& manager = *fixture.part->GetSystemManager();
     CKeySignatureChunk* key = manager.GetStaff(0)->GetMeasure(0)->GetKeySignature();
     CTimeSignatureChunk* time = manager.GetSystem(2)->GetTimeSignature();
