@@ -7,6 +7,7 @@
 namespace corv {
 
 class CMidi;
+class IMidiPathRoot;
 class CScore;
 
 class IEditDocument {
@@ -19,6 +20,8 @@ public:
     virtual bool HasScore() { return GetScore() != nullptr; }
     // The root of every MIDI operation, or null while the document has no MIDI model.
     virtual CMidi* GetMidi() { return nullptr; }
+    // The same MIDI model as MIDI operations look their id paths up in; null while there is none.
+    virtual IMidiPathRoot* GetMidiPathRoot() { return nullptr; }
     // Set by the recorder each time it hands a non-empty edit to the history.
     virtual void SetModified(bool) {}
     // One action for the autosave counter: the history calls it for every push, undo and redo of a document

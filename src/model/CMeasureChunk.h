@@ -14,6 +14,7 @@
 
 namespace corv {
 
+class CMeasure;
 class IChunkMeasure;
 
 class CMeasureChunk : public CChunk {
@@ -49,6 +50,9 @@ public:
     // in the same transaction, so a drag is one step.
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
+    // GridUndoableSetters.cpp: the chunk moves into another measure of the part, keeping id and position.
+    bool MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination);
+    bool SetUncommonNameWithUndo(COperationRecorder* recorder, std::string name);
     // With an undo history: un-hides the chunk with undo (so that undo of the deletion re-creates it visible
     // and then hides it again), then records its deletion. Without one: detaches and deletes it at once.
     bool Delete(COperationRecorder* recorder) override;

@@ -2,10 +2,10 @@
 
 #include "model/COpMeasureChunkDel.h"
 
-#include "base/CDizWriteStream.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/COpMeasureChunkIns.h"
+#include "model/ChunkRecords.h"
 
 namespace corv {
 
@@ -26,11 +26,7 @@ bool COpMeasureChunkDel::Apply() {
     m_index = measure->IndexOfChunk(*chunk);
     // The record only, not the records of what the symbol owns: deletions of owned objects are recorded before
     // this one and brought back after it.
-    CDizWriteStream out;
-    out.BeginChunk(chunk->GetKind(), chunk->CScoreObject::GetId());
-    chunk->WriteBody(out, false);
-    out.EndChunk();
-    m_record.assign(out.Bytes().begin(), out.Bytes().end());
+    m_record = KeepChunkRecord(*chunk);
     return chunk->DetachFromMeasure(*measure, true, nullptr);
 }
 

@@ -2,13 +2,12 @@
 
 #include "model/COpMeasureChunkIns.h"
 
-#include "base/CDizReadStream.h"
-#include "base/DizFormat.h"
 #include "model/CKindFactory.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/COpMeasureChunkDel.h"
 #include "model/CScore.h"
+#include "model/ChunkRecords.h"
 
 namespace corv {
 
@@ -52,18 +51,8 @@ std::unique_ptr<CMeasureChunk> COpMeasureChunkIns::MakeChunk(const CKindFactory&
         return nullptr;
     std::unique_ptr<CMeasureChunk> made(chunk);
     object.release();
-    if (record.empty())
-        return made;
-    CDizReadStream in(record);
-    in.SetVersion(kDizVersion);
-    TDizRecord header;
-    if (!in.BeginRecord(header) || header.kind != kind || header.id != id)
+    if (!record.empty() && !LoadKeptChunkRecord(*made, record))
         return nullptr;
-    made->Load(in);
-    in.EndRecord(header);
-    if (in.IsDamaged())
-        return nullptr;
-    made->ClearReferences();
     return made;
 }
 

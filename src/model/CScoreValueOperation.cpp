@@ -333,21 +333,6 @@ CTimeSignatureChunk* TimeAt(const CSystem* system, TObjectId id) {
 
 }  // namespace
 
-COpKeySignatureChg::COpKeySignatureChg(CKeySignatureChunk* signature, const TKeyValue& key)
-    : CScoreValueOperation(0, 0, key) {
-    SetPathFromMeasure(signature->GetFirstMeasure(), Ids(), Objects());
-    Ids()[kChunk] = signature->GetId();
-    SetOldValue({signature->GetCount(), signature->GetKeyKind(), signature->HasCourtesy()});
-}
-
-bool COpKeySignatureChg::Apply() {
-    CKeySignatureChunk* key = KeyAt(GetMeasure(), Ids()[kChunk]);
-    if (!key)
-        return false;
-    key->SetKey(m_new.count, m_new.kind, m_new.courtesy);
-    return true;
-}
-
 COpHideKeySignature::COpHideKeySignature(CKeySignatureChunk* signature, bool hidden)
     : CScoreValueOperation(0, 0, hidden) {
     SetPathFromMeasure(signature->GetFirstMeasure(), Ids(), Objects());
@@ -360,22 +345,6 @@ bool COpHideKeySignature::Apply() {
     if (!key)
         return false;
     key->SetHidden(m_new);
-    return true;
-}
-
-COpTimeSignatureChg::COpTimeSignatureChg(CTimeSignatureChunk* signature, const TTimeValue& time)
-    : CScoreValueOperation(0, 0, time) {
-    SetPathFromSystem(signature->GetSystems().empty() ? nullptr : signature->GetSystems().front(), Ids(), Objects(),
-                      true);
-    Ids()[kChunk] = signature->GetId();
-    SetOldValue({signature->GetNumerator(), signature->GetDenominator(), signature->HasCourtesy()});
-}
-
-bool COpTimeSignatureChg::Apply() {
-    CTimeSignatureChunk* time = TimeAt(GetSystem(), Ids()[kChunk]);
-    if (!time)
-        return false;
-    time->SetSignature(m_new.numerator, m_new.denominator, m_new.courtesy);
     return true;
 }
 

@@ -62,7 +62,7 @@ protected:
 };
 
 // Declares a value operation: its live-object constructor (defined in the .cpp, capturing the old value), the
-// inverse constructor, and Apply.
+// inverse constructor, and Apply. Other headers of value operations (COpGridValue.h) use it too.
 #define CORV_SCORE_VALUE_OPERATION(Name, Value, ...)                            \
     class Name : public CScoreValueOperation<Name, Value> {                     \
     public:                                                                     \
@@ -136,23 +136,9 @@ using TArticulationBytes = std::array<std::uint8_t, 15>;
 CORV_SCORE_VALUE_OPERATION(COpStemArticulationChg, TArticulationBytes, CStemChunk* chord,
                            const TArticulationBytes& bytes);
 
-// Key and time signatures are found through their first governed measure (system): the path ends there and
-// names the signature's id at the chunk level.
-struct TKeyValue {
-    std::uint8_t count = 0;
-    std::uint8_t kind = 0;
-    bool courtesy = false;
-    bool operator==(const TKeyValue&) const = default;
-};
-CORV_SCORE_VALUE_OPERATION(COpKeySignatureChg, TKeyValue, CKeySignatureChunk* signature, const TKeyValue& key);
+// The hidden flags of key and time signatures; a signature is found through its first governed measure
+// (system): the path ends there and names the signature's id at the chunk level. Their values: COpSignatureChg.h.
 CORV_SCORE_VALUE_OPERATION(COpHideKeySignature, bool, CKeySignatureChunk* signature, bool hidden);
-struct TTimeValue {
-    std::int32_t numerator = 4;
-    std::int32_t denominator = 0;
-    bool courtesy = true;
-    bool operator==(const TTimeValue&) const = default;
-};
-CORV_SCORE_VALUE_OPERATION(COpTimeSignatureChg, TTimeValue, CTimeSignatureChunk* signature, const TTimeValue& time);
 CORV_SCORE_VALUE_OPERATION(COpHideTimeSignature, bool, CTimeSignatureChunk* signature, bool hidden);
 
 // CORV_SCORE_VALUE_OPERATION stays defined for the symbols' value operations (symbols/SymbolValueOperations.h).

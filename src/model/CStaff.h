@@ -138,6 +138,8 @@ public:
     bool SetNameAndAbbreviationWithUndo(COperationRecorder* recorder, std::string name, std::string abbreviation);
     bool SetTemplateWithUndo(COperationRecorder* recorder, std::int32_t index);
     bool SetBracketingWithUndo(COperationRecorder* recorder, std::uint32_t flags);
+    // GridUndoableSetters.cpp.
+    bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
 
     // The voice's instrument, made on first use: in the document's instrument list when there is one,
     // otherwise owned by the staff.

@@ -8,6 +8,7 @@
 #include "base/UndoNames.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
+#include "model/COpGridValue.h"
 #include "model/COpMeasureChunkDel.h"
 #include "model/COpMeasureCreate.h"
 #include "model/COpMeasureDel.h"
@@ -19,6 +20,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/UndoRecording.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CDynaSymbolChunk.h"
@@ -34,26 +36,10 @@
 #include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 #include "symbols/SymbolValueOperations.h"
 
 namespace corv {
-namespace {
-
-bool KeepsHistory(const COperationRecorder* recorder) {
-    return recorder && recorder->HasHistory();
-}
-
-// Records the operation when the recorder keeps a history; otherwise runs the direct change.
-template <typename TOperation, typename TDirect, typename... TArgs>
-bool RecordOrApply(COperationRecorder* recorder, TDirect direct, TArgs&&... args) {
-    if (!KeepsHistory(recorder)) {
-        direct();
-        return true;
-    }
-    return recorder->Do(std::make_unique<TOperation>(std::forward<TArgs>(args)...));
-}
-
-}  // namespace
 
 bool CScore::SetTitleComposerWithUndo(COperationRecorder* recorder, std::string title, std::string composer) {
     return RecordOrApply<COpScoreTitleComposer>(
@@ -213,7 +199,8 @@ bool CMeasure::DeleteWithUndo(COperationRecorder* recorder) {
         if (!SetParamWithUndo(recorder, index, GetParam(index)))
             return false;
     }
-    if (!SetShownWithUndo(recorder, m_shown) || !SetRepeatLastWithUndo(recorder, m_repeatLast))
+    if (!SetShownWithUndo(recorder, m_shown) || !SetRepeatLastWithUndo(recorder, m_repeatLast) ||
+        !recorder->Do(std::make_unique<COpMeasureRecogRect>(this, m_sourceRect)))
         return false;
     return recorder->Do(std::make_unique<COpMeasureDel>(this));
 }
@@ -245,6 +232,9 @@ bool CMeasureChunk::Delete(COperationRecorder* recorder) {
     if (!KeepsHistory(recorder))
         return DetachFromMeasure(*m_measure, true, nullptr);
     if (!SetHiddenWithUndo(recorder, false))
+        return false;
+    // The deletion keeps the event's own record only: its voices go first, so that undo brings them back.
+    if (auto* event = dynamic_cast<CVerticalEventChunk*>(this); event && !event->DeleteVoicesWithUndo(recorder))
         return false;
     return recorder->Do(std::make_unique<COpMeasureChunkDel>(this));
 }
@@ -373,15 +363,6 @@ bool CStemChunk::ChangeArticulationWithUndo(COperationRecorder* recorder, int ki
     return recorder->End() && done;
 }
 
-bool CKeySignatureChunk::SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind,
-                                        bool courtesy) {
-    // The key seeds seven steps at most.
-    if (count > kMaxCount)
-        return false;
-    return RecordOrApply<COpKeySignatureChg>(
-        recorder, [&] { SetKey(count, kind, courtesy); }, this, TKeyValue{count, kind, courtesy});
-}
-
 bool CKeySignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
     if (!KeepsHistory(recorder)) {
         SetHidden(hidden);
@@ -390,16 +371,6 @@ bool CKeySignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hi
     recorder->Begin(kUndoChangeChunkVisibility);
     const bool done = recorder->Do(std::make_unique<COpHideKeySignature>(this, hidden));
     return recorder->End() && done;
-}
-
-bool CTimeSignatureChunk::SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
-                                               std::int32_t denominator, bool courtesy) {
-    // What a file could not hold is refused here too.
-    if (!IsValidSignature(numerator, denominator))
-        return false;
-    return RecordOrApply<COpTimeSignatureChg>(
-        recorder, [&] { SetSignature(numerator, denominator, courtesy); }, this,
-        TTimeValue{numerator, denominator, courtesy});
 }
 
 bool CTimeSignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
@@ -412,25 +383,11 @@ bool CTimeSignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool h
     return recorder->End() && done;
 }
 
-CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure) {
-    if (!KeepsHistory(recorder))
-        CKeySignatureChunk::InsertAt(measure, id);
-    else if (!recorder->Do(std::make_unique<COpKeySignatureIns>(&measure, id)))
-        return nullptr;
-    return measure.OwnsKeySignature() ? measure.GetKeySignature() : nullptr;
-}
-
 bool CKeySignatureChunk::Delete(COperationRecorder* recorder) {
-    if (!GetFirstMeasure())
-        return false;
-    if (!KeepsHistory(recorder)) {
-        RemoveFromStaff();
-        return true;
-    }
+    if (!KeepsHistory(recorder))
+        return DeleteWithUndo(recorder);
     recorder->Begin(kUndoChangeKeySignature);
-    // Recorded as they are, so that undoing gives them back to the re-inserted signature.
-    const bool kept = SetKeyWithUndo(recorder, m_count, m_keyKind, m_courtesy) && SetHiddenWithUndo(recorder, false);
-    const bool done = kept && recorder->Do(std::make_unique<COpKeySignatureDel>(this));
+    const bool done = DeleteWithUndo(recorder);
     return recorder->End() && done;
 }
 

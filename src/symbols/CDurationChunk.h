@@ -17,6 +17,7 @@ namespace corv {
 
 class CLongChunkData;
 class CMeasure;
+class COperationRecorder;
 class CVerticalEventChunk;
 class CNoteBaseChunk;
 class ITuplet;
@@ -119,6 +120,16 @@ public:
     // 0 and set nothing.
     virtual std::int32_t GetParam(int index) const;
     virtual void SetParam(int index, std::int32_t value);
+
+    // Undoable forms (DurationUndoableSetters.cpp). SetVoiceWithUndo moves the chunk to another slot of its
+    // event (the occupant takes the old slot). DeleteWithUndo refuses a chunk a tuplet or beam still lists.
+    bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
+    bool SetPermanentVoiceWithUndo(COperationRecorder* recorder, int voice);
+    bool SetVoiceWithUndo(COperationRecorder* recorder, int voice);
+    bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
+    bool DeleteWithUndo(COperationRecorder* recorder);
+    // Into slot `voice` (-1: the first free one) of another vertical event; false when it has no room there.
+    bool MoveToVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event, int voice);
 
     // The beam data object that beams the chunk; rests are never beamed. The beam family keeps its own list
     // of the chunks it beams.

@@ -29,6 +29,10 @@ public:
     std::uint8_t GetCount() const { return m_count; }
     bool HasCourtesy() const { return m_courtesy; }
     void SetKey(std::uint8_t count, std::uint8_t kind, bool courtesy);
+    // Undoable forms (SignatureUndoableSetters.cpp). DeleteWithUndo removes an owned signature: the measures it
+    // governed fall back to the one in force before it.
+    bool SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind, bool courtesy);
+    bool DeleteWithUndo(COperationRecorder* recorder);
     // Seeds every octave of the state with this key's sharps or flats.
     void ApplyToAccidentalState(CAccidentalState& state) const;
     // A new signature of the id starting at the measure, with the values of the key in force there, so the
@@ -42,9 +46,7 @@ public:
     // undoing gives them back to the re-inserted signature), then the signature is removed.
     bool Delete(COperationRecorder* recorder) override;
 
-    // Undoable forms (UndoableSetters.cpp): the key's count, kind and courtesy flag, and the hidden flag in
-    // its own undo step "Change chunk visibility".
-    bool SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind, bool courtesy);
+    // The hidden flag in its own undo step "Change chunk visibility" (UndoableSetters.cpp).
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
 
     // Naturals that cancel the previous key on the staff: none without one; all of its accidentals when it
@@ -90,8 +92,8 @@ private:
     CKeySignatureChunk* m_previous = nullptr;
 };
 
-// Inserts a key signature starting at the measure through the recorder (COpKeySignatureIns with an undo
-// history, directly otherwise); answers the measure's key signature afterwards.
+// Gives the measure a key signature of its own under `id` (from the recorder's id counter), governing it and
+// the later measures that shared its previous one; answers it, or null when the measure owns one already.
 CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure);
 
 }  // namespace corv

@@ -1,8 +1,9 @@
-// Removing the key signature that starts at a measure.
+// Removing a measure's own key signature.
 
 #include "symbols/COpKeySignatureDel.h"
 
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/COpKeySignatureIns.h"
 
@@ -10,7 +11,7 @@ namespace corv {
 
 COpKeySignatureDel::COpKeySignatureDel(CKeySignatureChunk* signature) {
     SetPathFromMeasure(signature->GetFirstMeasure(), Ids(), Objects());
-    Ids()[kChunk] = signature->GetId();
+    Ids()[kChunk] = signature->CScoreObject::GetId();
 }
 
 COpKeySignatureDel::COpKeySignatureDel(const CScoreAtomOperation& insertion) {
@@ -18,16 +19,34 @@ COpKeySignatureDel::COpKeySignatureDel(const CScoreAtomOperation& insertion) {
 }
 
 bool COpKeySignatureDel::Apply() {
-    const CMeasure* measure = GetMeasure();
-    CKeySignatureChunk* key = measure && measure->OwnsKeySignature() ? measure->GetKeySignature() : nullptr;
-    if (!key || key->GetId() != GetPath()[kChunk])
+    CMeasure* measure = GetMeasure();
+    CKeySignatureChunk* signature = FindOwnedKeySignature(measure, GetPath()[kChunk]);
+    CStaff* staff = measure->GetStaff();
+    if (!signature || !staff)
         return false;
-    key->RemoveFromStaff();
+    m_key = {signature->GetCount(), signature->GetKeyKind(), signature->HasCourtesy()};
+    m_hidden = signature->IsHidden();
+    CKeySignatureChunk* previous = nullptr;
+    for (int slot = staff->IndexOfMeasure(measure) - 1; slot >= 0 && !previous; --slot) {
+        if (const CMeasure* before = staff->GetMeasure(slot))
+            previous = before->GetKeySignature();
+    }
+    // The last measure to leave deletes the signature.
+    const std::vector<CMeasure*> governed = signature->GetMeasures();
+    for (CMeasure* each : governed) {
+        if (previous)
+            previous->AddMeasure(each);
+        else
+            signature->RemoveMeasure(each, true, nullptr);
+    }
+    staff->RelinkKeySignatures();
+    // The governed measures spell and sound their notes under the key now in force.
+    staff->PropagateClefs();
     return true;
 }
 
 std::unique_ptr<CAtomOperation> COpKeySignatureDel::CreateAtomInverse() const {
-    return std::make_unique<COpKeySignatureIns>(*this);
+    return std::make_unique<COpKeySignatureIns>(*this, m_key, m_hidden);
 }
 
 }  // namespace corv

@@ -1,11 +1,12 @@
 #pragma once
-// Removes the key signature that starts at a measure (the path's measure, the signature's id at the chunk
-// level): its measures return to the key in force before it. The inverse is COpKeySignatureIns, which brings
-// back a signature of the same id; the values travel in the operations recorded before this one.
+// Removes a measure's own key signature: every measure it governed falls back to the signature in force
+// before it on the staff (or to none), and the signature is deleted. Keeps the values and hidden flag that
+// its inverse, COpKeySignatureIns, gives the re-created signature.
 
 #include <memory>
 
 #include "model/CScoreAtomOperation.h"
+#include "symbols/COpSignatureChg.h"
 
 namespace corv {
 
@@ -13,13 +14,19 @@ class CKeySignatureChunk;
 
 class COpKeySignatureDel : public CScoreAtomOperation {
 public:
+    // The signature must be owned by a measure (its first governed measure).
     explicit COpKeySignatureDel(CKeySignatureChunk* signature);
-    // The removal of an inserted signature.
+    // The inverse of an insertion: the same measure and id.
     explicit COpKeySignatureDel(const CScoreAtomOperation& insertion);
+
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 
 protected:
     bool Apply() override;
+
+private:
+    TKeyValue m_key;
+    bool m_hidden = false;
 };
 
 }  // namespace corv

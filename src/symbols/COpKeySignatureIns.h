@@ -1,23 +1,32 @@
 #pragma once
-// Inserts a key signature of a given id (the chunk level of the path) starting at a measure, with the values of
-// the key in force there; the measures after it up to the staff's next key follow it. The inverse is
-// COpKeySignatureDel.
+// Gives a measure a key signature of its own: a new signature under the id the path keeps at level 4 governs
+// the measure and every later measure of the staff that shared the measure's previous signature. The inverse
+// of COpKeySignatureDel, whose signature comes back with the values and hidden flag it had.
 
 #include <memory>
+#include <optional>
 
 #include "model/CScoreAtomOperation.h"
+#include "symbols/COpSignatureChg.h"
 
 namespace corv {
 
 class COpKeySignatureIns : public CScoreAtomOperation {
 public:
+    // A new signature with default values at the measure.
     COpKeySignatureIns(CMeasure* measure, TObjectId id);
-    // The re-insertion of a deleted signature.
-    explicit COpKeySignatureIns(const CScoreAtomOperation& deletion);
+    // Brings back the signature a deletion removed: `path` names the measure and the signature's id.
+    COpKeySignatureIns(const CScoreAtomOperation& path, TKeyValue key, bool hidden);
+
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 
 protected:
+    // False, changing nothing, when the measure owns a key signature already.
     bool Apply() override;
+
+private:
+    std::optional<TKeyValue> m_key;
+    bool m_hidden = false;
 };
 
 }  // namespace corv

@@ -31,9 +31,12 @@ public:
     std::int32_t GetDenominator() const { return m_denominator; }
     bool HasCourtesy() const { return m_courtesy; }
     void SetSignature(std::int32_t numerator, std::int32_t denominator, bool courtesy);
-    // Undoable forms (UndoableSetters.cpp); the hidden flag in its own undo step "Change chunk visibility".
+    // Undoable forms (SignatureUndoableSetters.cpp). DeleteWithUndo removes an owned signature: the systems it
+    // governed fall back to the one in force before it.
     bool SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator, std::int32_t denominator,
                               bool courtesy);
+    bool DeleteWithUndo(COperationRecorder* recorder);
+    // The hidden flag in its own undo step "Change chunk visibility" (UndoableSetters.cpp).
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     // Whether a file may hold the pair.
     static bool IsValidSignature(std::int32_t numerator, std::int32_t denominator);
@@ -71,5 +74,9 @@ private:
     std::int32_t m_denominator = 0;
     bool m_loadedValid = true;
 };
+
+// Gives the system a time signature of its own under `id` (from the recorder's id counter), governing it and
+// the later systems that shared its previous one; answers it, or null when the system owns one already.
+CTimeSignatureChunk* InsertTimeSignature(COperationRecorder* recorder, TObjectId id, CSystem& system);
 
 }  // namespace corv

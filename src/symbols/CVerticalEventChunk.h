@@ -21,6 +21,7 @@ class CClefChunk;
 class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
+class COperationRecorder;
 
 class CVerticalEventChunk : public CMeasureChunk {
 public:
@@ -136,6 +137,14 @@ public:
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
     // The measure recomputes its pitches.
     void RefreshPitches();
+    // Undoable forms (DurationUndoableSetters.cpp). InsertDurationChunkWithUndo makes an empty chunk of a
+    // kind ("stem", "tstm", "rest") with a note-value code in `voice` (-1: the first free slot) under a new id
+    // and answers it, null when refused. DeleteVoicesWithUndo deletes every chunk of the event.
+    bool SetGraceWithUndo(COperationRecorder* recorder, bool grace);
+    bool SetLyricWithUndo(COperationRecorder* recorder, int line, const CLyricItem& item);
+    bool ReorderVoicesWithUndo(COperationRecorder* recorder, const std::array<int, kVoiceSlots>& order);
+    CDurationChunk* InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind, int voice, int code);
+    bool DeleteVoicesWithUndo(COperationRecorder* recorder);
 
     // Rest and stem collisions are the layout's; the event has nothing to resolve until it arrives.
     void ResolveCollisions() {}

@@ -1,18 +1,28 @@
-// Random edits of the score, its part, systems, staves, measures and measure symbols, with undo and redo, on
+// Random edits of the score, its part, systems, staves, measures, measure symbols, rests, vertical events and
+// key and time signatures, with undo and redo, on
 // the small score of ScoreUndoFixture: undo must give back the saved bytes from before each edit, redo those
 // from after it, and the grid must stay sound throughout. One sequence has a fixed seed; the second takes a
 // new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 
 #include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
+#include "model/COpGridValue.h"
+#include "model/COpSwapMeasures.h"
 #include "model/CScoreValueOperation.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
 namespace {
@@ -61,6 +71,23 @@ CMeasureChunk* AnyChunk(std::mt19937& random, CScore& score) {
     CMeasure* measure = AnyMeasure(random, score);
     const auto chunks = measure->GetChunks();
     return chunks.empty() ? nullptr : chunks[static_cast<std::size_t>(Pick(random, static_cast<int>(chunks.size())))];
+}
+
+// A vertical event of a random measure, or null when that measure holds none.
+CVerticalEventChunk* AnyEvent(std::mt19937& random, CScore& score) {
+    std::vector<CVerticalEventChunk*> events;
+    for (CMeasureChunk* chunk : AnyMeasure(random, score)->GetChunks()) {
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            events.push_back(event);
+    }
+    return events.empty() ? nullptr : events[static_cast<std::size_t>(Pick(random, static_cast<int>(events.size())))];
+}
+
+// A rest of a random event, or null.
+CRestChunk* AnyRest(std::mt19937& random, CScore& score) {
+    CVerticalEventChunk* event = AnyEvent(random, score);
+    return event ? dynamic_cast<CRestChunk*>(event->GetVoiceChunk(Pick(random, CVerticalEventChunk::kVoiceSlots)))
+                 : nullptr;
 }
 
 std::int32_t AnyPosition(std::mt19937& random) {
@@ -189,6 +216,142 @@ std::vector<TUndoAction> ScoreActions() {
                     nullptr;
          }},
         {"system deleted", [](R& r, Rec& rec, CScore& s) { return AnySystem(r, s)->DeleteWithUndo(&rec); }},
+        {"rest hidden",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             return rest && rest->SetHiddenWithUndo(&rec, Pick(r, 2) == 1);
+         }},
+        {"rest parameter",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             const int index = Pick(r, 5);
+             const std::int32_t values[] = {Pick(r, 3), 1 + Pick(r, 4), 3 + Pick(r, 4), Pick(r, 3) - 1,
+                                            40 + Pick(r, 3)};
+             return rest && rest->SetParamWithUndo(&rec, index, values[index]);
+         }},
+        {"rest permanent voice",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             return rest && rest->SetPermanentVoiceWithUndo(&rec, Pick(r, 5) - 1);
+         }},
+        {"rest to another voice",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             return rest && rest->SetVoiceWithUndo(&rec, Pick(r, CVerticalEventChunk::kVoiceSlots));
+         }},
+        {"rest dragged",
+         [](R& r, Rec& rec, CScore& s) {
+             // Several moves in one edit fold into one operation.
+             CRestChunk* rest = AnyRest(r, s);
+             if (!rest)
+                 return false;
+             bool done = true;
+             for (int i = 0, n = 1 + Pick(r, 3); i < n; ++i)
+                 done = rest->SetBasePitchWithUndo(&rec, CRestChunk::kDefaultPosition + Pick(r, 5) - 2) && done;
+             return done;
+         }},
+        {"rest deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             return rest && rest->DeleteWithUndo(&rec);
+         }},
+        {"rest inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             // A filled slot refuses the rest, and the edit with it.
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             return event && event->InsertDurationChunkWithUndo(&rec, kRestKind, Pick(r, 5) - 1, 3 + Pick(r, 3));
+         }},
+        {"rest to another event",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             return rest && event && rest->MoveToVerticalEventWithUndo(&rec, *event, Pick(r, 5) - 1);
+         }},
+        {"grace event",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             return event && event->SetGraceWithUndo(&rec, Pick(r, 2) == 1);
+         }},
+        {"lyric",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             CLyricItem item;
+             item.InitFromText(Pick(r, 3) == 0 ? "" : "ly" + std::to_string(Pick(r, 3)), CLyricItem::kWordEnd, 0);
+             return event && event->SetLyricWithUndo(&rec, Pick(r, 4), item);
+         }},
+        {"voices reordered",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             std::array<int, CVerticalEventChunk::kVoiceSlots> order{0, 1, 2, 3};
+             std::shuffle(order.begin(), order.end(), r);
+             return event && event->ReorderVoicesWithUndo(&rec, order);
+         }},
+        {"key signature changed",
+         [](R& r, Rec& rec, CScore& s) {
+             CKeySignatureChunk* key = AnyMeasure(r, s)->GetKeySignature();
+             return key &&
+                    key->SetKeyWithUndo(&rec, static_cast<std::uint8_t>(Pick(r, 8)),
+                                        Pick(r, 2) == 1 ? CKeySignatureChunk::kSharps : CKeySignatureChunk::kFlats,
+                                        Pick(r, 2) == 1);
+         }},
+        {"key signature inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return InsertKeySignature(&rec, rec.NewObjectId(), *AnyMeasure(r, s)) != nullptr;
+         }},
+        {"key signature deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CKeySignatureChunk* key = AnyMeasure(r, s)->GetKeySignature();
+             return key && key->DeleteWithUndo(&rec);
+         }},
+        {"time signature changed",
+         [](R& r, Rec& rec, CScore& s) {
+             CTimeSignatureChunk* time = AnySystem(r, s)->GetTimeSignature();
+             return time && time->SetSignatureWithUndo(&rec, 2 + Pick(r, 5), Pick(r, 3) * 4, Pick(r, 2) == 1);
+         }},
+        {"time signature inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return InsertTimeSignature(&rec, rec.NewObjectId(), *AnySystem(r, s)) != nullptr;
+         }},
+        {"time signature deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CTimeSignatureChunk* time = AnySystem(r, s)->GetTimeSignature();
+             return time && time->DeleteWithUndo(&rec);
+         }},
+        {"symbol to another measure",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasureChunk* chunk = AnyChunk(r, s);
+             CMeasure* destination = AnyMeasure(r, s);
+             return chunk && chunk->MoveToMeasureWithUndo(&rec, *destination);
+         }},
+        {"measures swapped",
+         [](R& r, Rec& rec, CScore& s) {
+             // Key signatures govern runs of one staff: the swap is only for measures outside every run.
+             CStaff* staffA = AnyStaff(r, s);
+             CStaff* staffB = AnyStaff(r, s);
+             CSystem* systemA = AnySystem(r, s);
+             CSystem* systemB = AnySystem(r, s);
+             const CMeasure* a = systemA->GetMeasure(staffA->GetIndex());
+             const CMeasure* b = systemB->GetMeasure(staffB->GetIndex());
+             if (!a || !b || a->GetKeySignature() || b->GetKeySignature())
+                 return false;
+             return rec.Do(std::make_unique<COpSwapMeasures>(staffA, systemA, staffB, systemB));
+         }},
+        {"measure image rectangle",
+         [](R& r, Rec& rec, CScore& s) {
+             SourceImageRect rect;
+             rect.page = static_cast<std::int16_t>(Pick(r, 3) - 1);
+             rect.left = 10 * Pick(r, 4);
+             rect.right = rect.left + 100;
+             return rec.Do(std::make_unique<COpMeasureRecogRect>(AnyMeasure(r, s), rect));
+         }},
+        {"staff drum set",
+         [](R& r, Rec& rec, CScore& s) {
+             CStaff* staff = AnyStaff(r, s);
+             TDrumKeyMaps maps = staff->GetDrumKeyMaps();
+             maps[static_cast<std::size_t>(Pick(r, static_cast<int>(maps.size())))] =
+                 static_cast<std::uint8_t>(Pick(r, 128));
+             return staff->SetDrumSetWithUndo(&rec, maps);
+         }},
         {"nested edits",
          [](R& r, Rec& rec, CScore& s) {
              // Inner transactions of the commands a command calls land in the one outer edit.
@@ -213,7 +376,7 @@ std::vector<TUndoAction> ScoreActions() {
 }
 
 void RunSequence(std::uint32_t seed) {
-    TScoreUndoFixture fixture;
+    TScoreUndoFixture fixture(true);
     const TUndoRunResult result = RunUndoProperty(fixture.document, ScoreActions(), seed, kSteps);
     std::cout << "seed " << seed << ": " << result.edits << " edits, " << result.refusedEdits << " refused, "
               << result.undos << " undos, " << result.redos << " redos\n";

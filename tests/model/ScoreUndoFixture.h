@@ -2,9 +2,14 @@
 // A small score for the editing tests of the model: one document, one part of three staves and four systems,
 // two jumps at one barline, every measure shown and holding a few marks (a measure symbol with a value of its own in
 // its record, some at equal positions), and a kind table that knows the mark so that undo can re-create a deleted one.
+// Every measure also holds a vertical event with rests (two voices in the even systems), the first staff's events
+// carry a lyric; asked for, there are key signatures at two measures and time signatures at two systems (which
+// the systems and measures owning them then keep from deletion).
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -19,6 +24,10 @@
 #include "support/CTestEditDocument.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
 
@@ -55,7 +64,7 @@ struct TScoreUndoFixture {
     CTestEditDocument document;
     CPart* part = nullptr;
 
-    TScoreUndoFixture() {
+    explicit TScoreUndoFixture(bool withSignatures = false) {
         CScore& score = document.m_score;
         score.SetKindFactory(KindsWithMarks());
         score.SetTitle("Study");
@@ -86,7 +95,34 @@ struct TScoreUndoFixture {
                     mark->SetPosition(position);
                     mark->AttachToMeasure(*measure);
                 }
+                AddRests(*measure, system->GetIndex() % 2 == 0 ? 2 : 1, measure->GetStaff()->GetIndex() == 0);
             }
+        }
+        if (withSignatures)
+            AddSignatures(manager);
+    }
+
+    void AddSignatures(CSystemManager& manager) {
+        for (const auto& [staff, system, count] : {std::tuple{0, 0, 2}, {1, 2, 3}}) {
+            CKeySignatureChunk* key =
+                InsertKeySignature(nullptr, document.Next(), *manager.GetStaff(staff)->GetMeasure(system));
+            key->SetKey(static_cast<std::uint8_t>(count), CKeySignatureChunk::kSharps, true);
+        }
+        for (const auto& [system, numerator] : {std::pair{0, 3}, {2, 6}})
+            InsertTimeSignature(nullptr, document.Next(), *manager.GetSystem(system))->SetSignature(numerator, 8, true);
+    }
+
+    // A vertical event at 0x6000, after the marks, holding `voices` rests, with a lyric when asked.
+    void AddRests(CMeasure& measure, int voices, bool withLyric) {
+        auto* event = new CVerticalEventChunk(document.Next());
+        event->SetPosition(0x6000);
+        event->AttachToMeasure(measure);
+        for (int voice = 0; voice < voices; ++voice)
+            (new CRestChunk(document.Next(), CDurationChunk::kQuarter + voice, voice))->SetVerticalEvent(event);
+        if (withLyric) {
+            CLyricItem item;
+            item.InitFromText("la", CLyricItem::kHyphen, 0);
+            event->SetLyric(0, item);
         }
     }
 

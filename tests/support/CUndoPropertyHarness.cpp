@@ -30,6 +30,14 @@ std::string FirstDifference(const std::vector<std::uint8_t>& expected, const std
     std::ostringstream text;
     text << "bytes differ at offset " << at << " (expected " << expected.size() << " bytes, got " << actual.size()
          << ")";
+    if (std::getenv("CORV_UNDO_DUMP")) {
+        const std::size_t from = at > 48 ? at - 48 : 0;
+        for (const auto* bytes : {&expected, &actual}) {
+            text << "\n";
+            for (std::size_t i = from; i < bytes->size() && i < at + 48; ++i)
+                text << (i == at ? "|" : " ") << std::hex << int((*bytes)[i]) << std::dec;
+        }
+    }
     return text.str();
 }
 

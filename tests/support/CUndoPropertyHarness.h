@@ -5,7 +5,8 @@
 // before the edit, redo exactly those from after it. Every part's grid must pass the invariant check after
 // every step, and an edit that was refused must leave the bytes untouched and no undo step behind.
 //
-// The sequence comes from a seed; a run names the seed of the first failure so that it can be replayed.
+// The sequence comes from a seed; a run names the seed of the first failure so that it can be replayed, and
+// with CORV_UNDO_DUMP set the message shows the bytes of both snapshots around the first difference.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "setup/tables/CInstrumentList.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/StringTable.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
@@ -28,8 +29,9 @@ CMidiInstrument* CInstrumentList::FindById(std::int32_t id) const {
 }
 
 std::int32_t CInstrumentList::NextId() {
-    // A list without a document has no counter; its instruments come with ids already.
-    return m_idCounter ? ++*m_idCounter : -1;
+    // A list without a document has no counter; its instruments come with ids already. The counter is the
+    // document's, which recognition workers draw from on their own threads: one atomic step.
+    return m_idCounter ? std::atomic_ref<std::int32_t>(*m_idCounter).fetch_add(1) + 1 : -1;
 }
 
 CMidiInstrument* CInstrumentList::CreateInstrument() {

@@ -1,0 +1,33 @@
+#pragma once
+// Moves a measure symbol into another measure, keeping its id and its position value. The own path names the
+// symbol in its measure, a second path the destination measure. The symbol's index in the list it left is
+// kept, so that the inverse (the same class with the two measures exchanged) puts it back exactly there.
+
+#include <memory>
+
+#include "model/CScoreAtomOperation.h"
+
+namespace corv {
+
+class COpMeasureChunkChangeMeasure : public CScoreAtomOperation {
+public:
+    COpMeasureChunkChangeMeasure(CMeasureChunk* chunk, CMeasure* destination);
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+protected:
+    // False, changing nothing, when the destination is gone, is the symbol's own measure, or refuses it.
+    bool Apply() override;
+
+private:
+    COpMeasureChunkChangeMeasure(const COpMeasureChunkChangeMeasure& of, int index);
+
+    TIdPath m_otherIds{};
+    TObjectPath m_otherObjects{};
+    // Index the symbol takes in the destination's list (-1: where the measure sorts it), and the index it
+    // had in the list it left at the last execution.
+    int m_toIndex = -1;
+    int m_fromIndex = -1;
+};
+
+}  // namespace corv

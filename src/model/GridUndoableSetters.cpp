@@ -1,0 +1,29 @@
+// The ...WithUndo members of measure symbols and staves whose operations keep whole values or move a symbol
+// between measures: each records its operation when the recorder keeps an undo history, and otherwise executes
+// the same operation once, directly.
+
+#include "base/COperationRecorder.h"
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/COpGridValue.h"
+#include "model/COpMeasureChunkChangeMeasure.h"
+#include "model/CStaff.h"
+#include "model/UndoRecording.h"
+
+namespace corv {
+
+bool CMeasureChunk::MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination) {
+    if (!m_measure || &m_measure->GetMeasureObject() == &destination)
+        return false;
+    return RecordOrExecute<COpMeasureChunkChangeMeasure>(recorder, this, &destination);
+}
+
+bool CMeasureChunk::SetUncommonNameWithUndo(COperationRecorder* recorder, std::string name) {
+    return m_measure && RecordOrExecute<COpMeasureChunkSetUncommonName>(recorder, this, std::move(name));
+}
+
+bool CStaff::SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps) {
+    return RecordOrExecute<COpStaffDrumSet>(recorder, this, maps);
+}
+
+}  // namespace corv

@@ -1,0 +1,47 @@
+// Giving a system a time signature of its own.
+
+#include "symbols/COpTimeSignatureIns.h"
+
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "symbols/COpTimeSignatureDel.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+
+COpTimeSignatureIns::COpTimeSignatureIns(CSystem* system, TObjectId id) {
+    SetPathFromSystem(system, Ids(), Objects(), true);
+    Ids()[kChunk] = id;
+}
+
+COpTimeSignatureIns::COpTimeSignatureIns(const CScoreAtomOperation& path, TTimeValue time, bool hidden)
+    : m_time(time), m_hidden(hidden) {
+    CopyPathFrom(path);
+}
+
+bool COpTimeSignatureIns::Apply() {
+    CSystem* system = GetSystem();
+    CSystemManager* manager = system ? system->GetSystemManager() : nullptr;
+    const TObjectId id = GetPath()[kChunk];
+    // A signature the system owns would lose its first system to the new one and be deleted beyond undo.
+    if (!manager || id == 0 || system->OwnsTimeSignature())
+        return false;
+    const CTimeSignatureChunk* previous = system->GetTimeSignature();
+    auto* signature = new CTimeSignatureChunk(id);
+    if (m_time)
+        signature->SetSignature(m_time->numerator, m_time->denominator, m_time->courtesy);
+    signature->SetHidden(m_hidden);
+    for (int index = system->GetIndex(); index < manager->GetSystemCount(); ++index) {
+        CSystem* each = manager->GetSystem(index);
+        if (each->GetTimeSignature() != previous)
+            break;
+        signature->AddSystem(each, true);
+    }
+    return true;
+}
+
+std::unique_ptr<CAtomOperation> COpTimeSignatureIns::CreateAtomInverse() const {
+    return std::make_unique<COpTimeSignatureDel>(*this);
+}
+
+}  // namespace corv

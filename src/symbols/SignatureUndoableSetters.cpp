@@ -1,0 +1,56 @@
+// The ...WithUndo members of key and time signatures and their insertion: each records its operation when the
+// recorder keeps an undo history, and otherwise executes the same operation once, directly.
+
+#include "base/COperationRecorder.h"
+#include "model/CMeasure.h"
+#include "model/CSystem.h"
+#include "model/UndoRecording.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/COpKeySignatureDel.h"
+#include "symbols/COpKeySignatureIns.h"
+#include "symbols/COpSignatureChg.h"
+#include "symbols/COpTimeSignatureDel.h"
+#include "symbols/COpTimeSignatureIns.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+namespace corv {
+
+bool CKeySignatureChunk::SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind,
+                                        bool courtesy) {
+    if (!GetFirstMeasure() || count > kMaxCount)
+        return false;
+    return RecordOrExecute<COpKeySignatureChg>(recorder, this, TKeyValue{count, kind, courtesy});
+}
+
+bool CKeySignatureChunk::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!GetFirstMeasure() || !GetFirstMeasure()->OwnsKeySignature())
+        return false;
+    return RecordOrExecute<COpKeySignatureDel>(recorder, this);
+}
+
+CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure) {
+    if (measure.OwnsKeySignature() || !RecordOrExecute<COpKeySignatureIns>(recorder, &measure, id))
+        return nullptr;
+    return FindOwnedKeySignature(&measure, id);
+}
+
+bool CTimeSignatureChunk::SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
+                                               std::int32_t denominator, bool courtesy) {
+    if (!GetOwner() || !IsValidSignature(numerator, denominator))
+        return false;
+    return RecordOrExecute<COpTimeSignatureChg>(recorder, this, TTimeValue{numerator, denominator, courtesy});
+}
+
+bool CTimeSignatureChunk::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!GetOwner() || !static_cast<CSystem*>(GetOwner())->OwnsTimeSignature())
+        return false;
+    return RecordOrExecute<COpTimeSignatureDel>(recorder, this);
+}
+
+CTimeSignatureChunk* InsertTimeSignature(COperationRecorder* recorder, TObjectId id, CSystem& system) {
+    if (system.OwnsTimeSignature() || !RecordOrExecute<COpTimeSignatureIns>(recorder, &system, id))
+        return nullptr;
+    return FindOwnedTimeSignature(&system, id);
+}
+
+}  // namespace corv

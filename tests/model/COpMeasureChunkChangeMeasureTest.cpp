@@ -1,0 +1,50 @@
+// Moving a measure symbol into another measure keeps its id and position value; undo puts it back at its old
+// place in the old measure's list, and a move into its own measure is refused.
+
+#include "model/COpMeasureChunkChangeMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include "model/ScoreUndoFixture.h"
+#include "support/CUndoPropertyHarness.h"
+
+namespace corv::test {
+namespace {
+
+TEST(COpMeasureChunkChangeMeasureTest, TheSymbolKeepsIdAndPositionAndUndoPutsItBack) {
+    // Every symbol of the measure, among them two marks of one position whose order only the kept index restores.
+    for (int index : {0, 1, 2, 3}) {
+        SCOPED_TRACE(index);
+        TScoreUndoFixture fixture;
+        CSystemManager& manager = *fixture.part->GetSystemManager();
+        CMeasure& from = *manager.GetSystem(0)->GetMeasure(1);
+        CMeasure& to = *manager.GetSystem(2)->GetMeasure(0);
+        CMeasureChunk* chunk = from.GetChunks()[static_cast<std::size_t>(index)];
+        const TObjectId id = chunk->CScoreObject::GetId();
+        const std::int32_t position = chunk->GetPosition();
+        const auto before = SnapshotScore(fixture.Score());
+
+        fixture.Recorder().Begin(44164);
+        ASSERT_TRUE(chunk->MoveToMeasureWithUndo(&fixture.Recorder(), to));
+        ASSERT_TRUE(fixture.Recorder().End());
+        EXPECT_EQ(from.FindChunkById(id), nullptr);
+        ASSERT_EQ(to.FindChunkById(id), chunk);
+        EXPECT_EQ(chunk->GetPosition(), position);
+        const auto after = SnapshotScore(fixture.Score());
+
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(from.IndexOfChunk(*chunk), index);
+        EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+        ASSERT_TRUE(fixture.History().Redo());
+        EXPECT_EQ(SnapshotScore(fixture.Score()), after);
+    }
+}
+
+TEST(COpMeasureChunkChangeMeasureTest, AMoveIntoItsOwnMeasureIsRefused) {
+    TScoreUndoFixture fixture;
+    CMeasure& measure = *fixture.part->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    EXPECT_FALSE(measure.GetChunks().front()->MoveToMeasureWithUndo(&fixture.Recorder(), measure));
+}
+
+}  // namespace
+}  // namespace corv::test

@@ -1,0 +1,150 @@
+// Key and time signatures given to, changed at and taken from measures and systems, with undo: a new signature
+// takes over the run it starts, a deleted one hands its run back to the signature before it, and undo restores
+// the saved bytes. The fixture's first staff has 2 sharps from its first measure on, the second staff 3 sharps
+// from the third system on; 3/8 governs the first two systems and 6/8 the last two.
+
+#include <gtest/gtest.h>
+
+#include "model/ScoreUndoFixture.h"
+#include "support/CUndoPropertyHarness.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/COpKeySignatureIns.h"
+#include "symbols/COpTimeSignatureIns.h"
+
+namespace corv::test {
+namespace {
+
+// Key signature counts of one staff's measures, system by system (-1 for none).
+std::vector<int> KeyCounts(const CStaff& staff) {
+    std::vector<int> counts;
+    for (const CMeasure* measure : staff.GetMeasures())
+        counts.push_back(measure && measure->GetKeySignature() ? measure->GetKeySignature()->GetCount() : -1);
+    return counts;
+}
+
+std::vector<int> Numerators(const CSystemManager& manager) {
+    std::vector<int> numerators;
+    for (const CSystem* system : manager.GetSystems())
+        numerators.push_back(system->GetTimeSignature() ? system->GetTimeSignature()->GetNumerator() : -1);
+    return numerators;
+}
+
+// Runs one edit, checks the grid, undoes it and checks the bytes of before.
+template <typename TEdit>
+void EditThenUndo(TScoreUndoFixture& fixture, TEdit edit) {
+    const auto before = SnapshotScore(fixture.Score());
+    fixture.Recorder().Begin(44164);
+    ASSERT_TRUE(edit());
+    ASSERT_TRUE(fixture.Recorder().End());
+    EXPECT_EQ(CheckScoreGrid(*fixture.part), std::vector<std::string>{});
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    EXPECT_EQ(CheckScoreGrid(*fixture.part), std::vector<std::string>{});
+}
+
+TEST(SignatureUndoableSettersTest, KeySignaturesTakeOverAndHandBackTheirRuns) {
+    const struct {
+        const char* name;
+        int staff;
+        int system;
+        bool insert;  // else delete the measure's own signature
+        std::vector<int> counts;
+    } cases[] = {
+        {"insert in the middle of a run", 0, 2, true, {2, 2, 0, 0}},
+        {"insert before another signature", 1, 1, true, {-1, 0, 3, 3}},
+        {"insert on a staff without one", 2, 1, true, {-1, 0, 0, 0}},
+        {"delete: the run falls back to none", 1, 2, false, {-1, -1, -1, -1}},
+        {"delete the first: the staff has none", 0, 0, false, {-1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture fixture(true);
+        CSystemManager& manager = *fixture.part->GetSystemManager();
+        CStaff& staff = *manager.GetStaff(c.staff);
+        const std::vector<int> before = KeyCounts(staff);
+        CMeasure& measure = *staff.GetMeasure(c.system);
+        EditThenUndo(fixture, [&] {
+            const bool done =
+                c.insert ? InsertKeySignature(&fixture.Recorder(), fixture.Recorder().NewObjectId(), measure) != nullptr
+                         : measure.GetKeySignature()->DeleteWithUndo(&fixture.Recorder());
+            EXPECT_EQ(KeyCounts(staff), c.counts);
+            return done;
+        });
+        EXPECT_EQ(KeyCounts(staff), before);
+    }
+}
+
+TEST(SignatureUndoableSettersTest, AMeasureOrSystemThatOwnsASignatureRefusesASecond) {
+    // A second signature would take the owner's whole run and delete the first beyond undo.
+    TScoreUndoFixture fixture(true);
+    CSystemManager& manager = *fixture.part->GetSystemManager();
+    CMeasure& measure = *manager.GetStaff(1)->GetMeasure(2);
+    CSystem& system = *manager.GetSystem(2);
+    const auto before = SnapshotScore(fixture.Score());
+    COperationRecorder& recorder = fixture.Recorder();
+    recorder.Begin(44164);
+    EXPECT_EQ(InsertKeySignature(&recorder, recorder.NewObjectId(), measure), nullptr);
+    EXPECT_EQ(InsertTimeSignature(&recorder, recorder.NewObjectId(), system), nullptr);
+    recorder.End();
+    // The operations refuse too, and take the transaction back.
+    recorder.Begin(44164);
+    EXPECT_FALSE(recorder.Do(std::make_unique<COpKeySignatureIns>(&measure, recorder.NewObjectId())));
+    EXPECT_FALSE(recorder.End());
+    recorder.Begin(44164);
+    EXPECT_FALSE(recorder.Do(std::make_unique<COpTimeSignatureIns>(&system, recorder.NewObjectId())));
+    EXPECT_FALSE(recorder.End());
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    EXPECT_FALSE(fixture.History().CanUndo());
+}
+
+TEST(SignatureUndoableSettersTest, TimeSignaturesTakeOverAndHandBackTheirRuns) {
+    const struct {
+        const char* name;
+        int system;
+        bool insert;
+        std::vector<int> numerators;
+    } cases[] = {
+        {"insert in the middle of a run", 1, true, {3, 4, 6, 6}},
+        {"insert at the last system", 3, true, {3, 3, 6, 4}},
+        {"delete the second: its run falls back", 2, false, {3, 3, 3, 3}},
+        {"delete the first: no signature before it", 0, false, {-1, -1, 6, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture fixture(true);
+        CSystemManager& manager = *fixture.part->GetSystemManager();
+        const std::vector<int> before = Numerators(manager);
+        CSystem& system = *manager.GetSystem(c.system);
+        EditThenUndo(fixture, [&] {
+            const bool done =
+                c.insert ? InsertTimeSignature(&fixture.Recorder(), fixture.Recorder().NewObjectId(), system) != nullptr
+                         : system.GetTimeSignature()->DeleteWithUndo(&fixture.Recorder());
+            EXPECT_EQ(Numerators(manager), c.numerators);
+            return done;
+        });
+        EXPECT_EQ(Numerators(manager), before);
+    }
+}
+
+TEST(SignatureUndoableSettersTest, ChangesAndDeletionsRestoreEveryValueOnUndo) {
+    TScoreUndoFixture fixture(true);
+    CSystemManager& manager = *fixture.part->GetSystemManager();
+    CKeySignatureChunk* key = manager.GetStaff(0)->GetMeasure(0)->GetKeySignature();
+    CTimeSignatureChunk* time = manager.GetSystem(2)->GetTimeSignature();
+    EditThenUndo(fixture, [&] {
+        return key->SetKeyWithUndo(&fixture.Recorder(), 4, CKeySignatureChunk::kFlats, false) &&
+               time->SetSignatureWithUndo(&fixture.Recorder(), 2, 0, false);
+    });
+    EXPECT_EQ(key->GetCount(), 2);
+    EXPECT_EQ(time->GetFraction(), (std::pair<std::int32_t, std::int32_t>{6, 8}));
+    // A hidden signature deleted and brought back is hidden still.
+    key->SetHidden(true);
+    time->SetHidden(true);
+    EditThenUndo(fixture,
+                 [&] { return key->DeleteWithUndo(&fixture.Recorder()) && time->DeleteWithUndo(&fixture.Recorder()); });
+    // A signature no metre can have is refused.
+    EXPECT_FALSE(manager.GetSystem(0)->GetTimeSignature()->SetSignatureWithUndo(&fixture.Recorder(), 0, 4, true));
+}
+
+}  // namespace
+}  // namespace corv::test
