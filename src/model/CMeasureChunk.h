@@ -30,8 +30,6 @@ public:
     virtual void UnhighlightAll() { Unhighlight(); }
     virtual void SetUncommonName(const std::string&) {}
     virtual std::string GetUncommonName() const { return {}; }
-    // Records the name change when the recorder keeps a history (UndoableSetters.cpp).
-    bool SetUncommonNameWithUndo(COperationRecorder* recorder, const std::string& name);
 
     // Makes the measure this chunk's measure and lets the measure list it. False, changing nothing, when the
     // chunk is in that measure already.
@@ -50,7 +48,8 @@ public:
     // in the same transaction, so a drag is one step.
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
-    // GridUndoableSetters.cpp: the chunk moves into another measure of the part, keeping id and position.
+    // GridUndoableSetters.cpp: the chunk moves into another measure of the part, keeping id and position; the
+    // custom text of a dynamic or tempo word, the text of an expression.
     bool MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination);
     bool SetUncommonNameWithUndo(COperationRecorder* recorder, std::string name);
     // With an undo history: un-hides the chunk with undo (so that undo of the deletion re-creates it visible

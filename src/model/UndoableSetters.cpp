@@ -405,11 +405,6 @@ bool InGroup(COperationRecorder* recorder, std::int32_t undoName, TEdit edit) {
 
 }  // namespace
 
-bool CMeasureChunk::SetUncommonNameWithUndo(COperationRecorder* recorder, const std::string& name) {
-    return RecordOrApply<COpMeasureChunkUncommonName>(
-        recorder, [&] { SetUncommonName(name); }, this, name);
-}
-
 bool CMeasureSimplePosChunk::SetPitchWithUndo(COperationRecorder* recorder, std::uint32_t staffPosition) {
     return RecordOrApply<COpMeasureChunkSimplePosPitch>(
         recorder, [&] { SetPitch(staffPosition); }, this, staffPosition);

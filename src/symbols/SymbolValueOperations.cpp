@@ -32,17 +32,6 @@ bool COpMeasureChunkSimplePosPitch::Apply() {
     return SetOn<CMeasureSimplePosChunk>(GetChunk(), [&](CMeasureSimplePosChunk& chunk) { chunk.SetPitch(m_new); });
 }
 
-COpMeasureChunkUncommonName::COpMeasureChunkUncommonName(CMeasureChunk* chunk, std::string name)
-    : CScoreValueOperation(0, 0, std::move(name)) {
-    SetPathFromChunk(chunk);
-    SetOldValue(chunk->GetUncommonName());
-}
-
-bool COpMeasureChunkUncommonName::Apply() {
-    GetChunk()->SetUncommonName(m_new);
-    return true;
-}
-
 COpTempoMarkData::COpTempoMarkData(CTempoMarkChunk* chunk, const TTempoMarkData& data)
     : CScoreValueOperation(0, 0, data) {
     SetPathFromChunk(chunk);

@@ -24,8 +24,6 @@ class CTextChunk;
 // The staff-position word of a measure-position symbol.
 CORV_SCORE_VALUE_OPERATION(COpMeasureChunkSimplePosPitch, std::uint32_t, CMeasureSimplePosChunk* chunk,
                            std::uint32_t staffPosition);
-// The custom text of a dynamic or tempo word, the text of an expression.
-CORV_SCORE_VALUE_OPERATION(COpMeasureChunkUncommonName, std::string, CMeasureChunk* chunk, std::string name);
 CORV_SCORE_VALUE_OPERATION(COpTempoMarkData, TTempoMarkData, CTempoMarkChunk* chunk, const TTempoMarkData& data);
 CORV_SCORE_VALUE_OPERATION(COpDynamicsSymbolVolume, std::int32_t, CDynaSymbolChunk* chunk, std::int32_t volume);
 CORV_SCORE_VALUE_OPERATION(COpChangeTempo, std::int32_t, CTempoSymbolChunk* chunk, std::int32_t tempo);
