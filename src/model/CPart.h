@@ -116,6 +116,10 @@ public:
     void SetStaffGeometryAll(COperationRecorder* recorder, std::int32_t lineGap, std::int32_t spaceAbove,
                              std::int32_t spaceBelow);
     void SetStaffSpaceAll(COperationRecorder* recorder, std::int32_t staffSpace);
+    // Every other system takes the model's line gap, and its measures take the geometry (space above and below,
+    // staff space, low position) of the model's measures on staves whose lines the model shows. No
+    // re-pagination: the command that runs it lays the part out afterwards.
+    void CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model);
     // One time signature for the whole part: a bar under no signature brings common time into the first bar,
     // and every signature that begins after the first bar is deleted, its bars falling under the one before.
     // Direct only: false, with nothing changed, for a recorder that keeps an undo history.

@@ -201,6 +201,24 @@ void CPart::SetStaffSpaceAll(COperationRecorder* recorder, std::int32_t staffSpa
     RepaginateRecorded(recorder);
 }
 
+void CPart::CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model) {
+    if (!m_manager || !model)
+        return;
+    for (CSystem* system : m_manager->GetSystems()) {
+        if (system == model)
+            continue;
+        SetSpacingIfChanged(recorder, *system, 0, model->GetSpacingParam(0));
+        for (int slot = 0; slot < system->GetMeasureCount() && slot < model->GetMeasureCount(); ++slot) {
+            const CMeasure* from = model->GetMeasure(slot);
+            CMeasure* measure = system->GetMeasure(slot);
+            if (!from || !measure || !from->IsLineVisible())
+                continue;
+            for (int p = 0; p < 4; ++p)
+                SetMeasureParamIfChanged(recorder, *measure, p, from->GetParam(p));
+        }
+    }
+}
+
 void CPart::RepaginateRecorded(COperationRecorder* recorder) {
     if (!recorder || !recorder->HasHistory() || !m_manager) {
         RepaginateThroughScore();

@@ -321,5 +321,26 @@ TEST(PartLayoutCommandsTest, UnifiedTimeSignaturesLeaveOneForTheWholePart) {
         EXPECT_EQ(bare.System(i).GetTimeSignature(), added) << i;
 }
 
+TEST(PartLayoutCommandsTest, SystemLayoutIsCopiedFromTheModelWhereItsLinesShow) {
+    TestPart part(3, 3, 3000);
+    CSystem& model = part.System(1);
+    model.SetSpacingParam(0, 700);
+    for (int slot = 0; slot < 3; ++slot) {
+        for (int p = 0; p < 4; ++p)
+            model.GetMeasure(slot)->SetParam(p, 1000 * (slot + 1) + p);
+    }
+    model.GetMeasure(2)->SetLineVisible(false);
+    part.Part().CopySystemLayoutToAll(nullptr, &model);
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(part.System(i).GetSpacingParam(0), 700);
+        for (int slot = 0; slot < 2; ++slot) {
+            for (int p = 0; p < 4; ++p)
+                EXPECT_EQ(part.System(i).GetMeasure(slot)->GetParam(p), 1000 * (slot + 1) + p);
+        }
+        EXPECT_EQ(part.System(i).GetMeasure(2)->GetParam(0), CMeasure::kDefaultSpace);  // its lines are hidden
+    }
+}
+
 }  // namespace
 }  // namespace corv

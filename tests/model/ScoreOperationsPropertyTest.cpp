@@ -227,6 +227,11 @@ std::vector<TUndoAction> ScoreActions() {
              ThePart(s).SetStaffSpaceAll(&rec, 500 + 50 * Pick(r, 4));
              return true;
          }},
+        {"system layout copied",
+         [](R& r, Rec& rec, CScore& s) {
+             ThePart(s).CopySystemLayoutToAll(&rec, AnySystem(r, s));
+             return true;
+         }},
         {"time signatures unified",
          [](R& r, Rec& rec, CScore& s) {
              // Refused with an undo history: it must change nothing.
