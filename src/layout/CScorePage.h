@@ -13,7 +13,9 @@
 namespace corv {
 
 class CPart;
+class CScorePainter;
 class CStaffLayout;
+class IPropertiesOwner;
 class ISignMeasurer;
 
 class CScorePage {
@@ -63,6 +65,13 @@ public:
     CStaffLayout* HitTestLine(std::int32_t x, std::int32_t y, CSystemLayout** line) const;
     // The staff entry nearest a page point over all lines (the first on a tie), or null on a page without staves.
     CStaffLayout* FindNearestLine(std::int32_t x, std::int32_t y, CSystemLayout** line) const;
+
+    // Painting (CStaffLayoutDrawing.cpp). Registers the page and then its lines with the painter.
+    void RegisterLayout(CScorePainter& painter) const;
+    // The page number as the document's page-number settings ask, the title and composer in the header room,
+    // then every line. `properties` are the document's (null: the settings' defaults). The sheet itself is the
+    // caller's: a view draws it, printing does not.
+    void Draw(CScorePainter& painter, const IPropertiesOwner* properties) const;
 
 private:
     CPageTemplate m_template;

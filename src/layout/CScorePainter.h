@@ -125,6 +125,9 @@ public:
     void AddPage(const void* key, int width, int height, int leftMargin, int topMargin, int rightMargin,
                  int bottomMargin, int titleHeight, int composerHeight, bool endsRow);
     void AddStaff(const TStaffRegistration& registration);
+    // Moves the running vertical position of the layout pass down (page units): the room a system line keeps
+    // above and below its staves.
+    void AddLayoutSpace(int amount) { m_layoutY += amount; }
     void ComputeTypicalSpace();
 
     // Paint.

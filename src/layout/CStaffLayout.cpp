@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layout/CScorePainter.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 
@@ -121,7 +122,9 @@ void CStaffLayout::Place(std::int32_t leftX, std::int32_t topY) {
     for (const CMeasure* measure : m_measures)
         right += measure->GetSystemWidth();
     m_rightX = static_cast<std::int32_t>(std::clamp<std::int64_t>(right, -0x7fffffff, 0x7fffffff));
-    m_middleY = StepToY(m_bottomStep + (m_topStep - m_bottomStep) / 2);
+    // In 64 bits: a damaged file may hold steps far apart.
+    m_middleY =
+        StepToY(static_cast<std::int32_t>(m_bottomStep + (static_cast<std::int64_t>(m_topStep) - m_bottomStep) / 2));
 }
 
 std::int32_t CStaffLayout::StepToY(std::int32_t step) const {
@@ -194,6 +197,19 @@ bool CStaffLayout::MeasureLinesAt(int x, int& firstLineStep, int& lineCount) con
     firstLineStep = MeasureBottomStep(*measure);
     lineCount = measure->GetParam(kParamLineCount);
     return true;
+}
+
+void CStaffLayout::Draw(CScorePainter& painter) const {
+    painter.SetCurrentObject(this);
+    painter.UseStaffOrigin();
+    painter.PushOrigin();
+    for (const CMeasure* measure : m_measures) {
+        const std::int32_t width = measure->GetSystemWidth();
+        painter.DrawMeasureMarker(measure->GetParam(kParamLineCount), MeasureBottomStep(*measure), 0, width, false,
+                                  false, false, false);
+        painter.SetOriginX(painter.OriginX() + width);
+    }
+    painter.PopOrigin();
 }
 
 }  // namespace corv

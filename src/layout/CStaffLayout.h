@@ -13,6 +13,7 @@
 namespace corv {
 
 class CMeasure;
+class CScorePainter;
 class CStaff;
 class CSystemLayout;
 
@@ -92,6 +93,11 @@ public:
     bool FindMeasureAt(std::int32_t pageX, CMeasure*& measure, std::int32_t& offset, bool clamp) const;
     // Page x relative to the measure's own left edge; false when the measure is not in the row.
     bool GetXInMeasure(const CMeasure* measure, std::int32_t pageX, std::int32_t& x) const;
+
+    // Hands the painter the row's layout item, below the item registered before it (CStaffLayoutDrawing.cpp).
+    void RegisterLayout(CScorePainter& painter) const;
+    // The row's staff lines, bar by bar, at the place the painter gave the row.
+    void Draw(CScorePainter& painter) const;
 
     std::vector<TOssiaExtent>& OssiaExtents() { return m_ossiaExtents; }
     const std::vector<TOssiaExtent>& GetOssiaExtents() const { return m_ossiaExtents; }

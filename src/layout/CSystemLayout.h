@@ -12,7 +12,9 @@
 namespace corv {
 
 class CScorePage;
+class CScorePainter;
 class CStaff;
+class IPropertiesOwner;
 class CSystem;
 class ISignMeasurer;
 
@@ -95,7 +97,18 @@ public:
     // entries.
     CStaffLayout* FindNearestStaff(std::int32_t x, std::int32_t y, std::int64_t& distance) const;
 
+    // Painting (CStaffLayoutDrawing.cpp). Registers the staves below the painter's running position, with the
+    // line's top offset and system spacing above them and the system spacing below.
+    void RegisterLayout(CScorePainter& painter) const;
+    // Group bars and curly braces, staff names as the document's "Show part names:" setting asks (null
+    // properties: its default), the staff rows and the barlines between the line's systems.
+    void Draw(CScorePainter& painter, const IPropertiesOwner* properties) const;
+
 private:
+    void DrawGroupingSigns(CScorePainter& painter) const;
+    void DrawStaffNames(CScorePainter& painter, const IPropertiesOwner* properties) const;
+    void DrawBarlines(CScorePainter& painter) const;
+
     std::vector<std::unique_ptr<CStaffLayout>> m_entries;
     std::vector<TSystemRecord> m_records;
     CScorePage* m_page = nullptr;

@@ -3,6 +3,7 @@
 // settings (name, header flags and offsets), its page-template block and the page images it was recognised
 // from. Owned by its score; the part owns its system manager, which owns the systems and staves.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,23 +105,46 @@ public:
     CScoreObject* GetOwner() const override;
 
     // Pages of the last pagination; a part has at least one page once paginated.
-    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
-    CScorePage* GetPage(int index) const;
+    int GetPageCount() const override { return static_cast<int>(m_pages.size()); }
+    CScorePage* GetPage(int index) const override;
     // The line that holds the system of that index, or null (before pagination, or past the last line).
     CSystemLayout* FindLineBySystemIndex(int index) const;
 
-    // Part-wide layout commands, applied directly; each re-paginates the part (through the score when it has
-    // one).
+    // Part-wide layout commands. Each records its changes through the recorder when it keeps an undo history
+    // and applies them directly otherwise (no recorder, or one without history); each re-paginates the part
+    // (through the score when it has one). Pages are derived data, so undo needs no record of them.
     // Up to n systems per line from the line of system `first` to that of system `last`: each line's systems
     // share its width equally.
-    void SetMeasuresPerLine(int first, int last, int n);
+    void SetMeasuresPerLine(COperationRecorder* recorder, int first, int last, int n);
     // Appends `lines` lines of `barsPerLine` empty bars that take the layout of the part's last system.
-    void AddEmptyLines(int lines, int barsPerLine);
+    void AddEmptyLines(COperationRecorder* recorder, int lines, int barsPerLine);
     // Left inset of the first system, none elsewhere, and no right insets.
-    void SetFirstLineIndent(std::int32_t indent);
-    void SetStaffGeometryAll(std::int32_t lineGap, std::int32_t spaceAbove, std::int32_t spaceBelow);
-    void SetStaffSpaceAll(std::int32_t staffSpace);
+    void SetFirstLineIndent(COperationRecorder* recorder, std::int32_t indent);
+    void SetStaffGeometryAll(COperationRecorder* recorder, std::int32_t lineGap, std::int32_t spaceAbove,
+                             std::int32_t spaceBelow);
+    void SetStaffSpaceAll(COperationRecorder* recorder, std::int32_t staffSpace);
+    // Every other system takes the model's line gap, and its measures take the geometry (space above and below,
+    // staff space, low position) of the model's measures on staves whose lines the model shows. No
+    // re-pagination: the command that runs it lays the part out afterwards.
+    void CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model);
+    // One time signature for the whole part: a bar under no signature brings common time into the first bar,
+    // and every signature that begins after the first bar is deleted, its bars falling under the one before.
+    // Direct only: false, with nothing changed, for a recorder that keeps an undo history.
+    bool UnifyTimeSignatures(COperationRecorder* recorder);
+    // The least common multiple of the divisions every note and rest of the part needs, from 1; computed in 64
+    // bits and held at the largest 32-bit value, so that a part of unusual tuplets cannot overflow it.
+    std::int32_t GetDivisionsLcm() const;
+    // The instrument templates a recognised part's staves start from, by the number of its non-ossia staves
+    // (one to four): entry k of row n - 1 is staff k's template. Five or more staves are named "Part 1",
+    // "Part 2", ... with abbreviations "Prt1", "Prt2", ... and keep their templates.
+    using TRecognisedTemplates = std::array<std::array<std::int32_t, 4>, 4>;
+    static const TRecognisedTemplates kDefaultRecognisedTemplates;
+    void NameRecognisedStaves(COperationRecorder* recorder,
+                              const TRecognisedTemplates& templates = kDefaultRecognisedTemplates);
     void RepaginateThroughScore();
+    // Re-paginates; with a recorder that keeps a history, the measures' shown flags that pagination changes are
+    // recorded too, so that undo gives back the flags from before.
+    void RepaginateRecorded(COperationRecorder* recorder);
 
 protected:
     // The record names its staves and systems, which are saved with it.

@@ -1,7 +1,11 @@
 // The part's pages and its part-wide layout commands.
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
+#include <string>
 
+#include "base/COperationRecorder.h"
 #include "layout/CScorePage.h"
 #include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
@@ -10,6 +14,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 
@@ -17,6 +22,18 @@ namespace {
 
 // Wider than any page: a system this wide stands alone on its line.
 constexpr std::int32_t kLoneSystemWidth = 0x19999999;
+
+// The setters record an operation even when the value stays; a part-wide command changes only what differs, so
+// that its undo step holds what it really changed.
+void SetSpacingIfChanged(COperationRecorder* recorder, CSystem& system, int index, std::int32_t value) {
+    if (system.GetSpacingParam(index) != value)
+        system.SetSpacingParamWithUndo(recorder, index, value);
+}
+
+void SetMeasureParamIfChanged(COperationRecorder* recorder, CMeasure& measure, int index, std::int32_t value) {
+    if (measure.GetParam(index) != value)
+        measure.SetParamWithUndo(recorder, index, value);
+}
 
 }  // namespace
 
@@ -30,18 +47,12 @@ void CPart::Paginate(bool longView) {
         m_pages.push_back(std::make_unique<CScorePage>(m_pageTemplates.NextPageTemplate(), 0, this));
     }
     // Pages are numbered through the score: this part's come after those of the parts before it.
-    int number = 0;
     if (m_score) {
-        for (int i = 0; i < m_score->GetPartCount(); ++i) {
-            const auto* other = dynamic_cast<const CPart*>(m_score->GetPart(i));
-            if (other == this)
-                break;
-            if (other)
-                number += other->GetPageCount();
-        }
+        m_score->RebuildPageList();
+    } else {
+        for (std::size_t i = 0; i < m_pages.size(); ++i)
+            m_pages[i]->SetPageNumber(static_cast<int>(i));
     }
-    for (const auto& page : m_pages)
-        page->SetPageNumber(number++);
 }
 
 CScorePage* CPart::GetPage(int index) const {
@@ -63,9 +74,13 @@ void CPart::RepaginateThroughScore() {
         Paginate(false);
 }
 
-void CPart::SetMeasuresPerLine(int first, int last, int n) {
+void CPart::SetMeasuresPerLine(COperationRecorder* recorder, int first, int last, int n) {
     if (!m_manager)
         return;
+    // Lines made before the last edit may name systems that are gone: lay the part out afresh first (an
+    // unpaginated part stays so, and the command does nothing).
+    if (GetPageCount() > 0)
+        RepaginateRecorded(recorder);
     n = std::max(n, 1);
     first = std::max(first, 0);
     last = std::min(last, m_manager->GetSystemCount() - 1);
@@ -77,8 +92,8 @@ void CPart::SetMeasuresPerLine(int first, int last, int n) {
         const auto width = static_cast<std::int32_t>(std::clamp<std::int64_t>(usable / n, 1, 0x7fffffff));
         CSystem* system = line->GetFirstSystem();
         for (int i = 0; i < n && system; ++i, system = system->GetNext())
-            system->SetWidth(width);
-        RepaginateThroughScore();
+            system->SetWidthWithUndo(recorder, width);
+        RepaginateRecorded(recorder);
         // A pass that ends at the last system has nothing after it; stop before `first` wraps.
         if (first > last - n)
             break;
@@ -86,84 +101,220 @@ void CPart::SetMeasuresPerLine(int first, int last, int n) {
     }
 }
 
-void CPart::AddEmptyLines(int lines, int barsPerLine) {
+void CPart::AddEmptyLines(COperationRecorder* recorder, int lines, int barsPerLine) {
     if (!m_manager)
         return;
     const int n = std::max(barsPerLine, 1);
     const CSystem* model = m_manager->GetLastSystem();
-    auto applyModel = [model](CSystem* system) {
+    auto applyModel = [model, recorder](CSystem* system) {
         if (!model)
             return;
         for (int p = 0; p < 4; ++p)
-            system->SetSpacingParam(p, model->GetSpacingParam(p));
+            system->SetSpacingParamWithUndo(recorder, p, model->GetSpacingParam(p));
         for (int slot = 0; slot < system->GetMeasureCount() && slot < model->GetMeasureCount(); ++slot) {
             CMeasure* measure = system->GetMeasure(slot);
             const CMeasure* from = model->GetMeasure(slot);
             if (!measure || !from)
                 continue;
             for (int p = 0; p < 4; ++p)
-                measure->SetParam(p, from->GetParam(p));
+                measure->SetParamWithUndo(recorder, p, from->GetParam(p));
         }
     };
-    auto showMainMeasures = [](CSystem* system) {
+    auto showMainMeasures = [recorder](CSystem* system) {
         for (int slot = 0; slot < system->GetMeasureCount(); ++slot) {
             CMeasure* measure = system->GetMeasure(slot);
             const CStaff* staff = system->GetStaffAt(slot);
-            if (measure && staff && !staff->IsOssia())
-                measure->SetShown(true);
+            if (measure && staff && !staff->IsOssia() && !measure->IsShown())
+                measure->SetShownWithUndo(recorder, true);
         }
     };
+    // Appends a system that takes the model's layout; null when the recorder refused it.
+    auto append = [&](std::int32_t width) -> CSystem* {
+        CSystem* system = nullptr;
+        if (recorder) {
+            system = m_manager->InsertSystemWithUndo(recorder, m_manager->GetSystemCount(), false);
+            if (system && system->GetNominalWidth() != width)
+                system->SetWidthWithUndo(recorder, width);
+        } else {
+            system = m_manager->CreateSystemAt(m_manager->GetSystemCount(), width);
+        }
+        if (system) {
+            showMainMeasures(system);
+            applyModel(system);
+        }
+        return system;
+    };
     for (int line = 0; line < lines; ++line) {
-        CSystem* system = m_manager->CreateSystemAt(m_manager->GetSystemCount(), kLoneSystemWidth);
-        showMainMeasures(system);
-        applyModel(system);
-        RepaginateThroughScore();
+        CSystem* system = append(kLoneSystemWidth);
+        if (!system)
+            break;
+        RepaginateRecorded(recorder);
         const std::int32_t width = std::max(system->GetScaledWidth() / n, 1);
-        system->SetWidth(width);
+        system->SetWidthWithUndo(recorder, width);
         for (int bar = 1; bar < n; ++bar) {
-            CSystem* added = m_manager->CreateSystemAt(m_manager->GetSystemCount(), width);
-            showMainMeasures(added);
-            applyModel(added);
+            if (!append(width))
+                break;
         }
     }
-    m_manager->RenumberMeasures();
-    RepaginateThroughScore();
+    if (!recorder || !recorder->HasHistory())
+        m_manager->RenumberMeasures();
+    RepaginateRecorded(recorder);
 }
 
-void CPart::SetFirstLineIndent(std::int32_t indent) {
+void CPart::SetFirstLineIndent(COperationRecorder* recorder, std::int32_t indent) {
     if (!m_manager)
         return;
     const auto& systems = m_manager->GetSystems();
     for (std::size_t i = 0; i < systems.size(); ++i) {
         CSystem* system = systems[i];
-        system->SetSpacingParam(1, i == 0 ? indent : 0);
-        system->SetSpacingParam(2, 0);
+        SetSpacingIfChanged(recorder, *system, 1, i == 0 ? indent : 0);
+        SetSpacingIfChanged(recorder, *system, 2, 0);
     }
+    RepaginateRecorded(recorder);
 }
 
-void CPart::SetStaffGeometryAll(std::int32_t lineGap, std::int32_t spaceAbove, std::int32_t spaceBelow) {
+void CPart::SetStaffGeometryAll(COperationRecorder* recorder, std::int32_t lineGap, std::int32_t spaceAbove,
+                                std::int32_t spaceBelow) {
     if (!m_manager)
         return;
     for (CSystem* system : m_manager->GetSystems()) {
-        system->SetSpacingParam(0, lineGap);
+        SetSpacingIfChanged(recorder, *system, 0, lineGap);
         for (CMeasure* measure : system->GetMeasures()) {
             if (!measure)
                 continue;
-            measure->SetParam(0, spaceAbove);
-            measure->SetParam(1, spaceBelow);
+            SetMeasureParamIfChanged(recorder, *measure, 0, spaceAbove);
+            SetMeasureParamIfChanged(recorder, *measure, 1, spaceBelow);
         }
     }
+    RepaginateRecorded(recorder);
 }
 
-void CPart::SetStaffSpaceAll(std::int32_t staffSpace) {
+void CPart::SetStaffSpaceAll(COperationRecorder* recorder, std::int32_t staffSpace) {
     if (!m_manager)
         return;
     for (CSystem* system : m_manager->GetSystems()) {
         for (CMeasure* measure : system->GetMeasures()) {
             if (measure)
-                measure->SetParam(2, staffSpace);
+                SetMeasureParamIfChanged(recorder, *measure, 2, staffSpace);
         }
     }
+    RepaginateRecorded(recorder);
+}
+
+void CPart::CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model) {
+    if (!m_manager || !model)
+        return;
+    for (CSystem* system : m_manager->GetSystems()) {
+        if (system == model)
+            continue;
+        SetSpacingIfChanged(recorder, *system, 0, model->GetSpacingParam(0));
+        for (int slot = 0; slot < system->GetMeasureCount() && slot < model->GetMeasureCount(); ++slot) {
+            const CMeasure* from = model->GetMeasure(slot);
+            CMeasure* measure = system->GetMeasure(slot);
+            if (!from || !measure || !from->IsLineVisible())
+                continue;
+            for (int p = 0; p < 4; ++p)
+                SetMeasureParamIfChanged(recorder, *measure, p, from->GetParam(p));
+        }
+    }
+}
+
+void CPart::RepaginateRecorded(COperationRecorder* recorder) {
+    if (!recorder || !recorder->HasHistory() || !m_manager) {
+        RepaginateThroughScore();
+        return;
+    }
+    // Pagination shows or hides whole staves of a line, which changes saved flags of measures. So that undo
+    // gives back the bytes from before the command, those changes enter the command's undo step: each changed
+    // flag is put back and set again through the recorder.
+    std::vector<std::pair<CMeasure*, bool>> before;
+    for (CSystem* system : m_manager->GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures()) {
+            if (measure)
+                before.emplace_back(measure, measure->IsShown());
+        }
+    }
+    RepaginateThroughScore();
+    for (const auto& [measure, shown] : before) {
+        if (measure->IsShown() == shown)
+            continue;
+        measure->SetShown(shown);
+        measure->SetShownWithUndo(recorder, !shown);
+    }
+}
+
+const CPart::TRecognisedTemplates CPart::kDefaultRecognisedTemplates = {{
+    {9, 0, 0, 0},
+    {0, 1, 0, 0},
+    {21, 0, 1, 0},
+    {66, 67, 0, 1},
+}};
+
+std::int32_t CPart::GetDivisionsLcm() const {
+    constexpr std::int64_t kBound = std::numeric_limits<std::int32_t>::max();
+    std::int64_t divisions = 1;
+    if (!m_manager)
+        return 1;
+    for (const CStaff* staff : m_manager->GetStaves()) {
+        for (const CMeasure* measure : staff->GetMeasures()) {
+            if (measure)
+                divisions = std::min(std::lcm(divisions, std::int64_t{measure->GetDivisionsNeeded()}), kBound);
+        }
+    }
+    return static_cast<std::int32_t>(divisions);
+}
+
+void CPart::NameRecognisedStaves(COperationRecorder* recorder, const TRecognisedTemplates& templates) {
+    if (!m_manager)
+        return;
+    std::vector<CStaff*> staves;
+    for (CStaff* staff : m_manager->GetStaves()) {
+        if (!staff->IsOssia())
+            staves.push_back(staff);
+    }
+    const std::size_t count = staves.size();
+    if (count >= 1 && count <= templates.size()) {
+        for (std::size_t i = 0; i < count; ++i)
+            staves[i]->SetTemplateWithUndo(recorder, templates[count - 1][i]);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i + 1);
+        staves[i]->SetNameAndAbbreviationWithUndo(recorder, "Part " + number, "Prt" + number);
+    }
+}
+
+bool CPart::UnifyTimeSignatures(COperationRecorder* recorder) {
+    // Inserting and deleting a time signature have no undoable form yet: with an undo history nothing is done.
+    if (!m_manager || (recorder && recorder->HasHistory()))
+        return false;
+    const std::vector<CSystem*>& systems = m_manager->GetSystems();
+    for (std::size_t i = 1; i < systems.size(); ++i) {
+        CSystem* system = systems[i];
+        CTimeSignatureChunk* inForce = system->GetTimeSignature();
+        if (!inForce) {
+            // Common time from the first bar on, for every bar up to the next signature.
+            CSystem* first = systems.front();
+            if (!first->GetTimeSignature()) {
+                const auto id = static_cast<TObjectId>(recorder ? recorder->NewObjectId() : m_manager->NewId());
+                auto* signature = new CTimeSignatureChunk(id);
+                signature->SetSignature(4, 0, true);
+                signature->AddSystem(first, true);
+            }
+            m_manager->ChainTimeSignatures();
+        } else if (inForce->IsFirstSystem(system)) {
+            // The bars it governed fall under the signature before it (none before the first bar's).
+            CTimeSignatureChunk* previous = systems[i - 1]->GetTimeSignature();
+            const std::vector<CSystem*> governed = inForce->GetSystems();
+            for (CSystem* each : governed) {
+                if (previous)
+                    previous->AddSystem(each, true);  // drops `inForce`, which deletes itself after the last
+                else
+                    inForce->RemoveSystem(each, true);
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace corv

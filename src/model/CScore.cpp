@@ -11,6 +11,7 @@
 #include "base/IDizDocument.h"
 #include "base/ScoreKinds.h"
 #include "base/StringTable.h"
+#include "layout/CScorePage.h"
 #include "model/CPart.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
@@ -126,6 +127,7 @@ void CScore::RemovePartAt(int index) {
         SetDrumTrackPart(nullptr);
     m_parts.erase(at);
     UpdatePartIndexes();
+    RebuildPageList();
 }
 
 void CScore::UpdatePartIndexes() {
@@ -182,6 +184,27 @@ void CScore::Repaginate(IScorePart* part) {
             each->Paginate(longView);
     }
     m_changeCounter = NextChangeCount(m_changeCounter);
+}
+
+void CScore::RebuildPageList() {
+    m_pageList.clear();
+    std::size_t total = 0;
+    for (const auto& part : m_parts)
+        total += static_cast<std::size_t>(part->GetPageCount());
+    m_pageList.reserve(total);
+    for (const auto& part : m_parts) {
+        for (int i = 0; i < part->GetPageCount(); ++i) {
+            if (CScorePage* page = part->GetPage(i)) {
+                page->SetPageNumber(static_cast<int>(m_pageList.size()));
+                m_pageList.push_back(page);
+            }
+        }
+    }
+    m_changeCounter = NextChangeCount(m_changeCounter);
+}
+
+CScorePage* CScore::GetPageAt(int index) const {
+    return index >= 0 && index < GetPageCount() ? m_pageList[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void CScore::SetViewMode(ViewMode mode) {
@@ -380,10 +403,14 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
         if (auto* own = dynamic_cast<CPart*>(part.get()))
             own->RecalcPitches();
     }
+    // Pages are never saved: a loaded score is laid out at once. Pagination also evens out which measures of a
+    // staff a line shows, so the first save after a load can differ from the file read; later saves do not.
+    Repaginate();
     return ScoreLoadStatus::Loaded;
 }
 
 void CScore::Reset() {
+    m_pageList.clear();
     m_parts.clear();
     m_instrumentTemplates = CInstrumentTemplateTable();
     m_textStyles = CETextStyleMgr();

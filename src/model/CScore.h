@@ -29,6 +29,7 @@ namespace corv {
 class COperationRecorder;
 class CDizReadStream;
 class CDizWriteStream;
+class CScorePage;
 class IDizDocument;
 class IPropertiesOwner;
 class IScorePart;
@@ -137,6 +138,11 @@ public:
     void Repaginate(IScorePart* part = nullptr);
     ViewMode GetViewMode() const { return m_viewMode; }
     void SetViewMode(ViewMode mode);
+    // Collects the pages of every part, in part order, into the score's page list, numbers each page by its place
+    // in it and counts one more change. Pagination calls it; the list is valid until the next pagination.
+    void RebuildPageList();
+    int GetPageCount() const { return static_cast<int>(m_pageList.size()); }
+    CScorePage* GetPageAt(int index) const;
 
     // Page images of the parts. Puts page `pageInFile` (counted from 1) of the image file into the part's slot
     // for its page `pageIndex` and reads it through the document's page-image reader; false when the part
@@ -182,6 +188,8 @@ private:
     TObjectId m_drumTrackPartId = 0;  // as read from the file, used only while loading
     // Owned. Only a load in progress leaves a slot empty, and it never returns with one.
     std::vector<std::unique_ptr<IScorePart>> m_parts;
+    // Not owned: the parts own their pages.
+    std::vector<CScorePage*> m_pageList;
     std::int32_t m_changeCounter = 1;
     ViewMode m_viewMode = ViewMode::Vertical;
     TDefaultTempo m_defaultTempo;

@@ -7,6 +7,7 @@ namespace corv {
 
 class CDizWriteStream;
 class CScore;
+class CScorePage;
 class CScoreObject;
 class PageImageList;
 
@@ -28,6 +29,9 @@ public:
     virtual void Save(CDizWriteStream& out, bool selectionOnly) = 0;
     // Lays the part's systems out on pages again; longView lays them out as one tall page.
     virtual void Paginate(bool longView) = 0;
+    // The pages of the last pagination, in order; none before the first.
+    virtual int GetPageCount() const { return 0; }
+    virtual CScorePage* GetPage(int /*index*/) const { return nullptr; }
     virtual PageImageList& GetPageImages() = 0;
 };
 

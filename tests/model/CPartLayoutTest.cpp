@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
 #include "layout/CScorePage.h"
 #include "layout/CSystemLayout.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "support/CTestScoreDocument.h"
 #include "support/TestPart.h"
+#include "support/TestScoreSymbols.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/ITuplet.h"
 
 namespace corv {
 namespace {
@@ -28,7 +41,7 @@ TEST(PartLayoutCommandsTest, MeasuresPerLineClampsCountAndRange) {
     part.Part().Paginate(false);
     EXPECT_EQ(LineStarts(part.Part()), "0 3 ");
     // n = 0 means one bar per line; a negative first starts at system 0, a last past the end stops at the last.
-    part.Part().SetMeasuresPerLine(-5, INT_MAX, 0);
+    part.Part().SetMeasuresPerLine(nullptr, -5, INT_MAX, 0);
     EXPECT_EQ(LineStarts(part.Part()), "0 1 2 3 ");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(part.System(i).GetNominalWidth(), 9000);
@@ -38,7 +51,7 @@ TEST(PartLayoutCommandsTest, MeasuresPerLineSharesTheLineWidthEqually) {
     TestPart part(1, 6, 1000);
     part.UsePage(TestPart::Page(10000, 100000));
     part.Part().Paginate(false);
-    part.Part().SetMeasuresPerLine(0, INT_MAX, 3);
+    part.Part().SetMeasuresPerLine(nullptr, 0, INT_MAX, 3);
     EXPECT_EQ(LineStarts(part.Part()), "0 3 ");
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(part.System(i).GetNominalWidth(), 3333) << i;
@@ -46,14 +59,14 @@ TEST(PartLayoutCommandsTest, MeasuresPerLineSharesTheLineWidthEqually) {
 
 TEST(PartLayoutCommandsTest, MeasuresPerLineStopsWithoutPages) {
     TestPart part(1, 4, 3000);
-    part.Part().SetMeasuresPerLine(0, INT_MAX, 2);
+    part.Part().SetMeasuresPerLine(nullptr, 0, INT_MAX, 2);
     EXPECT_EQ(part.System(0).GetNominalWidth(), 3000);
 }
 
 TEST(PartLayoutCommandsTest, EmptyLinesAppendBarsThatShareALine) {
     TestPart none(1, 1, 9000);
     none.UsePage(TestPart::Page(9000, 100000));
-    none.Part().AddEmptyLines(0, 4);
+    none.Part().AddEmptyLines(nullptr, 0, 4);
     EXPECT_EQ(none.Manager().GetSystemCount(), 1);
     EXPECT_EQ(none.Part().GetPageCount(), 1);  // re-paginated all the same
 
@@ -61,7 +74,7 @@ TEST(PartLayoutCommandsTest, EmptyLinesAppendBarsThatShareALine) {
     part.System(0).SetSpacingParam(0, 777);
     part.System(0).GetMeasure(1)->SetParam(0, 1234);
     part.UsePage(TestPart::Page(9000, 100000));
-    part.Part().AddEmptyLines(1, 3);
+    part.Part().AddEmptyLines(nullptr, 1, 3);
     ASSERT_EQ(part.Manager().GetSystemCount(), 4);
     EXPECT_EQ(LineStarts(part.Part()), "0 1 ");
     for (int i = 1; i < 4; ++i) {
@@ -72,7 +85,7 @@ TEST(PartLayoutCommandsTest, EmptyLinesAppendBarsThatShareALine) {
 
     TestPart single(1, 1, 9000);
     single.UsePage(TestPart::Page(9000, 100000));
-    single.Part().AddEmptyLines(2, 0);  // one bar per line
+    single.Part().AddEmptyLines(nullptr, 2, 0);  // one bar per line
     EXPECT_EQ(LineStarts(single.Part()), "0 1 2 ");
 }
 
@@ -80,20 +93,253 @@ TEST(PartLayoutCommandsTest, FirstLineIndentAndStaffGeometry) {
     TestPart part(2, 3, 3000);
     part.System(1).SetSpacingParam(1, 500);
     part.System(2).SetSpacingParam(2, 400);
-    part.Part().SetFirstLineIndent(6705);
+    part.Part().SetFirstLineIndent(nullptr, 6705);
     EXPECT_EQ(part.System(0).GetSpacingParam(1), 6705);
     for (int i = 1; i < 3; ++i) {
         EXPECT_EQ(part.System(i).GetSpacingParam(1), 0);
         EXPECT_EQ(part.System(i).GetSpacingParam(2), 0);
     }
 
-    part.Part().SetStaffGeometryAll(100, 1000, 2000);
-    part.Part().SetStaffSpaceAll(500);
+    part.Part().SetStaffGeometryAll(nullptr, 100, 1000, 2000);
+    part.Part().SetStaffSpaceAll(nullptr, 500);
     part.UsePage(TestPart::Page(100000, 100000));
     part.Part().Paginate(false);
     const CSystemLayout& line = *part.Part().GetPage(0)->GetLine(0);
     // Two rows of 1000 + 4 x 500 + 2000, plus twice the line gap.
     EXPECT_EQ(line.GetHeight(), 2 * 5000 + 200);
+}
+
+// A tuplet that only gives its ratio; it must outlive the chords that belong to it.
+class RatioOnly : public ITuplet {
+public:
+    explicit RatioOnly(std::int32_t actual) : m_actual(actual) {}
+    std::int32_t GetActualCount() const override { return m_actual; }
+    std::int32_t GetNormalCount() const override { return 2; }
+    void AddMember(CDurationChunk&) override {}
+    void RemoveMember(CDurationChunk&) override {}
+
+private:
+    std::int32_t m_actual;
+};
+
+constexpr int kQuarterCode = 4;
+constexpr int kSixteenthCode = 6;
+
+// A chord of the code in the measure's first voice, in the tuplet when one is given.
+void AddChord(CMeasure& measure, TObjectId& nextId, int code, ITuplet* tuplet = nullptr) {
+    auto* event = new CVerticalEventChunk(nextId++);
+    event->SetPosition(1000);
+    event->AttachToMeasure(measure);
+    auto chord = std::make_unique<test::CTestChord>(nextId++, code);
+    if (tuplet)
+        chord->AddTuplet(*tuplet);
+    int slot = 0;
+    ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
+    chord.release();
+}
+
+TEST(PartLayoutCommandsTest, DivisionsAreTheLeastCommonMultipleHeldAt32Bits) {
+    RatioOnly triplet(3);
+    RatioOnly prime1(65521), prime2(65519), prime3(65497);
+    TestPart part(2, 3, 3000);
+    EXPECT_EQ(part.Part().GetDivisionsLcm(), 1);  // no notes or rests
+
+    TObjectId nextId = 700000;
+    AddChord(*part.System(0).GetMeasure(0), nextId, kQuarterCode, &triplet);  // 3
+    AddChord(*part.System(1).GetMeasure(1), nextId, kSixteenthCode);          // 4
+    EXPECT_EQ(part.Part().GetDivisionsLcm(), 12);
+
+    // Three large primes in different bars: their product does not fit 32 bits.
+    AddChord(*part.System(2).GetMeasure(0), nextId, kQuarterCode, &prime1);
+    AddChord(*part.System(2).GetMeasure(1), nextId, kQuarterCode, &prime2);
+    AddChord(*part.System(0).GetMeasure(1), nextId, kQuarterCode, &prime3);
+    EXPECT_EQ(part.Part().GetDivisionsLcm(), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(PartLayoutCommandsTest, RecognisedStavesGetTemplatesOrPartNames) {
+    TestPart six(6, 1, 3000);
+    six.Manager().GetStaff(3)->SetTemplate(44);
+    six.Part().NameRecognisedStaves(nullptr);
+    for (int i = 0; i < 6; ++i) {
+        const CStaff& staff = *six.Manager().GetStaff(i);
+        EXPECT_EQ(staff.GetName(), "Part " + std::to_string(i + 1));
+        EXPECT_EQ(staff.GetAbbreviation(), "Prt" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(six.Manager().GetStaff(3)->GetTemplate(), 44);  // names only, templates stay
+
+    // An ossia staff is neither counted nor named: two main staves take the piano pair's templates.
+    TestPart two(2, 1, 3000);
+    two.Manager().CreateStaff(two.Manager().NewId(), CStaff::kOssiaAbove, 1);
+    two.Manager().CreateMeasuresForStaff(1);
+    two.Manager().GetStaff(1)->SetTemplate(30);
+    two.Part().NameRecognisedStaves(nullptr);
+    EXPECT_EQ(two.Manager().GetStaff(0)->GetTemplate(), 0);
+    EXPECT_EQ(two.Manager().GetStaff(1)->GetTemplate(), 30);
+    EXPECT_EQ(two.Manager().GetStaff(2)->GetTemplate(), 1);
+
+    TestPart four(4, 1, 3000);
+    four.Part().NameRecognisedStaves(nullptr, {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}});
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(four.Manager().GetStaff(i)->GetTemplate(), 13 + i);
+}
+
+TEST(PartLayoutCommandsTest, TheScoresPageListNumbersThePagesOfEveryPartInOrder) {
+    test::CTestScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    std::vector<CPart*> parts;
+    for (int systems : {7, 2}) {
+        auto part = std::make_unique<CPart>(document.Next());
+        part->Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+        for (int i = 1; i < systems; ++i)
+            part->GetSystemManager()->CreateSystemAt(i, 9000);
+        part->GetSystemManager()->GetSystem(0)->SetWidth(9000);
+        for (CSystem* system : part->GetSystemManager()->GetSystems())
+            system->GetMeasure(0)->SetShown(true);
+        part->GetPageTemplates().SetLayoutKind(kLayoutLooseLeaf);
+        // One line per page.
+        part->GetPageTemplates().SetTemplate(kRolePlain, TestPart::Page(9000, 9000));
+        parts.push_back(part.get());
+        score.AddPart(std::move(part));
+    }
+    const std::int32_t counter = score.GetChangeCounter();
+    score.Repaginate();
+    EXPECT_NE(score.GetChangeCounter(), counter);
+    ASSERT_EQ(parts[0]->GetPageCount(), 7);
+    ASSERT_EQ(parts[1]->GetPageCount(), 2);
+    ASSERT_EQ(score.GetPageCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+        const CScorePage* expected = i < 7 ? parts[0]->GetPage(i) : parts[1]->GetPage(i - 7);
+        EXPECT_EQ(score.GetPageAt(i), expected);
+        EXPECT_EQ(score.GetPageAt(i)->GetPageNumber(), i);
+    }
+    EXPECT_EQ(score.GetPageAt(9), nullptr);
+
+    // Re-paginating one part renumbers those after it; removing a part drops its pages from the list.
+    parts[0]->GetSystemManager()->CreateSystemAt(7, 9000);
+    score.Repaginate(parts[0]);
+    EXPECT_EQ(score.GetPageCount(), 10);
+    EXPECT_EQ(parts[1]->GetPage(0)->GetPageNumber(), 8);
+    score.RemovePartAt(0);
+    ASSERT_EQ(score.GetPageCount(), 2);
+    EXPECT_EQ(score.GetPageAt(0), parts[1]->GetPage(0));
+    EXPECT_EQ(score.GetPageAt(1)->GetPageNumber(), 1);
+}
+
+std::vector<std::uint8_t> Saved(CScore& score) {
+    CDizWriteStream out;
+    score.Save(out, false);
+    EXPECT_FALSE(out.Failed());
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+ScoreLoadStatus Load(CScore& score, std::vector<std::uint8_t> bytes, test::CTestScoreDocument& document) {
+    CDizReadStream in(std::move(bytes), &document);
+    return score.LoadFromStream(&document, in);
+}
+
+// A loaded score is laid out at once. Its first save may differ from the file (a line shows a staff in all its
+// bars or in none), but after that load and save reach a fixed point and keep everything else.
+TEST(PartLayoutCommandsTest, ALoadedScoreIsPaginatedAndResavesToAFixedPoint) {
+    test::CTestScoreDocument document;
+    std::vector<std::uint8_t> original;
+    {
+        CScore score;
+        score.SetDocument(&document);
+        auto owned = std::make_unique<CPart>(document.Next());
+        CPart& part = *owned;
+        part.Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+        score.AddPart(std::move(owned));
+        CSystemManager& manager = *part.GetSystemManager();
+        manager.CreateStaff(document.Next(), CStaff::kNormal, 1);
+        manager.CreateMeasuresForStaff(1);
+        for (int i = 1; i < 6; ++i)
+            manager.CreateSystemAt(i, 1000);
+        manager.GetSystem(0)->SetWidth(1000);
+        manager.RenumberMeasures();
+        part.SetName("Duet");
+        manager.GetStaff(1)->SetName("Second");
+        manager.GetStaff(1)->SetAbbreviation("2nd");
+        // Line 1 is systems 0-1, line 2 starts at the page break before system 2. The lower staff is hidden in
+        // system 0 only, and in the whole of line 2.
+        manager.GetSystem(2)->GetStartBarline()->SetParam(2, 1);
+        for (CSystem* system : manager.GetSystems()) {
+            system->GetMeasure(0)->SetShown(true);
+            system->GetMeasure(1)->SetShown(system->GetIndex() == 1);
+        }
+        original = Saved(score);
+    }
+
+    // Each load into a document of its own, as opening a file does: ids come from the document's counter.
+    test::CTestScoreDocument firstDocument;
+    CScore first;
+    ASSERT_EQ(Load(first, original, firstDocument), ScoreLoadStatus::Loaded);
+    const auto& part = dynamic_cast<const CPart&>(first.GetPart(0)->GetPartObject());
+    ASSERT_GE(part.GetPageCount(), 2);  // laid out by the load
+    const CSystemManager& manager = *part.GetSystemManager();
+    EXPECT_TRUE(manager.GetSystem(0)->GetMeasure(1)->IsShown());  // shown with the rest of its line
+    for (int i = 2; i < 6; ++i)
+        EXPECT_FALSE(manager.GetSystem(i)->GetMeasure(1)->IsShown()) << i;
+    const std::vector<std::uint8_t> second = Saved(first);
+    EXPECT_NE(second, original);
+
+    test::CTestScoreDocument againDocument;
+    CScore again;
+    ASSERT_EQ(Load(again, second, againDocument), ScoreLoadStatus::Loaded);
+    EXPECT_EQ(Saved(again), second);
+
+    const auto& reloaded = dynamic_cast<const CPart&>(again.GetPart(0)->GetPartObject());
+    EXPECT_EQ(reloaded.GetName(), "Duet");
+    EXPECT_EQ(reloaded.GetSystemManager()->GetSystemCount(), 6);
+    EXPECT_EQ(reloaded.GetSystemManager()->GetStaff(1)->GetAbbreviation(), "2nd");
+    EXPECT_EQ(reloaded.GetSystemManager()->GetSystem(2)->GetStartBarline()->GetParam(2), 1);
+}
+
+TEST(PartLayoutCommandsTest, UnifiedTimeSignaturesLeaveOneForTheWholePart) {
+    TestPart part(2, 5, 3000);
+    auto* common = new CTimeSignatureChunk(800001);
+    common->SetSignature(4, 4, false);
+    common->AddSystem(&part.System(0), true);
+    common->AddSystem(&part.System(1), true);
+    auto* waltz = new CTimeSignatureChunk(800002);
+    waltz->SetSignature(3, 4, false);
+    for (int i = 2; i < 5; ++i)
+        waltz->AddSystem(&part.System(i), true);
+    ASSERT_TRUE(part.Part().UnifyTimeSignatures(nullptr));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(part.System(i).GetTimeSignature(), common) << i;  // the 3/4 is gone (the leak check sees it)
+    EXPECT_EQ(common->GetSystems().size(), 5U);
+
+    // A part without any signature gets common time in its first bar, for every bar.
+    TestPart bare(1, 3, 3000);
+    ASSERT_TRUE(bare.Part().UnifyTimeSignatures(nullptr));
+    const CTimeSignatureChunk* added = bare.System(0).GetTimeSignature();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetFraction(), std::make_pair(4, 4));
+    EXPECT_EQ(added->GetDenominator(), 0);  // drawn as the common-time sign
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bare.System(i).GetTimeSignature(), added) << i;
+}
+
+TEST(PartLayoutCommandsTest, SystemLayoutIsCopiedFromTheModelWhereItsLinesShow) {
+    TestPart part(3, 3, 3000);
+    CSystem& model = part.System(1);
+    model.SetSpacingParam(0, 700);
+    for (int slot = 0; slot < 3; ++slot) {
+        for (int p = 0; p < 4; ++p)
+            model.GetMeasure(slot)->SetParam(p, 1000 * (slot + 1) + p);
+    }
+    model.GetMeasure(2)->SetLineVisible(false);
+    part.Part().CopySystemLayoutToAll(nullptr, &model);
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(part.System(i).GetSpacingParam(0), 700);
+        for (int slot = 0; slot < 2; ++slot) {
+            for (int p = 0; p < 4; ++p)
+                EXPECT_EQ(part.System(i).GetMeasure(slot)->GetParam(p), 1000 * (slot + 1) + p);
+        }
+        EXPECT_EQ(part.System(i).GetMeasure(2)->GetParam(0), CMeasure::kDefaultSpace);  // its lines are hidden
+    }
 }
 
 }  // namespace

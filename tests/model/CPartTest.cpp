@@ -174,6 +174,9 @@ TEST(CPartTest, SaveLoadSaveReachesAFixedPointWithTheSameGrid) {
     CPart& original = AddSamplePart(score, document, "Violin");
     ASSERT_THAT(CheckScoreGrid(original), IsEmpty());
     EXPECT_EQ(original.GetSystemManager()->GetLastSystem()->GetBarNumber(), 8);
+    // Opening a file lays it out, which shows a staff in all bars of a line or in none; a score the program
+    // saves has been laid out the same way.
+    score.Repaginate();
     const std::string dump = DumpScoreGrid(original);
     const std::vector<std::uint8_t> first = Saved(score);
 

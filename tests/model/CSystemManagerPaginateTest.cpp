@@ -10,38 +10,20 @@
 namespace corv {
 namespace {
 
+using test::LineBreaks;
 using test::TestPart;
-
-// The systems of each line, page by page, as "0-4|5-10" with pages separated by " / ".
-std::string Lines(const CPart& part) {
-    std::string text;
-    for (int p = 0; p < part.GetPageCount(); ++p) {
-        const CScorePage* page = part.GetPage(p);
-        if (p > 0)
-            text += " / ";
-        for (int l = 0; l < page->GetLineCount(); ++l) {
-            const CSystemLayout* line = page->GetLine(l);
-            if (l > 0)
-                text += "|";
-            text += std::to_string(line->GetFirstSystem()->GetIndex());
-            if (line->GetSystemCount() > 1)
-                text += "-" + std::to_string(line->GetLastSystem()->GetIndex());
-        }
-    }
-    return text;
-}
 
 TEST(PaginationTest, SystemsFillALineUpToTheContentWidthInclusive) {
     TestPart exact(1, 3, 3000);
     exact.UsePage(TestPart::Page(9000, 100000));
     exact.Part().Paginate(false);
-    EXPECT_EQ(Lines(exact.Part()), "0-2");
+    EXPECT_EQ(LineBreaks(exact.Part()), "0-2");
 
     TestPart over(1, 3, 3000);
     over.System(2).SetWidth(3001);
     over.UsePage(TestPart::Page(9000, 100000));
     over.Part().Paginate(false);
-    EXPECT_EQ(Lines(over.Part()), "0-1|2");
+    EXPECT_EQ(LineBreaks(over.Part()), "0-1|2");
     // Justified: the systems of a line fill it exactly.
     EXPECT_EQ(over.System(0).GetScaledWidth(), 4500);
     EXPECT_EQ(over.System(2).GetScaledWidth(), 9000);
@@ -52,7 +34,7 @@ TEST(PaginationTest, TheFirstSystemsInsetNarrowsOnlyTheFirstLine) {
     part.System(0).SetSpacingParam(1, 6705);
     part.UsePage(TestPart::Page(15000, 100000));
     part.Part().Paginate(false);
-    EXPECT_EQ(Lines(part.Part()), "0-1|2-6|7-9");
+    EXPECT_EQ(LineBreaks(part.Part()), "0-1|2-6|7-9");
     const CSystemLayout* first = part.Part().FindLineBySystemIndex(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetLeftIndent(), 6705);
@@ -64,10 +46,10 @@ TEST(PaginationTest, APageBreakHintStartsANewPageExceptInLongView) {
     part.SetHint(4, CBarlineChunk::kLayoutBreakPage);
     part.UsePage(TestPart::Page(30000, 100000));
     part.Part().Paginate(false);
-    EXPECT_EQ(Lines(part.Part()), "0-3 / 4-7");
+    EXPECT_EQ(LineBreaks(part.Part()), "0-3 / 4-7");
 
     part.Part().Paginate(true);
-    EXPECT_EQ(Lines(part.Part()), "0-7");
+    EXPECT_EQ(LineBreaks(part.Part()), "0-7");
 }
 
 TEST(PaginationTest, ANeverBreakHintKeepsTwoSystemsOnOneLine) {
@@ -76,14 +58,14 @@ TEST(PaginationTest, ANeverBreakHintKeepsTwoSystemsOnOneLine) {
     part.UsePage(TestPart::Page(12000, 100000));
     part.Part().Paginate(false);
     // System 3 would still fit the first line, but goes with system 4.
-    EXPECT_EQ(Lines(part.Part()), "0-2|3-6|7");
+    EXPECT_EQ(LineBreaks(part.Part()), "0-2|3-6|7");
 
     // Together wider than a line: they share one and are narrowed.
     TestPart wide(1, 3, 8000);
     wide.SetHint(1, CBarlineChunk::kLayoutKeepTogether);
     wide.UsePage(TestPart::Page(12000, 100000));
     wide.Part().Paginate(false);
-    EXPECT_EQ(Lines(wide.Part()), "0-1|2");
+    EXPECT_EQ(LineBreaks(wide.Part()), "0-1|2");
     EXPECT_EQ(wide.System(0).GetScaledWidth(), 6000);
     EXPECT_EQ(wide.System(1).GetScaledWidth(), 6000);
 }
@@ -94,14 +76,14 @@ TEST(PaginationTest, TitleAndComposerTakeRoomOnTheFirstPageOnly) {
     TestPart plain(1, 8, 9000);
     plain.UsePage(TestPart::Page(9000, 4 * kLine));
     plain.Part().Paginate(false);
-    EXPECT_EQ(Lines(plain.Part()), "0|1|2|3 / 4|5|6|7");
+    EXPECT_EQ(LineBreaks(plain.Part()), "0|1|2|3 / 4|5|6|7");
 
     TestPart header(1, 8, 9000);
     header.Part().SetParam(0, 1);
     header.Part().SetParam(1, 1);
     header.UsePage(TestPart::Page(9000, 4 * kLine));
     header.Part().Paginate(false);
-    EXPECT_EQ(Lines(header.Part()), "0|1 / 2|3|4|5 / 6|7");
+    EXPECT_EQ(LineBreaks(header.Part()), "0|1 / 2|3|4|5 / 6|7");
     EXPECT_EQ(header.Part().GetPage(0)->GetTitleHeight() + header.Part().GetPage(0)->GetComposerHeight(), 7620);
     EXPECT_EQ(header.Part().GetPage(1)->GetTitleHeight() + header.Part().GetPage(1)->GetComposerHeight(), 0);
     EXPECT_EQ(header.Part().GetPage(0)->GetLineTop(header.Part().GetPage(0)->GetLine(1)), 7620 + kLine);
@@ -114,7 +96,7 @@ TEST(PaginationTest, AnOpenLineIsRetestedAgainstTheWiderNextPage) {
     templates.SetTemplate(kRoleHeader, TestPart::Page(6000, 10000));
     templates.SetTemplate(kRolePlain, TestPart::Page(12000, 10000));
     part.Part().Paginate(false);
-    EXPECT_EQ(Lines(part.Part()), "0-1 / 2-5 / 6-7");
+    EXPECT_EQ(LineBreaks(part.Part()), "0-1 / 2-5 / 6-7");
 }
 
 TEST(PaginationTest, LongViewIsOnePageAsWideAsTheSystemsAndAsTallAsTheLine) {
@@ -166,7 +148,7 @@ TEST(PaginationTest, AThreeStaffPartOf40BarsOnLetterPaper) {
     // Page 0 is full after three lines; the fourth line (17-18, ended by the page break) goes to page 1 alone,
     // where system 19's page break refuses the next line. System 30 would fit the line of 25-29, but not with
     // system 31 that it keeps. The last line stands alone on page 3, squeezed.
-    EXPECT_EQ(Lines(part.Part()), "0-4|5-10|11-16 / 17-18 / 19-24|25-29|30-35 / 36-39");
+    EXPECT_EQ(LineBreaks(part.Part()), "0-4|5-10|11-16 / 17-18 / 19-24|25-29|30-35 / 36-39");
     const CSystemLayout& tall = *part.Part().GetPage(3)->GetLine(0);
     // Overflow 100738 - 91440 = 9298 shared over the spaces (91430): factor 1 - 9298 / 91430.
     EXPECT_EQ(tall.GetStaff(0)->GetSpaceAbove(), 71864);
@@ -182,10 +164,10 @@ TEST(PaginationTest, RepaginationRebuildsThePages) {
     TestPart part(1, 6, 3000);
     part.UsePage(TestPart::Page(9000, 100000));
     part.Part().Paginate(false);
-    EXPECT_EQ(Lines(part.Part()), "0-2|3-5");
+    EXPECT_EQ(LineBreaks(part.Part()), "0-2|3-5");
     part.System(1).SetWidth(6000);
     part.Part().Paginate(false);
-    EXPECT_EQ(Lines(part.Part()), "0-1|2-4|5");
+    EXPECT_EQ(LineBreaks(part.Part()), "0-1|2-4|5");
 }
 
 }  // namespace

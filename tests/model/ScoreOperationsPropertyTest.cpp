@@ -361,6 +361,52 @@ std::vector<TUndoAction> ScoreActions() {
              const bool second = !chunk || chunk->Delete(&rec);
              return rec.End() && first && second;
          }},
+        {"bars per line",
+         [](R& r, Rec& rec, CScore& s) {
+             // Pagination's changes to the shown flags are part of the edit, from the first layout on.
+             CPart& part = ThePart(s);
+             part.RepaginateRecorded(&rec);
+             const int first = Pick(r, Manager(s).GetSystemCount() + 1) - 1;
+             part.SetMeasuresPerLine(&rec, first, first + Pick(r, 4), Pick(r, 4));
+             return true;
+         }},
+        {"empty lines",
+         [](R& r, Rec& rec, CScore& s) {
+             ThePart(s).AddEmptyLines(&rec, Pick(r, 3), Pick(r, 3));
+             return true;
+         }},
+        {"first-line indent",
+         [](R& r, Rec& rec, CScore& s) {
+             ThePart(s).SetFirstLineIndent(&rec, 1000 * Pick(r, 3));
+             return true;
+         }},
+        {"staff geometry of the part",
+         [](R& r, Rec& rec, CScore& s) {
+             ThePart(s).SetStaffGeometryAll(&rec, 100 * Pick(r, 3), 2000 + 100 * Pick(r, 3), 2000 + 50 * Pick(r, 3));
+             return true;
+         }},
+        {"staff space of the part",
+         [](R& r, Rec& rec, CScore& s) {
+             ThePart(s).SetStaffSpaceAll(&rec, 500 + 50 * Pick(r, 4));
+             return true;
+         }},
+        {"system layout copied",
+         [](R& r, Rec& rec, CScore& s) {
+             ThePart(s).CopySystemLayoutToAll(&rec, AnySystem(r, s));
+             return true;
+         }},
+        {"time signatures unified",
+         [](R& r, Rec& rec, CScore& s) {
+             // Refused with an undo history: it must change nothing.
+             (void)r;
+             return ThePart(s).UnifyTimeSignatures(&rec);
+         }},
+        {"staves of a recognised part named",
+         [](R& r, Rec& rec, CScore& s) {
+             (void)r;
+             ThePart(s).NameRecognisedStaves(&rec);
+             return true;
+         }},
         {"edit whose object goes in the middle",
          [](R& r, Rec& rec, CScore& s) {
              // The second change names a symbol the first one deleted: the recorder takes back the whole edit.

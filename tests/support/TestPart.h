@@ -3,9 +3,12 @@
 // template of a given size without margins (so the content area is the whole page), or any template.
 
 #include <memory>
+#include <string>
 
 #include "layout/CPageTemplate.h"
 #include "layout/CPageTemplateList.h"
+#include "layout/CScorePage.h"
+#include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CSystem.h"
@@ -54,5 +57,24 @@ public:
 private:
     std::unique_ptr<CPart> m_part;
 };
+
+// The systems of each line, page by page, as "0-4|5-10" with pages separated by " / ".
+inline std::string LineBreaks(const CPart& part) {
+    std::string text;
+    for (int p = 0; p < part.GetPageCount(); ++p) {
+        const CScorePage* page = part.GetPage(p);
+        if (p > 0)
+            text += " / ";
+        for (int l = 0; l < page->GetLineCount(); ++l) {
+            const CSystemLayout* line = page->GetLine(l);
+            if (l > 0)
+                text += "|";
+            text += std::to_string(line->GetFirstSystem()->GetIndex());
+            if (line->GetSystemCount() > 1)
+                text += "-" + std::to_string(line->GetLastSystem()->GetIndex());
+        }
+    }
+    return text;
+}
 
 }  // namespace corv::test

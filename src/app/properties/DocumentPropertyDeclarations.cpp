@@ -131,7 +131,7 @@ void AddChoice(IPropertiesOwner& store, std::int32_t id, std::int32_t defaultVal
 void DeclareDocumentDefaults(IPropertiesOwner& store, const std::vector<std::string>& fontFaces) {
     store.BeginPage(kStrSystems);
     store.BeginGroup(kStrPartNames, 0, 0, 500, 50);
-    AddChoice(store, 0x2030, 3, "Show part names:", {0, 0, 175, 20},
+    AddChoice(store, kPropShowPartNames, 3, "Show part names:", {0, 0, 175, 20},
               {"Names and abbreviations", "Names only", "Abbreviations only", "Abbreviate only 1st system",
                "Part numbers", "Don't show"},
               {180, 0, 480, 270});
@@ -180,12 +180,13 @@ void DeclareDocumentDefaults(IPropertiesOwner& store, const std::vector<std::str
 
     store.BeginPage(kStrPageNumbers);
     store.BeginGroup(kStrPageNumbers, 0, 0, 350, 140);
-    AddChoice(store, 0x2034, 2, "Show:", {0, 0, 150, 20}, {"All pages", "Without first page", "None"},
+    AddChoice(store, kPropPageNumbersShown, 2, "Show:", {0, 0, 150, 20}, {"All pages", "Without first page", "None"},
               {160, 0, 330, 270});
-    AddChoice(store, 0x2035, 2, "Horizontal position:", {0, 30, 150, 50},
+    AddChoice(store, kPropPageNumbersAcross, 2, "Horizontal position:", {0, 30, 150, 50},
               {"Left", "Right", "Middle", "Inside", "Outside"}, {160, 30, 330, 300});
-    AddChoice(store, 0x2036, 1, "Vertical position:", {0, 60, 150, 80}, {"Top", "Bottom"}, {160, 60, 330, 300});
-    store.AddInt(0x206C, true, 1);
+    AddChoice(store, kPropPageNumbersAtBottom, 1, "Vertical position:", {0, 60, 150, 80}, {"Top", "Bottom"},
+              {160, 60, 330, 300});
+    store.AddInt(kPropFirstPageNumber, true, 1);
     store.AddLabelText("Set beginning page number:", {0, 90, 150, 110}, kBindNone);
     store.AddEdit({160, 90, 330, 110}, kBindMain, EPropertyAuxKind::Spin, 1, 10000);
 }

@@ -56,4 +56,11 @@ constexpr TPropertyId kPropStartingBarNumber = 0x2032;
 // Document preferences, page "Playback": 1 plays the score as written (repeats not followed).
 constexpr TPropertyId kPropPlayAsWritten = 0x2081;
 
+// Document settings, page "Layout": how staff names and page numbers are shown.
+constexpr TPropertyId kPropShowPartNames = 0x2030;        // 0 names and abbreviations .. 5 none
+constexpr TPropertyId kPropPageNumbersShown = 0x2034;     // 0 all pages, 1 without the first, 2 none
+constexpr TPropertyId kPropPageNumbersAcross = 0x2035;    // 0 left, 1 right, 2 middle, 3 inside, 4 outside
+constexpr TPropertyId kPropPageNumbersAtBottom = 0x2036;  // 0 top, 1 bottom
+constexpr TPropertyId kPropFirstPageNumber = 0x206C;      // 1 to 10000
+
 }  // namespace corv

@@ -1,0 +1,37 @@
+#pragma once
+// Draws the laid-out pages of a score the way printing does: every page of the score is registered with one
+// score painter at the page origin, then any page can be drawn onto a device (a picture or a PDF page). Shared by
+// the page-drawing tests and the render-pages tool.
+
+#include <vector>
+
+#include "layout/CScorePainter.h"
+
+namespace corv {
+class CDeviceContext;
+class CScore;
+class CScorePage;
+}  // namespace corv
+
+namespace corv::test {
+
+class CPageRenderer {
+public:
+    // Page units are 9144 to the inch, so zoom 1 draws 91.44 pixels to the inch.
+    CPageRenderer(const CScore& score, double zoom);
+
+    CScorePainter& Painter() { return m_painter; }
+    // The page's size in device pixels.
+    int PixelWidth(const CScorePage& page) const;
+    int PixelHeight(const CScorePage& page) const;
+    // Page units to device pixels, for probes.
+    int ToPixels(int pageUnits) const { return m_painter.Scale(pageUnits); }
+    // Draws the page at the device's origin (white paper is the device's own).
+    void Draw(const CScorePage& page, CDeviceContext& device);
+
+private:
+    const CScore& m_score;
+    CScorePainter m_painter;
+};
+
+}  // namespace corv::test
