@@ -202,16 +202,6 @@ TEST(CPageRecognizerTest, StagesStopWhereThePageFailsOrIsSkewed) {
     EXPECT_EQ(recognizer.Grid().Systems().size(), 5u);
 }
 
-// A drawn page as the page holder keeps it: a bilevel image in recognition form.
-RasterImage ToRaster(const test::CTestBitmap& bitmap) {
-    RasterImage image;
-    EXPECT_EQ(CreateImage(image, bitmap.desc.height, bitmap.desc.width, IMG_BILEVEL), kRasterOk);
-    std::copy(bitmap.bits.begin(), bitmap.bits.end(), GetImageBits(image));
-    SetDpiX(image, 300);
-    SetDpiY(image, 300);
-    return image;
-}
-
 // Double barlines, final barlines and repeat signs on a drawn stave (300 dpi, spacing 20): the widths give thin
 // and thick, dots in the two middle spaces beside the pair make it a repeat, and the grid gives the pair's code.
 TEST(CPageRecognizerTest, DoubleFinalAndRepeatBarlines) {
@@ -244,7 +234,7 @@ TEST(CPageRecognizerTest, DoubleFinalAndRepeatBarlines) {
             if (x != 0)
                 for (int y : {226, 246})
                     page.Fill(x, y, x + 9, y + 9);
-        const RasterImage image = ToRaster(page);
+        const RasterImage image = test::ToRaster(page);
         CPageRecognizer recognizer;
         ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
         const TBarlineBlock& found = recognizer.FoundBarlines()[0];
@@ -271,7 +261,7 @@ TEST(CPageRecognizerTest, GroupMarksLinkTheStavesTheyJoin) {
         int linked;  // joined pairs linked by their mark's kind, at least
         int joined;  // joined pairs on the page
     } cases[] = {
-        {"piano-200", true, 3, 4},        {"piano-300", true, 4, 4},      {"piano-600", true, 3, 4},
+        {"piano-200", true, 3, 4},        {"piano-300", true, 4, 4},      {"piano-600", true, 4, 4},
         {"piano-300-noise", true, 4, 4},  {"choir-300", false, 6, 6},     {"choir-400", false, 6, 6},
         {"choir-300-thick", false, 6, 6}, {"melody-300", false, 0, 0},    {"dense-300", false, 0, 0},
         {"orchestra-300", false, 3, 5},   {"orchestra-200", false, 3, 5}, {"rests-300", true, 3, 3},
@@ -314,7 +304,7 @@ TEST(CPageRecognizerTest, AFullBarlineListStopsAndWarnsOnce) {
     test::DrawStave(page, 100, 6204, 200, 20, 3);
     for (int x = 100; x <= 6200; x += 30)
         page.Fill(x, 200, x + 4, 283);
-    const RasterImage image = ToRaster(page);
+    const RasterImage image = test::ToRaster(page);
     CPageRecognizer recognizer;
     ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
     EXPECT_EQ(recognizer.FoundBarlines()[0].NextFree(), kBarlineBlockEntries);

@@ -140,6 +140,16 @@ void CAnalysisPage::Build() {
     ends.emplace(image, scale);
 }
 
+RasterImage ToRaster(const CTestBitmap& bitmap) {
+    RasterImage image;
+    if (CreateImage(image, bitmap.desc.height, bitmap.desc.width, IMG_BILEVEL) != kRasterOk)
+        return image;
+    std::copy(bitmap.bits.begin(), bitmap.bits.end(), GetImageBits(image));
+    SetDpiX(image, bitmap.dpi);
+    SetDpiY(image, bitmap.dpi);
+    return image;
+}
+
 CRleImage BuildImage(const CTestBitmap& bitmap) {
     CRleImage image(bitmap.dpi / 6, std::max(1, bitmap.dpi / 64));
     image.Build(bitmap.desc, bitmap.bits);

@@ -3,6 +3,7 @@
 // rectangles, and the corpus pages of tests/data/corpus read with libtiff. All produce the bottom-up,
 // ink-is-clear bitmap that CRleImage builds from.
 
+#include "imaging/RasterImage.h"
 #include "recognition/driver/CLongRunFinder.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveAssembler.h"
@@ -56,6 +57,9 @@ struct TCorpusTruth {
 };
 // Reads the staves and their barlines of <name>.json; empty when the file is missing.
 TCorpusTruth LoadCorpusTruth(const std::string& name);
+
+// The drawn page as the page holder keeps it: a bilevel image in recognition form, at the bitmap's dpi.
+RasterImage ToRaster(const CTestBitmap& bitmap);
 
 // Builds the image with the page's scale (sixth inch and unit from its dpi).
 CRleImage BuildImage(const CTestBitmap& bitmap);

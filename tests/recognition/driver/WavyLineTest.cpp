@@ -59,11 +59,7 @@ TEST(WavyLineTest, AnArpeggioAcrossASystemIsNoBarline) {
     for (int x : {100, 600, 1100, 1600})
         page.Fill(x, 200, x + 4, 483);
     DrawWavyLine(page, 850, 195, 490, 2, 20);
-    RasterImage image;
-    ASSERT_EQ(CreateImage(image, page.desc.height, page.desc.width, IMG_BILEVEL), kRasterOk);
-    std::copy(page.bits.begin(), page.bits.end(), GetImageBits(image));
-    SetDpiX(image, 300);
-    SetDpiY(image, 300);
+    const RasterImage image = test::ToRaster(page);
     CPageRecognizer recognizer;
     ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
     ASSERT_EQ(recognizer.Systems().count, 2);
