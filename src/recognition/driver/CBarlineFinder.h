@@ -130,6 +130,9 @@ private:
     // Its stroke tests (CSystemBarlineChecks.cpp). `entry` is a barline entry of `stave`.
     int MeasureStrokeCore(const TWindow& window, int edge, int core) const;
     int StopsAtTop(const TBarlineEntry& entry, const TStaveEntry& stave) const;
+    int StopsAtLowResolution(const TBarlineEntry& entry, int spacing, bool above) const;
+    bool StrokeReaches(const TBarlineEntry& entry, int rowsTop, int rowsBottom) const;
+    int StrokeFillsRows(const TBarlineEntry& entry, int rowsTop, int rowsBottom) const;
     int StopsAtBottom(const TBarlineEntry& entry, const TStaveEntry& stave) const;
     // -1 the stroke runs on beyond the stave, 0 reject, 1 accept; `rect` spans the stave's lines.
     int CheckSystemBarline(const TStaveEntry& stave, const TBarlineEntry& rect) const;

@@ -31,83 +31,81 @@ int CBarlineFinder::MeasureStrokeCore(const TWindow& window, int edge, int core)
     return MeasureCoreWidth(window, edge, core, left, width, true);
 }
 
+// At 192 dpi and below: a white row just beyond the stroke's end (above it with `above`), or no tall ink in
+// the two spaces beyond, ends the stroke at the stave.
+int CBarlineFinder::StopsAtLowResolution(const TBarlineEntry& entry, int a, bool above) const {
+    const int u = m_scale.unit;
+    const int rowsTop = above ? entry.top - 2 * u : entry.bottom + u;
+    if (Rows(entry.left - a, rowsTop, entry.right + a, rowsTop + (above ? 2 * u : u)).min == 0)
+        return 1;
+    const int probeTop = above ? entry.top - 2 * a - u : entry.bottom + u;
+    return Columns(entry.left - u, probeTop, entry.right + u, probeTop + 2 * a).max > (2 * a) / 4 ? 0 : 1;
+}
+
+// The stroke's columns reach more than half of the rows (each probe is judged against its own height).
+bool CBarlineFinder::StrokeReaches(const TBarlineEntry& entry, int rowsTop, int rowsBottom) const {
+    const int u = m_scale.unit;
+    return Columns(entry.left - u, rowsTop, entry.right + u, rowsBottom).max > (rowsBottom - rowsTop) / 2;
+}
+
+// The stroke fills the rows but for a sixteenth: it runs on through the gap beyond the stave. The rows are not
+// clipped: rows that leave the page fail.
+int CBarlineFinder::StrokeFillsRows(const TBarlineEntry& entry, int rowsTop, int rowsBottom) const {
+    const int u = m_scale.unit;
+    if (rowsTop < 0 || rowsBottom > m_scale.height)
+        return 0;
+    const int h = rowsBottom - rowsTop;
+    return Columns(entry.left - u, rowsTop, entry.right + u, rowsBottom).max >= h - h / 16 ? 1 : 0;
+}
+
 int CBarlineFinder::StopsAtTop(const TBarlineEntry& entry, const TStaveEntry& stave) const {
     const int u = m_scale.unit;
     const int a = stave.spacing;
-    const int left = entry.left;
+    if (m_scale.dpi <= 192)
+        return StopsAtLowResolution(entry, a, true);
     const int top = entry.top;
-    const int right = entry.right;
     const int bottom = entry.bottom;
-    if (m_scale.dpi <= 192) {
-        if (Rows(left - a, top - 2 * u, right + a, top).min == 0)
-            return 1;
-        const int h = 2 * a;
-        return Columns(left - u, top - 2 * a - u, right + u, top - u).max > h / 4 ? 0 : 1;
-    }
-    // Each probe is judged against its own height.
-    auto reaches = [&](int probeTop, int probeBottom) {
-        return Columns(left - u, probeTop, right + u, probeBottom).max > (probeBottom - probeTop) / 2;
-    };
-    // The stroke runs on below the stave into the gap that holds space barlines: it must be that tall.
-    auto finalProbe = [&]() {
-        const int probeTop = top - u;
-        const int probeBottom = bottom + 4 * a;
-        if (probeBottom > m_scale.height)
-            return 0;
-        const int h = probeBottom - probeTop;
-        return Columns(left - u, probeTop, right + u, probeBottom).max >= h - h / 16 ? 1 : 0;
-    };
-    const bool runsUp = reaches(top - a, top) && reaches(top - 2 * a - u, top - u) && reaches(top - 4 * a - u, top - u);
-    if (runsUp && Rows(left - a, top - 2 * u, right + a, top + 2 * u).min != 0)
-        return finalProbe();
+    // A stroke that runs on above the stave must run on below it too, into the gap that holds space barlines.
+    const int finalTop = top - u;
+    const int finalBottom = bottom + 4 * a;
+    const bool runsUp = StrokeReaches(entry, top - a, top) && StrokeReaches(entry, top - 2 * a - u, top - u) &&
+                        StrokeReaches(entry, top - 4 * a - u, top - u);
+    if (runsUp && Rows(entry.left - a, top - 2 * u, entry.right + a, top + 2 * u).min != 0)
+        return StrokeFillsRows(entry, finalTop, finalBottom);
     if (!(stave.barlineFlags & kSpaceBarlinesBelow))
         return 1;
     const int runOnBottom = bottom + 3 * a;
-    if (Columns(left - u, top + a, right + u, runOnBottom).max >= RunOnHeight(runOnBottom - top - a))
+    if (Columns(entry.left - u, top + a, entry.right + u, runOnBottom).max >= RunOnHeight(runOnBottom - top - a))
         return 1;
-    const int middle = (left + right) / 2;
-    const int leftSide = Columns(left - 2 * u, top - a / 2, middle, bottom + a / 2).min;
-    const int rightSide = Columns(middle, top - a / 2, right + 2 * u, bottom + a / 2).min;
+    const int middle = (entry.left + entry.right) / 2;
+    const int leftSide = Columns(entry.left - 2 * u, top - a / 2, middle, bottom + a / 2).min;
+    const int rightSide = Columns(middle, top - a / 2, entry.right + 2 * u, bottom + a / 2).min;
     if (std::abs(leftSide - rightSide) > 4 * u)
         return 0;
-    return finalProbe();
+    return StrokeFillsRows(entry, finalTop, finalBottom);
 }
 
 int CBarlineFinder::StopsAtBottom(const TBarlineEntry& entry, const TStaveEntry& stave) const {
     const int u = m_scale.unit;
     const int a = stave.spacing;
-    const int left = entry.left;
+    if (m_scale.dpi <= 192)
+        return StopsAtLowResolution(entry, a, false);
     const int top = entry.top;
-    const int right = entry.right;
     const int bottom = entry.bottom;
-    if (m_scale.dpi <= 192) {
-        if (Rows(left - a, bottom + u, right + a, bottom + 2 * u).min == 0)
-            return 1;
-        const int h = 2 * a;
-        return Columns(left - u, bottom + u, right + u, bottom + 2 * a + u).max > h / 4 ? 0 : 1;
-    }
-    auto reaches = [&](int probeTop, int probeBottom) {
-        return Columns(left - u, probeTop, right + u, probeBottom).max > (probeBottom - probeTop) / 2;
-    };
     // The stroke runs on above the stave into the gap that holds space barlines: it must be that tall.
-    auto finalProbe = [&]() {
-        const int probeTop = top - 4 * a;
-        const int probeBottom = bottom + u;
-        if (probeTop < 0)
-            return 0;
-        const int h = probeBottom - probeTop;
-        return Columns(left - u, probeTop, right + u, probeBottom).max >= h - h / 16 ? 1 : 0;
-    };
-    const bool stops = !(reaches(bottom, bottom + a) && reaches(bottom + u, bottom + u + 2 * a) &&
-                         reaches(bottom + u, bottom + u + 4 * a));
+    const int finalTop = top - 4 * a;
+    const int finalBottom = bottom + u;
+    const bool stops =
+        !(StrokeReaches(entry, bottom, bottom + a) && StrokeReaches(entry, bottom + u, bottom + u + 2 * a) &&
+          StrokeReaches(entry, bottom + u, bottom + u + 4 * a));
     if (!(stave.barlineFlags & kSpaceBarlinesAbove))
-        return stops ? 1 : finalProbe();
+        return stops ? 1 : StrokeFillsRows(entry, finalTop, finalBottom);
     if (!stops)
-        return finalProbe();
+        return StrokeFillsRows(entry, finalTop, finalBottom);
     const int runOnTop = top - 3 * a;
-    if (Columns(left - 2 * u, runOnTop, right + u, bottom - a).max >= RunOnHeight(bottom - a - runOnTop))
+    if (Columns(entry.left - 2 * u, runOnTop, entry.right + u, bottom - a).max >= RunOnHeight(bottom - a - runOnTop))
         return 1;
-    return finalProbe();
+    return StrokeFillsRows(entry, finalTop, finalBottom);
 }
 
 int CBarlineFinder::CheckStrokeSides(const TStaveEntry& stave, const TBarlineEntry& rect, int reference) const {

@@ -1,6 +1,7 @@
 // CBarlineFinder's system pass on drawn two-stave systems (300 dpi, spacing 20): a barline drawn through both
-// staves and their gap is found on both staves even with music crowding it on one of them, and a stroke that
-// stands on one stave only and reaches into the gap (a stem rising to a beam between the staves) is no barline.
+// staves and their gap is found on both staves even with music crowding it on one of them; a stroke that stands
+// on one stave only and reaches into the gap (a stem rising to a beam between the staves) and an arpeggio across
+// both staves are no barlines.
 
 #include "recognition/driver/CBarlineFinder.h"
 
@@ -34,6 +35,7 @@ TEST(CBarlineFinderTest, SystemBarlinesStandOnEveryStaveAndNowhereElse) {
     const struct {
         const char* name;
         std::vector<TBlock> music;  // drawn beside the barlines at 500, 900 and 1300
+        int arpeggio = 0;           // x of an arpeggio from the upper stave's top to the lower one's bottom
     } cases[] = {
         {"barlines only", {}},
         // A whole rest hangs from the upper stave's second line just right of the barline at 900, a half rest
@@ -46,16 +48,17 @@ TEST(CBarlineFinderTest, SystemBarlinesStandOnEveryStaveAndNowhereElse) {
         // The same beam from the upper stave down to just above the lower one.
         {"stems from above to a beam across the gap",
          {{1000, 217, 1004, 392}, {1060, 227, 1064, 392}, {1120, 237, 1124, 392}, {1000, 382, 1124, 392}}},
+        // A wavy line through both staves and the gap, as straight and tall as a barline but for its swing.
+        {"arpeggio across the system", {}, 700},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::CTestBitmap page(1800, 700);
-        test::DrawStave(page, 100, 1604, 200, 20, 3);
-        test::DrawStave(page, 100, 1604, 400, 20, 3);
-        for (int x : {100, 500, 900, 1300, 1600})
-            page.Fill(x, 200, x + 4, 483);
+        test::DrawTwoStaveSystem(page, {100, 500, 900, 1300, 1600});
         for (const TBlock& b : c.music)
             page.Fill(b.left, b.top, b.right, b.bottom);
+        if (c.arpeggio != 0)
+            test::DrawWavyLine(page, c.arpeggio, 195, 490, 2, 20);
         const RasterImage image = test::ToRaster(page);
         CPageRecognizer recognizer;
         ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);

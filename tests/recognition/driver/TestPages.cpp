@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 namespace corv::test {
 
@@ -95,6 +97,20 @@ TCorpusTruth LoadCorpusTruth(const std::string& name) {
 void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing, int thickness) {
     for (int line = 0; line < 5; ++line)
         page.Fill(left, top + line * spacing, right, top + line * spacing + thickness);
+}
+
+void DrawTwoStaveSystem(CTestBitmap& page, const std::vector<int>& barlines) {
+    DrawStave(page, 100, 1604, 200, 20, 3);
+    DrawStave(page, 100, 1604, 400, 20, 3);
+    for (int x : barlines)
+        page.Fill(x, 200, x + 4, 483);
+}
+
+void DrawWavyLine(CTestBitmap& page, int x, int top, int bottom, double amplitude, double period) {
+    for (int y = top; y < bottom; ++y) {
+        const int centre = x + static_cast<int>(std::lround(amplitude * std::sin(2 * std::numbers::pi * y / period)));
+        page.Fill(centre - 2, y, centre + 3, y + 1);
+    }
 }
 
 TStaveRecord StaveRecord(int left, int right, int top, int spacing) {

@@ -67,6 +67,14 @@ CRleImage BuildImage(const CTestBitmap& bitmap);
 // Five lines `spacing` apart from row `top`, over [left, right).
 void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing = 20, int thickness = 2);
 
+// A system of two staves (spacing 20, lines 3 thick, over [100, 1604), top lines at rows 200 and 400) with a
+// barline 4 pixels wide at each x of `barlines`, drawn through both staves and their gap.
+void DrawTwoStaveSystem(CTestBitmap& page, const std::vector<int>& barlines);
+
+// A line 5 pixels thick from `top` to `bottom` whose centre swings by `amplitude` with `period` rows: an
+// arpeggio's line at 300 dpi.
+void DrawWavyLine(CTestBitmap& page, int x, int top, int bottom, double amplitude, double period);
+
 // A record of five four-point lines `spacing` apart from row `top` over [left, right) (slots 4 to 8), with the
 // spacing in its header; the middle segments lie at the middle of the span.
 TStaveRecord StaveRecord(int left, int right, int top, int spacing = 20);
