@@ -74,5 +74,28 @@ TEST(CBarlineFinderTest, SystemBarlinesStandOnEveryStaveAndNowhereElse) {
     }
 }
 
+// Barlines drawn on each stave alone, with only the opening and the closing barline through the whole system:
+// the system pass keeps two barlines per stave, too few to stand for the staves, so each stave is searched
+// again on its own and keeps its own barlines as well.
+TEST(CBarlineFinderTest, AStaveWithFewSystemBarlinesIsSearchedOnItsOwn) {
+    test::CTestBitmap page(1800, 700);
+    test::DrawTwoStaveSystem(page, {100, 1600});
+    for (int x : {500, 900, 1300})
+        for (int top : {200, 400})
+            page.Fill(x, top, x + 4, top + 83);
+    const RasterImage image = test::ToRaster(page);
+    CPageRecognizer recognizer;
+    ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
+    ASSERT_EQ(recognizer.Systems().count, 2);
+    for (int stave = 0; stave < 2; ++stave) {
+        SCOPED_TRACE(stave);
+        const std::vector<int> xs = BarlinesOf(recognizer, stave);
+        const std::vector<int> drawn = {500, 900, 1300, 1600};
+        ASSERT_EQ(xs.size(), drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            EXPECT_NEAR(xs[k], drawn[k], 4);
+    }
+}
+
 }  // namespace
 }  // namespace corv
