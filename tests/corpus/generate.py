@@ -32,9 +32,13 @@ FAMILIES = {
     "dense": 1,  # twelve one-staff scores of different staff sizes
     "ragged": 1,  # staves that end before the middle of the page: an incipit, a short piece, a short last line
     "repeats": 1,  # repeat signs, double and final barlines
+    "orchestra": 6,  # two bracketed groups and a lone staff joined by a line at the left edge
+    "rests": 2,  # piano systems with bars of whole rests, cross-staff beams and arpeggios across both staves
+    "repeatswide": 1,  # repeat signs whose strokes stand far apart, so the dots stand far from the thin stroke
+    "duo": 2,  # narrow piano systems; the "side" variant puts two of them side by side on every row
 }
 
-# (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop.
+# (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
 PAGES = [
     ("melody-150", "melody", 150, "clean"),
     ("melody-192", "melody", 192, "clean"),
@@ -68,6 +72,13 @@ PAGES = [
     ("choir-300-thick", "choir", 300, "thick"),
     ("melody-200-gray", "melody", 200, "gray"),
     ("melody-300-crop", "melody", 300, "crop"),
+    ("orchestra-300", "orchestra", 300, "clean"),
+    ("orchestra-200", "orchestra", 200, "clean"),
+    ("rests-200", "rests", 200, "clean"),
+    ("rests-300", "rests", 300, "clean"),
+    ("rests-600", "rests", 600, "clean"),
+    ("repeatswide-300", "repeatswide", 300, "clean"),
+    ("duo-300-side", "duo", 300, "side"),
 ]
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
@@ -303,6 +314,13 @@ def make_page(name, family, dpi, variant, work):
             staves = [first]
             transform = lambda x, y: (x, y - top)
             extra["crop_top"] = top
+        elif variant == "side":
+            # The left half of the page (where the narrow systems stand) copied into the right half.
+            half = w // 16 * 8
+            for y in range(h):
+                row = y * stride
+                bits[row + half // 8:row + 2 * (half // 8)] = bits[row:row + half // 8]
+            extra["side_offset"] = half
         write_pbm(pbm, w, h, bits)
         run("convert", pbm, *convert_args, "-units", "PixelsPerInch", "-density", str(dpi), "-compress", "Group4",
             tif)
@@ -312,6 +330,17 @@ def make_page(name, family, dpi, variant, work):
     for staff, truth in zip(staves_truth, truth_barlines(staves, bars, repeat_dots(pdf, staves, bars), scale,
                                                          transform)):
         staff.update(truth)
+    if variant == "side":
+        # Every system stands twice on its row: the left copy's staves, then the right copy's.
+        copies = []
+        for staff in staves_truth:
+            twin = json.loads(json.dumps(staff))
+            for item in twin["lines"] + twin["barlines"]:
+                item["x0"] = round(item["x0"] + extra["side_offset"], 2)
+                item["x1"] = round(item["x1"] + extra["side_offset"], 2)
+            copies.append(twin)
+        staves_truth = [staff for i in range(0, len(copies), per_system)
+                        for staff in staves_truth[i:i + per_system] + copies[i:i + per_system]]
     if variant == "thick":
         for staff in staves_truth:
             for line in staff["lines"]:

@@ -91,6 +91,8 @@ BENCHMARK_CAPTURE(FindStaves, piano_600dpi, "piano-600")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(FindBarlines, piano_300dpi, "piano-300")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FindBarlines, piano_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FindBarlines, melody_300dpi, "melody-300")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindBarlines, orchestra_300dpi, "orchestra-300")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindBarlines, rests_600dpi, "rests-600")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AnalysePage, piano_300dpi, "piano-300")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AnalysePage, piano_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AnalysePage, melody_300dpi, "melody-300")->Unit(benchmark::kMillisecond);

@@ -6,6 +6,8 @@
 //
 // Defined in CBarlineFinder.cpp: the stage, windows and column runs. CBarlineTests.cpp: the barline tests of a
 // stave in a system and of a lone stave. CBarlineWidths.cpp: width classes, double barlines and repeat dots.
+// CSystemBarlines.cpp: space barlines and the system pass. CSystemBarlineChecks.cpp: the system pass's stroke
+// tests. CGroupMarks.cpp: braces, brackets and group lines.
 
 #include "recognition/driver/TBarlineTable.h"
 #include "recognition/driver/TPageScale.h"
@@ -104,7 +106,11 @@ private:
     int SpanThreshold(int empty, int spacing) const;
     int MeasureBarlineSpan(const TWindow& window, int threshold, int tallest, int mean, int& left, int& width,
                            bool lone) const;
-    int MeasureCoreWidth(const TWindow& window, int edge, int core, int& left, int& width) const;
+    // The core (columns within 2u of `core`) and outer (columns at least `edge`) widths of the stroke nearest the
+    // window's middle: 0 when the outer exceeds the core by 1.5u, else 2 (thin) or 4 (thick) by their mean
+    // width, or by the outer width with `gradeOuter`.
+    int MeasureCoreWidth(const TWindow& window, int edge, int core, int& left, int& width,
+                         bool gradeOuter = false) const;
     int CommonOpening(int g, int x, int tallest, int empty, int spacing, int staveLeft) const;
     bool HasHeadBeside(int x, int right, int y1, int yn, int empty, int spacing) const;
     bool RunsBeyondStave(int x, int right, int y1, int yn, int spacing, bool above) const;
@@ -115,8 +121,23 @@ private:
     bool TestCurve(const TWindow& window, const std::vector<int>& profile, int first, int last, bool gap) const;
     bool StripHasCurve(const TWindow& window, int threshold, int lowThreshold, bool gap, TSegmentList& list) const;
     int MeasureStroke(const TWindow& window, int threshold, int& left, int& width) const;
-    bool FindSystemBarline(int merged, int first, int end, int mode, TSystemTable& table, TBarlineTable& barlines,
-                           const TBarlineBlock& positions);
+    // The system pass (CSystemBarlines.cpp): one system's merged positions; one position on every stave.
+    struct TGapMisses;
+    void SearchSystemBarlines(int first, int end, int mode, TSystemTable& table, TBarlineTable& barlines,
+                              const TBarlineBlock& positions);
+    bool FindSystemBarline(int merged, int first, int end, int referenceY, int mode, TSystemTable& table,
+                           TBarlineTable& barlines, const TBarlineBlock& positions, TGapMisses& misses);
+    // Its stroke tests (CSystemBarlineChecks.cpp). `entry` is a barline entry of `stave`.
+    int MeasureStrokeCore(const TWindow& window, int edge, int core) const;
+    int StopsAtTop(const TBarlineEntry& entry, const TStaveEntry& stave) const;
+    int StopsAtLowResolution(const TBarlineEntry& entry, int spacing, bool above) const;
+    bool StrokeReaches(const TBarlineEntry& entry, int rowsTop, int rowsBottom) const;
+    int StrokeFillsRows(const TBarlineEntry& entry, int rowsTop, int rowsBottom) const;
+    int StopsAtBottom(const TBarlineEntry& entry, const TStaveEntry& stave) const;
+    // -1 the stroke runs on beyond the stave, 0 reject, 1 accept; `rect` spans the stave's lines.
+    int CheckSystemBarline(const TStaveEntry& stave, const TBarlineEntry& rect) const;
+    // -2 or -1 something touches the stroke, 0 reject, 1 accept; `reference` is a height in pixels.
+    int CheckStrokeSides(const TStaveEntry& stave, const TBarlineEntry& rect, int reference) const;
 
     // Profiles of a window clipped to the page; an empty window gives an empty profile of zeros.
     TProfile Profile(int left, int top, int right, int bottom, bool columns) const;

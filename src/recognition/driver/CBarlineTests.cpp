@@ -138,7 +138,8 @@ int CBarlineFinder::MeasureBarlineSpan(const TWindow& window, int threshold, int
     return std::abs(full - width) <= u && full > 2 * u - u / 2 ? 4 : 0;
 }
 
-int CBarlineFinder::MeasureCoreWidth(const TWindow& window, int edge, int core, int& left, int& width) const {
+int CBarlineFinder::MeasureCoreWidth(const TWindow& window, int edge, int core, int& left, int& width,
+                                     bool gradeOuter) const {
     const int u = m_scale.unit;
     const TProfile p = Columns(window.left, window.top, window.right, window.bottom);
     const int n = static_cast<int>(p.counts.size());
@@ -169,9 +170,10 @@ int CBarlineFinder::MeasureCoreWidth(const TWindow& window, int edge, int core, 
         return 0;
     width = (outerWidth + coreWidth) / 2;
     left = window.left + coreStart;
-    if (width < 2 * u)
+    const int graded = gradeOuter ? outerWidth : width;
+    if (graded < 2 * u)
         return 2;
-    if (width < 4 * u)
+    if (graded < 4 * u)
         return 4;
     return 0;
 }

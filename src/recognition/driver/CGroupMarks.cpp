@@ -110,8 +110,10 @@ bool CBarlineFinder::StripHasCurve(const TWindow& window, int threshold, int low
     std::erase_if(second.segments, [&](const TSegment& s) { return s.right <= window.left + 1; });
     if (second.segments.empty())
         return false;
+    // Only what the second search found is tested: the strokes the first search passed over nearer the staves
+    // (the system's opening line) are no part of the curve, and their full-height columns flattened its shape.
     const int left = second.segments.back().left;
-    return TestCurve(window, profile.counts, left, window.right, gap);
+    return TestCurve(window, profile.counts, left, from + 1, gap);
 }
 
 void CBarlineFinder::FindLeftGroupMarks(TSystemTable& table) {

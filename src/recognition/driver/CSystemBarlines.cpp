@@ -21,6 +21,7 @@ constexpr int kBarlineSkipSearch = 0x02;
 constexpr int kBarlineSpaceBelow = 0x04;
 constexpr int kBarlineSpaceAbove = 0x08;
 constexpr int kPairSearchAbove = 0x08;
+constexpr int kPairJoinedBelowBit = 0x04;
 constexpr int kPairsCommon = 0x10;
 
 constexpr int kLevel = 0x7fff;  // skew step of a level stave after the system's first
@@ -371,8 +372,17 @@ int CBarlineFinder::MeasureStroke(const TWindow& window, int threshold, int& lef
     return 4;
 }
 
-bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int mode, TSystemTable& table, TBarlineTable& barlines,
-                                       const TBarlineBlock& merged) {
+// How often each stave's barline failed to continue into the gap above and below it: summed over the accepted
+// positions of the system, and for the position being tested.
+struct CBarlineFinder::TGapMisses {
+    std::array<int, kMaxStaves> above{};
+    std::array<int, kMaxStaves> below{};
+    std::array<int, kMaxStaves> pendingAbove{};
+    std::array<int, kMaxStaves> pendingBelow{};
+};
+
+bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int referenceY, int mode, TSystemTable& table,
+                                       TBarlineTable& barlines, const TBarlineBlock& merged, TGapMisses& misses) {
     const int u = m_scale.unit;
     const int n = z - a;
     const TBarlineEntry& P = merged[i];
@@ -381,8 +391,14 @@ bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int mode, TSystemTab
         return false;
     const TStaveEntry& first = table.entries[a];
     const int alignment = first.barlineAlignment[2];
-    const int referenceY = TopLine(first.samples[0]) - u;
-    int shift = 0;
+    // A stroke clear of the neighbouring positions can be judged on its own; one close to another position may
+    // share its columns with that one's stroke.
+    const bool apart = (i == 1 || P.left - merged[i - 1].right >= 2 * u) &&
+                       (i + 1 >= merged.NextFree() || merged[i + 1].left - P.right >= 2 * u);
+    std::array<int, kMaxStaves> shift{};
+    std::array<int, kMaxStaves> position{};
+    std::array<bool, kMaxStaves> sidesChecked{};
+    int h = 0;
     int contributing = 0;
     for (int s = a; s < z; ++s) {
         TStaveEntry& stave = table.entries[s];
@@ -405,8 +421,10 @@ bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int mode, TSystemTab
         } else if (R > L) {
             l = P.left + OffsetTerm(stave, P.left);
         }
-        int left = std::max(0, std::min<int>(P.left, shift + l - sp / 2));
-        int right = std::min(m_scale.width, P.right + std::max(0, shift + sp / 2 + l - P.left));
+        position[s] = l;
+        shift[s] = h;
+        int left = std::max(0, std::min<int>(P.left, h + l - sp / 2));
+        int right = std::min(m_scale.width, P.right + std::max(0, h + sp / 2 + l - P.left));
         if (i + 1 < merged.NextFree() && merged[i + 1].left < right) {
             const int move = (right - merged[i + 1].left + 1) / 2;
             left -= move;
@@ -447,17 +465,200 @@ bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int mode, TSystemTab
         entry.right = static_cast<std::int16_t>(strokeLeft + width);
         entry.top = static_cast<std::int16_t>(window.top);
         entry.bottom = static_cast<std::int16_t>(window.bottom);
-        entry.kind = static_cast<std::uint16_t>(strokeLeft - 2 * u < L ? kBarlineOpening : g);
-        shift = strokeLeft - l;
+        entry.kind = static_cast<std::uint16_t>(g);
+        if (strokeLeft >= L + sp && strokeLeft + width <= R - sp &&
+            !(stave.pairFlags & (kPairJoinedBelowBit | kPairSearchAbove)) && apart) {
+            sidesChecked[s] = true;
+            TBarlineEntry rect = entry;
+            rect.top = static_cast<std::int16_t>(y1);
+            rect.bottom = static_cast<std::int16_t>(yn);
+            if (CheckSystemBarline(stave, rect) != 1) {
+                entry = TBarlineEntry{};
+                continue;
+            }
+            entry.kind |= kBarlineWeak;
+        }
+        if (strokeLeft - 2 * u < L)
+            entry.kind = kBarlineOpening;
+        h = strokeLeft - l;
+        shift[s] = h;
         ++contributing;
     }
-    // A position holds for the system when the strokes stand on (nearly) every stave of it; a piece in one gap
-    // with nothing on the staves around it is a symbol's stroke.
-    if (contributing < n - n / 4)
+    // Nothing stands at the position on any stave: there is nothing to accept.
+    if (contributing == 0)
+        return false;
+
+    // How far the staves disagree about the stroke's place once each is mapped back to the first stave.
+    int sum = 0;
+    for (int s = a + 1; s < z; ++s)
+        sum += shift[s];
+    int deviation = 0;
+    int sigma = 0;
+    // Without a stroke on the first stave there is nothing to measure the others against: the position then
+    // goes through the stave checks (a stroke on one stave alone, such as a stem of a beam that crosses into
+    // the gap, would otherwise count as disagreeing staves and be accepted unchecked).
+    const bool firstFound = barlines[a][X].left != 0;
+    for (int s = a + 1; s < z; ++s) {
+        const TBarlineEntry& entry = barlines[s][X];
+        if (entry.left == 0)
+            continue;
+        const int reduced = shift[s] - sum / n;
+        const int mapped = entry.left + (P.left - position[s]);
+        if (firstFound)
+            deviation = std::max(deviation, std::abs(mapped - barlines[a][X].left - reduced));
+        sigma = table.entries[s].spacing;
+    }
+    if (sigma == 0) {
+        const TStaveEntry& last = table.entries[z - 1];
+        sigma = last.spacing + (sidesChecked[z - 1] ? last.typicalBlack / 8 : 0);
+    }
+
+    bool accepted = true;
+    if (deviation < sigma / 2 + sigma / 4) {
+        int failures = n / 4;
+        int thinness = n / 4;
+        bool allPassed = true;
+        for (int s = a; s < z; ++s) {
+            const TStaveEntry& stave = table.entries[s];
+            const TBarlineEntry& entry = barlines[s][X];
+            const int e = stave.typicalBlack;
+            const int sp = stave.spacing;
+            const int left = entry.left;
+            const int top = entry.top;
+            const int right = entry.right;
+            const int bottom = entry.bottom;
+            const int probeLeft = left - sigma / 2;
+            const int probeRight = right + sigma / 2;
+            auto core = [&](int rowsTop, int rowsBottom, int tallest) {
+                return MeasureStrokeCore(Clip(probeLeft, rowsTop, probeRight, rowsBottom), e + e / 4, tallest);
+            };
+            // The stroke runs through the rows: nearly as tall as `height`, with a barline's core, or it closes
+            // the stave, or it is the second stroke of a pair.
+            auto confirmed = [&](int rowsTop, int rowsBottom, int height) {
+                const int tallest = Columns(probeLeft, rowsTop, probeRight, rowsBottom).max;
+                if (tallest <= height - u - u / 2)
+                    return false;
+                if (core(rowsTop, rowsBottom, tallest) != 0)
+                    return true;
+                if (i + 1 >= merged.NextFree() && stave.rightX - left < 4 * sigma)
+                    return true;
+                return X >= 3 && left - barlines[s][X - 1].right <= u;
+            };
+            if (stave.pairFlags & kPairsCommon) {
+                failures = n / 2 + n / 4;
+                const int tallest = Columns(probeLeft, top, probeRight, bottom).max;
+                if (tallest > bottom - top - 2 * u && core(top, bottom, tallest) == 0)
+                    --failures;
+            }
+            misses.pendingAbove[s] = 0;
+            misses.pendingBelow[s] = 0;
+            if (std::abs(left - stave.leftX) <= 2 * sigma)
+                continue;
+            misses.pendingAbove[s] = confirmed(top - sigma, bottom, bottom - top + sigma) ? 0 : 1;
+            misses.pendingBelow[s] = confirmed(top, bottom + sigma, bottom + sigma - top) ? 0 : 1;
+
+            const bool spaceAbove = stave.barlineFlags & kBarlineSpaceAbove;
+            const bool spaceBelow = stave.barlineFlags & kBarlineSpaceBelow;
+            auto gapEmpty = [&](int rowsTop, int rowsBottom) {
+                return Columns(probeLeft, rowsTop, probeRight, rowsBottom).max < u;
+            };
+            bool continues = false;
+            if (spaceAbove && spaceBelow) {
+                const int rowsTop = top - u - sigma;
+                const int rowsBottom = bottom + u + sigma;
+                const int tallest = Columns(probeLeft, rowsTop, probeRight, rowsBottom).max;
+                continues = tallest > rowsBottom - rowsTop - u && core(rowsTop, rowsBottom, tallest) != 0;
+            } else if (spaceBelow) {
+                continues = gapEmpty(top - u - sigma, top - u) && confirmed(top, bottom + sigma, bottom + sigma - top);
+            } else if (spaceAbove) {
+                continues =
+                    gapEmpty(bottom + u, bottom + u + sigma) && confirmed(top - sigma, bottom, bottom - top + sigma);
+            } else {
+                continues = gapEmpty(top - u - sigma, top - u) && gapEmpty(bottom + u, bottom + u + sigma) &&
+                            confirmed(top - u, bottom + u, bottom - top);
+            }
+            if (!continues) {
+                int ok = spaceAbove ? 1 : StopsAtTop(entry, stave);
+                if (spaceBelow) {
+                    failures -= ok == 0;
+                } else if (ok != 0 && StopsAtBottom(entry, stave) == 0) {
+                    ok = 0;
+                    --failures;
+                } else if (ok == 0) {
+                    --failures;
+                }
+                allPassed = allPassed && ok != 0;
+            }
+            if (m_scale.dpi > 192) {
+                const int lines = std::clamp(stave.samples[0].lineCount, 0, kMaxSampleLines);
+                if (Columns(left - u, top, right + u, bottom).max <= (e + 2 * sp) * lines / 5)
+                    --thinness;
+            }
+        }
+        accepted = !((!allPassed && failures < 0) || thinness < 0);
+    }
+    for (int s = a; s < z; ++s) {
+        if (accepted) {
+            misses.above[s] += misses.pendingAbove[s];
+            misses.below[s] += misses.pendingBelow[s];
+        }
+        misses.pendingAbove[s] = 0;
+        misses.pendingBelow[s] = 0;
+    }
+    if (!accepted)
         return false;
     for (int s = a; s < z; ++s)
         barlines[s].SetNextFree(X + 1);
     return true;
+}
+
+void CBarlineFinder::SearchSystemBarlines(int a, int z, int mode, TSystemTable& table, TBarlineTable& barlines,
+                                          const TBarlineBlock& merged) {
+    const int u = m_scale.unit;
+    TGapMisses misses;
+    int referenceY = TopLine(table.entries[a].samples[0]) - u;
+    if (merged.NextFree() > 1) {
+        TStaveLines lines;
+        lines.x = merged[1].left;
+        InterpolateStaveLines(lines, table.entries[a]);
+        referenceY = lines.y[0];
+    }
+    for (int i = 1; i < merged.NextFree(); ++i)
+        if (merged[i].kind != 0)
+            FindSystemBarline(i, a, z, referenceY, mode, table, barlines, merged, misses);
+    // Staves whose barlines keep stopping at a gap are not joined across it after all.
+    if (table.entries[a].pairFlags & kPairsCommon) {
+        for (int s = a; s < z; ++s) {
+            TStaveEntry& stave = table.entries[s];
+            int count = barlines[s].NextFree();
+            count -= stave.systemFlags != 0;
+            count -= stave.pairFlags != 0;
+            if (count <= 0) {
+                for (int k = a; k < z; ++k) {
+                    table.entries[k].pairFlags &= ~(kPairsCommon | kPairSearchAbove | kPairJoinedBelowBit);
+                    table.entries[k].barlineFlags &= ~(kBarlineSkipSearch | kBarlineSpaceAbove | kBarlineSpaceBelow);
+                }
+                break;
+            }
+            if (misses.above[s] > count / 2) {
+                stave.barlineFlags &= ~kBarlineSpaceAbove;
+                stave.pairFlags &= ~kPairSearchAbove;
+                if (s > a) {
+                    table.entries[s - 1].barlineFlags &= ~kBarlineSpaceBelow;
+                    table.entries[s - 1].pairFlags &= ~kPairJoinedBelowBit;
+                }
+            }
+            if (misses.below[s] > count / 2) {
+                stave.barlineFlags &= ~kBarlineSpaceBelow;
+                stave.pairFlags &= ~kPairJoinedBelowBit;
+                if (s + 1 < z) {
+                    table.entries[s + 1].barlineFlags &= ~kBarlineSpaceAbove;
+                    table.entries[s + 1].pairFlags &= ~kPairSearchAbove;
+                }
+            }
+        }
+    }
+    ClassifyBarlineWidths(barlines, a, z);
 }
 
 void CBarlineFinder::ApplySystemBarlines(TSystemTable& table, TBarlineTable& barlines, const TBarlineTable& space) {
@@ -472,19 +673,18 @@ void CBarlineFinder::ApplySystemBarlines(TSystemTable& table, TBarlineTable& bar
         for (int s = a + 1; s < z; ++s)
             spaced = spaced || (table.entries[s].barlineFlags & kBarlineSpaceAbove);
         if (spaced) {
-            const TBarlineBlock& merged = space[a];
-            for (int i = 1; i < merged.NextFree(); ++i)
-                if (merged[i].kind != 0)
-                    FindSystemBarline(i, a, z, 0, table, barlines, merged);
-            ClassifyBarlineWidths(barlines, a, z);
+            SearchSystemBarlines(a, z, 0, table, barlines, space[a]);
             for (int s = a; s < z; ++s)
                 if (barlines[s].NextFree() < 4)
                     table.entries[s].barlineFlags &= ~kBarlineSkipSearch;
         } else {
             for (int s = a; s < z; ++s) {
-                table.entries[s].pairFlags &= ~(kPairsCommon | 0x08 | 0x04);
+                table.entries[s].pairFlags &= ~(kPairsCommon | kPairSearchAbove | kPairJoinedBelowBit);
                 table.entries[s].barlineFlags &= ~(kBarlineSkipSearch | kBarlineSpaceAbove | kBarlineSpaceBelow);
             }
+            // The page's last system, reached without space barlines, still gets its widths classified.
+            if (z == count && z - a > 1)
+                SearchSystemBarlines(a, z, 1, table, barlines, space[a]);
         }
         a = z;
     }

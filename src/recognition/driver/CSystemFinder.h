@@ -47,7 +47,7 @@ public:
     static int RightmostColumnAtLeast(int threshold, const TWindow& window, const TProfile& profile);
     // On a page of two-stave systems, marks every pair joined at the right ends when most of them were.
     static void PairStaves(TSystemTable& table);
-    // Splits the first system that holds two systems side by side into two groups of entries. 1 when done
+    // Splits every system that holds two systems side by side into two groups of entries. 1 when done
     // looking (whether or not it split).
     int SplitSideBySideSystems(TSystemTable& table);
     // The page's skew indicator (also written to the table's header): the mean horizontal run per pixel of

@@ -141,10 +141,13 @@ int CSystemFinder::SplitSideBySideSystems(TSystemTable& table) {
         const int gx = candidate->left + *g;
         const int fx = candidate->left + *f;
         if (gx - l >= step && r - fx >= step && fx - gx >= 2 * sixth) {
-            // The copies must fit the table; a page that cannot take them stays unsplit.
-            if (table.count + last - first + 1 <= kMaxStaves)
+            // The copies must fit the table; a page that cannot take them stays unsplit. A page that prints
+            // systems side by side usually does so on every row, so the search goes on after the copies.
+            const int staves = last - first + 1;
+            if (table.count + staves <= kMaxStaves) {
                 SplitSystem(table, first, last, gx, fx);
-            return 1;
+                last += staves;
+            }
         }
         first = last;
     }

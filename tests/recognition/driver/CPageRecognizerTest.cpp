@@ -142,7 +142,9 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         {"melody-300-rot-2.5", 33, 0, 5}, {"melody-300-rot-4", 33, 0, 5},  {"piano-300-noise", 46, 0, 8},
         {"melody-300-broken", 33, 0, 5},  {"choir-300-thick", 36, 0, 8},   {"melody-200-gray", 33, 0, 5},
         {"melody-300-crop", 4, 0, 1},     {"ragged-300", 22, 0, 4},        {"ragged-200", 22, 0, 4},
-        {"repeats-300", 32, 0, 3},        {"repeats-200", 32, 0, 3},
+        {"repeats-300", 32, 0, 3},        {"repeats-200", 32, 0, 3},       {"orchestra-300", 78, 0, 6},
+        {"orchestra-200", 78, 0, 6},      {"rests-200", 38, 0, 6},         {"rests-300", 38, 0, 6},
+        {"rests-600", 38, 0, 6},          {"repeatswide-300", 17, 0, 2},   {"duo-300-side", 26, 0, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -200,16 +202,6 @@ TEST(CPageRecognizerTest, StagesStopWhereThePageFailsOrIsSkewed) {
     EXPECT_EQ(recognizer.Grid().Systems().size(), 5u);
 }
 
-// A drawn page as the page holder keeps it: a bilevel image in recognition form.
-RasterImage ToRaster(const test::CTestBitmap& bitmap) {
-    RasterImage image;
-    EXPECT_EQ(CreateImage(image, bitmap.desc.height, bitmap.desc.width, IMG_BILEVEL), kRasterOk);
-    std::copy(bitmap.bits.begin(), bitmap.bits.end(), GetImageBits(image));
-    SetDpiX(image, 300);
-    SetDpiY(image, 300);
-    return image;
-}
-
 // Double barlines, final barlines and repeat signs on a drawn stave (300 dpi, spacing 20): the widths give thin
 // and thick, dots in the two middle spaces beside the pair make it a repeat, and the grid gives the pair's code.
 TEST(CPageRecognizerTest, DoubleFinalAndRepeatBarlines) {
@@ -242,7 +234,7 @@ TEST(CPageRecognizerTest, DoubleFinalAndRepeatBarlines) {
             if (x != 0)
                 for (int y : {226, 246})
                     page.Fill(x, y, x + 9, y + 9);
-        const RasterImage image = ToRaster(page);
+        const RasterImage image = test::ToRaster(page);
         CPageRecognizer recognizer;
         ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
         const TBarlineBlock& found = recognizer.FoundBarlines()[0];
@@ -269,9 +261,11 @@ TEST(CPageRecognizerTest, GroupMarksLinkTheStavesTheyJoin) {
         int linked;  // joined pairs linked by their mark's kind, at least
         int joined;  // joined pairs on the page
     } cases[] = {
-        {"piano-200", true, 3, 4},        {"piano-300", true, 4, 4},   {"piano-600", true, 3, 4},
-        {"piano-300-noise", true, 4, 4},  {"choir-300", false, 6, 6},  {"choir-400", false, 6, 6},
-        {"choir-300-thick", false, 6, 6}, {"melody-300", false, 0, 0}, {"dense-300", false, 0, 0},
+        {"piano-200", true, 3, 4},        {"piano-300", true, 4, 4},      {"piano-600", true, 4, 4},
+        {"piano-300-noise", true, 4, 4},  {"choir-300", false, 6, 6},     {"choir-400", false, 6, 6},
+        {"choir-300-thick", false, 6, 6}, {"melody-300", false, 0, 0},    {"dense-300", false, 0, 0},
+        {"orchestra-300", false, 3, 5},   {"orchestra-200", false, 3, 5}, {"rests-300", true, 3, 3},
+        {"duo-300-side", true, 4, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -310,7 +304,7 @@ TEST(CPageRecognizerTest, AFullBarlineListStopsAndWarnsOnce) {
     test::DrawStave(page, 100, 6204, 200, 20, 3);
     for (int x = 100; x <= 6200; x += 30)
         page.Fill(x, 200, x + 4, 283);
-    const RasterImage image = ToRaster(page);
+    const RasterImage image = test::ToRaster(page);
     CPageRecognizer recognizer;
     ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
     EXPECT_EQ(recognizer.FoundBarlines()[0].NextFree(), kBarlineBlockEntries);

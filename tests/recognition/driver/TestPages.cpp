@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 namespace corv::test {
 
@@ -97,6 +99,20 @@ void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing, int
         page.Fill(left, top + line * spacing, right, top + line * spacing + thickness);
 }
 
+void DrawTwoStaveSystem(CTestBitmap& page, const std::vector<int>& barlines) {
+    DrawStave(page, 100, 1604, 200, 20, 3);
+    DrawStave(page, 100, 1604, 400, 20, 3);
+    for (int x : barlines)
+        page.Fill(x, 200, x + 4, 483);
+}
+
+void DrawWavyLine(CTestBitmap& page, int x, int top, int bottom, double amplitude, double period) {
+    for (int y = top; y < bottom; ++y) {
+        const int centre = x + static_cast<int>(std::lround(amplitude * std::sin(2 * std::numbers::pi * y / period)));
+        page.Fill(centre - 2, y, centre + 3, y + 1);
+    }
+}
+
 TStaveRecord StaveRecord(int left, int right, int top, int spacing) {
     TStaveRecord record;
     record.Header(kStaveFirstSlot) = 4;
@@ -138,6 +154,16 @@ void CAnalysisPage::Build() {
     assembler.emplace(image, scale, *finder);
     follower.emplace(scale, *finder);
     ends.emplace(image, scale);
+}
+
+RasterImage ToRaster(const CTestBitmap& bitmap) {
+    RasterImage image;
+    if (CreateImage(image, bitmap.desc.height, bitmap.desc.width, IMG_BILEVEL) != kRasterOk)
+        return image;
+    std::copy(bitmap.bits.begin(), bitmap.bits.end(), GetImageBits(image));
+    SetDpiX(image, bitmap.dpi);
+    SetDpiY(image, bitmap.dpi);
+    return image;
 }
 
 CRleImage BuildImage(const CTestBitmap& bitmap) {

@@ -3,6 +3,7 @@
 // rectangles, and the corpus pages of tests/data/corpus read with libtiff. All produce the bottom-up,
 // ink-is-clear bitmap that CRleImage builds from.
 
+#include "imaging/RasterImage.h"
 #include "recognition/driver/CLongRunFinder.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveAssembler.h"
@@ -57,11 +58,22 @@ struct TCorpusTruth {
 // Reads the staves and their barlines of <name>.json; empty when the file is missing.
 TCorpusTruth LoadCorpusTruth(const std::string& name);
 
+// The drawn page as the page holder keeps it: a bilevel image in recognition form, at the bitmap's dpi.
+RasterImage ToRaster(const CTestBitmap& bitmap);
+
 // Builds the image with the page's scale (sixth inch and unit from its dpi).
 CRleImage BuildImage(const CTestBitmap& bitmap);
 
 // Five lines `spacing` apart from row `top`, over [left, right).
 void DrawStave(CTestBitmap& page, int left, int right, int top, int spacing = 20, int thickness = 2);
+
+// A system of two staves (spacing 20, lines 3 thick, over [100, 1604), top lines at rows 200 and 400) with a
+// barline 4 pixels wide at each x of `barlines`, drawn through both staves and their gap.
+void DrawTwoStaveSystem(CTestBitmap& page, const std::vector<int>& barlines);
+
+// A line 5 pixels thick from `top` to `bottom` whose centre swings by `amplitude` with `period` rows: an
+// arpeggio's line at 300 dpi.
+void DrawWavyLine(CTestBitmap& page, int x, int top, int bottom, double amplitude, double period);
 
 // A record of five four-point lines `spacing` apart from row `top` over [left, right) (slots 4 to 8), with the
 // spacing in its header; the middle segments lie at the middle of the span.
