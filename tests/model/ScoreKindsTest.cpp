@@ -13,12 +13,11 @@ namespace {
 TEST(ScoreKindsTest, TheFactoryCreatesTheKindsThatHaveAClass) {
     const CKindFactory& factory = ScoreKindFactory();
     const TKindCode withClass[] = {
-        kPartKind,      kSystemKind,        kStaffKind,         kMeasureKind,     kBarlineKind,
-        kJumpKind,      kKeySignatureKind,  kTimeSignatureKind, kStemKind,        kNoteKind,
-        kTempoMarkKind, kTempoWordKind,     kDynamicKind,       kBreathKind,      kRehearsalKind,
-        kExpressionKind, kPedalKind,        kTextKind,          kGuitarChordKind, kChanPressureKind,
-        kKeyPressureKind, kControlEventKind, kPitchBendKind,    kProgramChangeKind, kMetaEventKind,
-        kSysExEventKind, kArpeggioKind};
+        kPartKind,         kSystemKind,        kStaffKind,       kMeasureKind,      kBarlineKind,   kJumpKind,
+        kKeySignatureKind, kTimeSignatureKind, kStemKind,        kNoteKind,         kTempoMarkKind, kTempoWordKind,
+        kDynamicKind,      kBreathKind,        kRehearsalKind,   kExpressionKind,   kPedalKind,     kTextKind,
+        kGuitarChordKind,  kChanPressureKind,  kKeyPressureKind, kControlEventKind, kPitchBendKind, kProgramChangeKind,
+        kMetaEventKind,    kSysExEventKind,    kArpeggioKind};
     for (TKindCode kind : withClass) {
         SCOPED_TRACE(KindToString(kind));
         const std::unique_ptr<CScoreObject> object = factory.Create(kind, 77);
