@@ -41,8 +41,6 @@ CKeySignatureChunk* CKeySignatureChunk::InsertAt(CMeasure& measure, TObjectId id
     if (measure.OwnsKeySignature() || !measure.GetStaff())
         return nullptr;
     auto* key = new CKeySignatureChunk(id);
-    if (const CKeySignatureChunk* inForce = measure.GetKeySignature())
-        key->SetKey(inForce->m_count, inForce->m_keyKind, inForce->m_courtesy);
     key->AddMeasure(&measure);
     RelinkStaffOf(measure);
     return key;

@@ -35,9 +35,9 @@ public:
     bool DeleteWithUndo(COperationRecorder* recorder);
     // Seeds every octave of the state with this key's sharps or flats.
     void ApplyToAccidentalState(CAccidentalState& state) const;
-    // A new signature of the id starting at the measure, with the values of the key in force there, so the
-    // insertion alone changes no pitch; the staff's later measures up to its next own key follow it. None when
-    // the measure starts a key already or has no staff.
+    // A new signature of the id starting at the measure, with no accidentals until the caller gives it its
+    // values; the staff's later measures up to its next own key follow it. None when the measure starts a key
+    // already or has no staff.
     static CKeySignatureChunk* InsertAt(CMeasure& measure, TObjectId id);
     // The governed measures return to the key in force before this one (none for the staff's first), and the
     // signature deletes itself; the caller must not touch it afterwards.

@@ -30,8 +30,6 @@ bool COpKeySignatureIns::Apply() {
     auto* signature = new CKeySignatureChunk(id);
     if (m_key)
         signature->SetKey(m_key->count, m_key->kind, m_key->courtesy);
-    else if (previous)  // the key in force goes on, so the insertion alone changes no pitch
-        signature->SetKey(previous->GetCount(), previous->GetKeyKind(), previous->HasCourtesy());
     signature->SetHidden(m_hidden);
     const std::vector<CMeasure*> measures = staff->GetMeasures();
     for (std::size_t slot = static_cast<std::size_t>(staff->IndexOfMeasure(measure)); slot < measures.size(); ++slot) {

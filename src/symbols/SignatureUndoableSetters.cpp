@@ -1,6 +1,8 @@
 // The ...WithUndo members of key and time signatures and their insertion: each records its operation when the
 // recorder keeps an undo history, and otherwise executes the same operation once, directly.
 
+#include <memory>
+
 #include "base/COperationRecorder.h"
 #include "model/CMeasure.h"
 #include "model/CSystem.h"
@@ -25,11 +27,20 @@ bool CKeySignatureChunk::SetKeyWithUndo(COperationRecorder* recorder, std::uint8
 bool CKeySignatureChunk::DeleteWithUndo(COperationRecorder* recorder) {
     if (!GetFirstMeasure() || !GetFirstMeasure()->OwnsKeySignature())
         return false;
-    return RecordOrExecute<COpKeySignatureDel>(recorder, this);
+    if (!KeepsHistory(recorder)) {
+        RemoveFromStaff();
+        return true;
+    }
+    return recorder->Do(std::make_unique<COpKeySignatureDel>(this));
 }
 
 CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId id, CMeasure& measure) {
-    if (measure.OwnsKeySignature() || !RecordOrExecute<COpKeySignatureIns>(recorder, &measure, id))
+    // A measure starts one key at most: it keeps the one it has.
+    if (measure.OwnsKeySignature())
+        return measure.GetKeySignature();
+    if (!KeepsHistory(recorder))
+        return CKeySignatureChunk::InsertAt(measure, id);
+    if (!recorder->Do(std::make_unique<COpKeySignatureIns>(&measure, id)))
         return nullptr;
     return FindOwnedKeySignature(&measure, id);
 }
@@ -48,7 +59,10 @@ bool CTimeSignatureChunk::DeleteWithUndo(COperationRecorder* recorder) {
 }
 
 CTimeSignatureChunk* InsertTimeSignature(COperationRecorder* recorder, TObjectId id, CSystem& system) {
-    if (system.OwnsTimeSignature() || !RecordOrExecute<COpTimeSignatureIns>(recorder, &system, id))
+    // A system starts one time signature at most: it keeps the one it has.
+    if (system.OwnsTimeSignature())
+        return system.GetTimeSignature();
+    if (!RecordOrExecute<COpTimeSignatureIns>(recorder, &system, id))
         return nullptr;
     return FindOwnedTimeSignature(&system, id);
 }

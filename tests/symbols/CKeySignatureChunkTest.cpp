@@ -151,7 +151,7 @@ TEST(CKeySignatureChunkTest, AnInsertedKeyGovernsUpToTheNextAndADeletedOneHandsI
 
     CKeySignatureChunk* inserted = InsertKeySignature(nullptr, score.Next(), score.Measure(1));
     ASSERT_NE(inserted, nullptr);
-    EXPECT_EQ(inserted->GetCount(), 2) << "a new key starts as the key in force";
+    EXPECT_EQ(inserted->GetCount(), 0) << "a new key starts empty: the caller gives it its values";
     EXPECT_EQ(InsertKeySignature(nullptr, score.Next(), score.Measure(1)), inserted) << "one key per measure";
     EXPECT_EQ(score.Measure(2).GetKeySignature(), inserted);
     EXPECT_EQ(score.Measure(3).GetKeySignature(), flats);

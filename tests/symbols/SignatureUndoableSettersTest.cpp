@@ -75,7 +75,8 @@ TEST(SignatureUndoableSettersTest, KeySignaturesTakeOverAndHandBackTheirRuns) {
 }
 
 TEST(SignatureUndoableSettersTest, AMeasureOrSystemThatOwnsASignatureRefusesASecond) {
-    // A second signature would take the owner's whole run and delete the first beyond undo.
+    // A second signature would take the owner's whole run and delete the first beyond undo: inserting answers
+    // the signature the owner has, and the operations refuse.
     TScoreUndoFixture fixture(true);
     CSystemManager& manager = *fixture.part->GetSystemManager();
     CMeasure& measure = *manager.GetStaff(1)->GetMeasure(2);
@@ -83,8 +84,8 @@ TEST(SignatureUndoableSettersTest, AMeasureOrSystemThatOwnsASignatureRefusesASec
     const auto before = SnapshotScore(fixture.Score());
     COperationRecorder& recorder = fixture.Recorder();
     recorder.Begin(44164);
-    EXPECT_EQ(InsertKeySignature(&recorder, recorder.NewObjectId(), measure), nullptr);
-    EXPECT_EQ(InsertTimeSignature(&recorder, recorder.NewObjectId(), system), nullptr);
+    EXPECT_EQ(InsertKeySignature(&recorder, recorder.NewObjectId(), measure), measure.GetKeySignature());
+    EXPECT_EQ(InsertTimeSignature(&recorder, recorder.NewObjectId(), system), system.GetTimeSignature());
     recorder.End();
     // The operations refuse too, and take the transaction back.
     recorder.Begin(44164);
