@@ -1,6 +1,8 @@
 #include "model/CSystem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "app/properties/IPropertiesOwner.h"
 #include "app/properties/PropertyIds.h"
@@ -348,6 +350,12 @@ std::int32_t CSystem::SetWidth(std::int32_t width) {
 
 void CSystem::ScaleWidth(double factor) {
     m_scaledWidth = static_cast<std::int32_t>(m_nominalWidth * factor);
+}
+
+std::int32_t CSystem::GetContentWidth() const {
+    const std::int64_t width = static_cast<std::int64_t>(m_scaledWidth) - m_leftInset - m_rightInset;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(width, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 void CSystem::SetInsets(std::int32_t left, std::int32_t right) {

@@ -125,7 +125,9 @@ public:
     std::int32_t GetLeftInset() const { return m_leftInset; }
     std::int32_t GetRightInset() const { return m_rightInset; }
     void SetInsets(std::int32_t left, std::int32_t right);
-    std::int32_t GetContentWidth() const { return m_scaledWidth - m_leftInset - m_rightInset; }
+    // Insets come from the layout, which a damaged file can drive to extremes: the difference is taken in 64
+    // bits and bounded to what a width can hold.
+    std::int32_t GetContentWidth() const;
 
     std::int32_t GetStartTempo() const { return m_startTempo; }
     void SetStartTempo(std::int32_t tempo) { m_startTempo = tempo; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "app/properties/IPropertiesOwner.h"
 #include "app/properties/PropertyIds.h"
 #include "base/CDizWriteStream.h"
@@ -33,6 +35,21 @@ TEST(CSystemTest, NewSystemRoundTripsItsDefaults) {
         EXPECT_EQ(loaded.GetSpacingParam(p), 0) << p;
     EXPECT_EQ(loaded.GetSpacingParam(CSystem::kLockParam), 1);
     EXPECT_EQ(loaded.GetStartTempo(), CSystem::kDefaultTempo);
+}
+
+// Found by fuzzing: laying out a damaged file's systems can leave widths and insets at the ends of their range,
+// and the content width between them overflowed.
+TEST(CSystemTest, ContentWidthBetweenExtremeInsetsStaysInRange) {
+    CSystem system(1);
+    system.SetWidth(1);
+    system.ScaleWidth(-2147483647.0);
+    system.SetInsets(304, 0);
+    EXPECT_EQ(system.GetContentWidth(), INT32_MIN);
+    system.SetWidth(INT32_MAX);
+    system.SetInsets(INT32_MIN, INT32_MIN);
+    EXPECT_EQ(system.GetContentWidth(), INT32_MAX);
+    system.SetInsets(100, 200);
+    EXPECT_EQ(system.GetContentWidth(), INT32_MAX - 300);
 }
 
 TEST(CSystemTest, SpacingParameterZeroIsSixteenBitsSignExtended) {
