@@ -1,6 +1,7 @@
-// A whole document through CScore::LoadFromStream with every record kind of the program, and the spanning
-// stand-in of the tests so the spanning-marking bases are read too. A refused file must leave the score empty; a
-// loaded one must hold sound grids (what editing relies on) and save and load again.
+// A whole document through CScore::LoadFromStream with every record kind of the program, exactly as the program
+// reads it (the spanning markings are real kinds now, so no stand-in of the tests takes their place). A refused
+// file must leave the score empty; a loaded one must hold sound grids (what editing relies on) and save and load
+// again.
 
 #include <climits>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "fuzz/FuzzSupport.h"
+#include "model/CKindFactory.h"
 #include "model/CLongChunkData.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
@@ -52,7 +54,7 @@ using CFuzzDocument = test::CTestScoreDocument;
 
 int Load(CScore& score, CFuzzDocument& document, std::vector<std::uint8_t> bytes) {
     CDizReadStream in(std::move(bytes), &document);
-    return static_cast<int>(score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans()));
+    return static_cast<int>(score.LoadFromStream(&document, in, ScoreKindFactory()));
 }
 
 std::vector<std::uint8_t> Saved(CScore& score) {
