@@ -21,13 +21,6 @@
 namespace corv {
 namespace {
 
-class CContinueQuestions : public IRecognitionQuestions {
-public:
-    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
-    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
-};
-
 // Recognition figures of one page.
 struct TPageFigures {
     bool recognised = false;
@@ -50,7 +43,7 @@ TPageFigures MeasurePage(const std::string& name) {
     if (gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr) != kGearOk)
         return figures;
     const test::TCorpusTruth truth = test::LoadCorpusTruth(name);
-    CContinueQuestions questions;
+    test::CContinueQuestions questions;
     CRecogSession session(questions, 8.27, 11.69);
     TRecogItem item{&gear, {}, 1};
     TRecogPageJob job;

@@ -200,13 +200,6 @@ TEST(CScoreBuilderTest, APageWithoutResolutionIsMeasuredAt300Dpi) {
     EXPECT_EQ(f.builder.LineSystems()[0]->GetNominalWidth(), 2000 * 9144 / 300);
 }
 
-class CContinueQuestions : public IRecognitionQuestions {
-public:
-    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
-    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
-};
-
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
 // repeat barlines keep their kinds; the score saves and loads back with the same grid.
 TEST(CScoreBuilderTest, CorpusPagesBecomePageScores) {
@@ -219,7 +212,7 @@ TEST(CScoreBuilderTest, CorpusPagesBecomePageScores) {
         CGear gear;
         ASSERT_EQ(gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr), kGearOk);
         const test::TCorpusTruth truth = test::LoadCorpusTruth(name);
-        CContinueQuestions questions;
+        test::CContinueQuestions questions;
         CRecogSession session(questions, 8.27, 11.69);
         TRecogItem item{&gear, {}, 1};
         TRecogPageJob job;

@@ -9,6 +9,7 @@
 #include "recognition/driver/CStaveAssembler.h"
 #include "recognition/driver/CStaveEnds.h"
 #include "recognition/driver/CStaveLineFollower.h"
+#include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/driver/TPageScale.h"
 #include "recognition/driver/TSystemTable.h"
 
@@ -18,6 +19,14 @@
 #include <vector>
 
 namespace corv::test {
+
+// Answers every question of a recognition run so that it goes on: the pages of the tests are read as they are.
+class CContinueQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
+};
 
 struct CTestBitmap {
     TRleBitmapDesc desc;

@@ -2,24 +2,14 @@
 
 #include "CorpusPage.h"
 
+#include "TestPages.h"
+
 #include "imaging/CGear.h"
 #include "recognition/driver/CRecogSession.h"
-#include "recognition/driver/IRecognitionQuestions.h"
 
 #include <algorithm>
 
 namespace corv::test {
-
-namespace {
-
-class CContinueQuestions : public IRecognitionQuestions {
-public:
-    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
-    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
-};
-
-}  // namespace
 
 PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded) {
     if (loaded)
