@@ -81,6 +81,9 @@ PAGES = [
     ("duo-300-side", "duo", 300, "side"),
 ]
 
+# Families whose truth lists their notes.
+NOTE_FAMILIES = ("melody", "piano")
+
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
 NOISE_DENSITY = 0.0008  # fraction of pixels flipped
@@ -197,6 +200,112 @@ def bar_groups(lines):
             groups += 1
         previous = right
     return groups
+
+
+# "X Y moveto" then "<font> /noteheads.sK glyphshow" (K 0 whole, 1 half, 2 filled), the flags "/flags.uN" and
+# "/flags.dN" (N - 2 flags), and beams as "true x4 y4 .. x1 y1 3 BLOT draw_polygon" relative to the current point.
+GLYPH_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /(noteheads\.s[012]|flags\.[ud]\d+|dots\.dot) glyphshow")
+POLY_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+true ((?:-?[\d.]+ ){8})3 ([\d.]+) draw_polygon")
+STEM_MAX_WIDTH = 0.15  # staff spaces, blot included: stems are 0.13 wide, thin barlines 0.19
+HEAD_WIDTH = 1.18  # staff spaces: a filled or half head of the Emmentaler font (a whole head is wider)
+
+
+def notes(ps_path, staves, bars):
+    """Per staff, its note heads left to right: x and y of the head's centre in staff-space units (y downwards),
+    the staff position (128 the bottom line, one more per line or space upwards), the head kind (0 whole, 1 half,
+    2 filled), augmentation dots, and the stem the head hangs on (its box, direction, flags and the beams at its
+    free end), from the glyphs, boxes and polygons of the PostScript."""
+    text = open(ps_path, "rb").read()
+    heads, flags, dots = [], [], []
+    for m in GLYPH_RE.finditer(text):
+        x, y, name = float(m.group(1)), -float(m.group(2)), m.group(3).decode()
+        if name.startswith("noteheads"):
+            heads.append((x, y, int(name[-1])))
+        elif name.startswith("flags"):
+            flags.append((x, y, name[6], int(name[7:]) - 2))
+        else:
+            dots.append((x, y))
+    stems = []
+    for m in BOX_RE.finditer(text):
+        px, py, w, h, dx, dy, blot = map(float, m.groups())
+        if abs(w) + blot > STEM_MAX_WIDTH or abs(h) < 1.0:
+            continue
+        left = px + dx + min(w, 0) - blot / 2
+        top = -(py + dy + min(h, 0) + abs(h)) - blot / 2
+        stems.append((left, left + abs(w) + blot, top, top + abs(h) + blot))
+    beams = []
+    for m in POLY_RE.finditer(text):
+        px, py = float(m.group(1)), float(m.group(2))
+        v = list(map(float, m.group(3).split()))
+        xs, ys = v[0::2], v[1::2]
+        if max(xs) - min(xs) < 0.5:
+            continue
+        # Left edge from points 3 and 4 (x1, x2), right edge from 1 and 2: y at a given x is interpolated.
+        beams.append((px + min(xs), px + max(xs), -(py + (ys[2] + ys[3]) / 2), -(py + (ys[0] + ys[1]) / 2)))
+
+    def beam_y(beam, x):
+        x0, x1, y0, y1 = beam
+        return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+
+    result = [[] for _ in staves]
+    for hx, hy, kind in heads:
+        i = min(range(len(staves)), key=lambda k: abs(hy - (staves[k][0][2] + staves[k][-1][2]) / 2))
+        staff = staves[i]
+        space = (staff[-1][2] - staff[0][2]) / 4
+        position = 128 + round((staff[-1][2] - hy) / (space / 2))
+        cx = hx + HEAD_WIDTH / 2
+        stem = None
+        for left, right, top, bottom in stems:
+            beside = abs(right - (hx + HEAD_WIDTH)) < 0.2 or abs(left - hx) < 0.2
+            if kind and beside and top - 0.3 <= hy <= bottom + 0.3:
+                up = abs(bottom - hy) < abs(top - hy)
+                end = top if up else bottom
+                count = sum(n for fx, fy, d, n in flags if abs(fx - (left if d == "u" else left)) < 0.3)
+                levels = sum(1 for b in beams if b[0] - 0.2 <= left <= b[1] + 0.2 and
+                             abs(beam_y(b, (left + right) / 2) - end) < 3.0 and
+                             (beam_y(b, (left + right) / 2) <= hy if up else beam_y(b, (left + right) / 2) >= hy))
+                stem = {"x0": left, "x1": right, "top": top, "bottom": bottom, "up": up, "flags": count,
+                        "beams": levels}
+                break
+        dot_count = sum(1 for dx_, dy_ in dots if hx + HEAD_WIDTH < dx_ < hx + HEAD_WIDTH + 2.0 and
+                        abs(dy_ - hy) < space * 0.6)
+        measure = sum(1 for b in bar_starts(bars[i]) if b < cx)
+        result[i].append({"x": cx, "y": hy, "position": position, "head": kind, "dots": dot_count, "stem": stem,
+                          "measure": measure})
+    for staff in result:
+        staff.sort(key=lambda n: (n["x"], -n["position"]))
+    return result
+
+
+def bar_starts(lines):
+    """x where each measure boundary starts (the left of its first barline), left to right."""
+    starts = []
+    previous = None
+    for left, right, _ in lines:
+        if previous is None or left - previous > 1.0:
+            starts.append(left)
+        previous = right
+    return starts
+
+
+def truth_notes(per_staff, scale, transform):
+    """Pixel truth of the notes: head centres and stem boxes moved as the page was."""
+    result = []
+    for staff in per_staff:
+        entries = []
+        for n in staff:
+            x, y = transform(n["x"] * scale, n["y"] * scale)
+            e = {"x": round(x, 2), "y": round(y - 0.5, 2), "position": n["position"], "head": n["head"],
+                 "dots": n["dots"], "measure": n["measure"]}
+            s = n["stem"]
+            if s:
+                cx, top = transform((s["x0"] + s["x1"]) / 2 * scale, s["top"] * scale)
+                _, bottom = transform((s["x0"] + s["x1"]) / 2 * scale, s["bottom"] * scale)
+                e["stem"] = {"x": round(cx - 0.5, 2), "top": round(top, 2), "bottom": round(bottom, 2),
+                             "up": s["up"], "flags": s["flags"], "beams": s["beams"]}
+            entries.append(e)
+        result.append(entries)
+    return result
 
 
 def rasterise(pdf, dpi, gray, out):
@@ -330,6 +439,9 @@ def make_page(name, family, dpi, variant, work):
     for staff, truth in zip(staves_truth, truth_barlines(staves, bars, repeat_dots(pdf, staves, bars), scale,
                                                          transform)):
         staff.update(truth)
+    if family in NOTE_FAMILIES and variant != "crop" and variant != "side":
+        for staff, entries in zip(staves_truth, truth_notes(notes(pdf, staves, bars), scale, transform)):
+            staff["notes"] = entries
     if variant == "side":
         # Every system stands twice on its row: the left copy's staves, then the right copy's.
         copies = []
