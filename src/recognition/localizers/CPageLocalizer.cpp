@@ -6,6 +6,7 @@
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/ISymbolHandOver.h"
+#include "recognition/localizers/StemHandOver.h"
 
 #include <cstdlib>
 #include <new>
@@ -74,6 +75,61 @@ void CPageLocalizer::SetStaveGeometry(int stave, const TStaveEntry& entry, const
     GetStemTable(stave).Params().Setup(&entry, &desc, size1 & 0xFF, size2 & 0xFF, m_heavyBeams);
 }
 
+void CPageLocalizer::BeginStemSearch(const CRleImage& image, int stave, const TStaveEntry* above,
+                                     const TStaveEntry& entry, const TStaveEntry* below,
+                                     const std::array<TRleRect, 3>& bands) {
+    if (!SlotInRange(stave))
+        throw CLocExc_BadNumStave(stave);
+    if (!m_stemFinder || m_finderImage != &image) {
+        m_stemFinder = std::make_unique<CStemFinder>(image);
+        m_finderImage = &image;
+    }
+    m_stemFinder->SetStave(stave);
+    m_stemFinder->FindStems(above, entry, below, bands);
+}
+
+void CPageLocalizer::AddStaveStems(const CRleImage& image, int stave) {
+    if (!m_stemFinder || m_stemFinder->Stave() != stave)
+        return;
+    m_stemFinder->PruneCandidates();
+    try {
+        GetStemTable(stave).AddStaveCandidates(*m_stemFinder, image);
+    } catch (const CLocExc&) {
+        // A full table or a stave without parameters keeps the stems it took.
+    }
+    m_stemFinder->Clear();
+}
+
+int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
+    int kept = 0;
+    for (auto& table : m_stemTables) {
+        if (!table)
+            continue;
+        table->LocateAllNotes(image);
+        table->RemoveStemsWithoutHeads();
+        kept += table->Count();
+    }
+    return kept;
+}
+
+void CPageLocalizer::HandOverStems(ISymbolHandOver& builder, int cursor) {
+    for (int stave = 0; stave < kStemTableSlots; ++stave) {
+        CStemTable* table = m_stemTables[static_cast<std::size_t>(stave)].get();
+        if (!table || table->Count() == 0 || !builder.SelectStave(cursor, stave))
+            continue;
+        for (int i = 0; i < table->Count(); ++i) {
+            CLocStem& stem = table->GetStem(i);
+            if (stem.HandedOver || !stem.Valid)
+                continue;
+            try {
+                HandOverStem(stem, builder, cursor, 0, stem.Direction == 0 ? 0 : 1);
+            } catch (const CLocExc&) {
+                // That stem stays on the page unhanded; the others go on.
+            }
+        }
+    }
+}
+
 void CPageLocalizer::AddGuitarRect(int stave, const TRect32& rect) {
     if (!HoldsNearlySame(m_guitar, rect))
         m_guitar.AddData(stave, rect, 0);
@@ -106,9 +162,12 @@ bool CPageLocalizer::TouchesLongPedal(const TRect32& rect) const {
 void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
     // The order of the page's hand-over. The beams, the stems and notes, the rests, the arpeggios, the pedal and
     // dynamics marks, the long symbols and the octave lines take their places in it with their localizers.
-    CLocMgr* const order[] = {&m_keySigns,   &m_timeSigns,  &m_clefs,          &m_jumps,
-                              &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
-    for (CLocMgr* manager : order)
+    CLocMgr* const first[] = {&m_keySigns, &m_timeSigns, &m_clefs};
+    for (CLocMgr* manager : first)
+        manager->MakeScoreObjects(builder, cursor);
+    HandOverStems(builder, cursor);
+    CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
+    for (CLocMgr* manager : then)
         manager->MakeScoreObjects(builder, cursor);
 }
 
@@ -121,6 +180,8 @@ void CPageLocalizer::Clear() noexcept {
     for (CLocMgr* manager : AllManagers())
         manager->RemoveAll();
     ResetStemTables();
+    if (m_stemFinder)
+        m_stemFinder->Clear();
 }
 
 bool CPageLocalizer::IsClear() const {

@@ -5,6 +5,7 @@
 // guard). Nothing in it is shared between workers.
 
 #include "recognition/localizers/LocMgrKinds.h"
+#include "recognition/notes/CStemFinder.h"
 #include "recognition/notes/CStemTable.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 
 namespace corv {
 
+class CRleImage;
 class ISymbolHandOver;
 struct TRleBitmapDesc;
 struct TStaveEntry;
@@ -54,6 +56,21 @@ public:
     // one-byte sizes derived from its line spacing. Throws CLocExc_BadStaveParamsCut for an entry with fewer
     // than two line samples.
     void SetStaveGeometry(int stave, const TStaveEntry& entry, const TRleBitmapDesc& desc, int size1, int size2);
+
+    // Collects the stem candidates of one strip of stave `stave` (its three bands: above, on and below the
+    // stave); `above` and `below` are the neighbouring staves, null where there is none. Candidates of one stave
+    // accumulate over its strips; another stave starts afresh.
+    void BeginStemSearch(const CRleImage& image, int stave, const TStaveEntry* above, const TStaveEntry& entry,
+                         const TStaveEntry* below, const std::array<TRleRect, 3>& bands);
+    // Turns the stave's collected candidates into its stem table, beams traced at each new stem. A table that
+    // is full or whose parameters are not set up keeps what it took.
+    void AddStaveStems(const CRleImage& image, int stave);
+    // Heads, dots and flags of every stem of every table; stems without heads leave their tables. Returns the
+    // stems kept on the page.
+    int AnalyseStemNotes(const CRleImage& image);
+    // Hands every stem not yet handed over to the builder, stave by stave (the cursor put on each stave once),
+    // right to left within a stave.
+    void HandOverStems(ISymbolHandOver& builder, int cursor);
 
     void AddBarline(int stave, const TRect32& rect) { m_barlines.AddBarline(stave, rect); }
     // Unless a held rectangle has all four edges within 4 pixels of `rect`.
@@ -108,6 +125,8 @@ private:
     CLocMgrMeasureRepeat m_measureRepeats;
     CLocMgrLongPedal m_longPedals;
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
+    std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
+    const CRleImage* m_finderImage = nullptr;
     int m_stemTableCount = 0;
     std::array<std::pair<int, int>, kStemTableSlots> m_stavePairs{};
 };

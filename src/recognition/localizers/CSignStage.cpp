@@ -212,12 +212,30 @@ struct TSignStageAccess {
                 block[0].kind = static_cast<std::uint16_t>(block.NextFree() + 1);
             }
             SetMeasureCursor(block, entry);
+            CPageLocalizer& localizer = run.stage.m_localizer;
+            const TStaveEntry* above = table.above >= 0 ? &table.entries[table.above] : nullptr;
+            const TStaveEntry* below = table.below >= 0 ? &table.entries[table.below] : nullptr;
+            // The stem search runs over every bar region of the stave: its zone above, on and below the stave.
+            for (int k = std::max(1, block.FirstBarline()); k <= block.NextFree() && k < kBarlineBlockEntries; ++k) {
+                TStaveZones zones;
+                if (!ComputeSegmentZones(k, table, block, unit, run.page.image.Height(), zones))
+                    continue;
+                localizer.BeginStemSearch(run.page.image, i, above, entry, below,
+                                          {zones.above, zones.stave, zones.below});
+            }
             try {
-                run.stage.m_localizer.SetStaveGeometry(i, entry, run.page.desc, size1, size2);
+                localizer.SetStaveGeometry(i, entry, run.page.desc, size1, size2);
+                localizer.AddStaveStems(run.page.image, i);
             } catch (const CLocExc&) {
                 // A stave whose parameters cannot be set up gets no stems; the others go on.
             }
         }
+        return true;
+    }
+
+    // Reads the stem tables. Leaves on every stem its heads, dots and flags; stems without heads are gone.
+    static bool Notes(TRun& run) {
+        run.stage.m_localizer.AnalyseStemNotes(run.page.image);
         return true;
     }
 
@@ -246,9 +264,10 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"inner time signatures", "time signatures inside the systems", nullptr},
     {"chord diagrams", "fretboard diagrams above the staves", nullptr},
     {"glyph dispatcher", "pedal and dynamics marks between the staves", nullptr},
-    {"stave hand-over", "measure counts, stem tables with stave parameters", &TSignStageAccess::StaveHandOver},
+    {"stave hand-over", "measure counts, stem tables with stave parameters and the stems found",
+     &TSignStageAccess::StaveHandOver},
     {"stem sides and beams", "stems shared, stem sides, beams", nullptr},
-    {"notes", "note heads, cleaned stems, grace notes", nullptr},
+    {"notes", "note heads, dots and flags on every stem", &TSignStageAccess::Notes},
     {"octave lines", "octave lines", nullptr},
     {"erasure", "located symbols erased from the page image", nullptr},
     {"final passes", "mark arbitration", nullptr},

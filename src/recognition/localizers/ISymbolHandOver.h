@@ -26,6 +26,23 @@ public:
     virtual void SetMeasureRepeat(int cursor, const TRect32& rect, int value) = 0;
     // `steps`: x of every pedal step, page pixels.
     virtual void AddLongPedal(int cursor, const TRect32& rect, const std::vector<int>& steps) = 0;
+
+    // Stems and their heads. A builder that makes no notes keeps these forms: it makes no stem event (-1), so
+    // the stems stay not handed over.
+    // A stem event in the measure at x: `durationKind` 2 a head without a stem, 3 an open head, 4 a filled head
+    // plus one per flag or beam; `up` for a stem pointing up. Returns the event's handle, -1 when no measure
+    // stands at x and nothing was made.
+    virtual int AddStemEvent(int /*cursor*/, int /*x*/, int /*durationKind*/, int /*dots*/, bool /*up*/) {
+        return -1;
+    }
+    // Which side of the stem its beams run: 0 left, 1 right.
+    virtual void SetStemBeamSide(int /*cursor*/, int /*stem*/, int /*side*/) {}
+    // One head of the stem event: staff position (128 the bottom line, one more per line or space up), the
+    // accidental code (-1 none), the staff side (0 this stave, -1 or +1 a neighbouring one) and its rectangle.
+    virtual void AddNote(int /*cursor*/, int /*stem*/, int /*position*/, int /*accidental*/, int /*staffSide*/,
+                         const TRect32& /*rect*/) {}
+    // The stem's source rectangle, from the outermost head's centre to the free end.
+    virtual void SetStemLength(int /*cursor*/, int /*stem*/, bool /*up*/, const TRect32& /*rect*/) {}
 };
 
 }  // namespace corv

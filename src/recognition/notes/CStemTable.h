@@ -1,23 +1,59 @@
 #pragma once
 // The stem table of one stave: the stave's parameters, which every stem, head and beam test of the stave reads,
-// and the stems found on it (kept in descending order of their left edge). The page localizer owns one per stave
-// that needs one, makes it on first use and deletes it when the page ends.
+// and up to 256 stems kept in descending order of their left edge (the rightmost first). The page localizer owns
+// one per stave that needs one, makes it on first use and deletes it when the page ends. Stems are held by value
+// in one flat allocation; insertion and removal move whole records.
 
 #include "recognition/driver/CStaveParams.h"
+#include "recognition/notes/CLocStem.h"
+
+#include <array>
+#include <memory>
 
 namespace corv {
+
+class CRleImage;
+class CStemFinder;
 
 class CStemTable {
 public:
     static constexpr int kCapacity = 256;  // stem records of a table
+    // The filling operations stop here, so that one slot stays free for InsertAt.
+    static constexpr int kFillLimit = kCapacity - 1;
+
+    CStemTable() : m_stems(std::make_unique<std::array<CLocStem, kCapacity>>()) {}
 
     CStaveParams& Params() { return m_params; }
     const CStaveParams& Params() const { return m_params; }
     int Count() const { return m_count; }
 
+    // Count 0, the stave parameters reset and every slot reset.
+    void Reset();
+    // The stem in slot i (0 .. 255; slots past the count are reset records); throws CLocExc_BadNumStem outside.
+    CLocStem& GetStem(int i);
+    const CLocStem& GetStem(int i) const;
+    // Inserts at i (0 .. min(count, 255)); throws CLocExc_BadNumStem outside that range or when the table is full.
+    void InsertAt(int i, const CLocStem& stem);
+    // Inserts after every stem whose left edge is at least the new one's; with 255 stems held nothing happens.
+    // Marks the stored copy and `stem` as cross-staff candidates.
+    void InsertSorted(CLocStem& stem);
+    // Removes slot i; throws CLocExc_BadNumStem outside 0 .. count - 1.
+    void RemoveAt(int i);
+    // Every non-empty candidate of the finder, in its order, becomes a stem at the end (stem and bounds the
+    // candidate) whose beam lines are looked for at once. Throws CLocExc_BadStaveParams (nothing added) when the
+    // stave parameters are not set up, CLocExc_NoEmptyStem when a candidate finds the table at its fill limit
+    // (the stems added before stay).
+    void AddStaveCandidates(const CStemFinder& finder, const CRleImage& image);
+    // CLocStem::LocateNotes on every stem; a stem whose search throws a CLocExc is left unaccepted. Returns the
+    // stems accepted.
+    int LocateAllNotes(const CRleImage& image);
+    // Removes every stem that is not accepted or carries no head.
+    void RemoveStemsWithoutHeads();
+
 private:
     CStaveParams m_params;
-    int m_count = 0;  // stems in use; the stem finder fills them
+    int m_count = 0;
+    std::unique_ptr<std::array<CLocStem, kCapacity>> m_stems;
 };
 
 }  // namespace corv

@@ -1,0 +1,57 @@
+// The hand-over of a stem and its heads.
+
+#include "recognition/localizers/StemHandOver.h"
+
+#include "recognition/localizers/ISymbolHandOver.h"
+#include "recognition/notes/CLocStem.h"
+
+#include <algorithm>
+
+namespace corv {
+
+int StemDurationKind(const CLocStem& stem, int end) {
+    if (stem.HeadAdded)
+        return 2;
+    if (!stem.HasFilledHead)
+        return 3;
+    const TStemEnd& e = stem.Ends[end == 0 ? 0 : 1];
+    const int beams = std::max(e.leftBeams, e.rightBeams);
+    return 4 + (beams > 0 ? beams : stem.StrokeCount);
+}
+
+int HandOverStem(CLocStem& stem, ISymbolHandOver& builder, int cursor, int staffSide, int end) {
+    const int kind = StemDurationKind(stem, end);
+    stem.OrderNotes();
+    int x = stem.StemRect.left - 1;
+    for (int k = 0; k < stem.NoteCount; ++k)
+        x = std::min(x, stem.GetNote(stem.NoteOrderAt(k)).head.left);
+    const bool up = stem.Direction == 0;
+    const int event = builder.AddStemEvent(cursor, x, kind, stem.DotCount, up);
+    if (event < 0)
+        return -1;
+    const TStemEnd& e = stem.Ends[end == 0 ? 0 : 1];
+    if (e.leftBeams > e.rightBeams)
+        builder.SetStemBeamSide(cursor, event, 0);
+    else if (e.leftBeams < e.rightBeams)
+        builder.SetStemBeamSide(cursor, event, 1);
+    TRect32 source = stem.StemRect;
+    for (int k = 0; k < stem.NoteCount; ++k) {
+        const TStemNote& n = stem.GetNote(stem.NoteOrderAt(k));
+        TRect32 r = n.head;
+        if (r.left >= stem.StemRect.left)
+            r.left = stem.StemRect.left;
+        if (r.right <= stem.StemRect.right)
+            r.right = stem.StemRect.right;
+        builder.AddNote(cursor, event, n.position, n.accidentalKind, staffSide != 0 ? staffSide : n.builderHint, r);
+        const int centre = (n.head.top + n.head.bottom) / 2;
+        if (up)
+            source.bottom = std::min(source.bottom, centre);
+        else
+            source.top = std::max(source.top, centre);
+    }
+    builder.SetStemLength(cursor, event, up, source);
+    stem.HandedOver = 1;
+    return event;
+}
+
+}  // namespace corv

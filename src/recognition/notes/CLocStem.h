@@ -1,0 +1,156 @@
+#pragma once
+// One stem of a stave and everything note localisation hangs on it: the beams found at its two ends, the
+// candidate head windows beside it, up to sixteen note heads with their dots, the flags at its free end and the
+// marks beyond its ends. A stem lives by value in its stave's stem table (CStemTable), which copies whole records
+// when it inserts or removes; nobody keeps a pointer to a stem across such a change.
+//
+// Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). NoteSearch.cpp: the
+// search along the stem (ends, windows, head tests, dots, flags).
+
+#include "recognition/driver/TRleRect.h"
+
+#include <array>
+
+namespace corv {
+
+class CRleImage;
+struct CStaveParams;
+
+// Staff positions of the note search: 128 the bottom line of a five-line stave, one more per line or space up.
+constexpr int kBottomLinePosition = 128;
+
+// One note head on a stem.
+struct TStemNote {
+    // Clears the entry and makes it a live head at `position` with rectangle `head`.
+    void Init(int position, const TRect32& head);
+    void Clear() { *this = TStemNote{}; }
+
+    int used = 0;  // 1 for a live head
+    TRect32 head;
+    int onLeft = 0;  // 1 left of the stem
+    int filled = 0;  // 1 a filled (black) head, 0 an open one
+    double score = 0;
+    int position = 0;
+    TRect32 accidental;
+    int accidentalKind = -1;  // -1 none
+    int accidentalPass = 0;
+    int dotCount = 0;  // augmentation dots right of the head, 0 .. 3
+    TRect32 dots;
+    int builderHint = 0;  // -1 or +1 for a head in the neighbouring stave
+};
+
+// The beams seen at one end of a stem: how many lie on each side of it and where the outermost one is.
+struct TStemEnd {
+    int leftBeams = 0;
+    int rightBeams = 0;
+    int y = 0;              // y of the stem end
+    int leftOuterY = 0;     // y of the beam farthest from the end on the left, when leftBeams > 0
+    int rightOuterY = 0;    // the same on the right
+    int step = 0;           // signed distance from one beam to the next, pixels (positive downwards)
+    double slope = 0;       // dy / dx of the beam lines at this end
+    int Beams() const { return leftBeams > rightBeams ? leftBeams : rightBeams; }
+};
+
+// The beam line found at one stem end: the stroke the beams start from.
+struct TBeamLine {
+    int found = 0;  // 1 when a beam line was traced
+    int count = 0;  // beam lines stacked at the end
+    int thickness = 0;
+    TRect32 rect;
+};
+
+// A candidate head window beside a stem.
+struct THeadWindow {
+    TRect32 rect;
+    int side = 0;  // 0 left of the stem, 1 right
+    int position = 0;
+};
+
+class CLocStem {
+public:
+    static constexpr int kNotes = 16;       // head entries; the search fills at most 15
+    static constexpr int kSearchNotes = 15;  // heads a search takes before it stops
+    static constexpr int kWindows = 56;
+    static constexpr int kMarks = 16;
+
+    // Every field back to its empty state; a reset stem counts as having a filled head.
+    void Reset() { *this = CLocStem(); }
+
+    // Head entry i (0 .. 15); throws CLocExc_BadNumNote outside.
+    TStemNote& GetNote(int i);
+    const TStemNote& GetNote(int i) const;
+    // The stem's beam line at end 0 (top) or 1 (bottom); throws CLocExc_NotRecognizedBeam when none was found.
+    const TBeamLine& GetBeamLine(int end) const;
+
+    // Appends a head for a record without a stem (a head row): the stem rectangle becomes the heads' bounds.
+    void AppendNote(int position, const TRect32& head);
+    // Removes head i; throws CLocExc_BadNumNote outside 0 .. NoteCount - 1.
+    void RemoveNote(int i);
+    // Removes every filled head (0) or every open head (1).
+    void RemoveNotesOfKind(int kind);
+    // Removes every head on the left (0) or the right (1); nothing when that side has none.
+    void RemoveSide(int side);
+    // Recounts the sides and orders the heads top first (right before left at one position).
+    void OrderNotes();
+    void ComputeNoteRects();
+    void UpdateBounds(bool recompute);
+    void DecideDirection();
+    // The number of dots most heads carry (ties to the smaller), their right edge, and the bounds widened to it.
+    void TallyDots();
+
+    // The search of NoteSearch.cpp: beams at the ends, heads, dots and flags. 1 when the stem was accepted.
+    // Throws CLocExc_BadRect for an empty stem rectangle.
+    int LocateNotes(const CRleImage& image, CStaveParams& params);
+    // Places the candidate head windows beside the stem; returns their count.
+    int PlaceHeadWindows(const CRleImage& image, const CStaveParams& params);
+    // Traces the beams at both stem ends into Ends and BeamLines.
+    void FindBeamLines(const CRleImage& image, const CStaveParams& params);
+
+    // The heads in order after OrderNotes: index into Notes, -1 past the heads.
+    int NoteOrderAt(int k) const { return m_noteOrder[static_cast<std::size_t>(k)]; }
+
+    int Valid = 0;
+    int CrossStaffMark = 0;
+    TRect32 StemRect;
+    TRect32 BoundsRect;
+    int Direction = 0;  // 0 up (heads at the bottom end), 1 down
+    std::array<TStemEnd, 2> Ends{};
+    std::array<TBeamLine, 2> BeamLines{};
+    std::array<THeadWindow, kWindows> Windows{};
+    int WindowCount = 0;
+    int NoteCount = 0;
+    TRect32 NotesRect;
+    TRect32 NotesExtRect;
+    int HasFilledHead = 1;
+    int HeadAdded = 0;
+    int LeftCount = 0;
+    int RightCount = 0;
+    int LedgerCount = 0;
+    TRect32 LedgerRect;
+    int DotCount = 0;
+    int DotsRight = 0;
+    std::array<TRect32, kMarks> MarkRects{};
+    unsigned MarkFlags = 0;
+    int StrokeCount = 0;  // flags at the free end
+    TRect32 StrokeRect;
+    int HandedOver = 0;
+
+private:
+    int FindHeads(const CRleImage& image, CStaveParams& params);
+    void CleanHeads(const CStaveParams& params);
+    void FindDots(const CRleImage& image, const CStaveParams& params);
+    int CountFlags(const CRleImage& image, const CStaveParams& params);
+    // Moves entries after i down by one and clears the freed last entry.
+    void DropEntry(int i);
+
+    std::array<TStemNote, kNotes> m_notes{};
+    std::array<int, kNotes> m_noteOrder = NoOrder();
+
+    static constexpr std::array<int, kNotes> NoOrder() {
+        std::array<int, kNotes> order{};
+        order.fill(-1);
+        return order;
+    }
+};
+
+}  // namespace corv

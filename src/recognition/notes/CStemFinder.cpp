@@ -1,0 +1,356 @@
+// The stem finder: band scans, stroke tracing, width and stave tests, trimming and the candidate list.
+
+#include "recognition/notes/CStemFinder.h"
+
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TSystemTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace corv {
+
+namespace {
+
+struct TLines {
+    int top = 0;
+    int bottom = 0;
+};
+
+TLines LinesOf(const TStaveEntry& entry, int x) {
+    TStaveLines lines;
+    lines.x = x;
+    InterpolateStaveLines(lines, entry);
+    return {lines.y[0], lines.y[static_cast<std::size_t>(std::clamp(lines.lineCount, 1, kMaxSampleLines) - 1)]};
+}
+
+bool Inside(const TRleRect& inner, const TRleRect& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+// Candidates run in descending order of left edge, ties in descending order of top.
+bool Before(const TRleRect& a, const TRleRect& b) {
+    return a.left > b.left || (a.left == b.left && a.top > b.top);
+}
+
+}  // namespace
+
+void CStemFinder::Clear() {
+    m_count = 0;
+    m_above = m_entry = m_below = nullptr;
+    m_trim = {};
+}
+
+void CStemFinder::SetStave(int index) {
+    if (index == m_stave)
+        return;
+    Clear();
+    m_stave = index;
+}
+
+void CStemFinder::SetSpacing(int spacing, int typicalBlack) {
+    m_spacing = spacing;
+    m_gapTolerance = static_cast<int>(spacing * 0.3);
+    m_edgeThreshold = static_cast<int>(spacing * 0.4);
+    m_maxWidth = std::max(6, static_cast<int>((typicalBlack / 5 + 2) * 1.3));
+}
+
+int CStemFinder::FindStems(const TStaveEntry* above, const TStaveEntry& entry, const TStaveEntry* below,
+                           const std::array<TRleRect, 3>& bands) {
+    m_above = above;
+    m_entry = &entry;
+    m_below = below;
+    m_extension = 4;
+    SetSpacing(entry.spacing, entry.typicalBlack);
+    m_bandRight = bands[1].right;
+    for (const TRleRect& band : bands)
+        ScanRegion(band);
+    return 1;
+}
+
+int CStemFinder::ScanRegion(const TRleRect& band) {
+    if (IsRectEmpty16(band))
+        return 0;
+    int min = 0;
+    int max = 0;
+    int mean = 0;
+    m_profile.assign(static_cast<std::size_t>(band.right - band.left), 0);
+    m_image.ColumnProfile(band, min, max, mean, m_profile);
+    if (max < m_edgeThreshold)
+        return 0;
+    const int last = band.right - band.left - m_edgeStep;
+    if (last < 0)
+        return 1;
+    for (int k = last; k >= 0; --k) {
+        const int f = EdgeOffset(k);
+        if (f == 0)
+            continue;
+        const int x = band.left + k + f;
+        int y = band.top;
+        while (y < band.bottom) {
+            int top = 0;
+            int end = 0;
+            const int gap = TraceStroke(x, y, top, end);
+            if (end == top)
+                ++end;
+            if (gap) {
+                y = std::max(end, y + 1);
+                continue;
+            }
+            TRleRect stroke;
+            SetRect16(stroke, x, top, x, end);
+            const TRleRect copy = stroke;
+            if (!ExtendStroke(stroke)) {
+                y = std::max<int>(stroke.bottom + 2, y + 1);
+                continue;
+            }
+            if (MeasureWidth(stroke)) {
+                TRleRect trimmed = stroke;
+                if (BelongsToStave(stroke) && TrimAgainstSymbols(trimmed))
+                    AddCandidate(trimmed);
+            } else {
+                // A stroke that touches a head or a beam is too wide as extended: try it on its own column.
+                const int saved = m_gapTolerance;
+                m_gapTolerance = 0;
+                TRleRect retry = copy;
+                if (ExtendStroke(retry) && MeasureWidth(retry) && BelongsToStave(retry) && TrimAgainstSymbols(retry))
+                    AddCandidate(retry);
+                m_gapTolerance = saved;
+            }
+            y = std::max<int>(stroke.bottom + 2, y + 1);
+        }
+    }
+    return 1;
+}
+
+int CStemFinder::EdgeOffset(int k) const {
+    const auto at = [this](int i) { return m_profile[static_cast<std::size_t>(i)]; };
+    if (k <= m_edgeStep && at(k) > m_edgeThreshold)
+        return 1;
+    for (int i = 1; i <= m_edgeStep; ++i)
+        if (k + i < static_cast<int>(m_profile.size()) && at(k) < at(k + i) - m_edgeThreshold)
+            return i;
+    return 0;
+}
+
+int CStemFinder::TraceStroke(int x, int y, int& top, int& end) const {
+    const int height = m_image.Height();
+    int start = 0;
+    int stop = 0;
+    if (m_image.GetColumnRun(y, x, start, stop) == kRunWhite && stop - start > m_gapTolerance) {
+        top = start;
+        end = stop;
+        return 1;
+    }
+    // Upwards run by run, bridging gaps no longer than the tolerance.
+    top = start;
+    while (true) {
+        if (top <= 0) {
+            top = 2;
+            break;
+        }
+        int s = 0;
+        int e = 0;
+        const int kind = m_image.GetColumnRun(top - 1, x, s, e);
+        if (kind == kRunWhite && e - s > m_gapTolerance)
+            break;
+        top = s;
+    }
+    end = top;
+    while (true) {
+        if (end >= height) {
+            end = height - 2;
+            break;
+        }
+        int s = 0;
+        int e = 0;
+        const int kind = m_image.GetColumnRun(end, x, s, e);
+        if (kind == kRunWhite && e - s > m_gapTolerance) {
+            end = s;
+            break;
+        }
+        if (e <= end) {
+            end = height - 2;
+            break;
+        }
+        end = e;
+    }
+    return 0;
+}
+
+bool CStemFinder::ExtendStroke(TRleRect& stroke) const {
+    int top = 0;
+    int end = 0;
+    TraceStroke(stroke.left, stroke.top, top, end);
+    for (int i = 0; i <= m_extension; ++i) {
+        const int mid = (top + end) / 2;
+        int t = 0;
+        int e = 0;
+        if (TraceStroke(stroke.left + i, mid, t, e) == 0) {
+            top = std::min(top, t);
+            end = std::max(end, e);
+        }
+    }
+    stroke.top = static_cast<std::int16_t>(top);
+    stroke.bottom = static_cast<std::int16_t>(end);
+    return end - top > m_spacing;
+}
+
+bool CStemFinder::MeasureWidth(TRleRect& stroke) {
+    stroke.right = static_cast<std::int16_t>(std::max<int>(m_bandRight, stroke.left + 1));
+    int min = 0;
+    int max = 0;
+    int mean = 0;
+    m_widths.assign(static_cast<std::size_t>(stroke.right - stroke.left), 0);
+    m_image.ColumnProfile(stroke, min, max, mean, m_widths);
+    const int n = stroke.right - stroke.left;
+    for (int j = 0; j < n - m_edgeStep; ++j) {
+        bool found = false;
+        for (int i = 1; i <= m_edgeStep; ++i) {
+            if (m_widths[static_cast<std::size_t>(j)] >= m_widths[static_cast<std::size_t>(j + i)] + m_edgeThreshold) {
+                stroke.right = static_cast<std::int16_t>(stroke.left + j + i);
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    while (stroke.left > 0) {
+        int s = 0;
+        int e = 0;
+        if (m_image.GetColumnRun(stroke.top, stroke.left - 1, s, e) != kRunBlack || e < stroke.bottom)
+            break;
+        --stroke.left;
+    }
+    return stroke.right > stroke.left && stroke.right - stroke.left < m_maxWidth;
+}
+
+bool CStemFinder::BelongsToStave(const TRleRect& stroke) const {
+    if (!m_entry)
+        return false;
+    const int t = stroke.top;
+    const int b = stroke.bottom;
+    const int x = (stroke.left + stroke.right) / 2;
+    const TLines own = LinesOf(*m_entry, x);
+    int d = 0;
+    if (b < own.top) {
+        d = own.top - b;
+    } else if (b > own.bottom) {
+        d = t >= own.top ? t - own.bottom : std::min(own.top - t, b - own.bottom);
+    } else {
+        if (t >= own.top)
+            return true;
+        d = own.top - b;
+    }
+    int up = 1000;
+    if (m_above) {
+        const TLines a = LinesOf(*m_above, x);
+        up = t > a.top ? t - a.bottom : a.top - t;
+    }
+    int down = 1000;
+    if (m_below) {
+        const TLines w = LinesOf(*m_below, x);
+        down = b >= w.bottom ? b - w.bottom : w.top - b;
+    }
+    return d <= std::min(up, down);
+}
+
+bool CStemFinder::TrimAgainstSymbols(TRleRect& c) const {
+    for (const TRect32& s : m_trim) {
+        if (c.top >= s.top && c.bottom <= s.bottom && c.left >= s.left && c.right <= s.right)
+            return false;
+        const bool leftIn = c.left >= s.left && c.left <= s.right;
+        const bool rightIn = c.right >= s.left && c.right <= s.right;
+        if (!leftIn && !rightIn)
+            continue;
+        if (c.bottom >= s.top && c.bottom <= s.bottom) {
+            c.bottom = static_cast<std::int16_t>(s.top);
+            break;
+        }
+        if (c.top >= s.top && c.top <= s.bottom) {
+            c.top = static_cast<std::int16_t>(s.bottom);
+            break;
+        }
+        if (c.top < s.top && c.bottom > s.bottom) {
+            if (s.top - c.top > c.bottom - s.bottom)
+                c.bottom = static_cast<std::int16_t>(s.top);
+            else
+                c.top = static_cast<std::int16_t>(s.bottom);
+            break;
+        }
+    }
+    return c.bottom - c.top > m_spacing;
+}
+
+int CStemFinder::AddCandidate(const TRleRect& n) {
+    if (m_count >= kCapacity)
+        return 0;
+    if (m_count == 0) {
+        m_candidates[0] = n;
+        m_count = 1;
+        return 1;
+    }
+    for (int j = m_count - 1; j >= 0; --j) {
+        if (MergeCandidate(j, n))
+            return 1;
+        const TRleRect& e = m_candidates[static_cast<std::size_t>(j)];
+        if (e.left > n.left || (e.left == n.left && e.top > n.top) || j == 0) {
+            const int at = (e.left > n.left || (e.left == n.left && e.top > n.top)) ? j + 1 : 0;
+            std::move_backward(m_candidates.begin() + at, m_candidates.begin() + m_count,
+                               m_candidates.begin() + m_count + 1);
+            m_candidates[static_cast<std::size_t>(at)] = n;
+            ++m_count;
+            return 1;
+        }
+    }
+    return 1;
+}
+
+bool CStemFinder::MergeCandidate(int j, const TRleRect& n) {
+    TRleRect& e = m_candidates[static_cast<std::size_t>(j)];
+    if (std::max(e.left, n.left) > std::min(e.right, n.right) || std::max(e.top, n.top) > std::min(e.bottom, n.bottom))
+        return false;
+    const double length = std::max(e.bottom - e.top, n.bottom - n.top);
+    if (length > 0 && std::abs(e.bottom - n.bottom) / length < 0.2 && std::abs(e.top - n.top) / length < 0.2) {
+        const int oldLeft = e.left;
+        UnionRect16(e, e, n);
+        if (e.left != oldLeft)
+            PlaceInOrder(j);
+        return true;
+    }
+    if (std::abs(e.left - n.left) < 2 && std::abs(e.right - n.right) < 2) {
+        e.top = std::min(e.top, n.top);
+        e.bottom = std::max(e.bottom, n.bottom);
+        return true;
+    }
+    return false;
+}
+
+void CStemFinder::PlaceInOrder(int j) {
+    const TRleRect moved = m_candidates[static_cast<std::size_t>(j)];
+    std::move(m_candidates.begin() + j + 1, m_candidates.begin() + m_count, m_candidates.begin() + j);
+    int at = 0;
+    while (at < m_count - 1 && Before(m_candidates[static_cast<std::size_t>(at)], moved))
+        ++at;
+    std::move_backward(m_candidates.begin() + at, m_candidates.begin() + m_count - 1,
+                       m_candidates.begin() + m_count);
+    m_candidates[static_cast<std::size_t>(at)] = moved;
+}
+
+int CStemFinder::PruneCandidates() {
+    for (int i = 0; i + 1 < m_count; ++i) {
+        const TRleRect& a = m_candidates[static_cast<std::size_t>(i)];
+        const TRleRect& b = m_candidates[static_cast<std::size_t>(i + 1)];
+        const int drop = Inside(a, b) ? i : (Inside(b, a) ? i + 1 : -1);
+        if (drop < 0)
+            continue;
+        std::move(m_candidates.begin() + drop + 1, m_candidates.begin() + m_count, m_candidates.begin() + drop);
+        --m_count;
+    }
+    return 1;
+}
+
+}  // namespace corv

@@ -1,0 +1,81 @@
+#pragma once
+// Finds the stems of one stave: thin vertical strokes longer than one line spacing that belong to the stave.
+// The sign stage hands it the bands of every strip of a stave (above, on and below the stave); it scans them
+// column by column from the right, keeps the strokes that pass its tests as candidate rectangles in descending
+// order of their left edge, and merges strokes that are pieces of one stem. The page localizer owns one finder
+// and turns its candidates into the stave's stem table. Works in page pixels on the run-length page image.
+
+#include "recognition/driver/TRleRect.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace corv {
+
+class CRleImage;
+struct TStaveEntry;
+
+class CStemFinder {
+public:
+    static constexpr int kCapacity = 1000;  // candidates of one stave
+
+    explicit CStemFinder(const CRleImage& image) : m_image(image) {}
+
+    // No candidates, no staves, no symbols to trim against.
+    void Clear();
+    // Starts collecting for another stave (clearing the candidates); the same stave keeps accumulating.
+    void SetStave(int index);
+    int Stave() const { return m_stave; }
+    // Rectangles of located symbols (clefs, fretboard diagrams) that cut strokes crossing them; borrowed until
+    // the next Clear.
+    void SetTrimRects(std::span<const TRect32> rects) { m_trim = rects; }
+
+    // Scans the three bands of one strip of the stave `entry`; `above` and `below` are the neighbouring staves
+    // (null where there is none). Returns 1.
+    int FindStems(const TStaveEntry* above, const TStaveEntry& entry, const TStaveEntry* below,
+                  const std::array<TRleRect, 3>& bands);
+    // Removes candidates that lie inside their neighbour in the list. Returns 1.
+    int PruneCandidates();
+
+    int CandidateCount() const { return m_count; }
+    const TRleRect& Candidate(int i) const { return m_candidates[static_cast<std::size_t>(i)]; }
+    // Adds a stroke: merged into a candidate it continues, else inserted in order; 0 when the list is full.
+    int AddCandidate(const TRleRect& stroke);
+
+    // Thresholds of the stave being scanned, pixels; set by FindStems (tests set them through SetSpacing).
+    void SetSpacing(int spacing, int typicalBlack);
+
+private:
+    int ScanRegion(const TRleRect& band);
+    int EdgeOffset(int k) const;
+    // 1 for a white gap longer than the gap tolerance at (x, y), 0 for a stroke; top and end bound either.
+    int TraceStroke(int x, int y, int& top, int& end) const;
+    bool ExtendStroke(TRleRect& stroke) const;
+    bool MeasureWidth(TRleRect& stroke);
+    bool BelongsToStave(const TRleRect& stroke) const;
+    bool TrimAgainstSymbols(TRleRect& stroke) const;
+    bool MergeCandidate(int j, const TRleRect& stroke);
+    void PlaceInOrder(int j);
+
+    const CRleImage& m_image;
+    int m_stave = -1;
+    int m_edgeStep = 1;
+    int m_edgeThreshold = 0;
+    int m_gapTolerance = 0;
+    int m_extension = 2;
+    int m_maxWidth = 6;
+    int m_spacing = 0;
+    int m_bandRight = 0;  // right edge of the stave band of the current strip
+    std::vector<int> m_profile;
+    std::vector<int> m_widths;
+    const TStaveEntry* m_above = nullptr;
+    const TStaveEntry* m_entry = nullptr;
+    const TStaveEntry* m_below = nullptr;
+    std::span<const TRect32> m_trim;
+    int m_count = 0;
+    std::array<TRleRect, kCapacity> m_candidates{};
+};
+
+}  // namespace corv

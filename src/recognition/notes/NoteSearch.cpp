@@ -1,0 +1,432 @@
+// The search along one stem: the beams at its ends, the head windows beside it, the head tests, the choice of a
+// consistent set of heads, their augmentation dots and the flags at the free end. All sizes derive from the
+// stave's line spacing, so the same tests hold at every scan resolution.
+
+#include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/CLocStem.h"
+#include "recognition/notes/FuzzyScore.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace corv {
+
+namespace {
+
+// Measured in staff spaces.
+constexpr double kMinBeamThickness = 0.3;  // stave lines are about 0.1, beams 0.45 to 0.5
+constexpr double kMaxBeamThickness = 1.0;  // a longer run beside a stem end is a head or a slur, not a beam
+constexpr double kBeamProbe = 0.5;         // first column probed beside the stem
+constexpr double kBeamReach = 1.6;         // a beam still stands this far from the stem; a flag does not
+constexpr double kMaxBeamStack = 3.2;      // from the stem end, the deepest a third beam reaches
+constexpr double kFlagProbe = 0.45;        // the column right of the stem that crosses every flag
+constexpr double kMinFlagThickness = 0.22;
+constexpr double kFlagReach = 3.5;         // four flags hang at most this far from the stem end
+
+int BlackIn(const CRleImage& image, int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, image.Width());
+    bottom = std::min(bottom, image.Height());
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        if (TRleLine line = image.RowLine(y))
+            count += CRleImage::CountBlack(left, right, line);
+    return count;
+}
+
+// The lines of the stave at x and their spacing; false when the stave has fewer than two lines there.
+struct TLinesAt {
+    std::array<int, kMaxSampleLines> y{};
+    int count = 0;
+    int spacing = 0;
+    // y of staff position p: the printed lines inside the stave, steps of half a spacing outside it.
+    int YOf(int p) const {
+        const int topPosition = kBottomLinePosition + 2 * (count - 1);
+        if (p >= kBottomLinePosition && p <= topPosition) {
+            const int k = (topPosition - p) / 2;
+            return (topPosition - p) % 2 == 0 ? y[static_cast<std::size_t>(k)]
+                                               : (y[static_cast<std::size_t>(k)] + y[static_cast<std::size_t>(k + 1)]) / 2;
+        }
+        if (p > topPosition)
+            return y[0] - (p - topPosition) * spacing / 2;
+        return y[static_cast<std::size_t>(count - 1)] + (kBottomLinePosition - p) * spacing / 2;
+    }
+    int TopPosition() const { return kBottomLinePosition + 2 * (count - 1); }
+};
+
+bool LinesAt(const CStaveParams& params, int x, TLinesAt& out) {
+    if (!params.entry)
+        return false;
+    TStaveLines lines;
+    lines.x = x;
+    InterpolateStaveLines(lines, *params.entry);
+    out.count = std::clamp(lines.lineCount, 0, kMaxSampleLines);
+    if (out.count < 2)
+        return false;
+    std::copy(lines.y.begin(), lines.y.end(), out.y.begin());
+    out.spacing = (out.y[static_cast<std::size_t>(out.count - 1)] - out.y[0] + 2) / (out.count - 1);
+    return out.spacing > 2;
+}
+
+int Spacing(const CStaveParams& params) {
+    return std::max(3, params.entry ? params.entry->spacing : (params.staveHeight + 2) / 4);
+}
+
+// Thick black runs of column x from y0 towards y1 (either direction), each as the y of its middle.
+int ThickRuns(const CRleImage& image, int x, int y0, int y1, int minRun, int maxRun, std::array<int, 8>& middles) {
+    int found = 0;
+    const int dir = y1 >= y0 ? 1 : -1;
+    int y = y0;
+    while ((dir > 0 ? y < y1 : y > y1) && found < static_cast<int>(middles.size())) {
+        int s = 0;
+        int e = 0;
+        const int kind = image.GetColumnRun(y, x, s, e);
+        if (e <= s)
+            break;
+        if (kind == kRunBlack && e - s >= minRun && e - s <= maxRun)
+            middles[static_cast<std::size_t>(found++)] = (s + e) / 2;
+        y = dir > 0 ? e : s - 1;
+    }
+    return found;
+}
+
+}  // namespace
+
+void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params) {
+    const int s = Spacing(params);
+    const int minRun = std::max(2, static_cast<int>(kMinBeamThickness * s));
+    const int maxRun = static_cast<int>(kMaxBeamThickness * s);
+    for (int end = 0; end < 2; ++end) {
+        TStemEnd& e = Ends[static_cast<std::size_t>(end)];
+        e = TStemEnd{};
+        e.y = end == 0 ? StemRect.top : StemRect.bottom - 1;
+        const int inward = end == 0 ? 1 : -1;
+        const int limit = e.y + inward * static_cast<int>(kMaxBeamStack * s);
+        for (int side = 0; side < 2; ++side) {
+            const int near = side == 0 ? StemRect.left - 1 - static_cast<int>(kBeamProbe * s)
+                                       : StemRect.right + static_cast<int>(kBeamProbe * s);
+            const int far = side == 0 ? StemRect.left - 1 - static_cast<int>(kBeamReach * s)
+                                      : StemRect.right + static_cast<int>(kBeamReach * s);
+            std::array<int, 8> nearRuns{};
+            std::array<int, 8> farRuns{};
+            // Beams start at the stem end; the first must touch it within a third of a spacing.
+            const int n = ThickRuns(image, near, e.y - inward * (s / 3), limit, minRun, maxRun, nearRuns);
+            if (n == 0 || ThickRuns(image, far, e.y - inward * s, limit + inward * s, minRun, maxRun, farRuns) == 0)
+                continue;
+            if (std::abs(nearRuns[0] - e.y) > (2 * s) / 3)
+                continue;
+            int count = 1;
+            while (count < n && std::abs(nearRuns[static_cast<std::size_t>(count)] -
+                                         nearRuns[static_cast<std::size_t>(count - 1)]) < s)
+                ++count;
+            (side == 0 ? e.leftBeams : e.rightBeams) = count;
+            (side == 0 ? e.leftOuterY : e.rightOuterY) = nearRuns[static_cast<std::size_t>(count - 1)];
+            e.step = count > 1 ? nearRuns[1] - nearRuns[0] : inward * (3 * s) / 4;
+            e.slope = static_cast<double>(farRuns[0] - nearRuns[0]) / (far - near);
+        }
+        TBeamLine& line = BeamLines[static_cast<std::size_t>(end)];
+        line = TBeamLine{};
+        if (e.Beams() > 0) {
+            line.found = 1;
+            line.count = e.Beams();
+            line.thickness = minRun;
+            line.rect = {StemRect.left - s, std::min(e.y, e.y + inward * e.Beams() * s),
+                         StemRect.right + s, std::max(e.y, e.y + inward * e.Beams() * s)};
+        }
+    }
+}
+
+int CLocStem::PlaceHeadWindows(const CRleImage& image, const CStaveParams& params) {
+    WindowCount = 0;
+    TLinesAt lines;
+    if (!LinesAt(params, (StemRect.left + StemRect.right + 1) / 2, lines))
+        return 0;
+    const int S = lines.spacing;
+    const int height = S - 2;
+    const int width = std::max(params.filledHeadWidth, S) * 9 / 8;
+    if (width <= 2 || height <= 2)
+        return 0;
+    const int step = (params.staveHeight + 4) / 8;
+    int top = std::max(0, StemRect.top - step);
+    int bottom = std::min(image.Height() - 1, StemRect.bottom + step);
+    // Heads never sit among the beams: the search starts past the last beam of a beamed end.
+    if (Ends[0].Beams() > 0)
+        top = std::max(top, Ends[0].y + Ends[0].Beams() * (3 * S) / 4);
+    if (Ends[1].Beams() > 0)
+        bottom = std::min(bottom, Ends[1].y - Ends[1].Beams() * (3 * S) / 4);
+    for (int side = 0; side < 2; ++side) {
+        const int left = side == 0 ? std::max(0, StemRect.left - width) : StemRect.right;
+        const int right = side == 0 ? StemRect.left : std::min(image.Width(), StemRect.right + width);
+        for (int p = lines.TopPosition() + 24; p >= kBottomLinePosition - 24; --p) {
+            const int centre = lines.YOf(p);
+            if (centre < top || centre > bottom - height / 4)
+                continue;
+            if (WindowCount == kWindows)
+                return WindowCount;  // the 57th window is not placed
+            THeadWindow& w = Windows[static_cast<std::size_t>(WindowCount++)];
+            w.rect = {left, centre - height / 2, right, centre - height / 2 + height};
+            w.side = side;
+            w.position = p;
+        }
+    }
+    return WindowCount;
+}
+
+namespace {
+
+// The filled-head test: most of the window's inner part black, with a centre column that is black too.
+double FilledHeadScore(const CRleImage& image, const TRect32& r, const CStaveParams& params) {
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    if (w <= 3 || h <= 3)
+        return 0;
+    const int total = BlackIn(image, r.left + 1, r.top, r.right - 2, r.bottom);
+    if (0.975 * (w - 3) * h < total)
+        return 1;
+    if (total < (w - 3) * h / 2)
+        return 0;
+    const int mean = std::max(2, params.filledHeadWidth);
+    std::array<TClefFeature, 4> f{{
+        {1.15, 0.6, 1.55, 0.75, 1.3, 0, 0},  // relative width
+        {0.5, 0.6, 1.0, 0.8, 1.0, 0, 0},     // central column fill
+        {1.75, 0.85, 1.0, 0.92, 1.0, 0, 0},  // inner fill
+        {1.0, 0.0, 1.0, 0.0, 1.0, 0, 0},     // result
+    }};
+    f[0].value = static_cast<double>(w) / mean;
+    const int c0 = r.left + w / 4;
+    const int c1 = r.right - w / 4;
+    f[1].value = static_cast<double>(BlackIn(image, c0, r.top, c1, r.bottom)) / std::max(1, h * (c1 - c0));
+    const int r0 = r.top + h / 8;
+    const int r1 = r.bottom - h / 8;
+    f[2].value = static_cast<double>(BlackIn(image, c0, r0, c1, r1)) / std::max(1, (r1 - r0) * (c1 - c0));
+    return FuzzyScore(f);
+}
+
+// The open-head test: an outline around a white interior. Probes the middle column (black, white, black from top
+// to bottom) and the two rows a quarter of the height from the centre, which stay clear of a stave line through
+// the centre (black at both ends, white between).
+double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine) {
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    if (w <= 4 || h <= 4)
+        return 0;
+    const int total = BlackIn(image, r.left + 1, r.top, r.right - 1, r.bottom);
+    const double fill = static_cast<double>(total) / ((w - 2) * h);
+    const int cx = (r.left + r.right) / 2;
+    const int cy = (r.top + r.bottom) / 2;
+    int s = 0;
+    int e = 0;
+    // The interior: a white run through the centre (beside the stave line on a line position).
+    const int probeY = onLine ? cy - h / 4 : cy;
+    double interior = 0;
+    if (image.GetColumnRun(probeY, cx, s, e) == kRunWhite && s > r.top && e < r.bottom)
+        interior = 1;
+    int ringRows = 0;
+    for (const int y : {cy - h / 4, cy + h / 4}) {
+        const int inner = image.GetRowRun(cx, y, s, e) == kRunWhite && s > r.left && e < r.right;
+        ringRows += inner ? 1 : 0;
+    }
+    std::array<TClefFeature, 4> f{{
+        {1.0, 0.2, 0.9, 0.3, 0.75, fill, 0},
+        {1.0, 0.0, 1.0, 1.0, 1.0, interior, 0},
+        {1.0, 0.0, 2.0, 2.0, 2.0, static_cast<double>(ringRows), 0},
+        {1.0, 0.0, 1.0, 0.0, 1.0, 0, 0},
+    }};
+    return FuzzyScore(f);
+}
+
+}  // namespace
+
+int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
+    NoteCount = 0;
+    LeftCount = RightCount = 0;
+    if (PlaceHeadWindows(image, params) == 0)
+        return 0;
+    for (int k = 0; k < WindowCount; ++k) {
+        if (NoteCount == kSearchNotes)
+            break;  // fifteen heads, not sixteen, per stem
+        const THeadWindow& w = Windows[static_cast<std::size_t>(k)];
+        const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
+        const double filled = FilledHeadScore(image, w.rect, params);
+        const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine);
+        if (filled <= 0.85 && open <= 0.9)
+            continue;
+        TStemNote& n = GetNote(NoteCount++);
+        n.Init(w.position, w.rect);
+        n.onLeft = w.side == 0 ? 1 : 0;
+        n.filled = filled > 0.85 ? 1 : 0;
+        n.score = n.filled ? filled : open;
+        ++(n.onLeft ? LeftCount : RightCount);
+    }
+    if (NoteCount > 0) {
+        CleanHeads(params);
+        ComputeNoteRects();
+    }
+    OrderNotes();
+    if (StemRect.bottom - StemRect.top >= (3 * params.staveHeight + 2) / 4) {
+        for (int i = 0; i < NoteCount; ++i) {
+            const TStemNote& n = GetNote(i);
+            if (n.filled)
+                params.AddFilledHeadWidth(n.head.right - n.head.left);
+            else
+                params.AddOpenHeadWidth(n.head.right - n.head.left);
+        }
+    }
+    return NoteCount;
+}
+
+void CLocStem::CleanHeads(const CStaveParams& params) {
+    // The best heads first; a head within one staff position of a kept head on its side is a shadow of it, and
+    // one at the kept head's position on the other side of a short stem too.
+    std::array<int, kNotes> order{};
+    for (int i = 0; i < NoteCount; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.begin() + NoteCount, [this](int a, int b) {
+        const TStemNote& x = GetNote(a);
+        const TStemNote& y = GetNote(b);
+        if (std::abs(x.score - y.score) > 0.001)
+            return x.score > y.score;
+        if (x.filled != y.filled)
+            return x.filled > y.filled;
+        return Direction == 0 ? x.position > y.position : x.position < y.position;
+    });
+    const bool shortStem = StemRect.bottom - StemRect.top < (7 * params.staveHeight + 2) / 4;
+    std::array<bool, kNotes> kept{};
+    for (int k = 0; k < NoteCount; ++k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        const TStemNote& n = GetNote(i);
+        bool keep = true;
+        for (int j = 0; j < NoteCount && keep; ++j) {
+            if (!kept[static_cast<std::size_t>(j)])
+                continue;
+            const TStemNote& o = GetNote(j);
+            if (o.onLeft == n.onLeft && std::abs(o.position - n.position) <= 1)
+                keep = false;
+            if (o.onLeft != n.onLeft && o.position == n.position && shortStem)
+                keep = false;
+        }
+        kept[static_cast<std::size_t>(i)] = keep;
+    }
+    for (int i = NoteCount - 1; i >= 0; --i)
+        if (!kept[static_cast<std::size_t>(i)])
+            DropEntry(i);
+    LeftCount = RightCount = 0;
+    HasFilledHead = 0;
+    for (int i = 0; i < NoteCount; ++i) {
+        ++(GetNote(i).onLeft ? LeftCount : RightCount);
+        HasFilledHead |= GetNote(i).filled;
+    }
+}
+
+void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
+    const int S = Spacing(params);
+    const int a = std::max(S, HasFilledHead ? params.filledHeadWidth : params.openHeadWidth);
+    const int smallest = std::max(2, a / 5);
+    const int largest = 3 * a / 5 + 1;
+    for (int k = 0; k < NoteCount; ++k) {
+        TStemNote& n = GetNote(NoteOrderAt(k));
+        const int h = n.head.bottom - n.head.top;
+        const int centre = (n.head.top + n.head.bottom) / 2;
+        const bool onLine = (n.position - kBottomLinePosition) % 2 == 0;
+        // A dot of a head on a line stands in the space above it.
+        const int top = onLine ? centre - h : n.head.top + h / 6;
+        const int bottom = onLine ? centre - h / 6 : n.head.bottom - h / 6;
+        int x = std::max(NotesRect.right, StemRect.right) + a / 5;
+        n.dotCount = 0;
+        n.dots = {};
+        for (int dot = 0; dot < 3; ++dot) {
+            const int boxRight = std::min(image.Width(), x + 3 * a / 2);
+            int found = -1;
+            for (int c = x; c < boxRight && found < 0; ++c) {
+                for (int y = top; y < bottom; ++y) {
+                    int s = 0;
+                    int e = 0;
+                    if (image.GetColumnRun(y, c, s, e) != kRunBlack)
+                        continue;
+                    // A dot is a small blob inside the box: its column run stays within it.
+                    if (e - s >= smallest && e - s <= largest && s >= top - a / 5 && e <= bottom + a / 5) {
+                        found = c;
+                        int right = c;
+                        while (right < boxRight && image.IsBlack(right, (s + e) / 2))
+                            ++right;
+                        if (right - c < smallest || right - c > largest) {
+                            found = -1;
+                            c = right;
+                            break;
+                        }
+                        const TRect32 d{c, s, right, e};
+                        n.dots = n.dotCount == 0 ? d
+                                                 : TRect32{n.dots.left, std::min(n.dots.top, s), right,
+                                                           std::max(n.dots.bottom, e)};
+                        ++n.dotCount;
+                        x = right + 1;
+                        break;
+                    }
+                    y = e;
+                }
+            }
+            if (found < 0)
+                break;
+        }
+    }
+    TallyDots();
+}
+
+int CLocStem::CountFlags(const CRleImage& image, const CStaveParams& params) {
+    const int s = Spacing(params);
+    const int x = StemRect.right + static_cast<int>(kFlagProbe * s);
+    const int minRun = std::max(2, static_cast<int>(kMinFlagThickness * s));
+    const int endY = Direction == 0 ? StemRect.top : StemRect.bottom;
+    const int inward = Direction == 0 ? 1 : -1;
+    // Heads stop the walk: flags never reach past the head nearest the free end.
+    int limit = endY + inward * static_cast<int>(kFlagReach * s);
+    limit = Direction == 0 ? std::min(limit, NotesRect.top - s / 2) : std::max(limit, NotesRect.bottom + s / 2);
+    std::array<int, 8> runs{};
+    const int n = ThickRuns(image, x, endY - inward * (s / 4), limit, minRun, 2 * s, runs);
+    if (n == 0 || std::abs(runs[0] - endY) > s)
+        return 0;
+    int count = 1;
+    while (count < n && count < 4 && std::abs(runs[static_cast<std::size_t>(count)] -
+                                              runs[static_cast<std::size_t>(count - 1)]) < (3 * s) / 2)
+        ++count;
+    StrokeRect = {StemRect.right, std::min(endY, runs[static_cast<std::size_t>(count - 1)]),
+                  StemRect.right + s, std::max(endY, runs[static_cast<std::size_t>(count - 1)])};
+    return count;
+}
+
+int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {
+    if (StemRect.left >= StemRect.right || StemRect.top >= StemRect.bottom)
+        throw CLocExc_BadRect(StemRect.left, StemRect.top, StemRect.right, StemRect.bottom);
+    Valid = 0;
+    FindBeamLines(image, params);
+    if (FindHeads(image, params) == 0)
+        return 0;
+    FindDots(image, params);
+    if (NoteCount == 0)
+        return 0;
+    DecideDirection();
+    // Heads belong at one end: at the bottom of an up stem, at the top of a down stem.
+    const bool reachTop = NotesRect.top <= StemRect.top + (StemRect.bottom - StemRect.top) / 4;
+    const bool reachBottom = NotesRect.bottom >= StemRect.bottom - (StemRect.bottom - StemRect.top) / 4;
+    if ((Direction == 0 && !reachBottom) || (Direction == 1 && !reachTop)) {
+        while (NoteCount > 0)
+            DropEntry(NoteCount - 1);
+        LeftCount = RightCount = 0;
+        return 0;
+    }
+    StrokeCount = 0;
+    StrokeRect = {};
+    if (HasFilledHead && Ends[0].Beams() <= 0 && Ends[1].Beams() <= 0)
+        StrokeCount = CountFlags(image, params);
+    UpdateBounds(true);
+    Valid = 1;
+    return 1;
+}
+
+}  // namespace corv

@@ -1,0 +1,189 @@
+// The stem finder and the search along a stem on drawn staves: which strokes become stems, and the heads, dots,
+// flags and beams each stem is given; the finder's edge, gap, length and merge limits; its candidate cap.
+
+#include "recognition/notes/CStemFinder.h"
+
+#include "TestPages.h"
+#include "recognition/driver/CLocExc.h"
+#include "recognition/notes/CStemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corv {
+namespace {
+
+constexpr int kTop = 150;  // top line of the drawn stave; spacing 20, so the bottom line is at 230
+
+// y of staff position p on the drawn stave (128 the bottom line).
+int YOf(int p) {
+    return kTop + 80 - (p - 128) * 10;
+}
+
+void FilledHead(test::CTestBitmap& page, int left, int position) {
+    page.Fill(left, YOf(position) - 9, left + 24, YOf(position) + 9);
+}
+
+void OpenHead(test::CTestBitmap& page, int left, int position) {
+    const int y = YOf(position);
+    page.Fill(left, y - 9, left + 24, y - 6);
+    page.Fill(left, y + 6, left + 24, y + 9);
+    page.Fill(left, y - 9, left + 4, y + 9);
+    page.Fill(left + 20, y - 9, left + 24, y + 9);
+}
+
+struct TDrawnStave {
+    test::CTestBitmap page{700, 420};
+    TStaveEntry entry = test::StaveEntry(20, 680, kTop);
+    CRleImage image;
+    std::array<TRleRect, 3> bands{};
+
+    void Build() {
+        test::DrawStave(page, 20, 680, kTop, 20, 2);
+        image = test::BuildImage(page);
+        bands[0] = {20, 40, 680, kTop - 8};
+        bands[1] = {20, kTop - 8, 680, kTop + 88};
+        bands[2] = {20, kTop + 88, 680, 400};
+    }
+    void Locate(CStemTable& table) {
+        CStemFinder finder(image);
+        finder.SetStave(0);
+        finder.FindStems(nullptr, entry, nullptr, bands);
+        finder.PruneCandidates();
+        table.Params().Setup(&entry, &page.desc, 23, 25, false);
+        table.AddStaveCandidates(finder, image);
+        table.LocateAllNotes(image);
+    }
+};
+
+TEST(CStemFinderTest, StemsOfDrawnNotesCarryTheirHeadsFlagsDotsAndBeams) {
+    TDrawnStave s;
+    // A quarter on the second line, stem up.
+    FilledHead(s.page, 100, 130);
+    s.page.Fill(121, YOf(130) - 70, 124, YOf(130));
+    // An eighth on the fourth line, stem down, one flag at its bottom end.
+    FilledHead(s.page, 200, 134);
+    s.page.Fill(200, YOf(134), 203, YOf(134) + 70);
+    s.page.Fill(203, YOf(134) + 58, 220, YOf(134) + 66);
+    // A dotted half on the middle line, stem up; its dot stands in the space above.
+    OpenHead(s.page, 300, 132);
+    s.page.Fill(321, YOf(132) - 70, 324, YOf(132));
+    s.page.Fill(332, YOf(133) - 3, 338, YOf(133) + 3);
+    // Two eighths below the stave joined by one beam, stems up.
+    for (int x : {420, 480}) {
+        FilledHead(s.page, x - 21, 126);
+        s.page.Fill(x, YOf(126) - 75, x + 3, YOf(126));
+    }
+    s.page.Fill(420, YOf(126) - 75, 483, YOf(126) - 66);
+    s.Build();
+    CStemTable table;
+    s.Locate(table);
+    table.RemoveStemsWithoutHeads();
+
+    const struct {
+        int left;
+        int direction;
+        int position;
+        int filled;
+        int dots;
+        int flags;
+        int beams;
+    } expected[] = {
+        {480, 0, 126, 1, 0, 0, 1}, {420, 0, 126, 1, 0, 0, 1}, {321, 0, 132, 0, 1, 0, 0},
+        {200, 1, 134, 1, 0, 1, 0}, {121, 0, 130, 1, 0, 0, 0},
+    };
+    ASSERT_EQ(table.Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const auto& e = expected[i];
+        const CLocStem& stem = table.GetStem(i);
+        SCOPED_TRACE("stem at " + std::to_string(e.left));
+        EXPECT_NEAR(stem.StemRect.left, e.left, 1);
+        EXPECT_EQ(stem.Direction, e.direction);
+        ASSERT_EQ(stem.NoteCount, 1);
+        EXPECT_EQ(stem.GetNote(0).position, e.position);
+        EXPECT_EQ(stem.GetNote(0).filled, e.filled);
+        EXPECT_EQ(stem.DotCount, e.dots);
+        EXPECT_EQ(stem.StrokeCount, e.flags);
+        EXPECT_EQ(stem.Ends[e.direction == 0 ? 0 : 1].Beams(), e.beams);
+    }
+}
+
+TEST(CStemFinderTest, AChordOnOneStemKeepsEveryHead) {
+    TDrawnStave s;
+    for (int p : {128, 130, 132})
+        FilledHead(s.page, 100, p);
+    s.page.Fill(121, YOf(132) - 70, 124, YOf(128));
+    s.Build();
+    CStemTable table;
+    s.Locate(table);
+    table.RemoveStemsWithoutHeads();
+    ASSERT_EQ(table.Count(), 1);
+    const CLocStem& stem = table.GetStem(0);
+    ASSERT_EQ(stem.NoteCount, 3);
+    std::vector<int> positions;
+    for (int k = 0; k < stem.NoteCount; ++k)
+        positions.push_back(stem.GetNote(stem.NoteOrderAt(k)).position);
+    EXPECT_EQ(positions, (std::vector<int>{132, 130, 128}));
+}
+
+TEST(CStemFinderTest, StrokesOfOneSpacingAreNoStemsAndOnePixelMoreIs) {
+    const struct {
+        const char* name;
+        int length;
+        int found;
+    } cases[] = {{"one spacing", 20, 0}, {"one pixel more", 21, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(300, 300);
+        page.Fill(100, 40, 103, 40 + c.length);
+        const CRleImage image = test::BuildImage(page);
+        TStaveEntry entry = test::StaveEntry(20, 280, 40);
+        CStemFinder finder(image);
+        finder.SetStave(0);
+        finder.FindStems(nullptr, entry, nullptr, {TRleRect{20, 30, 280, 35}, TRleRect{20, 35, 280, 130},
+                                                   TRleRect{20, 130, 280, 140}});
+        EXPECT_EQ(finder.CandidateCount(), c.found);
+    }
+}
+
+TEST(CStemFinderTest, CandidatesOfOneColumnMergeAndTheListStopsAtItsCapacity) {
+    const test::CTestBitmap page(100, 100);
+    const CRleImage image = test::BuildImage(page);
+    CStemFinder finder(image);
+    finder.AddCandidate({50, 10, 53, 40});
+    finder.AddCandidate({51, 30, 53, 90});  // same column, overlapping: one stem
+    finder.AddCandidate({50, 95, 53, 99});  // same column, apart: a second candidate
+    ASSERT_EQ(finder.CandidateCount(), 2);
+    EXPECT_EQ(finder.Candidate(0).top, 95);
+    EXPECT_EQ(finder.Candidate(1).top, 10);
+    EXPECT_EQ(finder.Candidate(1).bottom, 90);
+
+    CStemFinder full(image);
+    for (int i = 0; i < CStemFinder::kCapacity; ++i)
+        ASSERT_EQ(full.AddCandidate({static_cast<std::int16_t>(10 * i), 0, static_cast<std::int16_t>(10 * i + 2), 50}),
+                  1);
+    EXPECT_EQ(full.AddCandidate({-5, 0, -3, 50}), 0);
+    EXPECT_EQ(full.CandidateCount(), CStemFinder::kCapacity);
+    EXPECT_EQ(full.Candidate(0).left, 10 * (CStemFinder::kCapacity - 1));
+}
+
+TEST(CStemFinderTest, AStaveWithThreeHundredStrokesFillsItsTableAndStops) {
+    TDrawnStave s;
+    s.page = test::CTestBitmap(2000, 420);
+    s.entry = test::StaveEntry(20, 1980, kTop);
+    for (int k = 0; k < 300; ++k)
+        s.page.Fill(30 + 6 * k, kTop - 20, 32 + 6 * k, kTop + 100);
+    test::DrawStave(s.page, 20, 1980, kTop, 20, 2);
+    s.image = test::BuildImage(s.page);
+    s.bands[0] = {20, 40, 1980, kTop - 8};
+    s.bands[1] = {20, kTop - 8, 1980, kTop + 88};
+    s.bands[2] = {20, kTop + 88, 1980, 400};
+    CStemTable table;
+    EXPECT_THROW(s.Locate(table), CLocExc_NoEmptyStem);
+    EXPECT_EQ(table.Count(), CStemTable::kFillLimit);
+    EXPECT_EQ(table.LocateAllNotes(s.image), 0) << "bare strokes carry no heads";
+}
+
+}  // namespace
+}  // namespace corv
