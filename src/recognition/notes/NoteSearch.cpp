@@ -27,6 +27,9 @@ constexpr double kMaxBeamStack = 3.2;      // from the stem end, the deepest a t
 constexpr double kFlagProbe = 0.45;        // the column right of the stem that crosses every flag
 constexpr double kMinFlagThickness = 0.22;
 constexpr double kFlagReach = 3.5;         // four flags hang at most this far from the stem end
+// Least score of an open head: a slanted interior misses one of the three probes (0.83); the windows half a
+// step off a head score 0.5 at most.
+constexpr double kOpenHeadScore = 0.8;
 
 int BlackIn(const CRleImage& image, int left, int top, int right, int bottom) {
     left = std::max(left, 0);
@@ -255,7 +258,7 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
         const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
         const double filled = FilledHeadScore(image, w.rect, params);
         const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine);
-        if (filled <= 0.85 && open <= 0.9)
+        if (filled <= 0.85 && open < kOpenHeadScore)
             continue;
         TStemNote& n = GetNote(NoteCount++);
         n.Init(w.position, w.rect);
@@ -269,15 +272,6 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
         ComputeNoteRects();
     }
     OrderNotes();
-    if (StemRect.bottom - StemRect.top >= (3 * params.staveHeight + 2) / 4) {
-        for (int i = 0; i < NoteCount; ++i) {
-            const TStemNote& n = GetNote(i);
-            if (n.filled)
-                params.AddFilledHeadWidth(n.head.right - n.head.left);
-            else
-                params.AddOpenHeadWidth(n.head.right - n.head.left);
-        }
-    }
     return NoteCount;
 }
 

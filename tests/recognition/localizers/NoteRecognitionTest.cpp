@@ -3,8 +3,8 @@
 // position, duration kind and dots are right and the share of stems found where they were engraved, and fails
 // below the figures the recognition reaches.
 
+#include "../notes/CorpusPage.h"
 #include "CRecordingHandOver.h"
-#include "CorpusPage.h"
 #include "recognition/localizers/CSignStage.h"
 
 #include <gtest/gtest.h>
@@ -154,8 +154,8 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double notes;  // least share of right notes, percent
         double stems;  // least share of stems found, percent
     } pages[] = {
-        {"melody-300", 0, 0}, {"piano-300", 0, 0},       {"melody-200", 0, 0}, {"melody-600", 0, 0},
-        {"piano-200", 0, 0},  {"piano-600", 0, 0},       {"melody-300-rot1", 0, 0},
+        {"melody-300", 93, 95}, {"piano-300", 91, 92},       {"melody-200", 51, 68}, {"melody-600", 78, 77},
+        {"piano-200", 71, 84},  {"piano-600", 86, 86},       {"melody-300-rot1", 52, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
