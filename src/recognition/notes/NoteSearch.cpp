@@ -20,7 +20,7 @@ namespace {
 
 // Measured in staff spaces.
 constexpr double kMinBeamThickness = 0.3;  // stave lines are about 0.1, beams 0.45 to 0.5
-constexpr double kMaxBeamThickness = 1.0;  // a longer run beside a stem end is a head or a slur, not a beam
+constexpr double kMaxBeamThickness = 0.75;  // a head beside a stem end is a full spacing tall
 constexpr double kBeamProbe = 0.5;         // first column probed beside the stem
 constexpr double kBeamReach = 1.6;         // a beam still stands this far from the stem; a flag does not
 constexpr double kMaxBeamStack = 3.2;      // from the stem end, the deepest a third beam reaches
@@ -120,9 +120,17 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
             std::array<int, 8> farRuns{};
             // Beams start at the stem end; the first must touch it within a third of a spacing.
             const int n = ThickRuns(image, near, e.y - inward * (s / 3), limit, minRun, maxRun, nearRuns);
-            if (n == 0 || ThickRuns(image, far, e.y - inward * s, limit + inward * s, minRun, maxRun, farRuns) == 0)
+            const int farCount = n == 0 ? 0 : ThickRuns(image, far, e.y - inward * s, limit + inward * s, minRun, maxRun,
+                                                        farRuns);
+            if (farCount == 0)
                 continue;
             if (std::abs(nearRuns[0] - e.y) > (2 * s) / 3)
+                continue;
+            // The beam goes on at the far column at a height its slope allows; ink farther off is another symbol.
+            const int farRun = *std::min_element(farRuns.begin(), farRuns.begin() + farCount, [&](int a, int b) {
+                return std::abs(a - nearRuns[0]) < std::abs(b - nearRuns[0]);
+            });
+            if (std::abs(farRun - nearRuns[0]) > std::abs(far - near) / 2 + s / 3)
                 continue;
             int count = 1;
             while (count < n && std::abs(nearRuns[static_cast<std::size_t>(count)] -
@@ -131,7 +139,7 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
             (side == 0 ? e.leftBeams : e.rightBeams) = count;
             (side == 0 ? e.leftOuterY : e.rightOuterY) = nearRuns[static_cast<std::size_t>(count - 1)];
             e.step = count > 1 ? nearRuns[1] - nearRuns[0] : inward * (3 * s) / 4;
-            e.slope = static_cast<double>(farRuns[0] - nearRuns[0]) / (far - near);
+            e.slope = static_cast<double>(farRun - nearRuns[0]) / (far - near);
         }
         TBeamLine& line = BeamLines[static_cast<std::size_t>(end)];
         line = TBeamLine{};
@@ -232,7 +240,8 @@ double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine) {
         interior = 1;
     int ringRows = 0;
     for (const int y : {cy - h / 4, cy + h / 4}) {
-        const int inner = image.GetRowRun(cx, y, s, e) == kRunWhite && s > r.left && e < r.right;
+        // The stem may cover the head's outline on its side: the interior then ends at the window's edge.
+        const int inner = image.GetRowRun(cx, y, s, e) == kRunWhite && s >= r.left && e <= r.right;
         ringRows += inner ? 1 : 0;
     }
     std::array<TClefFeature, 4> f{{
