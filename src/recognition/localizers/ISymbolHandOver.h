@@ -32,9 +32,7 @@ public:
     // A stem event in the measure at x: `durationKind` 2 a head without a stem, 3 an open head, 4 a filled head
     // plus one per flag or beam; `up` for a stem pointing up. Returns the event's handle, -1 when no measure
     // stands at x and nothing was made.
-    virtual int AddStemEvent(int /*cursor*/, int /*x*/, int /*durationKind*/, int /*dots*/, bool /*up*/) {
-        return -1;
-    }
+    virtual int AddStemEvent(int /*cursor*/, int /*x*/, int /*durationKind*/, int /*dots*/, bool /*up*/) { return -1; }
     // Which side of the stem its beams run: 0 left, 1 right.
     virtual void SetStemBeamSide(int /*cursor*/, int /*stem*/, int /*side*/) {}
     // One head of the stem event: staff position (128 the bottom line, one more per line or space up), the

@@ -21,8 +21,7 @@ TRect32 Union(const TRect32& a, const TRect32& b) {
         return b;
     if (Empty(b))
         return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 // Grows `into` to cover `r` whatever either holds: the inverted starting rectangles of ComputeNoteRects rely on it.

@@ -43,11 +43,11 @@ struct TStemNote {
 struct TStemEnd {
     int leftBeams = 0;
     int rightBeams = 0;
-    int y = 0;              // y of the stem end
-    int leftOuterY = 0;     // y of the beam farthest from the end on the left, when leftBeams > 0
-    int rightOuterY = 0;    // the same on the right
-    int step = 0;           // signed distance from one beam to the next, pixels (positive downwards)
-    double slope = 0;       // dy / dx of the beam lines at this end
+    int y = 0;            // y of the stem end
+    int leftOuterY = 0;   // y of the beam farthest from the end on the left, when leftBeams > 0
+    int rightOuterY = 0;  // the same on the right
+    int step = 0;         // signed distance from one beam to the next, pixels (positive downwards)
+    double slope = 0;     // dy / dx of the beam lines at this end
     int Beams() const { return leftBeams > rightBeams ? leftBeams : rightBeams; }
 };
 
@@ -68,7 +68,7 @@ struct THeadWindow {
 
 class CLocStem {
 public:
-    static constexpr int kNotes = 16;       // head entries; the search fills at most 15
+    static constexpr int kNotes = 16;        // head entries; the search fills at most 15
     static constexpr int kSearchNotes = 15;  // heads a search takes before it stops
     static constexpr int kWindows = 56;
     static constexpr int kMarks = 16;

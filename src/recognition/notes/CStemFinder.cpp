@@ -335,8 +335,7 @@ void CStemFinder::PlaceInOrder(int j) {
     int at = 0;
     while (at < m_count - 1 && Before(m_candidates[static_cast<std::size_t>(at)], moved))
         ++at;
-    std::move_backward(m_candidates.begin() + at, m_candidates.begin() + m_count - 1,
-                       m_candidates.begin() + m_count);
+    std::move_backward(m_candidates.begin() + at, m_candidates.begin() + m_count - 1, m_candidates.begin() + m_count);
     m_candidates[static_cast<std::size_t>(at)] = moved;
 }
 

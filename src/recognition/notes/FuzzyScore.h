@@ -8,7 +8,7 @@ namespace corv {
 
 struct TClefFeature {
     double weight = 0;
-    double low = 0;  // membership 0 below
+    double low = 0;   // membership 0 below
     double high = 0;  // membership 0 above
     double plateauStart = 0;
     double plateauEnd = 0;

@@ -19,14 +19,14 @@ namespace corv {
 namespace {
 
 // Measured in staff spaces.
-constexpr double kMinBeamThickness = 0.3;  // stave lines are about 0.1, beams 0.45 to 0.5
+constexpr double kMinBeamThickness = 0.3;   // stave lines are about 0.1, beams 0.45 to 0.5
 constexpr double kMaxBeamThickness = 0.75;  // a head beside a stem end is a full spacing tall
-constexpr double kBeamProbe = 0.5;         // first column probed beside the stem
-constexpr double kBeamReach = 1.6;         // a beam still stands this far from the stem; a flag does not
-constexpr double kMaxBeamStack = 3.2;      // from the stem end, the deepest a third beam reaches
-constexpr double kFlagProbe = 0.45;        // the column right of the stem that crosses every flag
+constexpr double kBeamProbe = 0.5;          // first column probed beside the stem
+constexpr double kBeamReach = 1.6;          // a beam still stands this far from the stem; a flag does not
+constexpr double kMaxBeamStack = 3.2;       // from the stem end, the deepest a third beam reaches
+constexpr double kFlagProbe = 0.45;         // the column right of the stem that crosses every flag
 constexpr double kMinFlagThickness = 0.22;
-constexpr double kFlagReach = 3.5;         // four flags hang at most this far from the stem end
+constexpr double kFlagReach = 3.5;  // four flags hang at most this far from the stem end
 // Least score of an open head: a slanted interior misses one of the three probes (0.83); the windows half a
 // step off a head score 0.5 at most.
 constexpr double kOpenHeadScore = 0.8;
@@ -53,8 +53,9 @@ struct TLinesAt {
         const int topPosition = kBottomLinePosition + 2 * (count - 1);
         if (p >= kBottomLinePosition && p <= topPosition) {
             const int k = (topPosition - p) / 2;
-            return (topPosition - p) % 2 == 0 ? y[static_cast<std::size_t>(k)]
-                                               : (y[static_cast<std::size_t>(k)] + y[static_cast<std::size_t>(k + 1)]) / 2;
+            return (topPosition - p) % 2 == 0
+                       ? y[static_cast<std::size_t>(k)]
+                       : (y[static_cast<std::size_t>(k)] + y[static_cast<std::size_t>(k + 1)]) / 2;
         }
         if (p > topPosition)
             return y[0] - (p - topPosition) * spacing / 2;
@@ -81,8 +82,28 @@ int Spacing(const CStaveParams& params) {
     return std::max(3, params.entry ? params.entry->spacing : (params.staveHeight + 2) / 4);
 }
 
-// Thick black runs of column x from y0 towards y1 (either direction), each as the y of its middle.
-int ThickRuns(const CRleImage& image, int x, int y0, int y1, int minRun, int maxRun, std::array<int, 8>& middles) {
+// Thickness of the stave's lines: the entry's typical black count of a column across the stave holds five.
+int LineThickness(const CStaveParams& params) {
+    return params.entry ? std::max(1, params.entry->typicalBlack / 5) : 1;
+}
+
+// A run that is only a stave line: no thicker than two lines, its middle on one of the stave's lines at x.
+bool OnStaveLine(const CStaveParams& params, int x, int start, int end) {
+    TLinesAt lines;
+    const int thickness = LineThickness(params);
+    if (end - start > 2 * thickness || !LinesAt(params, x, lines))
+        return false;
+    const int middle = (start + end) / 2;
+    for (int k = 0; k < lines.count; ++k)
+        if (std::abs(lines.y[static_cast<std::size_t>(k)] - middle) <= thickness)
+            return true;
+    return false;
+}
+
+// Thick black runs of column x from y0 towards y1 (either direction), each as the y of its middle; stave lines
+// do not count.
+int ThickRuns(const CRleImage& image, const CStaveParams& params, int x, int y0, int y1, int minRun, int maxRun,
+              std::array<int, 8>& middles) {
     int found = 0;
     const int dir = y1 >= y0 ? 1 : -1;
     int y = y0;
@@ -92,7 +113,7 @@ int ThickRuns(const CRleImage& image, int x, int y0, int y1, int minRun, int max
         const int kind = image.GetColumnRun(y, x, s, e);
         if (e <= s)
             break;
-        if (kind == kRunBlack && e - s >= minRun && e - s <= maxRun)
+        if (kind == kRunBlack && e - s >= minRun && e - s <= maxRun && !OnStaveLine(params, x, s, e))
             middles[static_cast<std::size_t>(found++)] = (s + e) / 2;
         y = dir > 0 ? e : s - 1;
     }
@@ -119,9 +140,10 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
             std::array<int, 8> nearRuns{};
             std::array<int, 8> farRuns{};
             // Beams start at the stem end; the first must touch it within a third of a spacing.
-            const int n = ThickRuns(image, near, e.y - inward * (s / 3), limit, minRun, maxRun, nearRuns);
-            const int farCount = n == 0 ? 0 : ThickRuns(image, far, e.y - inward * s, limit + inward * s, minRun, maxRun,
-                                                        farRuns);
+            const int n = ThickRuns(image, params, near, e.y - inward * (s / 3), limit, minRun, maxRun, nearRuns);
+            const int farCount =
+                n == 0 ? 0
+                       : ThickRuns(image, params, far, e.y - inward * s, limit + inward * s, minRun, maxRun, farRuns);
             if (farCount == 0)
                 continue;
             if (std::abs(nearRuns[0] - e.y) > (2 * s) / 3)
@@ -147,8 +169,8 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
             line.found = 1;
             line.count = e.Beams();
             line.thickness = minRun;
-            line.rect = {StemRect.left - s, std::min(e.y, e.y + inward * e.Beams() * s),
-                         StemRect.right + s, std::max(e.y, e.y + inward * e.Beams() * s)};
+            line.rect = {StemRect.left - s, std::min(e.y, e.y + inward * e.Beams() * s), StemRect.right + s,
+                         std::max(e.y, e.y + inward * e.Beams() * s)};
         }
     }
 }
@@ -364,9 +386,9 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                             break;
                         }
                         const TRect32 d{c, s, right, e};
-                        n.dots = n.dotCount == 0 ? d
-                                                 : TRect32{n.dots.left, std::min(n.dots.top, s), right,
-                                                           std::max(n.dots.bottom, e)};
+                        n.dots = n.dotCount == 0
+                                     ? d
+                                     : TRect32{n.dots.left, std::min(n.dots.top, s), right, std::max(n.dots.bottom, e)};
                         ++n.dotCount;
                         x = right + 1;
                         break;
@@ -391,15 +413,15 @@ int CLocStem::CountFlags(const CRleImage& image, const CStaveParams& params) {
     int limit = endY + inward * static_cast<int>(kFlagReach * s);
     limit = Direction == 0 ? std::min(limit, NotesRect.top - s / 2) : std::max(limit, NotesRect.bottom + s / 2);
     std::array<int, 8> runs{};
-    const int n = ThickRuns(image, x, endY - inward * (s / 4), limit, minRun, 2 * s, runs);
+    const int n = ThickRuns(image, params, x, endY - inward * (s / 4), limit, minRun, 2 * s, runs);
     if (n == 0 || std::abs(runs[0] - endY) > s)
         return 0;
     int count = 1;
-    while (count < n && count < 4 && std::abs(runs[static_cast<std::size_t>(count)] -
-                                              runs[static_cast<std::size_t>(count - 1)]) < (3 * s) / 2)
+    while (count < n && count < 4 &&
+           std::abs(runs[static_cast<std::size_t>(count)] - runs[static_cast<std::size_t>(count - 1)]) < (3 * s) / 2)
         ++count;
-    StrokeRect = {StemRect.right, std::min(endY, runs[static_cast<std::size_t>(count - 1)]),
-                  StemRect.right + s, std::max(endY, runs[static_cast<std::size_t>(count - 1)])};
+    StrokeRect = {StemRect.right, std::min(endY, runs[static_cast<std::size_t>(count - 1)]), StemRect.right + s,
+                  std::max(endY, runs[static_cast<std::size_t>(count - 1)])};
     return count;
 }
 

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,8 +108,8 @@ TFigures Measure(const std::string& name, bool print) {
                     }
                 }
             }
-            const bool right = head && head->position == note["position"].get<int>() &&
-                               best->kind == TruthKind(note) && best->dots == note["dots"].get<int>();
+            const bool right = head && head->position == note["position"].get<int>() && best->kind == TruthKind(note) &&
+                               best->dots == note["dots"].get<int>();
             f.notesRight += right ? 1 : 0;
             if (print && !right) {
                 std::printf("  %s stave %zu measure %d x %.0f: truth position %d kind %d dots %d, found %s\n",
@@ -154,8 +154,8 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double notes;  // least share of right notes, percent
         double stems;  // least share of stems found, percent
     } pages[] = {
-        {"melody-300", 93, 95}, {"piano-300", 91, 92},       {"melody-200", 51, 68}, {"melody-600", 78, 77},
-        {"piano-200", 71, 84},  {"piano-600", 86, 86},       {"melody-300-rot1", 52, 0},
+        {"melody-300", 93, 95}, {"piano-300", 91, 92}, {"melody-200", 51, 68},     {"melody-600", 78, 77},
+        {"piano-200", 71, 84},  {"piano-600", 86, 86}, {"melody-300-rot1", 52, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {

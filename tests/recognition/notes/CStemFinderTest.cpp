@@ -141,8 +141,8 @@ TEST(CStemFinderTest, StrokesOfOneSpacingAreNoStemsAndOnePixelMoreIs) {
         TStaveEntry entry = test::StaveEntry(20, 280, 40);
         CStemFinder finder(image);
         finder.SetStave(0);
-        finder.FindStems(nullptr, entry, nullptr, {TRleRect{20, 30, 280, 35}, TRleRect{20, 35, 280, 130},
-                                                   TRleRect{20, 130, 280, 140}});
+        finder.FindStems(nullptr, entry, nullptr,
+                         {TRleRect{20, 30, 280, 35}, TRleRect{20, 35, 280, 130}, TRleRect{20, 130, 280, 140}});
         EXPECT_EQ(finder.CandidateCount(), c.found);
     }
 }
