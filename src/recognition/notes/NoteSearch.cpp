@@ -256,10 +256,10 @@ double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine) {
     int s = 0;
     int e = 0;
     // The interior: a white run through the centre (beside the stave line on a line position).
-    const int probeY = onLine ? cy - h / 4 : cy;
     double interior = 0;
-    if (image.GetColumnRun(probeY, cx, s, e) == kRunWhite && s > r.top && e < r.bottom)
-        interior = 1;
+    for (const int probeY : {onLine ? cy - h / 4 : cy, onLine ? cy + h / 4 : cy})
+        if (image.GetColumnRun(probeY, cx, s, e) == kRunWhite && s > r.top && e < r.bottom)
+            interior = 1;
     int ringRows = 0;
     for (const int y : {cy - h / 4, cy + h / 4}) {
         // The stem may cover the head's outline on its side: the interior then ends at the window's edge.

@@ -154,8 +154,8 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double notes;  // least share of right notes, percent
         double stems;  // least share of stems found, percent
     } pages[] = {
-        {"melody-300", 93, 95}, {"piano-300", 91, 92}, {"melody-200", 51, 68},     {"melody-600", 78, 77},
-        {"piano-200", 71, 84},  {"piano-600", 86, 86}, {"melody-300-rot1", 52, 0},
+        {"melody-300", 96, 97}, {"piano-300", 96, 97}, {"melody-200", 84, 87},     {"melody-600", 95, 97},
+        {"piano-200", 93, 92},  {"piano-600", 95, 97}, {"melody-300-rot1", 62, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
