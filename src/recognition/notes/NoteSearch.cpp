@@ -228,7 +228,7 @@ double FilledHeadScore(const CRleImage& image, const TRect32& r, const CStavePar
     std::array<TClefFeature, 4> f{{
         {1.15, 0.6, 1.55, 0.75, 1.3, 0, 0},  // relative width
         {0.5, 0.6, 1.0, 0.8, 1.0, 0, 0},     // central column fill
-        {1.75, 0.85, 1.0, 0.92, 1.0, 0, 0},  // inner fill
+        {1.75, 0.7, 1.0, 0.88, 1.0, 0, 0},   // inner fill: a small slanted head loses its corners
         {1.0, 0.0, 1.0, 0.0, 1.0, 0, 0},     // result
     }};
     f[0].value = static_cast<double>(w) / mean;

@@ -154,8 +154,8 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double notes;  // least share of right notes, percent
         double stems;  // least share of stems found, percent
     } pages[] = {
-        {"melody-300", 96, 97}, {"piano-300", 96, 97}, {"melody-200", 84, 87},     {"melody-600", 95, 97},
-        {"piano-200", 93, 92},  {"piano-600", 95, 97}, {"melody-300-rot1", 62, 0},
+        {"melody-300", 97, 97}, {"piano-300", 96, 97}, {"melody-200", 92, 97},     {"melody-600", 94, 97},
+        {"piano-200", 95, 97},  {"piano-600", 95, 97}, {"melody-300-rot1", 64, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
