@@ -5,6 +5,7 @@
 
 #include "../notes/CorpusPage.h"
 #include "CRecordingHandOver.h"
+#include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/CSignStage.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -75,6 +77,46 @@ int TruthKind(const nlohmann::json& note) {
     return 4 + std::max(stem["flags"].get<int>(), stem["beams"].get<int>());
 }
 
+// Where a point of the engraved page stands on the page as recognised: the identity, or for a turned page
+// (which the recognition turns back before it reads it) the similarity that takes the stave's top line, as
+// engraved, onto the top line the recognition found.
+struct TPlaneMap {
+    double ax = 0, ay = 0;  // a point of the engraved line
+    double bx = 0, by = 0;  // where it lands
+    double cosine = 1, sine = 0, scale = 1;
+    std::pair<double, double> operator()(double x, double y) const {
+        const double dx = x - ax;
+        const double dy = y - ay;
+        return {bx + scale * (cosine * dx - sine * dy), by + scale * (sine * dx + cosine * dy)};
+    }
+};
+
+TPlaneMap StaveMap(const nlohmann::json& truth, const TSystemTable& table, int stave) {
+    TPlaneMap map;
+    if (stave >= table.count)
+        return map;
+    const auto& line = truth["lines"][0];
+    const TStaveEntry& entry = table.entries[static_cast<std::size_t>(stave)];
+    const auto top = [&entry](int x) {
+        TStaveLines lines;
+        lines.x = x;
+        InterpolateStaveLines(lines, entry);
+        return static_cast<double>(lines.y[0]);
+    };
+    const double tx0 = line["x0"].get<double>(), ty0 = line["y0"].get<double>();
+    const double tx1 = line["x1"].get<double>(), ty1 = line["y1"].get<double>();
+    const double rx0 = entry.leftX, ry0 = top(entry.leftX), rx1 = entry.rightX, ry1 = top(entry.rightX);
+    const double ta = std::atan2(ty1 - ty0, tx1 - tx0), ra = std::atan2(ry1 - ry0, rx1 - rx0);
+    map.ax = tx0;
+    map.ay = ty0;
+    map.bx = rx0;
+    map.by = ry0;
+    map.cosine = std::cos(ra - ta);
+    map.sine = std::sin(ra - ta);
+    map.scale = std::hypot(rx1 - rx0, ry1 - ry0) / std::max(1.0, std::hypot(tx1 - tx0, ty1 - ty0));
+    return map;
+}
+
 TFigures Measure(const std::string& name, bool print) {
     CPageRecognizer recognizer;
     CSignStage stage;
@@ -86,13 +128,14 @@ TFigures Measure(const std::string& name, bool print) {
     const nlohmann::json page = nlohmann::json::parse(in);
     TFigures f;
     const auto& staves = page["staves"];
+    const bool turned = page.contains("rotation_degrees");
     for (std::size_t i = 0; i < staves.size(); ++i) {
         const double s = staves[i]["space"].get<double>();
+        const TPlaneMap map = turned ? StaveMap(staves[i], recognizer.Systems(), static_cast<int>(i)) : TPlaneMap{};
         for (const auto& note : staves[i].value("notes", nlohmann::json::array())) {
             if (!note.contains("stem"))
                 continue;  // whole notes have no stem to search along
-            const double tx = note["x"].get<double>();
-            const double ty = note["y"].get<double>();
+            const auto [tx, ty] = map(note["x"].get<double>(), note["y"].get<double>());
             ++f.notes;
             const TRecordedStem* best = nullptr;
             const TRecordedNote* head = nullptr;
@@ -127,13 +170,14 @@ TFigures Measure(const std::string& name, bool print) {
             if (!note.contains("stem"))
                 continue;
             const auto& t = note["stem"];
-            const double x = t["x"].get<double>();
+            const double x = map(t["x"].get<double>(), (t["top"].get<double>() + t["bottom"].get<double>()) / 2).first;
             if (std::find_if(seen.begin(), seen.end(), [x](double v) { return std::abs(v - x) < 0.5; }) != seen.end())
                 continue;
             seen.push_back(x);
             ++f.stems;
             const bool up = t["up"].get<bool>();
-            const double freeEnd = up ? t["top"].get<double>() : t["bottom"].get<double>();
+            const double freeEnd =
+                map(t["x"].get<double>(), up ? t["top"].get<double>() : t["bottom"].get<double>()).second;
             for (const TRecordedStem& stem : recorder.stems) {
                 const double cx = (stem.rect.left + stem.rect.right - 1) / 2.0;
                 const double end = up ? stem.rect.top : stem.rect.bottom;
@@ -154,8 +198,8 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double notes;  // least share of right notes, percent
         double stems;  // least share of stems found, percent
     } pages[] = {
-        {"melody-300", 97, 97}, {"piano-300", 96, 97}, {"melody-200", 92, 97},     {"melody-600", 94, 97},
-        {"piano-200", 95, 97},  {"piano-600", 95, 97}, {"melody-300-rot1", 64, 0},
+        {"melody-300", 97, 97}, {"piano-300", 96, 97}, {"melody-200", 92, 97},      {"melody-600", 94, 97},
+        {"piano-200", 95, 97},  {"piano-600", 95, 97}, {"melody-300-rot1", 95, 36}, {"melody-300-rot-1", 89, 51},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
