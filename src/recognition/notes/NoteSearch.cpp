@@ -378,9 +378,17 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                     if (e - s >= smallest && e - s <= largest && s >= top - a / 5 && e <= bottom + a / 5) {
                         found = c;
                         int right = c;
-                        while (right < boxRight && image.IsBlack(right, (s + e) / 2))
+                        // Measured past the box: a head reaching into it is no dot.
+                        while (right - c <= largest && image.IsBlack(right, (s + e) / 2))
                             ++right;
-                        if (right - c < smallest || right - c > largest) {
+                        // A dot stands free: white right of it and above and below it over its width.
+                        int ms = s;
+                        int me = e;
+                        image.GetColumnRun((s + e) / 2, (c + right) / 2, ms, me);
+                        const bool free = me - ms <= largest && BlackIn(image, right, ms, right + 1, me) == 0 &&
+                                          BlackIn(image, c, ms - 1, right, ms) == 0 &&
+                                          BlackIn(image, c, me, right, me + 1) == 0;
+                        if (!free || right - c < smallest || right - c > largest) {
                             found = -1;
                             c = right;
                             break;

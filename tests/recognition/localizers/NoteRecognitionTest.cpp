@@ -198,8 +198,8 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double notes;  // least share of right notes, percent
         double stems;  // least share of stems found, percent
     } pages[] = {
-        {"melody-300", 97, 97}, {"piano-300", 96, 97}, {"melody-200", 92, 97},      {"melody-600", 94, 97},
-        {"piano-200", 95, 97},  {"piano-600", 95, 97}, {"melody-300-rot1", 94, 36}, {"melody-300-rot-1", 89, 51},
+        {"melody-300", 97, 97}, {"piano-300", 96, 97}, {"melody-200", 94, 97},      {"melody-600", 98, 97},
+        {"piano-200", 95, 97},  {"piano-600", 96, 97}, {"melody-300-rot1", 97, 36}, {"melody-300-rot-1", 95, 51},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
