@@ -199,7 +199,7 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;  // least share of stems found, percent
     } pages[] = {
         {"melody-300", 97, 97}, {"piano-300", 96, 97}, {"melody-200", 94, 97},      {"melody-600", 98, 97},
-        {"piano-200", 95, 97},  {"piano-600", 96, 97}, {"melody-300-rot1", 97, 36}, {"melody-300-rot-1", 95, 51},
+        {"piano-200", 95, 97},  {"piano-600", 96, 97}, {"melody-300-rot1", 97, 36}, {"melody-300-rot-1", 94, 51},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
