@@ -341,6 +341,26 @@ void CLocStem::CleanHeads(const CStaveParams& params) {
     for (int i = NoteCount - 1; i >= 0; --i)
         if (!kept[static_cast<std::size_t>(i)])
             DropEntry(i);
+    // A stray bottom head: an open "head" right of the stem below a filled one, near the stem's bottom, is the
+    // flag of a down stem.
+    if (NoteCount >= 2) {
+        int top = 0;
+        int bottom = 0;
+        bool filled = false;
+        bool open = false;
+        for (int i = 0; i < NoteCount; ++i) {
+            const TStemNote& n = GetNote(i);
+            top = n.position > GetNote(top).position ? i : top;
+            bottom = n.position < GetNote(bottom).position ? i : bottom;
+            (n.filled ? filled : open) = true;
+        }
+        const TStemNote& t = GetNote(top);
+        const TStemNote& b = GetNote(bottom);
+        const int h = b.head.bottom - b.head.top;
+        if (filled && open && t.filled && !b.filled && !t.onLeft && !b.onLeft &&
+            StemRect.bottom - b.head.bottom < std::min(2 * h, (StemRect.bottom - StemRect.top) / 2))
+            DropEntry(bottom);
+    }
     LeftCount = RightCount = 0;
     HasFilledHead = 0;
     for (int i = 0; i < NoteCount; ++i) {
