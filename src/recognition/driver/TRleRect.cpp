@@ -89,4 +89,16 @@ int InflateRectInPage(TRleRect& rect, int dx, int dy, int width, int height) {
                : 0;
 }
 
+bool IsRectEmpty32(const TRect32& rect) {
+    return rect.left >= rect.right || rect.top >= rect.bottom;
+}
+
+TRect32 UnionRect32(const TRect32& a, const TRect32& b) {
+    if (IsRectEmpty32(a))
+        return b;
+    if (IsRectEmpty32(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 }  // namespace corv

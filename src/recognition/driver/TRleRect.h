@@ -32,6 +32,10 @@ int IntersectRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b)
 // 0 when either is empty; else the bounding box and 1.
 int UnionRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b);
 
+// 1 when left >= right or top >= bottom.
+bool IsRectEmpty32(const TRect32& rect);
+// The bounding box; an empty rectangle adds nothing.
+TRect32 UnionRect32(const TRect32& a, const TRect32& b);
 // Raises every value to at least 0, then lowers right to the width and bottom to the height.
 TRect32& ClipRect(TRect32& rect, int width, int height);
 TRleRect& ClipRect16(TRleRect& rect, int width, int height);

@@ -10,10 +10,6 @@
 
 namespace corv {
 
-bool IsRectEmpty32(const TRect32& rect) {
-    return rect.left >= rect.right || rect.top >= rect.bottom;
-}
-
 bool RectsMeet(const TRect32& a, const TRect32& b) {
     if (IsRectEmpty32(a) || IsRectEmpty32(b))
         return false;
@@ -23,14 +19,6 @@ bool RectsMeet(const TRect32& a, const TRect32& b) {
 
 bool RectsTouch(const TRect32& a, const TRect32& b) {
     return a.top <= b.bottom && a.bottom >= b.top && a.right >= b.left && a.left <= b.right;
-}
-
-TRect32 UnionRect32(const TRect32& a, const TRect32& b) {
-    if (IsRectEmpty32(a))
-        return b;
-    if (IsRectEmpty32(b))
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 int CLocMgr::Compare(int i, int j) const {

@@ -11,19 +11,6 @@ namespace corv {
 
 namespace {
 
-bool Empty(const TRect32& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-// The bounding box; an empty rectangle adds nothing.
-TRect32 Union(const TRect32& a, const TRect32& b) {
-    if (Empty(a))
-        return b;
-    if (Empty(b))
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 // Grows `into` to cover `r` whatever either holds: the inverted starting rectangles of ComputeNoteRects rely on it.
 void Grow(TRect32& into, const TRect32& r) {
     into = {std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
@@ -64,7 +51,7 @@ void CLocStem::AppendNote(int position, const TRect32& head) {
     GetNote(NoteCount).Init(position, head);
     ++NoteCount;
     HeadAdded = 1;
-    BoundsRect = NoteCount == 1 ? head : Union(BoundsRect, head);
+    BoundsRect = NoteCount == 1 ? head : UnionRect32(BoundsRect, head);
     NotesRect = BoundsRect;
     StemRect = BoundsRect;
     Valid = 1;
@@ -166,12 +153,12 @@ void CLocStem::ComputeNoteRects() {
 void CLocStem::UpdateBounds(bool recompute) {
     if (recompute && NoteCount > 0)
         ComputeNoteRects();
-    BoundsRect = NoteCount > 0 ? Union(StemRect, NotesExtRect) : StemRect;
+    BoundsRect = NoteCount > 0 ? UnionRect32(StemRect, NotesExtRect) : StemRect;
     if (DotCount > 0)
         BoundsRect.right = std::max(BoundsRect.right, DotsRight);
-    BoundsRect = Union(BoundsRect, MarkRects[0]);
+    BoundsRect = UnionRect32(BoundsRect, MarkRects[0]);
     if (StrokeCount > 0)
-        BoundsRect = Union(BoundsRect, StrokeRect);
+        BoundsRect = UnionRect32(BoundsRect, StrokeRect);
 }
 
 void CLocStem::DecideDirection() {
