@@ -187,3 +187,24 @@ TEST(CStemFinderTest, AStaveWithThreeHundredStrokesFillsItsTableAndStops) {
 
 }  // namespace
 }  // namespace corv
+
+namespace corv {
+namespace {
+
+TEST(CStemFinderTest, HeadWindowsOfAVeryLongStemStopAt56) {
+    TDrawnStave s;
+    s.Build();
+    CStaveParams params;
+    params.Setup(&s.entry, &s.page.desc, 23, 25, false);
+    CLocStem stem;
+    stem.StemRect = {300, 5, 303, 415};
+    EXPECT_EQ(stem.PlaceHeadWindows(s.image, params), CLocStem::kWindows);
+    EXPECT_EQ(stem.Windows[0].side, 0);
+    EXPECT_EQ(stem.Windows[CLocStem::kWindows - 1].side, 1) << "the right side gets the windows left over";
+    CLocStem shortStem;
+    shortStem.StemRect = {300, 150, 303, 200};
+    EXPECT_LT(shortStem.PlaceHeadWindows(s.image, params), CLocStem::kWindows);
+}
+
+}  // namespace
+}  // namespace corv
