@@ -11,6 +11,7 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "recognition/driver/PageSymbolCopy.h"
 #include "symbols/CBarlineChunk.h"
 
 #include <algorithm>
@@ -81,7 +82,9 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
             if (rect.page >= 0)
                 rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
             measure.SetSourceImageRect(rect);
+            CopyMeasureSymbols(original, measure, recorder);
         }
+        CopySystemSymbols(*source, *system, recorder, first);
         if (first && source->GetStartBarline() && system->GetStartBarline() &&
             source->GetStartBarline()->GetBarlineKind() != CBarlineChunk::kPlain)
             recorder.SetBarlineKind(*system->GetStartBarline(), source->GetStartBarline()->GetBarlineKind());
@@ -89,6 +92,19 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
             recorder.SetBarlineKind(*system->GetEndBarline(), source->GetEndBarline()->GetBarlineKind());
         first = false;
     }
+    // The staves' barline and group connections, as the page's staves have them.
+    const auto mainStaves = [](const CSystemManager& manager) {
+        std::vector<CStaff*> staves;
+        for (CStaff* staff : manager.GetStaves())
+            if (staff && !staff->IsOssia())
+                staves.push_back(staff);
+        return staves;
+    };
+    const std::vector<CStaff*> pageStaves = mainStaves(from);
+    const std::vector<CStaff*> staves = mainStaves(to);
+    const std::size_t shift = addAtBottom || staves.size() < pageStaves.size() ? 0 : staves.size() - pageStaves.size();
+    for (std::size_t i = 0; i < pageStaves.size() && i + shift < staves.size(); ++i)
+        staves[i + shift]->SetGrouping(pageStaves[i]->GetGrouping());
     to.RenumberMeasures();
 }
 

@@ -13,7 +13,6 @@
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
-#include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -697,8 +696,7 @@ void CScoreBuilder::AddGraceNote(int cursor, const TRect32& rect, int value) {
     CStemChunk* chord = stem.release();
     chord->SetStemLength(CStemChunk::kDefaultStemLength / 2);
     chord->SetSourceImageRect(SourceRect(rect));
-    auto* note = new CNoteChunk(m_recorder.NewId(), pitchword::Make(value + kStepOffsetBase, pitchword::kOwnStaff), 0);
-    note->SetStem(chord);
+    chord->AddNewNote(m_recorder.NewId(), pitchword::Make(value + kStepOffsetBase, pitchword::kOwnStaff), 0);
 }
 
 void CScoreBuilder::AddLongPedal(int, const TRect32&, const std::vector<int>&) {
