@@ -264,7 +264,8 @@ TEST(CScoreBuilderTest, HandedOverSymbolsBecomeScoreObjectsInTheirMeasures) {
     ASSERT_NE(clef, nullptr);
     EXPECT_EQ(clef->GetClefKind(), CClefChunk::kTreble);
     EXPECT_EQ(clef->GetPosition(), 0);
-    EXPECT_EQ(first.GetLeftInset(), 340 * 9144 / 300 - 300 * 9144 / 300);
+    EXPECT_EQ(first.GetLeftInset(), 310 * 9144 / 300 - 300 * 9144 / 300 + 30 * 9144 / 300)
+        << "to the clef's right edge";
     handOver.AddClef(0, {1300, 190, 1330, 290}, CClefChunk::kBass | 0x80);
     const auto* inside = static_cast<const CClefChunk*>(first.GetMeasure(0)->FindLastChunkOfKind(kClefKind));
     ASSERT_NE(inside, clef);
