@@ -70,6 +70,10 @@ std::uint32_t ConnectionFlags(std::uint32_t flags, const TStaveEntry& entry) {
     return flags;
 }
 
+int MiddleX(const TRect32& rect) {
+    return static_cast<int>((std::int64_t{rect.left} + rect.right) / 2);
+}
+
 // Page units inside a system to a position in its measures: 0 at the content start, 0x8000 at the system's end.
 std::int32_t XToRelativePosition(const CSystem& system, std::int32_t x) {
     const std::int64_t start = system.GetLeftInset();
@@ -612,7 +616,7 @@ void CScoreBuilder::AddClef(int cursor, const TRect32& rect, int code) {
 void CScoreBuilder::AddKeySignature(int cursor, const TRect32& rect, int kind, int count) {
     std::int32_t position = 0;
     std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, rect.left + (rect.right - rect.left) / 2, position, inner);
+    CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
     if (!measure || count < 0 || count > CKeySignatureChunk::kMaxCount)
         return;
     // A measure starts one key at most: a second signature found there is dropped.
@@ -652,7 +656,7 @@ void CScoreBuilder::AddTimeSignature(int cursor, const TRect32& rect, int first,
 void CScoreBuilder::AddJump(int cursor, const TRect32& rect, int type) {
     std::int32_t position = 0;
     std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, rect.left + (rect.right - rect.left) / 2, position, inner);
+    CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
     if (!measure)
         return;
     CSystem& system = *measure->GetSystem();
@@ -679,7 +683,7 @@ void CScoreBuilder::AddGraceNote(int cursor, const TRect32& rect, int value) {
     CMeasure* measure = MeasureAtPixel(cursor, rect.left, position, inner);
     if (!measure)
         return;
-    const std::int32_t middle = ToPageUnits(std::int64_t{rect.left} + (rect.right - rect.left) / 2);
+    const std::int32_t middle = ToPageUnits(MiddleX(rect));
     std::int32_t middleInner = 0;
     if (GetMeasureAtX(cursor, middle, middleInner) == measure)
         position = XToRelativePosition(*measure->GetSystem(), middleInner);
@@ -709,8 +713,7 @@ void CScoreBuilder::SetMultiMeasureRest(int cursor, const TRect32& rect, int cou
     if (!line || count < 1)
         return;
     std::int32_t inner = 0;
-    CSystem* system =
-        GetSystemAtX(cursor, ToPageUnits(std::int64_t{rect.left} + (rect.right - rect.left) / 2 - line->left), inner);
+    CSystem* system = GetSystemAtX(cursor, ToPageUnits(std::int64_t{MiddleX(rect)} - line->left), inner);
     if (system)
         system->SetMultiRestCount(count);
 }
@@ -718,7 +721,7 @@ void CScoreBuilder::SetMultiMeasureRest(int cursor, const TRect32& rect, int cou
 void CScoreBuilder::SetMeasureRepeat(int cursor, const TRect32& rect, int value) {
     std::int32_t position = 0;
     std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, rect.left + (rect.right - rect.left) / 2, position, inner);
+    CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
     if (measure && (value == 0 || measure->GetChunks().empty()))
         measure->SetRepeatLast(true);
 }

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,22 +59,27 @@ struct TPages {
     std::vector<TRecogItem> items;
 };
 
+// Makes stages that call `hook` with themselves and the step's number before each step.
+CRecognitionRun::TSignStageMaker StagesWithHook(std::function<void(CSignStage&, int)> hook) {
+    return [hook] {
+        auto stage = std::make_unique<CSignStage>();
+        CSignStage* raw = stage.get();
+        raw->SetStepHook([raw, hook](int step) { hook(*raw, step); });
+        return stage;
+    };
+}
+
 const std::vector<std::string> kPages = {"melody-300", "melody-200", "piano-200", "melody-400"};
 
 TEST(CSignStageRunTest, AThrowingPassFailsItsPageAndTheWorkersGoOn) {
     TPages pages(kPages);
     CCountingQuestions questions;
     CRecognitionRun run(pages.items, questions, nullptr, 2, true);
-    run.SetSignStageMaker([] {
-        auto stage = std::make_unique<CSignStage>();
-        CSignStage* raw = stage.get();
-        raw->SetStepHook([raw](int step) {
-            raw->Localizer().GetStemTable(0);
-            if (step == 8)
-                throw CLocExc_BadNumStave(99);
-        });
-        return stage;
-    });
+    run.SetSignStageMaker(StagesWithHook([](CSignStage& stage, int step) {
+        stage.Localizer().GetStemTable(0);
+        if (step == 8)
+            throw CLocExc_BadNumStave(99);
+    }));
     CScore score;
     std::int32_t counter = 0;
     EXPECT_FALSE(run.RecognizeAll(score, counter));
@@ -113,22 +119,17 @@ TEST(CSignStageRunTest, SymbolsHandedOverReachTheMergedDocument) {
     TPages pages({"melody-300", "piano-200"});
     CCountingQuestions questions;
     CRecognitionRun run(pages.items, questions, nullptr, 2, true);
-    run.SetSignStageMaker([] {
-        auto stage = std::make_unique<CSignStage>();
-        CSignStage* raw = stage.get();
-        raw->SetStepHook([raw](int step) {
-            if (step != CSignStage::kSteps)
-                return;
-            CPageLocalizer& localizer = raw->Localizer();
-            localizer.Clefs().AddData(0, {0, 0, 10, 10}, CClefChunk::kTreble);
-            std::array<TRleRect, 2> flats{};
-            SetRect16(flats[0], 0, 0, 4, 10);
-            SetRect16(flats[1], 5, 0, 9, 10);
-            localizer.KeySigns().AddKeySignature(0, true, 2, flats);
-            localizer.TimeSigns().AddTimeSignaturePart(true, 0, {0, 0, 10, 10}, 3, 4);
-        });
-        return stage;
-    });
+    run.SetSignStageMaker(StagesWithHook([](CSignStage& stage, int step) {
+        if (step != CSignStage::kSteps)
+            return;
+        CPageLocalizer& localizer = stage.Localizer();
+        localizer.Clefs().AddData(0, {0, 0, 10, 10}, CClefChunk::kTreble);
+        std::array<TRleRect, 2> flats{};
+        SetRect16(flats[0], 0, 0, 4, 10);
+        SetRect16(flats[1], 5, 0, 9, 10);
+        localizer.KeySigns().AddKeySignature(0, true, 2, flats);
+        localizer.TimeSigns().AddTimeSignaturePart(true, 0, {0, 0, 10, 10}, 3, 4);
+    }));
     CScore score;
     std::int32_t counter = 0;
     ASSERT_TRUE(run.RecognizeAll(score, counter));
