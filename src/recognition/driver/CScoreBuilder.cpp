@@ -1,8 +1,6 @@
 #include "recognition/driver/CScoreBuilder.h"
 
-#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
-#include "model/CMeasureChunk.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -10,14 +8,6 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/TSystemTable.h"
 #include "symbols/CBarlineChunk.h"
-#include "symbols/CClefChunk.h"
-#include "symbols/CJumpChunk.h"
-#include "symbols/CKeySignatureChunk.h"
-#include "symbols/CStemChunk.h"
-#include "symbols/CTimeSignatureChunk.h"
-#include "symbols/CVerticalEventChunk.h"
-#include "symbols/MeasureChunkInsertion.h"
-#include "symbols/PitchWord.h"
 
 #include <algorithm>
 #include <limits>
@@ -32,10 +22,6 @@ constexpr int kParamSpaceAbove = 0;
 constexpr int kParamSpaceBelow = 1;
 constexpr int kParamStaffSpace = 2;
 constexpr int kDefaultLineCount = 5;
-constexpr int kClefInMeasure = 0x80;  // clef code bit: the clef changes the clef inside the bar
-constexpr int kGraceStemCode = 5;     // a grace note is an eighth
-// Steps the localizers give relative to the staff's bottom line start here (0x8000 minus 128).
-constexpr std::int32_t kStepOffsetBase = 32640;
 
 bool IsOssiaMeasure(const CMeasure* measure) {
     return measure && measure->GetStaff() && measure->GetStaff()->IsOssia();
@@ -68,29 +54,6 @@ std::uint32_t ConnectionFlags(std::uint32_t flags, const TStaveEntry& entry) {
     links(entry.strokeLinks, 0x10, 0x20, 0x40);
     links(entry.curveLinks[0], CStaff::kGroupMember, CStaff::kGroupStart, CStaff::kGroupEnd);
     return flags;
-}
-
-int MiddleX(const TRect32& rect) {
-    return static_cast<int>((std::int64_t{rect.left} + rect.right) / 2);
-}
-
-// Page units inside a system to a position in its measures: 0 at the content start, 0x8000 at the system's end.
-std::int32_t XToRelativePosition(const CSystem& system, std::int32_t x) {
-    const std::int64_t start = system.GetLeftInset();
-    const std::int64_t span = std::int64_t{system.GetNominalWidth()} - start;
-    if (span <= 0)
-        return 0;
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>((x - start) * CMeasureChunk::kMaxPosition / span, 0, CMeasureChunk::kMaxPosition));
-}
-
-// Moves the content start of the system's measures right to `x` (page units inside the system) when that is
-// further right; never past the system's end.
-void PushContentStart(CSystem& system, std::int32_t x) {
-    const std::int32_t limit = std::max(0, system.GetNominalWidth() - system.GetRightInset() - 1);
-    const std::int32_t wanted = std::min(x, limit);
-    if (wanted > system.GetLeftInset())
-        system.SetInsets(wanted, system.GetRightInset());
 }
 
 }  // namespace
@@ -166,6 +129,7 @@ void CScoreBuilder::ClosePart() {
 
 void CScoreBuilder::BeginPage(const std::string& path, int pageNumber, const CPageTemplate& format, int dpi) {
     m_state = 2;
+    m_currentStem = nullptr;
     m_pageSystems.clear();
     m_lineSystems.clear();
     m_lineWidths.clear();
@@ -461,12 +425,6 @@ CSystem* CScoreBuilder::LineSystemAtX(int line, std::int32_t x, std::int32_t& in
     return system;
 }
 
-SourceImageRect CScoreBuilder::SourceRect(const TRect32& rect) const {
-    SourceImageRect source;
-    source.Set(static_cast<std::int16_t>(m_pageIndex), rect.left, rect.top, rect.right, rect.bottom);
-    return source;
-}
-
 CScoreBuilder::TCursor* CScoreBuilder::Cursor(int cursor) {
     return cursor >= 0 && cursor < kCursorCount ? &m_cursors[cursor] : nullptr;
 }
@@ -584,146 +542,6 @@ CMeasure* CScoreBuilder::GetMeasureAtX(int cursor, std::int32_t x, std::int32_t&
         return nullptr;
     const std::vector<CMeasure*> used = UsedMeasures(*system);
     return stave < static_cast<int>(used.size()) ? used[static_cast<std::size_t>(stave)] : nullptr;
-}
-
-CMeasure* CScoreBuilder::MeasureAtPixel(int cursor, int x, std::int32_t& position, std::int32_t& inner) const {
-    CMeasure* measure = GetMeasureAtX(cursor, ToPageUnits(x), inner);
-    if (!measure || !measure->GetSystem())
-        return nullptr;
-    position = XToRelativePosition(*measure->GetSystem(), inner);
-    return measure;
-}
-
-void CScoreBuilder::AddClef(int cursor, const TRect32& rect, int code) {
-    std::int32_t position = 0;
-    std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, rect.left, position, inner);
-    if (!measure)
-        return;
-    // An ossia staff starts inside a bar, so a clef past its middle changes the clef there.
-    if (measure->IsOssiaStaff() && position > CMeasureChunk::kMaxPosition / 2)
-        code |= kClefInMeasure;
-    const bool inMeasure = (code & kClefInMeasure) != 0;
-    auto* clef = dynamic_cast<CClefChunk*>(
-        InsertMeasureChunk(nullptr, *measure, kClefKind, m_recorder.NewId(), inMeasure ? position : 0));
-    if (!clef)
-        return;
-    clef->SetClefKind(code & ~kClefInMeasure);
-    if (!inMeasure)
-        PushContentStart(*measure->GetSystem(), inner + ToPageUnits(std::int64_t{rect.right} - rect.left));
-}
-
-void CScoreBuilder::AddKeySignature(int cursor, const TRect32& rect, int kind, int count) {
-    std::int32_t position = 0;
-    std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
-    if (!measure || count < 0 || count > CKeySignatureChunk::kMaxCount)
-        return;
-    // A measure starts one key at most: a second signature found there is dropped.
-    CKeySignatureChunk* key = CKeySignatureChunk::InsertAt(*measure, m_recorder.NewId());
-    if (!key)
-        return;
-    key->SetKey(static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(kind), false);
-    PushContentStart(*measure->GetSystem(), inner + ToPageUnits(std::int64_t{rect.right} - rect.left) / 2);
-}
-
-void CScoreBuilder::AddTimeSignature(int cursor, const TRect32& rect, int first, int second) {
-    const TPageSystem* line = GetCursorSystemRecord(cursor);
-    const TPageStave* stave = GetCursorStaveRecord(cursor);
-    if (!line || !stave)
-        return;
-    const std::int32_t right = ToPageUnits(std::int64_t{rect.right} - line->left);
-    std::int32_t inner = 0;
-    CSystem* system = GetSystemAtX(cursor, right, inner);
-    if (!system)
-        return;
-    // A signature at the end of a line announces the next line's metre; the next line carries its own.
-    const bool rightHalfOfSystem = inner > system->GetNominalWidth() / 2;
-    const bool rightHalfOfLine = rect.right - line->left > (line->right - line->left) / 2;
-    if ((rightHalfOfSystem && rightHalfOfLine) || line->right - rect.right < (stave->bottom - stave->top) / 4)
-        return;
-    const int numerator = first != 0 ? first : second;
-    const int denominator = first != 0 ? second : 0;
-    if (!CTimeSignatureChunk::IsValidSignature(numerator, denominator) || system->OwnsTimeSignature())
-        return;
-    CTimeSignatureChunk* signature = InsertTimeSignature(nullptr, m_recorder.NewId(), *system);
-    if (!signature)
-        return;
-    signature->SetSignature(numerator, denominator, false);
-    PushContentStart(*system, inner);
-}
-
-void CScoreBuilder::AddJump(int cursor, const TRect32& rect, int type) {
-    std::int32_t position = 0;
-    std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
-    if (!measure)
-        return;
-    CSystem& system = *measure->GetSystem();
-    CBarlineChunk* barline = inner < system.GetNominalWidth() / 2 ? system.GetStartBarline() : system.GetEndBarline();
-    if (!barline || barline->HasJump(type))
-        return;
-    // A coda sign beside a "to coda" on the same barline is read as part of it: the barline keeps one jump.
-    if (type == CJumpChunk::kCoda && barline->HasJump(CJumpChunk::kToCoda))
-        return;
-    if (type == CJumpChunk::kToCoda) {
-        if (CJumpChunk* coda = barline->FindJumpByType(CJumpChunk::kCoda)) {
-            coda->SetJumpType(type);
-            return;
-        }
-    }
-    auto* jump = new CJumpChunk(m_recorder.NewId());
-    jump->SetJumpType(type);
-    jump->SetBarline(barline);
-}
-
-void CScoreBuilder::AddGraceNote(int cursor, const TRect32& rect, int value) {
-    std::int32_t position = 0;
-    std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, rect.left, position, inner);
-    if (!measure)
-        return;
-    const std::int32_t middle = ToPageUnits(MiddleX(rect));
-    std::int32_t middleInner = 0;
-    if (GetMeasureAtX(cursor, middle, middleInner) == measure)
-        position = XToRelativePosition(*measure->GetSystem(), middleInner);
-    auto* event = dynamic_cast<CVerticalEventChunk*>(
-        InsertMeasureChunk(nullptr, *measure, kVerticalEventKind, m_recorder.NewId(), position));
-    if (!event)
-        return;
-    event->SetGrace(true);
-    auto stem = std::make_unique<CStemChunk>(m_recorder.NewId(), kGraceStemCode, 0);
-    if (!stem->SetVerticalEvent(event)) {
-        measure->RemoveChunk(*event, true, nullptr);
-        return;
-    }
-    CStemChunk* chord = stem.release();
-    chord->SetStemLength(CStemChunk::kDefaultStemLength / 2);
-    chord->SetSourceImageRect(SourceRect(rect));
-    chord->AddNewNote(m_recorder.NewId(), pitchword::Make(value + kStepOffsetBase, pitchword::kOwnStaff), 0);
-}
-
-void CScoreBuilder::AddLongPedal(int, const TRect32&, const std::vector<int>&) {
-    // Dropped for now: a pedal line's pieces draw their ids from the part's own counter, not the run's, and
-    // would collide with the builder's ids inside the page score.
-}
-
-void CScoreBuilder::SetMultiMeasureRest(int cursor, const TRect32& rect, int count) {
-    const TPageSystem* line = GetCursorSystemRecord(cursor);
-    if (!line || count < 1)
-        return;
-    std::int32_t inner = 0;
-    CSystem* system = GetSystemAtX(cursor, ToPageUnits(std::int64_t{MiddleX(rect)} - line->left), inner);
-    if (system)
-        system->SetMultiRestCount(count);
-}
-
-void CScoreBuilder::SetMeasureRepeat(int cursor, const TRect32& rect, int value) {
-    std::int32_t position = 0;
-    std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
-    if (measure && (value == 0 || measure->GetChunks().empty()))
-        measure->SetRepeatLast(true);
 }
 
 }  // namespace corv

@@ -4,7 +4,8 @@
 // boundaries (giving each barline its kind), takes the symbols the localizers hand over (ISymbolHandOver: each
 // becomes its score object in the measure at its x), and at the end of the page derives the page's margins. Every
 // change goes through a small recorder: the direct one applies it at once and keeps no undo history. Stages
-// address staves through four cursors, each a page system and a stave of it.
+// address staves through four cursors, each a page system and a stave of it. The symbol operations and the note
+// family are defined in CScoreBuilderSymbols.cpp.
 
 #include "layout/CPageTemplate.h"
 #include "model/CScoreObject.h"
@@ -14,16 +15,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace corv {
 
 class CBarlineChunk;
+class CDurationChunk;
 class CMeasure;
+class CNoteChunk;
 class CPart;
+class CRestChunk;
 class CScore;
 class CStaff;
+class CStemChunk;
 class CSystem;
 class CSystemManager;
 struct TSystemTable;
@@ -152,6 +158,20 @@ public:
     void SetMeasureRepeat(int cursor, const TRect32& rect, int value) override;
     void AddLongPedal(int cursor, const TRect32& rect, const std::vector<int>& steps) override;
 
+    // The note family, for the stem and note recognisers. Each answers what it made, null when it made nothing.
+    // A rest of duration code `code` (1 breve .. 9) with `dots` at pixel x of the cursor's stave; its staff
+    // step from the rectangle (its bottom for codes below 4, its middle else); dropped more than 20 steps off
+    // the staff.
+    CRestChunk* AddRest(int cursor, int x, int code, int dots, const TRect32& rect);
+    // A chord of `code` and `dots` in a new event at pixel x, moved one page unit right for an upward stem
+    // (`down` false) and left for a downward one; it becomes the current stem.
+    CStemChunk* AddStemEvent(int cursor, int x, int code, int dots, bool down);
+    // A note on the current stem at step `step` (128 the bottom line), on the stave below (`side` < 0), its own
+    // (0) or the stave above (> 0); `accidental` is kept when it is an accidental code of the model.
+    CNoteChunk* AddNote(int step, int accidental, int side);
+    // The stem's length from the rectangle's top and bottom rows: upward when `up`, else downward.
+    bool SetStemLength(int cursor, CStemChunk& stem, bool up, const TRect32& rect);
+
     CScore& Score() { return m_score; }
     CPart* Part() const { return m_part; }
     const std::vector<TPageSystem>& PageSystems() const { return m_pageSystems; }
@@ -179,6 +199,9 @@ private:
     // The measure of the cursor's stave at page pixel x, with the position of x in it (0 .. 0x8000, a negative
     // position taken as 0); null when there is none.
     CMeasure* MeasureAtPixel(int cursor, int x, std::int32_t& position, std::int32_t& inner) const;
+    // A new event at the position in the measure holding `chunk` in its first free voice; false (nothing left
+    // behind) when the measure refuses it.
+    bool AddInNewEvent(CMeasure& measure, std::int32_t position, std::unique_ptr<CDurationChunk> chunk);
 
     CScore& m_score;
     CDirectRecorder m_recorder;
@@ -193,6 +216,7 @@ private:
     std::vector<int> m_lineWidths;  // page units
     TRecogTotals m_totals;
     TCursor m_cursors[kCursorCount];
+    CStemChunk* m_currentStem = nullptr;  // the last chord AddStemEvent made on this page
 };
 
 }  // namespace corv

@@ -9,6 +9,7 @@
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -27,7 +28,23 @@ void CopyClef(const CClefChunk& clef, CMeasure& to, CDirectRecorder& recorder) {
         copy->SetClefKind(clef.GetClefKind());
 }
 
-// The builder's grace events hold one chord each; a voice of another kind is not made on a page yet.
+// The chords and rests the builder puts in an event; a voice of another kind is not made on a page.
+std::unique_ptr<CDurationChunk> CopyVoice(const CDurationChunk& voice, CDirectRecorder& recorder) {
+    if (const auto* chord = dynamic_cast<const CStemChunk*>(&voice)) {
+        auto stem = std::make_unique<CStemChunk>(recorder.NewId(), chord->GetDurationCode(), chord->GetDots());
+        stem->SetStemLength(chord->GetStoredStemLength());
+        for (const CNoteChunk* note : chord->GetNotes())
+            stem->AddNewNote(recorder.NewId(), note->GetPitch(), note->GetAccidental());
+        return stem;
+    }
+    if (const auto* rest = dynamic_cast<const CRestChunk*>(&voice)) {
+        auto copy = std::make_unique<CRestChunk>(recorder.NewId(), rest->GetDurationCode(), rest->GetDots());
+        copy->SetBasePitch(rest->GetBasePitch());
+        return copy;
+    }
+    return nullptr;
+}
+
 void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& recorder) {
     auto* copy = dynamic_cast<CVerticalEventChunk*>(
         InsertMeasureChunk(nullptr, to, kVerticalEventKind, recorder.NewId(), event.GetPosition()));
@@ -35,17 +52,13 @@ void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& 
         return;
     copy->SetGrace(event.IsGrace());
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-        const auto* chord = dynamic_cast<const CStemChunk*>(event.GetVoiceChunk(slot));
-        if (!chord)
+        const CDurationChunk* voice = event.GetVoiceChunk(slot);
+        std::unique_ptr<CDurationChunk> made = voice ? CopyVoice(*voice, recorder) : nullptr;
+        if (!made)
             continue;
-        auto stem = std::make_unique<CStemChunk>(recorder.NewId(), chord->GetDurationCode(), chord->GetDots());
-        if (!stem->SetVerticalEvent(copy))
-            continue;
-        CStemChunk* made = stem.release();
-        made->SetStemLength(chord->GetStoredStemLength());
-        made->SetSourceImageRect(chord->GetSourceImageRect());
-        for (const CNoteChunk* note : chord->GetNotes())
-            made->AddNewNote(recorder.NewId(), note->GetPitch(), note->GetAccidental());
+        made->SetSourceImageRect(voice->GetSourceImageRect());
+        if (made->SetVerticalEvent(copy))
+            made.release();  // the event owns it now
     }
 }
 

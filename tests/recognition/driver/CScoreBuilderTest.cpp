@@ -15,6 +15,7 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
@@ -22,6 +23,7 @@
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -372,6 +374,114 @@ TEST(CScoreBuilderTest, StavesTakeTheirConnectionsFromTheStaveLinks) {
         EXPECT_EQ(f.Manager().GetStaff(0)->GetGrouping(), c.flags[0]);
         EXPECT_EQ(f.Manager().GetStaff(1)->GetGrouping(), c.flags[1]);
     }
+}
+
+// Rests take the staff step their shape says: hanging and standing rests by their bottom, the others by their
+// middle (moved one step further out off the middle lines); a rest far off the staff is dropped. On the drawn
+// stave a step is 10 pixels and the middle line lies at y 240.
+TEST(CScoreBuilderTest, RestsChordsAndNotesOfTheNoteFamily) {
+    const struct {
+        const char* name;
+        int code;
+        int top, bottom;
+        std::int32_t step;  // 0: dropped
+    } rests[] = {
+        {"whole rest hanging from the middle line", 2, 230, 240, 0x8004},
+        {"eighth rest one step below the second line", 5, 260, 280, 0x8000},
+        {"quarter rest on the middle line", 4, 225, 255, 0x8004},
+        {"whole rest 19 steps above the top line", 2, 0, 10, 0x8008 + 19},
+        {"whole rest 25 steps above the top line", 2, -60, -50, 0},
+    };
+    for (const auto& r : rests) {
+        SCOPED_TRACE(r.name);
+        CBuilderFixture f(true);
+        f.builder.BeginPage("", 1, LetterPage(), 300);
+        f.builder.BuildSystems(Lines({1}));
+        ASSERT_TRUE(f.builder.SelectStave(0, 0));
+        const CRestChunk* rest = f.builder.AddRest(0, 1000, r.code, 0, {990, r.top, 1010, r.bottom});
+        if (r.step == 0) {
+            EXPECT_EQ(rest, nullptr);
+            EXPECT_FALSE(f.builder.LineSystems()[0]->GetMeasure(0)->HasChunkOfKind(kVerticalEventKind));
+            continue;
+        }
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->GetBasePitch(), pitchword::Make(r.step, pitchword::kOwnStaff));
+        EXPECT_EQ(rest->GetDurationCode(), r.code);
+    }
+
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    EXPECT_EQ(f.builder.AddNote(4, 0, 0), nullptr) << "no stem yet";
+    ASSERT_TRUE(f.builder.SelectStave(0, 0));
+    CStemChunk* stem = f.builder.AddStemEvent(0, 1300, CDurationChunk::kQuarter, 1, false);
+    ASSERT_NE(stem, nullptr);
+    const CNoteChunk* sharp = f.builder.AddNote(132, 128, 0);
+    const CNoteChunk* plain = f.builder.AddNote(130, 7, 0);
+    const CNoteChunk* below = f.builder.AddNote(126, 0, -1);
+    ASSERT_TRUE(sharp && plain && below);
+    EXPECT_EQ(sharp->GetPitch(), pitchword::Make(0x8004, pitchword::kOwnStaff));
+    EXPECT_EQ(sharp->GetAccidental(), 128);
+    EXPECT_EQ(plain->GetAccidental(), 0) << "not an accidental code";
+    EXPECT_EQ(below->GetPitch(), pitchword::Make(0x7FFE, pitchword::kStaffBelow));
+    EXPECT_EQ(stem->GetNotes().size(), 3u);
+    // From the middle line up to 60 pixels above it: six steps of 256.
+    EXPECT_TRUE(f.builder.SetStemLength(0, *stem, true, {1300, 180, 1302, 240}));
+    EXPECT_EQ(stem->GetStoredStemLength(), 6 * 256);
+    EXPECT_TRUE(f.builder.SetStemLength(0, *stem, false, {1300, 180, 1302, 240}));
+    EXPECT_EQ(stem->GetStoredStemLength(), -6 * 256);
+    EXPECT_EQ(f.builder.AddStemEvent(0, 1300, 12, 0, false), nullptr) << "no such duration";
+    f.builder.BeginPage("", 2, LetterPage(), 300);
+    EXPECT_EQ(f.builder.AddNote(4, 0, 0), nullptr) << "a new page starts without a stem";
+}
+
+// The merge carries a page's symbols into the document: clefs, chords with their notes, rests, keys, times.
+TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
+    CRecogResults results;
+    std::atomic<std::int32_t> ids{0};
+    for (int page = 0; page < 2; ++page) {
+        CScoreBuilder& b = *results.NewPage(ids, true, false).builder;
+        b.BeginPage("", page + 1, LetterPage(), 300);
+        b.BuildSystems(Lines({1}));
+        ASSERT_TRUE(b.SelectStave(0, 0));
+        b.AddClef(0, {310, 190, 340, 290}, CClefChunk::kBass);
+        b.AddKeySignature(0, {350, 200, 380, 280}, CKeySignatureChunk::kSharps, 2);
+        b.AddTimeSignature(0, {400, 200, 420, 280}, 6, 8);
+        ASSERT_NE(b.AddStemEvent(0, 1000, CDurationChunk::kEighth, 0, true), nullptr);
+        b.AddNote(128, 0, 0);
+        b.AddNote(130, 32, 0);
+        ASSERT_NE(b.AddRest(0, 1500, CDurationChunk::kQuarter, 0, {1490, 225, 1510, 255}), nullptr);
+        b.EndPage();
+    }
+    CScore score;
+    std::int32_t counter = 0;
+    ASSERT_TRUE(results.MergeAll(score, counter, true));
+    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    ASSERT_EQ(manager.GetSystemCount(), 2);
+    for (const CSystem* system : manager.GetSystems()) {
+        const CMeasure& measure = *system->GetMeasure(0);
+        EXPECT_TRUE(system->OwnsTimeSignature());
+        EXPECT_EQ(system->GetTimeSignature()->GetNumerator(), 6);
+        EXPECT_GT(system->GetLeftInset(), 0);
+        EXPECT_EQ(static_cast<const CClefChunk*>(measure.FindFirstChunkOfKind(kClefKind))->GetClefKind(),
+                  CClefChunk::kBass);
+        ASSERT_TRUE(measure.OwnsKeySignature());
+        EXPECT_EQ(measure.GetKeySignature()->GetCount(), 2);
+        const auto* chordEvent =
+            static_cast<const CVerticalEventChunk*>(measure.FindFirstChunkOfKind(kVerticalEventKind));
+        ASSERT_NE(chordEvent, nullptr);
+        const auto* chord = dynamic_cast<const CStemChunk*>(chordEvent->GetVoiceChunk(0));
+        ASSERT_NE(chord, nullptr);
+        ASSERT_EQ(chord->GetNotes().size(), 2u);
+        EXPECT_EQ(chord->GetNotes()[1]->GetAccidental(), 32);
+        const auto* restEvent =
+            static_cast<const CVerticalEventChunk*>(measure.FindLastChunkOfKind(kVerticalEventKind));
+        ASSERT_NE(restEvent, chordEvent);
+        const auto* rest = dynamic_cast<const CRestChunk*>(restEvent->GetVoiceChunk(0));
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->GetBasePitch(), pitchword::Make(0x8004, pitchword::kOwnStaff));
+    }
+    EXPECT_TRUE(test::CheckScoreGrid(static_cast<CPart&>(score.GetPart(0)->GetPartObject())).empty());
 }
 
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
