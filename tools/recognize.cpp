@@ -8,10 +8,13 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "imaging/CGear.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -160,10 +164,17 @@ int main(int argc, char** argv) {
     int systems = 0;
     int staves = 0;
     int measures = 0;
+    int times = 0;
+    std::map<TKindCode, int> kinds;
     for (int i = 0; i < score.GetPartCount(); ++i) {
         const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
         staves += manager.GetStaffCount();
         measures += manager.GetSystemCount();
+        for (const CSystem* system : manager.GetSystems()) {
+            times += system->OwnsTimeSignature();
+            for (const CMeasure* measure : system->GetMeasures())
+                measure->CountKinds(kinds);
+        }
     }
     const TRecogTotals totals = run.Results().GetTotals();
     systems = totals.systems;
@@ -172,5 +183,6 @@ int main(int argc, char** argv) {
     std::printf("wrote %s\n", output.c_str());
     std::printf("pages %d, systems %d, parts %d, staves %d, measures %d\n", totals.pagesEnded, systems,
                 score.GetPartCount(), staves, measures);
+    std::printf("clefs %d, key signatures %d, time signatures %d\n", kinds[kClefKind], kinds[kKeySignatureKind], times);
     return 0;
 }

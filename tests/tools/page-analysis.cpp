@@ -4,6 +4,7 @@
 // not installed. Low-resolution questions are answered "continue" and "do not rescale". Usage: page-analysis IMAGE
 // [DPI]   (DPI overrides the resolution stored in the file)
 
+#include "base/KindCode.h"
 #include "imaging/CGear.h"
 #include "imaging/RasterImage.h"
 #include "model/CMeasure.h"
@@ -16,7 +17,15 @@
 #include "recognition/driver/CRecogSession.h"
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "recognition/localizers/CSignStage.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,10 +100,42 @@ json Stave(const TStaveEntry& entry) {
             {"samples", samples}};
 }
 
+// The symbols of a measure in position order: kind, position and time; a clef its kind, a vertical event the
+// pitch words of its chords' notes (staff positions).
+json Symbols(const CMeasure& measure) {
+    json symbols = json::array();
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        json symbol = {{"kind", KindToString(chunk->GetKind())},
+                       {"position", chunk->GetPosition()},
+                       {"time", measure.GetVerticalEventTime(*chunk)}};
+        if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk))
+            symbol["clef"] = clef->GetClefKind();
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
+            symbol["grace"] = event->IsGrace();
+            json notes = json::array();
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                if (const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot)))
+                    for (const CNoteChunk* note : chord->GetNotes())
+                        notes.push_back(note->GetPitch());
+            symbol["notes"] = notes;
+        }
+        symbols.push_back(symbol);
+    }
+    return symbols;
+}
+
+json Jumps(const CBarlineChunk* barline) {
+    json jumps = json::array();
+    if (barline)
+        for (const CJumpChunk* jump : barline->GetJumps())
+            jumps.push_back(jump->GetJumpType());
+    return jumps;
+}
+
 }  // namespace
 
 // The page score: per part its staves, and per staff its measures in use with the kind of the barline that
-// ends each one; the symbols of each measure with their staff position and time come with the symbol stages.
+// ends each one, the key and time signatures that start there, the jumps on its barlines and its symbols.
 json PageScore(const CScore& score) {
     json parts = json::array();
     for (int p = 0; p < score.GetPartCount(); ++p) {
@@ -112,7 +153,16 @@ json PageScore(const CScore& score) {
                                     {"lines", measure->GetVisibleLineCount()},
                                     {"startBarline", system->GetStartBarline()->GetBarlineKind()},
                                     {"endBarline", system->GetEndBarline()->GetBarlineKind()},
-                                    {"symbols", json::array()}});
+                                    {"startJumps", Jumps(system->GetStartBarline())},
+                                    {"endJumps", Jumps(system->GetEndBarline())},
+                                    {"repeatLast", measure->IsRepeatLast()},
+                                    {"symbols", Symbols(*measure)}});
+                if (measure->OwnsKeySignature())
+                    measures.back()["key"] = {measure->GetKeySignature()->GetCount(),
+                                              measure->GetKeySignature()->GetKeyKind()};
+                if (system->OwnsTimeSignature())
+                    measures.back()["time"] = {system->GetTimeSignature()->GetNumerator(),
+                                               system->GetTimeSignature()->GetDenominator()};
             }
             staves.push_back({{"staff", manager.IndexOfStaff(staff)}, {"measures", measures}});
         }
@@ -159,6 +209,8 @@ int main(int argc, char** argv) {
     builder.AddPart();
     CPageRecognizer recognizer;
     recognizer.SetScoreBuilder(&builder, argv[1], 1);
+    CSignStage signs;
+    recognizer.SetSignStage(&signs);
     const PageResult result = session.RecognizeJob(job, recognizer);
     const TSystemTable& table = recognizer.Systems();
     const TBarlineTable& barlines = recognizer.Barlines();

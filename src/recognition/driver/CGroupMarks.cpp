@@ -15,9 +15,6 @@ namespace corv {
 
 namespace {
 
-constexpr int kLinkBelow = 0x04;
-constexpr int kLinkAbove = 0x08;
-
 int Top(const TStaveEntry& e) {
     return e.samples[0].y[0];
 }

@@ -1,5 +1,6 @@
 #include "recognition/driver/CRecognitionRun.h"
 
+#include "base/StringTable.h"
 #include "imaging/CGear.h"
 #include "imaging/RasterImage.h"
 #include "model/CIdAssigner.h"
@@ -11,14 +12,23 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "recognition/driver/PageSymbolCopy.h"
 #include "symbols/CBarlineChunk.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <system_error>
 
 namespace corv {
 
 namespace {
+
+constexpr int kStrSystemsFound = 63032;
+constexpr int kStrLargestOnPage = 63033;
+constexpr int kStrLargestInSystems = 63034;
+constexpr int kStrSmallestOnPage = 63035;
+constexpr int kStrSmallestInSystems = 63036;
 
 bool StartThread(std::vector<std::thread>& threads, std::function<void()> body) {
     try {
@@ -81,7 +91,9 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
             if (rect.page >= 0)
                 rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
             measure.SetSourceImageRect(rect);
+            CopyMeasureSymbols(original, measure, recorder);
         }
+        CopySystemSymbols(*source, *system, recorder, first);
         if (first && source->GetStartBarline() && system->GetStartBarline() &&
             source->GetStartBarline()->GetBarlineKind() != CBarlineChunk::kPlain)
             recorder.SetBarlineKind(*system->GetStartBarline(), source->GetStartBarline()->GetBarlineKind());
@@ -89,6 +101,19 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
             recorder.SetBarlineKind(*system->GetEndBarline(), source->GetEndBarline()->GetBarlineKind());
         first = false;
     }
+    // The staves' barline and group connections, as the page's staves have them.
+    const auto mainStaves = [](const CSystemManager& manager) {
+        std::vector<CStaff*> staves;
+        for (CStaff* staff : manager.GetStaves())
+            if (staff && !staff->IsOssia())
+                staves.push_back(staff);
+        return staves;
+    };
+    const std::vector<CStaff*> pageStaves = mainStaves(from);
+    const std::vector<CStaff*> staves = mainStaves(to);
+    const std::size_t shift = addAtBottom || staves.size() < pageStaves.size() ? 0 : staves.size() - pageStaves.size();
+    for (std::size_t i = 0; i < pageStaves.size() && i + shift < staves.size(); ++i)
+        staves[i + shift]->SetGrouping(pageStaves[i]->GetGrouping());
     to.RenumberMeasures();
 }
 
@@ -165,6 +190,33 @@ TRecogTotals CRecogResults::GetTotals() const {
         }
     }
     return totals;
+}
+
+std::string CRecogResults::SystemReport(const TRecogTotals& totals) {
+    // The table's texts hold "%i" for each number, in order.
+    const auto format = [](int id, std::initializer_list<int> values) {
+        const std::string_view text = GetString(id);
+        std::string out;
+        auto value = values.begin();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'i' && value != values.end()) {
+                out += std::to_string(*value++);
+                ++i;
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    };
+    std::string report = format(kStrSystemsFound, {totals.systems, totals.pagesEnded});
+    if (totals.systems > 0) {
+        report += totals.largestCount == 1 ? format(kStrLargestOnPage, {totals.largestStaves, totals.largestPage})
+                                           : format(kStrLargestInSystems, {totals.largestStaves, totals.largestCount});
+        report += totals.smallestCount == 1
+                      ? format(kStrSmallestOnPage, {totals.smallestStaves, totals.smallestPage})
+                      : format(kStrSmallestInSystems, {totals.smallestStaves, totals.smallestCount});
+    }
+    return report;
 }
 
 CRecognitionRun::CRecognitionRun(std::vector<TRecogItem>& items, IRecognitionQuestions& questions,

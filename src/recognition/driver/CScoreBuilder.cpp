@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace corv {
 
@@ -24,6 +25,35 @@ constexpr int kDefaultLineCount = 5;
 
 bool IsOssiaMeasure(const CMeasure* measure) {
     return measure && measure->GetStaff() && measure->GetStaff()->IsOssia();
+}
+
+// The staff's barline and group connections from its stave's links: the pair flags say where its barlines run
+// on to the neighbouring staves, the stroke links (brackets, lines) and curve links (braces) which neighbours
+// its group marks join.
+std::uint32_t ConnectionFlags(std::uint32_t flags, const TStaveEntry& entry) {
+    const bool pairBelow = (entry.pairFlags & kLinkBelow) != 0;
+    const bool pairAbove = (entry.pairFlags & kLinkAbove) != 0;
+    if (pairBelow && !pairAbove)
+        flags &= ~0x4u;
+    else if (pairAbove && !pairBelow)
+        flags &= ~0x2u;
+    else if (pairAbove && pairBelow)
+        flags &= ~0x6u;
+    else
+        flags |= 0x6u;
+    const auto links = [&flags](int linkFlags, std::uint32_t either, std::uint32_t belowOnly, std::uint32_t aboveOnly) {
+        const bool below = (linkFlags & kLinkBelow) != 0;
+        const bool above = (linkFlags & kLinkAbove) != 0;
+        if (below || above)
+            flags |= either;
+        if (below && !above)
+            flags |= belowOnly;
+        if (above && !below)
+            flags |= aboveOnly;
+    };
+    links(entry.strokeLinks, 0x10, 0x20, 0x40);
+    links(entry.curveLinks[0], CStaff::kGroupMember, CStaff::kGroupStart, CStaff::kGroupEnd);
+    return flags;
 }
 
 }  // namespace
@@ -99,6 +129,8 @@ void CScoreBuilder::ClosePart() {
 
 void CScoreBuilder::BeginPage(const std::string& path, int pageNumber, const CPageTemplate& format, int dpi) {
     m_state = 2;
+    m_currentStem = nullptr;
+    m_pageStems.clear();
     m_pageSystems.clear();
     m_lineSystems.clear();
     m_lineWidths.clear();
@@ -238,6 +270,9 @@ void CScoreBuilder::BuildLine(const TSystemTable& table, int first, int count) {
             lines = previous ? previous->GetVisibleLineCount() : kDefaultLineCount;
         }
         measure.SetStaffLineCount(lines);
+        if (CStaff* staff = measure.GetStaff())
+            staff->SetGrouping(
+                ConnectionFlags(staff->GetGrouping(), table.entries[static_cast<std::size_t>(stave.tableIndex)]));
     }
 
     m_pageSystems.push_back(std::move(line));
@@ -291,14 +326,8 @@ CBarlineChunk* CScoreBuilder::AddMeasure(int line, int x) {
     if (!m_part || line < 0 || line >= static_cast<int>(m_lineSystems.size()))
         return nullptr;
     CSystemManager& manager = *m_part->GetSystemManager();
-    const CSystem* nextLine =
-        line + 1 < static_cast<int>(m_lineSystems.size()) ? m_lineSystems[static_cast<std::size_t>(line) + 1] : nullptr;
-    CSystem* system = m_lineSystems[static_cast<std::size_t>(line)];
-    std::int32_t at = ToPageUnits(x);
-    while (at > system->GetNominalWidth() && system->GetNext() && system->GetNext() != nextLine) {
-        at -= system->GetNominalWidth();
-        system = system->GetNext();
-    }
+    std::int32_t at = 0;
+    CSystem* system = LineSystemAtX(line, ToPageUnits(x), at);
     const TPageStave& stave = m_pageSystems[static_cast<std::size_t>(line)].staves[0];
     const std::int32_t half = ToPageUnits(stave.bottom - stave.top) / 2;
     const std::int32_t width = system->GetNominalWidth();
@@ -381,6 +410,139 @@ void CScoreBuilder::EndPage() {
         m_part->GetPageTemplates().AddRecognizedPage(m_format);
     ++m_totals.pagesEnded;
     m_pageSystems.clear();
+}
+
+CSystem* CScoreBuilder::LineSystemAtX(int line, std::int32_t x, std::int32_t& inner) const {
+    inner = x;
+    if (line < 0 || line >= static_cast<int>(m_lineSystems.size()))
+        return nullptr;
+    const CSystem* nextLine =
+        line + 1 < static_cast<int>(m_lineSystems.size()) ? m_lineSystems[static_cast<std::size_t>(line) + 1] : nullptr;
+    CSystem* system = m_lineSystems[static_cast<std::size_t>(line)];
+    while (inner > system->GetNominalWidth() && system->GetNext() && system->GetNext() != nextLine) {
+        inner -= system->GetNominalWidth();
+        system = system->GetNext();
+    }
+    return system;
+}
+
+CScoreBuilder::TCursor* CScoreBuilder::Cursor(int cursor) {
+    return cursor >= 0 && cursor < kCursorCount ? &m_cursors[cursor] : nullptr;
+}
+
+const CScoreBuilder::TCursor* CScoreBuilder::Cursor(int cursor) const {
+    return cursor >= 0 && cursor < kCursorCount ? &m_cursors[cursor] : nullptr;
+}
+
+void CScoreBuilder::ResetCursor(int cursor) {
+    if (TCursor* c = Cursor(cursor))
+        *c = TCursor{};
+}
+
+void CScoreBuilder::ResetStave(int cursor) {
+    if (TCursor* c = Cursor(cursor))
+        c->stave = -1;
+}
+
+void CScoreBuilder::CopyCursor(int to, int from) {
+    TCursor* target = Cursor(to);
+    const TCursor* source = Cursor(from);
+    if (target && source)
+        *target = *source;
+}
+
+bool CScoreBuilder::NextSystem(int cursor, int system) {
+    TCursor* c = Cursor(cursor);
+    if (!c)
+        return false;
+    const int wanted = system == kNextOne ? c->system + 1 : system;
+    if (wanted < 0 || wanted >= GetSystemCount()) {
+        *c = TCursor{};
+        return false;
+    }
+    c->system = wanted;
+    c->stave = -1;
+    return true;
+}
+
+bool CScoreBuilder::NextStave(int cursor, int stave) {
+    TCursor* c = Cursor(cursor);
+    const TPageSystem* line = GetCursorSystemRecord(cursor);
+    if (!c || !line)
+        return false;
+    const int wanted = stave == kNextOne ? c->stave + 1 : stave == -1 ? c->stave - 1 : stave;
+    if (wanted < 0 || wanted >= static_cast<int>(line->staves.size())) {
+        c->stave = -1;
+        return false;
+    }
+    c->stave = wanted;
+    return true;
+}
+
+bool CScoreBuilder::SelectStave(int cursor, int stave) {
+    TCursor* c = Cursor(cursor);
+    if (!c)
+        return false;
+    int first = 0;
+    for (int l = 0; l < GetSystemCount(); ++l) {
+        const int count = static_cast<int>(m_pageSystems[static_cast<std::size_t>(l)].staves.size());
+        if (stave >= first && stave < first + count) {
+            c->system = l;
+            c->stave = stave - first;
+            return true;
+        }
+        first += count;
+    }
+    // A stave the page does not have leaves the cursor nowhere, so that what follows it is dropped.
+    *c = TCursor{};
+    return false;
+}
+
+const TPageSystem* CScoreBuilder::GetCursorSystemRecord(int cursor) const {
+    const TCursor* c = Cursor(cursor);
+    if (!c || c->system < 0 || c->system >= GetSystemCount())
+        return nullptr;
+    return &m_pageSystems[static_cast<std::size_t>(c->system)];
+}
+
+const TPageStave* CScoreBuilder::GetCursorStaveRecord(int cursor) const {
+    const TPageSystem* line = GetCursorSystemRecord(cursor);
+    const int stave = GetCursorStave(cursor);
+    if (!line || stave < 0 || stave >= static_cast<int>(line->staves.size()))
+        return nullptr;
+    return &line->staves[static_cast<std::size_t>(stave)];
+}
+
+int CScoreBuilder::GetCursorStave(int cursor) const {
+    const TCursor* c = Cursor(cursor);
+    return c ? c->stave : -1;
+}
+
+int CScoreBuilder::GetCursorStaveIndex(int cursor) const {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    return stave ? stave->tableIndex : -1;
+}
+
+int CScoreBuilder::GetStavesInCursorSystem(int cursor) const {
+    const TPageSystem* line = GetCursorSystemRecord(cursor);
+    return line ? static_cast<int>(line->staves.size()) : 0;
+}
+
+CSystem* CScoreBuilder::GetSystemAtX(int cursor, std::int32_t x, std::int32_t& inner) const {
+    const TCursor* c = Cursor(cursor);
+    return LineSystemAtX(c ? c->system : -1, x, inner);
+}
+
+CMeasure* CScoreBuilder::GetMeasureAtX(int cursor, std::int32_t x, std::int32_t& inner) const {
+    const TPageSystem* line = GetCursorSystemRecord(cursor);
+    const int stave = GetCursorStave(cursor);
+    if (!line || stave < 0)
+        return nullptr;
+    CSystem* system = GetSystemAtX(cursor, x - ToPageUnits(line->left), inner);
+    if (!system)
+        return nullptr;
+    const std::vector<CMeasure*> used = UsedMeasures(*system);
+    return stave < static_cast<int>(used.size()) ? used[static_cast<std::size_t>(stave)] : nullptr;
 }
 
 }  // namespace corv

@@ -1,25 +1,35 @@
 #pragma once
 // The score builder: turns what page analysis found on one page into a page score. It makes the score's part,
 // one system per line of staves with a measure per staff, splits each line into bars at the measure grid's
-// boundaries (giving each barline its kind), and at the end of the page derives the page's margins. Every
-// change goes through a small recorder: the direct one applies it at once and keeps no undo history.
+// boundaries (giving each barline its kind), takes the symbols the localizers hand over (ISymbolHandOver: each
+// becomes its score object in the measure at its x), and at the end of the page derives the page's margins. Every
+// change goes through a small recorder: the direct one applies it at once and keeps no undo history. Stages
+// address staves through four cursors, each a page system and a stave of it. The symbol operations and the note
+// family are defined in CScoreBuilderSymbols.cpp.
 
 #include "layout/CPageTemplate.h"
 #include "model/CScoreObject.h"
+#include "model/SourceImageRect.h"
 #include "recognition/driver/CMeasureGrid.h"
+#include "recognition/driver/ISymbolHandOver.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace corv {
 
 class CBarlineChunk;
+class CDurationChunk;
 class CMeasure;
+class CNoteChunk;
 class CPart;
+class CRestChunk;
 class CScore;
 class CStaff;
+class CStemChunk;
 class CSystem;
 class CSystemManager;
 struct TSystemTable;
@@ -81,7 +91,7 @@ struct TRecogTotals {
     int smallestPage = 0;
 };
 
-class CScoreBuilder {
+class CScoreBuilder : public ISymbolHandOver {
 public:
     static constexpr std::int32_t kPageUnitsPerInch = 9144;
     static constexpr std::int32_t kMaxTopMargin = 6858;  // three quarters of an inch
@@ -92,6 +102,7 @@ public:
     CScoreBuilder(CScore& score, std::atomic<std::int32_t>& idCounter, bool addStavesAtBottom);
     CScoreBuilder(const CScoreBuilder&) = delete;
     CScoreBuilder& operator=(const CScoreBuilder&) = delete;
+    ~CScoreBuilder() override = default;
 
     CPart* AddPart();
     void ClosePart();
@@ -107,6 +118,64 @@ public:
     CBarlineChunk* AddMeasure(int line, int x);
     // Derives the page's margins and registers its format with the part.
     void EndPage();
+
+    // Cursors 0..3. A cursor outside that range, or a system or stave that does not exist, finds nothing.
+    static constexpr int kCursorCount = 4;
+    static constexpr int kNextOne = 0x7fff;  // NextSystem and NextStave: move on by one
+    void ResetCursor(int cursor);
+    void ResetStave(int cursor);
+    void CopyCursor(int to, int from);
+    // kNextOne moves to the next system, any other value selects that system; the stave is reset. False (and
+    // the cursor reset) when the system does not exist.
+    bool NextSystem(int cursor, int system);
+    // kNextOne the next stave, -1 the previous one, other values that stave of the cursor's system. False (and
+    // the stave reset) when it does not exist.
+    bool NextStave(int cursor, int stave);
+    int GetSystemCount() const { return static_cast<int>(m_pageSystems.size()); }
+    const TPageSystem* GetCursorSystemRecord(int cursor) const;
+    const TPageStave* GetCursorStaveRecord(int cursor) const;
+    // The cursor's stave within its system (-1 none), and its entry in the system table (-1 none).
+    int GetCursorStave(int cursor) const;
+    int GetCursorStaveIndex(int cursor) const;
+    int GetStavesInCursorSystem(int cursor) const;
+    // The model system of the cursor's line in which `x` (page units from the line's first system's start) lies,
+    // and `x` made relative to that system; null without a line.
+    CSystem* GetSystemAtX(int cursor, std::int32_t x, std::int32_t& inner) const;
+    // The measure of the cursor's stave at `x` (page units from the page's left edge), with `inner` the x inside
+    // its system; null without a stave.
+    CMeasure* GetMeasureAtX(int cursor, std::int32_t x, std::int32_t& inner) const;
+
+    // ISymbolHandOver. The clef, key and time signatures, jumps, multi-measure rests, measure repeats and grace
+    // notes of the page become their score objects; long pedals are dropped until their pieces can take the
+    // run's ids. A grace note's `value` is its step offset (128 the bottom line).
+    bool SelectStave(int cursor, int stave) override;
+    void AddClef(int cursor, const TRect32& rect, int code) override;
+    void AddKeySignature(int cursor, const TRect32& rect, int kind, int count) override;
+    void AddTimeSignature(int cursor, const TRect32& rect, int first, int second) override;
+    void AddJump(int cursor, const TRect32& rect, int type) override;
+    void SetMultiMeasureRest(int cursor, const TRect32& rect, int count) override;
+    void AddGraceNote(int cursor, const TRect32& rect, int value) override;
+    void SetMeasureRepeat(int cursor, const TRect32& rect, int value) override;
+    void AddLongPedal(int cursor, const TRect32& rect, const std::vector<int>& steps) override;
+
+    // The note family, for the stem and note recognisers. Each answers what it made, null when it made nothing.
+    // A rest of duration code `code` (1 breve .. 9) with `dots` at pixel x of the cursor's stave; its staff
+    // step from the rectangle (its bottom for codes below 4, its middle else); dropped more than 20 steps off
+    // the staff.
+    CRestChunk* AddRest(int cursor, int x, int code, int dots, const TRect32& rect);
+    // A chord of `code` and `dots` in a new event at pixel x, moved one page unit right for an upward stem
+    // (`down` false) and left for a downward one; it becomes the current stem.
+    CStemChunk* MakeStemEvent(int cursor, int x, int code, int dots, bool down);
+    // A note on the current stem at step `step` (128 the bottom line), on the stave below (`side` < 0), its own
+    // (0) or the stave above (> 0); `accidental` is kept when it is an accidental code of the model.
+    CNoteChunk* AddNote(int step, int accidental, int side);
+    // The stem's length from the rectangle's top and bottom rows: upward when `up`, else downward.
+    bool SetStemLength(int cursor, CStemChunk& stem, bool up, const TRect32& rect);
+
+    // The same family through the hand-over: a stem event's handle numbers the stems made on this page.
+    int AddStemEvent(int cursor, int x, int durationKind, int dots, bool up) override;
+    void AddNote(int cursor, int stem, int position, int accidental, int staffSide, const TRect32& rect) override;
+    void SetStemLength(int cursor, int stem, bool up, const TRect32& rect) override;
 
     CScore& Score() { return m_score; }
     CPart* Part() const { return m_part; }
@@ -124,6 +193,20 @@ private:
     // The measures of `system` in use on this page, top to bottom.
     std::vector<CMeasure*> UsedMeasures(const CSystem& system) const;
     void VerticalGeometry();
+    struct TCursor {
+        int system = -1;
+        int stave = -1;
+    };
+    SourceImageRect SourceRect(const TRect32& rect) const;
+    CSystem* LineSystemAtX(int line, std::int32_t x, std::int32_t& inner) const;
+    TCursor* Cursor(int cursor);
+    const TCursor* Cursor(int cursor) const;
+    // The measure of the cursor's stave at page pixel x, with the position of x in it (0 .. 0x8000, a negative
+    // position taken as 0); null when there is none.
+    CMeasure* MeasureAtPixel(int cursor, int x, std::int32_t& position, std::int32_t& inner) const;
+    // A new event at the position in the measure holding `chunk` in its first free voice; false (nothing left
+    // behind) when the measure refuses it.
+    bool AddInNewEvent(CMeasure& measure, std::int32_t position, std::unique_ptr<CDurationChunk> chunk);
 
     CScore& m_score;
     CDirectRecorder m_recorder;
@@ -137,6 +220,9 @@ private:
     std::vector<CSystem*> m_lineSystems;
     std::vector<int> m_lineWidths;  // page units
     TRecogTotals m_totals;
+    TCursor m_cursors[kCursorCount];
+    CStemChunk* m_currentStem = nullptr;   // the last chord MakeStemEvent made on this page
+    std::vector<CStemChunk*> m_pageStems;  // the stems handed over on this page, by handle
 };
 
 }  // namespace corv

@@ -3,7 +3,8 @@
 // failure and the skew stop.
 //
 // The ossia pass follows the page score; it arrives with the ossia localizer and will be a row of this table
-// then. The sign stage is the last row; its own steps are listed in docs/recognition-road.md.
+// then. The sign stage follows the page score and the page ends after it; the sign stage's own steps are listed
+// in docs/recognition-road.md.
 
 #include "recognition/driver/CPageRecognizer.h"
 
@@ -91,8 +92,8 @@ struct TPageStageAccess {
         return StageStatus::Done;
     }
 
-    // Reads the system table and the measure grid. Leaves the page in the builder's page score: one system per
-    // line of staves split into its bars, barline kinds, staff spaces, vertical spaces and the page's margins.
+    // Reads the system table and the measure grid. Leaves the page begun in the builder's page score: one system
+    // per line of staves split into its bars, barline kinds, staff spaces and vertical spaces.
     static StageStatus PageScore(CPageRecognizer& r, std::string& why) {
         if (!r.m_builder)
             return StageStatus::Done;
@@ -108,7 +109,6 @@ struct TPageStageAccess {
         r.m_builder->BeginPage(r.m_sourcePath, r.m_sourcePage, format, r.m_nDpi);
         r.m_builder->BuildSystems(*r.m_systems);
         r.m_builder->ApplyMeasureGrid(*r.m_grid);
-        r.m_builder->EndPage();
         return StageStatus::Done;
     }
 
@@ -120,6 +120,14 @@ struct TPageStageAccess {
         TSignStagePage page{r.m_image, *r.m_systems, *r.m_barlines, *r.m_space,   r.m_desc,
                             r.m_nUnit, r.m_builder,  r.m_warnings,  r.m_cancelled};
         return r.m_signStage->RecognizeSigns(page, why) ? StageStatus::Done : StageStatus::Failed;
+    }
+
+    // Reads the builder's page with its symbols. Leaves the page ended: its margins derived from the spaces
+    // around the staves and its format registered with the part; the builder's page records are gone.
+    static StageStatus EndPage(CPageRecognizer& r, std::string&) {
+        if (r.m_builder && r.m_builder->Part())
+            r.m_builder->EndPage();
+        return StageStatus::Done;
     }
 };
 
@@ -140,6 +148,7 @@ const TPageStage kPageStages[] = {
     {"measure grid", "measure boundaries and bars of every system", &TPageStageAccess::MeasureGrid},
     {"page score", "part, systems, staves, measures and margins of the page score", &TPageStageAccess::PageScore},
     {"signs", "clefs, signatures, stems, notes and other symbols handed to the page score", &TPageStageAccess::Signs},
+    {"end page", "margins of the page score and its page format", &TPageStageAccess::EndPage},
 };
 
 }  // namespace

@@ -26,6 +26,11 @@ constexpr int kSystemMarkAtLeft = 2;
 constexpr int kSystemJoinedBelow = 4;
 constexpr int kSystemJoinedAbove = 8;
 
+// Links of a stave to its neighbours (pair flags, stroke links and curve links): joined to the stave below, to
+// the stave above.
+constexpr int kLinkBelow = 0x04;
+constexpr int kLinkAbove = 0x08;
+
 struct TStaveEntry {
     std::int32_t systemFlags = 0;
     std::int32_t pairFlags = 0;

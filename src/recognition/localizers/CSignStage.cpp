@@ -6,6 +6,7 @@
 
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/TBarlineTable.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/StaveZones.h"
@@ -239,10 +240,12 @@ struct TSignStageAccess {
         return true;
     }
 
-    // Reads every manager. Leaves their symbols in the page score, kind by kind.
+    // Reads every manager. Leaves their symbols in the page score, kind by kind: through the hand-over the
+    // stage was given, else through the page's own score builder.
     static bool HandOver(TRun& run) {
-        if (run.stage.m_handOver)
-            run.stage.m_localizer.MakeScoreObjects(*run.stage.m_handOver, 0);
+        ISymbolHandOver* handOver = run.stage.m_handOver ? run.stage.m_handOver : run.page.builder;
+        if (handOver)
+            run.stage.m_localizer.MakeScoreObjects(*handOver, 0);
         return true;
     }
 };

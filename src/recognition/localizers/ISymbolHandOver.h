@@ -1,46 +1,4 @@
 #pragma once
-// Where the localizer managers hand their located symbols at the end of a page: the symbol operations of the
-// page's score builder, one per kind, addressed through a builder cursor put on a stave first. The page score's
-// builder implements it; tests record the calls. Rectangles are page pixels, right and bottom exclusive.
+// The symbol hand-over is declared beside the score builder that implements it; the localizers reach it here.
 
-#include "recognition/driver/TRleRect.h"
-
-#include <vector>
-
-namespace corv {
-
-class ISymbolHandOver {
-public:
-    virtual ~ISymbolHandOver() = default;
-    // Puts `cursor` on page stave `stave` (0 the topmost); false when the page has no such stave.
-    virtual bool SelectStave(int cursor, int stave) = 0;
-    // `code`: bits 0-6 the clef kind, bit 7 set for a clef inside a measure.
-    virtual void AddClef(int cursor, const TRect32& rect, int code) = 0;
-    // `kind` 32 for flats, 128 for sharps; `count` accidentals.
-    virtual void AddKeySignature(int cursor, const TRect32& rect, int kind, int count) = 0;
-    virtual void AddTimeSignature(int cursor, const TRect32& rect, int first, int second) = 0;
-    // `type` 6 segno, 8 coda.
-    virtual void AddJump(int cursor, const TRect32& rect, int type) = 0;
-    virtual void SetMultiMeasureRest(int cursor, const TRect32& rect, int count) = 0;
-    virtual void AddGraceNote(int cursor, const TRect32& rect, int value) = 0;
-    virtual void SetMeasureRepeat(int cursor, const TRect32& rect, int value) = 0;
-    // `steps`: x of every pedal step, page pixels.
-    virtual void AddLongPedal(int cursor, const TRect32& rect, const std::vector<int>& steps) = 0;
-
-    // Stems and their heads. A builder that makes no notes keeps these forms: it makes no stem event (-1), so
-    // the stems stay not handed over.
-    // A stem event in the measure at x: `durationKind` 2 a head without a stem, 3 an open head, 4 a filled head
-    // plus one per flag or beam; `up` for a stem pointing up. Returns the event's handle, -1 when no measure
-    // stands at x and nothing was made.
-    virtual int AddStemEvent(int /*cursor*/, int /*x*/, int /*durationKind*/, int /*dots*/, bool /*up*/) { return -1; }
-    // Which side of the stem its beams run: 0 left, 1 right.
-    virtual void SetStemBeamSide(int /*cursor*/, int /*stem*/, int /*side*/) {}
-    // One head of the stem event: staff position (128 the bottom line, one more per line or space up), the
-    // accidental code (-1 none), the staff side (0 this stave, -1 or +1 a neighbouring one) and its rectangle.
-    virtual void AddNote(int /*cursor*/, int /*stem*/, int /*position*/, int /*accidental*/, int /*staffSide*/,
-                         const TRect32& /*rect*/) {}
-    // The stem's source rectangle, from the outermost head's centre to the free end.
-    virtual void SetStemLength(int /*cursor*/, int /*stem*/, bool /*up*/, const TRect32& /*rect*/) {}
-};
-
-}  // namespace corv
+#include "recognition/driver/ISymbolHandOver.h"

@@ -137,7 +137,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         {"melody-300-crop", 4, 0, 1},     {"ragged-300", 22, 0, 4},        {"ragged-200", 22, 0, 4},
         {"repeats-300", 32, 0, 3},        {"repeats-200", 32, 0, 3},       {"orchestra-300", 78, 0, 6},
         {"orchestra-200", 78, 0, 6},      {"rests-200", 38, 0, 6},         {"rests-300", 38, 0, 6},
-        {"rests-600", 38, 0, 6},          {"repeatswide-300", 17, 0, 2},   {"duo-300-side", 26, 0, 8},
+        {"rests-600", 38, 0, 6},          {"repeatswide-300", 18, 0, 2},   {"duo-300-side", 26, 0, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);

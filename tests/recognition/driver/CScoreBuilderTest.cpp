@@ -5,6 +5,7 @@
 #include "recognition/driver/CScoreBuilder.h"
 
 #include "TestPages.h"
+#include "base/ScoreKinds.h"
 #include "imaging/CGear.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -14,9 +15,19 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +209,279 @@ TEST(CScoreBuilderTest, APageWithoutResolutionIsMeasuredAt300Dpi) {
     CBuilderFixture f(true);
     f.Page(Lines({1}), 0);
     EXPECT_EQ(f.builder.LineSystems()[0]->GetNominalWidth(), 2000 * 9144 / 300);
+}
+
+// Cursors move over the page's lines and staves, and fall back to nothing where the page has no such place.
+TEST(CScoreBuilderTest, CursorsWalkTheLinesAndStavesOfThePage) {
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({2, 3}));
+    CScoreBuilder& b = f.builder;
+    EXPECT_EQ(b.GetSystemCount(), 2);
+    ASSERT_TRUE(b.SelectStave(0, 3));
+    EXPECT_EQ(b.GetCursorStave(0), 1);
+    EXPECT_EQ(b.GetCursorStaveIndex(0), 3);
+    EXPECT_EQ(b.GetStavesInCursorSystem(0), 3);
+    EXPECT_EQ(b.GetCursorStaveRecord(0), &b.PageSystems()[1].staves[1]);
+    EXPECT_TRUE(b.NextStave(0, -1));
+    EXPECT_EQ(b.GetCursorStaveIndex(0), 2);
+    b.CopyCursor(1, 0);
+    EXPECT_TRUE(b.NextStave(1, CScoreBuilder::kNextOne));
+    EXPECT_TRUE(b.NextStave(1, CScoreBuilder::kNextOne));
+    EXPECT_EQ(b.GetCursorStaveIndex(1), 4);
+    EXPECT_FALSE(b.NextStave(1, CScoreBuilder::kNextOne)) << "past the line's last stave";
+    EXPECT_EQ(b.GetCursorStave(1), -1);
+    EXPECT_EQ(b.GetStavesInCursorSystem(1), 3) << "the system stays";
+    EXPECT_FALSE(b.NextSystem(1, CScoreBuilder::kNextOne));
+    EXPECT_EQ(b.GetCursorSystemRecord(1), nullptr) << "the cursor is reset";
+    EXPECT_TRUE(b.NextSystem(1, 0));
+    EXPECT_EQ(b.GetCursorStave(1), -1);
+    EXPECT_TRUE(b.NextStave(1, 1));
+    EXPECT_EQ(b.GetCursorStaveIndex(1), 1);
+    EXPECT_FALSE(b.SelectStave(0, 5));
+    EXPECT_EQ(b.GetCursorStaveRecord(0), nullptr);
+    EXPECT_FALSE(b.SelectStave(CScoreBuilder::kCursorCount, 0)) << "no fifth cursor";
+    b.ResetCursor(1);
+    EXPECT_EQ(b.GetCursorSystemRecord(1), nullptr);
+}
+
+// The symbols a page's localizers hand over become score objects in the measure of their stave at their x.
+TEST(CScoreBuilderTest, HandedOverSymbolsBecomeScoreObjectsInTheirMeasures) {
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({2, 2}));
+    CScoreBuilder& b = f.builder;
+    ISymbolHandOver& handOver = b;
+    CSystem& first = *b.LineSystems()[0];
+    CSystem& second = *b.LineSystems()[1];
+    const auto clefAt = [](const CMeasure& measure) {
+        return static_cast<const CClefChunk*>(measure.FindFirstChunkOfKind(kClefKind));
+    };
+
+    // A clef at the start of a bar sits at its start and pushes its content right; one marked inside the bar
+    // keeps its place.
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    handOver.AddClef(0, {310, 190, 340, 290}, CClefChunk::kTreble);
+    const CClefChunk* clef = clefAt(*first.GetMeasure(0));
+    ASSERT_NE(clef, nullptr);
+    EXPECT_EQ(clef->GetClefKind(), CClefChunk::kTreble);
+    EXPECT_EQ(clef->GetPosition(), 0);
+    EXPECT_EQ(first.GetLeftInset(), 310 * 9144 / 300 - 300 * 9144 / 300 + 30 * 9144 / 300)
+        << "to the clef's right edge";
+    handOver.AddClef(0, {1300, 190, 1330, 290}, CClefChunk::kBass | 0x80);
+    const auto* inside = static_cast<const CClefChunk*>(first.GetMeasure(0)->FindLastChunkOfKind(kClefKind));
+    ASSERT_NE(inside, clef);
+    EXPECT_EQ(inside->GetClefKind(), CClefChunk::kBass);
+    EXPECT_GT(inside->GetPosition(), 0x3800);
+    EXPECT_LT(inside->GetPosition(), 0x4400);
+
+    // One key per measure: the second signature read there is dropped.
+    ASSERT_TRUE(handOver.SelectStave(0, 1));
+    handOver.AddKeySignature(0, {350, 480, 400, 590}, CKeySignatureChunk::kFlats, 3);
+    handOver.AddKeySignature(0, {360, 480, 380, 590}, CKeySignatureChunk::kSharps, 1);
+    const CKeySignatureChunk* key = first.GetMeasure(1)->GetKeySignature();
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(first.GetMeasure(1)->OwnsKeySignature());
+    EXPECT_EQ(key->GetCount(), 3);
+    EXPECT_EQ(key->GetKeyKind(), CKeySignatureChunk::kFlats);
+
+    // A time signature near the line's start governs its system; one at the line's right end announces the
+    // next line and is dropped.
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    handOver.AddTimeSignature(0, {420, 200, 440, 280}, 3, 4);
+    ASSERT_TRUE(first.OwnsTimeSignature());
+    EXPECT_EQ(first.GetTimeSignature()->GetNumerator(), 3);
+    EXPECT_EQ(first.GetTimeSignature()->GetDenominator(), 4);
+    ASSERT_TRUE(handOver.SelectStave(0, 2));
+    handOver.AddTimeSignature(0, {2250, 800, 2270, 880}, 2, 4);
+    EXPECT_FALSE(second.OwnsTimeSignature());
+
+    // Jumps go on the nearer barline; a "to coda" read beside a coda sign replaces it, a coda beside a
+    // "to coda" adds nothing.
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    handOver.AddJump(0, {2200, 150, 2230, 190}, CJumpChunk::kCoda);
+    handOver.AddJump(0, {2200, 150, 2230, 190}, CJumpChunk::kToCoda);
+    handOver.AddJump(0, {2200, 150, 2230, 190}, CJumpChunk::kCoda);
+    ASSERT_EQ(first.GetEndBarline()->GetJumps().size(), 1u);
+    EXPECT_EQ(first.GetEndBarline()->GetJumps()[0]->GetJumpType(), CJumpChunk::kToCoda);
+    ASSERT_TRUE(handOver.SelectStave(0, 2));
+    handOver.AddJump(0, {320, 750, 350, 790}, CJumpChunk::kSegno);
+    EXPECT_TRUE(second.GetStartBarline()->HasJump(CJumpChunk::kSegno));
+
+    handOver.SetMultiMeasureRest(0, {1200, 790, 1400, 810}, 12);
+    EXPECT_EQ(second.GetMultiRestCount(), 12);
+
+    // A measure repeat asked only for an empty measure leaves a measure with a clef alone.
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    handOver.SetMeasureRepeat(0, {1000, 200, 1040, 280}, 1);
+    EXPECT_FALSE(first.GetMeasure(0)->IsRepeatLast());
+    handOver.SetMeasureRepeat(0, {1000, 200, 1040, 280}, 0);
+    EXPECT_TRUE(first.GetMeasure(0)->IsRepeatLast());
+    ASSERT_TRUE(handOver.SelectStave(0, 3));
+    handOver.SetMeasureRepeat(0, {1000, 1100, 1040, 1180}, 1);
+    EXPECT_TRUE(second.GetMeasure(1)->IsRepeatLast());
+
+    // A grace note: a grace event with an eighth's stem and one note on the step given.
+    handOver.AddGraceNote(0, {800, 1130, 812, 1150}, 128 + 4);
+    const auto* event =
+        static_cast<const CVerticalEventChunk*>(second.GetMeasure(1)->FindFirstChunkOfKind(kVerticalEventKind));
+    ASSERT_NE(event, nullptr);
+    EXPECT_TRUE(event->IsGrace());
+    const auto* stem = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(0));
+    ASSERT_NE(stem, nullptr);
+    ASSERT_EQ(stem->GetNotes().size(), 1u);
+    EXPECT_EQ(stem->GetNotes()[0]->GetPitch(), pitchword::Make(pitchword::kMiddleLine, pitchword::kOwnStaff));
+
+    // A stave the page does not have takes nothing.
+    EXPECT_FALSE(handOver.SelectStave(0, 4));
+    handOver.AddClef(0, {310, 190, 340, 290}, CClefChunk::kAlto);
+    handOver.AddJump(0, {320, 750, 350, 790}, CJumpChunk::kCoda);
+    EXPECT_EQ(clefAt(*second.GetMeasure(0)), nullptr);
+    EXPECT_FALSE(second.GetStartBarline()->HasJump(CJumpChunk::kCoda));
+
+    b.EndPage();
+    EXPECT_TRUE(test::CheckScoreGrid(*b.Part()).empty());
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(*b.Part())));
+}
+
+TEST(CScoreBuilderTest, StavesTakeTheirConnectionsFromTheStaveLinks) {
+    const struct {
+        const char* name;
+        int pair[2];
+        int stroke[2];
+        int curve[2];
+        std::uint32_t flags[2];
+    } cases[] = {
+        {"apart", {0, 0}, {0, 0}, {0, 0}, {0x7, 0x7}},
+        {"barlines through, a brace",
+         {kLinkBelow, kLinkAbove},
+         {0, 0},
+         {kLinkBelow, kLinkAbove},
+         {0x3 | 0x100 | 0x200, 0x5 | 0x100 | 0x400}},
+        {"a bracket, barlines apart", {0, 0}, {kLinkBelow, kLinkAbove}, {0, 0}, {0x7 | 0x10 | 0x20, 0x7 | 0x10 | 0x40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBuilderFixture f(true);
+        TSystemTable table = Lines({2});
+        for (int i = 0; i < 2; ++i) {
+            table.entries[i].pairFlags = c.pair[i];
+            table.entries[i].strokeLinks = c.stroke[i];
+            table.entries[i].curveLinks[0] = c.curve[i];
+        }
+        f.Page(table);
+        EXPECT_EQ(f.Manager().GetStaff(0)->GetGrouping(), c.flags[0]);
+        EXPECT_EQ(f.Manager().GetStaff(1)->GetGrouping(), c.flags[1]);
+    }
+}
+
+// Rests take the staff step their shape says: hanging and standing rests by their bottom, the others by their
+// middle (moved one step further out off the middle lines); a rest far off the staff is dropped. On the drawn
+// stave a step is 10 pixels and the middle line lies at y 240.
+TEST(CScoreBuilderTest, RestsChordsAndNotesOfTheNoteFamily) {
+    const struct {
+        const char* name;
+        int code;
+        int top, bottom;
+        std::int32_t step;  // 0: dropped
+    } rests[] = {
+        {"whole rest hanging from the middle line", 2, 230, 240, 0x8004},
+        {"eighth rest one step below the second line", 5, 260, 280, 0x8000},
+        {"quarter rest on the middle line", 4, 225, 255, 0x8004},
+        {"whole rest 19 steps above the top line", 2, 0, 10, 0x8008 + 19},
+        {"whole rest 25 steps above the top line", 2, -60, -50, 0},
+    };
+    for (const auto& r : rests) {
+        SCOPED_TRACE(r.name);
+        CBuilderFixture f(true);
+        f.builder.BeginPage("", 1, LetterPage(), 300);
+        f.builder.BuildSystems(Lines({1}));
+        ASSERT_TRUE(f.builder.SelectStave(0, 0));
+        const CRestChunk* rest = f.builder.AddRest(0, 1000, r.code, 0, {990, r.top, 1010, r.bottom});
+        if (r.step == 0) {
+            EXPECT_EQ(rest, nullptr);
+            EXPECT_FALSE(f.builder.LineSystems()[0]->GetMeasure(0)->HasChunkOfKind(kVerticalEventKind));
+            continue;
+        }
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->GetBasePitch(), pitchword::Make(r.step, pitchword::kOwnStaff));
+        EXPECT_EQ(rest->GetDurationCode(), r.code);
+    }
+
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    EXPECT_EQ(f.builder.AddNote(4, 0, 0), nullptr) << "no stem yet";
+    ASSERT_TRUE(f.builder.SelectStave(0, 0));
+    CStemChunk* stem = f.builder.MakeStemEvent(0, 1300, CDurationChunk::kQuarter, 1, false);
+    ASSERT_NE(stem, nullptr);
+    const CNoteChunk* sharp = f.builder.AddNote(132, 128, 0);
+    const CNoteChunk* plain = f.builder.AddNote(130, 7, 0);
+    const CNoteChunk* below = f.builder.AddNote(126, 0, -1);
+    ASSERT_TRUE(sharp && plain && below);
+    EXPECT_EQ(sharp->GetPitch(), pitchword::Make(0x8004, pitchword::kOwnStaff));
+    EXPECT_EQ(sharp->GetAccidental(), 128);
+    EXPECT_EQ(plain->GetAccidental(), 0) << "not an accidental code";
+    EXPECT_EQ(below->GetPitch(), pitchword::Make(0x7FFE, pitchword::kStaffBelow));
+    EXPECT_EQ(stem->GetNotes().size(), 3u);
+    // From the middle line up to 60 pixels above it: six steps of 256.
+    EXPECT_TRUE(f.builder.SetStemLength(0, *stem, true, {1300, 180, 1302, 240}));
+    EXPECT_EQ(stem->GetStoredStemLength(), 6 * 256);
+    EXPECT_TRUE(f.builder.SetStemLength(0, *stem, false, {1300, 180, 1302, 240}));
+    EXPECT_EQ(stem->GetStoredStemLength(), -6 * 256);
+    EXPECT_EQ(f.builder.MakeStemEvent(0, 1300, 12, 0, false), nullptr) << "no such duration";
+    f.builder.BeginPage("", 2, LetterPage(), 300);
+    EXPECT_EQ(f.builder.AddNote(4, 0, 0), nullptr) << "a new page starts without a stem";
+}
+
+// The merge carries a page's symbols into the document: clefs, chords with their notes, rests, keys, times.
+TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
+    CRecogResults results;
+    std::atomic<std::int32_t> ids{0};
+    for (int page = 0; page < 2; ++page) {
+        CScoreBuilder& b = *results.NewPage(ids, true, false).builder;
+        b.BeginPage("", page + 1, LetterPage(), 300);
+        b.BuildSystems(Lines({1}));
+        ASSERT_TRUE(b.SelectStave(0, 0));
+        b.AddClef(0, {310, 190, 340, 290}, CClefChunk::kBass);
+        b.AddKeySignature(0, {350, 200, 380, 280}, CKeySignatureChunk::kSharps, 2);
+        b.AddTimeSignature(0, {400, 200, 420, 280}, 6, 8);
+        ASSERT_NE(b.MakeStemEvent(0, 1000, CDurationChunk::kEighth, 0, true), nullptr);
+        b.AddNote(128, 0, 0);
+        b.AddNote(130, 32, 0);
+        ASSERT_NE(b.AddRest(0, 1500, CDurationChunk::kQuarter, 0, {1490, 225, 1510, 255}), nullptr);
+        b.EndPage();
+    }
+    CScore score;
+    std::int32_t counter = 0;
+    ASSERT_TRUE(results.MergeAll(score, counter, true));
+    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    ASSERT_EQ(manager.GetSystemCount(), 2);
+    for (const CSystem* system : manager.GetSystems()) {
+        const CMeasure& measure = *system->GetMeasure(0);
+        EXPECT_TRUE(system->OwnsTimeSignature());
+        EXPECT_EQ(system->GetTimeSignature()->GetNumerator(), 6);
+        EXPECT_GT(system->GetLeftInset(), 0);
+        EXPECT_EQ(static_cast<const CClefChunk*>(measure.FindFirstChunkOfKind(kClefKind))->GetClefKind(),
+                  CClefChunk::kBass);
+        ASSERT_TRUE(measure.OwnsKeySignature());
+        EXPECT_EQ(measure.GetKeySignature()->GetCount(), 2);
+        const auto* chordEvent =
+            static_cast<const CVerticalEventChunk*>(measure.FindFirstChunkOfKind(kVerticalEventKind));
+        ASSERT_NE(chordEvent, nullptr);
+        const auto* chord = dynamic_cast<const CStemChunk*>(chordEvent->GetVoiceChunk(0));
+        ASSERT_NE(chord, nullptr);
+        ASSERT_EQ(chord->GetNotes().size(), 2u);
+        EXPECT_EQ(chord->GetNotes()[1]->GetAccidental(), 32);
+        const auto* restEvent =
+            static_cast<const CVerticalEventChunk*>(measure.FindLastChunkOfKind(kVerticalEventKind));
+        ASSERT_NE(restEvent, chordEvent);
+        const auto* rest = dynamic_cast<const CRestChunk*>(restEvent->GetVoiceChunk(0));
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->GetBasePitch(), pitchword::Make(0x8004, pitchword::kOwnStaff));
+    }
+    EXPECT_TRUE(test::CheckScoreGrid(static_cast<CPart&>(score.GetPart(0)->GetPartObject())).empty());
 }
 
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
