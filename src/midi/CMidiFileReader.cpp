@@ -452,6 +452,17 @@ CMidiMeasure* CMidiFileReader::FindMeasure(std::int64_t time, TMidiTrackReadStat
         system = system->GetPrevious();
     while (system && system->GetStartTick() + std::int64_t{system->GetLength()} <= time)
         system = system->GetNext();
+    if (!system) {
+        // Every bar appended copies the last one, so the bars the tick needs are known before any is made.
+        const CMidiSystem* last = part->GetLastSystem();
+        const std::int64_t length = last ? std::max<std::int64_t>(1, last->GetLength()) : 1;
+        const std::int64_t lastEnd = last ? last->GetStartTick() + std::int64_t{last->GetLength()} : 0;
+        const std::int64_t bars = std::max<std::int64_t>(0, time - lastEnd) / length + 1;
+        if (m_measures + bars * (part->GetTrackCount(false) + 1) > kMaxMeasures) {
+            Refuse(kStrMidiFileTooLarge);
+            return nullptr;
+        }
+    }
     while (!system) {
         const CMidiSystem* last = part->GetLastSystem();
         if (last && last->GetStartTick() + std::int64_t{last->GetLength()} > std::numeric_limits<std::int32_t>::max())

@@ -2,32 +2,29 @@
 
 #include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiFlatIterator.h"
 #include "midi/CMidiMeasure.h"
-#include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiPlayOrder.h"
+#include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
+#include "midi/CMidiTrackIterator.h"
 #include "midi/MidiStatus.h"
 
 #include <algorithm>
+#include <map>
 
 namespace corv {
 
 namespace {
 
 constexpr std::size_t kHeaderSize = 14;
-constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kTagHeader = CMidiFileBuffer::MakeTag("MThd");
 constexpr std::uint32_t kTagTrack = CMidiFileBuffer::MakeTag("MTrk");
 
 bool IsEndOfTrack(const CMidiTrackEvent& event) {
     return event.GetStatusByte() == kMidiMeta && event.GetSubType() == kMetaEndOfTrack;
-}
-
-// A tied continuation goes on sounding: only the chain's first note is written.
-bool IsTiedContinuation(const CMidiTrackEvent& event) {
-    const auto* note = dynamic_cast<const CMidiNote*>(&event);
-    return note && note->GetTiePrevious();
 }
 
 }  // namespace
@@ -57,26 +54,6 @@ std::vector<CMidiTrack*> CMidiFileWriter::CollectTracks() const {
     return tracks;
 }
 
-void CMidiFileWriter::CollectEvents(const CMidiTrack& track, int trackOrder, std::vector<TTimedEvent>& events,
-                                    std::int64_t& endTick) const {
-    const std::size_t first = events.size();
-    for (int m = 0; m < track.GetMeasureCount(); ++m) {
-        for (const CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents()) {
-            if (!event->IsIncluded(m_mode) || IsTiedContinuation(*event))
-                continue;
-            const std::int64_t tick = event->GetModeTime(m_mode);
-            if (IsEndOfTrack(*event)) {
-                endTick = std::max(endTick, tick);
-                continue;
-            }
-            events.push_back({tick, trackOrder, event});
-        }
-    }
-    // An end event may lie past its measure when its note runs over the bar line.
-    std::stable_sort(events.begin() + static_cast<std::ptrdiff_t>(first), events.end(),
-                     [](const TTimedEvent& a, const TTimedEvent& b) { return a.tick < b.tick; });
-}
-
 bool CMidiFileWriter::Build(int mode) {
     m_mode = mode;
     m_chunks.clear();
@@ -85,28 +62,8 @@ bool CMidiFileWriter::Build(int mode) {
     SetOffset(kHeaderSize);
     if (mode != kModePerformed)
         m_midi.SortAllEvents(mode);
-
     const std::vector<CMidiTrack*> tracks = CollectTracks();
-    bool written = true;
-    if (m_midi.GetFileFormat() != 0) {
-        for (std::size_t i = 0; i < tracks.size() && written; ++i) {
-            std::vector<TTimedEvent> events;
-            std::int64_t endTick = 0;
-            CollectEvents(*tracks[i], static_cast<int>(i), events, endTick);
-            written = WriteChunk(events, endTick);
-        }
-    } else {
-        std::vector<TTimedEvent> events;
-        std::int64_t endTick = 0;
-        for (std::size_t i = 0; i < tracks.size(); ++i)
-            CollectEvents(*tracks[i], static_cast<int>(i), events, endTick);
-        // At one tick the tracks follow one another in chunk order.
-        std::stable_sort(events.begin(), events.end(), [](const TTimedEvent& a, const TTimedEvent& b) {
-            return a.tick != b.tick ? a.tick < b.tick : a.trackOrder < b.trackOrder;
-        });
-        written = WriteChunk(events, endTick);
-    }
-
+    const bool written = m_midi.GetFileFormat() != 0 ? WriteFormat1(tracks) : WriteFormat0(tracks);
     if (mode != kModePerformed)
         m_midi.SortAllEvents(kModePerformed);
     if (!written)
@@ -116,19 +73,89 @@ bool CMidiFileWriter::Build(int mode) {
     return SetLength(static_cast<std::int64_t>(end)) && WriteHeader();
 }
 
-bool CMidiFileWriter::WriteChunk(const std::vector<TTimedEvent>& events, std::int64_t endTick) {
-    TMidiTrackWriteState chunk;
-    chunk.start = GetOffset();
-    if (!Reserve(1024) || !WriteUInt32BE(kTagTrack) || !WriteUInt32BE(0))
-        return false;
-    for (const TTimedEvent& timed : events) {
-        if (!WriteEvent(chunk, *timed.event, timed.tick))
+bool CMidiFileWriter::WriteFormat1(const std::vector<CMidiTrack*>& tracks) {
+    for (CMidiTrack* track : tracks) {
+        if (!BeginChunk())
+            return false;
+        const CMidiPart* part = track->GetPart();
+        CMidiTrackIterator iterator(true, track, part ? CMidiPlayOrder::FromPart(*part).release() : nullptr, true);
+        iterator.Seek(m_mode, -1);
+        std::vector<CMidiNote*> sounding;
+        while (iterator.Step()) {
+            if (!WritePosition(iterator.GetPosition(), iterator.GetTime(m_mode), iterator.GetPreviousSystem(),
+                               sounding))
+                return false;
+        }
+        if (!EndChunk())
             return false;
     }
+    return true;
+}
+
+bool CMidiFileWriter::WriteFormat0(const std::vector<CMidiTrack*>& tracks) {
+    if (!BeginChunk())
+        return false;
+    CMidiFlatIterator iterator(true, tracks, true);
+    iterator.Seek(m_mode, -1);
+    std::map<const CMidiPart*, std::vector<CMidiNote*>> sounding;
+    while (iterator.Step()) {
+        const CMidiTrackIterator* current = iterator.GetCurrentIterator();
+        const CMidiTrack* track = current->GetTrack();
+        if (!WritePosition(iterator.GetPosition(), iterator.GetTime(m_mode), current->GetPreviousSystem(),
+                           sounding[track ? track->GetPart() : nullptr]))
+            return false;
+    }
+    return EndChunk();
+}
+
+bool CMidiFileWriter::WritePosition(const TMidiPosition& position, std::int64_t tick, const CMidiSystem* previousSystem,
+                                    std::vector<CMidiNote*>& sounding) {
+    if (!position.event) {
+        // A jump of the play order ends what sounds across it.
+        for (CMidiNote* head : sounding) {
+            if (const CMidiDurationEndEvent* end = head->GetChainEndEvent(); end && !WriteEvent(*end, tick))
+                return false;
+        }
+        sounding.clear();
+        return true;
+    }
+    const CMidiTrackEvent& event = *position.event;
+    if (!event.IsIncluded(m_mode))
+        return true;
+    if (IsEndOfTrack(event)) {
+        m_chunks.back().endTick = std::max(m_chunks.back().endTick, tick);
+        return true;
+    }
+    if (auto* note = dynamic_cast<CMidiNote*>(position.event)) {
+        // A tied continuation goes on sounding unless a jump broke the tie.
+        if (const CMidiNote* previous = note->GetTiePrevious()) {
+            const CMidiMeasure* before = previous->GetMidiMeasure();
+            if (before && (before == note->GetMidiMeasure() || before->GetSystem() == previousSystem))
+                return true;
+        }
+        sounding.push_back(note->GetTieHead());
+    } else if (const auto* end = dynamic_cast<const CMidiDurationEndEvent*>(&event)) {
+        if (auto* owner = dynamic_cast<CMidiNote*>(end->GetOwner())) {
+            CMidiNote* head = owner->GetTieHead();
+            sounding.erase(std::remove(sounding.begin(), sounding.end(), head), sounding.end());
+        }
+    }
+    return WriteEvent(event, tick);
+}
+
+bool CMidiFileWriter::BeginChunk() {
+    TMidiTrackWriteState chunk;
+    chunk.start = GetOffset();
+    m_chunks.push_back(chunk);
+    return Reserve(1024) && WriteUInt32BE(kTagTrack) && WriteUInt32BE(0);
+}
+
+bool CMidiFileWriter::EndChunk() {
+    TMidiTrackWriteState& chunk = m_chunks.back();
     // Every chunk ends with one end of track, after every other event.
     const std::uint8_t end[3] = {0xFF, kMetaEndOfTrack, 0x00};
     const std::size_t before = GetOffset();
-    if (!WriteVarLen(static_cast<std::int32_t>(std::max<std::int64_t>(0, endTick - chunk.lastTick))) ||
+    if (!WriteVarLen(static_cast<std::int32_t>(std::max<std::int64_t>(0, chunk.endTick - chunk.lastTick))) ||
         !WriteBytes(3, end))
         return false;
     chunk.length += static_cast<std::uint32_t>(GetOffset() - before);
@@ -137,12 +164,13 @@ bool CMidiFileWriter::WriteChunk(const std::vector<TTimedEvent>& events, std::in
     if (!WriteUInt32BE(chunk.length))
         return false;
     SetOffset(after);
-    m_chunks.push_back(chunk);
     return true;
 }
 
-bool CMidiFileWriter::WriteEvent(TMidiTrackWriteState& chunk, const CMidiTrackEvent& event, std::int64_t tick) {
+bool CMidiFileWriter::WriteEvent(const CMidiTrackEvent& event, std::int64_t tick) {
+    TMidiTrackWriteState& chunk = m_chunks.back();
     const std::size_t before = GetOffset();
+    // An event earlier than the one before it is written with delta 0; a delta past 28 bits cannot be written.
     const std::int64_t delta = std::clamp<std::int64_t>(tick - chunk.lastTick, 0, 0x0FFFFFFF);
     if (!WriteVarLen(static_cast<std::int32_t>(delta)) || !event.WriteToFile(*this, m_mode))
         return false;

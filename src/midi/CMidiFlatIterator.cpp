@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace corv {
 
@@ -29,6 +30,28 @@ CMidiFlatIterator::CMidiFlatIterator(bool forward, CMidi& midi, bool expandRepea
 CMidiFlatIterator::CMidiFlatIterator(bool forward, CMidiPart& part, const CMidiPlayOrder* playOrder)
     : m_forward(forward) {
     AddTracksOf(part, playOrder);
+}
+
+CMidiFlatIterator::CMidiFlatIterator(bool forward, const std::vector<CMidiTrack*>& tracks, bool expandRepeats)
+    : m_forward(forward) {
+    std::map<const CMidiPart*, const CMidiPlayOrder*> orders;
+    for (CMidiTrack* track : tracks) {
+        const CMidiPart* part = track->GetPart();
+        const CMidiPlayOrder* order = nullptr;
+        if (expandRepeats && part) {
+            const auto known = orders.find(part);
+            if (known != orders.end()) {
+                order = known->second;
+            } else {
+                std::unique_ptr<CMidiPlayOrder> built = CMidiPlayOrder::FromPart(*part);
+                order = built.get();
+                if (built)
+                    m_playOrders.push_back(std::move(built));
+                orders[part] = order;
+            }
+        }
+        m_iterators.push_back(std::make_unique<CMidiTrackIterator>(m_forward, track, order));
+    }
 }
 
 CMidiFlatIterator::~CMidiFlatIterator() = default;

@@ -25,6 +25,8 @@ public:
     CMidiFlatIterator(bool forward, CMidi& midi, bool expandRepeats);
     // Every track of one part, walking the given play order (null: stored order); the iterator does not own it.
     CMidiFlatIterator(bool forward, CMidiPart& part, const CMidiPlayOrder* playOrder);
+    // The listed tracks in list order; with expandRepeats the tracks of one part share its play order.
+    CMidiFlatIterator(bool forward, const std::vector<CMidiTrack*>& tracks, bool expandRepeats);
     ~CMidiFlatIterator() override;
     CMidiFlatIterator(const CMidiFlatIterator&) = delete;
     CMidiFlatIterator& operator=(const CMidiFlatIterator&) = delete;

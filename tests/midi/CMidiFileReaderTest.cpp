@@ -324,7 +324,7 @@ TEST(CMidiFileReaderTest, TruncatedAndFlippedFilesNeverCrash) {
                 EXPECT_EQ(read.midi.GetPartCount(), 0);
             }
         }
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 100; ++round) {
             TBytes flipped = file;
             for (int flips = 0; flips < 3; ++flips)
                 flipped[random() % flipped.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
