@@ -55,6 +55,10 @@ bool CMidiFileReader::Read(CMidi& midi) {
     ClearMessage();
     m_midi = &midi;
     m_droppedTrack = false;
+    m_channels = {};
+    m_measures = 0;
+    m_events = 0;
+    m_tiedBars = 0;
     if (!m_loaded) {
         std::error_code error;
         const auto size = std::filesystem::file_size(GetPath(), error);
@@ -458,7 +462,8 @@ CMidiMeasure* CMidiFileReader::FindMeasure(std::int64_t time, TMidiTrackReadStat
         const std::int64_t length = last ? std::max<std::int64_t>(1, last->GetLength()) : 1;
         const std::int64_t lastEnd = last ? last->GetStartTick() + std::int64_t{last->GetLength()} : 0;
         const std::int64_t bars = std::max<std::int64_t>(0, time - lastEnd) / length + 1;
-        if (m_measures + bars * (part->GetTrackCount(false) + 1) > kMaxMeasures) {
+        if (part->GetSystemCount() + bars > kMaxBars ||
+            m_measures + bars * (part->GetTrackCount(false) + 1) > kMaxMeasures) {
             Refuse(kStrMidiFileTooLarge);
             return nullptr;
         }
@@ -512,8 +517,14 @@ bool CMidiFileReader::CloseNote(CMidiNote* note, std::int64_t time, TMidiTrackRe
     CMidiTrack* track = note->GetTrack();
     if (!track)
         return true;
-    if (!FindMeasure(time, state, track))
+    const CMidiMeasure* end = FindMeasure(time, state, track);
+    if (!end)
         return false;
+    const CMidiSystem* start = note->GetMidiMeasure()->GetSystem();
+    const int bars = std::max(0, end->GetSystem()->GetIndex() - start->GetIndex());
+    m_tiedBars += bars;
+    if (bars > kMaxNoteBars || m_tiedBars > kMaxTiedBars)
+        return Refuse(kStrMidiFileTooLarge);
     return track->ApplyNoteDuration(note, static_cast<std::int32_t>(std::max<std::int64_t>(0, time - note->GetTime())));
 }
 

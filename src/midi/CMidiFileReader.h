@@ -32,10 +32,15 @@ class CMidiTrackEvent;
 
 class CMidiFileReader : public CMidiFileBuffer {
 public:
-    // Sane caps of a piece: track chunks, measures (bars times tracks) and events.
+    // Sane caps of a piece: track chunks, bars of one part, measures (bars times tracks), events, and the bars
+    // that one note and all notes together are tied across (tying a note across k bars costs k squared steps
+    // of its chain; 1024 bars of 4/4 at 120 beats a minute last over half an hour).
     static constexpr int kMaxTrackChunks = 1024;
+    static constexpr std::int64_t kMaxBars = 1 << 15;
     static constexpr std::int64_t kMaxMeasures = 1 << 18;
-    static constexpr std::int64_t kMaxEvents = 1 << 22;
+    static constexpr std::int64_t kMaxEvents = 1 << 20;
+    static constexpr std::int64_t kMaxNoteBars = 1024;
+    static constexpr std::int64_t kMaxTiedBars = 1 << 15;
 
     explicit CMidiFileReader(std::string path);
     // Reads from bytes already in memory instead of a file.
@@ -91,6 +96,7 @@ private:
     std::vector<TMidiTrackReadState> m_states;  // chunk order
     std::int64_t m_measures = 0;
     std::int64_t m_events = 0;
+    std::int64_t m_tiedBars = 0;
     bool m_droppedTrack = false;
 };
 

@@ -245,6 +245,8 @@ TEST(CMidiFileReaderTest, DamagedFilesAreRefusedWithTheirMessageAndLeaveNoParts)
         {"note cut off", Smf(1, 96, {{0x00, 0x90, 60}}), kStrMidiUnexpectedEnd},
         {"piece too long", Smf(1, 1, {Join({{0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0}, kEnd})}),
          kStrMidiFileTooLarge},
+        {"note held across more than 1024 bars", Smf(1, 1, {{0x00, 0x90, 60, 100, 0xA0, 0x68, 0xFF, 0x2F, 0x00}}),
+         kStrMidiFileTooLarge},
         {"RIFF without RMID", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, 0},
         {"RMID without data",
          {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D', 'L', 'I', 'S', 'T', 2, 0, 0, 0, 1, 2},
