@@ -125,6 +125,14 @@ bool CMidiFileBuffer::ReadBytes(std::size_t count, std::uint8_t* destination) {
     return true;
 }
 
+std::optional<std::vector<std::uint8_t>> CMidiFileBuffer::ReadVector(std::int64_t count) {
+    if (count < 0 || static_cast<std::uint64_t>(count) > GetRemaining())
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    ReadBytes(bytes.size(), bytes.data());
+    return bytes;
+}
+
 std::string CMidiFileBuffer::ReadString(std::size_t count) {
     if (count == 0 || GetRemaining() < count)
         return {};

@@ -54,6 +54,8 @@ public:
 
     bool ReadByte(std::uint8_t& value);
     bool ReadBytes(std::size_t count, std::uint8_t* destination);
+    // Empty (and no move) for a negative count or one larger than what remains, checked before allocating.
+    std::optional<std::vector<std::uint8_t>> ReadVector(std::int64_t count);
     // Empty text and no move when count is 0 or more than remain.
     std::string ReadString(std::size_t count);
     // 0 and no move when fewer bytes remain.

@@ -39,12 +39,10 @@ CMidiTrackEvent* CMidiMetaEOT::Clone() const {
 }
 
 bool CMidiMetaData::ReadData(std::int64_t length, CMidiFileBuffer& reader) {
-    if (length < 0 || static_cast<std::uint64_t>(length) > reader.GetRemaining())
+    std::optional<std::vector<std::uint8_t>> bytes = reader.ReadVector(length);
+    if (!bytes)
         return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (!reader.ReadBytes(bytes.size(), bytes.data()))
-        return false;
-    m_data = std::move(bytes);
+    m_data = std::move(*bytes);
     return true;
 }
 

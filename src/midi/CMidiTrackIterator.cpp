@@ -56,6 +56,17 @@ std::int32_t CMidiTrackIterator::GetTime(int mode) const {
     return ClampTick(m_startTick + m_position.event->GetModeOffset(mode));
 }
 
+bool CMidiTrackIterator::TakePlayedMeasure() {
+    m_beforeStart = false;
+    m_played = PlayedMeasure();
+    if (m_system && m_played)
+        return true;
+    ClearPosition();
+    m_played = nullptr;
+    m_startTick = 0;
+    return false;
+}
+
 bool CMidiTrackIterator::EnterNextSystem() {
     if ((!m_played || !m_system) && !m_beforeStart)
         return false;
@@ -81,14 +92,8 @@ bool CMidiTrackIterator::EnterNextSystem() {
             m_system = part ? part->GetFirstSystem() : nullptr;
             m_startTick = m_system ? m_system->GetStartTick() : 0;
         }
-        m_beforeStart = false;
-        m_played = PlayedMeasure();
-        if (!m_system || !m_played) {
-            ClearPosition();
-            m_played = nullptr;
-            m_startTick = 0;
+        if (!TakePlayedMeasure())
             return false;
-        }
         if (m_jumpPending || m_played->GetEventCount() > 0)
             break;
     }
@@ -129,14 +134,8 @@ bool CMidiTrackIterator::EnterPreviousSystem() {
             m_system = part ? part->GetLastSystem() : nullptr;
             m_startTick = m_system ? m_system->GetStartTick() : 0;
         }
-        m_beforeStart = false;
-        m_played = PlayedMeasure();
-        if (!m_system || !m_played) {
-            ClearPosition();
-            m_played = nullptr;
-            m_startTick = 0;
+        if (!TakePlayedMeasure())
             return false;
-        }
         if (m_jumpPending || m_played->GetEventCount() > 0)
             break;
     }

@@ -44,6 +44,8 @@ public:
 private:
     CMidiMeasure* PlayedMeasure() const;
     int EventCount() const;
+    // Takes the current system's measure of the track; without one the walk has ended (false).
+    bool TakePlayedMeasure();
     bool EnterNextSystem();
     bool EnterPreviousSystem();
     void PositionInSystem(int mode, std::int64_t offset);
