@@ -32,4 +32,8 @@ bool CMidiDurationEndEvent::IsIncluded(int mode) const {
     return m_owner && m_owner->IsIncluded(mode);
 }
 
+bool CMidiDurationEndEvent::WriteToFile(CMidiFileBuffer& buffer, int mode) const {
+    return m_owner && m_owner->WriteEndToFile(buffer, mode);
+}
+
 }  // namespace corv

@@ -23,6 +23,7 @@ public:
     std::uint32_t GetStatus(int index) const override;
     std::uint32_t GetMessage(int index) const override;
     bool IsIncluded(int mode) const override;
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
 
 private:
     CMidiDurationEvent* m_owner = nullptr;  // not owned

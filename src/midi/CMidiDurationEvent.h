@@ -40,6 +40,8 @@ public:
     // Forgets the end event without touching it (it has been handed to another event).
     void ForgetEndEvent() { m_endEvent = nullptr; }
     CMidiDurationEndEvent* CreateEndEvent();
+    // The file bytes of the end event (a note's note-off); false for kinds without them.
+    virtual bool WriteEndToFile(CMidiFileBuffer& /*buffer*/, int /*mode*/) const { return false; }
 
 protected:
     void OnAttached() override { UpdateEndEvent(); }

@@ -1,9 +1,12 @@
 #include "midi/CMidiEvent.h"
 
+#include "midi/CMidiFileBuffer.h"
 #include "midi/CMidiTrack.h"
 #include "model/CScoreSyncObject.h"
 #include "model/IMidiScoreNote.h"
 #include "setup/tables/CMidiInstrument.h"
+
+#include <algorithm>
 
 namespace corv {
 
@@ -48,6 +51,21 @@ std::uint32_t CMidiEvent::GetStatus(int index) const {
     if (!m_instrument)
         return status;
     return (m_instrument->GetPort() & 0xFFu) << 24 | (m_instrument->GetChannel() & 0x0Fu) | status;
+}
+
+int CMidiEvent::GetFileChannel() const {
+    return m_instrument ? m_instrument->GetChannel() & 0x0F : 0;
+}
+
+int CMidiEvent::TransposedKey(int key) const {
+    const int shift = m_instrument && m_instrument->HasOwnTransposition() ? m_instrument->GetTransposition() : 0;
+    return std::clamp(key + shift, 0, 127);
+}
+
+bool CMidiEvent::WriteChannelMessage(CMidiFileBuffer& buffer, int status, int data1, int data2, int count) const {
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>((status & 0xF0) | GetFileChannel()),
+                                   static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)};
+    return buffer.WriteBytes(static_cast<std::size_t>(1 + count), bytes);
 }
 
 }  // namespace corv

@@ -9,6 +9,7 @@
 
 namespace corv {
 
+class CMidiFileBuffer;
 class CMidiInstrument;
 
 class CMidiEvent : public CMidiTrackEvent {
@@ -24,7 +25,16 @@ public:
     // Port << 24 | channel | status with an instrument; the bare status without.
     std::uint32_t GetStatus(int index) const override;
 
+    // Reads the data bytes that follow the status byte in a file; false when the data ends first.
+    virtual bool ReadDataBytes(CMidiFileBuffer& /*reader*/) { return false; }
+    // The channel the file carries: the instrument's, 0 without instrument.
+    int GetFileChannel() const;
+    // A key moved by the instrument's own transposition and kept within 0..127.
+    int TransposedKey(int key) const;
+
 protected:
+    // Status with the file channel and `count` (1 or 2) data bytes.
+    bool WriteChannelMessage(CMidiFileBuffer& buffer, int status, int data1, int data2, int count) const;
     // Moves the event's counts and its track's booking from one instrument to another.
     void ChangeInstrumentUse(CMidiInstrument* from, CMidiInstrument* to);
     // Only the instrument field, for the notes, which move the counts of a whole chain themselves.

@@ -1,9 +1,11 @@
 #pragma once
-// A meta event of a track: status 0xFF with a type byte. The model itself makes two kinds, the end of a
-// track (type 0x2F), which every track keeps at its end, and the time signature (type 0x58), which shows a
-// change of signature at the start of a system; it shows the system's values and stores none of its own.
+// Meta events (status 0xFF with a type byte) and the small kinds that hold their values as plain data: raw data
+// of any type, the end of track, numbers (sequence number, channel and port prefix), the key signature and the
+// SMPTE offset. Texts, the tempo and the time signature have headers of their own. In a file each writes
+// 0xFF, its type, the length of its data and the data; none of these sends anything to the player.
 
 #include <cstdint>
+#include <vector>
 
 #include "midi/CMidiTrackEvent.h"
 
@@ -15,11 +17,94 @@ public:
 
     int GetType() const { return m_type; }
     int GetSubType() const override { return m_type; }
-    // The end of track and the time signature of this model send nothing to the player.
     int GetMessageCount() const override { return 0; }
+
+    // The data bytes as a file carries them after the length.
+    virtual std::vector<std::uint8_t> GetData() const { return {}; }
+    // Parses `length` data bytes from the reader; false when the length is too short for the kind or fewer
+    // bytes remain. Bytes beyond what the kind reads are left to the caller.
+    virtual bool ReadData(std::int64_t length, CMidiFileBuffer& reader);
+    // Parses the bytes as ReadData does.
+    bool SetData(const std::vector<std::uint8_t>& bytes);
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+    CMidiTrackEvent* Clone() const override;
 
 private:
     int m_type = 0;
+};
+
+class CMidiMetaEOT : public CMidiMetaEvent {
+public:
+    explicit CMidiMetaEOT(std::int32_t id);
+    CMidiTrackEvent* Clone() const override;
+};
+
+// Any meta type without a kind of its own, kept as raw bytes.
+class CMidiMetaData : public CMidiMetaEvent {
+public:
+    CMidiMetaData(std::int32_t id, int type) : CMidiMetaEvent(id, type) {}
+
+    std::vector<std::uint8_t> GetData() const override { return m_data; }
+    bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    std::vector<std::uint8_t> m_data;
+};
+
+// A number of `width` bytes, big-endian: sequence number (width 2), channel and port prefix (width 1).
+class CMidiMetaNumber : public CMidiMetaEvent {
+public:
+    // A width of 0 or less takes the type's own width.
+    CMidiMetaNumber(std::int32_t id, int type, int width);
+
+    int GetWidth() const { return m_width; }
+    std::uint32_t GetValue() const { return m_value; }
+    void SetValue(std::uint32_t value) { m_value = value; }
+
+    std::vector<std::uint8_t> GetData() const override;
+    bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    int m_width = 0;
+    std::uint32_t m_value = 0;
+};
+
+class CMidiMetaKeySignature : public CMidiMetaEvent {
+public:
+    explicit CMidiMetaKeySignature(std::int32_t id);
+
+    // Sharps (positive) or flats (negative), kept to -7..7.
+    int GetKey() const { return m_key; }
+    void SetKey(int key);
+    // 0 major, 1 minor; any other value stores major.
+    int GetMode() const { return m_mode; }
+    void SetMode(int mode) { m_mode = mode == 1 ? 1 : 0; }
+
+    std::vector<std::uint8_t> GetData() const override;
+    bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    int m_key = 0;
+    int m_mode = 0;
+};
+
+class CMidiMetaSMPTE : public CMidiMetaEvent {
+public:
+    explicit CMidiMetaSMPTE(std::int32_t id);
+
+    // Hours, minutes, seconds, frames and fractional frames.
+    const std::uint8_t* GetBytes() const { return m_bytes; }
+    void SetBytes(const std::uint8_t (&bytes)[5]);
+
+    std::vector<std::uint8_t> GetData() const override;
+    bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    std::uint8_t m_bytes[5] = {};
 };
 
 }  // namespace corv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiFileBuffer.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiStatus.h"
@@ -97,6 +98,28 @@ bool CMidiNote::IsIncluded(int mode) const {
     if (GetDuration() == 0 && measure && GetOffset() == measure->GetLength())
         return false;
     return mode != kModeNotated || !IsGrace();
+}
+
+bool CMidiNote::ReadDataBytes(CMidiFileBuffer& reader) {
+    std::uint8_t bytes[2] = {};
+    if (!reader.ReadBytes(2, bytes))
+        return false;
+    SetKey(bytes[0]);
+    if (GetStatusByte() == kMidiNoteOn && bytes[1] == 0)
+        SetStatusByte(kMidiNoteOff);
+    SetVelocities(bytes[1], bytes[1]);
+    SetOffVelocities(bytes[1], bytes[1]);
+    return true;
+}
+
+bool CMidiNote::WriteToFile(CMidiFileBuffer& buffer, int mode) const {
+    const int velocity = mode == kModeNotated ? m_writtenVelocity : m_playedVelocity;
+    return WriteChannelMessage(buffer, kMidiNoteOn, TransposedKey(m_key), velocity, 2);
+}
+
+bool CMidiNote::WriteEndToFile(CMidiFileBuffer& buffer, int mode) const {
+    const int velocity = mode == kModeNotated ? m_writtenOffVelocity : m_playedOffVelocity;
+    return WriteChannelMessage(buffer, kMidiNoteOff, TransposedKey(m_key), velocity, 2);
 }
 
 void CMidiNote::SetInstrument(CMidiInstrument* instrument) {

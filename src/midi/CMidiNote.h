@@ -38,6 +38,12 @@ public:
     // A zero-length note standing exactly at the end of its measure takes no part; in the notated mode grace
     // notes take none either.
     bool IsIncluded(int mode) const override;
+    // Key and velocity after the status; a note-on of velocity 0 turns into a note-off.
+    bool ReadDataBytes(CMidiFileBuffer& reader) override;
+    // The note-on and, through the end event, the note-off: the key moved by the instrument's transposition,
+    // the written velocities in the notated mode and the played ones otherwise.
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+    bool WriteEndToFile(CMidiFileBuffer& buffer, int mode) const override;
 
     // Applies the instrument to every note of the tie chain.
     void SetInstrument(CMidiInstrument* instrument) override;

@@ -267,7 +267,8 @@ std::int32_t CMidiPart::GetEndTime() const {
 }
 
 void CMidiPart::RelinkSystems(int from) {
-    for (std::size_t i = 0; i < m_systems.size(); ++i) {
+    // Links before the changed place stand as they were; a part read from a long file appends thousands.
+    for (auto i = static_cast<std::size_t>(std::max(0, from - 1)); i < m_systems.size(); ++i) {
         ILinkedItem* previous = i > 0 ? m_systems[i - 1].get() : nullptr;
         ILinkedItem* next = i + 1 < m_systems.size() ? m_systems[i + 1].get() : nullptr;
         m_systems[i]->SetItemLinks(previous, next);
@@ -290,8 +291,9 @@ CMidiSystem* CMidiPart::InsertSystem(std::int32_t id, int index, EMeasures measu
         if (!wanted)
             continue;
         // The track's measures before this system: one for each earlier system that holds one.
-        int position = 0;
-        for (int i = 0; i < index; ++i) {
+        // Appended at the end, every measure the track has lies before it.
+        int position = index == GetSystemCount() - 1 ? track->GetMeasureCount() : 0;
+        for (int i = 0; i < index && index != GetSystemCount() - 1; ++i) {
             if (m_systems[static_cast<std::size_t>(i)]->GetMeasure(track->GetSlotIndex()))
                 ++position;
         }

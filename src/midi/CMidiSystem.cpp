@@ -6,8 +6,8 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMeasure.h"
-#include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiTimeSignature.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiStatus.h"
 #include "model/CSystem.h"
@@ -239,7 +239,7 @@ bool CMidiSystem::SetTimeSignature(const TMidiTimeSignature& signature) {
     if ((previous && previous->m_signature == signature) || GetTimeSignatureEvent())
         return true;
     CMidi* midi = GetMidi();
-    first->AddEvent(new CMidiMetaEvent(midi ? midi->NewObjectId() : 0, kMetaTimeSignature));
+    first->AddEvent(new CMidiTimeSignature(midi ? midi->NewObjectId() : 0));
     return true;
 }
 

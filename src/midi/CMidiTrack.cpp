@@ -82,8 +82,8 @@ CMidiMeasure* CMidiTrack::GetMeasureAt(std::int32_t tick, bool exclusive) const 
     return system ? system->GetMeasureForTrack(this) : nullptr;
 }
 
-void CMidiTrack::RelinkMeasures() {
-    for (std::size_t i = 0; i < m_measures.size(); ++i) {
+void CMidiTrack::RelinkMeasures(int from) {
+    for (auto i = static_cast<std::size_t>(std::max(0, from - 1)); i < m_measures.size(); ++i) {
         ILinkedItem* previous = i > 0 ? m_measures[i - 1].get() : nullptr;
         ILinkedItem* next = i + 1 < m_measures.size() ? m_measures[i + 1].get() : nullptr;
         m_measures[i]->SetItemLinks(previous, next);
@@ -94,12 +94,12 @@ bool CMidiTrack::KeepsEndAtLastMeasure() const {
     return !m_part || m_part->GetScorePart();
 }
 
-void CMidiTrack::PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system) {
+void CMidiTrack::PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system, int position) {
     measure.SetTrack(this);
     measure.SetSystem(system);
     if (system)
         system->SetMeasureSlot(m_slotIndex, &measure);
-    RelinkMeasures();
+    RelinkMeasures(position);
     measure.AddInstrumentUses();
     if (KeepsEndAtLastMeasure())
         UpdateEndOfTrack();
@@ -115,7 +115,7 @@ bool CMidiTrack::AddMeasure(std::unique_ptr<CMidiMeasure> measure, CMidiSystem* 
     }
     CMidiMeasure& placed = *measure;
     m_measures.push_back(std::move(measure));
-    PlaceMeasure(placed, system);
+    PlaceMeasure(placed, system, GetMeasureCount() - 1);
     return true;
 }
 
@@ -126,7 +126,7 @@ bool CMidiTrack::InsertMeasure(int position, std::unique_ptr<CMidiMeasure> measu
         system = m_part->GetSystem(position);
     CMidiMeasure& placed = *measure;
     m_measures.insert(m_measures.begin() + position, std::move(measure));
-    PlaceMeasure(placed, system);
+    PlaceMeasure(placed, system, position);
     return true;
 }
 
@@ -141,7 +141,7 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::TakeMeasure(CMidiMeasure* measure, boo
         m_part->RemovePending(measure);
     std::unique_ptr<CMidiMeasure> taken = std::move(m_measures[static_cast<std::size_t>(index)]);
     m_measures.erase(m_measures.begin() + index);
-    RelinkMeasures();
+    RelinkMeasures(index);
     taken->SetTrack(nullptr);
     taken->SetItemLinks(nullptr, nullptr);
     CMidiSystem* last = taken->GetSystem();
@@ -374,7 +374,7 @@ void CMidiTrack::SetEndOfTrack(std::int32_t tick) {
     CMidiTrackEvent* end = GetEndOfTrack();
     if (!end) {
         CMidi* midi = GetMidi();
-        auto* created = new CMidiMetaEvent(midi ? midi->NewObjectId() : 0, kMetaEndOfTrack);
+        auto* created = new CMidiMetaEOT(midi ? midi->NewObjectId() : 0);
         if (!PlaceAt(created, tick, true))
             delete created;
         return;

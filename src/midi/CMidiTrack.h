@@ -112,8 +112,9 @@ protected:
     std::int32_t GetExtent() const override;
 
 private:
-    void RelinkMeasures();
-    void PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system);
+    // Links from the measure before `from` on; those before it stand.
+    void RelinkMeasures(int from = 0);
+    void PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system, int position);
     // The generated tracks of a score-linked part keep their end of track at the end of their last measure.
     bool KeepsEndAtLastMeasure() const;
     bool PlaceAt(CMidiTrackEvent* event, std::int32_t tick, bool allowAtEnd);

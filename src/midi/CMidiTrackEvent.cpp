@@ -60,4 +60,8 @@ bool CMidiTrackEvent::IsIncluded(int /*mode*/) const {
     return true;
 }
 
+bool CMidiTrackEvent::WriteToFile(CMidiFileBuffer& /*buffer*/, int /*mode*/) const {
+    return false;
+}
+
 }  // namespace corv

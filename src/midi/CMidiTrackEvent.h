@@ -11,6 +11,7 @@
 namespace corv {
 
 class CMidi;
+class CMidiFileBuffer;
 class CMidiMeasure;
 class CMidiTrack;
 
@@ -53,6 +54,12 @@ public:
     virtual std::uint32_t GetMessage(int index) const { return GetStatus(index); }
     // Mode 0 (performed) takes every event; mode 1 (notated) leaves out events a note group added.
     virtual bool IsIncluded(int mode) const;
+
+    // Appends the event's Standard MIDI File bytes (after the delta time) in the time mode; false when the
+    // buffer cannot grow or the kind has no file form.
+    virtual bool WriteToFile(CMidiFileBuffer& buffer, int mode) const;
+    // A new unattached event of the same kind, id, offsets and values; null for kinds that are not copied.
+    virtual CMidiTrackEvent* Clone() const { return nullptr; }
 
 protected:
     // Called by the measure after it took the event into its list, and after it let it go (the event's

@@ -1,0 +1,50 @@
+#pragma once
+// Aftertouch: the channel pressure (status 0xD0, one data byte) and, derived from it, the pressure on one key
+// (status 0xA0: key and pressure).
+
+#include <cstdint>
+
+#include "midi/CMidiEvent.h"
+
+namespace corv {
+
+class CMidiChannelPressure : public CMidiEvent {
+public:
+    explicit CMidiChannelPressure(std::int32_t id) : CMidiEvent(id, 0xD0) {}
+
+    int GetPressure() const { return m_pressure; }
+    // Kept to 0..127.
+    void SetPressure(int pressure);
+
+    std::uint32_t GetMessage(int index) const override;
+    bool ReadDataBytes(CMidiFileBuffer& reader) override;
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+    CMidiTrackEvent* Clone() const override;
+
+protected:
+    CMidiChannelPressure(std::int32_t id, int status) : CMidiEvent(id, status) {}
+    void CopyValuesTo(CMidiChannelPressure& copy) const;
+
+private:
+    int m_pressure = 0;
+};
+
+class CMidiKeyPressure : public CMidiChannelPressure {
+public:
+    explicit CMidiKeyPressure(std::int32_t id) : CMidiChannelPressure(id, 0xA0) {}
+
+    int GetKey() const { return m_key; }
+    // Kept to 0..127.
+    void SetKey(int key);
+
+    // The key moved by the instrument's transposition goes to the player and into files.
+    std::uint32_t GetMessage(int index) const override;
+    bool ReadDataBytes(CMidiFileBuffer& reader) override;
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    int m_key = 0;
+};
+
+}  // namespace corv

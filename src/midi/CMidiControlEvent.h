@@ -1,0 +1,46 @@
+#pragma once
+// A control change (status 0xB0). Controllers 0 to 31 keep a 14-bit value: the coarse byte in the upper seven
+// bits and the fine byte (controller + 32 in a file) in the lower seven; the others keep a 7-bit value. The
+// event yields the coarse message, and a second one for the fine part when it carries one.
+
+#include <cstdint>
+
+#include "midi/CMidiEvent.h"
+
+namespace corv {
+
+class CMidiControlEvent : public CMidiEvent {
+public:
+    static constexpr int kFirstFineController = 32;
+
+    explicit CMidiControlEvent(std::int32_t id) : CMidiEvent(id, 0xB0) {}
+
+    int GetController() const { return m_controller; }
+    // 14 bits for controllers 0..31, 7 bits for the others.
+    int GetValue() const { return m_value; }
+    static bool IsCoarseController(int controller) { return controller >= 0 && controller < kFirstFineController; }
+    // Stores the controller (0..127) and the value masked to the width the controller takes.
+    void SetControl(int controller, int value);
+    // The fine byte read for a coarse controller: its value keeps the coarse part and takes this as its lower
+    // seven bits, and the event writes the fine message from then on.
+    void MergeFineValue(int fine);
+    bool HasFineMessage() const;
+
+    int GetSubType() const override { return m_controller; }
+    // The sustain pedal sorts by value inside one offset.
+    int GetOrderValue() const override { return m_value; }
+    int GetMessageCount() const override { return HasFineMessage() ? 2 : 1; }
+    std::uint32_t GetMessage(int index) const override;
+    bool ReadDataBytes(CMidiFileBuffer& reader) override;
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    int CoarseByte() const { return IsCoarseController(m_controller) ? m_value >> 7 : m_value; }
+
+    int m_controller = 0;
+    int m_value = 0;
+    bool m_fineRead = false;
+};
+
+}  // namespace corv

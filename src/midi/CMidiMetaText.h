@@ -1,0 +1,81 @@
+#pragma once
+// Text meta events: plain texts (text, marker, cue point, program and device name) and the kinds with a role of
+// their own: copyright, track name, instrument name and lyric. Texts are bytes stored and written as read,
+// without conversion and without a terminator.
+
+#include <cstdint>
+#include <string>
+
+#include "midi/CMidiMetaEvent.h"
+
+namespace corv {
+
+class CMidiInstrument;
+
+class CMidiMetaText : public CMidiMetaEvent {
+public:
+    CMidiMetaText(std::int32_t id, int type) : CMidiMetaEvent(id, type) {}
+
+    virtual std::string GetText() const { return m_text; }
+    virtual void SetText(std::string text) { m_text = std::move(text); }
+
+    std::vector<std::uint8_t> GetData() const override;
+    // A positive length that the remaining bytes hold becomes the text; otherwise the text is empty and
+    // nothing is consumed.
+    bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
+    CMidiTrackEvent* Clone() const override;
+
+protected:
+    // The copy's class; the values are copied by Clone.
+    virtual CMidiMetaText* MakeCopy() const { return new CMidiMetaText(GetId(), GetType()); }
+    const std::string& StoredText() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+class CMidiCopyrightText : public CMidiMetaText {
+public:
+    explicit CMidiCopyrightText(std::int32_t id);
+
+protected:
+    CMidiMetaText* MakeCopy() const override { return new CMidiCopyrightText(GetId()); }
+};
+
+class CMidiTrackNameText : public CMidiMetaText {
+public:
+    explicit CMidiTrackNameText(std::int32_t id);
+
+protected:
+    CMidiMetaText* MakeCopy() const override { return new CMidiTrackNameText(GetId()); }
+};
+
+class CMidiLyricText : public CMidiMetaText {
+public:
+    explicit CMidiLyricText(std::int32_t id);
+
+protected:
+    CMidiMetaText* MakeCopy() const override { return new CMidiLyricText(GetId()); }
+};
+
+// An instrument name, which may name one of the document's instruments: its text is then the instrument's
+// name, and a file gets a channel prefix for the instrument's channel in front of it.
+class CMidiInstrumentNameText : public CMidiMetaText {
+public:
+    explicit CMidiInstrumentNameText(std::int32_t id);
+
+    CMidiInstrument* GetInstrument() const { return m_instrument; }
+    void SetInstrument(CMidiInstrument* instrument) { m_instrument = instrument; }
+
+    std::string GetText() const override;
+    void SetText(std::string text) override;
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+
+protected:
+    CMidiMetaText* MakeCopy() const override;
+
+private:
+    CMidiInstrument* m_instrument = nullptr;  // not owned
+};
+
+}  // namespace corv

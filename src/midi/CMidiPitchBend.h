@@ -1,0 +1,28 @@
+#pragma once
+// A pitch bend (status 0xE0): a signed bend of -8192..8191, carried as a 14-bit value centred on 0x2000, low
+// seven bits first.
+
+#include <cstdint>
+
+#include "midi/CMidiEvent.h"
+
+namespace corv {
+
+class CMidiPitchBend : public CMidiEvent {
+public:
+    explicit CMidiPitchBend(std::int32_t id) : CMidiEvent(id, 0xE0) {}
+
+    int GetBend() const { return m_bend; }
+    // Kept to -8192..8191.
+    void SetBend(int bend);
+
+    std::uint32_t GetMessage(int index) const override;
+    bool ReadDataBytes(CMidiFileBuffer& reader) override;
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    int m_bend = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,39 @@
+#include "midi/CMidiProgramChange.h"
+
+#include "midi/CMidiFileBuffer.h"
+#include "setup/tables/CMidiInstrument.h"
+
+namespace corv {
+
+int CMidiProgramChange::GetProgram() const {
+    const CMidiInstrument* instrument = GetInstrument();
+    if (m_follows && instrument && instrument->HasOwnProgram())
+        return instrument->GetProgram() & 0x7F;
+    return m_program;
+}
+
+std::uint32_t CMidiProgramChange::GetMessage(int index) const {
+    return GetStatus(index) | static_cast<std::uint32_t>(GetProgram()) << 8;
+}
+
+bool CMidiProgramChange::ReadDataBytes(CMidiFileBuffer& reader) {
+    std::uint8_t program = 0;
+    if (!reader.ReadByte(program))
+        return false;
+    SetProgram(program);
+    return true;
+}
+
+bool CMidiProgramChange::WriteToFile(CMidiFileBuffer& buffer, int /*mode*/) const {
+    return WriteChannelMessage(buffer, GetStatusByte(), GetProgram(), 0, 1);
+}
+
+CMidiTrackEvent* CMidiProgramChange::Clone() const {
+    auto* copy = new CMidiProgramChange(GetId());
+    copy->SetOffsets(GetOffset(), GetNotatedOffset());
+    copy->SetInstrument(GetInstrument());
+    copy->m_program = GetProgram();
+    return copy;
+}
+
+}  // namespace corv

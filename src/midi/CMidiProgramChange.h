@@ -1,0 +1,34 @@
+#pragma once
+// A program change (status 0xC0). It either keeps a program of its own or follows its instrument, whose
+// program it then sends whatever its own byte holds: a file's program changes follow the instrument the
+// reader made for them.
+
+#include <cstdint>
+
+#include "midi/CMidiEvent.h"
+
+namespace corv {
+
+class CMidiProgramChange : public CMidiEvent {
+public:
+    explicit CMidiProgramChange(std::int32_t id) : CMidiEvent(id, 0xC0) {}
+
+    // The instrument's program while the event follows it and has one, else the own byte.
+    int GetProgram() const;
+    int GetOwnProgram() const { return m_program; }
+    void SetProgram(int program) { m_program = program & 0x7F; }
+    bool FollowsInstrument() const { return m_follows; }
+    void SetFollowsInstrument(bool follows) { m_follows = follows; }
+
+    std::uint32_t GetMessage(int index) const override;
+    bool ReadDataBytes(CMidiFileBuffer& reader) override;
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+    // The copy keeps the program it sends but no longer follows.
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    int m_program = 0;
+    bool m_follows = false;
+};
+
+}  // namespace corv

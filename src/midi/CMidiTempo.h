@@ -1,0 +1,38 @@
+#pragma once
+// A tempo change: microseconds per quarter note (500000, 120 beats per minute, by default). It lives in the
+// conductor track of its part and sends the player a tempo command word; files and the player carry the low
+// 24 bits of the value.
+
+#include <cstdint>
+
+#include "midi/CMidiMetaEvent.h"
+
+namespace corv {
+
+// 60000000 / value, 0 for a value of 0 or less; the same conversion serves both directions.
+std::int32_t TempoBpmToMicroseconds(std::int32_t bpm);
+
+class CMidiTempo : public CMidiMetaEvent {
+public:
+    static constexpr std::int32_t kDefaultMicroseconds = 500000;
+    // Command byte of a tempo word for the timer library.
+    static constexpr std::uint32_t kTempoCommand = 0x89;
+
+    explicit CMidiTempo(std::int32_t id);
+
+    std::int32_t GetTempo() const { return m_microseconds; }
+    void SetTempo(std::int32_t microseconds) { m_microseconds = microseconds; }
+    std::int32_t GetBpm() const { return TempoBpmToMicroseconds(m_microseconds); }
+    void SetBpm(std::int32_t bpm) { m_microseconds = TempoBpmToMicroseconds(bpm); }
+
+    int GetMessageCount() const override { return 1; }
+    std::uint32_t GetMessage(int index) const override;
+    std::vector<std::uint8_t> GetData() const override;
+    bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
+    CMidiTrackEvent* Clone() const override;
+
+private:
+    std::int32_t m_microseconds = kDefaultMicroseconds;
+};
+
+}  // namespace corv

@@ -1,0 +1,450 @@
+#include "midi/CMidiFileWriter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "midi/CMidiChannelPressure.h"
+#include "midi/CMidiControlEvent.h"
+#include "midi/CMidiFileReader.h"
+#include "midi/CMidiMetaText.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPitchBend.h"
+#include "midi/CMidiProgramChange.h"
+#include "midi/CMidiSysExEvent.h"
+#include "midi/CMidiTempo.h"
+#include "midi/CMidiTimeSignature.h"
+#include "midi/MidiStatus.h"
+#include "midi/MidiTestModel.h"
+#include "setup/tables/CMidiInstrument.h"
+#include "support/TempFolder.h"
+
+namespace corv {
+namespace {
+
+using testing::ElementsAreArray;
+using TBytes = std::vector<std::uint8_t>;
+using TLines = std::vector<std::string>;
+
+TBytes BytesOf(const CMidiTrackEvent& event, int mode = kModePerformed) {
+    CMidiFileBuffer buffer;
+    EXPECT_TRUE(event.WriteToFile(buffer, mode));
+    return buffer.GetBytes();
+}
+
+TEST(CMidiFileWriterTest, EventsWriteTheirFileBytes) {
+    test::CMidiTestDocument document;
+    CMidiInstrument* drums = document.m_instruments.CreateInstrument();
+    drums->SetChannel(9);
+    drums->SetTransposition(12);
+
+    CMidiPitchBend bend(1);
+    const std::pair<int, TBytes> bends[] = {{0, {0xE0, 0x00, 0x40}}, {-8192, {0xE0, 0, 0}}, {8191, {0xE0, 0x7F, 0x7F}}};
+    for (const auto& [value, bytes] : bends) {
+        bend.SetBend(value);
+        EXPECT_THAT(BytesOf(bend), ElementsAreArray(bytes)) << value;
+    }
+
+    CMidiControlEvent volume(2);
+    volume.SetControl(7, 100 << 7);
+    EXPECT_THAT(BytesOf(volume), ElementsAreArray(TBytes{0xB0, 7, 100}));
+    volume.SetControl(7, 12805);
+    EXPECT_THAT(BytesOf(volume), ElementsAreArray(TBytes{0xB0, 7, 100, 0x00, 0xB0, 39, 5}));
+
+    CMidiKeyPressure pressure(3);
+    pressure.SetInstrument(drums);
+    pressure.SetKey(120);
+    pressure.SetPressure(9);
+    EXPECT_THAT(BytesOf(pressure), ElementsAreArray(TBytes{0xA9, 127, 9}));
+    pressure.SetInstrument(nullptr);
+
+    CMidiSysCommon song(4, 0);
+    song.SetData({});
+    EXPECT_THAT(BytesOf(song), ElementsAreArray(TBytes{0xF7, 1, 0}));
+    song.SetData({0xF3, 0x05});
+    EXPECT_THAT(BytesOf(song), ElementsAreArray(TBytes{0xF7, 2, 0xF3, 0x05}));
+
+    CMidiTempo slow(5);
+    slow.SetBpm(1);
+    EXPECT_EQ(slow.GetTempo(), 60000000);
+    EXPECT_THAT(BytesOf(slow), ElementsAreArray(TBytes{0xFF, 0x51, 3, 0x93, 0x87, 0x00}));
+    EXPECT_EQ(slow.GetMessage(1), 0x89938700u);
+
+    EXPECT_EQ(CMidiTimeSignature::DenominatorPower(8), 3);
+    EXPECT_EQ(CMidiTimeSignature::DenominatorPower(6), 2);
+
+    CMidiInstrumentNameText name(6);
+    drums->SetName("Kit");
+    name.SetInstrument(drums);
+    EXPECT_THAT(BytesOf(name), ElementsAreArray(TBytes{0xFF, 0x20, 1, 9, 0x00, 0xFF, 0x04, 3, 'K', 'i', 't'}));
+}
+
+TEST(CMidiFileWriterTest, AModelWithoutPartsWritesAHeaderAndInFormatZeroOneTrack) {
+    CMidi midi;
+    CMidiFileWriter one(midi);
+    ASSERT_TRUE(one.Build(kModePerformed));
+    EXPECT_THAT(one.GetBytes(), ElementsAreArray(TBytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0, 120}));
+    midi.SetFileFormat(0);
+    CMidiFileWriter zero(midi);
+    ASSERT_TRUE(zero.Build(kModePerformed));
+    // Every chunk ends with its end of track.
+    EXPECT_THAT(zero.GetBytes(), ElementsAreArray(TBytes{'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0,    0,    1,    0,
+                                                         120, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00}));
+}
+
+// Runs a command and answers its standard output; the arguments are paths this test made.
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return output;
+    std::array<char, 4096> chunk{};
+    while (const std::size_t count = fread(chunk.data(), 1, chunk.size(), pipe.get()))
+        output.append(chunk.data(), count);
+    return output;
+}
+
+bool HasMidicsv() {
+    return std::filesystem::exists("/usr/bin/midicsv");
+}
+
+bool HasMido() {
+    return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0;
+}
+
+std::string Hex(std::initializer_list<int> bytes) {
+    std::string text;
+    char cell[4];
+    for (const int byte : bytes) {
+        std::snprintf(cell, sizeof cell, text.empty() ? "%02x" : " %02x", byte & 0xFF);
+        text += cell;
+    }
+    return text;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, ',')) {
+        field.erase(0, field.find_first_not_of(' '));
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// midicsv's records as "track tick bytes" for the events both tools give in bytes; other records as their
+// text. Sorted, so that the order inside one tick does not count. The normalisations: a note-on of velocity 0
+// is a note-off of velocity 64, as is a note-off of velocity 0 (the release velocity the reader gives them);
+// tempo and time signature belong to the first track; the file's framing records are left out.
+//
+// With normalise set, notes are also paired as the reader pairs them, within their track, channel and key, the
+// latest open note first: a note-off that ends no note is left out, and a note still open at its track's end
+// ends there with its own velocity.
+TLines CanonicalMidicsv(const std::string& path, bool normalise) {
+    TLines lines;
+    std::map<std::string, std::vector<int>> open;  // "track channel key" -> velocities of the open notes
+    std::stringstream in(RunCommand("/usr/bin/midicsv '" + path + "' 2>/dev/null"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() < 3)
+            continue;
+        const std::string& type = f[2];
+        if (type == "Header" || type == "Start_track" || type == "End_of_file")
+            continue;
+        // An instrument name bound to its channel's instrument is written behind a channel prefix of its own.
+        if (normalise && type == "Channel_prefix")
+            continue;
+        std::string track = f[0];
+        const std::string tick = f[1];
+        auto n = [&](std::size_t i) { return i < f.size() ? std::stoi(f[i]) : 0; };
+        std::string bytes;
+        if (type == "Note_on_c" || type == "Note_off_c") {
+            int status = type == "Note_on_c" ? 0x90 : 0x80;
+            int velocity = n(5);
+            if (normalise && velocity == 0) {
+                status = 0x80;
+                velocity = 64;
+            }
+            bytes = Hex({status | n(3), n(4), velocity});
+            if (normalise) {
+                std::vector<int>& notes = open[track + " " + f[3] + " " + f[4]];
+                if (status == 0x90) {
+                    notes.push_back(n(5));
+                } else if (notes.empty()) {
+                    continue;
+                } else {
+                    notes.pop_back();
+                }
+            }
+        } else if (type == "Control_c") {
+            bytes = Hex({0xB0 | n(3), n(4), n(5)});
+        } else if (type == "Program_c") {
+            bytes = Hex({0xC0 | n(3), n(4)});
+        } else if (type == "Pitch_bend_c") {
+            bytes = Hex({0xE0 | n(3), n(4) & 0x7F, n(4) >> 7});
+        } else if (type == "Channel_aftertouch_c") {
+            bytes = Hex({0xD0 | n(3), n(4)});
+        } else if (type == "Poly_aftertouch_c") {
+            bytes = Hex({0xA0 | n(3), n(4), n(5)});
+        } else if (type == "Tempo") {
+            bytes = Hex({0xFF, 0x51, 3, n(3) >> 16, n(3) >> 8, n(3)});
+        } else if (type == "Time_signature") {
+            bytes = Hex({0xFF, 0x58, 4, n(3), n(4), n(5), n(6)});
+        } else {
+            bytes = line.substr(line.find(type));
+        }
+        if (normalise && type == "End_track") {
+            for (auto& [key, velocities] : open) {
+                std::stringstream parts(key);
+                std::string keyTrack;
+                int channel = 0;
+                int note = 0;
+                parts >> keyTrack >> channel >> note;
+                if (keyTrack != track)
+                    continue;
+                for (const int velocity : velocities)
+                    lines.push_back(track + " " + tick + " " + Hex({0x80 | channel, note, velocity}));
+                velocities.clear();
+            }
+        }
+        if (normalise && (type == "Tempo" || type == "Time_signature"))
+            track = "C";
+        lines.push_back(track + " " + tick + " " + bytes);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The same form from python3-mido, tracks numbered as midicsv numbers them (from 1).
+TLines CanonicalMido(const std::string& path) {
+    TLines lines;
+    std::stringstream in(
+        RunCommand("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/midi/mido_dump.py' '" + path + "' 2>/dev/null"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t space = line.find(' ');
+        lines.push_back(std::to_string(std::stoi(line.substr(0, space)) + 1) + line.substr(space));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A small piece built in the model: two tracks on channels 0 and 9, a tempo, a signature change, notes across
+// a bar line, a controller with its fine part, a bend, pressure, a program change, a text and system data.
+class CConstructedPiece {
+public:
+    CConstructedPiece() : m_model(3, 2) {
+        CMidi& midi = m_model.Midi();
+        CInstrumentList& list = m_model.Document().m_instruments;
+        CMidiInstrument* piano = list.CreateInstrument();
+        piano->SetChannel(0);
+        piano->SetProgram(0);
+        piano->SetTransposition(0);
+        CMidiInstrument* drums = list.CreateInstrument();
+        drums->SetChannel(9);
+        drums->SetTransposition(0);
+        auto* tempo = new CMidiTempo(midi.NewObjectId());
+        tempo->SetTempo(600000);
+        m_model.Measure(0, 0).AddEvent(tempo);
+        m_model.System(1).SetTimeSignature({3, 4, 24, 8});
+
+        auto* program = new CMidiProgramChange(midi.NewObjectId());
+        program->SetInstrument(piano);
+        program->SetProgram(40);
+        m_model.Measure(0, 1).AddEvent(program);
+        AddNote(1, piano, 0, 60, 100, 240);
+        AddNote(1, piano, 0, 64, 90, 720);  // runs into bar 2
+        auto* volume = new CMidiControlEvent(midi.NewObjectId());
+        volume->SetInstrument(piano);
+        volume->SetControl(7, 12805);
+        m_model.Measure(1, 1).AddEvent(volume);
+        auto* bend = new CMidiPitchBend(midi.NewObjectId());
+        bend->SetInstrument(piano);
+        bend->SetBend(-100);
+        bend->SetOffsets(60, 60);
+        m_model.Measure(1, 1).AddEvent(bend);
+        auto* touch = new CMidiChannelPressure(midi.NewObjectId());
+        touch->SetInstrument(piano);
+        touch->SetPressure(33);
+        touch->SetOffsets(120, 120);
+        m_model.Measure(1, 1).AddEvent(touch);
+
+        auto* text = new CMidiMetaText(midi.NewObjectId(), kMetaMarker);
+        text->SetText("verse");
+        m_model.Measure(0, 2).AddEvent(text);
+        auto* sysex = new CMidiSysExEvent(midi.NewObjectId());
+        sysex->SetData({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        m_model.Measure(0, 2).AddEvent(sysex);
+        for (int beat = 0; beat < 3; ++beat)
+            AddNote(2, drums, 2, 36 + beat, 110, 60, beat * 120);
+    }
+
+    CMidi& Midi() { return m_model.Midi(); }
+
+    // The events as both tools report them, format 1: the conductor track is track 1.
+    static TLines Expected() {
+        TLines lines = {
+            "1 0 " + Hex({0xFF, 0x51, 3, 0x09, 0x27, 0xC0}),
+            "1 480 " + Hex({0xFF, 0x58, 4, 3, 2, 24, 8}),
+            "2 0 " + Hex({0xC0, 40}),
+            "2 0 " + Hex({0x90, 60, 100}),
+            "2 0 " + Hex({0x90, 64, 90}),
+            "2 240 " + Hex({0x80, 60, 100}),
+            "2 480 " + Hex({0xB0, 7, 100}),
+            "2 480 " + Hex({0xB0, 39, 5}),
+            "2 540 " + Hex({0xE0, (8192 - 100) & 0x7F, (8192 - 100) >> 7}),
+            "2 600 " + Hex({0xD0, 33}),
+            "2 720 " + Hex({0x80, 64, 90}),
+        };
+        for (int beat = 0; beat < 3; ++beat) {
+            const std::string tick = std::to_string(840 + beat * 120);
+            lines.push_back("3 " + tick + " " + Hex({0x99, 36 + beat, 110}));
+            lines.push_back("3 " + std::to_string(900 + beat * 120) + " " + Hex({0x89, 36 + beat, 110}));
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+private:
+    void AddNote(int slot, CMidiInstrument* instrument, int system, int key, int velocity, int duration,
+                 int offset = 0) {
+        auto* note = new CMidiNote(m_model.Midi().NewObjectId(), key, velocity, offset, 0);
+        note->SetInstrument(instrument);
+        m_model.Measure(system, slot).AddEvent(note);
+        m_model.Track(slot).ApplyNoteDuration(note, duration);
+    }
+
+    test::CMidiTestModel m_model;
+};
+
+TLines WithoutText(TLines lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.find('_') != std::string::npos; }),
+                lines.end());
+    return lines;
+}
+
+TLines WithoutMeta(TLines lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& line) {
+                                   return line.find(" ff ") != std::string::npos ||
+                                          line.find(" f0 ") != std::string::npos;
+                               }),
+                lines.end());
+    return lines;
+}
+
+TEST(CMidiFileWriterTest, IndependentToolsReadWhatWeWriteInBothFormats) {
+    if (!HasMidicsv() || !HasMido())
+        GTEST_SKIP() << "midicsv or python3-mido is not installed";
+    test::CTempFolder folder;
+    CConstructedPiece piece;
+    const std::string one = (folder / "one.mid").string();
+    piece.Midi().SetFileFormat(1);
+    ASSERT_TRUE(CMidiFileWriter(piece.Midi()).Write(kModePerformed, one));
+    EXPECT_EQ(WithoutText(CanonicalMidicsv(one, false)), CConstructedPiece::Expected());
+    TLines fromMido = WithoutMeta(CanonicalMido(one));
+    EXPECT_EQ(fromMido, WithoutMeta(CConstructedPiece::Expected()));
+
+    // Format 0: the same events in one track.
+    const std::string zero = (folder / "zero.mid").string();
+    piece.Midi().SetFileFormat(0);
+    ASSERT_TRUE(CMidiFileWriter(piece.Midi()).Write(kModePerformed, zero));
+    TLines merged;
+    for (std::string line : CConstructedPiece::Expected())
+        merged.push_back("1" + line.substr(1));
+    std::sort(merged.begin(), merged.end());
+    EXPECT_EQ(WithoutText(CanonicalMidicsv(zero, false)), merged);
+    EXPECT_EQ(WithoutMeta(CanonicalMido(zero)), WithoutMeta(merged));
+
+    // And our own reader reads both back to the same file.
+    for (const std::string& path : {one, zero}) {
+        SCOPED_TRACE(path);
+        test::CMidiTestDocument document;
+        CMidi midi;
+        midi.SetDocument(&document);
+        CMidiFileReader reader(path);
+        ASSERT_TRUE(reader.Read(midi)) << reader.GetMessage();
+        const std::string again = (folder / "again.mid").string();
+        ASSERT_TRUE(CMidiFileWriter(midi).Write(kModePerformed, again));
+        EXPECT_EQ(CanonicalMidicsv(again, true), CanonicalMidicsv(path, true));
+        midi.RemoveAllParts();
+    }
+}
+
+// Reads a file another program wrote, writes it as format 1 and compares midicsv's view of both.
+void ExpectRewriteAgrees(const std::filesystem::path& original, const std::filesystem::path& folder) {
+    SCOPED_TRACE(original.string());
+    test::CMidiTestDocument document;
+    CMidi midi;
+    midi.SetDocument(&document);
+    CMidiFileReader reader(original.string());
+    ASSERT_TRUE(reader.Read(midi)) << reader.GetMessage();
+    midi.SetFileFormat(1);
+    const std::string rewritten = (folder / "rewritten.mid").string();
+    ASSERT_TRUE(CMidiFileWriter(midi).Write(kModePerformed, rewritten));
+    midi.RemoveAllParts();
+    const TLines expected = CanonicalMidicsv(original.string(), true);
+    const TLines actual = CanonicalMidicsv(rewritten, true);
+    ASSERT_FALSE(expected.empty());
+    TLines missing;
+    TLines extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    auto show = [](const TLines& lines) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size() && i < 12; ++i)
+            text += "\n  " + lines[i];
+        return text;
+    };
+    EXPECT_TRUE(missing.empty() && extra.empty()) << missing.size() << " missing:" << show(missing) << "\n"
+                                                  << extra.size() << " extra:" << show(extra);
+}
+
+TEST(CMidiFileWriterTest, FilesOfOtherProgramsReadAndWriteBackEventForEvent) {
+    if (!HasMidicsv())
+        GTEST_SKIP() << "midicsv is not installed";
+    const std::filesystem::path openmsx = "/usr/share/games/openttd/baseset/openmsx";
+    if (!std::filesystem::is_directory(openmsx))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    test::CTempFolder folder;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(openmsx)) {
+        if (entry.path().extension() != ".mid")
+            continue;
+        ExpectRewriteAgrees(entry.path(), folder.Path());
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(CMidiFileWriterTest, FilesLilypondWritesReadAndWriteBackEventForEvent) {
+    if (!HasMidicsv() || !std::filesystem::exists("/usr/bin/lilypond"))
+        GTEST_SKIP() << "midicsv or lilypond is not installed";
+    test::CTempFolder folder;
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        if (entry.path().extension() != ".midi")
+            continue;
+        ExpectRewriteAgrees(entry.path(), folder.Path());
+        ++files;
+    }
+    EXPECT_EQ(files, 3);
+}
+
+}  // namespace
+}  // namespace corv
