@@ -127,9 +127,14 @@ public:
     // staff space, low position) of the model's measures on staves whose lines the model shows. No
     // re-pagination: the command that runs it lays the part out afterwards.
     void CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model);
+    // Every staff group gets its missing start and end bits, applied in one undo step (CStaffGroupingTable).
+    bool ReapplyStaffGrouping(COperationRecorder* recorder);
+    // Each pair of neighbouring non-ossia staves on the piano's two templates (upper 0, lower 1) gets the piano
+    // pans; a part of just such a pair also becomes one grand staff. False when a change was refused.
+    bool PairPianoStaves(COperationRecorder* recorder);
     // One time signature for the whole part: a bar under no signature brings common time into the first bar,
     // and every signature that begins after the first bar is deleted, its bars falling under the one before.
-    // Direct only: false, with nothing changed, for a recorder that keeps an undo history.
+    // False when an insertion or deletion was refused (the changes before it stay, in the recorder's step).
     bool UnifyTimeSignatures(COperationRecorder* recorder);
     // The least common multiple of the divisions every note and rest of the part needs, from 1; computed in 64
     // bits and held at the largest 32-bit value, so that a part of unusual tuplets cannot overflow it.

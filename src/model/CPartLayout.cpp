@@ -7,6 +7,7 @@
 
 #include "base/COperationRecorder.h"
 #include "layout/CScorePage.h"
+#include "layout/CStaffGroupingTable.h"
 #include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -284,34 +285,61 @@ void CPart::NameRecognisedStaves(COperationRecorder* recorder, const TRecognised
     }
 }
 
-bool CPart::UnifyTimeSignatures(COperationRecorder* recorder) {
-    // Inserting and deleting a time signature have no undoable form yet: with an undo history nothing is done.
-    if (!m_manager || (recorder && recorder->HasHistory()))
+bool CPart::ReapplyStaffGrouping(COperationRecorder* recorder) {
+    if (!m_manager)
         return false;
-    const std::vector<CSystem*>& systems = m_manager->GetSystems();
-    for (std::size_t i = 1; i < systems.size(); ++i) {
-        CSystem* system = systems[i];
+    CStaffGroupingTable table(*m_manager);
+    table.Normalize();
+    return table.Apply(recorder);
+}
+
+bool CPart::PairPianoStaves(COperationRecorder* recorder) {
+    if (!m_manager)
+        return false;
+    constexpr std::int32_t kPianoUpperTemplate = 0;
+    constexpr std::int32_t kPianoLowerTemplate = 1;
+    bool paired = false;
+    bool done = true;
+    const int count = m_manager->GetNonOssiaStaffCount();
+    for (int n = 0; n + 1 < count; ++n) {
+        CStaff* upper = m_manager->GetNonOssiaStaff(n);
+        CStaff* lower = m_manager->GetNonOssiaStaff(n + 1);
+        if (upper->GetTemplate() != kPianoUpperTemplate || lower->GetTemplate() != kPianoLowerTemplate)
+            continue;
+        done = m_manager->SetPianoPans(recorder, *lower, *upper) && done;
+        paired = true;
+    }
+    // Only a part that is one piano becomes a grand staff: two other instruments keep their groups.
+    if (paired && count == 2)
+        done = m_manager->GroupTwoStavesAsGrandStaff(recorder) && done;
+    return done;
+}
+
+bool CPart::UnifyTimeSignatures(COperationRecorder* recorder) {
+    if (!m_manager)
+        return false;
+    // The list is read again on every pass: nothing here adds or removes systems, but deleting a signature
+    // changes which one is in force further on.
+    for (int i = 1; i < m_manager->GetSystemCount(); ++i) {
+        CSystem* system = m_manager->GetSystem(i);
         CTimeSignatureChunk* inForce = system->GetTimeSignature();
         if (!inForce) {
             // Common time from the first bar on, for every bar up to the next signature.
-            CSystem* first = systems.front();
-            if (!first->GetTimeSignature()) {
-                const auto id = static_cast<TObjectId>(recorder ? recorder->NewObjectId() : m_manager->NewId());
-                auto* signature = new CTimeSignatureChunk(id);
-                signature->SetSignature(4, 0, true);
-                signature->AddSystem(first, true);
-            }
-            m_manager->ChainTimeSignatures();
+            CSystem& first = *m_manager->GetSystem(0);
+            if (first.OwnsTimeSignature())
+                continue;  // a broken chain; the first bar's signature stays as it is
+            const auto id = static_cast<TObjectId>(recorder ? recorder->NewObjectId() : m_manager->NewId());
+            CTimeSignatureChunk* common = InsertTimeSignature(recorder, id, first);
+            if (!common)
+                return false;
+            // A new signature starts as common time already; the step records a change only when it is not.
+            const bool isCommon = common->GetNumerator() == 4 && common->GetDenominator() == 0 && common->HasCourtesy();
+            if (!isCommon && !common->SetSignatureWithUndo(recorder, 4, 0, true))
+                return false;
         } else if (inForce->IsFirstSystem(system)) {
             // The bars it governed fall under the signature before it (none before the first bar's).
-            CTimeSignatureChunk* previous = systems[i - 1]->GetTimeSignature();
-            const std::vector<CSystem*> governed = inForce->GetSystems();
-            for (CSystem* each : governed) {
-                if (previous)
-                    previous->AddSystem(each, true);  // drops `inForce`, which deletes itself after the last
-                else
-                    inForce->RemoveSystem(each, true);
-            }
+            if (!inForce->DeleteWithUndo(recorder))
+                return false;
         }
     }
     return true;

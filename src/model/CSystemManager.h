@@ -112,6 +112,15 @@ public:
     // could not be made. Defined in UndoableSetters.cpp.
     CSystem* InsertSystemWithUndo(COperationRecorder* recorder, int index, bool keepRight);
 
+    // Staff groups and piano pairs (CSystemManagerGrouping.cpp).
+    // Every measure of every staff refreshes its pedal marks' copies (after a change of the staff groups).
+    void RefreshPedalsAll();
+    // The pans of a piano pair: the lower staff 14, the upper 114, as controller events in their first measures.
+    bool SetPianoPans(COperationRecorder* recorder, CStaff& lower, CStaff& upper);
+    // With exactly two non-ossia staves, joins them in one grand-staff group (brace and grand-staff bits of
+    // every staff replaced; an ossia staff between them joins too); false, changing nothing, otherwise.
+    bool GroupTwoStavesAsGrandStaff(COperationRecorder* recorder);
+
     // Saving, in the part's order.
     void WriteStaffIds(CDizWriteStream& out) const;
     void WriteSystemIds(CDizWriteStream& out) const;

@@ -12,10 +12,14 @@
 #include "layout/CSystemLayout.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/ScoreUndoFixture.h"
 #include "support/CTestScoreDocument.h"
+#include "support/CUndoPropertyHarness.h"
 #include "support/TestPart.h"
 #include "support/TestScoreSymbols.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CMidiChunk.h"
+#include "symbols/CPedalBaseChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/ITuplet.h"
@@ -319,6 +323,125 @@ TEST(PartLayoutCommandsTest, UnifiedTimeSignaturesLeaveOneForTheWholePart) {
     EXPECT_EQ(added->GetDenominator(), 0);  // drawn as the common-time sign
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(bare.System(i).GetTimeSignature(), added) << i;
+}
+
+// The pan controller events at the start of a staff's first measure, as (voice, value) in chunk order.
+std::vector<std::pair<int, std::int32_t>> PanEvents(const CStaff& staff) {
+    std::vector<std::pair<int, std::int32_t>> events;
+    for (const CMeasureChunk* chunk : staff.GetMeasure(0)->GetChunks()) {
+        const auto* event = dynamic_cast<const CControlEvChunk*>(chunk);
+        if (event && event->GetController(0) == CStaff::kPanController && event->GetTimeOffset() == 0)
+            events.emplace_back(event->GetEventVoice(0), event->GetEventValue(0));
+    }
+    return events;
+}
+
+std::vector<std::pair<int, std::int32_t>> PanOfEveryVoice(std::int32_t pan) {
+    return {{0, pan << 7}, {1, pan << 7}, {2, pan << 7}, {3, pan << 7}};
+}
+
+TEST(PartLayoutCommandsTest, PianoPairsGetTheirPansAndATwoStaffPianoOneGrandStaff) {
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> templates;  // -1: an ossia staff
+        std::vector<std::int32_t> pans;       // 0: no pan events
+        std::vector<std::uint32_t> grandStaffBits;
+    } cases[] = {
+        {"piano", {0, 1}, {114, 14}, {0x300, 0x500}},
+        {"piano with an ossia between", {0, -1, 1}, {114, 0, 14}, {0x300, 0x100, 0x500}},
+        {"two other instruments", {21, 0}, {0, 0}, {0, 0}},
+        {"lower before upper", {1, 0}, {0, 0}, {0, 0}},
+        {"piano under a voice: no grand staff", {21, 0, 1}, {0, 114, 14}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int staves = static_cast<int>(c.templates.size());
+        TestPart part(1, 2, 3000);
+        CSystemManager& manager = part.Manager();
+        for (int i = 1; i < staves; ++i) {
+            manager.CreateStaff(manager.NewId(), c.templates[i] < 0 ? CStaff::kOssiaBelow : CStaff::kNormal, i);
+            manager.CreateMeasuresForStaff(i);
+        }
+        for (int i = 0; i < staves; ++i) {
+            manager.GetStaff(i)->SetTemplate(std::max(c.templates[i], 0));
+            manager.GetStaff(i)->SetGrouping(0x7);
+        }
+        ASSERT_TRUE(part.Part().PairPianoStaves(nullptr));
+        for (int i = 0; i < staves; ++i) {
+            SCOPED_TRACE(i);
+            const CStaff& staff = *manager.GetStaff(i);
+            EXPECT_EQ(PanEvents(staff), c.pans[i] ? PanOfEveryVoice(c.pans[i]) : decltype(PanEvents(staff)){});
+            EXPECT_EQ(staff.GetGrouping(), 0x7 | c.grandStaffBits[i]);  // the barline group is kept
+        }
+    }
+}
+
+TEST(PartLayoutCommandsTest, ReappliedGroupsAreCompleteAndCarryThePedals) {
+    test::TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    for (int i = 0; i < 3; ++i)
+        manager.GetStaff(i)->SetGrouping(0);
+    auto* pedal = new CPedalChunk(f.document.Next());
+    pedal->AttachToMeasure(*manager.GetSystem(1)->GetMeasure(0));
+    // A brace and a grand staff over staves 0 and 1 that lack their edges; staff 2 in a barline group of one.
+    manager.GetStaff(0)->SetGrouping(0x110);
+    manager.GetStaff(1)->SetGrouping(0x110);
+    manager.GetStaff(2)->SetGrouping(0x001);
+    ASSERT_EQ(pedal->FindVisitingPedal(manager.GetStaff(1)), nullptr);
+    const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+
+    ASSERT_TRUE(f.part->ReapplyStaffGrouping(&f.Recorder()));
+    EXPECT_EQ(manager.GetStaff(0)->GetGrouping(), 0x330U);
+    EXPECT_EQ(manager.GetStaff(1)->GetGrouping(), 0x550U);
+    EXPECT_EQ(manager.GetStaff(2)->GetGrouping(), 0x007U);
+    EXPECT_NE(pedal->FindVisitingPedal(manager.GetStaff(1)), nullptr);
+    EXPECT_EQ(pedal->FindVisitingPedal(manager.GetStaff(2)), nullptr);
+    ASSERT_EQ(f.History().GetUndoCount(), 1);
+    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), 44106);
+
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+    // Groups that are whole already change nothing and leave no undo step.
+    ASSERT_TRUE(f.History().Redo());
+    ASSERT_TRUE(f.part->ReapplyStaffGrouping(&f.Recorder()));
+    EXPECT_EQ(f.History().GetUndoCount(), 1);
+}
+
+TEST(PartLayoutCommandsTest, UnifyingTimeSignaturesIsOneUndoStep) {
+    // 3/8 from the first system, 6/8 from the third.
+    test::TScoreUndoFixture f(true);
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CTimeSignatureChunk* first = manager.GetSystem(0)->GetTimeSignature();
+    ASSERT_TRUE(manager.GetSystem(2)->OwnsTimeSignature());
+    const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+
+    f.Recorder().Begin(44157);
+    ASSERT_TRUE(f.part->UnifyTimeSignatures(&f.Recorder()));
+    ASSERT_TRUE(f.Recorder().End());
+    for (int i = 0; i < manager.GetSystemCount(); ++i)
+        EXPECT_EQ(manager.GetSystem(i)->GetTimeSignature(), first) << i;
+    const std::vector<std::uint8_t> after = test::SnapshotScore(f.Score());
+
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+    ASSERT_TRUE(manager.GetSystem(2)->OwnsTimeSignature());
+    EXPECT_EQ(manager.GetSystem(3)->GetTimeSignature()->GetNumerator(), 6);
+    ASSERT_TRUE(f.History().Redo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), after);
+
+    // A part without signatures gets common time in its first bar, also as one step that undo takes back.
+    test::TScoreUndoFixture bare;
+    const std::vector<std::uint8_t> empty = test::SnapshotScore(bare.Score());
+    bare.Recorder().Begin(44157);
+    ASSERT_TRUE(bare.part->UnifyTimeSignatures(&bare.Recorder()));
+    ASSERT_TRUE(bare.Recorder().End());
+    const CTimeSignatureChunk* common = bare.part->GetSystemManager()->GetSystem(0)->GetTimeSignature();
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->GetFraction(), std::make_pair(4, 4));
+    EXPECT_EQ(common->GetDenominator(), 0);
+    EXPECT_EQ(bare.part->GetSystemManager()->GetSystem(3)->GetTimeSignature(), common);
+    ASSERT_TRUE(bare.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(bare.Score()), empty);
 }
 
 TEST(PartLayoutCommandsTest, SystemLayoutIsCopiedFromTheModelWhereItsLinesShow) {

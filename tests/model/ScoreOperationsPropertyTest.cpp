@@ -395,9 +395,24 @@ std::vector<TUndoAction> ScoreActions() {
              ThePart(s).CopySystemLayoutToAll(&rec, AnySystem(r, s));
              return true;
          }},
+        {"grand-staff bracketing",
+         [](R& r, Rec& rec, CScore& s) {
+             const auto word = static_cast<std::uint32_t>(Pick(r, 8) << 8 | Pick(r, 8));
+             return AnyStaff(r, s)->SetBracketingWithUndo(&rec, word);
+         }},
+        {"staff grouping reapplied",
+         [](R& r, Rec& rec, CScore& s) {
+             (void)r;
+             return ThePart(s).ReapplyStaffGrouping(&rec);
+         }},
+        {"piano staves paired",
+         [](R& r, Rec& rec, CScore& s) {
+             (void)r;
+             return ThePart(s).PairPianoStaves(&rec);
+         }},
+        {"staff pan", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->SetPanWithUndo(&rec, 30 * Pick(r, 5)); }},
         {"time signatures unified",
          [](R& r, Rec& rec, CScore& s) {
-             // Refused with an undo history: it must change nothing.
              (void)r;
              return ThePart(s).UnifyTimeSignatures(&rec);
          }},
