@@ -127,6 +127,11 @@ public:
     // staff space, low position) of the model's measures on staves whose lines the model shows. No
     // re-pagination: the command that runs it lays the part out afterwards.
     void CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model);
+    // Scales the layout by percent / 100: every system's spacing parameters and nominal width and every
+    // measure's space above, space below and staff space (computed in 64 bits and held within 32); with an undo
+    // history also the page templates (COpPartPageTemplates), which stay as they are without one. False, with
+    // nothing changed, for a percent that is not positive.
+    bool ScaleAll(COperationRecorder* recorder, int percent);
     // Every staff group gets its missing start and end bits, applied in one undo step (CStaffGroupingTable).
     bool ReapplyStaffGrouping(COperationRecorder* recorder);
     // Each pair of neighbouring non-ossia staves on the piano's two templates (upper 0, lower 1) gets the piano
@@ -141,7 +146,8 @@ public:
     std::int32_t GetDivisionsLcm() const;
     // The instrument templates a recognised part's staves start from, by the number of its non-ossia staves
     // (one to four): entry k of row n - 1 is staff k's template. Five or more staves are named "Part 1",
-    // "Part 2", ... with abbreviations "Prt1", "Prt2", ... and keep their templates.
+    // "Part 2", ... with abbreviations "Prt1", "Prt2", ... and keep their templates. Two to four staves then
+    // pair their piano staves (PairPianoStaves).
     using TRecognisedTemplates = std::array<std::array<std::int32_t, 4>, 4>;
     static const TRecognisedTemplates kDefaultRecognisedTemplates;
     void NameRecognisedStaves(COperationRecorder* recorder,

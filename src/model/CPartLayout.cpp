@@ -10,6 +10,7 @@
 #include "layout/CStaffGroupingTable.h"
 #include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
+#include "model/COpPartPageTemplates.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -277,12 +278,44 @@ void CPart::NameRecognisedStaves(COperationRecorder* recorder, const TRecognised
     if (count >= 1 && count <= templates.size()) {
         for (std::size_t i = 0; i < count; ++i)
             staves[i]->SetTemplateWithUndo(recorder, templates[count - 1][i]);
+        // A piano among the templates gets its pans (and a two-staff piano its grand staff).
+        if (count >= 2)
+            PairPianoStaves(recorder);
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::string number = std::to_string(i + 1);
         staves[i]->SetNameAndAbbreviationWithUndo(recorder, "Part " + number, "Prt" + number);
     }
+}
+
+bool CPart::ScaleAll(COperationRecorder* recorder, int percent) {
+    if (!m_manager || percent <= 0)
+        return false;
+    const auto scaled = [percent](std::int32_t value) {
+        const std::int64_t result = std::int64_t{value} * percent / 100;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(result, std::numeric_limits<std::int32_t>::min(),
+                                                                  std::numeric_limits<std::int32_t>::max()));
+    };
+    for (CSystem* system : m_manager->GetSystems()) {
+        for (int index = 0; index < CSystem::kSpacingParamCount; ++index)
+            SetSpacingIfChanged(recorder, *system, index, scaled(system->GetSpacingParam(index)));
+        const std::int32_t width = scaled(system->GetNominalWidth());
+        if (width != system->GetNominalWidth())
+            system->SetWidthWithUndo(recorder, width);
+        for (CMeasure* measure : system->GetMeasures()) {
+            // Space above, space below and staff space; the low position is a place, not a size.
+            for (int index = 0; index < 3; ++index)
+                SetMeasureParamIfChanged(recorder, *measure, index, scaled(measure->GetParam(index)));
+        }
+    }
+    if (recorder && recorder->HasHistory()) {
+        CPageTemplateList templates = m_pageTemplates;
+        templates.ScaleAll(percent);
+        recorder->Do(std::make_unique<COpPartPageTemplates>(this, templates));
+    }
+    RepaginateThroughScore();
+    return true;
 }
 
 bool CPart::ReapplyStaffGrouping(COperationRecorder* recorder) {

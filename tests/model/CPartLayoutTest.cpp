@@ -160,6 +160,21 @@ TEST(PartLayoutCommandsTest, DivisionsAreTheLeastCommonMultipleHeldAt32Bits) {
     EXPECT_EQ(part.Part().GetDivisionsLcm(), std::numeric_limits<std::int32_t>::max());
 }
 
+// The pan controller events at the start of a staff's first measure, as (voice, value) in chunk order.
+std::vector<std::pair<int, std::int32_t>> PanEvents(const CStaff& staff) {
+    std::vector<std::pair<int, std::int32_t>> events;
+    for (const CMeasureChunk* chunk : staff.GetMeasure(0)->GetChunks()) {
+        const auto* event = dynamic_cast<const CControlEvChunk*>(chunk);
+        if (event && event->GetController(0) == CStaff::kPanController && event->GetTimeOffset() == 0)
+            events.emplace_back(event->GetEventVoice(0), event->GetEventValue(0));
+    }
+    return events;
+}
+
+std::vector<std::pair<int, std::int32_t>> PanOfEveryVoice(std::int32_t pan) {
+    return {{0, pan << 7}, {1, pan << 7}, {2, pan << 7}, {3, pan << 7}};
+}
+
 TEST(PartLayoutCommandsTest, RecognisedStavesGetTemplatesOrPartNames) {
     TestPart six(6, 1, 3000);
     six.Manager().GetStaff(3)->SetTemplate(44);
@@ -180,6 +195,13 @@ TEST(PartLayoutCommandsTest, RecognisedStavesGetTemplatesOrPartNames) {
     EXPECT_EQ(two.Manager().GetStaff(0)->GetTemplate(), 0);
     EXPECT_EQ(two.Manager().GetStaff(1)->GetTemplate(), 30);
     EXPECT_EQ(two.Manager().GetStaff(2)->GetTemplate(), 1);
+    // They are a piano: pans 114 and 14, and one grand staff (the ossia above the lower staff inside it).
+    EXPECT_EQ(PanEvents(*two.Manager().GetStaff(0)), PanOfEveryVoice(114));
+    EXPECT_EQ(PanEvents(*two.Manager().GetStaff(2)), PanOfEveryVoice(14));
+    EXPECT_EQ(two.Manager().GetStaff(0)->GetGrouping() & 0x700, 0x300U);
+    EXPECT_EQ(two.Manager().GetStaff(1)->GetGrouping() & 0x700, 0x100U);
+    EXPECT_EQ(two.Manager().GetStaff(2)->GetGrouping() & 0x700, 0x500U);
+    EXPECT_TRUE(two.Manager().GetStaff(0)->IsInSameGroup(two.Manager().GetStaff(2)));
 
     TestPart four(4, 1, 3000);
     four.Part().NameRecognisedStaves(nullptr, {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}});
@@ -325,21 +347,6 @@ TEST(PartLayoutCommandsTest, UnifiedTimeSignaturesLeaveOneForTheWholePart) {
         EXPECT_EQ(bare.System(i).GetTimeSignature(), added) << i;
 }
 
-// The pan controller events at the start of a staff's first measure, as (voice, value) in chunk order.
-std::vector<std::pair<int, std::int32_t>> PanEvents(const CStaff& staff) {
-    std::vector<std::pair<int, std::int32_t>> events;
-    for (const CMeasureChunk* chunk : staff.GetMeasure(0)->GetChunks()) {
-        const auto* event = dynamic_cast<const CControlEvChunk*>(chunk);
-        if (event && event->GetController(0) == CStaff::kPanController && event->GetTimeOffset() == 0)
-            events.emplace_back(event->GetEventVoice(0), event->GetEventValue(0));
-    }
-    return events;
-}
-
-std::vector<std::pair<int, std::int32_t>> PanOfEveryVoice(std::int32_t pan) {
-    return {{0, pan << 7}, {1, pan << 7}, {2, pan << 7}, {3, pan << 7}};
-}
-
 TEST(PartLayoutCommandsTest, PianoPairsGetTheirPansAndATwoStaffPianoOneGrandStaff) {
     const struct {
         const char* name;
@@ -405,6 +412,45 @@ TEST(PartLayoutCommandsTest, ReappliedGroupsAreCompleteAndCarryThePedals) {
     ASSERT_TRUE(f.History().Redo());
     ASSERT_TRUE(f.part->ReapplyStaffGrouping(&f.Recorder()));
     EXPECT_EQ(f.History().GetUndoCount(), 1);
+}
+
+TEST(PartLayoutCommandsTest, ScalingTheLayoutScalesSystemsMeasuresAndWithHistoryThePages) {
+    test::TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CSystem& system = *manager.GetSystem(1);
+    system.SetSpacingParam(0, 700);
+    system.SetSpacingParam(3, -4572);
+    CMeasure& measure = *system.GetMeasure(2);
+    for (int p = 0; p < 4; ++p)
+        measure.SetParam(p, 1000 + p);
+    f.part->GetPageTemplates().SetTemplate(kRolePlain, TestPart::Page(20000, 30000, 1000));
+    // A width near the top of the range is held there, not wrapped.
+    manager.GetSystem(3)->SetWidth(0x7FFFFFF0);
+    const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+
+    f.Recorder().Begin(44166);
+    EXPECT_FALSE(f.part->ScaleAll(&f.Recorder(), 0));
+    ASSERT_TRUE(f.part->ScaleAll(&f.Recorder(), 150));
+    ASSERT_TRUE(f.Recorder().End());
+    EXPECT_EQ(system.GetSpacingParam(0), 1050);
+    EXPECT_EQ(system.GetSpacingParam(3), -6858);
+    EXPECT_EQ(system.GetNominalWidth(), 2100 * 3 / 2);
+    EXPECT_EQ(measure.GetParam(0), 1500);
+    EXPECT_EQ(measure.GetParam(1), 1501);
+    EXPECT_EQ(measure.GetParam(2), 1503);
+    EXPECT_EQ(measure.GetParam(3), 1003);  // the low position is a place
+    EXPECT_EQ(manager.GetSystem(3)->GetNominalWidth(), 0x7FFFFFFF);
+    EXPECT_EQ(f.part->GetPageTemplates().GetTemplate(kRolePlain).GetWidth(), 30000);
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+    EXPECT_EQ(f.part->GetPageTemplates().GetTemplate(kRolePlain).GetWidth(), 20000);
+
+    // Without a history the page templates stay.
+    TestPart bare(1, 1, 3000);
+    bare.UsePage(TestPart::Page(20000, 30000));
+    ASSERT_TRUE(bare.Part().ScaleAll(nullptr, 50));
+    EXPECT_EQ(bare.System(0).GetNominalWidth(), 1500);
+    EXPECT_EQ(bare.Part().GetPageTemplates().GetTemplate(kRolePlain).GetWidth(), 20000);
 }
 
 TEST(PartLayoutCommandsTest, UnifyingTimeSignaturesIsOneUndoStep) {

@@ -410,6 +410,7 @@ std::vector<TUndoAction> ScoreActions() {
              (void)r;
              return ThePart(s).PairPianoStaves(&rec);
          }},
+        {"layout scaled", [](R& r, Rec& rec, CScore& s) { return ThePart(s).ScaleAll(&rec, 50 + 50 * Pick(r, 3)); }},
         {"staff pan", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->SetPanWithUndo(&rec, 30 * Pick(r, 5)); }},
         {"time signatures unified",
          [](R& r, Rec& rec, CScore& s) {
