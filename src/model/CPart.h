@@ -132,6 +132,10 @@ public:
     // history also the page templates (COpPartPageTemplates), which stay as they are without one. False, with
     // nothing changed, for a percent that is not positive.
     bool ScaleAll(COperationRecorder* recorder, int percent);
+    // One key signature per staff (CStaff::UnifyKeySignaturesWithUndo), or the same key signatures in every
+    // measure of each system (CSystem::UnifyKeySignaturesWithUndo). False when a change was refused.
+    bool UnifyKeySignaturesByStaff(COperationRecorder* recorder);
+    bool UnifyKeySignaturesBySystem(COperationRecorder* recorder);
     // Every staff group gets its missing start and end bits, applied in one undo step (CStaffGroupingTable).
     bool ReapplyStaffGrouping(COperationRecorder* recorder);
     // Each pair of neighbouring non-ossia staves on the piano's two templates (upper 0, lower 1) gets the piano

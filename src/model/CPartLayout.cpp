@@ -318,6 +318,20 @@ bool CPart::ScaleAll(COperationRecorder* recorder, int percent) {
     return true;
 }
 
+bool CPart::UnifyKeySignaturesByStaff(COperationRecorder* recorder) {
+    bool done = m_manager != nullptr;
+    for (CStaff* staff : m_manager ? m_manager->GetStaves() : std::vector<CStaff*>{})
+        done = staff->UnifyKeySignaturesWithUndo(recorder) && done;
+    return done;
+}
+
+bool CPart::UnifyKeySignaturesBySystem(COperationRecorder* recorder) {
+    bool done = m_manager != nullptr;
+    for (CSystem* system : m_manager ? m_manager->GetSystems() : std::vector<CSystem*>{})
+        done = system->UnifyKeySignaturesWithUndo(recorder) && done;
+    return done;
+}
+
 bool CPart::ReapplyStaffGrouping(COperationRecorder* recorder) {
     if (!m_manager)
         return false;

@@ -144,6 +144,10 @@ public:
     // one undo step; nothing without a first measure.
     static constexpr std::int32_t kPanController = 10;
     bool SetPanWithUndo(COperationRecorder* recorder, std::int32_t pan);
+    // One key for the whole staff: every own key signature is deleted and one is inserted at the first measure
+    // with the key of the first shown measure (no accidentals, sharps, when it has none or none is shown).
+    // Defined in symbols/SignatureUndoableSetters.cpp.
+    bool UnifyKeySignaturesWithUndo(COperationRecorder* recorder);
     // GridUndoableSetters.cpp.
     bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
 

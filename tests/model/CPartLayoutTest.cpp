@@ -453,6 +453,41 @@ TEST(PartLayoutCommandsTest, ScalingTheLayoutScalesSystemsMeasuresAndWithHistory
     EXPECT_EQ(bare.Part().GetPageTemplates().GetTemplate(kRolePlain).GetWidth(), 20000);
 }
 
+// Which measures of the staff start a key signature, as (slot, count) pairs.
+std::vector<std::pair<int, int>> OwnKeys(const CStaff& staff) {
+    std::vector<std::pair<int, int>> keys;
+    for (int slot = 0; slot < static_cast<int>(staff.GetMeasures().size()); ++slot) {
+        const CMeasure* measure = staff.GetMeasure(slot);
+        if (measure->OwnsKeySignature())
+            keys.emplace_back(slot, measure->GetKeySignature()->GetCount());
+    }
+    return keys;
+}
+
+TEST(PartLayoutCommandsTest, KeySignaturesAreUnifiedByStaffOrBySystem) {
+    using TKeys = std::vector<std::pair<int, int>>;
+    // Two sharps from staff 0's first bar, three from staff 1's third bar.
+    for (const bool byStaff : {true, false}) {
+        SCOPED_TRACE(byStaff ? "by staff" : "by system");
+        test::TScoreUndoFixture f(true);
+        CSystemManager& manager = *f.part->GetSystemManager();
+        const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+        f.Recorder().Begin(44157);
+        ASSERT_TRUE(byStaff ? f.part->UnifyKeySignaturesByStaff(&f.Recorder())
+                            : f.part->UnifyKeySignaturesBySystem(&f.Recorder()));
+        ASSERT_TRUE(f.Recorder().End());
+        // By staff each staff keeps the key of its first bar (none: no accidentals); by system every bar takes
+        // the signature its system's first staff starts, and the third system's first bar starts none.
+        const TKeys expected[] = {
+            {{0, 2}}, byStaff ? TKeys{{0, 0}} : TKeys{{0, 2}}, byStaff ? TKeys{{0, 0}} : TKeys{{0, 2}}};
+        for (int staff = 0; staff < 3; ++staff)
+            EXPECT_EQ(OwnKeys(*manager.GetStaff(staff)), expected[staff]) << staff;
+        EXPECT_EQ(manager.GetStaff(1)->GetMeasure(3)->GetKeySignature()->GetCount(), byStaff ? 0 : 2);
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+    }
+}
+
 TEST(PartLayoutCommandsTest, UnifyingTimeSignaturesIsOneUndoStep) {
     // 3/8 from the first system, 6/8 from the third.
     test::TScoreUndoFixture f(true);

@@ -411,6 +411,11 @@ std::vector<TUndoAction> ScoreActions() {
              return ThePart(s).PairPianoStaves(&rec);
          }},
         {"layout scaled", [](R& r, Rec& rec, CScore& s) { return ThePart(s).ScaleAll(&rec, 50 + 50 * Pick(r, 3)); }},
+        {"key signatures unified",
+         [](R& r, Rec& rec, CScore& s) {
+             return Pick(r, 2) ? ThePart(s).UnifyKeySignaturesByStaff(&rec)
+                               : ThePart(s).UnifyKeySignaturesBySystem(&rec);
+         }},
         {"staff pan", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->SetPanWithUndo(&rec, 30 * Pick(r, 5)); }},
         {"time signatures unified",
          [](R& r, Rec& rec, CScore& s) {
