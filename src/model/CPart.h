@@ -11,6 +11,7 @@
 
 #include "layout/CPageTemplateList.h"
 #include "model/CScoreObject.h"
+#include "model/CSystemManager.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
 
@@ -136,6 +137,9 @@ public:
     // measure of each system (CSystem::UnifyKeySignaturesWithUndo). False when a change was refused.
     bool UnifyKeySignaturesByStaff(COperationRecorder* recorder);
     bool UnifyKeySignaturesBySystem(COperationRecorder* recorder);
+    // Deletes what every staff holds in each voice whose table entry is 0 (CSystemManager::RemoveUnusedVoices),
+    // then re-paginates.
+    bool ApplyVoiceUsage(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table);
     // Every staff group gets its missing start and end bits, applied in one undo step (CStaffGroupingTable).
     bool ReapplyStaffGrouping(COperationRecorder* recorder);
     // Each pair of neighbouring non-ossia staves on the piano's two templates (upper 0, lower 1) gets the piano

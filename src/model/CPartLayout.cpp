@@ -332,6 +332,14 @@ bool CPart::UnifyKeySignaturesBySystem(COperationRecorder* recorder) {
     return done;
 }
 
+bool CPart::ApplyVoiceUsage(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table) {
+    if (!m_manager)
+        return false;
+    const bool done = m_manager->RemoveUnusedVoices(recorder, table);
+    RepaginateThroughScore();
+    return done;
+}
+
 bool CPart::ReapplyStaffGrouping(COperationRecorder* recorder) {
     if (!m_manager)
         return false;

@@ -1,9 +1,10 @@
 // The system manager's staff groups and piano pairs: the pedal copies that follow the grand-staff groups, the
 // pans of a piano pair and the grand staff of a two-staff part.
 
+#include "model/CSystemManager.h"
+
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
-#include "model/CSystemManager.h"
 
 namespace corv {
 namespace {

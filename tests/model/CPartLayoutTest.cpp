@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <limits>
 #include <memory>
@@ -486,6 +487,38 @@ TEST(PartLayoutCommandsTest, KeySignaturesAreUnifiedByStaffOrBySystem) {
         ASSERT_TRUE(f.History().Undo());
         EXPECT_EQ(test::SnapshotScore(f.Score()), before);
     }
+}
+
+TEST(PartLayoutCommandsTest, VoicesTheTableClearsAreDeletedWithTheColumnsTheyEmpty) {
+    // Every bar holds one time column: rests in voices 0 and 1 in the even systems, voice 0 alone in the odd.
+    test::TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CSystemManager::TVoiceUsage usage;
+    manager.GetVoiceUsage(usage);
+    for (int staff = 0; staff < 3; ++staff)
+        EXPECT_EQ(usage[staff], (std::array<std::int32_t, 4>{1, 1, 0, 0})) << staff;
+    EXPECT_EQ(usage[3], (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+
+    usage[1][1] = 0;
+    usage[2][0] = 0;
+    f.Recorder().Begin(44151);
+    ASSERT_TRUE(f.part->ApplyVoiceUsage(&f.Recorder(), usage));
+    ASSERT_TRUE(f.Recorder().End());
+    CSystemManager::TVoiceUsage after;
+    manager.GetVoiceUsage(after);
+    EXPECT_EQ(after[0], (std::array<std::int32_t, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(after[1], (std::array<std::int32_t, 4>{1, 0, 0, 0}));
+    EXPECT_EQ(after[2], (std::array<std::int32_t, 4>{0, 1, 0, 0}));
+    // Staff 2's columns in the odd systems held voice 0 only: they are gone; the even ones keep voice 1.
+    for (int system = 0; system < 4; ++system) {
+        int columns = 0;
+        for (const CMeasureChunk* chunk : manager.GetStaff(2)->GetMeasure(system)->GetChunks())
+            columns += dynamic_cast<const CVerticalEventChunk*>(chunk) ? 1 : 0;
+        EXPECT_EQ(columns, system % 2 == 0 ? 1 : 0) << system;
+    }
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), before);
 }
 
 TEST(PartLayoutCommandsTest, UnifyingTimeSignaturesIsOneUndoStep) {

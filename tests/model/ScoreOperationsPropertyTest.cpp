@@ -416,6 +416,13 @@ std::vector<TUndoAction> ScoreActions() {
              return Pick(r, 2) ? ThePart(s).UnifyKeySignaturesByStaff(&rec)
                                : ThePart(s).UnifyKeySignaturesBySystem(&rec);
          }},
+        {"unused voices removed",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystemManager::TVoiceUsage usage;
+             Manager(s).GetVoiceUsage(usage);
+             usage[static_cast<std::size_t>(Pick(r, 3))][static_cast<std::size_t>(Pick(r, 4))] = 0;
+             return ThePart(s).ApplyVoiceUsage(&rec, usage);
+         }},
         {"staff pan", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->SetPanWithUndo(&rec, 30 * Pick(r, 5)); }},
         {"time signatures unified",
          [](R& r, Rec& rec, CScore& s) {
