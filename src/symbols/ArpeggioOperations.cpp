@@ -4,6 +4,7 @@
 
 #include "base/UndoNames.h"
 #include "model/CMeasure.h"
+#include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "model/ChunkRecords.h"
@@ -226,6 +227,25 @@ bool CArpeggioChunk::Delete(COperationRecorder* recorder) {
         done = DisconnectWithUndo(recorder, lower) && lower->Delete(recorder);
     done = done && recorder->Do(std::make_unique<COpArpeggioDel>(this));
     return recorder->End() && done;
+}
+
+CArpeggioChunk* CArpeggioChunk::PasteInto(CVerticalEventChunk& target, COperationRecorder* recorder,
+                                          CPasteAssociations& associations) const {
+    CArpeggioChunk* copy = InsertArpeggio(recorder, target, m_style);
+    if (!copy)
+        return nullptr;
+    copy->SetPitchRangeWithUndo(recorder, m_highest, m_lowest);
+    copy->SetPropertyWithUndo(recorder, m_playback);
+    associations.Register(GetId(), copy);
+    if (m_upper) {
+        if (auto* upper = dynamic_cast<CArpeggioChunk*>(associations.Find(m_upper->GetId())))
+            upper->ConnectWithUndo(recorder, copy);
+    }
+    if (m_lower) {
+        if (auto* lower = dynamic_cast<CArpeggioChunk*>(associations.Find(m_lower->GetId())))
+            copy->ConnectWithUndo(recorder, lower);
+    }
+    return copy;
 }
 
 CArpeggioChunk* InsertArpeggio(COperationRecorder* recorder, CVerticalEventChunk& event, std::uint8_t style) {

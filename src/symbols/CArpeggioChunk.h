@@ -20,6 +20,7 @@ namespace corv {
 
 class CNoteChunk;
 class COperationRecorder;
+class CPasteAssociations;
 class CVerticalEventChunk;
 
 class CArpeggioChunk : public CChunk {
@@ -66,6 +67,12 @@ public:
     bool DisconnectWithUndo(COperationRecorder* recorder, CArpeggioChunk* neighbour);
     // Deletes the whole chain, in one undo step "Delete arpeggio"; undo gives back every arpeggio and link.
     bool Delete(COperationRecorder* recorder) override;
+
+    // A copy in the target event with a new id, the same style, limits and playback setting, registered under
+    // this arpeggio's id; linked to the copies of its neighbours that this paste made already. Null when the
+    // target has an arpeggio.
+    CArpeggioChunk* PasteInto(CVerticalEventChunk& target, COperationRecorder* recorder,
+                              CPasteAssociations& associations) const;
 
     // Among the highest notes of the chords of the top arpeggio's event, the one with the largest staff step;
     // GetBottomNote the lowest note of the bottom arpeggio's event. Null when no chord has notes.

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "model/CPasteAssociations.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CArpeggioChunk.h"
@@ -103,6 +104,31 @@ TEST(ArpeggioOperationsTest, PlaybackFollowsTheChainAndUndoGivesEachItsOwn) {
     EXPECT_EQ(chain[2]->GetUpper(), nullptr);
 }
 
+TEST(ArpeggioOperationsTest, APastedPairKeepsItsLinkAndALoneCopyHasNone) {
+    TScoreUndoFixture f;
+    std::vector<CArpeggioChunk*> chain = MakeChain(f);
+    f.Recorder().Begin(44163);
+    ASSERT_TRUE(chain[0]->SetPitchRangeWithUndo(&f.Recorder(), 33, 4));
+    ASSERT_TRUE(f.Recorder().End());
+    f.Recorder().Begin(44040);
+    CPasteAssociations together;
+    CArpeggioChunk* upper = chain[0]->PasteInto(EventOf(f, 3, 0), &f.Recorder(), together);
+    CArpeggioChunk* lower = chain[1]->PasteInto(EventOf(f, 3, 1), &f.Recorder(), together);
+    CPasteAssociations alone;
+    CArpeggioChunk* single = chain[2]->PasteInto(EventOf(f, 2, 2), &f.Recorder(), alone);
+    EXPECT_EQ(chain[2]->PasteInto(EventOf(f, 3, 1), &f.Recorder(), alone), nullptr);  // taken already
+    ASSERT_TRUE(f.Recorder().End());
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(upper->GetLower(), lower);
+    EXPECT_EQ(lower->GetUpper(), upper);
+    EXPECT_EQ(single->GetUpper(), nullptr);
+    EXPECT_EQ(upper->GetHighest(), 33);
+    EXPECT_EQ(upper->GetLowest(), 4);
+    EXPECT_EQ(upper->GetStyle(), CArpeggioChunk::kArrowStyle);
+    EXPECT_EQ(together.Find(chain[1]->GetId()), lower);
+    EXPECT_NE(upper->GetId(), chain[0]->GetId());
+}
+
 TEST(ArpeggioOperationsTest, TopAndBottomNotesComeFromTheChainsEnds) {
     TScoreUndoFixture f;
     // Without history: the arpeggios are made directly.
@@ -156,6 +182,18 @@ CArpeggioChunk* AnyArpeggio(std::mt19937& random, CScore& score) {
     return all.empty() ? nullptr : all[static_cast<std::size_t>(Pick(random, static_cast<int>(all.size())))];
 }
 
+// The time column of a random bar (the fixture gives every bar one).
+CVerticalEventChunk* AnyEvent(std::mt19937& random, CScore& score) {
+    const CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    CMeasure& measure =
+        *manager.GetSystem(Pick(random, manager.GetSystemCount()))->GetMeasure(Pick(random, manager.GetStaffCount()));
+    for (CMeasureChunk* chunk : measure.GetChunks()) {
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            return event;
+    }
+    return nullptr;
+}
+
 TEST(ArpeggioOperationsTest, RandomEditsUndoAndRedoExactly) {
     using R = std::mt19937;
     using Rec = COperationRecorder;
@@ -192,6 +230,13 @@ TEST(ArpeggioOperationsTest, RandomEditsUndoAndRedoExactly) {
          [](R& r, Rec& rec, CScore& s) {
              CArpeggioChunk* arpeggio = AnyArpeggio(r, s);
              return arpeggio && arpeggio->SetPropertyWithUndo(&rec, static_cast<std::uint8_t>(32 * Pick(r, 5)));
+         }},
+        {"pasted",
+         [](R& r, Rec& rec, CScore& s) {
+             CArpeggioChunk* source = AnyArpeggio(r, s);
+             CVerticalEventChunk* target = AnyEvent(r, s);
+             CPasteAssociations associations;
+             return source && target && source->PasteInto(*target, &rec, associations) != nullptr;
          }},
         {"deleted",
          [](R& r, Rec& rec, CScore& s) {
