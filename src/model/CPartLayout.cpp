@@ -314,7 +314,7 @@ bool CPart::ScaleAll(COperationRecorder* recorder, int percent) {
         templates.ScaleAll(percent);
         recorder->Do(std::make_unique<COpPartPageTemplates>(this, templates));
     }
-    RepaginateThroughScore();
+    RepaginateRecorded(recorder);
     return true;
 }
 
@@ -336,7 +336,7 @@ bool CPart::ApplyVoiceUsage(COperationRecorder* recorder, const CSystemManager::
     if (!m_manager)
         return false;
     const bool done = m_manager->RemoveUnusedVoices(recorder, table);
-    RepaginateThroughScore();
+    RepaginateRecorded(recorder);
     return done;
 }
 
@@ -373,6 +373,9 @@ bool CPart::PairPianoStaves(COperationRecorder* recorder) {
 bool CPart::UnifyTimeSignatures(COperationRecorder* recorder) {
     if (!m_manager)
         return false;
+    // With a history the signatures are inserted and deleted through their operations; without one (a part
+    // that may belong to no score, which the operations need to find their objects) directly.
+    const bool history = recorder && recorder->HasHistory();
     // The list is read again on every pass: nothing here adds or removes systems, but deleting a signature
     // changes which one is in force further on.
     for (int i = 1; i < m_manager->GetSystemCount(); ++i) {
@@ -384,6 +387,13 @@ bool CPart::UnifyTimeSignatures(COperationRecorder* recorder) {
             if (first.OwnsTimeSignature())
                 continue;  // a broken chain; the first bar's signature stays as it is
             const auto id = static_cast<TObjectId>(recorder ? recorder->NewObjectId() : m_manager->NewId());
+            if (!history) {
+                auto* signature = new CTimeSignatureChunk(id);
+                signature->SetSignature(4, 0, true);
+                signature->AddSystem(&first, true);
+                m_manager->ChainTimeSignatures();
+                continue;
+            }
             CTimeSignatureChunk* common = InsertTimeSignature(recorder, id, first);
             if (!common)
                 return false;
@@ -393,8 +403,19 @@ bool CPart::UnifyTimeSignatures(COperationRecorder* recorder) {
                 return false;
         } else if (inForce->IsFirstSystem(system)) {
             // The bars it governed fall under the signature before it (none before the first bar's).
-            if (!inForce->DeleteWithUndo(recorder))
-                return false;
+            if (history) {
+                if (!inForce->DeleteWithUndo(recorder))
+                    return false;
+                continue;
+            }
+            CTimeSignatureChunk* previous = m_manager->GetSystem(i - 1)->GetTimeSignature();
+            const std::vector<CSystem*> governed = inForce->GetSystems();
+            for (CSystem* each : governed) {
+                if (previous)
+                    previous->AddSystem(each, true);  // drops `inForce`, which deletes itself after the last
+                else
+                    inForce->RemoveSystem(each, true);
+            }
         }
     }
     return true;
