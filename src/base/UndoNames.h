@@ -12,12 +12,14 @@ constexpr std::int32_t kUndoInsertAccidental = 44046;
 constexpr std::int32_t kUndoDeleteGuitarChord = 44067;
 constexpr std::int32_t kUndoChangeKeySignature = 44069;
 constexpr std::int32_t kUndoRemoveTempoMark = 44097;
+constexpr std::int32_t kUndoChangeBracketing = 44106;
 constexpr std::int32_t kUndoDynamicSymbolProperties = 44109;
 constexpr std::int32_t kUndoChangeChunkVisibility = 44115;
 constexpr std::int32_t kUndoTempoMarkProperties = 44116;
 constexpr std::int32_t kUndoDeleteArpeggio = 44119;
 constexpr std::int32_t kUndoChangeText = 44126;
 constexpr std::int32_t kUndoDeleteText = 44127;
+constexpr std::int32_t kUndoChangeControllerValue = 44147;
 constexpr std::int32_t kUndoDeleteExpression = 44191;
 
 }  // namespace corv

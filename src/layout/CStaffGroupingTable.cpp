@@ -2,7 +2,38 @@
 
 #include <algorithm>
 
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
+#include "model/CStaff.h"
+#include "model/CSystemManager.h"
+
 namespace corv {
+
+CStaffGroupingTable::CStaffGroupingTable(const CSystemManager& manager) {
+    for (CStaff* staff : manager.GetStaves())
+        InsertRow(RowCount(), staff, static_cast<std::int32_t>(staff->GetGrouping()));
+}
+
+bool CStaffGroupingTable::Apply(COperationRecorder* recorder) const {
+    const bool history = recorder && recorder->HasHistory();
+    if (history)
+        recorder->Begin(kUndoChangeBracketing);
+    bool done = true;
+    CSystemManager* manager = nullptr;
+    for (const TRow& row : m_rows) {
+        if (!row.staff)
+            continue;
+        manager = row.staff->GetSystemManager();
+        const auto word = static_cast<std::uint32_t>(row.word);
+        if (word != row.staff->GetGrouping())
+            done = row.staff->SetBracketingWithUndo(recorder, word) && done;
+    }
+    if (history)
+        done = recorder->End() && done;
+    if (manager)
+        manager->RefreshPedalsAll();
+    return done;
+}
 
 void CStaffGroupingTable::InsertRow(int index, CStaff* staff, std::int32_t word) {
     index = std::clamp(index, 0, RowCount());

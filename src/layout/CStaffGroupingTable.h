@@ -9,7 +9,9 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CStaff;
+class CSystemManager;
 
 // The three groupings of a grouping word, by member, start and end bit.
 struct TStaffGrouping {
@@ -37,6 +39,10 @@ public:
         std::int32_t word;  // the grouping word being edited
     };
 
+    CStaffGroupingTable() = default;
+    // One row per staff of the part, in order, with its current grouping word.
+    explicit CStaffGroupingTable(const CSystemManager& manager);
+
     // Inserts a row at index (0..row count; later rows move down) for a staff with its current grouping word.
     void InsertRow(int index, CStaff* staff, std::int32_t word);
     // InsertRow, then the new row joins the groups of the row above or below, for each grouping: it becomes a
@@ -46,6 +52,10 @@ public:
     void InsertRowJoined(int index, CStaff* staff, std::int32_t word, StaffJoin join, bool isOssia);
     // Adds the start and end bits that rows with a member bit lack; bits are only added.
     void Normalize();
+    // Gives every staff whose word changed its new word, in one undo step "Change bracketing" (directly without
+    // an undo history), then refreshes the pedal copies of the staves' part, which follow the grand-staff
+    // groups. False when a change was refused.
+    bool Apply(COperationRecorder* recorder) const;
 
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     const TRow& GetRow(int row) const { return m_rows[static_cast<std::size_t>(row)]; }

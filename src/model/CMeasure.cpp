@@ -13,6 +13,7 @@
 #include "model/CSystemManager.h"
 #include "model/IScoreChangeListener.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CPedalBaseChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
@@ -372,6 +373,18 @@ void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<C
         deleted->push_back(&chunk);
     if (deleteChunk)
         delete &chunk;
+}
+
+void CMeasure::RefreshPedals() {
+    // Gathered first: a refresh attaches and detaches copies, which sit in other staves' measures, but the
+    // list is not walked while anything may change it.
+    std::vector<CPedalChunk*> pedals;
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() == kPedalKind)
+            pedals.push_back(static_cast<CPedalChunk*>(chunk));
+    }
+    for (CPedalChunk* pedal : pedals)
+        pedal->RefreshVisitingPedals();
 }
 
 void CMeasure::SetMarked(bool marked) {

@@ -11,6 +11,7 @@
 
 #include "layout/CPageTemplateList.h"
 #include "model/CScoreObject.h"
+#include "model/CSystemManager.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
 
@@ -127,16 +128,34 @@ public:
     // staff space, low position) of the model's measures on staves whose lines the model shows. No
     // re-pagination: the command that runs it lays the part out afterwards.
     void CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model);
+    // Scales the layout by percent / 100: every system's spacing parameters and nominal width and every
+    // measure's space above, space below and staff space (computed in 64 bits and held within 32); with an undo
+    // history also the page templates (COpPartPageTemplates), which stay as they are without one. False, with
+    // nothing changed, for a percent that is not positive.
+    bool ScaleAll(COperationRecorder* recorder, int percent);
+    // One key signature per staff (CStaff::UnifyKeySignaturesWithUndo), or the same key signatures in every
+    // measure of each system (CSystem::UnifyKeySignaturesWithUndo). False when a change was refused.
+    bool UnifyKeySignaturesByStaff(COperationRecorder* recorder);
+    bool UnifyKeySignaturesBySystem(COperationRecorder* recorder);
+    // Deletes what every staff holds in each voice whose table entry is 0 (CSystemManager::RemoveUnusedVoices),
+    // then re-paginates.
+    bool ApplyVoiceUsage(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table);
+    // Every staff group gets its missing start and end bits, applied in one undo step (CStaffGroupingTable).
+    bool ReapplyStaffGrouping(COperationRecorder* recorder);
+    // Each pair of neighbouring non-ossia staves on the piano's two templates (upper 0, lower 1) gets the piano
+    // pans; a part of just such a pair also becomes one grand staff. False when a change was refused.
+    bool PairPianoStaves(COperationRecorder* recorder);
     // One time signature for the whole part: a bar under no signature brings common time into the first bar,
     // and every signature that begins after the first bar is deleted, its bars falling under the one before.
-    // Direct only: false, with nothing changed, for a recorder that keeps an undo history.
+    // False when an insertion or deletion was refused (the changes before it stay, in the recorder's step).
     bool UnifyTimeSignatures(COperationRecorder* recorder);
     // The least common multiple of the divisions every note and rest of the part needs, from 1; computed in 64
     // bits and held at the largest 32-bit value, so that a part of unusual tuplets cannot overflow it.
     std::int32_t GetDivisionsLcm() const;
     // The instrument templates a recognised part's staves start from, by the number of its non-ossia staves
     // (one to four): entry k of row n - 1 is staff k's template. Five or more staves are named "Part 1",
-    // "Part 2", ... with abbreviations "Prt1", "Prt2", ... and keep their templates.
+    // "Part 2", ... with abbreviations "Prt1", "Prt2", ... and keep their templates. Two to four staves then
+    // pair their piano staves (PairPianoStaves).
     using TRecognisedTemplates = std::array<std::array<std::int32_t, 4>, 4>;
     static const TRecognisedTemplates kDefaultRecognisedTemplates;
     void NameRecognisedStaves(COperationRecorder* recorder,

@@ -7,8 +7,10 @@
 
 #include "base/COperationRecorder.h"
 #include "layout/CScorePage.h"
+#include "layout/CStaffGroupingTable.h"
 #include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
+#include "model/COpPartPageTemplates.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -276,6 +278,9 @@ void CPart::NameRecognisedStaves(COperationRecorder* recorder, const TRecognised
     if (count >= 1 && count <= templates.size()) {
         for (std::size_t i = 0; i < count; ++i)
             staves[i]->SetTemplateWithUndo(recorder, templates[count - 1][i]);
+        // A piano among the templates gets its pans (and a two-staff piano its grand staff).
+        if (count >= 2)
+            PairPianoStaves(recorder);
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -284,27 +289,126 @@ void CPart::NameRecognisedStaves(COperationRecorder* recorder, const TRecognised
     }
 }
 
-bool CPart::UnifyTimeSignatures(COperationRecorder* recorder) {
-    // Inserting and deleting a time signature have no undoable form yet: with an undo history nothing is done.
-    if (!m_manager || (recorder && recorder->HasHistory()))
+bool CPart::ScaleAll(COperationRecorder* recorder, int percent) {
+    if (!m_manager || percent <= 0)
         return false;
-    const std::vector<CSystem*>& systems = m_manager->GetSystems();
-    for (std::size_t i = 1; i < systems.size(); ++i) {
-        CSystem* system = systems[i];
+    const auto scaled = [percent](std::int32_t value) {
+        const std::int64_t result = std::int64_t{value} * percent / 100;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(result, std::numeric_limits<std::int32_t>::min(),
+                                                                  std::numeric_limits<std::int32_t>::max()));
+    };
+    for (CSystem* system : m_manager->GetSystems()) {
+        for (int index = 0; index < CSystem::kSpacingParamCount; ++index)
+            SetSpacingIfChanged(recorder, *system, index, scaled(system->GetSpacingParam(index)));
+        const std::int32_t width = scaled(system->GetNominalWidth());
+        if (width != system->GetNominalWidth())
+            system->SetWidthWithUndo(recorder, width);
+        for (CMeasure* measure : system->GetMeasures()) {
+            // Space above, space below and staff space; the low position is a place, not a size.
+            for (int index = 0; index < 3; ++index)
+                SetMeasureParamIfChanged(recorder, *measure, index, scaled(measure->GetParam(index)));
+        }
+    }
+    if (recorder && recorder->HasHistory()) {
+        CPageTemplateList templates = m_pageTemplates;
+        templates.ScaleAll(percent);
+        recorder->Do(std::make_unique<COpPartPageTemplates>(this, templates));
+    }
+    RepaginateRecorded(recorder);
+    return true;
+}
+
+bool CPart::UnifyKeySignaturesByStaff(COperationRecorder* recorder) {
+    bool done = m_manager != nullptr;
+    for (CStaff* staff : m_manager ? m_manager->GetStaves() : std::vector<CStaff*>{})
+        done = staff->UnifyKeySignaturesWithUndo(recorder) && done;
+    return done;
+}
+
+bool CPart::UnifyKeySignaturesBySystem(COperationRecorder* recorder) {
+    bool done = m_manager != nullptr;
+    for (CSystem* system : m_manager ? m_manager->GetSystems() : std::vector<CSystem*>{})
+        done = system->UnifyKeySignaturesWithUndo(recorder) && done;
+    return done;
+}
+
+bool CPart::ApplyVoiceUsage(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table) {
+    if (!m_manager)
+        return false;
+    const bool done = m_manager->RemoveUnusedVoices(recorder, table);
+    RepaginateRecorded(recorder);
+    return done;
+}
+
+bool CPart::ReapplyStaffGrouping(COperationRecorder* recorder) {
+    if (!m_manager)
+        return false;
+    CStaffGroupingTable table(*m_manager);
+    table.Normalize();
+    return table.Apply(recorder);
+}
+
+bool CPart::PairPianoStaves(COperationRecorder* recorder) {
+    if (!m_manager)
+        return false;
+    constexpr std::int32_t kPianoUpperTemplate = 0;
+    constexpr std::int32_t kPianoLowerTemplate = 1;
+    bool paired = false;
+    bool done = true;
+    const int count = m_manager->GetNonOssiaStaffCount();
+    for (int n = 0; n + 1 < count; ++n) {
+        CStaff* upper = m_manager->GetNonOssiaStaff(n);
+        CStaff* lower = m_manager->GetNonOssiaStaff(n + 1);
+        if (upper->GetTemplate() != kPianoUpperTemplate || lower->GetTemplate() != kPianoLowerTemplate)
+            continue;
+        done = m_manager->SetPianoPans(recorder, *lower, *upper) && done;
+        paired = true;
+    }
+    // Only a part that is one piano becomes a grand staff: two other instruments keep their groups.
+    if (paired && count == 2)
+        done = m_manager->GroupTwoStavesAsGrandStaff(recorder) && done;
+    return done;
+}
+
+bool CPart::UnifyTimeSignatures(COperationRecorder* recorder) {
+    if (!m_manager)
+        return false;
+    // With a history the signatures are inserted and deleted through their operations; without one (a part
+    // that may belong to no score, which the operations need to find their objects) directly.
+    const bool history = recorder && recorder->HasHistory();
+    // The list is read again on every pass: nothing here adds or removes systems, but deleting a signature
+    // changes which one is in force further on.
+    for (int i = 1; i < m_manager->GetSystemCount(); ++i) {
+        CSystem* system = m_manager->GetSystem(i);
         CTimeSignatureChunk* inForce = system->GetTimeSignature();
         if (!inForce) {
             // Common time from the first bar on, for every bar up to the next signature.
-            CSystem* first = systems.front();
-            if (!first->GetTimeSignature()) {
-                const auto id = static_cast<TObjectId>(recorder ? recorder->NewObjectId() : m_manager->NewId());
+            CSystem& first = *m_manager->GetSystem(0);
+            if (first.OwnsTimeSignature())
+                continue;  // a broken chain; the first bar's signature stays as it is
+            const auto id = static_cast<TObjectId>(recorder ? recorder->NewObjectId() : m_manager->NewId());
+            if (!history) {
                 auto* signature = new CTimeSignatureChunk(id);
                 signature->SetSignature(4, 0, true);
-                signature->AddSystem(first, true);
+                signature->AddSystem(&first, true);
+                m_manager->ChainTimeSignatures();
+                continue;
             }
-            m_manager->ChainTimeSignatures();
+            CTimeSignatureChunk* common = InsertTimeSignature(recorder, id, first);
+            if (!common)
+                return false;
+            // A new signature starts as common time already; the step records a change only when it is not.
+            const bool isCommon = common->GetNumerator() == 4 && common->GetDenominator() == 0 && common->HasCourtesy();
+            if (!isCommon && !common->SetSignatureWithUndo(recorder, 4, 0, true))
+                return false;
         } else if (inForce->IsFirstSystem(system)) {
             // The bars it governed fall under the signature before it (none before the first bar's).
-            CTimeSignatureChunk* previous = systems[i - 1]->GetTimeSignature();
+            if (history) {
+                if (!inForce->DeleteWithUndo(recorder))
+                    return false;
+                continue;
+            }
+            CTimeSignatureChunk* previous = m_manager->GetSystem(i - 1)->GetTimeSignature();
             const std::vector<CSystem*> governed = inForce->GetSystems();
             for (CSystem* each : governed) {
                 if (previous)

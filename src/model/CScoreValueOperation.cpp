@@ -110,6 +110,9 @@ COpStaffBracketing::COpStaffBracketing(CStaff* staff, std::uint32_t flags) : CSc
 
 bool COpStaffBracketing::Apply() {
     GetStaff()->SetGrouping(m_new);
+    // Pedal marks keep copies on the staves of their grand-staff group: they follow undo and redo too.
+    if (CSystemManager* manager = GetStaff()->GetSystemManager())
+        manager->RefreshPedalsAll();
     return true;
 }
 

@@ -367,6 +367,12 @@ bool CStaff::IsInSameGroup(const CStaff* other) const {
     const int target = m_manager->IndexOfStaff(other);
     if (own == CSystemManager::kAbsent || target == CSystemManager::kAbsent)
         return false;
+    // The other staff must belong to a group too, and not to one that begins below or ends above this staff;
+    // without that check a staff at the edge of a group would count its ungrouped neighbour as a member.
+    const std::uint32_t otherFlags = other->m_grouping;
+    if (!(otherFlags & kGroupMember) || (target > own && (otherFlags & kGroupStart)) ||
+        (target < own && (otherFlags & kGroupEnd)))
+        return false;
     if (target > own) {
         if (m_grouping & kGroupEnd)
             return false;
@@ -554,7 +560,16 @@ void CStaff::CollectLeafObjects(std::vector<CScoreObject*>& list) {
 void CStaff::AfterLoad() {
     RebuildSpanningMarkings();
     RegisterVoices();
+    // Pedal copies are never saved: the file's marks make them again on the grouped staves.
+    RefreshPedals();
     RelinkKeySignatures();
+}
+
+void CStaff::RefreshPedals() {
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->RefreshPedals();
+    }
 }
 
 CScoreObject* CStaff::GetOwner() const {

@@ -116,6 +116,8 @@ public:
     // Every measure in slot order recomputes its pitches with the clef the measure before it ends with.
     void PropagateClefs();
     void RelinkKeySignatures();
+    // Every measure refreshes its pedal marks' copies (CMeasure::RefreshPedals).
+    void RefreshPedals();
 
     // Names: an ossia staff shows its ossia name; the own texts are empty while the template's are shown.
     const std::string& GetOwnName() const { return m_name; }
@@ -138,6 +140,14 @@ public:
     bool SetNameAndAbbreviationWithUndo(COperationRecorder* recorder, std::string name, std::string abbreviation);
     bool SetTemplateWithUndo(COperationRecorder* recorder, std::int32_t index);
     bool SetBracketingWithUndo(COperationRecorder* recorder, std::uint32_t flags);
+    // The staff's pan (0..127) as a pan controller event for each voice at the start of its first measure, in
+    // one undo step; nothing without a first measure.
+    static constexpr std::int32_t kPanController = 10;
+    bool SetPanWithUndo(COperationRecorder* recorder, std::int32_t pan);
+    // One key for the whole staff: every own key signature is deleted and one is inserted at the first measure
+    // with the key of the first shown measure (no accidentals, sharps, when it has none or none is shown).
+    // Defined in symbols/SignatureUndoableSetters.cpp.
+    bool UnifyKeySignaturesWithUndo(COperationRecorder* recorder);
     // GridUndoableSetters.cpp.
     bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
 

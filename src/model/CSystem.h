@@ -150,6 +150,10 @@ public:
     // Undoable forms (UndoableSetters.cpp); see CScore.
     bool SetWidthWithUndo(COperationRecorder* recorder, std::int32_t width);
     bool SetSpacingParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
+    // Every measure takes the key signature that the first shown measure (the first measure when none is shown)
+    // starts: own signatures are changed to it, or deleted when that measure starts none; measures without
+    // one get a new one. Defined in symbols/SignatureUndoableSetters.cpp.
+    bool UnifyKeySignaturesWithUndo(COperationRecorder* recorder);
     bool SetMultiRestWithUndo(COperationRecorder* recorder, std::int32_t count);
     // Deletes the system inside the caller's transaction: its spacing, width, measures and start barline (with
     // its jumps) are recorded so that undo brings all of it back, then the system goes with its start barline

@@ -4,6 +4,7 @@
 // per staff and every staff one measure per system, both the same measure; the end barline of each system is
 // the start barline of the next; bar numbers live at the barlines. Owned by its part.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -111,6 +112,25 @@ public:
     // (directly without an undo history); keepRight as for InsertSystem. Answers the new system, null when it
     // could not be made. Defined in UndoableSetters.cpp.
     CSystem* InsertSystemWithUndo(COperationRecorder* recorder, int index, bool keepRight);
+
+    // Voice usage by staff (the first 100 staves) and voice slot: 1 where a measure of the staff holds a
+    // duration chunk in the slot (CSystemManagerVoices.cpp).
+    static constexpr int kVoiceUsageStaves = 100;
+    using TVoiceUsage = std::array<std::array<std::int32_t, 4>, kVoiceUsageStaves>;
+    void GetVoiceUsage(TVoiceUsage& table) const;
+    // For every entry 0 of the table, every measure of that staff deletes the duration chunks of that voice
+    // slot, and the time columns left without voices. False when a deletion was refused (a chunk a beam or
+    // tuplet still lists stays).
+    bool RemoveUnusedVoices(COperationRecorder* recorder, const TVoiceUsage& table);
+
+    // Staff groups and piano pairs (CSystemManagerGrouping.cpp).
+    // Every measure of every staff refreshes its pedal marks' copies (after a change of the staff groups).
+    void RefreshPedalsAll();
+    // The pans of a piano pair: the lower staff 14, the upper 114, as controller events in their first measures.
+    bool SetPianoPans(COperationRecorder* recorder, CStaff& lower, CStaff& upper);
+    // With exactly two non-ossia staves, joins them in one grand-staff group (brace and grand-staff bits of
+    // every staff replaced; an ossia staff between them joins too); false, changing nothing, otherwise.
+    bool GroupTwoStavesAsGrandStaff(COperationRecorder* recorder);
 
     // Saving, in the part's order.
     void WriteStaffIds(CDizWriteStream& out) const;

@@ -22,11 +22,13 @@
 #include "model/CSystemManager.h"
 #include "model/UndoRecording.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CGuitarChordChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMidiChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpJumpSymbolDel.h"
 #include "symbols/COpJumpSymbolIns.h"
@@ -37,6 +39,7 @@
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 #include "symbols/SymbolValueOperations.h"
 
 namespace corv {
@@ -163,6 +166,26 @@ bool CStaff::SetBracketingWithUndo(COperationRecorder* recorder, std::uint32_t f
         recorder, [&] { SetGrouping(flags); }, this, flags);
 }
 
+bool CStaff::SetPanWithUndo(COperationRecorder* recorder, std::int32_t pan) {
+    CMeasure* first = GetMeasure(0);
+    if (!first)
+        return false;
+    const bool history = KeepsHistory(recorder);
+    if (history)
+        recorder->Begin(kUndoChangeControllerValue);
+    bool done = true;
+    for (int voice = 0; voice < kVoiceCount && done; ++voice) {
+        CMidiChunkValues values;
+        values.kind = kControlEventKind;
+        values.voice = voice;
+        values.valueA = kPanController;
+        values.valueB = (pan & 0x7F) << 7;
+        const auto id = static_cast<TObjectId>(recorder ? recorder->NewObjectId() : m_manager ? m_manager->NewId() : 0);
+        done = InsertMidiChunk(recorder, *first, id, values) != nullptr;
+    }
+    return (history ? recorder->End() : true) && done;
+}
+
 bool CMeasure::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
     return RecordOrApply<COpMeasureParam>(
         recorder, [&] { SetParam(index, value); }, this, index, value);
@@ -229,13 +252,22 @@ bool CMeasureChunk::SetPositionWithUndo(COperationRecorder* recorder, std::int32
 bool CMeasureChunk::Delete(COperationRecorder* recorder) {
     if (!m_measure)
         return false;
-    if (!KeepsHistory(recorder))
+    if (!KeepsHistory(recorder)) {
+        // An event's arpeggio takes its whole chain along, as with a history.
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(this); event && event->GetArpeggio())
+            event->GetArpeggio()->Delete(recorder);
         return DetachFromMeasure(*m_measure, true, nullptr);
+    }
     if (!SetHiddenWithUndo(recorder, false))
         return false;
-    // The deletion keeps the event's own record only: its voices go first, so that undo brings them back.
-    if (auto* event = dynamic_cast<CVerticalEventChunk*>(this); event && !event->DeleteVoicesWithUndo(recorder))
-        return false;
+    // The deletion keeps the event's own record only: its arpeggio (with its chain) and its voices go first, so
+    // that undo brings them back.
+    if (auto* event = dynamic_cast<CVerticalEventChunk*>(this)) {
+        if (event->GetArpeggio() && !event->GetArpeggio()->Delete(recorder))
+            return false;
+        if (!event->DeleteVoicesWithUndo(recorder))
+            return false;
+    }
     return recorder->Do(std::make_unique<COpMeasureChunkDel>(this));
 }
 

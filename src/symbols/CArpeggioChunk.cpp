@@ -3,6 +3,8 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -123,6 +125,35 @@ CArpeggioChunk* CArpeggioChunk::GetBottom() {
     while (bottom->m_lower)
         bottom = bottom->m_lower;
     return bottom;
+}
+
+namespace {
+
+// The note of the event's chords that `better` prefers: of each chord the note `pick` answers.
+template <typename TPick, typename TBetter>
+CNoteChunk* FindEventNote(const CVerticalEventChunk* event, TPick pick, TBetter better) {
+    CNoteChunk* found = nullptr;
+    for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const auto* stem = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
+        CNoteChunk* note = stem ? pick(*stem) : nullptr;
+        if (note && (!found || better(note->GetPitch(), found->GetPitch())))
+            found = note;
+    }
+    return found;
+}
+
+}  // namespace
+
+CNoteChunk* CArpeggioChunk::GetTopNote() {
+    return FindEventNote(
+        GetTop()->m_event, [](const CStemChunk& stem) { return stem.GetHighestNote(); },
+        [](std::int32_t a, std::int32_t b) { return a > b; });
+}
+
+CNoteChunk* CArpeggioChunk::GetBottomNote() {
+    return FindEventNote(
+        GetBottom()->m_event, [](const CStemChunk& stem) { return stem.GetLowestNote(); },
+        [](std::int32_t a, std::int32_t b) { return a < b; });
 }
 
 void CArpeggioChunk::Select() {

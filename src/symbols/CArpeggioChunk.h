@@ -8,8 +8,8 @@
 // Chains are kept sound both ways: a link the other side does not return, or one that would close a ring, is
 // dropped when a file is loaded and refused when linking.
 //
-// The notes of the chords are read through CoversStep (the staff step of a note head); walking the chords of the
-// event for their notes (top and bottom note, the MIDI twin's notes) waits for the chord classes.
+// The notes of the chords are read through CoversStep (the staff step of a note head) and GetTopNote and
+// GetBottomNote. The undoable forms and their operations are in ArpeggioOperations.cpp.
 
 #include <climits>
 #include <cstdint>
@@ -18,6 +18,9 @@
 
 namespace corv {
 
+class CNoteChunk;
+class COperationRecorder;
+class CPasteAssociations;
 class CVerticalEventChunk;
 
 class CArpeggioChunk : public CChunk {
@@ -50,8 +53,31 @@ public:
     bool CoversStep(std::int32_t step) const;
 
     std::uint8_t GetPlayback() const { return m_playback; }
-    // Sets the playback setting on every arpeggio of the chain.
+    // Sets the playback setting on every arpeggio of the chain (up and down, stopping at one that has it).
     void SetProperty(std::uint8_t playback);
+    // This arpeggio's own setting only (the operations that undo SetProperty one arpeggio at a time).
+    void SetOwnPlayback(std::uint8_t playback) { m_playback = playback; }
+
+    // Undoable forms: each records its operation when the recorder keeps a history, else changes directly.
+    bool SetPitchRangeWithUndo(COperationRecorder* recorder, std::int32_t highest, std::int32_t lowest);
+    bool SetPropertyWithUndo(COperationRecorder* recorder, std::uint8_t playback);
+    // Links `lower` under this arpeggio; refused when either side is linked there already or a ring would close.
+    bool ConnectWithUndo(COperationRecorder* recorder, CArpeggioChunk* lower);
+    // Takes away the link this arpeggio has with `neighbour` (above or below); false when they are not linked.
+    bool DisconnectWithUndo(COperationRecorder* recorder, CArpeggioChunk* neighbour);
+    // Deletes the whole chain, in one undo step "Delete arpeggio"; undo gives back every arpeggio and link.
+    bool Delete(COperationRecorder* recorder) override;
+
+    // A copy in the target event with a new id, the same style, limits and playback setting, registered under
+    // this arpeggio's id; linked to the copies of its neighbours that this paste made already. Null when the
+    // target has an arpeggio.
+    CArpeggioChunk* PasteInto(CVerticalEventChunk& target, COperationRecorder* recorder,
+                              CPasteAssociations& associations) const;
+
+    // Among the highest notes of the chords of the top arpeggio's event, the one with the largest staff step;
+    // GetBottomNote the lowest note of the bottom arpeggio's event. Null when no chord has notes.
+    CNoteChunk* GetTopNote();
+    CNoteChunk* GetBottomNote();
 
     // Sets the lower (upper) link; with both sides the old neighbour lets go and the new one links back. False,
     // changing nothing, when the link would close a ring.
@@ -87,5 +113,9 @@ private:
     std::int32_t m_lowest = kNoLowerLimit;
     std::uint8_t m_playback = kDefaultPlayback;
 };
+
+// A new arpeggio with the style before the event's chords, under a new id from the recorder's counter (the
+// event's own manager without a recorder); null when the event has one already.
+CArpeggioChunk* InsertArpeggio(COperationRecorder* recorder, CVerticalEventChunk& event, std::uint8_t style);
 
 }  // namespace corv

@@ -499,6 +499,8 @@ CChunk* CVerticalEventChunk::FindChildById(TObjectId id) const {
         if (chunk && chunk->CScoreObject::GetId() == id)
             return chunk;
     }
+    if (m_arpeggio && m_arpeggio->CScoreObject::GetId() == id)
+        return m_arpeggio;
     return nullptr;
 }
 

@@ -5,7 +5,9 @@
 
 #include "base/COperationRecorder.h"
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "model/UndoRecording.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/COpKeySignatureDel.h"
@@ -56,6 +58,87 @@ bool CTimeSignatureChunk::DeleteWithUndo(COperationRecorder* recorder) {
     if (!GetOwner() || !static_cast<CSystem*>(GetOwner())->OwnsTimeSignature())
         return false;
     return RecordOrExecute<COpTimeSignatureDel>(recorder, this);
+}
+
+namespace {
+
+// A new id from the recorder, or from the staff's manager without one; 0 when there is neither.
+TObjectId NewSignatureId(COperationRecorder* recorder, const CMeasure& measure) {
+    if (recorder)
+        return static_cast<TObjectId>(recorder->NewObjectId());
+    CSystemManager* manager = measure.GetStaff() ? measure.GetStaff()->GetSystemManager() : nullptr;
+    return manager ? manager->NewId() : 0;
+}
+
+// The measure starts a key signature with the values (inserting one when it has none of its own).
+bool GiveKeySignature(COperationRecorder* recorder, CMeasure& measure, std::uint8_t count, std::uint8_t kind,
+                      bool courtesy) {
+    CKeySignatureChunk* key = measure.OwnsKeySignature() ? measure.GetKeySignature() : nullptr;
+    if (!key) {
+        const TObjectId id = NewSignatureId(recorder, measure);
+        key = id != 0 ? InsertKeySignature(recorder, id, measure) : nullptr;
+    }
+    if (!key)
+        return false;
+    if (key->GetCount() == count && key->GetKeyKind() == kind && key->HasCourtesy() == courtesy)
+        return true;
+    return key->SetKeyWithUndo(recorder, count, kind, courtesy);
+}
+
+}  // namespace
+
+bool CStaff::UnifyKeySignaturesWithUndo(COperationRecorder* recorder) {
+    CMeasure* first = GetMeasure(0);
+    if (!first)
+        return false;
+    std::uint8_t count = 0;
+    std::uint8_t kind = CKeySignatureChunk::kSharps;
+    for (const CMeasure* measure : GetMeasures()) {
+        if (measure && measure->IsShown()) {
+            if (const CKeySignatureChunk* key = measure->GetKeySignature()) {
+                count = key->GetCount();
+                kind = key->GetKeyKind();
+            }
+            break;
+        }
+    }
+    bool done = true;
+    // From the last measure back, so that each deletion leaves the ones before it in place.
+    for (auto it = GetMeasures().rbegin(); it != GetMeasures().rend(); ++it) {
+        if (*it && (*it)->OwnsKeySignature())
+            done = (*it)->GetKeySignature()->DeleteWithUndo(recorder) && done;
+    }
+    return GiveKeySignature(recorder, *first, count, kind, true) && done;
+}
+
+bool CSystem::UnifyKeySignaturesWithUndo(COperationRecorder* recorder) {
+    CMeasure* reference = nullptr;
+    for (CMeasure* measure : GetMeasures()) {
+        if (measure && measure->IsShown()) {
+            reference = measure;
+            break;
+        }
+    }
+    if (!reference)
+        reference = GetMeasure(0);
+    if (!reference)
+        return false;
+    const CKeySignatureChunk* model = reference->OwnsKeySignature() ? reference->GetKeySignature() : nullptr;
+    // Copied: the model's values must not change under the loop.
+    const bool hasModel = model != nullptr;
+    const std::uint8_t count = hasModel ? model->GetCount() : 0;
+    const std::uint8_t kind = hasModel ? model->GetKeyKind() : 0;
+    const bool courtesy = hasModel && model->HasCourtesy();
+    bool done = true;
+    for (CMeasure* measure : GetMeasures()) {
+        if (!measure || measure == reference)
+            continue;
+        if (hasModel)
+            done = GiveKeySignature(recorder, *measure, count, kind, courtesy) && done;
+        else if (measure->OwnsKeySignature())
+            done = measure->GetKeySignature()->DeleteWithUndo(recorder) && done;
+    }
+    return done;
 }
 
 CTimeSignatureChunk* InsertTimeSignature(COperationRecorder* recorder, TObjectId id, CSystem& system) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <limits>
 #include <memory>
@@ -12,10 +13,14 @@
 #include "layout/CSystemLayout.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/ScoreUndoFixture.h"
 #include "support/CTestScoreDocument.h"
+#include "support/CUndoPropertyHarness.h"
 #include "support/TestPart.h"
 #include "support/TestScoreSymbols.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CMidiChunk.h"
+#include "symbols/CPedalBaseChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/ITuplet.h"
@@ -156,6 +161,21 @@ TEST(PartLayoutCommandsTest, DivisionsAreTheLeastCommonMultipleHeldAt32Bits) {
     EXPECT_EQ(part.Part().GetDivisionsLcm(), std::numeric_limits<std::int32_t>::max());
 }
 
+// The pan controller events at the start of a staff's first measure, as (voice, value) in chunk order.
+std::vector<std::pair<int, std::int32_t>> PanEvents(const CStaff& staff) {
+    std::vector<std::pair<int, std::int32_t>> events;
+    for (const CMeasureChunk* chunk : staff.GetMeasure(0)->GetChunks()) {
+        const auto* event = dynamic_cast<const CControlEvChunk*>(chunk);
+        if (event && event->GetController(0) == CStaff::kPanController && event->GetTimeOffset() == 0)
+            events.emplace_back(event->GetEventVoice(0), event->GetEventValue(0));
+    }
+    return events;
+}
+
+std::vector<std::pair<int, std::int32_t>> PanOfEveryVoice(std::int32_t pan) {
+    return {{0, pan << 7}, {1, pan << 7}, {2, pan << 7}, {3, pan << 7}};
+}
+
 TEST(PartLayoutCommandsTest, RecognisedStavesGetTemplatesOrPartNames) {
     TestPart six(6, 1, 3000);
     six.Manager().GetStaff(3)->SetTemplate(44);
@@ -176,6 +196,13 @@ TEST(PartLayoutCommandsTest, RecognisedStavesGetTemplatesOrPartNames) {
     EXPECT_EQ(two.Manager().GetStaff(0)->GetTemplate(), 0);
     EXPECT_EQ(two.Manager().GetStaff(1)->GetTemplate(), 30);
     EXPECT_EQ(two.Manager().GetStaff(2)->GetTemplate(), 1);
+    // They are a piano: pans 114 and 14, and one grand staff (the ossia above the lower staff inside it).
+    EXPECT_EQ(PanEvents(*two.Manager().GetStaff(0)), PanOfEveryVoice(114));
+    EXPECT_EQ(PanEvents(*two.Manager().GetStaff(2)), PanOfEveryVoice(14));
+    EXPECT_EQ(two.Manager().GetStaff(0)->GetGrouping() & 0x700, 0x300U);
+    EXPECT_EQ(two.Manager().GetStaff(1)->GetGrouping() & 0x700, 0x100U);
+    EXPECT_EQ(two.Manager().GetStaff(2)->GetGrouping() & 0x700, 0x500U);
+    EXPECT_TRUE(two.Manager().GetStaff(0)->IsInSameGroup(two.Manager().GetStaff(2)));
 
     TestPart four(4, 1, 3000);
     four.Part().NameRecognisedStaves(nullptr, {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}});
@@ -319,6 +346,216 @@ TEST(PartLayoutCommandsTest, UnifiedTimeSignaturesLeaveOneForTheWholePart) {
     EXPECT_EQ(added->GetDenominator(), 0);  // drawn as the common-time sign
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(bare.System(i).GetTimeSignature(), added) << i;
+}
+
+TEST(PartLayoutCommandsTest, PianoPairsGetTheirPansAndATwoStaffPianoOneGrandStaff) {
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> templates;  // -1: an ossia staff
+        std::vector<std::int32_t> pans;       // 0: no pan events
+        std::vector<std::uint32_t> grandStaffBits;
+    } cases[] = {
+        {"piano", {0, 1}, {114, 14}, {0x300, 0x500}},
+        {"piano with an ossia between", {0, -1, 1}, {114, 0, 14}, {0x300, 0x100, 0x500}},
+        {"two other instruments", {21, 0}, {0, 0}, {0, 0}},
+        {"lower before upper", {1, 0}, {0, 0}, {0, 0}},
+        {"piano under a voice: no grand staff", {21, 0, 1}, {0, 114, 14}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int staves = static_cast<int>(c.templates.size());
+        TestPart part(1, 2, 3000);
+        CSystemManager& manager = part.Manager();
+        for (int i = 1; i < staves; ++i) {
+            manager.CreateStaff(manager.NewId(), c.templates[i] < 0 ? CStaff::kOssiaBelow : CStaff::kNormal, i);
+            manager.CreateMeasuresForStaff(i);
+        }
+        for (int i = 0; i < staves; ++i) {
+            manager.GetStaff(i)->SetTemplate(std::max(c.templates[i], 0));
+            manager.GetStaff(i)->SetGrouping(0x7);
+        }
+        ASSERT_TRUE(part.Part().PairPianoStaves(nullptr));
+        for (int i = 0; i < staves; ++i) {
+            SCOPED_TRACE(i);
+            const CStaff& staff = *manager.GetStaff(i);
+            EXPECT_EQ(PanEvents(staff), c.pans[i] ? PanOfEveryVoice(c.pans[i]) : decltype(PanEvents(staff)){});
+            EXPECT_EQ(staff.GetGrouping(), 0x7 | c.grandStaffBits[i]);  // the barline group is kept
+        }
+    }
+}
+
+TEST(PartLayoutCommandsTest, ReappliedGroupsAreCompleteAndCarryThePedals) {
+    test::TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    for (int i = 0; i < 3; ++i)
+        manager.GetStaff(i)->SetGrouping(0);
+    auto* pedal = new CPedalChunk(f.document.Next());
+    pedal->AttachToMeasure(*manager.GetSystem(1)->GetMeasure(0));
+    // A brace and a grand staff over staves 0 and 1 that lack their edges; staff 2 in a barline group of one.
+    manager.GetStaff(0)->SetGrouping(0x110);
+    manager.GetStaff(1)->SetGrouping(0x110);
+    manager.GetStaff(2)->SetGrouping(0x001);
+    ASSERT_EQ(pedal->FindVisitingPedal(manager.GetStaff(1)), nullptr);
+    const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+
+    ASSERT_TRUE(f.part->ReapplyStaffGrouping(&f.Recorder()));
+    EXPECT_EQ(manager.GetStaff(0)->GetGrouping(), 0x330U);
+    EXPECT_EQ(manager.GetStaff(1)->GetGrouping(), 0x550U);
+    EXPECT_EQ(manager.GetStaff(2)->GetGrouping(), 0x007U);
+    EXPECT_NE(pedal->FindVisitingPedal(manager.GetStaff(1)), nullptr);
+    EXPECT_EQ(pedal->FindVisitingPedal(manager.GetStaff(2)), nullptr);
+    ASSERT_EQ(f.History().GetUndoCount(), 1);
+    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), 44106);
+
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+    // Groups that are whole already change nothing and leave no undo step.
+    ASSERT_TRUE(f.History().Redo());
+    ASSERT_TRUE(f.part->ReapplyStaffGrouping(&f.Recorder()));
+    EXPECT_EQ(f.History().GetUndoCount(), 1);
+}
+
+TEST(PartLayoutCommandsTest, ScalingTheLayoutScalesSystemsMeasuresAndWithHistoryThePages) {
+    test::TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CSystem& system = *manager.GetSystem(1);
+    system.SetSpacingParam(0, 700);
+    system.SetSpacingParam(3, -4572);
+    CMeasure& measure = *system.GetMeasure(2);
+    for (int p = 0; p < 4; ++p)
+        measure.SetParam(p, 1000 + p);
+    f.part->GetPageTemplates().SetTemplate(kRolePlain, TestPart::Page(20000, 30000, 1000));
+    // A width near the top of the range is held there, not wrapped.
+    manager.GetSystem(3)->SetWidth(0x7FFFFFF0);
+    const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+
+    f.Recorder().Begin(44166);
+    EXPECT_FALSE(f.part->ScaleAll(&f.Recorder(), 0));
+    ASSERT_TRUE(f.part->ScaleAll(&f.Recorder(), 150));
+    ASSERT_TRUE(f.Recorder().End());
+    EXPECT_EQ(system.GetSpacingParam(0), 1050);
+    EXPECT_EQ(system.GetSpacingParam(3), -6858);
+    EXPECT_EQ(system.GetNominalWidth(), 2100 * 3 / 2);
+    EXPECT_EQ(measure.GetParam(0), 1500);
+    EXPECT_EQ(measure.GetParam(1), 1501);
+    EXPECT_EQ(measure.GetParam(2), 1503);
+    EXPECT_EQ(measure.GetParam(3), 1003);  // the low position is a place
+    EXPECT_EQ(manager.GetSystem(3)->GetNominalWidth(), 0x7FFFFFFF);
+    EXPECT_EQ(f.part->GetPageTemplates().GetTemplate(kRolePlain).GetWidth(), 30000);
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+    EXPECT_EQ(f.part->GetPageTemplates().GetTemplate(kRolePlain).GetWidth(), 20000);
+
+    // Without a history the page templates stay.
+    TestPart bare(1, 1, 3000);
+    bare.UsePage(TestPart::Page(20000, 30000));
+    ASSERT_TRUE(bare.Part().ScaleAll(nullptr, 50));
+    EXPECT_EQ(bare.System(0).GetNominalWidth(), 1500);
+    EXPECT_EQ(bare.Part().GetPageTemplates().GetTemplate(kRolePlain).GetWidth(), 20000);
+}
+
+// Which measures of the staff start a key signature, as (slot, count) pairs.
+std::vector<std::pair<int, int>> OwnKeys(const CStaff& staff) {
+    std::vector<std::pair<int, int>> keys;
+    for (int slot = 0; slot < static_cast<int>(staff.GetMeasures().size()); ++slot) {
+        const CMeasure* measure = staff.GetMeasure(slot);
+        if (measure->OwnsKeySignature())
+            keys.emplace_back(slot, measure->GetKeySignature()->GetCount());
+    }
+    return keys;
+}
+
+TEST(PartLayoutCommandsTest, KeySignaturesAreUnifiedByStaffOrBySystem) {
+    using TKeys = std::vector<std::pair<int, int>>;
+    // Two sharps from staff 0's first bar, three from staff 1's third bar.
+    for (const bool byStaff : {true, false}) {
+        SCOPED_TRACE(byStaff ? "by staff" : "by system");
+        test::TScoreUndoFixture f(true);
+        CSystemManager& manager = *f.part->GetSystemManager();
+        const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+        f.Recorder().Begin(44157);
+        ASSERT_TRUE(byStaff ? f.part->UnifyKeySignaturesByStaff(&f.Recorder())
+                            : f.part->UnifyKeySignaturesBySystem(&f.Recorder()));
+        ASSERT_TRUE(f.Recorder().End());
+        // By staff each staff keeps the key of its first bar (none: no accidentals); by system every bar takes
+        // the signature its system's first staff starts, and the third system's first bar starts none.
+        const TKeys expected[] = {
+            {{0, 2}}, byStaff ? TKeys{{0, 0}} : TKeys{{0, 2}}, byStaff ? TKeys{{0, 0}} : TKeys{{0, 2}}};
+        for (int staff = 0; staff < 3; ++staff)
+            EXPECT_EQ(OwnKeys(*manager.GetStaff(staff)), expected[staff]) << staff;
+        EXPECT_EQ(manager.GetStaff(1)->GetMeasure(3)->GetKeySignature()->GetCount(), byStaff ? 0 : 2);
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+    }
+}
+
+TEST(PartLayoutCommandsTest, VoicesTheTableClearsAreDeletedWithTheColumnsTheyEmpty) {
+    // Every bar holds one time column: rests in voices 0 and 1 in the even systems, voice 0 alone in the odd.
+    test::TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CSystemManager::TVoiceUsage usage;
+    manager.GetVoiceUsage(usage);
+    for (int staff = 0; staff < 3; ++staff)
+        EXPECT_EQ(usage[staff], (std::array<std::int32_t, 4>{1, 1, 0, 0})) << staff;
+    EXPECT_EQ(usage[3], (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+
+    usage[1][1] = 0;
+    usage[2][0] = 0;
+    f.Recorder().Begin(44151);
+    ASSERT_TRUE(f.part->ApplyVoiceUsage(&f.Recorder(), usage));
+    ASSERT_TRUE(f.Recorder().End());
+    CSystemManager::TVoiceUsage after;
+    manager.GetVoiceUsage(after);
+    EXPECT_EQ(after[0], (std::array<std::int32_t, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(after[1], (std::array<std::int32_t, 4>{1, 0, 0, 0}));
+    EXPECT_EQ(after[2], (std::array<std::int32_t, 4>{0, 1, 0, 0}));
+    // Staff 2's columns in the odd systems held voice 0 only: they are gone; the even ones keep voice 1.
+    for (int system = 0; system < 4; ++system) {
+        int columns = 0;
+        for (const CMeasureChunk* chunk : manager.GetStaff(2)->GetMeasure(system)->GetChunks())
+            columns += dynamic_cast<const CVerticalEventChunk*>(chunk) ? 1 : 0;
+        EXPECT_EQ(columns, system % 2 == 0 ? 1 : 0) << system;
+    }
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+}
+
+TEST(PartLayoutCommandsTest, UnifyingTimeSignaturesIsOneUndoStep) {
+    // 3/8 from the first system, 6/8 from the third.
+    test::TScoreUndoFixture f(true);
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CTimeSignatureChunk* first = manager.GetSystem(0)->GetTimeSignature();
+    ASSERT_TRUE(manager.GetSystem(2)->OwnsTimeSignature());
+    const std::vector<std::uint8_t> before = test::SnapshotScore(f.Score());
+
+    f.Recorder().Begin(44157);
+    ASSERT_TRUE(f.part->UnifyTimeSignatures(&f.Recorder()));
+    ASSERT_TRUE(f.Recorder().End());
+    for (int i = 0; i < manager.GetSystemCount(); ++i)
+        EXPECT_EQ(manager.GetSystem(i)->GetTimeSignature(), first) << i;
+    const std::vector<std::uint8_t> after = test::SnapshotScore(f.Score());
+
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), before);
+    ASSERT_TRUE(manager.GetSystem(2)->OwnsTimeSignature());
+    EXPECT_EQ(manager.GetSystem(3)->GetTimeSignature()->GetNumerator(), 6);
+    ASSERT_TRUE(f.History().Redo());
+    EXPECT_EQ(test::SnapshotScore(f.Score()), after);
+
+    // A part without signatures gets common time in its first bar, also as one step that undo takes back.
+    test::TScoreUndoFixture bare;
+    const std::vector<std::uint8_t> empty = test::SnapshotScore(bare.Score());
+    bare.Recorder().Begin(44157);
+    ASSERT_TRUE(bare.part->UnifyTimeSignatures(&bare.Recorder()));
+    ASSERT_TRUE(bare.Recorder().End());
+    const CTimeSignatureChunk* common = bare.part->GetSystemManager()->GetSystem(0)->GetTimeSignature();
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->GetFraction(), std::make_pair(4, 4));
+    EXPECT_EQ(common->GetDenominator(), 0);
+    EXPECT_EQ(bare.part->GetSystemManager()->GetSystem(3)->GetTimeSignature(), common);
+    ASSERT_TRUE(bare.History().Undo());
+    EXPECT_EQ(test::SnapshotScore(bare.Score()), empty);
 }
 
 TEST(PartLayoutCommandsTest, SystemLayoutIsCopiedFromTheModelWhereItsLinesShow) {

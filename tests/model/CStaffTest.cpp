@@ -114,7 +114,14 @@ TEST(CStaffTest, NamesOfOssiaStavesAndGrandStaffGroups) {
     const struct {
         std::uint32_t a, b, c;
         bool ab, bc, ac;
-    } cases[] = {{0x300, 0x100, 0x500, true, true, true}, {0x300, 0x500, 0x300, true, false, false}};
+    } cases[] = {{0x300, 0x100, 0x500, true, true, true},
+                 {0x300, 0x500, 0x300, true, false, false},
+                 // A staff next to the edge of a group is no member of it: outside every group, or starting or
+                 // ending one of its own.
+                 {0x300, 0x000, 0x000, false, false, false},
+                 {0x300, 0x700, 0x500, false, false, false},
+                 {0x700, 0x300, 0x500, false, true, false},
+                 {0x300, 0x500, 0x700, true, false, false}};
     for (const auto& g : cases) {
         SCOPED_TRACE(g.b);
         top->SetGrouping(g.a);

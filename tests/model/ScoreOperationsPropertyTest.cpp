@@ -395,9 +395,37 @@ std::vector<TUndoAction> ScoreActions() {
              ThePart(s).CopySystemLayoutToAll(&rec, AnySystem(r, s));
              return true;
          }},
+        {"grand-staff bracketing",
+         [](R& r, Rec& rec, CScore& s) {
+             const auto word = static_cast<std::uint32_t>(Pick(r, 8) << 8 | Pick(r, 8));
+             return AnyStaff(r, s)->SetBracketingWithUndo(&rec, word);
+         }},
+        {"staff grouping reapplied",
+         [](R& r, Rec& rec, CScore& s) {
+             (void)r;
+             return ThePart(s).ReapplyStaffGrouping(&rec);
+         }},
+        {"piano staves paired",
+         [](R& r, Rec& rec, CScore& s) {
+             (void)r;
+             return ThePart(s).PairPianoStaves(&rec);
+         }},
+        {"layout scaled", [](R& r, Rec& rec, CScore& s) { return ThePart(s).ScaleAll(&rec, 50 + 50 * Pick(r, 3)); }},
+        {"key signatures unified",
+         [](R& r, Rec& rec, CScore& s) {
+             return Pick(r, 2) ? ThePart(s).UnifyKeySignaturesByStaff(&rec)
+                               : ThePart(s).UnifyKeySignaturesBySystem(&rec);
+         }},
+        {"unused voices removed",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystemManager::TVoiceUsage usage;
+             Manager(s).GetVoiceUsage(usage);
+             usage[static_cast<std::size_t>(Pick(r, 3))][static_cast<std::size_t>(Pick(r, 4))] = 0;
+             return ThePart(s).ApplyVoiceUsage(&rec, usage);
+         }},
+        {"staff pan", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->SetPanWithUndo(&rec, 30 * Pick(r, 5)); }},
         {"time signatures unified",
          [](R& r, Rec& rec, CScore& s) {
-             // Refused with an undo history: it must change nothing.
              (void)r;
              return ThePart(s).UnifyTimeSignatures(&rec);
          }},

@@ -99,6 +99,13 @@ TEST(CPedalBaseChunkTest, CopiesFollowTheMarkOnTheGrandStaffAndAreNotSaved) {
     }
     EXPECT_EQ(pedals, 1);
     EXPECT_EQ(copies, 0);
+    // The loaded part makes the copy again on the grand staff's other staff, and only there.
+    auto& loaded = dynamic_cast<CPart&>(holder.GetPart(0)->GetPartObject());
+    const CSystem& loadedSystem = *loaded.GetSystemManager()->GetSystem(1);
+    EXPECT_EQ(CountKind(*loadedSystem.GetMeasure(0), kPedalKind), 1);
+    EXPECT_EQ(CountKind(*loadedSystem.GetMeasure(1), kVisitingPedalKind), 1);
+    EXPECT_EQ(CountKind(*loadedSystem.GetMeasure(2), kVisitingPedalKind), 0);
+    EXPECT_THAT(test::CheckScoreGrid(loaded), IsEmpty());
 
     // Ungrouping the staves drops the copy; the mark deleted takes its copies along.
     manager.GetStaff(0)->SetGrouping(0);
