@@ -277,7 +277,7 @@ bool COpJumpSymbolPos::Apply() {
 }
 
 COpNoteParam::COpNoteParam(CNoteBaseChunk* note, int index, std::int32_t value)
-    : CScoreValueOperation(0, index, value) {
+    : CScoreValueOperation(kMergeNoteParam, index, value) {
     SetPathFromVoice(note->GetStem(), note);
     SetOldValue(note->GetParam(index));
 }

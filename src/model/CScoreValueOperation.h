@@ -24,6 +24,7 @@ class CTimeSignatureChunk;
 constexpr std::int32_t kMergeMeasureChunkMove = 1;
 constexpr std::int32_t kMergeSystemResize = 2;
 constexpr std::int32_t kMergeJumpSymbolPos = 6;
+constexpr std::int32_t kMergeNoteParam = 8;
 
 template <typename TDerived, typename TValue>
 class CScoreValueOperation : public CScoreAtomOperation {
@@ -127,7 +128,7 @@ CORV_SCORE_VALUE_OPERATION(COpJumpSymbolPos, TJumpPlace, CJumpChunk* jump, std::
                            std::int32_t xOffset);
 
 // Note parameter `index` (CNoteChunk::GetParam: 0 accidental, 1 pitch with the tied notes, 2 pitch alone,
-// 3 stored velocity, 4 head kind).
+// 3 stored velocity, 4 head kind). Successive changes of one parameter of one note fold into one.
 CORV_SCORE_VALUE_OPERATION(COpNoteParam, std::int32_t, CNoteBaseChunk* note, int index, std::int32_t value);
 // A chord's stored stem length, 1/256 staff steps.
 CORV_SCORE_VALUE_OPERATION(COpStemHeight, std::int32_t, CStemChunk* chord, std::int32_t length);

@@ -4,12 +4,14 @@
 #include "base/COperationRecorder.h"
 #include "model/UndoRecording.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/COpDurationChunkChangeVe.h"
 #include "symbols/COpDurationChunkValue.h"
 #include "symbols/COpStemDel.h"
 #include "symbols/COpStemIns.h"
 #include "symbols/COpVeReorderVoices.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -31,7 +33,17 @@ bool CDurationChunk::SetParamWithUndo(COperationRecorder* recorder, int index, s
 }
 
 bool CDurationChunk::DeleteWithUndo(COperationRecorder* recorder) {
-    return m_event && RecordOrExecute<COpStemDel>(recorder, this);
+    if (!m_event)
+        return false;
+    // The deletion keeps the chord's own record only: its note heads go first, so that undo brings them back.
+    if (auto* chord = dynamic_cast<CStemChunk*>(this); chord && KeepsHistory(recorder)) {
+        const std::vector<CNoteChunk*> notes = chord->GetNotes();
+        for (auto note = notes.rbegin(); note != notes.rend(); ++note) {
+            if (!(*note)->DeleteWithUndo(recorder))
+                return false;
+        }
+    }
+    return RecordOrExecute<COpStemDel>(recorder, this);
 }
 
 bool CDurationChunk::MoveToVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event, int voice) {
