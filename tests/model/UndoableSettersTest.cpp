@@ -160,6 +160,44 @@ TEST(UndoableSettersTest, StaffNamesEqualToTheTemplatesAreStoredEmpty) {
     EXPECT_EQ(staff->GetOwnAbbreviation(), "");
 }
 
+TEST(UndoableSettersTest, AVoiceProgramEqualToTheTemplatesIsStoredAsFollowingTheTemplate) {
+    TScoreUndoFixture f;
+    CStaff* staff = f.part->GetSystemManager()->GetStaff(0);
+    const CInstrumentTemplateTable* templates = staff->GetInstrumentTemplates();
+    ASSERT_NE(templates, nullptr);
+    const auto templateProgram = static_cast<std::uint8_t>(templates->GetAt(staff->GetTemplate()).program);
+    const auto own = static_cast<std::uint8_t>(templateProgram == 40 ? 41 : 40);
+    const struct {
+        const char* name;
+        int voice;
+        std::uint8_t program;
+        bool done;
+        std::uint8_t stored;
+    } cases[] = {
+        {"own program", 1, own, true, own},          {"the template's program", 1, templateProgram, true, 255},
+        {"back to the template", 2, 255, true, 255}, {"no such voice", 4, own, false, 255},
+        {"no voice", -1, own, false, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The voice starts with an own program, which undo must bring back.
+        staff->SetVoiceProgram(c.voice, 7);
+        const auto before = SnapshotScore(f.Score());
+        f.Recorder().Begin(44144);
+        EXPECT_EQ(staff->SetVoiceInstrumentWithUndo(&f.Recorder(), c.voice, c.program), c.done);
+        f.Recorder().End();
+        EXPECT_EQ(staff->GetVoiceProgram(c.voice), c.done ? c.stored : 255);
+        EXPECT_EQ(staff->VoiceFollowsTemplate(c.voice), c.stored == 255 || !c.done);
+        if (!c.done) {
+            EXPECT_EQ(SnapshotScore(f.Score()), before);
+            continue;
+        }
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(staff->GetVoiceProgram(c.voice), 7);
+        EXPECT_EQ(SnapshotScore(f.Score()), before);
+    }
+}
+
 TEST(UndoableSettersTest, JumpEditsUndoAsOneStepEach) {
     TScoreUndoFixture f;
     CBarlineChunk* barline = f.part->GetSystemManager()->GetSystem(1)->GetEndBarline();
