@@ -290,7 +290,8 @@ bool COpNoteParam::Apply() {
     return true;
 }
 
-COpStemHeight::COpStemHeight(CStemChunk* chord, std::int32_t length) : CScoreValueOperation(0, 0, length) {
+COpStemHeight::COpStemHeight(CStemChunk* chord, std::int32_t length)
+    : CScoreValueOperation(kMergeStemHeight, 0, length) {
     SetPathFromVoice(chord, nullptr);
     SetOldValue(chord->GetStoredStemLength());
 }

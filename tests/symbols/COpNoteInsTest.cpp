@@ -145,28 +145,45 @@ TEST(COpNoteInsTest, AnOperationWhoseChordIsGoneFailsAndChangesNothing) {
     EXPECT_EQ(fixture.History().GetUndoCount(), steps);
 }
 
-TEST(COpNoteInsTest, SuccessiveChangesOfOneNoteParameterFoldIntoOneStep) {
+// Drags of a note's parameter and of a chord's stem length; other changes stay apart.
+TEST(COpNoteInsTest, SuccessiveChangesOfOneValueFoldIntoOneStep) {
+    using TEdit = bool (*)(TNoteUndoFixture & fixture, int step);
     const struct {
         const char* name;
-        int secondIndex;
+        TEdit edit;
         int operations;
     } cases[] = {
-        {"velocity then velocity", CNoteBaseChunk::kParamVelocity, 1},
-        {"velocity then pitch", CNoteChunk::kParamPitchAlone, 2},
+        {"velocity twice",
+         [](TNoteUndoFixture& f, int step) {
+             return f.first->GetNotes()[0]->SetRawVelocityWithUndo(&f.Recorder(), 40 + step);
+         },
+         1},
+        {"velocity then pitch",
+         [](TNoteUndoFixture& f, int step) {
+             CNoteChunk* note = f.first->GetNotes()[0];
+             return step == 0 ? note->SetRawVelocityWithUndo(&f.Recorder(), 40)
+                              : note->SetPitchWithUndo(&f.Recorder(), kB4, true);
+         },
+         2},
+        {"stem length twice",
+         [](TNoteUndoFixture& f, int step) { return f.first->SetStemLengthWithUndo(&f.Recorder(), 256 * (3 + step)); },
+         1},
+        {"stem lengths of two chords",
+         [](TNoteUndoFixture& f, int step) {
+             return (step == 0 ? f.first : f.second)->SetStemLengthWithUndo(&f.Recorder(), 256 * 5);
+         },
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TNoteUndoFixture fixture;
-        CNoteChunk* note = fixture.first->GetNotes()[0];
         const auto before = SnapshotScore(fixture.Score());
         CMultiOperation* group = fixture.Recorder().Begin(44164);
-        ASSERT_TRUE(note->SetRawVelocityWithUndo(&fixture.Recorder(), 40));
-        ASSERT_TRUE(note->SetParamWithUndo(&fixture.Recorder(), c.secondIndex,
-                                           c.secondIndex == CNoteBaseChunk::kParamVelocity ? 50 : kB4));
+        ASSERT_TRUE(c.edit(fixture, 0));
+        ASSERT_TRUE(c.edit(fixture, 1));
         ASSERT_TRUE(fixture.Recorder().End());
         EXPECT_EQ(group->GetChildCount(), c.operations);
         ASSERT_TRUE(fixture.History().Undo());
-        EXPECT_EQ(note->GetStoredVelocity(), CNoteBaseChunk::kDefaultVelocity);
         EXPECT_EQ(SnapshotScore(fixture.Score()), before);
     }
 }
