@@ -245,6 +245,39 @@ TEST(UndoableSettersTest, JumpEditsUndoAsOneStepEach) {
     EXPECT_NE(barline->FindJumpById(codaId), nullptr);
 }
 
+TEST(UndoableSettersTest, EveryBarlineIsFoundByIdInItsPart) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    const struct {
+        const char* name;
+        CBarlineChunk* barline;
+    } cases[] = {
+        {"start of the part (no system on its left)", manager.GetSystem(0)->GetStartBarline()},
+        {"between two systems", manager.GetSystem(1)->GetEndBarline()},
+        {"end of the part (no system on its right)", manager.GetLastSystem()->GetEndBarline()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.barline, nullptr);
+        EXPECT_EQ(f.part->FindBarlineById(c.barline->GetId()), c.barline);
+        const COpBarlineParam operation(c.barline, 0, CBarlineChunk::kFinal);
+        EXPECT_EQ(operation.GetPath()[CScoreAtomOperation::kPart], f.part->GetId());
+        EXPECT_EQ(operation.GetPath()[CScoreAtomOperation::kChunk], c.barline->GetId());
+        EXPECT_EQ(operation.GetDepth(), 0);
+
+        const std::int32_t kind =
+            c.barline->GetParam(0) == CBarlineChunk::kLeftRepeat ? CBarlineChunk::kFinal : CBarlineChunk::kLeftRepeat;
+        const auto before = SnapshotScore(f.Score());
+        f.Recorder().Begin(44003);
+        ASSERT_TRUE(c.barline->SetParamWithUndo(&f.Recorder(), 0, kind));
+        ASSERT_TRUE(f.Recorder().End());
+        EXPECT_EQ(c.barline->GetParam(0), kind);
+        EXPECT_NE(SnapshotScore(f.Score()), before);
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(SnapshotScore(f.Score()), before);
+    }
+}
+
 TEST(UndoableSettersTest, AnOperationOnAGoneBarlineChangesNothing) {
     TScoreUndoFixture f;
     CSystem* system = f.part->GetSystemManager()->GetSystem(2);
