@@ -14,7 +14,26 @@
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
+#include <initializer_list>
+#include <memory>
+
 namespace corv {
+namespace {
+
+// Giving a chunk a voice also fixes its remembered first voice when it has none yet, which undoing the voice
+// change alone would not take back: such keys are recorded first (unchanged), so that undo clears them again.
+bool KeepUnsetOrderKeys(COperationRecorder* recorder, std::initializer_list<CDurationChunk*> chunks) {
+    if (!KeepsHistory(recorder))
+        return true;
+    for (CDurationChunk* chunk : chunks) {
+        if (chunk && chunk->GetOrderKey() == 0 &&
+            !recorder->Do(std::make_unique<COpStemParamChg>(chunk, CDurationChunk::kParamOrderKey, 0)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool CDurationChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
     return m_event && RecordOrExecute<COpHideDurationChunk>(recorder, this, hidden);
@@ -25,7 +44,8 @@ bool CDurationChunk::SetPermanentVoiceWithUndo(COperationRecorder* recorder, int
 }
 
 bool CDurationChunk::SetVoiceWithUndo(COperationRecorder* recorder, int voice) {
-    return m_event && RecordOrExecute<COpDurationChunkVoice>(recorder, this, voice);
+    return m_event && KeepUnsetOrderKeys(recorder, {this, m_event->GetVoiceChunk(voice)}) &&
+           RecordOrExecute<COpDurationChunkVoice>(recorder, this, voice);
 }
 
 bool CDurationChunk::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
@@ -47,7 +67,7 @@ bool CDurationChunk::DeleteWithUndo(COperationRecorder* recorder) {
 }
 
 bool CDurationChunk::MoveToVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event, int voice) {
-    return m_event && m_event != &event && event.GetMeasure() &&
+    return m_event && m_event != &event && event.GetMeasure() && KeepUnsetOrderKeys(recorder, {this}) &&
            RecordOrExecute<COpDurationChunkChangeVe>(recorder, this, &event, voice);
 }
 
@@ -65,7 +85,8 @@ bool CVerticalEventChunk::SetLyricWithUndo(COperationRecorder* recorder, int lin
 
 bool CVerticalEventChunk::ReorderVoicesWithUndo(COperationRecorder* recorder,
                                                 const std::array<int, kVoiceSlots>& order) {
-    return GetMeasure() && RecordOrExecute<COpVeReorderVoices>(recorder, this, order);
+    return GetMeasure() && KeepUnsetOrderKeys(recorder, {m_voices[0], m_voices[1], m_voices[2], m_voices[3]}) &&
+           RecordOrExecute<COpVeReorderVoices>(recorder, this, order);
 }
 
 CDurationChunk* CVerticalEventChunk::InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind,
