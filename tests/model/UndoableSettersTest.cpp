@@ -163,10 +163,13 @@ TEST(UndoableSettersTest, StaffNamesEqualToTheTemplatesAreStoredEmpty) {
 TEST(UndoableSettersTest, AVoiceProgramEqualToTheTemplatesIsStoredAsFollowingTheTemplate) {
     TScoreUndoFixture f;
     CStaff* staff = f.part->GetSystemManager()->GetStaff(0);
-    const CInstrumentTemplateTable* templates = staff->GetInstrumentTemplates();
-    ASSERT_NE(templates, nullptr);
-    const auto templateProgram = static_cast<std::uint8_t>(templates->GetAt(staff->GetTemplate()).program);
-    const auto own = static_cast<std::uint8_t>(templateProgram == 40 ? 41 : 40);
+    CInstrumentTemplateTable& templates = f.Score().GetInstrumentTemplates();
+    const int row = templates.AddTemplate();
+    ASSERT_GE(row, 0);
+    templates.GetAt(row).program = 41;
+    staff->SetTemplate(row);
+    const std::uint8_t templateProgram = 41;
+    const std::uint8_t own = 40;
     const struct {
         const char* name;
         int voice;
