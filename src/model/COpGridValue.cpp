@@ -40,4 +40,17 @@ bool COpStaffDrumSet::Apply() {
     return true;
 }
 
+COpStaffVoiceInstr::COpStaffVoiceInstr(CStaff* staff, int voice, std::uint8_t program)
+    : CScoreValueOperation(0, voice, program) {
+    SetPathFromStaff(staff, Ids(), Objects());
+    SetOldValue(staff->GetVoiceProgram(voice));
+}
+
+bool COpStaffVoiceInstr::Apply() {
+    if (m_index < 0 || m_index >= CStaff::kVoiceCount)
+        return false;
+    GetStaff()->SetVoiceProgram(m_index, m_new);
+    return true;
+}
+
 }  // namespace corv

@@ -3,6 +3,7 @@
 // measure symbol's custom text and a staff's drum-key maps. Like the other value operations they keep the old
 // value and invert into their own class with the two exchanged; none merges.
 
+#include <cstdint>
 #include <string>
 
 #include "base/DrumKeyMaps.h"
@@ -17,5 +18,7 @@ CORV_SCORE_VALUE_OPERATION(COpMeasureRecogRect, SourceImageRect, CMeasure* measu
 CORV_SCORE_VALUE_OPERATION(COpMeasureChunkSetUncommonName, std::string, CMeasureChunk* chunk, std::string name);
 // All of the staff's drum-key maps.
 CORV_SCORE_VALUE_OPERATION(COpStaffDrumSet, TDrumKeyMaps, CStaff* staff, const TDrumKeyMaps& maps);
+// The program of staff voice `voice` (0..3); 255: the voice plays its template's program.
+CORV_SCORE_VALUE_OPERATION(COpStaffVoiceInstr, std::uint8_t, CStaff* staff, int voice, std::uint8_t program);
 
 }  // namespace corv

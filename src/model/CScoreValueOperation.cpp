@@ -280,7 +280,7 @@ bool COpJumpSymbolPos::Apply() {
 }
 
 COpNoteParam::COpNoteParam(CNoteBaseChunk* note, int index, std::int32_t value)
-    : CScoreValueOperation(0, index, value) {
+    : CScoreValueOperation(kMergeNoteParam, index, value) {
     SetPathFromVoice(note->GetStem(), note);
     SetOldValue(note->GetParam(index));
 }
@@ -293,7 +293,8 @@ bool COpNoteParam::Apply() {
     return true;
 }
 
-COpStemHeight::COpStemHeight(CStemChunk* chord, std::int32_t length) : CScoreValueOperation(0, 0, length) {
+COpStemHeight::COpStemHeight(CStemChunk* chord, std::int32_t length)
+    : CScoreValueOperation(kMergeStemHeight, 0, length) {
     SetPathFromVoice(chord, nullptr);
     SetOldValue(chord->GetStoredStemLength());
 }

@@ -23,7 +23,11 @@ class CTimeSignatureChunk;
 // Merge kinds of the families that fold successive changes together.
 constexpr std::int32_t kMergeMeasureChunkMove = 1;
 constexpr std::int32_t kMergeSystemResize = 2;
+constexpr std::int32_t kMergeStemHeight = 4;
+// The vertical-position drags of rests and measure-position symbols.
+constexpr std::int32_t kMergeBasePitch = 5;
 constexpr std::int32_t kMergeJumpSymbolPos = 6;
+constexpr std::int32_t kMergeNoteParam = 8;
 
 template <typename TDerived, typename TValue>
 class CScoreValueOperation : public CScoreAtomOperation {
@@ -127,9 +131,9 @@ CORV_SCORE_VALUE_OPERATION(COpJumpSymbolPos, TJumpPlace, CJumpChunk* jump, std::
                            std::int32_t xOffset);
 
 // Note parameter `index` (CNoteChunk::GetParam: 0 accidental, 1 pitch with the tied notes, 2 pitch alone,
-// 3 stored velocity, 4 head kind).
+// 3 stored velocity, 4 head kind). Successive changes of one parameter of one note fold into one.
 CORV_SCORE_VALUE_OPERATION(COpNoteParam, std::int32_t, CNoteBaseChunk* note, int index, std::int32_t value);
-// A chord's stored stem length, 1/256 staff steps.
+// A chord's stored stem length, 1/256 staff steps; the steps of a drag fold into one.
 CORV_SCORE_VALUE_OPERATION(COpStemHeight, std::int32_t, CStemChunk* chord, std::int32_t length);
 // A chord's fifteen articulation bytes (CStemArticulations).
 using TArticulationBytes = std::array<std::uint8_t, 15>;

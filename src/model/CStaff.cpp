@@ -411,6 +411,20 @@ CMidiInstrument* CStaff::GetVoice(int voice) {
     return instrument;
 }
 
+std::uint8_t CStaff::GetVoiceProgram(int voice) {
+    const CMidiInstrument* instrument = GetVoice(voice);
+    return instrument ? instrument->GetProgram() : CMidiInstrument::kProgramOfStaff;
+}
+
+bool CStaff::VoiceFollowsTemplate(int voice) {
+    return GetVoiceProgram(voice) == CMidiInstrument::kProgramOfStaff;
+}
+
+void CStaff::SetVoiceProgram(int voice, std::uint8_t program) {
+    if (CMidiInstrument* instrument = GetVoice(voice))
+        instrument->SetProgram(program);
+}
+
 void CStaff::RegisterVoices() {
     CInstrumentList* list = GetInstrumentList();
     if (!list)

@@ -150,10 +150,18 @@ public:
     bool UnifyKeySignaturesWithUndo(COperationRecorder* recorder);
     // GridUndoableSetters.cpp.
     bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
+    // A program equal to the template's is stored as 255, so that the voice follows the template. False for a
+    // voice outside 0..3.
+    bool SetVoiceInstrumentWithUndo(COperationRecorder* recorder, int voice, std::uint8_t program);
 
     // The voice's instrument, made on first use: in the document's instrument list when there is one,
     // otherwise owned by the staff.
     CMidiInstrument* GetVoice(int voice);
+    // The program byte of the voice's instrument: 0..127, or 255 (CMidiInstrument::kProgramOfStaff) while the
+    // voice plays its template's program. A voice outside 0..3 reads 255 and sets nothing.
+    std::uint8_t GetVoiceProgram(int voice);
+    bool VoiceFollowsTemplate(int voice);
+    void SetVoiceProgram(int voice, std::uint8_t program);
     // Hands the instruments the staff owns to the document's instrument list (nothing without a document).
     void RegisterVoices();
     // The score's instrument templates and the document's instrument list, or null outside a document.

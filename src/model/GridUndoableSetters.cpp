@@ -9,6 +9,8 @@
 #include "model/COpMeasureChunkChangeMeasure.h"
 #include "model/CStaff.h"
 #include "model/UndoRecording.h"
+#include "setup/tables/CInstrumentTemplateTable.h"
+#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 
@@ -24,6 +26,15 @@ bool CMeasureChunk::SetUncommonNameWithUndo(COperationRecorder* recorder, std::s
 
 bool CStaff::SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps) {
     return RecordOrExecute<COpStaffDrumSet>(recorder, this, maps);
+}
+
+bool CStaff::SetVoiceInstrumentWithUndo(COperationRecorder* recorder, int voice, std::uint8_t program) {
+    if (voice < 0 || voice >= kVoiceCount)
+        return false;
+    if (const CInstrumentTemplateTable* templates = GetOwnTemplateTable();
+        templates && program == templates->GetAt(m_template).program)
+        program = CMidiInstrument::kProgramOfStaff;
+    return RecordOrExecute<COpStaffVoiceInstr>(recorder, this, voice, program);
 }
 
 }  // namespace corv

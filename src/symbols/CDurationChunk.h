@@ -122,7 +122,8 @@ public:
     virtual void SetParam(int index, std::int32_t value);
 
     // Undoable forms (DurationUndoableSetters.cpp). SetVoiceWithUndo moves the chunk to another slot of its
-    // event (the occupant takes the old slot). DeleteWithUndo refuses a chunk a tuplet or beam still lists.
+    // event (the occupant takes the old slot). DeleteWithUndo refuses a chunk a tuplet or beam still lists;
+    // with a history it deletes a chord's note heads first.
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     bool SetPermanentVoiceWithUndo(COperationRecorder* recorder, int voice);
     bool SetVoiceWithUndo(COperationRecorder* recorder, int voice);

@@ -16,6 +16,7 @@ namespace corv {
 
 class CDurationChunk;
 class COperationRecorder;
+class CStemChunk;
 
 class CNoteBaseChunk : public CChunk {
 public:
@@ -33,6 +34,10 @@ public:
     bool SetStem(CDurationChunk* chord);
     // The chord lets go of the note, which deletes itself.
     void DetachAndDelete();
+    // Undoable forms (NoteUndoableSetters.cpp). SetStemWithUndo moves the note under another chord, keeping its
+    // id; DeleteWithUndo refuses a note that a tie or glissando still links.
+    bool SetStemWithUndo(COperationRecorder* recorder, CStemChunk& chord);
+    bool DeleteWithUndo(COperationRecorder* recorder);
 
     // Parameter 3 is the stored velocity in both directions, so that undoing a change restores exactly what
     // was stored whatever dynamic is in force; other indexes read 0 and set nothing.

@@ -138,4 +138,9 @@ private:
     CLongChunkData* m_glissOut = nullptr;
 };
 
+// A new note head in the chord at the pitch word: its id from the recorder, recorded as an insertion and a pitch
+// change when the recorder keeps a history, else made directly. Null when nothing was made (no recorder to give
+// an id, a chord that is gone).
+CNoteChunk* CreateNote(COperationRecorder* recorder, CStemChunk& chord, std::int32_t pitch);
+
 }  // namespace corv

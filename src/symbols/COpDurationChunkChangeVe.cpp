@@ -49,6 +49,11 @@ bool COpDurationChunkChangeVe::Apply() {
         return false;
     }
     m_oldVoice = oldVoice;
+    // A chord's accidentals hold from its event on to the end of its measure: both measures spell again.
+    if (chunk->CanHoldNotes()) {
+        event->RefreshPitches();
+        destination->RefreshPitches();
+    }
     return true;
 }
 

@@ -15,9 +15,6 @@ namespace corv {
 
 class CRestChunk;
 
-// Merge kind of the vertical-position drags of rests and simple positioned symbols.
-constexpr std::int32_t kMergeBasePitch = 5;
-
 template <typename TDerived, typename TValue>
 class CDurationChunkValueOperation : public CScoreValueOperation<TDerived, TValue> {
 protected:

@@ -44,10 +44,14 @@ bool COpStemIns::Apply() {
     } else if (!LoadKeptChunkRecord(*chunk, m_record)) {
         return false;
     }
+    // Taking a slot fixes an unset remembered first voice; a chunk brought back keeps the one it had.
+    const std::uint8_t orderKey = chunk->GetOrderKey();
     int slot = m_voice;
     if (!event->AddDurationChunk(*chunk, slot))
         return false;
     object.release();
+    if (!m_record.empty())
+        chunk->SetParam(CDurationChunk::kParamOrderKey, orderKey);
     m_voice = slot;
     return true;
 }

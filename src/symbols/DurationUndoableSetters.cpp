@@ -4,15 +4,36 @@
 #include "base/COperationRecorder.h"
 #include "model/UndoRecording.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/COpDurationChunkChangeVe.h"
 #include "symbols/COpDurationChunkValue.h"
 #include "symbols/COpStemDel.h"
 #include "symbols/COpStemIns.h"
 #include "symbols/COpVeReorderVoices.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
+#include <initializer_list>
+#include <memory>
+
 namespace corv {
+namespace {
+
+// Giving a chunk a voice also fixes its remembered first voice when it has none yet, which undoing the voice
+// change alone would not take back: such keys are recorded first (unchanged), so that undo clears them again.
+bool KeepUnsetOrderKeys(COperationRecorder* recorder, std::initializer_list<CDurationChunk*> chunks) {
+    if (!KeepsHistory(recorder))
+        return true;
+    for (CDurationChunk* chunk : chunks) {
+        if (chunk && chunk->GetOrderKey() == 0 &&
+            !recorder->Do(std::make_unique<COpStemParamChg>(chunk, CDurationChunk::kParamOrderKey, 0)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool CDurationChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
     return m_event && RecordOrExecute<COpHideDurationChunk>(recorder, this, hidden);
@@ -23,7 +44,8 @@ bool CDurationChunk::SetPermanentVoiceWithUndo(COperationRecorder* recorder, int
 }
 
 bool CDurationChunk::SetVoiceWithUndo(COperationRecorder* recorder, int voice) {
-    return m_event && RecordOrExecute<COpDurationChunkVoice>(recorder, this, voice);
+    return m_event && KeepUnsetOrderKeys(recorder, {this, m_event->GetVoiceChunk(voice)}) &&
+           RecordOrExecute<COpDurationChunkVoice>(recorder, this, voice);
 }
 
 bool CDurationChunk::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
@@ -31,11 +53,21 @@ bool CDurationChunk::SetParamWithUndo(COperationRecorder* recorder, int index, s
 }
 
 bool CDurationChunk::DeleteWithUndo(COperationRecorder* recorder) {
-    return m_event && RecordOrExecute<COpStemDel>(recorder, this);
+    if (!m_event)
+        return false;
+    // The deletion keeps the chord's own record only: its note heads go first, so that undo brings them back.
+    if (auto* chord = dynamic_cast<CStemChunk*>(this); chord && KeepsHistory(recorder)) {
+        const std::vector<CNoteChunk*> notes = chord->GetNotes();
+        for (auto note = notes.rbegin(); note != notes.rend(); ++note) {
+            if (!(*note)->DeleteWithUndo(recorder))
+                return false;
+        }
+    }
+    return RecordOrExecute<COpStemDel>(recorder, this);
 }
 
 bool CDurationChunk::MoveToVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event, int voice) {
-    return m_event && m_event != &event && event.GetMeasure() &&
+    return m_event && m_event != &event && event.GetMeasure() && KeepUnsetOrderKeys(recorder, {this}) &&
            RecordOrExecute<COpDurationChunkChangeVe>(recorder, this, &event, voice);
 }
 
@@ -53,7 +85,8 @@ bool CVerticalEventChunk::SetLyricWithUndo(COperationRecorder* recorder, int lin
 
 bool CVerticalEventChunk::ReorderVoicesWithUndo(COperationRecorder* recorder,
                                                 const std::array<int, kVoiceSlots>& order) {
-    return GetMeasure() && RecordOrExecute<COpVeReorderVoices>(recorder, this, order);
+    return GetMeasure() && KeepUnsetOrderKeys(recorder, {m_voices[0], m_voices[1], m_voices[2], m_voices[3]}) &&
+           RecordOrExecute<COpVeReorderVoices>(recorder, this, order);
 }
 
 CDurationChunk* CVerticalEventChunk::InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind,

@@ -23,7 +23,7 @@ bool SetOn(CMeasureChunk* chunk, TSet set) {
 }  // namespace
 
 COpMeasureChunkSimplePosPitch::COpMeasureChunkSimplePosPitch(CMeasureSimplePosChunk* chunk, std::uint32_t staffPosition)
-    : CScoreValueOperation(0, 0, staffPosition) {
+    : CScoreValueOperation(kMergeBasePitch, 0, staffPosition) {
     SetPathFromChunk(chunk);
     SetOldValue(chunk->GetPitch());
 }

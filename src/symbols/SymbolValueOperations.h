@@ -21,7 +21,7 @@ class CMeasureSimplePosChunk;
 class CTempoSymbolChunk;
 class CTextChunk;
 
-// The staff-position word of a measure-position symbol.
+// The staff-position word of a measure-position symbol; the steps of a vertical drag fold into one.
 CORV_SCORE_VALUE_OPERATION(COpMeasureChunkSimplePosPitch, std::uint32_t, CMeasureSimplePosChunk* chunk,
                            std::uint32_t staffPosition);
 CORV_SCORE_VALUE_OPERATION(COpTempoMarkData, TTempoMarkData, CTempoMarkChunk* chunk, const TTempoMarkData& data);

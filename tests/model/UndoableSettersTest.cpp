@@ -160,6 +160,47 @@ TEST(UndoableSettersTest, StaffNamesEqualToTheTemplatesAreStoredEmpty) {
     EXPECT_EQ(staff->GetOwnAbbreviation(), "");
 }
 
+TEST(UndoableSettersTest, AVoiceProgramEqualToTheTemplatesIsStoredAsFollowingTheTemplate) {
+    TScoreUndoFixture f;
+    CStaff* staff = f.part->GetSystemManager()->GetStaff(0);
+    CInstrumentTemplateTable& templates = f.Score().GetInstrumentTemplates();
+    const int row = templates.AddTemplate();
+    ASSERT_GE(row, 0);
+    templates.GetAt(row).program = 41;
+    staff->SetTemplate(row);
+    const std::uint8_t templateProgram = 41;
+    const std::uint8_t own = 40;
+    const struct {
+        const char* name;
+        int voice;
+        std::uint8_t program;
+        bool done;
+        std::uint8_t stored;
+    } cases[] = {
+        {"own program", 1, own, true, own},          {"the template's program", 1, templateProgram, true, 255},
+        {"back to the template", 2, 255, true, 255}, {"no such voice", 4, own, false, 255},
+        {"no voice", -1, own, false, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The voice starts with an own program, which undo must bring back.
+        staff->SetVoiceProgram(c.voice, 7);
+        const auto before = SnapshotScore(f.Score());
+        f.Recorder().Begin(44144);
+        EXPECT_EQ(staff->SetVoiceInstrumentWithUndo(&f.Recorder(), c.voice, c.program), c.done);
+        f.Recorder().End();
+        EXPECT_EQ(staff->GetVoiceProgram(c.voice), c.done ? c.stored : 255);
+        EXPECT_EQ(staff->VoiceFollowsTemplate(c.voice), c.stored == 255 || !c.done);
+        if (!c.done) {
+            EXPECT_EQ(SnapshotScore(f.Score()), before);
+            continue;
+        }
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(staff->GetVoiceProgram(c.voice), 7);
+        EXPECT_EQ(SnapshotScore(f.Score()), before);
+    }
+}
+
 TEST(UndoableSettersTest, JumpEditsUndoAsOneStepEach) {
     TScoreUndoFixture f;
     CBarlineChunk* barline = f.part->GetSystemManager()->GetSystem(1)->GetEndBarline();
@@ -205,6 +246,39 @@ TEST(UndoableSettersTest, JumpEditsUndoAsOneStepEach) {
     EXPECT_EQ(barline->FindJumpById(codaId), nullptr);
     ASSERT_TRUE(f.History().Redo());
     EXPECT_NE(barline->FindJumpById(codaId), nullptr);
+}
+
+TEST(UndoableSettersTest, EveryBarlineIsFoundByIdInItsPart) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    const struct {
+        const char* name;
+        CBarlineChunk* barline;
+    } cases[] = {
+        {"start of the part (no system on its left)", manager.GetSystem(0)->GetStartBarline()},
+        {"between two systems", manager.GetSystem(1)->GetEndBarline()},
+        {"end of the part (no system on its right)", manager.GetLastSystem()->GetEndBarline()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.barline, nullptr);
+        EXPECT_EQ(f.part->FindBarlineById(c.barline->GetId()), c.barline);
+        const COpBarlineParam operation(c.barline, 0, CBarlineChunk::kFinal);
+        EXPECT_EQ(operation.GetPath()[CScoreAtomOperation::kPart], f.part->GetId());
+        EXPECT_EQ(operation.GetPath()[CScoreAtomOperation::kChunk], c.barline->GetId());
+        EXPECT_EQ(operation.GetDepth(), 0);
+
+        const std::int32_t kind =
+            c.barline->GetParam(0) == CBarlineChunk::kLeftRepeat ? CBarlineChunk::kFinal : CBarlineChunk::kLeftRepeat;
+        const auto before = SnapshotScore(f.Score());
+        f.Recorder().Begin(44003);
+        ASSERT_TRUE(c.barline->SetParamWithUndo(&f.Recorder(), 0, kind));
+        ASSERT_TRUE(f.Recorder().End());
+        EXPECT_EQ(c.barline->GetParam(0), kind);
+        EXPECT_NE(SnapshotScore(f.Score()), before);
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(SnapshotScore(f.Score()), before);
+    }
 }
 
 TEST(UndoableSettersTest, AnOperationOnAGoneBarlineChangesNothing) {

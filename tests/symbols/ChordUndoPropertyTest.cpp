@@ -1,6 +1,8 @@
 // Random edits of notes and chords (accidentals, pitches alone and along ties, velocities, head kinds, stem
-// lengths and flips, articulations) and of the key and time signatures above them, with undo and redo: undo must give
-// back the saved bytes from before each edit, redo those from after it. One sequence has a fixed seed; the second takes
+// lengths and flips, articulations; notes inserted, deleted and moved to another chord; chords inserted with notes,
+// deleted with their notes, hidden, changed and moved between voices and events), of the staves' voice programs and
+// of the key and time signatures above them, with undo and redo: undo must give back the saved bytes from before each
+// edit, redo those from after it. One sequence has a fixed seed; the second takes
 // a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
@@ -54,7 +56,6 @@ struct TChordFixture {
                     event->AddDurationChunk(*chord, slot);
                     for (int i = 0; i <= n % 3; ++i)
                         chord->AddNewNote(document.Next(), kC4 + 2 * i + n % 5, i == 1 ? 0x80 : 0);
-                    chords.push_back(chord);
                     ++n;
                 }
             }
@@ -71,7 +72,6 @@ struct TChordFixture {
 
     CTestEditDocument document;
     CTimeSignatureChunk* time = nullptr;
-    std::vector<CStemChunk*> chords;  // the fixture's chords; edits here never delete one
 };
 
 CMeasure* AnyMeasure(std::mt19937& random, CScore& score) {
@@ -85,39 +85,150 @@ CKeySignatureChunk* AnyKey(std::mt19937& random, CScore& score) {
     return measure->OwnsKeySignature() ? measure->GetKeySignature() : nullptr;
 }
 
-CNoteChunk* AnyNote(std::mt19937& random, const std::vector<CStemChunk*>& chords) {
-    const CStemChunk* chord = chords[static_cast<std::size_t>(Pick(random, static_cast<int>(chords.size())))];
-    return chord->GetNotes()[static_cast<std::size_t>(Pick(random, static_cast<int>(chord->GetNotes().size())))];
+template <typename T>
+T* AnyOf(std::mt19937& random, const std::vector<T*>& found) {
+    return found.empty() ? nullptr : found[static_cast<std::size_t>(Pick(random, static_cast<int>(found.size())))];
+}
+
+std::vector<CVerticalEventChunk*> Events(CScore& score) {
+    std::vector<CVerticalEventChunk*> events;
+    CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    for (CSystem* system : manager.GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures()) {
+            for (CMeasureChunk* chunk : measure->GetChunks()) {
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                    events.push_back(event);
+            }
+        }
+    }
+    return events;
+}
+
+// A chord anywhere in the score, looked up afresh at every step (edits delete and re-create chords), or null.
+CStemChunk* AnyChord(std::mt19937& random, CScore& score) {
+    std::vector<CStemChunk*> chords;
+    for (CVerticalEventChunk* event : Events(score)) {
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            if (auto* chord = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(slot)))
+                chords.push_back(chord);
+        }
+    }
+    return AnyOf(random, chords);
+}
+
+// A note of a random chord, or null when that chord has none.
+CNoteChunk* AnyNote(std::mt19937& random, CScore& score) {
+    const CStemChunk* chord = AnyChord(random, score);
+    return chord ? AnyOf(random, chord->GetNotes()) : nullptr;
 }
 
 std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
-    const std::vector<CStemChunk*>& chords = fixture.chords;
     CTimeSignatureChunk* time = fixture.time;
     using R = std::mt19937;
     using Rec = COperationRecorder;
     const std::uint8_t accidentals[] = {0, 0x08, 0x20, 0x30, 0x80, 0xC0, 0x84};
     return {
         {"accidental",
-         [&chords, accidentals](R& r, Rec& rec, CScore&) {
-             return AnyNote(r, chords)->SetAccidentalWithUndo(&rec, accidentals[Pick(r, 7)]);
+         [accidentals](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             return note && note->SetAccidentalWithUndo(&rec, accidentals[Pick(r, 7)]);
          }},
         {"pitch",
-         [&chords](R& r, Rec& rec, CScore&) {
-             return AnyNote(r, chords)->SetPitchWithUndo(&rec, kC4 + Pick(r, 12), Pick(r, 2) == 1);
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             return note && note->SetPitchWithUndo(&rec, kC4 + Pick(r, 12), Pick(r, 2) == 1);
          }},
-        {"velocity",
-         [&chords](R& r, Rec& rec, CScore&) { return AnyNote(r, chords)->SetRawVelocityWithUndo(&rec, Pick(r, 128)); }},
+        {"velocity dragged",
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             if (!note)
+                 return false;
+             for (int step = Pick(r, 3); step >= 0; --step) {
+                 if (!note->SetRawVelocityWithUndo(&rec, Pick(r, 128)))
+                     return false;
+             }
+             return true;
+         }},
         {"head kind",
-         [&chords](R& r, Rec& rec, CScore&) { return AnyNote(r, chords)->SetParam4WithUndo(&rec, Pick(r, 6)); }},
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             return note && note->SetParam4WithUndo(&rec, Pick(r, 6));
+         }},
+        {"note inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && CreateNote(&rec, *chord, kC4 + Pick(r, 12)) != nullptr;
+         }},
+        {"note deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             return note && note->DeleteWithUndo(&rec);
+         }},
+        {"note to another chord",
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             CStemChunk* chord = AnyChord(r, s);
+             return note && chord && note->SetStemWithUndo(&rec, *chord);
+         }},
+        {"chord inserted with notes",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyOf(r, Events(s));
+             CDurationChunk* made = event ? event->InsertDurationChunkWithUndo(&rec, kStemKind, Pick(r, 5) - 1,
+                                                                               CDurationChunk::kHalf + Pick(r, 4))
+                                          : nullptr;
+             auto* chord = dynamic_cast<CStemChunk*>(made);
+             if (!chord)
+                 return false;
+             for (int i = Pick(r, 3); i >= 0; --i) {
+                 if (!CreateNote(&rec, *chord, kC4 + Pick(r, 12)))
+                     return false;
+             }
+             return true;
+         }},
+        {"chord deleted with its notes",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->DeleteWithUndo(&rec);
+         }},
+        {"chord hidden",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->SetHiddenWithUndo(&rec, Pick(r, 2) == 1);
+         }},
+        {"chord parameter",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             const int index = Pick(r, 5);
+             const std::int32_t values[] = {Pick(r, 4), Pick(r, 5), CDurationChunk::kHalf + Pick(r, 4), Pick(r, 2),
+                                            Pick(r, 3)};
+             return chord && chord->SetParamWithUndo(&rec, index, values[index]);
+         }},
+        {"chord to another voice",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->SetVoiceWithUndo(&rec, Pick(r, CVerticalEventChunk::kVoiceSlots));
+         }},
+        {"chord to another event",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             CVerticalEventChunk* event = AnyOf(r, Events(s));
+             return chord && event && chord->MoveToVerticalEventWithUndo(&rec, *event, Pick(r, 5) - 1);
+         }},
+        {"voice program",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             const std::uint8_t programs[] = {0, 1, 40, 73, 255};
+             return measure->GetStaff()->SetVoiceInstrumentWithUndo(&rec, Pick(r, 4), programs[Pick(r, 5)]);
+         }},
         {"stem length",
-         [&chords](R& r, Rec& rec, CScore&) {
-             return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]->SetStemLengthWithUndo(
-                 &rec, 256 * (Pick(r, 17) - 8));
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->SetStemLengthWithUndo(&rec, 256 * (Pick(r, 17) - 8));
          }},
         {"stem flipped",
-         [&chords](R& r, Rec& rec, CScore&) {
-             return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]->FlipStemWithUndo(&rec,
-                                                                                                                 false);
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->FlipStemWithUndo(&rec, false);
          }},
         {"key changed",
          [](R& r, Rec& rec, CScore& s) {
@@ -148,9 +259,9 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
          }},
         {"time hidden", [time](R& r, Rec& rec, CScore&) { return time->SetHiddenWithUndo(&rec, Pick(r, 2) == 1); }},
         {"articulation",
-         [&chords](R& r, Rec& rec, CScore&) {
-             return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]
-                 ->ChangeArticulationWithUndo(&rec, 1 + Pick(r, 15), Pick(r, 2) == 1);
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->ChangeArticulationWithUndo(&rec, 1 + Pick(r, 15), Pick(r, 2) == 1);
          }},
     };
 }

@@ -142,6 +142,47 @@ TEST_F(CSymbolDocumentTest, EveryKindSavesLoadsAndSavesToTheSameBytes) {
     EXPECT_EQ(Find<CGuitarChordChunk>(chordMeasure)->GetChordName(true), "D#min7");
 }
 
+TEST_F(CSymbolDocumentTest, TheGenericInsertionMakesEveryMeasureKindAndUndoRemovesExactlyIt) {
+    const TKindCode kinds[] = {kPitchBendKind, kChanPressureKind,  kControlEventKind,  kKeyPressureKind,
+                               kMetaEventKind, kProgramChangeKind, kLongPedalStepKind, kSysExEventKind,
+                               kTempoMarkKind, kTextKind,          kVerticalEventKind};
+    FillWithEveryKind();
+    COperationRecorder& recorder = m_document.m_recorder;
+    CMeasure& measure = MeasureAt(1, 0);
+    for (const TKindCode kind : kinds) {
+        SCOPED_TRACE(KindToString(kind));
+        const auto before = Saved(m_document.m_score);
+        const auto id = static_cast<TObjectId>(recorder.NewObjectId());
+        recorder.Begin(44164);
+        CMeasureChunk* made = InsertMeasureChunk(&recorder, measure, kind, id, 0x2000);
+        ASSERT_TRUE(recorder.End());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetKind(), kind);
+        EXPECT_EQ(made->CScoreObject::GetId(), id);
+        EXPECT_EQ(made->GetPosition(), 0x2000);
+        const auto after = Saved(m_document.m_score);
+        EXPECT_NE(after, before);
+
+        ASSERT_TRUE(m_document.m_history.Undo());
+        EXPECT_EQ(measure.FindChunkById(id), nullptr);
+        EXPECT_EQ(Saved(m_document.m_score), before);
+        ASSERT_TRUE(m_document.m_history.Redo());
+        EXPECT_NE(measure.FindChunkById(id), nullptr);
+        EXPECT_EQ(Saved(m_document.m_score), after);
+    }
+    EXPECT_EQ(test::CheckScoreGrid(*m_part), std::vector<std::string>{});
+    // Kinds that are no measure symbol are refused without an undo step.
+    const int steps = m_document.m_history.GetUndoCount();
+    for (const TKindCode kind : {kNoteKind, kStemKind, kRestKind}) {
+        SCOPED_TRACE(KindToString(kind));
+        recorder.Begin(44164);
+        EXPECT_EQ(InsertMeasureChunk(&recorder, measure, kind, static_cast<TObjectId>(recorder.NewObjectId()), 0),
+                  nullptr);
+        recorder.End();
+        EXPECT_EQ(m_document.m_history.GetUndoCount(), steps);
+    }
+}
+
 TEST_F(CSymbolDocumentTest, OnlyTheFamilysKindsAreMadeAndPasteKeepsInsideTheBar) {
     COperationRecorder& recorder = m_document.m_recorder;
     recorder.Begin(44164);

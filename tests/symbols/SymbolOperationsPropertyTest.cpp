@@ -102,6 +102,13 @@ std::vector<TUndoAction> SymbolActions() {
          [](R& r, Rec& rec, CScore& s) {
              return InsertMeasureChunk(&rec, AnyMeasure(r, s), kGuitarChordKind, NewId(rec), AnyPosition(r));
          }},
+        {"measure kind inserted bare",
+         [](R& r, Rec& rec, CScore& s) {
+             const TKindCode kinds[] = {kPitchBendKind, kChanPressureKind,  kControlEventKind,  kKeyPressureKind,
+                                        kMetaEventKind, kProgramChangeKind, kLongPedalStepKind, kSysExEventKind,
+                                        kTempoMarkKind, kTextKind,          kVerticalEventKind};
+             return InsertMeasureChunk(&rec, AnyMeasure(r, s), kinds[Pick(r, 11)], NewId(rec), AnyPosition(r));
+         }},
         {"MIDI event inserted",
          [](R& r, Rec& rec, CScore& s) {
              return InsertMidiChunk(&rec, AnyMeasure(r, s), NewId(rec), AnyMidiValues(r)) != nullptr;

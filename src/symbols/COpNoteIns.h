@@ -1,0 +1,32 @@
+#pragma once
+// Puts a note head into a chord under the id the path keeps at level 6. A forward insertion makes a note with
+// default values (the same transaction then sets its pitch); the inverse of COpNoteDel brings the deleted note
+// back from the record it kept, with every value it had.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/CScoreAtomOperation.h"
+
+namespace corv {
+
+class CStemChunk;
+
+class COpNoteIns : public CScoreAtomOperation {
+public:
+    COpNoteIns(CStemChunk* chord, TObjectId id);
+    // The inverse of a deletion: `path` names the chord and the note's id; `record` the note's saved record.
+    COpNoteIns(const CScoreAtomOperation& path, std::vector<std::uint8_t> record);
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+protected:
+    // False, creating nothing, when the chord is gone or holds no notes, or already holds a note with the id.
+    bool Apply() override;
+
+private:
+    std::vector<std::uint8_t> m_record;
+};
+
+}  // namespace corv
