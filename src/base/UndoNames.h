@@ -6,14 +6,17 @@
 
 namespace corv {
 
+constexpr std::int32_t kUndoDeleteStaff = 44004;
 constexpr std::int32_t kUndoDeleteSymbol = 44040;
 constexpr std::int32_t kUndoChangeArticulation = 44041;
 constexpr std::int32_t kUndoInsertAccidental = 44046;
 constexpr std::int32_t kUndoDeleteGuitarChord = 44067;
 constexpr std::int32_t kUndoChangeKeySignature = 44069;
+constexpr std::int32_t kUndoInsertRepeatLastMeasure = 44086;
 constexpr std::int32_t kUndoRemoveTempoMark = 44097;
 constexpr std::int32_t kUndoChangeBracketing = 44106;
 constexpr std::int32_t kUndoDynamicSymbolProperties = 44109;
+constexpr std::int32_t kUndoCreateStaff = 44112;
 constexpr std::int32_t kUndoChangeChunkVisibility = 44115;
 constexpr std::int32_t kUndoTempoMarkProperties = 44116;
 constexpr std::int32_t kUndoDeleteArpeggio = 44119;

@@ -5,6 +5,7 @@
 // system; its staff refers to it by system index.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <vector>
@@ -72,9 +73,34 @@ public:
     bool SetRepeatLastWithUndo(COperationRecorder* recorder, bool repeatLast);
     // Deletes the measure inside the caller's transaction: its symbols first, then its parameters and flags
     // recorded as they are (so undo gives them back to the re-created measure), then the measure; the slot
-    // stays empty. Without an undo history the measure is deleted directly. Refused while it owns a key
-    // signature, which no operation could bring back yet.
+    // stays empty. Without an undo history the measure is deleted directly. A key signature the measure owns
+    // is deleted and, given a recorder, carried to the same staff's measure in the next system when that one
+    // owns none.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // Chunk-list editing (CMeasureEditing.cpp), inside the caller's transaction. ClearContentWithUndo deletes
+    // every chunk, clears the repeat-last flag and with hide hides the measure; MakeRepeatLastWithUndo empties,
+    // shows and marks the measure as one undo step "Insert 'Repeat last measure' symbol".
+    bool ClearContentWithUndo(COperationRecorder* recorder, bool hide);
+    bool MakeRepeatLastWithUndo(COperationRecorder* recorder);
+    // Every position p becomes from + truncate(p x (to - from) / 0x8000); spanning-marking anchors other than
+    // pedal steps keep theirs.
+    bool RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder);
+    // The measure half of splitting its system at x (page units from the system's left edge): the chunks at and
+    // right of x move into `right`, both halves are stretched back over the whole bar, and a source-image
+    // rectangle is cut at the same place. Refused when the system has no content width.
+    bool SplitAtWithUndo(std::int32_t x, CMeasure& right, COperationRecorder* recorder);
+    // Takes over the next measure's chunks, squeezing both contents into shares of the bar by their systems'
+    // nominal widths unless keepPositions; the repeat-last flag stays only when both had it, and the source
+    // rectangles join when they lie on one page.
+    bool MergeWithUndo(CMeasure& next, COperationRecorder* recorder, bool keepPositions);
+    // Automatic beaming (CMeasureBeaming.cpp). The beam maker puts one new beam over the chords it is given (two
+    // or more of one voice, in time order) and answers whether it did. AutoBeamVoices groups the eighths and
+    // shorter chords of each voice by the beat groups of the time signature in force and answers how many beams
+    // were made.
+    using TBeamMaker = std::function<bool(COperationRecorder*, CMeasure&, std::span<CDurationChunk* const>)>;
+    int AutoBeamVoices(COperationRecorder* recorder, const TBeamMaker& makeBeam);
+    // The beam group length in ticks for the time signature in force (one quarter without one).
+    std::int32_t GetBeamGroupLength() const;
     // Two lines are drawn as three with the middle one invisible; the lines stay centred on the middle line.
     void SetStaffLineCount(std::int32_t count);
     int GetVisibleLineCount() const;

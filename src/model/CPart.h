@@ -69,6 +69,10 @@ public:
     CStaff* FindStaffById(TObjectId id) const;
     CBarlineChunk* FindBarlineById(TObjectId id) const;
     CStaff* CreateStaff(TObjectId id, std::int32_t ossiaKind, int index);
+    // Inserts a staff at the index (past the end appends) in one undo step "Create staff", with a hidden
+    // measure in every system; the measures copy the staff geometry of `staffBelow` when given
+    // (StaffStructureEdits.cpp). Answers the staff, none when refused.
+    CStaff* InsertStaffWithUndo(COperationRecorder* recorder, int index, std::int32_t ossiaKind, CStaff* staffBelow);
 
     // A copy of the part for the target score, through its own records; every object of the copy gets a fresh
     // id from the target's counter (or `idCounter` when given). Null when the copy could not be read back.

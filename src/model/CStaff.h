@@ -153,6 +153,15 @@ public:
     // A program equal to the template's is stored as 255, so that the voice follows the template. False for a
     // voice outside 0..3.
     bool SetVoiceInstrumentWithUndo(COperationRecorder* recorder, int voice, std::uint8_t program);
+    // Deletes the staff in one undo step "Delete staff" (StaffStructureEdits.cpp): a normal staff takes the
+    // ossia staves directly above and below it along; the spanning markings and the measures go first, with
+    // undo, then the staff. Refused (nothing changed) for the last staff of a part and while the staff holds
+    // a marking that cannot be deleted with undo.
+    bool DeleteWithUndo(COperationRecorder* recorder);
+    // The staff's own values as bytes (names, grouping, template, voices, drum maps) and back: what the
+    // re-created staff of an undone deletion takes.
+    std::vector<std::uint8_t> SaveOwnValues();
+    void RestoreOwnValues(const std::vector<std::uint8_t>& values);
 
     // The voice's instrument, made on first use: in the document's instrument list when there is one,
     // otherwise owned by the staff.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "model/CScoreObject.h"
@@ -157,10 +158,30 @@ public:
     bool SetMultiRestWithUndo(COperationRecorder* recorder, std::int32_t count);
     // Deletes the system inside the caller's transaction: its spacing, width, measures and start barline (with
     // its jumps) are recorded so that undo brings all of it back, then the system goes with its start barline
-    // (its end barline ends the previous system). Refused (false, nothing changed) for the last system of a
-    // part, and while the system owns a time signature or a measure owns a key signature: their operations do
-    // not exist yet, so undo could not restore them.
+    // (its end barline ends the previous system). The time signature it owns and the key signatures its
+    // measures own move to the next system when that one does not start its own. Refused (false, nothing
+    // changed) for the last system of a part.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // Splits the bar at x (page units from its left edge) inside the caller's transaction: a new system after
+    // this one takes the content right of x in every staff, this system's end barline and the width beyond
+    // x, and this bar's staff geometry, shown flags and spacing; a multi-measure rest split left of its middle
+    // goes with the new system. Answers the new system, none when refused.
+    CSystem* SplitAtWithUndo(std::int32_t x, COperationRecorder* recorder);
+    // Part linking (SystemStaffLinking.cpp). MoveStavesIntoWithUndo joins this bar's staves to `target`
+    // (which must show a measure): slot by slot while a shown measure remains here, the measure changes places
+    // with a hidden one of `target` on its first free staff (a new staff, taking the source staff's bracketing
+    // and template, when `target` shows its last slot); then this system is deleted. Refused while a measure
+    // of either system is under a key signature, whose run a swap cannot carry yet.
+    bool MoveStavesIntoWithUndo(CSystem& target, COperationRecorder* recorder);
+    // The k-th shown measure on a non-ossia staff moves to the non-ossia staff order[k] (order ascending),
+    // together with the measures of its ossia staves; with scope kRelinkOnward the following systems do the
+    // same. A system whose count of shown main measures is not order.size() stops the walk unchanged; a walk
+    // over a measure under a key signature is refused.
+    static constexpr int kRelinkOnward = 8;
+    bool RelinkStavesWithUndo(std::span<const int> order, COperationRecorder* recorder, int scope);
+    // When this system owns its time signature and `next` does not, the signature is deleted here and one of
+    // the same values inserted at `next` (a new id from the recorder).
+    bool CarrySignaturesToWithUndo(CSystem& next, COperationRecorder* recorder);
     // The own lock flag, unless the document plays every measure as written.
     bool GetLockToTimeSignature() const;
 

@@ -108,18 +108,36 @@ bool CSystem::SetMultiRestWithUndo(COperationRecorder* recorder, std::int32_t co
         recorder, [&] { SetMultiRestCount(count); }, this, count);
 }
 
-bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
-    if (!m_manager || m_manager->GetSystemCount() < 2 || OwnsTimeSignature() || !m_startBarline)
+bool CSystem::CarrySignaturesToWithUndo(CSystem& next, COperationRecorder* recorder) {
+    if (!OwnsTimeSignature() || next.OwnsTimeSignature())
+        return true;
+    const CTimeSignatureChunk& signature = *m_timeSignature;
+    const std::int32_t numerator = signature.GetNumerator();
+    const std::int32_t denominator = signature.GetDenominator();
+    const bool courtesy = signature.HasCourtesy();
+    const bool hidden = signature.IsHidden();
+    if (!m_timeSignature->DeleteWithUndo(recorder) || !recorder)
         return false;
-    for (const CMeasure* measure : m_measures) {
-        if (measure && measure->OwnsKeySignature())
-            return false;
-    }
+    CTimeSignatureChunk* carried = InsertTimeSignature(recorder, static_cast<TObjectId>(recorder->NewObjectId()), next);
+    if (!carried || !carried->SetSignatureWithUndo(recorder, numerator, denominator, courtesy))
+        return false;
+    return !hidden || carried->SetHiddenWithUndo(recorder, true);
+}
+
+bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!m_manager || m_manager->GetSystemCount() < 2 || !m_startBarline)
+        return false;
     if (!KeepsHistory(recorder)) {
+        // Signatures governing later bars pass to the first of those as this system and its measures leave
+        // their lists.
         m_manager->RemoveSystem(this, true, nullptr);
         delete this;
         return true;
     }
+    // The signatures this bar starts go on at the next bar: the time signature here, each key signature with
+    // its measure's deletion.
+    if (CSystem* next = GetNext(); next && !CarrySignaturesToWithUndo(*next, recorder))
+        return false;
     for (int index = 0; index < kSpacingParamCount; ++index) {
         if (!SetSpacingParamWithUndo(recorder, index, 0))
             return false;
@@ -133,6 +151,9 @@ bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
         if (measure && !measure->DeleteWithUndo(recorder))
             return false;
     }
+    // The last system has no next one to take its time signature: it goes with the system.
+    if (OwnsTimeSignature() && !m_timeSignature->DeleteWithUndo(recorder))
+        return false;
     // The start barline goes with the system and comes back bare: its state is recorded as it is.
     CBarlineChunk& barline = *m_startBarline;
     for (int index = 0; index < CBarlineChunk::kParamCount; ++index) {
@@ -202,8 +223,23 @@ bool CMeasure::SetRepeatLastWithUndo(COperationRecorder* recorder, bool repeatLa
 }
 
 bool CMeasure::DeleteWithUndo(COperationRecorder* recorder) {
-    if (OwnsKeySignature())
-        return false;
+    // A key this measure starts goes on at the same staff's measure in the next system, unless that one starts
+    // its own.
+    if (OwnsKeySignature()) {
+        CKeySignatureChunk& key = *m_keySignature;
+        const std::uint8_t count = key.GetCount();
+        const std::uint8_t kind = key.GetKeyKind();
+        const bool courtesy = key.HasCourtesy();
+        if (!key.Delete(recorder))
+            return false;
+        CMeasure* next = GetMeasureInNextSystem();
+        if (recorder && next && !next->OwnsKeySignature()) {
+            CKeySignatureChunk* carried =
+                InsertKeySignature(recorder, static_cast<TObjectId>(recorder->NewObjectId()), *next);
+            if (!carried || !carried->SetKeyWithUndo(recorder, count, kind, courtesy))
+                return false;
+        }
+    }
     if (!KeepsHistory(recorder)) {
         if (m_system)
             m_system->TakeMeasure(m_system->IndexOfMeasure(this));

@@ -1,5 +1,7 @@
-// Random edits of the score, its part, systems, staves, measures, measure symbols, rests, vertical events and
-// key and time signatures, with undo and redo, on
+// Random edits of the score, its part, systems (split and deleted with their signatures), staves (inserted and
+// deleted with their ossias, relinked, moved into another system), measures
+// (merged, cleared, made repeat-last), measure symbols, rests, vertical events and key and time signatures, with
+// undo and redo, on
 // the small score of ScoreUndoFixture: undo must give back the saved bytes from before each edit, redo those
 // from after it, and the grid must stay sound throughout. One sequence has a fixed seed; the second takes a
 // new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
@@ -216,6 +218,45 @@ std::vector<TUndoAction> ScoreActions() {
                     nullptr;
          }},
         {"system deleted", [](R& r, Rec& rec, CScore& s) { return AnySystem(r, s)->DeleteWithUndo(&rec); }},
+        {"system split",
+         [](R& r, Rec& rec, CScore& s) {
+             // Anywhere from before the content to past it, the edges included.
+             CSystem* system = AnySystem(r, s);
+             return system->SplitAtWithUndo(system->GetScaledWidth() * (Pick(r, 11) - 1) / 8, &rec) != nullptr;
+         }},
+        {"measures merged",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystem* system = AnySystem(r, s);
+             CSystem* next = system->GetNext();
+             const int slot = Pick(r, Manager(s).GetStaffCount());
+             return next && system->GetMeasure(slot)->MergeWithUndo(*next->GetMeasure(slot), &rec, Pick(r, 2) == 1);
+         }},
+        {"staff inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             CStaff* below = Pick(r, 2) == 1 ? AnyStaff(r, s) : nullptr;
+             return ThePart(s).InsertStaffWithUndo(&rec, Pick(r, Manager(s).GetStaffCount() + 2) - 1, Pick(r, 3),
+                                                   below) != nullptr;
+         }},
+        {"staff deleted", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->DeleteWithUndo(&rec); }},
+        {"staves relinked",
+         [](R& r, Rec& rec, CScore& s) {
+             // An ascending choice of as many main staves as the system shows measures on.
+             CSystem* system = AnySystem(r, s);
+             const int mains = Manager(s).GetNonOssiaStaffCount();
+             std::vector<int> order;
+             for (int staff = 0; staff < mains; ++staff)
+                 order.push_back(staff);
+             std::shuffle(order.begin(), order.end(), r);
+             order.resize(static_cast<std::size_t>(std::min(mains, system->CountShownMainMeasures())));
+             std::sort(order.begin(), order.end());
+             return system->RelinkStavesWithUndo(order, &rec, Pick(r, 2) == 1 ? CSystem::kRelinkOnward : 0);
+         }},
+        {"staves moved into a system",
+         [](R& r, Rec& rec, CScore& s) { return AnySystem(r, s)->MoveStavesIntoWithUndo(*AnySystem(r, s), &rec); }},
+        {"repeat-last measure",
+         [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->MakeRepeatLastWithUndo(&rec); }},
+        {"measure content cleared",
+         [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->ClearContentWithUndo(&rec, Pick(r, 2) == 1); }},
         {"rest hidden",
          [](R& r, Rec& rec, CScore& s) {
              CRestChunk* rest = AnyRest(r, s);
@@ -449,8 +490,8 @@ std::vector<TUndoAction> ScoreActions() {
     };
 }
 
-void RunSequence(std::uint32_t seed) {
-    TScoreUndoFixture fixture(true);
+void RunSequence(std::uint32_t seed, bool withSignatures = true) {
+    TScoreUndoFixture fixture(withSignatures);
     const TUndoRunResult result = RunUndoProperty(fixture.document, ScoreActions(), seed, kSteps);
     std::cout << "seed " << seed << ": " << result.edits << " edits, " << result.refusedEdits << " refused, "
               << result.undos << " undos, " << result.redos << " redos\n";
@@ -462,6 +503,11 @@ void RunSequence(std::uint32_t seed) {
 
 TEST(ScoreOperationsPropertyTest, FixedSeed) {
     RunSequence(kFixedSeed);
+}
+
+// Without key signatures the measure swaps of part linking (refused under a key) run too.
+TEST(ScoreOperationsPropertyTest, FixedSeedWithoutSignatures) {
+    RunSequence(kFixedSeed, false);
 }
 
 TEST(ScoreOperationsPropertyTest, SeedOfThisRun) {

@@ -3,8 +3,7 @@
 // two jumps at one barline, every measure shown and holding a few marks (a measure symbol with a value of its own in
 // its record, some at equal positions), and a kind table that knows the mark so that undo can re-create a deleted one.
 // Every measure also holds a vertical event with rests (two voices in the even systems), the first staff's events
-// carry a lyric; asked for, there are key signatures at two measures and time signatures at two systems (which
-// the systems and measures owning them then keep from deletion).
+// carry a lyric; asked for, there are key signatures at two measures and time signatures at two systems.
 
 #include <cstdint>
 #include <memory>

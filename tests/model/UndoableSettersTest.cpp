@@ -9,6 +9,7 @@
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
 namespace corv::test {
@@ -118,20 +119,73 @@ TEST(UndoableSettersTest, InsertingAndDeletingSystemsUndoToTheSameBytes) {
     }
 }
 
-TEST(UndoableSettersTest, SystemDeletionsUndoCouldNotRestoreAreRefused) {
-    TScoreUndoFixture f;
-    CSystemManager& manager = *f.part->GetSystemManager();
-    // A time signature owned by the system.
-    auto* signature = new CTimeSignatureChunk(f.document.Next());
-    signature->AddSystem(manager.GetSystem(1), true);
-    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
-    f.Recorder().Begin(44003);
-    EXPECT_FALSE(manager.GetSystem(1)->DeleteWithUndo(&f.Recorder()));
-    f.Recorder().End();
-    EXPECT_EQ(f.History().GetEditCount(), 0);
-    EXPECT_EQ(SnapshotScore(f.Score()), before);
+TEST(UndoableSettersTest, DeletedSystemsHandTheirSignaturesOnAndUndoGivesBackTheBytes) {
+    // Fixture signatures: 3/4 at system 0 and 6/8 at system 2; two sharps on staff 0 from system 0, three
+    // on staff 1 from system 2.
+    const struct {
+        const char* name;
+        int system;
+        bool nextOwnsTime;          // system + 1 starts a 2/4 of its own before the deletion
+        int timeAt;                 // index after the deletion of the system owning the carried signature, -1 for none
+        std::pair<int, int> keyAt;  // staff and system index after the deletion owning the carried key
+    } cases[] = {
+        {"first system with 3/4 and a key", 0, false, 0, {0, 0}},
+        {"middle system owning nothing", 1, false, -1, {-1, -1}},
+        {"system owning 6/8 and a key", 2, false, 2, {1, 2}},
+        {"next system starts its own time", 0, true, -1, {0, 0}},
+        {"last system", 3, false, -1, {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f(true);
+        CSystemManager& manager = *f.part->GetSystemManager();
+        manager.GetSystem(0)->GetTimeSignature()->SetSignature(3, 4, false);
+        if (c.nextOwnsTime)
+            InsertTimeSignature(nullptr, f.document.Next(), *manager.GetSystem(c.system + 1))->SetSignature(2, 4, true);
+        const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+        const CTimeSignatureChunk* own = manager.GetSystem(c.system)->GetTimeSignature();
+        const auto fraction = own ? own->GetFraction() : std::pair{0, 0};
 
-    // The last system of a part stays.
+        f.Recorder().Begin(44003);
+        ASSERT_TRUE(manager.GetSystem(c.system)->DeleteWithUndo(&f.Recorder()));
+        ASSERT_TRUE(f.Recorder().End());
+        EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+        if (c.timeAt >= 0) {
+            const CSystem* heir = manager.GetSystem(c.timeAt);
+            ASSERT_TRUE(heir->OwnsTimeSignature());
+            EXPECT_EQ(heir->GetTimeSignature()->GetFraction(), fraction);
+        }
+        if (c.nextOwnsTime) {
+            EXPECT_EQ(manager.GetSystem(c.system)->GetTimeSignature()->GetFraction(), std::pair(2, 4));
+        }
+        if (c.keyAt.first >= 0) {
+            const CMeasure* heir = manager.GetSystem(c.keyAt.second)->GetMeasure(c.keyAt.first);
+            ASSERT_TRUE(heir->OwnsKeySignature());
+            EXPECT_EQ(heir->GetKeySignature()->GetCount(), c.keyAt.first == 0 ? 2 : 3);
+        }
+        const std::vector<std::uint8_t> after = SnapshotScore(f.Score());
+
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(SnapshotScore(f.Score()), before);
+        EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+        ASSERT_TRUE(f.History().Redo());
+        EXPECT_EQ(SnapshotScore(f.Score()), after);
+    }
+}
+
+TEST(UndoableSettersTest, SystemDeletionWithoutHistoryLeavesTheSignaturesToTheNextSystem) {
+    TScoreUndoFixture f(true);
+    CSystemManager& manager = *f.part->GetSystemManager();
+    COperationRecorder loader(nullptr, nullptr, &f.document.m_counter);
+    ASSERT_TRUE(manager.GetSystem(0)->DeleteWithUndo(&loader));
+    EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+    ASSERT_TRUE(manager.GetSystem(0)->OwnsTimeSignature());
+    EXPECT_EQ(manager.GetSystem(0)->GetTimeSignature()->GetFraction(), std::pair(3, 8));
+    ASSERT_TRUE(manager.GetSystem(0)->GetMeasure(0)->OwnsKeySignature());
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0)->GetKeySignature()->GetCount(), 2);
+}
+
+TEST(UndoableSettersTest, TheLastSystemOfAPartStays) {
     TScoreUndoFixture single;
     CSystemManager& one = *single.part->GetSystemManager();
     while (one.GetSystemCount() > 1) {

@@ -1,0 +1,159 @@
+// CMeasure's chunk-list editing: clearing a bar, the repeat-last sign, and the measure halves of splitting and
+// merging systems. Every change goes through the recorder (directly without an undo history); walks that
+// delete or move chunks run over a copy of the list.
+
+#include <algorithm>
+#include <vector>
+
+#include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
+#include "base/UndoNames.h"
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/COpGridValue.h"
+#include "model/CSystem.h"
+#include "model/UndoRecording.h"
+
+namespace corv {
+namespace {
+
+constexpr std::int32_t kBarEnd = 0x8000;
+
+// Whether the chunk is still in the measure's list; compares addresses only, so a chunk an earlier step of
+// the same walk deleted is never touched.
+bool IsListed(const CMeasure& measure, const CMeasureChunk* chunk) {
+    const auto chunks = measure.GetChunks();
+    return std::find(chunks.begin(), chunks.end(), chunk) != chunks.end();
+}
+
+// Spanning-marking anchors keep their positions when content is stretched; a pedal step belongs to the
+// music under it and moves.
+bool KeepsPositionWhenRescaled(const CMeasureChunk& chunk) {
+    return chunk.IsSpanAnchor() && chunk.GetKind() != kLongPedalStepKind;
+}
+
+bool SetRectWithUndo(COperationRecorder* recorder, CMeasure& measure, const SourceImageRect& rect) {
+    return RecordOrApply<COpMeasureRecogRect>(
+        recorder, [&] { measure.SetSourceImageRect(rect); }, &measure, rect);
+}
+
+// The position a chunk takes in its half of a bar split at s (0 < s < 0x8000 for both halves to exist).
+std::int32_t PositionAfterSplit(std::int32_t position, std::int32_t s) {
+    if (position < s)
+        return static_cast<std::int32_t>(std::int64_t{position} * kBarEnd / s);
+    // At s = 0x8000 only a chunk on the bar's end is right of the split: it opens the new bar.
+    if (s >= kBarEnd)
+        return 0;
+    return static_cast<std::int32_t>(std::int64_t{position - s} * kBarEnd / (kBarEnd - s));
+}
+
+}  // namespace
+
+bool CMeasure::ClearContentWithUndo(COperationRecorder* recorder, bool hide) {
+    // Newest first, so that undo brings the chunks back in their list order.
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
+        if (IsListed(*this, *chunk) && !(*chunk)->Delete(recorder))
+            return false;
+    }
+    if (m_repeatLast && !SetRepeatLastWithUndo(recorder, false))
+        return false;
+    return !hide || SetShownWithUndo(recorder, false);
+}
+
+bool CMeasure::MakeRepeatLastWithUndo(COperationRecorder* recorder) {
+    const bool group = KeepsHistory(recorder);
+    if (group)
+        recorder->Begin(kUndoInsertRepeatLastMeasure);
+    const bool done = ClearContentWithUndo(recorder, false) && SetShownWithUndo(recorder, true) &&
+                      SetRepeatLastWithUndo(recorder, true);
+    if (!group)
+        return done;
+    if (!done) {
+        recorder->Abort();
+        return false;
+    }
+    return recorder->End();
+}
+
+bool CMeasure::RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder) {
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* chunk : chunks) {
+        if (!IsListed(*this, chunk) || KeepsPositionWhenRescaled(*chunk))
+            continue;
+        const auto position =
+            static_cast<std::int32_t>(from + std::int64_t{chunk->GetPosition()} * (to - from) / kBarEnd);
+        if (position != chunk->GetPosition() && !chunk->SetPositionWithUndo(recorder, position))
+            return false;
+    }
+    return true;
+}
+
+bool CMeasure::SplitAtWithUndo(std::int32_t x, CMeasure& right, COperationRecorder* recorder) {
+    if (!m_system || &right == this)
+        return false;
+    const std::int32_t contentWidth = m_system->GetContentWidth();
+    if (contentWidth <= 0)
+        return false;
+    // A split at or beyond an edge of the content keeps every chunk on one side.
+    const auto s = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{x - m_system->GetLeftInset()} * kBarEnd / contentWidth, 0, kBarEnd));
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* chunk : chunks) {
+        if (IsListed(*this, chunk) && chunk->GetPosition() >= s && !chunk->MoveToMeasureWithUndo(recorder, right))
+            return false;
+    }
+    for (CMeasureChunk* chunk : chunks) {
+        if ((!IsListed(*this, chunk) && !IsListed(right, chunk)) || KeepsPositionWhenRescaled(*chunk))
+            continue;
+        const std::int32_t position = PositionAfterSplit(chunk->GetPosition(), s);
+        if (position != chunk->GetPosition() && !chunk->SetPositionWithUndo(recorder, position))
+            return false;
+    }
+    if (!m_sourceRect.HasImage())
+        return true;
+    SourceImageRect leftPart = m_sourceRect;
+    SourceImageRect rightPart = m_sourceRect;
+    const std::int32_t nominal = std::max(m_system->GetNominalWidth(), 1);
+    const auto cut = static_cast<std::int32_t>(m_sourceRect.left +
+                                               std::int64_t{m_sourceRect.right - m_sourceRect.left} * x / nominal);
+    leftPart.right = cut;
+    rightPart.left = cut;
+    return SetRectWithUndo(recorder, *this, leftPart) && SetRectWithUndo(recorder, right, rightPart);
+}
+
+bool CMeasure::MergeWithUndo(CMeasure& next, COperationRecorder* recorder, bool keepPositions) {
+    if (&next == this)
+        return false;
+    if (!keepPositions) {
+        const std::int64_t widthHere = m_system ? m_system->GetNominalWidth() : 0;
+        const std::int64_t widthNext = next.m_system ? next.m_system->GetNominalWidth() : 0;
+        const auto split = static_cast<std::int32_t>(
+            widthHere + widthNext > 0 ? widthHere * kBarEnd / (widthHere + widthNext) : kBarEnd / 2);
+        if (!RescalePositionsWithUndo(0, split, recorder) || !next.RescalePositionsWithUndo(split, kBarEnd, recorder))
+            return false;
+    }
+    const bool repeatLast = m_repeatLast && next.m_repeatLast;
+    if (repeatLast != m_repeatLast && !SetRepeatLastWithUndo(recorder, repeatLast))
+        return false;
+    const std::vector<CMeasureChunk*> chunks = next.m_chunks;
+    for (CMeasureChunk* chunk : chunks) {
+        if (IsListed(next, chunk) && !chunk->MoveToMeasureWithUndo(recorder, *this))
+            return false;
+    }
+    SourceImageRect joined;
+    const SourceImageRect& a = m_sourceRect;
+    const SourceImageRect& b = next.m_sourceRect;
+    if (a.HasImage() && a.page == b.page) {
+        joined = a;
+        joined.left = std::min(a.left, b.left);
+        joined.top = std::min(a.top, b.top);
+        joined.right = std::max(a.right, b.right);
+        joined.bottom = std::max(a.bottom, b.bottom);
+    }
+    if (!joined.HasImage() && !a.HasImage())
+        return true;
+    return SetRectWithUndo(recorder, *this, joined);
+}
+
+}  // namespace corv

@@ -1,0 +1,150 @@
+// The undoable structure edits of staves: inserting a staff into a part, deleting one with its ossia staves,
+// and the staff's own values that an undone deletion gives back.
+
+#include <algorithm>
+#include <vector>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/COperationRecorder.h"
+#include "base/DizFormat.h"
+#include "base/UndoNames.h"
+#include "model/CMeasure.h"
+#include "model/COpMeasureCreate.h"
+#include "model/COpStaffDel.h"
+#include "model/COpStaffIns.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "model/UndoRecording.h"
+#include "platform/CodePage.h"
+#include "spans/CAnchoredSpanData.h"
+
+namespace corv {
+namespace {
+
+// Space above, space below, staff space and low position: what a new staff takes from its neighbour.
+constexpr int kGeometryParams = 4;
+
+// The staff and, for a normal staff, the runs of ossia staves directly above and below it, ossias first.
+std::vector<CStaff*> StavesDeletedWith(CStaff& staff) {
+    std::vector<CStaff*> staves;
+    const CSystemManager& manager = *staff.GetSystemManager();
+    const int index = manager.IndexOfStaff(&staff);
+    if (!staff.IsOssia()) {
+        for (int above = index - 1; above >= 0 && manager.GetStaff(above)->GetOssiaKind() == CStaff::kOssiaAbove;
+             --above)
+            staves.push_back(manager.GetStaff(above));
+        for (int below = index + 1;
+             below < manager.GetStaffCount() && manager.GetStaff(below)->GetOssiaKind() == CStaff::kOssiaBelow; ++below)
+            staves.push_back(manager.GetStaff(below));
+    }
+    staves.push_back(&staff);
+    return staves;
+}
+
+// Only markings with their own undoable deletion can go; anything else keeps the staff.
+bool CanDeleteMarkings(const CStaff& staff) {
+    const auto& markings = staff.GetSpanningData();
+    return std::all_of(markings.begin(), markings.end(),
+                       [](CLongChunkData* data) { return dynamic_cast<CAnchoredSpanData*>(data) != nullptr; });
+}
+
+bool DeleteOneStaff(CStaff& staff, COperationRecorder* recorder) {
+    const std::vector<CLongChunkData*> markings = staff.GetSpanningData();
+    for (auto data = markings.rbegin(); data != markings.rend(); ++data) {
+        if (!static_cast<CAnchoredSpanData*>(*data)->DeleteWithUndo(recorder))
+            return false;
+    }
+    // From the last bar back, so that a key signature never moves into a bar about to go.
+    const std::vector<CMeasure*> measures = staff.GetMeasures();
+    for (auto measure = measures.rbegin(); measure != measures.rend(); ++measure) {
+        if (*measure && !(*measure)->DeleteWithUndo(recorder))
+            return false;
+    }
+    if (KeepsHistory(recorder))
+        return recorder->Do(std::make_unique<COpStaffDel>(&staff));
+    staff.GetSystemManager()->RemoveStaff(&staff);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> CStaff::SaveOwnValues() {
+    CDizWriteStream out;
+    out.WriteString(m_name, kTextCodeUtf8);
+    out.WriteString(m_abbreviation, kTextCodeUtf8);
+    out.WriteBE(m_grouping, 4);
+    out.WriteBE(static_cast<std::uint32_t>(m_template), 4);
+    for (int voice = 0; voice < kVoiceCount; ++voice)
+        WriteVoiceBlock(out, voice);
+    WriteDrumKeyMaps(m_drumKeyMaps, out);
+    const auto bytes = out.Bytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+void CStaff::RestoreOwnValues(const std::vector<std::uint8_t>& values) {
+    CDizReadStream in(values);
+    in.SetVersion(kDizVersion);
+    m_name = in.ReadString(kTextCodeUtf8);
+    m_abbreviation = in.ReadString(kTextCodeUtf8);
+    m_grouping = in.ReadBE(4);
+    in.ReadBE(m_template, 4);
+    for (int voice = 0; voice < kVoiceCount; ++voice)
+        ReadVoiceBlock(in, voice);
+    ReadDrumKeyMaps(m_drumKeyMaps, in);
+}
+
+bool CStaff::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!m_manager || m_manager->IndexOfStaff(this) < 0)
+        return false;
+    const std::vector<CStaff*> staves = StavesDeletedWith(*this);
+    if (static_cast<int>(staves.size()) >= m_manager->GetStaffCount() ||
+        !std::all_of(staves.begin(), staves.end(), [](const CStaff* staff) { return CanDeleteMarkings(*staff); }))
+        return false;
+    const bool group = KeepsHistory(recorder);
+    if (group)
+        recorder->Begin(kUndoDeleteStaff);
+    bool done = true;
+    for (CStaff* staff : staves)
+        done = done && DeleteOneStaff(*staff, recorder);
+    return group ? recorder->End() && done : done;
+}
+
+CStaff* CPart::InsertStaffWithUndo(COperationRecorder* recorder, int index, std::int32_t ossiaKind,
+                                   CStaff* staffBelow) {
+    if (!m_manager || !recorder)
+        return nullptr;
+    if (index < 0 || index > m_manager->GetStaffCount())
+        index = m_manager->GetStaffCount();
+    const bool group = KeepsHistory(recorder);
+    if (group)
+        recorder->Begin(kUndoCreateStaff);
+    const auto staffId = static_cast<TObjectId>(recorder->NewObjectId());
+    bool done = group ? recorder->Do(std::make_unique<COpStaffIns>(this, index, staffId, ossiaKind))
+                      : CreateStaff(staffId, ossiaKind, index) != nullptr;
+    CStaff* staff = done ? m_manager->FindStaffById(staffId) : nullptr;
+    for (CSystem* system : m_manager->GetSystems()) {
+        if (!staff)
+            break;
+        const auto measureId = static_cast<TObjectId>(recorder->NewObjectId());
+        if (group)
+            done = recorder->Do(std::make_unique<COpMeasureCreate>(staff, system, measureId));
+        else
+            (new CMeasure(measureId))->AttachToSystemAndStaff(system, staff);
+        CMeasure* measure = done ? system->GetMeasure(staff->GetIndex()) : nullptr;
+        const CMeasure* model = staffBelow ? system->GetMeasure(staffBelow->GetIndex()) : nullptr;
+        for (int param = 0; measure && model && param < kGeometryParams; ++param) {
+            if (measure->GetParam(param) != model->GetParam(param))
+                done = measure->SetParamWithUndo(recorder, param, model->GetParam(param)) && done;
+        }
+        if (!done)
+            staff = nullptr;
+    }
+    if (group && !recorder->End())
+        return nullptr;
+    return done ? staff : nullptr;
+}
+
+}  // namespace corv

@@ -1,0 +1,174 @@
+// Editing a measure's chunk list: splitting a bar (positions stretched back over both halves, nothing lost at
+// the content's edges, a multi-measure rest following the larger half), merging bars by their widths, and the
+// repeat-last sign as one undo step. Each edit is checked against the saved bytes: undo gives back those of
+// before, redo those of after.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/COperationHistory.h"
+#include "model/EditUndoCheck.h"
+#include "support/CUndoPropertyHarness.h"
+
+namespace corv::test {
+namespace {
+
+// The undo names the editor gives these edits.
+constexpr std::int32_t kSplitBar = 44040;
+constexpr std::int32_t kMergeSystems = 44101;
+
+std::vector<std::int32_t> Positions(const CMeasure& measure) {
+    std::vector<std::int32_t> positions;
+    for (const CMeasureChunk* chunk : measure.GetChunks())
+        positions.push_back(chunk->GetPosition());
+    return positions;
+}
+
+int CountChunks(const CSystem& system) {
+    int count = 0;
+    for (const CMeasure* measure : system.GetMeasures())
+        count += measure ? static_cast<int>(measure->GetChunks().size()) : 0;
+    return count;
+}
+
+CTestMark* AddMark(TScoreUndoFixture& f, CMeasure& measure, std::int32_t position) {
+    auto* mark = new CTestMark(f.document.Next());
+    mark->SetPosition(position);
+    mark->AttachToMeasure(measure);
+    return mark;
+}
+
+TEST(CMeasureEditingTest, SplittingAtTheMiddleStretchesBothHalvesOverTheBar) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CSystem* system = manager.GetSystem(1);
+    AddMark(f, *system->GetMeasure(0), 0x2000);
+    const std::int32_t x = system->GetLeftInset() + system->GetContentWidth() / 2;
+    const std::int32_t width = system->GetScaledWidth();
+
+    CheckEditUndoRedo(f, kSplitBar, [&] { return system->SplitAtWithUndo(x, &f.Recorder()) != nullptr; });
+    const CSystem* added = manager.GetSystem(2);
+    // Marks at 0x1000, 0x2000 and twice 0x4000, the rests at 0x6000.
+    EXPECT_EQ(Positions(*system->GetMeasure(0)), (std::vector<std::int32_t>{0x2000, 0x4000}));
+    EXPECT_EQ(Positions(*added->GetMeasure(0)), (std::vector<std::int32_t>{0, 0, 0x4000}));
+    EXPECT_EQ(system->GetNominalWidth() + added->GetNominalWidth(), width);
+    EXPECT_TRUE(added->GetMeasure(1)->IsShown());
+}
+
+TEST(CMeasureEditingTest, SplittingAtTheContentEdgesKeepsEveryChunk) {
+    const struct {
+        const char* name;
+        bool atRightEdge;
+        int leftCount;
+    } cases[] = {
+        {"left edge", false, 0},
+        {"right edge", true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CSystem* system = f.part->GetSystemManager()->GetSystem(1);
+        CMeasure* measure = system->GetMeasure(0);
+        AddMark(f, *measure, 0x8000);
+        const int chunks = CountChunks(*system);
+        const std::int32_t x = system->GetLeftInset() + (c.atRightEdge ? system->GetContentWidth() : 0);
+        f.Recorder().Begin(kSplitBar);
+        CSystem* added = system->SplitAtWithUndo(x, &f.Recorder());
+        ASSERT_TRUE(f.Recorder().End());
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(CountChunks(*system) + CountChunks(*added), chunks);
+        EXPECT_EQ(static_cast<int>(measure->GetChunks().size()), c.leftCount);
+        for (const CMeasureChunk* chunk : added->GetMeasure(0)->GetChunks())
+            EXPECT_TRUE(chunk->GetPosition() >= 0 && chunk->GetPosition() <= 0x8000);
+    }
+}
+
+TEST(CMeasureEditingTest, AMultiMeasureRestGoesWithTheLargerHalf) {
+    const struct {
+        const char* name;
+        int quarters;  // x in quarters of the width
+        int left, right;
+    } cases[] = {
+        {"split left of the middle", 1, 0, 4},
+        {"split right of the middle", 3, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CSystem* system = f.part->GetSystemManager()->GetSystem(1);
+        system->SetMultiRestCount(4);
+        const std::int32_t x = system->GetScaledWidth() * c.quarters / 4;
+        CheckEditUndoRedo(f, kSplitBar, [&] { return system->SplitAtWithUndo(x, &f.Recorder()) != nullptr; });
+        const CSystem* added = f.part->GetSystemManager()->GetSystem(2);
+        EXPECT_EQ(system->GetMultiRestCount(), c.left);
+        EXPECT_EQ(added->GetMultiRestCount(), c.right);
+    }
+}
+
+TEST(CMeasureEditingTest, MergingSqueezesBothContentsByTheirWidths) {
+    const struct {
+        const char* name;
+        std::int32_t leftWidth, rightWidth, split;
+    } cases[] = {
+        {"equal widths", 2000, 2000, 0x4000},
+        {"unequal widths", 1000, 3000, 0x2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CSystemManager& manager = *f.part->GetSystemManager();
+        manager.GetSystem(1)->SetWidth(c.leftWidth);
+        manager.GetSystem(2)->SetWidth(c.rightWidth);
+        CMeasure* left = manager.GetSystem(1)->GetMeasure(0);
+        CMeasure* right = manager.GetSystem(2)->GetMeasure(0);
+        left->SetRepeatLast(true);
+        std::vector<std::int32_t> expected;
+        for (std::int32_t p : Positions(*left))
+            expected.push_back(p * c.split / 0x8000);
+        for (std::int32_t p : Positions(*right))
+            expected.push_back(c.split + p * (0x8000 - c.split) / 0x8000);
+        std::sort(expected.begin(), expected.end());
+
+        CheckEditUndoRedo(f, kMergeSystems, [&] { return left->MergeWithUndo(*right, &f.Recorder(), false); });
+        EXPECT_EQ(Positions(*left), expected);
+        EXPECT_TRUE(right->GetChunks().empty());
+        EXPECT_FALSE(left->IsRepeatLast());
+    }
+}
+
+TEST(CMeasureEditingTest, MakingARepeatLastMeasureIsOneUndoStep) {
+    TScoreUndoFixture f;
+    CMeasure* measure = f.part->GetSystemManager()->GetSystem(2)->GetMeasure(1);
+    measure->SetShown(false);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    ASSERT_TRUE(measure->MakeRepeatLastWithUndo(&f.Recorder()));
+    EXPECT_TRUE(measure->GetChunks().empty());
+    EXPECT_TRUE(measure->IsShown());
+    EXPECT_TRUE(measure->IsRepeatLast());
+    EXPECT_EQ(f.History().GetEditCount(), 1);
+    EXPECT_EQ(f.History().GetListNameIds(COperationHistory::kCommandUndo), std::vector<std::int32_t>{44086});
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+}
+
+TEST(CMeasureEditingTest, ADeletedMeasureHandsItsKeyToTheNextSystem) {
+    // A lone measure deletion leaves its slot empty: the caller's edit (a system or staff deletion) fills the
+    // grid again, so only the bytes are checked here.
+    TScoreUndoFixture f(true);
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CMeasure* next = manager.GetSystem(1)->GetMeasure(0);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    f.Recorder().Begin(44003);
+    ASSERT_TRUE(manager.GetSystem(0)->GetMeasure(0)->DeleteWithUndo(&f.Recorder()));
+    ASSERT_TRUE(f.Recorder().End());
+    ASSERT_TRUE(next->OwnsKeySignature());
+    EXPECT_EQ(next->GetKeySignature()->GetCount(), 2);
+    EXPECT_EQ(next->GetKeySignature()->GetKeyKind(), CKeySignatureChunk::kSharps);
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+}
+
+}  // namespace
+}  // namespace corv::test

@@ -1,0 +1,116 @@
+// Inserting and deleting staves with undo: a new staff gets a hidden measure in every system and the geometry
+// of the staff below it; a deleted staff takes its ossia staves along, and undo gives back the saved bytes of
+// before (names, voices and key signatures included), redo those of after.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/EditUndoCheck.h"
+#include "setup/tables/CMidiInstrument.h"
+#include "support/CUndoPropertyHarness.h"
+#include "support/ScoreGridInvariants.h"
+
+namespace corv::test {
+namespace {
+
+// The outer transaction the editor opens; the staff edits name their own groups inside it.
+constexpr std::int32_t kStaffEdit = 44113;
+
+// Adds an ossia staff of the kind at the index, with measures, directly.
+CStaff* AddOssia(TScoreUndoFixture& f, int index, std::int32_t kind) {
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CStaff* staff = manager.CreateStaff(f.document.Next(), kind, index);
+    manager.CreateMeasuresForStaff(manager.IndexOfStaff(staff));
+    return staff;
+}
+
+TEST(StaffStructureEditsTest, AnInsertedStaffHasAHiddenMeasureInEverySystem) {
+    const struct {
+        const char* name;
+        int index, expectedIndex;
+        bool withStaffBelow;
+    } cases[] = {
+        {"at the top", 0, 0, false},
+        {"between staves, geometry of the staff below", 1, 1, true},
+        {"past the end appends", 99, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CSystemManager& manager = *f.part->GetSystemManager();
+        CStaff* below = manager.GetStaff(1);
+        for (CMeasure* measure : below->GetMeasures())
+            measure->SetParam(2, 700);
+        CStaff* staff = nullptr;
+        CheckEditUndoRedo(f, kStaffEdit, [&] {
+            staff = f.part->InsertStaffWithUndo(&f.Recorder(), c.index, CStaff::kNormal,
+                                                c.withStaffBelow ? below : nullptr);
+            return staff != nullptr;
+        });
+        staff = manager.GetStaff(c.expectedIndex);
+        ASSERT_EQ(manager.GetStaffCount(), 4);
+        ASSERT_EQ(staff->GetMeasureCount(), TScoreUndoFixture::kSystems);
+        for (const CMeasure* measure : staff->GetMeasures()) {
+            ASSERT_NE(measure, nullptr);
+            EXPECT_FALSE(measure->IsShown());
+            EXPECT_EQ(measure->GetParam(2), c.withStaffBelow ? 700 : CMeasure::kDefaultStaffSpace);
+        }
+    }
+}
+
+TEST(StaffStructureEditsTest, ADeletedStaffTakesItsOssiaStavesAlong) {
+    TScoreUndoFixture f(true);
+    CSystemManager& manager = *f.part->GetSystemManager();
+    // Staves: 0, ossia above, 1 (three sharps from system 2), ossia below, 2.
+    AddOssia(f, 1, CStaff::kOssiaAbove);
+    AddOssia(f, 3, CStaff::kOssiaBelow);
+    CStaff* staff = manager.GetStaff(2);
+    staff->SetName("Viola");
+    staff->SetGrouping(CStaff::kGroupMember);
+    staff->GetVoice(1)->SetVolume(40);
+    const TObjectId lastId = manager.GetStaff(4)->GetId();
+
+    CheckEditUndoRedo(f, kStaffEdit, [&] { return staff->DeleteWithUndo(&f.Recorder()); });
+    ASSERT_EQ(manager.GetStaffCount(), 2);
+    EXPECT_EQ(manager.GetStaff(1)->GetId(), lastId);
+    ASSERT_TRUE(f.History().Undo());
+    ASSERT_EQ(manager.GetStaffCount(), 5);
+    EXPECT_EQ(manager.GetStaff(2)->GetOwnName(), "Viola");
+    EXPECT_EQ(manager.GetStaff(2)->GetVoice(1)->GetVolume(), 40);
+    EXPECT_TRUE(manager.GetStaff(2)->GetMeasure(2)->OwnsKeySignature());
+}
+
+TEST(StaffStructureEditsTest, AnOssiaStaffGoesAloneAndTheLastStaffStays) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CStaff* ossia = AddOssia(f, 2, CStaff::kOssiaBelow);
+    CheckEditUndoRedo(f, kStaffEdit, [&] { return ossia->DeleteWithUndo(&f.Recorder()); });
+    EXPECT_EQ(manager.GetStaffCount(), 3);
+
+    TScoreUndoFixture single;
+    CSystemManager& one = *single.part->GetSystemManager();
+    while (one.GetStaffCount() > 1)
+        ASSERT_TRUE(one.GetStaff(one.GetStaffCount() - 1)->DeleteWithUndo(&single.Recorder()));
+    const std::vector<std::uint8_t> before = SnapshotScore(single.Score());
+    EXPECT_FALSE(one.GetStaff(0)->DeleteWithUndo(&single.Recorder()));
+    EXPECT_EQ(SnapshotScore(single.Score()), before);
+    EXPECT_TRUE(CheckScoreGrid(*single.part).empty());
+}
+
+TEST(StaffStructureEditsTest, WithoutHistoryStavesAreInsertedAndDeletedDirectly) {
+    TScoreUndoFixture f(true);
+    CSystemManager& manager = *f.part->GetSystemManager();
+    COperationRecorder loader(nullptr, nullptr, &f.document.m_counter);
+    CStaff* staff = f.part->InsertStaffWithUndo(&loader, 1, CStaff::kOssiaAbove, nullptr);
+    ASSERT_NE(staff, nullptr);
+    EXPECT_EQ(staff->GetMeasureCount(), TScoreUndoFixture::kSystems);
+    EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+    ASSERT_TRUE(manager.GetStaff(2)->DeleteWithUndo(&loader));
+    EXPECT_EQ(manager.GetStaffCount(), 2);
+    EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+    EXPECT_EQ(f.History().GetEditCount(), 0);
+}
+
+}  // namespace
+}  // namespace corv::test
