@@ -174,7 +174,9 @@ TFigures Measure(const std::string& name, bool print) {
                             name.c_str(), i, note["measure"].get<int>(), tx, note["position"].get<int>(),
                             TruthKind(note), note["dots"].get<int>(),
                             head ? ("position " + std::to_string(head->position) + " kind " +
-                                    std::to_string(best->kind) + " dots " + std::to_string(best->dots))
+                                    std::to_string(best->kind) + " dots " + std::to_string(best->dots) + " beam " +
+                                    std::to_string(best->beam) + " stem x " + std::to_string(best->rect.left) + " " +
+                                    std::to_string(best->rect.top) + "-" + std::to_string(best->rect.bottom))
                                        .c_str()
                                  : "nothing");
             }
@@ -217,9 +219,9 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 97, 97, 100},      {"piano-300", 96, 97, 100},       {"melody-200", 94, 97, 93},
-        {"melody-600", 98, 97, 100},      {"piano-200", 96, 97, 100},       {"piano-600", 98, 97, 100},
-        {"melody-300-rot1", 97, 36, 100}, {"melody-300-rot-1", 94, 51, 95},
+        {"melody-300", 99, 97, 100},      {"piano-300", 96, 97, 100},       {"melody-200", 95, 97, 93},
+        {"melody-600", 100, 97, 100},     {"piano-200", 96, 97, 100},       {"piano-600", 98, 97, 100},
+        {"melody-300-rot1", 98, 36, 100}, {"melody-300-rot-1", 95, 51, 95},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
