@@ -107,6 +107,7 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
             continue;
         table->LocateAllNotes(image);
         table->RemoveStemsWithoutHeads();
+        table->SplitTwoVoiceStems(image);
         kept += table->Count();
     }
     m_beams.Sort(StemTables());
