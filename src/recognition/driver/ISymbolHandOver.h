@@ -44,6 +44,14 @@ public:
                          const TRect32& /*rect*/) {}
     // The stem's source rectangle, from the outermost head's centre to the free end.
     virtual void SetStemLength(int /*cursor*/, int /*stem*/, bool /*up*/, const TRect32& /*rect*/) {}
+
+    // Beams. A hand-over that makes no beams keeps these forms: no beam (-1), and the beam's stems are handed
+    // over as plain stems.
+    // A beam on the cursor's stave from its left end at `y0` to its right end at `y1`, page pixels. Returns the
+    // beam's handle, -1 when nothing was made.
+    virtual int AddBeam(int /*cursor*/, int /*y0*/, int /*y1*/) { return -1; }
+    // Links stem event `stem` to beam `beam`.
+    virtual void SetStemBeam(int /*cursor*/, int /*stem*/, int /*beam*/) {}
 };
 
 }  // namespace corv

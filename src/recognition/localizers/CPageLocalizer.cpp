@@ -107,9 +107,19 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
             continue;
         table->LocateAllNotes(image);
         table->RemoveStemsWithoutHeads();
+        table->SplitTwoVoiceStems(image);
         kept += table->Count();
     }
+    m_beams.Sort(StemTables());
     return kept;
+}
+
+std::vector<CStemTable*> CPageLocalizer::StemTables() const {
+    std::vector<CStemTable*> tables;
+    tables.reserve(m_stemTables.size());
+    for (const auto& table : m_stemTables)
+        tables.push_back(table.get());
+    return tables;
 }
 
 void CPageLocalizer::HandOverStems(ISymbolHandOver& builder, int cursor) {
@@ -160,11 +170,12 @@ bool CPageLocalizer::TouchesLongPedal(const TRect32& rect) const {
 }
 
 void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
-    // The order of the page's hand-over. The beams, the stems and notes, the rests, the arpeggios, the pedal and
-    // dynamics marks, the long symbols and the octave lines take their places in it with their localizers.
+    // The order of the page's hand-over: beams with their stems, then the other stems. The rests, the arpeggios, the
+    // pedal and dynamics marks, the long symbols and the octave lines take their places in it with their localizers.
     CLocMgr* const first[] = {&m_keySigns, &m_timeSigns, &m_clefs};
     for (CLocMgr* manager : first)
         manager->MakeScoreObjects(builder, cursor);
+    m_beams.StavePass(builder, cursor, StemTables());
     HandOverStems(builder, cursor);
     CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
     for (CLocMgr* manager : then)
@@ -179,6 +190,7 @@ std::array<CLocMgr*, 13> CPageLocalizer::AllManagers() {
 void CPageLocalizer::Clear() noexcept {
     for (CLocMgr* manager : AllManagers())
         manager->RemoveAll();
+    m_beams.RemoveAll();
     ResetStemTables();
     if (m_stemFinder)
         m_stemFinder->Clear();
@@ -188,7 +200,7 @@ bool CPageLocalizer::IsClear() const {
     for (const CLocMgr* manager : const_cast<CPageLocalizer*>(this)->AllManagers())
         if (manager->GetCount() != 0)
             return false;
-    return m_stemTableCount == 0 && CountStemTables() == 0;
+    return m_beams.GetCount() == 0 && m_stemTableCount == 0 && CountStemTables() == 0;
 }
 
 }  // namespace corv

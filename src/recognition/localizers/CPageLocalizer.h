@@ -4,6 +4,7 @@
 // page after page; each page starts from the cleared state and ends with Clear, also when a pass throws (the page
 // guard). Nothing in it is shared between workers.
 
+#include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/LocMgrKinds.h"
 #include "recognition/notes/CStemFinder.h"
 #include "recognition/notes/CStemTable.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace corv {
 
@@ -65,8 +67,9 @@ public:
     // Turns the stave's collected candidates into its stem table, beams traced at each new stem. A table that
     // is full or whose parameters are not set up keeps what it took.
     void AddStaveStems(const CRleImage& image, int stave);
-    // Heads, dots and flags of every stem of every table; stems without heads leave their tables. Returns the
-    // stems kept on the page.
+    // Heads, dots and flags of every stem of every table; stems without heads leave their tables, stems of two
+    // voices are split; then the beams
+    // of the page are joined from the beam pieces at the stems' ends. Returns the stems kept on the page.
     int AnalyseStemNotes(const CRleImage& image);
     // Hands every stem not yet handed over to the builder, stave by stave (the cursor put on each stave once),
     // right to left within a stave.
@@ -105,10 +108,13 @@ public:
     CLocMgrOssia& Ossias() { return m_ossias; }
     CLocMgrMeasureRepeat& MeasureRepeats() { return m_measureRepeats; }
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
+    const CLocMgrBeam& Beams() const { return m_beams; }
 
 private:
     // Every manager, for clearing and for the emptiness test.
     std::array<CLocMgr*, 13> AllManagers();
+    // The stem table of every stave slot, null where there is none.
+    std::vector<CStemTable*> StemTables() const;
 
     bool m_heavyBeams;
     CLocMgrTrash m_trash;
@@ -124,6 +130,7 @@ private:
     CLocMgrOssia m_ossias;
     CLocMgrMeasureRepeat m_measureRepeats;
     CLocMgrLongPedal m_longPedals;
+    CLocMgrBeam m_beams;
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;

@@ -106,6 +106,19 @@ public:
     // Traces the beams at both stem ends into Ends and BeamLines.
     void FindBeamLines(const CRleImage& image, const CStaveParams& params);
 
+    // Two voices on one stem: 1 when the stem has two heads or more and beams at both ends, or heads on both sides
+    // and the stem reaching 3/8 of the stave height past its heads at both ends.
+    int NeedsSplit(const CStaveParams& params) const;
+    // Splits the stem into the upper voice, which it keeps (direction up), and the lower voice, which `lower`
+    // becomes (direction down), with the bottom end's beams. Heads of both kinds part by kind (SplitByKind);
+    // otherwise the split row lies between two heads at one position (the right one goes down) or, without such
+    // a pair, between the two head centres closest together. False, nothing changed, when the stem cannot be
+    // split into two stems of some length.
+    bool Split(CLocStem& lower);
+    bool SplitByKind(CLocStem& lower);
+    // After a split: the filled-head state, the dots and the flags at the free end of this half anew.
+    void RecountAfterSplit(const CRleImage& image, const CStaveParams& params);
+
     // The heads in order after OrderNotes: index into Notes, -1 past the heads.
     int NoteOrderAt(int k) const { return m_noteOrder[static_cast<std::size_t>(k)]; }
 
@@ -142,6 +155,9 @@ private:
     int CountFlags(const CRleImage& image, const CStaveParams& params);
     // Moves entries after i down by one and clears the freed last entry.
     void DropEntry(int i);
+    // Moves the heads `moves` marks (by storage index) to `lower`, the bottom end with them, and sets both
+    // directions and head rectangles.
+    void MoveToLower(CLocStem& lower, const std::array<bool, kNotes>& moves);
 
     std::array<TStemNote, kNotes> m_notes{};
     std::array<int, kNotes> m_noteOrder = NoOrder();

@@ -102,4 +102,28 @@ void CStemTable::RemoveStemsWithoutHeads() {
     }
 }
 
+int CStemTable::SplitTwoVoiceStems(const CRleImage& image) {
+    int added = 0;
+    for (int i = 0; i < m_count && m_count < kCapacity; ++i) {
+        CLocStem& stem = (*m_stems)[static_cast<std::size_t>(i)];
+        if (!stem.Valid || !stem.NeedsSplit(m_params))
+            continue;
+        CLocStem lower;
+        CLocStem upper = stem;
+        try {
+            if (!upper.Split(lower))
+                continue;
+            upper.RecountAfterSplit(image, m_params);
+            lower.RecountAfterSplit(image, m_params);
+        } catch (const CLocExc&) {
+            continue;  // the stem stays whole
+        }
+        stem = upper;
+        InsertAt(i + 1, lower);
+        ++i;
+        ++added;
+    }
+    return added;
+}
+
 }  // namespace corv

@@ -49,6 +49,9 @@ public:
     int LocateAllNotes(const CRleImage& image);
     // Removes every stem that is not accepted or carries no head.
     void RemoveStemsWithoutHeads();
+    // Splits every stem that carries two voices (CLocStem::NeedsSplit) into its upper stem, kept in place, and
+    // its lower stem, inserted right after it. A full table splits nothing more. Returns the stems added.
+    int SplitTwoVoiceStems(const CRleImage& image);
 
 private:
     CStaveParams m_params;

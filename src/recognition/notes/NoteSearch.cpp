@@ -442,7 +442,9 @@ int CLocStem::CountFlags(const CRleImage& image, const CStaveParams& params) {
     limit = Direction == 0 ? std::min(limit, NotesRect.top - s / 2) : std::max(limit, NotesRect.bottom + s / 2);
     std::array<int, 8> runs{};
     const int n = ThickRuns(image, params, x, endY - inward * (s / 4), limit, minRun, 2 * s, runs);
-    if (n == 0 || std::abs(runs[0] - endY) > s)
+    // An eighth's flag leaves the stem end along the stem and crosses the probe column with its thinning tail,
+    // up to one and a half spacings from the end.
+    if (n == 0 || std::abs(runs[0] - endY) > (3 * s) / 2)
         return 0;
     int count = 1;
     while (count < n && count < 4 &&

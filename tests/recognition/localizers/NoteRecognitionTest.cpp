@@ -35,6 +35,7 @@ struct TRecordedStem {
     bool up = false;
     TRect32 rect;
     std::vector<TRecordedNote> notes;
+    int beam = -1;
 };
 
 class CNoteRecorder : public test::CRecordingHandOver {
@@ -44,7 +45,7 @@ public:
         return CRecordingHandOver::SelectStave(cursor, stave);
     }
     int AddStemEvent(int, int, int kind, int dots, bool up) override {
-        stems.push_back({m_stave, kind, dots, up, {}, {}});
+        stems.push_back({m_stave, kind, dots, up, {}, {}, -1});
         return static_cast<int>(stems.size()) - 1;
     }
     void AddNote(int, int stem, int position, int, int, const TRect32& rect) override {
@@ -53,8 +54,11 @@ public:
     void SetStemLength(int, int stem, bool, const TRect32& rect) override {
         stems.at(static_cast<std::size_t>(stem)).rect = rect;
     }
+    int AddBeam(int, int, int) override { return beams++; }
+    void SetStemBeam(int, int stem, int beam) override { stems.at(static_cast<std::size_t>(stem)).beam = beam; }
 
     std::vector<TRecordedStem> stems;
+    int beams = 0;
 
 private:
     int m_stave = 0;
@@ -65,8 +69,14 @@ struct TFigures {
     int notesRight = 0;
     int stems = 0;
     int stemsFound = 0;
+    int beamed = 0;       // found stems that the engraver beamed
+    int beamedRight = 0;  // of those, the ones handed over in a beam
+    int plain = 0;        // found stems without a beam in the engraving
+    int plainInBeam = 0;  // of those, the ones handed over in a beam
     double NotePercent() const { return notes ? 100.0 * notesRight / notes : 0; }
     double StemPercent() const { return stems ? 100.0 * stemsFound / stems : 0; }
+    double BeamedPercent() const { return beamed ? 100.0 * beamedRight / beamed : 100; }
+    double PlainInBeamPercent() const { return plain ? 100.0 * plainInBeam / plain : 0; }
 };
 
 // The duration kind the hand-over gives a note of the truth: 3 an open head, 4 plus flags or beams a filled one.
@@ -137,17 +147,22 @@ TFigures Measure(const std::string& name, bool print) {
                 continue;  // whole notes have no stem to search along
             const auto [tx, ty] = map(note["x"].get<double>(), note["y"].get<double>());
             ++f.notes;
+            // The recorded head nearest the engraved one; a head two stems claim counts with the nearer stem.
             const TRecordedStem* best = nullptr;
             const TRecordedNote* head = nullptr;
+            double nearest = 0;
             for (const TRecordedStem& stem : recorder.stems) {
                 if (stem.stave != static_cast<int>(i))
                     continue;
                 for (const TRecordedNote& n : stem.notes) {
                     const double cx = (n.rect.left + n.rect.right) / 2.0;
                     const double cy = (n.rect.top + n.rect.bottom) / 2.0;
-                    if (std::abs(cx - tx) < s && std::abs(cy - ty) < 0.5 * s) {
+                    const double stemX = (stem.rect.left + stem.rect.right) / 2.0;
+                    const double distance = std::abs(cy - ty) + 0.01 * std::abs(stemX - tx);
+                    if (std::abs(cx - tx) < s && std::abs(cy - ty) < 0.5 * s && (!head || distance < nearest)) {
                         best = &stem;
                         head = &n;
+                        nearest = distance;
                     }
                 }
             }
@@ -159,7 +174,9 @@ TFigures Measure(const std::string& name, bool print) {
                             name.c_str(), i, note["measure"].get<int>(), tx, note["position"].get<int>(),
                             TruthKind(note), note["dots"].get<int>(),
                             head ? ("position " + std::to_string(head->position) + " kind " +
-                                    std::to_string(best->kind) + " dots " + std::to_string(best->dots))
+                                    std::to_string(best->kind) + " dots " + std::to_string(best->dots) + " beam " +
+                                    std::to_string(best->beam) + " stem x " + std::to_string(best->rect.left) + " " +
+                                    std::to_string(best->rect.top) + "-" + std::to_string(best->rect.bottom))
                                        .c_str()
                                  : "nothing");
             }
@@ -184,6 +201,9 @@ TFigures Measure(const std::string& name, bool print) {
                 if (stem.stave == static_cast<int>(i) && stem.up == up && std::abs(cx - x) <= 1.0 &&
                     std::abs(end - freeEnd) <= s / 2) {
                     ++f.stemsFound;
+                    const bool beamed = t["beams"].get<int>() > 0;
+                    (beamed ? f.beamed : f.plain) += 1;
+                    (beamed ? f.beamedRight : f.plainInBeam) += stem.beam >= 0 ? 1 : 0;
                     break;
                 }
             }
@@ -195,21 +215,28 @@ TFigures Measure(const std::string& name, bool print) {
 TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
-        double notes;  // least share of right notes, percent
-        double stems;  // least share of stems found, percent
+        double notes;   // least share of right notes, percent
+        double stems;   // least share of stems found, percent
+        double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 97, 97}, {"piano-300", 96, 97}, {"melody-200", 94, 97},      {"melody-600", 98, 97},
-        {"piano-200", 95, 97},  {"piano-600", 96, 97}, {"melody-300-rot1", 97, 36}, {"melody-300-rot-1", 94, 51},
+        {"melody-300", 99, 97, 100},      {"piano-300", 96, 97, 100},       {"melody-200", 95, 97, 93},
+        {"melody-600", 100, 97, 100},     {"piano-200", 96, 97, 100},       {"piano-600", 98, 97, 100},
+        {"melody-300-rot1", 98, 36, 100}, {"melody-300-rot-1", 95, 51, 95},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         const TFigures f = Measure(p.page, details);
-        std::printf("%-18s notes %3d/%3d right (%5.1f%%), stems %3d/%3d found (%5.1f%%)\n", p.page, f.notesRight,
-                    f.notes, f.NotePercent(), f.stemsFound, f.stems, f.StemPercent());
+        std::printf(
+            "%-18s notes %3d/%3d right (%5.1f%%), stems %3d/%3d found (%5.1f%%), beamed stems %3d/%3d in a "
+            "beam (%5.1f%%), plain stems %3d/%3d in a beam\n",
+            p.page, f.notesRight, f.notes, f.NotePercent(), f.stemsFound, f.stems, f.StemPercent(), f.beamedRight,
+            f.beamed, f.BeamedPercent(), f.plainInBeam, f.plain);
         EXPECT_GT(f.notes, 0);
         EXPECT_GE(f.NotePercent(), p.notes);
         EXPECT_GE(f.StemPercent(), p.stems);
+        EXPECT_GE(f.BeamedPercent(), p.beamed);
+        EXPECT_EQ(f.plainInBeam, 0);
     }
 }
 
