@@ -119,6 +119,11 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
              return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]->FlipStemWithUndo(&rec,
                                                                                                                  false);
          }},
+        {"chord transposed",
+         [&chords](R& r, Rec& rec, CScore&) {
+             return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]->ShiftWithUndo(
+                 &rec, Pick(r, 5) - 2, Pick(r, 3) - 1);
+         }},
         {"key changed",
          [](R& r, Rec& rec, CScore& s) {
              CKeySignatureChunk* key = AnyKey(r, s);
