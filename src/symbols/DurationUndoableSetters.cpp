@@ -2,6 +2,7 @@
 // recorder keeps an undo history, and otherwise executes the same operation once, directly.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -59,6 +60,39 @@ bool FollowsASelectedNote(const CNoteChunk& note) {
             return true;
     }
     return false;
+}
+
+std::size_t MemberCount(const CLongChunkData& data) {
+    std::vector<CScoreObject*> members;
+    data.CollectMembers(members);
+    return members.size();
+}
+
+// MoveSpanStarts (starts true) and MoveSpanEnds of a duration chunk: its tuplets whose first (last) member is
+// in the chunk's vertical event.
+bool MoveTupletAnchors(CDurationChunk& chunk, COperationRecorder* recorder, std::int32_t position, bool anyMeasure,
+                       bool keep, bool starts) {
+    CMeasure* measure = chunk.GetMeasure();
+    if (!measure)
+        return false;
+    // A copy: moving an anchor may change the chunk's tuplet list.
+    std::vector<CLongChunkData*> tuplets;
+    for (int i = 0; i < chunk.GetTupletCount(); ++i) {
+        if (auto* data = dynamic_cast<CLongChunkData*>(chunk.GetTuplet(i)))
+            tuplets.push_back(data);
+    }
+    bool done = true;
+    for (CLongChunkData* data : tuplets) {
+        const auto* member =
+            dynamic_cast<const CDurationChunk*>(starts ? data->GetFirstMember() : data->GetLastMember());
+        CLongChunkEnd* anchor = starts ? data->GetStartAnchor() : data->GetEndAnchor();
+        if (!member || member->GetVerticalEvent() != chunk.GetVerticalEvent() || !anchor)
+            continue;
+        const bool admitted = starts ? anchor->GetPosition() > position || (!keep && MemberCount(*data) >= 2)
+                                     : anchor->GetPosition() < position || !keep;
+        done = MoveSpanAnchorWithUndo(recorder, anchor, *measure, position, anyMeasure, admitted) && done;
+    }
+    return done;
 }
 
 }  // namespace
@@ -133,41 +167,11 @@ bool CDurationChunk::ClearPermanentVoiceWithUndo(COperationRecorder* recorder) {
 }
 
 bool CDurationChunk::MoveSpanStarts(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep) {
-    CMeasure* measure = GetMeasure();
-    if (!measure)
-        return false;
-    bool done = true;
-    // A copy: moving an anchor may change the chunk's tuplet list.
-    const std::vector<ITuplet*> tuplets = m_tuplets;
-    for (ITuplet* tuplet : tuplets) {
-        auto* data = dynamic_cast<CLongChunkData*>(tuplet);
-        const auto* first = data ? dynamic_cast<const CDurationChunk*>(data->GetFirstMember()) : nullptr;
-        if (!first || first->GetVerticalEvent() != m_event || !data->GetStartAnchor())
-            continue;
-        std::vector<CScoreObject*> members;
-        data->CollectMembers(members);
-        const bool admitted = data->GetStartAnchor()->GetPosition() > position || (!keep && members.size() >= 2);
-        done =
-            MoveSpanAnchorWithUndo(recorder, data->GetStartAnchor(), *measure, position, anyMeasure, admitted) && done;
-    }
-    return done;
+    return MoveTupletAnchors(*this, recorder, position, anyMeasure, keep, true);
 }
 
 bool CDurationChunk::MoveSpanEnds(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep) {
-    CMeasure* measure = GetMeasure();
-    if (!measure)
-        return false;
-    bool done = true;
-    const std::vector<ITuplet*> tuplets = m_tuplets;
-    for (ITuplet* tuplet : tuplets) {
-        auto* data = dynamic_cast<CLongChunkData*>(tuplet);
-        const auto* last = data ? dynamic_cast<const CDurationChunk*>(data->GetLastMember()) : nullptr;
-        if (!last || last->GetVerticalEvent() != m_event || !data->GetEndAnchor())
-            continue;
-        const bool admitted = data->GetEndAnchor()->GetPosition() < position || !keep;
-        done = MoveSpanAnchorWithUndo(recorder, data->GetEndAnchor(), *measure, position, anyMeasure, admitted) && done;
-    }
-    return done;
+    return MoveTupletAnchors(*this, recorder, position, anyMeasure, keep, false);
 }
 
 bool CRestChunk::SetBasePitchWithUndo(COperationRecorder* recorder, std::int32_t position) {
@@ -257,10 +261,8 @@ bool CVerticalEventChunk::MoveSpanAnchors(COperationRecorder* recorder, std::int
         CLongChunkEnd* anchor = starts ? data->GetStartAnchor() : data->GetEndAnchor();
         if (!anchor)
             continue;
-        std::vector<CScoreObject*> members;
-        data->CollectMembers(members);
         const bool beyond = starts ? anchor->GetPosition() > position : anchor->GetPosition() < position;
-        const bool admitted = beyond || (!keep && members.size() >= 2);
+        const bool admitted = beyond || (!keep && MemberCount(*data) >= 2);
         done = MoveSpanAnchorWithUndo(recorder, anchor, *measure, position, anyMeasure, admitted) && done;
     }
     return done;

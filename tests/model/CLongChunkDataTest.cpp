@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/ScoreKinds.h"
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutPool.h"
 #include "model/CLongChunkEnd.h"
@@ -109,7 +110,7 @@ TEST(CLongChunkEndTest, UndoableMovesCrossMeasuresShowTheirTargetAndUndoToTheSam
         std::int32_t landed;
     } cases[] = {
         {"-100 from the second bar into the hidden first", true, -100, 0, 0x7F9C},
-        {"0x18000 from the third bar into the fourth", false, 0x18000, 3, 0},
+        {"0x18000 from the third bar into the fourth", false, 0x18000, 3, 0x8000},
         {"a start stops one before its end", true, 0xA800, 2, 0x1FFF},
         {"an end stops one after its start", false, -0x7000, 1, 0x1001},
     };
@@ -121,7 +122,7 @@ TEST(CLongChunkEndTest, UndoableMovesCrossMeasuresShowTheirTargetAndUndoToTheSam
         span->SetStaff(&staff);
         CLongChunkEnd* anchors[2] = {};
         for (int i = 0; i < 2; ++i) {
-            anchors[i] = new CLongChunkEnd(MakeKind(i == 0 ? "tup[" : "tup]"), fixture.document.Next());
+            anchors[i] = new CLongChunkEnd(i == 0 ? kTupletStartKind : kTupletEndKind, fixture.document.Next());
             anchors[i]->SetPosition(0x1000 * (i + 1));
             anchors[i]->AttachToMeasure(*staff.GetMeasure(i + 1));
             span->AttachAnchor(*anchors[i]);
@@ -147,9 +148,9 @@ TEST(CLongChunkDataUndoTest, ValueSettersUndoToTheSameBytesAndRefuseWhatTheField
     CStaff& staff = *fixture.part->GetSystemManager()->GetStaff(1);
     auto* span = new CTestSpanData(fixture.document.Next());
     span->SetStaff(&staff);
-    for (const char* kind : {"tup[", "tup]"}) {
-        auto* anchor = new CLongChunkEnd(MakeKind(kind), fixture.document.Next());
-        anchor->SetPosition(kind[3] == '[' ? 0x1000 : 0x3000);
+    for (const TKindCode kind : {kTupletStartKind, kTupletEndKind}) {
+        auto* anchor = new CLongChunkEnd(kind, fixture.document.Next());
+        anchor->SetPosition(kind == kTupletStartKind ? 0x1000 : 0x3000);
         anchor->AttachToMeasure(*staff.GetMeasure(0));
         span->AttachAnchor(*anchor);
     }

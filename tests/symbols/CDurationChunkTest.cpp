@@ -195,6 +195,8 @@ TEST(CDurationChunkTest, UndoableSettersClampMaskAndRefuseAsTheirFieldsRequire) 
     auto* later = new CVerticalEventChunk(f.document.Next());
     later->SetPosition(0x7000);
     later->AttachToMeasure(measure);
+    auto* laterRest = new CRestChunk(f.document.Next(), CDurationChunk::kQuarter, 0);
+    ASSERT_TRUE(laterRest->SetVerticalEvent(later));
     measure.RecalcEventTimes(false);
     const std::int32_t laterTime = later->GetTime();
 
@@ -233,8 +235,8 @@ TEST(CDurationChunkTest, UndoableSettersClampMaskAndRefuseAsTheirFieldsRequire) 
 
     // Into the first free slot of another event, and refused by a full one.
     EXPECT_TRUE(edit([&] { return rest.ChangeVerticalEventWithUndo(&recorder, *later); }));
-    EXPECT_EQ(later->GetVoiceChunk(0), &rest);
-    for (int slot = 1; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+    EXPECT_EQ(later->GetVoiceChunk(1), &rest);
+    for (int slot = 2; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
         ASSERT_TRUE(edit([&] {
             return later->InsertDurationChunkWithUndo(&recorder, kRestKind, slot, CDurationChunk::kQuarter) != nullptr;
         }));

@@ -15,6 +15,7 @@
 #include "model/CLongChunkEnd.h"
 #include "model/CScore.h"
 #include "model/CSystem.h"
+#include "model/ScoreUndoFixture.h"
 #include "spans/CAll8ChunkData.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/CTestScoreDocument.h"
@@ -89,15 +90,17 @@ TEST(CStemChunkTest, TranspositionMovesStepsAndStavesAndLeavesTiedNotesToTheirSe
 
 TEST(CStemChunkTest, OctaveLinesShiftTheChordsBetweenTheirAnchors) {
     test::TPitchScore score;
+    score.AddClef(0, CClefChunk::kTreble);
     const std::vector<CStemChunk*> chords = {score.AddChord(0, 0x1000, {{test::kC4, 0}}),
                                              score.AddChord(0, 0x3000, {{test::kC4, 0}}),
                                              score.AddChord(1, 0x1000, {{test::kC4, 0}})};
-    const auto addLine = [&score](int kind, int fromSystem, std::int32_t from, int toSystem, std::int32_t to) {
+    const auto addLine = [&score](int lineKind, int fromSystem, std::int32_t from, int toSystem, std::int32_t to) {
         auto* line = new CAll8ChunkData(score.Next());
-        line->SetSubtype(kind);
+        line->SetSubtype(lineKind);
         line->SetStaff(&score.Staff());
-        for (const auto& [code, system, position] : {std::tuple{"al8[", fromSystem, from}, {"al8]", toSystem, to}}) {
-            auto* anchor = new CLongChunkEnd(MakeKind(code), score.Next());
+        for (const auto& [kind, system, position] :
+             {std::tuple{kOctaveLineStartKind, fromSystem, from}, {kOctaveLineEndKind, toSystem, to}}) {
+            auto* anchor = new CLongChunkEnd(kind, score.Next());
             anchor->SetPosition(position);
             anchor->AttachToMeasure(score.Measure(system));
             line->AttachAnchor(*anchor);
@@ -117,11 +120,13 @@ TEST(CStemChunkTest, OctaveLinesShiftTheChordsBetweenTheirAnchors) {
 }
 
 TEST(CStemChunkTest, RestsShiftWithinTheStepBitsAndOnlySelectedVoicesMove) {
-    test::TPitchScore score;
-    CStemChunk* chord = score.AddChord(0, 0x1000, {{test::kF4, 0}});
-    CVerticalEventChunk& event = *chord->GetVerticalEvent();
-    auto* rest = new CRestChunk(score.Next(), CDurationChunk::kQuarter, 0);
-    ASSERT_TRUE(rest->SetVerticalEvent(&event));
+    test::TScoreUndoFixture fixture;
+    CMeasure& measure = *fixture.part->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    auto& event = *dynamic_cast<CVerticalEventChunk*>(measure.FindFirstChunkOfKind(kVerticalEventKind));
+    auto* rest = dynamic_cast<CRestChunk*>(event.GetVoiceChunk(0));
+    auto* other = dynamic_cast<CRestChunk*>(event.GetVoiceChunk(1));
+    ASSERT_NE(rest, nullptr);
+    ASSERT_NE(other, nullptr);
     const struct {
         std::int32_t from;
         std::int32_t steps;
@@ -134,10 +139,11 @@ TEST(CStemChunkTest, RestsShiftWithinTheStepBitsAndOnlySelectedVoicesMove) {
     }
     EXPECT_FALSE(event.ShiftSelectedWithUndo(nullptr, 1, 0)) << "nothing selected";
     rest->SetBasePitch(0x88004);
+    other->SetBasePitch(0x88004);
     rest->Select();
     EXPECT_TRUE(event.ShiftSelectedWithUndo(nullptr, 1, 0));
     EXPECT_EQ(rest->GetBasePitch(), 0x88005);
-    EXPECT_EQ(chord->GetNotes().front()->GetPitch(), test::kF4);
+    EXPECT_EQ(other->GetBasePitch(), 0x88004);
 }
 
 TEST(CStemChunkTest, NotesStaySortedAndAnswerByPitchAndKey) {

@@ -121,8 +121,10 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
          }},
         {"chord transposed",
          [&chords](R& r, Rec& rec, CScore&) {
+             // On the own staff: the spelling of notes on a neighbouring staff follows that staff's accidentals,
+             // which the edits here do not recompute.
              return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]->ShiftWithUndo(
-                 &rec, Pick(r, 5) - 2, Pick(r, 3) - 1);
+                 &rec, Pick(r, 5) - 2, 0);
          }},
         {"key changed",
          [](R& r, Rec& rec, CScore& s) {

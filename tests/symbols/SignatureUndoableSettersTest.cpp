@@ -159,8 +159,9 @@ TEST(SignatureUndoableSettersTest, PastedSignaturesReuseTheOneTheTargetStartsOrI
             EXPECT_EQ(c.key ? KeyCounts(staff) : Numerators(manager), c.values);
             EXPECT_EQ(pasted == before, c.reused);
             EXPECT_EQ(associations.Find(c.key ? sourceKey.GetId() : sourceTime.GetId()), pasted);
-            if (c.key)
+            if (c.key) {
                 EXPECT_EQ(staff.GetMeasure(c.system)->GetKeySignature()->GetKeyKind(), CKeySignatureChunk::kSharps);
+            }
             return pasted != nullptr;
         });
     }
