@@ -2,6 +2,8 @@
 
 #include "symbols/COpStemIns.h"
 
+#include <cstdint>
+
 #include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
 #include "model/CScore.h"
@@ -44,10 +46,14 @@ bool COpStemIns::Apply() {
     } else if (!LoadKeptChunkRecord(*chunk, m_record)) {
         return false;
     }
+    // Taking a slot gives an order key of 0 the slot's default; a restored chunk keeps the one it had.
+    const std::uint8_t orderKey = chunk->GetOrderKey();
     int slot = m_voice;
     if (!event->AddDurationChunk(*chunk, slot))
         return false;
     object.release();
+    if (!m_record.empty() && chunk->GetOrderKey() != orderKey)
+        chunk->SetParam(CDurationChunk::kParamOrderKey, orderKey);
     m_voice = slot;
     return true;
 }
