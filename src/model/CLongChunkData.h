@@ -20,6 +20,7 @@ namespace corv {
 class CChunk;
 class CDizWriteStream;
 class CLongChunkEnd;
+class COperationRecorder;
 class CStaff;
 
 class CLongChunkData : public CScoreObject {
@@ -76,6 +77,22 @@ public:
     virtual void WriteBody(CDizWriteStream& out, bool selectionOnly);
     // Ossias keep their anchors inside their measures; others change nothing.
     virtual void ClampAnchors() {}
+    virtual bool ClampAnchorsWithUndo(COperationRecorder*) { return true; }
+
+    // Undoable forms (SpanUndoableSetters.cpp); each needs the marking on a staff. SetHiddenWithUndo is one
+    // "Change chunk visibility" edit of its own, the others run in the caller's transaction.
+    bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
+    bool SetBasePitchWithUndo(COperationRecorder* recorder, std::int32_t value);
+    bool SetPropertyWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
+    bool SetProperty0WithUndo(COperationRecorder* recorder, std::int32_t value) {
+        return SetPropertyWithUndo(recorder, 0, value);
+    }
+    // -1 (all voices) or 0..3.
+    bool SetVoiceWithUndo(COperationRecorder* recorder, int voice);
+    bool SetUncommonNameWithUndo(COperationRecorder* recorder, std::string name);
+    // Families copy base pitch, property 0, voice and their own values from another marking of the family;
+    // the base has none.
+    virtual bool CopyPropertiesWithUndo(COperationRecorder*, const CLongChunkData&) { return true; }
     virtual bool IsMeasureBased() const { return false; }
     // Vertical position of the marking, a staff position.
     virtual std::int32_t GetBasePitch() const { return 0; }

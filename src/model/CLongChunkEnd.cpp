@@ -7,6 +7,7 @@
 #include "base/CDizWriteStream.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
+#include "model/UndoRecording.h"
 
 namespace corv {
 namespace {
@@ -85,13 +86,14 @@ void CLongChunkEnd::MarkIfInVoices(std::span<const int> voices) {
         CScoreObject::SetMarked(true);
 }
 
-bool CLongChunkEnd::MoveTo(std::span<CMeasure* const> lineMeasures, std::int32_t p) {
+bool CLongChunkEnd::ResolveMove(std::span<CMeasure* const> lineMeasures, std::int32_t p, CMeasure*& target,
+                                std::int32_t& landed) const {
     IChunkMeasure* current = GetMeasure();
     const auto at = std::find_if(lineMeasures.begin(), lineMeasures.end(),
                                  [current](const CMeasure* m) { return m && current && m == current; });
     if (at == lineMeasures.end())
         return false;
-    CMeasure* target = *at;
+    target = *at;
     // Wide arithmetic: p comes from a drag and may lie anywhere in the int range.
     std::int64_t position = p;
     if (position < 0) {
@@ -109,12 +111,6 @@ bool CLongChunkEnd::MoveTo(std::span<CMeasure* const> lineMeasures, std::int32_t
             position = kMaxPosition;
         }
     }
-    if (target != current) {
-        if (!target->IsShown())
-            target->SetShown(true);
-        DetachFromMeasure(*current, false, nullptr);
-        AttachToMeasure(*target);
-    }
 
     // Keep the order of the two anchors inside one measure.
     if (m_data) {
@@ -126,11 +122,45 @@ bool CLongChunkEnd::MoveTo(std::span<CMeasure* const> lineMeasures, std::int32_t
                  position <= start->GetPosition())
             position = start->GetPosition() + 1;
     }
-    SetPosition(static_cast<std::int32_t>(std::clamp<std::int64_t>(position, INT32_MIN, INT32_MAX)));
+    landed = static_cast<std::int32_t>(std::clamp<std::int64_t>(position, INT32_MIN, INT32_MAX));
+    return true;
+}
+
+bool CLongChunkEnd::MoveTo(std::span<CMeasure* const> lineMeasures, std::int32_t p) {
+    CMeasure* target = nullptr;
+    std::int32_t position = 0;
+    if (!ResolveMove(lineMeasures, p, target, position))
+        return false;
+    if (IChunkMeasure* current = GetMeasure(); target != current) {
+        if (!target->IsShown())
+            target->SetShown(true);
+        DetachFromMeasure(*current, false, nullptr);
+        AttachToMeasure(*target);
+    }
+    SetPosition(position);
     target->SortChunks();
     if (m_data)
         m_data->ClampAnchors();
     return true;
+}
+
+bool CLongChunkEnd::MoveWithUndo(std::span<CMeasure* const> lineMeasures, std::int32_t p,
+                                 COperationRecorder* recorder) {
+    if (!KeepsHistory(recorder))
+        return MoveTo(lineMeasures, p);
+    CMeasure* target = nullptr;
+    std::int32_t position = 0;
+    if (!ResolveMove(lineMeasures, p, target, position))
+        return false;
+    if (target != GetMeasure()) {
+        if (!target->IsShown() && !target->SetShownWithUndo(recorder, true))
+            return false;
+        if (!MoveToMeasureWithUndo(recorder, *target))
+            return false;
+    }
+    if (!SetPositionWithUndo(recorder, position))
+        return false;
+    return !m_data || m_data->ClampAnchorsWithUndo(recorder);
 }
 
 }  // namespace corv

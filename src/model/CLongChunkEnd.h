@@ -14,6 +14,7 @@ namespace corv {
 
 class CLongChunkData;
 class CMeasure;
+class COperationRecorder;
 
 class CLongChunkEnd : public CMeasureChunk {
 public:
@@ -50,8 +51,15 @@ public:
     // end anchor and an end anchor right of its start anchor. False, changing nothing, when the anchor's
     // measure is not in the line.
     bool MoveTo(std::span<CMeasure* const> lineMeasures, std::int32_t p);
+    // The same move as undoable steps: the measure shown, the change of measure, the new position, then the
+    // data object's clamp of its anchors. Without an undo history it is MoveTo.
+    bool MoveWithUndo(std::span<CMeasure* const> lineMeasures, std::int32_t p, COperationRecorder* recorder);
 
 private:
+    // Where a move to p lands (the rules of MoveTo); false when the anchor's measure is not in the line.
+    bool ResolveMove(std::span<CMeasure* const> lineMeasures, std::int32_t p, CMeasure*& target,
+                     std::int32_t& position) const;
+
     CLongChunkData* m_data = nullptr;
 };
 

@@ -45,9 +45,9 @@ public:
     virtual void SetPosition(std::int32_t position) { m_position = position; }
     // Undoable forms (UndoableSetters.cpp). SetHiddenWithUndo is one edit, "Change chunk visibility", nested
     // in the caller's transaction when one is open; SetPositionWithUndo merges with the chunk's previous move
-    // in the same transaction, so a drag is one step.
+    // in the same transaction, so a drag is one step (a vertical event takes its markings' anchors along).
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
-    bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
+    virtual bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
     // GridUndoableSetters.cpp: the chunk moves into another measure of the part, keeping id and position; the
     // custom text of a dynamic or tempo word, the text of an expression.
     bool MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination);

@@ -38,6 +38,10 @@ public:
     // history.
     void AnchorMoved(COperationRecorder* recorder);
     void ClampAnchors() override { AnchorMoved(nullptr); }
+    bool ClampAnchorsWithUndo(COperationRecorder* recorder) override {
+        AnchorMoved(recorder);
+        return true;
+    }
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;

@@ -235,6 +235,9 @@ void CDurationChunk::SetParam(int index, std::int32_t value) {
     switch (index) {
         case kParamDots:
             SetDots(value);
+            // Dots change the chunk's length, so every later event of the measure starts elsewhere.
+            if (CMeasure* measure = GetMeasure())
+                measure->RecalcEventTimes(false);
             break;
         case kParamOrderKey:
             m_orderKey = static_cast<std::uint8_t>(value);

@@ -131,6 +131,27 @@ public:
     bool DeleteWithUndo(COperationRecorder* recorder);
     // Into slot `voice` (-1: the first free one) of another vertical event; false when it has no room there.
     bool MoveToVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event, int voice);
+    // Into the first free slot of `event`; false when all four are filled.
+    bool ChangeVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event);
+    // Dots := count, or current + count when relative, clamped to 0..6: one "Change number of dots" edit.
+    bool SetDotsWithUndo(COperationRecorder* recorder, int count, bool relative);
+    // The voice order key: the low 8 bits of `key`.
+    bool SetParam1WithUndo(COperationRecorder* recorder, std::int32_t key);
+    // False for a code outside 1..9.
+    bool SetDurationCodeWithUndo(COperationRecorder* recorder, int code);
+    // The fermata from the low 8 bits of `value` (signed: negative above, positive below, 0 none).
+    bool SetFermataWithUndo(COperationRecorder* recorder, std::int32_t value);
+    // Nothing to do (true) when no permanent voice is set.
+    bool ClearPermanentVoiceWithUndo(COperationRecorder* recorder);
+    // Rests move `steps` staff steps; chords transpose their notes by `steps` and `staves` staves further
+    // down. Steps stay within the pitch word's 16 bits. The base has nothing to move.
+    virtual bool ShiftWithUndo(COperationRecorder*, std::int32_t /*steps*/, int /*staves*/) { return false; }
+    // Tuplets whose first (last) member is in this chunk's vertical event take their start (end) anchor to the
+    // chunk's measure at `position`: an anchor in another measure only with anyMeasure; one in this measure
+    // when it lies after (before) the position or, without keep, always (a start only when the tuplet has two
+    // or more members). Chords extend the rule to their other markings. False when a move was refused.
+    virtual bool MoveSpanStarts(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep);
+    virtual bool MoveSpanEnds(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep);
 
     // The beam data object that beams the chunk; rests are never beamed. The beam family keeps its own list
     // of the chunks it beams.

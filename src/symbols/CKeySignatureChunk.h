@@ -15,6 +15,7 @@ namespace corv {
 class CAccidentalState;
 class CMeasure;
 class COperationRecorder;
+class CPasteAssociations;
 
 class CKeySignatureChunk : public CChunk {
 public:
@@ -33,6 +34,9 @@ public:
     // governed fall back to the one in force before it.
     bool SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind, bool courtesy);
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // This key's values on the target: on the signature the target starts already, else on a new one with a
+    // fresh id; registered under this signature's id. Null without a recorder or when the insertion failed.
+    CKeySignatureChunk* Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations) const;
     // Seeds every octave of the state with this key's sharps or flats.
     void ApplyToAccidentalState(CAccidentalState& state) const;
     // A new signature of the id starting at the measure, with no accidentals until the caller gives it its

@@ -2,6 +2,8 @@
 
 #include "symbols/COpStemIns.h"
 
+#include <cstdint>
+
 #include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
 #include "model/CScore.h"

@@ -25,6 +25,8 @@ public:
     void SetBasePitch(std::int32_t position);
     // Undoable form (DurationUndoableSetters.cpp); successive moves of one rest in one edit merge.
     bool SetBasePitchWithUndo(COperationRecorder* recorder, std::int32_t position);
+    // Moves the rest by `steps` staff steps (its staff stays).
+    bool ShiftWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves) override;
     // Moves the rest by `steps` staff steps.
     void Shift(std::int32_t steps);
     // Quarter head widths of the glyph of a code: 2 for a code outside 1..9.

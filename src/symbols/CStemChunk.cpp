@@ -6,7 +6,10 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "model/CLongChunkData.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "spans/CAll8ChunkData.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -177,6 +180,27 @@ CNoteChunk* CStemChunk::FindNoteByKey(std::int32_t key) const {
 
 bool CStemChunk::HasTiedNote() const {
     return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) { return note->GetTie(1); });
+}
+
+std::int32_t CStemChunk::GetOctaveShift() const {
+    const CMeasure* measure = GetMeasure();
+    const CStaff* staff = measure ? measure->GetStaff() : nullptr;
+    if (!staff)
+        return 0;
+    // Places compare by system, then by position in the measure.
+    const auto place = [](const CMeasureChunk& chunk) {
+        return std::pair{chunk.GetMeasure()->GetSystemIndex(), chunk.GetPosition()};
+    };
+    const std::pair here{measure->GetSystemIndex(), GetPosition()};
+    std::int32_t shift = 0;
+    for (const CLongChunkData* data : staff->GetSpanningData()) {
+        const auto* line = dynamic_cast<const CAll8ChunkData*>(data);
+        const CLongChunkEnd* start = line ? line->GetStartAnchor() : nullptr;
+        const CLongChunkEnd* end = line ? line->GetEndAnchor() : nullptr;
+        if (start && end && start->GetMeasure() && end->GetMeasure() && place(*start) <= here && here <= place(*end))
+            shift += line->OctaveShift();
+    }
+    return shift;
 }
 
 std::int32_t CStemChunk::GetMiddlePosition() const {

@@ -99,8 +99,9 @@ public:
     CNoteChunk* FindNoteByPitch(std::int32_t pitch) const;
     CNoteChunk* FindNoteByKey(std::int32_t key) const;
     bool HasTiedNote() const;
-    // Octave lines over the chord: +1 per line above, -1 per line below; none are attached yet.
-    std::int32_t GetOctaveShift() const { return 0; }
+    // Octave lines of the chord's staff that cover its event, from start anchor to end anchor: +1 per line
+    // above, -1 per line below.
+    std::int32_t GetOctaveShift() const;
     // (top + bottom) / 2 of the pitch words.
     std::int32_t GetMiddlePosition() const;
 
@@ -123,6 +124,9 @@ public:
     void SetBeamStemEnd(std::int32_t end) { m_beamStemEnd = end; }
     // Unbeamed (or forced): the stored length negated.
     bool FlipStemWithUndo(COperationRecorder* recorder, bool force);
+    // Transposes every note by `steps` staff steps onto the staff `staves` further down from its own (-1 the
+    // staff above); a note tied from a selected note is left to that note, whose ties carry the pitch along.
+    bool ShiftWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves) override;
 
     const CStemArticulations& GetArticulations() const { return m_articulations; }
     void SetArticulations(const CStemArticulations& articulations) { m_articulations = articulations; }

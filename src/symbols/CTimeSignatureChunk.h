@@ -13,6 +13,7 @@
 namespace corv {
 
 class COperationRecorder;
+class CPasteAssociations;
 class CSystem;
 
 class CTimeSignatureChunk : public CChunk {
@@ -36,6 +37,9 @@ public:
     bool SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator, std::int32_t denominator,
                               bool courtesy);
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // This signature's values on the target system: on the signature it starts already, else on a new one with
+    // a fresh id; registered under this signature's id. Null without a recorder or when the insertion failed.
+    CTimeSignatureChunk* Paste(CSystem& target, COperationRecorder* recorder, CPasteAssociations& associations) const;
     // The hidden flag in its own undo step "Change chunk visibility" (UndoableSetters.cpp).
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     // Whether a file may hold the pair.

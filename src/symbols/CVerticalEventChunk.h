@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/CMeasureChunk.h"
@@ -145,6 +146,22 @@ public:
     bool ReorderVoicesWithUndo(COperationRecorder* recorder, const std::array<int, kVoiceSlots>& order);
     CDurationChunk* InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind, int voice, int code);
     bool DeleteVoicesWithUndo(COperationRecorder* recorder);
+    // ShiftWithUndo of every selected voice; false when none moved.
+    bool ShiftSelectedWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves);
+    // Line `line` from a text and its separator.
+    bool SetLyricTextWithUndo(COperationRecorder* recorder, int line, std::string text, char separator);
+    // Moves the event; first the start anchors of the markings it begins go to position - 1 and the end
+    // anchors of those it ends to position + 1 (MoveSpanStarts, MoveSpanEnds), so they keep enclosing it.
+    bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) override;
+    // Each voice's rule (CDurationChunk::MoveSpanStarts), then the same for the markings of the span data
+    // list whose first (last) associated chunk is this event: a start anchor of this measure moves when it
+    // lies after the position or, without keep, when the marking has two or more associated chunks; an end
+    // anchor when it lies before the position, under the same other conditions.
+    bool MoveSpanStarts(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep);
+    bool MoveSpanEnds(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep);
+    // The anchors of the markings this event begins and ends fitted around it: used after the measure moved
+    // the event while rescaling or splitting its content.
+    bool FitSpanAnchorsWithUndo(COperationRecorder* recorder);
 
     // Rest and stem collisions are the layout's; the event has nothing to resolve until it arrives.
     void ResolveCollisions() {}
@@ -172,6 +189,9 @@ public:
     bool CanMoveTo(std::int32_t position, std::int32_t& allowed) const override;
 
 private:
+    // MoveSpanStarts (starts true) and MoveSpanEnds.
+    bool MoveSpanAnchors(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep, bool starts);
+
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};  // owned
     CArpeggioChunk* m_arpeggio = nullptr;                 // owned
     std::int32_t m_time = 0;

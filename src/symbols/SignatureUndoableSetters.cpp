@@ -6,6 +6,7 @@
 #include "base/COperationRecorder.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/CPasteAssociations.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/UndoRecording.h"
@@ -18,6 +19,13 @@
 #include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
+namespace {
+
+TObjectId NewId(COperationRecorder& recorder) {
+    return static_cast<TObjectId>(recorder.NewObjectId());
+}
+
+}  // namespace
 
 bool CKeySignatureChunk::SetKeyWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind,
                                         bool courtesy) {
@@ -45,6 +53,19 @@ CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId i
     if (!recorder->Do(std::make_unique<COpKeySignatureIns>(&measure, id)))
         return nullptr;
     return FindOwnedKeySignature(&measure, id);
+}
+
+CKeySignatureChunk* CKeySignatureChunk::Paste(CMeasure& target, COperationRecorder* recorder,
+                                              CPasteAssociations& associations) const {
+    if (!recorder)
+        return nullptr;
+    // The signature the target starts already takes the values; otherwise a new one.
+    CKeySignatureChunk* signature =
+        target.OwnsKeySignature() ? target.GetKeySignature() : InsertKeySignature(recorder, NewId(*recorder), target);
+    if (!signature)
+        return nullptr;
+    associations.Register(GetId(), signature);
+    return signature->SetKeyWithUndo(recorder, m_count, m_keyKind, m_courtesy) ? signature : nullptr;
 }
 
 bool CTimeSignatureChunk::SetSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
@@ -148,6 +169,19 @@ CTimeSignatureChunk* InsertTimeSignature(COperationRecorder* recorder, TObjectId
     if (!RecordOrExecute<COpTimeSignatureIns>(recorder, &system, id))
         return nullptr;
     return FindOwnedTimeSignature(&system, id);
+}
+
+CTimeSignatureChunk* CTimeSignatureChunk::Paste(CSystem& target, COperationRecorder* recorder,
+                                                CPasteAssociations& associations) const {
+    if (!recorder)
+        return nullptr;
+    CTimeSignatureChunk* signature = target.OwnsTimeSignature()
+                                         ? target.GetTimeSignature()
+                                         : InsertTimeSignature(recorder, NewId(*recorder), target);
+    if (!signature)
+        return nullptr;
+    associations.Register(GetId(), signature);
+    return signature->SetSignatureWithUndo(recorder, m_numerator, m_denominator, m_courtesy) ? signature : nullptr;
 }
 
 }  // namespace corv

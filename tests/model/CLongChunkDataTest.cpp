@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/ScoreKinds.h"
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutPool.h"
 #include "model/CLongChunkEnd.h"
@@ -11,6 +12,8 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreUndoFixture.h"
+#include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
 
@@ -96,6 +99,99 @@ TEST_F(CLongChunkDataTest, AMoveShowsAHiddenMeasureAndIgnoresOtherLines) {
     EXPECT_TRUE(Staff(0).GetMeasure(2)->IsShown());
     EXPECT_FALSE(m_end->MoveTo(Staff(1).GetMeasures(), 0x100));
     EXPECT_EQ(m_end->GetPosition(), 0x1000);
+}
+
+TEST(CLongChunkEndTest, UndoableMovesCrossMeasuresShowTheirTargetAndUndoToTheSameBytes) {
+    const struct {
+        const char* name;
+        bool movesStart;
+        std::int32_t position;
+        int toSlot;
+        std::int32_t landed;
+    } cases[] = {
+        {"-100 from the second bar into the hidden first", true, -100, 0, 0x7F9C},
+        {"0x18000 from the third bar into the fourth", false, 0x18000, 3, 0x8000},
+        {"a start stops one before its end", true, 0xA800, 2, 0x1FFF},
+        {"an end stops one after its start", false, -0x7000, 1, 0x1001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TScoreUndoFixture fixture;
+        CStaff& staff = *fixture.part->GetSystemManager()->GetStaff(0);
+        auto* span = new CTestSpanData(fixture.document.Next());
+        span->SetStaff(&staff);
+        CLongChunkEnd* anchors[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            anchors[i] = new CLongChunkEnd(i == 0 ? kTupletStartKind : kTupletEndKind, fixture.document.Next());
+            anchors[i]->SetPosition(0x1000 * (i + 1));
+            anchors[i]->AttachToMeasure(*staff.GetMeasure(i + 1));
+            span->AttachAnchor(*anchors[i]);
+        }
+        staff.GetMeasure(0)->SetShown(false);
+        const std::vector<std::uint8_t> before = test::SnapshotScore(fixture.Score());
+        CLongChunkEnd& anchor = *anchors[c.movesStart ? 0 : 1];
+        fixture.Recorder().Begin(44164);
+        EXPECT_TRUE(anchor.MoveWithUndo(staff.GetMeasures(), c.position, &fixture.Recorder()));
+        ASSERT_TRUE(fixture.Recorder().End());
+        EXPECT_EQ(anchor.GetMeasure(), staff.GetMeasure(c.toSlot));
+        EXPECT_EQ(anchor.GetPosition(), c.landed);
+        EXPECT_TRUE(staff.GetMeasure(c.toSlot)->IsShown());
+        EXPECT_EQ(test::CheckScoreGrid(*fixture.part), std::vector<std::string>{});
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(test::SnapshotScore(fixture.Score()), before);
+        EXPECT_FALSE(staff.GetMeasure(0)->IsShown());
+    }
+}
+
+TEST(CLongChunkDataUndoTest, ValueSettersUndoToTheSameBytesAndRefuseWhatTheFieldCannotHold) {
+    test::TScoreUndoFixture fixture;
+    CStaff& staff = *fixture.part->GetSystemManager()->GetStaff(1);
+    auto* span = new CTestSpanData(fixture.document.Next());
+    span->SetStaff(&staff);
+    for (const TKindCode kind : {kTupletStartKind, kTupletEndKind}) {
+        auto* anchor = new CLongChunkEnd(kind, fixture.document.Next());
+        anchor->SetPosition(kind == kTupletStartKind ? 0x1000 : 0x3000);
+        anchor->AttachToMeasure(*staff.GetMeasure(0));
+        span->AttachAnchor(*anchor);
+    }
+    using R = std::mt19937;
+    const auto pick = [](R& random, int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const std::vector<test::TUndoAction> actions = {
+        {"hidden",
+         [&](R& r, COperationRecorder& rec, CScore&) { return span->SetHiddenWithUndo(&rec, pick(r, 2) == 1); }},
+        {"voice", [&](R& r, COperationRecorder& rec, CScore&) { return span->SetVoiceWithUndo(&rec, pick(r, 6) - 1); }},
+        {"property", [&](R& r, COperationRecorder& rec,
+                         CScore&) { return span->SetPropertyWithUndo(&rec, pick(r, 2), 10 * pick(r, 3)); }},
+        {"base pitch", [&](R& r, COperationRecorder& rec,
+                           CScore&) { return span->SetBasePitchWithUndo(&rec, 0x88000 + pick(r, 4)); }},
+        {"name", [&](R& r, COperationRecorder& rec,
+                     CScore&) { return span->SetUncommonNameWithUndo(&rec, "n" + std::to_string(pick(r, 3))); }},
+        {"anchor moved",
+         [&](R& r, COperationRecorder& rec, CScore&) {
+             CLongChunkEnd* anchor = pick(r, 2) == 0 ? span->GetStartAnchor() : span->GetEndAnchor();
+             return anchor->MoveWithUndo(staff.GetMeasures(), 0x2000 * (pick(r, 9) - 4), &rec);
+         }},
+    };
+    const test::TUndoRunResult result = test::RunUndoProperty(fixture.document, actions, 20261213, 400);
+    EXPECT_EQ(result.failure, "");
+    EXPECT_GT(result.edits, 0);
+
+    COperationRecorder& recorder = fixture.Recorder();
+    const int voice = span->GetVoice();
+    recorder.Begin(44164);
+    EXPECT_FALSE(span->SetVoiceWithUndo(&recorder, 4));
+    recorder.End();
+    EXPECT_EQ(span->GetVoice(), voice);
+    CTestSpanData loose(fixture.document.Next());
+    EXPECT_FALSE(loose.SetHiddenWithUndo(&recorder, true)) << "a marking on no staff has no path";
+
+    // The visibility is an edit of its own.
+    const bool hidden = span->IsHidden();
+    ASSERT_TRUE(span->SetHiddenWithUndo(&recorder, !hidden));
+    EXPECT_NE(span->IsHidden(), hidden);
+    EXPECT_EQ(fixture.History().GetListNameIds(COperationHistory::kCommandUndo).front(), 44115);
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(span->IsHidden(), hidden);
 }
 
 TEST_F(CLongChunkDataTest, MarkedStateFollowsTheAnchorsAndWholeMeasures) {

@@ -16,6 +16,7 @@
 #include "base/ScoreKinds.h"
 #include "model/COpGridValue.h"
 #include "model/COpSwapMeasures.h"
+#include "model/CPasteAssociations.h"
 #include "model/CScoreValueOperation.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
@@ -308,6 +309,47 @@ std::vector<TUndoAction> ScoreActions() {
              CVerticalEventChunk* event = AnyEvent(r, s);
              return rest && event && rest->MoveToVerticalEventWithUndo(&rec, *event, Pick(r, 5) - 1);
          }},
+        {"rest dots",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             return rest && rest->SetDotsWithUndo(&rec, Pick(r, 9) - 2, Pick(r, 2) == 1);
+         }},
+        {"rest note value",
+         [](R& r, Rec& rec, CScore& s) {
+             // Codes 0 and 10 are refused.
+             CRestChunk* rest = AnyRest(r, s);
+             return rest && rest->SetDurationCodeWithUndo(&rec, Pick(r, 11));
+         }},
+        {"rest fermata and order key",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             if (!rest)
+                 return false;
+             return Pick(r, 2) == 0 ? rest->SetFermataWithUndo(&rec, 0x100 * Pick(r, 3) + Pick(r, 3) - 1)
+                                    : rest->SetParam1WithUndo(&rec, 0x100 * Pick(r, 3) + Pick(r, 5));
+         }},
+        {"rest permanent voice cleared",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             return rest && rest->ClearPermanentVoiceWithUndo(&rec);
+         }},
+        {"rest to a free slot of another event",
+         [](R& r, Rec& rec, CScore& s) {
+             CRestChunk* rest = AnyRest(r, s);
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             return rest && event && rest->ChangeVerticalEventWithUndo(&rec, *event);
+         }},
+        {"event dragged",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             return event && event->SetPositionWithUndo(&rec, 0x800 * (1 + Pick(r, 15)));
+         }},
+        {"lyric text",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             return event && event->SetLyricTextWithUndo(&rec, Pick(r, 3), "t" + std::to_string(Pick(r, 3)),
+                                                         Pick(r, 2) == 0 ? CLyricItem::kHyphen : CLyricItem::kWordEnd);
+         }},
         {"grace event",
          [](R& r, Rec& rec, CScore& s) {
              CVerticalEventChunk* event = AnyEvent(r, s);
@@ -344,6 +386,12 @@ std::vector<TUndoAction> ScoreActions() {
              CKeySignatureChunk* key = AnyMeasure(r, s)->GetKeySignature();
              return key && key->DeleteWithUndo(&rec);
          }},
+        {"key signature pasted",
+         [](R& r, Rec& rec, CScore& s) {
+             const CKeySignatureChunk* key = AnyMeasure(r, s)->GetKeySignature();
+             CPasteAssociations associations;
+             return key && key->Paste(*AnyMeasure(r, s), &rec, associations) != nullptr;
+         }},
         {"time signature changed",
          [](R& r, Rec& rec, CScore& s) {
              CTimeSignatureChunk* time = AnySystem(r, s)->GetTimeSignature();
@@ -352,6 +400,12 @@ std::vector<TUndoAction> ScoreActions() {
         {"time signature inserted",
          [](R& r, Rec& rec, CScore& s) {
              return InsertTimeSignature(&rec, rec.NewObjectId(), *AnySystem(r, s)) != nullptr;
+         }},
+        {"time signature pasted",
+         [](R& r, Rec& rec, CScore& s) {
+             const CTimeSignatureChunk* time = AnySystem(r, s)->GetTimeSignature();
+             CPasteAssociations associations;
+             return time && time->Paste(*AnySystem(r, s), &rec, associations) != nullptr;
          }},
         {"time signature deleted",
          [](R& r, Rec& rec, CScore& s) {

@@ -4,10 +4,13 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
+#include "base/UndoNames.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreUndoFixture.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
@@ -182,6 +185,68 @@ TEST(CDurationChunkTest, ParametersOutsideTheTableReadZeroAndSetNothing) {
 }
 
 // Chords tied in a chain move together; a damaged file can tie them in a circle, which must still end.
+TEST(CDurationChunkTest, UndoableSettersClampMaskAndRefuseAsTheirFieldsRequire) {
+    test::TScoreUndoFixture f;
+    COperationRecorder& recorder = f.Recorder();
+    CMeasure& measure = *f.part->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    auto* event = dynamic_cast<CVerticalEventChunk*>(measure.FindFirstChunkOfKind(kVerticalEventKind));
+    ASSERT_NE(event, nullptr);
+    CDurationChunk& rest = *event->GetVoiceChunk(0);
+    auto* later = new CVerticalEventChunk(f.document.Next());
+    later->SetPosition(0x7000);
+    later->AttachToMeasure(measure);
+    auto* laterRest = new CRestChunk(f.document.Next(), CDurationChunk::kQuarter, 0);
+    ASSERT_TRUE(laterRest->SetVerticalEvent(later));
+    measure.RecalcEventTimes(false);
+    const std::int32_t laterTime = later->GetTime();
+
+    // The dots are an edit of their own; every other setter runs in the caller's transaction.
+    EXPECT_TRUE(rest.SetDotsWithUndo(&recorder, 9, false));
+    EXPECT_EQ(rest.GetDots(), 6);
+    EXPECT_EQ(f.History().GetListNameIds(COperationHistory::kCommandUndo).front(), kUndoChangeDots);
+    EXPECT_GT(later->GetTime(), laterTime) << "the dots lengthened the event before";
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(rest.GetDots(), 0);
+    EXPECT_EQ(later->GetTime(), laterTime);
+
+    // A change to the same count adds no step.
+    EXPECT_TRUE(rest.SetDotsWithUndo(&recorder, -2, true));
+    EXPECT_EQ(f.History().GetUndoCount(), 0);
+    const auto edit = [&recorder](const auto& change) {
+        recorder.Begin(44164);
+        const bool done = change();
+        recorder.End();
+        return done;
+    };
+    for (int code : {0, 10}) {
+        EXPECT_FALSE(edit([&] { return rest.SetDurationCodeWithUndo(&recorder, code); }));
+        EXPECT_NE(rest.GetDurationCode(), code);
+    }
+    EXPECT_TRUE(edit([&] { return rest.SetFermataWithUndo(&recorder, 0x1FF); }));
+    EXPECT_EQ(rest.GetFermata(), -1) << "the low 8 bits, signed";
+    EXPECT_TRUE(edit([&] { return rest.SetParam1WithUndo(&recorder, 0x305); }));
+    EXPECT_EQ(rest.GetOrderKey(), 5);
+    ASSERT_TRUE(edit([&] { return rest.SetPermanentVoiceWithUndo(&recorder, 0); }));
+    const int steps = f.History().GetUndoCount();
+    EXPECT_TRUE(edit([&] { return rest.ClearPermanentVoiceWithUndo(&recorder); }));
+    EXPECT_EQ(rest.GetPermanentVoice(), -1);
+    EXPECT_TRUE(edit([&] { return rest.ClearPermanentVoiceWithUndo(&recorder); }));
+    EXPECT_EQ(f.History().GetUndoCount(), steps + 1) << "nothing to clear, nothing recorded";
+
+    // Into the first free slot of another event, and refused by a full one.
+    EXPECT_TRUE(edit([&] { return rest.ChangeVerticalEventWithUndo(&recorder, *later); }));
+    EXPECT_EQ(later->GetVoiceChunk(1), &rest);
+    for (int slot = 2; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        ASSERT_TRUE(edit([&] {
+            return later->InsertDurationChunkWithUndo(&recorder, kRestKind, slot, CDurationChunk::kQuarter) != nullptr;
+        }));
+    }
+    CDurationChunk* other = event->GetVoiceChunk(1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(edit([&] { return other->ChangeVerticalEventWithUndo(&recorder, *later); }));
+    EXPECT_EQ(other->GetVerticalEvent(), event);
+}
+
 TEST(CDurationChunkTest, AVoiceChangeMovesTheWholeTieChainOnce) {
     auto part = test::MakeGridPart(1, 1);
     std::int32_t& ids = *part->GetIdCounter();

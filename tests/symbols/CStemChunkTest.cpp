@@ -6,16 +6,22 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <tuple>
+#include <vector>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CScore.h"
 #include "model/CSystem.h"
+#include "model/ScoreUndoFixture.h"
+#include "spans/CAll8ChunkData.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/CTestScoreDocument.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/DamageHarness.h"
+#include "support/DizIdRenaming.h"
 #include "support/TestScoreSymbols.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/PitchTestScore.h"
@@ -57,6 +63,87 @@ TEST(CStemChunkTest, NewChordsPointUpAndFlipBothWays) {
     EXPECT_TRUE(quarter.IsStemDown());
     ASSERT_TRUE(quarter.FlipStemWithUndo(nullptr, false));
     EXPECT_EQ(quarter.GetStemLength(), 1792);
+}
+
+TEST(CStemChunkTest, TranspositionMovesStepsAndStavesAndLeavesTiedNotesToTheirSelectedStart) {
+    test::TPitchScore score;
+    CStemChunk* first = score.AddChord(0, 0x1000, {{test::kC4, 0}, {test::kF4, 0}});
+    CStemChunk* second = score.AddChord(0, 0x3000, {{test::kC4, 0}, {test::kB4, 0}});
+    const auto note = [](CStemChunk* chord, int index) { return chord->GetNotes()[static_cast<std::size_t>(index)]; };
+    test::CTestTie tie(score.Next());
+    tie.Tie(*note(first, 0), *note(second, 0));
+    note(first, 0)->Select();
+
+    ASSERT_TRUE(second->ShiftWithUndo(nullptr, 2, 0));
+    EXPECT_EQ(note(second, 0)->GetPitch(), test::kC4) << "left to the selected note it is tied from";
+    EXPECT_EQ(note(second, 1)->GetPitch(), test::kB4 + 2);
+
+    // Two steps up onto the staff below: the tie carries the pitch on.
+    ASSERT_TRUE(first->ShiftWithUndo(nullptr, 2, 1));
+    EXPECT_EQ(note(first, 0)->GetPitch(), 0x18000);
+    EXPECT_EQ(note(first, 1)->GetPitch(), 0x18003);
+    EXPECT_EQ(note(second, 0)->GetPitch(), 0x18000);
+    // Back up two staves: from the staff below to the one above.
+    ASSERT_TRUE(first->ShiftWithUndo(nullptr, 0, -2));
+    EXPECT_EQ(note(first, 1)->GetPitch(), 0x208003);
+}
+
+TEST(CStemChunkTest, OctaveLinesShiftTheChordsBetweenTheirAnchors) {
+    test::TPitchScore score;
+    score.AddClef(0, CClefChunk::kTreble);
+    const std::vector<CStemChunk*> chords = {score.AddChord(0, 0x1000, {{test::kC4, 0}}),
+                                             score.AddChord(0, 0x3000, {{test::kC4, 0}}),
+                                             score.AddChord(1, 0x1000, {{test::kC4, 0}})};
+    const auto addLine = [&score](int lineKind, int fromSystem, std::int32_t from, int toSystem, std::int32_t to) {
+        auto* line = new CAll8ChunkData(score.Next());
+        line->SetSubtype(lineKind);
+        line->SetStaff(&score.Staff());
+        for (const auto& [kind, system, position] :
+             {std::tuple{kOctaveLineStartKind, fromSystem, from}, {kOctaveLineEndKind, toSystem, to}}) {
+            auto* anchor = new CLongChunkEnd(kind, score.Next());
+            anchor->SetPosition(position);
+            anchor->AttachToMeasure(score.Measure(system));
+            line->AttachAnchor(*anchor);
+        }
+    };
+    const auto keys = [&chords] {
+        std::vector<std::int32_t> found;
+        for (const CStemChunk* chord : chords)
+            found.push_back(chord->GetNotes().front()->GetMidiKey(true));
+        return found;
+    };
+    EXPECT_EQ(keys(), (std::vector<std::int32_t>{60, 60, 60}));
+    addLine(CAll8ChunkData::kOttavaAlta, 0, 0x2000, 1, 0x1000);
+    EXPECT_EQ(keys(), (std::vector<std::int32_t>{60, 72, 72})) << "an anchor at the chord's place covers it";
+    addLine(CAll8ChunkData::kOttavaBassa, 0, 0, 0, 0x3000);
+    EXPECT_EQ(keys(), (std::vector<std::int32_t>{48, 60, 72}));
+}
+
+TEST(CStemChunkTest, RestsShiftWithinTheStepBitsAndOnlySelectedVoicesMove) {
+    test::TScoreUndoFixture fixture;
+    CMeasure& measure = *fixture.part->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    auto& event = *dynamic_cast<CVerticalEventChunk*>(measure.FindFirstChunkOfKind(kVerticalEventKind));
+    auto* rest = dynamic_cast<CRestChunk*>(event.GetVoiceChunk(0));
+    auto* other = dynamic_cast<CRestChunk*>(event.GetVoiceChunk(1));
+    ASSERT_NE(rest, nullptr);
+    ASSERT_NE(other, nullptr);
+    const struct {
+        std::int32_t from;
+        std::int32_t steps;
+        std::int32_t to;
+    } cases[] = {{0x88004, -3, 0x88001}, {0x8FFFE, 5, 0x8FFFF}, {0x108004, -0x9000, 0x100000}};
+    for (const auto& c : cases) {
+        rest->SetBasePitch(c.from);
+        ASSERT_TRUE(rest->ShiftWithUndo(nullptr, c.steps, 1));
+        EXPECT_EQ(rest->GetBasePitch(), c.to) << std::hex << c.from;
+    }
+    EXPECT_FALSE(event.ShiftSelectedWithUndo(nullptr, 1, 0)) << "nothing selected";
+    rest->SetBasePitch(0x88004);
+    other->SetBasePitch(0x88004);
+    rest->Select();
+    EXPECT_TRUE(event.ShiftSelectedWithUndo(nullptr, 1, 0));
+    EXPECT_EQ(rest->GetBasePitch(), 0x88005);
+    EXPECT_EQ(other->GetBasePitch(), 0x88004);
 }
 
 TEST(CStemChunkTest, NotesStaySortedAndAnswerByPitchAndKey) {
@@ -285,9 +372,10 @@ TEST_F(CStemChunkDocumentTest, ChordsClefsAndKeysRoundTripByteIdenticalWithTheir
     ASSERT_EQ(Load(second, secondDocument, first), 0);
     EXPECT_EQ(Collect(second, false), keys);
     EXPECT_EQ(Collect(second, true), times);
-    // The first load numbers the objects in record order, so the bytes agree from the second save on.
+    // A load gives every object a fresh id in record order, so the first two saves differ in their ids and in
+    // nothing else; from then on the ids are already in record order and the bytes agree exactly.
     const std::vector<std::uint8_t> secondBytes = test::SnapshotScore(second);
-    EXPECT_EQ(secondBytes.size(), first.size());
+    EXPECT_EQ(test::DifferenceBeyondIds(first, secondBytes), "");
     test::CTestScoreDocument thirdDocument;
     CScore third;
     ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);

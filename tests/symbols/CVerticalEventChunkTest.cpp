@@ -11,6 +11,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -18,9 +19,12 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreUndoFixture.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/CTestScoreDocument.h"
+#include "support/CUndoPropertyHarness.h"
 #include "support/DamageHarness.h"
+#include "support/DizIdRenaming.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
 #include "symbols/AccidentalState.h"
@@ -264,6 +268,115 @@ TEST(CVerticalEventChunkTest, MovesKeepAQuarterMoreThanAHeadFromTheNeighbours) {
     EXPECT_EQ(allowed, 8000 + gap / 2);
 }
 
+// A tuplet over the rests of two events of the first measure of the undo fixture, its start anchor at 0x1F00
+// and its end anchor at 0x6100 of that measure.
+struct TTupletFixture : test::TScoreUndoFixture {
+    TTupletFixture() {
+        CStaff& staff = *part->GetSystemManager()->GetStaff(0);
+        measure = staff.GetMeasure(0);
+        after = dynamic_cast<CVerticalEventChunk*>(measure->FindFirstChunkOfKind(kVerticalEventKind));
+        before = AddEvent(*measure, document.Next(), 0x2000);
+        AddRest(*before, document.Next(), CDurationChunk::kQuarter);
+        measure->SortChunks();
+        span = new CTestSpanData(document.Next());
+        span->SetStaff(&staff);
+        span->AddMember(*before->GetVoiceChunk(0));
+        span->AddMember(*after->GetVoiceChunk(0));
+        start = AddAnchor("tup[", 0x1F00);
+        end = AddAnchor("tup]", 0x6100);
+    }
+
+    CLongChunkEnd* AddAnchor(const char (&kind)[5], std::int32_t position) {
+        auto* anchor = new CLongChunkEnd(MakeKind(kind), document.Next());
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(*measure);
+        span->AttachAnchor(*anchor);
+        return anchor;
+    }
+
+    CMeasure* measure = nullptr;
+    CVerticalEventChunk* before = nullptr;
+    CVerticalEventChunk* after = nullptr;
+    CTestSpanData* span = nullptr;
+    CLongChunkEnd* start = nullptr;
+    CLongChunkEnd* end = nullptr;
+};
+
+TEST(CVerticalEventChunkTest, MovedEventsTakeTheAnchorsOfTheirTupletsAlongAndUndoBringsThemBack) {
+    TTupletFixture f;
+    ASSERT_NE(f.after, nullptr);
+    ASSERT_EQ(f.after->GetPosition(), 0x6000);
+    COperationRecorder& recorder = f.Recorder();
+    recorder.Begin(44164);
+    EXPECT_TRUE(f.before->SetPositionWithUndo(&recorder, 0x3000));
+    EXPECT_TRUE(f.after->SetPositionWithUndo(&recorder, 0x7000));
+    EXPECT_TRUE(recorder.End());
+    EXPECT_EQ(f.start->GetPosition(), 0x2FFF) << "the start stops one before the first member";
+    EXPECT_EQ(f.end->GetPosition(), 0x7001) << "the end one after the last";
+    EXPECT_EQ(f.start->GetMeasure(), f.end->GetMeasure());
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(f.start->GetPosition(), 0x1F00);
+    EXPECT_EQ(f.end->GetPosition(), 0x6100);
+    EXPECT_EQ(f.before->GetPosition(), 0x2000);
+    ASSERT_TRUE(f.History().Redo());
+    EXPECT_EQ(f.start->GetPosition(), 0x2FFF);
+}
+
+TEST(CVerticalEventChunkTest, AnchorMovesFollowTheKeepAndAnyMeasureRules) {
+    TTupletFixture f;
+    CDurationChunk& first = *f.before->GetVoiceChunk(0);
+    CDurationChunk& last = *f.after->GetVoiceChunk(0);
+    // With keep, a start moves only toward the event's left and an end only toward its right.
+    EXPECT_TRUE(first.MoveSpanStarts(nullptr, 0x2500, false, true));
+    EXPECT_EQ(f.start->GetPosition(), 0x1F00);
+    EXPECT_TRUE(first.MoveSpanStarts(nullptr, 0x1000, false, true));
+    EXPECT_EQ(f.start->GetPosition(), 0x1000);
+    EXPECT_TRUE(last.MoveSpanEnds(nullptr, 0x5000, false, true));
+    EXPECT_EQ(f.end->GetPosition(), 0x6100);
+    EXPECT_TRUE(last.MoveSpanEnds(nullptr, 0x6800, false, true));
+    EXPECT_EQ(f.end->GetPosition(), 0x6800);
+    // Only the member at the matching end of the tuplet moves an anchor.
+    EXPECT_TRUE(last.MoveSpanStarts(nullptr, 0x500, false, false));
+    EXPECT_EQ(f.start->GetPosition(), 0x1000);
+    // An event at the bar's start takes the start to 0, never to -1.
+    EXPECT_TRUE(f.before->FitSpanAnchorsWithUndo(nullptr));
+    EXPECT_EQ(f.start->GetPosition(), 0x1FFF);
+    f.before->SetPosition(0);
+    EXPECT_TRUE(f.before->FitSpanAnchorsWithUndo(nullptr));
+    EXPECT_EQ(f.start->GetPosition(), 0);
+
+    // An anchor of another measure comes back only when any measure is allowed.
+    CMeasure& next = *f.part->GetSystemManager()->GetStaff(0)->GetMeasure(1);
+    ASSERT_TRUE(f.end->MoveToMeasureWithUndo(nullptr, next));
+    EXPECT_TRUE(last.MoveSpanEnds(nullptr, 0x6001, false, false));
+    EXPECT_EQ(&f.end->GetMeasure()->GetMeasureObject(), &next);
+    EXPECT_TRUE(last.MoveSpanEnds(nullptr, 0x6001, true, true));
+    EXPECT_EQ(&f.end->GetMeasure()->GetMeasureObject(), f.measure);
+    EXPECT_EQ(f.end->GetPosition(), 0x6001);
+}
+
+TEST(CVerticalEventChunkTest, DragsAndDotsUndoWithTheTupletAnchors) {
+    TTupletFixture f;
+    using R = std::mt19937;
+    const auto pick = [](R& random, int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const std::vector<test::TUndoAction> actions = {
+        {"event dragged",
+         [&f, pick](R& r, COperationRecorder& rec, CScore&) {
+             CVerticalEventChunk* event = pick(r, 2) == 0 ? f.before : f.after;
+             return event->SetPositionWithUndo(&rec, 0x800 * (1 + pick(r, 15)));
+         }},
+        {"anchors fitted",
+         [&f, pick](R& r, COperationRecorder& rec, CScore&) {
+             return (pick(r, 2) == 0 ? f.before : f.after)->FitSpanAnchorsWithUndo(&rec);
+         }},
+        {"dots", [&f, pick](R& r, COperationRecorder& rec, CScore&) {
+             return f.before->GetVoiceChunk(0)->SetDotsWithUndo(&rec, pick(r, 5) - 2, pick(r, 2) == 1);
+         }}};
+    const test::TUndoRunResult result = test::RunUndoProperty(f.document, actions, 20261213, 400);
+    EXPECT_EQ(result.failure, "");
+    EXPECT_GT(result.edits, 0);
+}
+
 // A document with rests, a grace event, lyrics and a spanning marking across two systems and two staves.
 class CVerticalEventDocumentTest : public testing::Test {
 protected:
@@ -344,6 +457,9 @@ TEST_F(CVerticalEventDocumentTest, SaveLoadSaveIsByteIdentical) {
     CScore second;
     ASSERT_EQ(Load(second, secondDocument, first), 0);
     const std::vector<std::uint8_t> secondBytes = Saved(second);
+    // The load renumbered the objects in record order: the ids differ, every other byte is the same, and the
+    // repagination after the load left the already paginated layout as it was.
+    EXPECT_EQ(test::DifferenceBeyondIds(first, secondBytes), "");
     test::CTestScoreDocument thirdDocument;
     CScore third;
     ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
@@ -411,6 +527,7 @@ TEST_F(CVerticalEventDocumentTest, ClefsKeysAndEventTimesSurviveTheRoundTrip) {
     CScore second;
     ASSERT_EQ(Load(second, secondDocument, bytes), 0);
     const std::vector<std::uint8_t> secondBytes = Saved(second);
+    EXPECT_EQ(test::DifferenceBeyondIds(bytes, secondBytes), "");
     test::CTestScoreDocument thirdDocument;
     CScore third;
     ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);

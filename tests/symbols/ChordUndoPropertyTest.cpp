@@ -230,6 +230,13 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
              CStemChunk* chord = AnyChord(r, s);
              return chord && chord->FlipStemWithUndo(&rec, false);
          }},
+        {"chord transposed",
+         [&chords](R& r, Rec& rec, CScore&) {
+             // On the own staff: the spelling of notes on a neighbouring staff follows that staff's accidentals,
+             // which the edits here do not recompute.
+             return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]->ShiftWithUndo(
+                 &rec, Pick(r, 5) - 2, 0);
+         }},
         {"key changed",
          [](R& r, Rec& rec, CScore& s) {
              CKeySignatureChunk* key = AnyKey(r, s);

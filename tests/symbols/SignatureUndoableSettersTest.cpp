@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/CPasteAssociations.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
@@ -125,6 +126,50 @@ TEST(SignatureUndoableSettersTest, TimeSignaturesTakeOverAndHandBackTheirRuns) {
         });
         EXPECT_EQ(Numerators(manager), before);
     }
+}
+
+TEST(SignatureUndoableSettersTest, PastedSignaturesReuseTheOneTheTargetStartsOrInsertANewOne) {
+    const struct {
+        const char* name;
+        int system;  // of the target measure (staff 1) or target system
+        bool key;
+        std::vector<int> values;  // key counts of staff 1, or numerators
+        bool reused;
+    } cases[] = {
+        {"key into a measure without its own", 1, true, {-1, 2, 3, 3}, false},
+        {"key onto the measure's own", 2, true, {-1, -1, 2, 2}, true},
+        {"time into a system without its own", 1, false, {3, 6, 6, 6}, false},
+        {"time onto the system's own", 0, false, {6, 6, 6, 6}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture fixture(true);
+        CSystemManager& manager = *fixture.part->GetSystemManager();
+        CStaff& staff = *manager.GetStaff(1);
+        const CKeySignatureChunk& sourceKey = *manager.GetStaff(0)->GetMeasure(0)->GetKeySignature();
+        const CTimeSignatureChunk& sourceTime = *manager.GetSystem(2)->GetTimeSignature();
+        const CChunk* before = c.key ? static_cast<const CChunk*>(staff.GetMeasure(c.system)->GetKeySignature())
+                                     : manager.GetSystem(c.system)->GetTimeSignature();
+        CPasteAssociations associations;
+        EditThenUndo(fixture, [&] {
+            const CChunk* pasted =
+                c.key ? static_cast<const CChunk*>(
+                            sourceKey.Paste(*staff.GetMeasure(c.system), &fixture.Recorder(), associations))
+                      : sourceTime.Paste(*manager.GetSystem(c.system), &fixture.Recorder(), associations);
+            EXPECT_EQ(c.key ? KeyCounts(staff) : Numerators(manager), c.values);
+            EXPECT_EQ(pasted == before, c.reused);
+            EXPECT_EQ(associations.Find(c.key ? sourceKey.GetId() : sourceTime.GetId()), pasted);
+            if (c.key) {
+                EXPECT_EQ(staff.GetMeasure(c.system)->GetKeySignature()->GetKeyKind(), CKeySignatureChunk::kSharps);
+            }
+            return pasted != nullptr;
+        });
+    }
+    TScoreUndoFixture fixture(true);
+    CPasteAssociations associations;
+    CSystemManager& manager = *fixture.part->GetSystemManager();
+    EXPECT_EQ(manager.GetSystem(2)->GetTimeSignature()->Paste(*manager.GetSystem(1), nullptr, associations), nullptr)
+        << "a paste needs the recorder's ids";
 }
 
 TEST(SignatureUndoableSettersTest, ChangesAndDeletionsRestoreEveryValueOnUndo) {

@@ -1,0 +1,55 @@
+#pragma once
+// Operations that set one value of a spanning marking's data object: hidden flag, vertical position, a family
+// property, voice and custom name. The data object is addressed by its staff's path and its own id at the chunk
+// level (depth 0: the staff's list of markings is searched when the operation runs). Each keeps the old value
+// and inverts into its own class with the values exchanged.
+
+#include <cstdint>
+#include <string>
+
+#include "model/CLongChunkData.h"
+#include "model/CScoreValueOperation.h"
+#include "model/CStaff.h"
+
+namespace corv {
+
+template <typename TDerived, typename TValue>
+class CLongChunkValueOperation : public CScoreValueOperation<TDerived, TValue> {
+protected:
+    using Base = CScoreValueOperation<TDerived, TValue>;
+
+    CLongChunkValueOperation(std::int32_t index, TValue value, CLongChunkData* data) : Base(0, index, value) {
+        this->SetPathFromStaff(data->GetStaff(), this->Ids(), this->Objects());
+        this->SetPathLevel(CScoreAtomOperation::kChunk, data);
+        this->SetDepth(0);
+    }
+    CLongChunkValueOperation(typename Base::TInverseOf tag, const CLongChunkValueOperation& of) : Base(tag, of) {}
+
+    // The data object on the resolved staff, or null when it is gone.
+    CLongChunkData* GetData() const {
+        CStaff* staff = this->GetStaff();
+        return staff ? staff->FindSpanningDataById(this->GetPath()[CScoreAtomOperation::kChunk]) : nullptr;
+    }
+};
+
+#define CORV_LONG_CHUNK_VALUE_OPERATION(Name, Value, ...)                           \
+    class Name : public CLongChunkValueOperation<Name, Value> {                     \
+    public:                                                                         \
+        Name(__VA_ARGS__);                                                          \
+        Name(TInverseOf tag, const Name& of) : CLongChunkValueOperation(tag, of) {} \
+                                                                                    \
+    protected:                                                                      \
+        bool Apply() override;                                                      \
+    }
+
+CORV_LONG_CHUNK_VALUE_OPERATION(COpHideLongChunk, bool, CLongChunkData* data, bool hidden);
+// The marking's vertical position, a staff position.
+CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkBasePitchEx, std::int32_t, CLongChunkData* data, std::int32_t value);
+// Family property `index` (see CLongChunkData::GetProperty).
+CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkProperty, std::int32_t, CLongChunkData* data, int index,
+                                std::int32_t value);
+// -1 for all voices; the family refreshes what depends on the voice.
+CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkVoice, std::int32_t, CLongChunkData* data, std::int32_t voice);
+CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkUncommonName, std::string, CLongChunkData* data, std::string name);
+
+}  // namespace corv

@@ -1,0 +1,41 @@
+// The ...WithUndo members of spanning markings' data objects: each records its operation when the recorder
+// keeps an undo history, and otherwise executes the same operation once, directly.
+
+#include <memory>
+#include <utility>
+
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
+#include "model/CLongChunkData.h"
+#include "model/COpLongChunkValue.h"
+#include "model/UndoRecording.h"
+
+namespace corv {
+
+bool CLongChunkData::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
+    if (!GetStaff())
+        return false;
+    if (!KeepsHistory(recorder))
+        return COpHideLongChunk(this, hidden).Execute();
+    recorder->Begin(kUndoChangeChunkVisibility);
+    const bool done = recorder->Do(std::make_unique<COpHideLongChunk>(this, hidden));
+    return recorder->End() && done;
+}
+
+bool CLongChunkData::SetBasePitchWithUndo(COperationRecorder* recorder, std::int32_t value) {
+    return GetStaff() && RecordOrExecute<COpLongChunkBasePitchEx>(recorder, this, value);
+}
+
+bool CLongChunkData::SetPropertyWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
+    return GetStaff() && RecordOrExecute<COpLongChunkProperty>(recorder, this, index, value);
+}
+
+bool CLongChunkData::SetVoiceWithUndo(COperationRecorder* recorder, int voice) {
+    return GetStaff() && voice >= -1 && voice <= 3 && RecordOrExecute<COpLongChunkVoice>(recorder, this, voice);
+}
+
+bool CLongChunkData::SetUncommonNameWithUndo(COperationRecorder* recorder, std::string name) {
+    return GetStaff() && RecordOrExecute<COpLongChunkUncommonName>(recorder, this, std::move(name));
+}
+
+}  // namespace corv
