@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -27,9 +28,6 @@
 #include "symbols/ITuplet.h"
 #include "symbols/PitchWord.h"
 #include "symbols/SpanAnchorMoves.h"
-
-#include <initializer_list>
-#include <memory>
 
 namespace corv {
 namespace {
