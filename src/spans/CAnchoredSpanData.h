@@ -106,6 +106,9 @@ public:
     // After a load a marking with broken ends is dropped with its ends, and its part notes the mend; the ends
     // are never followed into the other staff.
     bool IsOrphan(std::vector<CScoreObject*>* deleted) override;
+    // After a load: a marking that cannot stand (IsComplete answers false) or whose ends are broken is dropped
+    // with its ends, and its part notes the mend. The families that link notes or stems use it as IsOrphan.
+    bool DropIfIncomplete(std::vector<CScoreObject*>* deleted);
     // Deletes the marking at once with every end (start anchor first), appending each deleted object to
     // `deleted` when given.
     void DeleteWithEnds(std::vector<CScoreObject*>* deleted);

@@ -1,0 +1,321 @@
+#include "spans/CTieChunkData.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <set>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
+#include "layout/CScorePainter.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CPasteAssociations.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "spans/LinkedMembers.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr int kBelowProperty = 1;
+// The ends sit a little more than a step beyond their notes.
+constexpr std::int32_t kHeightOffset = 288;
+// The spacing unit a continued tie starts half of before the bar's content, when the bar gives none.
+constexpr std::int32_t kDefaultSpacingUnit = 609;
+
+std::int32_t Clamp32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t InsetOf(std::int32_t space, double factor) {
+    return Clamp32(static_cast<std::int64_t>(std::trunc(space * factor)));
+}
+
+std::int32_t HeightAt(const CNoteChunk& note, bool below) {
+    return Clamp32(std::int64_t{note.GetPitch()} * 256 + (below ? -kHeightOffset : kHeightOffset));
+}
+
+}  // namespace
+
+void CTieChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+                     std::int32_t space) const {
+    DrawOnLine(painter, boxLeft, boxRight, flags, space, {GetRawLengthBefore(), GetRawLengthAfter(), false, false});
+}
+
+std::array<ArcPoint, 4> CTieChunk::CurveOnLine(std::int32_t boxLeft, std::int32_t boxRight, std::int32_t space,
+                                               const TTieLine& line) const {
+    const auto* tie = dynamic_cast<const CTieChunkData*>(GetData());
+    if (!tie)
+        return {};
+    std::int64_t x0 = std::int64_t{boxLeft} - line.before + InsetOf(space, tie->GetStartInset());
+    if (line.continued) {
+        const CMeasure* measure = MeasureOfChunk(this);
+        const CSystem* system = measure ? measure->GetSystem() : nullptr;
+        const std::int32_t unit =
+            system && system->GetSpacingParam(1) > 0 ? system->GetSpacingParam(1) : kDefaultSpacingUnit;
+        const std::int64_t origin = std::int64_t{boxLeft} - GetLeftX();
+        x0 = origin + (measure ? measure->GetContentLeft() : 0) - unit / 2;
+    }
+    std::int64_t x3 = std::int64_t{boxRight} + line.after;
+    if (!line.continues)
+        x3 -= InsetOf(space, tie->GetEndInset());
+    const std::int64_t length = std::int64_t{boxRight} - boxLeft + line.before + line.after;
+    const std::int32_t bend = CTieChunkData::Curvature(length, space, tie->GetBelow());
+    std::int64_t x1 = x0 + length / 3;
+    std::int64_t x2 = x3 - length / 3;
+    if (x2 < x1)
+        x1 = x2 = (x0 + x3) / 2;
+    const std::int32_t y0 = tie->GetEndHeight(true);
+    const std::int32_t y3 = tie->GetEndHeight(false);
+    return {{{Clamp32(x0), y0},
+             {Clamp32(x1), Clamp32(std::int64_t{y0} + bend)},
+             {Clamp32(x2), Clamp32(std::int64_t{y3} + bend)},
+             {Clamp32(x3), y3}}};
+}
+
+void CTieChunk::DrawOnLine(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+                           std::int32_t space, const TTieLine& line) const {
+    const auto* tie = dynamic_cast<const CTieChunkData*>(GetData());
+    if (!tie)
+        return;
+    const std::array<ArcPoint, 4> curve = CurveOnLine(boxLeft, boxRight, space, line);
+    const CPoint points[4] = {
+        {curve[0].x, curve[0].y}, {curve[1].x, curve[1].y}, {curve[2].x, curve[2].y}, {curve[3].x, curve[3].y}};
+    painter.PushColor(flags | (IsSelected() ? kSpanSelectedColor : 0), tie->GetVoice());
+    painter.DrawArc(points, boxLeft, boxRight);
+    painter.PopColor(1);
+}
+
+CTieChunkData::CTieChunkData(TObjectId id) : CArcChunkData("tie", id) {}
+
+CTieChunkData::~CTieChunkData() {
+    for (int side = 0; side < 2; ++side) {
+        if (CNoteChunk* note = m_notes[side]; note && note->GetTie(side == 0 ? 1 : 0) == this)
+            note->SetTieLink(nullptr, side == 1);
+        m_notes[side] = nullptr;
+    }
+}
+
+void CTieChunkData::AddNote(CNoteChunk& note) {
+    SetNote(m_notes[0] ? 1 : 0, &note);
+}
+
+void CTieChunkData::SetNote(int index, CNoteChunk* note) {
+    if (index != 0 && index != 1)
+        return;
+    const bool end = index == 1;
+    if (CNoteChunk* old = m_notes[index]; old && old->GetTie(end ? 0 : 1) == this)
+        old->SetTieLink(nullptr, end);
+    m_notes[index] = note;
+    if (note)
+        note->SetTieLink(this, end);
+}
+
+void CTieChunkData::RemoveNote(CNoteChunk& note) {
+    for (int index = 0; index < 2; ++index) {
+        if (m_notes[index] == &note)
+            SetNote(index, nullptr);
+    }
+}
+
+bool CTieChunkData::IsInTieChain(const CNoteChunk& note, int direction) const {
+    if (&note == m_notes[0] || &note == m_notes[1])
+        return true;
+    // Each walk remembers the ties it passed, so a cycle of ties from a damaged file ends.
+    const auto walk = [&note](const CNoteChunk* from, int side) {
+        std::set<const CLongChunkData*> seen;
+        for (const CNoteChunk* at = from; at;) {
+            const auto* tie = dynamic_cast<const CTieChunkData*>(at->GetTie(side));
+            if (!tie || !seen.insert(tie).second)
+                return false;
+            at = side == 0 ? tie->GetStartNote() : tie->GetEndNote();
+            if (at == &note)
+                return true;
+        }
+        return false;
+    };
+    return ((direction == -1 || direction == 0) && walk(m_notes[0], 0)) ||
+           ((direction == 0 || direction == 1) && walk(m_notes[1], 1));
+}
+
+bool CTieChunkData::NotesAtSamePosition() const {
+    return m_notes[0] && m_notes[1] && m_notes[0]->GetPitch() == m_notes[1]->GetPitch();
+}
+
+std::int32_t CTieChunkData::Curvature(std::int64_t length, std::int32_t space, bool below) {
+    std::int32_t bend = 256;
+    if (length < space)
+        bend = 48;
+    else if (length < std::int64_t{4} * space)
+        bend = 128;
+    else if (length > std::int64_t{16} * space)
+        bend = 768;
+    else if (length > std::int64_t{8} * space)
+        bend = 512;
+    return below ? -bend : bend;
+}
+
+void CTieChunkData::ComputeShape(std::int32_t space) {
+    m_startInset = m_notes[0] && m_notes[0]->GetSide() == 0 ? 1.2 : 0.2;
+    m_endInset = m_notes[1] && m_notes[1]->GetSide() == 0 ? 0.2 : 1.2;
+    const std::int32_t length = GetTotalLength();
+    const std::int32_t bend = Curvature(length, space, m_below);
+    SetPoint(1, {length / 3, bend});
+    SetPoint(2, {length / 3, bend});
+    if (m_notes[0])
+        SetEndHeight(true, HeightAt(*m_notes[0], m_below));
+    if (m_notes[1])
+        SetEndHeight(false, HeightAt(*m_notes[1], m_below));
+}
+
+std::vector<TTieLine> CTieChunkData::LinesOfPieces(std::span<const bool> newLine) const {
+    const auto& pieces = GetPieces();
+    std::vector<TTieLine> lines(pieces.size());
+    const auto starts = [&](std::size_t i) { return i == 0 || (i < newLine.size() && newLine[i]); };
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        std::size_t last = first;
+        while (last + 1 < pieces.size() && !starts(last + 1))
+            ++last;
+        std::int64_t before = 0;
+        for (std::size_t i = first; i <= last; ++i) {
+            lines[i].before = Clamp32(before);
+            before += std::int64_t{pieces[i]->GetRightX()} - pieces[i]->GetLeftX();
+        }
+        std::int64_t after = 0;
+        for (std::size_t i = last + 1; i-- > first;) {
+            lines[i].after = Clamp32(after);
+            after += std::int64_t{pieces[i]->GetRightX()} - pieces[i]->GetLeftX();
+        }
+        lines[first].continued = first != 0;
+        lines[last].continues = last + 1 != pieces.size();
+        first = last + 1;
+    }
+    return lines;
+}
+
+CTieChunkData* CTieChunkData::PasteTo(CStaff& target, const CPasteAssociations& pasted) const {
+    CPart* part = target.GetPart();
+    std::int32_t* counter = part ? part->GetIdCounter() : nullptr;
+    CNoteChunk* copies[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        if (m_notes[i])
+            copies[i] = dynamic_cast<CNoteChunk*>(pasted.Find(m_notes[i]->CScoreObject::GetId()));
+    }
+    if (!counter || !copies[0] || !copies[1])
+        return nullptr;
+    auto* tie = new CTieChunkData(static_cast<TObjectId>(++*counter));
+    tie->SetStaff(&target);
+    tie->m_below = m_below;
+    tie->AddNote(*copies[0]);
+    tie->AddNote(*copies[1]);
+    tie->RebuildPieces();
+    return tie;
+}
+
+std::int32_t CTieChunkData::GetProperty(int index) const {
+    return index == kBelowProperty ? (m_below ? 1 : 0) : CArcChunkData::GetProperty(index);
+}
+
+void CTieChunkData::SetProperty(int index, std::int32_t value) {
+    if (index == kBelowProperty)
+        m_below = value != 0;
+    else
+        CArcChunkData::SetProperty(index, value);
+}
+
+int CTieChunkData::GetVoice() const {
+    return m_notes[0] ? m_notes[0]->GetVoice() : -1;
+}
+
+bool CTieChunkData::IsHidden() const {
+    return !m_notes[0] || !m_notes[1] || m_notes[0]->IsHidden() || m_notes[1]->IsHidden();
+}
+
+bool CTieChunkData::UpdateMarked() {
+    CScoreObject::SetMarked(false);
+    if (m_notes[0] && m_notes[1] && m_notes[0]->IsSelected() && m_notes[1]->IsSelected()) {
+        m_notes[0]->SetMarked(true);
+        m_notes[1]->SetMarked(true);
+    }
+    CScoreObject::SetMarked(m_notes[0] && m_notes[1] && m_notes[0]->IsMarked() && m_notes[1]->IsMarked());
+    return IsMarked();
+}
+
+void CTieChunkData::LayoutPieces() {
+    CArcChunkData::LayoutPieces();
+    if (!GetPieces().empty())
+        ComputeShape(CMeasure::kDefaultStaffSpace);
+}
+
+void CTieChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
+    for (CNoteChunk* note : m_notes) {
+        if (note)
+            list.push_back(note);
+    }
+}
+
+CChunk* CTieChunkData::GetFirstMember() const {
+    return m_notes[0];
+}
+
+CChunk* CTieChunkData::GetLastMember() const {
+    return m_notes[1];
+}
+
+void CTieChunkData::ForgetMember(CChunk& member) {
+    for (CNoteChunk*& note : m_notes) {
+        if (note == &member)
+            note = nullptr;
+    }
+}
+
+void CTieChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
+    CArcChunkData::CopyPropertiesFrom(other);
+    if (const auto* source = dynamic_cast<const CTieChunkData*>(&other))
+        m_below = source->m_below;
+}
+
+void CTieChunkData::Load(CDizReadStream& in) {
+    CArcChunkData::Load(in);
+    LoadMemberPair(in, *this);
+    m_below = in.ReadBE(1) != 0;
+}
+
+void CTieChunkData::LinkByKind(CScoreObject* object) {
+    CLongChunkData::LinkByKind(object);
+    if (object->GetKind() != kNoteKind)
+        return;
+    const int index = RecordedMemberIndex(*this, *object);
+    auto* note = dynamic_cast<CNoteChunk*>(object);
+    // A note that a damaged file ties twice on one side stays with the first tie.
+    if (index < 0 || !note || m_notes[index])
+        return;
+    if (const CLongChunkData* held = note->GetTie(index == 0 ? 1 : 0); held && held != this)
+        return;
+    SetNote(index, note);
+}
+
+void CTieChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
+    CArcChunkData::WriteBody(out, selectionOnly);
+    WriteMemberPair(out, m_notes[0], m_notes[1]);
+    out.WriteBE(m_below ? 1 : 0, 1);
+}
+
+CAnchoredSpanPiece* CTieChunkData::MakePiece(TObjectId id) {
+    return new CTieChunk(GetPieceKind(), id, *this);
+}
+
+const CMeasureChunk* CTieChunkData::FirstEnd() const {
+    return EventOfNote(m_notes[0]);
+}
+
+const CMeasureChunk* CTieChunkData::LastEnd() const {
+    return EventOfNote(m_notes[1]);
+}
+
+}  // namespace corv
