@@ -51,15 +51,8 @@ std::array<ArcPoint, 4> CTieChunk::CurveOnLine(std::int32_t boxLeft, std::int32_
     const auto* tie = dynamic_cast<const CTieChunkData*>(GetData());
     if (!tie)
         return {};
-    std::int64_t x0 = std::int64_t{boxLeft} - line.before + InsetOf(space, tie->GetStartInset());
-    if (line.continued) {
-        const CMeasure* measure = MeasureOfChunk(this);
-        const CSystem* system = measure ? measure->GetSystem() : nullptr;
-        const std::int32_t unit =
-            system && system->GetSpacingParam(1) > 0 ? system->GetSpacingParam(1) : kDefaultSpacingUnit;
-        const std::int64_t origin = std::int64_t{boxLeft} - GetLeftX();
-        x0 = origin + (measure ? measure->GetContentLeft() : 0) - unit / 2;
-    }
+    std::int64_t x0 = std::int64_t{boxLeft} - line.before;
+    x0 += line.continued ? line.lead : InsetOf(space, tie->GetStartInset());
     std::int64_t x3 = std::int64_t{boxRight} + line.after;
     if (!line.continues)
         x3 -= InsetOf(space, tie->GetEndInset());
@@ -191,8 +184,18 @@ std::vector<TTieLine> CTieChunkData::LinesOfPieces(std::span<const bool> newLine
             lines[i].after = Clamp32(after);
             after += std::int64_t{pieces[i]->GetRightX()} - pieces[i]->GetLeftX();
         }
-        lines[first].continued = first != 0;
-        lines[last].continues = last + 1 != pieces.size();
+        std::int32_t lead = 0;
+        if (const CMeasure* measure = MeasureOfChunk(pieces[first])) {
+            const CSystem* system = measure->GetSystem();
+            const std::int32_t unit =
+                system && system->GetSpacingParam(1) > 0 ? system->GetSpacingParam(1) : kDefaultSpacingUnit;
+            lead = measure->GetContentLeft() - unit / 2;
+        }
+        for (std::size_t i = first; i <= last; ++i) {
+            lines[i].continued = first != 0;
+            lines[i].lead = lead;
+            lines[i].continues = last + 1 != pieces.size();
+        }
         first = last + 1;
     }
     return lines;

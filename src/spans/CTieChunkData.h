@@ -20,12 +20,14 @@ class CNoteChunk;
 class CPasteAssociations;
 
 // The stretch of a tie on one line of music, for one of its pieces: the summed widths of the tie's pieces
-// before and after it on the same line, whether the tie comes from the previous line into this piece, and
-// whether it goes on to the next line from it.
+// before and after it on the same line, whether the tie comes into the line from the previous one and where it
+// then starts (page units from the left edge of the line's first bar of the tie), and whether it goes on to the
+// next line. Every piece of a line draws the same arc.
 struct TTieLine {
     std::int32_t before = 0;
     std::int32_t after = 0;
     bool continued = false;
+    std::int32_t lead = 0;
     bool continues = false;
 };
 
@@ -35,8 +37,8 @@ public:
     // The piece's share of the tie's arc with every piece on one line.
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
-    // The piece's share of the arc of its line: a continued tie starts half a spacing unit before the bar's
-    // content, one that goes on ends at the box's right edge; elsewhere the insets keep the curve off the heads.
+    // The piece's share of the arc of its line: a continued tie starts at the line's lead, one that goes on ends
+    // at the line's end; elsewhere the insets keep the curve off the heads.
     void DrawOnLine(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags, std::int32_t space,
                     const TTieLine& line) const;
     // The curve drawn for the piece: the four points in page units and staff positions.
@@ -76,7 +78,8 @@ public:
     // a little more than a step beyond each note.
     void ComputeShape(std::int32_t space);
     // The line stretch of every piece when a new line of music begins before the pieces marked in `newLine`
-    // (one flag per piece; the first piece always begins a line of the tie).
+    // (one flag per piece; the first piece always begins a line of the tie). A continued tie starts half a
+    // spacing unit before the content of its line's first bar.
     std::vector<TTieLine> LinesOfPieces(std::span<const bool> newLine) const;
     // A copy on the target staff between the pasted copies of the notes; null without both copies.
     CTieChunkData* PasteTo(CStaff& target, const CPasteAssociations& pasted) const;
