@@ -117,6 +117,11 @@ public:
     bool DeleteWithUndo(COperationRecorder* recorder);
     // The family's name for the deletion step; 0 leaves the name to the enclosing step.
     virtual int GetDeleteUndoName() const { return 0; }
+    // The chunks the marking links directly, in its own order, null for an empty place (beams: their stems;
+    // ties and glissandi: start and end note; tremolos: both chords); anchored families link none. A deletion
+    // keeps their ids so that undoing it links the same chunks again through RelinkMembers.
+    virtual std::vector<CChunk*> GetLinkedMembers() const { return {}; }
+    virtual void RelinkMembers(const std::vector<CChunk*>&) {}
     // Makes a restored end (an anchor of either kind, or a step) one of the marking's.
     virtual void TakeEnd(CLongChunkEnd& end) { AttachAnchor(end); }
     // PasteTo as one undoable change: with a history the copy is made through an operation whose undo removes it.

@@ -505,6 +505,18 @@ void CBeamChunkData::LayoutPieces() {
     }
 }
 
+std::vector<CChunk*> CBeamChunkData::GetLinkedMembers() const {
+    return {m_stems.begin(), m_stems.end()};
+}
+
+void CBeamChunkData::RelinkMembers(const std::vector<CChunk*>& members) {
+    for (CChunk* member : members) {
+        auto* stem = dynamic_cast<CDurationChunk*>(member);
+        if (stem && IsBeamableKind(stem->GetKind()))
+            AddStem(*stem);
+    }
+}
+
 void CBeamChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
     list.insert(list.end(), m_stems.begin(), m_stems.end());
 }

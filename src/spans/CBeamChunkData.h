@@ -148,6 +148,8 @@ public:
     void RebuildPieces() override;
     // Pieces from the first stem's x to the last stem's, every stem's end on the beam's line, level tables.
     void LayoutPieces() override;
+    std::vector<CChunk*> GetLinkedMembers() const override;
+    void RelinkMembers(const std::vector<CChunk*>& members) override;
     void CollectMembers(std::vector<CScoreObject*>& list) const override;
     CChunk* GetFirstMember() const override;
     CChunk* GetLastMember() const override;

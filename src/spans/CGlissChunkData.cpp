@@ -45,87 +45,42 @@ void CGlissChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_
                           boxRight);
 }
 
-CGlissChunkData::CGlissChunkData(TObjectId id) : CAnchoredSpanData("gli", id) {}
+CGlissChunkData::CGlissChunkData(TObjectId id) : CLinkedPairSpan("gli", id) {}
 
 CGlissChunkData::~CGlissChunkData() {
-    SetNote(1, nullptr);
-    SetNote(0, nullptr);
+    ReleaseMembers();
 }
 
-void CGlissChunkData::SetNote(int index, CNoteChunk* note) {
-    const bool end = index == 1;
-    if (CNoteChunk* old = m_notes[index]; old && old->GetGliss(end ? 0 : 1) == this)
-        old->SetGlissLink(nullptr, end);
-    m_notes[index] = note;
-    if (note)
-        note->SetGlissLink(this, end);
+TKindCode CGlissChunkData::MemberKind() const {
+    return kNoteKind;
 }
 
-void CGlissChunkData::AddNote(CNoteChunk& note) {
-    SetNote(m_notes[0] ? 1 : 0, &note);
+const CLongChunkData* CGlissChunkData::LinkOf(const CNoteChunk& note, int index) const {
+    return note.GetGliss(index == 0 ? 1 : 0);
 }
 
-void CGlissChunkData::RemoveNote(CNoteChunk& note) {
-    for (int index = 0; index < 2; ++index) {
-        if (m_notes[index] == &note)
-            SetNote(index, nullptr);
-    }
+void CGlissChunkData::Link(CNoteChunk& note, int index, CLongChunkData* span) {
+    note.SetGlissLink(span, index == 1);
 }
 
 CGlissChunkData* CGlissChunkData::PasteTo(CStaff& target, const CPasteAssociations& pasted) const {
-    CPart* part = target.GetPart();
-    std::int32_t* counter = part ? part->GetIdCounter() : nullptr;
-    CNoteChunk* copies[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i) {
-        if (m_notes[i])
-            copies[i] = dynamic_cast<CNoteChunk*>(pasted.Find(m_notes[i]->CScoreObject::GetId()));
-    }
-    if (!counter || !copies[0] || !copies[1])
-        return nullptr;
-    auto* gliss = new CGlissChunkData(static_cast<TObjectId>(++*counter));
-    gliss->SetStaff(&target);
-    gliss->AddNote(*copies[0]);
-    gliss->AddNote(*copies[1]);
-    gliss->RebuildPieces();
-    return gliss;
+    return PasteBetweenCopies(*this, target, pasted);
 }
 
 bool CGlissChunkData::UpdateMarked() {
     CScoreObject::SetMarked(false);
-    for (CNoteChunk* note : m_notes) {
+    for (CNoteChunk* note : {GetStartNote(), GetEndNote()}) {
         if (note && note->IsSelected())
             note->SetMarked(true);
     }
-    CScoreObject::SetMarked(m_notes[0] && m_notes[1] && m_notes[0]->IsMarked() && m_notes[1]->IsMarked());
+    CScoreObject::SetMarked(GetStartNote() && GetEndNote() && GetStartNote()->IsMarked() && GetEndNote()->IsMarked());
     return IsMarked();
 }
 
 void CGlissChunkData::LayoutPieces() {
     CAnchoredSpanData::LayoutPieces();
-    m_startFactor = m_notes[0] && m_notes[0]->GetSide() != 0 ? kNearFactor : kFarFactor;
-    m_endFactor = m_notes[1] && m_notes[1]->GetSide() != 0 ? kFarFactor : kNearFactor;
-}
-
-void CGlissChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
-    for (CNoteChunk* note : m_notes) {
-        if (note)
-            list.push_back(note);
-    }
-}
-
-CChunk* CGlissChunkData::GetFirstMember() const {
-    return m_notes[0];
-}
-
-CChunk* CGlissChunkData::GetLastMember() const {
-    return m_notes[1];
-}
-
-void CGlissChunkData::ForgetMember(CChunk& member) {
-    for (CNoteChunk*& note : m_notes) {
-        if (note == &member)
-            note = nullptr;
-    }
+    m_startFactor = GetStartNote() && GetStartNote()->GetSide() != 0 ? kNearFactor : kFarFactor;
+    m_endFactor = GetEndNote() && GetEndNote()->GetSide() != 0 ? kFarFactor : kNearFactor;
 }
 
 void CGlissChunkData::Load(CDizReadStream& in) {
@@ -133,35 +88,13 @@ void CGlissChunkData::Load(CDizReadStream& in) {
     LoadMemberPair(in, *this);
 }
 
-void CGlissChunkData::LinkByKind(CScoreObject* object) {
-    CLongChunkData::LinkByKind(object);
-    if (object->GetKind() != kNoteKind)
-        return;
-    const int index = RecordedMemberIndex(*this, *object);
-    auto* note = dynamic_cast<CNoteChunk*>(object);
-    if (index < 0 || !note || m_notes[index])
-        return;
-    // A note that a damaged file gives two glissandi on one side stays with the first.
-    if (const CLongChunkData* held = note->GetGliss(index == 0 ? 1 : 0); held && held != this)
-        return;
-    SetNote(index, note);
-}
-
 void CGlissChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     CLongChunkData::WriteBody(out, selectionOnly);
-    WriteMemberPair(out, m_notes[0], m_notes[1]);
+    WriteMemberPair(out, GetStartNote(), GetEndNote());
 }
 
 CAnchoredSpanPiece* CGlissChunkData::MakePiece(TObjectId id) {
     return new CGlissChunk(GetPieceKind(), id, *this);
-}
-
-const CMeasureChunk* CGlissChunkData::FirstEnd() const {
-    return EventOfNote(m_notes[0]);
-}
-
-const CMeasureChunk* CGlissChunkData::LastEnd() const {
-    return EventOfNote(m_notes[1]);
 }
 
 }  // namespace corv

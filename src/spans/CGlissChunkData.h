@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CLinkedPairSpan.h"
 
 namespace corv {
 
@@ -26,18 +27,18 @@ public:
               std::int32_t space) const override;
 };
 
-class CGlissChunkData : public CAnchoredSpanData {
+class CGlissChunkData : public CLinkedPairSpan<CAnchoredSpanData, CNoteChunk> {
 public:
     explicit CGlissChunkData(TObjectId id);
     // Both notes forget the glissando.
     ~CGlissChunkData() override;
 
-    CNoteChunk* GetStartNote() const { return m_notes[0]; }
-    CNoteChunk* GetEndNote() const { return m_notes[1]; }
+    CNoteChunk* GetStartNote() const { return GetMember(0); }
+    CNoteChunk* GetEndNote() const { return GetMember(1); }
     // The note becomes the end note when a start note is set, else the start note; it learns the glissando.
-    void AddNote(CNoteChunk& note);
+    void AddNote(CNoteChunk& note) { AddMember(note); }
     // The end that holds the note is cleared and the note forgets the glissando.
-    void RemoveNote(CNoteChunk& note);
+    void RemoveNote(CNoteChunk& note) { RemoveMember(note); }
     // Staff-space factors of where the line starts right of the start stem and ends left of the end stem:
     // 0.3 or 1.3 by the notes' head sides, set by the lay-out.
     double GetStartFactor() const { return m_startFactor; }
@@ -45,31 +46,21 @@ public:
     // A copy on the target staff between the pasted copies of the notes; null without both copies.
     CGlissChunkData* PasteTo(CStaff& target, const CPasteAssociations& pasted) const;
 
-    bool IsComplete() const override { return m_notes[0] && m_notes[1]; }
-    void AttachAnchor(CLongChunkEnd&) override {}
     // The selected notes are marked; the glissando counts as marked only with both notes marked.
     bool UpdateMarked() override;
     // Pieces from the start note's stem to the end note's, then the two factors.
     void LayoutPieces() override;
-    void CollectMembers(std::vector<CScoreObject*>& list) const override;
-    CChunk* GetFirstMember() const override;
-    CChunk* GetLastMember() const override;
-    void ForgetMember(CChunk& member) override;
-    // After a load a glissando without both notes, or with a note on another staff, is dropped.
-    bool IsOrphan(std::vector<CScoreObject*>* deleted) override { return DropIfIncomplete(deleted); }
     void Load(CDizReadStream& in) override;
-    void LinkByKind(CScoreObject* object) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
-    const CMeasureChunk* FirstEnd() const override;
-    const CMeasureChunk* LastEnd() const override;
+    TKindCode MemberKind() const override;
+    // Index 0: the glissando that starts at the note; 1: the one that ends there.
+    const CLongChunkData* LinkOf(const CNoteChunk& note, int index) const override;
+    void Link(CNoteChunk& note, int index, CLongChunkData* span) override;
 
 private:
-    void SetNote(int index, CNoteChunk* note);
-
-    CNoteChunk* m_notes[2] = {nullptr, nullptr};  // start, end; owned by their chords
     double m_startFactor = 1.3;
     double m_endFactor = 0.3;
 };

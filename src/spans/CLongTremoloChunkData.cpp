@@ -43,11 +43,23 @@ void CLongTremoloChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::
     painter.PopColor(1);
 }
 
-CLongTremoloChunkData::CLongTremoloChunkData(TObjectId id) : CAnchoredSpanData("tre", id) {}
+CLongTremoloChunkData::CLongTremoloChunkData(TObjectId id) : CLinkedPairSpan("tre", id) {}
 
 CLongTremoloChunkData::~CLongTremoloChunkData() {
-    SetStem(1, nullptr);
-    SetStem(0, nullptr);
+    ReleaseMembers();
+}
+
+TKindCode CLongTremoloChunkData::MemberKind() const {
+    return kStemKind;
+}
+
+const CLongChunkData* CLongTremoloChunkData::LinkOf(const CDurationChunk& stem, int) const {
+    return stem.GetTremoloData();
+}
+
+void CLongTremoloChunkData::Link(CDurationChunk& stem, int, CLongChunkData* span) {
+    if (CStemChunk* chord = AsChord(&stem))
+        chord->SetTremolo(span);
 }
 
 CLongTremoloChunkData* CLongTremoloChunkData::Create(CDurationChunk& first, CDurationChunk& second) {
@@ -66,45 +78,12 @@ CLongTremoloChunkData* CLongTremoloChunkData::Create(CDurationChunk& first, CDur
     return tremolo;
 }
 
-void CLongTremoloChunkData::SetStem(int index, CDurationChunk* stem) {
-    if (CStemChunk* old = AsChord(m_stems[index]); old && old->GetTremoloData() == this)
-        old->SetTremolo(nullptr);
-    m_stems[index] = stem;
-    if (CStemChunk* chord = AsChord(stem))
-        chord->SetTremolo(this);
-}
-
-void CLongTremoloChunkData::AddChunk(CDurationChunk& stem) {
-    SetStem(m_stems[0] ? 1 : 0, &stem);
-}
-
-void CLongTremoloChunkData::RemoveChunk(CDurationChunk& stem) {
-    for (int index = 0; index < 2; ++index) {
-        if (m_stems[index] == &stem)
-            SetStem(index, nullptr);
-    }
-}
-
 CDurationChunk* CLongTremoloChunkData::GetOtherStem(const CDurationChunk& stem) const {
-    return m_stems[0] == &stem ? m_stems[1] : m_stems[0];
+    return GetFirstStem() == &stem ? GetSecondStem() : GetFirstStem();
 }
 
 CLongTremoloChunkData* CLongTremoloChunkData::PasteTo(CStaff& target, const CPasteAssociations& pasted) const {
-    CDurationChunk* copies[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i) {
-        if (m_stems[i])
-            copies[i] = dynamic_cast<CDurationChunk*>(pasted.Find(m_stems[i]->CScoreObject::GetId()));
-    }
-    CPart* part = target.GetPart();
-    if (!copies[0] || !copies[1] || !part || !part->GetIdCounter() || !AsChord(copies[0]) || !AsChord(copies[1]))
-        return nullptr;
-    auto* tremolo = new CLongTremoloChunkData(static_cast<TObjectId>(++*part->GetIdCounter()));
-    tremolo->SetStaff(&target);
-    tremolo->m_beamCount = m_beamCount;
-    tremolo->AddChunk(*copies[0]);
-    tremolo->AddChunk(*copies[1]);
-    tremolo->RebuildPieces();
-    return tremolo;
+    return PasteBetweenCopies(*this, target, pasted);
 }
 
 std::int32_t CLongTremoloChunkData::GetProperty(int index) const {
@@ -121,45 +100,23 @@ void CLongTremoloChunkData::SetProperty(int index, std::int32_t value) {
 }
 
 int CLongTremoloChunkData::GetVoice() const {
-    const CDurationChunk* stem = m_stems[0] ? m_stems[0] : m_stems[1];
+    const CDurationChunk* stem = GetFirstStem() ? GetFirstStem() : GetSecondStem();
     return stem ? stem->GetVoice() : -1;
 }
 
 bool CLongTremoloChunkData::IsHidden() const {
-    return !IsComplete() || m_stems[0]->IsHidden() || m_stems[1]->IsHidden();
+    return !IsComplete() || GetFirstStem()->IsHidden() || GetSecondStem()->IsHidden();
 }
 
 bool CLongTremoloChunkData::UpdateMarked() {
-    CScoreObject::SetMarked(IsComplete() && m_stems[0]->IsMarked() && m_stems[1]->IsMarked());
+    CScoreObject::SetMarked(IsComplete() && GetFirstStem()->IsMarked() && GetSecondStem()->IsMarked());
     return IsMarked();
 }
 
 void CLongTremoloChunkData::LayoutPieces() {
     CAnchoredSpanData::LayoutPieces();
     for (int i = 0; i < 2; ++i)
-        m_tips[i] = m_stems[i] ? TipOf(*m_stems[i]) : 0;
-}
-
-void CLongTremoloChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
-    for (CDurationChunk* stem : m_stems) {
-        if (stem)
-            list.push_back(stem);
-    }
-}
-
-CChunk* CLongTremoloChunkData::GetFirstMember() const {
-    return m_stems[0];
-}
-
-CChunk* CLongTremoloChunkData::GetLastMember() const {
-    return m_stems[1];
-}
-
-void CLongTremoloChunkData::ForgetMember(CChunk& member) {
-    for (CDurationChunk*& stem : m_stems) {
-        if (stem == &member)
-            stem = nullptr;
-    }
+        m_tips[i] = GetMember(i) ? TipOf(*GetMember(i)) : 0;
 }
 
 void CLongTremoloChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
@@ -173,34 +130,14 @@ void CLongTremoloChunkData::Load(CDizReadStream& in) {
     m_beamCount = static_cast<std::int32_t>(in.ReadBE(1));
 }
 
-void CLongTremoloChunkData::LinkByKind(CScoreObject* object) {
-    CLongChunkData::LinkByKind(object);
-    if (object->GetKind() != kStemKind)
-        return;
-    const int index = RecordedMemberIndex(*this, *object);
-    CStemChunk* chord = AsChord(dynamic_cast<CDurationChunk*>(object));
-    // A chord that a damaged file puts into two tremolos stays with the first.
-    if (index < 0 || !chord || m_stems[index] || (chord->GetTremoloData() && chord->GetTremoloData() != this))
-        return;
-    SetStem(index, chord);
-}
-
 void CLongTremoloChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     CLongChunkData::WriteBody(out, selectionOnly);
-    WriteMemberPair(out, m_stems[0], m_stems[1]);
+    WriteMemberPair(out, GetFirstStem(), GetSecondStem());
     out.WriteBE(static_cast<std::uint8_t>(m_beamCount), 1);
 }
 
 CAnchoredSpanPiece* CLongTremoloChunkData::MakePiece(TObjectId id) {
     return new CLongTremoloChunk(GetPieceKind(), id, *this);
-}
-
-const CMeasureChunk* CLongTremoloChunkData::FirstEnd() const {
-    return EventOfStem(m_stems[0]);
-}
-
-const CMeasureChunk* CLongTremoloChunkData::LastEnd() const {
-    return EventOfStem(m_stems[1]);
 }
 
 }  // namespace corv

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CLinkedPairSpan.h"
 
 namespace corv {
 
@@ -25,7 +26,7 @@ public:
               std::int32_t space) const override;
 };
 
-class CLongTremoloChunkData : public CAnchoredSpanData {
+class CLongTremoloChunkData : public CLinkedPairSpan<CAnchoredSpanData, CDurationChunk> {
 public:
     static constexpr int kBeamCountProperty = 2;
 
@@ -37,12 +38,12 @@ public:
     // stem is missing, the two are one, either is in a tremolo already, or the staff is in no part.
     static CLongTremoloChunkData* Create(CDurationChunk& first, CDurationChunk& second);
 
-    CDurationChunk* GetFirstStem() const { return m_stems[0]; }
-    CDurationChunk* GetSecondStem() const { return m_stems[1]; }
+    CDurationChunk* GetFirstStem() const { return GetMember(0); }
+    CDurationChunk* GetSecondStem() const { return GetMember(1); }
     // The stem fills the first slot when it is empty, else the second, and learns the tremolo.
-    void AddChunk(CDurationChunk& stem);
+    void AddChunk(CDurationChunk& stem) { AddMember(stem); }
     // The slot holding the stem is cleared and the stem forgets the tremolo.
-    void RemoveChunk(CDurationChunk& stem);
+    void RemoveChunk(CDurationChunk& stem) { RemoveMember(stem); }
     // The second stem for the first, else the first.
     CDurationChunk* GetOtherStem(const CDurationChunk& stem) const;
     std::int32_t GetBeamCount() const { return m_beamCount; }
@@ -59,31 +60,20 @@ public:
     // The first stem's voice, else the second's; -1 without stems.
     int GetVoice() const override;
     bool IsHidden() const override;
-    bool IsComplete() const override { return m_stems[0] && m_stems[1]; }
-    void AttachAnchor(CLongChunkEnd&) override {}
     bool UpdateMarked() override;
     // Pieces from the first stem's x to the second's, then the tips.
     void LayoutPieces() override;
-    void CollectMembers(std::vector<CScoreObject*>& list) const override;
-    CChunk* GetFirstMember() const override;
-    CChunk* GetLastMember() const override;
-    void ForgetMember(CChunk& member) override;
-    // After a load a tremolo without both stems, or with a stem on another staff, is dropped.
-    bool IsOrphan(std::vector<CScoreObject*>* deleted) override { return DropIfIncomplete(deleted); }
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     void Load(CDizReadStream& in) override;
-    void LinkByKind(CScoreObject* object) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
-    const CMeasureChunk* FirstEnd() const override;
-    const CMeasureChunk* LastEnd() const override;
+    TKindCode MemberKind() const override;
+    const CLongChunkData* LinkOf(const CDurationChunk& stem, int index) const override;
+    void Link(CDurationChunk& stem, int index, CLongChunkData* span) override;
 
 private:
-    void SetStem(int index, CDurationChunk* stem);
-
-    CDurationChunk* m_stems[2] = {nullptr, nullptr};  // owned by their vertical events
     std::int32_t m_beamCount = 1;
     std::int32_t m_tips[2] = {0, 0};
 };

@@ -83,40 +83,26 @@ void CTieChunk::DrawOnLine(CScorePainter& painter, std::int32_t boxLeft, std::in
     painter.PopColor(1);
 }
 
-CTieChunkData::CTieChunkData(TObjectId id) : CArcChunkData("tie", id) {}
+CTieChunkData::CTieChunkData(TObjectId id) : CLinkedPairSpan("tie", id) {}
 
 CTieChunkData::~CTieChunkData() {
-    for (int side = 0; side < 2; ++side) {
-        if (CNoteChunk* note = m_notes[side]; note && note->GetTie(side == 0 ? 1 : 0) == this)
-            note->SetTieLink(nullptr, side == 1);
-        m_notes[side] = nullptr;
-    }
+    ReleaseMembers();
 }
 
-void CTieChunkData::AddNote(CNoteChunk& note) {
-    SetNote(m_notes[0] ? 1 : 0, &note);
+TKindCode CTieChunkData::MemberKind() const {
+    return kNoteKind;
 }
 
-void CTieChunkData::SetNote(int index, CNoteChunk* note) {
-    if (index != 0 && index != 1)
-        return;
-    const bool end = index == 1;
-    if (CNoteChunk* old = m_notes[index]; old && old->GetTie(end ? 0 : 1) == this)
-        old->SetTieLink(nullptr, end);
-    m_notes[index] = note;
-    if (note)
-        note->SetTieLink(this, end);
+const CLongChunkData* CTieChunkData::LinkOf(const CNoteChunk& note, int index) const {
+    return note.GetTie(index == 0 ? 1 : 0);
 }
 
-void CTieChunkData::RemoveNote(CNoteChunk& note) {
-    for (int index = 0; index < 2; ++index) {
-        if (m_notes[index] == &note)
-            SetNote(index, nullptr);
-    }
+void CTieChunkData::Link(CNoteChunk& note, int index, CLongChunkData* span) {
+    note.SetTieLink(span, index == 1);
 }
 
 bool CTieChunkData::IsInTieChain(const CNoteChunk& note, int direction) const {
-    if (&note == m_notes[0] || &note == m_notes[1])
+    if (&note == GetStartNote() || &note == GetEndNote())
         return true;
     // Each walk remembers the ties it passed, so a cycle of ties from a damaged file ends.
     const auto walk = [&note](const CNoteChunk* from, int side) {
@@ -131,12 +117,12 @@ bool CTieChunkData::IsInTieChain(const CNoteChunk& note, int direction) const {
         }
         return false;
     };
-    return ((direction == -1 || direction == 0) && walk(m_notes[0], 0)) ||
-           ((direction == 0 || direction == 1) && walk(m_notes[1], 1));
+    return ((direction == -1 || direction == 0) && walk(GetStartNote(), 0)) ||
+           ((direction == 0 || direction == 1) && walk(GetEndNote(), 1));
 }
 
 bool CTieChunkData::NotesAtSamePosition() const {
-    return m_notes[0] && m_notes[1] && m_notes[0]->GetPitch() == m_notes[1]->GetPitch();
+    return GetStartNote() && GetEndNote() && GetStartNote()->GetPitch() == GetEndNote()->GetPitch();
 }
 
 std::int32_t CTieChunkData::Curvature(std::int64_t length, std::int32_t space, bool below) {
@@ -153,16 +139,16 @@ std::int32_t CTieChunkData::Curvature(std::int64_t length, std::int32_t space, b
 }
 
 void CTieChunkData::ComputeShape(std::int32_t space) {
-    m_startInset = m_notes[0] && m_notes[0]->GetSide() == 0 ? 1.2 : 0.2;
-    m_endInset = m_notes[1] && m_notes[1]->GetSide() == 0 ? 0.2 : 1.2;
+    m_startInset = GetStartNote() && GetStartNote()->GetSide() == 0 ? 1.2 : 0.2;
+    m_endInset = GetEndNote() && GetEndNote()->GetSide() == 0 ? 0.2 : 1.2;
     const std::int32_t length = GetTotalLength();
     const std::int32_t bend = Curvature(length, space, m_below);
     SetPoint(1, {length / 3, bend});
     SetPoint(2, {length / 3, bend});
-    if (m_notes[0])
-        SetEndHeight(true, HeightAt(*m_notes[0], m_below));
-    if (m_notes[1])
-        SetEndHeight(false, HeightAt(*m_notes[1], m_below));
+    if (GetStartNote())
+        SetEndHeight(true, HeightAt(*GetStartNote(), m_below));
+    if (GetEndNote())
+        SetEndHeight(false, HeightAt(*GetEndNote(), m_below));
 }
 
 std::vector<TTieLine> CTieChunkData::LinesOfPieces(std::span<const bool> newLine) const {
@@ -202,22 +188,7 @@ std::vector<TTieLine> CTieChunkData::LinesOfPieces(std::span<const bool> newLine
 }
 
 CTieChunkData* CTieChunkData::PasteTo(CStaff& target, const CPasteAssociations& pasted) const {
-    CPart* part = target.GetPart();
-    std::int32_t* counter = part ? part->GetIdCounter() : nullptr;
-    CNoteChunk* copies[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i) {
-        if (m_notes[i])
-            copies[i] = dynamic_cast<CNoteChunk*>(pasted.Find(m_notes[i]->CScoreObject::GetId()));
-    }
-    if (!counter || !copies[0] || !copies[1])
-        return nullptr;
-    auto* tie = new CTieChunkData(static_cast<TObjectId>(++*counter));
-    tie->SetStaff(&target);
-    tie->m_below = m_below;
-    tie->AddNote(*copies[0]);
-    tie->AddNote(*copies[1]);
-    tie->RebuildPieces();
-    return tie;
+    return PasteBetweenCopies(*this, target, pasted);
 }
 
 std::int32_t CTieChunkData::GetProperty(int index) const {
@@ -232,20 +203,20 @@ void CTieChunkData::SetProperty(int index, std::int32_t value) {
 }
 
 int CTieChunkData::GetVoice() const {
-    return m_notes[0] ? m_notes[0]->GetVoice() : -1;
+    return GetStartNote() ? GetStartNote()->GetVoice() : -1;
 }
 
 bool CTieChunkData::IsHidden() const {
-    return !m_notes[0] || !m_notes[1] || m_notes[0]->IsHidden() || m_notes[1]->IsHidden();
+    return !GetStartNote() || !GetEndNote() || GetStartNote()->IsHidden() || GetEndNote()->IsHidden();
 }
 
 bool CTieChunkData::UpdateMarked() {
     CScoreObject::SetMarked(false);
-    if (m_notes[0] && m_notes[1] && m_notes[0]->IsSelected() && m_notes[1]->IsSelected()) {
-        m_notes[0]->SetMarked(true);
-        m_notes[1]->SetMarked(true);
+    if (GetStartNote() && GetEndNote() && GetStartNote()->IsSelected() && GetEndNote()->IsSelected()) {
+        GetStartNote()->SetMarked(true);
+        GetEndNote()->SetMarked(true);
     }
-    CScoreObject::SetMarked(m_notes[0] && m_notes[1] && m_notes[0]->IsMarked() && m_notes[1]->IsMarked());
+    CScoreObject::SetMarked(GetStartNote() && GetEndNote() && GetStartNote()->IsMarked() && GetEndNote()->IsMarked());
     return IsMarked();
 }
 
@@ -253,28 +224,6 @@ void CTieChunkData::LayoutPieces() {
     CArcChunkData::LayoutPieces();
     if (!GetPieces().empty())
         ComputeShape(CMeasure::kDefaultStaffSpace);
-}
-
-void CTieChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
-    for (CNoteChunk* note : m_notes) {
-        if (note)
-            list.push_back(note);
-    }
-}
-
-CChunk* CTieChunkData::GetFirstMember() const {
-    return m_notes[0];
-}
-
-CChunk* CTieChunkData::GetLastMember() const {
-    return m_notes[1];
-}
-
-void CTieChunkData::ForgetMember(CChunk& member) {
-    for (CNoteChunk*& note : m_notes) {
-        if (note == &member)
-            note = nullptr;
-    }
 }
 
 void CTieChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
@@ -289,36 +238,14 @@ void CTieChunkData::Load(CDizReadStream& in) {
     m_below = in.ReadBE(1) != 0;
 }
 
-void CTieChunkData::LinkByKind(CScoreObject* object) {
-    CLongChunkData::LinkByKind(object);
-    if (object->GetKind() != kNoteKind)
-        return;
-    const int index = RecordedMemberIndex(*this, *object);
-    auto* note = dynamic_cast<CNoteChunk*>(object);
-    // A note that a damaged file ties twice on one side stays with the first tie.
-    if (index < 0 || !note || m_notes[index])
-        return;
-    if (const CLongChunkData* held = note->GetTie(index == 0 ? 1 : 0); held && held != this)
-        return;
-    SetNote(index, note);
-}
-
 void CTieChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     CArcChunkData::WriteBody(out, selectionOnly);
-    WriteMemberPair(out, m_notes[0], m_notes[1]);
+    WriteMemberPair(out, GetStartNote(), GetEndNote());
     out.WriteBE(m_below ? 1 : 0, 1);
 }
 
 CAnchoredSpanPiece* CTieChunkData::MakePiece(TObjectId id) {
     return new CTieChunk(GetPieceKind(), id, *this);
-}
-
-const CMeasureChunk* CTieChunkData::FirstEnd() const {
-    return EventOfNote(m_notes[0]);
-}
-
-const CMeasureChunk* CTieChunkData::LastEnd() const {
-    return EventOfNote(m_notes[1]);
 }
 
 }  // namespace corv

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "spans/CLinkedPairSpan.h"
 #include "spans/CSlurChunkData.h"
 
 namespace corv {
@@ -46,20 +47,20 @@ public:
                                         const TTieLine& line) const;
 };
 
-class CTieChunkData : public CArcChunkData {
+class CTieChunkData : public CLinkedPairSpan<CArcChunkData, CNoteChunk> {
 public:
     explicit CTieChunkData(TObjectId id);
     // Both notes forget the tie.
     ~CTieChunkData() override;
 
-    CNoteChunk* GetStartNote() const { return m_notes[0]; }
-    CNoteChunk* GetEndNote() const { return m_notes[1]; }
+    CNoteChunk* GetStartNote() const { return GetMember(0); }
+    CNoteChunk* GetEndNote() const { return GetMember(1); }
     // The note becomes the start note when there is none, else the end note; it learns the tie.
-    void AddNote(CNoteChunk& note);
+    void AddNote(CNoteChunk& note) { AddMember(note); }
     // Index 0 the start note, 1 the end note; the old note there forgets the tie, the new one learns it.
-    void SetNote(int index, CNoteChunk* note);
+    void SetNote(int index, CNoteChunk* note) { SetMember(index, note); }
     // The end that holds the note is cleared and the note forgets the tie.
-    void RemoveNote(CNoteChunk& note);
+    void RemoveNote(CNoteChunk& note) { RemoveMember(note); }
     // Whether the note is one of the tie's, or (direction -1 or 0) in the chain of ties ending at the start
     // note, or (direction 0 or 1) in the chain beginning at the end note. A cycle of ties ends the walk.
     bool IsInTieChain(const CNoteChunk& note, int direction) const;
@@ -90,29 +91,21 @@ public:
     // The start note's voice, -1 without one.
     int GetVoice() const override;
     bool IsHidden() const override;
-    bool IsComplete() const override { return m_notes[0] && m_notes[1]; }
-    void AttachAnchor(CLongChunkEnd&) override {}
     bool UpdateMarked() override;
     // Pieces from the start note's stem to the end note's, then the shape.
     void LayoutPieces() override;
-    void CollectMembers(std::vector<CScoreObject*>& list) const override;
-    CChunk* GetFirstMember() const override;
-    CChunk* GetLastMember() const override;
-    void ForgetMember(CChunk& member) override;
-    // After a load a tie without both notes, or with a note on another staff, is dropped.
-    bool IsOrphan(std::vector<CScoreObject*>* deleted) override { return DropIfIncomplete(deleted); }
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     void Load(CDizReadStream& in) override;
-    void LinkByKind(CScoreObject* object) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
-    const CMeasureChunk* FirstEnd() const override;
-    const CMeasureChunk* LastEnd() const override;
+    TKindCode MemberKind() const override;
+    // Index 0: the tie that starts at the note; 1: the one that ends there.
+    const CLongChunkData* LinkOf(const CNoteChunk& note, int index) const override;
+    void Link(CNoteChunk& note, int index, CLongChunkData* span) override;
 
 private:
-    CNoteChunk* m_notes[2] = {nullptr, nullptr};  // start, end; owned by their chords
     bool m_below = true;
     double m_startInset = 1.2;
     double m_endInset = 0.2;

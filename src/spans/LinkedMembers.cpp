@@ -15,16 +15,16 @@ constexpr int kMemberRow = 2;
 
 }  // namespace
 
-const CMeasureChunk* EventOfStem(const CDurationChunk* stem) {
+const CMeasureChunk* EventOfMember(const CDurationChunk* stem) {
     return stem ? stem->GetVerticalEvent() : nullptr;
 }
 
-const CMeasureChunk* EventOfNote(const CNoteChunk* note) {
-    return note ? EventOfStem(note->GetChord()) : nullptr;
+const CMeasureChunk* EventOfMember(const CNoteChunk* note) {
+    return note ? EventOfMember(note->GetChord()) : nullptr;
 }
 
 std::int32_t StemXInBar(const CDurationChunk* stem) {
-    const CMeasureChunk* event = EventOfStem(stem);
+    const CMeasureChunk* event = EventOfMember(stem);
     return event ? event->GetX() : 0;
 }
 

@@ -18,8 +18,8 @@ class CMeasureChunk;
 class CNoteChunk;
 
 // The vertical event of a chord, or of a note's chord; null when it stands in none.
-const CMeasureChunk* EventOfStem(const CDurationChunk* stem);
-const CMeasureChunk* EventOfNote(const CNoteChunk* note);
+const CMeasureChunk* EventOfMember(const CDurationChunk* stem);
+const CMeasureChunk* EventOfMember(const CNoteChunk* note);
 // The x of that event in its bar (page units), 0 without one.
 std::int32_t StemXInBar(const CDurationChunk* stem);
 
