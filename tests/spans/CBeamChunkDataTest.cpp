@@ -268,5 +268,17 @@ TEST_F(CBeamChunkDataTest, DeletingABeamOrItsStemsLeavesNoLinkBehind) {
     EXPECT_EQ(chords[2]->GetBeam(), nullptr);
 }
 
+TEST_F(CBeamChunkDataTest, PruningDeletesABeamLeftWithoutStemsAndKeepsTheOthers) {
+    const auto chords = Chords({OwnStep(0), OwnStep(2), OwnStep(4), OwnStep(6)}, {kStemUp, kStemUp, kStemUp, kStemUp});
+    CBeamChunkData* emptied = BeamOver({chords[0], chords[1]});
+    CBeamChunkData* kept = BeamOver({chords[2], chords[3]});
+    emptied->RemoveStem(*chords[0]);
+    emptied->RemoveStem(*chords[1]);
+    Staff().RebuildAndPruneSpanningMarkings(nullptr);
+    ASSERT_EQ(Staff().GetSpanningData().size(), 1u);
+    EXPECT_EQ(Staff().GetSpanningData().front(), kept);
+    EXPECT_EQ(chords[2]->GetBeam(), kept);
+}
+
 }  // namespace
 }  // namespace corv
