@@ -17,6 +17,7 @@
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "setup/tables/CMidiInstrument.h"
+#include "spans/CAnchoredSpanData.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 
@@ -294,6 +295,16 @@ void CStaff::RebuildSpanningMarkings() {
     for (CLongChunkData* data : m_spanning) {
         data->RebuildPieces();
         data->LayoutPieces();
+    }
+}
+
+void CStaff::RebuildAndPruneSpanningMarkings(COperationRecorder* recorder) {
+    RebuildSpanningMarkings();
+    const std::vector<CLongChunkData*> markings = m_spanning;
+    for (CLongChunkData* data : markings) {
+        auto* span = dynamic_cast<CAnchoredSpanData*>(data);
+        if (span && !span->IsComplete())
+            span->DeleteWithUndo(recorder);
     }
 }
 

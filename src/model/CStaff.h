@@ -14,14 +14,13 @@
 #include "model/CScoreObject.h"
 
 namespace corv {
-
-class COperationRecorder;
 class CDizWriteStream;
 class CInstrumentList;
 class CInstrumentTemplateTable;
 class CLongChunkData;
 class CMeasure;
 class CMidiInstrument;
+class COperationRecorder;
 class CPart;
 class CSystemManager;
 
@@ -105,6 +104,10 @@ public:
     bool TakeLoadedSpanningData(CLongChunkData& data);
     // Re-creates and lays out the visible pieces of every marking.
     void RebuildSpanningMarkings();
+    // The same, then every marking that can no longer stand (a beam without stems, a tie or glissando without
+    // both notes, a slur without both anchors, ...) is deleted: through the recorder (one step with a history),
+    // or at once without one.
+    void RebuildAndPruneSpanningMarkings(COperationRecorder* recorder);
 
     // Reference rows for readers that fill them by hand (the reader of old files).
     void InitReferences();

@@ -295,6 +295,15 @@ bool CAnchoredSpanData::IsOrphan(std::vector<CScoreObject*>* deleted) {
     return true;
 }
 
+bool CAnchoredSpanData::DropIfIncomplete(std::vector<CScoreObject*>* deleted) {
+    if (!GetStaff() || (IsComplete() && !HasBrokenEnds()))
+        return false;
+    if (CPart* part = GetStaff()->GetPart())
+        part->NoteMendedAfterLoad();
+    DeleteWithEnds(deleted);
+    return true;
+}
+
 void CAnchoredSpanData::AttachAnchor(CLongChunkEnd& anchor) {
     if (anchor.GetKind() == m_startKind)
         SetStartAnchor(&anchor);

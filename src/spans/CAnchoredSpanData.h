@@ -106,6 +106,9 @@ public:
     // After a load a marking with broken ends is dropped with its ends, and its part notes the mend; the ends
     // are never followed into the other staff.
     bool IsOrphan(std::vector<CScoreObject*>* deleted) override;
+    // After a load: a marking that cannot stand (IsComplete answers false) or whose ends are broken is dropped
+    // with its ends, and its part notes the mend. The families that link notes or stems use it as IsOrphan.
+    bool DropIfIncomplete(std::vector<CScoreObject*>* deleted);
     // Deletes the marking at once with every end (start anchor first), appending each deleted object to
     // `deleted` when given.
     void DeleteWithEnds(std::vector<CScoreObject*>* deleted);
@@ -114,6 +117,11 @@ public:
     bool DeleteWithUndo(COperationRecorder* recorder);
     // The family's name for the deletion step; 0 leaves the name to the enclosing step.
     virtual int GetDeleteUndoName() const { return 0; }
+    // The chunks the marking links directly, in its own order, null for an empty place (beams: their stems;
+    // ties and glissandi: start and end note; tremolos: both chords); anchored families link none. A deletion
+    // keeps their ids so that undoing it links the same chunks again through RelinkMembers.
+    virtual std::vector<CChunk*> GetLinkedMembers() const { return {}; }
+    virtual void RelinkMembers(const std::vector<CChunk*>&) {}
     // Makes a restored end (an anchor of either kind, or a step) one of the marking's.
     virtual void TakeEnd(CLongChunkEnd& end) { AttachAnchor(end); }
     // PasteTo as one undoable change: with a history the copy is made through an operation whose undo removes it.

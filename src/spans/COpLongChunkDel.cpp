@@ -10,6 +10,8 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "spans/CAnchoredSpanData.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -81,11 +83,37 @@ void MoveToSavedIndex(CMeasure& measure, const CMeasureChunk& chunk, int savedIn
     measure.MoveChunkTo(chunk, index);
 }
 
+// A chord or note of the staff by its id: the occupants of the vertical events and their heads.
+CChunk* FindMemberById(const CStaff& staff, TObjectId id) {
+    if (id == 0)
+        return nullptr;
+    for (int bar = 0; bar < staff.GetMeasureCount(); ++bar) {
+        const CMeasure* measure = staff.GetMeasure(bar);
+        if (!measure)
+            continue;
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                CDurationChunk* occupant = event->GetVoiceChunk(slot);
+                if (!occupant)
+                    continue;
+                if (occupant->CScoreObject::GetId() == id)
+                    return occupant;
+                if (CChunk* child = occupant->FindChildById(id))
+                    return child;
+            }
+        }
+    }
+    return nullptr;
+}
+
 TSpanSnapshot Snapshot(CAnchoredSpanData& data) {
     TSpanSnapshot snapshot;
     snapshot.kind = data.GetKind();
     snapshot.record = RecordOf(data);
     snapshot.listIndex = data.GetStaff() ? data.GetStaff()->IndexOfSpanningData(data) : -1;
+    for (const CChunk* member : data.GetLinkedMembers())
+        snapshot.memberIds.push_back(member ? member->CScoreObject::GetId() : 0);
     CPathMaker paths;
     for (CLongChunkEnd* end : data.GetEnds()) {
         CMeasure* measure = MeasureOfChunk(end);
@@ -181,6 +209,12 @@ bool COpLongChunkRestore::Apply() {
         end->AttachToMeasure(*measures[i]);
         MoveToSavedIndex(*measures[i], *end, saved.index);
         data->TakeEnd(*end);
+    }
+    if (!m_snapshot.memberIds.empty()) {
+        std::vector<CChunk*> members;
+        for (const TObjectId memberId : m_snapshot.memberIds)
+            members.push_back(FindMemberById(*staff, memberId));
+        data->RelinkMembers(members);
     }
     data->RebuildPieces();
     return true;

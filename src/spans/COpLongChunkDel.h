@@ -29,6 +29,8 @@ struct TSpanSnapshot {
     int listIndex = -1;  // place in the staff's list of markings
     std::vector<std::uint8_t> record;
     std::vector<TEnd> ends;
+    // The ids of the chunks the marking links directly (GetLinkedMembers), 0 for an empty place.
+    std::vector<TObjectId> memberIds;
 };
 
 class COpLongChunkDel : public CScoreAtomOperation {

@@ -6,10 +6,12 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/ScoreKinds.h"
 #include "layout/CScorePainter.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "platform/CodePage.h"
+#include "spans/CBeamChunkData.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -181,6 +183,107 @@ void CTupletChunkData::PlaceBracket() {
     }
     m_heights[0] = height;
     m_heights[1] = height;
+}
+
+void CTupletChunkData::MoveAnchorBy(CLongChunkEnd* anchor, const CDurationChunk& member, std::int32_t offset) {
+    CMeasure* measure = member.GetMeasure();
+    if (!anchor || !measure)
+        return;
+    const std::int32_t position = std::clamp(member.GetPosition() + offset, 0, CMeasureChunk::kMaxPosition);
+    if (IChunkMeasure* old = anchor->GetMeasure(); old && old != measure)
+        anchor->DetachFromMeasure(*old, false, nullptr);
+    anchor->SetPosition(position);
+    if (!anchor->GetMeasure())
+        anchor->AttachToMeasure(*measure);
+    else
+        measure->SortChunks();
+}
+
+void CTupletChunkData::FitToBeams() {
+    if (m_members.empty())
+        return;
+    const bool below = (std::int64_t{m_heights[0]} + m_heights[1]) / 2 <= kMiddleLine;
+    const CDurationChunk* outermost = m_members.front();
+    for (const CDurationChunk* member : m_members) {
+        if (below ? member->GetBottomY(true) < outermost->GetBottomY(true)
+                  : member->GetTopY(true) > outermost->GetTopY(true))
+            outermost = member;
+    }
+    m_voice = outermost->GetVoice();
+    Reassociate();
+    if (m_members.empty())
+        return;
+    CDurationChunk* first = m_members.front();
+    CDurationChunk* last = m_members.back();
+    const auto beamOf = [](const CDurationChunk* member) { return dynamic_cast<CBeamChunkData*>(member->GetBeam()); };
+    const auto stemAt = [](const CBeamChunkData* beam, std::size_t index, bool fromEnd) -> const CDurationChunk* {
+        const auto& stems = beam->GetStems();
+        if (index >= stems.size())
+            return nullptr;
+        return fromEnd ? stems[stems.size() - 1 - index] : stems[index];
+    };
+    CBeamChunkData* firstBeam = beamOf(first);
+    CBeamChunkData* lastBeam = beamOf(last);
+    if (firstBeam && lastBeam == firstBeam &&
+        (last == stemAt(firstBeam, 0, true) || last == stemAt(firstBeam, 1, true)) &&
+        (first == stemAt(firstBeam, 0, false) || first == stemAt(firstBeam, 1, false))) {
+        MoveAnchorBy(GetStartAnchor(), *stemAt(firstBeam, 0, false), -1);
+        MoveAnchorBy(GetEndAnchor(), *stemAt(firstBeam, 0, true), 1);
+        Reassociate();
+    }
+    if (lastBeam && lastBeam != firstBeam) {
+        const bool firstOfBeam = last == stemAt(lastBeam, 0, false);
+        const bool secondToLast = last == stemAt(lastBeam, 1, true);
+        if (m_members.size() < 3 && firstOfBeam && secondToLast) {
+            MoveAnchorBy(GetEndAnchor(), *stemAt(lastBeam, 0, true), 1);
+            Reassociate();
+        } else if (firstOfBeam && !secondToLast) {
+            MoveAnchorBy(GetEndAnchor(), *last, -1);
+            Reassociate();
+            if (!m_members.empty())
+                MoveAnchorBy(GetEndAnchor(), *m_members.back(), 1);
+        }
+    }
+    if (firstBeam && firstBeam != lastBeam) {
+        const bool lastOfBeam = first == stemAt(firstBeam, 0, true);
+        const bool second = first == stemAt(firstBeam, 1, false);
+        if (m_members.size() < 3 && lastOfBeam && second) {
+            MoveAnchorBy(GetStartAnchor(), *stemAt(firstBeam, 0, false), -1);
+            Reassociate();
+        } else if (lastOfBeam && !second) {
+            MoveAnchorBy(GetStartAnchor(), *first, 1);
+            Reassociate();
+            if (!m_members.empty())
+                MoveAnchorBy(GetStartAnchor(), *m_members.front(), -1);
+        }
+    }
+    Reassociate();
+    PlaceBracket();
+}
+
+bool CTupletChunkData::CoversOneBeam(bool skipRests, CBeamChunkData** beam) const {
+    CBeamChunkData* common = nullptr;
+    const CDurationChunk* firstStem = nullptr;
+    const CDurationChunk* lastStem = nullptr;
+    for (const CDurationChunk* member : m_members) {
+        if (member->GetKind() != kStemKind)
+            continue;
+        auto* own = dynamic_cast<CBeamChunkData*>(member->GetBeam());
+        if (!own || (common && own != common))
+            return false;
+        common = own;
+        firstStem = firstStem ? firstStem : member;
+        lastStem = member;
+    }
+    if (!common || common->GetStems().empty())
+        return false;
+    const CDurationChunk* first = skipRests ? firstStem : m_members.front();
+    const CDurationChunk* last = skipRests ? lastStem : m_members.back();
+    if (first != common->GetStems().front() || last != common->GetStems().back())
+        return false;
+    if (beam)
+        *beam = common;
+    return true;
 }
 
 void CTupletChunkData::RebuildPieces() {

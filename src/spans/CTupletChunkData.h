@@ -16,6 +16,8 @@
 
 namespace corv {
 
+class CBeamChunkData;
+
 // How a document draws its tuplets: the bracket angle (0 flat, 1 beamed, 2 round, 3 none), whether the label
 // sits inside the bracket line, and whether the staff is a tablature staff (half hooks, shorter extension).
 struct TTupletStyle {
@@ -87,6 +89,16 @@ public:
     // line. A tuplet without members keeps its heights.
     void PlaceBracket();
 
+    // Fits the tuplet to the beams of its first and last member: it takes the voice of its outermost member on
+    // the bracket's side, is widened to a whole beam it nearly covers, and gives up a last (first) member that
+    // starts (ends) another beam; then the bracket is placed. The anchors move without undo. Nothing without
+    // members.
+    void FitToBeams();
+    // Whether the members of kind "stem" all lie in one beam that the tuplet covers from its first stem to its
+    // last (with `skipRests`, rests before the first and after the last stem are passed over); the beam goes to
+    // `beam` when given.
+    bool CoversOneBeam(bool skipRests, CBeamChunkData** beam = nullptr) const;
+
     void RebuildPieces() override;
     void CollectMembers(std::vector<CScoreObject*>& list) const override;
     CChunk* GetFirstMember() const override;
@@ -100,6 +112,8 @@ protected:
 
 private:
     void DropMembers();
+    // Moves an anchor next to the member's vertical event: `offset` places after it (1) or before it (-1).
+    void MoveAnchorBy(CLongChunkEnd* anchor, const CDurationChunk& member, std::int32_t offset);
 
     std::int32_t m_actual = 3;
     std::int32_t m_normal = 2;

@@ -50,10 +50,6 @@ CNoteChunk* OtherNote(const CLongChunkData* span, bool last, const CNoteChunk* s
     return note != self ? note : nullptr;
 }
 
-CLongChunkData* LinkedSpan(CScoreObject* object, TKindCode kind) {
-    return object->GetKind() == kind ? dynamic_cast<CLongChunkData*>(object) : nullptr;
-}
-
 }  // namespace
 
 CNoteChunk::CNoteChunk(TObjectId id, std::int32_t pitch, std::uint8_t accidental)
@@ -272,25 +268,13 @@ void CNoteChunk::Load(CDizReadStream& in) {
     SourceRect().Read(in);
 }
 
+// Ties and glissandi link both sides from their own records, so that a note never keeps a link to a marking
+// that does not name it (and that a damaged file's load may drop).
 void CNoteChunk::LinkByKind(CScoreObject* object) {
-    const TObjectId id = object->GetId();
-    if (object->GetKind() == kStemKind && HasReference(kChordRow, id)) {
-        if (auto* chord = dynamic_cast<CStemChunk*>(object))
-            chord->TakeLoadedNote(*this);
+    if (object->GetKind() != kStemKind || !HasReference(kChordRow, object->GetId()))
         return;
-    }
-    const auto linkAt = [this, id](int index) { return id != 0 && GetReference(kLinkRow, index) == id; };
-    if (CLongChunkData* tie = LinkedSpan(object, kTieDataKind)) {
-        if (linkAt(kTieIn))
-            m_tieIn = tie;
-        if (linkAt(kTieOut))
-            m_tieOut = tie;
-    } else if (CLongChunkData* gliss = LinkedSpan(object, kGlissDataKind)) {
-        if (linkAt(kGlissIn))
-            m_glissIn = gliss;
-        if (linkAt(kGlissOut))
-            m_glissOut = gliss;
-    }
+    if (auto* chord = dynamic_cast<CStemChunk*>(object))
+        chord->TakeLoadedNote(*this);
 }
 
 void CNoteChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {

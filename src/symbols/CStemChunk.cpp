@@ -452,22 +452,15 @@ void CStemChunk::Load(CDizReadStream& in) {
 }
 
 void CStemChunk::LinkByKind(CScoreObject* object) {
-    const TObjectId id = object->GetId();
     if (object->GetKind() == kNoteKind) {
         if (auto* note = dynamic_cast<CNoteChunk*>(object))
             TakeLoadedNote(*note);
         return;
     }
-    if (object->GetKind() == kBeamDataKind || object->GetKind() == kLongTremoloDataKind) {
-        auto* span = dynamic_cast<CLongChunkData*>(object);
-        if (!span || !HasReference(kLinkRow, id))
-            return;
-        if (object->GetKind() == kBeamDataKind)
-            SetBeam(span);
-        else
-            m_tremolo = span;
+    // The beam and the tremolo link both sides from their own records, so that a chord never keeps a link to a
+    // marking that does not list it (and that a damaged file's load may drop).
+    if (object->GetKind() == kBeamDataKind || object->GetKind() == kLongTremoloDataKind)
         return;
-    }
     CDurationChunk::LinkByKind(object);
 }
 

@@ -28,6 +28,10 @@
 #include "model/CSystemManager.h"
 #include "model/IScorePart.h"
 #include "setup/tables/CInstrumentList.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CGlissChunkData.h"
+#include "spans/CLongTremoloChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
@@ -120,6 +124,27 @@ void QueryChord(const CStemChunk& chord) {
     chord.GetArticulations().HasAbove();
 }
 
+// The markings that link stems or notes link both sides: every member names its marking, and the ties, glissandi
+// and tremolos that survive the load have both members.
+void QueryLinkedMembers(const CLongChunkData& data) {
+    if (const auto* beam = dynamic_cast<const CBeamChunkData*>(&data)) {
+        for (const CDurationChunk* stem : beam->GetStems())
+            fuzz::Check(stem->GetBeam() == beam, "a beamed stem names its beam");
+        fuzz::Check(!beam->GetStems().empty(), "a loaded beam has stems");
+    }
+    if (const auto* tie = dynamic_cast<const CTieChunkData*>(&data))
+        fuzz::Check(tie->IsComplete() && tie->GetStartNote()->GetTie(1) == tie && tie->GetEndNote()->GetTie(0) == tie,
+                    "a loaded tie links both its notes");
+    if (const auto* gliss = dynamic_cast<const CGlissChunkData*>(&data))
+        fuzz::Check(gliss->IsComplete() && gliss->GetStartNote()->GetGliss(1) == gliss &&
+                        gliss->GetEndNote()->GetGliss(0) == gliss,
+                    "a loaded glissando links both its notes");
+    if (const auto* tremolo = dynamic_cast<const CLongTremoloChunkData*>(&data))
+        fuzz::Check(tremolo->IsComplete() && tremolo->GetFirstStem()->GetTremoloData() == tremolo &&
+                        tremolo->GetSecondStem()->GetTremoloData() == tremolo,
+                    "a loaded tremolo links both its chords");
+}
+
 // What the time pass, playback and the voice commands ask of the loaded symbols; the voice reordering changes the
 // score, which must then still save and load. Checked: every voice sits in the slot it names, with a duration.
 void QueryAndReorderSymbols(const CPart& part) {
@@ -128,6 +153,7 @@ void QueryAndReorderSymbols(const CPart& part) {
             fuzz::Check(data->GetStaff() == staff, "a spanning marking names the staff that holds it");
             for (const CLongChunkEnd* anchor : {data->GetStartAnchor(), data->GetEndAnchor()})
                 fuzz::Check(!anchor || anchor->GetData() == data, "an anchor names its marking");
+            QueryLinkedMembers(*data);
         }
     }
     test::ForEachVerticalEvent(part, [](CVerticalEventChunk& event) {

@@ -12,12 +12,14 @@ namespace {
 // and nothing for the kinds that have none yet.
 TEST(ScoreKindsTest, TheFactoryCreatesTheKindsThatHaveAClass) {
     const CKindFactory& factory = ScoreKindFactory();
-    const TKindCode withClass[] = {
-        kPartKind,         kSystemKind,        kStaffKind,       kMeasureKind,      kBarlineKind,   kJumpKind,
-        kKeySignatureKind, kTimeSignatureKind, kStemKind,        kNoteKind,         kTempoMarkKind, kTempoWordKind,
-        kDynamicKind,      kBreathKind,        kRehearsalKind,   kExpressionKind,   kPedalKind,     kTextKind,
-        kGuitarChordKind,  kChanPressureKind,  kKeyPressureKind, kControlEventKind, kPitchBendKind, kProgramChangeKind,
-        kMetaEventKind,    kSysExEventKind,    kArpeggioKind};
+    const TKindCode withClass[] = {kPartKind,        kSystemKind,       kStaffKind,          kMeasureKind,
+                                   kBarlineKind,     kJumpKind,         kKeySignatureKind,   kTimeSignatureKind,
+                                   kStemKind,        kNoteKind,         kTempoMarkKind,      kTempoWordKind,
+                                   kDynamicKind,     kBreathKind,       kRehearsalKind,      kExpressionKind,
+                                   kPedalKind,       kTextKind,         kGuitarChordKind,    kChanPressureKind,
+                                   kKeyPressureKind, kControlEventKind, kPitchBendKind,      kProgramChangeKind,
+                                   kMetaEventKind,   kSysExEventKind,   kArpeggioKind,       kBeamDataKind,
+                                   kTieDataKind,     kGlissDataKind,    kLongTremoloDataKind};
     for (TKindCode kind : withClass) {
         SCOPED_TRACE(KindToString(kind));
         const std::unique_ptr<CScoreObject> object = factory.Create(kind, 77);
@@ -25,7 +27,7 @@ TEST(ScoreKindsTest, TheFactoryCreatesTheKindsThatHaveAClass) {
         EXPECT_EQ(object->GetKind(), kind);
         EXPECT_EQ(object->GetId(), 77u);
     }
-    for (TKindCode kind : {kScoreKind, kTieDataKind, kSlurPieceKind, kVisitingPedalKind, MakeKind("xyzw")}) {
+    for (TKindCode kind : {kScoreKind, kBeamPieceKind, kSlurPieceKind, kVisitingPedalKind, MakeKind("xyzw")}) {
         SCOPED_TRACE(KindToString(kind));
         EXPECT_FALSE(factory.Knows(kind));
     }

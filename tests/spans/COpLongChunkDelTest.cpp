@@ -15,13 +15,18 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "support/CTestEditDocument.h"
 #include "support/CUndoPropertyHarness.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -122,6 +127,38 @@ TEST_F(SpanUndoTest, DeletingWithAHistoryIsOneStepThatUndoRestoresExactly) {
     EXPECT_EQ(trill->GetValue(), 9);
     EXPECT_EQ(trill->GetAccidental(), 0x80);
     EXPECT_TRUE(trill->IsHidden());
+}
+
+// Beams and ties link chords and notes instead of anchors: undoing their deletion links the same ones again.
+TEST_F(SpanUndoTest, UndoingTheDeletionOfABeamOrATieLinksItsChordsAndNotesAgain) {
+    std::vector<CDurationChunk*> chords;
+    for (const auto& [slot, position] : {std::pair{0, 0x2000}, std::pair{0, 0x6000}, std::pair{1, 0x2000}}) {
+        auto* event = new CVerticalEventChunk(m_document.Next());
+        event->SetPosition(position);
+        event->AttachToMeasure(*Staff(1).GetMeasure(slot));
+        auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
+        chord->AddNewNote(m_document.Next(), 0x88004);
+        int voice = 0;
+        ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
+        chords.push_back(chord);
+    }
+    CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), chords);
+    ASSERT_NE(beam, nullptr);
+    auto* tie = new CTieChunkData(m_document.Next());
+    tie->SetStaff(&Staff(1));
+    tie->AddNote(*static_cast<CStemChunk*>(chords[1])->GetLowestNote());
+    tie->AddNote(*static_cast<CStemChunk*>(chords[2])->GetLowestNote());
+    Staff(1).RebuildSpanningMarkings();
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+    for (CAnchoredSpanData* data : {static_cast<CAnchoredSpanData*>(beam), static_cast<CAnchoredSpanData*>(tie)}) {
+        ASSERT_TRUE(data->DeleteWithUndo(&m_document.m_recorder));
+        ASSERT_TRUE(m_document.m_history.Undo());
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+    }
+    const auto* restored = dynamic_cast<const CBeamChunkData*>(Staff(1).GetSpanningData().front());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetStems(), chords);
+    EXPECT_EQ(chords[0]->GetBeam(), restored);
 }
 
 TEST_F(SpanUndoTest, WithoutAHistoryTheMarkingGoesAtOnceAndNothingIsRecorded) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/gdi/qt/CImageSurface.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAll8ChunkData.h"
+#include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/COssiaChunkData.h"
@@ -26,6 +28,9 @@
 #include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -56,6 +61,26 @@ protected:
         }
         data->RebuildPieces();
         return data;
+    }
+
+    // A beam over eighths at the middle of each of the three bars (sixteenths with `grace`, in grace events),
+    // rising a step from chord to chord.
+    CBeamChunkData* Beam(bool grace = false) {
+        CStaff& staff = *m_part->GetSystemManager()->GetStaff(0);
+        std::vector<CDurationChunk*> stems;
+        for (int bar = 0; bar < 3; ++bar) {
+            auto* event = new CVerticalEventChunk(static_cast<TObjectId>(++*m_part->GetIdCounter()));
+            event->SetPosition(0x4000);
+            event->SetGrace(grace);
+            event->AttachToMeasure(*staff.GetMeasure(bar));
+            auto* chord = new CStemChunk(static_cast<TObjectId>(++*m_part->GetIdCounter()),
+                                         grace ? CDurationChunk::kEighth + 1 : CDurationChunk::kEighth, 0);
+            chord->AddNewNote(static_cast<TObjectId>(++*m_part->GetIdCounter()), 0x88002 + bar);
+            int slot = 0;
+            EXPECT_TRUE(event->AddDurationChunk(*chord, slot));
+            stems.push_back(chord);
+        }
+        return CBeamChunkData::Create(staff, stems);
     }
 
     // The recorded lines of piece i drawn in its bar, at bar origins that put the pieces side by side; with
@@ -273,6 +298,53 @@ TEST_F(SpanDrawingTest, APedalLineIsNotchedAtItsInnerStepsOnly) {
     EXPECT_EQ(points(DrawPiece(*line, 1, 0)), 4);
 }
 
+TEST_F(SpanDrawingTest, ABeamIsOneBandAcrossItsBarsAndALineBreak) {
+    CBeamChunkData* beam = Beam();
+    ASSERT_NE(beam, nullptr);
+    ASSERT_EQ(beam->GetPieces().size(), 3u);
+    ASSERT_LT(beam->GetBeginPosition(), beam->GetEndPosition());
+    std::set<std::string> bands;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto polygons = Starting(DrawPiece(*beam, i, 0), "polygon");
+        ASSERT_FALSE(polygons.empty()) << i;
+        bands.insert(polygons.begin(), polygons.end());
+    }
+    // Side by side, every stroke of every bar is its share of one straight band.
+    ASSERT_EQ(bands.size(), 1u);
+    // After a line break the band is the same one moved left: the same heights at its corners.
+    const auto broken = Starting(DrawPiece(*beam, 2, 0, true), "polygon");
+    ASSERT_FALSE(broken.empty());
+    EXPECT_NE(broken[0], *bands.begin());
+    const auto heights = [](const std::string& polygon) {
+        std::vector<int> ys;
+        int x = 0;
+        int y = 0;
+        for (std::size_t at = polygon.find(' '); at != std::string::npos; at = polygon.find(' ', at + 1)) {
+            if (std::sscanf(polygon.c_str() + at, " %d,%d", &x, &y) == 2)
+                ys.push_back(y);
+        }
+        return ys;
+    };
+    EXPECT_EQ(heights(broken[0]), heights(*bands.begin()));
+}
+
+TEST_F(SpanDrawingTest, GraceBeamsAreThinnerWithShorterHooks) {
+    const auto thickness = [this](bool grace) {
+        CBeamChunkData* beam = Beam(grace);
+        const auto polygons = Starting(DrawPiece(*beam, 0, 0), "polygon");
+        EXPECT_FALSE(polygons.empty());
+        int x = 0;
+        int top = 0;
+        int bottom = 0;
+        std::sscanf(polygons[0].c_str(), "polygon %d,%d %*d,%*d %*d,%*d %d,%d", &x, &top, &x, &bottom);
+        return bottom - top;
+    };
+    const int normal = thickness(false);
+    const int grace = thickness(true);
+    EXPECT_GT(normal, 0);
+    EXPECT_LT(grace, normal);
+}
+
 // The same pieces on an offscreen image: where the ink lands.
 class SpanImageTest : public SpanDrawingTest {
 protected:
@@ -314,6 +386,19 @@ TEST_F(SpanImageTest, AHairpinOpensOnWithoutAJumpAcrossALineBreak) {
     EXPECT_NEAR(afterBreak->Height(), beforeBreak->Height(), 2);
     // And it keeps opening towards the end.
     EXPECT_GT(endOfLine->Height(), afterBreak->Height());
+}
+
+TEST_F(SpanImageTest, ABeamRisesOnWithoutAJumpAcrossABarlineAndALineBreak) {
+    CBeamChunkData* beam = Beam();
+    const auto endOfBar1 = InkOfPiece(*beam, 0, true, Edge::Right);
+    const auto startOfBar2 = InkOfPiece(*beam, 1, true, Edge::Left);
+    const auto endOfLine = InkOfPiece(*beam, 1, true, Edge::Right);
+    const auto afterBreak = InkOfPiece(*beam, 2, true, Edge::Left);
+    ASSERT_TRUE(endOfBar1 && startOfBar2 && endOfLine && afterBreak);
+    EXPECT_NEAR(startOfBar2->top, endOfBar1->top, 2);
+    EXPECT_NEAR(afterBreak->top, endOfLine->top, 2);
+    // And it keeps rising: higher on the page means a smaller y.
+    EXPECT_LT(endOfLine->top, startOfBar2->top);
 }
 
 TEST_F(SpanImageTest, AnOssiaLeavesNoInk) {

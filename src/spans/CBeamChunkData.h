@@ -1,0 +1,185 @@
+#pragma once
+// Beams ("bea-"): the stems of two or more short notes of one staff joined by beam lines. A beam has no anchors:
+// it keeps the ordered list of its stems (sorted by bar, then by place in the bar) and the vertical positions of
+// its outer edge at the first and the last stem. Its pieces ("bea~", one per bar from the first stem's bar to
+// the last stem's) hold the stems of their bar and the level table that says how many lines run between
+// neighbouring stems and where partial beams (hooks) go. The beam is one straight line over all its bars laid
+// end to end, so a beam over a barline or a line break keeps its slope.
+//
+// Every stem in the list names this beam as its beam; the beam links both sides, so adding a stem and setting
+// the stem's beam never call each other. The beam does not own its stems; its pieces are owned by their
+// measures.
+//
+// Record body after the base fields (anchor ids 0): stem count (u16), the stems' ids (u32 each), begin and end
+// position (u32 each). No version gates.
+//
+// Automatic beaming and the importers make a beam with CBeamChunkData::Create over a list of stems.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "spans/CAnchoredSpanData.h"
+
+namespace corv {
+
+class CBeamChunkData;
+class CDurationChunk;
+class CPasteAssociations;
+
+// One row of a piece's level table: the stem's x in its bar (page units), the number of beam lines that run
+// to its left and to its right, its own number of lines (eighth 1, sixteenth 2, ...), and whether a partial
+// beam it alone has points left (its half-beam direction is 0).
+struct TBeamLevel {
+    std::int32_t x = 0;
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::int32_t own = 0;
+    bool hookLeft = false;
+    bool operator==(const TBeamLevel&) const = default;
+};
+
+class CBeamChunk : public CAnchoredSpanPiece {
+public:
+    using CAnchoredSpanPiece::CAnchoredSpanPiece;
+
+    // The beam's stems that lie in this piece's bar, in beam order.
+    const std::vector<CDurationChunk*>& GetStems() const { return m_stems; }
+    void AddStem(CDurationChunk& stem) { m_stems.push_back(&stem); }
+    void RemoveStem(const CDurationChunk& stem) { std::erase(m_stems, &stem); }
+    void ClearStems() { m_stems.clear(); }
+    CDurationChunk* GetFirstStem() const { return m_stems.empty() ? nullptr : m_stems.front(); }
+    CDurationChunk* GetLastStem() const { return m_stems.empty() ? nullptr : m_stems.back(); }
+    // n + 2 rows for n stems: row 0 stands for the last stem of the nearest earlier piece with stems, the last
+    // row for the first stem of the nearest later one (all zero when there is none).
+    const std::vector<TBeamLevel>& GetLevels() const { return m_levels; }
+    // Fills the level table from the piece's stems and the neighbouring pieces' stems (either may be null);
+    // `width` is the piece's width, the x of the last row.
+    void BuildLevels(const CDurationChunk* before, const CDurationChunk* after, std::int32_t width);
+
+    // Beam pieces keep their own selection and belong to no single voice.
+    int GetVoice() const override { return -1; }
+    // Full lines between neighbouring stems, hooks where a stem has lines its neighbours lack, and the lines that
+    // run on to the box edges towards the neighbouring pieces, all on the beam's one slope.
+    void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
+              std::int32_t space) const override;
+
+private:
+    std::vector<CDurationChunk*> m_stems;  // not owned
+    std::vector<TBeamLevel> m_levels;
+};
+
+class CBeamChunkData : public CAnchoredSpanData {
+public:
+    // Own staff, 16 steps above the bottom line.
+    static constexpr std::int32_t kDefaultPosition = 0x8801000;
+
+    explicit CBeamChunkData(TObjectId id);
+    // Every stem still listed forgets the beam.
+    ~CBeamChunkData() override;
+
+    // An empty beam on the staff, its id from the part's counter; null when the staff is in no part.
+    static CBeamChunkData* CreateBeamData(CStaff& staff);
+    // A beam on the staff over the given stems (each leaves any beam it had), its ends placed by ComputeSlope.
+    // Null, creating nothing, with fewer than two stems or when the staff is in no part.
+    static CBeamChunkData* Create(CStaff& staff, std::span<CDurationChunk* const> stems,
+                                  COperationRecorder* recorder = nullptr);
+
+    // The stems, sorted by bar and by place in the bar (stable: equal places keep their order of arrival).
+    const std::vector<CDurationChunk*>& GetStems() const { return m_stems; }
+    // The stem leaves any other beam and names this one; it stands once in the list; the pieces are rebuilt.
+    void AddStem(CDurationChunk& stem);
+    // The stem forgets the beam and leaves the list; the pieces are rebuilt. A stem not listed changes nothing.
+    void RemoveStem(CDurationChunk& stem);
+    // The neighbour in the list; null at either end and for a stem not in the list.
+    CDurationChunk* GetNextStem(const CDurationChunk& stem) const;
+    CDurationChunk* GetPreviousStem(const CDurationChunk& stem) const;
+    // Whether the first and the last stem lie in different bars.
+    bool SpansMeasures() const;
+    // The last stem of the nearest earlier piece with stems, the first of the nearest later one; null when
+    // there is none or the piece is not this beam's.
+    CDurationChunk* GetStemBefore(const CBeamChunk& piece) const;
+    CDurationChunk* GetStemAfter(const CBeamChunk& piece) const;
+    // Whether the first stem points down (or is absent from the drawing), whether it is a grace chord; false
+    // without stems.
+    bool FirstAssociatedStemGoesDown() const;
+    bool FirstAssociatedIsGrace() const;
+    // A stem's number of beam lines: its note-value code minus 4 (eighth 1, sixteenth 2, ...), at least 0.
+    static std::int32_t BeamLines(const CDurationChunk& stem);
+
+    // Staff positions of the outer edge at the first and last stem. Setting one end gives the other end this
+    // one's staff-selection bits when they differ, so both ends always lie on one staff.
+    std::int32_t GetBeginPosition() const { return m_begin; }
+    std::int32_t GetEndPosition() const { return m_end; }
+    void SetBeginPosition(std::int32_t position);
+    void SetEndPosition(std::int32_t position);
+    // The summed widths of the pieces from the first stem to the last, at least 1; -1 before the first lay-out.
+    std::int32_t GetTotalWidth() const { return m_totalWidth; }
+
+    // Places both ends from the stems: on the side the first stem points to, on the staff all stems' outer
+    // notes share (else the own staff), each end at least 5 steps beyond every note; the last stem turns to
+    // the first one's side first. Then lays the beam out. Nothing without two chord stems at the ends.
+    void ComputeSlope(COperationRecorder* recorder);
+    // Moves the beam to the other side of its notes: each end mirrored about its stem's chord middle; when the
+    // end stems both point up, every upward stem turns down.
+    void FitToEndStems(COperationRecorder* recorder);
+    // Splits after (before) the stem: the stems after it (before it) go to a new beam on the stem's staff; both
+    // beams get fresh ends. Answers the new beam, null when the stem is the last (first) or not listed.
+    CBeamChunkData* SplitAfter(CDurationChunk& stem, COperationRecorder* recorder);
+    CBeamChunkData* SplitBefore(CDurationChunk& stem, COperationRecorder* recorder);
+    // Every stem of the other beam joins this one and the other beam is deleted; the ends stay.
+    void MergeFrom(CBeamChunkData& other);
+    // A copy on the target staff over the pasted copies of the stems, its ends moved by the pasted first chord's
+    // step change. Null when fewer than two stems have copies or the staff is in no part.
+    CBeamChunkData* PasteTo(CStaff& target, const CPasteAssociations& pasted) const;
+    // Deletes the beam at once: every stem forgets it.
+    void Delete();
+
+    // A beam's voice is its first stem's; -1 without stems.
+    int GetVoice() const override;
+    void SetVoice(int) override {}
+    // Hidden with its first stem; without stems always.
+    bool IsHidden() const override;
+    bool IsComplete() const override { return !m_stems.empty() || !GetPieces().empty(); }
+    bool IsValid() const override { return m_stems.size() > 1; }
+    void AttachAnchor(CLongChunkEnd&) override {}
+    bool UpdateMarked() override;
+    // Sorts the stems, re-creates one piece per bar from the first stem's to the last's, and lays out.
+    void RebuildPieces() override;
+    // Pieces from the first stem's x to the last stem's, every stem's end on the beam's line, level tables.
+    void LayoutPieces() override;
+    std::vector<CChunk*> GetLinkedMembers() const override;
+    void RelinkMembers(const std::vector<CChunk*>& members) override;
+    void CollectMembers(std::vector<CScoreObject*>& list) const override;
+    CChunk* GetFirstMember() const override;
+    CChunk* GetLastMember() const override;
+    // A stem that is going away leaves the list and every piece; nothing is rebuilt.
+    void ForgetMember(CChunk& member) override;
+    // After a load a beam without stems, or one whose stems a damaged file left on another staff, is dropped.
+    bool IsOrphan(std::vector<CScoreObject*>* deleted) override { return DropIfIncomplete(deleted); }
+    void AfterLoad() override;
+    void CopyPropertiesFrom(const CLongChunkData& other) override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+protected:
+    CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+    // The first and last stems' vertical events: the pieces run between their bars.
+    const CMeasureChunk* FirstEnd() const override;
+    const CMeasureChunk* LastEnd() const override;
+
+private:
+    void SortStems();
+    void DistributeStems();
+    void PlaceStems() const;
+    // The stems move to a new beam on the first one's staff; both beams get fresh ends.
+    CBeamChunkData* MoveStemsToNewBeam(const std::vector<CDurationChunk*>& moving, COperationRecorder* recorder);
+
+    std::vector<CDurationChunk*> m_stems;  // not owned
+    std::int32_t m_totalWidth = -1;
+    std::int32_t m_begin = kDefaultPosition;
+    std::int32_t m_end = kDefaultPosition;
+};
+
+}  // namespace corv
