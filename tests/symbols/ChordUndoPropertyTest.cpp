@@ -231,11 +231,11 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
              return chord && chord->FlipStemWithUndo(&rec, false);
          }},
         {"chord transposed",
-         [&chords](R& r, Rec& rec, CScore&) {
+         [](R& r, Rec& rec, CScore& s) {
              // On the own staff: the spelling of notes on a neighbouring staff follows that staff's accidentals,
              // which the edits here do not recompute.
-             return chords[static_cast<std::size_t>(Pick(r, static_cast<int>(chords.size())))]->ShiftWithUndo(
-                 &rec, Pick(r, 5) - 2, 0);
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->ShiftWithUndo(&rec, Pick(r, 5) - 2, 0);
          }},
         {"key changed",
          [](R& r, Rec& rec, CScore& s) {
