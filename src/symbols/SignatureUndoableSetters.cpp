@@ -5,8 +5,8 @@
 
 #include "base/COperationRecorder.h"
 #include "model/CMeasure.h"
-#include "model/CStaff.h"
 #include "model/CPasteAssociations.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/UndoRecording.h"
