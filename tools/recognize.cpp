@@ -19,6 +19,8 @@
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/localizers/CSignStage.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <unistd.h>
 
@@ -76,6 +78,20 @@ std::filesystem::path FreeName(const std::filesystem::path& wanted) {
             return next;
     }
     return {};
+}
+
+// The chords of every vertical event in the measure and the notes they hold.
+void CountChords(const CMeasure& measure, int& chords, int& notes) {
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+        for (const CDurationChunk* voice = event ? event->GetNextVoiceChunk(nullptr) : nullptr; voice;
+             voice = event->GetNextVoiceChunk(voice)) {
+            if (const auto* chord = dynamic_cast<const CStemChunk*>(voice)) {
+                ++chords;
+                notes += static_cast<int>(chord->GetNotes().size());
+            }
+        }
+    }
 }
 
 int Usage() {
@@ -165,6 +181,8 @@ int main(int argc, char** argv) {
     int staves = 0;
     int measures = 0;
     int times = 0;
+    int chords = 0;
+    int notes = 0;
     std::map<TKindCode, int> kinds;
     for (int i = 0; i < score.GetPartCount(); ++i) {
         const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
@@ -172,8 +190,10 @@ int main(int argc, char** argv) {
         measures += manager.GetSystemCount();
         for (const CSystem* system : manager.GetSystems()) {
             times += system->OwnsTimeSignature();
-            for (const CMeasure* measure : system->GetMeasures())
+            for (const CMeasure* measure : system->GetMeasures()) {
                 measure->CountKinds(kinds);
+                CountChords(*measure, chords, notes);
+            }
         }
     }
     const TRecogTotals totals = run.Results().GetTotals();
@@ -184,5 +204,6 @@ int main(int argc, char** argv) {
     std::printf("pages %d, systems %d, parts %d, staves %d, measures %d\n", totals.pagesEnded, systems,
                 score.GetPartCount(), staves, measures);
     std::printf("clefs %d, key signatures %d, time signatures %d\n", kinds[kClefKind], kinds[kKeySignatureKind], times);
+    std::printf("chords %d, notes %d\n", chords, notes);
     return 0;
 }
