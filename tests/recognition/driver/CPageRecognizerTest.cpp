@@ -246,7 +246,10 @@ TEST(CPageRecognizerTest, DoubleFinalAndRepeatBarlines) {
 
 // Braces link the staves of a piano system by curve, brackets those of a choir system by stroke; pages of
 // single staves get no link. Every pair of staves that a mark joins is counted; a link of the other kind or
-// between staves of different systems is wrong.
+// between staves of different systems is wrong. Two pages link fewer pairs than they join, as the rules say:
+// at 200 dpi the first piano brace's gap curve fits a slope of -0.089, short of the -0.1 (in histogram bins) a
+// curve must reach; the orchestra's group line stands at the staves' left edge, within one unit of where they
+// start, where no stroke link is made.
 TEST(CPageRecognizerTest, GroupMarksLinkTheStavesTheyJoin) {
     const struct {
         const char* page;
