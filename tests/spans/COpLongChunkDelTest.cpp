@@ -24,6 +24,7 @@
 #include "spans/CTupletChunkData.h"
 #include "support/CTestEditDocument.h"
 #include "support/CUndoPropertyHarness.h"
+#include "support/ScoreGridInvariants.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -35,21 +36,7 @@ namespace {
 class SpanUndoTest : public testing::Test {
 protected:
     void SetUp() override {
-        CScore& score = m_document.m_score;
-        auto owned = std::make_unique<CPart>(m_document.Next());
-        m_part = owned.get();
-        m_part->Init(&score, m_document.Next(), m_document.Next(), m_document.Next(), m_document.Next(),
-                     m_document.Next());
-        score.AddPart(std::move(owned));
-        CSystemManager& manager = *m_part->GetSystemManager();
-        manager.CreateStaff(0, CStaff::kNormal, 1);
-        manager.CreateMeasuresForStaff(1);
-        for (int i = 1; i < 4; ++i)
-            manager.CreateSystemAt(i, 2000);
-        for (CSystem* system : manager.GetSystems()) {
-            for (CMeasure* measure : system->GetMeasures())
-                measure->SetShown(true);
-        }
+        m_part = &test::AddGridPart(m_document, 2, 4);
         m_trill = Add<CTrillChunkData>(0, 0x2000, 2, 0x5000);
         m_trill->SetValue(9);
         m_trill->SetAccidental(0x80);

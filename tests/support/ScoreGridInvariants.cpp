@@ -1,5 +1,7 @@
 #include "support/ScoreGridInvariants.h"
 
+#include "support/CTestEditDocument.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -299,13 +301,10 @@ bool LoadPartRecords(CScore& holder, std::vector<std::uint8_t> bytes) {
     return FinishLoad(list, counter) == 0;
 }
 
-std::unique_ptr<CPart> MakeGridPart(int staves, int systems) {
-    auto part = std::make_unique<CPart>(1);
-    std::int32_t& counter = *part->GetIdCounter();
-    // Ids 2 to 6, in the order Init takes them.
-    counter = 6;
-    part->Init(nullptr, 2, 3, 4, 5, 6);
-    CSystemManager& manager = *part->GetSystemManager();
+namespace {
+
+// Staves 1.. and systems 1.. after the part's first staff and system, every measure shown.
+void BuildGrid(CSystemManager& manager, int staves, int systems) {
     for (int s = 1; s < staves; ++s) {
         manager.CreateStaff(0, CStaff::kNormal, s);
         manager.CreateMeasuresForStaff(s);
@@ -316,6 +315,27 @@ std::unique_ptr<CPart> MakeGridPart(int staves, int systems) {
         for (CMeasure* measure : system->GetMeasures())
             measure->SetShown(true);
     }
+}
+
+}  // namespace
+
+std::unique_ptr<CPart> MakeGridPart(int staves, int systems) {
+    auto part = std::make_unique<CPart>(1);
+    std::int32_t& counter = *part->GetIdCounter();
+    // Ids 2 to 6, in the order Init takes them.
+    counter = 6;
+    part->Init(nullptr, 2, 3, 4, 5, 6);
+    BuildGrid(*part->GetSystemManager(), staves, systems);
+    return part;
+}
+
+CPart& AddGridPart(CTestEditDocument& document, int staves, int systems) {
+    CScore& score = document.m_score;
+    auto owned = std::make_unique<CPart>(document.Next());
+    CPart& part = *owned;
+    part.Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+    score.AddPart(std::move(owned));
+    BuildGrid(*part.GetSystemManager(), staves, systems);
     return part;
 }
 

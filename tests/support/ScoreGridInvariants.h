@@ -16,6 +16,8 @@ class CScore;
 
 namespace corv::test {
 
+class CTestEditDocument;
+
 // Every broken rule, one line each; empty when the grid is sound.
 std::vector<std::string> CheckScoreGrid(const CPart& part);
 // One line per object in grid order; objects are named by their place, never by their id.
@@ -26,6 +28,8 @@ bool LoadPartRecords(CScore& holder, std::vector<std::uint8_t> bytes);
 // A part outside any document of `staves` staves by `systems` systems, every measure shown, ids from the
 // part's own counter.
 std::unique_ptr<CPart> MakeGridPart(int staves, int systems);
+// The same grid as the last part of the document's score, its ids from the document's counter.
+CPart& AddGridPart(CTestEditDocument& document, int staves, int systems);
 // The part's records behind a file header.
 std::vector<std::uint8_t> SavePartRecords(CPart& part);
 

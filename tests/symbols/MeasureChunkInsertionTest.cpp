@@ -49,23 +49,7 @@ ScoreLoadStatus Load(CScore& score, test::CTestScoreDocument& document, std::vec
 // A document of one part, two staves by three systems, holding one symbol of every kind of this family.
 class CSymbolDocumentTest : public testing::Test {
 protected:
-    CSymbolDocumentTest() {
-        CScore& score = m_document.m_score;
-        auto owned = std::make_unique<CPart>(m_document.Next());
-        m_part = owned.get();
-        m_part->Init(&score, m_document.Next(), m_document.Next(), m_document.Next(), m_document.Next(),
-                     m_document.Next());
-        score.AddPart(std::move(owned));
-        CSystemManager& manager = *m_part->GetSystemManager();
-        manager.CreateStaff(0, CStaff::kNormal, 1);
-        manager.CreateMeasuresForStaff(1);
-        for (int i = 1; i < 3; ++i)
-            manager.CreateSystemAt(i, 2000);
-        for (CSystem* system : manager.GetSystems()) {
-            for (CMeasure* measure : system->GetMeasures())
-                measure->SetShown(true);
-        }
-    }
+    CSymbolDocumentTest() { m_part = &test::AddGridPart(m_document, 2, 3); }
 
     CMeasure& MeasureAt(int system, int staff) {
         return *m_part->GetSystemManager()->GetSystem(system)->GetMeasure(staff);
