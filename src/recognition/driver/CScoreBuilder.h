@@ -221,6 +221,11 @@ private:
     std::vector<int> m_lineWidths;  // page units
     TRecogTotals m_totals;
     TCursor m_cursors[kCursorCount];
+    // A note on the given chord, as AddNote puts one on the current stem.
+    CNoteChunk* AddNoteTo(CStemChunk& stem, int step, int accidental, int side);
+    // The stem of a hand-over handle; null for a handle this page did not give.
+    CStemChunk* PageStem(int handle) const;
+
     CStemChunk* m_currentStem = nullptr;   // the last chord MakeStemEvent made on this page
     std::vector<CStemChunk*> m_pageStems;  // the stems handed over on this page, by handle
 };

@@ -235,15 +235,17 @@ CStemChunk* CScoreBuilder::MakeStemEvent(int cursor, int x, int code, int dots, 
 }
 
 CNoteChunk* CScoreBuilder::AddNote(int step, int accidental, int side) {
-    if (!m_currentStem)
-        return nullptr;
+    return m_currentStem ? AddNoteTo(*m_currentStem, step, accidental, side) : nullptr;
+}
+
+CNoteChunk* CScoreBuilder::AddNoteTo(CStemChunk& stem, int step, int accidental, int side) {
     const std::int32_t staff = side < 0   ? pitchword::kStaffBelow
                                : side > 0 ? pitchword::kStaffAbove
                                           : pitchword::kOwnStaff;
     const bool known =
         accidental == 8 || accidental == 32 || accidental == 48 || accidental == 128 || accidental == 192;
-    return m_currentStem->AddNewNote(m_recorder.NewId(), pitchword::Make(step + kStepOffsetBase, staff),
-                                     static_cast<std::uint8_t>(known ? accidental : 0));
+    return stem.AddNewNote(m_recorder.NewId(), pitchword::Make(step + kStepOffsetBase, staff),
+                           static_cast<std::uint8_t>(known ? accidental : 0));
 }
 
 int CScoreBuilder::AddStemEvent(int cursor, int x, int durationKind, int dots, bool up) {
@@ -254,16 +256,20 @@ int CScoreBuilder::AddStemEvent(int cursor, int x, int durationKind, int dots, b
     return static_cast<int>(m_pageStems.size()) - 1;
 }
 
+CStemChunk* CScoreBuilder::PageStem(int handle) const {
+    return handle >= 0 && static_cast<std::size_t>(handle) < m_pageStems.size()
+               ? m_pageStems[static_cast<std::size_t>(handle)]
+               : nullptr;
+}
+
 void CScoreBuilder::AddNote(int, int stem, int position, int accidental, int staffSide, const TRect32&) {
-    if (stem < 0 || static_cast<std::size_t>(stem) >= m_pageStems.size())
-        return;
-    m_currentStem = m_pageStems[static_cast<std::size_t>(stem)];
-    AddNote(position, accidental, staffSide);
+    if (CStemChunk* chord = PageStem(stem))
+        AddNoteTo(*chord, position, accidental, staffSide);
 }
 
 void CScoreBuilder::SetStemLength(int cursor, int stem, bool up, const TRect32& rect) {
-    if (stem >= 0 && static_cast<std::size_t>(stem) < m_pageStems.size())
-        SetStemLength(cursor, *m_pageStems[static_cast<std::size_t>(stem)], up, rect);
+    if (CStemChunk* chord = PageStem(stem))
+        SetStemLength(cursor, *chord, up, rect);
 }
 
 bool CScoreBuilder::SetStemLength(int cursor, CStemChunk& stem, bool up, const TRect32& rect) {
