@@ -12,6 +12,7 @@ constexpr std::int32_t kUndoChangeArticulation = 44041;
 constexpr std::int32_t kUndoInsertAccidental = 44046;
 constexpr std::int32_t kUndoDeleteGuitarChord = 44067;
 constexpr std::int32_t kUndoChangeKeySignature = 44069;
+constexpr std::int32_t kUndoDeleteClef = 44071;
 constexpr std::int32_t kUndoChangeDots = 44085;
 constexpr std::int32_t kUndoInsertRepeatLastMeasure = 44086;
 constexpr std::int32_t kUndoRemoveTempoMark = 44097;

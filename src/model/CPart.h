@@ -141,6 +141,9 @@ public:
     // measure of each system (CSystem::UnifyKeySignaturesWithUndo). False when a change was refused.
     bool UnifyKeySignaturesByStaff(COperationRecorder* recorder);
     bool UnifyKeySignaturesBySystem(COperationRecorder* recorder);
+    // One clef per staff, at the start of its first measure, of the kind the first shown measure starts with
+    // (CStaff::UnifyClefsWithUndo). False when a change was refused.
+    bool UnifyClefs(COperationRecorder* recorder);
     // Deletes what every staff holds in each voice whose table entry is 0 (CSystemManager::RemoveUnusedVoices),
     // then re-paginates.
     bool ApplyVoiceUsage(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table);

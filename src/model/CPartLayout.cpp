@@ -332,6 +332,13 @@ bool CPart::UnifyKeySignaturesBySystem(COperationRecorder* recorder) {
     return done;
 }
 
+bool CPart::UnifyClefs(COperationRecorder* recorder) {
+    bool done = m_manager != nullptr;
+    for (CStaff* staff : m_manager ? m_manager->GetStaves() : std::vector<CStaff*>{})
+        done = staff->UnifyClefsWithUndo(recorder) && done;
+    return done;
+}
+
 bool CPart::ApplyVoiceUsage(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table) {
     if (!m_manager)
         return false;

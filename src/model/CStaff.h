@@ -151,6 +151,11 @@ public:
     // with the key of the first shown measure (no accidentals, sharps, when it has none or none is shown).
     // Defined in symbols/SignatureUndoableSetters.cpp.
     bool UnifyKeySignaturesWithUndo(COperationRecorder* recorder);
+    // Every clef of every measure is deleted; UnifyClefsWithUndo then inserts one at the start of the first
+    // measure with the start clef of the first shown measure (treble when it has none or none is shown).
+    // Defined in symbols/ClefUndoableSetters.cpp.
+    bool DeleteClefsWithUndo(COperationRecorder* recorder);
+    bool UnifyClefsWithUndo(COperationRecorder* recorder);
     // GridUndoableSetters.cpp.
     bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
     // A program equal to the template's is stored as 255, so that the voice follows the template. False for a

@@ -62,13 +62,13 @@ std::int32_t CClefChunk::GetStringPitch(int string) const {
     return DefaultStringPitch(measure ? measure->GetParam(4) : CMeasure::kDefaultLineCount, string);
 }
 
-void CClefChunk::SetStringPitch(int string, std::int32_t key) {
+void CClefChunk::SetStringPitchIn(std::vector<std::int32_t>& keys, int string, std::int32_t key) {
     // The record counts strings in one byte.
     if (string < 0 || string > 0xFF)
         return;
-    if (static_cast<std::size_t>(string) >= m_stringPitches.size())
-        m_stringPitches.resize(static_cast<std::size_t>(string) + 1, 0);
-    m_stringPitches[static_cast<std::size_t>(string)] = key;
+    if (static_cast<std::size_t>(string) >= keys.size())
+        keys.resize(static_cast<std::size_t>(string) + 1, 0);
+    keys[static_cast<std::size_t>(string)] = key;
 }
 
 bool CClefChunk::UpdateMarked() {

@@ -6,11 +6,15 @@
 // Owned by its measure.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/CMeasureChunk.h"
 
 namespace corv {
+
+class CMeasure;
+class COperationRecorder;
 
 class CClefChunk : public CMeasureChunk {
 public:
@@ -46,8 +50,19 @@ public:
     // Tablature strings, 0 the string of the bottom line. A string past the stored array answers the default
     // tuning for the measure's line count; setting a string grows the array with zeros.
     std::int32_t GetStringPitch(int string) const;
-    void SetStringPitch(int string, std::int32_t key);
+    void SetStringPitch(int string, std::int32_t key) { SetStringPitchIn(m_stringPitches, string, key); }
     const std::vector<std::int32_t>& GetStringPitches() const { return m_stringPitches; }
+    void SetStringPitches(std::vector<std::int32_t> keys) { m_stringPitches = std::move(keys); }
+    // Sets entry `string` of the array, growing it with zeros; a string the record cannot count (outside
+    // 0..255) changes nothing.
+    static void SetStringPitchIn(std::vector<std::int32_t>& keys, int string, std::int32_t key);
+
+    // Undoable forms (ClefUndoableSetters.cpp): with a recorder that keeps a history each records its operation,
+    // otherwise the change is made directly. SetClefWithUndo answers false when it made the change directly.
+    bool SetClefWithUndo(COperationRecorder* recorder, std::int32_t kind);
+    bool SetStringPitchWithUndo(COperationRecorder* recorder, int string, std::int32_t key);
+    // Deletes the clef in one undo step "Delete clef" (COpClefDel), or directly without a history.
+    bool Delete(COperationRecorder* recorder) override;
     // 52, 57, 62, 67, 71, 76 for a six-line staff, an octave lower for any other; 0 past string 5.
     static std::int32_t DefaultStringPitch(std::int32_t lineCount, int string);
 
@@ -62,5 +77,9 @@ private:
     std::int32_t m_clefKind = kTreble;
     std::vector<std::int32_t> m_stringPitches;
 };
+
+// Records the insertion of a clef of kind 1 at the position of the measure under the id (COpClefIns), or makes it
+// directly without a history; answers the new clef, null when the measure refused it.
+CClefChunk* InsertClef(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id);
 
 }  // namespace corv

@@ -1,0 +1,50 @@
+// Deleting a clef, keeping what brings it back.
+
+#include "symbols/COpClefDel.h"
+
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "symbols/CClefChunk.h"
+
+namespace corv {
+
+COpClefDel::COpClefDel(CClefChunk* clef) {
+    SetPathFromChunk(clef);
+}
+
+COpClefDel::COpClefDel(const CScoreAtomOperation& insertion) {
+    CopyPathFrom(insertion);
+    SetDepth(1);
+}
+
+bool COpClefDel::Apply() {
+    auto* clef = dynamic_cast<CClefChunk*>(GetChunk());
+    if (!clef)
+        return false;
+    m_position = clef->GetPosition();
+    std::optional<TClefState> state = Remove(*clef);
+    if (!state)
+        return false;
+    m_state = std::move(*state);
+    return true;
+}
+
+std::optional<TClefState> COpClefDel::Remove(CClefChunk& clef) {
+    IChunkMeasure* owner = clef.GetMeasure();
+    auto* measure = owner ? dynamic_cast<CMeasure*>(&owner->GetMeasureObject()) : nullptr;
+    if (!measure)
+        return std::nullopt;
+    TClefState state{clef.GetClefKind(), clef.IsHidden(), clef.GetStringPitches(), measure->IndexOfChunk(clef)};
+    if (!clef.DetachFromMeasure(*owner, true, nullptr))
+        return std::nullopt;
+    // The measures after it read their pitches through the clef in force before it.
+    if (CStaff* staff = measure->GetStaff())
+        staff->PropagateClefs();
+    return state;
+}
+
+std::unique_ptr<CAtomOperation> COpClefDel::CreateAtomInverse() const {
+    return std::make_unique<COpClefIns>(*this, m_position, m_state);
+}
+
+}  // namespace corv

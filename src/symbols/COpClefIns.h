@@ -1,0 +1,46 @@
+#pragma once
+// Puts a clef into a measure: a new clef under the id the path keeps at level 4, at the position, placed last
+// among the chunks at that position; or, as the inverse of COpClefDel, the deleted clef with its kind, hidden
+// flag and string pitches at its old place in the chunk list. The staff's pitches follow the new clef.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model/CScoreAtomOperation.h"
+
+namespace corv {
+
+class CClefChunk;
+
+// What a clef deletion keeps so that the clef comes back as it was.
+struct TClefState {
+    std::int32_t kind = 1;
+    bool hidden = false;
+    std::vector<std::int32_t> stringPitches;
+    int index = -1;
+};
+
+class COpClefIns : public CScoreAtomOperation {
+public:
+    COpClefIns(CMeasure* measure, std::int32_t position, TObjectId id);
+    // Brings back the clef a deletion removed: `path` names the measure and the clef's id.
+    COpClefIns(const CScoreAtomOperation& path, std::int32_t position, TClefState state);
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+    // The insertion itself, also the direct path of an edit without a history: a new clef of the id in the
+    // measure, given the state when there is one, and the staff's pitches recomputed.
+    static CClefChunk* Place(CMeasure& measure, std::int32_t position, TObjectId id, const TClefState* state);
+
+protected:
+    // False, changing nothing, when the measure holds a chunk of that id already or the id is 0.
+    bool Apply() override;
+
+private:
+    std::int32_t m_position;
+    std::optional<TClefState> m_state;
+};
+
+}  // namespace corv
