@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-include "base/COperationRecorder.h"
+#include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
