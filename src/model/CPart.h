@@ -13,6 +13,7 @@
 #include "model/CScoreObject.h"
 #include "model/CSystemManager.h"
 #include "model/IScorePart.h"
+#include "model/NewPartSettings.h"
 #include "model/PageImageList.h"
 
 namespace corv {
@@ -167,6 +168,18 @@ public:
     static const TRecognisedTemplates kDefaultRecognisedTemplates;
     void NameRecognisedStaves(COperationRecorder* recorder,
                               const TRecognisedTemplates& templates = kDefaultRecognisedTemplates);
+    // A new part (one staff, one system) built from the new-document settings (CPartSetUp.cpp): header flags
+    // and name; lines x bars-per-line systems, the first indented; the staves with their templates and
+    // brackets, every measure shown; common time; ApplyNewScoreClefsAndKeys; with an undo history the page
+    // templates (COpPartPageTemplates); then the bars per line. The recorder gives the new ids and is needed.
+    // False when a change was refused.
+    bool SetUpFromNewScoreSettings(COperationRecorder* recorder, const TNewPartSettings& settings,
+                                   const std::vector<TNewStaffEntry>& staffTable,
+                                   const CPageTemplateList& pageTemplates);
+    // Every staff's measures take the settings' spacings; with clefs asked for, each of the first 64 staves
+    // starts with the clef of its table row (row 1 for a custom system) and, except in a custom system, a key
+    // signature of its row (negative counts flats).
+    bool ApplyNewScoreClefsAndKeys(const TNewPartSettings& settings, COperationRecorder* recorder);
     void RepaginateThroughScore();
     // Re-paginates; with a recorder that keeps a history, the measures' shown flags that pagination changes are
     // recorded too, so that undo gives back the flags from before.
