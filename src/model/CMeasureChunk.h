@@ -15,6 +15,7 @@
 namespace corv {
 
 class CMeasure;
+class CSystem;
 class IChunkMeasure;
 
 class CMeasureChunk : public CChunk {
@@ -51,6 +52,13 @@ public:
     // GridUndoableSetters.cpp: the chunk moves into another measure of the part, keeping id and position; the
     // custom text of a dynamic or tempo word, the text of an expression.
     bool MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination);
+    // ChunkTimeMoves.cpp: when `system` is not the system of the chunk's measure, the chunk moves into its
+    // staff's measure there (MoveToMeasureWithUndo); MoveToTimePositionWithUndo then moves it to the measure's
+    // position for `time` (ticks from the measure's start), or to the nearest position the chunk accepts. Null
+    // `system` keeps the measure. False when the chunk has no measure, the system has no measure on its staff,
+    // or a change was refused; true when nothing needed to change.
+    bool MoveToSystemWithUndo(COperationRecorder* recorder, CSystem* system);
+    bool MoveToTimePositionWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time);
     bool SetUncommonNameWithUndo(COperationRecorder* recorder, std::string name);
     // With an undo history: un-hides the chunk with undo (so that undo of the deletion re-creates it visible
     // and then hides it again), then records its deletion. Without one: detaches and deletes it at once.

@@ -8,6 +8,7 @@
 namespace corv {
 
 class COperationRecorder;
+class CSystem;
 
 class IControlChange {
 public:
@@ -22,6 +23,10 @@ public:
     virtual bool SetValueWithUndo(COperationRecorder* recorder, std::int32_t value) = 0;
     // Ticks from the start of the measure.
     virtual std::int32_t GetTimeOffset() const = 0;
+    // Moves the symbol to `time` (ticks from the start of the measure) in its staff's measure of `system` (the
+    // score system the MIDI event's system stands for; null for the symbol's own), with undo. False when the
+    // symbol has no measure, the system no measure on its staff, or a change was refused.
+    virtual bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) = 0;
 };
 
 }  // namespace corv

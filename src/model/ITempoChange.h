@@ -6,6 +6,9 @@
 
 namespace corv {
 
+class COperationRecorder;
+class CSystem;
+
 class ITempoChange {
 public:
     virtual ~ITempoChange() = default;
@@ -14,6 +17,10 @@ public:
     virtual std::int32_t GetQuarterTempo() const = 0;
     // Ticks from the start of the measure (the chunk's CMeasureChunk::GetTimeOffset).
     virtual std::int32_t GetTimeOffset() const = 0;
+    // Moves the symbol to `time` (ticks from the start of the measure) in its staff's measure of `system` (the
+    // score system the MIDI event's system stands for; null for the symbol's own), with undo. False when the
+    // symbol has no measure, the system no measure on its staff, or a change was refused.
+    virtual bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) = 0;
 };
 
 }  // namespace corv

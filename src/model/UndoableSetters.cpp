@@ -550,6 +550,16 @@ bool CControlEvChunk::SetValueWithUndo(COperationRecorder* recorder, std::int32_
     return SetFieldWithUndo(recorder, &CMidiChunkValues::valueB, value);
 }
 
+bool CControlEvChunk::MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) {
+    if (!MoveToSystemWithUndo(recorder, system))
+        return false;
+    if (GetValues().time == time)
+        return true;
+    CMidiChunkValues values = GetValues();
+    values.time = time;
+    return SetValuesWithUndo(recorder, values);
+}
+
 bool CPitchBendChunk::SetBendWithUndo(COperationRecorder* recorder, std::int32_t bend) {
     return SetFieldWithUndo(recorder, &CMidiChunkValues::valueA, bend);
 }

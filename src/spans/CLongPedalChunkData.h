@@ -36,6 +36,9 @@ public:
     // A step's events all sound at the step; their values follow from its place in the line.
     bool SetValueWithUndo(COperationRecorder*, std::int32_t) override { return false; }
     std::int32_t GetTimeOffset() const override { return CLongChunkEnd::GetTimeOffset(); }
+    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override {
+        return MoveToTimePositionWithUndo(recorder, system, time);
+    }
 
 private:
     enum class Role { None, First, Inner, Last };

@@ -103,6 +103,8 @@ public:
     // Records nothing when the value is the current one.
     bool SetValueWithUndo(COperationRecorder* recorder, std::int32_t value) override;
     std::int32_t GetTimeOffset() const override { return GetValues().time; }
+    // Into the staff's measure of the system, then the stored time through SetValuesWithUndo when it differs.
+    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override;
 
 protected:
     void LoadValues(CDizReadStream& in) override;

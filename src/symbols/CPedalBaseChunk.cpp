@@ -22,6 +22,12 @@ CPedalBaseChunk::CPedalBaseChunk(TKindCode kind, TObjectId id)
     RecalcWidth();
 }
 
+bool CPedalBaseChunk::MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) {
+    if (const auto* copy = dynamic_cast<const CVisitingPedalChunk*>(this))
+        return copy->GetOwnerPedal() && copy->GetOwnerPedal()->MoveToTimeWithUndo(recorder, system, time);
+    return MoveToTimePositionWithUndo(recorder, system, time);
+}
+
 CPedalChunk::CPedalChunk(TObjectId id) : CPedalBaseChunk(kPedalKind, id) {}
 
 CPedalChunk::~CPedalChunk() {

@@ -40,6 +40,8 @@ public:
     std::int32_t GetEventValue(int index) const override { return IsPedalDown() && index % 2 == 1 ? 127 : 0; }
     bool SetValueWithUndo(COperationRecorder*, std::int32_t) override { return false; }
     std::int32_t GetTimeOffset() const override { return CMeasureChunk::GetTimeOffset(); }
+    // A pedal mark moves itself; a visiting copy moves the pedal mark it stands for.
+    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override;
 
     void RecalcWidth() override { SetWidth(IsPedalDown() ? 3 : 2); }
 };

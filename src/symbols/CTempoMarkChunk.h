@@ -44,6 +44,9 @@ public:
 
     std::int32_t GetQuarterTempo() const override;
     std::int32_t GetTimeOffset() const override { return CMeasureChunk::GetTimeOffset(); }
+    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override {
+        return MoveToTimePositionWithUndo(recorder, system, time);
+    }
 
     int GetToolCommand() const { return kToolCommand; }
     bool Delete(COperationRecorder* recorder) override;

@@ -37,6 +37,9 @@ public:
     // The tempo, or with 0 the score's default tempo in quarter notes per minute (120 without a score).
     std::int32_t GetQuarterTempo() const override;
     std::int32_t GetTimeOffset() const override { return CMeasureChunk::GetTimeOffset(); }
+    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override {
+        return MoveToTimePositionWithUndo(recorder, system, time);
+    }
 
     int GetToolCommand() const;
     void RecalcWidth() override;

@@ -229,6 +229,7 @@ public:
         : CMeasureChunk(MakeKind("temk"), id), m_tempo(tempo), m_time(time) {}
     std::int32_t GetQuarterTempo() const override { return m_tempo; }
     std::int32_t GetTimeOffset() const override { return m_time; }
+    bool MoveToTimeWithUndo(COperationRecorder*, CSystem*, std::int32_t) override { return false; }
 
 private:
     std::int32_t m_tempo;
