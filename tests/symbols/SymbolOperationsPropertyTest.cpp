@@ -12,6 +12,8 @@
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "model/CPasteAssociations.h"
+#include "model/IControlChange.h"
+#include "model/ITempoChange.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CDynaSymbolChunk.h"
@@ -180,6 +182,18 @@ std::vector<TUndoAction> SymbolActions() {
              if (Pick(r, 2) == 1 && !symbol->SetHiddenWithUndo(&rec, true))
                  return false;
              return symbol->Delete(&rec);
+         }},
+        {"moved to a time",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasureChunk* symbol = Pick(r, 2) ? static_cast<CMeasureChunk*>(Any<CMeasureSimplePosChunk>(r, s))
+                                                : static_cast<CMeasureChunk*>(Any<CMidiChunk>(r, s));
+             CSystem* system = Pick(r, 2) ? nullptr : Manager(s).GetSystem(Pick(r, Manager(s).GetSystemCount()));
+             const std::int32_t time = 0x2000 * Pick(r, 12);
+             if (auto* tempo = dynamic_cast<ITempoChange*>(symbol))
+                 return tempo->MoveToTimeWithUndo(&rec, system, time);
+             if (auto* control = dynamic_cast<IControlChange*>(symbol))
+                 return control->MoveToTimeWithUndo(&rec, system, time);
+             return false;
          }},
         {"symbol pasted",
          [](R& r, Rec& rec, CScore& s) {
