@@ -13,6 +13,7 @@
 #include "model/CSystemManager.h"
 #include "model/IScoreChangeListener.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "spans/CLongPedalChunkData.h"
 #include "symbols/CPedalBaseChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -379,12 +380,17 @@ void CMeasure::RefreshPedals() {
     // Gathered first: a refresh attaches and detaches copies, which sit in other staves' measures, but the
     // list is not walked while anything may change it.
     std::vector<CPedalChunk*> pedals;
+    std::vector<CLongPedalStepChunk*> steps;
     for (CMeasureChunk* chunk : m_chunks) {
         if (chunk->GetKind() == kPedalKind)
             pedals.push_back(static_cast<CPedalChunk*>(chunk));
+        else if (chunk->GetKind() == kLongPedalStepKind)
+            steps.push_back(static_cast<CLongPedalStepChunk*>(chunk));
     }
     for (CPedalChunk* pedal : pedals)
         pedal->RefreshVisitingPedals();
+    for (CLongPedalStepChunk* step : steps)
+        step->UpdateCopies();
 }
 
 void CMeasure::SetMarked(bool marked) {

@@ -214,7 +214,8 @@ public:
     // the end, which the staff hands on to its next measure.
     const CClefChunk* PropagateClef(const CClefChunk* carriedIn);
     void RecalcPitches() { PropagateClef(GetClefCarriedIn()); }
-    // Every pedal mark of the measure brings its copies on the other staves of its grand-staff group up to date.
+    // Every pedal mark and pedal-line step of the measure brings its copies on the other staves of its
+    // grand-staff group up to date.
     void RefreshPedals();
     // The first non-grace vertical event after `after` (null: from the start).
     CVerticalEventChunk* FindNextVerticalEvent(const CMeasureChunk* after) const;

@@ -10,6 +10,8 @@
 #include "layout/CScorePainter.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/GrandStaffGroup.h"
 
 namespace corv {
 namespace {
@@ -33,6 +35,71 @@ CLongPedalStepChunk::CLongPedalStepChunk(TObjectId id) : CLongChunkEnd(kLongPeda
 CLongPedalStepChunk::~CLongPedalStepChunk() {
     if (CLongPedalChunkData* line = GetLine())
         line->RemoveStep(*this);
+    const std::vector<CLongPedalStepVisitingChunk*> copies = m_copies;
+    for (CLongPedalStepVisitingChunk* copy : copies)
+        DeleteCopy(copy);
+}
+
+bool CLongPedalStepChunk::AttachToMeasure(IChunkMeasure& measure) {
+    const bool attached = CLongChunkEnd::AttachToMeasure(measure);
+    UpdateCopies();
+    return attached;
+}
+
+void CLongPedalStepChunk::SetPosition(std::int32_t position) {
+    CLongChunkEnd::SetPosition(position);
+    UpdateCopies();
+}
+
+void CLongPedalStepChunk::ForgetCopy(CLongPedalStepVisitingChunk* copy) {
+    m_copies.erase(std::remove(m_copies.begin(), m_copies.end(), copy), m_copies.end());
+}
+
+void CLongPedalStepChunk::DeleteCopy(CLongPedalStepVisitingChunk* copy) {
+    ForgetCopy(copy);
+    copy->ClearStep();
+    if (IChunkMeasure* measure = copy->GetMeasure())
+        copy->DetachFromMeasure(*measure, true, nullptr);
+    else
+        delete copy;
+}
+
+void CLongPedalStepChunk::UpdateCopies() {
+    const CMeasure* own = MeasureOfChunk(this);
+    const CStaff* staff = own ? own->GetStaff() : nullptr;
+    const CSystem* system = own ? own->GetSystem() : nullptr;
+    const std::vector<CStaff*> partners = staff && system ? GrandStaffPartners(*staff) : std::vector<CStaff*>{};
+    const std::vector<CLongPedalStepVisitingChunk*> copies = m_copies;
+    for (CLongPedalStepVisitingChunk* copy : copies) {
+        const CMeasure* visited = MeasureOfChunk(copy);
+        const bool stays = visited && visited->GetSystem() == system &&
+                           std::find(partners.begin(), partners.end(), visited->GetStaff()) != partners.end();
+        if (!stays)
+            DeleteCopy(copy);
+    }
+    for (CLongPedalStepVisitingChunk* copy : m_copies)
+        copy->CMeasureChunk::SetPosition(GetPosition());
+    for (CStaff* partner : partners) {
+        const bool present = std::any_of(m_copies.begin(), m_copies.end(), [partner](const CMeasureChunk* copy) {
+            return MeasureOfChunk(copy)->GetStaff() == partner;
+        });
+        CMeasure* target = present ? nullptr : system->GetMeasure(partner->GetIndex());
+        if (!target)
+            continue;
+        // Copies are never saved nor named by an operation, so they take no id from the document's counter.
+        auto* copy = new CLongPedalStepVisitingChunk(this);
+        copy->CMeasureChunk::SetPosition(GetPosition());
+        m_copies.push_back(copy);
+        copy->AttachToMeasure(*target);
+    }
+}
+
+CLongPedalStepVisitingChunk::CLongPedalStepVisitingChunk(CLongPedalStepChunk* step)
+    : CMeasureChunk(kLongPedalVisitKind, 0), m_step(step) {}
+
+CLongPedalStepVisitingChunk::~CLongPedalStepVisitingChunk() {
+    if (m_step)
+        m_step->ForgetCopy(this);
 }
 
 CLongPedalChunkData* CLongPedalStepChunk::GetLine() const {

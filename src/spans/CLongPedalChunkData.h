@@ -16,6 +16,7 @@
 namespace corv {
 
 class CLongPedalChunkData;
+class CLongPedalStepVisitingChunk;
 
 // A pedal step: a measure chunk of its line, saved with its measure. Draws nothing itself.
 class CLongPedalStepChunk : public CLongChunkEnd, public IControlChange {
@@ -23,8 +24,10 @@ public:
     static constexpr int kSustainController = 64;
 
     explicit CLongPedalStepChunk(TObjectId id);
-    // Leaves its line (the anchor base cannot: by then the step is no longer a step).
+    // Leaves its line (the anchor base cannot: by then the step is no longer a step) and deletes its copies.
     ~CLongPedalStepChunk() override;
+    CLongPedalStepChunk(const CLongPedalStepChunk&) = delete;
+    CLongPedalStepChunk& operator=(const CLongPedalStepChunk&) = delete;
 
     CLongPedalChunkData* GetLine() const;
     // First step: 8 events (0 then 127 per voice); inner step: 12 (0, 0, 127 per voice); last step: 4 (0 per
@@ -40,9 +43,57 @@ public:
         return MoveToTimePositionWithUndo(recorder, system, time);
     }
 
+    // Both bring the copies up to date.
+    bool AttachToMeasure(IChunkMeasure& measure) override;
+    void SetPosition(std::int32_t position) override;
+    // The copies on the other staves of the step's grand-staff group: copies outside the group or the step's bar
+    // go, the rest take the step's position, and the missing ones are made. Without a measure every copy goes.
+    void UpdateCopies();
+    const std::vector<CLongPedalStepVisitingChunk*>& GetCopies() const { return m_copies; }
+    // A copy on its way out takes itself off the list.
+    void ForgetCopy(CLongPedalStepVisitingChunk* copy);
+
 private:
     enum class Role { None, First, Inner, Last };
     Role GetRole() const;
+    void DeleteCopy(CLongPedalStepVisitingChunk* copy);
+
+    std::vector<CLongPedalStepVisitingChunk*> m_copies;
+};
+
+// "lpv~": the unsaved copy of a pedal step on another staff of its grand-staff group. It sends the step's
+// controller events on its own staff and is never saved nor edited by itself.
+class CLongPedalStepVisitingChunk : public CMeasureChunk, public IControlChange {
+public:
+    explicit CLongPedalStepVisitingChunk(CLongPedalStepChunk* step);
+    // Takes itself off its step's list.
+    ~CLongPedalStepVisitingChunk() override;
+    CLongPedalStepVisitingChunk(const CLongPedalStepVisitingChunk&) = delete;
+    CLongPedalStepVisitingChunk& operator=(const CLongPedalStepVisitingChunk&) = delete;
+
+    CLongPedalStepChunk* GetStep() const { return m_step; }
+    void ClearStep() { m_step = nullptr; }
+
+    // The step's events; none once the step is gone.
+    int GetEventCount() const override { return m_step ? m_step->GetEventCount() : 0; }
+    int GetEventVoice(int i) const override { return m_step ? m_step->GetEventVoice(i) : 0; }
+    std::int32_t GetController(int i) const override { return m_step ? m_step->GetController(i) : 0; }
+    std::int32_t GetEventValue(int i) const override { return m_step ? m_step->GetEventValue(i) : 0; }
+    bool SetValueWithUndo(COperationRecorder* recorder, std::int32_t value) override {
+        return m_step && m_step->SetValueWithUndo(recorder, value);
+    }
+    std::int32_t GetTimeOffset() const override { return m_step ? m_step->GetTimeOffset() : 0; }
+    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override {
+        return m_step && m_step->MoveToTimeWithUndo(recorder, system, time);
+    }
+
+    // A copy goes only with its step.
+    bool Delete(COperationRecorder*) override { return false; }
+    // Never written: the step stands for it in the file.
+    void Save(CDizWriteStream&, bool) override {}
+
+private:
+    CLongPedalStepChunk* m_step;
 };
 
 // The piece of a bar: it knows the steps that lie in its bar, to draw their notches.

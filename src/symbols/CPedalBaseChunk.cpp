@@ -5,6 +5,7 @@
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/GrandStaffGroup.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 
@@ -111,19 +112,9 @@ void CPedalChunk::RefreshVisitingPedals() {
     for (CVisitingPedalChunk* copy : m_visitors)
         copy->CMeasureChunk::SetPosition(GetPosition());
 
-    const int index = manager->IndexOfStaff(staff);
-    // Up to the staff that starts the group, then down to the one that ends it.
-    for (const int step : {-1, 1}) {
-        const std::uint32_t stop = step < 0 ? CStaff::kGroupStart : CStaff::kGroupEnd;
-        for (int i = index; i >= 0 && i < manager->GetStaffCount(); i += step) {
-            CStaff* other = manager->GetStaff(i);
-            if (!other || !(other->GetGrouping() & CStaff::kGroupMember))
-                break;
-            if (other != staff && !FindVisitingPedal(other))
-                CreateVisitingPedal(*other);
-            if (other->GetGrouping() & stop)
-                break;
-        }
+    for (CStaff* other : GrandStaffPartners(*staff)) {
+        if (!FindVisitingPedal(other))
+            CreateVisitingPedal(*other);
     }
 }
 

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "SpanRecordFixtures.h"
+#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "support/ScoreGridInvariants.h"
 
@@ -86,6 +90,63 @@ TEST_F(CLongPedalChunkDataTest, DeletingTheLineSilencesItsSteps) {
     m_line = nullptr;
     EXPECT_EQ(first->GetData(), nullptr);
     EXPECT_EQ(first->GetEventCount(), 0);
+}
+
+// The measure and position of every copy of the step, by staff index.
+std::vector<std::tuple<int, int, std::int32_t>> CopyPlaces(const CLongPedalStepChunk& step) {
+    std::vector<std::tuple<int, int, std::int32_t>> places;
+    for (const CLongPedalStepVisitingChunk* copy : step.GetCopies()) {
+        const CMeasure* measure = MeasureOfChunk(copy);
+        places.emplace_back(measure->GetStaff()->GetIndex(), measure->GetSystem()->GetIndex(), copy->GetPosition());
+    }
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+TEST(CLongPedalStepCopiesTest, StepsOnAGrandStaffKeepCopiesThatFollowMovesGroupingAndDeletion) {
+    auto part = test::MakeGridPart(3, 3);
+    CSystemManager& manager = *part->GetSystemManager();
+    manager.GetStaff(0)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupStart);
+    manager.GetStaff(1)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupEnd);
+    auto* line = new CLongPedalChunkData(manager.NewId());
+    line->SetStaff(manager.GetStaff(1));
+    auto* step = new CLongPedalStepChunk(manager.NewId());
+    step->SetPosition(0x2000);
+    step->AttachToMeasure(*manager.GetStaff(1)->GetMeasure(0));
+    line->AddStep(*step);
+    using Places = std::vector<std::tuple<int, int, std::int32_t>>;
+    EXPECT_EQ(CopyPlaces(*step), (Places{{0, 0, 0x2000}}));
+    // The copy sends the step's events on its own staff.
+    const CLongPedalStepVisitingChunk& copy = *step->GetCopies().front();
+    EXPECT_EQ(copy.GetEventCount(), step->GetEventCount());
+    EXPECT_EQ(copy.GetEventValue(1), step->GetEventValue(1));
+
+    step->SetPosition(0x3000);
+    EXPECT_EQ(CopyPlaces(*step), (Places{{0, 0, 0x3000}}));
+    // Into the next bar: the copy of the old bar goes, one in the new bar comes.
+    step->DetachFromMeasure(*step->GetMeasure(), false, nullptr);
+    step->AttachToMeasure(*manager.GetStaff(1)->GetMeasure(2));
+    EXPECT_EQ(CopyPlaces(*step), (Places{{0, 2, 0x3000}}));
+
+    // The group grows to the third staff, then breaks up; the measures' refresh follows it.
+    manager.GetStaff(1)->SetGrouping(CStaff::kGroupMember);
+    manager.GetStaff(2)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupEnd);
+    manager.RefreshPedalsAll();
+    EXPECT_EQ(CopyPlaces(*step), (Places{{0, 2, 0x3000}, {2, 2, 0x3000}}));
+    for (int s = 0; s < 3; ++s)
+        manager.GetStaff(s)->SetGrouping(0);
+    manager.RefreshPedalsAll();
+    EXPECT_EQ(CopyPlaces(*step), Places{});
+
+    // A deleted step takes its copies along.
+    manager.GetStaff(0)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupStart);
+    manager.GetStaff(1)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupEnd);
+    manager.RefreshPedalsAll();
+    CMeasure& visited = *manager.GetStaff(0)->GetMeasure(2);
+    ASSERT_NE(visited.FindFirstChunkOfKind(kLongPedalVisitKind), nullptr);
+    step->DetachFromMeasure(*step->GetMeasure(), true, nullptr);
+    EXPECT_EQ(visited.FindFirstChunkOfKind(kLongPedalVisitKind), nullptr);
+    EXPECT_TRUE(test::CheckScoreGrid(*part).empty());
 }
 
 TEST(CLongPedalRecordTest, TheRecordReadsKindHeightsAndStepIds) {
