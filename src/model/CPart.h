@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +169,14 @@ public:
     static const TRecognisedTemplates kDefaultRecognisedTemplates;
     void NameRecognisedStaves(COperationRecorder* recorder,
                               const TRecognisedTemplates& templates = kDefaultRecognisedTemplates);
+    // The system manager's clean-up of a recognised part (its measures, signatures, voices and staff kinds),
+    // handed in by the caller that owns it; answers false when it could not finish.
+    using TRecognitionCleanUp = std::function<bool(CSystemManager& manager, COperationRecorder& recorder)>;
+    // Finishes a part that recognition built, in one transaction of a recorder that keeps no history (changes
+    // apply directly, ids come from the document's counter): the manager's clean-up first, when given, then
+    // NameRecognisedStaves. False when the part has no grid or the clean-up failed.
+    bool FinishRecognition(const TRecognitionCleanUp& cleanUp,
+                           const TRecognisedTemplates& templates = kDefaultRecognisedTemplates);
     // A new part (one staff, one system) built from the new-document settings (CPartSetUp.cpp): header flags
     // and name; lines x bars-per-line systems, the first indented; the staves with their templates and
     // brackets, every measure shown; common time; ApplyNewScoreClefsAndKeys; with an undo history the page

@@ -289,6 +289,17 @@ void CPart::NameRecognisedStaves(COperationRecorder* recorder, const TRecognised
     }
 }
 
+bool CPart::FinishRecognition(const TRecognitionCleanUp& cleanUp, const TRecognisedTemplates& templates) {
+    if (!m_manager)
+        return false;
+    COperationRecorder recorder(nullptr, nullptr, GetIdCounter());
+    recorder.Begin(0);
+    const bool cleaned = !cleanUp || cleanUp(*m_manager, recorder);
+    NameRecognisedStaves(&recorder, templates);
+    recorder.End();
+    return cleaned;
+}
+
 bool CPart::ScaleAll(COperationRecorder* recorder, int percent) {
     if (!m_manager || percent <= 0)
         return false;

@@ -210,6 +210,28 @@ TEST(PartLayoutCommandsTest, RecognisedStavesGetTemplatesOrPartNames) {
         EXPECT_EQ(four.Manager().GetStaff(i)->GetTemplate(), 13 + i);
 }
 
+TEST(PartLayoutCommandsTest, FinishingRecognitionCleansUpFirstThenNamesTheStaves) {
+    TestPart six(6, 1, 3000);
+    std::vector<std::string> namesSeen;
+    bool history = true;
+    const bool done = six.Part().FinishRecognition([&](CSystemManager& manager, COperationRecorder& recorder) {
+        history = recorder.HasHistory() || !recorder.IsRecording();
+        namesSeen.push_back(manager.GetStaff(0)->GetName());
+        return true;
+    });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(history);  // a transaction without undo history
+    ASSERT_EQ(namesSeen.size(), 1u);
+    EXPECT_NE(namesSeen[0], "Part 1");  // the clean-up ran before the naming
+    EXPECT_EQ(six.Manager().GetStaff(5)->GetName(), "Part 6");
+
+    // A clean-up that fails is reported; the staves are named all the same.
+    TestPart two(2, 1, 3000);
+    EXPECT_FALSE(two.Part().FinishRecognition([](CSystemManager&, COperationRecorder&) { return false; }));
+    EXPECT_EQ(two.Manager().GetStaff(1)->GetTemplate(), 1);
+    EXPECT_TRUE(two.Part().FinishRecognition(nullptr));
+}
+
 TEST(PartLayoutCommandsTest, TheScoresPageListNumbersThePagesOfEveryPartInOrder) {
     test::CTestScoreDocument document;
     CScore score;
