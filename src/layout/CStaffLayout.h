@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/CInsertionCursor.h"
+#include "layout/LayoutFwd.h"
 
 namespace corv {
 
@@ -99,6 +100,14 @@ public:
     // The row's staff lines, bar by bar, at the place the painter gave the row.
     void Draw(CScorePainter& painter) const;
 
+    // The row's drag handles: indices into the score's handle pool, listed by their owners as they build them.
+    void SetHandlePool(CDragHandlePool* pool) { m_handlePool = pool; }
+    void AddDragHandle(int index) { m_handles.push_back(index); }
+    const std::vector<int>& GetDragHandleIndices() const { return m_handles; }
+    // The first handle whose last drawn device point lies within 3 pixels of (x, y) on both axes; null when none
+    // does or the row has no pool.
+    CDragHandle* FindHandleAt(std::int32_t deviceX, std::int32_t deviceY) const;
+
     std::vector<TOssiaExtent>& OssiaExtents() { return m_ossiaExtents; }
     const std::vector<TOssiaExtent>& GetOssiaExtents() const { return m_ossiaExtents; }
     // The span id of the extent that holds x (ends included), or 0.
@@ -114,6 +123,8 @@ public:
 private:
     std::vector<CMeasure*> m_measures;
     std::vector<TOssiaExtent> m_ossiaExtents;
+    std::vector<int> m_handles;
+    CDragHandlePool* m_handlePool = nullptr;
     CStaff* m_staff;
     CSystemLayout* m_line;
     std::int32_t m_spaceAbove = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutPool.h"
 #include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
@@ -192,6 +194,30 @@ TEST(SystemLayoutTest, HitTestsFindStavesMeasuresAndNearestRows) {
     EXPECT_EQ(step, 0x8000);
     EXPECT_EQ(lines, 5);
     EXPECT_FALSE(top.MeasureLinesAt(500, step, lines));
+}
+
+TEST(SystemLayoutTest, AHandleIsFoundWithinThreePixelsOfWhereItWasDrawn) {
+    TestPart part(1, 1, 3000);
+    CStaffLayout row(part.Manager().GetStaff(0), nullptr);
+    CDragHandlePool pool;
+    EXPECT_EQ(row.FindHandleAt(100, 200), nullptr);  // no pool, no handles
+    row.SetHandlePool(&pool);
+    const int far = pool.Alloc();
+    const int near = pool.Alloc();
+    pool[far].SetDevicePoint(400, 400);
+    pool[near].SetDevicePoint(100, 200);
+    row.AddDragHandle(far);
+    row.AddDragHandle(near);
+    const struct {
+        int x;
+        int y;
+        CDragHandle* found;
+    } cases[] = {
+        {100, 200, &pool[near]}, {103, 197, &pool[near]}, {97, 203, &pool[near]},
+        {104, 200, nullptr},     {100, 196, nullptr},     {402, 398, &pool[far]},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(row.FindHandleAt(c.x, c.y), c.found) << c.x << ", " << c.y;
 }
 
 }  // namespace
