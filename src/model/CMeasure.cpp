@@ -12,8 +12,8 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/IScoreChangeListener.h"
-#include "symbols/CKeySignatureChunk.h"
 #include "spans/CLongPedalChunkData.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CPedalBaseChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 

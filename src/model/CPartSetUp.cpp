@@ -72,8 +72,9 @@ bool CPart::SetUpFromNewScoreSettings(COperationRecorder* recorder, const TNewPa
 
     const int staves = std::clamp<int>(settings.stavesPerSystem, 1, TNewPartSettings::kStaffTableSize);
     for (int i = 0; i < staves && done; ++i) {
-        CStaff* staff = i == 0 ? m_manager->GetStaff(0)
-                               : InsertStaffWithUndo(recorder, std::numeric_limits<int>::max(), CStaff::kNormal, nullptr);
+        CStaff* staff = i == 0
+                            ? m_manager->GetStaff(0)
+                            : InsertStaffWithUndo(recorder, std::numeric_limits<int>::max(), CStaff::kNormal, nullptr);
         if (!staff)
             return false;
         for (CMeasure* measure : staff->GetMeasures()) {
@@ -101,8 +102,8 @@ bool CPart::SetUpFromNewScoreSettings(COperationRecorder* recorder, const TNewPa
     SetMeasuresPerLine(recorder, 0, std::numeric_limits<int>::max(), barsPerLine);
 
     if (settings.systemType == TNewPartSettings::kPianoSystemType && m_manager->GetNonOssiaStaffCount() == 2)
-        done = m_manager->SetPianoPans(recorder, *m_manager->GetNonOssiaStaff(1), *m_manager->GetNonOssiaStaff(0)) &&
-               done;
+        done =
+            m_manager->SetPianoPans(recorder, *m_manager->GetNonOssiaStaff(1), *m_manager->GetNonOssiaStaff(0)) && done;
     return done;
 }
 
@@ -137,7 +138,8 @@ bool CPart::ApplyNewScoreClefsAndKeys(const TNewPartSettings& settings, COperati
         if (custom)
             continue;
         const std::int32_t key = settings.keys[i];
-        const auto count = static_cast<std::uint8_t>(std::min<std::int32_t>(std::abs(key), CKeySignatureChunk::kMaxCount));
+        const auto count =
+            static_cast<std::uint8_t>(std::min<std::int32_t>(std::abs(key), CKeySignatureChunk::kMaxCount));
         CKeySignatureChunk* signature = InsertKeySignature(recorder, NewId(*recorder), *first);
         done = signature &&
                signature->SetKeyWithUndo(recorder, count,

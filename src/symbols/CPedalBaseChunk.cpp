@@ -5,9 +5,9 @@
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
-#include "model/GrandStaffGroup.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/GrandStaffGroup.h"
 
 namespace corv {
 namespace {

@@ -116,14 +116,15 @@ TEST(ChunkTimeMovesTest, ControllerEventsTakeTheTimeAndRefuseAMissingMeasure) {
     values.valueA = 7;
     values.valueB = 90;
     recorder.Begin(44164);
-    auto* controller =
-        dynamic_cast<CControlEvChunk*>(InsertMidiChunk(&recorder, MeasureAt(fixture, 2, 0), recorder.NewObjectId(), values));
+    auto* controller = dynamic_cast<CControlEvChunk*>(
+        InsertMidiChunk(&recorder, MeasureAt(fixture, 2, 0), recorder.NewObjectId(), values));
     ASSERT_TRUE(recorder.End());
     ASSERT_NE(controller, nullptr);
     const auto before = SnapshotScore(fixture.Score());
     CSystemManager& manager = *fixture.part->GetSystemManager();
 
-    ASSERT_TRUE(Recorded(fixture, [&] { return controller->MoveToTimeWithUndo(&recorder, manager.GetSystem(3), 0x9000); }));
+    ASSERT_TRUE(
+        Recorded(fixture, [&] { return controller->MoveToTimeWithUndo(&recorder, manager.GetSystem(3), 0x9000); }));
     EXPECT_EQ(&OwnMeasure(*controller), &MeasureAt(fixture, 2, 3));
     EXPECT_EQ(controller->GetTimeOffset(), 0x9000);
     EXPECT_EQ(controller->GetEventValue(0), 90);

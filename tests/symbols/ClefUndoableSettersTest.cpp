@@ -109,9 +109,13 @@ TEST(ClefUndoableSettersTest, UnifyingLeavesOneClefPerStaffOfTheFirstShownMeasur
     } cases[] = {
         {"no clef: treble", false, {}, CClefChunk::kTreble},
         {"the first measure's clef", false, {{0, CClefChunk::kBass}, {2, CClefChunk::kTenor}}, CClefChunk::kBass},
-        {"a hidden first measure gives way to the next", true, {{0, CClefChunk::kBass}, {1, CClefChunk::kTenor}},
+        {"a hidden first measure gives way to the next",
+         true,
+         {{0, CClefChunk::kBass}, {1, CClefChunk::kTenor}},
          CClefChunk::kTenor},
-        {"a shown measure without a start clef: treble", true, {{0, CClefChunk::kBass}, {2, CClefChunk::kTenor}},
+        {"a shown measure without a start clef: treble",
+         true,
+         {{0, CClefChunk::kBass}, {2, CClefChunk::kTenor}},
          CClefChunk::kTreble},
     };
     for (const bool history : {true, false}) {
