@@ -65,33 +65,15 @@ void CLongPedalStepChunk::DeleteCopy(CLongPedalStepVisitingChunk* copy) {
 }
 
 void CLongPedalStepChunk::UpdateCopies() {
-    const CMeasure* own = MeasureOfChunk(this);
-    const CStaff* staff = own ? own->GetStaff() : nullptr;
-    const CSystem* system = own ? own->GetSystem() : nullptr;
-    const std::vector<CStaff*> partners = staff && system ? GrandStaffPartners(*staff) : std::vector<CStaff*>{};
-    const std::vector<CLongPedalStepVisitingChunk*> copies = m_copies;
-    for (CLongPedalStepVisitingChunk* copy : copies) {
-        const CMeasure* visited = MeasureOfChunk(copy);
-        const bool stays = visited && visited->GetSystem() == system &&
-                           std::find(partners.begin(), partners.end(), visited->GetStaff()) != partners.end();
-        if (!stays)
-            DeleteCopy(copy);
-    }
-    for (CLongPedalStepVisitingChunk* copy : m_copies)
-        copy->CMeasureChunk::SetPosition(GetPosition());
-    for (CStaff* partner : partners) {
-        const bool present = std::any_of(m_copies.begin(), m_copies.end(), [partner](const CMeasureChunk* copy) {
-            return MeasureOfChunk(copy)->GetStaff() == partner;
+    RefreshGroupCopies(
+        *this, m_copies, [this](CLongPedalStepVisitingChunk* copy) { DeleteCopy(copy); },
+        [this](CMeasure& target) {
+            // Copies are never saved nor named by an operation, so they take no id from the document's counter.
+            auto* copy = new CLongPedalStepVisitingChunk(this);
+            copy->CMeasureChunk::SetPosition(GetPosition());
+            m_copies.push_back(copy);
+            copy->AttachToMeasure(target);
         });
-        CMeasure* target = present ? nullptr : system->GetMeasure(partner->GetIndex());
-        if (!target)
-            continue;
-        // Copies are never saved nor named by an operation, so they take no id from the document's counter.
-        auto* copy = new CLongPedalStepVisitingChunk(this);
-        copy->CMeasureChunk::SetPosition(GetPosition());
-        m_copies.push_back(copy);
-        copy->AttachToMeasure(*target);
-    }
 }
 
 CLongPedalStepVisitingChunk::CLongPedalStepVisitingChunk(CLongPedalStepChunk* step)

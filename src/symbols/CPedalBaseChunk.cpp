@@ -76,46 +76,19 @@ CVisitingPedalChunk* CPedalChunk::FindVisitingPedal(const CStaff* staff) const {
     return nullptr;
 }
 
-void CPedalChunk::CreateVisitingPedal(CStaff& staff) {
-    const CMeasure* own = MeasureOf(*this);
-    CSystemManager* manager = staff.GetSystemManager();
-    const CSystem* system = own ? own->GetSystem() : nullptr;
-    if (!system || !manager)
-        return;
-    CMeasure* target = system->GetMeasure(manager->IndexOfStaff(&staff));
-    if (!target)
-        return;
+void CPedalChunk::CreateVisitingPedal(CMeasure& target) {
     // Copies are never saved nor named by an operation, so they take no id from the document's counter.
     auto* copy = new CVisitingPedalChunk(0, this);
     copy->SetPedalKind(GetSymbolNumber());
     copy->CMeasureChunk::SetPosition(GetPosition());
     m_visitors.push_back(copy);
-    copy->AttachToMeasure(*target);
+    copy->AttachToMeasure(target);
 }
 
 void CPedalChunk::RefreshVisitingPedals() {
-    const CMeasure* own = MeasureOf(*this);
-    const CStaff* staff = own ? own->GetStaff() : nullptr;
-    const CSystem* system = own ? own->GetSystem() : nullptr;
-    CSystemManager* manager = staff ? staff->GetSystemManager() : nullptr;
-
-    const std::vector<CVisitingPedalChunk*> copies = m_visitors;
-    for (CVisitingPedalChunk* copy : copies) {
-        const CMeasure* visited = MeasureOf(*copy);
-        const bool stays = manager && visited && visited->GetSystem() == system && visited->GetStaff() != staff &&
-                           staff->IsInSameGroup(visited->GetStaff());
-        if (!stays)
-            DeleteVisitingPedal(copy);
-    }
-    if (!manager || !system)
-        return;
-    for (CVisitingPedalChunk* copy : m_visitors)
-        copy->CMeasureChunk::SetPosition(GetPosition());
-
-    for (CStaff* other : GrandStaffPartners(*staff)) {
-        if (!FindVisitingPedal(other))
-            CreateVisitingPedal(*other);
-    }
+    RefreshGroupCopies(
+        *this, m_visitors, [this](CVisitingPedalChunk* copy) { DeleteVisitingPedal(copy); },
+        [this](CMeasure& target) { CreateVisitingPedal(target); });
 }
 
 CVisitingPedalChunk::CVisitingPedalChunk(TObjectId id, CPedalChunk* owner)

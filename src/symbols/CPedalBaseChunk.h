@@ -17,6 +17,7 @@
 
 namespace corv {
 
+class CMeasure;
 class CStaff;
 class CVisitingPedalChunk;
 
@@ -71,8 +72,8 @@ public:
     void ForgetVisitingPedal(CVisitingPedalChunk* copy);
 
 private:
-    // A new copy in `staff`'s measure of the pedal's system; none when the staff has no such measure.
-    void CreateVisitingPedal(CStaff& staff);
+    // A new copy in the measure (another staff's measure of the pedal's system).
+    void CreateVisitingPedal(CMeasure& target);
     void DeleteVisitingPedal(CVisitingPedalChunk* copy);
 
     std::vector<CVisitingPedalChunk*> m_visitors;
