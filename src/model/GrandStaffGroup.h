@@ -24,9 +24,9 @@ inline CMeasure* MeasureOfGroupChunk(const CMeasureChunk& chunk) {
 }
 
 // Brings the copies a pedal keeps on its group's other staves up to date: a copy outside the group or the
-// owner's bar is dropped (`drop` takes it off the list and deletes it), the others take the owner's position, and
-// every partner staff without a copy gets one (`make`, given the partner's measure in the owner's bar). Without
-// a measure every copy is dropped.
+// owner's bar is dropped (`drop` takes it off the list and deletes it), the others take the owner's position
+// (their measures re-sorted), and every partner staff without a copy gets one (`make`, given the partner's
+// measure in the owner's bar). Without a measure every copy is dropped.
 template <typename TCopy, typename TDrop, typename TMake>
 void RefreshGroupCopies(const CMeasureChunk& owner, const std::vector<TCopy*>& copies, TDrop drop, TMake make) {
     const CMeasure* own = MeasureOfGroupChunk(owner);
@@ -41,8 +41,13 @@ void RefreshGroupCopies(const CMeasureChunk& owner, const std::vector<TCopy*>& c
         if (!stays)
             drop(copy);
     }
-    for (TCopy* copy : copies)
+    for (TCopy* copy : copies) {
+        if (copy->GetPosition() == owner.GetPosition())
+            continue;
         copy->CMeasureChunk::SetPosition(owner.GetPosition());
+        // The copy's measure keeps its chunks in position order.
+        MeasureOfGroupChunk(*copy)->SortChunks();
+    }
     for (CStaff* partner : partners) {
         const bool present = std::any_of(copies.begin(), copies.end(), [partner](const TCopy* copy) {
             return MeasureOfGroupChunk(*copy)->GetStaff() == partner;

@@ -103,7 +103,14 @@ TEST(ChunkTimeMovesTest, AVisitingPedalMovesItsPedalMarkAndTheCopiesFollow) {
     EXPECT_EQ(&OwnMeasure(*pedal->GetVisitingPedals().front()), &MeasureAt(fixture, 1, 1));
     EXPECT_EQ(pedal->GetVisitingPedals().front()->GetPosition(), position);
 
-    ASSERT_TRUE(fixture.History().Undo());
+    // Within its bar, past the marks at 0x1000 and 0x4000: the copy keeps its measure's chunks in order.
+    ASSERT_TRUE(Recorded(fixture, [&] { return pedal->MoveToTimeWithUndo(&recorder, nullptr, 0); }));
+    ASSERT_TRUE(Recorded(fixture, [&] { return pedal->MoveToTimeWithUndo(&recorder, nullptr, 0x20000); }));
+    EXPECT_EQ(pedal->GetVisitingPedals().front()->GetPosition(), pedal->GetPosition());
+    EXPECT_EQ(CheckScoreGrid(*fixture.part), std::vector<std::string>{});
+
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(fixture.History().Undo());
     EXPECT_EQ(SnapshotScore(fixture.Score()), before);
 }
 

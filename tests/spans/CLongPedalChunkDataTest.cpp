@@ -11,6 +11,7 @@
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -120,6 +121,20 @@ TEST(CLongPedalStepCopiesTest, StepsOnAGrandStaffKeepCopiesThatFollowMovesGroupi
     const CLongPedalStepVisitingChunk& copy = *step->GetCopies().front();
     EXPECT_EQ(copy.GetEventCount(), step->GetEventCount());
     EXPECT_EQ(copy.GetEventValue(1), step->GetEventValue(1));
+
+    // The file names the steps, not their copies: the part loads back whole and makes the copies again.
+    auto* end = new CLongPedalStepChunk(manager.NewId());
+    end->SetPosition(0x6000);
+    end->AttachToMeasure(*manager.GetStaff(1)->GetMeasure(1));
+    line->AddStep(*end);
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(*part)));
+    const auto& loaded = dynamic_cast<CPart&>(holder.GetPart(0)->GetPartObject());
+    for (const int system : {0, 1}) {
+        const CMeasure& upper = *loaded.GetSystemManager()->GetStaff(0)->GetMeasure(system);
+        EXPECT_NE(upper.FindFirstChunkOfKind(kLongPedalVisitKind), nullptr) << system;
+    }
+    EXPECT_TRUE(test::CheckScoreGrid(loaded).empty());
 
     step->SetPosition(0x3000);
     EXPECT_EQ(CopyPlaces(*step), (Places{{0, 0, 0x3000}}));
