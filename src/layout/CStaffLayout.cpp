@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
 
 namespace corv {
 
@@ -18,6 +21,7 @@ constexpr int kParamSpaceAbove = 0;
 constexpr int kParamSpaceBelow = 1;
 constexpr int kParamStaffSpace = 2;
 constexpr int kParamLineCount = 4;
+constexpr int kParamInvisibleLines = 6;
 constexpr int kParamBottomStep = 5;
 
 std::int32_t MeasureBottomStep(const CMeasure& measure) {
@@ -221,12 +225,33 @@ void CStaffLayout::Draw(CScorePainter& painter) const {
     painter.SetCurrentObject(this);
     painter.UseStaffOrigin();
     painter.PushOrigin();
+    // An ossia staff shows only over its ossia pieces; with none, nothing of it is drawn.
+    const bool clipped = IsOssia();
+    if (clipped) {
+        std::vector<std::pair<int, int>> columns;
+        for (const TOssiaExtent& extent : m_ossiaExtents)
+            columns.emplace_back(extent.from, extent.to);
+        painter.ClipToColumns(columns);
+    }
+    // A printed or black page shows no selection.
+    const bool showSelection = !painter.Printing() && !painter.BlackOutput();
     for (const CMeasure* measure : m_measures) {
         const std::int32_t width = measure->GetSystemWidth();
-        painter.DrawMeasureMarker(measure->GetParam(kParamLineCount), MeasureBottomStep(*measure), 0, width, false,
-                                  false, false, false);
+        const bool selected = showSelection && (measure->IsMeasureSelected() || measure->IsMeasureHighlighted());
+        painter.DrawMeasureMarker(measure->GetParam(kParamLineCount), MeasureBottomStep(*measure),
+                                  static_cast<unsigned>(measure->GetParam(kParamInvisibleLines)), width,
+                                  measure->IsRepeatLast(), selected, false, false);
+        // A multi-measure rest shows its count centred over the bar's content.
+        if (const CSystem* system = measure->GetSystem(); system && system->GetMultiRestCount() != 0) {
+            const std::int64_t middle =
+                static_cast<std::int64_t>(system->GetLeftInset()) + system->GetContentWidth() / 2;
+            painter.DrawMeasureNumber(static_cast<int>(std::clamp<std::int64_t>(middle, 0, width)),
+                                      system->GetMultiRestCount());
+        }
         painter.SetOriginX(painter.OriginX() + width);
     }
+    if (clipped)
+        painter.ResetClip();
     painter.PopOrigin();
 }
 

@@ -97,7 +97,8 @@ public:
 
     // Hands the painter the row's layout item, below the item registered before it (CStaffLayoutDrawing.cpp).
     void RegisterLayout(CScorePainter& painter) const;
-    // The row's staff lines, bar by bar, at the place the painter gave the row.
+    // The row's staff lines bar by bar, with their selection, repeat-last sign and multi-rest count, at the place
+    // the painter gave the row; an ossia row only over its ossia extents.
     void Draw(CScorePainter& painter) const;
 
     // The row's drag handles: indices into the score's handle pool, listed by their owners as they build them.

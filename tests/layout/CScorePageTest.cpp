@@ -174,16 +174,16 @@ class SamplePages : public SampleScore {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(test::PrepareQtDrawing(CORV_FONT_DIR)); }
 
-    TDrawnPage Draw(int pageIndex) {
+    TDrawnPage Draw(int pageIndex, bool printing = true) {
         test::CPageRenderer renderer(m_opened, kZoom);
         const CScorePage& page = *m_opened.GetPageAt(pageIndex);
         TDrawnPage drawn;
         drawn.width = renderer.PixelWidth(page);
         drawn.height = renderer.PixelHeight(page);
         drawn.image = std::make_unique<CImageSurface>(drawn.width, drawn.height);
-        renderer.Draw(page, drawn.image->DeviceContext());
+        renderer.Draw(page, drawn.image->DeviceContext(), printing);
         drawn.image->SavePng(std::filesystem::path(CORV_TEST_OUTPUT_DIR) /
-                             ("sample-page-" + std::to_string(pageIndex + 1) + ".png"));
+                             ("sample-page-" + std::to_string(pageIndex + 1) + (printing ? "" : "-screen") + ".png"));
         return drawn;
     }
     // Device pixels of a page-unit length.
@@ -270,6 +270,48 @@ TEST_F(SamplePages, PageTwoShowsGroupingAbbreviationsAndItsNumber) {
     const int numberY = Px(100584 - 4572);
     EXPECT_TRUE(HasInk(image, {page.width / 2 - 30, numberY - 30, page.width / 2 + 30, numberY + 30}));
     EXPECT_FALSE(HasInk(image, {0, numberY - 30, page.width / 2 - 40, page.height}));
+}
+
+// Each bar of a row draws its own staff marks: on the flute's row of page 1's second line (bars 3-6) bar 3 repeats
+// the last bar, bar 4 is a multi-measure rest of 3 and bar 5 is selected; bar 6 is plain and shows none of them.
+TEST_F(SamplePages, RowBarsShowRepeatSignMultiRestCountAndSelection) {
+    CSystemManager& manager = *m_part->GetSystemManager();
+    manager.GetSystem(3)->GetMeasure(0)->SetRepeatLast(true);
+    manager.GetSystem(4)->SetMultiRestCount(3);
+    manager.GetSystem(5)->GetMeasure(0)->SelectMeasure();
+    const CStaffLayout& flute = *m_part->GetPage(0)->GetLine(1)->GetStaff(0);
+    ASSERT_EQ(flute.GetMeasures().size(), 4U);
+    // The pixel column range of the bar, and the pixel rows strictly between two staff lines.
+    auto barColumns = [&flute](int index) {
+        std::int64_t x = flute.GetLeftX();
+        for (int i = 0; i < index; ++i)
+            x += flute.GetMeasures()[i]->GetSystemWidth();
+        return std::pair{Px(x) + 2, Px(x + flute.GetMeasures()[index]->GetSystemWidth()) - 2};
+    };
+    auto between = [&flute](std::int32_t upperLine, std::int32_t lowerLine) {
+        return std::pair{Px(flute.StepToY(upperLine)) + 2, Px(flute.StepToY(lowerLine)) - 2};
+    };
+    auto area = [](std::pair<int, int> columns, std::pair<int, int> rows) {
+        return CRect{columns.first, rows.first, columns.second, rows.second};
+    };
+    const auto middleSpace = between(0x8006, 0x8004);
+    const auto aboveStaff = between(0x800C, 0x8008);
+    const auto lowSpace = between(0x8002, 0x8000);
+
+    TDrawnPage printed = Draw(0);
+    EXPECT_TRUE(HasInk(*printed.image, area(barColumns(0), middleSpace)));  // the repeat-last sign
+    EXPECT_TRUE(HasInk(*printed.image, area(barColumns(1), aboveStaff)));   // the count "3"
+    EXPECT_TRUE(HasInk(*printed.image, area(barColumns(1), middleSpace)));  // the multi-rest bar
+    for (int bar : {2, 3}) {
+        EXPECT_FALSE(HasInk(*printed.image, area(barColumns(bar), middleSpace))) << bar;
+        EXPECT_FALSE(HasInk(*printed.image, area(barColumns(bar), aboveStaff))) << bar;
+    }
+    // The selection is the screen's only: the printed page leaves the bar white, the screen fills it.
+    auto notWhite = [](ColorRef c) { return RedOf(c) < 250 || GreenOf(c) < 250 || BlueOf(c) < 250; };
+    EXPECT_FALSE(test::InkBox(*printed.image, area(barColumns(2), lowSpace), notWhite).has_value());
+    TDrawnPage screen = Draw(0, false);
+    EXPECT_TRUE(test::InkBox(*screen.image, area(barColumns(2), lowSpace), notWhite).has_value());
+    EXPECT_FALSE(test::InkBox(*screen.image, area(barColumns(3), lowSpace), notWhite).has_value());
 }
 
 }  // namespace

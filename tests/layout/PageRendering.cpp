@@ -25,11 +25,11 @@ int CPageRenderer::PixelHeight(const CScorePage& page) const {
     return m_painter.Scale(page.GetHeight());
 }
 
-void CPageRenderer::Draw(const CScorePage& page, CDeviceContext& device) {
+void CPageRenderer::Draw(const CScorePage& page, CDeviceContext& device, bool printing) {
     const CPart* part = page.GetPart();
     const IPropertiesOwner* properties = part ? part->GetDocumentProperties() : nullptr;
     m_painter.SetDocument(properties);
-    m_painter.Begin(&device, true, true);
+    m_painter.Begin(&device, printing, printing);
     page.Draw(m_painter, properties);
     m_painter.End();
 }

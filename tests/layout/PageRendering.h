@@ -26,8 +26,9 @@ public:
     int PixelHeight(const CScorePage& page) const;
     // Page units to device pixels, for probes.
     int ToPixels(int pageUnits) const { return m_painter.Scale(pageUnits); }
-    // Draws the page at the device's origin (white paper is the device's own).
-    void Draw(const CScorePage& page, CDeviceContext& device);
+    // Draws the page at the device's origin (white paper is the device's own), printed in black or as the screen
+    // shows it.
+    void Draw(const CScorePage& page, CDeviceContext& device, bool printing = true);
 
 private:
     const CScore& m_score;
