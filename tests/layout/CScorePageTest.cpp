@@ -314,5 +314,28 @@ TEST_F(SamplePages, RowBarsShowRepeatSignMultiRestCountAndSelection) {
     EXPECT_FALSE(test::InkBox(*screen.image, area(barColumns(3), lowSpace), notWhite).has_value());
 }
 
+// A two-line staff is drawn as three lines with the middle one hidden: the flute's first bar set to two lines shows
+// the lines a space above and below the middle line and none on it, while the next bar keeps its five.
+TEST_F(SamplePages, TwoLineBarHidesItsMiddleLine) {
+    m_part->GetSystemManager()->GetSystem(0)->GetMeasure(0)->SetStaffLineCount(2);
+    const CStaffLayout& flute = *m_part->GetPage(0)->GetLine(0)->GetStaff(0);
+    const std::int32_t firstWidth = flute.GetMeasures()[0]->GetSystemWidth();
+    const int left = Px(flute.GetLeftX()) + 2;
+    const int middle = Px(flute.GetLeftX() + firstWidth);
+    const int right = Px(flute.GetLeftX() + firstWidth + flute.GetMeasures()[1]->GetSystemWidth()) - 2;
+    auto line = [&flute](std::int32_t step) {
+        const int y = Px(flute.StepToY(step));
+        return std::pair{y - 1, y + 2};
+    };
+    TDrawnPage page = Draw(0);
+    for (const std::int32_t step : {0x8000, 0x8002, 0x8004, 0x8006, 0x8008}) {
+        SCOPED_TRACE(step);
+        const auto [top, bottom] = line(step);
+        const bool shown = step == 0x8002 || step == 0x8006;
+        EXPECT_EQ(HasInk(*page.image, {left, top, middle - 2, bottom}), shown);
+        EXPECT_TRUE(HasInk(*page.image, {middle + 2, top, right, bottom}));
+    }
+}
+
 }  // namespace
 }  // namespace corv
