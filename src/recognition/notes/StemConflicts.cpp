@@ -312,6 +312,11 @@ int CLocStem::ResolveSharedHeads(CLocStem& other, int& out, const CRleImage& ima
         }
         const int c = EndScore(params, other);
         const int d = other.EndScore(params, *this);
+        // Heads that only lie on each other at different positions, with nothing else to tell the stems apart,
+        // leave both: the stroke of an accidental beside a head passes every stem test, and the place alone would
+        // as often remove the real stem as the stroke.
+        if (c == d && shared == 0)
+            return 0;
         if (Direction == other.Direction) {
             bool thisLoses = c < d;
             if (c == d)

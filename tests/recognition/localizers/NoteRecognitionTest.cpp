@@ -219,8 +219,8 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 99, 97, 100},      {"piano-300", 96, 97, 100},       {"melody-200", 95, 97, 93},
-        {"melody-600", 100, 97, 100},     {"piano-200", 96, 97, 100},       {"piano-600", 98, 97, 100},
+        {"melody-300", 99, 97.5, 100},    {"piano-300", 98, 97.5, 100},     {"melody-200", 95, 97.5, 93},
+        {"melody-600", 100, 97.5, 100},   {"piano-200", 98, 97.5, 100},     {"piano-600", 98, 97.5, 100},
         {"melody-300-rot1", 98, 36, 100}, {"melody-300-rot-1", 95, 51, 95},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;

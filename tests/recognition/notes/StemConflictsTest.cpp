@@ -100,6 +100,8 @@ TEST(StemConflictsTest, TwoUpStemsReadingOneChordKeepTheRightOne) {
     int out = -1;
     EXPECT_EQ(real.ResolveSharedHeads(edge, out, image, params), 1);
     EXPECT_EQ(out, 0);  // the other, the left one, goes
+    real = StemAt(124, 40, 220, 0, {{134, 180, true}, {132, 200, true}});
+    edge = StemAt(97, 40, 220, 0, {{134, 180, false}, {132, 200, false}});
     out = -1;
     EXPECT_EQ(edge.ResolveSharedHeads(real, out, image, params), 1);
     EXPECT_EQ(out, 1);
@@ -137,6 +139,20 @@ TEST(StemConflictsTest, AnUpAndADownStemSharingTheirOnlyHeadBothStay) {
     EXPECT_EQ(up.ResolveSharedHeads(down, out, image, params), 0);
     EXPECT_EQ(up.NoteCount, 1);
     EXPECT_EQ(down.NoteCount, 1);
+}
+
+TEST(StemConflictsTest, HeadsOnEachOtherAtTwoPositionsLeaveEqualStemsAlone) {
+    const CStaveParams params = Params();
+    const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    // The stroke of an accidental left of a down stem's head, read as a down stem whose head sits half a
+    // spacing higher: both look like stems, and the place alone does not tell which is real.
+    CLocStem real = StemAt(130, 100, 260, 1, {{133, 100, false}});
+    CLocStem stroke = StemAt(115, 80, 220, 1, {{134, 90, false}});
+    ASSERT_EQ(real.EndScore(params, stroke), stroke.EndScore(params, real));
+    int out = -1;
+    EXPECT_EQ(stroke.ResolveSharedHeads(real, out, image, params), 0);
+    EXPECT_EQ(real.NoteCount, 1);
+    EXPECT_EQ(stroke.NoteCount, 1);
 }
 
 TEST(StemConflictsTest, AFlagTakenForAStemLeaves) {
