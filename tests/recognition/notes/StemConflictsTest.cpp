@@ -141,6 +141,20 @@ TEST(StemConflictsTest, AnUpAndADownStemSharingTheirOnlyHeadBothStay) {
     EXPECT_EQ(down.NoteCount, 1);
 }
 
+TEST(StemConflictsTest, TwoVoicesClaimingTheSameHeadsShareThemOut) {
+    const CStaveParams params = Params();
+    const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    // An up stem and a down stem both read a second of two heads; the up stem keeps the lower, at its bottom end,
+    // and the down stem the upper, at its top end.
+    CLocStem up = StemAt(124, 20, 200, 0, {{134, 180, true}, {132, 200, true}});
+    CLocStem down = StemAt(97, 180, 360, 1, {{134, 180, false}, {132, 200, false}});
+    ASSERT_EQ(up.EndScore(params, down), down.EndScore(params, up));
+    int out = -1;
+    EXPECT_EQ(up.ResolveSharedHeads(down, out, image, params), 0);
+    EXPECT_EQ(Positions(up), (std::vector<int>{132}));
+    EXPECT_EQ(Positions(down), (std::vector<int>{134}));
+}
+
 TEST(StemConflictsTest, HeadsOnEachOtherAtTwoPositionsLeaveEqualStemsAlone) {
     const CStaveParams params = Params();
     const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
