@@ -53,6 +53,12 @@ CStaveParams Params() {
     return params;
 }
 
+// A page without ink: the tests that need no gap in a stem.
+const CRleImage& BlankPage() {
+    static const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    return image;
+}
+
 std::vector<int> Positions(const CLocStem& stem) {
     std::vector<int> out;
     for (int k = 0; k < stem.NoteCount; ++k)
@@ -93,23 +99,23 @@ TEST(StemConflictsTest, TheHeadChainKeepsAChordAndDropsWhatBreaksIt) {
 
 TEST(StemConflictsTest, TwoUpStemsReadingOneChordKeepTheRightOne) {
     const CStaveParams params = Params();
-    const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    const CRleImage& image = BlankPage();
     // The real stem right of the heads, and the heads' left edges taken for a second stem with them on its right.
-    CLocStem real = StemAt(124, 40, 220, 0, {{134, 180, true}, {132, 200, true}});
-    CLocStem edge = StemAt(97, 40, 220, 0, {{134, 180, false}, {132, 200, false}});
-    int out = -1;
-    EXPECT_EQ(real.ResolveSharedHeads(edge, out, image, params), 1);
-    EXPECT_EQ(out, 0);  // the other, the left one, goes
-    real = StemAt(124, 40, 220, 0, {{134, 180, true}, {132, 200, true}});
-    edge = StemAt(97, 40, 220, 0, {{134, 180, false}, {132, 200, false}});
-    out = -1;
-    EXPECT_EQ(edge.ResolveSharedHeads(real, out, image, params), 1);
-    EXPECT_EQ(out, 1);
+    // Whichever of the two asks, the left one goes.
+    for (const bool realAsks : {true, false}) {
+        SCOPED_TRACE(realAsks ? "the real stem asks" : "the edge asks");
+        CLocStem real = StemAt(124, 40, 220, 0, {{134, 180, true}, {132, 200, true}});
+        CLocStem edge = StemAt(97, 40, 220, 0, {{134, 180, false}, {132, 200, false}});
+        int out = -1;
+        CLocStem& asking = realAsks ? real : edge;
+        EXPECT_EQ(asking.ResolveSharedHeads(realAsks ? edge : real, out, image, params), 1);
+        EXPECT_EQ(out, realAsks ? 0 : 1);
+    }
 }
 
 TEST(StemConflictsTest, EqualUpStemsLoseLeftAndEqualDownStemsLoseRight) {
     const CStaveParams params = Params();
-    const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    const CRleImage& image = BlankPage();
     // Two short stems (no length point) with heads on both sides: equal scores, decided by their places; the
     // loser has heads on both sides and gives up the wrong side only.
     CLocStem right = StemAt(110, 150, 195, 0, {{133, 170, false}, {132, 180, true}});
@@ -132,7 +138,7 @@ TEST(StemConflictsTest, EqualUpStemsLoseLeftAndEqualDownStemsLoseRight) {
 
 TEST(StemConflictsTest, AnUpAndADownStemSharingTheirOnlyHeadBothStay) {
     const CStaveParams params = Params();
-    const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    const CRleImage& image = BlankPage();
     CLocStem up = StemAt(124, 20, 200, 0, {{132, 180, true}});
     CLocStem down = StemAt(97, 180, 360, 1, {{132, 180, false}});
     int out = -1;
@@ -143,8 +149,8 @@ TEST(StemConflictsTest, AnUpAndADownStemSharingTheirOnlyHeadBothStay) {
 
 TEST(StemConflictsTest, TwoVoicesClaimingTheSameHeadsShareThemOut) {
     const CStaveParams params = Params();
-    const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
-    // An up stem and a down stem both read a second of two heads; the up stem keeps the lower, at its bottom end,
+    const CRleImage& image = BlankPage();
+    // An up stem and a down stem both read a chord of two heads; the up stem keeps the lower, at its bottom end,
     // and the down stem the upper, at its top end.
     CLocStem up = StemAt(124, 20, 200, 0, {{134, 180, true}, {132, 200, true}});
     CLocStem down = StemAt(97, 180, 360, 1, {{134, 180, false}, {132, 200, false}});
@@ -157,7 +163,7 @@ TEST(StemConflictsTest, TwoVoicesClaimingTheSameHeadsShareThemOut) {
 
 TEST(StemConflictsTest, HeadsOnEachOtherAtTwoPositionsLeaveEqualStemsAlone) {
     const CStaveParams params = Params();
-    const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    const CRleImage& image = BlankPage();
     // The stroke of an accidental left of a down stem's head, read as a down stem whose head sits half a
     // spacing higher: both look like stems, and the place alone does not tell which is real.
     CLocStem real = StemAt(130, 100, 260, 1, {{133, 100, false}});
@@ -241,7 +247,7 @@ TEST(StemConflictsTest, AnEdgeGapIsTwoWhiteRowsAfterInk) {
 }
 
 TEST(StemConflictsTest, ThePairPassRemovesTheStemItNames) {
-    const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    const CRleImage& image = BlankPage();
     CStemTable table;
     table.Params().staveHeight = kStaveHeight;
     table.InsertAt(0, StemAt(300, 40, 220, 0, {{134, 180, true}}));
