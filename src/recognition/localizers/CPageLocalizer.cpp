@@ -108,6 +108,7 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         table->LocateAllNotes(image);
         table->RemoveStemsWithoutHeads();
         table->SplitTwoVoiceStems(image);
+        table->ResolveStemPairs(image);
         kept += table->Count();
     }
     m_beams.Sort(StemTables());

@@ -68,8 +68,8 @@ public:
     // is full or whose parameters are not set up keeps what it took.
     void AddStaveStems(const CRleImage& image, int stave);
     // Heads, dots and flags of every stem of every table; stems without heads leave their tables, stems of two
-    // voices are split; then the beams
-    // of the page are joined from the beam pieces at the stems' ends. Returns the stems kept on the page.
+    // voices are split, conflicts between neighbouring stems are settled; then the beams of the page are joined
+    // from the beam pieces at the stems' ends. Returns the stems kept on the page.
     int AnalyseStemNotes(const CRleImage& image);
     // Hands every stem not yet handed over to the builder, stave by stave (the cursor put on each stave once),
     // right to left within a stave.

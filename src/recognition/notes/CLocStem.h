@@ -119,6 +119,36 @@ public:
     // After a split: the filled-head state, the dots and the flags at the free end of this half anew.
     void RecountAfterSplit(const CRleImage& image, const CStaveParams& params);
 
+    // Conflicts with a neighbouring stem (StemConflicts.cpp). Each returns 1 when the stem the out flag names
+    // (1 this stem, 0 `other`) is to leave its table, and 0 when both stay, perhaps with fewer heads.
+    // ClipByAccidental: the stem left of the other is cut at an accidental of the other's heads it runs through.
+    int ClipByAccidental(CLocStem& other, int& out, const CStaveParams& params);
+    // A flag taken for a stem, or open heads that are really a neighbour's flag strokes.
+    int ClipByFlagStrokes(CLocStem& other, int& out, const CStaveParams& params);
+    // Heads both stems claim: one of them keeps each.
+    int ResolveSharedHeads(CLocStem& other, int& out, const CRleImage& image, const CStaveParams& params);
+    // Pairs of heads of this stem and `other` inside `rect`: mark 1 for one position both claim, 2 for heads of
+    // different positions on each other. 1 when any pair was found.
+    int MatchHeads(CLocStem& other, const TRect32& rect, std::array<int, kNotes>& marks,
+                   std::array<int, kNotes>& otherMarks, int& shared, int& overlapping, int& lowest, int& highest);
+    // Drops the heads that break the chain of a chord from the stem's head end: heads on the wrong side, a second
+    // head at one position, a second not beside its neighbour. With `marks`, only marked heads are dropped.
+    // 1 when heads were removed.
+    int PruneHeadChain(const std::array<int, kNotes>* marks);
+    // How much the stem looks like one: long enough (1) and shaped like its heads' side (1). 0 .. 2.
+    int EndScore(const CStaveParams& params, const CLocStem& other) const;
+    // Limits the stem to rows top .. bottom and removes heads left outside; 1 when a head was removed.
+    int ClipStem(int top, int bottom);
+    // Clears this stem's accidentals lying on the other's; 1 when one was cleared.
+    int ClearOverlappingAccidentals(const CLocStem& other, const CStaveParams& params);
+    // Clears the ledger-line marks meeting `rect` widened by a tenth of the stave height; 1 when one was cleared.
+    int ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params);
+    // The first white gap across the stem from row `from` (exclusive) towards `to` (exclusive) between columns
+    // left and right: mode 1 rows white over the whole stem width, mode 0 also rows whose left half is open.
+    // 1 with its first and last row when found.
+    static int FindEdgeGap(const CRleImage& image, int mode, int from, int to, int left, int right, int& first,
+                           int& last);
+
     // The heads in order after OrderNotes: index into Notes, -1 past the heads.
     int NoteOrderAt(int k) const { return m_noteOrder[static_cast<std::size_t>(k)]; }
 
@@ -153,6 +183,8 @@ private:
     void CleanHeads(const CStaveParams& params);
     void FindDots(const CRleImage& image, const CStaveParams& params);
     int CountFlags(const CRleImage& image, const CStaveParams& params);
+    // Removes the heads `drops` marks (by storage index), then orders the rest and recomputes the bounds.
+    void RemoveNotes(const std::array<bool, kNotes>& drops);
     // Moves entries after i down by one and clears the freed last entry.
     void DropEntry(int i);
     // Moves the heads `moves` marks (by storage index) to `lower`, the bottom end with them, and sets both

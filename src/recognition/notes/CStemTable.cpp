@@ -5,6 +5,8 @@
 #include "recognition/driver/CLocExc.h"
 #include "recognition/notes/CStemFinder.h"
 
+#include <algorithm>
+
 namespace corv {
 
 void CStemTable::Reset() {
@@ -124,6 +126,51 @@ int CStemTable::SplitTwoVoiceStems(const CRleImage& image) {
         ++added;
     }
     return added;
+}
+
+int CStemTable::ResolveStemPairs(const CRleImage& image) {
+    int removed = 0;
+    auto& stems = *m_stems;
+    for (int i = 0; i < m_count; ++i) {
+        for (int j = i + 1; j < m_count;) {
+            CLocStem& a = stems[static_cast<std::size_t>(i)];
+            CLocStem& b = stems[static_cast<std::size_t>(j)];
+            const TRect32 meet{
+                std::max(a.BoundsRect.left, b.BoundsRect.left), std::max(a.BoundsRect.top, b.BoundsRect.top),
+                std::min(a.BoundsRect.right, b.BoundsRect.right), std::min(a.BoundsRect.bottom, b.BoundsRect.bottom)};
+            if (IsRectEmpty32(a.BoundsRect) || IsRectEmpty32(b.BoundsRect) || IsRectEmpty32(meet)) {
+                ++j;
+                continue;
+            }
+            a.ClearMarksNearLedgers(b.LedgerRect, m_params);
+            b.ClearMarksNearLedgers(a.LedgerRect, m_params);
+            int out = 0;
+            int result = 0;
+            try {
+                result = a.ClipByAccidental(b, out, m_params);
+                if (!result)
+                    result = a.ClipByFlagStrokes(b, out, m_params);
+                if (!result)
+                    result = a.ResolveSharedHeads(b, out, image, m_params);
+                if (!result)
+                    a.ClearOverlappingAccidentals(b, m_params);
+            } catch (const CLocExc&) {
+                result = 0;
+            }
+            if (!result) {
+                ++j;
+                continue;
+            }
+            ++removed;
+            if (out) {
+                RemoveAt(i);
+                --i;  // the next stem moved into slot i
+                break;
+            }
+            RemoveAt(j);
+        }
+    }
+    return removed;
 }
 
 }  // namespace corv

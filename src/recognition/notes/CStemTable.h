@@ -52,6 +52,12 @@ public:
     // Splits every stem that carries two voices (CLocStem::NeedsSplit) into its upper stem, kept in place, and
     // its lower stem, inserted right after it. A full table splits nothing more. Returns the stems added.
     int SplitTwoVoiceStems(const CRleImage& image);
+    // The stem-pair pass: every stem against each later stem whose bounds meet it. Marks on the other's ledger
+    // lines are cleared both ways; then a stem cut short by an accidental, a flag taken for a stem and heads two
+    // stems claim are settled (CLocStem::ClipByAccidental, ClipByFlagStrokes, ResolveSharedHeads), the stem they
+    // name leaving the table; a pair that stays clears the accidentals lying on each other. A CLocExc settles
+    // nothing for that pair. Returns the stems removed.
+    int ResolveStemPairs(const CRleImage& image);
 
 private:
     CStaveParams m_params;

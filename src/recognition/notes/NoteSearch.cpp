@@ -374,59 +374,71 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
     const int a = std::max(S, HasFilledHead ? params.filledHeadWidth : params.openHeadWidth);
     const int smallest = std::max(2, a / 5);
     const int largest = 3 * a / 5 + 1;
+    int taken = NotesRect.top - S;  // the lowest dot row a head above has taken
     for (int k = 0; k < NoteCount; ++k) {
         TStemNote& n = GetNote(NoteOrderAt(k));
         const int h = n.head.bottom - n.head.top;
         const int centre = (n.head.top + n.head.bottom) / 2;
         const bool onLine = (n.position - kBottomLinePosition) % 2 == 0;
-        // A dot of a head on a line stands in the space above it.
-        const int top = onLine ? centre - h : n.head.top + h / 6;
-        const int bottom = onLine ? centre - h / 6 : n.head.bottom - h / 6;
-        int x = std::max(NotesRect.right, StemRect.right) + a / 5;
+        // A dot of a head on a line stands in the space above it, or in the lower voice in the space below; a
+        // dot that a head above already took is not looked at again.
+        const std::array<std::array<int, 2>, 2> boxes{{
+            {onLine ? centre - h : n.head.top + h / 6, onLine ? centre - h / 6 : n.head.bottom - h / 6},
+            {std::max(taken, centre + h / 6), std::max(taken, centre + h)},
+        }};
         n.dotCount = 0;
         n.dots = {};
-        for (int dot = 0; dot < 3; ++dot) {
-            const int boxRight = std::min(image.Width(), x + 3 * a / 2);
-            int found = -1;
-            for (int c = x; c < boxRight && found < 0; ++c) {
-                for (int y = top; y < bottom; ++y) {
-                    int s = 0;
-                    int e = 0;
-                    if (image.GetColumnRun(y, c, s, e) != kRunBlack)
-                        continue;
-                    // A dot is a small blob inside the box: its column run stays within it.
-                    if (e - s >= smallest && e - s <= largest && s >= top - a / 5 && e <= bottom + a / 5) {
-                        found = c;
-                        int right = c;
-                        // Measured past the box: a head reaching into it is no dot.
-                        while (right - c <= largest && image.IsBlack(right, (s + e) / 2))
-                            ++right;
-                        // A dot stands free: white right of it and above and below it over its width.
-                        int ms = s;
-                        int me = e;
-                        image.GetColumnRun((s + e) / 2, (c + right) / 2, ms, me);
-                        const bool free = me - ms <= largest && BlackIn(image, right, ms, right + 1, me) == 0 &&
-                                          BlackIn(image, c, ms - 1, right, ms) == 0 &&
-                                          BlackIn(image, c, me, right, me + 1) == 0;
-                        if (!free || right - c < smallest || right - c > largest) {
-                            found = -1;
-                            c = right;
+        for (int box = 0; box < (onLine ? 2 : 1) && n.dotCount == 0; ++box) {
+            const int top = boxes[static_cast<std::size_t>(box)][0];
+            const int bottom = boxes[static_cast<std::size_t>(box)][1];
+            int x = std::max(NotesRect.right, StemRect.right) + a / 5;
+            // A dot below stands wholly in its space.
+            const int slack = box == 0 ? a / 5 : 0;
+            for (int dot = 0; dot < 3; ++dot) {
+                const int boxRight = std::min(image.Width(), x + 3 * a / 2);
+                int found = -1;
+                for (int c = x; c < boxRight && found < 0; ++c) {
+                    for (int y = top; y < bottom; ++y) {
+                        int s = 0;
+                        int e = 0;
+                        if (image.GetColumnRun(y, c, s, e) != kRunBlack)
+                            continue;
+                        // A dot is a small blob inside the box: its column run stays within it.
+                        if (e - s >= smallest && e - s <= largest && s >= top - slack && e <= bottom + slack) {
+                            found = c;
+                            int right = c;
+                            // Measured past the box: a head reaching into it is no dot.
+                            while (right - c <= largest && image.IsBlack(right, (s + e) / 2))
+                                ++right;
+                            // A dot stands free: white right of it and above and below it over its width.
+                            int ms = s;
+                            int me = e;
+                            image.GetColumnRun((s + e) / 2, (c + right) / 2, ms, me);
+                            const bool free = me - ms <= largest && BlackIn(image, right, ms, right + 1, me) == 0 &&
+                                              BlackIn(image, c, ms - 1, right, ms) == 0 &&
+                                              BlackIn(image, c, me, right, me + 1) == 0;
+                            if (!free || right - c < smallest || right - c > largest) {
+                                found = -1;
+                                c = right;
+                                break;
+                            }
+                            const TRect32 d{c, s, right, e};
+                            n.dots = n.dotCount == 0 ? d
+                                                     : TRect32{n.dots.left, std::min(n.dots.top, s), right,
+                                                               std::max(n.dots.bottom, e)};
+                            ++n.dotCount;
+                            x = right + 1;
                             break;
                         }
-                        const TRect32 d{c, s, right, e};
-                        n.dots = n.dotCount == 0
-                                     ? d
-                                     : TRect32{n.dots.left, std::min(n.dots.top, s), right, std::max(n.dots.bottom, e)};
-                        ++n.dotCount;
-                        x = right + 1;
-                        break;
+                        y = e;
                     }
-                    y = e;
                 }
+                if (found < 0)
+                    break;
             }
-            if (found < 0)
-                break;
         }
+        if (n.dotCount > 0)
+            taken = n.dots.bottom;
     }
     TallyDots();
 }

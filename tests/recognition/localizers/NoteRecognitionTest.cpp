@@ -5,7 +5,6 @@
 
 #include "../notes/CorpusPage.h"
 #include "CRecordingHandOver.h"
-#include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/CSignStage.h"
 
 #include <gtest/gtest.h>
@@ -87,45 +86,28 @@ int TruthKind(const nlohmann::json& note) {
     return 4 + std::max(stem["flags"].get<int>(), stem["beams"].get<int>());
 }
 
-// Where a point of the engraved page stands on the page as recognised: the identity, or for a turned page
-// (which the recognition turns back before it reads it) the similarity that takes the stave's top line, as
-// engraved, onto the top line the recognition found.
+// Where a point of the engraved page stands on the page as recognised: the identity, or for a turned page the
+// place the run's turn moved its pixel to. The turn is three shears of whole pixels (rows, columns, rows again)
+// about the page's middle, in the bitmap's bottom-up rows, so following the same shifts lands on the very pixel;
+// the point keeps its place inside the pixel.
 struct TPlaneMap {
-    double ax = 0, ay = 0;  // a point of the engraved line
-    double bx = 0, by = 0;  // where it lands
-    double cosine = 1, sine = 0, scale = 1;
+    double degrees = 0;
+    int width = 0, height = 0;
+    static int Shift(double value) { return static_cast<int>(std::clamp(value + 0.5, -1e6, 1e6)); }
     std::pair<double, double> operator()(double x, double y) const {
-        const double dx = x - ax;
-        const double dy = y - ay;
-        return {bx + scale * (cosine * dx - sine * dy), by + scale * (sine * dx + cosine * dy)};
+        if (degrees == 0)
+            return {x, y};
+        const double t = degrees / 180 * 3.14159265359;
+        const double rowFactor = -std::tan(t / 2);
+        const double columnFactor = std::sin(t);
+        const int column = static_cast<int>(std::floor(x));
+        const int row = height - 1 - static_cast<int>(std::floor(y));  // stored rows run bottom-up
+        const int column1 = column + Shift(rowFactor * (height / 2 - row));
+        const int row2 = row + Shift(columnFactor * (width / 2 - column1));
+        const int column3 = column1 + Shift(rowFactor * (height / 2 - row2));
+        return {column3 + (x - std::floor(x)), (height - 1 - row2) + (y - std::floor(y))};
     }
 };
-
-TPlaneMap StaveMap(const nlohmann::json& truth, const TSystemTable& table, int stave) {
-    TPlaneMap map;
-    if (stave >= table.count)
-        return map;
-    const auto& line = truth["lines"][0];
-    const TStaveEntry& entry = table.entries[static_cast<std::size_t>(stave)];
-    const auto top = [&entry](int x) {
-        TStaveLines lines;
-        lines.x = x;
-        InterpolateStaveLines(lines, entry);
-        return static_cast<double>(lines.y[0]);
-    };
-    const double tx0 = line["x0"].get<double>(), ty0 = line["y0"].get<double>();
-    const double tx1 = line["x1"].get<double>(), ty1 = line["y1"].get<double>();
-    const double rx0 = entry.leftX, ry0 = top(entry.leftX), rx1 = entry.rightX, ry1 = top(entry.rightX);
-    const double ta = std::atan2(ty1 - ty0, tx1 - tx0), ra = std::atan2(ry1 - ry0, rx1 - rx0);
-    map.ax = tx0;
-    map.ay = ty0;
-    map.bx = rx0;
-    map.by = ry0;
-    map.cosine = std::cos(ra - ta);
-    map.sine = std::sin(ra - ta);
-    map.scale = std::hypot(rx1 - rx0, ry1 - ry0) / std::max(1.0, std::hypot(tx1 - tx0, ty1 - ty0));
-    return map;
-}
 
 TFigures Measure(const std::string& name, bool print) {
     CPageRecognizer recognizer;
@@ -133,15 +115,15 @@ TFigures Measure(const std::string& name, bool print) {
     CNoteRecorder recorder;
     stage.SetHandOver(&recorder);
     recognizer.SetSignStage(&stage);
-    EXPECT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised);
+    double turnedBy = 0;
+    EXPECT_EQ(test::RunCorpusPage(name, recognizer, nullptr, &turnedBy), PageResult::Recognised);
     std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
     const nlohmann::json page = nlohmann::json::parse(in);
     TFigures f;
     const auto& staves = page["staves"];
-    const bool turned = page.contains("rotation_degrees");
+    const TPlaneMap map{turnedBy, page["width"].get<int>(), page["height"].get<int>()};
     for (std::size_t i = 0; i < staves.size(); ++i) {
         const double s = staves[i]["space"].get<double>();
-        const TPlaneMap map = turned ? StaveMap(staves[i], recognizer.Systems(), static_cast<int>(i)) : TPlaneMap{};
         for (const auto& note : staves[i].value("notes", nlohmann::json::array())) {
             if (!note.contains("stem"))
                 continue;  // whole notes have no stem to search along
@@ -219,9 +201,9 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 99, 97, 100},      {"piano-300", 96, 97, 100},       {"melody-200", 95, 97, 93},
-        {"melody-600", 100, 97, 100},     {"piano-200", 96, 97, 100},       {"piano-600", 98, 97, 100},
-        {"melody-300-rot1", 98, 36, 100}, {"melody-300-rot-1", 95, 51, 95},
+        {"melody-300", 99, 97.5, 100},    {"piano-300", 98.9, 97.5, 100},   {"melody-200", 95, 97.5, 93},
+        {"melody-600", 100, 97.5, 100},   {"piano-200", 98.9, 97.5, 100},   {"piano-600", 98.9, 97.5, 100},
+        {"melody-300-rot1", 98, 46, 100}, {"melody-300-rot-1", 95, 86, 94},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {

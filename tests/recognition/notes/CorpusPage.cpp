@@ -11,7 +11,7 @@
 
 namespace corv::test {
 
-PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded) {
+PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded, double* turnedBy) {
     if (loaded)
         *loaded = false;
     CGear gear;
@@ -26,7 +26,10 @@ PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, b
         return PageResult::Failed;
     if (loaded)
         *loaded = true;
-    return session.RecognizeJob(job, recognizer);
+    const PageResult result = session.RecognizeJob(job, recognizer);
+    if (turnedBy)
+        *turnedBy = job.turnedBy;
+    return result;
 }
 
 TStaveLinesAt LinesAt(const TStaveEntry& entry, int x) {

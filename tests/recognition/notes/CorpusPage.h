@@ -9,8 +9,9 @@
 namespace corv::test {
 
 // The recognizer's result on corpus page `name` (without extension); `loaded` is false when the page could not
-// be read or prepared (the result is then Failed).
-PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded = nullptr);
+// be read or prepared (the result is then Failed); `turnedBy` gets the degrees the run turned the page by.
+PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded = nullptr,
+                         double* turnedBy = nullptr);
 
 // The top and bottom line of a stave at x.
 struct TStaveLinesAt {

@@ -1,0 +1,263 @@
+// Conflicts between neighbouring stems: a chord read from both of its sides, the stems of two voices sharing a
+// head, a flag taken for a stem, a stem through an accidental, the chain of a chord's heads and the white gap
+// that ends a stem.
+
+#include "TestPages.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/notes/CLocStem.h"
+#include "recognition/notes/CStemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace corv {
+namespace {
+
+constexpr int kStaveHeight = 80;  // line spacing 20: heads 20 tall, 24 wide
+
+struct THead {
+    int position;
+    int top;
+    bool left;
+    bool filled = true;
+};
+
+// A stem at x .. x + 3 from `top` to `bottom` pointing in `direction`, with heads 24 pixels wide beside it,
+// stored as the note search leaves them: the left heads first, each side from the highest position down.
+CLocStem StemAt(int x, int top, int bottom, int direction, std::vector<THead> heads) {
+    std::stable_sort(heads.begin(), heads.end(), [](const THead& a, const THead& b) {
+        return a.left != b.left ? a.left : a.position > b.position;
+    });
+    CLocStem stem;
+    stem.Valid = 1;
+    stem.StemRect = {x, top, x + 3, bottom};
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const THead& h = heads[i];
+        TStemNote& n = stem.GetNote(static_cast<int>(i));
+        n.Init(h.position, h.left ? TRect32{x - 24, h.top, x, h.top + 20} : TRect32{x + 3, h.top, x + 27, h.top + 20});
+        n.onLeft = h.left ? 1 : 0;
+        n.filled = h.filled ? 1 : 0;
+    }
+    stem.NoteCount = static_cast<int>(heads.size());
+    stem.OrderNotes();
+    stem.UpdateBounds(true);
+    stem.Direction = direction;
+    return stem;
+}
+
+CStaveParams Params() {
+    CStaveParams params;
+    params.staveHeight = kStaveHeight;
+    return params;
+}
+
+// A page without ink: the tests that need no gap in a stem.
+const CRleImage& BlankPage() {
+    static const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    return image;
+}
+
+std::vector<int> Positions(const CLocStem& stem) {
+    std::vector<int> out;
+    for (int k = 0; k < stem.NoteCount; ++k)
+        out.push_back(stem.GetNote(stem.NoteOrderAt(k)).position);
+    return out;
+}
+
+TEST(StemConflictsTest, TheHeadChainKeepsAChordAndDropsWhatBreaksIt) {
+    const struct {
+        const char* name;
+        CLocStem stem;
+        std::vector<int> kept;
+    } cases[] = {
+        {"a chord of thirds on an up stem", StemAt(100, 40, 240, 0, {{134, 180, true}, {132, 200, true}}), {134, 132}},
+        {"a second: the upper head right of an up stem",
+         StemAt(100, 40, 240, 0, {{133, 190, false}, {132, 200, true}}),
+         {133, 132}},
+        {"a head far right of an up stem", StemAt(100, 40, 240, 0, {{136, 170, false}, {132, 200, true}}), {132}},
+        {"a head below an up stem's lowest on the wrong side",
+         StemAt(100, 40, 240, 0, {{134, 180, true}, {130, 220, false}}),
+         {134}},
+        {"one head on the wrong side of a down stem", StemAt(100, 40, 240, 1, {{134, 40, true}}), {}},
+        {"two heads at one position", StemAt(100, 40, 240, 1, {{134, 40, false}, {134, 40, true}}), {134}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem = c.stem;
+        const int before = stem.NoteCount;
+        EXPECT_EQ(stem.PruneHeadChain(nullptr), c.kept.size() < static_cast<std::size_t>(before) ? 1 : 0);
+        EXPECT_EQ(Positions(stem), c.kept);
+    }
+    // With marks, only marked heads may go.
+    CLocStem stem = StemAt(100, 40, 240, 0, {{136, 170, false}, {132, 200, true}});
+    std::array<int, CLocStem::kNotes> marks{};
+    EXPECT_EQ(stem.PruneHeadChain(&marks), 0);
+    EXPECT_EQ(stem.NoteCount, 2);
+}
+
+TEST(StemConflictsTest, TwoUpStemsReadingOneChordKeepTheRightOne) {
+    const CStaveParams params = Params();
+    const CRleImage& image = BlankPage();
+    // The real stem right of the heads, and the heads' left edges taken for a second stem with them on its right.
+    // Whichever of the two asks, the left one goes.
+    for (const bool realAsks : {true, false}) {
+        SCOPED_TRACE(realAsks ? "the real stem asks" : "the edge asks");
+        CLocStem real = StemAt(124, 40, 220, 0, {{134, 180, true}, {132, 200, true}});
+        CLocStem edge = StemAt(97, 40, 220, 0, {{134, 180, false}, {132, 200, false}});
+        int out = -1;
+        CLocStem& asking = realAsks ? real : edge;
+        EXPECT_EQ(asking.ResolveSharedHeads(realAsks ? edge : real, out, image, params), 1);
+        EXPECT_EQ(out, realAsks ? 0 : 1);
+    }
+}
+
+TEST(StemConflictsTest, EqualUpStemsLoseLeftAndEqualDownStemsLoseRight) {
+    const CStaveParams params = Params();
+    const CRleImage& image = BlankPage();
+    // Two short stems (no length point) with heads on both sides: equal scores, decided by their places; the
+    // loser has heads on both sides and gives up the wrong side only.
+    CLocStem right = StemAt(110, 150, 195, 0, {{133, 170, false}, {132, 180, true}});
+    CLocStem left = StemAt(100, 150, 195, 0, {{133, 170, false}, {132, 180, true}});
+    ASSERT_EQ(right.EndScore(params, left), 0);
+    ASSERT_EQ(left.EndScore(params, right), 0);
+    int out = -1;
+    EXPECT_EQ(right.ResolveSharedHeads(left, out, image, params), 0);
+    EXPECT_EQ(right.NoteCount, 2);
+    EXPECT_EQ(Positions(left), (std::vector<int>{132}));  // the left stem lost its right head
+
+    // A down stem's second: the upper head right of it, the lower one left.
+    CLocStem downRight = StemAt(110, 40, 85, 1, {{140, 40, false}, {139, 50, true}});
+    CLocStem downLeft = StemAt(100, 40, 85, 1, {{140, 40, false}, {139, 50, true}});
+    ASSERT_EQ(downRight.EndScore(params, downLeft), downLeft.EndScore(params, downRight));
+    EXPECT_EQ(downLeft.ResolveSharedHeads(downRight, out, image, params), 0);
+    EXPECT_EQ(Positions(downRight), (std::vector<int>{140}));  // the right stem lost its left head
+    EXPECT_EQ(downLeft.NoteCount, 2);
+}
+
+TEST(StemConflictsTest, AnUpAndADownStemSharingTheirOnlyHeadBothStay) {
+    const CStaveParams params = Params();
+    const CRleImage& image = BlankPage();
+    CLocStem up = StemAt(124, 20, 200, 0, {{132, 180, true}});
+    CLocStem down = StemAt(97, 180, 360, 1, {{132, 180, false}});
+    int out = -1;
+    EXPECT_EQ(up.ResolveSharedHeads(down, out, image, params), 0);
+    EXPECT_EQ(up.NoteCount, 1);
+    EXPECT_EQ(down.NoteCount, 1);
+}
+
+TEST(StemConflictsTest, TwoVoicesClaimingTheSameHeadsShareThemOut) {
+    const CStaveParams params = Params();
+    const CRleImage& image = BlankPage();
+    // An up stem and a down stem both read a chord of two heads; the up stem keeps the lower, at its bottom end,
+    // and the down stem the upper, at its top end.
+    CLocStem up = StemAt(124, 20, 200, 0, {{134, 180, true}, {132, 200, true}});
+    CLocStem down = StemAt(97, 180, 360, 1, {{134, 180, false}, {132, 200, false}});
+    ASSERT_EQ(up.EndScore(params, down), down.EndScore(params, up));
+    int out = -1;
+    EXPECT_EQ(up.ResolveSharedHeads(down, out, image, params), 0);
+    EXPECT_EQ(Positions(up), (std::vector<int>{132}));
+    EXPECT_EQ(Positions(down), (std::vector<int>{134}));
+}
+
+TEST(StemConflictsTest, HeadsOnEachOtherAtTwoPositionsLeaveEqualStemsAlone) {
+    const CStaveParams params = Params();
+    const CRleImage& image = BlankPage();
+    // The stroke of an accidental left of a down stem's head, read as a down stem whose head sits half a
+    // spacing higher: both look like stems, and the place alone does not tell which is real.
+    CLocStem real = StemAt(130, 100, 260, 1, {{133, 100, false}});
+    CLocStem stroke = StemAt(115, 80, 220, 1, {{134, 90, false}});
+    ASSERT_EQ(real.EndScore(params, stroke), stroke.EndScore(params, real));
+    int out = -1;
+    EXPECT_EQ(stroke.ResolveSharedHeads(real, out, image, params), 0);
+    EXPECT_EQ(real.NoteCount, 1);
+    EXPECT_EQ(stroke.NoteCount, 1);
+}
+
+TEST(StemConflictsTest, AFlagTakenForAStemLeaves) {
+    const CStaveParams params = Params();
+    CLocStem stem = StemAt(100, 40, 200, 0, {{132, 180, true}});
+    stem.StrokeCount = 1;
+    stem.StrokeRect = {103, 40, 123, 90};
+    stem.UpdateBounds(true);
+    // The flag's upright part just right of the stem, with an "open head" beside it.
+    CLocStem flag = StemAt(110, 45, 200, 0, {{132, 180, true, false}});
+    int out = -1;
+    EXPECT_EQ(stem.ClipByFlagStrokes(flag, out, params), 1);
+    EXPECT_EQ(out, 0);
+    // Farther right, the flag's stroke only costs the neighbour the open head it crosses.
+    CLocStem other = StemAt(120, 60, 200, 1, {{136, 80, true, false}, {132, 180, true}});
+    stem.StrokeRect = {103, 40, 123, 100};
+    out = -1;
+    EXPECT_EQ(stem.ClipByFlagStrokes(other, out, params), 0);
+    EXPECT_EQ(Positions(other), (std::vector<int>{132}));
+}
+
+TEST(StemConflictsTest, AStemThroughASharpIsCutThereAndLeavesWhenShort) {
+    const CStaveParams params = Params();
+    CLocStem note = StemAt(200, 40, 200, 0, {{132, 180, true}});
+    note.GetNote(0).accidentalKind = 1;
+    note.GetNote(0).accidental = {140, 160, 160, 220};
+    const struct {
+        const char* name;
+        CLocStem stroke;
+        int result;
+    } cases[] = {
+        // The sharp's upright stroke read as a stem with a head: cut to 20 pixels, under 3/4 of the stave.
+        {"the sharp's own stroke", StemAt(150, 140, 230, 0, {{132, 200, true}}), 1},
+        // A long stem reaching into the sharp from above keeps its part above it and its head there.
+        {"a long stem above the sharp", StemAt(150, 20, 170, 1, {{140, 20, false}}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stroke = c.stroke;
+        int out = -1;
+        EXPECT_EQ(note.ClipByAccidental(stroke, out, params), c.result);
+        EXPECT_EQ(out, 0);  // the stroke lies left: the other of the note's stem
+        if (c.result == 0) {
+            EXPECT_EQ(stroke.StemRect.bottom, 160);
+            EXPECT_EQ(stroke.NoteCount, 1);
+        }
+    }
+}
+
+TEST(StemConflictsTest, AnEdgeGapIsTwoWhiteRowsAfterInk) {
+    test::CTestBitmap page(100, 200);
+    page.Fill(40, 10, 43, 100);   // the stem
+    page.Fill(40, 103, 43, 150);  // a neighbour's stem below a three-row gap
+    page.Fill(40, 150, 41, 160);  // then only a hairline on the left edge
+    const CRleImage image = test::BuildImage(page);
+    int first = 0;
+    int last = 0;
+    ASSERT_EQ(CLocStem::FindEdgeGap(image, 1, 20, 140, 40, 43, first, last), 1);
+    EXPECT_EQ(first, 100);
+    EXPECT_EQ(last, 102);
+    // Upwards the same gap comes last row first.
+    ASSERT_EQ(CLocStem::FindEdgeGap(image, 1, 140, 20, 40, 43, first, last), 1);
+    EXPECT_EQ(first, 102);
+    EXPECT_EQ(last, 100);
+    // A gap right at the start is no edge.
+    EXPECT_EQ(CLocStem::FindEdgeGap(image, 1, 99, 140, 40, 43, first, last), 0);
+    // The hairline keeps the whole row from being white; only the second pass of mode 0 takes it.
+    EXPECT_EQ(CLocStem::FindEdgeGap(image, 1, 120, 180, 40, 43, first, last), 1);
+    EXPECT_EQ(first, 160);
+    ASSERT_EQ(CLocStem::FindEdgeGap(image, 0, 120, 158, 40, 43, first, last), 1);
+    EXPECT_EQ(first, 150);
+}
+
+TEST(StemConflictsTest, ThePairPassRemovesTheStemItNames) {
+    const CRleImage& image = BlankPage();
+    CStemTable table;
+    table.Params().staveHeight = kStaveHeight;
+    table.InsertAt(0, StemAt(300, 40, 220, 0, {{134, 180, true}}));
+    table.InsertAt(1, StemAt(124, 40, 220, 0, {{134, 180, true}, {132, 200, true}}));
+    table.InsertAt(2, StemAt(97, 40, 220, 0, {{134, 180, false}, {132, 200, false}}));
+    EXPECT_EQ(table.ResolveStemPairs(image), 1);
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_EQ(table.GetStem(0).StemRect.left, 300);
+    EXPECT_EQ(table.GetStem(1).StemRect.left, 124);
+}
+
+}  // namespace
+}  // namespace corv
