@@ -56,7 +56,8 @@ TMidiKeySpelling SpellMidiKey(std::int32_t key, std::uint8_t kind, std::int32_t 
     count = std::clamp(count, 0, 7);
     const int column = 7 + (kind == kFlatKind ? -count : count);
     const int pitchClass = key % 12;
-    const std::string_view spelling = kSpellings[static_cast<std::size_t>(pitchClass)][static_cast<std::size_t>(column)];
+    const std::string_view spelling =
+        kSpellings[static_cast<std::size_t>(pitchClass)][static_cast<std::size_t>(column)];
     TMidiKeySpelling result;
     result.step = StepOfLetter(spelling.front());
     result.accidental = AccidentalOf(spelling.substr(1));

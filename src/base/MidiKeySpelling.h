@@ -8,9 +8,9 @@
 namespace corv {
 
 struct TMidiKeySpelling {
-    std::int32_t step = 0;         // 0 = C .. 6 = B
-    std::int32_t octave = 0;       // diatonic octave: middle C (key 60) is step 0 of octave 5
-    std::uint8_t accidental = 0;   // 0x30 double flat, 0x20 flat, 0 none, 0x80 sharp, 0xC0 double sharp
+    std::int32_t step = 0;        // 0 = C .. 6 = B
+    std::int32_t octave = 0;      // diatonic octave: middle C (key 60) is step 0 of octave 5
+    std::uint8_t accidental = 0;  // 0x30 double flat, 0x20 flat, 0 none, 0x80 sharp, 0xC0 double sharp
 };
 
 // `kind` is the key signature's accidental kind (0x20 flats, anything else sharps); `count` is clamped to 0..7.

@@ -187,6 +187,9 @@ public:
     // The selected voices, in slot order, move to the target's free slots until it is full, each deselected
     // and its order key raised by 4; a voice whose beam a target voice shares stays. False when none moved.
     bool MoveSelectedVoicesTo(COperationRecorder* recorder, CVerticalEventChunk& target);
+    // The first two selected voices exchange their order keys; with equal keys the one with the smaller
+    // horizontal shift (the first on a tie) moves its key on by 4. False with fewer than two selected.
+    bool SwapVoiceOrderKeys(COperationRecorder* recorder);
     // Every voice moves into the target until it is full; of two voices with the same order key the one
     // without a downward stem (this event's on a tie) moves its key on by 4. A voice sharing a beam with a
     // target voice stays. False when a change failed.

@@ -158,6 +158,30 @@ bool CVerticalEventChunk::MoveSelectedVoicesTo(COperationRecorder* recorder, CVe
     return moved;
 }
 
+bool CVerticalEventChunk::SwapVoiceOrderKeys(COperationRecorder* recorder) {
+    std::vector<CDurationChunk*> selected;
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->IsSelected())
+            selected.push_back(chunk);
+    }
+    if (selected.size() < 2)
+        return false;
+    CDurationChunk& a = *selected[0];
+    CDurationChunk& b = *selected[1];
+    const std::uint8_t keyA = a.GetOrderKey();
+    const std::uint8_t keyB = b.GetOrderKey();
+    bool done = false;
+    if (keyA == keyB) {
+        // Equal keys: the voice shifted less to the right goes first by taking the later key.
+        CDurationChunk& raised = b.GetHorizontalShift() < a.GetHorizontalShift() ? b : a;
+        done = RaiseOrderKey(recorder, raised);
+    } else {
+        done = a.SetParam1WithUndo(recorder, keyB) && b.SetParam1WithUndo(recorder, keyA);
+    }
+    ResolveCollisions();
+    return done;
+}
+
 bool CVerticalEventChunk::MergeInto(COperationRecorder* recorder, CVerticalEventChunk& target) {
     if (&target == this || !target.GetMeasure())
         return false;

@@ -45,11 +45,16 @@ TEST(MidiKeySpellingTest, EverySpellingSoundsItsKey) {
     constexpr std::int32_t kScale[] = {0, 2, 4, 5, 7, 9, 11};
     const auto alteration = [](std::uint8_t accidental) {
         switch (accidental) {
-            case 0x30: return -2;
-            case 0x20: return -1;
-            case 0x80: return 1;
-            case 0xC0: return 2;
-            default: return 0;
+            case 0x30:
+                return -2;
+            case 0x20:
+                return -1;
+            case 0x80:
+                return 1;
+            case 0xC0:
+                return 2;
+            default:
+                return 0;
         }
     };
     for (const std::uint8_t kind : {kSharps, kFlats}) {

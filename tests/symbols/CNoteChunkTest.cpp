@@ -126,16 +126,33 @@ TEST(CNoteChunkTest, PercussionNotesSoundTheDrumMapAndOutsideItNothing) {
     EXPECT_EQ(far->GetMidiKey(false), 0);
 }
 
+// Three C4s over three bars under a treble clef, the first with `firstAccidental`, tied from one to the next.
+struct TTiedChain {
+    explicit TTiedChain(int firstAccidental)
+        : first(OnlyNote(score.AddChord(0, 0x6000, {{kC4, firstAccidental}}))),
+          second(OnlyNote(score.AddChord(1, 0x1000, {{kC4, 0}}))),
+          third(OnlyNote(score.AddChord(2, 0x1000, {{kC4, 0}}))) {
+        score.AddClef(0, CClefChunk::kTreble);
+        one.Tie(*first, *second);
+        two.Tie(*second, *third);
+    }
+
+    TPitchScore score{3};
+    CNoteChunk* first;
+    CNoteChunk* second;
+    CNoteChunk* third;
+    test::CTestTie one{score.Next()};
+    test::CTestTie two{score.Next()};
+};
+
 TEST(CNoteChunkTest, TiedNotesSoundTheChainsFirstKeyAndMoveTogether) {
-    TPitchScore score(3);
-    score.AddClef(0, CClefChunk::kTreble);
-    CNoteChunk* first = OnlyNote(score.AddChord(0, 0x6000, {{kC4, 0x80}}));
-    CNoteChunk* second = OnlyNote(score.AddChord(1, 0x1000, {{kC4, 0}}));
-    CNoteChunk* third = OnlyNote(score.AddChord(2, 0x1000, {{kC4, 0}}));
-    test::CTestTie one(score.Next());
-    test::CTestTie two(score.Next());
-    one.Tie(*first, *second);
-    two.Tie(*second, *third);
+    TTiedChain chain(0x80);
+    TPitchScore& score = chain.score;
+    CNoteChunk* first = chain.first;
+    CNoteChunk* second = chain.second;
+    CNoteChunk* third = chain.third;
+    test::CTestTie& one = chain.one;
+    test::CTestTie& two = chain.two;
     EXPECT_EQ(third->GetMidiKey(false), 61) << "the C sharp sounds over both barlines";
     EXPECT_EQ(third->GetMidiKey(true), 60);
     EXPECT_EQ(second->GetNextTiedNote(), third);
@@ -317,15 +334,11 @@ TEST(CNoteChunkTest, PercussionKeysTakeTheDrumMapsStep) {
 }
 
 TEST(CNoteChunkTest, AKeySetOnATiedNoteReachesTheWholeChain) {
-    TPitchScore score(3);
-    score.AddClef(0, CClefChunk::kTreble);
-    CNoteChunk* first = OnlyNote(score.AddChord(0, 0x6000, {{kC4, 0}}));
-    CNoteChunk* second = OnlyNote(score.AddChord(1, 0x1000, {{kC4, 0}}));
-    CNoteChunk* third = OnlyNote(score.AddChord(2, 0x1000, {{kC4, 0}}));
-    test::CTestTie one(score.Next());
-    test::CTestTie two(score.Next());
-    one.Tie(*first, *second);
-    two.Tie(*second, *third);
+    TTiedChain chain(0);
+    TPitchScore& score = chain.score;
+    CNoteChunk* first = chain.first;
+    CNoteChunk* second = chain.second;
+    CNoteChunk* third = chain.third;
     ASSERT_TRUE(second->SetMidiKeyWithUndo(62, nullptr));
     for (const CNoteChunk* note : {first, second, third}) {
         EXPECT_EQ(note->GetPitch(), kC4 + 1);

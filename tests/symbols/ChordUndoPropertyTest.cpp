@@ -318,6 +318,19 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
              chord->Deselect();
              return done;
          }},
+        {"order keys swapped",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyOf(r, Events(s));
+             if (!event)
+                 return false;
+             for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                 if (CDurationChunk* voice = event->GetVoiceChunk(slot))
+                     voice->Select();
+             }
+             const bool done = event->SwapVoiceOrderKeys(&rec);
+             event->Deselect();
+             return done;
+         }},
         {"events merged",
          [](R& r, Rec& rec, CScore& s) {
              CVerticalEventChunk* event = AnyOf(r, Events(s));

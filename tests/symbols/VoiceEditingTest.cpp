@@ -142,6 +142,28 @@ TEST(VoiceEditingTest, SelectedVoicesMoveIntoAnotherEventDeselectedWithRaisedKey
     f.RunAndUndo([&] { return f.event->MoveSelectedVoicesTo(&f.Recorder(), *target); }, false);
 }
 
+TEST(VoiceEditingTest, TwoSelectedVoicesExchangeTheirOrderKeys) {
+    TVoiceFixture f;
+    CStemChunk* first = f.Chord(*f.event, {{kC4, 0}});
+    CStemChunk* second = f.Chord(*f.event, {{kF4, 0}});
+    f.Chord(*f.event, {{kC5, 0}});
+    first->Select();
+    f.RunAndUndo([&] { return f.event->SwapVoiceOrderKeys(&f.Recorder()); }, false);
+    second->Select();
+    const std::uint8_t keyFirst = first->GetOrderKey();
+    const std::uint8_t keySecond = second->GetOrderKey();
+    ASSERT_NE(keyFirst, keySecond);
+    f.RunAndUndo([&] { return f.event->SwapVoiceOrderKeys(&f.Recorder()); }, true);
+    EXPECT_EQ(first->GetOrderKey(), keySecond);
+    EXPECT_EQ(second->GetOrderKey(), keyFirst);
+    // Equal keys: the voice shifted less to the right moves on.
+    first->SetHorizontalShift(2);
+    f.RunAndUndo([&] { return first->SetParam1WithUndo(&f.Recorder(), second->GetOrderKey()); }, true);
+    f.RunAndUndo([&] { return f.event->SwapVoiceOrderKeys(&f.Recorder()); }, true);
+    EXPECT_EQ(second->GetOrderKey(), keyFirst + 4);
+    EXPECT_EQ(first->GetOrderKey(), keyFirst);
+}
+
 TEST(VoiceEditingTest, DeletingTheSelectedVoicesAnswersTheFirstLeftOrDeletesTheEvent) {
     TVoiceFixture f;
     CStemChunk* first = f.Chord(*f.event, {{kC4, 0}, {kF4, 0}});
