@@ -13,6 +13,7 @@
 #include "model/COpGridValue.h"
 #include "model/CSystem.h"
 #include "model/UndoRecording.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -30,6 +31,14 @@ bool IsListed(const CMeasure& measure, const CMeasureChunk* chunk) {
 // music under it and moves.
 bool KeepsPositionWhenRescaled(const CMeasureChunk& chunk) {
     return chunk.IsSpanAnchor() && chunk.GetKind() != kLongPedalStepKind;
+}
+
+// Rescaling and splitting walk every staff's measure, so each vertical event moves alone here: moving it the
+// usual way would move its arpeggio's whole chain once per staff.
+bool MoveChunkAloneWithUndo(COperationRecorder* recorder, CMeasureChunk& chunk, std::int32_t position) {
+    if (auto* event = dynamic_cast<CVerticalEventChunk*>(&chunk))
+        return event->MoveOwnPositionWithUndo(recorder, position);
+    return chunk.SetPositionWithUndo(recorder, position);
 }
 
 bool SetRectWithUndo(COperationRecorder* recorder, CMeasure& measure, const SourceImageRect& rect) {
@@ -83,7 +92,7 @@ bool CMeasure::RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COpe
             continue;
         const auto position =
             static_cast<std::int32_t>(from + std::int64_t{chunk->GetPosition()} * (to - from) / kBarEnd);
-        if (position != chunk->GetPosition() && !chunk->SetPositionWithUndo(recorder, position))
+        if (position != chunk->GetPosition() && !MoveChunkAloneWithUndo(recorder, *chunk, position))
             return false;
     }
     return true;
@@ -107,7 +116,7 @@ bool CMeasure::SplitAtWithUndo(std::int32_t x, CMeasure& right, COperationRecord
         if ((!IsListed(*this, chunk) && !IsListed(right, chunk)) || KeepsPositionWhenRescaled(*chunk))
             continue;
         const std::int32_t position = PositionAfterSplit(chunk->GetPosition(), s);
-        if (position != chunk->GetPosition() && !chunk->SetPositionWithUndo(recorder, position))
+        if (position != chunk->GetPosition() && !MoveChunkAloneWithUndo(recorder, *chunk, position))
             return false;
     }
     if (!m_sourceRect.HasImage())

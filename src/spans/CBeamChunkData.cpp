@@ -167,7 +167,7 @@ CBeamChunkData::~CBeamChunkData() {
     m_stems.clear();
     for (CDurationChunk* stem : stems) {
         if (stem->GetBeam() == this)
-            stem->SetBeam(nullptr);
+            stem->StoreBeamLink(nullptr);
     }
     for (CAnchoredSpanPiece* piece : GetPieces()) {
         if (auto* beamPiece = dynamic_cast<CBeamChunk*>(piece))
@@ -207,9 +207,9 @@ void CBeamChunkData::AddStem(CDurationChunk& stem) {
         if (auto* otherBeam = dynamic_cast<CBeamChunkData*>(other))
             otherBeam->RemoveStem(stem);
         else
-            stem.SetBeam(nullptr);
+            stem.StoreBeamLink(nullptr);
     }
-    stem.SetBeam(this);
+    stem.StoreBeamLink(this);
     if (std::find(m_stems.begin(), m_stems.end(), &stem) == m_stems.end())
         m_stems.push_back(&stem);
     RebuildPieces();
@@ -217,7 +217,7 @@ void CBeamChunkData::AddStem(CDurationChunk& stem) {
 
 void CBeamChunkData::RemoveStem(CDurationChunk& stem) {
     if (stem.GetBeam() == this)
-        stem.SetBeam(nullptr);
+        stem.StoreBeamLink(nullptr);
     if (auto* chord = AsChord(&stem))
         chord->SetBeamStemEnd(CStemChunk::kNoBeamStemEnd);
     const auto listed = std::find(m_stems.begin(), m_stems.end(), &stem);
@@ -567,7 +567,7 @@ void CBeamChunkData::LinkByKind(CScoreObject* object) {
     if (!stem || (stem->GetBeam() && stem->GetBeam() != this) ||
         std::find(m_stems.begin(), m_stems.end(), stem) != m_stems.end())
         return;
-    stem->SetBeam(this);
+    stem->StoreBeamLink(this);
     m_stems.push_back(stem);
 }
 

@@ -101,6 +101,10 @@ std::int32_t ComputeMidiKey(const CClefChunk* clef, std::int32_t staffStep, std:
     // A cautionary accidental repeats what is in force; it sounds the state.
     const std::uint8_t written = (accidental & CAccidentalState::kCautionary) ? 0 : accidental;
     const std::int32_t alteration = written == 0 ? state.Get(diatonic) : CAccidentalState::AlterationOf(written);
+    return MidiKeyOfDiatonic(diatonic, alteration, octaveShift);
+}
+
+std::int32_t MidiKeyOfDiatonic(std::int32_t diatonic, std::int32_t alteration, std::int32_t octaveShift) {
     const std::int64_t key = std::int64_t{kScale[static_cast<std::size_t>(EuclideanMod(diatonic, 7))]} + alteration +
                              (std::int64_t{EuclideanDiv(diatonic, 7)} + octaveShift) * 12;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(key, 0, kMaxMidiKey));

@@ -52,5 +52,8 @@ class CClefChunk;
 // counts octave lines over the note. Computed keys are kept to 0..127.
 std::int32_t ComputeMidiKey(const CClefChunk* clef, std::int32_t staffStep, std::uint8_t accidental,
                             const CAccidentalState& state, std::int32_t octaveShift);
+// The key of a diatonic index (middle C 35) altered by `alteration` semitones under `octaveShift` octave lines;
+// kept to 0..127.
+std::int32_t MidiKeyOfDiatonic(std::int32_t diatonic, std::int32_t alteration, std::int32_t octaveShift);
 
 }  // namespace corv

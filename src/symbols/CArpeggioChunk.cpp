@@ -113,6 +113,34 @@ bool CArpeggioChunk::LinkPrevious(CArpeggioChunk* upper, bool bothSides) {
     return true;
 }
 
+std::vector<CVerticalEventChunk*> CArpeggioChunk::GetChainEvents() const {
+    const CArpeggioChunk* top = this;
+    while (top->m_upper)
+        top = top->m_upper;
+    std::vector<CVerticalEventChunk*> events;
+    for (const CArpeggioChunk* at = top; at; at = at->m_lower) {
+        if (at->m_event)
+            events.push_back(at->m_event);
+    }
+    return events;
+}
+
+bool CArpeggioChunk::ChainAcceptsPosition(std::int32_t position) const {
+    for (const CVerticalEventChunk* event : GetChainEvents()) {
+        std::int32_t allowed = 0;
+        if (event != m_event && !event->CanMoveAloneTo(position, allowed))
+            return false;
+    }
+    return true;
+}
+
+bool CArpeggioChunk::MoveChainWithUndo(COperationRecorder* recorder, std::int32_t position) {
+    bool done = true;
+    for (CVerticalEventChunk* event : GetChainEvents())
+        done = event->MoveOwnPositionWithUndo(recorder, position) && done;
+    return done;
+}
+
 CArpeggioChunk* CArpeggioChunk::GetTop() {
     CArpeggioChunk* top = this;
     while (top->m_upper)

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "model/CChunk.h"
 
@@ -65,6 +66,14 @@ public:
     bool ConnectWithUndo(COperationRecorder* recorder, CArpeggioChunk* lower);
     // Takes away the link this arpeggio has with `neighbour` (above or below); false when they are not linked.
     bool DisconnectWithUndo(COperationRecorder* recorder, CArpeggioChunk* neighbour);
+    // The vertical events of the chain's arpeggios, from the top down.
+    std::vector<CVerticalEventChunk*> GetChainEvents() const;
+    // Whether every event of the chain except this arpeggio's own can move to the position
+    // (CVerticalEventChunk::CanMoveAloneTo).
+    bool ChainAcceptsPosition(std::int32_t position) const;
+    // The chain is moved as one: every event of it goes to the position, each taking along the anchors of the
+    // markings it begins and ends.
+    bool MoveChainWithUndo(COperationRecorder* recorder, std::int32_t position);
     // Deletes the whole chain, in one undo step "Delete arpeggio"; undo gives back every arpeggio and link.
     bool Delete(COperationRecorder* recorder) override;
 

@@ -9,6 +9,7 @@
 #include "base/CDizWriteStream.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
+#include "spans/CBeamChunkData.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/ITuplet.h"
 
@@ -259,7 +260,13 @@ void CDurationChunk::SetParam(int index, std::int32_t value) {
 bool CDurationChunk::SetBeam(CLongChunkData* beam) {
     if (beam == m_beam)
         return false;
-    m_beam = beam;
+    if (auto* old = dynamic_cast<CBeamChunkData*>(m_beam))
+        old->RemoveStem(*this);
+    m_beam = nullptr;
+    if (auto* joined = dynamic_cast<CBeamChunkData*>(beam))
+        joined->AddStem(*this);
+    else
+        m_beam = beam;
     return true;
 }
 

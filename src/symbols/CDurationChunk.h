@@ -153,9 +153,13 @@ public:
     virtual bool MoveSpanStarts(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep);
     virtual bool MoveSpanEnds(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep);
 
-    // The beam data object that beams the chunk; rests are never beamed. The beam family keeps its own list
-    // of the chunks it beams.
+    // The beam data object that beams the chunk; rests are never beamed. The beam owns the link: SetBeam
+    // leaves the old beam and joins the new one through the beam family (CBeamChunkData::RemoveStem, AddStem),
+    // which keeps its list of the chunks it beams and stores its side here with StoreBeamLink. A data object
+    // of another family (a stand-in in tests) is stored as it is.
     virtual bool SetBeam(CLongChunkData* beam);
+    // The beam's side of the link; everyone else calls SetBeam.
+    void StoreBeamLink(CLongChunkData* beam) { m_beam = beam; }
     virtual CLongChunkData* GetBeam() const { return m_beam; }
     bool IsInBeam() const { return GetBeam() != nullptr; }
     // Whether the chunk is its beam's first covered chunk.

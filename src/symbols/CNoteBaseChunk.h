@@ -51,6 +51,9 @@ public:
     bool SetRawVelocityWithUndo(COperationRecorder* recorder, std::int32_t stored) {
         return SetParamWithUndo(recorder, kParamVelocity, stored);
     }
+    // The velocity the note is to sound at. No dynamic mark governs an event's velocity yet, so the sounding
+    // velocity is the stored one; it is kept to the MIDI range 0..127, which the record's byte holds.
+    bool SetVelocityWithUndo(COperationRecorder* recorder, std::int32_t sounding);
 
     // The MIDI key the note sounds. Unless ownOnly, a note at the end of a tie sounds the key of the chain's
     // first note.

@@ -55,6 +55,20 @@ public:
     void SetAccidental(std::uint8_t accidental);
     // One undo step "Insert accidental".
     bool SetAccidentalWithUndo(COperationRecorder* recorder, std::uint8_t accidental);
+    // Pitch from a sounding key (NoteUndoableSetters.cpp). SetPitchFromKeyWithUndo spells the key in the key
+    // signature of the note's measure and writes it through the clef in force, with the accidental the
+    // alterations in force at that step need; on a percussion staff the drum map gives the step. False,
+    // changing nothing, for a key outside 0..127, without a clef, or for a key the drum map does not hold.
+    bool SetPitchFromKeyWithUndo(std::int32_t key, COperationRecorder* recorder);
+    // The note and every note its ties reach take the key: each one that does not sound it already is
+    // spelt anew.
+    bool SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* recorder);
+    // Gives the note back the key its stored spelling sounds (the diatonic step, altered by its own written
+    // accidental or else by the stored key alteration), so that a pasted note keeps its sound under another
+    // clef or key. Without a clef the note sounds its step itself
+    // and nothing changes.
+    bool RespellWithUndo(COperationRecorder* recorder);
+
     // 1 when the head lies left of the stem line; set by the chord layout.
     std::uint8_t GetSide() const { return m_side; }
     void SetSide(std::uint8_t side) { m_side = side; }
@@ -77,6 +91,11 @@ public:
     std::int32_t GetStep() const { return m_step; }
     std::int32_t GetKeyAlteration() const { return m_keyAlteration; }
     void RefreshStep();
+    // The spelling a pasted note brings from where it was written, kept until the next pitch pass.
+    void SetStoredSpelling(std::int32_t step, std::int32_t keyAlteration) {
+        m_step = step;
+        m_keyAlteration = keyAlteration;
+    }
     void RefreshKeyAlteration();
     // Both from a clef and the alteration table in force at the note.
     void RefreshSpelling(const CClefChunk* clef, const CAccidentalState& state);

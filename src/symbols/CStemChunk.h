@@ -124,6 +124,11 @@ public:
     void SetBeamStemEnd(std::int32_t end) { m_beamStemEnd = end; }
     // Unbeamed (or forced): the stored length negated.
     bool FlipStemWithUndo(COperationRecorder* recorder, bool force);
+    // A chord of an even number of notes, in an event with a free slot, becomes two: an unbeamed downward stem
+    // is flipped up, and a new chord of the same value and dots with its stem down in a free slot of the event
+    // takes the lower half of the notes (NoteUndoableSetters.cpp). False, changing nothing, for an odd or zero
+    // number of notes or a full event.
+    bool SplitWithUndo(COperationRecorder* recorder);
     // Transposes every note by `steps` staff steps onto the staff `staves` further down from its own (-1 the
     // staff above); a note tied from a selected note is left to that note, whose ties carry the pitch along.
     bool ShiftWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves) override;

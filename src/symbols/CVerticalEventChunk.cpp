@@ -559,6 +559,15 @@ bool CVerticalEventChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteC
 }
 
 bool CVerticalEventChunk::CanMoveTo(std::int32_t position, std::int32_t& allowed) const {
+    const bool accepted = CanMoveAloneTo(position, allowed);
+    if (m_arpeggio && !m_arpeggio->ChainAcceptsPosition(accepted ? position : allowed)) {
+        allowed = GetPosition();
+        return false;
+    }
+    return accepted;
+}
+
+bool CVerticalEventChunk::CanMoveAloneTo(std::int32_t position, std::int32_t& allowed) const {
     const bool positive = position > 0;
     const std::int64_t p = positive ? position : 1;
     allowed = static_cast<std::int32_t>(p);

@@ -152,7 +152,10 @@ public:
     bool SetLyricTextWithUndo(COperationRecorder* recorder, int line, std::string text, char separator);
     // Moves the event; first the start anchors of the markings it begins go to position - 1 and the end
     // anchors of those it ends to position + 1 (MoveSpanStarts, MoveSpanEnds), so they keep enclosing it.
+    // With an arpeggio the whole chain of events it links moves (CArpeggioChunk::MoveChainWithUndo).
     bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) override;
+    // This event alone, with its marking anchors; the arpeggio chain moves each of its events so.
+    bool MoveOwnPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
     // Each voice's rule (CDurationChunk::MoveSpanStarts), then the same for the markings of the span data
     // list whose first (last) associated chunk is this event: a start anchor of this measure moves when it
     // lies after the position or, without keep, when the marking has two or more associated chunks; an end
@@ -162,6 +165,35 @@ public:
     // The anchors of the markings this event begins and ends fitted around it: used after the measure moved
     // the event while rescaling or splitting its content.
     bool FitSpanAnchorsWithUndo(COperationRecorder* recorder);
+
+    // Voice editing (VoiceEditing.cpp), each change through the recorder.
+    // Every note head of the chords takes the velocity; false when there is none.
+    bool SetNotesVelocityWithUndo(COperationRecorder* recorder, std::int32_t velocity);
+    // Deletes the selected voices, then the arpeggio when it is selected. Answers the first slot still filled;
+    // when none is left the event deletes itself and answers kEventDeleted (the caller must not touch it
+    // again), and kDeleteRefused when a deletion failed.
+    static constexpr int kEventDeleted = -1;
+    static constexpr int kDeleteRefused = -2;
+    int DeleteSelectedWithUndo(COperationRecorder* recorder);
+    // Deletes every voice without content.
+    bool DeleteEmptyVoices(COperationRecorder* recorder);
+    // The two events hold four voices at most between them and no voice of one shares a beam with the other's.
+    bool CanMergeWith(const CVerticalEventChunk& other) const;
+    // Each selected voice, in the order of the order keys, moves into a new event between this one and its
+    // neighbours: the k-th of n voices at left + (right - left) x k / n, with left and right a third of the way
+    // to the previous and next events (0 and 0x8000 without one). New events keep the grace state; an event
+    // left without voices is deleted. False when nothing moved.
+    bool SplitVoices(COperationRecorder* recorder);
+    // The selected voices, in slot order, move to the target's free slots until it is full, each deselected
+    // and its order key raised by 4; a voice whose beam a target voice shares stays. False when none moved.
+    bool MoveSelectedVoicesTo(COperationRecorder* recorder, CVerticalEventChunk& target);
+    // The first two selected voices exchange their order keys; with equal keys the one with the smaller
+    // horizontal shift (the first on a tie) moves its key on by 4. False with fewer than two selected.
+    bool SwapVoiceOrderKeys(COperationRecorder* recorder);
+    // Every voice moves into the target until it is full; of two voices with the same order key the one
+    // without a downward stem (this event's on a tie) moves its key on by 4. A voice sharing a beam with a
+    // target voice stays. False when a change failed.
+    bool MergeInto(COperationRecorder* recorder, CVerticalEventChunk& target);
 
     // Rest and stem collisions are the layout's; the event has nothing to resolve until it arrives.
     void ResolveCollisions() {}
@@ -186,7 +218,11 @@ public:
     // An event keeps 1.25 note-head widths from the vertical events and clefs beside it in its measure, and
     // stays right of position 0. When `position` breaks that, `allowed` holds the nearest position that keeps
     // it (the current one when the limit lies behind it) and the answer is false.
+    // With an arpeggio, every event of its chain must accept the position too (the allowed one when this event
+    // refused); when one does not, the allowed position is the current one.
     bool CanMoveTo(std::int32_t position, std::int32_t& allowed) const override;
+    // The rule for this event alone.
+    bool CanMoveAloneTo(std::int32_t position, std::int32_t& allowed) const;
 
 private:
     // MoveSpanStarts (starts true) and MoveSpanEnds.

@@ -15,6 +15,7 @@
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/UndoRecording.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpDurationChunkChangeVe.h"
@@ -249,6 +250,14 @@ bool CVerticalEventChunk::SetLyricTextWithUndo(COperationRecorder* recorder, int
 }
 
 bool CVerticalEventChunk::SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) {
+    if (!GetMeasure())
+        return false;
+    if (m_arpeggio)
+        return m_arpeggio->MoveChainWithUndo(recorder, position);
+    return MoveOwnPositionWithUndo(recorder, position);
+}
+
+bool CVerticalEventChunk::MoveOwnPositionWithUndo(COperationRecorder* recorder, std::int32_t position) {
     if (!GetMeasure())
         return false;
     const bool startsMoved = MoveSpanStarts(recorder, position - 1, false, false);

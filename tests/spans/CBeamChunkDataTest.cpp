@@ -156,6 +156,21 @@ TEST_F(CBeamChunkDataTest, AStemJoinsOnceAndLeavesItsOldBeamWithoutEndlessCalls)
     EXPECT_EQ(first->GetNextStem(*chords[3]), nullptr);
 }
 
+TEST_F(CBeamChunkDataTest, AStemsOwnSetBeamGoesThroughTheBeamsList) {
+    const auto chords = Chords({OwnStep(0), OwnStep(2), OwnStep(4)}, {kStemUp, kStemUp, kStemUp});
+    CBeamChunkData* first = BeamOver({chords[0], chords[1]});
+    CBeamChunkData* second = BeamOver({chords[1], chords[2]});
+    ASSERT_EQ(first->GetStems().size(), 1u) << "the middle stem left the first beam for the second";
+    EXPECT_TRUE(chords[0]->SetBeam(second));
+    EXPECT_EQ(chords[0]->GetBeam(), second);
+    EXPECT_TRUE(first->GetStems().empty()) << "the stem's old beam lists it no more";
+    EXPECT_EQ(second->GetStems().size(), 3u);
+    EXPECT_FALSE(chords[0]->SetBeam(second)) << "joining the same beam again changes nothing";
+    EXPECT_TRUE(chords[2]->SetBeam(nullptr));
+    EXPECT_EQ(chords[2]->GetBeam(), nullptr);
+    EXPECT_EQ(second->GetStems().size(), 2u);
+}
+
 TEST_F(CBeamChunkDataTest, StemsAreKeptInBarAndPlaceOrder) {
     CStemChunk* late = Chord(1, 0x1000, OwnStep(2));
     CStemChunk* middle = Chord(0, 0x6000, OwnStep(2));

@@ -248,6 +248,11 @@ TEST(ArpeggioOperationsTest, RandomEditsUndoAndRedoExactly) {
              CArpeggioChunk* arpeggio = AnyArpeggio(r, s);
              return arpeggio && arpeggio->GetVerticalEvent()->Delete(&rec);
          }},
+        {"event moved with its chain",
+         [](R& r, Rec& rec, CScore& s) {
+             CArpeggioChunk* arpeggio = AnyArpeggio(r, s);
+             return arpeggio && arpeggio->GetVerticalEvent()->SetPositionWithUndo(&rec, 0x800 * (1 + Pick(r, 15)));
+         }},
     };
     for (const std::uint32_t seed : {20261213u, UndoPropertyRunSeed()}) {
         TScoreUndoFixture f;

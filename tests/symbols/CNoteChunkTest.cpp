@@ -11,6 +11,7 @@
 #include "base/ScoreKinds.h"
 #include "support/CDizFixtureWriter.h"
 #include "symbols/PitchTestScore.h"
+#include "symbols/PitchWord.h"
 
 namespace corv {
 namespace {
@@ -125,16 +126,33 @@ TEST(CNoteChunkTest, PercussionNotesSoundTheDrumMapAndOutsideItNothing) {
     EXPECT_EQ(far->GetMidiKey(false), 0);
 }
 
+// Three C4s over three bars under a treble clef, the first with `firstAccidental`, tied from one to the next.
+struct TTiedChain {
+    explicit TTiedChain(int firstAccidental)
+        : first(OnlyNote(score.AddChord(0, 0x6000, {{kC4, firstAccidental}}))),
+          second(OnlyNote(score.AddChord(1, 0x1000, {{kC4, 0}}))),
+          third(OnlyNote(score.AddChord(2, 0x1000, {{kC4, 0}}))) {
+        score.AddClef(0, CClefChunk::kTreble);
+        one.Tie(*first, *second);
+        two.Tie(*second, *third);
+    }
+
+    TPitchScore score{3};
+    CNoteChunk* first;
+    CNoteChunk* second;
+    CNoteChunk* third;
+    test::CTestTie one{score.Next()};
+    test::CTestTie two{score.Next()};
+};
+
 TEST(CNoteChunkTest, TiedNotesSoundTheChainsFirstKeyAndMoveTogether) {
-    TPitchScore score(3);
-    score.AddClef(0, CClefChunk::kTreble);
-    CNoteChunk* first = OnlyNote(score.AddChord(0, 0x6000, {{kC4, 0x80}}));
-    CNoteChunk* second = OnlyNote(score.AddChord(1, 0x1000, {{kC4, 0}}));
-    CNoteChunk* third = OnlyNote(score.AddChord(2, 0x1000, {{kC4, 0}}));
-    test::CTestTie one(score.Next());
-    test::CTestTie two(score.Next());
-    one.Tie(*first, *second);
-    two.Tie(*second, *third);
+    TTiedChain chain(0x80);
+    TPitchScore& score = chain.score;
+    CNoteChunk* first = chain.first;
+    CNoteChunk* second = chain.second;
+    CNoteChunk* third = chain.third;
+    test::CTestTie& one = chain.one;
+    test::CTestTie& two = chain.two;
     EXPECT_EQ(third->GetMidiKey(false), 61) << "the C sharp sounds over both barlines";
     EXPECT_EQ(third->GetMidiKey(true), 60);
     EXPECT_EQ(second->GetNextTiedNote(), third);
@@ -231,6 +249,144 @@ TEST(CNoteChunkTest, AccidentalMetricsByByte) {
         EXPECT_EQ(m.above, c.above);
         EXPECT_EQ(m.below, c.below);
         EXPECT_EQ(m.width, c.width);
+    }
+}
+
+}  // namespace
+}  // namespace corv
+
+namespace corv {
+namespace {
+
+TEST(CNoteChunkTest, AKeyIsSpeltInTheKeyAndAgainstTheAccidentalsInForce) {
+    constexpr std::int32_t kB3 = kC4 - 1;
+    const struct {
+        const char* name;
+        std::uint8_t keyCount;
+        std::uint8_t keyKind;
+        std::int32_t earlierPitch;  // 0: no earlier note in the bar
+        int earlierAccidental;
+        std::int32_t key;
+        std::int32_t pitch;
+        std::uint8_t accidental;
+    } cases[] = {
+        {"key 61 without a key is D flat", 0, 0, 0, 0, 61, kC4 + 1, 0x20},
+        {"C sharp in D major needs no sign", 2, CKeySignatureChunk::kSharps, 0, 0, 61, kC4, 0},
+        {"F sharp in G major needs no sign", 1, CKeySignatureChunk::kSharps, 0, 0, 66, kF4, 0},
+        {"F in G major needs a natural", 1, CKeySignatureChunk::kSharps, 0, 0, 65, kF4, 0x08},
+        {"B flat in F major needs no sign", 1, CKeySignatureChunk::kFlats, 0, 0, 70, kB4, 0},
+        {"an earlier F sharp in the bar holds", 0, 0, kF4, 0x80, 66, kF4, 0},
+        {"an earlier F sharp in the bar is cancelled", 0, 0, kF4, 0x80, 65, kF4, 0x08},
+        {"C in four sharps is B sharp below", 4, CKeySignatureChunk::kSharps, 0, 0, 60, kB3, 0x80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPitchScore score;
+        score.AddClef(0, CClefChunk::kTreble);
+        if (c.keyCount > 0)
+            score.AddKey(0, c.keyCount, c.keyKind);
+        if (c.earlierPitch != 0)
+            score.AddChord(0, 0x1000, {{c.earlierPitch, c.earlierAccidental}});
+        CNoteChunk* note = OnlyNote(score.AddChord(0, 0x3000, {{kC5, 0x20}}));
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(note->SetPitchFromKeyWithUndo(c.key, nullptr));
+        EXPECT_EQ(note->GetPitch(), c.pitch);
+        EXPECT_EQ(note->GetAccidental(), c.accidental);
+        EXPECT_EQ(note->GetMidiKey(true), c.key) << "the written note sounds the key";
+    }
+}
+
+TEST(CNoteChunkTest, KeysOutsideTheRangeOrWithoutAClefChangeNothing) {
+    TPitchScore score;
+    CNoteChunk* unclefed = OnlyNote(score.AddChord(0, 0x1000, {{kB4, 0}}));
+    EXPECT_FALSE(unclefed->SetPitchFromKeyWithUndo(60, nullptr));
+    EXPECT_EQ(unclefed->GetPitch(), kB4);
+    EXPECT_TRUE(unclefed->RespellWithUndo(nullptr)) << "a note without a clef sounds its step; nothing to re-spell";
+    EXPECT_EQ(unclefed->GetPitch(), kB4);
+
+    score.AddClef(0, CClefChunk::kTreble);
+    for (const std::int32_t key : {-1, 128}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(unclefed->SetPitchFromKeyWithUndo(key, nullptr));
+        EXPECT_FALSE(unclefed->SetMidiKeyWithUndo(key, nullptr));
+        EXPECT_EQ(unclefed->GetPitch(), kB4);
+    }
+}
+
+TEST(CNoteChunkTest, PercussionKeysTakeTheDrumMapsStep) {
+    TPitchScore score;
+    score.AddClef(0, CClefChunk::kPercussion);
+    TDrumKeyMaps maps{};
+    InitDrumKeyMaps(maps);
+    SetDrumKeyAtStep(maps, 5, 0x88006, 38);
+    score.Staff().SetDrumKeyMaps(maps);
+    const std::int32_t snareStep = StepOfDrumKey(maps, 5, 38);
+    ASSERT_NE(snareStep, -1);
+    CNoteChunk* note = OnlyNote(score.AddChord(0, 0x1000, {{kB4 + 3, 0}}));
+    ASSERT_TRUE(note->SetPitchFromKeyWithUndo(38, nullptr));
+    EXPECT_EQ(note->GetPitch(), pitchword::Make(snareStep, pitchword::kOwnStaff));
+    EXPECT_EQ(note->GetMidiKey(true), 38);
+    int unmapped = 1;
+    while (StepOfDrumKey(maps, 5, unmapped) != -1)
+        ++unmapped;
+    EXPECT_FALSE(note->SetPitchFromKeyWithUndo(unmapped, nullptr));
+    EXPECT_EQ(note->GetPitch(), pitchword::Make(snareStep, pitchword::kOwnStaff));
+}
+
+TEST(CNoteChunkTest, AKeySetOnATiedNoteReachesTheWholeChain) {
+    TTiedChain chain(0);
+    TPitchScore& score = chain.score;
+    CNoteChunk* first = chain.first;
+    CNoteChunk* second = chain.second;
+    CNoteChunk* third = chain.third;
+    ASSERT_TRUE(second->SetMidiKeyWithUndo(62, nullptr));
+    for (const CNoteChunk* note : {first, second, third}) {
+        EXPECT_EQ(note->GetPitch(), kC4 + 1);
+        EXPECT_EQ(note->GetMidiKey(true), 62);
+    }
+    // A ring from a damaged file still ends.
+    test::CTestTie back(score.Next());
+    back.Tie(*third, *first);
+    EXPECT_TRUE(first->SetMidiKeyWithUndo(64, nullptr));
+    EXPECT_EQ(third->GetMidiKey(true), 64);
+}
+
+TEST(CNoteChunkTest, RespellingKeepsTheSoundOfTheStoredSpelling) {
+    const struct {
+        const char* name;
+        int accidental;              // the pasted note's own accidental
+        std::int32_t keyAlteration;  // what its key gave its step where it was written
+        std::int32_t key;
+    } cases[] = {
+        {"F sharp from a key of sharps", 0, 1, 66},
+        {"F sharp written out in C major", 0x80, 0, 66},
+        {"F natural written against a key of sharps", 0x08, 1, 65},
+        {"a cautionary sharp sounds the key it came from", 0x84, 1, 66},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPitchScore score;
+        score.AddClef(0, CClefChunk::kTreble);
+        score.AddKey(0, 1, CKeySignatureChunk::kFlats);
+        CNoteChunk* note = OnlyNote(score.AddChord(0, 0x1000, {{kF4, c.accidental}}));
+        ASSERT_NE(note, nullptr);
+        note->SetStoredSpelling(38, c.keyAlteration);
+        ASSERT_TRUE(note->RespellWithUndo(nullptr));
+        EXPECT_EQ(note->GetMidiKey(true), c.key);
+    }
+}
+
+TEST(CNoteChunkTest, VelocitiesAreKeptToTheMidiRange) {
+    TPitchScore score;
+    CNoteChunk* note = OnlyNote(score.AddChord(0, 0x1000, {{kB4, 0}}));
+    const struct {
+        std::int32_t asked;
+        std::int32_t stored;
+    } cases[] = {{100, 100}, {0, 0}, {300, 127}, {-5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        ASSERT_TRUE(note->SetVelocityWithUndo(nullptr, c.asked));
+        EXPECT_EQ(note->GetStoredVelocity(), c.stored);
     }
 }
 

@@ -1,5 +1,6 @@
-// Random edits of notes and chords (accidentals, pitches alone and along ties, velocities, head kinds, stem
-// lengths and flips, articulations; notes inserted, deleted and moved to another chord; chords inserted with notes,
+// Random edits of notes and chords (accidentals, pitches alone, along ties and from MIDI keys, re-spelling,
+// velocities, head kinds, stem lengths and flips, articulations, chord and voice splits, merges and selected
+// deletions; notes inserted, deleted and moved to another chord; chords inserted with notes,
 // deleted with their notes, hidden, changed and moved between voices and events), of the staves' voice programs and
 // of the key and time signatures above them, with undo and redo: undo must give back the saved bytes from before each
 // edit, redo those from after it. One sequence has a fixed seed; the second takes
@@ -269,6 +270,80 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
          [](R& r, Rec& rec, CScore& s) {
              CStemChunk* chord = AnyChord(r, s);
              return chord && chord->ChangeArticulationWithUndo(&rec, 1 + Pick(r, 15), Pick(r, 2) == 1);
+         }},
+        {"key from a MIDI key",
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             return note && note->SetMidiKeyWithUndo(55 + Pick(r, 24), &rec);
+         }},
+        {"note respelt",
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             return note && note->RespellWithUndo(&rec);
+         }},
+        {"sounding velocity",
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             return note && note->SetVelocityWithUndo(&rec, Pick(r, 140));
+         }},
+        {"velocity of an event",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyOf(r, Events(s));
+             return event && event->SetNotesVelocityWithUndo(&rec, Pick(r, 128));
+         }},
+        {"chord split",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->SplitWithUndo(&rec);
+         }},
+        {"voices split",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             if (!chord)
+                 return false;
+             CVerticalEventChunk* event = chord->GetVerticalEvent();
+             chord->Select();
+             const bool done = event->SplitVoices(&rec);
+             chord->Deselect();
+             return done;
+         }},
+        {"voices moved to another event",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             CVerticalEventChunk* target = AnyOf(r, Events(s));
+             if (!chord || !target)
+                 return false;
+             chord->Select();
+             const bool done = chord->GetVerticalEvent()->MoveSelectedVoicesTo(&rec, *target);
+             chord->Deselect();
+             return done;
+         }},
+        {"order keys swapped",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyOf(r, Events(s));
+             if (!event)
+                 return false;
+             for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                 if (CDurationChunk* voice = event->GetVoiceChunk(slot))
+                     voice->Select();
+             }
+             const bool done = event->SwapVoiceOrderKeys(&rec);
+             event->Deselect();
+             return done;
+         }},
+        {"events merged",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyOf(r, Events(s));
+             CVerticalEventChunk* target = AnyOf(r, Events(s));
+             return event && target && event->MergeInto(&rec, *target);
+         }},
+        {"selected voice deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             if (!chord)
+                 return false;
+             chord->Select();
+             return chord->GetVerticalEvent()->DeleteSelectedWithUndo(&rec) != CVerticalEventChunk::kDeleteRefused;
          }},
     };
 }
