@@ -64,8 +64,8 @@ public:
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
     // The first piece has a handle for the beam's begin (kind kBeginHandle) at the box's left edge, the last
-    // piece one for its end (kEndHandle) at the right edge; none on a tablature staff. Dragging one sets that
-    // end to the dragged staff position, undoably; x is ignored.
+    // piece one for its end (kEndHandle) at the right edge; none for a beam of tablature stems, which sits at a
+    // fixed height. Dragging one sets that end to the dragged staff position, undoably; x is ignored.
     static constexpr std::int32_t kBeginHandle = 0;
     static constexpr std::int32_t kEndHandle = 1;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
