@@ -28,6 +28,8 @@ public:
     // Each tells the MIDI twin.
     void SetBeginValue(int value);
     void SetEndValue(int value);
+    // Both as one "Accelerando/descelerando properties" edit (COpAccelBeginEndValues).
+    bool SetBeginEndValuesWithUndo(COperationRecorder* recorder, int begin, int end);
 
 protected:
     void SetValues(int begin, int end);

@@ -9,6 +9,7 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
+#include "spans/COpLongChunkAssociate.h"
 #include "spans/COpLongChunkDel.h"
 #include "spans/INoteGroupTwin.h"
 
@@ -277,13 +278,42 @@ CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, std::int32_t
             copy->RebuildPieces();
         return copy;
     }
-    // The copy was made aside to find its places; the operation makes it again, undoably, under the same ids.
-    std::unique_ptr<COpLongChunkRestore> create = COpLongChunkRestore::Capture(*copy);
-    const TObjectId id = copy->GetId();
-    copy->DeleteWithEnds(nullptr);
-    if (!recorder->Do(std::move(create)))
+    // The copy was made aside to find its places.
+    return RemakeWithUndo(*copy, *recorder);
+}
+
+CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, const CPasteAssociations& pasted,
+                                                    COperationRecorder* recorder) {
+    CAnchoredSpanData* copy = PasteLinkedTo(target, pasted);
+    if (!copy || !recorder || !recorder->HasHistory())
+        return copy;
+    return RemakeWithUndo(*copy, *recorder);
+}
+
+CAnchoredSpanData* CAnchoredSpanData::RemakeWithUndo(CAnchoredSpanData& aside, COperationRecorder& recorder) {
+    CStaff* staff = aside.GetStaff();
+    if (!staff) {
+        aside.DeleteWithEnds(nullptr);
         return nullptr;
-    return dynamic_cast<CAnchoredSpanData*>(target.FindSpanningDataById(id));
+    }
+    std::unique_ptr<COpLongChunkRestore> create = COpLongChunkRestore::Capture(aside);
+    const TObjectId id = aside.GetId();
+    aside.DeleteWithEnds(nullptr);
+    if (!recorder.Do(std::move(create)))
+        return nullptr;
+    return dynamic_cast<CAnchoredSpanData*>(staff->FindSpanningDataById(id));
+}
+
+bool CAnchoredSpanData::Associate(COperationRecorder* recorder, CChunk& chunk) {
+    if (recorder && recorder->HasHistory())
+        return recorder->Do(std::make_unique<COpLongChunkAssociate>(this, &chunk));
+    return AssociateLongChunkDirect(*this, chunk);
+}
+
+bool CAnchoredSpanData::Deassociate(COperationRecorder* recorder, CChunk& chunk) {
+    if (recorder && recorder->HasHistory())
+        return recorder->Do(std::make_unique<COpLongChunkDeassociate>(this, &chunk));
+    return DeassociateLongChunkDirect(*this, chunk);
 }
 
 bool CAnchoredSpanData::IsOrphan(std::vector<CScoreObject*>* deleted) {

@@ -18,6 +18,7 @@ namespace corv {
 class CAnchoredSpanData;
 class CMeasure;
 class COperationRecorder;
+class CPasteAssociations;
 class CScorePainter;
 
 // Drawing flags the pieces read: the selection colour, and the editor's nudge and hidden-symbols modes, in which
@@ -124,9 +125,30 @@ public:
     virtual void RelinkMembers(const std::vector<CChunk*>&) {}
     // Makes a restored end (an anchor of either kind, or a step) one of the marking's.
     virtual void TakeEnd(CLongChunkEnd& end) { AttachAnchor(end); }
+    // Membership of the families that link their members directly (COpLongChunkAssociate): a beam takes or
+    // gives up a stem, a tie or a glissando a note, a two-note tremolo a chord, a pedal line a step. `place` is
+    // the member's place where the family keeps one (a tie's start note 0, its end note 1), -1 to let the
+    // family choose. Each answers false, changing nothing, for a chunk the family cannot link or (when taking
+    // one out) does not hold; anchored families link none.
+    virtual bool AssociateChunk(CChunk&, int /*place*/) { return false; }
+    virtual bool DeassociateChunk(CChunk&) { return false; }
+    // The member's place for a later AssociateChunk, -1 when the family keeps none or does not hold it.
+    virtual int PlaceOfMember(const CChunk&) const { return -1; }
+    // The undoable forms: with a history an operation through the recorder, otherwise the direct change.
+    bool Associate(COperationRecorder* recorder, CChunk& chunk);
+    bool Deassociate(COperationRecorder* recorder, CChunk& chunk);
     // PasteTo as one undoable change: with a history the copy is made through an operation whose undo removes it.
     // Answers the copy, or null when the paste found no place (nothing is recorded then).
     CAnchoredSpanData* PasteWithUndo(CStaff& target, std::int32_t offset, COperationRecorder* recorder);
+    // The same for the families that link their members directly (beams, ties, glissandi, two-note tremolos):
+    // the copy links the pasted copies of the members (PasteLinkedTo). Null when the family links none or the
+    // copies are missing; nothing is recorded then.
+    CAnchoredSpanData* PasteWithUndo(CStaff& target, const CPasteAssociations& pasted, COperationRecorder* recorder);
+    virtual CAnchoredSpanData* PasteLinkedTo(CStaff&, const CPasteAssociations&) const { return nullptr; }
+    // A marking made directly on its staff becomes an undoable creation: it is deleted, and an operation
+    // through the recorder makes it again under the same ids. Answers the re-made marking, null when the
+    // recorder refused (the marking is gone then).
+    static CAnchoredSpanData* RemakeWithUndo(CAnchoredSpanData& aside, COperationRecorder& recorder);
     // Anchored families keep no member list of their own yet.
     void CollectMembers(std::vector<CScoreObject*>&) const override {}
     CChunk* GetFirstMember() const override { return nullptr; }

@@ -7,12 +7,18 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
 #include "model/StaffPosition.h"
+#include "model/UndoRecording.h"
+#include "spans/COpBeamPitchEx.h"
+#include "spans/COpLongChunkChangeStaff.h"
 #include "spans/LinkedMembers.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -28,6 +34,9 @@ constexpr std::int32_t kClearanceSteps = 5;
 // its lines, less half a line's thickness.
 constexpr std::int32_t kLineDistance = 375;
 constexpr std::int32_t kHalfLine = 188;
+// The ends' drag handles: moved vertically only.
+constexpr std::int32_t kBeamHandleMode = 1;
+constexpr std::int32_t kBeamHandleFlags = 0x1;
 
 std::int32_t Clamp32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
@@ -160,6 +169,34 @@ void CBeamChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t
     painter.PopColor(1);
 }
 
+void CBeamChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
+    const auto* beam = dynamic_cast<const CBeamChunkData*>(GetData());
+    // Tablature stems sit at a fixed height: their beams have no ends to drag.
+    if (!beam || beam->GetStems().empty() || beam->GetStems().front()->GetKind() == kTabulatureStemKind)
+        return;
+    const auto add = [&](std::int32_t x, std::int32_t y, std::int32_t kind) {
+        const int index = pool.Alloc();
+        CDragHandle& handle = pool[index];
+        handle.Set(x, y, kBeamHandleMode, this, kind);
+        handle.SetFlags(kBeamHandleFlags);
+        handles.push_back(index);
+    };
+    if (beam->GetFirstCovered() == this)
+        add(box.GetX1(), beam->GetBeginPosition(), kBeginHandle);
+    if (beam->GetLastCovered() == this)
+        add(box.GetX2(), beam->GetEndPosition(), kEndHandle);
+}
+
+void CBeamChunk::DragHandle(CDragHandle& handle, std::int32_t, std::int32_t y, COperationRecorder* recorder) {
+    auto* beam = dynamic_cast<CBeamChunkData*>(GetData());
+    if (!beam)
+        return;
+    if (handle.GetKind() == kBeginHandle)
+        beam->SetBeginPositionWithUndo(recorder, y);
+    else if (handle.GetKind() == kEndHandle)
+        beam->SetEndPositionWithUndo(recorder, y);
+}
+
 CBeamChunkData::CBeamChunkData(TObjectId id) : CAnchoredSpanData("bea", id) {}
 
 CBeamChunkData::~CBeamChunkData() {
@@ -175,13 +212,15 @@ CBeamChunkData::~CBeamChunkData() {
     }
 }
 
-CBeamChunkData* CBeamChunkData::CreateBeamData(CStaff& staff) {
+CBeamChunkData* CBeamChunkData::CreateBeamData(CStaff& staff, COperationRecorder* recorder) {
     std::int32_t* counter = IdCounterOf(staff);
     if (!counter)
         return nullptr;
     auto* beam = new CBeamChunkData(static_cast<TObjectId>(++*counter));
     beam->SetStaff(&staff);
-    return beam;
+    if (!KeepsHistory(recorder))
+        return beam;
+    return dynamic_cast<CBeamChunkData*>(RemakeWithUndo(*beam, *recorder));
 }
 
 CBeamChunkData* CBeamChunkData::Create(CStaff& staff, std::span<CDurationChunk* const> stems,
@@ -293,6 +332,16 @@ void CBeamChunkData::SetEndPosition(std::int32_t position) {
         m_begin = WithoutSelector(m_begin) | SelectorOf(position);
 }
 
+bool CBeamChunkData::SetBeginPositionWithUndo(COperationRecorder* recorder, std::int32_t position) {
+    return RecordOrApply<COpBeamPitchEx>(
+        recorder, [&] { SetBeginPosition(position); }, this, COpBeamPitchEx::kBegin, position);
+}
+
+bool CBeamChunkData::SetEndPositionWithUndo(COperationRecorder* recorder, std::int32_t position) {
+    return RecordOrApply<COpBeamPitchEx>(
+        recorder, [&] { SetEndPosition(position); }, this, COpBeamPitchEx::kEnd, position);
+}
+
 void CBeamChunkData::ComputeSlope(COperationRecorder* recorder) {
     if (m_stems.empty())
         return;
@@ -321,8 +370,8 @@ void CBeamChunkData::ComputeSlope(COperationRecorder* recorder) {
         if (SelectorOf(clear) == SelectorOf(end))
             end = above ? std::max(end, clear) : std::min(end, clear);
     }
-    SetBeginPosition(begin);
-    SetEndPosition(end);
+    SetBeginPositionWithUndo(recorder, begin);
+    SetEndPositionWithUndo(recorder, end);
     LayoutPieces();
 }
 
@@ -336,8 +385,8 @@ void CBeamChunkData::FitToEndStems(COperationRecorder* recorder) {
     const auto mirrored = [](const CDurationChunk* stem, std::int32_t position) {
         return Clamp32(std::int64_t{stem->GetTopY(false)} + stem->GetBottomY(false) - position);
     };
-    SetBeginPosition(mirrored(first, m_begin));
-    SetEndPosition(mirrored(last, m_end));
+    SetBeginPositionWithUndo(recorder, mirrored(first, m_begin));
+    SetEndPositionWithUndo(recorder, mirrored(last, m_end));
     if (firstDown == lastDown && !firstDown) {
         for (CDurationChunk* stem : m_stems) {
             CStemChunk* chord = AsChord(stem);
@@ -352,11 +401,13 @@ CBeamChunkData* CBeamChunkData::MoveStemsToNewBeam(const std::vector<CDurationCh
                                                    COperationRecorder* recorder) {
     CMeasure* measure = MeasureOfStem(moving.front());
     CStaff* staff = measure && measure->GetStaff() ? measure->GetStaff() : GetStaff();
-    CBeamChunkData* other = staff ? CreateBeamData(*staff) : nullptr;
+    CBeamChunkData* other = staff ? CreateBeamData(*staff, recorder) : nullptr;
     if (!other)
         return nullptr;
-    for (CDurationChunk* stem : moving)
-        other->AddStem(*stem);
+    for (CDurationChunk* stem : moving) {
+        Deassociate(recorder, *stem);
+        other->Associate(recorder, *stem);
+    }
     other->ComputeSlope(recorder);
     ComputeSlope(recorder);
     return other;
@@ -376,15 +427,16 @@ CBeamChunkData* CBeamChunkData::SplitBefore(CDurationChunk& stem, COperationReco
     return MoveStemsToNewBeam({m_stems.begin(), found}, recorder);
 }
 
-void CBeamChunkData::MergeFrom(CBeamChunkData& other) {
+void CBeamChunkData::MergeFrom(CBeamChunkData& other, COperationRecorder* recorder) {
     if (&other == this)
         return;
     while (!other.m_stems.empty()) {
         CDurationChunk& stem = *other.m_stems.front();
-        other.RemoveStem(stem);
-        AddStem(stem);
+        if (!other.Deassociate(recorder, stem))
+            return;
+        Associate(recorder, stem);
     }
-    other.Delete();
+    other.DeleteWithUndo(recorder);
 }
 
 CBeamChunkData* CBeamChunkData::PasteTo(CStaff& target, const CPasteAssociations& pasted) const {
@@ -418,6 +470,28 @@ CBeamChunkData* CBeamChunkData::PasteTo(CStaff& target, const CPasteAssociations
 
 void CBeamChunkData::Delete() {
     DeleteWithEnds(nullptr);
+}
+
+bool CBeamChunkData::RecreatePieces(COperationRecorder* recorder) {
+    if (m_stems.empty())
+        return true;
+    CMeasure* firstMeasure = MeasureOfStem(m_stems.front());
+    CStaff* staff = firstMeasure ? firstMeasure->GetStaff() : nullptr;
+    for (const CDurationChunk* stem : m_stems) {
+        const CMeasure* measure = MeasureOfStem(stem);
+        if (staff && measure && measure->GetStaff() == staff)
+            continue;
+        // The stems leave one by one first: undoing the deletion finds each again on its own staff.
+        if (KeepsHistory(recorder)) {
+            const std::vector<CDurationChunk*> stems = m_stems;
+            for (CDurationChunk* leaving : stems)
+                Deassociate(recorder, *leaving);
+        }
+        return DeleteWithUndo(recorder);
+    }
+    if (staff == GetStaff())
+        return true;
+    return RecordOrExecute<COpLongChunkChangeStaff>(recorder, this, staff);
 }
 
 int CBeamChunkData::GetVoice() const {
@@ -535,6 +609,22 @@ void CBeamChunkData::ForgetMember(CChunk& member) {
         if (auto* beamPiece = dynamic_cast<CBeamChunk*>(piece))
             beamPiece->RemoveStem(static_cast<const CDurationChunk&>(member));
     }
+}
+
+bool CBeamChunkData::AssociateChunk(CChunk& chunk, int) {
+    auto* stem = IsBeamableKind(chunk.GetKind()) ? dynamic_cast<CDurationChunk*>(&chunk) : nullptr;
+    if (!stem || std::find(m_stems.begin(), m_stems.end(), stem) != m_stems.end())
+        return false;
+    AddStem(*stem);
+    return true;
+}
+
+bool CBeamChunkData::DeassociateChunk(CChunk& chunk) {
+    const auto listed = std::find(m_stems.begin(), m_stems.end(), &chunk);
+    if (listed == m_stems.end())
+        return false;
+    RemoveStem(**listed);
+    return true;
 }
 
 void CBeamChunkData::AfterLoad() {

@@ -63,6 +63,13 @@ public:
     // run on to the box edges towards the neighbouring pieces, all on the beam's one slope.
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // The first piece has a handle for the beam's begin (kind kBeginHandle) at the box's left edge, the last
+    // piece one for its end (kEndHandle) at the right edge; none for a beam of tablature stems, which sits at a
+    // fixed height. Dragging one sets that end to the dragged staff position, undoably; x is ignored.
+    static constexpr std::int32_t kBeginHandle = 0;
+    static constexpr std::int32_t kEndHandle = 1;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
 
 private:
     std::vector<CDurationChunk*> m_stems;  // not owned
@@ -78,8 +85,9 @@ public:
     // Every stem still listed forgets the beam.
     ~CBeamChunkData() override;
 
-    // An empty beam on the staff, its id from the part's counter; null when the staff is in no part.
-    static CBeamChunkData* CreateBeamData(CStaff& staff);
+    // An empty beam on the staff, its id from the part's counter; null when the staff is in no part. With a
+    // recorder that keeps a history the creation is an undoable step of the recorder's open group.
+    static CBeamChunkData* CreateBeamData(CStaff& staff, COperationRecorder* recorder = nullptr);
     // A beam on the staff over the given stems (each leaves any beam it had), its ends placed by ComputeSlope.
     // Null, creating nothing, with fewer than two stems or when the staff is in no part.
     static CBeamChunkData* Create(CStaff& staff, std::span<CDurationChunk* const> stems,
@@ -113,6 +121,10 @@ public:
     std::int32_t GetEndPosition() const { return m_end; }
     void SetBeginPosition(std::int32_t position);
     void SetEndPosition(std::int32_t position);
+    // The same through a COpBeamPitchEx when the recorder keeps a history, else directly; the operation also
+    // lays the beam out. False when the recorder refused the change.
+    bool SetBeginPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
+    bool SetEndPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
     // The summed widths of the pieces from the first stem to the last, at least 1; -1 before the first lay-out.
     std::int32_t GetTotalWidth() const { return m_totalWidth; }
 
@@ -124,16 +136,26 @@ public:
     // end stems both point up, every upward stem turns down.
     void FitToEndStems(COperationRecorder* recorder);
     // Splits after (before) the stem: the stems after it (before it) go to a new beam on the stem's staff; both
-    // beams get fresh ends. Answers the new beam, null when the stem is the last (first) or not listed.
+    // beams get fresh ends. Answers the new beam, null when the stem is the last (first) or not listed. With a
+    // history every step (the new beam, each stem's move, the ends) is recorded in the recorder's open group.
     CBeamChunkData* SplitAfter(CDurationChunk& stem, COperationRecorder* recorder);
     CBeamChunkData* SplitBefore(CDurationChunk& stem, COperationRecorder* recorder);
-    // Every stem of the other beam joins this one and the other beam is deleted; the ends stay.
-    void MergeFrom(CBeamChunkData& other);
+    // Every stem of the other beam joins this one and the other beam is deleted; the ends stay. Recorded like
+    // the splits.
+    void MergeFrom(CBeamChunkData& other, COperationRecorder* recorder = nullptr);
     // A copy on the target staff over the pasted copies of the stems, its ends moved by the pasted first chord's
     // step change. Null when fewer than two stems have copies or the staff is in no part.
     CBeamChunkData* PasteTo(CStaff& target, const CPasteAssociations& pasted) const;
+    CAnchoredSpanData* PasteLinkedTo(CStaff& target, const CPasteAssociations& pasted) const override {
+        return PasteTo(target, pasted);
+    }
     // Deletes the beam at once: every stem forgets it.
     void Delete();
+    // After stems moved to another staff: a beam whose stems now lie on two staves is deleted, one whose stems
+    // all lie on one other staff moves to that staff's list (COpLongChunkChangeStaff); otherwise, and without
+    // stems, nothing. Answers false when the recorder refused a change. Anchored markings use the base's form.
+    using CAnchoredSpanData::RecreatePieces;
+    bool RecreatePieces(COperationRecorder* recorder);
 
     // A beam's voice is its first stem's; -1 without stems.
     int GetVoice() const override;
@@ -155,6 +177,10 @@ public:
     CChunk* GetLastMember() const override;
     // A stem that is going away leaves the list and every piece; nothing is rebuilt.
     void ForgetMember(CChunk& member) override;
+    // A stem ("stem" or "tstm") joins through AddStem and leaves through RemoveStem; the place is ignored (the
+    // list is sorted).
+    bool AssociateChunk(CChunk& chunk, int place) override;
+    bool DeassociateChunk(CChunk& chunk) override;
     // After a load a beam without stems, or one whose stems a damaged file left on another staff, is dropped.
     bool IsOrphan(std::vector<CScoreObject*>* deleted) override { return DropIfIncomplete(deleted); }
     void AfterLoad() override;

@@ -38,6 +38,8 @@ public:
     // Each tells the MIDI twin.
     void SetBeginVelocity(int velocity);
     void SetEndVelocity(int velocity);
+    // Both as one "Dynamics properties" edit (COpDynamicsBeginEndVelocity).
+    bool SetBeginEndVelocityWithUndo(COperationRecorder* recorder, int begin, int end);
     // The marking reaches 9/8 of a staff space past its end anchor.
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
     // "Delete crescendo" or "Delete decrescendo".

@@ -45,6 +45,9 @@ public:
     double GetEndFactor() const { return m_endFactor; }
     // A copy on the target staff between the pasted copies of the notes; null without both copies.
     CGlissChunkData* PasteTo(CStaff& target, const CPasteAssociations& pasted) const;
+    CAnchoredSpanData* PasteLinkedTo(CStaff& target, const CPasteAssociations& pasted) const override {
+        return PasteTo(target, pasted);
+    }
 
     // The selected notes are marked; the glissando counts as marked only with both notes marked.
     bool UpdateMarked() override;

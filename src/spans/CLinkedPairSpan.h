@@ -63,6 +63,35 @@ public:
                 held = nullptr;
         }
     }
+    // A member of the family's member kind takes the given place (an empty one when the place is -1);
+    // refused when that place is held by another member.
+    bool AssociateChunk(CChunk& chunk, int place) override {
+        auto* member = chunk.GetKind() == MemberKind() ? dynamic_cast<TMember*>(&chunk) : nullptr;
+        if (!member || PlaceOfMember(chunk) >= 0)
+            return false;
+        if (place < 0)
+            place = m_members[0] ? 1 : 0;
+        if (place > 1 || m_members[place])
+            return false;
+        SetMember(place, member);
+        this->RebuildPieces();
+        return true;
+    }
+    bool DeassociateChunk(CChunk& chunk) override {
+        auto* member = dynamic_cast<TMember*>(&chunk);
+        if (!member || PlaceOfMember(chunk) < 0)
+            return false;
+        RemoveMember(*member);
+        this->RebuildPieces();
+        return true;
+    }
+    int PlaceOfMember(const CChunk& chunk) const override {
+        for (int index = 0; index < 2; ++index) {
+            if (m_members[index] == &chunk)
+                return index;
+        }
+        return -1;
+    }
     std::vector<CChunk*> GetLinkedMembers() const override { return {m_members[0], m_members[1]}; }
     void RelinkMembers(const std::vector<CChunk*>& members) override {
         for (std::size_t index = 0; index < 2 && index < members.size(); ++index) {

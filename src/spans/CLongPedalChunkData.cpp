@@ -202,6 +202,24 @@ void CLongPedalChunkData::RemoveStep(CLongPedalStepChunk& step) {
     }
 }
 
+bool CLongPedalChunkData::AssociateChunk(CChunk& chunk, int) {
+    auto* step = dynamic_cast<CLongPedalStepChunk*>(&chunk);
+    if (!step || step->GetData() || std::find(m_steps.begin(), m_steps.end(), step) != m_steps.end())
+        return false;
+    AddStep(*step);
+    RebuildPieces();
+    return true;
+}
+
+bool CLongPedalChunkData::DeassociateChunk(CChunk& chunk) {
+    auto* step = dynamic_cast<CLongPedalStepChunk*>(&chunk);
+    if (!step || std::find(m_steps.begin(), m_steps.end(), step) == m_steps.end())
+        return false;
+    RemoveStep(*step);
+    RebuildPieces();
+    return true;
+}
+
 void CLongPedalChunkData::TakeEnd(CLongChunkEnd& end) {
     if (auto* step = dynamic_cast<CLongPedalStepChunk*>(&end))
         AddStep(*step);

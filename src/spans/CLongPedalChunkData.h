@@ -140,6 +140,10 @@ public:
     void AddStep(CLongPedalStepChunk& step);
     // The step forgets the line and leaves the list.
     void RemoveStep(CLongPedalStepChunk& step);
+    // A step of no other line joins (AddStep), a step of this line leaves (RemoveStep); the pieces are rebuilt.
+    // The step stays in its measure either way.
+    bool AssociateChunk(CChunk& chunk, int place) override;
+    bool DeassociateChunk(CChunk& chunk) override;
 
     bool IsComplete() const override { return m_steps.size() >= 2; }
     std::vector<CLongChunkEnd*> GetEnds() const override { return {m_steps.begin(), m_steps.end()}; }

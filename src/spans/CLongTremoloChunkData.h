@@ -53,6 +53,9 @@ public:
     std::int32_t GetTip(int index) const { return m_tips[index == 0 ? 0 : 1]; }
     // A copy on the target staff between the pasted copies of the stems; null without both copies.
     CLongTremoloChunkData* PasteTo(CStaff& target, const CPasteAssociations& pasted) const;
+    CAnchoredSpanData* PasteLinkedTo(CStaff& target, const CPasteAssociations& pasted) const override {
+        return PasteTo(target, pasted);
+    }
 
     // Index 2 is the beam count.
     std::int32_t GetProperty(int index) const override;

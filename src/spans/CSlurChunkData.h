@@ -29,6 +29,9 @@ public:
 
     const std::array<ArcPoint, 4>& GetPoints() const { return m_points; }
     void SetPoint(int index, ArcPoint point);
+    // In the caller's edit: one point (COpArcChangePoint), or the start (true) or end height, keeping its x.
+    bool SetPointWithUndo(COperationRecorder* recorder, int index, ArcPoint point);
+    bool SetEndHeightWithUndo(COperationRecorder* recorder, bool start, std::int32_t height);
     // The start height (true) or the end height.
     std::int32_t GetEndHeight(bool start) const { return m_points[start ? 0 : 3].y; }
     void SetEndHeight(bool start, std::int32_t height) { m_points[start ? 0 : 3].y = height; }
@@ -87,6 +90,8 @@ public:
     bool IsExtensionOff() const { return (m_extension & 0x80) != 0; }
     // Tells the MIDI twin.
     void SetExtension(int percent, bool on);
+    // One "Slur properties" edit (COpSlurExtendDurationValue).
+    bool SetExtendDurationWithUndo(COperationRecorder* recorder, int percent, bool on);
     bool GetFlag() const { return m_flag; }
     // Where a slurred note that starts at `start` and lasts `length` ticks ends when played: lengthened by the
     // extension percentage while the extension is on, never beyond `latestEnd`, the latest end of the notes

@@ -84,6 +84,9 @@ public:
     std::vector<TTieLine> LinesOfPieces(std::span<const bool> newLine) const;
     // A copy on the target staff between the pasted copies of the notes; null without both copies.
     CTieChunkData* PasteTo(CStaff& target, const CPasteAssociations& pasted) const;
+    CAnchoredSpanData* PasteLinkedTo(CStaff& target, const CPasteAssociations& pasted) const override {
+        return PasteTo(target, pasted);
+    }
 
     // Index 1 is the below flag.
     std::int32_t GetProperty(int index) const override;

@@ -36,11 +36,17 @@ public:
     int GetValue() const { return m_value & 0x3F; }
     // Tells the MIDI twin.
     void SetValue(int value);
+    // The value as stored, all its bits.
+    int GetStoredValue() const { return m_value; }
+    // One "Trill properties" edit (COpTrillChangeValue); without a history the value is set at once.
+    bool SetValueWithUndo(COperationRecorder* recorder, int value);
     // Accidental of the upper note in the note accidental code (0 none, 0x80 sharp, 0x20 flat, 0x08 natural).
     int GetAccidental() const { return m_accidental; }
     bool HasAccidental() const { return m_accidental != 0; }
     // Tells the MIDI twin.
     void SetAccidental(int accidental);
+    // One "Change trill accidental" edit (COpTrillChangeAccdt).
+    bool SetAccidentalWithUndo(COperationRecorder* recorder, int accidental);
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

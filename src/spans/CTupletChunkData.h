@@ -60,6 +60,9 @@ public:
     const std::string& GetLabel() const { return m_label; }
     // Stores the ratio and the label (UTF-8). Counts are taken as given; members never divide by a count of 0.
     void SetData(std::int32_t actual, std::int32_t normal, const std::string& label);
+    // The undoable forms run in the caller's edit (COpTupletSetData, COpTupletParam).
+    bool SetDataWithUndo(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal, std::string label);
+    bool SetPositionWithUndo(COperationRecorder* recorder, int index, std::int32_t height);
     // The ratio of a tuplet of `count` notes (2 : 3, 3 : 2, 4 : 3, 5 : 4, 6 : 4, 7 : 4, 8 : 12, 9 : 12, 10 : 12)
     // with the count as its label; any other count changes nothing and answers false.
     bool SetDataForCount(int count);

@@ -357,6 +357,40 @@ protected:
     std::optional<CRect> InkOfPiece(const CAnchoredSpanData& data, std::size_t i, bool breakBefore3,
                                     Edge edge = Edge::Whole) {
         CImageSurface image(800, 400);
+        DrawPieceOn(image, data, i, breakBefore3);
+        const std::optional<CRect> whole = test::InkBox(image, {0, 0, 800, 400}, IsInk);
+        if (!whole || edge == Edge::Whole)
+            return whole;
+        const int x = edge == Edge::Right ? whole->right - 3 : whole->left;
+        return test::InkBox(image, {x, 0, x + 3, 400}, IsInk);
+    }
+
+    // The heights of the separate runs of ink down the middle column of piece i drawn alone, top first.
+    std::vector<int> InkRunsDownTheMiddle(const CAnchoredSpanData& data, std::size_t i) {
+        CImageSurface image(800, 400);
+        DrawPieceOn(image, data, i, false);
+        const std::optional<CRect> whole = test::InkBox(image, {0, 0, 800, 400}, IsInk);
+        std::vector<int> runs;
+        if (!whole)
+            return runs;
+        const int x = (whole->left + whole->right) / 2;
+        int run = 0;
+        for (int y = whole->top; y <= whole->bottom + 1; ++y) {
+            if (IsInk(image.Pixel(x, y))) {
+                ++run;
+            } else if (run > 0) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        return runs;
+    }
+
+private:
+    // Markings of all voices draw in a light colour: every pixel that is not white is ink.
+    static bool IsInk(ColorRef color) { return (color & 0xFFFFFF) != 0xFFFFFF; }
+
+    void DrawPieceOn(CImageSurface& image, const CAnchoredSpanData& data, std::size_t i, bool breakBefore3) {
         m_painter.End();
         m_painter.Begin(&image.DeviceContext(), false, false);
         m_sheet.UseStaff(0);
@@ -366,13 +400,6 @@ protected:
         m_painter.End();
         m_painter.Begin(&m_device, false, false);
         m_sheet.UseStaff(0);
-        // Markings of all voices draw in a light colour: every pixel that is not white is ink.
-        const auto isInk = [](ColorRef color) { return (color & 0xFFFFFF) != 0xFFFFFF; };
-        const std::optional<CRect> whole = test::InkBox(image, {0, 0, 800, 400}, isInk);
-        if (!whole || edge == Edge::Whole)
-            return whole;
-        const int x = edge == Edge::Right ? whole->right - 3 : whole->left;
-        return test::InkBox(image, {x, 0, x + 3, 400}, isInk);
     }
 };
 
@@ -399,6 +426,16 @@ TEST_F(SpanImageTest, ABeamRisesOnWithoutAJumpAcrossABarlineAndALineBreak) {
     EXPECT_NEAR(afterBreak->top, endOfLine->top, 2);
     // And it keeps rising: higher on the page means a smaller y.
     EXPECT_LT(endOfLine->top, startOfBar2->top);
+}
+
+TEST_F(SpanImageTest, AGraceBeamDrawsItsTwoLinesThinnerThanAnEighthsOneLine) {
+    const std::vector<int> eighths = InkRunsDownTheMiddle(*Beam(false), 0);
+    const std::vector<int> grace = InkRunsDownTheMiddle(*Beam(true), 0);
+    ASSERT_EQ(eighths.size(), 1u);
+    // Sixteenths: two lines, each thinner than the eighths' line (93 against 187 units).
+    ASSERT_EQ(grace.size(), 2u);
+    EXPECT_LT(grace[0], eighths[0]);
+    EXPECT_LT(grace[1], eighths[0]);
 }
 
 TEST_F(SpanImageTest, AnOssiaLeavesNoInk) {

@@ -1,0 +1,61 @@
+#pragma once
+// Joining a chunk to a spanning marking that links its members directly, and taking it out again: a stem to a
+// beam or a two-note tremolo, a note to a tie or a glissando, a pedal step to a pedal line. The marking does
+// both sides of the link (CAnchoredSpanData::AssociateChunk and DeassociateChunk). Each operation names the
+// marking by its staff's path and its id, and the chunk by its own path (a stem or a pedal step in its
+// measure, a note in its chord), and looks both up when it runs. COpLongChunkAssociate and
+// COpLongChunkDeassociate are each other's inverse; a deassociation remembers the member's place, so that
+// undoing it puts the member back where it was (a tie's start note stays its start).
+
+#include <memory>
+
+#include "model/CScoreAtomOperation.h"
+
+namespace corv {
+
+class CAnchoredSpanData;
+
+class CLongChunkMembershipOperation : public CScoreAtomOperation {
+protected:
+    // False, with nothing changed, when the marking or the chunk is gone or the marking refuses the change.
+    bool Apply() override;
+
+    CLongChunkMembershipOperation(CAnchoredSpanData* data, CChunk* chunk, bool associate);
+    // The same marking and chunk, the other direction; the place goes with it.
+    CLongChunkMembershipOperation(const CLongChunkMembershipOperation& of, bool associate);
+
+    bool IsAssociation() const { return m_associate; }
+
+private:
+    CAnchoredSpanData* FindData() const;
+    CChunk* FindChunk();
+
+    TIdPath m_dataIds{};
+    int m_place = -1;  // the member's place in the marking, -1 when the family chooses
+    bool m_associate;
+};
+
+class COpLongChunkAssociate : public CLongChunkMembershipOperation {
+public:
+    COpLongChunkAssociate(CAnchoredSpanData* data, CChunk* chunk) : CLongChunkMembershipOperation(data, chunk, true) {}
+    explicit COpLongChunkAssociate(const CLongChunkMembershipOperation& inverseOf)
+        : CLongChunkMembershipOperation(inverseOf, true) {}
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+};
+
+class COpLongChunkDeassociate : public CLongChunkMembershipOperation {
+public:
+    COpLongChunkDeassociate(CAnchoredSpanData* data, CChunk* chunk)
+        : CLongChunkMembershipOperation(data, chunk, false) {}
+    explicit COpLongChunkDeassociate(const CLongChunkMembershipOperation& inverseOf)
+        : CLongChunkMembershipOperation(inverseOf, false) {}
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+};
+
+// The direct forms, for callers whose recorder keeps no history.
+bool AssociateLongChunkDirect(CAnchoredSpanData& data, CChunk& chunk);
+bool DeassociateLongChunkDirect(CAnchoredSpanData& data, CChunk& chunk);
+
+}  // namespace corv
