@@ -29,7 +29,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -204,8 +203,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CScore score;
-    std::atomic<std::int32_t> ids{0};
-    CScoreBuilder builder(score, ids, true);
+    CScoreBuilder builder(score, true);
     builder.AddPart();
     CPageRecognizer recognizer;
     recognizer.SetScoreBuilder(&builder, argv[1], 1);

@@ -239,8 +239,9 @@ CNoteChunk* CScoreBuilder::AddNote(int step, int accidental, int side) {
 }
 
 CNoteChunk* CScoreBuilder::AddNoteTo(CStemChunk& stem, int step, int accidental, int side) {
-    const std::int32_t staff = side < 0   ? pitchword::kStaffBelow
-                               : side > 0 ? pitchword::kStaffAbove
+    // The side counts in page staves, downwards: -1 is the stave above (the one with the smaller index).
+    const std::int32_t staff = side < 0   ? pitchword::kStaffAbove
+                               : side > 0 ? pitchword::kStaffBelow
                                           : pitchword::kOwnStaff;
     const bool known =
         accidental == 8 || accidental == 32 || accidental == 48 || accidental == 128 || accidental == 192;
@@ -279,11 +280,6 @@ bool CScoreBuilder::SetStemLength(int cursor, CStemChunk& stem, bool up, const T
     const std::int32_t length = stave->StavePitchEntry(rect.top) - stave->StavePitchEntry(rect.bottom);
     stem.SetStemLength(up ? length : -length);
     return true;
-}
-
-void CScoreBuilder::AddLongPedal(int, const TRect32&, const std::vector<int>&) {
-    // Dropped for now: a pedal line's pieces draw their ids from the part's own counter, not the run's, and
-    // would collide with the builder's ids inside the page score.
 }
 
 void CScoreBuilder::SetMultiMeasureRest(int cursor, const TRect32& rect, int count) {

@@ -28,6 +28,8 @@ struct TSignStagePage {
     std::vector<std::string>& warnings;  // texts for the user about this page
     // True once the user asked to stop; safe to call from the worker.
     std::function<bool()> cancelled;
+    // Told after each step of the stage (`step` of `steps`) for the progress display; may be empty.
+    std::function<void(int step, int steps)> stepDone;
 };
 
 class ISignStage {

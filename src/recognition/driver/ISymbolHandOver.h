@@ -38,8 +38,8 @@ public:
     // Which side of the stem its beams run: 0 left, 1 right.
     virtual void SetStemBeamSide(int /*cursor*/, int /*stem*/, int /*side*/) {}
     // One head of the stem event: staff position (128 the bottom line, one more per line or space up), the
-    // accidental code (-1 none), the staff side (0 this stave, -1 the stave below, +1 the one above) and its
-    // rectangle.
+    // accidental code (-1 none), the staff side (0 this stave, -1 the stave above, +1 the one below: page staves
+    // counted downwards, as the cross-staff pass gives them) and its rectangle.
     virtual void AddNote(int /*cursor*/, int /*stem*/, int /*position*/, int /*accidental*/, int /*staffSide*/,
                          const TRect32& /*rect*/) {}
     // The stem's source rectangle, from the outermost head's centre to the free end.

@@ -2,8 +2,13 @@
 
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "recognition/driver/CScoreBuilder.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -16,6 +21,7 @@
 #include "symbols/MeasureChunkInsertion.h"
 
 #include <memory>
+#include <vector>
 
 namespace corv {
 
@@ -45,7 +51,7 @@ std::unique_ptr<CDurationChunk> CopyVoice(const CDurationChunk& voice, CDirectRe
     return nullptr;
 }
 
-void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& recorder) {
+void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
     auto* copy = dynamic_cast<CVerticalEventChunk*>(
         InsertMeasureChunk(nullptr, to, kVerticalEventKind, recorder.NewId(), event.GetPosition()));
     if (!copy)
@@ -57,8 +63,11 @@ void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& 
         if (!made)
             continue;
         made->SetSourceImageRect(voice->GetSourceImageRect());
-        if (made->SetVerticalEvent(copy))
+        CDurationChunk* chunk = made.get();
+        if (made->SetVerticalEvent(copy)) {
             made.release();  // the event owns it now
+            copies[voice] = chunk;
+        }
     }
 }
 
@@ -74,14 +83,64 @@ void CopyJumps(const CBarlineChunk* from, CBarlineChunk* to, CDirectRecorder& re
     }
 }
 
+void CopyPedalStep(const CLongPedalStepChunk& step, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
+    auto* copy = new CLongPedalStepChunk(recorder.NewId());
+    copy->SetPosition(step.GetPosition());
+    copy->AttachToMeasure(to);
+    copies[&step] = copy;
+}
+
+template <typename T>
+T* CopyOf(const TPageCopies& copies, const CScoreObject* original) {
+    const auto found = copies.find(original);
+    return found == copies.end() ? nullptr : dynamic_cast<T*>(found->second);
+}
+
+void CopyBeam(const CBeamChunkData& beam, const TPageCopies& copies) {
+    std::vector<CDurationChunk*> stems;
+    for (const CDurationChunk* stem : beam.GetStems())
+        if (auto* copy = CopyOf<CDurationChunk>(copies, stem))
+            stems.push_back(copy);
+    CMeasure* measure = stems.size() >= 2 ? MeasureOfChunk(stems.front()->GetVerticalEvent()) : nullptr;
+    CBeamChunkData* made =
+        measure && measure->GetStaff() ? CBeamChunkData::CreateBeamData(*measure->GetStaff()) : nullptr;
+    if (!made)
+        return;
+    for (CDurationChunk* stem : stems)
+        made->AddStem(*stem);
+    made->SetBeginPosition(beam.GetBeginPosition());
+    made->SetEndPosition(beam.GetEndPosition());
+    made->LayoutPieces();
+}
+
+void CopyPedalLine(const CLongPedalChunkData& line, const TPageCopies& copies, CDirectRecorder& recorder) {
+    std::vector<CLongPedalStepChunk*> steps;
+    for (const CLongPedalStepChunk* step : line.GetSteps())
+        if (auto* copy = CopyOf<CLongPedalStepChunk>(copies, step))
+            steps.push_back(copy);
+    CMeasure* measure = steps.size() >= 2 ? MeasureOfChunk(steps.front()) : nullptr;
+    if (!measure || !measure->GetStaff())
+        return;
+    auto* made = new CLongPedalChunkData(recorder.NewId());
+    made->SetStaff(measure->GetStaff());
+    made->SetSubtype(line.GetSubtype());
+    made->SetBasePitch(line.GetBasePitch());
+    made->SetProperty0(line.GetProperty0());
+    for (CLongPedalStepChunk* step : steps)
+        made->AddStep(*step);
+    made->RebuildPieces();
+}
+
 }  // namespace
 
-void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder) {
+void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
     for (const CMeasureChunk* chunk : from.GetChunks()) {
         if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk))
             CopyClef(*clef, to, recorder);
         else if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
-            CopyEvent(*event, to, recorder);
+            CopyEvent(*event, to, recorder, copies);
+        else if (const auto* step = dynamic_cast<const CLongPedalStepChunk*>(chunk))
+            CopyPedalStep(*step, to, recorder, copies);
     }
     if (from.OwnsKeySignature() && !to.OwnsKeySignature()) {
         const CKeySignatureChunk& key = *from.GetKeySignature();
@@ -103,6 +162,19 @@ void CopySystemSymbols(const CSystem& from, CSystem& to, CDirectRecorder& record
     if (withStart)
         CopyJumps(from.GetStartBarline(), to.GetStartBarline(), recorder);
     CopyJumps(from.GetEndBarline(), to.GetEndBarline(), recorder);
+}
+
+void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies, CDirectRecorder& recorder) {
+    for (const CStaff* staff : from.GetStaves()) {
+        if (!staff)
+            continue;
+        for (const CLongChunkData* data : staff->GetSpanningData()) {
+            if (const auto* beam = dynamic_cast<const CBeamChunkData*>(data))
+                CopyBeam(*beam, copies);
+            else if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data))
+                CopyPedalLine(*line, copies, recorder);
+        }
+    }
 }
 
 }  // namespace corv

@@ -267,5 +267,29 @@ TEST(CRecognitionRunTest, CaptionsAndTotals) {
               "Number of Systems Found = 0  system(s) found on 0 pages\r\n");
 }
 
+// The list's largest page in inches, over pages that load with a resolution from 200 to 1200 dpi: part markers,
+// missing files and a 150 dpi scan do not count; a page the holder already holds counts as it is.
+TEST(CRecognitionRunTest, ThePageListsLargestPageGivesTheSizeClass) {
+    const struct {
+        std::vector<std::string> names;
+        double width, height;
+    } cases[] = {
+        {{"melody-300", "|", "missing"}, 2479 / 300.0, 3508 / 300.0},
+        {{"piano-200", "blank"}, 1653 / 200.0, 2339 / 200.0},
+        {{"melody-150", "|"}, 0, 0},
+        {{}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.empty() ? "empty" : c.names[0]);
+        CPageList list(c.names);
+        double width = -1;
+        double height = -1;
+        CRecognitionRun::MeasurePageList(list.items, width, height);
+        EXPECT_DOUBLE_EQ(width, c.width);
+        EXPECT_DOUBLE_EQ(height, c.height);
+    }
+    EXPECT_EQ(CRecogSession::SizeClass(3508 / 300.0), 1) << "an A4 scan: 11.69 inches";
+}
+
 }  // namespace
 }  // namespace corv

@@ -17,6 +17,8 @@
 #include "recognition/driver/CRecogSession.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -32,7 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ TSystemTable Lines(const std::vector<int>& staves, int left = 300) {
 }
 
 struct CBuilderFixture {
-    explicit CBuilderFixture(bool atBottom) : builder(score, ids, atBottom) { builder.AddPart(); }
+    explicit CBuilderFixture(bool atBottom) : builder(score, atBottom) { builder.AddPart(); }
     void Page(const TSystemTable& table, int dpi = 300) {
         builder.BeginPage("", 1, LetterPage(), dpi);
         builder.BuildSystems(table);
@@ -75,7 +76,6 @@ struct CBuilderFixture {
     CSystemManager& Manager() { return *builder.Part()->GetSystemManager(); }
 
     CScore score;
-    std::atomic<std::int32_t> ids{0};
     CScoreBuilder builder;
 };
 
@@ -418,13 +418,16 @@ TEST(CScoreBuilderTest, RestsChordsAndNotesOfTheNoteFamily) {
     ASSERT_NE(stem, nullptr);
     const CNoteChunk* sharp = f.builder.AddNote(132, 128, 0);
     const CNoteChunk* plain = f.builder.AddNote(130, 7, 0);
-    const CNoteChunk* below = f.builder.AddNote(126, 0, -1);
-    ASSERT_TRUE(sharp && plain && below);
+    // The cross-staff side counts page staves downwards: -1 is the stave above, +1 the stave below.
+    const CNoteChunk* above = f.builder.AddNote(126, 0, -1);
+    const CNoteChunk* below = f.builder.AddNote(140, 0, 1);
+    ASSERT_TRUE(sharp && plain && above && below);
     EXPECT_EQ(sharp->GetPitch(), pitchword::Make(0x8004, pitchword::kOwnStaff));
     EXPECT_EQ(sharp->GetAccidental(), 128);
     EXPECT_EQ(plain->GetAccidental(), 0) << "not an accidental code";
-    EXPECT_EQ(below->GetPitch(), pitchword::Make(0x7FFE, pitchword::kStaffBelow));
-    EXPECT_EQ(stem->GetNotes().size(), 3u);
+    EXPECT_EQ(above->GetPitch(), pitchword::Make(0x7FFE, pitchword::kStaffAbove));
+    EXPECT_EQ(below->GetPitch(), pitchword::Make(0x800C, pitchword::kStaffBelow));
+    EXPECT_EQ(stem->GetNotes().size(), 4u);
     // From the middle line up to 60 pixels above it: six steps of 256.
     EXPECT_TRUE(f.builder.SetStemLength(0, *stem, true, {1300, 180, 1302, 240}));
     EXPECT_EQ(stem->GetStoredStemLength(), 6 * 256);
@@ -435,12 +438,134 @@ TEST(CScoreBuilderTest, RestsChordsAndNotesOfTheNoteFamily) {
     EXPECT_EQ(f.builder.AddNote(4, 0, 0), nullptr) << "a new page starts without a stem";
 }
 
+// Every object of a part, with the pieces its markings laid out, and whether no two share an id.
+std::vector<CScoreObject*> PartObjects(CPart& part) {
+    std::vector<CScoreObject*> objects;
+    part.CollectLeafObjects(objects);
+    return objects;
+}
+
+bool IdsAreDistinct(const std::vector<CScoreObject*>& objects) {
+    std::vector<TObjectId> ids;
+    for (const CScoreObject* object : objects)
+        ids.push_back(object->GetId());
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
+template <typename T>
+std::vector<const T*> Markings(const CPart& part) {
+    std::vector<const T*> found;
+    for (const CStaff* staff : part.GetSystemManager()->GetStaves())
+        for (const CLongChunkData* data : staff->GetSpanningData())
+            if (const auto* marking = dynamic_cast<const T*>(data))
+                found.push_back(marking);
+    return found;
+}
+
+// Hands a beam over three eighth stems of the drawn stave at x, x + 200 and x + 400, and a pedal line under
+// them from x - 100 to x + 700 with one inner step at x + 250, as the localizers do.
+void HandOverBeamAndPedal(CScoreBuilder& b, int x0) {
+    ISymbolHandOver& handOver = b;
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    const int beam = handOver.AddBeam(0, 180, 170);
+    ASSERT_GE(beam, 0);
+    for (int x : {x0, x0 + 200, x0 + 400}) {
+        const int stem = handOver.AddStemEvent(0, x, CDurationChunk::kEighth, 0, true);
+        ASSERT_GE(stem, 0);
+        handOver.AddNote(0, stem, 130, -1, 0, {x - 20, 265, x, 275});
+        handOver.SetStemLength(0, stem, true, {x, 180, x + 2, 270});
+        handOver.SetStemBeam(0, stem, beam);
+    }
+    handOver.AddLongPedal(0, {x0 - 100, 300, x0 + 700, 330}, {x0 + 250});
+}
+
+// A beam handed over becomes the stave's beam over its stems, its edge where the page shows it; a pedal line
+// gets a step at both ends and at every inner x. Their pieces take ids the builder never gives, so every object
+// of the page score has an id of its own.
+TEST(CScoreBuilderTest, BeamsAndPedalLinesBecomeMarkingsWithIdsOfTheirOwn) {
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    f.builder.AddMeasure(0, 900);  // a barline at page x 1200, between the second and the third stem
+    HandOverBeamAndPedal(f.builder, 900);
+    if (HasFatalFailure())
+        return;
+    CPart& part = *f.builder.Part();
+    const auto beams = Markings<CBeamChunkData>(part);
+    ASSERT_EQ(beams.size(), 1u);
+    ASSERT_EQ(beams[0]->GetStems().size(), 3u);
+    EXPECT_TRUE(beams[0]->SpansMeasures());
+    // Rows 180 and 170: 6 and 7 steps above the middle line, on the own staff.
+    EXPECT_EQ(beams[0]->GetBeginPosition(), 0x8000000 | (0x800400 + 6 * 256));
+    EXPECT_EQ(beams[0]->GetEndPosition(), 0x8000000 | (0x800400 + 7 * 256));
+    EXPECT_EQ(beams[0]->GetPieces().size(), 2u) << "one piece per bar";
+    for (const CDurationChunk* stem : beams[0]->GetStems())
+        EXPECT_EQ(stem->GetBeam(), beams[0]);
+
+    const auto lines = Markings<CLongPedalChunkData>(part);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetSubtype(), CLongPedalChunkData::kNotched);
+    ASSERT_EQ(lines[0]->GetSteps().size(), 3u);
+    EXPECT_LT(lines[0]->GetSteps()[0]->GetPosition(), lines[0]->GetSteps()[1]->GetPosition());
+    // Hooks from row 330 (9 steps below the middle line) up to row 300 (6 below).
+    EXPECT_EQ(lines[0]->GetBasePitch(), 0x8000000 | (0x800400 - 9 * 256));
+    EXPECT_EQ(lines[0]->GetProperty0(), 3 * 256);
+    EXPECT_FALSE(lines[0]->GetPieces().empty());
+
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(part)));
+    EXPECT_TRUE(test::CheckScoreGrid(part).empty());
+    // Saved and loaded back, the markings are there with their members.
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(part)));
+    CPart& loaded = static_cast<CPart&>(holder.GetPart(0)->GetPartObject());
+    ASSERT_EQ(Markings<CBeamChunkData>(loaded).size(), 1u);
+    EXPECT_EQ(Markings<CBeamChunkData>(loaded)[0]->GetStems().size(), 3u);
+    ASSERT_EQ(Markings<CLongPedalChunkData>(loaded).size(), 1u);
+    EXPECT_EQ(Markings<CLongPedalChunkData>(loaded)[0]->GetSteps().size(), 3u);
+}
+
+// A beam whose stems never reach two is no beam; a stem linked to a second beam leaves the first, and a beam
+// left with one stem goes; a pedal line of a cursor on no stave, or of no width, is dropped.
+TEST(CScoreBuilderTest, BeamsNeedTwoStemsAndPedalLinesABar) {
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    ISymbolHandOver& handOver = f.builder;
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    EXPECT_EQ(handOver.AddBeam(1, 180, 180), -1) << "a cursor on no stave";
+    const int lonely = handOver.AddBeam(0, 180, 180);
+    const int a = handOver.AddStemEvent(0, 900, CDurationChunk::kEighth, 0, true);
+    handOver.SetStemBeam(0, a, lonely);
+    EXPECT_TRUE(Markings<CBeamChunkData>(*f.builder.Part()).empty());
+
+    const int first = handOver.AddBeam(0, 180, 180);
+    const int b = handOver.AddStemEvent(0, 1000, CDurationChunk::kEighth, 0, true);
+    handOver.SetStemBeam(0, a, first);
+    handOver.SetStemBeam(0, b, first);
+    handOver.SetStemBeam(0, b, 99);
+    handOver.SetStemBeam(0, 99, first);
+    ASSERT_EQ(Markings<CBeamChunkData>(*f.builder.Part()).size(), 1u);
+    const int second = handOver.AddBeam(0, 180, 180);
+    const int c = handOver.AddStemEvent(0, 1100, CDurationChunk::kEighth, 0, true);
+    handOver.SetStemBeam(0, c, second);
+    handOver.SetStemBeam(0, b, second);
+    const auto beams = Markings<CBeamChunkData>(*f.builder.Part());
+    ASSERT_EQ(beams.size(), 1u) << "the first beam, left with one stem, is gone";
+    ASSERT_EQ(beams[0]->GetStems().size(), 2u);
+    EXPECT_EQ(beams[0]->GetStems()[0]->GetBeam(), beams[0]);
+
+    handOver.AddLongPedal(1, {900, 300, 1400, 330}, {});
+    handOver.AddLongPedal(0, {900, 300, 900, 330}, {});
+    EXPECT_TRUE(Markings<CLongPedalChunkData>(*f.builder.Part()).empty());
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(*f.builder.Part())));
+}
+
 // The merge carries a page's symbols into the document: clefs, chords with their notes, rests, keys, times.
 TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
     CRecogResults results;
-    std::atomic<std::int32_t> ids{0};
     for (int page = 0; page < 2; ++page) {
-        CScoreBuilder& b = *results.NewPage(ids, true, false).builder;
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
         b.BeginPage("", page + 1, LetterPage(), 300);
         b.BuildSystems(Lines({1}));
         ASSERT_TRUE(b.SelectStave(0, 0));
@@ -451,6 +576,9 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
         b.AddNote(128, 0, 0);
         b.AddNote(130, 32, 0);
         ASSERT_NE(b.AddRest(0, 1500, CDurationChunk::kQuarter, 0, {1490, 225, 1510, 255}), nullptr);
+        HandOverBeamAndPedal(b, 1050);
+        if (HasFatalFailure())
+            return;
         b.EndPage();
     }
     CScore score;
@@ -481,7 +609,24 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
         ASSERT_NE(rest, nullptr);
         EXPECT_EQ(rest->GetBasePitch(), pitchword::Make(0x8004, pitchword::kOwnStaff));
     }
-    EXPECT_TRUE(test::CheckScoreGrid(static_cast<CPart&>(score.GetPart(0)->GetPartObject())).empty());
+    CPart& merged = static_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    EXPECT_TRUE(test::CheckScoreGrid(merged).empty());
+    // Each page's beam and pedal line, over the copies of their stems and steps (between the chord and the rest).
+    const auto beams = Markings<CBeamChunkData>(merged);
+    ASSERT_EQ(beams.size(), 2u);
+    for (const CBeamChunkData* beam : beams) {
+        ASSERT_EQ(beam->GetStems().size(), 3u);
+        EXPECT_EQ(beam->GetBeginPosition(), 0x8000000 | (0x800400 + 6 * 256));
+        for (const CDurationChunk* stem : beam->GetStems())
+            EXPECT_EQ(stem->GetBeam(), beam);
+    }
+    EXPECT_NE(beams[0]->GetStems()[0]->GetVerticalEvent()->GetMeasure(),
+              beams[1]->GetStems()[0]->GetVerticalEvent()->GetMeasure());
+    const auto lines = Markings<CLongPedalChunkData>(merged);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->GetSteps().size(), 3u);
+    EXPECT_EQ(lines[1]->GetProperty0(), 3 * 256);
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(merged)));
 }
 
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
@@ -503,8 +648,7 @@ TEST(CScoreBuilderTest, CorpusPagesBecomePageScores) {
         job.item = &item;
         ASSERT_TRUE(session.PreparePage(job));
         CScore score;
-        std::atomic<std::int32_t> ids{0};
-        CScoreBuilder builder(score, ids, true);
+        CScoreBuilder builder(score, true);
         builder.AddPart();
         CPageRecognizer recognizer;
         recognizer.SetScoreBuilder(&builder, name, 1);
