@@ -48,8 +48,6 @@ public:
     // that tells it the user asked to stop. Both stay the caller's.
     void SetSignStage(ISignStage* stage) { m_signStage = stage; }
     void SetCancelTest(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
-    // Told after each step of the sign stage, for the progress display.
-    void SetStepReport(std::function<void(int step, int steps)> stepDone) { m_stepDone = std::move(stepDone); }
 
     int Dpi() const { return m_nDpi; }
     int Unit() const { return m_nUnit; }
@@ -100,7 +98,6 @@ private:
     int m_sourcePage = 1;
     ISignStage* m_signStage = nullptr;
     std::function<bool()> m_cancelled;
-    std::function<void(int, int)> m_stepDone;
     std::string m_failedStage;
     std::string m_failureText;
 };

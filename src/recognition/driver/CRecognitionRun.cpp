@@ -270,11 +270,13 @@ void CRecognitionRun::Worker(int index) {
         std::lock_guard<std::mutex> guard(m_lock);
         return Cancelled();
     });
-    recognizer.SetStepReport([this, index](int step, int steps) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_progress)
-            m_progress->StepDone(index, step, steps);
-    });
+    if (signStage) {
+        signStage->SetStepReport([this, index](int step, int steps) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_progress)
+                m_progress->StepDone(index, step, steps);
+        });
+    }
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
         if (Cancelled())

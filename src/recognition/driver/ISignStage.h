@@ -28,8 +28,6 @@ struct TSignStagePage {
     std::vector<std::string>& warnings;  // texts for the user about this page
     // True once the user asked to stop; safe to call from the worker.
     std::function<bool()> cancelled;
-    // Told after each step of the stage (`step` of `steps`) for the progress display; may be empty.
-    std::function<void(int step, int steps)> stepDone;
 };
 
 class ISignStage {
@@ -39,6 +37,9 @@ public:
     // May throw the recognition exceptions; the page stage loop catches them and fails the page. Whatever
     // happens, the stage's own page state is empty again when it returns or throws.
     virtual bool RecognizeSigns(TSignStagePage& page, std::string& why) = 0;
+    // Told after each step of the stage (`step` of `steps`), on the worker's thread, for the progress display.
+    // A stage without steps of its own tells nothing.
+    virtual void SetStepReport(std::function<void(int step, int steps)> /*stepDone*/) {}
 };
 
 }  // namespace corv

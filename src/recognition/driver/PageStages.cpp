@@ -117,8 +117,8 @@ struct TPageStageAccess {
     static StageStatus Signs(CPageRecognizer& r, std::string& why) {
         if (!r.m_signStage)
             return StageStatus::Done;
-        TSignStagePage page{r.m_image, *r.m_systems, *r.m_barlines, *r.m_space,    r.m_desc,
-                            r.m_nUnit, r.m_builder,  r.m_warnings,  r.m_cancelled, r.m_stepDone};
+        TSignStagePage page{r.m_image, *r.m_systems, *r.m_barlines, *r.m_space,   r.m_desc,
+                            r.m_nUnit, r.m_builder,  r.m_warnings,  r.m_cancelled};
         return r.m_signStage->RecognizeSigns(page, why) ? StageStatus::Done : StageStatus::Failed;
     }
 

@@ -312,8 +312,8 @@ bool CSignStage::RecognizeSigns(TSignStagePage& page, std::string& why) {
             }
         }
         m_stepsDone = step;
-        if (page.stepDone)
-            page.stepDone(step, kSteps);
+        if (m_stepReport)
+            m_stepReport(step, kSteps);
         if (page.cancelled && page.cancelled()) {
             why = "cancelled";
             return false;
