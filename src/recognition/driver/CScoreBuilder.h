@@ -189,6 +189,11 @@ public:
     // at its first stem to y1 at its last. A stem linked to a second beam leaves the first.
     int AddBeam(int cursor, int y0, int y1) override;
     void SetStemBeam(int cursor, int stem, int beam) override;
+    // Pedal marks and dynamics go in the bar at the rectangle's left edge; a hairpin whose two edges find no bar
+    // of the cursor's staff is dropped.
+    void AddPedal(int cursor, const TRect32& rect, int kind) override;
+    void AddDynamic(int cursor, const TRect32& rect, int kind) override;
+    void AddHairpin(int cursor, const TRect32& rect, bool opening) override;
 
     CScore& Score() { return m_score; }
     CPart* Part() const { return m_part; }
@@ -220,6 +225,8 @@ private:
     // A new event at the position in the measure holding `chunk` in its first free voice; false (nothing left
     // behind) when the measure refuses it.
     bool AddInNewEvent(CMeasure& measure, std::int32_t position, std::unique_ptr<CDurationChunk> chunk);
+    // A mark of `kind` (pedal or dynamic) with `number` at the rectangle's left edge and middle row.
+    void AddMark(int cursor, const TRect32& rect, TKindCode kind, int number);
 
     static std::int32_t& IdCounterOf(CScore& score, std::int32_t& own);
 

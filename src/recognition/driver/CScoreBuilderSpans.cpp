@@ -1,13 +1,15 @@
-// The score builder's spanning markings: beams over the stems handed over on a page, and pedal lines with their
-// steps. Both take their ids from the builder's counter, which the part's own id requests share (see
+// The score builder's spanning markings: beams over the stems handed over on a page, pedal lines with their
+// steps, and hairpins. Both take their ids from the builder's counter, which the part's own id requests share (see
 // CScoreBuilder.h), so the pieces the model makes when it lays them out never repeat a builder id.
 
 #include "recognition/driver/CScoreBuilder.h"
 
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CSystem.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -112,6 +114,35 @@ void CScoreBuilder::AddLongPedal(int cursor, const TRect32& rect, const std::vec
         line->AddStep(*step);
     }
     line->RebuildPieces();
+}
+
+void CScoreBuilder::AddHairpin(int cursor, const TRect32& rect, bool opening) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    std::int32_t startPosition = 0;
+    std::int32_t endPosition = 0;
+    std::int32_t inner = 0;
+    CMeasure* first = MeasureAtPixel(cursor, rect.left, startPosition, inner);
+    CMeasure* last = MeasureAtPixel(cursor, rect.right, endPosition, inner);
+    if (!stave || !first || !last || !first->GetStaff() || last->GetStaff() != first->GetStaff() ||
+        rect.right <= rect.left)
+        return;
+    auto* hairpin = new CHairpinChunkData(m_recorder.NewId());
+    hairpin->SetStaff(first->GetStaff());
+    hairpin->SetSubtype(opening ? CDynamicsChunkData::kCrescendo : CDynamicsChunkData::kDiminuendo);
+    const int middle = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
+    hairpin->SetBasePitch(stave->StavePitchEntry(middle) | kOwnStaffPosition);
+    const struct {
+        TKindCode kind;
+        CMeasure* measure;
+        std::int32_t position;
+    } ends[] = {{hairpin->GetStartKind(), first, startPosition}, {hairpin->GetEndKind(), last, endPosition}};
+    for (const auto& end : ends) {
+        auto* anchor = new CLongChunkEnd(end.kind, m_recorder.NewId());
+        anchor->SetPosition(end.position);
+        anchor->AttachToMeasure(*end.measure);
+        hairpin->AttachAnchor(*anchor);
+    }
+    hairpin->RebuildPieces();
 }
 
 }  // namespace corv

@@ -10,6 +10,7 @@
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -280,6 +281,30 @@ bool CScoreBuilder::SetStemLength(int cursor, CStemChunk& stem, bool up, const T
     const std::int32_t length = stave->StavePitchEntry(rect.top) - stave->StavePitchEntry(rect.bottom);
     stem.SetStemLength(up ? length : -length);
     return true;
+}
+
+void CScoreBuilder::AddMark(int cursor, const TRect32& rect, TKindCode kind, int number) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    std::int32_t position = 0;
+    std::int32_t inner = 0;
+    CMeasure* measure = MeasureAtPixel(cursor, rect.left, position, inner);
+    if (!stave || !measure)
+        return;
+    auto* mark =
+        dynamic_cast<CSimpleMeasureChunk*>(InsertMeasureChunk(nullptr, *measure, kind, m_recorder.NewId(), position));
+    if (!mark)
+        return;
+    mark->SetNumber(number);
+    const int middle = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
+    mark->SetPitch(static_cast<std::uint32_t>(stave->StavePitchEntry(middle)) | CMeasureSimplePosChunk::kOwnStaff);
+}
+
+void CScoreBuilder::AddPedal(int cursor, const TRect32& rect, int kind) {
+    AddMark(cursor, rect, kPedalKind, kind);
+}
+
+void CScoreBuilder::AddDynamic(int cursor, const TRect32& rect, int kind) {
+    AddMark(cursor, rect, kDynamicKind, kind);
 }
 
 void CScoreBuilder::SetMultiMeasureRest(int cursor, const TRect32& rect, int count) {

@@ -52,6 +52,14 @@ public:
     virtual int AddBeam(int /*cursor*/, int /*y0*/, int /*y1*/) { return -1; }
     // Links stem event `stem` to beam `beam`.
     virtual void SetStemBeam(int /*cursor*/, int /*stem*/, int /*beam*/) {}
+
+    // Marks between and beside the staves; a hand-over that makes none keeps these forms. A pedal mark (`kind` 1
+    // pedal down, other kinds pedal up) or a dynamic (`kind` its dynamic kind) in the measure at the rectangle's
+    // left edge; a hairpin from the rectangle's left edge to its right edge, opening to the right when
+    // `opening`. Each stands at the rectangle's middle row.
+    virtual void AddPedal(int /*cursor*/, const TRect32& /*rect*/, int /*kind*/) {}
+    virtual void AddDynamic(int /*cursor*/, const TRect32& /*rect*/, int /*kind*/) {}
+    virtual void AddHairpin(int /*cursor*/, const TRect32& /*rect*/, bool /*opening*/) {}
 };
 
 }  // namespace corv

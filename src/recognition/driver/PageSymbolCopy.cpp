@@ -1,6 +1,7 @@
 #include "recognition/driver/PageSymbolCopy.h"
 
 #include "base/ScoreKinds.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
@@ -8,6 +9,7 @@
 #include "recognition/driver/CScoreBuilder.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -15,6 +17,7 @@
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -90,6 +93,24 @@ void CopyPedalStep(const CLongPedalStepChunk& step, CMeasure& to, CDirectRecorde
     copies[&step] = copy;
 }
 
+// Pedal marks and dynamics: their kind, number and staff position.
+void CopyMark(const CSimpleMeasureChunk& mark, CMeasure& to, CDirectRecorder& recorder) {
+    auto* copy = dynamic_cast<CSimpleMeasureChunk*>(
+        InsertMeasureChunk(nullptr, to, mark.GetKind(), recorder.NewId(), mark.GetPosition()));
+    if (!copy)
+        return;
+    copy->SetNumber(mark.GetSymbolNumber());
+    copy->SetPitch(mark.GetPitch());
+}
+
+// A hairpin's start or end anchor, joined to its hairpin's copy later.
+void CopyAnchor(const CLongChunkEnd& anchor, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
+    auto* copy = new CLongChunkEnd(anchor.GetKind(), recorder.NewId());
+    copy->SetPosition(anchor.GetPosition());
+    copy->AttachToMeasure(to);
+    copies[&anchor] = copy;
+}
+
 template <typename T>
 T* CopyOf(const TPageCopies& copies, const CScoreObject* original) {
     const auto found = copies.find(original);
@@ -131,6 +152,27 @@ void CopyPedalLine(const CLongPedalChunkData& line, const TPageCopies& copies, C
     made->RebuildPieces();
 }
 
+void CopyHairpin(const CHairpinChunkData& hairpin, const TPageCopies& copies, CDirectRecorder& recorder) {
+    auto* start = CopyOf<CLongChunkEnd>(copies, hairpin.GetStartAnchor());
+    auto* end = CopyOf<CLongChunkEnd>(copies, hairpin.GetEndAnchor());
+    CMeasure* measure = start && end ? MeasureOfChunk(start) : nullptr;
+    if (!measure || !measure->GetStaff()) {
+        // An anchor copied without its partner has nothing to join.
+        for (CLongChunkEnd* lone : {start, end})
+            if (lone && MeasureOfChunk(lone))
+                MeasureOfChunk(lone)->RemoveChunk(*lone, true, nullptr);
+        return;
+    }
+    auto* made = new CHairpinChunkData(recorder.NewId());
+    made->SetStaff(measure->GetStaff());
+    made->SetSubtype(hairpin.GetSubtype());
+    made->SetBasePitch(hairpin.GetBasePitch());
+    made->SetProperty0(hairpin.GetProperty0());
+    made->AttachAnchor(*start);
+    made->AttachAnchor(*end);
+    made->RebuildPieces();
+}
+
 }  // namespace
 
 void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
@@ -141,6 +183,10 @@ void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& rec
             CopyEvent(*event, to, recorder, copies);
         else if (const auto* step = dynamic_cast<const CLongPedalStepChunk*>(chunk))
             CopyPedalStep(*step, to, recorder, copies);
+        else if (chunk->GetKind() == kPedalKind || chunk->GetKind() == kDynamicKind)
+            CopyMark(static_cast<const CSimpleMeasureChunk&>(*chunk), to, recorder);
+        else if (chunk->GetKind() == kHairpinStartKind || chunk->GetKind() == kHairpinEndKind)
+            CopyAnchor(static_cast<const CLongChunkEnd&>(*chunk), to, recorder, copies);
     }
     if (from.OwnsKeySignature() && !to.OwnsKeySignature()) {
         const CKeySignatureChunk& key = *from.GetKeySignature();
@@ -173,6 +219,8 @@ void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies,
                 CopyBeam(*beam, copies);
             else if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data))
                 CopyPedalLine(*line, copies, recorder);
+            else if (const auto* hairpin = dynamic_cast<const CHairpinChunkData*>(data))
+                CopyHairpin(*hairpin, copies, recorder);
         }
     }
 }

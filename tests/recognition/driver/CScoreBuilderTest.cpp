@@ -18,6 +18,7 @@
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
@@ -26,6 +27,7 @@
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -463,9 +465,10 @@ std::vector<const T*> Markings(const CPart& part) {
     return found;
 }
 
-// Hands a beam over three eighth stems of the drawn stave at x, x + 200 and x + 400, and a pedal line under
-// them from x - 100 to x + 700 with one inner step at x + 250, as the localizers do.
-void HandOverBeamAndPedal(CScoreBuilder& b, int x0) {
+// Hands a beam over three eighth stems of the drawn stave at x, x + 200 and x + 400, a pedal line under them
+// from x - 100 to x + 700 with one inner step at x + 250, a pedal-down mark and a forte at x - 100 and a
+// hairpin opening from x to x + 400 below the stave, as the localizers do.
+void HandOverMarkings(CScoreBuilder& b, int x0) {
     ISymbolHandOver& handOver = b;
     ASSERT_TRUE(handOver.SelectStave(0, 0));
     const int beam = handOver.AddBeam(0, 180, 170);
@@ -478,6 +481,39 @@ void HandOverBeamAndPedal(CScoreBuilder& b, int x0) {
         handOver.SetStemBeam(0, stem, beam);
     }
     handOver.AddLongPedal(0, {x0 - 100, 300, x0 + 700, 330}, {x0 + 250});
+    handOver.AddPedal(0, {x0 - 100, 340, x0 - 60, 360}, 1);
+    handOver.AddDynamic(0, {x0 - 100, 290, x0 - 70, 310}, 4);
+    handOver.AddHairpin(0, {x0, 290, x0 + 400, 310}, true);
+}
+
+// The marks a hand-over of HandOverMarkings leaves in the part: pedal marks, dynamics, hairpins (with the
+// kinds and staff positions it gave them).
+struct TMarks {
+    std::vector<std::int32_t> pedals;
+    std::vector<std::int32_t> dynamics;
+    std::vector<std::int32_t> hairpins;
+};
+
+TMarks MarksOf(const CPart& part) {
+    TMarks marks;
+    for (const CSystem* system : part.GetSystemManager()->GetSystems())
+        for (const CMeasure* measure : system->GetMeasures())
+            for (const CMeasureChunk* chunk : measure->GetChunks())
+                if (const auto* mark = dynamic_cast<const CSimpleMeasureChunk*>(chunk))
+                    (mark->GetKind() == kPedalKind ? marks.pedals : marks.dynamics)
+                        .push_back(static_cast<std::int32_t>(mark->GetPitch()) + mark->GetSymbolNumber());
+    for (const CHairpinChunkData* hairpin : Markings<CHairpinChunkData>(part))
+        marks.hairpins.push_back(hairpin->GetBasePitch() + hairpin->GetSubtype());
+    return marks;
+}
+
+// Pitch and kind of each mark, as MarksOf sums them: a pedal down at row 350 (11 steps below the middle line),
+// a forte (4) at row 300 and an opening hairpin (1) at row 300 (6 steps below).
+void ExpectMarks(const TMarks& marks, std::size_t pages) {
+    const std::int32_t row300 = 0x8000000 | (0x800400 - 6 * 256);
+    EXPECT_EQ(marks.pedals, std::vector<std::int32_t>(pages, (0x8000000 | (0x800400 - 11 * 256)) + 1));
+    EXPECT_EQ(marks.dynamics, std::vector<std::int32_t>(pages, row300 + 4));
+    EXPECT_EQ(marks.hairpins, std::vector<std::int32_t>(pages, row300 + CDynamicsChunkData::kCrescendo));
 }
 
 // A beam handed over becomes the stave's beam over its stems, its edge where the page shows it; a pedal line
@@ -488,7 +524,7 @@ TEST(CScoreBuilderTest, BeamsAndPedalLinesBecomeMarkingsWithIdsOfTheirOwn) {
     f.builder.BeginPage("", 1, LetterPage(), 300);
     f.builder.BuildSystems(Lines({1}));
     f.builder.AddMeasure(0, 900);  // a barline at page x 1200, between the second and the third stem
-    HandOverBeamAndPedal(f.builder, 900);
+    HandOverMarkings(f.builder, 900);
     if (HasFatalFailure())
         return;
     CPart& part = *f.builder.Part();
@@ -513,6 +549,12 @@ TEST(CScoreBuilderTest, BeamsAndPedalLinesBecomeMarkingsWithIdsOfTheirOwn) {
     EXPECT_EQ(lines[0]->GetProperty0(), 3 * 256);
     EXPECT_FALSE(lines[0]->GetPieces().empty());
 
+    ExpectMarks(MarksOf(part), 1);
+    const auto hairpins = Markings<CHairpinChunkData>(part);
+    ASSERT_EQ(hairpins.size(), 1u);
+    EXPECT_NE(hairpins[0]->GetStartAnchor()->GetMeasure(), hairpins[0]->GetEndAnchor()->GetMeasure())
+        << "from the first bar into the second";
+
     EXPECT_TRUE(IdsAreDistinct(PartObjects(part)));
     EXPECT_TRUE(test::CheckScoreGrid(part).empty());
     // Saved and loaded back, the markings are there with their members.
@@ -523,6 +565,7 @@ TEST(CScoreBuilderTest, BeamsAndPedalLinesBecomeMarkingsWithIdsOfTheirOwn) {
     EXPECT_EQ(Markings<CBeamChunkData>(loaded)[0]->GetStems().size(), 3u);
     ASSERT_EQ(Markings<CLongPedalChunkData>(loaded).size(), 1u);
     EXPECT_EQ(Markings<CLongPedalChunkData>(loaded)[0]->GetSteps().size(), 3u);
+    ExpectMarks(MarksOf(loaded), 1);
 }
 
 // A beam whose stems never reach two is no beam; a stem linked to a second beam leaves the first, and a beam
@@ -576,7 +619,7 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
         b.AddNote(128, 0, 0);
         b.AddNote(130, 32, 0);
         ASSERT_NE(b.AddRest(0, 1500, CDurationChunk::kQuarter, 0, {1490, 225, 1510, 255}), nullptr);
-        HandOverBeamAndPedal(b, 1050);
+        HandOverMarkings(b, 1050);
         if (HasFatalFailure())
             return;
         b.EndPage();
@@ -626,6 +669,7 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]->GetSteps().size(), 3u);
     EXPECT_EQ(lines[1]->GetProperty0(), 3 * 256);
+    ExpectMarks(MarksOf(merged), 2);
     EXPECT_TRUE(IdsAreDistinct(PartObjects(merged)));
 }
 
