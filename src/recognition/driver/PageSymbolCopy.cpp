@@ -86,13 +86,6 @@ void CopyJumps(const CBarlineChunk* from, CBarlineChunk* to, CDirectRecorder& re
     }
 }
 
-void CopyPedalStep(const CLongPedalStepChunk& step, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
-    auto* copy = new CLongPedalStepChunk(recorder.NewId());
-    copy->SetPosition(step.GetPosition());
-    copy->AttachToMeasure(to);
-    copies[&step] = copy;
-}
-
 // Pedal marks and dynamics: their kind, number and staff position.
 void CopyMark(const CSimpleMeasureChunk& mark, CMeasure& to, CDirectRecorder& recorder) {
     auto* copy = dynamic_cast<CSimpleMeasureChunk*>(
@@ -103,12 +96,30 @@ void CopyMark(const CSimpleMeasureChunk& mark, CMeasure& to, CDirectRecorder& re
     copy->SetPitch(mark.GetPitch());
 }
 
-// A hairpin's start or end anchor, joined to its hairpin's copy later.
-void CopyAnchor(const CLongChunkEnd& anchor, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
-    auto* copy = new CLongChunkEnd(anchor.GetKind(), recorder.NewId());
-    copy->SetPosition(anchor.GetPosition());
+// A pedal step or a hairpin end, joined to its marking's copy later.
+void CopyEnd(const CLongChunkEnd& end, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
+    CLongChunkEnd* copy = dynamic_cast<const CLongPedalStepChunk*>(&end)
+                              ? new CLongPedalStepChunk(recorder.NewId())
+                              : new CLongChunkEnd(end.GetKind(), recorder.NewId());
+    copy->SetPosition(end.GetPosition());
     copy->AttachToMeasure(to);
-    copies[&anchor] = copy;
+    copies[&end] = copy;
+}
+
+// Copied ends whose marking is not made go again.
+void DropLoneEnds(const std::vector<CLongChunkEnd*>& ends) {
+    for (CLongChunkEnd* end : ends)
+        if (CMeasure* measure = MeasureOfChunk(end))
+            measure->RemoveChunk(*end, true, nullptr);
+}
+
+// A new marking like `original` (its kind, places and shape) on the staff of `measure`.
+template <typename T>
+T* NewMarkingLike(const T& original, CMeasure& measure, CDirectRecorder& recorder) {
+    auto* made = new T(recorder.NewId());
+    made->SetStaff(measure.GetStaff());
+    made->CopyPropertiesFrom(original);
+    return made;
 }
 
 template <typename T>
@@ -135,41 +146,34 @@ void CopyBeam(const CBeamChunkData& beam, const TPageCopies& copies) {
 }
 
 void CopyPedalLine(const CLongPedalChunkData& line, const TPageCopies& copies, CDirectRecorder& recorder) {
-    std::vector<CLongPedalStepChunk*> steps;
+    std::vector<CLongChunkEnd*> steps;
     for (const CLongPedalStepChunk* step : line.GetSteps())
         if (auto* copy = CopyOf<CLongPedalStepChunk>(copies, step))
             steps.push_back(copy);
     CMeasure* measure = steps.size() >= 2 ? MeasureOfChunk(steps.front()) : nullptr;
-    if (!measure || !measure->GetStaff())
+    if (!measure || !measure->GetStaff()) {
+        DropLoneEnds(steps);
         return;
-    auto* made = new CLongPedalChunkData(recorder.NewId());
-    made->SetStaff(measure->GetStaff());
-    made->SetSubtype(line.GetSubtype());
-    made->SetBasePitch(line.GetBasePitch());
-    made->SetProperty0(line.GetProperty0());
-    for (CLongPedalStepChunk* step : steps)
-        made->AddStep(*step);
+    }
+    CLongPedalChunkData* made = NewMarkingLike(line, *measure, recorder);
+    for (CLongChunkEnd* step : steps)
+        made->AddStep(static_cast<CLongPedalStepChunk&>(*step));
     made->RebuildPieces();
 }
 
 void CopyHairpin(const CHairpinChunkData& hairpin, const TPageCopies& copies, CDirectRecorder& recorder) {
-    auto* start = CopyOf<CLongChunkEnd>(copies, hairpin.GetStartAnchor());
-    auto* end = CopyOf<CLongChunkEnd>(copies, hairpin.GetEndAnchor());
-    CMeasure* measure = start && end ? MeasureOfChunk(start) : nullptr;
+    std::vector<CLongChunkEnd*> ends;
+    for (const CLongChunkEnd* end : {hairpin.GetStartAnchor(), hairpin.GetEndAnchor()})
+        if (auto* copy = CopyOf<CLongChunkEnd>(copies, end))
+            ends.push_back(copy);
+    CMeasure* measure = ends.size() == 2 ? MeasureOfChunk(ends.front()) : nullptr;
     if (!measure || !measure->GetStaff()) {
-        // An anchor copied without its partner has nothing to join.
-        for (CLongChunkEnd* lone : {start, end})
-            if (lone && MeasureOfChunk(lone))
-                MeasureOfChunk(lone)->RemoveChunk(*lone, true, nullptr);
+        DropLoneEnds(ends);
         return;
     }
-    auto* made = new CHairpinChunkData(recorder.NewId());
-    made->SetStaff(measure->GetStaff());
-    made->SetSubtype(hairpin.GetSubtype());
-    made->SetBasePitch(hairpin.GetBasePitch());
-    made->SetProperty0(hairpin.GetProperty0());
-    made->AttachAnchor(*start);
-    made->AttachAnchor(*end);
+    CHairpinChunkData* made = NewMarkingLike(hairpin, *measure, recorder);
+    made->AttachAnchor(*ends[0]);
+    made->AttachAnchor(*ends[1]);
     made->RebuildPieces();
 }
 
@@ -181,12 +185,11 @@ void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& rec
             CopyClef(*clef, to, recorder);
         else if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
             CopyEvent(*event, to, recorder, copies);
-        else if (const auto* step = dynamic_cast<const CLongPedalStepChunk*>(chunk))
-            CopyPedalStep(*step, to, recorder, copies);
         else if (chunk->GetKind() == kPedalKind || chunk->GetKind() == kDynamicKind)
             CopyMark(static_cast<const CSimpleMeasureChunk&>(*chunk), to, recorder);
-        else if (chunk->GetKind() == kHairpinStartKind || chunk->GetKind() == kHairpinEndKind)
-            CopyAnchor(static_cast<const CLongChunkEnd&>(*chunk), to, recorder, copies);
+        else if (chunk->GetKind() == kLongPedalStepKind || chunk->GetKind() == kHairpinStartKind ||
+                 chunk->GetKind() == kHairpinEndKind)
+            CopyEnd(static_cast<const CLongChunkEnd&>(*chunk), to, recorder, copies);
     }
     if (from.OwnsKeySignature() && !to.OwnsKeySignature()) {
         const CKeySignatureChunk& key = *from.GetKeySignature();
