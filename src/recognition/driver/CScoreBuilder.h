@@ -25,6 +25,7 @@
 
 namespace corv {
 
+class CAnchoredSpanData;
 class CBarlineChunk;
 class CBeamChunkData;
 class CDurationChunk;
@@ -194,6 +195,9 @@ public:
     void AddPedal(int cursor, const TRect32& rect, int kind) override;
     void AddDynamic(int cursor, const TRect32& rect, int kind) override;
     void AddHairpin(int cursor, const TRect32& rect, bool opening) override;
+    // A slur runs from a quarter stave height left of its start point to a sixteenth right of its end point.
+    void AddSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY,
+                 bool below) override;
 
     CScore& Score() { return m_score; }
     CPart* Part() const { return m_part; }
@@ -225,6 +229,9 @@ private:
     // A new event at the position in the measure holding `chunk` in its first free voice; false (nothing left
     // behind) when the measure refuses it.
     bool AddInNewEvent(CMeasure& measure, std::int32_t position, std::unique_ptr<CDurationChunk> chunk);
+    // Puts the marking on the cursor's staff with its start anchor at page x `left` and its end anchor at
+    // `right`; false, changing nothing, when the two find no bars of one staff.
+    bool AttachEnds(int cursor, int left, int right, CAnchoredSpanData& marking);
     // A mark of `kind` (pedal or dynamic) with `number` at the rectangle's left edge and middle row.
     void AddMark(int cursor, const TRect32& rect, TKindCode kind, int number);
 

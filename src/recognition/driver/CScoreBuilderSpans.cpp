@@ -1,6 +1,6 @@
 // The score builder's spanning markings: beams over the stems handed over on a page, pedal lines with their
-// steps, and hairpins. Both take their ids from the builder's counter, which the part's own id requests share (see
-// CScoreBuilder.h), so the pieces the model makes when it lays them out never repeat a builder id.
+// steps, hairpins and slurs. Both take their ids from the builder's counter, which the part's own id requests share
+// (see CScoreBuilder.h), so the pieces the model makes when it lays them out never repeat a builder id.
 
 #include "recognition/driver/CScoreBuilder.h"
 
@@ -11,11 +11,13 @@
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace corv {
@@ -116,33 +118,60 @@ void CScoreBuilder::AddLongPedal(int cursor, const TRect32& rect, const std::vec
     line->RebuildPieces();
 }
 
-void CScoreBuilder::AddHairpin(int cursor, const TRect32& rect, bool opening) {
-    const TPageStave* stave = GetCursorStaveRecord(cursor);
+bool CScoreBuilder::AttachEnds(int cursor, int left, int right, CAnchoredSpanData& marking) {
     std::int32_t startPosition = 0;
     std::int32_t endPosition = 0;
     std::int32_t inner = 0;
-    CMeasure* first = MeasureAtPixel(cursor, rect.left, startPosition, inner);
-    CMeasure* last = MeasureAtPixel(cursor, rect.right, endPosition, inner);
-    if (!stave || !first || !last || !first->GetStaff() || last->GetStaff() != first->GetStaff() ||
-        rect.right <= rect.left)
-        return;
-    auto* hairpin = new CHairpinChunkData(m_recorder.NewId());
-    hairpin->SetStaff(first->GetStaff());
-    hairpin->SetSubtype(opening ? CDynamicsChunkData::kCrescendo : CDynamicsChunkData::kDiminuendo);
-    const int middle = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
-    hairpin->SetBasePitch(stave->StavePitchEntry(middle) | kOwnStaffPosition);
+    CMeasure* first = MeasureAtPixel(cursor, left, startPosition, inner);
+    CMeasure* last = MeasureAtPixel(cursor, right, endPosition, inner);
+    if (!first || !last || !first->GetStaff() || last->GetStaff() != first->GetStaff() || right <= left)
+        return false;
+    marking.SetStaff(first->GetStaff());
     const struct {
         TKindCode kind;
         CMeasure* measure;
         std::int32_t position;
-    } ends[] = {{hairpin->GetStartKind(), first, startPosition}, {hairpin->GetEndKind(), last, endPosition}};
+    } ends[] = {{marking.GetStartKind(), first, startPosition}, {marking.GetEndKind(), last, endPosition}};
     for (const auto& end : ends) {
         auto* anchor = new CLongChunkEnd(end.kind, m_recorder.NewId());
         anchor->SetPosition(end.position);
         anchor->AttachToMeasure(*end.measure);
-        hairpin->AttachAnchor(*anchor);
+        marking.AttachAnchor(*anchor);
     }
-    hairpin->RebuildPieces();
+    return true;
+}
+
+void CScoreBuilder::AddHairpin(int cursor, const TRect32& rect, bool opening) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave)
+        return;
+    auto hairpin = std::make_unique<CHairpinChunkData>(m_recorder.NewId());
+    hairpin->SetSubtype(opening ? CDynamicsChunkData::kCrescendo : CDynamicsChunkData::kDiminuendo);
+    const int middle = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
+    hairpin->SetBasePitch(stave->StavePitchEntry(middle) | kOwnStaffPosition);
+    if (AttachEnds(cursor, rect.left, rect.right, *hairpin))
+        hairpin.release()->RebuildPieces();  // its staff owns it now
+}
+
+void CScoreBuilder::AddSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY,
+                            bool below) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave)
+        return;
+    const int quarter = (stave->bottom - stave->top) / 4;
+    auto slur = std::make_unique<CSlurChunkData>(m_recorder.NewId());
+    const std::int32_t start = stave->StavePitchEntry(startY) | kOwnStaffPosition;
+    const std::int32_t end = stave->StavePitchEntry(endY) | kOwnStaffPosition;
+    const std::int32_t extreme = stave->StavePitchEntry(extremeY);
+    const std::int32_t endLength = slur->GetPoints()[3].x;
+    slur->SetPoint(0, {slur->GetPoints()[0].x, start});
+    // The controls: their distances from the ends, and the arc's reach beyond each end's height.
+    slur->SetPoint(1, {ToPageUnits(std::max(0, endX - middleX) / 3), extreme - (start & ~kOwnStaffPosition)});
+    slur->SetPoint(2, {ToPageUnits(std::max(0, middleX - startX) / 3), extreme - (end & ~kOwnStaffPosition)});
+    slur->SetPoint(3, {endLength, end});
+    slur->SetCurveSide(below);
+    if (AttachEnds(cursor, startX - quarter, endX + quarter / 4, *slur))
+        slur.release()->RebuildPieces();  // its staff owns it now
 }
 
 }  // namespace corv

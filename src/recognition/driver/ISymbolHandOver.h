@@ -60,6 +60,10 @@ public:
     virtual void AddPedal(int /*cursor*/, const TRect32& /*rect*/, int /*kind*/) {}
     virtual void AddDynamic(int /*cursor*/, const TRect32& /*rect*/, int /*kind*/) {}
     virtual void AddHairpin(int /*cursor*/, const TRect32& /*rect*/, bool /*opening*/) {}
+    // A slur from its start point to its end point, its arc reaching row `extremeY` (the lowest row of an arc
+    // below the notes, `below`, else the highest) at x `middleX`; page pixels.
+    virtual void AddSlur(int /*cursor*/, int /*startX*/, int /*startY*/, int /*endX*/, int /*endY*/, int /*middleX*/,
+                         int /*extremeY*/, bool /*below*/) {}
 };
 
 }  // namespace corv

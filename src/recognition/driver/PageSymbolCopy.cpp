@@ -11,6 +11,7 @@
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -96,7 +97,7 @@ void CopyMark(const CSimpleMeasureChunk& mark, CMeasure& to, CDirectRecorder& re
     copy->SetPitch(mark.GetPitch());
 }
 
-// A pedal step or a hairpin end, joined to its marking's copy later.
+// A pedal step or a hairpin's or slur's end, joined to its marking's copy later.
 void CopyEnd(const CLongChunkEnd& end, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
     CLongChunkEnd* copy = dynamic_cast<const CLongPedalStepChunk*>(&end)
                               ? new CLongPedalStepChunk(recorder.NewId())
@@ -161,9 +162,11 @@ void CopyPedalLine(const CLongPedalChunkData& line, const TPageCopies& copies, C
     made->RebuildPieces();
 }
 
-void CopyHairpin(const CHairpinChunkData& hairpin, const TPageCopies& copies, CDirectRecorder& recorder) {
+// A hairpin or a slur between the copies of its anchors.
+template <typename T>
+void CopyAnchored(const T& marking, const TPageCopies& copies, CDirectRecorder& recorder) {
     std::vector<CLongChunkEnd*> ends;
-    for (const CLongChunkEnd* end : {hairpin.GetStartAnchor(), hairpin.GetEndAnchor()})
+    for (const CLongChunkEnd* end : {marking.GetStartAnchor(), marking.GetEndAnchor()})
         if (auto* copy = CopyOf<CLongChunkEnd>(copies, end))
             ends.push_back(copy);
     CMeasure* measure = ends.size() == 2 ? MeasureOfChunk(ends.front()) : nullptr;
@@ -171,7 +174,7 @@ void CopyHairpin(const CHairpinChunkData& hairpin, const TPageCopies& copies, CD
         DropLoneEnds(ends);
         return;
     }
-    CHairpinChunkData* made = NewMarkingLike(hairpin, *measure, recorder);
+    T* made = NewMarkingLike(marking, *measure, recorder);
     made->AttachAnchor(*ends[0]);
     made->AttachAnchor(*ends[1]);
     made->RebuildPieces();
@@ -188,7 +191,8 @@ void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& rec
         else if (chunk->GetKind() == kPedalKind || chunk->GetKind() == kDynamicKind)
             CopyMark(static_cast<const CSimpleMeasureChunk&>(*chunk), to, recorder);
         else if (chunk->GetKind() == kLongPedalStepKind || chunk->GetKind() == kHairpinStartKind ||
-                 chunk->GetKind() == kHairpinEndKind)
+                 chunk->GetKind() == kHairpinEndKind || chunk->GetKind() == kSlurStartKind ||
+                 chunk->GetKind() == kSlurEndKind)
             CopyEnd(static_cast<const CLongChunkEnd&>(*chunk), to, recorder, copies);
     }
     if (from.OwnsKeySignature() && !to.OwnsKeySignature()) {
@@ -223,7 +227,9 @@ void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies,
             else if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data))
                 CopyPedalLine(*line, copies, recorder);
             else if (const auto* hairpin = dynamic_cast<const CHairpinChunkData*>(data))
-                CopyHairpin(*hairpin, copies, recorder);
+                CopyAnchored(*hairpin, copies, recorder);
+            else if (const auto* slur = dynamic_cast<const CSlurChunkData*>(data))
+                CopyAnchored(*slur, copies, recorder);
         }
     }
 }

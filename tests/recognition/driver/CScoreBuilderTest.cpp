@@ -20,6 +20,7 @@
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -467,7 +469,8 @@ std::vector<const T*> Markings(const CPart& part) {
 
 // Hands a beam over three eighth stems of the drawn stave at x, x + 200 and x + 400, a pedal line under them
 // from x - 100 to x + 700 with one inner step at x + 250, a pedal-down mark and a forte at x - 100 and a
-// hairpin opening from x to x + 400 below the stave, as the localizers do.
+// hairpin opening from x to x + 400 below the stave and a slur from x to x + 400 arching above the stave's
+// middle, as the localizers do.
 void HandOverMarkings(CScoreBuilder& b, int x0) {
     ISymbolHandOver& handOver = b;
     ASSERT_TRUE(handOver.SelectStave(0, 0));
@@ -484,6 +487,7 @@ void HandOverMarkings(CScoreBuilder& b, int x0) {
     handOver.AddPedal(0, {x0 - 100, 340, x0 - 60, 360}, 1);
     handOver.AddDynamic(0, {x0 - 100, 290, x0 - 70, 310}, 4);
     handOver.AddHairpin(0, {x0, 290, x0 + 400, 310}, true);
+    handOver.AddSlur(0, x0, 250, x0 + 400, 250, x0 + 200, 200, false);
 }
 
 // The marks a hand-over of HandOverMarkings leaves in the part: pedal marks, dynamics, hairpins (with the
@@ -492,6 +496,7 @@ struct TMarks {
     std::vector<std::int32_t> pedals;
     std::vector<std::int32_t> dynamics;
     std::vector<std::int32_t> hairpins;
+    std::vector<std::array<ArcPoint, 4>> slurs;
 };
 
 TMarks MarksOf(const CPart& part) {
@@ -504,6 +509,8 @@ TMarks MarksOf(const CPart& part) {
                         .push_back(static_cast<std::int32_t>(mark->GetPitch()) + mark->GetSymbolNumber());
     for (const CHairpinChunkData* hairpin : Markings<CHairpinChunkData>(part))
         marks.hairpins.push_back(hairpin->GetBasePitch() + hairpin->GetSubtype());
+    for (const CSlurChunkData* slur : Markings<CSlurChunkData>(part))
+        marks.slurs.push_back(slur->GetPoints());
     return marks;
 }
 
@@ -514,6 +521,17 @@ void ExpectMarks(const TMarks& marks, std::size_t pages) {
     EXPECT_EQ(marks.pedals, std::vector<std::int32_t>(pages, (0x8000000 | (0x800400 - 11 * 256)) + 1));
     EXPECT_EQ(marks.dynamics, std::vector<std::int32_t>(pages, row300 + 4));
     EXPECT_EQ(marks.hairpins, std::vector<std::int32_t>(pages, row300 + CDynamicsChunkData::kCrescendo));
+    // The slur's ends at row 250 (one step below the middle line), its arc up to row 200 (four steps above it),
+    // its controls a third of the way in from each end.
+    ASSERT_EQ(marks.slurs.size(), pages);
+    const std::int32_t row250 = 0x800400 - 256;
+    for (const auto& points : marks.slurs) {
+        EXPECT_EQ(points[0].y, 0x8000000 | row250);
+        EXPECT_EQ(points[3].y, 0x8000000 | row250);
+        EXPECT_EQ(points[1], (ArcPoint{200 / 3 * 9144 / 300, 5 * 256}));
+        EXPECT_EQ(points[2], (ArcPoint{200 / 3 * 9144 / 300, 5 * 256}));
+        EXPECT_FALSE(points[1].y < 0) << "above the notes";
+    }
 }
 
 // A beam handed over becomes the stave's beam over its stems, its edge where the page shows it; a pedal line
