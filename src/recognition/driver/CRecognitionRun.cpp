@@ -164,6 +164,12 @@ bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addSt
     CIdAssigner assigner;
     assigner.SetCounter(&idCounter);
     assigner.AssignNewIds(objects);
+    // A part that counts for itself (its score has no document) goes on above the fresh ids, so the pieces its
+    // markings make later never repeat one.
+    for (int i = 0; i < target.GetPartCount(); ++i) {
+        std::int32_t& own = *static_cast<CPart&>(target.GetPart(i)->GetPartObject()).GetIdCounter();
+        own = std::max(own, idCounter);
+    }
     return true;
 }
 

@@ -689,6 +689,11 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
     EXPECT_EQ(lines[1]->GetProperty0(), 3 * 256);
     ExpectMarks(MarksOf(merged), 2);
     EXPECT_TRUE(IdsAreDistinct(PartObjects(merged)));
+    // The merged part counts on above every id it holds, for the pieces its markings make later.
+    TObjectId highest = 0;
+    for (const CScoreObject* object : PartObjects(merged))
+        highest = std::max(highest, object->GetId());
+    EXPECT_GE(static_cast<TObjectId>(*merged.GetIdCounter()), highest);
 }
 
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
