@@ -198,6 +198,12 @@ public:
     // A slur runs from a quarter stave height left of its start point to a sixteenth right of its end point.
     void AddSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY,
                  bool below) override;
+    // A tuplet stays in one bar: the one holding the larger part of the rectangle. It covers the events from
+    // the first at or after its left edge to the last at or before its right edge, and is dropped without one,
+    // for a number no tuplet ratio has, or for a number other than 3 while the user limits tuplets to triplets.
+    void AddTuplet(int cursor, const TRect32& rect, int number) override;
+    // The user's "Limit to Triplets" preference.
+    void SetLimitToTriplets(bool limit) { m_limitToTriplets = limit; }
 
     CScore& Score() { return m_score; }
     CPart* Part() const { return m_part; }
@@ -232,6 +238,8 @@ private:
     // Puts the marking on the cursor's staff with its start anchor at page x `left` and its end anchor at
     // `right`; false, changing nothing, when the two find no bars of one staff.
     bool AttachEnds(int cursor, int left, int right, CAnchoredSpanData& marking);
+    // Puts the marking on the staff of `first` with its anchors at the given positions of the two bars.
+    void AttachEnds(CAnchoredSpanData& marking, CMeasure& first, std::int32_t start, CMeasure& last, std::int32_t end);
     // A mark of `kind` (pedal or dynamic) with `number` at the rectangle's left edge and middle row.
     void AddMark(int cursor, const TRect32& rect, TKindCode kind, int number);
 
@@ -241,6 +249,7 @@ private:
     std::int32_t m_ownCounter = 0;  // ids before the first part, for a score without a document
     CDirectRecorder m_recorder;
     bool m_addAtBottom;
+    bool m_limitToTriplets = false;
     CPart* m_part = nullptr;
     CPageTemplate m_format;
     int m_dpi = 300;

@@ -1,9 +1,10 @@
 // The score builder's spanning markings: beams over the stems handed over on a page, pedal lines with their
-// steps, hairpins and slurs. Both take their ids from the builder's counter, which the part's own id requests share
-// (see CScoreBuilder.h), so the pieces the model makes when it lays them out never repeat a builder id.
+// steps, hairpins, slurs and tuplets. Both take their ids from the builder's counter, which the part's own id requests
+// share (see CScoreBuilder.h), so the pieces the model makes when it lays them out never repeat a builder id.
 
 #include "recognition/driver/CScoreBuilder.h"
 
+#include "base/ScoreKinds.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CSystem.h"
@@ -12,6 +13,7 @@
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -126,19 +128,24 @@ bool CScoreBuilder::AttachEnds(int cursor, int left, int right, CAnchoredSpanDat
     CMeasure* last = MeasureAtPixel(cursor, right, endPosition, inner);
     if (!first || !last || !first->GetStaff() || last->GetStaff() != first->GetStaff() || right <= left)
         return false;
-    marking.SetStaff(first->GetStaff());
+    AttachEnds(marking, *first, startPosition, *last, endPosition);
+    return true;
+}
+
+void CScoreBuilder::AttachEnds(CAnchoredSpanData& marking, CMeasure& first, std::int32_t start, CMeasure& last,
+                               std::int32_t end) {
+    marking.SetStaff(first.GetStaff());
     const struct {
         TKindCode kind;
-        CMeasure* measure;
+        CMeasure& measure;
         std::int32_t position;
-    } ends[] = {{marking.GetStartKind(), first, startPosition}, {marking.GetEndKind(), last, endPosition}};
-    for (const auto& end : ends) {
-        auto* anchor = new CLongChunkEnd(end.kind, m_recorder.NewId());
-        anchor->SetPosition(end.position);
-        anchor->AttachToMeasure(*end.measure);
+    } ends[] = {{marking.GetStartKind(), first, start}, {marking.GetEndKind(), last, end}};
+    for (const auto& place : ends) {
+        auto* anchor = new CLongChunkEnd(place.kind, m_recorder.NewId());
+        anchor->SetPosition(place.position);
+        anchor->AttachToMeasure(place.measure);
         marking.AttachAnchor(*anchor);
     }
-    return true;
 }
 
 void CScoreBuilder::AddHairpin(int cursor, const TRect32& rect, bool opening) {
@@ -172,6 +179,52 @@ void CScoreBuilder::AddSlur(int cursor, int startX, int startY, int endX, int en
     slur->SetCurveSide(below);
     if (AttachEnds(cursor, startX - quarter, endX + quarter / 4, *slur))
         slur.release()->RebuildPieces();  // its staff owns it now
+}
+
+void CScoreBuilder::AddTuplet(int cursor, const TRect32& rect, int number) {
+    constexpr std::int32_t kLastPosition = 0x7FFF;
+    constexpr std::int32_t kMiddleLineBracket = 0x8800000;
+    if (m_limitToTriplets && number != 3)
+        return;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    std::int32_t inner = 0;
+    CMeasure* measure = MeasureAtPixel(cursor, rect.left, start, inner);
+    CMeasure* right = MeasureAtPixel(cursor, rect.right, end, inner);
+    if (!measure || !right || !measure->GetStaff() || right->GetStaff() != measure->GetStaff())
+        return;
+    if (right != measure) {
+        // Kept in the bar that holds more of it: the left one up to its end, or the right one from its start.
+        if (end < kLastPosition + 1 - start) {
+            end = kLastPosition;
+        } else {
+            measure = right;
+            start = 1;
+        }
+    }
+    const CMeasureChunk* firstEvent = nullptr;
+    const CMeasureChunk* lastEvent = nullptr;
+    for (const CMeasureChunk* chunk : measure->GetChunks()) {
+        if (chunk->GetKind() != kVerticalEventKind)
+            continue;
+        if (!firstEvent && chunk->GetPosition() >= start)
+            firstEvent = chunk;
+        if (chunk->GetPosition() <= end)
+            lastEvent = chunk;
+    }
+    if (!firstEvent || !lastEvent || lastEvent->GetPosition() < firstEvent->GetPosition())
+        return;
+    auto tuplet = std::make_unique<CTupletChunkData>(m_recorder.NewId());
+    if (!tuplet->SetDataForCount(number))
+        return;
+    if (rect.bottom < rect.top) {
+        tuplet->SetHeight(0, kMiddleLineBracket);
+        tuplet->SetHeight(1, kMiddleLineBracket);
+    }
+    AttachEnds(*tuplet, *measure, firstEvent->GetPosition() - 1, *measure, lastEvent->GetPosition() + 1);
+    CTupletChunkData* made = tuplet.release();  // its staff owns it now
+    made->Reassociate();
+    made->RebuildPieces();
 }
 
 }  // namespace corv

@@ -64,6 +64,9 @@ public:
     // below the notes, `below`, else the highest) at x `middleX`; page pixels.
     virtual void AddSlur(int /*cursor*/, int /*startX*/, int /*startY*/, int /*endX*/, int /*endY*/, int /*middleX*/,
                          int /*extremeY*/, bool /*below*/) {}
+    // A tuplet of `number` notes over the events between the rectangle's left and right edges; a rectangle whose
+    // bottom lies above its top puts the bracket on the middle line.
+    virtual void AddTuplet(int /*cursor*/, const TRect32& /*rect*/, int /*number*/) {}
 };
 
 }  // namespace corv

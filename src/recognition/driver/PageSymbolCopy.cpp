@@ -12,6 +12,7 @@
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -97,7 +98,7 @@ void CopyMark(const CSimpleMeasureChunk& mark, CMeasure& to, CDirectRecorder& re
     copy->SetPitch(mark.GetPitch());
 }
 
-// A pedal step or a hairpin's or slur's end, joined to its marking's copy later.
+// A pedal step or the end of a hairpin, slur or tuplet, joined to its marking's copy later.
 void CopyEnd(const CLongChunkEnd& end, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
     CLongChunkEnd* copy = dynamic_cast<const CLongPedalStepChunk*>(&end)
                               ? new CLongPedalStepChunk(recorder.NewId())
@@ -162,9 +163,9 @@ void CopyPedalLine(const CLongPedalChunkData& line, const TPageCopies& copies, C
     made->RebuildPieces();
 }
 
-// A hairpin or a slur between the copies of its anchors.
+// A hairpin, slur or tuplet between the copies of its anchors; null when it is not made.
 template <typename T>
-void CopyAnchored(const T& marking, const TPageCopies& copies, CDirectRecorder& recorder) {
+T* CopyAnchored(const T& marking, const TPageCopies& copies, CDirectRecorder& recorder) {
     std::vector<CLongChunkEnd*> ends;
     for (const CLongChunkEnd* end : {marking.GetStartAnchor(), marking.GetEndAnchor()})
         if (auto* copy = CopyOf<CLongChunkEnd>(copies, end))
@@ -172,12 +173,13 @@ void CopyAnchored(const T& marking, const TPageCopies& copies, CDirectRecorder& 
     CMeasure* measure = ends.size() == 2 ? MeasureOfChunk(ends.front()) : nullptr;
     if (!measure || !measure->GetStaff()) {
         DropLoneEnds(ends);
-        return;
+        return nullptr;
     }
     T* made = NewMarkingLike(marking, *measure, recorder);
     made->AttachAnchor(*ends[0]);
     made->AttachAnchor(*ends[1]);
     made->RebuildPieces();
+    return made;
 }
 
 }  // namespace
@@ -192,7 +194,8 @@ void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& rec
             CopyMark(static_cast<const CSimpleMeasureChunk&>(*chunk), to, recorder);
         else if (chunk->GetKind() == kLongPedalStepKind || chunk->GetKind() == kHairpinStartKind ||
                  chunk->GetKind() == kHairpinEndKind || chunk->GetKind() == kSlurStartKind ||
-                 chunk->GetKind() == kSlurEndKind)
+                 chunk->GetKind() == kSlurEndKind || chunk->GetKind() == kTupletStartKind ||
+                 chunk->GetKind() == kTupletEndKind)
             CopyEnd(static_cast<const CLongChunkEnd&>(*chunk), to, recorder, copies);
     }
     if (from.OwnsKeySignature() && !to.OwnsKeySignature()) {
@@ -230,6 +233,10 @@ void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies,
                 CopyAnchored(*hairpin, copies, recorder);
             else if (const auto* slur = dynamic_cast<const CSlurChunkData*>(data))
                 CopyAnchored(*slur, copies, recorder);
+            else if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(data)) {
+                if (CTupletChunkData* made = CopyAnchored(*tuplet, copies, recorder))
+                    made->Reassociate();  // the copied events between its ends are its members
+            }
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -470,7 +472,7 @@ std::vector<const T*> Markings(const CPart& part) {
 // Hands a beam over three eighth stems of the drawn stave at x, x + 200 and x + 400, a pedal line under them
 // from x - 100 to x + 700 with one inner step at x + 250, a pedal-down mark and a forte at x - 100 and a
 // hairpin opening from x to x + 400 below the stave and a slur from x to x + 400 arching above the stave's
-// middle, as the localizers do.
+// middle, and a triplet over the first two stems, as the localizers do.
 void HandOverMarkings(CScoreBuilder& b, int x0) {
     ISymbolHandOver& handOver = b;
     ASSERT_TRUE(handOver.SelectStave(0, 0));
@@ -488,6 +490,7 @@ void HandOverMarkings(CScoreBuilder& b, int x0) {
     handOver.AddDynamic(0, {x0 - 100, 290, x0 - 70, 310}, 4);
     handOver.AddHairpin(0, {x0, 290, x0 + 400, 310}, true);
     handOver.AddSlur(0, x0, 250, x0 + 400, 250, x0 + 200, 200, false);
+    handOver.AddTuplet(0, {x0 - 10, 150, x0 + 210, 170}, 3);
 }
 
 // The marks a hand-over of HandOverMarkings leaves in the part: pedal marks, dynamics, hairpins (with the
@@ -497,6 +500,7 @@ struct TMarks {
     std::vector<std::int32_t> dynamics;
     std::vector<std::int32_t> hairpins;
     std::vector<std::array<ArcPoint, 4>> slurs;
+    std::vector<std::size_t> tupletMembers;
 };
 
 TMarks MarksOf(const CPart& part) {
@@ -511,6 +515,9 @@ TMarks MarksOf(const CPart& part) {
         marks.hairpins.push_back(hairpin->GetBasePitch() + hairpin->GetSubtype());
     for (const CSlurChunkData* slur : Markings<CSlurChunkData>(part))
         marks.slurs.push_back(slur->GetPoints());
+    for (const CTupletChunkData* tuplet : Markings<CTupletChunkData>(part))
+        if (tuplet->GetActualCount() == 3 && tuplet->GetNormalCount() == 2)
+            marks.tupletMembers.push_back(tuplet->GetMembers().size());
     return marks;
 }
 
@@ -532,6 +539,72 @@ void ExpectMarks(const TMarks& marks, std::size_t pages) {
         EXPECT_EQ(points[2], (ArcPoint{200 / 3 * 9144 / 300, 5 * 256}));
         EXPECT_FALSE(points[1].y < 0) << "above the notes";
     }
+    EXPECT_EQ(marks.tupletMembers, std::vector<std::size_t>(pages, 2u)) << "a triplet over two stems";
+}
+
+// A tuplet covers the events between its edges within one bar: the bar holding more of it. It is dropped for
+// a count no ratio has, for a count other than 3 while tuplets are limited to triplets, and over no event; a
+// rectangle turned upside down puts its bracket on the middle line.
+TEST(CScoreBuilderTest, TupletsCoverTheEventsOfOneBar) {
+    const struct {
+        const char* name;
+        int left, right;  // page x
+        int number;
+        bool triplets;             // limited to triplets
+        std::vector<int> members;  // x of the stems it covers; empty: no tuplet
+    } cases[] = {
+        {"a triplet in the first bar", 880, 1120, 3, false, {900, 1000, 1100}},
+        {"more of it in the second bar", 1080, 1520, 3, false, {1300, 1400, 1500}},
+        {"more of it in the first bar", 880, 1320, 3, false, {900, 1000, 1100}},
+        {"a quintuplet", 880, 1120, 5, false, {900, 1000, 1100}},
+        {"a quintuplet limited to triplets", 880, 1120, 5, true, {}},
+        {"no ratio for eleven", 880, 1120, 11, false, {}},
+        {"no event between its edges", 1140, 1190, 3, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBuilderFixture f(true);
+        f.builder.BeginPage("", 1, LetterPage(), 300);
+        f.builder.BuildSystems(Lines({1}));
+        f.builder.AddMeasure(0, 900);  // a barline at page x 1200
+        f.builder.SetLimitToTriplets(c.triplets);
+        ISymbolHandOver& handOver = f.builder;
+        ASSERT_TRUE(handOver.SelectStave(0, 0));
+        std::map<int, const CDurationChunk*> stems;
+        for (int x : {900, 1000, 1100, 1300, 1400, 1500}) {
+            stems[x] = f.builder.MakeStemEvent(0, x, CDurationChunk::kEighth, 0, false);
+            f.builder.AddNote(130, 0, 0);
+        }
+        handOver.AddTuplet(0, {c.left, 150, c.right, 170}, c.number);
+        const auto tuplets = Markings<CTupletChunkData>(*f.builder.Part());
+        if (c.members.empty()) {
+            EXPECT_TRUE(tuplets.empty());
+            continue;
+        }
+        ASSERT_EQ(tuplets.size(), 1u);
+        EXPECT_EQ(tuplets[0]->GetActualCount(), c.number);
+        EXPECT_EQ(tuplets[0]->GetStartAnchor()->GetMeasure(), tuplets[0]->GetEndAnchor()->GetMeasure());
+        std::vector<const CDurationChunk*> expected;
+        for (int x : c.members)
+            expected.push_back(stems[x]);
+        EXPECT_EQ(std::vector<const CDurationChunk*>(tuplets[0]->GetMembers().begin(), tuplets[0]->GetMembers().end()),
+                  expected);
+    }
+
+    // Upside down: the bracket on the middle line.
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    ISymbolHandOver& handOver = f.builder;
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    for (int x : {900, 1000, 1100})
+        handOver.AddStemEvent(0, x, CDurationChunk::kEighth, 0, true);
+    handOver.AddTuplet(0, {880, 170, 1120, 150}, 3);
+    const auto tuplets = Markings<CTupletChunkData>(*f.builder.Part());
+    ASSERT_EQ(tuplets.size(), 1u);
+    EXPECT_EQ(tuplets[0]->GetHeight(0), 0x8800000);
+    EXPECT_EQ(tuplets[0]->GetHeight(1), 0x8800000);
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(*f.builder.Part())));
 }
 
 // A beam handed over becomes the stave's beam over its stems, its edge where the page shows it; a pedal line
