@@ -202,6 +202,12 @@ public:
     // the first at or after its left edge to the last at or before its right edge, and is dropped without one,
     // for a number no tuplet ratio has, or for a number other than 3 while the user limits tuplets to triplets.
     void AddTuplet(int cursor, const TRect32& rect, int number) override;
+    // A tie joins two notes of one pitch on the cursor's stave: the start note in the nearest chord at or right
+    // of its start point, the end note in the nearest chord at or left of its end point (each the chord's note
+    // nearest the point's row, reaching half a stave height past the point). Refused when the ends differ in
+    // height by more than three quarters of the stave height, the arc is taller than five quarters of it, either
+    // note is missing or already tied on that side, both ends find the same note, or the pitches differ.
+    bool AddTie(int cursor, int startX, int startY, int endX, int endY, bool below, int arcTop, int arcBottom) override;
     // The user's "Limit to Triplets" preference.
     void SetLimitToTriplets(bool limit) { m_limitToTriplets = limit; }
 
@@ -242,6 +248,9 @@ private:
     void AttachEnds(CAnchoredSpanData& marking, CMeasure& first, std::int32_t start, CMeasure& last, std::int32_t end);
     // A mark of `kind` (pedal or dynamic) with `number` at the rectangle's left edge and middle row.
     void AddMark(int cursor, const TRect32& rect, TKindCode kind, int number);
+    // The note a tie end at page pixel (x, y) of the cursor's stave joins: in the nearest chord of the bar at x
+    // looking right from x - `reach` (`rightwards`) or left from x + `reach`, its note nearest row y.
+    CNoteChunk* TieNoteAt(int cursor, int x, int y, int reach, bool rightwards) const;
 
     static std::int32_t& IdCounterOf(CScore& score, std::int32_t& own);
 

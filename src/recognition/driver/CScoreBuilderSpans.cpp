@@ -1,6 +1,6 @@
 // The score builder's spanning markings: beams over the stems handed over on a page, pedal lines with their
-// steps, hairpins, slurs and tuplets. Both take their ids from the builder's counter, which the part's own id requests
-// share (see CScoreBuilder.h), so the pieces the model makes when it lays them out never repeat a builder id.
+// steps, hairpins, slurs, tuplets and ties. Both take their ids from the builder's counter, which the part's own id
+// requests share (see CScoreBuilder.h), so the pieces the model makes when it lays them out never repeat a builder id.
 
 #include "recognition/driver/CScoreBuilder.h"
 
@@ -13,12 +13,16 @@
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -225,6 +229,72 @@ void CScoreBuilder::AddTuplet(int cursor, const TRect32& rect, int number) {
     CTupletChunkData* made = tuplet.release();  // its staff owns it now
     made->Reassociate();
     made->RebuildPieces();
+}
+
+CNoteChunk* CScoreBuilder::TieNoteAt(int cursor, int x, int y, int reach, bool rightwards) const {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    std::int32_t position = 0;
+    std::int32_t limit = 0;
+    std::int32_t inner = 0;
+    CMeasure* measure = MeasureAtPixel(cursor, x, position, inner);
+    if (!stave || !measure)
+        return nullptr;
+    // The reach stops at the bar's edge.
+    if (MeasureAtPixel(cursor, rightwards ? x - reach : x + reach, limit, inner) != measure)
+        limit = rightwards ? 0 : 0x8000;
+    const CStemChunk* chord = nullptr;
+    std::int32_t chordPosition = 0;
+    for (const CMeasureChunk* chunk : measure->GetChunks()) {
+        const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+        const std::int32_t at = chunk->GetPosition();
+        if (!event || (rightwards ? at < limit : at > limit))
+            continue;
+        if (chord && (rightwards ? at >= chordPosition : at <= chordPosition))
+            continue;
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+            if (const auto* stem = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
+                stem && !stem->GetNotes().empty()) {
+                chord = stem;
+                chordPosition = at;
+                break;
+            }
+    }
+    if (!chord)
+        return nullptr;
+    const std::int32_t step = stave->StavePitchEntry(y) >> 8;
+    CNoteChunk* nearest = nullptr;
+    for (CNoteChunk* note : chord->GetNotes()) {
+        if (pitchword::StaffFlagOf(note->GetPitch()) != pitchword::kOwnStaff)
+            continue;
+        if (!nearest || std::abs(pitchword::StepOf(note->GetPitch()) - step) <
+                            std::abs(pitchword::StepOf(nearest->GetPitch()) - step))
+            nearest = note;
+    }
+    return nearest;
+}
+
+bool CScoreBuilder::AddTie(int cursor, int startX, int startY, int endX, int endY, bool below, int arcTop,
+                           int arcBottom) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave)
+        return false;
+    const int quarter = (stave->bottom - stave->top) / 4;
+    if (std::abs(startY - endY) > 3 * quarter || arcBottom - arcTop > 5 * quarter)
+        return false;
+    CNoteChunk* start = TieNoteAt(cursor, startX, startY, 2 * quarter, true);
+    CNoteChunk* end = TieNoteAt(cursor, endX, endY, 2 * quarter, false);
+    if (!start || !end || start == end || start->GetTie(1) || end->GetTie(0) || start->GetPitch() != end->GetPitch())
+        return false;
+    CMeasure* measure = start->GetStem() ? MeasureOfChunk(start->GetStem()->GetVerticalEvent()) : nullptr;
+    if (!measure || !measure->GetStaff())
+        return false;
+    auto* tie = new CTieChunkData(m_recorder.NewId());
+    tie->SetStaff(measure->GetStaff());  // the staff owns it now
+    tie->SetNote(0, start);
+    tie->SetNote(1, end);
+    tie->SetBelow(below);
+    tie->RebuildPieces();
+    return true;
 }
 
 }  // namespace corv

@@ -67,6 +67,12 @@ public:
     // A tuplet of `number` notes over the events between the rectangle's left and right edges; a rectangle whose
     // bottom lies above its top puts the bracket on the middle line.
     virtual void AddTuplet(int /*cursor*/, const TRect32& /*rect*/, int /*number*/) {}
+    // A tie from its start point to its end point, below the notes when `below`, its arc spanning rows `arcTop`
+    // to `arcBottom`; page pixels. True when a tie was made.
+    virtual bool AddTie(int /*cursor*/, int /*startX*/, int /*startY*/, int /*endX*/, int /*endY*/, bool /*below*/,
+                        int /*arcTop*/, int /*arcBottom*/) {
+        return false;
+    }
 };
 
 }  // namespace corv

@@ -12,6 +12,7 @@
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -56,6 +57,16 @@ std::unique_ptr<CDurationChunk> CopyVoice(const CDurationChunk& voice, CDirectRe
     return nullptr;
 }
 
+// The notes of a copied chord, for the ties that join them: CopyVoice makes them in the same order.
+void NoteNoteCopies(const CDurationChunk& voice, const CDurationChunk& copy, TPageCopies& copies) {
+    const auto* chord = dynamic_cast<const CStemChunk*>(&voice);
+    const auto* made = dynamic_cast<const CStemChunk*>(&copy);
+    if (!chord || !made || chord->GetNotes().size() != made->GetNotes().size())
+        return;
+    for (std::size_t i = 0; i < chord->GetNotes().size(); ++i)
+        copies[chord->GetNotes()[i]] = made->GetNotes()[i];
+}
+
 void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
     auto* copy = dynamic_cast<CVerticalEventChunk*>(
         InsertMeasureChunk(nullptr, to, kVerticalEventKind, recorder.NewId(), event.GetPosition()));
@@ -72,6 +83,7 @@ void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& 
         if (made->SetVerticalEvent(copy)) {
             made.release();  // the event owns it now
             copies[voice] = chunk;
+            NoteNoteCopies(*voice, *chunk, copies);
         }
     }
 }
@@ -182,6 +194,20 @@ T* CopyAnchored(const T& marking, const TPageCopies& copies, CDirectRecorder& re
     return made;
 }
 
+// A tie between the copies of its notes, on the staff of the start note's copy.
+void CopyTie(const CTieChunkData& tie, const TPageCopies& copies, CDirectRecorder& recorder) {
+    auto* start = CopyOf<CNoteChunk>(copies, tie.GetStartNote());
+    auto* end = CopyOf<CNoteChunk>(copies, tie.GetEndNote());
+    CDurationChunk* stem = start ? start->GetStem() : nullptr;
+    CMeasure* measure = stem ? MeasureOfChunk(stem->GetVerticalEvent()) : nullptr;
+    if (!end || !measure || !measure->GetStaff())
+        return;
+    CTieChunkData* made = NewMarkingLike(tie, *measure, recorder);
+    made->SetNote(0, start);
+    made->SetNote(1, end);
+    made->RebuildPieces();
+}
+
 }  // namespace
 
 void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
@@ -231,6 +257,8 @@ void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies,
                 CopyPedalLine(*line, copies, recorder);
             else if (const auto* hairpin = dynamic_cast<const CHairpinChunkData*>(data))
                 CopyAnchored(*hairpin, copies, recorder);
+            else if (const auto* tie = dynamic_cast<const CTieChunkData*>(data))
+                CopyTie(*tie, copies, recorder);
             else if (const auto* slur = dynamic_cast<const CSlurChunkData*>(data))
                 CopyAnchored(*slur, copies, recorder);
             else if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(data)) {

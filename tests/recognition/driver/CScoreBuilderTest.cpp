@@ -21,6 +21,7 @@
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
@@ -472,7 +473,8 @@ std::vector<const T*> Markings(const CPart& part) {
 // Hands a beam over three eighth stems of the drawn stave at x, x + 200 and x + 400, a pedal line under them
 // from x - 100 to x + 700 with one inner step at x + 250, a pedal-down mark and a forte at x - 100 and a
 // hairpin opening from x to x + 400 below the stave and a slur from x to x + 400 arching above the stave's
-// middle, and a triplet over the first two stems, as the localizers do.
+// middle, a triplet over the first two stems and a tie below the notes from the first stem to the second, as the
+// localizers do.
 void HandOverMarkings(CScoreBuilder& b, int x0) {
     ISymbolHandOver& handOver = b;
     ASSERT_TRUE(handOver.SelectStave(0, 0));
@@ -491,6 +493,7 @@ void HandOverMarkings(CScoreBuilder& b, int x0) {
     handOver.AddHairpin(0, {x0, 290, x0 + 400, 310}, true);
     handOver.AddSlur(0, x0, 250, x0 + 400, 250, x0 + 200, 200, false);
     handOver.AddTuplet(0, {x0 - 10, 150, x0 + 210, 170}, 3);
+    EXPECT_TRUE(handOver.AddTie(0, x0 + 5, 280, x0 + 175, 280, true, 278, 290));
 }
 
 // The marks a hand-over of HandOverMarkings leaves in the part: pedal marks, dynamics, hairpins (with the
@@ -501,6 +504,7 @@ struct TMarks {
     std::vector<std::int32_t> hairpins;
     std::vector<std::array<ArcPoint, 4>> slurs;
     std::vector<std::size_t> tupletMembers;
+    std::vector<std::int32_t> ties;  // the tied pitch, plus one below the notes
 };
 
 TMarks MarksOf(const CPart& part) {
@@ -518,6 +522,9 @@ TMarks MarksOf(const CPart& part) {
     for (const CTupletChunkData* tuplet : Markings<CTupletChunkData>(part))
         if (tuplet->GetActualCount() == 3 && tuplet->GetNormalCount() == 2)
             marks.tupletMembers.push_back(tuplet->GetMembers().size());
+    for (const CTieChunkData* tie : Markings<CTieChunkData>(part))
+        if (tie->NotesAtSamePosition() && tie->GetStartNote()->GetStem() != tie->GetEndNote()->GetStem())
+            marks.ties.push_back(tie->GetStartNote()->GetPitch() + (tie->GetBelow() ? 1 : 0));
     return marks;
 }
 
@@ -540,6 +547,60 @@ void ExpectMarks(const TMarks& marks, std::size_t pages) {
         EXPECT_FALSE(points[1].y < 0) << "above the notes";
     }
     EXPECT_EQ(marks.tupletMembers, std::vector<std::size_t>(pages, 2u)) << "a triplet over two stems";
+    EXPECT_EQ(marks.ties, std::vector<std::int32_t>(pages, pitchword::Make(0x8002, pitchword::kOwnStaff) + 1));
+}
+
+// A tie joins the nearest chords' notes of the rows of its ends, looking right from its start and left from its
+// end; on the drawn stave a quarter of the stave height is 20 pixels and a step 10. Chords at x 900 and 1000 hold
+// steps 130 and 134, the one at 1100 step 130 only; a barline stands at x 1200, a chord of step 130 at 1300.
+TEST(CScoreBuilderTest, TiesJoinTwoNotesOfOnePitch) {
+    const struct {
+        const char* name;
+        int startX, startY, endX, endY;
+        int arcTop, arcBottom;
+        int startChord, endChord;  // x of the tied chords; 0: no tie
+    } cases[] = {
+        {"neighbours at the lower note", 905, 265, 975, 265, 262, 275, 900, 1000},
+        {"neighbours at the upper note", 905, 225, 975, 225, 218, 230, 900, 1000},
+        {"over a barline", 1105, 265, 1275, 265, 262, 275, 1100, 1300},
+        {"different pitches", 1005, 225, 1075, 225, 218, 230, 0, 0},
+        {"ends 70 pixels apart in height", 905, 225, 975, 295, 218, 300, 0, 0},
+        {"an arc 110 pixels tall", 905, 265, 975, 265, 160, 270, 0, 0},
+        {"both ends at one chord", 905, 265, 915, 265, 262, 275, 0, 0},
+        {"no chord right of the start", 1520, 265, 1600, 265, 262, 275, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBuilderFixture f(true);
+        f.builder.BeginPage("", 1, LetterPage(), 300);
+        f.builder.BuildSystems(Lines({1}));
+        f.builder.AddMeasure(0, 900);  // a barline at page x 1200
+        ISymbolHandOver& handOver = f.builder;
+        ASSERT_TRUE(handOver.SelectStave(0, 0));
+        std::map<int, const CStemChunk*> chords;
+        for (int x : {900, 1000, 1100, 1300}) {
+            chords[x] = f.builder.MakeStemEvent(0, x, CDurationChunk::kQuarter, 0, false);
+            f.builder.AddNote(130, 0, 0);
+            if (x != 1100)
+                f.builder.AddNote(134, 0, 0);
+        }
+        const bool made = handOver.AddTie(0, c.startX, c.startY, c.endX, c.endY, true, c.arcTop, c.arcBottom);
+        const auto ties = Markings<CTieChunkData>(*f.builder.Part());
+        if (c.startChord == 0) {
+            EXPECT_FALSE(made);
+            EXPECT_TRUE(ties.empty());
+            continue;
+        }
+        EXPECT_TRUE(made);
+        ASSERT_EQ(ties.size(), 1u);
+        EXPECT_EQ(ties[0]->GetStartNote()->GetStem(), chords[c.startChord]);
+        EXPECT_EQ(ties[0]->GetEndNote()->GetStem(), chords[c.endChord]);
+        EXPECT_TRUE(ties[0]->NotesAtSamePosition());
+        EXPECT_TRUE(ties[0]->GetBelow());
+        // A note already tied on that side takes no second tie.
+        EXPECT_FALSE(handOver.AddTie(0, c.startX, c.startY, c.endX, c.endY, true, c.arcTop, c.arcBottom));
+        EXPECT_EQ(Markings<CTieChunkData>(*f.builder.Part()).size(), 1u);
+    }
 }
 
 // A tuplet covers the events between its edges within one bar: the bar holding more of it. It is dropped for
