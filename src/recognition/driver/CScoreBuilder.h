@@ -26,6 +26,7 @@
 namespace corv {
 
 class CAnchoredSpanData;
+class CArpeggioChunk;
 class CBarlineChunk;
 class CBeamChunkData;
 class CDurationChunk;
@@ -38,6 +39,7 @@ class CStaff;
 class CStemChunk;
 class CSystem;
 class CSystemManager;
+class CVerticalEventChunk;
 struct TSystemTable;
 
 // Hands out object ids and applies the builder's structural changes to the model. Recognition uses the direct
@@ -182,6 +184,10 @@ public:
     // The stem's length from the rectangle's top and bottom rows: upward when `up`, else downward.
     bool SetStemLength(int cursor, CStemChunk& stem, bool up, const TRect32& rect);
 
+    // An arpeggio before the chords of `event` (on the cursor's stave) from the rectangle's top row down to its
+    // bottom row, linked under `previous`, the arpeggio of the same line on the stave above, when given. Null
+    // when the cursor has no stave or the event has an arpeggio already.
+    CArpeggioChunk* AddArpeggio(int cursor, CVerticalEventChunk& event, const TRect32& rect, CArpeggioChunk* previous);
     // The same family through the hand-over: a stem event's handle numbers the stems made on this page.
     int AddStemEvent(int cursor, int x, int durationKind, int dots, bool up) override;
     void AddNote(int cursor, int stem, int position, int accidental, int staffSide, const TRect32& rect) override;

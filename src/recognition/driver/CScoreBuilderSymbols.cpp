@@ -4,6 +4,7 @@
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CSystem.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -323,6 +324,21 @@ void CScoreBuilder::SetMeasureRepeat(int cursor, const TRect32& rect, int value)
     CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
     if (measure && (value == 0 || measure->GetChunks().empty()))
         measure->SetRepeatLast(true);
+}
+
+CArpeggioChunk* CScoreBuilder::AddArpeggio(int cursor, CVerticalEventChunk& event, const TRect32& rect,
+                                           CArpeggioChunk* previous) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave || event.GetArpeggio())
+        return nullptr;
+    auto* arpeggio = new CArpeggioChunk(m_recorder.NewId());
+    arpeggio->SetVerticalEvent(&event);  // the event owns it now
+    // The limits are bare staff steps, as the arpeggio compares its chords' note steps with them.
+    arpeggio->SetPitchRange(pitchword::StepOf(stave->StavePitchEntry(rect.top) >> 8),
+                            pitchword::StepOf(stave->StavePitchEntry(rect.bottom) >> 8));
+    if (previous)
+        previous->LinkNext(arpeggio, true);
+    return arpeggio;
 }
 
 }  // namespace corv

@@ -14,6 +14,7 @@
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -85,6 +86,15 @@ void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& 
             copies[voice] = chunk;
             NoteNoteCopies(*voice, *chunk, copies);
         }
+    }
+    // The arpeggio, linked to its neighbours' copies once every staff of the page is copied.
+    if (const CArpeggioChunk* arpeggio = event.GetArpeggio()) {
+        auto* made = new CArpeggioChunk(recorder.NewId());
+        made->SetVerticalEvent(copy);  // the event owns it now
+        made->SetStyle(arpeggio->GetStyle());
+        made->SetPitchRange(arpeggio->GetHighest(), arpeggio->GetLowest());
+        made->SetOwnPlayback(arpeggio->GetPlayback());
+        copies[arpeggio] = made;
     }
 }
 
@@ -247,6 +257,10 @@ void CopySystemSymbols(const CSystem& from, CSystem& to, CDirectRecorder& record
 }
 
 void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies, CDirectRecorder& recorder) {
+    for (const auto& [original, copy] : copies)
+        if (const auto* arpeggio = dynamic_cast<const CArpeggioChunk*>(original))
+            if (auto* lower = CopyOf<CArpeggioChunk>(copies, arpeggio->GetLower()))
+                static_cast<CArpeggioChunk*>(copy)->LinkNext(lower, true);
     for (const CStaff* staff : from.GetStaves()) {
         if (!staff)
             continue;

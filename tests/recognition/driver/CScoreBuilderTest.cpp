@@ -24,6 +24,7 @@
 #include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -828,6 +829,56 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
     for (const CScoreObject* object : PartObjects(merged))
         highest = std::max(highest, object->GetId());
     EXPECT_GE(static_cast<TObjectId>(*merged.GetIdCounter()), highest);
+}
+
+// An arpeggio through both staves of a line: one on each stave's chord, the lower linked under the upper, its
+// limits the steps of its rectangle's rows (on each drawn stave the middle line lies 40 pixels below its top and a
+// step is 10 pixels). The merge gives each page's chain to the copies of its chords, still linked.
+TEST(CScoreBuilderTest, ArpeggiosChainAcrossStavesAndReachTheMergedScore) {
+    CRecogResults results;
+    for (int page = 0; page < 2; ++page) {
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
+        b.BeginPage("", page + 1, LetterPage(), 300);
+        b.BuildSystems(Lines({2}));
+        CArpeggioChunk* previous = nullptr;
+        for (int stave = 0; stave < 2; ++stave) {
+            ASSERT_TRUE(b.SelectStave(0, stave));
+            CStemChunk* chord = b.MakeStemEvent(0, 1000, CDurationChunk::kQuarter, 0, false);
+            ASSERT_NE(chord, nullptr);
+            b.AddNote(130, 0, 0);
+            CVerticalEventChunk& event = *chord->GetVerticalEvent();
+            const int top = 200 + 300 * stave;
+            CArpeggioChunk* arpeggio = b.AddArpeggio(0, event, {960, top + 10, 970, top + 70}, previous);
+            ASSERT_NE(arpeggio, nullptr);
+            EXPECT_EQ(event.GetArpeggio(), arpeggio);
+            EXPECT_EQ(arpeggio->GetHighest(), 0x8007);
+            EXPECT_EQ(arpeggio->GetLowest(), 0x8001);
+            EXPECT_EQ(arpeggio->GetUpper(), previous);
+            EXPECT_TRUE(arpeggio->CoversStep(0x8002));
+            EXPECT_EQ(b.AddArpeggio(0, event, {960, top, 970, top + 80}, nullptr), nullptr) << "one per event";
+            previous = arpeggio;
+        }
+        EXPECT_NE(previous->GetTop()->GetLower(), nullptr);
+        b.EndPage();
+    }
+    CScore score;
+    std::int32_t counter = 0;
+    ASSERT_TRUE(results.MergeAll(score, counter, true));
+    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    ASSERT_EQ(manager.GetSystemCount(), 2);
+    for (const CSystem* system : manager.GetSystems()) {
+        std::vector<CArpeggioChunk*> arpeggios;
+        for (const CMeasure* measure : system->GetMeasures())
+            if (const auto* event =
+                    static_cast<const CVerticalEventChunk*>(measure->FindFirstChunkOfKind(kVerticalEventKind)))
+                arpeggios.push_back(event->GetArpeggio());
+        ASSERT_EQ(arpeggios.size(), 2u);
+        ASSERT_TRUE(arpeggios[0] && arpeggios[1]);
+        EXPECT_EQ(arpeggios[0]->GetLower(), arpeggios[1]);
+        EXPECT_EQ(arpeggios[1]->GetUpper(), arpeggios[0]);
+        EXPECT_EQ(arpeggios[1]->GetHighest(), 0x8007);
+        EXPECT_EQ(arpeggios[1]->GetLowest(), 0x8001);
+    }
 }
 
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
