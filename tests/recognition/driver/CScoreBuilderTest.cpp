@@ -757,6 +757,14 @@ TEST(CScoreBuilderTest, BeamsNeedTwoStemsAndPedalLinesABar) {
     EXPECT_TRUE(IdsAreDistinct(PartObjects(*f.builder.Part())));
 }
 
+// Merges the run's pages into `score`: the merged part's systems, null when the merge fails.
+const CSystemManager* MergedSystems(CRecogResults& results, CScore& score) {
+    std::int32_t counter = 0;
+    if (!results.MergeAll(score, counter, true))
+        return nullptr;
+    return static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+}
+
 // The merge carries a page's symbols into the document: clefs, chords with their notes, rests, keys, times.
 TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
     CRecogResults results;
@@ -778,9 +786,9 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
         b.EndPage();
     }
     CScore score;
-    std::int32_t counter = 0;
-    ASSERT_TRUE(results.MergeAll(score, counter, true));
-    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    const CSystemManager* systems = MergedSystems(results, score);
+    ASSERT_NE(systems, nullptr);
+    const CSystemManager& manager = *systems;
     ASSERT_EQ(manager.GetSystemCount(), 2);
     for (const CSystem* system : manager.GetSystems()) {
         const CMeasure& measure = *system->GetMeasure(0);
@@ -862,9 +870,9 @@ TEST(CScoreBuilderTest, ArpeggiosChainAcrossStavesAndReachTheMergedScore) {
         b.EndPage();
     }
     CScore score;
-    std::int32_t counter = 0;
-    ASSERT_TRUE(results.MergeAll(score, counter, true));
-    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    const CSystemManager* systems = MergedSystems(results, score);
+    ASSERT_NE(systems, nullptr);
+    const CSystemManager& manager = *systems;
     ASSERT_EQ(manager.GetSystemCount(), 2);
     for (const CSystem* system : manager.GetSystems()) {
         std::vector<CArpeggioChunk*> arpeggios;
