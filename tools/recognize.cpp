@@ -13,12 +13,15 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/localizers/CSignStage.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -183,10 +186,18 @@ int main(int argc, char** argv) {
     int times = 0;
     int chords = 0;
     int notes = 0;
+    int beams = 0;
+    int pedalLines = 0;
     std::map<TKindCode, int> kinds;
     for (int i = 0; i < score.GetPartCount(); ++i) {
         const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
         staves += manager.GetStaffCount();
+        for (const CStaff* staff : manager.GetStaves()) {
+            for (const CLongChunkData* data : staff->GetSpanningData()) {
+                beams += dynamic_cast<const CBeamChunkData*>(data) != nullptr;
+                pedalLines += dynamic_cast<const CLongPedalChunkData*>(data) != nullptr;
+            }
+        }
         measures += manager.GetSystemCount();
         for (const CSystem* system : manager.GetSystems()) {
             times += system->OwnsTimeSignature();
@@ -204,6 +215,6 @@ int main(int argc, char** argv) {
     std::printf("pages %d, systems %d, parts %d, staves %d, measures %d\n", totals.pagesEnded, systems,
                 score.GetPartCount(), staves, measures);
     std::printf("clefs %d, key signatures %d, time signatures %d\n", kinds[kClefKind], kinds[kKeySignatureKind], times);
-    std::printf("chords %d, notes %d\n", chords, notes);
+    std::printf("chords %d, notes %d, beams %d, pedal lines %d\n", chords, notes, beams, pedalLines);
     return 0;
 }

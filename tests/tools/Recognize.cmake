@@ -9,7 +9,8 @@ execute_process(COMMAND ${TOOL} ${WORK}/${name}.tif RESULT_VARIABLE rc OUTPUT_VA
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/${name}.diz)
   message(FATAL_ERROR "recognize failed (${rc}): ${out} ${err}")
 endif()
-if(NOT out MATCHES "pages 1, systems [1-9][0-9]*, parts 1, staves [1-9][0-9]*, measures [1-9][0-9]*")
+if(NOT out MATCHES "pages 1, systems [1-9][0-9]*, parts 1, staves [1-9][0-9]*, measures [1-9][0-9]*"
+   OR NOT out MATCHES "chords [0-9]+, notes [0-9]+, beams [0-9]+, pedal lines [0-9]+")
   message(FATAL_ERROR "no report: ${out}")
 endif()
 execute_process(COMMAND ${DUMP} ${WORK}/${name}.diz RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)

@@ -18,6 +18,8 @@
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/localizers/CSignStage.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
@@ -29,7 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -124,6 +126,21 @@ json Symbols(const CMeasure& measure) {
     return symbols;
 }
 
+// The staff's spanning markings (beams, pedal lines, hairpins, slurs): kind and how many stems, steps or ends
+// they join.
+json Markings(const CStaff& staff) {
+    json markings = json::array();
+    for (const CLongChunkData* data : staff.GetSpanningData()) {
+        std::size_t members = (data->GetStartAnchor() ? 1 : 0) + (data->GetEndAnchor() ? 1 : 0);
+        if (const auto* beam = dynamic_cast<const CBeamChunkData*>(data))
+            members = beam->GetStems().size();
+        else if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data))
+            members = line->GetSteps().size();
+        markings.push_back({{"kind", KindToString(data->GetKind())}, {"members", members}});
+    }
+    return markings;
+}
+
 json Jumps(const CBarlineChunk* barline) {
     json jumps = json::array();
     if (barline)
@@ -135,7 +152,8 @@ json Jumps(const CBarlineChunk* barline) {
 }  // namespace
 
 // The page score: per part its staves, and per staff its measures in use with the kind of the barline that
-// ends each one, the key and time signatures that start there, the jumps on its barlines and its symbols.
+// ends each one, the key and time signatures that start there, the jumps on its barlines and its symbols, and
+// the staff's markings.
 json PageScore(const CScore& score) {
     json parts = json::array();
     for (int p = 0; p < score.GetPartCount(); ++p) {
@@ -164,7 +182,8 @@ json PageScore(const CScore& score) {
                     measures.back()["time"] = {system->GetTimeSignature()->GetNumerator(),
                                                system->GetTimeSignature()->GetDenominator()};
             }
-            staves.push_back({{"staff", manager.IndexOfStaff(staff)}, {"measures", measures}});
+            staves.push_back(
+                {{"staff", manager.IndexOfStaff(staff)}, {"measures", measures}, {"markings", Markings(*staff)}});
         }
         const auto& formats = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetPageTemplates().GetPages();
         json margins = json::array();
@@ -204,8 +223,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CScore score;
-    std::atomic<std::int32_t> ids{0};
-    CScoreBuilder builder(score, ids, true);
+    CScoreBuilder builder(score, true);
     builder.AddPart();
     CPageRecognizer recognizer;
     recognizer.SetScoreBuilder(&builder, argv[1], 1);

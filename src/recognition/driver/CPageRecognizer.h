@@ -72,6 +72,9 @@ public:
     // The resolution of a page as the recognizer takes it: the mean of the two resolutions, 300 when the page
     // gives none.
     static int PageDpi(const RasterImage& page);
+    // The page stages in running order: how many, and the name of stage `stage` (1 the first; "" outside).
+    static int StageCount();
+    static const char* StageName(int stage);
 
 private:
     friend struct TPageStageAccess;

@@ -56,6 +56,7 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
         recorder.CreateStaff(to, addAtBottom ? -1 : 0);
 
     const int imageOffset = reuseFirst ? 0 : target.GetPageImages().GetSlotCount();
+    TPageCopies copies;
     for (int slot = 0; slot < page.GetPageImages().GetSlotCount(); ++slot) {
         std::string path;
         int number = 0;
@@ -91,7 +92,7 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
             if (rect.page >= 0)
                 rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
             measure.SetSourceImageRect(rect);
-            CopyMeasureSymbols(original, measure, recorder);
+            CopyMeasureSymbols(original, measure, recorder, copies);
         }
         CopySystemSymbols(*source, *system, recorder, first);
         if (first && source->GetStartBarline() && system->GetStartBarline() &&
@@ -101,6 +102,7 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
             recorder.SetBarlineKind(*system->GetEndBarline(), source->GetEndBarline()->GetBarlineKind());
         first = false;
     }
+    CopySpanningMarkings(from, copies, recorder);
     // The staves' barline and group connections, as the page's staves have them.
     const auto mainStaves = [](const CSystemManager& manager) {
         std::vector<CStaff*> staves;
@@ -119,11 +121,10 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
 
 }  // namespace
 
-CRecogResults::TPage& CRecogResults::NewPage(std::atomic<std::int32_t>& idCounter, bool addStavesAtBottom,
-                                             bool startsNewPart) {
+CRecogResults::TPage& CRecogResults::NewPage(bool addStavesAtBottom, bool startsNewPart) {
     auto page = std::make_unique<TPage>();
     page->score = std::make_unique<CScore>();
-    page->builder = std::make_unique<CScoreBuilder>(*page->score, idCounter, addStavesAtBottom);
+    page->builder = std::make_unique<CScoreBuilder>(*page->score, addStavesAtBottom);
     page->builder->AddPart();
     page->startsNewPart = startsNewPart;
     m_pages.push_back(std::move(page));
@@ -139,8 +140,7 @@ void CRecogResults::DropPage(const TPage& page) {
 bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addStavesAtBottom) const {
     if (m_pages.empty())
         return false;
-    std::atomic<std::int32_t> ids{idCounter};
-    CDirectRecorder recorder(ids);
+    CDirectRecorder recorder(idCounter);
     CPart* part = target.GetPartCount() > 0
                       ? &static_cast<CPart&>(target.GetPart(target.GetPartCount() - 1)->GetPartObject())
                       : nullptr;
@@ -161,10 +161,15 @@ bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addSt
     std::vector<CScoreObject*> objects;
     for (int i = 0; i < target.GetPartCount(); ++i)
         target.GetPart(i)->GetPartObject().CollectLeafObjects(objects);
-    idCounter = ids.load();
     CIdAssigner assigner;
     assigner.SetCounter(&idCounter);
     assigner.AssignNewIds(objects);
+    // A part that counts for itself (its score has no document) goes on above the fresh ids, so the pieces its
+    // markings make later never repeat one.
+    for (int i = 0; i < target.GetPartCount(); ++i) {
+        std::int32_t& own = *static_cast<CPart&>(target.GetPart(i)->GetPartObject()).GetIdCounter();
+        own = std::max(own, idCounter);
+    }
     return true;
 }
 
@@ -271,6 +276,13 @@ void CRecognitionRun::Worker(int index) {
         std::lock_guard<std::mutex> guard(m_lock);
         return Cancelled();
     });
+    if (signStage) {
+        signStage->SetStepReport([this, index](int step, int steps) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_progress)
+                m_progress->StepDone(index, step, steps);
+        });
+    }
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
         if (Cancelled())
@@ -280,7 +292,7 @@ void CRecognitionRun::Worker(int index) {
         TRecogItem* item = NextPage(job, startsNewPart);
         if (!item)
             return;
-        CRecogResults::TPage& page = m_results.NewPage(m_pageIds, m_addAtBottom, startsNewPart);
+        CRecogResults::TPage& page = m_results.NewPage(m_addAtBottom, startsNewPart);
         page.caption = Caption(item->path.string(), item->pageNumber);
         if (m_progress)
             m_progress->SetEntryText(index, page.caption);
@@ -316,8 +328,35 @@ void CRecognitionRun::Worker(int index) {
     }
 }
 
+void CRecognitionRun::MeasurePageList(const std::vector<TRecogItem>& items, double& width, double& height) {
+    constexpr int kLowestDpi = 200;
+    constexpr int kHighestDpi = 1200;
+    width = 0;
+    height = 0;
+    for (const TRecogItem& item : items) {
+        if (item.partMarker)
+            continue;
+        const RasterImage* image = item.gear ? item.gear->Image() : nullptr;
+        // A page not loaded yet is read aside: the worker that takes it loads it again.
+        CGear probe;
+        if (!image && !item.path.empty() && probe.LoadPage(item.path, item.pageNumber, nullptr) == kGearOk)
+            image = probe.Image();
+        if (!image)
+            continue;
+        const int dpiX = GetDpiX(*image);
+        const int dpiY = GetDpiY(*image);
+        if (dpiX < kLowestDpi || dpiX > kHighestDpi || dpiY < kLowestDpi || dpiY > kHighestDpi)
+            continue;
+        width = std::max(width, static_cast<double>(GetImageWidth(*image)) / dpiX);
+        height = std::max(height, static_cast<double>(GetImageHeight(*image)) / dpiY);
+    }
+}
+
 bool CRecognitionRun::RecognizeAll(CScore& target, std::int32_t& idCounter) {
-    m_session = std::make_unique<CRecogSession>(m_questions, 0, 0);
+    double listWidth = 0;
+    double listHeight = 0;
+    MeasurePageList(m_items, listWidth, listHeight);
+    m_session = std::make_unique<CRecogSession>(m_questions, listWidth, listHeight);
     m_session->SetRunLock(&m_lock);
     m_total = static_cast<int>(
         std::count_if(m_items.begin(), m_items.end(), [](const TRecogItem& i) { return !i.partMarker; }));
@@ -331,7 +370,12 @@ bool CRecognitionRun::RecognizeAll(CScore& target, std::int32_t& idCounter) {
         thread.join();
     if (m_started == 0 || Cancelled())
         return false;
-    return m_results.MergeAll(target, idCounter, m_addAtBottom);
+    if (!m_results.MergeAll(target, idCounter, m_addAtBottom))
+        return false;
+    // The post-recognition pass over the merged score (each part's measure clean-up, then event times and
+    // pagination) runs here once the score model offers it as CScore::FinishRecognition; this is its one
+    // place.
+    return true;
 }
 
 }  // namespace corv

@@ -34,6 +34,8 @@ public:
     virtual void PagesDone(int done, int total) = 0;
     // The user asked to stop.
     virtual bool IsCancelled() const = 0;
+    // Worker `worker` has finished step `step` of the `steps` steps of its page's sign stage.
+    virtual void StepDone(int /*worker*/, int /*step*/, int /*steps*/) {}
 };
 
 // The page scores of a run, in the order the pages were handed out.
@@ -46,8 +48,8 @@ public:
         std::string caption;
     };
 
-    // Appends a page score with its builder (ids from `idCounter`), its part already added.
-    TPage& NewPage(std::atomic<std::int32_t>& idCounter, bool addStavesAtBottom, bool startsNewPart);
+    // Appends a page score with its builder, its part already added. Each page score numbers its objects itself.
+    TPage& NewPage(bool addStavesAtBottom, bool startsNewPart);
     void DropPage(const TPage& page);
     int PageCount() const { return static_cast<int>(m_pages.size()); }
     const std::vector<std::unique_ptr<TPage>>& Pages() const { return m_pages; }
@@ -84,6 +86,10 @@ public:
 
     // "name, p. N" for a page of the file at `path`.
     static std::string Caption(const std::string& path, int pageNumber);
+    // The largest page width and height of the list in inches, over the pages whose image loads with both
+    // resolutions from 200 to 1200 dpi (both 0 without such a page): every page's preparation takes its
+    // orientation and size class from them.
+    static void MeasurePageList(const std::vector<TRecogItem>& items, double& width, double& height);
 
     // The run's worker threads are started through this; tests replace it to see a thread fail to start.
     // Answers false when the thread could not be started.
@@ -110,7 +116,6 @@ private:
     std::mutex m_lock;
     std::unique_ptr<CRecogSession> m_session;
     CRecogResults m_results;
-    std::atomic<std::int32_t> m_pageIds{0};
     std::size_t m_next = 0;
     int m_done = 0;
     int m_total = 0;

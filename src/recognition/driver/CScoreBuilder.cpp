@@ -10,6 +10,7 @@
 #include "symbols/CBarlineChunk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 
@@ -57,6 +58,18 @@ std::uint32_t ConnectionFlags(std::uint32_t flags, const TStaveEntry& entry) {
 }
 
 }  // namespace
+
+TObjectId CDirectRecorder::NewId() {
+    // The score's system manager reads the same counter through an atomic view; this one does too.
+    return static_cast<TObjectId>(std::atomic_ref<std::int32_t>(*m_idCounter).fetch_add(1) + 1);
+}
+
+void CDirectRecorder::UseCounter(std::int32_t& counter) {
+    if (&counter == m_idCounter)
+        return;
+    counter = std::max(counter, *m_idCounter);
+    m_idCounter = &counter;
+}
 
 CPart* CDirectRecorder::AddPart(CScore& score) {
     auto part = std::make_unique<CPart>(NewId());
@@ -108,8 +121,13 @@ std::int32_t TPageStave::StavePitchEntry(int y) const {
     return kMiddleLine + (mid - y) * 512 / spacing;
 }
 
-CScoreBuilder::CScoreBuilder(CScore& score, std::atomic<std::int32_t>& idCounter, bool addStavesAtBottom)
-    : m_score(score), m_recorder(idCounter), m_addAtBottom(addStavesAtBottom) {}
+std::int32_t& CScoreBuilder::IdCounterOf(CScore& score, std::int32_t& own) {
+    std::int32_t* counter = score.GetIdCounter();
+    return counter ? *counter : own;
+}
+
+CScoreBuilder::CScoreBuilder(CScore& score, bool addStavesAtBottom)
+    : m_score(score), m_recorder(IdCounterOf(score, m_ownCounter)), m_addAtBottom(addStavesAtBottom) {}
 
 std::int32_t CScoreBuilder::ToPageUnits(std::int64_t pixels) const {
     return static_cast<std::int32_t>(pixels * kPageUnitsPerInch / m_dpi);
@@ -117,6 +135,9 @@ std::int32_t CScoreBuilder::ToPageUnits(std::int64_t pixels) const {
 
 CPart* CScoreBuilder::AddPart() {
     m_part = m_recorder.AddPart(m_score);
+    // From here on the builder and the model's own id requests (pieces of beams and pedal lines) share one
+    // counter.
+    m_recorder.UseCounter(*m_part->GetIdCounter());
     m_state = 1;
     m_pageIndex = -1;
     return m_part;
@@ -131,6 +152,7 @@ void CScoreBuilder::BeginPage(const std::string& path, int pageNumber, const CPa
     m_state = 2;
     m_currentStem = nullptr;
     m_pageStems.clear();
+    m_pageBeams.clear();
     m_pageSystems.clear();
     m_lineSystems.clear();
     m_lineWidths.clear();

@@ -5,7 +5,12 @@
 // becomes its score object in the measure at its x), and at the end of the page derives the page's margins. Every
 // change goes through a small recorder: the direct one applies it at once and keeps no undo history. Stages
 // address staves through four cursors, each a page system and a stave of it. The symbol operations and the note
-// family are defined in CScoreBuilderSymbols.cpp.
+// family are defined in CScoreBuilderSymbols.cpp, beams and pedal lines in CScoreBuilderSpans.cpp.
+//
+// Ids: every object of a page score, the builder's and those the score model makes itself (the pieces of beams
+// and pedal lines, made whenever a marking is laid out), comes from one counter: once the builder has made its
+// part, the part's own (the score document's when the score has one), so the two never hand out the same id.
+// Ids are distinct within a page score; the run's merge gives every object of the merged score a fresh one.
 
 #include "layout/CPageTemplate.h"
 #include "model/CScoreObject.h"
@@ -13,7 +18,6 @@
 #include "recognition/driver/CMeasureGrid.h"
 #include "recognition/driver/ISymbolHandOver.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +25,10 @@
 
 namespace corv {
 
+class CAnchoredSpanData;
+class CArpeggioChunk;
 class CBarlineChunk;
+class CBeamChunkData;
 class CDurationChunk;
 class CMeasure;
 class CNoteChunk;
@@ -32,15 +39,19 @@ class CStaff;
 class CStemChunk;
 class CSystem;
 class CSystemManager;
+class CVerticalEventChunk;
 struct TSystemTable;
 
 // Hands out object ids and applies the builder's structural changes to the model. Recognition uses the direct
 // form: the changes happen at once and leave no undo history.
 class CDirectRecorder {
 public:
-    explicit CDirectRecorder(std::atomic<std::int32_t>& idCounter) : m_idCounter(idCounter) {}
+    // `idCounter` is the counter of the score the changes go to (the model's own id requests read it too).
+    explicit CDirectRecorder(std::int32_t& idCounter) : m_idCounter(&idCounter) {}
 
-    TObjectId NewId() { return static_cast<TObjectId>(m_idCounter.fetch_add(1, std::memory_order_relaxed) + 1); }
+    TObjectId NewId();
+    // Draws later ids from `counter`, raised first to the last id this recorder gave.
+    void UseCounter(std::int32_t& counter);
     // A new part of one staff and one system, added to `score`; its title space is not kept.
     CPart* AddPart(CScore& score);
     // A new staff at `index` (-1 the bottom) with a new, hidden measure in every system of the part.
@@ -51,7 +62,7 @@ public:
     void SetBarlineKind(CBarlineChunk& barline, std::int32_t kind);
 
 private:
-    std::atomic<std::int32_t>& m_idCounter;
+    std::int32_t* m_idCounter;
 };
 
 // One stave of a line, in page pixels. A stave of fewer than four lines is padded to the height of a five-line
@@ -98,8 +109,8 @@ public:
     static constexpr std::int32_t kSystemIndent = 2286;
 
     // `score` receives the part; `addStavesAtBottom` is the user's preference for where a part's new staves
-    // go. Ids are drawn from `idCounter`, which all builders of one run may share.
-    CScoreBuilder(CScore& score, std::atomic<std::int32_t>& idCounter, bool addStavesAtBottom);
+    // go. Ids come from the score document's counter, or from the builder's own until it has made a part.
+    CScoreBuilder(CScore& score, bool addStavesAtBottom);
     CScoreBuilder(const CScoreBuilder&) = delete;
     CScoreBuilder& operator=(const CScoreBuilder&) = delete;
     ~CScoreBuilder() override = default;
@@ -145,9 +156,10 @@ public:
     // its system; null without a stave.
     CMeasure* GetMeasureAtX(int cursor, std::int32_t x, std::int32_t& inner) const;
 
-    // ISymbolHandOver. The clef, key and time signatures, jumps, multi-measure rests, measure repeats and grace
-    // notes of the page become their score objects; long pedals are dropped until their pieces can take the
-    // run's ids. A grace note's `value` is its step offset (128 the bottom line).
+    // ISymbolHandOver. The clef, key and time signatures, jumps, multi-measure rests, measure repeats, grace
+    // notes and pedal lines of the page become their score objects. A grace note's `value` is its step offset
+    // (128 the bottom line). A pedal line runs from the rectangle's left edge to its right edge with a step at
+    // both ends and at every x of `steps`; its hooks reach from the rectangle's bottom to its top.
     bool SelectStave(int cursor, int stave) override;
     void AddClef(int cursor, const TRect32& rect, int code) override;
     void AddKeySignature(int cursor, const TRect32& rect, int kind, int count) override;
@@ -166,16 +178,44 @@ public:
     // A chord of `code` and `dots` in a new event at pixel x, moved one page unit right for an upward stem
     // (`down` false) and left for a downward one; it becomes the current stem.
     CStemChunk* MakeStemEvent(int cursor, int x, int code, int dots, bool down);
-    // A note on the current stem at step `step` (128 the bottom line), on the stave below (`side` < 0), its own
-    // (0) or the stave above (> 0); `accidental` is kept when it is an accidental code of the model.
+    // A note on the current stem at step `step` (128 the bottom line), on the stave above (`side` < 0), its own
+    // (0) or the stave below (> 0); `accidental` is kept when it is an accidental code of the model.
     CNoteChunk* AddNote(int step, int accidental, int side);
     // The stem's length from the rectangle's top and bottom rows: upward when `up`, else downward.
     bool SetStemLength(int cursor, CStemChunk& stem, bool up, const TRect32& rect);
 
+    // An arpeggio before the chords of `event` (on the cursor's stave) from the rectangle's top row down to its
+    // bottom row, linked under `previous`, the arpeggio of the same line on the stave above, when given. Null
+    // when the cursor has no stave or the event has an arpeggio already.
+    CArpeggioChunk* AddArpeggio(int cursor, CVerticalEventChunk& event, const TRect32& rect, CArpeggioChunk* previous);
     // The same family through the hand-over: a stem event's handle numbers the stems made on this page.
     int AddStemEvent(int cursor, int x, int durationKind, int dots, bool up) override;
     void AddNote(int cursor, int stem, int position, int accidental, int staffSide, const TRect32& rect) override;
     void SetStemLength(int cursor, int stem, bool up, const TRect32& rect) override;
+    // A beam is made on the cursor's stave once its second stem is linked to it; its outer edge runs from y0
+    // at its first stem to y1 at its last. A stem linked to a second beam leaves the first.
+    int AddBeam(int cursor, int y0, int y1) override;
+    void SetStemBeam(int cursor, int stem, int beam) override;
+    // Pedal marks and dynamics go in the bar at the rectangle's left edge; a hairpin whose two edges find no bar
+    // of the cursor's staff is dropped.
+    void AddPedal(int cursor, const TRect32& rect, int kind) override;
+    void AddDynamic(int cursor, const TRect32& rect, int kind) override;
+    void AddHairpin(int cursor, const TRect32& rect, bool opening) override;
+    // A slur runs from a quarter stave height left of its start point to a sixteenth right of its end point.
+    void AddSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY,
+                 bool below) override;
+    // A tuplet stays in one bar: the one holding the larger part of the rectangle. It covers the events from
+    // the first at or after its left edge to the last at or before its right edge, and is dropped without one,
+    // for a number no tuplet ratio has, or for a number other than 3 while the user limits tuplets to triplets.
+    void AddTuplet(int cursor, const TRect32& rect, int number) override;
+    // A tie joins two notes of one pitch on the cursor's stave: the start note in the nearest chord at or right
+    // of its start point, the end note in the nearest chord at or left of its end point (each the chord's note
+    // nearest the point's row, reaching half a stave height past the point). Refused when the ends differ in
+    // height by more than three quarters of the stave height, the arc is taller than five quarters of it, either
+    // note is missing or already tied on that side, both ends find the same note, or the pitches differ.
+    bool AddTie(int cursor, int startX, int startY, int endX, int endY, bool below, int arcTop, int arcBottom) override;
+    // The user's "Limit to Triplets" preference.
+    void SetLimitToTriplets(bool limit) { m_limitToTriplets = limit; }
 
     CScore& Score() { return m_score; }
     CPart* Part() const { return m_part; }
@@ -207,10 +247,24 @@ private:
     // A new event at the position in the measure holding `chunk` in its first free voice; false (nothing left
     // behind) when the measure refuses it.
     bool AddInNewEvent(CMeasure& measure, std::int32_t position, std::unique_ptr<CDurationChunk> chunk);
+    // Puts the marking on the cursor's staff with its start anchor at page x `left` and its end anchor at
+    // `right`; false, changing nothing, when the two find no bars of one staff.
+    bool AttachEnds(int cursor, int left, int right, CAnchoredSpanData& marking);
+    // Puts the marking on the staff of `first` with its anchors at the given positions of the two bars.
+    void AttachEnds(CAnchoredSpanData& marking, CMeasure& first, std::int32_t start, CMeasure& last, std::int32_t end);
+    // A mark of `kind` (pedal or dynamic) with `number` at the rectangle's left edge and middle row.
+    void AddMark(int cursor, const TRect32& rect, TKindCode kind, int number);
+    // The note a tie end at page pixel (x, y) of the cursor's stave joins: in the nearest chord of the bar at x
+    // looking right from x - `reach` (`rightwards`) or left from x + `reach`, its note nearest row y.
+    CNoteChunk* TieNoteAt(int cursor, int x, int y, int reach, bool rightwards) const;
+
+    static std::int32_t& IdCounterOf(CScore& score, std::int32_t& own);
 
     CScore& m_score;
+    std::int32_t m_ownCounter = 0;  // ids before the first part, for a score without a document
     CDirectRecorder m_recorder;
     bool m_addAtBottom;
+    bool m_limitToTriplets = false;
     CPart* m_part = nullptr;
     CPageTemplate m_format;
     int m_dpi = 300;
@@ -228,6 +282,17 @@ private:
 
     CStemChunk* m_currentStem = nullptr;   // the last chord MakeStemEvent made on this page
     std::vector<CStemChunk*> m_pageStems;  // the stems handed over on this page, by handle
+
+    // A beam handed over on this page: its staff and edge rows, the first stem until the second one makes the
+    // beam, then the beam.
+    struct TPageBeam {
+        CStaff* staff = nullptr;
+        std::int32_t begin = 0;
+        std::int32_t end = 0;
+        CStemChunk* first = nullptr;
+        CBeamChunkData* beam = nullptr;
+    };
+    std::vector<TPageBeam> m_pageBeams;  // by handle
 };
 
 }  // namespace corv

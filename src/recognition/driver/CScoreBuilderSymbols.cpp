@@ -4,12 +4,14 @@
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CSystem.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -239,8 +241,9 @@ CNoteChunk* CScoreBuilder::AddNote(int step, int accidental, int side) {
 }
 
 CNoteChunk* CScoreBuilder::AddNoteTo(CStemChunk& stem, int step, int accidental, int side) {
-    const std::int32_t staff = side < 0   ? pitchword::kStaffBelow
-                               : side > 0 ? pitchword::kStaffAbove
+    // The side counts in page staves, downwards: -1 is the stave above (the one with the smaller index).
+    const std::int32_t staff = side < 0   ? pitchword::kStaffAbove
+                               : side > 0 ? pitchword::kStaffBelow
                                           : pitchword::kOwnStaff;
     const bool known =
         accidental == 8 || accidental == 32 || accidental == 48 || accidental == 128 || accidental == 192;
@@ -281,9 +284,28 @@ bool CScoreBuilder::SetStemLength(int cursor, CStemChunk& stem, bool up, const T
     return true;
 }
 
-void CScoreBuilder::AddLongPedal(int, const TRect32&, const std::vector<int>&) {
-    // Dropped for now: a pedal line's pieces draw their ids from the part's own counter, not the run's, and
-    // would collide with the builder's ids inside the page score.
+void CScoreBuilder::AddMark(int cursor, const TRect32& rect, TKindCode kind, int number) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    std::int32_t position = 0;
+    std::int32_t inner = 0;
+    CMeasure* measure = MeasureAtPixel(cursor, rect.left, position, inner);
+    if (!stave || !measure)
+        return;
+    auto* mark =
+        dynamic_cast<CSimpleMeasureChunk*>(InsertMeasureChunk(nullptr, *measure, kind, m_recorder.NewId(), position));
+    if (!mark)
+        return;
+    mark->SetNumber(number);
+    const int middle = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
+    mark->SetPitch(static_cast<std::uint32_t>(stave->StavePitchEntry(middle)) | CMeasureSimplePosChunk::kOwnStaff);
+}
+
+void CScoreBuilder::AddPedal(int cursor, const TRect32& rect, int kind) {
+    AddMark(cursor, rect, kPedalKind, kind);
+}
+
+void CScoreBuilder::AddDynamic(int cursor, const TRect32& rect, int kind) {
+    AddMark(cursor, rect, kDynamicKind, kind);
 }
 
 void CScoreBuilder::SetMultiMeasureRest(int cursor, const TRect32& rect, int count) {
@@ -302,6 +324,21 @@ void CScoreBuilder::SetMeasureRepeat(int cursor, const TRect32& rect, int value)
     CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
     if (measure && (value == 0 || measure->GetChunks().empty()))
         measure->SetRepeatLast(true);
+}
+
+CArpeggioChunk* CScoreBuilder::AddArpeggio(int cursor, CVerticalEventChunk& event, const TRect32& rect,
+                                           CArpeggioChunk* previous) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave || event.GetArpeggio())
+        return nullptr;
+    auto* arpeggio = new CArpeggioChunk(m_recorder.NewId());
+    arpeggio->SetVerticalEvent(&event);  // the event owns it now
+    // The limits are bare staff steps, as the arpeggio compares its chords' note steps with them.
+    arpeggio->SetPitchRange(pitchword::StepOf(stave->StavePitchEntry(rect.top) >> 8),
+                            pitchword::StepOf(stave->StavePitchEntry(rect.bottom) >> 8));
+    if (previous)
+        previous->LinkNext(arpeggio, true);
+    return arpeggio;
 }
 
 }  // namespace corv

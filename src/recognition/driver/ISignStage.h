@@ -37,6 +37,9 @@ public:
     // May throw the recognition exceptions; the page stage loop catches them and fails the page. Whatever
     // happens, the stage's own page state is empty again when it returns or throws.
     virtual bool RecognizeSigns(TSignStagePage& page, std::string& why) = 0;
+    // Told after each step of the stage (`step` of `steps`), on the worker's thread, for the progress display.
+    // A stage without steps of its own tells nothing.
+    virtual void SetStepReport(std::function<void(int step, int steps)> /*stepDone*/) {}
 };
 
 }  // namespace corv

@@ -38,8 +38,8 @@ public:
     // Which side of the stem its beams run: 0 left, 1 right.
     virtual void SetStemBeamSide(int /*cursor*/, int /*stem*/, int /*side*/) {}
     // One head of the stem event: staff position (128 the bottom line, one more per line or space up), the
-    // accidental code (-1 none), the staff side (0 this stave, -1 the stave below, +1 the one above) and its
-    // rectangle.
+    // accidental code (-1 none), the staff side (0 this stave, -1 the stave above, +1 the one below: page staves
+    // counted downwards, as the cross-staff pass gives them) and its rectangle.
     virtual void AddNote(int /*cursor*/, int /*stem*/, int /*position*/, int /*accidental*/, int /*staffSide*/,
                          const TRect32& /*rect*/) {}
     // The stem's source rectangle, from the outermost head's centre to the free end.
@@ -52,6 +52,27 @@ public:
     virtual int AddBeam(int /*cursor*/, int /*y0*/, int /*y1*/) { return -1; }
     // Links stem event `stem` to beam `beam`.
     virtual void SetStemBeam(int /*cursor*/, int /*stem*/, int /*beam*/) {}
+
+    // Marks between and beside the staves; a hand-over that makes none keeps these forms. A pedal mark (`kind` 1
+    // pedal down, other kinds pedal up) or a dynamic (`kind` its dynamic kind) in the measure at the rectangle's
+    // left edge; a hairpin from the rectangle's left edge to its right edge, opening to the right when
+    // `opening`. Each stands at the rectangle's middle row.
+    virtual void AddPedal(int /*cursor*/, const TRect32& /*rect*/, int /*kind*/) {}
+    virtual void AddDynamic(int /*cursor*/, const TRect32& /*rect*/, int /*kind*/) {}
+    virtual void AddHairpin(int /*cursor*/, const TRect32& /*rect*/, bool /*opening*/) {}
+    // A slur from its start point to its end point, its arc reaching row `extremeY` (the lowest row of an arc
+    // below the notes, `below`, else the highest) at x `middleX`; page pixels.
+    virtual void AddSlur(int /*cursor*/, int /*startX*/, int /*startY*/, int /*endX*/, int /*endY*/, int /*middleX*/,
+                         int /*extremeY*/, bool /*below*/) {}
+    // A tuplet of `number` notes over the events between the rectangle's left and right edges; a rectangle whose
+    // bottom lies above its top puts the bracket on the middle line.
+    virtual void AddTuplet(int /*cursor*/, const TRect32& /*rect*/, int /*number*/) {}
+    // A tie from its start point to its end point, below the notes when `below`, its arc spanning rows `arcTop`
+    // to `arcBottom`; page pixels. True when a tie was made.
+    virtual bool AddTie(int /*cursor*/, int /*startX*/, int /*startY*/, int /*endX*/, int /*endY*/, bool /*below*/,
+                        int /*arcTop*/, int /*arcBottom*/) {
+        return false;
+    }
 };
 
 }  // namespace corv

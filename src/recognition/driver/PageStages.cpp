@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 
 namespace corv {
 
@@ -152,6 +153,14 @@ const TPageStage kPageStages[] = {
 };
 
 }  // namespace
+
+int CPageRecognizer::StageCount() {
+    return static_cast<int>(std::size(kPageStages));
+}
+
+const char* CPageRecognizer::StageName(int stage) {
+    return stage >= 1 && stage <= StageCount() ? kPageStages[stage - 1].name : "";
+}
 
 PageResult CPageRecognizer::RecognizePage(const RasterImage& page, bool firstAttempt) {
     m_page = &page;

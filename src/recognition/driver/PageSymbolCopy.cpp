@@ -1,21 +1,34 @@
 #include "recognition/driver/PageSymbolCopy.h"
 
 #include "base/ScoreKinds.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "recognition/driver/CScoreBuilder.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
+#include "spans/CTupletChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 #include <memory>
+#include <vector>
 
 namespace corv {
 
@@ -45,7 +58,17 @@ std::unique_ptr<CDurationChunk> CopyVoice(const CDurationChunk& voice, CDirectRe
     return nullptr;
 }
 
-void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& recorder) {
+// The notes of a copied chord, for the ties that join them: CopyVoice makes them in the same order.
+void NoteNoteCopies(const CDurationChunk& voice, const CDurationChunk& copy, TPageCopies& copies) {
+    const auto* chord = dynamic_cast<const CStemChunk*>(&voice);
+    const auto* made = dynamic_cast<const CStemChunk*>(&copy);
+    if (!chord || !made || chord->GetNotes().size() != made->GetNotes().size())
+        return;
+    for (std::size_t i = 0; i < chord->GetNotes().size(); ++i)
+        copies[chord->GetNotes()[i]] = made->GetNotes()[i];
+}
+
+void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
     auto* copy = dynamic_cast<CVerticalEventChunk*>(
         InsertMeasureChunk(nullptr, to, kVerticalEventKind, recorder.NewId(), event.GetPosition()));
     if (!copy)
@@ -57,8 +80,21 @@ void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& 
         if (!made)
             continue;
         made->SetSourceImageRect(voice->GetSourceImageRect());
-        if (made->SetVerticalEvent(copy))
+        CDurationChunk* chunk = made.get();
+        if (made->SetVerticalEvent(copy)) {
             made.release();  // the event owns it now
+            copies[voice] = chunk;
+            NoteNoteCopies(*voice, *chunk, copies);
+        }
+    }
+    // The arpeggio, linked to its neighbours' copies once every staff of the page is copied.
+    if (const CArpeggioChunk* arpeggio = event.GetArpeggio()) {
+        auto* made = new CArpeggioChunk(recorder.NewId());
+        made->SetVerticalEvent(copy);  // the event owns it now
+        made->SetStyle(arpeggio->GetStyle());
+        made->SetPitchRange(arpeggio->GetHighest(), arpeggio->GetLowest());
+        made->SetOwnPlayback(arpeggio->GetPlayback());
+        copies[arpeggio] = made;
     }
 }
 
@@ -74,14 +110,129 @@ void CopyJumps(const CBarlineChunk* from, CBarlineChunk* to, CDirectRecorder& re
     }
 }
 
+// Pedal marks and dynamics: their kind, number and staff position.
+void CopyMark(const CSimpleMeasureChunk& mark, CMeasure& to, CDirectRecorder& recorder) {
+    auto* copy = dynamic_cast<CSimpleMeasureChunk*>(
+        InsertMeasureChunk(nullptr, to, mark.GetKind(), recorder.NewId(), mark.GetPosition()));
+    if (!copy)
+        return;
+    copy->SetNumber(mark.GetSymbolNumber());
+    copy->SetPitch(mark.GetPitch());
+}
+
+// A pedal step or the end of a hairpin, slur or tuplet, joined to its marking's copy later.
+void CopyEnd(const CLongChunkEnd& end, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
+    CLongChunkEnd* copy = dynamic_cast<const CLongPedalStepChunk*>(&end)
+                              ? new CLongPedalStepChunk(recorder.NewId())
+                              : new CLongChunkEnd(end.GetKind(), recorder.NewId());
+    copy->SetPosition(end.GetPosition());
+    copy->AttachToMeasure(to);
+    copies[&end] = copy;
+}
+
+// Copied ends whose marking is not made go again.
+void DropLoneEnds(const std::vector<CLongChunkEnd*>& ends) {
+    for (CLongChunkEnd* end : ends)
+        if (CMeasure* measure = MeasureOfChunk(end))
+            measure->RemoveChunk(*end, true, nullptr);
+}
+
+// A new marking like `original` (its kind, places and shape) on the staff of `measure`.
+template <typename T>
+T* NewMarkingLike(const T& original, CMeasure& measure, CDirectRecorder& recorder) {
+    auto* made = new T(recorder.NewId());
+    made->SetStaff(measure.GetStaff());
+    made->CopyPropertiesFrom(original);
+    return made;
+}
+
+template <typename T>
+T* CopyOf(const TPageCopies& copies, const CScoreObject* original) {
+    const auto found = copies.find(original);
+    return found == copies.end() ? nullptr : dynamic_cast<T*>(found->second);
+}
+
+void CopyBeam(const CBeamChunkData& beam, const TPageCopies& copies) {
+    std::vector<CDurationChunk*> stems;
+    for (const CDurationChunk* stem : beam.GetStems())
+        if (auto* copy = CopyOf<CDurationChunk>(copies, stem))
+            stems.push_back(copy);
+    CMeasure* measure = stems.size() >= 2 ? MeasureOfChunk(stems.front()->GetVerticalEvent()) : nullptr;
+    CBeamChunkData* made =
+        measure && measure->GetStaff() ? CBeamChunkData::CreateBeamData(*measure->GetStaff()) : nullptr;
+    if (!made)
+        return;
+    for (CDurationChunk* stem : stems)
+        made->AddStem(*stem);
+    made->SetBeginPosition(beam.GetBeginPosition());
+    made->SetEndPosition(beam.GetEndPosition());
+    made->LayoutPieces();
+}
+
+void CopyPedalLine(const CLongPedalChunkData& line, const TPageCopies& copies, CDirectRecorder& recorder) {
+    std::vector<CLongChunkEnd*> steps;
+    for (const CLongPedalStepChunk* step : line.GetSteps())
+        if (auto* copy = CopyOf<CLongPedalStepChunk>(copies, step))
+            steps.push_back(copy);
+    CMeasure* measure = steps.size() >= 2 ? MeasureOfChunk(steps.front()) : nullptr;
+    if (!measure || !measure->GetStaff()) {
+        DropLoneEnds(steps);
+        return;
+    }
+    CLongPedalChunkData* made = NewMarkingLike(line, *measure, recorder);
+    for (CLongChunkEnd* step : steps)
+        made->AddStep(static_cast<CLongPedalStepChunk&>(*step));
+    made->RebuildPieces();
+}
+
+// A hairpin, slur or tuplet between the copies of its anchors; null when it is not made.
+template <typename T>
+T* CopyAnchored(const T& marking, const TPageCopies& copies, CDirectRecorder& recorder) {
+    std::vector<CLongChunkEnd*> ends;
+    for (const CLongChunkEnd* end : {marking.GetStartAnchor(), marking.GetEndAnchor()})
+        if (auto* copy = CopyOf<CLongChunkEnd>(copies, end))
+            ends.push_back(copy);
+    CMeasure* measure = ends.size() == 2 ? MeasureOfChunk(ends.front()) : nullptr;
+    if (!measure || !measure->GetStaff()) {
+        DropLoneEnds(ends);
+        return nullptr;
+    }
+    T* made = NewMarkingLike(marking, *measure, recorder);
+    made->AttachAnchor(*ends[0]);
+    made->AttachAnchor(*ends[1]);
+    made->RebuildPieces();
+    return made;
+}
+
+// A tie between the copies of its notes, on the staff of the start note's copy.
+void CopyTie(const CTieChunkData& tie, const TPageCopies& copies, CDirectRecorder& recorder) {
+    auto* start = CopyOf<CNoteChunk>(copies, tie.GetStartNote());
+    auto* end = CopyOf<CNoteChunk>(copies, tie.GetEndNote());
+    CDurationChunk* stem = start ? start->GetStem() : nullptr;
+    CMeasure* measure = stem ? MeasureOfChunk(stem->GetVerticalEvent()) : nullptr;
+    if (!end || !measure || !measure->GetStaff())
+        return;
+    CTieChunkData* made = NewMarkingLike(tie, *measure, recorder);
+    made->SetNote(0, start);
+    made->SetNote(1, end);
+    made->RebuildPieces();
+}
+
 }  // namespace
 
-void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder) {
+void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
     for (const CMeasureChunk* chunk : from.GetChunks()) {
         if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk))
             CopyClef(*clef, to, recorder);
         else if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
-            CopyEvent(*event, to, recorder);
+            CopyEvent(*event, to, recorder, copies);
+        else if (chunk->GetKind() == kPedalKind || chunk->GetKind() == kDynamicKind)
+            CopyMark(static_cast<const CSimpleMeasureChunk&>(*chunk), to, recorder);
+        else if (chunk->GetKind() == kLongPedalStepKind || chunk->GetKind() == kHairpinStartKind ||
+                 chunk->GetKind() == kHairpinEndKind || chunk->GetKind() == kSlurStartKind ||
+                 chunk->GetKind() == kSlurEndKind || chunk->GetKind() == kTupletStartKind ||
+                 chunk->GetKind() == kTupletEndKind)
+            CopyEnd(static_cast<const CLongChunkEnd&>(*chunk), to, recorder, copies);
     }
     if (from.OwnsKeySignature() && !to.OwnsKeySignature()) {
         const CKeySignatureChunk& key = *from.GetKeySignature();
@@ -103,6 +254,33 @@ void CopySystemSymbols(const CSystem& from, CSystem& to, CDirectRecorder& record
     if (withStart)
         CopyJumps(from.GetStartBarline(), to.GetStartBarline(), recorder);
     CopyJumps(from.GetEndBarline(), to.GetEndBarline(), recorder);
+}
+
+void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies, CDirectRecorder& recorder) {
+    for (const auto& [original, copy] : copies)
+        if (const auto* arpeggio = dynamic_cast<const CArpeggioChunk*>(original))
+            if (auto* lower = CopyOf<CArpeggioChunk>(copies, arpeggio->GetLower()))
+                static_cast<CArpeggioChunk*>(copy)->LinkNext(lower, true);
+    for (const CStaff* staff : from.GetStaves()) {
+        if (!staff)
+            continue;
+        for (const CLongChunkData* data : staff->GetSpanningData()) {
+            if (const auto* beam = dynamic_cast<const CBeamChunkData*>(data))
+                CopyBeam(*beam, copies);
+            else if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data))
+                CopyPedalLine(*line, copies, recorder);
+            else if (const auto* hairpin = dynamic_cast<const CHairpinChunkData*>(data))
+                CopyAnchored(*hairpin, copies, recorder);
+            else if (const auto* tie = dynamic_cast<const CTieChunkData*>(data))
+                CopyTie(*tie, copies, recorder);
+            else if (const auto* slur = dynamic_cast<const CSlurChunkData*>(data))
+                CopyAnchored(*slur, copies, recorder);
+            else if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(data)) {
+                if (CTupletChunkData* made = CopyAnchored(*tuplet, copies, recorder))
+                    made->Reassociate();  // the copied events between its ends are its members
+            }
+        }
+    }
 }
 
 }  // namespace corv

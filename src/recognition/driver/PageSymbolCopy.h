@@ -1,16 +1,31 @@
 #pragma once
-// Carries the symbols the score builder makes on a page (clefs, key and time signatures, jumps, chords and rests,
-// multi-measure rests, measure repeats, content starts) from a page score into the merged score, where the run's
-// merge has already copied the page's grid. New objects take ids from the merge's recorder.
+// Carries the symbols the score builder makes on a page (clefs, key and time signatures, jumps, chords, rests and
+// arpeggios, multi-measure rests, measure repeats, content starts, pedal marks, dynamics, beams, pedal lines,
+// hairpins, slurs, tuplets and ties) from a page score into the merged score, where the run's merge has already
+// copied the page's grid. New objects take ids from the merge's recorder; the pieces of the copied markings take
+// theirs from the merged part's counter, and the merge numbers everything afresh at its end.
+
+#include <unordered_map>
 
 namespace corv {
 
 class CDirectRecorder;
 class CMeasure;
+class CScoreObject;
 class CSystem;
+class CSystemManager;
 
-// The measure's clefs, events with their chords and rests, the key signature it starts and its repeat flag.
-void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder);
+// The copy of each chord, note, arpeggio and pedal step of a page, for the markings that join them.
+using TPageCopies = std::unordered_map<const CScoreObject*, CScoreObject*>;
+
+// The measure's clefs, events with their chords, rests and arpeggios, pedal marks, dynamics, pedal steps, the ends of
+// hairpins, slurs and tuplets, the key signature it starts and its repeat flag. The copies of the chords, notes,
+// arpeggios, steps and ends are noted in `copies`.
+void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies);
+// The links of the copied arpeggio chains, and the beams, pedal lines, hairpins, slurs, tuplets and ties of the page's
+// staves, over the copies of their chords, notes, steps and ends, on the staff the copies stand on. A marking with
+// fewer than two copied members is left out.
+void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies, CDirectRecorder& recorder);
 // The system's content start, multi-measure rest count and time signature it starts, and the jumps of its
 // end barline (and of its start barline when `withStart`).
 void CopySystemSymbols(const CSystem& from, CSystem& to, CDirectRecorder& recorder, bool withStart);

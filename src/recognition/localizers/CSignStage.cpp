@@ -312,6 +312,8 @@ bool CSignStage::RecognizeSigns(TSignStagePage& page, std::string& why) {
             }
         }
         m_stepsDone = step;
+        if (m_stepReport)
+            m_stepReport(step, kSteps);
         if (page.cancelled && page.cancelled()) {
             why = "cancelled";
             return false;

@@ -24,6 +24,10 @@ public:
     // Runs the steps in order, testing for a cancel after each; false with `why` set when the page is cancelled
     // or its work memory cannot be had. The localizer is cleared when it returns or a pass throws.
     bool RecognizeSigns(TSignStagePage& page, std::string& why) override;
+    // Told after each of the fifteen steps that ran to its end.
+    void SetStepReport(std::function<void(int step, int steps)> stepDone) override {
+        m_stepReport = std::move(stepDone);
+    }
 
     // Where the managers hand their symbols at the end of the page (stays the caller's); without one the page
     // score receives no symbols.
@@ -46,6 +50,7 @@ private:
     CPageLocalizer m_localizer;
     ISymbolHandOver* m_handOver = nullptr;
     std::function<void(int)> m_stepHook;
+    std::function<void(int, int)> m_stepReport;
     int m_stepsDone = 0;
 };
 

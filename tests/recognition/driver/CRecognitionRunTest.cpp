@@ -55,12 +55,16 @@ public:
     bool cancelled = false;
 };
 
+// Ten corpus pages in one file (tiffcp of melody-300, piano-300, choir-300, dense-300, ragged-300, repeats-300,
+// melody-200, piano-200, melody-400 and choir-400).
+const std::string kTenPages = std::string(CORV_TEST_DATA_DIR) + "/runs/ten-pages.tif";
+
 std::string Corpus(const std::string& name) {
     return std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif";
 }
 
 // The page list: a name is a corpus page, "|" a part marker, "blank" a page without staves, "missing" a file
-// that does not exist.
+// that does not exist, "ten-pages#N" page N of a multi-page TIFF.
 struct CPageList {
     explicit CPageList(const std::vector<std::string>& names) {
         for (const std::string& name : names) {
@@ -78,6 +82,9 @@ struct CPageList {
                 item.path = "blank.tif";
             } else if (name == "missing") {
                 item.path = "/nonexistent/page.tif";
+            } else if (name.rfind("ten-pages#", 0) == 0) {
+                item.path = kTenPages;
+                item.pageNumber = std::stoi(name.substr(name.find('#') + 1));
             } else {
                 item.path = Corpus(name);
             }
@@ -92,6 +99,7 @@ struct TRunOutcome {
     bool ok = false;
     std::vector<std::vector<std::uint8_t>> parts;  // saved records of every part
     std::vector<std::string> images;               // page images of the first part, in order
+    std::vector<int> imagePages;                   // their page numbers in the file (0 the first)
     std::vector<int> systems;                      // systems of every part
     TRecogTotals totals;
 };
@@ -118,6 +126,7 @@ TRunOutcome RunPages(const std::vector<std::string>& names, int workers, CScript
                 int page = 0;
                 part.GetPageImages().GetEntry(slot, path, page);
                 outcome.images.push_back(path.substr(path.find_last_of('/') + 1));
+                outcome.imagePages.push_back(page);
             }
         }
     }
@@ -265,6 +274,50 @@ TEST(CRecognitionRunTest, CaptionsAndTotals) {
               "Smallest System Found = 1 part(s) found in 2 systems\r\n");
     EXPECT_EQ(CRecogResults::SystemReport(TRecogTotals{}),
               "Number of Systems Found = 0  system(s) found on 0 pages\r\n");
+}
+
+// The list's largest page in inches, over pages that load with a resolution from 200 to 1200 dpi: part markers,
+// missing files and a 150 dpi scan do not count; a page the holder already holds counts as it is.
+TEST(CRecognitionRunTest, ThePageListsLargestPageGivesTheSizeClass) {
+    const struct {
+        std::vector<std::string> names;
+        double width, height;
+    } cases[] = {
+        {{"melody-300", "|", "missing"}, 2479 / 300.0, 3508 / 300.0},
+        {{"piano-200", "blank"}, 1653 / 200.0, 2339 / 200.0},
+        {{"melody-150", "|"}, 0, 0},
+        {{}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.empty() ? "empty" : c.names[0]);
+        CPageList list(c.names);
+        double width = -1;
+        double height = -1;
+        CRecognitionRun::MeasurePageList(list.items, width, height);
+        EXPECT_DOUBLE_EQ(width, c.width);
+        EXPECT_DOUBLE_EQ(height, c.height);
+    }
+    EXPECT_EQ(CRecogSession::SizeClass(3508 / 300.0), 1) << "an A4 scan: 11.69 inches";
+}
+
+// The pages of one multi-page TIFF, recognised with one worker and with four: the same merged score, its page
+// images in page order.
+TEST(CRecognitionRunTest, AMultiPageTiffGivesTheSameScoreWithAnyNumberOfWorkers) {
+    std::vector<std::string> pages;
+    for (int page = 1; page <= 10; ++page)
+        pages.push_back("ten-pages#" + std::to_string(page));
+    CScriptedQuestions questions;
+    const TRunOutcome one = RunPages(pages, 1, questions);
+    const TRunOutcome many = RunPages(pages, 4, questions);
+    ASSERT_TRUE(one.ok);
+    ASSERT_TRUE(many.ok);
+    EXPECT_TRUE(questions.failed.empty());
+    ASSERT_EQ(one.parts.size(), 1u);
+    EXPECT_EQ(one.parts, many.parts) << "saved records equal after renumbering";
+    EXPECT_EQ(one.images, std::vector<std::string>(10, "ten-pages.tif"));
+    EXPECT_EQ(one.imagePages, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(one.totals.pagesEnded, 10);
+    EXPECT_EQ(one.totals.systems, many.totals.systems);
 }
 
 }  // namespace

@@ -17,13 +17,21 @@
 #include "recognition/driver/CRecogSession.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -32,8 +40,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,7 +75,7 @@ TSystemTable Lines(const std::vector<int>& staves, int left = 300) {
 }
 
 struct CBuilderFixture {
-    explicit CBuilderFixture(bool atBottom) : builder(score, ids, atBottom) { builder.AddPart(); }
+    explicit CBuilderFixture(bool atBottom) : builder(score, atBottom) { builder.AddPart(); }
     void Page(const TSystemTable& table, int dpi = 300) {
         builder.BeginPage("", 1, LetterPage(), dpi);
         builder.BuildSystems(table);
@@ -75,7 +84,6 @@ struct CBuilderFixture {
     CSystemManager& Manager() { return *builder.Part()->GetSystemManager(); }
 
     CScore score;
-    std::atomic<std::int32_t> ids{0};
     CScoreBuilder builder;
 };
 
@@ -418,13 +426,16 @@ TEST(CScoreBuilderTest, RestsChordsAndNotesOfTheNoteFamily) {
     ASSERT_NE(stem, nullptr);
     const CNoteChunk* sharp = f.builder.AddNote(132, 128, 0);
     const CNoteChunk* plain = f.builder.AddNote(130, 7, 0);
-    const CNoteChunk* below = f.builder.AddNote(126, 0, -1);
-    ASSERT_TRUE(sharp && plain && below);
+    // The cross-staff side counts page staves downwards: -1 is the stave above, +1 the stave below.
+    const CNoteChunk* above = f.builder.AddNote(126, 0, -1);
+    const CNoteChunk* below = f.builder.AddNote(140, 0, 1);
+    ASSERT_TRUE(sharp && plain && above && below);
     EXPECT_EQ(sharp->GetPitch(), pitchword::Make(0x8004, pitchword::kOwnStaff));
     EXPECT_EQ(sharp->GetAccidental(), 128);
     EXPECT_EQ(plain->GetAccidental(), 0) << "not an accidental code";
-    EXPECT_EQ(below->GetPitch(), pitchword::Make(0x7FFE, pitchword::kStaffBelow));
-    EXPECT_EQ(stem->GetNotes().size(), 3u);
+    EXPECT_EQ(above->GetPitch(), pitchword::Make(0x7FFE, pitchword::kStaffAbove));
+    EXPECT_EQ(below->GetPitch(), pitchword::Make(0x800C, pitchword::kStaffBelow));
+    EXPECT_EQ(stem->GetNotes().size(), 4u);
     // From the middle line up to 60 pixels above it: six steps of 256.
     EXPECT_TRUE(f.builder.SetStemLength(0, *stem, true, {1300, 180, 1302, 240}));
     EXPECT_EQ(stem->GetStoredStemLength(), 6 * 256);
@@ -435,12 +446,330 @@ TEST(CScoreBuilderTest, RestsChordsAndNotesOfTheNoteFamily) {
     EXPECT_EQ(f.builder.AddNote(4, 0, 0), nullptr) << "a new page starts without a stem";
 }
 
+// Every object of a part, with the pieces its markings laid out, and whether no two share an id.
+std::vector<CScoreObject*> PartObjects(CPart& part) {
+    std::vector<CScoreObject*> objects;
+    part.CollectLeafObjects(objects);
+    return objects;
+}
+
+bool IdsAreDistinct(const std::vector<CScoreObject*>& objects) {
+    std::vector<TObjectId> ids;
+    for (const CScoreObject* object : objects)
+        ids.push_back(object->GetId());
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
+template <typename T>
+std::vector<const T*> Markings(const CPart& part) {
+    std::vector<const T*> found;
+    for (const CStaff* staff : part.GetSystemManager()->GetStaves())
+        for (const CLongChunkData* data : staff->GetSpanningData())
+            if (const auto* marking = dynamic_cast<const T*>(data))
+                found.push_back(marking);
+    return found;
+}
+
+// Hands a beam over three eighth stems of the drawn stave at x, x + 200 and x + 400, a pedal line under them
+// from x - 100 to x + 700 with one inner step at x + 250, a pedal-down mark and a forte at x - 100 and a
+// hairpin opening from x to x + 400 below the stave and a slur from x to x + 400 arching above the stave's
+// middle, a triplet over the first two stems and a tie below the notes from the first stem to the second, as the
+// localizers do.
+void HandOverMarkings(CScoreBuilder& b, int x0) {
+    ISymbolHandOver& handOver = b;
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    const int beam = handOver.AddBeam(0, 180, 170);
+    ASSERT_GE(beam, 0);
+    for (int x : {x0, x0 + 200, x0 + 400}) {
+        const int stem = handOver.AddStemEvent(0, x, CDurationChunk::kEighth, 0, true);
+        ASSERT_GE(stem, 0);
+        handOver.AddNote(0, stem, 130, -1, 0, {x - 20, 265, x, 275});
+        handOver.SetStemLength(0, stem, true, {x, 180, x + 2, 270});
+        handOver.SetStemBeam(0, stem, beam);
+    }
+    handOver.AddLongPedal(0, {x0 - 100, 300, x0 + 700, 330}, {x0 + 250});
+    handOver.AddPedal(0, {x0 - 100, 340, x0 - 60, 360}, 1);
+    handOver.AddDynamic(0, {x0 - 100, 290, x0 - 70, 310}, 4);
+    handOver.AddHairpin(0, {x0, 290, x0 + 400, 310}, true);
+    handOver.AddSlur(0, x0, 250, x0 + 400, 250, x0 + 200, 200, false);
+    handOver.AddTuplet(0, {x0 - 10, 150, x0 + 210, 170}, 3);
+    EXPECT_TRUE(handOver.AddTie(0, x0 + 5, 280, x0 + 175, 280, true, 278, 290));
+}
+
+// The marks a hand-over of HandOverMarkings leaves in the part: pedal marks, dynamics, hairpins (with the
+// kinds and staff positions it gave them).
+struct TMarks {
+    std::vector<std::int32_t> pedals;
+    std::vector<std::int32_t> dynamics;
+    std::vector<std::int32_t> hairpins;
+    std::vector<std::array<ArcPoint, 4>> slurs;
+    std::vector<std::size_t> tupletMembers;
+    std::vector<std::int32_t> ties;  // the tied pitch, plus one below the notes
+};
+
+TMarks MarksOf(const CPart& part) {
+    TMarks marks;
+    for (const CSystem* system : part.GetSystemManager()->GetSystems())
+        for (const CMeasure* measure : system->GetMeasures())
+            for (const CMeasureChunk* chunk : measure->GetChunks())
+                if (const auto* mark = dynamic_cast<const CSimpleMeasureChunk*>(chunk))
+                    (mark->GetKind() == kPedalKind ? marks.pedals : marks.dynamics)
+                        .push_back(static_cast<std::int32_t>(mark->GetPitch()) + mark->GetSymbolNumber());
+    for (const CHairpinChunkData* hairpin : Markings<CHairpinChunkData>(part))
+        marks.hairpins.push_back(hairpin->GetBasePitch() + hairpin->GetSubtype());
+    for (const CSlurChunkData* slur : Markings<CSlurChunkData>(part))
+        marks.slurs.push_back(slur->GetPoints());
+    for (const CTupletChunkData* tuplet : Markings<CTupletChunkData>(part))
+        if (tuplet->GetActualCount() == 3 && tuplet->GetNormalCount() == 2)
+            marks.tupletMembers.push_back(tuplet->GetMembers().size());
+    for (const CTieChunkData* tie : Markings<CTieChunkData>(part))
+        if (tie->NotesAtSamePosition() && tie->GetStartNote()->GetStem() != tie->GetEndNote()->GetStem())
+            marks.ties.push_back(tie->GetStartNote()->GetPitch() + (tie->GetBelow() ? 1 : 0));
+    return marks;
+}
+
+// Pitch and kind of each mark, as MarksOf sums them: a pedal down at row 350 (11 steps below the middle line),
+// a forte (4) at row 300 and an opening hairpin (1) at row 300 (6 steps below).
+void ExpectMarks(const TMarks& marks, std::size_t pages) {
+    const std::int32_t row300 = 0x8000000 | (0x800400 - 6 * 256);
+    EXPECT_EQ(marks.pedals, std::vector<std::int32_t>(pages, (0x8000000 | (0x800400 - 11 * 256)) + 1));
+    EXPECT_EQ(marks.dynamics, std::vector<std::int32_t>(pages, row300 + 4));
+    EXPECT_EQ(marks.hairpins, std::vector<std::int32_t>(pages, row300 + CDynamicsChunkData::kCrescendo));
+    // The slur's ends at row 250 (one step below the middle line), its arc up to row 200 (four steps above it),
+    // its controls a third of the way in from each end.
+    ASSERT_EQ(marks.slurs.size(), pages);
+    const std::int32_t row250 = 0x800400 - 256;
+    for (const auto& points : marks.slurs) {
+        EXPECT_EQ(points[0].y, 0x8000000 | row250);
+        EXPECT_EQ(points[3].y, 0x8000000 | row250);
+        EXPECT_EQ(points[1], (ArcPoint{200 / 3 * 9144 / 300, 5 * 256}));
+        EXPECT_EQ(points[2], (ArcPoint{200 / 3 * 9144 / 300, 5 * 256}));
+        EXPECT_FALSE(points[1].y < 0) << "above the notes";
+    }
+    EXPECT_EQ(marks.tupletMembers, std::vector<std::size_t>(pages, 2u)) << "a triplet over two stems";
+    EXPECT_EQ(marks.ties, std::vector<std::int32_t>(pages, pitchword::Make(0x8002, pitchword::kOwnStaff) + 1));
+}
+
+// A tie joins the nearest chords' notes of the rows of its ends, looking right from its start and left from its
+// end; on the drawn stave a quarter of the stave height is 20 pixels and a step 10. Chords at x 900 and 1000 hold
+// steps 130 and 134, the one at 1100 step 130 only; a barline stands at x 1200, a chord of step 130 at 1300.
+TEST(CScoreBuilderTest, TiesJoinTwoNotesOfOnePitch) {
+    const struct {
+        const char* name;
+        int startX, startY, endX, endY;
+        int arcTop, arcBottom;
+        int startChord, endChord;  // x of the tied chords; 0: no tie
+    } cases[] = {
+        {"neighbours at the lower note", 905, 265, 975, 265, 262, 275, 900, 1000},
+        {"neighbours at the upper note", 905, 225, 975, 225, 218, 230, 900, 1000},
+        {"over a barline", 1105, 265, 1275, 265, 262, 275, 1100, 1300},
+        {"different pitches", 1005, 225, 1075, 225, 218, 230, 0, 0},
+        {"ends 70 pixels apart in height", 905, 225, 975, 295, 218, 300, 0, 0},
+        {"an arc 110 pixels tall", 905, 265, 975, 265, 160, 270, 0, 0},
+        {"both ends at one chord", 905, 265, 915, 265, 262, 275, 0, 0},
+        {"no chord right of the start", 1520, 265, 1600, 265, 262, 275, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBuilderFixture f(true);
+        f.builder.BeginPage("", 1, LetterPage(), 300);
+        f.builder.BuildSystems(Lines({1}));
+        f.builder.AddMeasure(0, 900);  // a barline at page x 1200
+        ISymbolHandOver& handOver = f.builder;
+        ASSERT_TRUE(handOver.SelectStave(0, 0));
+        std::map<int, const CStemChunk*> chords;
+        for (int x : {900, 1000, 1100, 1300}) {
+            chords[x] = f.builder.MakeStemEvent(0, x, CDurationChunk::kQuarter, 0, false);
+            f.builder.AddNote(130, 0, 0);
+            if (x != 1100)
+                f.builder.AddNote(134, 0, 0);
+        }
+        const bool made = handOver.AddTie(0, c.startX, c.startY, c.endX, c.endY, true, c.arcTop, c.arcBottom);
+        const auto ties = Markings<CTieChunkData>(*f.builder.Part());
+        if (c.startChord == 0) {
+            EXPECT_FALSE(made);
+            EXPECT_TRUE(ties.empty());
+            continue;
+        }
+        EXPECT_TRUE(made);
+        ASSERT_EQ(ties.size(), 1u);
+        EXPECT_EQ(ties[0]->GetStartNote()->GetStem(), chords[c.startChord]);
+        EXPECT_EQ(ties[0]->GetEndNote()->GetStem(), chords[c.endChord]);
+        EXPECT_TRUE(ties[0]->NotesAtSamePosition());
+        EXPECT_TRUE(ties[0]->GetBelow());
+        // A note already tied on that side takes no second tie.
+        EXPECT_FALSE(handOver.AddTie(0, c.startX, c.startY, c.endX, c.endY, true, c.arcTop, c.arcBottom));
+        EXPECT_EQ(Markings<CTieChunkData>(*f.builder.Part()).size(), 1u);
+    }
+}
+
+// A tuplet covers the events between its edges within one bar: the bar holding more of it. It is dropped for
+// a count no ratio has, for a count other than 3 while tuplets are limited to triplets, and over no event; a
+// rectangle turned upside down puts its bracket on the middle line.
+TEST(CScoreBuilderTest, TupletsCoverTheEventsOfOneBar) {
+    const struct {
+        const char* name;
+        int left, right;  // page x
+        int number;
+        bool triplets;             // limited to triplets
+        std::vector<int> members;  // x of the stems it covers; empty: no tuplet
+    } cases[] = {
+        {"a triplet in the first bar", 880, 1120, 3, false, {900, 1000, 1100}},
+        {"more of it in the second bar", 1080, 1520, 3, false, {1300, 1400, 1500}},
+        {"more of it in the first bar", 880, 1320, 3, false, {900, 1000, 1100}},
+        {"a quintuplet", 880, 1120, 5, false, {900, 1000, 1100}},
+        {"a quintuplet limited to triplets", 880, 1120, 5, true, {}},
+        {"no ratio for eleven", 880, 1120, 11, false, {}},
+        {"no event between its edges", 1140, 1190, 3, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBuilderFixture f(true);
+        f.builder.BeginPage("", 1, LetterPage(), 300);
+        f.builder.BuildSystems(Lines({1}));
+        f.builder.AddMeasure(0, 900);  // a barline at page x 1200
+        f.builder.SetLimitToTriplets(c.triplets);
+        ISymbolHandOver& handOver = f.builder;
+        ASSERT_TRUE(handOver.SelectStave(0, 0));
+        std::map<int, const CDurationChunk*> stems;
+        for (int x : {900, 1000, 1100, 1300, 1400, 1500}) {
+            stems[x] = f.builder.MakeStemEvent(0, x, CDurationChunk::kEighth, 0, false);
+            f.builder.AddNote(130, 0, 0);
+        }
+        handOver.AddTuplet(0, {c.left, 150, c.right, 170}, c.number);
+        const auto tuplets = Markings<CTupletChunkData>(*f.builder.Part());
+        if (c.members.empty()) {
+            EXPECT_TRUE(tuplets.empty());
+            continue;
+        }
+        ASSERT_EQ(tuplets.size(), 1u);
+        EXPECT_EQ(tuplets[0]->GetActualCount(), c.number);
+        EXPECT_EQ(tuplets[0]->GetStartAnchor()->GetMeasure(), tuplets[0]->GetEndAnchor()->GetMeasure());
+        std::vector<const CDurationChunk*> expected;
+        for (int x : c.members)
+            expected.push_back(stems[x]);
+        EXPECT_EQ(std::vector<const CDurationChunk*>(tuplets[0]->GetMembers().begin(), tuplets[0]->GetMembers().end()),
+                  expected);
+    }
+
+    // Upside down: the bracket on the middle line.
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    ISymbolHandOver& handOver = f.builder;
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    for (int x : {900, 1000, 1100})
+        handOver.AddStemEvent(0, x, CDurationChunk::kEighth, 0, true);
+    handOver.AddTuplet(0, {880, 170, 1120, 150}, 3);
+    const auto tuplets = Markings<CTupletChunkData>(*f.builder.Part());
+    ASSERT_EQ(tuplets.size(), 1u);
+    EXPECT_EQ(tuplets[0]->GetHeight(0), 0x8800000);
+    EXPECT_EQ(tuplets[0]->GetHeight(1), 0x8800000);
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(*f.builder.Part())));
+}
+
+// A beam handed over becomes the stave's beam over its stems, its edge where the page shows it; a pedal line
+// gets a step at both ends and at every inner x. Their pieces take ids the builder never gives, so every object
+// of the page score has an id of its own.
+TEST(CScoreBuilderTest, BeamsAndPedalLinesBecomeMarkingsWithIdsOfTheirOwn) {
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    f.builder.AddMeasure(0, 900);  // a barline at page x 1200, between the second and the third stem
+    HandOverMarkings(f.builder, 900);
+    if (HasFatalFailure())
+        return;
+    CPart& part = *f.builder.Part();
+    const auto beams = Markings<CBeamChunkData>(part);
+    ASSERT_EQ(beams.size(), 1u);
+    ASSERT_EQ(beams[0]->GetStems().size(), 3u);
+    EXPECT_TRUE(beams[0]->SpansMeasures());
+    // Rows 180 and 170: 6 and 7 steps above the middle line, on the own staff.
+    EXPECT_EQ(beams[0]->GetBeginPosition(), 0x8000000 | (0x800400 + 6 * 256));
+    EXPECT_EQ(beams[0]->GetEndPosition(), 0x8000000 | (0x800400 + 7 * 256));
+    EXPECT_EQ(beams[0]->GetPieces().size(), 2u) << "one piece per bar";
+    for (const CDurationChunk* stem : beams[0]->GetStems())
+        EXPECT_EQ(stem->GetBeam(), beams[0]);
+
+    const auto lines = Markings<CLongPedalChunkData>(part);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetSubtype(), CLongPedalChunkData::kNotched);
+    ASSERT_EQ(lines[0]->GetSteps().size(), 3u);
+    EXPECT_LT(lines[0]->GetSteps()[0]->GetPosition(), lines[0]->GetSteps()[1]->GetPosition());
+    // Hooks from row 330 (9 steps below the middle line) up to row 300 (6 below).
+    EXPECT_EQ(lines[0]->GetBasePitch(), 0x8000000 | (0x800400 - 9 * 256));
+    EXPECT_EQ(lines[0]->GetProperty0(), 3 * 256);
+    EXPECT_FALSE(lines[0]->GetPieces().empty());
+
+    ExpectMarks(MarksOf(part), 1);
+    const auto hairpins = Markings<CHairpinChunkData>(part);
+    ASSERT_EQ(hairpins.size(), 1u);
+    EXPECT_NE(hairpins[0]->GetStartAnchor()->GetMeasure(), hairpins[0]->GetEndAnchor()->GetMeasure())
+        << "from the first bar into the second";
+
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(part)));
+    EXPECT_TRUE(test::CheckScoreGrid(part).empty());
+    // Saved and loaded back, the markings are there with their members.
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(part)));
+    CPart& loaded = static_cast<CPart&>(holder.GetPart(0)->GetPartObject());
+    ASSERT_EQ(Markings<CBeamChunkData>(loaded).size(), 1u);
+    EXPECT_EQ(Markings<CBeamChunkData>(loaded)[0]->GetStems().size(), 3u);
+    ASSERT_EQ(Markings<CLongPedalChunkData>(loaded).size(), 1u);
+    EXPECT_EQ(Markings<CLongPedalChunkData>(loaded)[0]->GetSteps().size(), 3u);
+    ExpectMarks(MarksOf(loaded), 1);
+}
+
+// A beam whose stems never reach two is no beam; a stem linked to a second beam leaves the first, and a beam
+// left with one stem goes; a pedal line of a cursor on no stave, or of no width, is dropped.
+TEST(CScoreBuilderTest, BeamsNeedTwoStemsAndPedalLinesABar) {
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    ISymbolHandOver& handOver = f.builder;
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    EXPECT_EQ(handOver.AddBeam(1, 180, 180), -1) << "a cursor on no stave";
+    const int lonely = handOver.AddBeam(0, 180, 180);
+    const int a = handOver.AddStemEvent(0, 900, CDurationChunk::kEighth, 0, true);
+    handOver.SetStemBeam(0, a, lonely);
+    EXPECT_TRUE(Markings<CBeamChunkData>(*f.builder.Part()).empty());
+
+    const int first = handOver.AddBeam(0, 180, 180);
+    const int b = handOver.AddStemEvent(0, 1000, CDurationChunk::kEighth, 0, true);
+    handOver.SetStemBeam(0, a, first);
+    handOver.SetStemBeam(0, b, first);
+    handOver.SetStemBeam(0, b, 99);
+    handOver.SetStemBeam(0, 99, first);
+    ASSERT_EQ(Markings<CBeamChunkData>(*f.builder.Part()).size(), 1u);
+    const int second = handOver.AddBeam(0, 180, 180);
+    const int c = handOver.AddStemEvent(0, 1100, CDurationChunk::kEighth, 0, true);
+    handOver.SetStemBeam(0, c, second);
+    handOver.SetStemBeam(0, b, second);
+    const auto beams = Markings<CBeamChunkData>(*f.builder.Part());
+    ASSERT_EQ(beams.size(), 1u) << "the first beam, left with one stem, is gone";
+    ASSERT_EQ(beams[0]->GetStems().size(), 2u);
+    EXPECT_EQ(beams[0]->GetStems()[0]->GetBeam(), beams[0]);
+
+    handOver.AddLongPedal(1, {900, 300, 1400, 330}, {});
+    handOver.AddLongPedal(0, {900, 300, 900, 330}, {});
+    EXPECT_TRUE(Markings<CLongPedalChunkData>(*f.builder.Part()).empty());
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(*f.builder.Part())));
+}
+
+// Merges the run's pages into `score`: the merged part's systems, null when the merge fails.
+const CSystemManager* MergedSystems(CRecogResults& results, CScore& score) {
+    std::int32_t counter = 0;
+    if (!results.MergeAll(score, counter, true))
+        return nullptr;
+    return static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+}
+
 // The merge carries a page's symbols into the document: clefs, chords with their notes, rests, keys, times.
 TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
     CRecogResults results;
-    std::atomic<std::int32_t> ids{0};
     for (int page = 0; page < 2; ++page) {
-        CScoreBuilder& b = *results.NewPage(ids, true, false).builder;
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
         b.BeginPage("", page + 1, LetterPage(), 300);
         b.BuildSystems(Lines({1}));
         ASSERT_TRUE(b.SelectStave(0, 0));
@@ -451,12 +780,15 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
         b.AddNote(128, 0, 0);
         b.AddNote(130, 32, 0);
         ASSERT_NE(b.AddRest(0, 1500, CDurationChunk::kQuarter, 0, {1490, 225, 1510, 255}), nullptr);
+        HandOverMarkings(b, 1050);
+        if (HasFatalFailure())
+            return;
         b.EndPage();
     }
     CScore score;
-    std::int32_t counter = 0;
-    ASSERT_TRUE(results.MergeAll(score, counter, true));
-    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    const CSystemManager* systems = MergedSystems(results, score);
+    ASSERT_NE(systems, nullptr);
+    const CSystemManager& manager = *systems;
     ASSERT_EQ(manager.GetSystemCount(), 2);
     for (const CSystem* system : manager.GetSystems()) {
         const CMeasure& measure = *system->GetMeasure(0);
@@ -481,7 +813,80 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
         ASSERT_NE(rest, nullptr);
         EXPECT_EQ(rest->GetBasePitch(), pitchword::Make(0x8004, pitchword::kOwnStaff));
     }
-    EXPECT_TRUE(test::CheckScoreGrid(static_cast<CPart&>(score.GetPart(0)->GetPartObject())).empty());
+    CPart& merged = static_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    EXPECT_TRUE(test::CheckScoreGrid(merged).empty());
+    // Each page's beam and pedal line, over the copies of their stems and steps (between the chord and the rest).
+    const auto beams = Markings<CBeamChunkData>(merged);
+    ASSERT_EQ(beams.size(), 2u);
+    for (const CBeamChunkData* beam : beams) {
+        ASSERT_EQ(beam->GetStems().size(), 3u);
+        EXPECT_EQ(beam->GetBeginPosition(), 0x8000000 | (0x800400 + 6 * 256));
+        for (const CDurationChunk* stem : beam->GetStems())
+            EXPECT_EQ(stem->GetBeam(), beam);
+    }
+    EXPECT_NE(beams[0]->GetStems()[0]->GetVerticalEvent()->GetMeasure(),
+              beams[1]->GetStems()[0]->GetVerticalEvent()->GetMeasure());
+    const auto lines = Markings<CLongPedalChunkData>(merged);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->GetSteps().size(), 3u);
+    EXPECT_EQ(lines[1]->GetProperty0(), 3 * 256);
+    ExpectMarks(MarksOf(merged), 2);
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(merged)));
+    // The merged part counts on above every id it holds, for the pieces its markings make later.
+    TObjectId highest = 0;
+    for (const CScoreObject* object : PartObjects(merged))
+        highest = std::max(highest, object->GetId());
+    EXPECT_GE(static_cast<TObjectId>(*merged.GetIdCounter()), highest);
+}
+
+// An arpeggio through both staves of a line: one on each stave's chord, the lower linked under the upper, its
+// limits the steps of its rectangle's rows (on each drawn stave the middle line lies 40 pixels below its top and a
+// step is 10 pixels). The merge gives each page's chain to the copies of its chords, still linked.
+TEST(CScoreBuilderTest, ArpeggiosChainAcrossStavesAndReachTheMergedScore) {
+    CRecogResults results;
+    for (int page = 0; page < 2; ++page) {
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
+        b.BeginPage("", page + 1, LetterPage(), 300);
+        b.BuildSystems(Lines({2}));
+        CArpeggioChunk* previous = nullptr;
+        for (int stave = 0; stave < 2; ++stave) {
+            ASSERT_TRUE(b.SelectStave(0, stave));
+            CStemChunk* chord = b.MakeStemEvent(0, 1000, CDurationChunk::kQuarter, 0, false);
+            ASSERT_NE(chord, nullptr);
+            b.AddNote(130, 0, 0);
+            CVerticalEventChunk& event = *chord->GetVerticalEvent();
+            const int top = 200 + 300 * stave;
+            CArpeggioChunk* arpeggio = b.AddArpeggio(0, event, {960, top + 10, 970, top + 70}, previous);
+            ASSERT_NE(arpeggio, nullptr);
+            EXPECT_EQ(event.GetArpeggio(), arpeggio);
+            EXPECT_EQ(arpeggio->GetHighest(), 0x8007);
+            EXPECT_EQ(arpeggio->GetLowest(), 0x8001);
+            EXPECT_EQ(arpeggio->GetUpper(), previous);
+            EXPECT_TRUE(arpeggio->CoversStep(0x8002));
+            EXPECT_EQ(b.AddArpeggio(0, event, {960, top, 970, top + 80}, nullptr), nullptr) << "one per event";
+            previous = arpeggio;
+        }
+        EXPECT_NE(previous->GetTop()->GetLower(), nullptr);
+        b.EndPage();
+    }
+    CScore score;
+    const CSystemManager* systems = MergedSystems(results, score);
+    ASSERT_NE(systems, nullptr);
+    const CSystemManager& manager = *systems;
+    ASSERT_EQ(manager.GetSystemCount(), 2);
+    for (const CSystem* system : manager.GetSystems()) {
+        std::vector<CArpeggioChunk*> arpeggios;
+        for (const CMeasure* measure : system->GetMeasures())
+            if (const auto* event =
+                    static_cast<const CVerticalEventChunk*>(measure->FindFirstChunkOfKind(kVerticalEventKind)))
+                arpeggios.push_back(event->GetArpeggio());
+        ASSERT_EQ(arpeggios.size(), 2u);
+        ASSERT_TRUE(arpeggios[0] && arpeggios[1]);
+        EXPECT_EQ(arpeggios[0]->GetLower(), arpeggios[1]);
+        EXPECT_EQ(arpeggios[1]->GetUpper(), arpeggios[0]);
+        EXPECT_EQ(arpeggios[1]->GetHighest(), 0x8007);
+        EXPECT_EQ(arpeggios[1]->GetLowest(), 0x8001);
+    }
 }
 
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
@@ -503,8 +908,7 @@ TEST(CScoreBuilderTest, CorpusPagesBecomePageScores) {
         job.item = &item;
         ASSERT_TRUE(session.PreparePage(job));
         CScore score;
-        std::atomic<std::int32_t> ids{0};
-        CScoreBuilder builder(score, ids, true);
+        CScoreBuilder builder(score, true);
         builder.AddPart();
         CPageRecognizer recognizer;
         recognizer.SetScoreBuilder(&builder, name, 1);

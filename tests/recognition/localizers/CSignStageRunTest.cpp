@@ -11,6 +11,7 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -18,6 +19,8 @@
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/driver/TRleRect.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
@@ -26,6 +29,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +76,22 @@ CRecognitionRun::TSignStageMaker StagesWithHook(std::function<void(CSignStage&, 
 
 const std::vector<std::string> kPages = {"melody-300", "melody-200", "piano-200", "melody-400"};
 
+// Keeps each worker's step reports; the run calls it under its lock.
+class CStepProgress : public IRecognitionProgress {
+public:
+    void SetEntryText(int, const std::string&) override {}
+    void PagesDone(int, int) override {}
+    bool IsCancelled() const override { return false; }
+    void StepDone(int worker, int step, int steps) override {
+        if (static_cast<std::size_t>(worker) >= reports.size())
+            reports.resize(static_cast<std::size_t>(worker) + 1);
+        reports[static_cast<std::size_t>(worker)].push_back(step);
+        total = steps;
+    }
+    std::vector<std::vector<int>> reports;
+    int total = 0;
+};
+
 TEST(CSignStageRunTest, AThrowingPassFailsItsPageAndTheWorkersGoOn) {
     TPages pages(kPages);
     CCountingQuestions questions;
@@ -94,7 +115,8 @@ TEST(CSignStageRunTest, AThrowingPassFailsItsPageAndTheWorkersGoOn) {
 TEST(CSignStageRunTest, EveryWorkerRunsItsOwnStageOverThePages) {
     TPages pages(kPages);
     CCountingQuestions questions;
-    CRecognitionRun run(pages.items, questions, nullptr, 3, true);
+    CStepProgress progress;
+    CRecognitionRun run(pages.items, questions, &progress, 3, true);
     std::atomic<int> made{0};
     std::atomic<int> handOvers{0};
     run.SetSignStageMaker([&] {
@@ -110,6 +132,16 @@ TEST(CSignStageRunTest, EveryWorkerRunsItsOwnStageOverThePages) {
     EXPECT_EQ(made, run.WorkersStarted());
     EXPECT_EQ(handOvers, static_cast<int>(kPages.size()));
     EXPECT_EQ(run.Results().PageCount(), static_cast<int>(kPages.size()));
+    // Each worker's progress entry steps through the stage's steps in order, once per page it took.
+    EXPECT_EQ(progress.total, CSignStage::kSteps);
+    std::size_t reported = 0;
+    for (const std::vector<int>& steps : progress.reports) {
+        ASSERT_EQ(steps.size() % CSignStage::kSteps, 0u);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(steps[i], static_cast<int>(i % CSignStage::kSteps) + 1);
+        reported += steps.size();
+    }
+    EXPECT_EQ(reported, kPages.size() * CSignStage::kSteps);
 }
 
 // Each page's first stave is given a treble clef, a key of two flats and a 3/4 signature at its left end just
@@ -161,6 +193,75 @@ TEST(CSignStageRunTest, SymbolsHandedOverReachTheMergedDocument) {
     CStandaloneScoreDocument document;
     CScore loaded;
     ASSERT_EQ(loaded.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
+}
+
+// The merged score's beams and pedal lines, with the stems and steps they join.
+struct TMarkings {
+    int beams = 0;
+    int beamedStems = 0;
+    int pedalLines = 0;
+    int pedalSteps = 0;
+    bool operator==(const TMarkings&) const = default;
+};
+
+TMarkings CountMarkings(const CScore& score) {
+    TMarkings count;
+    for (int i = 0; i < score.GetPartCount(); ++i) {
+        const auto& part = static_cast<const CPart&>(score.GetPart(i)->GetPartObject());
+        for (const CStaff* staff : part.GetSystemManager()->GetStaves()) {
+            for (const CLongChunkData* data : staff->GetSpanningData()) {
+                if (const auto* beam = dynamic_cast<const CBeamChunkData*>(data)) {
+                    ++count.beams;
+                    count.beamedStems += static_cast<int>(beam->GetStems().size());
+                } else if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data)) {
+                    ++count.pedalLines;
+                    count.pedalSteps += static_cast<int>(line->GetSteps().size());
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// Beams the note passes join and a pedal line put in the manager before the hand-over become markings of the
+// merged document, the same with one worker as with three (saved bytes equal), and load back with it.
+TEST(CSignStageRunTest, BeamsAndPedalLinesReachTheMergedDocumentWithAnyNumberOfWorkers) {
+    const std::vector<std::string> names = {"piano-300", "melody-300", "piano-200"};
+    std::vector<std::uint8_t> saved[2];
+    TMarkings counts[2];
+    const int workers[2] = {1, 3};
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(workers[w]);
+        TPages pages(names);
+        CCountingQuestions questions;
+        CRecognitionRun run(pages.items, questions, nullptr, workers[w], true);
+        run.SetSignStageMaker(StagesWithHook([](CSignStage& stage, int step) {
+            if (step == CSignStage::kSteps)
+                stage.Localizer().LongPedals().AddLongPedal(0, {600, 400, 1200, 440}, {900});
+        }));
+        CStandaloneScoreDocument document;
+        CScore score;
+        score.SetDocument(&document);
+        ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
+        EXPECT_EQ(questions.failed, 0);
+        counts[w] = CountMarkings(score);
+        CDizWriteStream out;
+        score.Save(out, false);
+        saved[w].assign(out.Bytes().begin(), out.Bytes().end());
+
+        CDizReadStream in(out);
+        CStandaloneScoreDocument loadedDocument;
+        CScore loaded;
+        ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), ScoreLoadStatus::Loaded);
+        EXPECT_EQ(CountMarkings(loaded), counts[w]) << "the markings load back";
+    }
+    std::printf("beams %d over %d stems, pedal lines %d with %d steps\n", counts[0].beams, counts[0].beamedStems,
+                counts[0].pedalLines, counts[0].pedalSteps);
+    EXPECT_GT(counts[0].beams, 0) << "the piano pages have beamed notes";
+    EXPECT_GE(counts[0].beamedStems, 2 * counts[0].beams);
+    EXPECT_EQ(counts[0].pedalLines, 3) << "one per page";
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_TRUE(saved[0] == saved[1]) << "saved bytes equal with one worker and with three";
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include "CRecordingHandOver.h"
 #include "TestPages.h"
 #include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TBarlineTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +168,27 @@ TEST(CSignStageTest, TheStepTableNamesEveryStepAndMarksTheOnesWithWork) {
               (std::vector<std::string>{"begin", "work memory", "measures", "stave hand-over", "notes", "hand-over"}));
     EXPECT_FALSE(CSignStage::StepHasWork(0));
     EXPECT_FALSE(CSignStage::StepHasWork(16));
+}
+
+// The page of the recognition road in docs/ names every page stage and every step of the sign stage, in running
+// order, each in its numbered row of the stage tables.
+TEST(CSignStageTest, TheRecognitionRoadPageNamesEveryStageInOrder) {
+    std::ifstream file(std::filesystem::path(CORV_TEST_DATA_DIR) / ".." / ".." / "docs" / "recognition-road.md");
+    ASSERT_TRUE(file.is_open());
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("| ", 0) == 0)
+            rows.push_back(line);
+    const auto hasRow = [&rows](int number, const char* name) {
+        const std::string start = "| " + std::to_string(number) + " | " + name + " |";
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+    };
+    ASSERT_GT(CPageRecognizer::StageCount(), 0);
+    for (int stage = 1; stage <= CPageRecognizer::StageCount(); ++stage)
+        EXPECT_TRUE(hasRow(stage, CPageRecognizer::StageName(stage))) << "page stage " << stage;
+    for (int step = 1; step <= CSignStage::kSteps; ++step)
+        EXPECT_TRUE(hasRow(step, CSignStage::StepName(step))) << "sign step " << step;
+    EXPECT_STREQ(CPageRecognizer::StageName(0), "");
 }
 
 }  // namespace

@@ -1,0 +1,300 @@
+// The score builder's spanning markings: beams over the stems handed over on a page, pedal lines with their
+// steps, hairpins, slurs, tuplets and ties. Both take their ids from the builder's counter, which the part's own id
+// requests share (see CScoreBuilder.h), so the pieces the model makes when it lays them out never repeat a builder id.
+
+#include "recognition/driver/CScoreBuilder.h"
+
+#include "base/ScoreKinds.h"
+#include "model/CLongChunkEnd.h"
+#include "model/CMeasure.h"
+#include "model/CSystem.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
+#include "spans/CTupletChunkData.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace corv {
+
+namespace {
+
+// Staff positions of a marking (the pitch word shifted by 8, with its fraction): the own-staff selector.
+constexpr std::int32_t kOwnStaffPosition = 0x8000000;
+
+CMeasure* MeasureOfStem(const CStemChunk& stem) {
+    return stem.GetVerticalEvent() ? MeasureOfChunk(stem.GetVerticalEvent()) : nullptr;
+}
+
+}  // namespace
+
+int CScoreBuilder::AddBeam(int cursor, int y0, int y1) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave)
+        return -1;
+    TPageBeam beam;
+    beam.begin = stave->StavePitchEntry(y0) | kOwnStaffPosition;
+    beam.end = stave->StavePitchEntry(y1) | kOwnStaffPosition;
+    m_pageBeams.push_back(beam);
+    return static_cast<int>(m_pageBeams.size()) - 1;
+}
+
+void CScoreBuilder::SetStemBeam(int, int stem, int beam) {
+    CStemChunk* chord = PageStem(stem);
+    if (!chord || beam < 0 || static_cast<std::size_t>(beam) >= m_pageBeams.size())
+        return;
+    TPageBeam& record = m_pageBeams[static_cast<std::size_t>(beam)];
+    CMeasure* measure = MeasureOfStem(*chord);
+    CStaff* staff = measure ? measure->GetStaff() : nullptr;
+    if (!staff || (record.staff && record.staff != staff) || chord == record.first)
+        return;
+    // A stem already on another beam of the page leaves it; a beam left with one stem is no beam.
+    if (auto* previous = dynamic_cast<CBeamChunkData*>(chord->GetBeam()); previous && previous != record.beam) {
+        previous->RemoveStem(*chord);
+        if (previous->GetStems().size() < 2) {
+            for (TPageBeam& other : m_pageBeams)
+                if (other.beam == previous)
+                    other.beam = nullptr;
+            previous->Delete();
+        }
+    }
+    record.staff = staff;
+    if (!record.beam) {
+        if (!record.first) {
+            record.first = chord;
+            return;
+        }
+        record.beam = CBeamChunkData::CreateBeamData(*staff);
+        if (!record.beam)
+            return;
+        record.beam->AddStem(*record.first);
+    }
+    record.beam->AddStem(*chord);
+    // The beam's edge as the page shows it, at its first and its last stem.
+    record.beam->SetBeginPosition(record.begin);
+    record.beam->SetEndPosition(record.end);
+    record.beam->LayoutPieces();
+}
+
+void CScoreBuilder::AddLongPedal(int cursor, const TRect32& rect, const std::vector<int>& steps) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    std::int32_t position = 0;
+    std::int32_t inner = 0;
+    CMeasure* first = MeasureAtPixel(cursor, rect.left, position, inner);
+    if (!stave || !first || !first->GetStaff() || rect.right <= rect.left)
+        return;
+    std::vector<int> xs{rect.left, rect.right};
+    xs.insert(xs.end(), steps.begin(), steps.end());
+    // Every step needs its bar on the same staff: a step x with none (off the line) is left out.
+    struct TStepPlace {
+        CMeasure* measure;
+        std::int32_t position;
+    };
+    std::vector<TStepPlace> places;
+    for (int x : xs) {
+        CMeasure* measure = MeasureAtPixel(cursor, x, position, inner);
+        if (measure && measure->GetStaff() == first->GetStaff())
+            places.push_back({measure, position});
+    }
+    if (places.size() < 2)
+        return;
+    auto* line = new CLongPedalChunkData(m_recorder.NewId());
+    line->SetStaff(first->GetStaff());
+    line->SetSubtype(CLongPedalChunkData::kNotched);
+    const std::int32_t bottom = stave->StavePitchEntry(rect.bottom);
+    line->SetBasePitch(bottom | kOwnStaffPosition);
+    line->SetProperty0(std::max(0, stave->StavePitchEntry(rect.top) - bottom));
+    for (const TStepPlace& place : places) {
+        auto* step = new CLongPedalStepChunk(m_recorder.NewId());
+        step->SetPosition(place.position);
+        step->AttachToMeasure(*place.measure);
+        line->AddStep(*step);
+    }
+    line->RebuildPieces();
+}
+
+bool CScoreBuilder::AttachEnds(int cursor, int left, int right, CAnchoredSpanData& marking) {
+    std::int32_t startPosition = 0;
+    std::int32_t endPosition = 0;
+    std::int32_t inner = 0;
+    CMeasure* first = MeasureAtPixel(cursor, left, startPosition, inner);
+    CMeasure* last = MeasureAtPixel(cursor, right, endPosition, inner);
+    if (!first || !last || !first->GetStaff() || last->GetStaff() != first->GetStaff() || right <= left)
+        return false;
+    AttachEnds(marking, *first, startPosition, *last, endPosition);
+    return true;
+}
+
+void CScoreBuilder::AttachEnds(CAnchoredSpanData& marking, CMeasure& first, std::int32_t start, CMeasure& last,
+                               std::int32_t end) {
+    marking.SetStaff(first.GetStaff());
+    const struct {
+        TKindCode kind;
+        CMeasure& measure;
+        std::int32_t position;
+    } ends[] = {{marking.GetStartKind(), first, start}, {marking.GetEndKind(), last, end}};
+    for (const auto& place : ends) {
+        auto* anchor = new CLongChunkEnd(place.kind, m_recorder.NewId());
+        anchor->SetPosition(place.position);
+        anchor->AttachToMeasure(place.measure);
+        marking.AttachAnchor(*anchor);
+    }
+}
+
+void CScoreBuilder::AddHairpin(int cursor, const TRect32& rect, bool opening) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave)
+        return;
+    auto hairpin = std::make_unique<CHairpinChunkData>(m_recorder.NewId());
+    hairpin->SetSubtype(opening ? CDynamicsChunkData::kCrescendo : CDynamicsChunkData::kDiminuendo);
+    const int middle = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
+    hairpin->SetBasePitch(stave->StavePitchEntry(middle) | kOwnStaffPosition);
+    if (AttachEnds(cursor, rect.left, rect.right, *hairpin))
+        hairpin.release()->RebuildPieces();  // its staff owns it now
+}
+
+void CScoreBuilder::AddSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY,
+                            bool below) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave)
+        return;
+    const int quarter = (stave->bottom - stave->top) / 4;
+    auto slur = std::make_unique<CSlurChunkData>(m_recorder.NewId());
+    const std::int32_t start = stave->StavePitchEntry(startY) | kOwnStaffPosition;
+    const std::int32_t end = stave->StavePitchEntry(endY) | kOwnStaffPosition;
+    const std::int32_t extreme = stave->StavePitchEntry(extremeY);
+    const std::int32_t endLength = slur->GetPoints()[3].x;
+    slur->SetPoint(0, {slur->GetPoints()[0].x, start});
+    // The controls: their distances from the ends, and the arc's reach beyond each end's height.
+    slur->SetPoint(1, {ToPageUnits(std::max(0, endX - middleX) / 3), extreme - (start & ~kOwnStaffPosition)});
+    slur->SetPoint(2, {ToPageUnits(std::max(0, middleX - startX) / 3), extreme - (end & ~kOwnStaffPosition)});
+    slur->SetPoint(3, {endLength, end});
+    slur->SetCurveSide(below);
+    if (AttachEnds(cursor, startX - quarter, endX + quarter / 4, *slur))
+        slur.release()->RebuildPieces();  // its staff owns it now
+}
+
+void CScoreBuilder::AddTuplet(int cursor, const TRect32& rect, int number) {
+    constexpr std::int32_t kLastPosition = 0x7FFF;
+    constexpr std::int32_t kMiddleLineBracket = 0x8800000;
+    if (m_limitToTriplets && number != 3)
+        return;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    std::int32_t inner = 0;
+    CMeasure* measure = MeasureAtPixel(cursor, rect.left, start, inner);
+    CMeasure* right = MeasureAtPixel(cursor, rect.right, end, inner);
+    if (!measure || !right || !measure->GetStaff() || right->GetStaff() != measure->GetStaff())
+        return;
+    if (right != measure) {
+        // Kept in the bar that holds more of it: the left one up to its end, or the right one from its start.
+        if (end < kLastPosition + 1 - start) {
+            end = kLastPosition;
+        } else {
+            measure = right;
+            start = 1;
+        }
+    }
+    const CMeasureChunk* firstEvent = nullptr;
+    const CMeasureChunk* lastEvent = nullptr;
+    for (const CMeasureChunk* chunk : measure->GetChunks()) {
+        if (chunk->GetKind() != kVerticalEventKind)
+            continue;
+        if (!firstEvent && chunk->GetPosition() >= start)
+            firstEvent = chunk;
+        if (chunk->GetPosition() <= end)
+            lastEvent = chunk;
+    }
+    if (!firstEvent || !lastEvent || lastEvent->GetPosition() < firstEvent->GetPosition())
+        return;
+    auto tuplet = std::make_unique<CTupletChunkData>(m_recorder.NewId());
+    if (!tuplet->SetDataForCount(number))
+        return;
+    if (rect.bottom < rect.top) {
+        tuplet->SetHeight(0, kMiddleLineBracket);
+        tuplet->SetHeight(1, kMiddleLineBracket);
+    }
+    AttachEnds(*tuplet, *measure, firstEvent->GetPosition() - 1, *measure, lastEvent->GetPosition() + 1);
+    CTupletChunkData* made = tuplet.release();  // its staff owns it now
+    made->Reassociate();
+    made->RebuildPieces();
+}
+
+CNoteChunk* CScoreBuilder::TieNoteAt(int cursor, int x, int y, int reach, bool rightwards) const {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    std::int32_t position = 0;
+    std::int32_t limit = 0;
+    std::int32_t inner = 0;
+    CMeasure* measure = MeasureAtPixel(cursor, x, position, inner);
+    if (!stave || !measure)
+        return nullptr;
+    // The reach stops at the bar's edge.
+    if (MeasureAtPixel(cursor, rightwards ? x - reach : x + reach, limit, inner) != measure)
+        limit = rightwards ? 0 : 0x8000;
+    const CStemChunk* chord = nullptr;
+    std::int32_t chordPosition = 0;
+    for (const CMeasureChunk* chunk : measure->GetChunks()) {
+        const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+        const std::int32_t at = chunk->GetPosition();
+        if (!event || (rightwards ? at < limit : at > limit))
+            continue;
+        if (chord && (rightwards ? at >= chordPosition : at <= chordPosition))
+            continue;
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+            if (const auto* stem = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
+                stem && !stem->GetNotes().empty()) {
+                chord = stem;
+                chordPosition = at;
+                break;
+            }
+    }
+    if (!chord)
+        return nullptr;
+    const std::int32_t step = stave->StavePitchEntry(y) >> 8;
+    CNoteChunk* nearest = nullptr;
+    for (CNoteChunk* note : chord->GetNotes()) {
+        if (pitchword::StaffFlagOf(note->GetPitch()) != pitchword::kOwnStaff)
+            continue;
+        if (!nearest || std::abs(pitchword::StepOf(note->GetPitch()) - step) <
+                            std::abs(pitchword::StepOf(nearest->GetPitch()) - step))
+            nearest = note;
+    }
+    return nearest;
+}
+
+bool CScoreBuilder::AddTie(int cursor, int startX, int startY, int endX, int endY, bool below, int arcTop,
+                           int arcBottom) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave)
+        return false;
+    const int quarter = (stave->bottom - stave->top) / 4;
+    if (std::abs(startY - endY) > 3 * quarter || arcBottom - arcTop > 5 * quarter)
+        return false;
+    CNoteChunk* start = TieNoteAt(cursor, startX, startY, 2 * quarter, true);
+    CNoteChunk* end = TieNoteAt(cursor, endX, endY, 2 * quarter, false);
+    if (!start || !end || start == end || start->GetTie(1) || end->GetTie(0) || start->GetPitch() != end->GetPitch())
+        return false;
+    CMeasure* measure = start->GetStem() ? MeasureOfChunk(start->GetStem()->GetVerticalEvent()) : nullptr;
+    if (!measure || !measure->GetStaff())
+        return false;
+    auto* tie = new CTieChunkData(m_recorder.NewId());
+    tie->SetStaff(measure->GetStaff());  // the staff owns it now
+    tie->SetNote(0, start);
+    tie->SetNote(1, end);
+    tie->SetBelow(below);
+    tie->RebuildPieces();
+    return true;
+}
+
+}  // namespace corv
