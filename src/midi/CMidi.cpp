@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
+#include "midi/CMidiTrackEvent.h"
 #include "midi/IMidiDocument.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
@@ -67,6 +70,35 @@ int CMidi::IndexOfPart(const CMidiPart* part) const {
 
 CMidiPart* CMidi::FindPartById(std::int32_t id) const {
     return FindOwnedById(m_parts, id);
+}
+
+CMidiPart* CMidi::FindPartById(std::int32_t id) {
+    return FindOwnedById(m_parts, id);
+}
+
+IMidiPathObject* CMidi::FindChildById(IMidiPathObject& owner, int level, std::int32_t id) {
+    switch (level) {
+        case IMidiPathObject::kSystem:
+            if (const auto* part = dynamic_cast<CMidiPart*>(&owner))
+                return part->FindSystemById(id);
+            return nullptr;
+        case IMidiPathObject::kTrack:
+            if (const auto* part = dynamic_cast<CMidiPart*>(&owner))
+                return part->FindTrackById(id);
+            return nullptr;
+        case IMidiPathObject::kMeasure:
+            if (const auto* system = dynamic_cast<CMidiSystem*>(&owner))
+                return system->FindMeasureById(id);
+            if (const auto* track = dynamic_cast<CMidiTrack*>(&owner))
+                return track->FindMeasureById(id);
+            return nullptr;
+        case IMidiPathObject::kEvent:
+            if (const auto* measure = dynamic_cast<CMidiMeasure*>(&owner))
+                return measure->FindEvent(id);
+            return nullptr;
+        default:
+            return nullptr;
+    }
 }
 
 CMidiPart* CMidi::GetNextPart(const CMidiPart* part) const {
