@@ -67,16 +67,16 @@ TEST(CMidiFlatIteratorTest, ASeekStartsEveryTrackAtTheTick) {
 TEST(CMidiFlatIteratorTest, ASeekByScoreTimeStartsAtTheFirstPlayOfThatBar) {
     CIteratorPiece piece;
     CMidiFlatIterator iterator(true, piece.Model().Part(), piece.Repeat());
-    // Tick 960 of the written bars is bar 3, played once after the repeat: 1920 on the played time line. The
-    // same tick as a played time is the start of the repeat.
-    iterator.SeekScoreTime(0, 960);
-    EXPECT_EQ(Walk(iterator), (TWalk{"c@1920", "z@1920"}));
-    iterator.Seek(0, 960);
-    EXPECT_EQ(Walk(iterator).front(), "|@960");
-    // Inside bar 2 the walk takes its first play.
+    // Tick 580 of the written bars lies in bar 2: the walk goes on from its first play, through the repeat.
     iterator.SeekScoreTime(0, 580);
     EXPECT_EQ(Walk(iterator),
               (TWalk{"b@580", "y@959", "|@960", "a@960", "x@960", "b@1540", "y@1919", "c@1920", "z@1920"}));
+    // Tick 1000 of the written bars lies in bar 3 after its events, and bar 3 is played once, last; as a played
+    // time the same tick lies in the repeat of bar 1.
+    iterator.SeekScoreTime(0, 1000);
+    EXPECT_EQ(Walk(iterator), TWalk{});
+    iterator.Seek(0, 1000);
+    EXPECT_EQ(Walk(iterator), (TWalk{"b@1540", "y@1919", "c@1920", "z@1920"}));
 }
 
 TEST(CMidiFlatIteratorTest, AnAddedTrackJoinsAtTheTimeOfThePosition) {
