@@ -88,20 +88,28 @@ bool CMidiTimeParam::IsValidText(const std::string& text) const {
     if (ShowsTicks())
         return CMidiNumericParam::IsValidText(text);
     const TPosition position = ReadPosition(text);
-    return position.measure >= 1 && position.beat >= 1 && position.tick >= 0;
+    const std::int32_t first = FirstPositionField();
+    return position.measure >= first && position.beat >= first && position.tick >= 0;
 }
 
 bool CMidiTimeParam::SetText(const std::string& text) {
-    const CMidi* midi = GetEvent() ? GetEvent()->GetMidi() : nullptr;
-    if (!midi)
+    if (!CanConvertPositions())
         return false;
     if (ShowsTicks())
         return CMidiNumericParam::SetText(text);
     if (!IsValidText(text))
         return false;
     const TPosition position = ReadPosition(text);
-    SetValue(midi->PositionToTime(position.measure - 1, position.beat - 1, position.tick));
+    SetValue(PositionToTicks(position.measure, position.beat, position.tick));
     return true;
+}
+
+bool CMidiTimeParam::CanConvertPositions() const {
+    return GetEvent() && GetEvent()->GetMidi();
+}
+
+std::int32_t CMidiTimeParam::PositionToTicks(std::int32_t measure, std::int32_t beat, std::int32_t tick) const {
+    return GetEvent()->GetMidi()->PositionToTime(measure - 1, beat - 1, tick);
 }
 
 void CMidiTimeParam::Refresh() {
@@ -125,25 +133,12 @@ std::string CMidiDurationParam::GetText() const {
     return text;
 }
 
-bool CMidiDurationParam::IsValidText(const std::string& text) const {
-    if (ShowsTicks())
-        return CMidiNumericParam::IsValidText(text);
-    const TPosition position = ReadPosition(text);
-    return position.measure >= 0 && position.beat >= 0 && position.tick >= 0;
+bool CMidiDurationParam::CanConvertPositions() const {
+    return SystemOf(GetEvent()) != nullptr;
 }
 
-bool CMidiDurationParam::SetText(const std::string& text) {
-    const CMidiSystem* system = SystemOf(GetEvent());
-    if (!system)
-        return false;
-    if (ShowsTicks())
-        return CMidiNumericParam::SetText(text);
-    if (!IsValidText(text))
-        return false;
-    const TPosition position = ReadPosition(text);
-    SetValue(system->PositionToDuration(GetEvent()->GetModeOffset(GetMode()), position.measure, position.beat,
-                                        position.tick));
-    return true;
+std::int32_t CMidiDurationParam::PositionToTicks(std::int32_t measures, std::int32_t beats, std::int32_t ticks) const {
+    return SystemOf(GetEvent())->PositionToDuration(GetEvent()->GetModeOffset(GetMode()), measures, beats, ticks);
 }
 
 void CMidiDurationParam::Refresh() {

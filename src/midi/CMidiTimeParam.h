@@ -21,15 +21,21 @@ public:
 
     std::string GetValidChars() const override;
     std::string GetText() const override;
-    // "m:b:t" with missing fields 1, 1, 0; valid when m and b are 1 or more and t is 0 or more.
+    // "m:b:t" with missing fields 1, 1, 0; valid when m and b are 1 or more (0 or more for a duration) and t
+    // is 0 or more.
     bool IsValidText(const std::string& text) const override;
-    // Needs an event in a model.
+    // Needs an event in a model (for a duration, in a measure of a system).
     bool SetText(const std::string& text) override;
     void Refresh() override;
 
 protected:
     CMidiTimeParam(CMidiTrackEvent* event, int column, std::string label, std::int32_t value);
     bool ShowsTicks() const;
+    // Measures and beats of a time count from 1, those of a duration from 0.
+    virtual std::int32_t FirstPositionField() const { return 1; }
+    // Whether the event gives what turns a position into ticks.
+    virtual bool CanConvertPositions() const;
+    virtual std::int32_t PositionToTicks(std::int32_t measure, std::int32_t beat, std::int32_t tick) const;
 };
 
 class CMidiDurationParam : public CMidiTimeParam {
@@ -37,12 +43,14 @@ public:
     CMidiDurationParam(CMidiTrackEvent* event, int column, std::string label, std::int32_t duration);
 
     std::string GetText() const override;
-    // As a time, but valid when all three fields are 0 or more.
-    bool IsValidText(const std::string& text) const override;
-    // Needs an event in a measure of a system.
-    bool SetText(const std::string& text) override;
     // A note reads the length of its tie chain in the mode; other events keep their value.
     void Refresh() override;
+
+protected:
+    std::int32_t FirstPositionField() const override { return 0; }
+    // Needs an event in a measure of a system.
+    bool CanConvertPositions() const override;
+    std::int32_t PositionToTicks(std::int32_t measures, std::int32_t beats, std::int32_t ticks) const override;
 };
 
 }  // namespace corv

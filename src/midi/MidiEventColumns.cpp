@@ -93,16 +93,12 @@ std::unique_ptr<CMidiParam> CMidiEvent::CreateParam(int column) {
 
 std::string CMidiDurationEvent::GetColumnText(int column, int mode) const {
     const CMidiMeasure* measure = GetMidiMeasure();
-    const CMidiSystem* system = measure ? measure->GetSystem() : nullptr;
-    if (column != kColumnDuration || !system)
+    if (column != kColumnDuration || !measure || !measure->GetSystem())
         return CMidiEvent::GetColumnText(column, mode);
-    std::int32_t bars = 0;
-    std::int32_t beats = 0;
-    std::int32_t ticks = 0;
-    system->SplitDuration(GetModeOffset(mode), GetModeDuration(mode), bars, beats, ticks);
-    char text[48];
-    std::snprintf(text, sizeof text, "%d:%d:%04d", bars, beats, ticks);
-    return text;
+    // The parameter only reads the event to format the duration.
+    CMidiDurationParam duration(const_cast<CMidiDurationEvent*>(this), column, {}, GetModeDuration(mode));
+    duration.SetMode(mode);
+    return duration.GetText();
 }
 
 // Pressure.

@@ -40,6 +40,18 @@ bool ChangeWithUndo(COperationRecorder* recorder, typename TOperation::TEventCla
     return RecordOrExecute<TOperation>(recorder, event, std::move(value));
 }
 
+// The instrument (of the model's list) an event plays through or names; set at once without history.
+template <typename TOperation, typename TEvent>
+bool ChangeInstrumentWithUndo(COperationRecorder* recorder, TEvent& event, CMidiInstrument* instrument) {
+    if (instrument == event.GetInstrument())
+        return true;
+    if (!KeepsHistory(recorder)) {
+        event.SetInstrument(instrument);
+        return true;
+    }
+    return recorder->Do(std::make_unique<TOperation>(event, instrument ? instrument->GetId() : 0));
+}
+
 }  // namespace
 
 bool CMidiTrackEvent::SetTimeWithUndo(COperationRecorder* recorder, std::int32_t tick) {
@@ -70,13 +82,7 @@ CMidiTrackEvent* CMidiTrackEvent::InsertWithUndo(COperationRecorder* recorder, C
 }
 
 bool CMidiEvent::SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument) {
-    if (instrument == m_instrument)
-        return true;
-    if (!KeepsHistory(recorder)) {
-        SetInstrument(instrument);
-        return true;
-    }
-    return recorder->Do(std::make_unique<COpMidiEventInstrChg>(*this, instrument ? instrument->GetId() : 0));
+    return ChangeInstrumentWithUndo<COpMidiEventInstrChg>(recorder, *this, instrument);
 }
 
 bool CMidiChannelPressure::SetPressureWithUndo(COperationRecorder* recorder, int pressure) {
@@ -163,13 +169,7 @@ bool CMidiMetaText::SetTextWithUndo(COperationRecorder* recorder, const std::str
 }
 
 bool CMidiInstrumentNameText::SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument) {
-    if (instrument == m_instrument)
-        return true;
-    if (!KeepsHistory(recorder)) {
-        SetInstrument(instrument);
-        return true;
-    }
-    return recorder->Do(std::make_unique<COpMidiTextInstrChg>(*this, instrument ? instrument->GetId() : 0));
+    return ChangeInstrumentWithUndo<COpMidiTextInstrChg>(recorder, *this, instrument);
 }
 
 }  // namespace corv
