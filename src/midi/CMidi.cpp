@@ -6,10 +6,12 @@
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
+#include "midi/COpMidiDivisionChg.h"
 #include "midi/IMidiDocument.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
 #include "model/CScore.h"
+#include "model/UndoRecording.h"
 #include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
@@ -280,6 +282,12 @@ bool CMidi::SetDivision(std::int32_t division) {
     for (const auto& part : m_parts)
         part->Rescale(old, division);
     return true;
+}
+
+bool CMidi::ChangeDivisionWithUndo(COperationRecorder* recorder, std::int32_t division) {
+    if (division == m_division)
+        return true;
+    return RecordOrExecute<COpMidiDivisionChg>(recorder, *this, division);
 }
 
 void CMidi::ConvertToFormat1(bool perChannel) {

@@ -23,6 +23,7 @@
 namespace corv {
 
 class CInstrumentList;
+class COperationRecorder;
 class CMidiTrack;
 class CScore;
 class IMidiDocument;
@@ -98,6 +99,8 @@ public:
     std::int32_t GetDivision() const { return m_division; }
     // Stores the division (1 .. kMaxDivision; others are refused) and puts every event back on its tick.
     bool SetDivision(std::int32_t division);
+    // The same as an undoable edit (COpMidiDivisionChg); the current division records nothing.
+    bool ChangeDivisionWithUndo(COperationRecorder* recorder, std::int32_t division);
     int GetFileFormat() const { return m_fileFormat; }
     void SetFileFormat(int format) { m_fileFormat = format; }
     // A format-0 model becomes format 1: every part moves its events onto tracks of their own.

@@ -30,13 +30,9 @@ std::int32_t COpMidiEvent::InstrumentIdOf(const CMidiTrackEvent& event) {
     return instrument ? instrument->GetId() : 0;
 }
 
-bool COpMidiEvent::FindInstrument(const CMidi* midi, std::int32_t id, CMidiInstrument*& instrument) {
-    instrument = nullptr;
-    if (id == 0)
-        return true;
-    const CInstrumentList* list = midi ? midi->GetInstrumentList() : nullptr;
-    instrument = list ? list->FindById(id) : nullptr;
-    return instrument != nullptr;
+CMidiInstrument* COpMidiEvent::FindInstrument(const CMidi* midi, std::int32_t id) {
+    const CInstrumentList* list = midi && id != 0 ? midi->GetInstrumentList() : nullptr;
+    return list ? list->FindById(id) : nullptr;
 }
 
 CMidiTrackEvent* COpMidiEvent::GetEvent() const {

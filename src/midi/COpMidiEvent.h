@@ -20,8 +20,8 @@ public:
 
     // The instrument of a channel event by its id in the model's instrument list, 0 without one.
     static std::int32_t InstrumentIdOf(const CMidiTrackEvent& event);
-    // The instrument with the id in the model's list; false when the id names none (0 finds null, true).
-    static bool FindInstrument(const CMidi* midi, std::int32_t id, CMidiInstrument*& instrument);
+    // The instrument with the id in the model's list; null for 0 and for an id the list no longer holds.
+    static CMidiInstrument* FindInstrument(const CMidi* midi, std::int32_t id);
 
 protected:
     COpMidiEvent() = default;

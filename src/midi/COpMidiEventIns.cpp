@@ -44,10 +44,8 @@ bool COpMidiEventIns::Apply() {
         return false;
     if (!m_prototype)
         event->SetOffsets(m_offset, m_offset);
-    CMidiInstrument* instrument = nullptr;
     const CMidiTrack* track = measure->GetTrack();
-    if (!FindInstrument(track ? track->GetMidi() : nullptr, m_instrumentId, instrument))
-        return false;
+    CMidiInstrument* instrument = FindInstrument(track ? track->GetMidi() : nullptr, m_instrumentId);
     if (auto* channelEvent = dynamic_cast<CMidiEvent*>(event.get()); channelEvent && instrument)
         channelEvent->SetInstrument(instrument);
     if (!measure->AddEvent(event.get()))

@@ -127,10 +127,7 @@ std::int32_t COpMidiEventInstrChg::Read(const CMidiEvent& event) {
 }
 
 bool COpMidiEventInstrChg::Write(CMidiEvent& event, const std::int32_t& value) {
-    CMidiInstrument* instrument = nullptr;
-    if (!FindInstrument(event.GetMidi(), value, instrument))
-        return false;
-    event.SetInstrument(instrument);
+    event.SetInstrument(FindInstrument(event.GetMidi(), value));
     return true;
 }
 
@@ -140,10 +137,7 @@ std::int32_t COpMidiTextInstrChg::Read(const CMidiInstrumentNameText& event) {
 }
 
 bool COpMidiTextInstrChg::Write(CMidiInstrumentNameText& event, const std::int32_t& value) {
-    CMidiInstrument* instrument = nullptr;
-    if (!FindInstrument(event.GetMidi(), value, instrument))
-        return false;
-    event.SetInstrument(instrument);
+    event.SetInstrument(FindInstrument(event.GetMidi(), value));
     return true;
 }
 

@@ -167,7 +167,7 @@ public:
     static bool Write(CMidiTempo& event, const std::int32_t& value);
 };
 
-// The instrument by its id in the model's instrument list, 0 for none; an id the list no longer holds fails.
+// The instrument by its id in the model's instrument list, 0 for none; an id the list no longer holds sets none.
 class COpMidiEventInstrChg final : public COpMidiEventValueChg<COpMidiEventInstrChg, CMidiEvent, std::int32_t> {
 public:
     using COpMidiEventValueChg::COpMidiEventValueChg;

@@ -315,6 +315,32 @@ TEST_F(MidiEventUndoTest, WithoutHistoryTheEditsChangeTheModelAtOnce) {
     EXPECT_FALSE(m_history.CanUndo());
 }
 
+TEST_F(MidiEventUndoTest, ADivisionChangeRescalesEveryEventAndUndoesToTheTick) {
+    CMidi& midi = m_model.Midi();
+    const std::string before = DumpModel(midi);
+    m_recorder.Begin(44164);
+    EXPECT_TRUE(midi.ChangeDivisionWithUndo(&m_recorder, 120));
+    EXPECT_TRUE(midi.ChangeDivisionWithUndo(&m_recorder, 480));
+    ASSERT_TRUE(m_recorder.End());
+    EXPECT_EQ(midi.GetDivision(), 480);
+    EXPECT_EQ(m_bend->GetOffset(), 160);
+    EXPECT_EQ(m_history.GetCurrent()->GetChildCount(), 1);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(midi.GetDivision(), 120);
+    EXPECT_EQ(DumpModel(midi), before);
+    ASSERT_TRUE(m_history.Redo());
+    EXPECT_EQ(m_bend->GetTime(), m_model.System(1).GetStartTick() + 160);
+}
+
+TEST_F(MidiEventUndoTest, AnInstrumentGoneFromTheListLeavesTheEventWithoutOne) {
+    m_recorder.Begin(44164);
+    ASSERT_TRUE(m_recorder.Do(std::make_unique<COpMidiEventInstrChg>(*m_bend, 999)));
+    ASSERT_TRUE(m_recorder.End());
+    EXPECT_EQ(m_bend->GetInstrument(), nullptr);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(m_bend->GetInstrument(), m_piano);
+}
+
 // Random edits of random events, undone and redone at random: every undo gives back the dump from before the
 // edit, every redo the dump from after it.
 TEST_F(MidiEventUndoTest, RandomEditsUndoAndRedoToTheSameModel) {
