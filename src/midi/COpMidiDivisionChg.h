@@ -1,7 +1,7 @@
 #pragma once
-// Changes the time base of a MIDI model (ticks per quarter note) through CMidi::SetDivision, which puts every
-// event back on its place at the new division. The inverse sets the old division again; a change to a
-// coarser division that rounds offsets away is therefore not undone to the tick.
+// Changes the time base of a MIDI model (ticks per quarter note) through CMidi::SetDivision, which keeps every
+// event on its absolute tick while the bars take their length at the new division. The inverse sets the old
+// division again.
 
 #include <cstdint>
 #include <memory>

@@ -315,7 +315,8 @@ TEST_F(MidiEventUndoTest, WithoutHistoryTheEditsChangeTheModelAtOnce) {
     EXPECT_FALSE(m_history.CanUndo());
 }
 
-TEST_F(MidiEventUndoTest, ADivisionChangeRescalesEveryEventAndUndoesToTheTick) {
+// A new division keeps every event on its absolute tick; the bars grow around them.
+TEST_F(MidiEventUndoTest, ADivisionChangeKeepsEveryTickAndUndoesToTheSameModel) {
     CMidi& midi = m_model.Midi();
     const std::string before = DumpModel(midi);
     m_recorder.Begin(44164);
@@ -323,13 +324,15 @@ TEST_F(MidiEventUndoTest, ADivisionChangeRescalesEveryEventAndUndoesToTheTick) {
     EXPECT_TRUE(midi.ChangeDivisionWithUndo(&m_recorder, 480));
     ASSERT_TRUE(m_recorder.End());
     EXPECT_EQ(midi.GetDivision(), 480);
-    EXPECT_EQ(m_bend->GetOffset(), 160);
+    EXPECT_EQ(m_bend->GetTime(), 520);
+    EXPECT_EQ(m_bend->GetMidiMeasure(), &m_model.Measure(0));
     EXPECT_EQ(m_history.GetCurrent()->GetChildCount(), 1);
     ASSERT_TRUE(m_history.Undo());
     EXPECT_EQ(midi.GetDivision(), 120);
     EXPECT_EQ(DumpModel(midi), before);
+    EXPECT_EQ(m_bend->GetMidiMeasure(), &m_model.Measure(1));
     ASSERT_TRUE(m_history.Redo());
-    EXPECT_EQ(m_bend->GetTime(), m_model.System(1).GetStartTick() + 160);
+    EXPECT_EQ(m_model.System(1).GetStartTick(), 1920);
 }
 
 TEST_F(MidiEventUndoTest, AnInstrumentGoneFromTheListLeavesTheEventWithoutOne) {
