@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
+#include "midi/CMidiTrackEvent.h"
+#include "midi/COpMidiDivisionChg.h"
 #include "midi/IMidiDocument.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
 #include "model/CScore.h"
+#include "model/UndoRecording.h"
 #include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
@@ -67,6 +72,35 @@ int CMidi::IndexOfPart(const CMidiPart* part) const {
 
 CMidiPart* CMidi::FindPartById(std::int32_t id) const {
     return FindOwnedById(m_parts, id);
+}
+
+CMidiPart* CMidi::FindPartById(std::int32_t id) {
+    return FindOwnedById(m_parts, id);
+}
+
+IMidiPathObject* CMidi::FindChildById(IMidiPathObject& owner, int level, std::int32_t id) {
+    switch (level) {
+        case IMidiPathObject::kSystem:
+            if (const auto* part = dynamic_cast<CMidiPart*>(&owner))
+                return part->FindSystemById(id);
+            return nullptr;
+        case IMidiPathObject::kTrack:
+            if (const auto* part = dynamic_cast<CMidiPart*>(&owner))
+                return part->FindTrackById(id);
+            return nullptr;
+        case IMidiPathObject::kMeasure:
+            if (const auto* system = dynamic_cast<CMidiSystem*>(&owner))
+                return system->FindMeasureById(id);
+            if (const auto* track = dynamic_cast<CMidiTrack*>(&owner))
+                return track->FindMeasureById(id);
+            return nullptr;
+        case IMidiPathObject::kEvent:
+            if (const auto* measure = dynamic_cast<CMidiMeasure*>(&owner))
+                return measure->FindEvent(id);
+            return nullptr;
+        default:
+            return nullptr;
+    }
 }
 
 CMidiPart* CMidi::GetNextPart(const CMidiPart* part) const {
@@ -248,6 +282,12 @@ bool CMidi::SetDivision(std::int32_t division) {
     for (const auto& part : m_parts)
         part->Rescale(old, division);
     return true;
+}
+
+bool CMidi::ChangeDivisionWithUndo(COperationRecorder* recorder, std::int32_t division) {
+    if (division == m_division)
+        return true;
+    return RecordOrExecute<COpMidiDivisionChg>(recorder, *this, division);
 }
 
 void CMidi::ConvertToFormat1(bool perChannel) {

@@ -7,6 +7,8 @@
 //
 // The document owns the model and hands it its id counter, instrument list and views (IMidiDocument). The
 // model owns its parts; the score is only linked.
+//
+// As IMidiPathRoot it is where undoable MIDI operations look their objects up by id, level by level.
 
 #include <array>
 #include <cstdint>
@@ -14,17 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "base/IMidiPathRoot.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiRangeSelectionObject.h"
 
 namespace corv {
 
 class CInstrumentList;
+class COperationRecorder;
 class CMidiTrack;
 class CScore;
 class IMidiDocument;
 
-class CMidi : public CMidiRangeSelectionObject {
+class CMidi : public CMidiRangeSelectionObject, public IMidiPathRoot {
 public:
     static constexpr std::int32_t kDefaultDivision = 120;
     // Standard MIDI Files keep the division in 15 bits.
@@ -58,6 +62,10 @@ public:
     CMidiPart* GetPart(int index) const;
     int IndexOfPart(const CMidiPart* part) const;
     CMidiPart* FindPartById(std::int32_t id) const;
+    CMidiPart* FindPartById(std::int32_t id) override;
+    // A system or track of a part, a measure of a system or track, an event of a measure; null when the
+    // owner is not of the class the level needs or holds no such id.
+    IMidiPathObject* FindChildById(IMidiPathObject& owner, int level, std::int32_t id) override;
     CMidiPart* GetNextPart(const CMidiPart* part) const;
     CMidiPart* GetPreviousPart(const CMidiPart* part) const;
     CMidiTrack* GetNextTrack(const CMidiTrack* track) const;
@@ -91,6 +99,8 @@ public:
     std::int32_t GetDivision() const { return m_division; }
     // Stores the division (1 .. kMaxDivision; others are refused) and puts every event back on its tick.
     bool SetDivision(std::int32_t division);
+    // The same as an undoable edit (COpMidiDivisionChg); the current division records nothing.
+    bool ChangeDivisionWithUndo(COperationRecorder* recorder, std::int32_t division);
     int GetFileFormat() const { return m_fileFormat; }
     void SetFileFormat(int format) { m_fileFormat = format; }
     // A format-0 model becomes format 1: every part moves its events onto tracks of their own.

@@ -3,10 +3,15 @@
 // (status 0xA0: key and pressure).
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiEvent.h"
 
 namespace corv {
+
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiChannelPressure : public CMidiEvent {
 public:
@@ -15,11 +20,16 @@ public:
     int GetPressure() const { return m_pressure; }
     // Kept to 0..127.
     void SetPressure(int pressure);
+    bool SetPressureWithUndo(COperationRecorder* recorder, int pressure);
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;
     bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
     CMidiTrackEvent* Clone() const override;
+
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 protected:
     CMidiChannelPressure(std::int32_t id, int status) : CMidiEvent(id, status) {}
@@ -36,12 +46,17 @@ public:
     int GetKey() const { return m_key; }
     // Kept to 0..127.
     void SetKey(int key);
+    bool SetKeyWithUndo(COperationRecorder* recorder, int key);
 
     // The key moved by the instrument's transposition goes to the player and into files.
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;
     bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
     CMidiTrackEvent* Clone() const override;
+
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     int m_key = 0;

@@ -4,10 +4,15 @@
 // event yields the coarse message, and a second one for the fine part when it carries one.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiEvent.h"
 
 namespace corv {
+
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiControlEvent : public CMidiEvent {
 public:
@@ -21,6 +26,7 @@ public:
     static bool IsCoarseController(int controller) { return controller >= 0 && controller < kFirstFineController; }
     // Stores the controller (0..127) and the value masked to the width the controller takes.
     void SetControl(int controller, int value);
+    bool SetControlWithUndo(COperationRecorder* recorder, int controller, int value);
     // The fine byte read for a coarse controller: its value keeps the coarse part and takes this as its lower
     // seven bits, and the event writes the fine message from then on.
     void MergeFineValue(int fine);
@@ -34,6 +40,12 @@ public:
     bool ReadDataBytes(CMidiFileBuffer& reader) override;
     bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
     CMidiTrackEvent* Clone() const override;
+
+    // Column 6 (the fine part) only for controllers 0..31.
+    int GetColumnCount() const override;
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     int CoarseByte() const { return IsCoarseController(m_controller) ? m_value >> 7 : m_value; }

@@ -4,12 +4,16 @@
 // measure and its duration is 0 or more it has exactly one end event; otherwise none.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiEvent.h"
 
 namespace corv {
 
 class CMidiDurationEndEvent;
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiDurationEvent : public CMidiEvent {
 public:
@@ -42,6 +46,9 @@ public:
     CMidiDurationEndEvent* CreateEndEvent();
     // The file bytes of the end event (a note's note-off); false for kinds without them.
     virtual bool WriteEndToFile(CMidiFileBuffer& /*buffer*/, int /*mode*/) const { return false; }
+
+    // Column 3: the duration in the mode as measures, beats and ticks of the event's system.
+    std::string GetColumnText(int column, int mode) const override;
 
 protected:
     void OnAttached() override { UpdateEndEvent(); }

@@ -4,6 +4,8 @@
 // use count and books the use with its track.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiTrackEvent.h"
 
@@ -11,6 +13,8 @@ namespace corv {
 
 class CMidiFileBuffer;
 class CMidiInstrument;
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiEvent : public CMidiTrackEvent {
 public:
@@ -19,6 +23,8 @@ public:
 
     CMidiInstrument* GetInstrument() const { return m_instrument; }
     virtual void SetInstrument(CMidiInstrument* instrument);
+    // The instrument must belong to the model's instrument list (or be null).
+    bool SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument);
     // The voice (0..3) of the linked score note, else the instrument's channel, -1 without instrument.
     virtual int GetChannelIndex() const;
 
@@ -31,6 +37,10 @@ public:
     int GetFileChannel() const;
     // A key moved by the instrument's own transposition and kept within 0..127.
     int TransposedKey(int key) const;
+
+    // Column 1: the channel (or the voice of a linked score note) plus one.
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
 
 protected:
     // Status with the file channel and `count` (1 or 2) data bytes.

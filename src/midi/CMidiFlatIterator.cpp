@@ -13,7 +13,8 @@
 
 namespace corv {
 
-CMidiFlatIterator::CMidiFlatIterator(bool forward, CMidi& midi, bool expandRepeats) : m_forward(forward) {
+CMidiFlatIterator::CMidiFlatIterator(bool forward, CMidi& midi, bool expandRepeats)
+    : m_forward(forward), m_expandRepeats(expandRepeats) {
     for (int p = 0; p < midi.GetPartCount(); ++p) {
         CMidiPart& part = *midi.GetPart(p);
         const CMidiPlayOrder* order = nullptr;
@@ -33,7 +34,7 @@ CMidiFlatIterator::CMidiFlatIterator(bool forward, CMidiPart& part, const CMidiP
 }
 
 CMidiFlatIterator::CMidiFlatIterator(bool forward, const std::vector<CMidiTrack*>& tracks, bool expandRepeats)
-    : m_forward(forward) {
+    : m_forward(forward), m_expandRepeats(expandRepeats) {
     std::map<const CMidiPart*, const CMidiPlayOrder*> orders;
     for (CMidiTrack* track : tracks) {
         const CMidiPart* part = track->GetPart();
@@ -150,6 +151,72 @@ void CMidiFlatIterator::Seek(int mode, std::int64_t tick) {
         iterator->Seek(mode, tick);
     SortAll();
     CopyPosition();
+}
+
+void CMidiFlatIterator::SeekScoreTime(int mode, std::int64_t tick) {
+    m_mode = mode;
+    for (auto& iterator : m_iterators)
+        iterator->SeekScoreTime(mode, tick);
+    SortAll();
+    CopyPosition();
+}
+
+const CMidiPlayOrder* CMidiFlatIterator::PlayOrderFor(const CMidiPart& part) {
+    for (const auto& iterator : m_iterators) {
+        if (iterator->GetTrack() && iterator->GetTrack()->GetPart() == &part)
+            return iterator->GetPlayOrder();
+    }
+    if (!m_expandRepeats)
+        return nullptr;
+    std::unique_ptr<CMidiPlayOrder> built = CMidiPlayOrder::FromPart(part);
+    if (!built)
+        return nullptr;
+    m_playOrders.push_back(std::move(built));
+    return m_playOrders.back().get();
+}
+
+void CMidiFlatIterator::ResumeAfterChange(bool wasStarted) {
+    // A walk not yet started stays before its start: its first Step must still deliver the first event.
+    const CMidiTrackIterator* current = GetCurrentIterator();
+    if (wasStarted && current && !current->IsValid())
+        Step();
+    CopyPosition();
+}
+
+void CMidiFlatIterator::AddTrack(CMidiTrack& track) {
+    const bool wasStarted = !m_iterators.empty() && !IsBeforeStart();
+    const CMidiTrackIterator* before = GetCurrentIterator();
+    const CMidiPart* part = track.GetPart();
+    const CMidiPlayOrder* order = part ? PlayOrderFor(*part) : nullptr;
+    auto added = std::make_unique<CMidiTrackIterator>(m_forward, &track, order);
+    if (before && !before->IsBeforeStart())
+        added->Seek(m_mode, before->GetTime(m_mode));
+    m_iterators.push_back(std::move(added));
+    SortAll();
+    ResumeAfterChange(wasStarted);
+}
+
+bool CMidiFlatIterator::RemoveTrack(const CMidiTrack& track) {
+    const bool wasStarted = !m_iterators.empty() && !IsBeforeStart();
+    const auto found = std::find_if(m_iterators.begin(), m_iterators.end(),
+                                    [&](const auto& iterator) { return iterator->GetTrack() == &track; });
+    if (found == m_iterators.end())
+        return false;
+    m_iterators.erase(found);
+    ResumeAfterChange(wasStarted);
+    return true;
+}
+
+void CMidiFlatIterator::SkipEvent(const CMidiTrackEvent* event) {
+    if (!event)
+        return;
+    const bool wasStarted = !m_iterators.empty() && !IsBeforeStart();
+    for (auto& iterator : m_iterators) {
+        if (iterator->GetPosition().event == event)
+            iterator->Step();
+    }
+    SortAll();
+    ResumeAfterChange(wasStarted);
 }
 
 bool CMidiFlatIterator::Step() {

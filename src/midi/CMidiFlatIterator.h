@@ -16,6 +16,7 @@ class CMidi;
 class CMidiPart;
 class CMidiPlayOrder;
 class CMidiTrack;
+class CMidiTrackEvent;
 class CMidiTrackIterator;
 
 class CMidiFlatIterator : public IMidiIterator {
@@ -39,7 +40,19 @@ public:
     bool IsAtEnd() const override;
     bool IsForward() const override { return m_forward; }
 
+    // Seeks every sub-iterator by a tick of the model's own time line (CMidiTrackIterator::SeekScoreTime).
+    void SeekScoreTime(int mode, std::int64_t tick);
     void SetDirection(bool forward);
+
+    // Changes of the set of tracks while the walk goes on (the play controller adds and drops tracks as the
+    // user mutes them). A new track's walk starts at the time of the position before it came; it shares the
+    // play order of its part's other tracks, or gets its own when this iterator expands repeats. A walk that
+    // had started goes on from a valid position afterwards.
+    void AddTrack(CMidiTrack& track);
+    // The first sub-iterator of the track goes; false when no sub-iterator walks it.
+    bool RemoveTrack(const CMidiTrack& track);
+    // Every sub-iterator standing on the event steps past it (the event feeder drops an event it cannot send).
+    void SkipEvent(const CMidiTrackEvent* event);
     const TMidiPosition& GetPosition() const { return m_position; }
     // The sub-iterator that gave the position; null without tracks.
     CMidiTrackIterator* GetCurrentIterator() const;
@@ -53,12 +66,17 @@ private:
     // Moves the current sub-iterator to its sorted place after it stepped.
     void Resort();
     void CopyPosition();
+    // After a change of the sub-iterators: a walk that had started steps on from a position that is not valid.
+    void ResumeAfterChange(bool wasStarted);
+    const CMidiPlayOrder* PlayOrderFor(const CMidiPart& part);
 
     TMidiPosition m_position;
     std::vector<std::unique_ptr<CMidiTrackIterator>> m_iterators;
     int m_mode = 0;
     std::vector<std::unique_ptr<CMidiPlayOrder>> m_playOrders;  // the orders this iterator built
     bool m_forward = true;
+    // Set by the constructors that build play orders: added tracks of other parts get theirs too.
+    bool m_expandRepeats = false;
 };
 
 }  // namespace corv

@@ -24,6 +24,21 @@ bool IsKind(const CMidiTrackEvent* event, int status, int subType) {
 
 CMidiMeasure::CMidiMeasure(std::int32_t id) : CMidiRangeSelectionObject(id) {}
 
+IMidiPathObject* CMidiMeasure::GetPathOwner(int level) const {
+    switch (level) {
+        case kPart:
+            if (m_track && m_track->GetPart())
+                return m_track->GetPart();
+            return m_system ? m_system->GetPart() : nullptr;
+        case kSystem:
+            return m_system;
+        case kTrack:
+            return m_track;
+        default:
+            return nullptr;
+    }
+}
+
 CMidiMeasure::~CMidiMeasure() {
     RemoveAllEvents(true);
 }

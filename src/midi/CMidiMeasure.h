@@ -31,6 +31,8 @@ public:
     void SetTrack(CMidiTrack* track) { m_track = track; }
     CMidiSystem* GetSystem() const { return m_system; }
     void SetSystem(CMidiSystem* system) { m_system = system; }
+    // Its track, its system, and the part of either.
+    IMidiPathObject* GetPathOwner(int level) const override;
     CMidiMeasure* GetNext() const;
     CMidiMeasure* GetPrevious() const;
 

@@ -5,11 +5,16 @@
 // 0xFF, its type, the length of its data and the data; none of these sends anything to the player.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "midi/CMidiTrackEvent.h"
 
 namespace corv {
+
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiMetaEvent : public CMidiTrackEvent {
 public:
@@ -45,8 +50,13 @@ public:
     CMidiMetaData(std::int32_t id, int type) : CMidiMetaEvent(id, type) {}
 
     std::vector<std::uint8_t> GetData() const override { return m_data; }
+    bool SetDataWithUndo(COperationRecorder* recorder, const std::vector<std::uint8_t>& bytes);
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
     CMidiTrackEvent* Clone() const override;
+
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     std::vector<std::uint8_t> m_data;
@@ -61,10 +71,15 @@ public:
     int GetWidth() const { return m_width; }
     std::uint32_t GetValue() const { return m_value; }
     void SetValue(std::uint32_t value) { m_value = value; }
+    bool SetValueWithUndo(COperationRecorder* recorder, std::uint32_t value);
 
     std::vector<std::uint8_t> GetData() const override;
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
     CMidiTrackEvent* Clone() const override;
+
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     int m_width = 0;
@@ -81,10 +96,19 @@ public:
     // 0 major, 1 minor; any other value stores major.
     int GetMode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode == 1 ? 1 : 0; }
+    // Key clamped to -7..7, mode 0 or 1 as the plain setters keep them; refused without a measure.
+    bool SetKeyWithUndo(COperationRecorder* recorder, int key);
+    bool SetModeWithUndo(COperationRecorder* recorder, int mode);
+    bool SetWithUndo(COperationRecorder* recorder, int key, int mode);
 
     std::vector<std::uint8_t> GetData() const override;
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
     CMidiTrackEvent* Clone() const override;
+
+    int GetColumnCount() const override;
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     int m_key = 0;
@@ -98,10 +122,17 @@ public:
     // Hours, minutes, seconds, frames and fractional frames.
     const std::uint8_t* GetBytes() const { return m_bytes; }
     void SetBytes(const std::uint8_t (&bytes)[5]);
+    // Hours in the low byte of `packed` up to frames in the high byte, and the fractional frames.
+    bool SetOffsetWithUndo(COperationRecorder* recorder, std::uint32_t packed, int fractional);
 
     std::vector<std::uint8_t> GetData() const override;
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
     CMidiTrackEvent* Clone() const override;
+
+    int GetColumnCount() const override;
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     std::uint8_t m_bytes[5] = {};

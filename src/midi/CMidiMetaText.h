@@ -4,6 +4,7 @@
 // without conversion and without a terminator.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "midi/CMidiMetaEvent.h"
@@ -11,6 +12,8 @@
 namespace corv {
 
 class CMidiInstrument;
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiMetaText : public CMidiMetaEvent {
 public:
@@ -18,12 +21,17 @@ public:
 
     virtual std::string GetText() const { return m_text; }
     virtual void SetText(std::string text) { m_text = std::move(text); }
+    bool SetTextWithUndo(COperationRecorder* recorder, const std::string& text);
 
     std::vector<std::uint8_t> GetData() const override;
     // A positive length that the remaining bytes hold becomes the text; otherwise the text is empty and
     // nothing is consumed.
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
     CMidiTrackEvent* Clone() const override;
+
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 protected:
     // The copy's class; the values are copied by Clone.
@@ -66,6 +74,7 @@ public:
 
     CMidiInstrument* GetInstrument() const { return m_instrument; }
     void SetInstrument(CMidiInstrument* instrument) { m_instrument = instrument; }
+    bool SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument);
 
     std::string GetText() const override;
     void SetText(std::string text) override;

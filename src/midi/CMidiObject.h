@@ -1,10 +1,12 @@
 #pragma once
 // The base of every object of the MIDI model: its object id from the document's one counter, the marked,
 // selected and copy-marked flags the MIDI editor and the clipboard work with, and typed access to the score
-// object at the other end of the sync link.
+// object at the other end of the sync link. Every object answers undoable MIDI operations by its id and
+// names the objects above it (IMidiPathObject), so that an operation can find it again after a rebuild.
 
 #include <cstdint>
 
+#include "base/IMidiPathRoot.h"
 #include "model/CMidiSyncObject.h"
 
 namespace corv {
@@ -13,11 +15,14 @@ class CMeasure;
 class CStaff;
 class CSystem;
 
-class CMidiObject : public CMidiSyncObject {
+class CMidiObject : public CMidiSyncObject, public IMidiPathObject {
 public:
     explicit CMidiObject(std::int32_t id) : m_id(id) {}
 
     std::int32_t GetId() const { return m_id; }
+    std::int32_t GetPathId() const override { return m_id; }
+    // No owner at any level; systems, tracks, measures and events name theirs.
+    IMidiPathObject* GetPathOwner(int /*level*/) const override { return nullptr; }
 
     virtual bool IsMarked() const { return m_marked; }
     virtual void Mark() { m_marked = true; }

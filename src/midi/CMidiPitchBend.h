@@ -3,10 +3,15 @@
 // seven bits first.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiEvent.h"
 
 namespace corv {
+
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiPitchBend : public CMidiEvent {
 public:
@@ -15,11 +20,16 @@ public:
     int GetBend() const { return m_bend; }
     // Kept to -8192..8191.
     void SetBend(int bend);
+    bool SetBendWithUndo(COperationRecorder* recorder, int bend);
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;
     bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
     CMidiTrackEvent* Clone() const override;
+
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     int m_bend = 0;

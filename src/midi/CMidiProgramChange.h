@@ -4,10 +4,15 @@
 // reader made for them.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiEvent.h"
 
 namespace corv {
+
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiProgramChange : public CMidiEvent {
 public:
@@ -19,12 +24,18 @@ public:
     void SetProgram(int program) { m_program = program & 0x7F; }
     bool FollowsInstrument() const { return m_follows; }
     void SetFollowsInstrument(bool follows) { m_follows = follows; }
+    // Refused for an event that follows its instrument: its program is the instrument's to change.
+    bool SetProgramWithUndo(COperationRecorder* recorder, int program);
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;
     bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
     // The copy keeps the program it sends but no longer follows.
     CMidiTrackEvent* Clone() const override;
+
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     int m_program = 0;

@@ -5,11 +5,16 @@
 // and the rest its data. Neither is sent to the player.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "midi/CMidiTrackEvent.h"
 
 namespace corv {
+
+class CMidiParam;
+class COperationRecorder;
 
 class CMidiSysExEvent : public CMidiTrackEvent {
 public:
@@ -24,10 +29,16 @@ public:
     // The bytes after the length in a file.
     virtual std::vector<std::uint8_t> GetData() const { return m_data; }
     virtual void SetData(std::vector<std::uint8_t> bytes) { m_data = std::move(bytes); }
+    // The bytes in GetData's form.
+    bool SetDataWithUndo(COperationRecorder* recorder, const std::vector<std::uint8_t>& bytes);
     // Reads `length` data bytes; false when fewer remain (nothing is consumed then).
     virtual bool ReadData(std::int64_t length, CMidiFileBuffer& reader);
     bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
     CMidiTrackEvent* Clone() const override;
+
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 protected:
     CMidiSysExEvent(std::int32_t id, int status, int type) : CMidiTrackEvent(id, status), m_type(type) {}

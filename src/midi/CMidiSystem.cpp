@@ -41,6 +41,10 @@ CMidi* CMidiSystem::GetMidi() const {
     return m_part ? m_part->GetMidi() : nullptr;
 }
 
+IMidiPathObject* CMidiSystem::GetPathOwner(int level) const {
+    return level == kPart ? m_part : nullptr;
+}
+
 CMidiSystem* CMidiSystem::GetNext() const {
     return dynamic_cast<CMidiSystem*>(GetNextItem());
 }

@@ -41,6 +41,8 @@ public:
 
     CMidiPart* GetPart() const { return m_part; }
     CMidi* GetMidi() const;
+    // Its part at the part level.
+    IMidiPathObject* GetPathOwner(int level) const override;
     CMidiSystem* GetNext() const;
     CMidiSystem* GetPrevious() const;
     int GetIndex() const { return m_index; }

@@ -4,10 +4,15 @@
 // 24 bits of the value.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiMetaEvent.h"
 
 namespace corv {
+
+class CMidiParam;
+class COperationRecorder;
 
 // 60000000 / value, 0 for a value of 0 or less; the same conversion serves both directions.
 std::int32_t TempoBpmToMicroseconds(std::int32_t bpm);
@@ -22,6 +27,7 @@ public:
 
     std::int32_t GetTempo() const { return m_microseconds; }
     void SetTempo(std::int32_t microseconds) { m_microseconds = microseconds; }
+    bool SetTempoWithUndo(COperationRecorder* recorder, std::int32_t microseconds);
     std::int32_t GetBpm() const { return TempoBpmToMicroseconds(m_microseconds); }
     void SetBpm(std::int32_t bpm) { m_microseconds = TempoBpmToMicroseconds(bpm); }
 
@@ -30,6 +36,11 @@ public:
     std::vector<std::uint8_t> GetData() const override;
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
     CMidiTrackEvent* Clone() const override;
+
+    // Column 5: beats per minute.
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
 private:
     std::int32_t m_microseconds = kDefaultMicroseconds;

@@ -4,11 +4,15 @@
 // file is handed to the system.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiMetaEvent.h"
 
 namespace corv {
 
+class CMidiParam;
+class COperationRecorder;
 struct TMidiTimeSignature;
 
 class CMidiTimeSignature : public CMidiMetaEvent {
@@ -21,6 +25,9 @@ public:
     explicit CMidiTimeSignature(std::int32_t id);
 
     TMidiTimeSignature GetValues() const;
+    // Changes the signature of the event's system; refused outside a system and for a system linked to a
+    // score system, whose signature the score owns.
+    bool SetWithUndo(COperationRecorder* recorder, const TMidiTimeSignature& signature);
     // The number of halvings that bring the denominator to 1 or less.
     static int DenominatorPower(std::int32_t denominator);
 
@@ -34,6 +41,10 @@ public:
     // it (numerator 0, or a beat shorter than a tick); a power above 7 is read as 7.
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
     CMidiTrackEvent* Clone() const override;
+    int GetColumnCount() const override;
+    std::string GetColumnText(int column, int mode) const override;
+    std::unique_ptr<CMidiParam> CreateParam(int column) override;
+    bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 };
 
 }  // namespace corv

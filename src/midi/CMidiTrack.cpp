@@ -47,6 +47,10 @@ CMidi* CMidiTrack::GetMidi() const {
     return m_part ? m_part->GetMidi() : nullptr;
 }
 
+IMidiPathObject* CMidiTrack::GetPathOwner(int level) const {
+    return level == kPart ? m_part : nullptr;
+}
+
 int CMidiTrack::GetGlobalIndex() const {
     return m_part ? m_part->GetFirstGlobalTrackNumber() + m_slotIndex : m_slotIndex;
 }

@@ -34,6 +34,8 @@ public:
 
     CMidiPart* GetPart() const { return m_part; }
     CMidi* GetMidi() const;
+    // Its part at the part level.
+    IMidiPathObject* GetPathOwner(int level) const override;
     bool IsConductor() const { return m_conductor; }
     int GetSlotIndex() const { return m_slotIndex; }
     void SetSlotIndex(int index) { m_slotIndex = index; }

@@ -31,6 +31,12 @@ CMidiTrack* CMidiTrackEvent::GetTrack() const {
     return m_measure ? m_measure->GetTrack() : nullptr;
 }
 
+IMidiPathObject* CMidiTrackEvent::GetPathOwner(int level) const {
+    if (!m_measure || level == kEvent)
+        return nullptr;
+    return level == kMeasure ? m_measure : m_measure->GetPathOwner(level);
+}
+
 CMidi* CMidiTrackEvent::GetMidi() const {
     const CMidiTrack* track = GetTrack();
     const CMidiPart* part = track ? track->GetPart() : nullptr;

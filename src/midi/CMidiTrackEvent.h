@@ -5,6 +5,8 @@
 // the event's measure pointer and the measure's list always agree.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "midi/CMidiObject.h"
 
@@ -13,7 +15,9 @@ namespace corv {
 class CMidi;
 class CMidiFileBuffer;
 class CMidiMeasure;
+class CMidiParam;
 class CMidiTrack;
+class COperationRecorder;
 
 class CMidiTrackEvent : public CMidiObject {
 public:
@@ -39,6 +43,8 @@ public:
     void SetOffsets(std::int32_t offset, std::int32_t notatedOffset);
 
     CMidiMeasure* GetMidiMeasure() const { return m_measure; }
+    // Its measure, and the measure's owners at the higher levels.
+    IMidiPathObject* GetPathOwner(int level) const override;
     CMidiTrack* GetTrack() const;
     CMidi* GetMidi() const;
     // Absolute ticks: the start of the measure's system plus the offset; the bare offset without measure.
@@ -60,6 +66,35 @@ public:
     virtual bool WriteToFile(CMidiFileBuffer& buffer, int mode) const;
     // A new unattached event of the same kind, id, offsets and values; null for kinds that are not copied.
     virtual CMidiTrackEvent* Clone() const { return nullptr; }
+
+    // Undoable edits (MidiEventUndo.cpp). Each records its operation when the recorder keeps an undo history
+    // and makes the change at once otherwise; a change to the current value records nothing and succeeds.
+    // An event that is the twin of a score symbol is changed on the score side only, so these refuse it.
+    bool IsScoreLinked() const { return GetScoreObject() != nullptr; }
+    // Moves the event to an absolute tick of its track.
+    virtual bool SetTimeWithUndo(COperationRecorder* recorder, std::int32_t tick);
+    // Deletes the event, in an edit named "Delete midi event".
+    virtual bool DeleteWithUndo(COperationRecorder* recorder);
+    // A new event of the status and meta type at the offset (ticks from the start of the measure's system),
+    // under a new id from the recorder, in an edit named "Insert midi event"; null when none was made.
+    static CMidiTrackEvent* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
+                                           int status, int type);
+
+    // The cells of the MIDI event list (MidiEventColumns.cpp). Columns: 0 status, 1 channel or voice, 2 time,
+    // 3 duration, 4 pitch, 5 and up the values of the kind. The base shows and edits the time.
+    static constexpr int kColumnChannel = 1;
+    static constexpr int kColumnTime = 2;
+    static constexpr int kColumnDuration = 3;
+    static constexpr int kColumnPitch = 4;
+    static constexpr int kColumnValue = 5;
+    virtual int GetColumnCount() const { return 6; }
+    // The text of the column with times in the mode (1 notated, 0 performed); empty for a column without one.
+    virtual std::string GetColumnText(int column, int mode) const;
+    // A new parameter for the column; null for a column that cannot be edited.
+    virtual std::unique_ptr<CMidiParam> CreateParam(int column);
+    // Applies an edited parameter as one undoable edit; false for a parameter of another column or kind, or a
+    // change the event refused.
+    virtual bool ApplyParam(COperationRecorder* recorder, CMidiParam& param);
 
 protected:
     // Called by the measure after it took the event into its list, and after it let it go (the event's

@@ -175,11 +175,26 @@ bool CMidiTrackIterator::Step() {
     return true;
 }
 
-void CMidiTrackIterator::Seek(int mode, std::int64_t tick) {
+bool CMidiTrackIterator::TakeSystemStart() {
+    if (!m_system) {
+        m_played = nullptr;
+        ClearPosition();
+        m_startTick = 0;
+        return false;
+    }
+    m_startTick = m_playOrder ? m_playOrder->TimeOfEntry(m_entry) : m_system->GetStartTick();
+    return true;
+}
+
+void CMidiTrackIterator::Rewind() {
     m_beforeStart = true;
     m_jumpPending = false;
     m_system = nullptr;
     m_entry = -1;
+}
+
+void CMidiTrackIterator::Seek(int mode, std::int64_t tick) {
+    Rewind();
     const CMidiPart* part = m_track ? m_track->GetPart() : nullptr;
     // A tick of 0 or less rewinds in either direction: backward too, the next step gives the last event.
     if (m_forward ? tick >= 0 : tick > 0) {
@@ -190,14 +205,24 @@ void CMidiTrackIterator::Seek(int mode, std::int64_t tick) {
             m_system = part->FindSystemAt(ClampTick(tick), m_forward);
         }
     }
-    if (!m_system) {
-        m_played = nullptr;
-        ClearPosition();
-        m_startTick = 0;
+    if (!TakeSystemStart())
         return;
-    }
-    m_startTick = m_playOrder ? m_playOrder->TimeOfEntry(m_entry) : m_system->GetStartTick();
     PositionInSystem(mode, tick - m_startTick);
+}
+
+void CMidiTrackIterator::SeekScoreTime(int mode, std::int64_t tick) {
+    Rewind();
+    const CMidiPart* part = m_track ? m_track->GetPart() : nullptr;
+    if (tick >= 0 && part)
+        m_system = part->FindSystemAt(ClampTick(tick), m_forward);
+    if (m_playOrder && m_system) {
+        m_entry = m_playOrder->FindEntryNear(m_system, m_forward);
+        m_system = m_entry >= 0 ? m_playOrder->GetSystem(m_entry) : nullptr;
+    }
+    if (!TakeSystemStart())
+        return;
+    // The offset inside the system the walk now stands in, measured on the stored time line.
+    PositionInSystem(mode, tick - m_system->GetStartTick());
 }
 
 void CMidiTrackIterator::PositionInSystem(int mode, std::int64_t offset) {

@@ -23,6 +23,9 @@ public:
     CMidiTrackIterator& operator=(const CMidiTrackIterator&) = delete;
 
     void Seek(int mode, std::int64_t tick) override;
+    // Seeks by a tick of the model's own (stored) time line: the system there, and with a play order its
+    // first played entry (or the nearest played one in the direction of travel).
+    void SeekScoreTime(int mode, std::int64_t tick);
     bool Step() override;
     CMidiSystem* GetSystem() const override { return m_system; }
     std::int32_t GetTime(int mode) const override;
@@ -49,6 +52,10 @@ private:
     bool EnterNextSystem();
     bool EnterPreviousSystem();
     void PositionInSystem(int mode, std::int64_t offset);
+    // Before start with no system, as a seek leaves it.
+    void Rewind();
+    // The start tick of the system a seek found; without one the iterator stays rewound (false).
+    bool TakeSystemStart();
     void ClearPosition() { m_position = {}; }
     void SetEventPosition(int messageIndex);
 

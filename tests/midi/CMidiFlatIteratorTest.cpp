@@ -64,5 +64,74 @@ TEST(CMidiFlatIteratorTest, ASeekStartsEveryTrackAtTheTick) {
     EXPECT_EQ(Walk(iterator), (TWalk{"b@1540", "y@1919", "c@1920", "z@1920"}));
 }
 
+TEST(CMidiFlatIteratorTest, ASeekByScoreTimeStartsAtTheFirstPlayOfThatBar) {
+    CIteratorPiece piece;
+    CMidiFlatIterator iterator(true, piece.Model().Part(), piece.Repeat());
+    // Tick 580 of the written bars lies in bar 2: the walk goes on from its first play, through the repeat.
+    iterator.SeekScoreTime(0, 580);
+    EXPECT_EQ(Walk(iterator),
+              (TWalk{"b@580", "y@959", "|@960", "a@960", "x@960", "b@1540", "y@1919", "c@1920", "z@1920"}));
+    // Tick 1000 of the written bars lies in bar 3 after its events, and bar 3 is played once, last; as a played
+    // time the same tick lies in the repeat of bar 1.
+    iterator.SeekScoreTime(0, 1000);
+    EXPECT_EQ(Walk(iterator), TWalk{});
+    iterator.Seek(0, 1000);
+    EXPECT_EQ(Walk(iterator), (TWalk{"b@1540", "y@1919", "c@1920", "z@1920"}));
+}
+
+TEST(CMidiFlatIteratorTest, AnAddedTrackJoinsAtTheTimeOfThePosition) {
+    CIteratorPiece piece;
+    CMidiFlatIterator iterator(true, std::vector<CMidiTrack*>{&piece.Model().Track(1)}, false);
+    ASSERT_TRUE(iterator.Step());
+    ASSERT_TRUE(iterator.Step());
+    iterator.AddTrack(piece.Model().Track(2));
+    EXPECT_EQ(iterator.GetIteratorCount(), 2);
+    // The position stays where it was; the new track's events before it are not played.
+    EXPECT_EQ(CIteratorPiece::Describe(iterator.GetPosition(), iterator.GetTime(0)), "b@580");
+    EXPECT_EQ(Walk(iterator), (TWalk{"y@959", "c@960", "z@960"}));
+
+    // A walk that has not started yet stays before its start and still begins with the first event.
+    CMidiFlatIterator fresh(true, std::vector<CMidiTrack*>{&piece.Model().Track(2)}, false);
+    fresh.AddTrack(piece.Model().Track(1));
+    EXPECT_TRUE(fresh.IsBeforeStart());
+    EXPECT_EQ(Walk(fresh), (TWalk{"a@0", "x@0", "b@580", "y@959", "c@960", "z@960"}));
+}
+
+TEST(CMidiFlatIteratorTest, ATrackAddedToARepeatWalkSharesItsPartsPlayOrder) {
+    CIteratorPiece piece;
+    CMidiFlatIterator iterator(true, piece.Model().Part(), piece.Repeat());
+    ASSERT_TRUE(iterator.RemoveTrack(piece.Model().Track(2)));
+    iterator.AddTrack(piece.Model().Track(2));
+    EXPECT_EQ(Walk(iterator), (TWalk{"a@0", "x@0", "b@580", "y@959", "|@960", "a@960", "x@960", "b@1540", "y@1919",
+                                     "c@1920", "z@1920"}));
+}
+
+TEST(CMidiFlatIteratorTest, ARemovedTrackLeavesTheWalkOnTheNextEvent) {
+    CIteratorPiece piece;
+    CMidiFlatIterator iterator(true, piece.Model().Part(), nullptr);
+    ASSERT_TRUE(iterator.Step());
+    ASSERT_EQ(CIteratorPiece::Describe(iterator.GetPosition(), iterator.GetTime(0)), "a@0");
+    EXPECT_TRUE(iterator.RemoveTrack(piece.Model().Track(1)));
+    EXPECT_EQ(CIteratorPiece::Describe(iterator.GetPosition(), iterator.GetTime(0)), "x@0");
+    EXPECT_EQ(Walk(iterator), (TWalk{"y@959", "z@960"}));
+    EXPECT_FALSE(iterator.RemoveTrack(piece.Model().Track(1)));
+}
+
+TEST(CMidiFlatIteratorTest, ASkippedEventIsPassedByTheTrackStandingOnIt) {
+    CIteratorPiece piece;
+    CMidiFlatIterator iterator(true, piece.Model().Part(), nullptr);
+    ASSERT_TRUE(iterator.Step());
+    // x waits behind a at tick 0: skipping it leaves a current and drops x from the walk.
+    iterator.SkipEvent(piece.Model().Measure(0, 2).GetEvent(0));
+    EXPECT_EQ(CIteratorPiece::Describe(iterator.GetPosition(), iterator.GetTime(0)), "a@0");
+    EXPECT_EQ(Walk(iterator), (TWalk{"b@580", "y@959", "c@960", "z@960"}));
+
+    // Skipping the current event moves the position on.
+    CMidiFlatIterator again(true, piece.Model().Part(), nullptr);
+    ASSERT_TRUE(again.Step());
+    again.SkipEvent(again.GetPosition().event);
+    EXPECT_EQ(CIteratorPiece::Describe(again.GetPosition(), again.GetTime(0)), "x@0");
+}
+
 }  // namespace
 }  // namespace corv

@@ -3,6 +3,7 @@
 // records the hints its views would get, and helpers that build a pure MIDI part of given systems and tracks.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,10 +26,15 @@ public:
     std::int32_t* GetIdCounter() override { return m_sharedCounter ? m_sharedCounter : &m_counter; }
     CInstrumentList* GetInstrumentList() override { return &m_instruments; }
     void NotifyMidiViews(const TMidiViewHint& hint) override { m_hints.push_back(hint); }
+    std::int32_t GetProgramProperty(std::int32_t id, std::int32_t fallback) override {
+        const auto found = m_properties.find(id);
+        return found == m_properties.end() ? fallback : found->second;
+    }
 
     std::int32_t m_counter = 0;
     CInstrumentList m_instruments{&m_counter};
     std::vector<TMidiViewHint> m_hints;
+    std::map<std::int32_t, std::int32_t> m_properties;  // program properties by id
 
 private:
     std::int32_t* m_sharedCounter = nullptr;

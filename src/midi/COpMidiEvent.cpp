@@ -1,0 +1,42 @@
+// Paths of the operations on one MIDI event.
+
+#include "midi/COpMidiEvent.h"
+
+#include "midi/CMidi.h"
+#include "midi/CMidiEvent.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiTrackEvent.h"
+#include "setup/tables/CInstrumentList.h"
+#include "setup/tables/CMidiInstrument.h"
+
+namespace corv {
+
+COpMidiEvent::COpMidiEvent(const CMidiTrackEvent& event) {
+    SetRoot(event.GetMidi());
+    RetargetToEventMeasure(event);
+}
+
+void COpMidiEvent::RetargetToEventMeasure(const CMidiTrackEvent& event) {
+    Ids().fill(0);
+    if (const CMidiMeasure* measure = event.GetMidiMeasure())
+        SetPathFromMeasure(*measure, Ids());
+    Ids()[IMidiPathObject::kEvent] = event.GetId();
+    SetDepth(IMidiPathObject::kEvent);
+}
+
+std::int32_t COpMidiEvent::InstrumentIdOf(const CMidiTrackEvent& event) {
+    const auto* channelEvent = dynamic_cast<const CMidiEvent*>(&event);
+    const CMidiInstrument* instrument = channelEvent ? channelEvent->GetInstrument() : nullptr;
+    return instrument ? instrument->GetId() : 0;
+}
+
+CMidiInstrument* COpMidiEvent::FindInstrument(const CMidi* midi, std::int32_t id) {
+    const CInstrumentList* list = midi && id != 0 ? midi->GetInstrumentList() : nullptr;
+    return list ? list->FindById(id) : nullptr;
+}
+
+CMidiTrackEvent* COpMidiEvent::GetEvent() const {
+    return dynamic_cast<CMidiTrackEvent*>(GetObject(IMidiPathObject::kEvent));
+}
+
+}  // namespace corv

@@ -1,0 +1,39 @@
+#pragma once
+// Puts a new event into a MIDI measure under a given id: either a fresh event of a status and meta type (the
+// event factory's class, values at their defaults, at an offset in ticks from the start of the measure's
+// system), or a copy of a kept event with its own offsets, values and instrument (the inverse of a deletion).
+// Executing it again recreates the event under the same id, so later operations on that id find it.
+
+#include <cstdint>
+#include <memory>
+
+#include "midi/COpMidiEvent.h"
+
+namespace corv {
+
+class CMidiMeasure;
+
+class COpMidiEventIns final : public COpMidiEvent {
+public:
+    COpMidiEventIns(const CMidiMeasure& measure, std::int32_t id, std::int32_t offset, int status, int type);
+    // A copy of `prototype` (unattached, kept by the operation) under the measure `other` names.
+    COpMidiEventIns(const CMidiAtomOperation& other, std::unique_ptr<CMidiTrackEvent> prototype,
+                    std::int32_t instrumentId);
+    ~COpMidiEventIns() override;
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+protected:
+    bool Apply() override;
+
+private:
+    std::int32_t m_id;
+    std::int32_t m_offset = 0;
+    int m_status = 0;
+    int m_type = 0;
+    std::unique_ptr<CMidiTrackEvent> m_prototype;
+    std::int32_t m_instrumentId = 0;
+    bool m_applied = false;
+};
+
+}  // namespace corv

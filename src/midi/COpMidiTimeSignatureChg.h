@@ -1,0 +1,35 @@
+#pragma once
+// Changes the time signature of one MIDI system (numerator, denominator, MIDI clocks per click, notated 32nds
+// per quarter) through CMidiSystem::SetTimeSignature, which carries it on to the following systems up to the
+// next signature of their own. Built from the system or from its time-signature event; the inverse restores
+// the values the system had.
+
+#include <memory>
+
+#include "base/CMidiAtomOperation.h"
+#include "midi/CMidiSystem.h"
+
+namespace corv {
+
+class CMidiTimeSignature;
+
+class COpMidiTimeSignatureChg final : public CMidiAtomOperation {
+public:
+    COpMidiTimeSignatureChg(const CMidiSystem& system, const TMidiTimeSignature& signature);
+    // The system of the event's measure; an event outside a system gives an operation that cannot execute.
+    COpMidiTimeSignatureChg(const CMidiTimeSignature& event, const TMidiTimeSignature& signature);
+
+    std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+protected:
+    bool Apply() override;
+
+private:
+    COpMidiTimeSignatureChg(const CMidiAtomOperation& other, const TMidiTimeSignature& signature);
+    void SetPathFrom(const CMidiSystem* system);
+
+    TMidiTimeSignature m_signature;
+    std::unique_ptr<TMidiTimeSignature> m_old;  // set by the last execution
+};
+
+}  // namespace corv

@@ -1,0 +1,175 @@
+// The ...WithUndo members of the MIDI events: each records its operation through a recorder that keeps an
+// undo history, or makes the change at once (no recorder, or one without history: readers, conversions). A
+// change to the value the event already holds records nothing and succeeds. Events that are twins of score
+// symbols are refused: their changes are made on the score side, which then refreshes the twin.
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
+#include "midi/CMidi.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTimeSignature.h"
+#include "midi/CMidiTrack.h"
+#include "midi/COpMidiEventDel.h"
+#include "midi/COpMidiEventIns.h"
+#include "midi/COpMidiEventTimeChg.h"
+#include "midi/COpMidiEventValueChg.h"
+#include "midi/COpMidiTimeSignatureChg.h"
+#include "midi/MidiStatus.h"
+#include "midi/MidiUndoGroup.h"
+#include "model/UndoRecording.h"
+#include "setup/tables/CMidiInstrument.h"
+
+namespace corv {
+
+namespace {
+
+// The change of one value through its operation class; the event must lie in a model for the operation to
+// find it, with or without history.
+template <typename TOperation>
+bool ChangeWithUndo(COperationRecorder* recorder, typename TOperation::TEventClass& event,
+                    typename TOperation::TValueType value) {
+    if (TOperation::Read(event) == value)
+        return true;
+    if (event.IsScoreLinked())
+        return false;
+    return RecordOrExecute<TOperation>(recorder, event, std::move(value));
+}
+
+// The instrument (of the model's list) an event plays through or names; set at once without history.
+template <typename TOperation, typename TEvent>
+bool ChangeInstrumentWithUndo(COperationRecorder* recorder, TEvent& event, CMidiInstrument* instrument) {
+    if (instrument == event.GetInstrument())
+        return true;
+    if (!KeepsHistory(recorder)) {
+        event.SetInstrument(instrument);
+        return true;
+    }
+    return recorder->Do(std::make_unique<TOperation>(event, instrument ? instrument->GetId() : 0));
+}
+
+}  // namespace
+
+bool CMidiTrackEvent::SetTimeWithUndo(COperationRecorder* recorder, std::int32_t tick) {
+    if (!m_measure || IsScoreLinked())
+        return false;
+    if (tick == GetTime())
+        return true;
+    return RecordOrExecute<COpMidiEventTimeChg>(recorder, *this, tick, false);
+}
+
+bool CMidiTrackEvent::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!m_measure || IsScoreLinked())
+        return false;
+    // The operation deletes this event: nothing of it may be touched after the change.
+    return InUndoGroup(recorder, kUndoDeleteMidiEvent,
+                       [&] { return RecordOrExecute<COpMidiEventDel>(recorder, *this); });
+}
+
+CMidiTrackEvent* CMidiTrackEvent::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                                 std::int32_t offset, int status, int type) {
+    if (!recorder)
+        return nullptr;
+    const std::int32_t id = recorder->NewObjectId();
+    const bool inserted = InUndoGroup(recorder, kUndoInsertMidiEvent, [&] {
+        return RecordOrExecute<COpMidiEventIns>(recorder, measure, id, offset, status, type);
+    });
+    return inserted ? measure.FindEvent(id) : nullptr;
+}
+
+bool CMidiEvent::SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument) {
+    return ChangeInstrumentWithUndo<COpMidiEventInstrChg>(recorder, *this, instrument);
+}
+
+bool CMidiChannelPressure::SetPressureWithUndo(COperationRecorder* recorder, int pressure) {
+    return ChangeWithUndo<COpMidiChannelPressureChg>(recorder, *this, std::clamp(pressure, 0, 127));
+}
+
+bool CMidiKeyPressure::SetKeyWithUndo(COperationRecorder* recorder, int key) {
+    return ChangeWithUndo<COpMidiKeyPressureChg>(recorder, *this, {GetPressure(), std::clamp(key, 0, 127)});
+}
+
+bool CMidiControlEvent::SetControlWithUndo(COperationRecorder* recorder, int controller, int value) {
+    controller = std::clamp(controller, 0, 127);
+    value &= IsCoarseController(controller) ? 0x3FFF : 0x7F;
+    return ChangeWithUndo<COpMidiControlChg>(recorder, *this, {controller, value});
+}
+
+bool CMidiPitchBend::SetBendWithUndo(COperationRecorder* recorder, int bend) {
+    return ChangeWithUndo<COpMidiPitchBendChg>(recorder, *this, bend);
+}
+
+bool CMidiProgramChange::SetProgramWithUndo(COperationRecorder* recorder, int program) {
+    if (program == GetProgram())
+        return true;
+    if (m_follows)
+        return false;
+    return ChangeWithUndo<COpMidiPChChg>(recorder, *this, {program & 0x7F, false});
+}
+
+bool CMidiSysExEvent::SetDataWithUndo(COperationRecorder* recorder, const std::vector<std::uint8_t>& bytes) {
+    return ChangeWithUndo<COpMidiSysExChg>(recorder, *this, bytes);
+}
+
+bool CMidiMetaData::SetDataWithUndo(COperationRecorder* recorder, const std::vector<std::uint8_t>& bytes) {
+    return ChangeWithUndo<COpMidiMetaDataChg>(recorder, *this, bytes);
+}
+
+bool CMidiMetaNumber::SetValueWithUndo(COperationRecorder* recorder, std::uint32_t value) {
+    return ChangeWithUndo<COpMidiMetaNumberChg>(recorder, *this, value);
+}
+
+bool CMidiMetaSMPTE::SetOffsetWithUndo(COperationRecorder* recorder, std::uint32_t packed, int fractional) {
+    const TMidiSmpteBytes bytes{static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+                                static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24),
+                                static_cast<std::uint8_t>(fractional)};
+    return ChangeWithUndo<COpMidiSMPTEChg>(recorder, *this, bytes);
+}
+
+bool CMidiMetaKeySignature::SetKeyWithUndo(COperationRecorder* recorder, int key) {
+    return SetWithUndo(recorder, key, m_mode);
+}
+
+bool CMidiMetaKeySignature::SetModeWithUndo(COperationRecorder* recorder, int mode) {
+    return SetWithUndo(recorder, m_key, mode);
+}
+
+bool CMidiMetaKeySignature::SetWithUndo(COperationRecorder* recorder, int key, int mode) {
+    // A key signature of a score-linked measure is the score measure's to change.
+    const CMidiMeasure* measure = GetMidiMeasure();
+    if (!measure || measure->GetMeasure())
+        return false;
+    return ChangeWithUndo<COpMidiKeySignatureChg>(recorder, *this, {std::clamp(key, -7, 7), mode == 1 ? 1 : 0});
+}
+
+bool CMidiTimeSignature::SetWithUndo(COperationRecorder* recorder, const TMidiTimeSignature& signature) {
+    const CMidiMeasure* measure = GetMidiMeasure();
+    const CMidiSystem* system = measure ? measure->GetSystem() : nullptr;
+    if (!system || system->GetScoreSystem())
+        return false;
+    if (signature == system->GetTimeSignature())
+        return true;
+    return RecordOrExecute<COpMidiTimeSignatureChg>(recorder, *this, signature);
+}
+
+bool CMidiTempo::SetTempoWithUndo(COperationRecorder* recorder, std::int32_t microseconds) {
+    return ChangeWithUndo<COpMidiTempoChg>(recorder, *this, microseconds);
+}
+
+bool CMidiMetaText::SetTextWithUndo(COperationRecorder* recorder, const std::string& text) {
+    // A track name of a staff's track is the staff's name.
+    const CMidiTrack* track = GetTrack();
+    if (GetType() == kMetaTrackName && track && track->GetStaff())
+        return text == GetText();
+    return ChangeWithUndo<COpMidiTextChg>(recorder, *this, text);
+}
+
+bool CMidiInstrumentNameText::SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument) {
+    return ChangeInstrumentWithUndo<COpMidiTextInstrChg>(recorder, *this, instrument);
+}
+
+}  // namespace corv
