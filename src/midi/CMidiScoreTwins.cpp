@@ -8,12 +8,14 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
+#include "midi/ScoreToMidi.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/IChunkMeasure.h"
 #include "model/IScorePart.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -28,6 +30,11 @@ TMidi* TwinOf(const CScoreSyncObject* object) {
 
 CPart* PartOf(IScorePart& part) {
     return dynamic_cast<CPart*>(&part.GetPartObject());
+}
+
+// The score measure a chunk's measure is, and that measure's twin.
+CMeasure* ScoreMeasureOf(IChunkMeasure& measure) {
+    return dynamic_cast<CMeasure*>(&measure);
 }
 
 }  // namespace
@@ -134,7 +141,9 @@ void CMidiScoreTwins::BuildMeasure(CMeasure& measure) {
     }
     auto midiMeasure = std::make_unique<CMidiMeasure>(m_midi.NewObjectId());
     midiMeasure->SetScoreObject(&measure);
-    track->InsertMeasure(position, std::move(midiMeasure), midiSystem);
+    CMidiMeasure* twin = midiMeasure.get();
+    if (track->InsertMeasure(position, std::move(midiMeasure), midiSystem))
+        FillMidiMeasure(measure, *twin);
 }
 
 void CMidiScoreTwins::RemoveMeasureTwin(CMeasure& measure) {
@@ -175,6 +184,27 @@ void CMidiScoreTwins::MeasuresSwapped(CMeasure& first, CMeasure& second) {
     RemoveMeasureTwin(second);
     BuildMeasure(first);
     BuildMeasure(second);
+}
+
+void CMidiScoreTwins::ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure) {
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure)))
+        BuildMidiEventsForChunk(chunk, *twin);
+}
+
+void CMidiScoreTwins::ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& /*measure*/) {
+    RemoveMidiEventsOfChunk(chunk);
+}
+
+void CMidiScoreTwins::ChunkChanged(CMeasureChunk& /*chunk*/, IChunkMeasure& measure) {
+    // A head that left the chunk is no longer found from it: the whole measure is brought in step.
+    CMeasure* scoreMeasure = ScoreMeasureOf(measure);
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(scoreMeasure))
+        FillMidiMeasure(*scoreMeasure, *twin);
+}
+
+void CMidiScoreTwins::MeasureChanged(CMeasure& measure) {
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(&measure))
+        FillMidiMeasure(measure, *twin);
 }
 
 void CMidiScoreTwins::PartAdded(IScorePart& part) {

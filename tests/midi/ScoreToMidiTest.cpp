@@ -1,0 +1,252 @@
+// The MIDI twin of a real score follows its notes, ties, tempo marks and key signatures: heads inserted,
+// deleted and moved between chords and bars change the MIDI notes of the measure twins, a tie chain over three
+// bars shares one end event, and tempo marks and keys become conductor and key-signature events.
+
+#include "midi/ScoreToMidi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiScoreTwins.h"
+#include "midi/CMidiTempo.h"
+#include "midi/MidiTestModel.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystemManager.h"
+#include "spans/CTieChunkData.h"
+#include "support/CTestScoreDocument.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+// Treble-clef pitch words of the own staff: middle C sits at step 0x7FFE.
+constexpr std::int32_t kC4 = 0x87FFE;
+constexpr std::int32_t kE4 = 0x88000;
+constexpr std::int32_t kG4 = 0x88002;
+constexpr std::int32_t kC5 = 0x88005;
+
+// One staff over three systems of 4/4, a treble clef in the first bar, and the MIDI twin built from it.
+class ScoreToMidiTest : public testing::Test {
+protected:
+    ScoreToMidiTest() {
+        m_score->SetDocument(&m_scoreDocument);
+        m_score->AddPart(test::MakeGridPart(1, 3));
+        auto* clef = new CClefChunk(Next());
+        clef->SetClefKind(CClefChunk::kTreble);
+        clef->AttachToMeasure(Bar(0));
+        Staff().PropagateClefs();
+        m_midi.SetDocument(&m_document);
+        m_twins.BuildFromScore(m_score.get());
+    }
+
+    TObjectId Next() { return m_scoreDocument.Next(); }
+    CSystemManager& Manager() { return *static_cast<CPart*>(m_score->GetPart(0))->GetSystemManager(); }
+    CStaff& Staff() { return *Manager().GetStaff(0); }
+    CMeasure& Bar(int index) { return *Staff().GetMeasure(index); }
+    CMidiMeasure& MidiBar(int index) { return *dynamic_cast<CMidiMeasure*>(Bar(index).GetMidiObject()); }
+
+    // A chord of the note value after the bar's last event, holding heads of the pitch words; the bar then
+    // times its events and the staff its pitches, as the editor does.
+    CStemChunk* AddChord(int bar, std::vector<std::int32_t> pitches, int code = CDurationChunk::kQuarter) {
+        auto* event = new CVerticalEventChunk(Next());
+        event->SetPosition(0x1000 + 0x1000 * static_cast<std::int32_t>(Bar(bar).GetChunks().size()));
+        event->AttachToMeasure(Bar(bar));
+        Bar(bar).SortChunks();
+        auto chord = std::make_unique<CStemChunk>(Next(), code, 0);
+        int slot = -1;
+        EXPECT_TRUE(event->AddDurationChunk(*chord, slot));
+        CStemChunk* held = chord.release();
+        for (std::int32_t pitch : pitches)
+            held->AddNewNote(Next(), pitch, 0);
+        Retime(bar);
+        return held;
+    }
+    void Retime(int bar) {
+        Bar(bar).RecalcEventTimes(false);
+        Staff().PropagateClefs();
+    }
+
+    static std::vector<const CMidiNote*> NotesOf(const CMidiMeasure& measure) {
+        std::vector<const CMidiNote*> notes;
+        for (const CMidiTrackEvent* event : measure.GetEvents()) {
+            if (const auto* note = dynamic_cast<const CMidiNote*>(event))
+                notes.push_back(note);
+        }
+        return notes;
+    }
+    static CMidiNote* TwinOf(const CNoteChunk& head) { return dynamic_cast<CMidiNote*>(head.GetMidiObject()); }
+
+    test::CTestScoreDocument m_scoreDocument;
+    test::CMidiTestDocument m_document{&m_scoreDocument.m_counter};
+    std::unique_ptr<CScore> m_score = std::make_unique<CScore>();
+    CMidi m_midi;
+    CMidiScoreTwins m_twins{m_midi};
+};
+
+TEST_F(ScoreToMidiTest, HeadsInsertedDeletedAndMovedKeepTheirMidiNotesInStep) {
+    AddChord(0, {kC4}, CDurationChunk::kEighth);
+    CStemChunk* chord = AddChord(0, {kC4, kC5});
+    // With division 120 a quarter after an eighth starts at tick 60 and lasts 120.
+    ASSERT_EQ(NotesOf(MidiBar(0)).size(), 3u);
+    for (CNoteChunk* head : chord->GetNotes()) {
+        const CMidiNote* note = TwinOf(*head);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetScoreObject(), head);
+        EXPECT_EQ(note->GetMidiMeasure(), &MidiBar(0));
+        EXPECT_EQ(note->GetOffset(), 60);
+        EXPECT_EQ(note->GetDuration(), 120);
+        EXPECT_EQ(note->GetNotatedOffset(), 60);
+        EXPECT_EQ(note->GetNotatedDuration(), 120);
+        EXPECT_EQ(note->GetVoice(), 0);
+        ASSERT_NE(note->GetEndEvent(), nullptr);
+        EXPECT_EQ(note->GetEndEvent()->GetOffset(), 180);
+    }
+    EXPECT_EQ(TwinOf(*chord->GetNotes()[0])->GetKey(), 60);
+    EXPECT_EQ(TwinOf(*chord->GetNotes()[1])->GetKey(), 72);
+
+    // A head put into the chord sounds at once; a pitch change moves its key.
+    CNoteChunk* added = chord->AddNewNote(Next(), kG4, 0);
+    ASSERT_NE(TwinOf(*added), nullptr);
+    EXPECT_EQ(TwinOf(*added)->GetKey(), 67);
+    added->SetPitch(kE4, false);
+    EXPECT_EQ(TwinOf(*added)->GetKey(), 64);
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 4u);
+
+    // A deleted head takes its MIDI note and that note's end event along.
+    added->DetachAndDelete();
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 3u);
+    int ends = 0;
+    for (const CMidiTrackEvent* event : MidiBar(0).GetEvents())
+        ends += dynamic_cast<const CMidiDurationEndEvent*>(event) != nullptr;
+    EXPECT_EQ(ends, 3);
+
+    // A head moved to a chord of the next bar sounds there instead.
+    CStemChunk* later = AddChord(1, {kC4});
+    CNoteChunk* moving = chord->GetNotes()[1];
+    ASSERT_TRUE(moving->SetStemWithUndo(nullptr, *later));
+    ASSERT_NE(TwinOf(*moving), nullptr);
+    EXPECT_EQ(TwinOf(*moving)->GetMidiMeasure(), &MidiBar(1));
+    EXPECT_EQ(TwinOf(*moving)->GetKey(), 72);
+    EXPECT_EQ(TwinOf(*moving)->GetOffset(), 0);
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 2u);
+    EXPECT_EQ(NotesOf(MidiBar(1)).size(), 2u);
+
+    // A vertical event taken out of its bar silences all its heads.
+    CVerticalEventChunk* event = chord->GetVerticalEvent();
+    event->DetachFromMeasure(Bar(0), true, nullptr);
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 1u);
+}
+
+TEST_F(ScoreToMidiTest, ATieChainOverThreeBarsHasOneEndEventThatMovesWhenTheLastNoteGoes) {
+    std::vector<CNoteChunk*> heads;
+    for (int bar = 0; bar < 3; ++bar)
+        heads.push_back(AddChord(bar, {kC4}, CDurationChunk::kWhole)->GetNotes()[0]);
+    auto tie = [this](CNoteChunk& start, CNoteChunk& end) {
+        auto* data = new CTieChunkData(Next());
+        data->SetStaff(&Staff());
+        data->AddNote(start);
+        data->AddNote(end);
+        data->RebuildPieces();
+        return data;
+    };
+    tie(*heads[0], *heads[1]);
+    CTieChunkData* last = tie(*heads[1], *heads[2]);
+
+    CMidiNote* notes[3] = {TwinOf(*heads[0]), TwinOf(*heads[1]), TwinOf(*heads[2])};
+    ASSERT_NE(notes[0], nullptr);
+    EXPECT_EQ(notes[0]->GetTieNext(), notes[1]);
+    EXPECT_EQ(notes[1]->GetTieNext(), notes[2]);
+    EXPECT_EQ(notes[0]->GetTieChainLength(kModePerformed), 3 * 480);
+    EXPECT_EQ(notes[0]->GetEndEvent(), nullptr);
+    EXPECT_EQ(notes[1]->GetEndEvent(), nullptr);
+    ASSERT_NE(notes[2]->GetEndEvent(), nullptr);
+    EXPECT_EQ(notes[2]->GetEndEvent()->GetTime(), 3 * 480);
+
+    // Deleting the last tie's end note hands the end event to the middle note.
+    delete last;
+    heads[2]->DetachAndDelete();
+    EXPECT_TRUE(NotesOf(MidiBar(2)).empty());
+    EXPECT_EQ(notes[1]->GetTieNext(), nullptr);
+    ASSERT_NE(notes[1]->GetEndEvent(), nullptr);
+    EXPECT_EQ(notes[1]->GetEndEvent()->GetTime(), 2 * 480);
+    EXPECT_EQ(notes[0]->GetEndEvent(), nullptr);
+}
+
+TEST_F(ScoreToMidiTest, TiesJoinOnlyNotesThatTouch) {
+    // A half note ends in the middle of its bar: tied to the next bar's note, it leaves a gap and stays apart.
+    CNoteChunk* early = AddChord(0, {kC4}, CDurationChunk::kHalf)->GetNotes()[0];
+    CNoteChunk* next = AddChord(1, {kC4}, CDurationChunk::kWhole)->GetNotes()[0];
+    auto* gap = new CTieChunkData(Next());
+    gap->SetStaff(&Staff());
+    gap->AddNote(*early);
+    gap->AddNote(*next);
+    gap->RebuildPieces();
+    EXPECT_EQ(TwinOf(*early)->GetTieNext(), nullptr);
+    EXPECT_NE(TwinOf(*early)->GetEndEvent(), nullptr);
+    EXPECT_NE(TwinOf(*next)->GetEndEvent(), nullptr);
+
+    const struct {
+        std::int32_t end;
+        int endBar;
+        std::int32_t start;
+        int startBar;
+        bool touch;
+    } cases[] = {
+        {480, 0, 0, 1, true},   {500, 0, 0, 1, true},    {240, 0, 0, 1, false}, {480, 0, 10, 1, false},
+        {240, 0, 240, 0, true}, {240, 0, 241, 0, false}, {480, 0, 0, 2, false}, {480, 1, 0, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsContiguous(c.end, &MidiBar(c.endBar), c.start, &MidiBar(c.startBar)), c.touch)
+            << c.end << " in bar " << c.endBar << ", " << c.start << " in bar " << c.startBar;
+    EXPECT_FALSE(IsContiguous(0, nullptr, 0, &MidiBar(0)));
+}
+
+TEST_F(ScoreToMidiTest, TempoMarksAndKeySignaturesBecomeMetaEvents) {
+    auto* mark = new CTempoMarkChunk(Next());
+    TTempoMarkData data = mark->GetData();
+    data.beatsPerMinute = 90;
+    mark->SetData(data);
+    mark->AttachToMeasure(Bar(1));
+    auto* tempo = dynamic_cast<CMidiTempo*>(mark->GetMidiObject());
+    ASSERT_NE(tempo, nullptr);
+    CMidiSystem* system = MidiBar(1).GetSystem();
+    EXPECT_EQ(tempo->GetMidiMeasure(), system->GetMeasure(0)) << "the conductor track's measure";
+    EXPECT_EQ(tempo->GetBpm(), mark->GetQuarterTempo());
+    data.beatsPerMinute = 60;
+    mark->SetData(data);
+    EXPECT_EQ(tempo->GetBpm(), mark->GetQuarterTempo());
+    mark->DetachFromMeasure(Bar(1), true, nullptr);
+    EXPECT_EQ(system->GetMeasure(0)->FindNextOfKind(nullptr, kMidiMeta, kMetaTempo), nullptr);
+
+    // Two flats from the second bar on: one event in the second bar, none in the third, which follows it.
+    auto* key = new CKeySignatureChunk(Next());
+    key->AddMeasure(&Bar(1));
+    key->AddMeasure(&Bar(2));
+    key->SetKey(2, CKeySignatureChunk::kFlats, false);
+    const int slot = MidiBar(1).GetTrack()->GetSlotIndex();
+    const CMidiMetaKeySignature* inSecond = MidiBar(1).GetSystem()->GetKeySignature(slot);
+    ASSERT_NE(inSecond, nullptr);
+    EXPECT_EQ(inSecond->GetKey(), -2);
+    EXPECT_EQ(inSecond->GetMidiMeasure(), &MidiBar(1));
+    EXPECT_EQ(MidiBar(2).GetSystem()->GetKeySignature(slot), inSecond);
+    EXPECT_EQ(MidiBar(2).FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature), nullptr);
+    key->SetKey(3, CKeySignatureChunk::kSharps, false);
+    EXPECT_EQ(inSecond->GetKey(), 3);
+}
+
+}  // namespace
+}  // namespace corv
