@@ -2,7 +2,11 @@
 
 #include "symbols/COpNoteDel.h"
 
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
 #include "model/ChunkRecords.h"
+#include "setup/tables/CInstrumentList.h"
+#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpNoteIns.h"
@@ -13,7 +17,8 @@ COpNoteDel::COpNoteDel(CNoteBaseChunk* note) {
     SetPathFromVoice(note->GetStem(), note);
 }
 
-COpNoteDel::COpNoteDel(const CScoreAtomOperation& insertion) {
+COpNoteDel::COpNoteDel(const CScoreAtomOperation& insertion, std::int32_t markedInstrument)
+    : m_markedInstrument(markedInstrument) {
     CopyPathFrom(insertion);
     SetDepth(3);
 }
@@ -26,6 +31,12 @@ bool COpNoteDel::Apply() {
         staffNote && (staffNote->GetTie(0) || staffNote->GetTie(1) || staffNote->GetGliss(0) || staffNote->GetGliss(1)))
         return false;
     m_record = KeepChunkRecord(*note);
+    // An instrument that has gone since is not looked for further.
+    const CStaff* staff = note->GetStem()->GetMeasure() ? note->GetStem()->GetMeasure()->GetStaff() : nullptr;
+    const CInstrumentList* instruments = staff ? staff->GetInstrumentList() : nullptr;
+    if (CMidiInstrument* marked =
+            instruments && m_markedInstrument >= 0 ? instruments->FindById(m_markedInstrument) : nullptr)
+        marked->SetFixedChannel(false);
     note->DetachAndDelete();
     return true;
 }

@@ -16,8 +16,9 @@ class CNoteBaseChunk;
 class COpNoteDel : public CScoreAtomOperation {
 public:
     explicit COpNoteDel(CNoteBaseChunk* note);
-    // The inverse of an insertion: the same chord and note id.
-    explicit COpNoteDel(const CScoreAtomOperation& insertion);
+    // The inverse of an insertion: the same chord and note id, and the id of the instrument the insertion
+    // marked as holding its channel (-1 for none), whose mark the deletion clears.
+    COpNoteDel(const CScoreAtomOperation& insertion, std::int32_t markedInstrument);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 
@@ -26,6 +27,7 @@ protected:
 
 private:
     std::vector<std::uint8_t> m_record;
+    std::int32_t m_markedInstrument = -1;
 };
 
 }  // namespace corv

@@ -4,8 +4,11 @@
 
 #include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
+#include "model/CMidiSyncObject.h"
 #include "model/CScore.h"
 #include "model/ChunkRecords.h"
+#include "model/IMidiNoteTwin.h"
+#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpNoteDel.h"
 #include "symbols/CStemChunk.h"
@@ -36,11 +39,16 @@ bool COpNoteIns::Apply() {
     if (!chord->AddNote(*note) || !chord->HoldsNote(*note))
         return false;
     object.release();
+    m_markedInstrument = -1;
+    if (auto* twin = dynamic_cast<IMidiNoteTwin*>(note->GetMidiObject())) {
+        if (const CMidiInstrument* marked = twin->MarkFixedChannelInstrument())
+            m_markedInstrument = marked->GetId();
+    }
     return true;
 }
 
 std::unique_ptr<CAtomOperation> COpNoteIns::CreateAtomInverse() const {
-    return std::make_unique<COpNoteDel>(*this);
+    return std::make_unique<COpNoteDel>(*this, m_markedInstrument);
 }
 
 }  // namespace corv

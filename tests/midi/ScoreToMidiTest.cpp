@@ -20,11 +20,13 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "setup/tables/CMidiInstrument.h"
 #include "spans/CTieChunkData.h"
-#include "support/CTestScoreDocument.h"
+#include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteBaseChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
@@ -43,18 +45,17 @@ constexpr std::int32_t kC5 = 0x88005;
 class ScoreToMidiTest : public testing::Test {
 protected:
     ScoreToMidiTest() {
-        m_score->SetDocument(&m_scoreDocument);
-        m_score->AddPart(test::MakeGridPart(1, 3));
+        m_doc.m_score.AddPart(test::MakeGridPart(1, 3));
         auto* clef = new CClefChunk(Next());
         clef->SetClefKind(CClefChunk::kTreble);
         clef->AttachToMeasure(Bar(0));
         Staff().PropagateClefs();
         m_midi.SetDocument(&m_document);
-        m_twins.BuildFromScore(m_score.get());
+        m_twins.BuildFromScore(&m_doc.m_score);
     }
 
-    TObjectId Next() { return m_scoreDocument.Next(); }
-    CSystemManager& Manager() { return *static_cast<CPart*>(m_score->GetPart(0))->GetSystemManager(); }
+    TObjectId Next() { return m_doc.Next(); }
+    CSystemManager& Manager() { return *static_cast<CPart*>(m_doc.m_score.GetPart(0))->GetSystemManager(); }
     CStaff& Staff() { return *Manager().GetStaff(0); }
     CMeasure& Bar(int index) { return *Staff().GetMeasure(index); }
     CMidiMeasure& MidiBar(int index) { return *dynamic_cast<CMidiMeasure*>(Bar(index).GetMidiObject()); }
@@ -90,9 +91,8 @@ protected:
     }
     static CMidiNote* TwinOf(const CNoteChunk& head) { return dynamic_cast<CMidiNote*>(head.GetMidiObject()); }
 
-    test::CTestScoreDocument m_scoreDocument;
-    test::CMidiTestDocument m_document{&m_scoreDocument.m_counter};
-    std::unique_ptr<CScore> m_score = std::make_unique<CScore>();
+    test::CTestEditDocument m_doc;
+    test::CMidiTestDocument m_document{&m_doc.m_counter};
     CMidi m_midi;
     CMidiScoreTwins m_twins{m_midi};
 };
@@ -246,6 +246,37 @@ TEST_F(ScoreToMidiTest, TempoMarksAndKeySignaturesBecomeMetaEvents) {
     EXPECT_EQ(MidiBar(2).FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature), nullptr);
     key->SetKey(3, CKeySignatureChunk::kSharps, false);
     EXPECT_EQ(inSecond->GetKey(), 3);
+}
+
+TEST_F(ScoreToMidiTest, InsertingANoteWithFixedChannelsMarksItsInstrumentUntilUndone) {
+    CStemChunk* chord = AddChord(0, {});
+    m_midi.SetFixedChannels(true);
+    CMidiInstrument* voice = Staff().GetVoice(0);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_FALSE(voice->IsFixedChannel()) << "no note plays through it yet";
+
+    m_doc.m_recorder.Begin(44164);
+    CNoteChunk* note = CreateNote(&m_doc.m_recorder, *chord, kG4);
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(TwinOf(*note), nullptr);
+    EXPECT_EQ(TwinOf(*note)->GetInstrument(), voice);
+    EXPECT_TRUE(voice->IsFixedChannel());
+
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_FALSE(voice->IsFixedChannel());
+    EXPECT_TRUE(NotesOf(MidiBar(0)).empty());
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_TRUE(voice->IsFixedChannel());
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 1u);
+
+    // Without fixed channels an insertion marks nothing.
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    m_midi.SetFixedChannels(false);
+    m_doc.m_recorder.Begin(44164);
+    ASSERT_NE(CreateNote(&m_doc.m_recorder, *chord, kG4), nullptr);
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    EXPECT_FALSE(voice->IsFixedChannel());
 }
 
 }  // namespace
