@@ -14,6 +14,7 @@
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTimeSignature.h"
 #include "midi/CMidiTrack.h"
+#include "midi/MidiEventFactory.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiStrings.h"
 #include "setup/tables/CInstrumentList.h"
@@ -363,50 +364,7 @@ bool CMidiFileReader::ReadMetaEvent(TMidiTrackReadState& state, int type) {
     if (++m_events > kMaxEvents)
         return Refuse(kStrMidiFileTooLarge);
     const std::int32_t id = m_midi->NewObjectId();
-    CMidiMetaEvent* event = nullptr;
-    switch (type) {
-        case kMetaSequenceNumber:
-            event = new CMidiMetaNumber(id, type, 2);
-            break;
-        case kMetaText:
-        case kMetaMarker:
-        case kMetaCuePoint:
-        case kMetaProgramName:
-        case kMetaDeviceName:
-            event = new CMidiMetaText(id, type);
-            break;
-        case kMetaCopyright:
-            event = new CMidiCopyrightText(id);
-            break;
-        case kMetaTrackName:
-            event = new CMidiTrackNameText(id);
-            break;
-        case kMetaInstrumentName:
-            event = new CMidiInstrumentNameText(id);
-            break;
-        case kMetaLyric:
-            event = new CMidiLyricText(id);
-            break;
-        case kMetaChannelPrefix:
-        case kMetaPortPrefix:
-            event = new CMidiMetaNumber(id, type, 1);
-            break;
-        case kMetaTempo:
-            event = new CMidiTempo(id);
-            break;
-        case kMetaSmpteOffset:
-            event = new CMidiMetaSMPTE(id);
-            break;
-        case kMetaTimeSignature:
-            event = new CMidiTimeSignature(id);
-            break;
-        case kMetaKeySignature:
-            event = new CMidiMetaKeySignature(id);
-            break;
-        default:
-            event = new CMidiMetaData(id, type);
-            break;
-    }
+    CMidiMetaEvent* event = CreateMidiMetaEvent(id, type);
     if (!AddEventAt(state.time, event, state))
         return false;
     if (auto* name = dynamic_cast<CMidiInstrumentNameText*>(event); name && state.channel < kMidiChannelCount)

@@ -5,15 +5,22 @@
 #include <vector>
 
 #include "midi/CMidi.h"
+#include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiNote.h"
+#include "midi/CMidiPitchBend.h"
+#include "midi/CMidiProgramChange.h"
+#include "midi/CMidiSysExEvent.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
+#include "midi/MidiEventFactory.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/ITempoChange.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMidiChunk.h"
 #include "symbols/CNoteBaseChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -88,7 +95,88 @@ void LinkTies(CNoteBaseChunk& head, CMidiNote& note) {
     note.SetTiePrevious(previous);
 }
 
+// A fresh event of the class a score-side MIDI symbol sounds as, or the existing one when it is of that class
+// (and, for meta events, of that type); null for kinds this does not make.
+CMidiTrackEvent* EventForMidiChunk(const CMidiChunk& chunk, CMidiTrackEvent* existing, std::int32_t id) {
+    const TKindCode kind = chunk.GetKind();
+    const CMidiChunkValues& values = chunk.GetValues();
+    if (kind == kKeyPressureKind)
+        return dynamic_cast<CMidiKeyPressure*>(existing) ? existing : new CMidiKeyPressure(id);
+    if (kind == kChanPressureKind)
+        return existing && existing->GetStatusByte() == kMidiChannelPressure ? existing : new CMidiChannelPressure(id);
+    if (kind == kPitchBendKind)
+        return dynamic_cast<CMidiPitchBend*>(existing) ? existing : new CMidiPitchBend(id);
+    if (kind == kProgramChangeKind)
+        return dynamic_cast<CMidiProgramChange*>(existing) ? existing : new CMidiProgramChange(id);
+    if (kind == kMetaEventKind) {
+        auto* meta = dynamic_cast<CMidiMetaEvent*>(existing);
+        return meta && meta->GetType() == values.subtype ? existing : CreateMidiMetaEvent(id, values.subtype);
+    }
+    if (kind == kSysExEventKind) {
+        // Subtype 240 is a system-exclusive message; any other is a system-common message in an escape.
+        const bool exclusive = values.subtype == kMidiSysEx;
+        if (existing && existing->GetStatusByte() == (exclusive ? kMidiSysEx : kMidiSysCommon))
+            return existing;
+        return exclusive ? new CMidiSysExEvent(id) : new CMidiSysCommon(id, 0);
+    }
+    return nullptr;
+}
+
+// Gives the event the symbol's values; false when the data bytes do not make an event of its kind.
+bool ApplyMidiChunkValues(const CMidiChunk& chunk, CMidiTrackEvent& event) {
+    const CMidiChunkValues& values = chunk.GetValues();
+    if (auto* key = dynamic_cast<CMidiKeyPressure*>(&event)) {
+        key->SetKey(values.valueA);
+        key->SetPressure(values.valueB);
+    } else if (auto* pressure = dynamic_cast<CMidiChannelPressure*>(&event))
+        pressure->SetPressure(values.valueB);
+    else if (auto* bend = dynamic_cast<CMidiPitchBend*>(&event))
+        bend->SetBend(values.valueA);
+    else if (auto* program = dynamic_cast<CMidiProgramChange*>(&event))
+        program->SetProgram(values.valueA);
+    else if (auto* meta = dynamic_cast<CMidiMetaEvent*>(&event))
+        return meta->SetData(values.data);
+    else if (auto* system = dynamic_cast<CMidiSysExEvent*>(&event))
+        system->SetData(values.data);
+    return true;
+}
+
 }  // namespace
+
+CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& midiMeasure) {
+    const CMidiSystem* system = midiMeasure.GetSystem();
+    if (!system)
+        return nullptr;
+    auto* existing = dynamic_cast<CMidiTrackEvent*>(chunk.GetMidiObject());
+    CMidiTrackEvent* event = EventForMidiChunk(chunk, existing, NewEventId(midiMeasure));
+    if (existing && event != existing) {
+        // The symbol changed its kind of event: the old one goes.
+        if (CMidiMeasure* measure = existing->GetMidiMeasure())
+            measure->RemoveEvent(existing, true);
+        else
+            delete existing;
+    }
+    if (!event)
+        return nullptr;
+    if (!ApplyMidiChunkValues(chunk, *event)) {
+        // Data too short for its meta type plays nothing rather than a half-made event.
+        if (CMidiMeasure* measure = event->GetMidiMeasure())
+            measure->RemoveEvent(event, true);
+        else
+            delete event;
+        return nullptr;
+    }
+    const std::int32_t offset = std::clamp(system->ScoreTimeToTicks(chunk.GetValues().time), 0, system->GetLength());
+    event->SetOffsets(offset, offset);
+    PlaceIn(midiMeasure, *event);
+    const int voice = chunk.GetValues().voice;
+    CStaff* staff = midiMeasure.GetTrack() ? midiMeasure.GetTrack()->GetStaff() : nullptr;
+    if (auto* channelEvent = dynamic_cast<CMidiEvent*>(event);
+        channelEvent && staff && voice >= 0 && voice < CStaff::kVoiceCount)
+        channelEvent->SetInstrument(staff->GetVoice(voice));
+    event->SetScoreObject(&chunk);
+    return event;
+}
 
 bool IsContiguous(std::int32_t endOffset, const CMidiMeasure* a, std::int32_t startOffset, const CMidiMeasure* b) {
     if (!a || !b)
@@ -163,6 +251,8 @@ void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
         ForEachHead(*event, [&midiMeasure](CNoteChunk& head) { BuildMidiNote(head, midiMeasure); });
     else if (dynamic_cast<const ITempoChange*>(&chunk))
         BuildMidiTempo(chunk, midiMeasure);
+    else if (auto* midiChunk = dynamic_cast<CMidiChunk*>(&chunk))
+        BuildMidiEventForMidiChunk(*midiChunk, midiMeasure);
 }
 
 void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {

@@ -9,10 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
+#include "midi/CMidiPitchBend.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiScoreTwins.h"
+#include "midi/CMidiSysExEvent.h"
 #include "midi/CMidiTempo.h"
 #include "midi/MidiTestModel.h"
 #include "model/CMeasure.h"
@@ -26,6 +31,7 @@
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMidiChunk.h"
 #include "symbols/CNoteBaseChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -277,6 +283,64 @@ TEST_F(ScoreToMidiTest, InsertingANoteWithFixedChannelsMarksItsInstrumentUntilUn
     ASSERT_NE(CreateNote(&m_doc.m_recorder, *chord, kG4), nullptr);
     ASSERT_TRUE(m_doc.m_recorder.End());
     EXPECT_FALSE(voice->IsFixedChannel());
+}
+
+TEST_F(ScoreToMidiTest, ScoreSideMidiSymbolsSoundAsTheirEvents) {
+    // An eighth into the bar, in the staff's second voice.
+    auto attach = [this](CMidiChunk* chunk, std::int32_t subtype, std::int32_t a, std::int32_t b,
+                         std::vector<std::uint8_t> data = {}) {
+        CMidiChunkValues values;
+        values.time = 0x5400;
+        values.voice = 1;
+        values.subtype = subtype;
+        values.valueA = a;
+        values.valueB = b;
+        values.data = std::move(data);
+        chunk->SetValues(values);
+        chunk->AttachToMeasure(Bar(0));
+        return dynamic_cast<CMidiTrackEvent*>(chunk->GetMidiObject());
+    };
+    auto* keyChunk = new CKeyPressureChunk(Next());
+    auto* key = dynamic_cast<CMidiKeyPressure*>(attach(keyChunk, 0, 61, 90));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetKey(), 61);
+    EXPECT_EQ(key->GetPressure(), 90);
+    EXPECT_EQ(key->GetOffset(), 60);
+    EXPECT_EQ(key->GetMidiMeasure(), &MidiBar(0));
+    EXPECT_EQ(key->GetInstrument(), Staff().GetVoice(1));
+    EXPECT_EQ(key->GetScoreObject(), keyChunk);
+
+    auto* pressure = dynamic_cast<CMidiChannelPressure*>(attach(new CChanPressureChunk(Next()), 0, 0, 70));
+    ASSERT_NE(pressure, nullptr);
+    EXPECT_EQ(pressure->GetStatusByte(), kMidiChannelPressure);
+    EXPECT_EQ(pressure->GetPressure(), 70);
+    auto* bend = dynamic_cast<CMidiPitchBend*>(attach(new CPitchBendChunk(Next()), 0, 0x2100, 0));
+    ASSERT_NE(bend, nullptr);
+    EXPECT_EQ(bend->GetBend(), 0x2100);
+    auto* program = dynamic_cast<CMidiProgramChange*>(attach(new CProgramChangeChunk(Next()), 0, 41, 0));
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->GetProgram(), 41);
+    auto* name = dynamic_cast<CMidiTrackNameText*>(attach(new CMetaEvChunk(Next()), kMetaTrackName, 0, 0, {'H', 'i'}));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetData(), (std::vector<std::uint8_t>{'H', 'i'}));
+    auto* exclusive = dynamic_cast<CMidiSysExEvent*>(attach(new CSysExEvChunk(Next()), 240, 0, 0, {0x7E, 0x7F, 0xF7}));
+    ASSERT_NE(exclusive, nullptr);
+    EXPECT_EQ(exclusive->GetStatusByte(), kMidiSysEx);
+    EXPECT_EQ(exclusive->GetData(), (std::vector<std::uint8_t>{0x7E, 0x7F, 0xF7}));
+    auto* common = dynamic_cast<CMidiSysCommon*>(attach(new CSysExEvChunk(Next()), 0, 0, 0, {0xF2, 1, 2}));
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->GetType(), 0xF2);
+    // A tempo meta event needs three data bytes: two make no event at all.
+    EXPECT_EQ(attach(new CMetaEvChunk(Next()), kMetaTempo, 0, 0, {0x07, 0xA1}), nullptr);
+
+    // A new value reaches the event; a detached symbol takes its event along.
+    CMidiChunkValues values = keyChunk->GetValues();
+    values.valueB = 20;
+    keyChunk->SetValues(values);
+    EXPECT_EQ(key->GetPressure(), 20);
+    const int before = MidiBar(0).GetEventCount();
+    keyChunk->DetachFromMeasure(Bar(0), true, nullptr);
+    EXPECT_EQ(MidiBar(0).GetEventCount(), before - 1);
 }
 
 }  // namespace
