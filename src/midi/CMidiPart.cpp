@@ -12,6 +12,7 @@
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
+#include "midi/MidiCaptions.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
@@ -66,6 +67,10 @@ std::string CMidiPart::GetName() const {
     if (const CPart* part = GetScorePart())
         return part->GetName();
     return m_name;
+}
+
+std::string CMidiPart::GetCaption(bool shortForm) const {
+    return MidiPartCaption(static_cast<unsigned>(m_partIndex + 1), GetName(), shortForm);
 }
 
 void CMidiPart::Reset() {

@@ -34,6 +34,9 @@ public:
     CMidi* GetMidi() const { return m_midi; }
     CPart* GetScorePart() const;
     std::string GetName() const;
+    // "n" or "n: name" in the short form, "Score Part  n" or "Score Part  n: name" otherwise; n is the part
+    // index + 1.
+    std::string GetCaption(bool shortForm) const;
     void SetName(std::string name) { m_name = std::move(name); }
     int GetPartIndex() const { return m_partIndex; }
     void SetPartIndex(int index) { m_partIndex = index; }

@@ -41,6 +41,9 @@ public:
     int GetGlobalIndex() const;
     // The staff's name for a staff track, else the own name.
     std::string GetName() const;
+    // The slot number (the conductor track 0), with the name when there is one; in the long form, used when
+    // the model has two parts or more, "Part  p, Track  n" first.
+    std::string GetCaption(bool shortForm) const;
     void SetName(std::string name) { m_name = std::move(name); }
 
     // Measures.
