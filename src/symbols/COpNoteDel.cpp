@@ -13,12 +13,27 @@
 
 namespace corv {
 
+CMidiInstrument* COpNoteDel::FindMarkedInstrument(const CNoteBaseChunk& note) const {
+    CMeasure* measure = note.GetStem() ? note.GetStem()->GetMeasure() : nullptr;
+    CStaff* staff = measure ? measure->GetStaff() : nullptr;
+    if (!staff)
+        return nullptr;
+    // The staff voice when it still plays an instrument of that id; else the document's instrument of the id.
+    // An instrument that has gone since is not found, and no other is cleared in its place.
+    if (m_marked.voice >= 0) {
+        CMidiInstrument* voice = staff->GetVoice(m_marked.voice);
+        if (voice && voice->GetId() == m_marked.id)
+            return voice;
+    }
+    const CInstrumentList* instruments = staff->GetInstrumentList();
+    return instruments && m_marked.id >= 0 ? instruments->FindById(m_marked.id) : nullptr;
+}
+
 COpNoteDel::COpNoteDel(CNoteBaseChunk* note) {
     SetPathFromVoice(note->GetStem(), note);
 }
 
-COpNoteDel::COpNoteDel(const CScoreAtomOperation& insertion, std::int32_t markedInstrument)
-    : m_markedInstrument(markedInstrument) {
+COpNoteDel::COpNoteDel(const CScoreAtomOperation& insertion, TMarkedInstrument marked) : m_marked(marked) {
     CopyPathFrom(insertion);
     SetDepth(3);
 }
@@ -31,12 +46,10 @@ bool COpNoteDel::Apply() {
         staffNote && (staffNote->GetTie(0) || staffNote->GetTie(1) || staffNote->GetGliss(0) || staffNote->GetGliss(1)))
         return false;
     m_record = KeepChunkRecord(*note);
-    // An instrument that has gone since is not looked for further.
-    const CStaff* staff = note->GetStem()->GetMeasure() ? note->GetStem()->GetMeasure()->GetStaff() : nullptr;
-    const CInstrumentList* instruments = staff ? staff->GetInstrumentList() : nullptr;
-    if (CMidiInstrument* marked =
-            instruments && m_markedInstrument >= 0 ? instruments->FindById(m_markedInstrument) : nullptr)
-        marked->SetFixedChannel(false);
+    if (m_marked.IsSet()) {
+        if (CMidiInstrument* marked = FindMarkedInstrument(*note))
+            marked->SetFixedChannel(false);
+    }
     note->DetachAndDelete();
     return true;
 }

@@ -3,13 +3,14 @@
 // default values (the same transaction then sets its pitch); the inverse of COpNoteDel brings the deleted note
 // back from the record it kept, with every value it had. While the MIDI model plays with fixed channels, the
 // new note's MIDI twin marks one instrument of its track as holding its channel; the inverse clears that mark
-// again, finding the instrument by id.
+// again, finding the instrument by its id and staff voice.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "model/CScoreAtomOperation.h"
+#include "symbols/COpNoteDel.h"
 
 namespace corv {
 
@@ -29,7 +30,7 @@ protected:
 
 private:
     std::vector<std::uint8_t> m_record;
-    std::int32_t m_markedInstrument = -1;  // the instrument's id, -1 when none was marked
+    TMarkedInstrument m_marked;
 };
 
 }  // namespace corv

@@ -183,7 +183,7 @@ TEST_F(ScoreToMidiTest, ATieChainOverThreeBarsHasOneEndEventThatMovesWhenTheLast
     EXPECT_EQ(notes[2]->GetEndEvent()->GetTime(), 3 * 480);
 
     // Deleting the last tie's end note hands the end event to the middle note.
-    delete last;
+    last->DeleteMarking();
     heads[2]->DetachAndDelete();
     EXPECT_TRUE(NotesOf(MidiBar(2)).empty());
     EXPECT_EQ(notes[1]->GetTieNext(), nullptr);
@@ -314,9 +314,9 @@ TEST_F(ScoreToMidiTest, ScoreSideMidiSymbolsSoundAsTheirEvents) {
     ASSERT_NE(pressure, nullptr);
     EXPECT_EQ(pressure->GetStatusByte(), kMidiChannelPressure);
     EXPECT_EQ(pressure->GetPressure(), 70);
-    auto* bend = dynamic_cast<CMidiPitchBend*>(attach(new CPitchBendChunk(Next()), 0, 0x2100, 0));
+    auto* bend = dynamic_cast<CMidiPitchBend*>(attach(new CPitchBendChunk(Next()), 0, -1000, 0));
     ASSERT_NE(bend, nullptr);
-    EXPECT_EQ(bend->GetBend(), 0x2100);
+    EXPECT_EQ(bend->GetBend(), -1000);
     auto* program = dynamic_cast<CMidiProgramChange*>(attach(new CProgramChangeChunk(Next()), 0, 41, 0));
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->GetProgram(), 41);
