@@ -77,6 +77,7 @@ void CMidiPart::Reset() {
     m_pending.clear();
     m_work.clear();
     m_tracks.clear();
+    m_drumTrack = nullptr;
     m_systems.clear();
     InsertTrack(0, std::make_unique<CMidiTrack>(m_midi ? m_midi->NewObjectId() : 0, this, true));
 }
@@ -155,6 +156,8 @@ std::unique_ptr<CMidiTrack> CMidiPart::TakeTrack(CMidiTrack* track) {
             RemovePending(measure);
     }
     std::unique_ptr<CMidiTrack> taken = std::move(m_tracks[static_cast<std::size_t>(index)]);
+    if (track == m_drumTrack)
+        m_drumTrack = nullptr;
     m_tracks.erase(m_tracks.begin() + index);
     RenumberTracks(index);
     RenumberGlobalTracks();

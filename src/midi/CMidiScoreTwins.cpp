@@ -61,6 +61,8 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
         if (CPart* part = PartOf(*score->GetPart(i)))
             BuildPart(*part, m_midi.GetPartCount());
     }
+    if (IScorePart* drums = score->GetDrumTrackPart())
+        m_midi.RecreateDrumTrack(TwinOf<CMidiPart>(PartOf(*drums)));
     for (int port = 0; port < CMidi::kPortCount; ++port) {
         m_midi.SetPortVolumeLeft(score->GetPortVolumeLeft(port), port);
         m_midi.SetPortVolumeRight(score->GetPortVolumeRight(port), port);
@@ -164,14 +166,28 @@ void CMidiScoreTwins::StaffRemoved(CStaff& staff) {
 }
 
 void CMidiScoreTwins::SystemAdded(CSystem& system) {
-    if (CMidiPart* midiPart = TwinOf<CMidiPart>(system.GetPart()))
-        BuildSystem(*midiPart, system);
+    CMidiPart* midiPart = TwinOf<CMidiPart>(system.GetPart());
+    if (!midiPart)
+        return;
+    CMidiSystem* twin = BuildSystem(*midiPart, system);
+    // The plan's bars from here on now fall on other systems.
+    if (CMidiTrack* drums = midiPart->GetDrumTrack())
+        drums->RegenerateDrumPattern(twin);
 }
 
 void CMidiScoreTwins::SystemRemoved(CSystem& system) {
     CMidiSystem* twin = TwinOf<CMidiSystem>(&system);
-    if (CMidiPart* midiPart = twin ? twin->GetPart() : nullptr)
-        midiPart->RemoveSystem(twin);
+    CMidiPart* midiPart = twin ? twin->GetPart() : nullptr;
+    if (!midiPart)
+        return;
+    CMidiSystem* next = twin->GetNext();
+    midiPart->RemoveSystem(twin);
+    if (CMidiTrack* drums = midiPart->GetDrumTrack())
+        drums->RegenerateDrumPattern(next);
+}
+
+void CMidiScoreTwins::DrumTrackPartChanged(IScorePart* part) {
+    m_midi.RecreateDrumTrack(part ? TwinOf<CMidiPart>(PartOf(*part)) : nullptr);
 }
 
 void CMidiScoreTwins::MeasureAttached(CMeasure& measure) {

@@ -43,7 +43,8 @@ public:
     void MeasureChanged(CMeasure& measure) override;
     void PartAdded(IScorePart& part) override;
     void PartRemoved(IScorePart& part) override;
-    void DrumTrackPartChanged(IScorePart* /*part*/) override {}
+    // The part's twin gets the automatic drum track, filled from the score's drum plan; the others lose theirs.
+    void DrumTrackPartChanged(IScorePart* part) override;
     void PortVolumesChanged(int port, std::uint32_t left, std::uint32_t right) override;
 
 private:

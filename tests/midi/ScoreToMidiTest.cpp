@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "midi/CMidiChannelPressure.h"
+#include "midi/CMidiControlEvent.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiMetaText.h"
@@ -25,10 +26,14 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "platform/CDataFolders.h"
+#include "setup/tables/CDrumData.h"
+#include "setup/tables/CDrumTrackList.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "spans/CTieChunkData.h"
 #include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
+#include "support/TempFolder.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CMidiChunk.h"
@@ -341,6 +346,65 @@ TEST_F(ScoreToMidiTest, ScoreSideMidiSymbolsSoundAsTheirEvents) {
     const int before = MidiBar(0).GetEventCount();
     keyChunk->DetachFromMeasure(Bar(0), true, nullptr);
     EXPECT_EQ(MidiBar(0).GetEventCount(), before - 1);
+}
+
+TEST_F(ScoreToMidiTest, TheDrumTrackPartPlaysTheDrumPlanThroughThePercussionInstrument) {
+    // A one-bar style of two hits, on beat 1 and beat 3, saved where the plan looks for styles.
+    test::CTempFolder folder;
+    const CDataFolders folders(folder.Path(), folder.Path());
+    CDrumData style;
+    style.SetName("Beat");
+    style.SetBeatsPerMeasure(4);
+    CDrumEvent hit;
+    hit.key = 36;
+    hit.length = 500;
+    hit.velocity = 100;
+    style.AddEvent(hit);
+    hit.beat = 2;
+    hit.key = 38;
+    style.AddEvent(hit);
+    ASSERT_TRUE(style.Save(folders));
+
+    // Silent in the first bar, the style from the second on.
+    CDrumTrackList& plan = m_doc.m_score.GetDrumTrack();
+    plan.SetStyleFolders(&folders);
+    plan.InsertFrom("Beat", 1);
+    m_doc.m_score.SetDrumTrackPart(m_doc.m_score.GetPart(0));
+
+    CMidiPart& part = *m_midi.GetPart(0);
+    CMidiTrack* drums = part.GetDrumTrack();
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(drums->GetName(), "Automatic drum track");
+    EXPECT_EQ(drums->GetSlotIndex(), part.GetTrackCount(false) - 1);
+    ASSERT_EQ(drums->GetMeasureCount(), 3);
+    CMidiInstrument* percussion = m_document.m_instruments.GetPercussionInstrument();
+    const CMidiMeasure& first = *drums->GetMeasure(0);
+    EXPECT_TRUE(NotesOf(first).empty());
+    ASSERT_EQ(first.GetEventCount(), 2) << "the pan and volume of the percussion instrument";
+    for (const CMidiTrackEvent* event : first.GetEvents())
+        EXPECT_EQ(dynamic_cast<const CMidiControlEvent&>(*event).GetInstrument(), percussion);
+    for (int bar = 1; bar < 3; ++bar) {
+        const std::vector<const CMidiNote*> notes = NotesOf(*drums->GetMeasure(bar));
+        ASSERT_EQ(notes.size(), 2u) << bar;
+        EXPECT_EQ(notes[0]->GetKey(), 36);
+        EXPECT_EQ(notes[0]->GetOffset(), 0);
+        EXPECT_EQ(notes[0]->GetDuration(), 60);
+        EXPECT_EQ(notes[0]->GetVelocity(), 100);
+        EXPECT_EQ(notes[1]->GetKey(), 38);
+        EXPECT_EQ(notes[1]->GetOffset(), 240);
+        EXPECT_EQ(notes[1]->GetInstrument(), percussion);
+    }
+
+    // A system added at the front moves the plan's bars: the new first bar is silent, the old first sounds.
+    Manager().CreateSystemAt(0, 10000);
+    ASSERT_EQ(drums->GetMeasureCount(), 4);
+    EXPECT_TRUE(NotesOf(*drums->GetMeasure(0)).empty());
+    EXPECT_EQ(NotesOf(*drums->GetMeasure(1)).size(), 2u);
+
+    // No drum part: the track goes.
+    m_doc.m_score.SetDrumTrackPart(nullptr);
+    EXPECT_EQ(part.GetDrumTrack(), nullptr);
+    EXPECT_EQ(part.GetTrackCount(false), 2);
 }
 
 }  // namespace
