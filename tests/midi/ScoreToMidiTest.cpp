@@ -92,6 +92,16 @@ protected:
         Staff().PropagateClefs();
     }
 
+    // A tie between the two heads, owned by the staff.
+    CTieChunkData* Tie(CNoteChunk& start, CNoteChunk& end) {
+        auto* tie = new CTieChunkData(Next());
+        tie->SetStaff(&Staff());
+        tie->AddNote(start);
+        tie->AddNote(end);
+        tie->RebuildPieces();
+        return tie;
+    }
+
     static std::vector<const CMidiNote*> NotesOf(const CMidiMeasure& measure) {
         std::vector<const CMidiNote*> notes;
         for (const CMidiTrackEvent* event : measure.GetEvents()) {
@@ -166,16 +176,8 @@ TEST_F(ScoreToMidiTest, ATieChainOverThreeBarsHasOneEndEventThatMovesWhenTheLast
     std::vector<CNoteChunk*> heads;
     for (int bar = 0; bar < 3; ++bar)
         heads.push_back(AddChord(bar, {kC4}, CDurationChunk::kWhole)->GetNotes()[0]);
-    auto tie = [this](CNoteChunk& start, CNoteChunk& end) {
-        auto* data = new CTieChunkData(Next());
-        data->SetStaff(&Staff());
-        data->AddNote(start);
-        data->AddNote(end);
-        data->RebuildPieces();
-        return data;
-    };
-    tie(*heads[0], *heads[1]);
-    CTieChunkData* last = tie(*heads[1], *heads[2]);
+    Tie(*heads[0], *heads[1]);
+    CTieChunkData* last = Tie(*heads[1], *heads[2]);
 
     CMidiNote* notes[3] = {TwinOf(*heads[0]), TwinOf(*heads[1]), TwinOf(*heads[2])};
     ASSERT_NE(notes[0], nullptr);
@@ -201,11 +203,7 @@ TEST_F(ScoreToMidiTest, TiesJoinOnlyNotesThatTouch) {
     // A half note ends in the middle of its bar: tied to the next bar's note, it leaves a gap and stays apart.
     CNoteChunk* early = AddChord(0, {kC4}, CDurationChunk::kHalf)->GetNotes()[0];
     CNoteChunk* next = AddChord(1, {kC4}, CDurationChunk::kWhole)->GetNotes()[0];
-    auto* gap = new CTieChunkData(Next());
-    gap->SetStaff(&Staff());
-    gap->AddNote(*early);
-    gap->AddNote(*next);
-    gap->RebuildPieces();
+    Tie(*early, *next);
     EXPECT_EQ(TwinOf(*early)->GetTieNext(), nullptr);
     EXPECT_NE(TwinOf(*early)->GetEndEvent(), nullptr);
     EXPECT_NE(TwinOf(*next)->GetEndEvent(), nullptr);
