@@ -219,6 +219,10 @@ void CMidiScoreTwins::ChunkChanged(CMeasureChunk& /*chunk*/, IChunkMeasure& meas
 }
 
 void CMidiScoreTwins::MeasureChanged(CMeasure& measure) {
+    // New event times may come from a new time signature, which the system's twin takes first.
+    CSystem* system = measure.GetSystem();
+    if (CMidiSystem* systemTwin = TwinOf<CMidiSystem>(system))
+        CopySystemTiming(*systemTwin, *system);
     if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(&measure))
         FillMidiMeasure(measure, *twin);
 }

@@ -41,6 +41,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -222,6 +223,19 @@ TEST_F(ScoreToMidiTest, TiesJoinOnlyNotesThatTouch) {
         EXPECT_EQ(IsContiguous(c.end, &MidiBar(c.endBar), c.start, &MidiBar(c.startBar)), c.touch)
             << c.end << " in bar " << c.endBar << ", " << c.start << " in bar " << c.startBar;
     EXPECT_FALSE(IsContiguous(0, nullptr, 0, &MidiBar(0)));
+}
+
+TEST_F(ScoreToMidiTest, ANewTimeSignatureResizesTheSystemsItGovernsAndMovesTheirNotes) {
+    AddChord(1, {kC4});
+    CStemChunk* late = AddChord(2, {kC4}, CDurationChunk::kHalf);
+    InsertTimeSignature(nullptr, Next(), *Manager().GetSystem(1))->SetSignature(3, 4, false);
+    const CMidiPart& part = *m_midi.GetPart(0);
+    EXPECT_EQ(part.GetSystem(0)->GetLength(), 480);
+    EXPECT_EQ(part.GetSystem(1)->GetLength(), 360);
+    EXPECT_EQ(part.GetSystem(2)->GetStartTick(), 840);
+    ASSERT_NE(TwinOf(*late->GetNotes()[0]), nullptr);
+    EXPECT_EQ(TwinOf(*late->GetNotes()[0])->GetTime(), 840);
+    EXPECT_EQ(TwinOf(*late->GetNotes()[0])->GetDuration(), 240);
 }
 
 TEST_F(ScoreToMidiTest, TempoMarksAndKeySignaturesBecomeMetaEvents) {
