@@ -76,6 +76,8 @@ public:
     CMidiPart* AddPart(int index);
     // Sends the removal hints around taking the part out, then deletes it.
     void RemovePart(CMidiPart* part);
+    // Every other part loses its automatic drum track; the part, when given, gets one (MidiDrumTrack.cpp).
+    CMidiTrack* RecreateDrumTrack(CMidiPart* part);
     std::unique_ptr<CMidiPart> TakePart(CMidiPart* part);
     void RemoveAllParts();
     void RenumberGlobalTracks();

@@ -14,6 +14,7 @@
 
 namespace corv {
 
+class CDrumData;
 class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
@@ -77,6 +78,10 @@ public:
     // event to the track of its instrument's channel (the default track when that has none), tempo, time and
     // key signatures to the conductor track, the end of track nowhere, everything else to the default track.
     void DistributeByChannel(const TChannelTracks& channelTracks, CMidiTrack* defaultTrack);
+    // Rebuilds a measure of the automatic drum track (MidiDrumTrack.cpp): every event goes, then each bar of
+    // the system gets the pattern's hits through the percussion instrument; the track's first measure keeps
+    // (or gets) the pan and volume controls of that instrument. Without a pattern the measure stays empty.
+    void FillFromDrumPattern(CDrumData* pattern);
 
     // Lowest and highest key of the notes (-1 when none).
     void UpdateKeyRange();

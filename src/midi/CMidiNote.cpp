@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiFileBuffer.h"
 #include "midi/CMidiMeasure.h"
@@ -243,6 +244,22 @@ void CMidiNote::UpdateEndEvent() {
         tail->AttachEndEvent(tail->CreateEndEvent());
     else
         tail->PlaceEndEvent();
+}
+
+CMidiInstrument* CMidiNote::MarkFixedChannelInstrument() {
+    const CMidi* midi = GetMidi();
+    const CMidiTrack* track = GetTrack();
+    if (!midi || !track || !midi->IsFixedChannels())
+        return nullptr;
+    // The lowest id first, so that the choice does not depend on where the instruments lie in memory.
+    CMidiInstrument* chosen = nullptr;
+    for (const auto& [instrument, count] : track->GetInstrumentUses()) {
+        if (instrument && !instrument->IsFixedChannel() && (!chosen || instrument->GetId() < chosen->GetId()))
+            chosen = instrument;
+    }
+    if (chosen)
+        chosen->SetFixedChannel(true);
+    return chosen;
 }
 
 }  // namespace corv

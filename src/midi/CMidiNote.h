@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "midi/CMidiDurationEvent.h"
+#include "model/IMidiNoteTwin.h"
 
 namespace corv {
 
-class CMidiNote : public CMidiDurationEvent {
+class CMidiNote : public CMidiDurationEvent, public IMidiNoteTwin {
 public:
     static constexpr int kMaxKey = 127;
     static constexpr int kMaxVelocity = 127;
@@ -66,6 +67,8 @@ public:
     bool IsGrace() const;
 
     void UpdateEndEvent() override;
+
+    CMidiInstrument* MarkFixedChannelInstrument() override;
 
 private:
     // The chain's performed length is 0 or less while the note is linked to a score note: such a chain is

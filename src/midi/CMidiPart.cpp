@@ -12,6 +12,7 @@
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
+#include "midi/MidiCaptions.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
@@ -68,10 +69,15 @@ std::string CMidiPart::GetName() const {
     return m_name;
 }
 
+std::string CMidiPart::GetCaption(bool shortForm) const {
+    return MidiPartCaption(static_cast<unsigned>(m_partIndex + 1), GetName(), shortForm);
+}
+
 void CMidiPart::Reset() {
     m_pending.clear();
     m_work.clear();
     m_tracks.clear();
+    m_drumTrack = nullptr;
     m_systems.clear();
     InsertTrack(0, std::make_unique<CMidiTrack>(m_midi ? m_midi->NewObjectId() : 0, this, true));
 }
@@ -150,6 +156,8 @@ std::unique_ptr<CMidiTrack> CMidiPart::TakeTrack(CMidiTrack* track) {
             RemovePending(measure);
     }
     std::unique_ptr<CMidiTrack> taken = std::move(m_tracks[static_cast<std::size_t>(index)]);
+    if (track == m_drumTrack)
+        m_drumTrack = nullptr;
     m_tracks.erase(m_tracks.begin() + index);
     RenumberTracks(index);
     RenumberGlobalTracks();

@@ -34,6 +34,9 @@ public:
     CMidi* GetMidi() const { return m_midi; }
     CPart* GetScorePart() const;
     std::string GetName() const;
+    // "n" or "n: name" in the short form, "Score Part  n" or "Score Part  n: name" otherwise; n is the part
+    // index + 1.
+    std::string GetCaption(bool shortForm) const;
     void SetName(std::string name) { m_name = std::move(name); }
     int GetPartIndex() const { return m_partIndex; }
     void SetPartIndex(int index) { m_partIndex = index; }
@@ -58,6 +61,10 @@ public:
     // for a track of another part.
     std::unique_ptr<CMidiTrack> TakeTrack(CMidiTrack* track);
     void RemoveTrack(CMidiTrack* track);
+    // The automatic drum track (MidiDrumTrack.cpp): a track at the end, named "Automatic drum track", with a
+    // measure in every system, filled from the score's drum plan; an existing one is only filled again.
+    CMidiTrack* AddAutomaticDrumTrack();
+    CMidiTrack* GetDrumTrack() const { return m_drumTrack; }
     void SortEvents(int mode);
     // The event with the object id in any track; null once it has gone.
     CMidiTrackEvent* FindEventById(std::int32_t id) const;
@@ -131,6 +138,7 @@ private:
     std::string m_name;
     std::vector<std::unique_ptr<CMidiSystem>> m_systems;  // time order
     std::vector<std::unique_ptr<CMidiTrack>> m_tracks;    // slot 0 the conductor track
+    CMidiTrack* m_drumTrack = nullptr;                    // one of m_tracks, or none
     int m_partIndex = 0;
     int m_firstGlobalTrack = 0;
     std::vector<CMidiMeasure*> m_pending;  // unique, sorted

@@ -8,12 +8,14 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
+#include "midi/ScoreToMidi.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/IChunkMeasure.h"
 #include "model/IScorePart.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -28,6 +30,11 @@ TMidi* TwinOf(const CScoreSyncObject* object) {
 
 CPart* PartOf(IScorePart& part) {
     return dynamic_cast<CPart*>(&part.GetPartObject());
+}
+
+// The score measure a chunk's measure is, and that measure's twin.
+CMeasure* ScoreMeasureOf(IChunkMeasure& measure) {
+    return dynamic_cast<CMeasure*>(&measure);
 }
 
 }  // namespace
@@ -54,6 +61,8 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
         if (CPart* part = PartOf(*score->GetPart(i)))
             BuildPart(*part, m_midi.GetPartCount());
     }
+    if (IScorePart* drums = score->GetDrumTrackPart())
+        m_midi.RecreateDrumTrack(TwinOf<CMidiPart>(PartOf(*drums)));
     for (int port = 0; port < CMidi::kPortCount; ++port) {
         m_midi.SetPortVolumeLeft(score->GetPortVolumeLeft(port), port);
         m_midi.SetPortVolumeRight(score->GetPortVolumeRight(port), port);
@@ -134,7 +143,9 @@ void CMidiScoreTwins::BuildMeasure(CMeasure& measure) {
     }
     auto midiMeasure = std::make_unique<CMidiMeasure>(m_midi.NewObjectId());
     midiMeasure->SetScoreObject(&measure);
-    track->InsertMeasure(position, std::move(midiMeasure), midiSystem);
+    CMidiMeasure* twin = midiMeasure.get();
+    if (track->InsertMeasure(position, std::move(midiMeasure), midiSystem))
+        FillMidiMeasure(measure, *twin);
 }
 
 void CMidiScoreTwins::RemoveMeasureTwin(CMeasure& measure) {
@@ -155,14 +166,28 @@ void CMidiScoreTwins::StaffRemoved(CStaff& staff) {
 }
 
 void CMidiScoreTwins::SystemAdded(CSystem& system) {
-    if (CMidiPart* midiPart = TwinOf<CMidiPart>(system.GetPart()))
-        BuildSystem(*midiPart, system);
+    CMidiPart* midiPart = TwinOf<CMidiPart>(system.GetPart());
+    if (!midiPart)
+        return;
+    CMidiSystem* twin = BuildSystem(*midiPart, system);
+    // The plan's bars from here on now fall on other systems.
+    if (CMidiTrack* drums = midiPart->GetDrumTrack())
+        drums->RegenerateDrumPattern(twin);
 }
 
 void CMidiScoreTwins::SystemRemoved(CSystem& system) {
     CMidiSystem* twin = TwinOf<CMidiSystem>(&system);
-    if (CMidiPart* midiPart = twin ? twin->GetPart() : nullptr)
-        midiPart->RemoveSystem(twin);
+    CMidiPart* midiPart = twin ? twin->GetPart() : nullptr;
+    if (!midiPart)
+        return;
+    CMidiSystem* next = twin->GetNext();
+    midiPart->RemoveSystem(twin);
+    if (CMidiTrack* drums = midiPart->GetDrumTrack())
+        drums->RegenerateDrumPattern(next);
+}
+
+void CMidiScoreTwins::DrumTrackPartChanged(IScorePart* part) {
+    m_midi.RecreateDrumTrack(part ? TwinOf<CMidiPart>(PartOf(*part)) : nullptr);
 }
 
 void CMidiScoreTwins::MeasureAttached(CMeasure& measure) {
@@ -175,6 +200,31 @@ void CMidiScoreTwins::MeasuresSwapped(CMeasure& first, CMeasure& second) {
     RemoveMeasureTwin(second);
     BuildMeasure(first);
     BuildMeasure(second);
+}
+
+void CMidiScoreTwins::ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure) {
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure)))
+        BuildMidiEventsForChunk(chunk, *twin);
+}
+
+void CMidiScoreTwins::ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& /*measure*/) {
+    RemoveMidiEventsOfChunk(chunk);
+}
+
+void CMidiScoreTwins::ChunkChanged(CMeasureChunk& /*chunk*/, IChunkMeasure& measure) {
+    // A head that left the chunk is no longer found from it: the whole measure is brought in step.
+    CMeasure* scoreMeasure = ScoreMeasureOf(measure);
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(scoreMeasure))
+        FillMidiMeasure(*scoreMeasure, *twin);
+}
+
+void CMidiScoreTwins::MeasureChanged(CMeasure& measure) {
+    // New event times may come from a new time signature, which the system's twin takes first.
+    CSystem* system = measure.GetSystem();
+    if (CMidiSystem* systemTwin = TwinOf<CMidiSystem>(system))
+        CopySystemTiming(*systemTwin, *system);
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(&measure))
+        FillMidiMeasure(measure, *twin);
 }
 
 void CMidiScoreTwins::PartAdded(IScorePart& part) {

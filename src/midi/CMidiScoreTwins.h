@@ -2,7 +2,8 @@
 // Keeps the MIDI model's grid the twin of its score's: part and MIDI part, staff and MIDI track, system and
 // MIDI system, measure and MIDI measure, each pair joined by the sync link. Building from a score makes every
 // twin at once; afterwards the twins follow the score's change channel as staves, systems, measures and parts
-// come and go. Filling the measures with events is the score-to-MIDI generation's work, not this class's.
+// come and go. Each measure twin is filled with the events of its measure (ScoreToMidi.h) when it is made,
+// and again whenever the score reports that a chunk or the measure changed what it sounds.
 //
 // Owned beside its model by the document; it must not outlive the model. It leaves the score's channel when
 // it dies, unless the score has gone before it.
@@ -36,12 +37,14 @@ public:
     void SystemRemoved(CSystem& system) override;
     void MeasureAttached(CMeasure& measure) override;
     void MeasuresSwapped(CMeasure& first, CMeasure& second) override;
-    // Chunks become events through the score-to-MIDI generation, which listens for them itself.
-    void ChunkAttached(CMeasureChunk& /*chunk*/, IChunkMeasure& /*measure*/) override {}
-    void ChunkDetached(CMeasureChunk& /*chunk*/, IChunkMeasure& /*measure*/) override {}
+    void ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure) override;
+    void ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& measure) override;
+    void ChunkChanged(CMeasureChunk& chunk, IChunkMeasure& measure) override;
+    void MeasureChanged(CMeasure& measure) override;
     void PartAdded(IScorePart& part) override;
     void PartRemoved(IScorePart& part) override;
-    void DrumTrackPartChanged(IScorePart* /*part*/) override {}
+    // The part's twin gets the automatic drum track, filled from the score's drum plan; the others lose theirs.
+    void DrumTrackPartChanged(IScorePart* part) override;
     void PortVolumesChanged(int port, std::uint32_t left, std::uint32_t right) override;
 
 private:

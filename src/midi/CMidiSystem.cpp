@@ -6,6 +6,7 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTimeSignature.h"
 #include "midi/CMidiTrack.h"
@@ -280,6 +281,47 @@ void CMidiSystem::MarkAllPending() {
     }
     if (m_part)
         m_part->FlushPendingUpdates(false);
+}
+
+CMidiMetaKeySignature* CMidiSystem::GetKeySignature(int trackIndex) const {
+    const CMidiTrack* track = m_part ? m_part->GetTrack(trackIndex) : nullptr;
+    const CMidiMeasure* measure = track ? GetMeasureForTrack(track) : nullptr;
+    if (!measure)
+        return nullptr;
+    const CMidiSystem* next = GetNext();
+    const std::int32_t end = next ? next->GetStartTick() : GetStartTick() + GetLength();
+    if (auto* inForce =
+            dynamic_cast<CMidiMetaKeySignature*>(track->FindLastEventBefore(end, kMidiMeta, kMetaKeySignature)))
+        return inForce;
+    return dynamic_cast<CMidiMetaKeySignature*>(measure->FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature));
+}
+
+void CMidiSystem::SetKeySignature(int trackIndex, int key, int mode) {
+    CMidiMetaKeySignature* own = GetKeySignature(trackIndex);
+    if (own && own->GetKey() == key && own->GetMode() == mode)
+        return;
+    const CMidiSystem* previous = GetPrevious();
+    const CMidiMetaKeySignature* before = previous ? previous->GetKeySignature(trackIndex) : nullptr;
+    CMidiMeasure* measure = m_part ? GetMeasureForTrack(m_part->GetTrack(trackIndex)) : nullptr;
+    if (own && own->GetMidiMeasure() == measure && measure) {
+        if (before && before != own && before->GetKey() == key && before->GetMode() == mode)
+            measure->RemoveEvent(own, true);
+        else {
+            own->SetKey(key);
+            own->SetMode(mode);
+        }
+        return;
+    }
+    // The key in force comes from an earlier system (or there is none).
+    if (!measure)
+        return;
+    CMidi* midi = GetMidi();
+    auto* event = new CMidiMetaKeySignature(midi ? midi->NewObjectId() : 0);
+    event->SetOffsets(0, 0);
+    event->SetKey(key);
+    event->SetMode(mode);
+    measure->AddEvent(event);
+    measure->RepositionEvent(event, nullptr);
 }
 
 }  // namespace corv

@@ -16,6 +16,7 @@ namespace corv {
 
 class CMidi;
 class CMidiMeasure;
+class CMidiMetaKeySignature;
 class CMidiPart;
 class CMidiTrack;
 class CMidiTrackEvent;
@@ -97,6 +98,14 @@ public:
     bool SetTimeSignature(const TMidiTimeSignature& signature);
     // The first time-signature event of the first measure.
     CMidiTrackEvent* GetTimeSignatureEvent() const;
+
+    // Key signatures, kept per track: the key-signature event in force for the track at the end of this
+    // system, else the first one in this system's measure of the track; null when there is none or no measure.
+    CMidiMetaKeySignature* GetKeySignature(int trackIndex) const;
+    // Puts the key (sharps positive, flats negative) and mode in force for the track from this system on: an
+    // own event that the previous system makes redundant is deleted, an own event is changed, and otherwise a
+    // new event goes to offset 0 of this system's measure of the track (none without a measure).
+    void SetKeySignature(int trackIndex, int key, int mode);
 
     std::int32_t GetMeasureCount() const { return m_measureCount; }
     // Counts below 1 store 1.

@@ -10,6 +10,7 @@
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
+#include "midi/MidiCaptions.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
@@ -59,6 +60,13 @@ std::string CMidiTrack::GetName() const {
     if (const CStaff* staff = GetStaff())
         return staff->GetName();
     return m_name;
+}
+
+std::string CMidiTrack::GetCaption(bool shortForm) const {
+    const CMidi* midi = GetMidi();
+    const bool longForm = !shortForm && midi && midi->GetPartCount() >= 2;
+    const unsigned part = m_part ? static_cast<unsigned>(m_part->GetPartIndex() + 1) : 1;
+    return MidiTrackCaption(part, static_cast<unsigned>(m_slotIndex), GetName(), !longForm);
 }
 
 CMidiMeasure* CMidiTrack::GetFirstMeasure() const {

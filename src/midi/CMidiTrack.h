@@ -43,6 +43,12 @@ public:
     int GetGlobalIndex() const;
     // The staff's name for a staff track, else the own name.
     std::string GetName() const;
+    // Refills the part's automatic drum track from the system on, from the score's drum plan (the system's
+    // index is the plan's bar number); nothing for any other track or without a score (MidiDrumTrack.cpp).
+    void RegenerateDrumPattern(CMidiSystem* from);
+    // The slot number (the conductor track 0), with the name when there is one; in the long form, used when
+    // the model has two parts or more, "Part  p, Track  n" first.
+    std::string GetCaption(bool shortForm) const;
     void SetName(std::string name) { m_name = std::move(name); }
 
     // Measures.

@@ -78,7 +78,15 @@ void CMeasure::SetKeySignatureRef(CKeySignatureChunk* signature) {
         m_keySignature = nullptr;
         old->RemoveMeasure(this, true, nullptr);
     }
+    const bool changed = m_keySignature != signature;
     m_keySignature = signature;
+    if (changed)
+        ReportChanged();
+}
+
+void CMeasure::ReportChanged() {
+    if (IScoreChangeListener* changes = GetChangeChannel())
+        changes->MeasureChanged(*this);
 }
 
 bool CMeasure::OwnsKeySignature() const {

@@ -61,6 +61,8 @@ public:
     CKeySignatureChunk* GetKeySignature() const { return m_keySignature; }
     void SetKeySignatureRef(CKeySignatureChunk* signature);
     void ClearKeySignatureRef() { m_keySignature = nullptr; }
+    // Tells the change channel that what the whole measure sounds has changed (its key, its event times).
+    void ReportChanged();
     bool OwnsKeySignature() const;
 
     // Geometry parameters by index: 0 space above, 1 space below, 2 staff space, 3 low position, 4 line

@@ -44,6 +44,13 @@ bool CMeasureChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteChunk, 
     return true;
 }
 
+void CMeasureChunk::ReportChanged() {
+    if (!m_measure)
+        return;
+    if (IScoreChangeListener* changes = m_measure->GetChangeChannel())
+        changes->ChunkChanged(*this, *m_measure);
+}
+
 bool CMeasureChunk::CanMoveTo(std::int32_t, std::int32_t&) const {
     return true;
 }

@@ -38,6 +38,8 @@ public:
     // Takes the chunk out of `measure`, appending it to `deleted` when given and deleting it when
     // `deleteChunk` is set. False, changing nothing, when the chunk is not in that measure.
     virtual bool DetachFromMeasure(IChunkMeasure& measure, bool deleteChunk, std::vector<CScoreObject*>* deleted);
+    // Tells the measure's change channel that what the chunk sounds has changed; nothing outside a measure.
+    void ReportChanged();
 
     // Whether the chunk accepts `position`; when not, `alternative` holds the position it proposes.
     virtual bool CanMoveTo(std::int32_t position, std::int32_t& alternative) const;

@@ -166,6 +166,8 @@ void CMeasure::RecalcEventTimes(bool skipGraces) {
     if (!skipGraces)
         PlaceGraceEvents();
     CheckRhythm();
+    // New times move the measure's MIDI notes.
+    ReportChanged();
 }
 
 void CMeasure::PlaceGraceEvents() {

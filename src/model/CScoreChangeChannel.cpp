@@ -55,6 +55,14 @@ void CScoreChangeChannel::ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& mea
     Tell([&](IScoreChangeListener& l) { l.ChunkDetached(chunk, measure); });
 }
 
+void CScoreChangeChannel::ChunkChanged(CMeasureChunk& chunk, IChunkMeasure& measure) {
+    Tell([&](IScoreChangeListener& l) { l.ChunkChanged(chunk, measure); });
+}
+
+void CScoreChangeChannel::MeasureChanged(CMeasure& measure) {
+    Tell([&](IScoreChangeListener& l) { l.MeasureChanged(measure); });
+}
+
 void CScoreChangeChannel::PartAdded(IScorePart& part) {
     Tell([&](IScoreChangeListener& l) { l.PartAdded(part); });
 }

@@ -26,6 +26,8 @@ public:
     void MeasuresSwapped(CMeasure& first, CMeasure& second) override;
     void ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure) override;
     void ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& measure) override;
+    void ChunkChanged(CMeasureChunk& chunk, IChunkMeasure& measure) override;
+    void MeasureChanged(CMeasure& measure) override;
     void PartAdded(IScorePart& part) override;
     void PartRemoved(IScorePart& part) override;
     void DrumTrackPartChanged(IScorePart* part) override;

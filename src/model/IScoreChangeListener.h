@@ -35,6 +35,12 @@ public:
     virtual void ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure) = 0;
     // Reported before the measure lets the chunk go (and may delete it).
     virtual void ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& measure) = 0;
+    // What the chunk sounds changed while it stays in the measure: a chord or note head came or went (a leaving
+    // head is reported once it has left its chord and before it is deleted), a pitch, a tie or a tempo changed.
+    // Listeners that keep nothing per chunk need not hear it.
+    virtual void ChunkChanged(CMeasureChunk& /*chunk*/, IChunkMeasure& /*measure*/) {}
+    // What the whole measure sounds changed: the key signature in force or its key, or its event times.
+    virtual void MeasureChanged(CMeasure& /*measure*/) {}
     virtual void PartAdded(IScorePart& part) = 0;
     // Reported before the part is deleted.
     virtual void PartRemoved(IScorePart& part) = 0;

@@ -33,8 +33,10 @@ void CKeySignatureChunk::SetKey(std::uint8_t count, std::uint8_t kind, bool cour
     m_keyKind = kind;
     m_courtesy = courtesy;
     // The alterations every governed measure starts from have changed.
-    for (CMeasure* measure : m_measures)
+    for (CMeasure* measure : m_measures) {
         measure->RecalcPitches();
+        measure->ReportChanged();
+    }
 }
 
 CKeySignatureChunk* CKeySignatureChunk::InsertAt(CMeasure& measure, TObjectId id) {

@@ -16,6 +16,8 @@ void CMidiChunk::SetValues(const CMidiChunkValues& values) {
     m_values.kind = GetKind();
     if (m_values.data.size() > kMaxDataBytes)
         m_values.data.resize(kMaxDataBytes);
+    // The MIDI twin takes the new values.
+    ReportChanged();
 }
 
 void CMidiChunk::Load(CDizReadStream& in) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "model/CChunk.h"
+#include "model/IMidiScoreNote.h"
 #include "model/SourceImageRect.h"
 
 namespace corv {
@@ -18,7 +19,7 @@ class CDurationChunk;
 class COperationRecorder;
 class CStemChunk;
 
-class CNoteBaseChunk : public CChunk {
+class CNoteBaseChunk : public CChunk, public IMidiScoreNote {
 public:
     static constexpr std::int32_t kDefaultVelocity = 85;
     // Parameter index of the stored velocity.
@@ -78,6 +79,10 @@ public:
     bool IsHidden() const override;
     int GetVoice() const override;
     CScoreObject* GetOwner() const override;
+
+    // What the MIDI note linked to this head reads: the chord's voice and grace state.
+    int GetMidiVoice() const override { return GetVoice(); }
+    bool IsMidiGrace() const override { return IsGrace(); }
 
 protected:
     void SetCachedMidiKey(std::int32_t key) { m_midiKey = key; }

@@ -206,6 +206,9 @@ CLongChunkData* CNoteChunk::GetGliss(int side) const {
 
 void CNoteChunk::SetTieLink(CLongChunkData* tie, bool end) {
     (end ? m_tieIn : m_tieOut) = tie;
+    // A tie joins or parts the MIDI notes of the two heads.
+    if (CVerticalEventChunk* event = GetVerticalEvent())
+        event->ReportChanged();
 }
 
 void CNoteChunk::SetGlissLink(CLongChunkData* gliss, bool end) {

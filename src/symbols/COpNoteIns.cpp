@@ -4,8 +4,12 @@
 
 #include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
+#include "model/CMidiSyncObject.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/ChunkRecords.h"
+#include "model/IMidiNoteTwin.h"
+#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpNoteDel.h"
 #include "symbols/CStemChunk.h"
@@ -36,11 +40,21 @@ bool COpNoteIns::Apply() {
     if (!chord->AddNote(*note) || !chord->HoldsNote(*note))
         return false;
     object.release();
+    m_marked = {};
+    auto* twin = dynamic_cast<IMidiNoteTwin*>(note->GetMidiObject());
+    if (CMidiInstrument* marked = twin ? twin->MarkFixedChannelInstrument() : nullptr) {
+        m_marked.id = marked->GetId();
+        // The note's own voice instrument, which the note already made, is found again by its place.
+        CStaff* staff = note->GetStaff();
+        const int voice = note->GetVoice();
+        if (staff && voice >= 0 && voice < CStaff::kVoiceCount && staff->GetVoice(voice) == marked)
+            m_marked.voice = voice;
+    }
     return true;
 }
 
 std::unique_ptr<CAtomOperation> COpNoteIns::CreateAtomInverse() const {
-    return std::make_unique<COpNoteDel>(*this);
+    return std::make_unique<COpNoteDel>(*this, m_marked);
 }
 
 }  // namespace corv

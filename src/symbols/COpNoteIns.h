@@ -1,13 +1,16 @@
 #pragma once
 // Puts a note head into a chord under the id the path keeps at level 6. A forward insertion makes a note with
 // default values (the same transaction then sets its pitch); the inverse of COpNoteDel brings the deleted note
-// back from the record it kept, with every value it had.
+// back from the record it kept, with every value it had. While the MIDI model plays with fixed channels, the
+// new note's MIDI twin marks one instrument of its track as holding its channel; the inverse clears that mark
+// again, finding the instrument by its id and staff voice.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "model/CScoreAtomOperation.h"
+#include "symbols/COpNoteDel.h"
 
 namespace corv {
 
@@ -27,6 +30,7 @@ protected:
 
 private:
     std::vector<std::uint8_t> m_record;
+    TMarkedInstrument m_marked;
 };
 
 }  // namespace corv

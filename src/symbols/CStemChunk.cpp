@@ -164,6 +164,9 @@ void CStemChunk::NotesChanged() {
     SortNotes();
     if (CMeasure* measure = GetMeasure())
         measure->RecalcPitches();
+    // The MIDI twin follows the heads: new ones sound, gone ones fall silent, moved ones change key.
+    if (CVerticalEventChunk* event = GetVerticalEvent())
+        event->ReportChanged();
 }
 
 CNoteChunk* CStemChunk::FindNoteByPitch(std::int32_t pitch) const {

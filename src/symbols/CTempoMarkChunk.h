@@ -30,7 +30,11 @@ public:
     explicit CTempoMarkChunk(TObjectId id);
 
     const TTempoMarkData& GetData() const { return m_data; }
-    void SetData(const TTempoMarkData& data) { m_data = data; }
+    // The MIDI tempo event follows.
+    void SetData(const TTempoMarkData& data) {
+        m_data = data;
+        ReportChanged();
+    }
     // "Tempo mark properties": the value, dots and tempo, keeping the display flag (UndoableSetters.cpp).
     bool SetDataWithUndo(COperationRecorder* recorder, std::int32_t beatValue, std::int32_t dots,
                          std::int32_t beatsPerMinute);

@@ -65,7 +65,7 @@ CTempoSymbolChunk::CTempoSymbolChunk(TObjectId id)
 
 void CTempoSymbolChunk::SetWord(std::int32_t word) {
     SetSymbolNumber(ClampWord(word));
-    m_tempo = DefaultTempo(word);
+    SetTempo(DefaultTempo(word));
     RecalcWidth();
 }
 

@@ -28,7 +28,11 @@ public:
     static std::int32_t DefaultTempo(std::int32_t word);
 
     std::int32_t GetTempo() const { return m_tempo; }
-    void SetTempo(std::int32_t tempo) { m_tempo = tempo; }
+    // The MIDI tempo event follows.
+    void SetTempo(std::int32_t tempo) {
+        m_tempo = tempo;
+        ReportChanged();
+    }
     bool SetTempoWithUndo(COperationRecorder* recorder, std::int32_t tempo);
     bool HasCustomText() const { return !m_customText.empty(); }
     void SetUncommonName(const std::string& text) override;

@@ -114,6 +114,7 @@ bool CVerticalEventChunk::AddDurationChunk(CDurationChunk& chunk, int& slot) {
     chunk.SetVerticalEventLink(this);
     chunk.SetVoiceIndex(slot);
     ResolveCollisions();
+    ReportChanged();
     return true;
 }
 
@@ -123,6 +124,8 @@ void CVerticalEventChunk::RemoveDurationChunk(CDurationChunk& chunk) {
         return;
     m_voices[static_cast<std::size_t>(slot)] = nullptr;
     ResolveCollisions();
+    // Told while the chord and its heads still live, so that their MIDI twins go with them.
+    ReportChanged();
 }
 
 bool CVerticalEventChunk::PlaceInVoice(CDurationChunk& chunk, int newSlot, int oldSlot) {

@@ -1,0 +1,312 @@
+#include "midi/ScoreToMidi.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "midi/CMidi.h"
+#include "midi/CMidiChannelPressure.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPitchBend.h"
+#include "midi/CMidiProgramChange.h"
+#include "midi/CMidiSysExEvent.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTempo.h"
+#include "midi/CMidiTrack.h"
+#include "midi/MidiEventFactory.h"
+#include "midi/MidiStatus.h"
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "model/ITempoChange.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMidiChunk.h"
+#include "symbols/CNoteBaseChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+
+namespace {
+
+int Clamp7(std::int32_t value) {
+    return static_cast<int>(std::clamp<std::int32_t>(value, 0, 127));
+}
+
+std::int32_t NewEventId(const CMidiMeasure& midiMeasure) {
+    const CMidiTrack* track = midiMeasure.GetTrack();
+    CMidi* midi = track ? track->GetMidi() : nullptr;
+    return midi ? midi->NewObjectId() : 0;
+}
+
+// Start and length cut to a measure of `length` ticks: a start beyond it leaves length 0 at its end.
+void ClipToMeasure(std::int32_t length, std::int32_t& start, std::int32_t& duration) {
+    if (static_cast<std::int64_t>(start) + duration <= length)
+        return;
+    duration = length - start;
+    if (duration <= 0) {
+        duration = 0;
+        start = length;
+    }
+}
+
+// Every head of every chord of a vertical event, in slot and head order.
+template <typename TVisit>
+void ForEachHead(const CVerticalEventChunk& event, TVisit visit) {
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const auto* chord = dynamic_cast<const CStemChunk*>(event.GetVoiceChunk(slot));
+        if (!chord)
+            continue;
+        for (CNoteChunk* head : chord->GetNotes())
+            visit(*head);
+    }
+}
+
+// Moves an event made earlier into the given measure, or adds a new one; an event already there is placed
+// again for its new values.
+void PlaceIn(CMidiMeasure& midiMeasure, CMidiTrackEvent& event) {
+    if (CMidiMeasure* current = event.GetMidiMeasure(); current && current != &midiMeasure)
+        current->RemoveEvent(&event, false);
+    if (event.GetMidiMeasure() == &midiMeasure)
+        midiMeasure.RepositionEvent(&event, nullptr);
+    else
+        midiMeasure.AddEvent(&event);
+}
+
+CMidiNote* TwinNote(const CNoteBaseChunk* head) {
+    return head ? dynamic_cast<CMidiNote*>(head->GetMidiObject()) : nullptr;
+}
+
+// The MIDI notes of the tied heads, kept only where the key is the same and the notes touch.
+void LinkTies(CNoteBaseChunk& head, CMidiNote& note) {
+    const std::int32_t end = note.GetOffset() + note.GetDuration();
+    CMidiNote* next = TwinNote(head.GetNextTiedNote());
+    if (next && (next == &note || next->GetKey() != note.GetKey() ||
+                 !IsContiguous(end, note.GetMidiMeasure(), next->GetOffset(), next->GetMidiMeasure())))
+        next = nullptr;
+    note.SetTieNext(next);
+
+    CMidiNote* previous = TwinNote(head.GetPrevTiedNote());
+    if (previous && (previous == &note || previous->GetKey() != note.GetKey() ||
+                     !IsContiguous(previous->GetOffset() + previous->GetDuration(), previous->GetMidiMeasure(),
+                                   note.GetOffset(), note.GetMidiMeasure())))
+        previous = nullptr;
+    note.SetTiePrevious(previous);
+}
+
+// A fresh event of the class a score-side MIDI symbol sounds as, or the existing one when it is of that class
+// (and, for meta events, of that type); null for kinds this does not make.
+CMidiTrackEvent* EventForMidiChunk(const CMidiChunk& chunk, CMidiTrackEvent* existing, std::int32_t id) {
+    const TKindCode kind = chunk.GetKind();
+    const CMidiChunkValues& values = chunk.GetValues();
+    if (kind == kKeyPressureKind)
+        return dynamic_cast<CMidiKeyPressure*>(existing) ? existing : new CMidiKeyPressure(id);
+    if (kind == kChanPressureKind)
+        return existing && existing->GetStatusByte() == kMidiChannelPressure ? existing : new CMidiChannelPressure(id);
+    if (kind == kPitchBendKind)
+        return dynamic_cast<CMidiPitchBend*>(existing) ? existing : new CMidiPitchBend(id);
+    if (kind == kProgramChangeKind)
+        return dynamic_cast<CMidiProgramChange*>(existing) ? existing : new CMidiProgramChange(id);
+    if (kind == kMetaEventKind) {
+        auto* meta = dynamic_cast<CMidiMetaEvent*>(existing);
+        if (meta && meta->GetType() == values.subtype)
+            return existing;
+        // The end of track belongs to the track itself: a symbol never makes one.
+        return values.subtype == kMetaEndOfTrack ? nullptr : CreateMidiMetaEvent(id, values.subtype).release();
+    }
+    if (kind == kSysExEventKind) {
+        // Subtype 240 is a system-exclusive message; any other is a system-common message in an escape.
+        const bool exclusive = values.subtype == kMidiSysEx;
+        if (existing && existing->GetStatusByte() == (exclusive ? kMidiSysEx : kMidiSysCommon))
+            return existing;
+        return exclusive ? new CMidiSysExEvent(id) : new CMidiSysCommon(id, 0);
+    }
+    return nullptr;
+}
+
+// Gives the event the symbol's values; false when the data bytes do not make an event of its kind.
+bool ApplyMidiChunkValues(const CMidiChunk& chunk, CMidiTrackEvent& event) {
+    const CMidiChunkValues& values = chunk.GetValues();
+    if (auto* key = dynamic_cast<CMidiKeyPressure*>(&event)) {
+        key->SetKey(values.valueA);
+        key->SetPressure(values.valueB);
+    } else if (auto* pressure = dynamic_cast<CMidiChannelPressure*>(&event))
+        pressure->SetPressure(values.valueB);
+    else if (auto* bend = dynamic_cast<CMidiPitchBend*>(&event))
+        bend->SetBend(values.valueA);
+    else if (auto* program = dynamic_cast<CMidiProgramChange*>(&event))
+        program->SetProgram(values.valueA);
+    else if (auto* meta = dynamic_cast<CMidiMetaEvent*>(&event))
+        return meta->SetData(values.data);
+    else if (auto* system = dynamic_cast<CMidiSysExEvent*>(&event))
+        system->SetData(values.data);
+    return true;
+}
+
+}  // namespace
+
+CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& midiMeasure) {
+    const CMidiSystem* system = midiMeasure.GetSystem();
+    if (!system)
+        return nullptr;
+    auto* existing = dynamic_cast<CMidiTrackEvent*>(chunk.GetMidiObject());
+    CMidiTrackEvent* event = EventForMidiChunk(chunk, existing, NewEventId(midiMeasure));
+    if (existing && event != existing) {
+        // The symbol changed its kind of event: the old one goes.
+        if (CMidiMeasure* measure = existing->GetMidiMeasure())
+            measure->RemoveEvent(existing, true);
+        else
+            delete existing;
+    }
+    if (!event)
+        return nullptr;
+    if (!ApplyMidiChunkValues(chunk, *event)) {
+        // Data too short for its meta type plays nothing rather than a half-made event.
+        if (CMidiMeasure* measure = event->GetMidiMeasure())
+            measure->RemoveEvent(event, true);
+        else
+            delete event;
+        return nullptr;
+    }
+    const std::int32_t offset = std::clamp(system->ScoreTimeToTicks(chunk.GetValues().time), 0, system->GetLength());
+    event->SetOffsets(offset, offset);
+    PlaceIn(midiMeasure, *event);
+    const int voice = chunk.GetValues().voice;
+    CStaff* staff = midiMeasure.GetTrack() ? midiMeasure.GetTrack()->GetStaff() : nullptr;
+    if (auto* channelEvent = dynamic_cast<CMidiEvent*>(event);
+        channelEvent && staff && voice >= 0 && voice < CStaff::kVoiceCount)
+        channelEvent->SetInstrument(staff->GetVoice(voice));
+    event->SetScoreObject(&chunk);
+    return event;
+}
+
+bool IsContiguous(std::int32_t endOffset, const CMidiMeasure* a, std::int32_t startOffset, const CMidiMeasure* b) {
+    if (!a || !b)
+        return false;
+    if (a == b)
+        return endOffset == startOffset;
+    return a->GetNext() == b && endOffset >= a->GetLength() && startOffset == 0;
+}
+
+CMidiNote* BuildMidiNote(CNoteBaseChunk& head, CMidiMeasure& midiMeasure) {
+    const CMidiSystem* system = midiMeasure.GetSystem();
+    const CDurationChunk* chord = head.GetStem();
+    if (!system || !chord)
+        return nullptr;
+    const std::int32_t length = midiMeasure.GetLength();
+    const std::int32_t key = Clamp7(head.GetMidiKey(false));
+    const int velocity = Clamp7(head.GetStoredVelocity());
+
+    std::int32_t start = system->ScoreTimeToTicks(chord->GetVeTime());
+    std::int32_t duration = system->ScoreTimeToTicks(chord->GetDuration(false));
+    ClipToMeasure(length, start, duration);
+    // The notated note also covers the graces before the chord and the time cut off its end.
+    const std::int32_t graceLead = system->ScoreTimeToTicks(chord->GetVeTime() - chord->GetVeTimeBeforeGraces());
+    const std::int32_t trailing = system->ScoreTimeToTicks(chord->GetTimeCut());
+    std::int32_t notatedStart = start - graceLead;
+    std::int32_t notatedDuration = duration + graceLead + trailing;
+    ClipToMeasure(length, notatedStart, notatedDuration);
+
+    CMidiNote* note = TwinNote(&head);
+    if (note) {
+        note->SetKey(key);
+        note->SetVelocities(velocity, velocity);
+        note->SetOffVelocities(velocity, velocity);
+        note->SetOffsets(start, notatedStart);
+        note->SetDurations(duration, notatedDuration);
+    } else {
+        note = new CMidiNote(NewEventId(midiMeasure), key, velocity, start, duration);
+        note->SetNotatedOffset(notatedStart);
+        note->SetNotatedDuration(notatedDuration);
+    }
+    PlaceIn(midiMeasure, *note);
+
+    const int voice = head.GetVoice();
+    CStaff* staff = midiMeasure.GetTrack() ? midiMeasure.GetTrack()->GetStaff() : nullptr;
+    if (staff && voice >= 0 && voice < CStaff::kVoiceCount)
+        note->SetInstrument(staff->GetVoice(voice));
+    note->SetScoreNote(&head);
+    LinkTies(head, *note);
+    return note;
+}
+
+CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
+    const auto* tempo = dynamic_cast<const ITempoChange*>(&chunk);
+    CMidiSystem* system = midiMeasure.GetSystem();
+    // Tempo changes live in the conductor track, slot 0 of the system.
+    CMidiMeasure* conductor = system ? system->GetMeasure(0) : nullptr;
+    if (!tempo || !conductor)
+        return nullptr;
+    const std::int32_t offset = std::clamp(system->ScoreTimeToTicks(tempo->GetTimeOffset()), 0, system->GetLength());
+    auto* event = dynamic_cast<CMidiTempo*>(chunk.GetMidiObject());
+    if (!event)
+        event = new CMidiTempo(NewEventId(midiMeasure));
+    event->SetOffsets(offset, offset);
+    event->SetBpm(tempo->GetQuarterTempo());
+    PlaceIn(*conductor, *event);
+    event->SetScoreObject(&chunk);
+    return event;
+}
+
+void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
+    if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk))
+        ForEachHead(*event, [&midiMeasure](CNoteChunk& head) { BuildMidiNote(head, midiMeasure); });
+    else if (dynamic_cast<const ITempoChange*>(&chunk))
+        BuildMidiTempo(chunk, midiMeasure);
+    else if (auto* midiChunk = dynamic_cast<CMidiChunk*>(&chunk))
+        BuildMidiEventForMidiChunk(*midiChunk, midiMeasure);
+}
+
+void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {
+    auto remove = [](const CScoreSyncObject& object) {
+        auto* event = dynamic_cast<CMidiTrackEvent*>(object.GetMidiObject());
+        if (!event)
+            return;
+        if (CMidiMeasure* measure = event->GetMidiMeasure())
+            measure->RemoveEvent(event, true);
+        else
+            delete event;
+    };
+    if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk))
+        ForEachHead(*event, [&remove](CNoteChunk& head) { remove(head); });
+    remove(chunk);
+}
+
+void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure) {
+    const CKeySignatureChunk* signature = measure.GetKeySignature();
+    CMidiSystem* system = midiMeasure.GetSystem();
+    const CMidiTrack* track = midiMeasure.GetTrack();
+    if (!signature || !system || !track)
+        return;
+    int key = 0;
+    if (signature->GetKeyKind() == CKeySignatureChunk::kSharps)
+        key = signature->GetCount();
+    else if (signature->GetKeyKind() == CKeySignatureChunk::kFlats)
+        key = -static_cast<int>(signature->GetCount());
+    system->SetKeySignature(track->GetSlotIndex(), key, 0);
+}
+
+void FillMidiMeasure(CMeasure& measure, CMidiMeasure& midiMeasure) {
+    // The heads the measure holds now; a note linked to any other head has lost its place here.
+    std::unordered_set<const CScoreSyncObject*> heads;
+    for (CMeasureChunk* chunk : measure.GetChunks()) {
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+            ForEachHead(*event, [&heads](const CNoteChunk& head) { heads.insert(&head); });
+    }
+    std::vector<CMidiTrackEvent*> gone;
+    for (CMidiTrackEvent* event : midiMeasure.GetEvents()) {
+        const auto* note = dynamic_cast<const CMidiNote*>(event);
+        if (note && note->GetScoreObject() && !heads.count(note->GetScoreObject()))
+            gone.push_back(event);
+    }
+    for (CMidiTrackEvent* event : gone)
+        midiMeasure.RemoveEvent(event, true);
+
+    SyncMidiKeySignature(measure, midiMeasure);
+    for (CMeasureChunk* chunk : measure.GetChunks())
+        BuildMidiEventsForChunk(*chunk, midiMeasure);
+}
+
+}  // namespace corv

@@ -1,0 +1,58 @@
+#pragma once
+// The events a score measure sounds, made in the measure's MIDI twin and kept in step with the score: one
+// CMidiNote per note head (joined into tie chains where the score ties heads that touch), a tempo event in the
+// conductor track per metronome mark or tempo word, the event of each score-side MIDI symbol, and the key
+// signature in force as a key-signature event of the staff's track. Each event is linked to its symbol, so that the
+// next pass updates it in place.
+//
+// Score time is in score units (0x2A000 a whole note) from the start of the measure; the MIDI system of the
+// twin converts it to ticks. Notes are cut at the end of their measure: a chord that starts beyond it gets
+// length 0 at the measure's end.
+
+#include <cstdint>
+
+namespace corv {
+
+class CMeasure;
+class CMeasureChunk;
+class CMidiChunk;
+class CMidiMeasure;
+class CMidiNote;
+class CMidiTempo;
+class CMidiTrackEvent;
+class CNoteBaseChunk;
+
+// Makes or updates the MIDI note of one head in the head's measure twin, links the two and joins the note to
+// the MIDI notes of the heads tied to it when they have its key and touch it. Null when the measure twin has
+// no system or the head no chord.
+CMidiNote* BuildMidiNote(CNoteBaseChunk& head, CMidiMeasure& midiMeasure);
+
+// Makes or updates the tempo event of a metronome mark or tempo word, in the conductor track's measure of
+// the twin's system. Null for a chunk that sets no tempo.
+CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure);
+
+// Makes or updates the event a score-side MIDI symbol sounds (channel or key pressure, pitch bend, program
+// change, meta or system-exclusive event) at the symbol's time, through the staff's instrument of its voice.
+// Null for controllers, which this does not make yet, and for meta data too short for its type.
+CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& midiMeasure);
+
+// The events of one chunk: the notes of every chord of a vertical event, the tempo of a tempo symbol or the
+// event of a score-side MIDI symbol; other kinds make nothing yet.
+void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure);
+
+// Removes and deletes the events made for the chunk (for a vertical event, those of its heads).
+void RemoveMidiEventsOfChunk(CMeasureChunk& chunk);
+
+// The key in force in the measure (sharps positive, flats negative, major) given to the staff's track in
+// the twin's system. A measure without a key signature changes nothing.
+void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure);
+
+// Brings the whole twin in step: notes whose heads have left the measure go, the key follows, and every
+// chunk's events are made or updated in list order.
+void FillMidiMeasure(CMeasure& measure, CMidiMeasure& midiMeasure);
+
+// Whether something ending at `endOffset` of measure A goes on without a gap at `startOffset` of measure B:
+// the same measure and the same offset, or B right after A, the end at or beyond A's length and the start 0.
+bool IsContiguous(std::int32_t endOffset, const CMidiMeasure* a, std::int32_t startOffset, const CMidiMeasure* b);
+
+}  // namespace corv

@@ -1,0 +1,423 @@
+// The MIDI twin of a real score follows its notes, ties, tempo marks and key signatures: heads inserted,
+// deleted and moved between chords and bars change the MIDI notes of the measure twins, a tie chain over three
+// bars shares one end event, and tempo marks and keys become conductor and key-signature events.
+
+#include "midi/ScoreToMidi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "midi/CMidiChannelPressure.h"
+#include "midi/CMidiControlEvent.h"
+#include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiMetaText.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPitchBend.h"
+#include "midi/CMidiProgramChange.h"
+#include "midi/CMidiScoreTwins.h"
+#include "midi/CMidiSysExEvent.h"
+#include "midi/CMidiTempo.h"
+#include "midi/MidiTestModel.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystemManager.h"
+#include "platform/CDataFolders.h"
+#include "setup/tables/CDrumData.h"
+#include "setup/tables/CDrumTrackList.h"
+#include "setup/tables/CMidiInstrument.h"
+#include "spans/CTieChunkData.h"
+#include "support/CTestEditDocument.h"
+#include "support/ScoreGridInvariants.h"
+#include "support/TempFolder.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMidiChunk.h"
+#include "symbols/CNoteBaseChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+// Treble-clef pitch words of the own staff: middle C sits at step 0x7FFE.
+constexpr std::int32_t kC4 = 0x87FFE;
+constexpr std::int32_t kE4 = 0x88000;
+constexpr std::int32_t kG4 = 0x88002;
+constexpr std::int32_t kC5 = 0x88005;
+
+// One staff over three systems of 4/4, a treble clef in the first bar, and the MIDI twin built from it.
+class ScoreToMidiTest : public testing::Test {
+protected:
+    ScoreToMidiTest() {
+        m_doc.m_score.AddPart(test::MakeGridPart(1, 3));
+        auto* clef = new CClefChunk(Next());
+        clef->SetClefKind(CClefChunk::kTreble);
+        clef->AttachToMeasure(Bar(0));
+        Staff().PropagateClefs();
+        m_midi.SetDocument(&m_document);
+        m_twins.BuildFromScore(&m_doc.m_score);
+    }
+
+    TObjectId Next() { return m_doc.Next(); }
+    CSystemManager& Manager() { return *static_cast<CPart*>(m_doc.m_score.GetPart(0))->GetSystemManager(); }
+    CStaff& Staff() { return *Manager().GetStaff(0); }
+    CMeasure& Bar(int index) { return *Staff().GetMeasure(index); }
+    CMidiMeasure& MidiBar(int index) { return *dynamic_cast<CMidiMeasure*>(Bar(index).GetMidiObject()); }
+
+    // A chord of the note value after the bar's last event, holding heads of the pitch words; the bar then
+    // times its events and the staff its pitches, as the editor does.
+    CStemChunk* AddChord(int bar, std::vector<std::int32_t> pitches, int code = CDurationChunk::kQuarter) {
+        auto* event = new CVerticalEventChunk(Next());
+        event->SetPosition(0x1000 + 0x1000 * static_cast<std::int32_t>(Bar(bar).GetChunks().size()));
+        event->AttachToMeasure(Bar(bar));
+        Bar(bar).SortChunks();
+        auto chord = std::make_unique<CStemChunk>(Next(), code, 0);
+        int slot = -1;
+        EXPECT_TRUE(event->AddDurationChunk(*chord, slot));
+        CStemChunk* held = chord.release();
+        for (std::int32_t pitch : pitches)
+            held->AddNewNote(Next(), pitch, 0);
+        Retime(bar);
+        return held;
+    }
+    void Retime(int bar) {
+        Bar(bar).RecalcEventTimes(false);
+        Staff().PropagateClefs();
+    }
+
+    // A tie between the two heads, owned by the staff.
+    CTieChunkData* Tie(CNoteChunk& start, CNoteChunk& end) {
+        auto* tie = new CTieChunkData(Next());
+        tie->SetStaff(&Staff());
+        tie->AddNote(start);
+        tie->AddNote(end);
+        tie->RebuildPieces();
+        return tie;
+    }
+
+    static std::vector<const CMidiNote*> NotesOf(const CMidiMeasure& measure) {
+        std::vector<const CMidiNote*> notes;
+        for (const CMidiTrackEvent* event : measure.GetEvents()) {
+            if (const auto* note = dynamic_cast<const CMidiNote*>(event))
+                notes.push_back(note);
+        }
+        return notes;
+    }
+    static CMidiNote* TwinOf(const CNoteChunk& head) { return dynamic_cast<CMidiNote*>(head.GetMidiObject()); }
+
+    test::CTestEditDocument m_doc;
+    test::CMidiTestDocument m_document{&m_doc.m_counter};
+    CMidi m_midi;
+    CMidiScoreTwins m_twins{m_midi};
+};
+
+TEST_F(ScoreToMidiTest, HeadsInsertedDeletedAndMovedKeepTheirMidiNotesInStep) {
+    AddChord(0, {kC4}, CDurationChunk::kEighth);
+    CStemChunk* chord = AddChord(0, {kC4, kC5});
+    // With division 120 a quarter after an eighth starts at tick 60 and lasts 120.
+    ASSERT_EQ(NotesOf(MidiBar(0)).size(), 3u);
+    for (CNoteChunk* head : chord->GetNotes()) {
+        const CMidiNote* note = TwinOf(*head);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetScoreObject(), head);
+        EXPECT_EQ(note->GetMidiMeasure(), &MidiBar(0));
+        EXPECT_EQ(note->GetOffset(), 60);
+        EXPECT_EQ(note->GetDuration(), 120);
+        EXPECT_EQ(note->GetNotatedOffset(), 60);
+        EXPECT_EQ(note->GetNotatedDuration(), 120);
+        EXPECT_EQ(note->GetVoice(), 0);
+        ASSERT_NE(note->GetEndEvent(), nullptr);
+        EXPECT_EQ(note->GetEndEvent()->GetOffset(), 180);
+    }
+    EXPECT_EQ(TwinOf(*chord->GetNotes()[0])->GetKey(), 60);
+    EXPECT_EQ(TwinOf(*chord->GetNotes()[1])->GetKey(), 72);
+
+    // A head put into the chord sounds at once; a pitch change moves its key.
+    CNoteChunk* added = chord->AddNewNote(Next(), kG4, 0);
+    ASSERT_NE(TwinOf(*added), nullptr);
+    EXPECT_EQ(TwinOf(*added)->GetKey(), 67);
+    added->SetPitch(kE4, false);
+    EXPECT_EQ(TwinOf(*added)->GetKey(), 64);
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 4u);
+
+    // A deleted head takes its MIDI note and that note's end event along.
+    added->DetachAndDelete();
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 3u);
+    int ends = 0;
+    for (const CMidiTrackEvent* event : MidiBar(0).GetEvents())
+        ends += dynamic_cast<const CMidiDurationEndEvent*>(event) != nullptr;
+    EXPECT_EQ(ends, 3);
+
+    // A head moved to a chord of the next bar sounds there instead.
+    CStemChunk* later = AddChord(1, {kC4});
+    CNoteChunk* moving = chord->GetNotes()[1];
+    ASSERT_TRUE(moving->SetStemWithUndo(nullptr, *later));
+    ASSERT_NE(TwinOf(*moving), nullptr);
+    EXPECT_EQ(TwinOf(*moving)->GetMidiMeasure(), &MidiBar(1));
+    EXPECT_EQ(TwinOf(*moving)->GetKey(), 72);
+    EXPECT_EQ(TwinOf(*moving)->GetOffset(), 0);
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 2u);
+    EXPECT_EQ(NotesOf(MidiBar(1)).size(), 2u);
+
+    // A vertical event taken out of its bar silences all its heads.
+    CVerticalEventChunk* event = chord->GetVerticalEvent();
+    event->DetachFromMeasure(Bar(0), true, nullptr);
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 1u);
+}
+
+TEST_F(ScoreToMidiTest, ATieChainOverThreeBarsHasOneEndEventThatMovesWhenTheLastNoteGoes) {
+    std::vector<CNoteChunk*> heads;
+    for (int bar = 0; bar < 3; ++bar)
+        heads.push_back(AddChord(bar, {kC4}, CDurationChunk::kWhole)->GetNotes()[0]);
+    Tie(*heads[0], *heads[1]);
+    CTieChunkData* last = Tie(*heads[1], *heads[2]);
+
+    CMidiNote* notes[3] = {TwinOf(*heads[0]), TwinOf(*heads[1]), TwinOf(*heads[2])};
+    ASSERT_NE(notes[0], nullptr);
+    EXPECT_EQ(notes[0]->GetTieNext(), notes[1]);
+    EXPECT_EQ(notes[1]->GetTieNext(), notes[2]);
+    EXPECT_EQ(notes[0]->GetTieChainLength(kModePerformed), 3 * 480);
+    EXPECT_EQ(notes[0]->GetEndEvent(), nullptr);
+    EXPECT_EQ(notes[1]->GetEndEvent(), nullptr);
+    ASSERT_NE(notes[2]->GetEndEvent(), nullptr);
+    EXPECT_EQ(notes[2]->GetEndEvent()->GetTime(), 3 * 480);
+
+    // Deleting the last tie's end note hands the end event to the middle note.
+    last->DeleteMarking();
+    heads[2]->DetachAndDelete();
+    EXPECT_TRUE(NotesOf(MidiBar(2)).empty());
+    EXPECT_EQ(notes[1]->GetTieNext(), nullptr);
+    ASSERT_NE(notes[1]->GetEndEvent(), nullptr);
+    EXPECT_EQ(notes[1]->GetEndEvent()->GetTime(), 2 * 480);
+    EXPECT_EQ(notes[0]->GetEndEvent(), nullptr);
+}
+
+TEST_F(ScoreToMidiTest, TiesJoinOnlyNotesThatTouch) {
+    // A half note ends in the middle of its bar: tied to the next bar's note, it leaves a gap and stays apart.
+    CNoteChunk* early = AddChord(0, {kC4}, CDurationChunk::kHalf)->GetNotes()[0];
+    CNoteChunk* next = AddChord(1, {kC4}, CDurationChunk::kWhole)->GetNotes()[0];
+    Tie(*early, *next);
+    EXPECT_EQ(TwinOf(*early)->GetTieNext(), nullptr);
+    EXPECT_NE(TwinOf(*early)->GetEndEvent(), nullptr);
+    EXPECT_NE(TwinOf(*next)->GetEndEvent(), nullptr);
+
+    const struct {
+        std::int32_t end;
+        int endBar;
+        std::int32_t start;
+        int startBar;
+        bool touch;
+    } cases[] = {
+        {480, 0, 0, 1, true},   {500, 0, 0, 1, true},    {240, 0, 0, 1, false}, {480, 0, 10, 1, false},
+        {240, 0, 240, 0, true}, {240, 0, 241, 0, false}, {480, 0, 0, 2, false}, {480, 1, 0, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsContiguous(c.end, &MidiBar(c.endBar), c.start, &MidiBar(c.startBar)), c.touch)
+            << c.end << " in bar " << c.endBar << ", " << c.start << " in bar " << c.startBar;
+    EXPECT_FALSE(IsContiguous(0, nullptr, 0, &MidiBar(0)));
+}
+
+TEST_F(ScoreToMidiTest, ANewTimeSignatureResizesTheSystemsItGovernsAndMovesTheirNotes) {
+    AddChord(1, {kC4});
+    CStemChunk* late = AddChord(2, {kC4}, CDurationChunk::kHalf);
+    InsertTimeSignature(nullptr, Next(), *Manager().GetSystem(1))->SetSignature(3, 4, false);
+    const CMidiPart& part = *m_midi.GetPart(0);
+    EXPECT_EQ(part.GetSystem(0)->GetLength(), 480);
+    EXPECT_EQ(part.GetSystem(1)->GetLength(), 360);
+    EXPECT_EQ(part.GetSystem(2)->GetStartTick(), 840);
+    ASSERT_NE(TwinOf(*late->GetNotes()[0]), nullptr);
+    EXPECT_EQ(TwinOf(*late->GetNotes()[0])->GetTime(), 840);
+    EXPECT_EQ(TwinOf(*late->GetNotes()[0])->GetDuration(), 240);
+}
+
+TEST_F(ScoreToMidiTest, TempoMarksAndKeySignaturesBecomeMetaEvents) {
+    auto* mark = new CTempoMarkChunk(Next());
+    TTempoMarkData data = mark->GetData();
+    data.beatsPerMinute = 90;
+    mark->SetData(data);
+    mark->AttachToMeasure(Bar(1));
+    auto* tempo = dynamic_cast<CMidiTempo*>(mark->GetMidiObject());
+    ASSERT_NE(tempo, nullptr);
+    CMidiSystem* system = MidiBar(1).GetSystem();
+    EXPECT_EQ(tempo->GetMidiMeasure(), system->GetMeasure(0)) << "the conductor track's measure";
+    EXPECT_EQ(tempo->GetBpm(), mark->GetQuarterTempo());
+    data.beatsPerMinute = 60;
+    mark->SetData(data);
+    EXPECT_EQ(tempo->GetBpm(), mark->GetQuarterTempo());
+    mark->DetachFromMeasure(Bar(1), true, nullptr);
+    EXPECT_EQ(system->GetMeasure(0)->FindNextOfKind(nullptr, kMidiMeta, kMetaTempo), nullptr);
+
+    // Two flats from the second bar on: one event in the second bar, none in the third, which follows it.
+    auto* key = new CKeySignatureChunk(Next());
+    key->AddMeasure(&Bar(1));
+    key->AddMeasure(&Bar(2));
+    key->SetKey(2, CKeySignatureChunk::kFlats, false);
+    const int slot = MidiBar(1).GetTrack()->GetSlotIndex();
+    const CMidiMetaKeySignature* inSecond = MidiBar(1).GetSystem()->GetKeySignature(slot);
+    ASSERT_NE(inSecond, nullptr);
+    EXPECT_EQ(inSecond->GetKey(), -2);
+    EXPECT_EQ(inSecond->GetMidiMeasure(), &MidiBar(1));
+    EXPECT_EQ(MidiBar(2).GetSystem()->GetKeySignature(slot), inSecond);
+    EXPECT_EQ(MidiBar(2).FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature), nullptr);
+    key->SetKey(3, CKeySignatureChunk::kSharps, false);
+    EXPECT_EQ(inSecond->GetKey(), 3);
+}
+
+TEST_F(ScoreToMidiTest, InsertingANoteWithFixedChannelsMarksItsInstrumentUntilUndone) {
+    CStemChunk* chord = AddChord(0, {});
+    m_midi.SetFixedChannels(true);
+    CMidiInstrument* voice = Staff().GetVoice(0);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_FALSE(voice->IsFixedChannel()) << "no note plays through it yet";
+
+    m_doc.m_recorder.Begin(44164);
+    CNoteChunk* note = CreateNote(&m_doc.m_recorder, *chord, kG4);
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(TwinOf(*note), nullptr);
+    EXPECT_EQ(TwinOf(*note)->GetInstrument(), voice);
+    EXPECT_TRUE(voice->IsFixedChannel());
+
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_FALSE(voice->IsFixedChannel());
+    EXPECT_TRUE(NotesOf(MidiBar(0)).empty());
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_TRUE(voice->IsFixedChannel());
+    EXPECT_EQ(NotesOf(MidiBar(0)).size(), 1u);
+
+    // Without fixed channels an insertion marks nothing.
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    m_midi.SetFixedChannels(false);
+    m_doc.m_recorder.Begin(44164);
+    ASSERT_NE(CreateNote(&m_doc.m_recorder, *chord, kG4), nullptr);
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    EXPECT_FALSE(voice->IsFixedChannel());
+}
+
+TEST_F(ScoreToMidiTest, ScoreSideMidiSymbolsSoundAsTheirEvents) {
+    // An eighth into the bar, in the staff's second voice.
+    auto attach = [this](CMidiChunk* chunk, std::int32_t subtype, std::int32_t a, std::int32_t b,
+                         std::vector<std::uint8_t> data = {}) {
+        CMidiChunkValues values;
+        values.time = 0x5400;
+        values.voice = 1;
+        values.subtype = subtype;
+        values.valueA = a;
+        values.valueB = b;
+        values.data = std::move(data);
+        chunk->SetValues(values);
+        chunk->AttachToMeasure(Bar(0));
+        return dynamic_cast<CMidiTrackEvent*>(chunk->GetMidiObject());
+    };
+    auto* keyChunk = new CKeyPressureChunk(Next());
+    auto* key = dynamic_cast<CMidiKeyPressure*>(attach(keyChunk, 0, 61, 90));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetKey(), 61);
+    EXPECT_EQ(key->GetPressure(), 90);
+    EXPECT_EQ(key->GetOffset(), 60);
+    EXPECT_EQ(key->GetMidiMeasure(), &MidiBar(0));
+    EXPECT_EQ(key->GetInstrument(), Staff().GetVoice(1));
+    EXPECT_EQ(key->GetScoreObject(), keyChunk);
+
+    auto* pressure = dynamic_cast<CMidiChannelPressure*>(attach(new CChanPressureChunk(Next()), 0, 0, 70));
+    ASSERT_NE(pressure, nullptr);
+    EXPECT_EQ(pressure->GetStatusByte(), kMidiChannelPressure);
+    EXPECT_EQ(pressure->GetPressure(), 70);
+    auto* bend = dynamic_cast<CMidiPitchBend*>(attach(new CPitchBendChunk(Next()), 0, -1000, 0));
+    ASSERT_NE(bend, nullptr);
+    EXPECT_EQ(bend->GetBend(), -1000);
+    auto* program = dynamic_cast<CMidiProgramChange*>(attach(new CProgramChangeChunk(Next()), 0, 41, 0));
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->GetProgram(), 41);
+    auto* name = dynamic_cast<CMidiTrackNameText*>(attach(new CMetaEvChunk(Next()), kMetaTrackName, 0, 0, {'H', 'i'}));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetData(), (std::vector<std::uint8_t>{'H', 'i'}));
+    auto* exclusive = dynamic_cast<CMidiSysExEvent*>(attach(new CSysExEvChunk(Next()), 240, 0, 0, {0x7E, 0x7F, 0xF7}));
+    ASSERT_NE(exclusive, nullptr);
+    EXPECT_EQ(exclusive->GetStatusByte(), kMidiSysEx);
+    EXPECT_EQ(exclusive->GetData(), (std::vector<std::uint8_t>{0x7E, 0x7F, 0xF7}));
+    auto* common = dynamic_cast<CMidiSysCommon*>(attach(new CSysExEvChunk(Next()), 0, 0, 0, {0xF2, 1, 2}));
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->GetType(), 0xF2);
+    // A tempo meta event needs three data bytes: two make no event at all.
+    EXPECT_EQ(attach(new CMetaEvChunk(Next()), kMetaTempo, 0, 0, {0x07, 0xA1}), nullptr);
+
+    // A new value reaches the event; a detached symbol takes its event along.
+    CMidiChunkValues values = keyChunk->GetValues();
+    values.valueB = 20;
+    keyChunk->SetValues(values);
+    EXPECT_EQ(key->GetPressure(), 20);
+    const int before = MidiBar(0).GetEventCount();
+    keyChunk->DetachFromMeasure(Bar(0), true, nullptr);
+    EXPECT_EQ(MidiBar(0).GetEventCount(), before - 1);
+}
+
+TEST_F(ScoreToMidiTest, TheDrumTrackPartPlaysTheDrumPlanThroughThePercussionInstrument) {
+    // A one-bar style of two hits, on beat 1 and beat 3, saved where the plan looks for styles.
+    test::CTempFolder folder;
+    const CDataFolders folders(folder.Path(), folder.Path());
+    CDrumData style;
+    style.SetName("Beat");
+    style.SetBeatsPerMeasure(4);
+    CDrumEvent hit;
+    hit.key = 36;
+    hit.length = 500;
+    hit.velocity = 100;
+    style.AddEvent(hit);
+    hit.beat = 2;
+    hit.key = 38;
+    style.AddEvent(hit);
+    ASSERT_TRUE(style.Save(folders));
+
+    // Silent in the first bar, the style from the second on.
+    CDrumTrackList& plan = m_doc.m_score.GetDrumTrack();
+    plan.SetStyleFolders(&folders);
+    plan.InsertFrom("Beat", 1);
+    m_doc.m_score.SetDrumTrackPart(m_doc.m_score.GetPart(0));
+
+    CMidiPart& part = *m_midi.GetPart(0);
+    CMidiTrack* drums = part.GetDrumTrack();
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(drums->GetName(), "Automatic drum track");
+    EXPECT_EQ(drums->GetSlotIndex(), part.GetTrackCount(false) - 1);
+    ASSERT_EQ(drums->GetMeasureCount(), 3);
+    CMidiInstrument* percussion = m_document.m_instruments.GetPercussionInstrument();
+    const CMidiMeasure& first = *drums->GetMeasure(0);
+    EXPECT_TRUE(NotesOf(first).empty());
+    ASSERT_EQ(first.GetEventCount(), 2) << "the pan and volume of the percussion instrument";
+    for (const CMidiTrackEvent* event : first.GetEvents())
+        EXPECT_EQ(dynamic_cast<const CMidiControlEvent&>(*event).GetInstrument(), percussion);
+    for (int bar = 1; bar < 3; ++bar) {
+        const std::vector<const CMidiNote*> notes = NotesOf(*drums->GetMeasure(bar));
+        ASSERT_EQ(notes.size(), 2u) << bar;
+        EXPECT_EQ(notes[0]->GetKey(), 36);
+        EXPECT_EQ(notes[0]->GetOffset(), 0);
+        EXPECT_EQ(notes[0]->GetDuration(), 60);
+        EXPECT_EQ(notes[0]->GetVelocity(), 100);
+        EXPECT_EQ(notes[1]->GetKey(), 38);
+        EXPECT_EQ(notes[1]->GetOffset(), 240);
+        EXPECT_EQ(notes[1]->GetInstrument(), percussion);
+    }
+
+    // A system added at the front moves the plan's bars: the new first bar is silent, the old first sounds.
+    Manager().CreateSystemAt(0, 10000);
+    ASSERT_EQ(drums->GetMeasureCount(), 4);
+    EXPECT_TRUE(NotesOf(*drums->GetMeasure(0)).empty());
+    EXPECT_EQ(NotesOf(*drums->GetMeasure(1)).size(), 2u);
+
+    // No drum part: the track goes.
+    m_doc.m_score.SetDrumTrackPart(nullptr);
+    EXPECT_EQ(part.GetDrumTrack(), nullptr);
+    EXPECT_EQ(part.GetTrackCount(false), 2);
+}
+
+}  // namespace
+}  // namespace corv
