@@ -25,5 +25,6 @@ constexpr std::int32_t kUndoChangeText = 44126;
 constexpr std::int32_t kUndoDeleteText = 44127;
 constexpr std::int32_t kUndoChangeControllerValue = 44147;
 constexpr std::int32_t kUndoDeleteExpression = 44191;
+constexpr std::int32_t kUndoApplyAutoBeams = 44194;
 
 }  // namespace corv
