@@ -107,6 +107,13 @@ public:
                                     std::vector<CScoreObject*>* deleted);
     bool RelocateLeadingAnchorsWithUndo(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted);
     bool RelocateTrailingAnchorsWithUndo(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted);
+    // Voice reordering (CMeasureVoices.cpp), inside the caller's transaction: every non-grace event (unless
+    // gracesOnly) and then every grace event orders its voices to continue those before it, and the system's
+    // times are recomputed. Unless gracesOnly or noNeighbours, the grace events of the previous system's measure
+    // and every later measure of the staff follow. Nothing on a staff of six lines or more. ReorderVoices is the
+    // measure alone.
+    bool ReorderVoicesEx(COperationRecorder* recorder, bool gracesOnly, bool noNeighbours);
+    bool ReorderVoices(COperationRecorder* recorder);
     // Every position p becomes from + truncate(p x (to - from) / 0x8000); spanning-marking anchors other than
     // pedal steps keep theirs.
     bool RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder);

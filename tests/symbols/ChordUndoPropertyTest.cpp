@@ -1,9 +1,10 @@
 // Random edits of notes and chords (accidentals, pitches alone and along ties, velocities, head kinds, stem
 // lengths and flips, articulations; notes inserted, deleted and moved to another chord; chords inserted with notes,
 // deleted with their notes, hidden, changed and moved between voices and events), of the staves' voice programs and
-// of the key and time signatures above them, with undo and redo: undo must give back the saved bytes from before each
-// edit, redo those from after it. One sequence has a fixed seed; the second takes
-// a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// of the key and time signatures above them, and beams made over chords (by hand, by metre, copied from another bar,
+// removed when trivial) and voices reordered by context, with undo and redo: undo must give back the saved bytes from
+// before each edit, redo those from after it. One sequence has a fixed seed; the second takes a new seed every run
+// (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,28 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
              CStemChunk* chord = AnyChord(r, s);
              return chord && chord->ChangeArticulationWithUndo(&rec, 1 + Pick(r, 15), Pick(r, 2) == 1);
          }},
+        {"beam over the free chords of a voice",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             const int voice = Pick(r, 2);
+             std::vector<CDurationChunk*> chords;
+             for (CMeasureChunk* chunk : measure->GetChunks()) {
+                 const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                 auto* chord = event ? dynamic_cast<CStemChunk*>(event->GetVoiceChunk(voice)) : nullptr;
+                 if (chord && !chord->IsInBeam())
+                     chords.push_back(chord);
+             }
+             return measure->BeamChords(&rec, chords);
+         }},
+        {"auto beam", [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->AutoBeamWithUndo(&rec); }},
+        {"beams copied from another bar",
+         [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->CopyBeamsFrom(&rec, *AnyMeasure(r, s)) > 0; }},
+        {"voices reordered on to the end of the staff",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnyMeasure(r, s)->ReorderVoicesEx(&rec, Pick(r, 4) == 0, Pick(r, 2) == 0);
+         }},
+        {"trivial beams removed",
+         [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->RemoveTrivialBeamsWithUndo(&rec) > 0; }},
     };
 }
 
