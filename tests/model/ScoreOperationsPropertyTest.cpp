@@ -1,5 +1,5 @@
 // Random edits of the score, its part, systems (split and deleted with their signatures), staves (inserted and
-// deleted with their ossias, relinked, moved into another system), measures
+// deleted and cleared with their ossias, relinked, moved into another system), measures
 // (merged, cleared, made repeat-last, their symbols deleted by kind and range), measure symbols, rests, vertical events
 // and key and time signatures, with undo and redo, on the small score of ScoreUndoFixture: undo must give back the
 // saved bytes from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence
@@ -238,6 +238,7 @@ std::vector<TUndoAction> ScoreActions() {
                                                    below) != nullptr;
          }},
         {"staff deleted", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->DeleteWithUndo(&rec); }},
+        {"staff cleared", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ClearWithUndo(&rec); }},
         {"staves relinked",
          [](R& r, Rec& rec, CScore& s) {
              // An ascending choice of as many main staves as the system shows measures on.
