@@ -44,26 +44,23 @@ bool HasTablatureVoice(const CVerticalEventChunk& event) {
     return false;
 }
 
-// The image columns of an event: the outer edges of its voices' recognised rectangles. An event without any
-// answers an empty column far to the right, so nothing joins it and it joins nothing.
-std::int64_t ImageLeft(const CVerticalEventChunk& event) {
+// The image column of an event: the outer edges of its voices' recognised rectangles. An event without any
+// answers an empty column (left far right of right), so nothing joins it and it joins nothing.
+struct TImageColumn {
     std::int64_t left = INT_MAX;
-    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-        const CDurationChunk* voice = event.GetVoiceChunk(slot);
-        if (voice && voice->GetSourceImageRect().HasImage())
-            left = std::min<std::int64_t>(left, voice->GetImageLeft());
-    }
-    return left;
-}
-
-std::int64_t ImageRight(const CVerticalEventChunk& event) {
     std::int64_t right = INT_MIN;
+};
+
+TImageColumn ImageColumn(const CVerticalEventChunk& event) {
+    TImageColumn column;
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
         const CDurationChunk* voice = event.GetVoiceChunk(slot);
-        if (voice && voice->GetSourceImageRect().HasImage())
-            right = std::max<std::int64_t>(right, voice->GetImageRight());
+        if (voice && voice->GetSourceImageRect().HasImage()) {
+            column.left = std::min<std::int64_t>(column.left, voice->GetImageLeft());
+            column.right = std::max<std::int64_t>(column.right, voice->GetImageRight());
+        }
     }
-    return right;
+    return column;
 }
 
 // Whether the voices of `event` fit into `anchor`: four voices at most together, and no beam holding chords
@@ -203,7 +200,7 @@ void CMeasure::MergeNearbyEvents(std::int32_t tolerance, COperationRecorder* rec
         CVerticalEventChunk* event = *it;
         if (event->IsGrace() || event->CountVoices(false) == 0)
             continue;
-        if (ImageLeft(*event) - ImageRight(*anchor) <= tolerance && CanMergeWith(*event, *anchor)) {
+        if (ImageColumn(*event).left - ImageColumn(*anchor).right <= tolerance && CanMergeWith(*event, *anchor)) {
             JoinInto(*anchor, *event, joinedVoices, recorder);
         } else {
             anchor = event;
