@@ -114,6 +114,12 @@ public:
     // measure alone.
     bool ReorderVoicesEx(COperationRecorder* recorder, bool gracesOnly, bool noNeighbours);
     bool ReorderVoices(COperationRecorder* recorder);
+    // Moves each vertical event's note velocities towards the middle of the measure's range by `factor` (0 < factor
+    // < 1, else nothing): an event's average velocity v (the mean of its note heads', integer) becomes
+    // v + truncate(factor x ((lo + hi) / 2 - v) + 0.5), lo and hi the smallest and largest average, clamped to
+    // 0..127, and every note head of the event takes it (CMeasureVelocities.cpp). Events without note heads have
+    // no velocity and take no part. Answers whether anything changed.
+    bool CompressVelocitiesWithUndo(COperationRecorder* recorder, double factor);
     // Every position p becomes from + truncate(p x (to - from) / 0x8000); spanning-marking anchors other than
     // pedal steps keep theirs.
     bool RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder);

@@ -2,9 +2,9 @@
 // lengths and flips, articulations; notes inserted, deleted and moved to another chord; chords inserted with notes,
 // deleted with their notes, hidden, changed and moved between voices and events), of the staves' voice programs and
 // of the key and time signatures above them, and beams made over chords (by hand, by metre, copied from another bar,
-// removed when trivial) and voices reordered by context, with undo and redo: undo must give back the saved bytes from
-// before each edit, redo those from after it. One sequence has a fixed seed; the second takes a new seed every run
-// (printed; CORV_UNDO_SEED=<seed> replays it).
+// removed when trivial) voices reordered by context and velocities compressed, with undo and redo: undo must give back
+// the saved bytes from before each edit, redo those from after it. One sequence has a fixed seed; the second takes a
+// new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -290,6 +290,10 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
         {"voices reordered on to the end of the staff",
          [](R& r, Rec& rec, CScore& s) {
              return AnyMeasure(r, s)->ReorderVoicesEx(&rec, Pick(r, 4) == 0, Pick(r, 2) == 0);
+         }},
+        {"velocities compressed",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnyMeasure(r, s)->CompressVelocitiesWithUndo(&rec, 0.25 * (1 + Pick(r, 3)));
          }},
         {"trivial beams removed",
          [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->RemoveTrivialBeamsWithUndo(&rec) > 0; }},
