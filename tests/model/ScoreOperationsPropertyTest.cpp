@@ -551,7 +551,10 @@ std::vector<TUndoAction> ScoreActions() {
         {"chunks of other kinds deleted",
          [](R& r, Rec& rec, CScore& s) {
              const TKindCode kept[] = {Pick(r, 2) == 1 ? CTestMark::Kind() : kVerticalEventKind};
-             return AnyMeasure(r, s)->DeleteChunksNotOfKindsWithUndo(&rec, kept) > 0;
+             CMeasure* measure = AnyMeasure(r, s);
+             // The repeat-last sign goes too, with or without chunks to delete.
+             const bool repeatLast = measure->IsRepeatLast();
+             return measure->DeleteChunksNotOfKindsWithUndo(&rec, kept) > 0 || repeatLast;
          }},
         {"vertical events deleted",
          [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->DeleteVerticalEventsWithUndo(&rec) > 0; }},
