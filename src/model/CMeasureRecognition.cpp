@@ -158,7 +158,9 @@ std::int32_t CMeasure::JoinTolerance(double headWidth, std::int32_t joinOption) 
         default:
             break;
     }
-    return static_cast<std::int32_t>(headWidth * factor + 0.5);
+    // Rectangles read from a damaged file may be absurd: the tolerance stays a valid number of pixels.
+    const double tolerance = std::clamp(headWidth * factor + 0.5, double{INT_MIN}, double{INT_MAX});
+    return static_cast<std::int32_t>(tolerance);
 }
 
 double CMeasure::GetAverageHeadImageWidth() const {
@@ -177,7 +179,7 @@ double CMeasure::GetAverageHeadImageWidth() const {
                 const SourceImageRect& rect = note->GetSourceImageRect();
                 if (!rect.HasImage())
                     continue;
-                sum += rect.right - rect.left;
+                sum += static_cast<double>(std::int64_t{rect.right} - rect.left);
                 ++count;
             }
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ TEST(CMeasureRecognitionTest, TheToleranceComesFromTheHeadWidthAndTheJoinOption)
         {"3/4", 24, 4, 18},
         {"another value: a whole head", 24, 7, 24},
         {"no recognised heads: the staff space", 609, 1, 76},
+        {"absurd rectangles of a damaged file stay a number", 1e12, 7, INT_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
