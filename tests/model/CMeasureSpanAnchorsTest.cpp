@@ -72,6 +72,31 @@ TEST(CMeasureSpanAnchorsTest, AnchorsFollowTheNearestNoteOrTheSlurGoes) {
     }
 }
 
+TEST(CMeasureSpanAnchorsTest, TrailingAnchorsFollowTheLastNoteOrGoBackABar) {
+    {
+        SCOPED_TRACE("end moves to just after the last event");
+        TScoreUndoFixture f;
+        CMeasure* bar = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+        CSlurChunkData* slur = AddSlur(f, *bar, 0x0800, *bar, 0x7000);
+        CheckEditUndoRedo(f, kUndoDeleteSymbol,
+                          [&] { return bar->RelocateTrailingAnchorsWithUndo(&f.Recorder(), nullptr); });
+        EXPECT_EQ(slur->GetEndAnchor()->GetPosition(), 0x6001);
+    }
+    {
+        SCOPED_TRACE("no event: into the previous bar after its last event");
+        TScoreUndoFixture f;
+        CSystemManager& manager = *f.part->GetSystemManager();
+        CMeasure* previous = manager.GetSystem(0)->GetMeasure(0);
+        CMeasure* bar = manager.GetSystem(1)->GetMeasure(0);
+        bar->DeleteVerticalEventsWithUndo(nullptr);
+        CSlurChunkData* slur = AddSlur(f, *previous, 0x0800, *bar, 0x7000);
+        CheckEditUndoRedo(f, kUndoDeleteSymbol,
+                          [&] { return bar->RelocateTrailingAnchorsWithUndo(&f.Recorder(), nullptr); });
+        EXPECT_EQ(slur->GetEndAnchor()->GetMeasure(), previous);
+        EXPECT_EQ(slur->GetEndAnchor()->GetPosition(), 0x6001);
+    }
+}
+
 TEST(CMeasureSpanAnchorsTest, TheDeletedListNamesTheSlurAndBothAnchors) {
     TScoreUndoFixture f;
     CMeasure* bar = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
