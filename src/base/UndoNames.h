@@ -43,5 +43,6 @@ constexpr std::int32_t kUndoChangeNoteStartTime = 44152;
 constexpr std::int32_t kUndoInsertMidiEvent = 44181;
 constexpr std::int32_t kUndoDeleteMidiEvent = 44182;
 constexpr std::int32_t kUndoDeleteExpression = 44191;
+constexpr std::int32_t kUndoApplyAutoBeams = 44194;
 
 }  // namespace corv

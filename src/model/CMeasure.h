@@ -23,6 +23,7 @@ class CClefChunk;
 class CDizWriteStream;
 class CDurationChunk;
 class CKeySignatureChunk;
+class CLongChunkEnd;
 class CMeasureChunk;
 class CPart;
 class CStaff;
@@ -84,6 +85,43 @@ public:
     // shows and marks the measure as one undo step "Insert 'Repeat last measure' symbol".
     bool ClearContentWithUndo(COperationRecorder* recorder, bool hide);
     bool MakeRepeatLastWithUndo(COperationRecorder* recorder);
+    // Deleting chunks through CChunk::Delete, inside the caller's transaction; each walks a copy of the list and
+    // answers how many chunks it deleted. DeleteChunksWithUndo takes the chunks of a kind (0: any) with
+    // max(from, 0) <= position <= min(to, 0x8000), the anchors and pieces of spanning markings only with
+    // withSpanParts, and with atZeroOnly only those at position 0; DeleteChunksOfKindWithUndo does so over the
+    // whole bar. DeleteChunksNotOfKindsWithUndo deletes every chunk of another kind than those listed and then
+    // clears the repeat-last flag. DeleteVerticalEventsWithUndo deletes every vertical event, and
+    // DeleteHiddenTempoMarksWithUndo every metronome mark that is not displayed.
+    int DeleteChunksWithUndo(COperationRecorder* recorder, TKindCode kind, std::int32_t from, std::int32_t to,
+                             bool withSpanParts, bool atZeroOnly);
+    int DeleteChunksOfKindWithUndo(COperationRecorder* recorder, TKindCode kind, bool withSpanParts);
+    int DeleteChunksNotOfKindsWithUndo(COperationRecorder* recorder, std::span<const TKindCode> kinds);
+    int DeleteVerticalEventsWithUndo(COperationRecorder* recorder);
+    int DeleteHiddenTempoMarksWithUndo(COperationRecorder* recorder);
+    // After the music at an edge of the measure was removed: the anchor of a spanning marking takes hold of the
+    // nearest remaining note. A start anchor goes just before the first vertical event, an end anchor just after
+    // the last; without an event it goes to the same staff's measure in the next (previous) system, before its
+    // first (after its last) chunk that is not a clef or part of a marking. When its partner would end up on the
+    // wrong side, or lies in this measure that has no event, the marking is deleted, its data object and both
+    // anchors appended to `deleted` when given. The leading (trailing) form walks the chunks before the first
+    // (after the last) event and relocates every anchor there that is not in `deleted`.
+    bool RelocateSpanAnchorWithUndo(COperationRecorder* recorder, CLongChunkEnd& anchor,
+                                    std::vector<CScoreObject*>* deleted);
+    bool RelocateLeadingAnchorsWithUndo(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted);
+    bool RelocateTrailingAnchorsWithUndo(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted);
+    // Voice reordering (CMeasureVoices.cpp), inside the caller's transaction: every non-grace event (unless
+    // gracesOnly) and then every grace event orders its voices to continue those before it, and the system's
+    // times are recomputed. Unless gracesOnly or noNeighbours, the grace events of the previous system's measure
+    // and every later measure of the staff follow. Nothing on a staff of six lines or more. ReorderVoices is the
+    // measure alone.
+    bool ReorderVoicesEx(COperationRecorder* recorder, bool gracesOnly, bool noNeighbours);
+    bool ReorderVoices(COperationRecorder* recorder);
+    // Moves each vertical event's note velocities towards the middle of the measure's range by `factor` (0 < factor
+    // < 1, else nothing): an event's average velocity v (the mean of its note heads', integer) becomes
+    // v + truncate(factor x ((lo + hi) / 2 - v) + 0.5), lo and hi the smallest and largest average, clamped to
+    // 0..127, and every note head of the event takes it (CMeasureVelocities.cpp). Events without note heads have
+    // no velocity and take no part. Answers whether anything changed.
+    bool CompressVelocitiesWithUndo(COperationRecorder* recorder, double factor);
     // Every position p becomes from + truncate(p x (to - from) / 0x8000); spanning-marking anchors other than
     // pedal steps keep theirs.
     bool RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder);
@@ -103,6 +141,40 @@ public:
     int AutoBeamVoices(COperationRecorder* recorder, const TBeamMaker& makeBeam);
     // The beam group length in ticks for the time signature in force (one quarter without one).
     std::int32_t GetBeamGroupLength() const;
+    // Beaming with real beams, inside the caller's transaction. AutoBeamWithUndo removes the trivial beams and
+    // then beams every voice by its beat groups (AutoBeamVoices with BeamChords); answers whether a beam was
+    // removed or made. RemoveTrivialBeamsWithUndo deletes each beam shown in the measure that covers at most one
+    // chord, unless that chord is a grace chord, and answers how many went. BeamChords puts one new beam over
+    // two or more chords of one voice in time order. BeamGroups splits chords into runs of eighths and shorter
+    // at every quarter or longer value (chords already in a beam are passed over) and beams each run;
+    // CopyBeamsFrom does that, voice by voice, over the time range of each of the source measure's beams. Both
+    // answer how many beams were made.
+    bool AutoBeamWithUndo(COperationRecorder* recorder);
+    int RemoveTrivialBeamsWithUndo(COperationRecorder* recorder);
+    bool BeamChords(COperationRecorder* recorder, std::span<CDurationChunk* const> chords);
+    int BeamGroups(COperationRecorder* recorder, std::span<CDurationChunk* const> chords);
+    int CopyBeamsFrom(COperationRecorder* recorder, const CMeasure& source);
+    // Clean-up after recognition (CMeasureRecognition.cpp). FinishRecognition lays every chunk out again, joins
+    // the vertical events whose image columns lie within the join tolerance of the one before them, closes up
+    // the lyric lines and recomputes the event times. `joinOption` is the application's "Join Offset Voices"
+    // setting (0x20D): 0 never (only touching or overlapping columns join), 1 to 4 within 1/8, 1/4, 1/2 or 3/4 of
+    // the average note-head width, anything else within a whole one. The recorder is the part's local one: only
+    // the span anchors moved out of a joined event go through it.
+    void FinishRecognition(COperationRecorder* recorder, std::int32_t joinOption);
+    // The tolerance in image pixels for a note-head width and a join option: width x factor + 0.5, truncated.
+    static std::int32_t JoinTolerance(double headWidth, std::int32_t joinOption);
+    // The mean image width of the recognised note heads of the chords of non-grace events; the staff space
+    // (page units, unconverted) when no head has a source rectangle.
+    double GetAverageHeadImageWidth() const;
+    // Joins into the current anchor each later event whose image left edge lies at most `tolerance` pixels right
+    // of the anchor's image right edge, when their voices fit together; the others become the anchor. Nothing on
+    // a staff of more than five lines, or without a non-grace event free of tablature voices to start from.
+    void MergeNearbyEvents(std::int32_t tolerance, COperationRecorder* recorder);
+    // Deletes every vertical event without a filled voice slot, at once.
+    void RemoveEmptyVerticalEventsDirect();
+    // Removes the lyric lines empty in every event; when no event then holds two syllables, each lone syllable
+    // moves to the first line.
+    void CompactLyricLines();
     // Two lines are drawn as three with the middle one invisible; the lines stay centred on the middle line.
     void SetStaffLineCount(std::int32_t count);
     int GetVisibleLineCount() const;

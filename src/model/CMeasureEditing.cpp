@@ -13,6 +13,7 @@
 #include "model/COpGridValue.h"
 #include "model/CSystem.h"
 #include "model/UndoRecording.h"
+#include "symbols/CTempoMarkChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -56,7 +57,59 @@ std::int32_t PositionAfterSplit(std::int32_t position, std::int32_t s) {
     return static_cast<std::int32_t>(std::int64_t{position - s} * kBarEnd / (kBarEnd - s));
 }
 
+bool IsSpanPart(const CMeasureChunk& chunk) {
+    return chunk.IsSpanAnchor() || CMeasureChunk::IsSpanPieceKind(chunk.GetKind());
+}
+
+// Deletes the listed chunks that `wanted` picks, over a copy of the list so that a chunk an earlier deletion
+// took along is passed over; answers how many went.
+template <typename TWanted>
+int DeleteChunksWhere(CMeasure& measure, COperationRecorder* recorder, TWanted wanted) {
+    const std::vector<CMeasureChunk*> chunks(measure.GetChunks().begin(), measure.GetChunks().end());
+    int deleted = 0;
+    for (CMeasureChunk* chunk : chunks) {
+        if (IsListed(measure, chunk) && wanted(*chunk) && chunk->Delete(recorder))
+            ++deleted;
+    }
+    return deleted;
+}
+
 }  // namespace
+
+int CMeasure::DeleteChunksWithUndo(COperationRecorder* recorder, TKindCode kind, std::int32_t from, std::int32_t to,
+                                   bool withSpanParts, bool atZeroOnly) {
+    const std::int32_t first = std::max(from, 0);
+    const std::int32_t last = std::min(to, kBarEnd);
+    return DeleteChunksWhere(*this, recorder, [&](const CMeasureChunk& chunk) {
+        const std::int32_t position = chunk.GetPosition();
+        return (kind == 0 || chunk.GetKind() == kind) && position >= first && position <= last &&
+               (withSpanParts || !IsSpanPart(chunk)) && (!atZeroOnly || position == 0);
+    });
+}
+
+int CMeasure::DeleteChunksOfKindWithUndo(COperationRecorder* recorder, TKindCode kind, bool withSpanParts) {
+    return DeleteChunksWithUndo(recorder, kind, 0, kBarEnd, withSpanParts, false);
+}
+
+int CMeasure::DeleteChunksNotOfKindsWithUndo(COperationRecorder* recorder, std::span<const TKindCode> kinds) {
+    const int deleted = DeleteChunksWhere(*this, recorder, [&](const CMeasureChunk& chunk) {
+        return std::find(kinds.begin(), kinds.end(), chunk.GetKind()) == kinds.end();
+    });
+    if (m_repeatLast)
+        SetRepeatLastWithUndo(recorder, false);
+    return deleted;
+}
+
+int CMeasure::DeleteVerticalEventsWithUndo(COperationRecorder* recorder) {
+    return DeleteChunksOfKindWithUndo(recorder, kVerticalEventKind, false);
+}
+
+int CMeasure::DeleteHiddenTempoMarksWithUndo(COperationRecorder* recorder) {
+    return DeleteChunksWhere(*this, recorder, [](const CMeasureChunk& chunk) {
+        const auto* mark = chunk.GetKind() == kTempoMarkKind ? dynamic_cast<const CTempoMarkChunk*>(&chunk) : nullptr;
+        return mark && !mark->GetData().display;
+    });
+}
 
 bool CMeasure::ClearContentWithUndo(COperationRecorder* recorder, bool hide) {
     // Newest first, so that undo brings the chunks back in their list order.

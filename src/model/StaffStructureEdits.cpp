@@ -1,5 +1,5 @@
-// The undoable structure edits of staves: inserting a staff into a part, deleting one with its ossia staves,
-// and the staff's own values that an undone deletion gives back.
+// The undoable structure edits of staves: inserting a staff into a part, deleting or clearing one with its ossia
+// staves, and the staff's own values that an undone deletion gives back.
 
 #include <algorithm>
 #include <vector>
@@ -51,12 +51,29 @@ bool CanDeleteMarkings(const CStaff& staff) {
                        [](CLongChunkData* data) { return dynamic_cast<CAnchoredSpanData*>(data) != nullptr; });
 }
 
-bool DeleteOneStaff(CStaff& staff, COperationRecorder* recorder) {
+// Newest first; CanDeleteMarkings has checked that each one can go with undo.
+bool DeleteMarkings(CStaff& staff, COperationRecorder* recorder) {
     const std::vector<CLongChunkData*> markings = staff.GetSpanningData();
     for (auto data = markings.rbegin(); data != markings.rend(); ++data) {
         if (!static_cast<CAnchoredSpanData*>(*data)->DeleteWithUndo(recorder))
             return false;
     }
+    return true;
+}
+
+bool ClearOneStaff(CStaff& staff, COperationRecorder* recorder) {
+    if (!DeleteMarkings(staff, recorder))
+        return false;
+    for (CMeasure* measure : std::vector<CMeasure*>(staff.GetMeasures())) {
+        if (measure && !measure->ClearContentWithUndo(recorder, true))
+            return false;
+    }
+    return true;
+}
+
+bool DeleteOneStaff(CStaff& staff, COperationRecorder* recorder) {
+    if (!DeleteMarkings(staff, recorder))
+        return false;
     // From the last bar back, so that a key signature never moves into a bar about to go.
     const std::vector<CMeasure*> measures = staff.GetMeasures();
     for (auto measure = measures.rbegin(); measure != measures.rend(); ++measure) {
@@ -110,6 +127,18 @@ bool CStaff::DeleteWithUndo(COperationRecorder* recorder) {
     for (CStaff* staff : staves)
         done = done && DeleteOneStaff(*staff, recorder);
     return group ? recorder->End() && done : done;
+}
+
+bool CStaff::ClearWithUndo(COperationRecorder* recorder) {
+    if (!m_manager || m_manager->IndexOfStaff(this) < 0)
+        return false;
+    const std::vector<CStaff*> staves = StavesDeletedWith(*this);
+    if (!std::all_of(staves.begin(), staves.end(), [](const CStaff* staff) { return CanDeleteMarkings(*staff); }))
+        return false;
+    bool done = true;
+    for (CStaff* staff : staves)
+        done = done && ClearOneStaff(*staff, recorder);
+    return done;
 }
 
 CStaff* CPart::InsertStaffWithUndo(COperationRecorder* recorder, int index, std::int32_t ossiaKind,

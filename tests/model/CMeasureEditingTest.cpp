@@ -1,7 +1,7 @@
 // Editing a measure's chunk list: splitting a bar (positions stretched back over both halves, nothing lost at
 // the content's edges, a multi-measure rest following the larger half), merging bars by their widths, and the
-// repeat-last sign as one undo step. Each edit is checked against the saved bytes: undo gives back those of
-// before, redo those of after.
+// repeat-last sign as one undo step, and deleting chunks by kind and range. Each edit is checked against the saved
+// bytes: undo gives back those of before, redo those of after.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "base/COperationHistory.h"
+#include "base/ScoreKinds.h"
+#include "model/CLongChunkEnd.h"
 #include "model/EditUndoCheck.h"
 #include "support/CUndoPropertyHarness.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
 namespace {
@@ -168,6 +172,67 @@ TEST(CMeasureEditingTest, ADeletedMeasureHandsItsKeyToTheNextSystem) {
     EXPECT_EQ(next->GetKeySignature()->GetKeyKind(), CKeySignatureChunk::kSharps);
     ASSERT_TRUE(f.History().Undo());
     EXPECT_EQ(SnapshotScore(f.Score()), before);
+}
+
+TEST(CMeasureEditingTest, ChunksAreDeletedByKindRangeAndPlace) {
+    // The fixture's bar: marks at 0x1000, 0x4000 and 0x4000, a column of rests at 0x6000; here also a lone slur
+    // anchor at 0x5000 and a mark at 0.
+    const TKindCode mark = CTestMark::Kind();
+    const struct {
+        const char* name;
+        TKindCode kind;
+        std::int32_t from, to;
+        bool withSpanParts, atZeroOnly;
+        int deleted;
+    } cases[] = {
+        {"any kind over the bar, anchors kept", 0, 0, 0x8000, false, false, 5},
+        {"any kind with the anchors", 0, 0, 0x8000, true, false, 6},
+        {"marks from the middle on", mark, 0x4000, 0x8000, false, false, 2},
+        {"a range starting before the bar counts from 0", mark, -0x100, 0x1000, false, false, 2},
+        {"at 0 only", 0, 0, 0x8000, false, true, 1},
+        {"columns only", kVerticalEventKind, 0, 0x9000, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CMeasure* measure = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+        AddMark(f, *measure, 0);
+        auto* anchor = new CLongChunkEnd(kSlurStartKind, f.document.Next());
+        anchor->SetPosition(0x5000);
+        anchor->AttachToMeasure(*measure);
+        measure->SortChunks();
+        const int before = static_cast<int>(measure->GetChunks().size());
+        int deleted = 0;
+        CheckEditUndoRedo(f, kSplitBar, [&] {
+            deleted = measure->DeleteChunksWithUndo(&f.Recorder(), c.kind, c.from, c.to, c.withSpanParts, c.atZeroOnly);
+            return deleted > 0;
+        });
+        EXPECT_EQ(deleted, c.deleted);
+        EXPECT_EQ(static_cast<int>(measure->GetChunks().size()), before - c.deleted);
+    }
+}
+
+TEST(CMeasureEditingTest, OtherKindsAndHiddenTempoMarksAreDeleted) {
+    TScoreUndoFixture f;
+    CMeasure* measure = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    measure->SetRepeatLast(true);
+    CheckEditUndoRedo(f, kSplitBar, [&] {
+        const TKindCode kept[] = {CTestMark::Kind()};
+        return measure->DeleteChunksNotOfKindsWithUndo(&f.Recorder(), kept) == 1;
+    });
+    EXPECT_FALSE(measure->IsRepeatLast());
+    EXPECT_FALSE(measure->HasChunkOfKind(kVerticalEventKind));
+    EXPECT_EQ(measure->GetChunks().size(), 3U);
+
+    CTempoMarkChunk* shown = InsertTempoMark(nullptr, *measure, 0x2000, f.document.Next());
+    CTempoMarkChunk* hidden = InsertTempoMark(nullptr, *measure, 0x3000, f.document.Next());
+    TTempoMarkData data = hidden->GetData();
+    data.display = false;
+    hidden->SetData(data);
+    const TObjectId hiddenId = hidden->GetId();
+    CheckEditUndoRedo(f, kSplitBar, [&] { return measure->DeleteHiddenTempoMarksWithUndo(&f.Recorder()) == 1; });
+    EXPECT_EQ(measure->FindChunkById(hiddenId), nullptr);
+    EXPECT_EQ(measure->FindChunkById(shown->GetId()), shown);
 }
 
 }  // namespace

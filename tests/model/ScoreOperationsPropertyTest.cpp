@@ -1,10 +1,9 @@
 // Random edits of the score, its part, systems (split and deleted with their signatures), staves (inserted and
-// deleted with their ossias, relinked, moved into another system), measures
-// (merged, cleared, made repeat-last), measure symbols, rests, vertical events and key and time signatures, with
-// undo and redo, on
-// the small score of ScoreUndoFixture: undo must give back the saved bytes from before each edit, redo those
-// from after it, and the grid must stay sound throughout. One sequence has a fixed seed; the second takes a
-// new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// deleted and cleared with their ossias, relinked, moved into another system), measures
+// (merged, cleared, made repeat-last, their symbols deleted by kind and range), measure symbols, rests, vertical events
+// and key and time signatures, with undo and redo, on the small score of ScoreUndoFixture: undo must give back the
+// saved bytes from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence
+// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -239,6 +238,7 @@ std::vector<TUndoAction> ScoreActions() {
                                                    below) != nullptr;
          }},
         {"staff deleted", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->DeleteWithUndo(&rec); }},
+        {"staff cleared", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ClearWithUndo(&rec); }},
         {"staves relinked",
          [](R& r, Rec& rec, CScore& s) {
              // An ascending choice of as many main staves as the system shows measures on.
@@ -541,6 +541,23 @@ std::vector<TUndoAction> ScoreActions() {
              chunk->Delete(&rec);
              return rec.Do(std::move(late));
          }},
+        {"chunks of a kind deleted in a range",
+         [](R& r, Rec& rec, CScore& s) {
+             const TKindCode kinds[] = {0, CTestMark::Kind(), kVerticalEventKind};
+             const std::int32_t from = AnyPosition(r);
+             return AnyMeasure(r, s)->DeleteChunksWithUndo(&rec, kinds[Pick(r, 3)], from, from + AnyPosition(r),
+                                                           Pick(r, 2) == 1, Pick(r, 4) == 0) > 0;
+         }},
+        {"chunks of other kinds deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             const TKindCode kept[] = {Pick(r, 2) == 1 ? CTestMark::Kind() : kVerticalEventKind};
+             CMeasure* measure = AnyMeasure(r, s);
+             // The repeat-last sign goes too, with or without chunks to delete.
+             const bool repeatLast = measure->IsRepeatLast();
+             return measure->DeleteChunksNotOfKindsWithUndo(&rec, kept) > 0 || repeatLast;
+         }},
+        {"vertical events deleted",
+         [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->DeleteVerticalEventsWithUndo(&rec) > 0; }},
     };
 }
 

@@ -1,6 +1,6 @@
-// Inserting and deleting staves with undo: a new staff gets a hidden measure in every system and the geometry
-// of the staff below it; a deleted staff takes its ossia staves along, and undo gives back the saved bytes of
-// before (names, voices and key signatures included), redo those of after.
+// Inserting, deleting and clearing staves with undo: a new staff gets a hidden measure in every system and the
+// geometry of the staff below it; a deleted or cleared staff takes its ossia staves along, and undo gives back the
+// saved bytes of before (names, voices and key signatures included), redo those of after.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +79,31 @@ TEST(StaffStructureEditsTest, ADeletedStaffTakesItsOssiaStavesAlong) {
     EXPECT_EQ(manager.GetStaff(2)->GetOwnName(), "Viola");
     EXPECT_EQ(manager.GetStaff(2)->GetVoice(1)->GetVolume(), 40);
     EXPECT_TRUE(manager.GetStaff(2)->GetMeasure(2)->OwnsKeySignature());
+}
+
+TEST(StaffStructureEditsTest, AClearedStaffEmptiesItsOssiaStavesAndStays) {
+    TScoreUndoFixture f(true);
+    CSystemManager& manager = *f.part->GetSystemManager();
+    // Staves: 0, ossia above, 1, ossia below, 2; the ossia staves get a shown measure with content.
+    CStaff* above = AddOssia(f, 1, CStaff::kOssiaAbove);
+    CStaff* below = AddOssia(f, 3, CStaff::kOssiaBelow);
+    for (CStaff* ossia : {above, below}) {
+        CMeasure* measure = ossia->GetMeasure(1);
+        measure->SetShown(true);
+        (new CTestMark(f.document.Next()))->AttachToMeasure(*measure);
+    }
+    CStaff* staff = manager.GetStaff(2);
+    CheckEditUndoRedo(f, kStaffEdit, [&] { return staff->ClearWithUndo(&f.Recorder()); });
+    ASSERT_EQ(manager.GetStaffCount(), 5);
+    for (CStaff* cleared : {above, staff, below}) {
+        for (const CMeasure* measure : cleared->GetMeasures()) {
+            EXPECT_TRUE(measure->GetChunks().empty());
+            EXPECT_FALSE(measure->IsShown());
+        }
+    }
+    // The staves beside the run keep their content.
+    EXPECT_FALSE(manager.GetStaff(0)->GetMeasure(0)->GetChunks().empty());
+    EXPECT_FALSE(manager.GetStaff(4)->GetMeasure(0)->GetChunks().empty());
 }
 
 TEST(StaffStructureEditsTest, AnOssiaStaffGoesAloneAndTheLastStaffStays) {

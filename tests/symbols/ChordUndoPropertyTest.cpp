@@ -2,9 +2,10 @@
 // velocities, head kinds, stem lengths and flips, articulations, chord and voice splits, merges and selected
 // deletions; notes inserted, deleted and moved to another chord; chords inserted with notes,
 // deleted with their notes, hidden, changed and moved between voices and events), of the staves' voice programs and
-// of the key and time signatures above them, with undo and redo: undo must give back the saved bytes from before each
-// edit, redo those from after it. One sequence has a fixed seed; the second takes
-// a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// of the key and time signatures above them, and beams made over chords (by hand, by metre, copied from another bar,
+// removed when trivial), voices reordered by context and velocities compressed, with undo and redo: undo must give back
+// the saved bytes from before each edit, redo those from after it. One sequence has a fixed seed; the second takes a
+// new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,32 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
              chord->Select();
              return chord->GetVerticalEvent()->DeleteSelectedWithUndo(&rec) != CVerticalEventChunk::kDeleteRefused;
          }},
+        {"beam over the free chords of a voice",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             const int voice = Pick(r, 2);
+             std::vector<CDurationChunk*> chords;
+             for (CMeasureChunk* chunk : measure->GetChunks()) {
+                 const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                 auto* chord = event ? dynamic_cast<CStemChunk*>(event->GetVoiceChunk(voice)) : nullptr;
+                 if (chord && !chord->IsInBeam())
+                     chords.push_back(chord);
+             }
+             return measure->BeamChords(&rec, chords);
+         }},
+        {"auto beam", [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->AutoBeamWithUndo(&rec); }},
+        {"beams copied from another bar",
+         [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->CopyBeamsFrom(&rec, *AnyMeasure(r, s)) > 0; }},
+        {"voices reordered on to the end of the staff",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnyMeasure(r, s)->ReorderVoicesEx(&rec, Pick(r, 4) == 0, Pick(r, 2) == 0);
+         }},
+        {"velocities compressed",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnyMeasure(r, s)->CompressVelocitiesWithUndo(&rec, 0.25 * (1 + Pick(r, 3)));
+         }},
+        {"trivial beams removed",
+         [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->RemoveTrivialBeamsWithUndo(&rec) > 0; }},
     };
 }
 
