@@ -3,12 +3,10 @@
 #include "spans/BeamInsertion.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "model/CStaff.h"
 #include "model/UndoRecording.h"
 #include "spans/CBeamChunkData.h"
-#include "spans/COpLongChunkDel.h"
 #include "symbols/CDurationChunk.h"
 
 namespace corv {
@@ -19,16 +17,16 @@ CBeamChunkData* InsertBeamWithUndo(CStaff& staff, std::span<CDurationChunk* cons
         return CBeamChunkData::Create(staff, stems, recorder);
     if (std::any_of(stems.begin(), stems.end(), [](const CDurationChunk* stem) { return stem && stem->IsInBeam(); }))
         return nullptr;
-    // Made aside first: the beam's ends come from its stems, and turning the last stem is recorded on the way.
-    CBeamChunkData* aside = CBeamChunkData::Create(staff, stems, recorder);
+    // Made aside first, with its stems and no slope, then put on the staff by an undoable creation. The slope
+    // (which may turn the last stem) is recorded after it, on the beam itself, so that undo takes the slope back
+    // while the beam is still there and removes the beam last.
+    CBeamChunkData* aside = CBeamChunkData::CreateUnsloped(staff, stems);
     if (!aside)
         return nullptr;
-    std::unique_ptr<COpLongChunkRestore> create = COpLongChunkRestore::Capture(*aside);
-    const TObjectId id = aside->GetId();
-    aside->Delete();
-    if (!recorder->Do(std::move(create)))
-        return nullptr;
-    return dynamic_cast<CBeamChunkData*>(staff.FindSpanningDataById(id));
+    auto* beam = dynamic_cast<CBeamChunkData*>(CAnchoredSpanData::RemakeWithUndo(*aside, *recorder));
+    if (beam)
+        beam->ComputeSlope(recorder);
+    return beam;
 }
 
 }  // namespace corv

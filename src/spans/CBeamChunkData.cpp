@@ -225,6 +225,13 @@ CBeamChunkData* CBeamChunkData::CreateBeamData(CStaff& staff, COperationRecorder
 
 CBeamChunkData* CBeamChunkData::Create(CStaff& staff, std::span<CDurationChunk* const> stems,
                                        COperationRecorder* recorder) {
+    CBeamChunkData* beam = CreateUnsloped(staff, stems);
+    if (beam)
+        beam->ComputeSlope(recorder);
+    return beam;
+}
+
+CBeamChunkData* CBeamChunkData::CreateUnsloped(CStaff& staff, std::span<CDurationChunk* const> stems) {
     std::vector<CDurationChunk*> joined;
     for (CDurationChunk* stem : stems) {
         if (stem && IsBeamableKind(stem->GetKind()) && std::find(joined.begin(), joined.end(), stem) == joined.end())
@@ -237,7 +244,6 @@ CBeamChunkData* CBeamChunkData::Create(CStaff& staff, std::span<CDurationChunk* 
         return nullptr;
     for (CDurationChunk* stem : joined)
         beam->AddStem(*stem);
-    beam->ComputeSlope(recorder);
     return beam;
 }
 

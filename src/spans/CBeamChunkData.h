@@ -92,6 +92,8 @@ public:
     // Null, creating nothing, with fewer than two stems or when the staff is in no part.
     static CBeamChunkData* Create(CStaff& staff, std::span<CDurationChunk* const> stems,
                                   COperationRecorder* recorder = nullptr);
+    // The same beam with its ends not yet placed: the stems are linked and nothing is recorded.
+    static CBeamChunkData* CreateUnsloped(CStaff& staff, std::span<CDurationChunk* const> stems);
 
     // The stems, sorted by bar and by place in the bar (stable: equal places keep their order of arrival).
     const std::vector<CDurationChunk*>& GetStems() const { return m_stems; }

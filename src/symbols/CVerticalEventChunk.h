@@ -185,7 +185,7 @@ public:
     // left without voices is deleted. False when nothing moved.
     bool SplitVoices(COperationRecorder* recorder);
     // The selected voices, in slot order, move to the target's free slots until it is full, each deselected
-    // and its order key raised by 4; a voice whose beam a target voice shares stays. False when none moved.
+    // and its order key raised by 4; a voice whose beam a target voice shares stays. False when nothing changed.
     bool MoveSelectedVoicesTo(COperationRecorder* recorder, CVerticalEventChunk& target);
     // The first two selected voices exchange their order keys; with equal keys the one with the smaller
     // horizontal shift (the first on a tie) moves its key on by 4. False with fewer than two selected.

@@ -139,7 +139,9 @@ bool CVerticalEventChunk::SplitVoices(COperationRecorder* recorder) {
 bool CVerticalEventChunk::MoveSelectedVoicesTo(COperationRecorder* recorder, CVerticalEventChunk& target) {
     if (&target == this || !target.GetMeasure())
         return false;
-    bool moved = false;
+    // Answers whether anything changed: a voice that shares a beam with the target, or that the target cannot
+    // take, keeps its place but has its key raised all the same.
+    bool changed = false;
     const std::array<CDurationChunk*, kVoiceSlots> voices = m_voices;
     for (CDurationChunk* chunk : voices) {
         if (!chunk || !chunk->IsSelected())
@@ -148,14 +150,12 @@ bool CVerticalEventChunk::MoveSelectedVoicesTo(COperationRecorder* recorder, CVe
             break;
         chunk->Deselect();
         if (!RaiseOrderKey(recorder, *chunk))
-            return false;
-        if (SharesBeamWith(*chunk, target))
-            continue;
-        if (!chunk->ChangeVerticalEventWithUndo(recorder, target))
-            return false;
-        moved = true;
+            return changed;
+        changed = true;
+        if (!SharesBeamWith(*chunk, target))
+            chunk->ChangeVerticalEventWithUndo(recorder, target);
     }
-    return moved;
+    return changed;
 }
 
 bool CVerticalEventChunk::SwapVoiceOrderKeys(COperationRecorder* recorder) {

@@ -372,9 +372,7 @@ bool CRecognitionRun::RecognizeAll(CScore& target, std::int32_t& idCounter) {
         return false;
     if (!m_results.MergeAll(target, idCounter, m_addAtBottom))
         return false;
-    // The post-recognition pass over the merged score (each part's measure clean-up, then event times and
-    // pagination) runs here once the score model offers it as CScore::FinishRecognition; this is its one
-    // place.
+    target.FinishRecognition(m_joinOffsetVoices);
     return true;
 }
 

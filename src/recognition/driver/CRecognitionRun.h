@@ -74,10 +74,12 @@ public:
     CRecognitionRun(std::vector<TRecogItem>& items, IRecognitionQuestions& questions, IRecognitionProgress* progress,
                     int workers, bool addStavesAtBottom);
 
-    // Recognises every page and merges the results into `target`, whose objects take ids from `idCounter`.
-    // False when no page was recognised, the run was cancelled or the user stopped it at a failed page; the
-    // target is then unchanged.
+    // Recognises every page, merges the results into `target`, whose objects take ids from `idCounter`, and
+    // finishes the merged score (CScore::FinishRecognition). False when no page was recognised, the run was
+    // cancelled or the user stopped it at a failed page; the target is then unchanged.
     bool RecognizeAll(CScore& target, std::int32_t& idCounter);
+    // The "Join Offset Voices" setting the finished score's measures join their events by (0 to 4; 1 unless set).
+    void SetJoinOffsetVoices(std::int32_t option) { m_joinOffsetVoices = option; }
 
     const CRecogResults& Results() const { return m_results; }
     // Texts for the user: every failed page, every page warning.
@@ -113,6 +115,7 @@ private:
     IRecognitionProgress* m_progress;
     int m_workerCount;
     bool m_addAtBottom;
+    std::int32_t m_joinOffsetVoices = 1;
     std::mutex m_lock;
     std::unique_ptr<CRecogSession> m_session;
     CRecogResults m_results;

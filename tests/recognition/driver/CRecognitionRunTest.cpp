@@ -10,6 +10,7 @@
 #include "imaging/RasterImage.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "support/CTestScoreDocument.h"
@@ -230,6 +231,17 @@ TEST(CRecognitionRunTest, TheMergedDocumentSavesAndLoadsBack) {
     score.SetDocument(&document);
     ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
     ASSERT_EQ(score.GetPartCount(), 2);
+    // The finished score's staves take their instruments by how many staves a part has: the piano's two staves
+    // become templates 0 and 1, the single staff of the second part template 9.
+    const auto templates = [&score](int part) {
+        std::vector<std::int32_t> found;
+        for (const CStaff* staff :
+             static_cast<CPart&>(score.GetPart(part)->GetPartObject()).GetSystemManager()->GetStaves())
+            found.push_back(staff->GetTemplate());
+        return found;
+    };
+    EXPECT_EQ(templates(0), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(templates(1), (std::vector<std::int32_t>{9}));
     CDizWriteStream out;
     score.Save(out, false);
     CDizReadStream in(out);
