@@ -25,6 +25,7 @@ class CDurationChunk;
 class CKeySignatureChunk;
 class CLongChunkEnd;
 class CMeasureChunk;
+class CNoteChunk;
 class CPart;
 class CStaff;
 class CSystem;
@@ -122,6 +123,16 @@ public:
     // 0..127, and every note head of the event takes it (CMeasureVelocities.cpp). Events without note heads have
     // no velocity and take no part. Answers whether anything changed.
     bool CompressVelocitiesWithUndo(COperationRecorder* recorder, double factor);
+    // Duration bits: bit 10 a breve, 9 a whole ... 3 a sixty-fourth; the highest set bit of 10..3 gives the
+    // note-value code and the run of set bits right below it the dots (0x180 a dotted half). Without any of those
+    // bits, a quarter without dots.
+    static void DecodeDurationBits(std::uint32_t bits, int& code, int& dots);
+    // Adds a note of MIDI key `key` in `voice` at the time fraction x measure length (rounded up): the event at
+    // that time (searched from the end) or a new one at position fraction x 0x8000; the chord in the voice takes
+    // the note when its value and dots match, a new chord is made in an empty slot. Null when the slot holds
+    // anything else, the voice is not 0..3 or a step is refused.
+    CNoteChunk* AddNoteAtFraction(COperationRecorder* recorder, std::int32_t key, double fraction, std::uint32_t bits,
+                                  int voice);
     // Every position p becomes from + truncate(p x (to - from) / 0x8000); spanning-marking anchors other than
     // pedal steps keep theirs.
     bool RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder);

@@ -3,6 +3,7 @@
 // delete or move chunks run over a copy of the list.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/COperationRecorder.h"
@@ -13,8 +14,11 @@
 #include "model/COpGridValue.h"
 #include "model/CSystem.h"
 #include "model/UndoRecording.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
 namespace {
@@ -216,6 +220,64 @@ bool CMeasure::MergeWithUndo(CMeasure& next, COperationRecorder* recorder, bool 
     if (!joined.HasImage() && !a.HasImage())
         return true;
     return SetRectWithUndo(recorder, *this, joined);
+}
+
+constexpr std::int32_t kMaxMidiKey = 127;
+
+void CMeasure::DecodeDurationBits(std::uint32_t bits, int& code, int& dots) {
+    code = CDurationChunk::kQuarter;
+    dots = 0;
+    constexpr int kBreveBit = 10;
+    constexpr int kShortestBit = 3;
+    for (int bit = kBreveBit; bit >= kShortestBit; --bit) {
+        if ((bits & (1U << bit)) == 0)
+            continue;
+        code = kBreveBit - bit + CDurationChunk::kBreve;
+        for (int below = bit - 1; below >= kShortestBit && (bits & (1U << below)) != 0; --below)
+            ++dots;
+        // A run of every bit below the breve would be more dots than a chunk carries.
+        dots = std::min(dots, CDurationChunk::kMaxDots);
+        return;
+    }
+}
+
+CNoteChunk* CMeasure::AddNoteAtFraction(COperationRecorder* recorder, std::int32_t key, double fraction,
+                                        std::uint32_t bits, int voice) {
+    if (!recorder || key < 0 || key > kMaxMidiKey || voice < 0 || voice >= CVerticalEventChunk::kVoiceSlots ||
+        !(fraction >= 0.0 && fraction <= 1.0))
+        return nullptr;
+    int code = 0;
+    int dots = 0;
+    DecodeDurationBits(bits, code, dots);
+    const auto time = static_cast<std::int32_t>(std::ceil(GetMeasureLength() * fraction));
+    CVerticalEventChunk* event = nullptr;
+    for (auto it = m_chunks.rbegin(); it != m_chunks.rend() && !event; ++it) {
+        auto* candidate = (*it)->GetKind() == kVerticalEventKind ? dynamic_cast<CVerticalEventChunk*>(*it) : nullptr;
+        if (candidate && candidate->GetTime() == time)
+            event = candidate;
+    }
+    if (!event) {
+        const auto position = static_cast<std::int32_t>(fraction * kBarEnd);
+        event = dynamic_cast<CVerticalEventChunk*>(InsertMeasureChunk(
+            recorder, *this, kVerticalEventKind, static_cast<TObjectId>(recorder->NewObjectId()), position));
+        if (!event)
+            return nullptr;
+        event->SetTime(time);
+    }
+    CDurationChunk* occupant = event->GetVoiceChunk(voice);
+    auto* chord = occupant && occupant->GetKind() == kStemKind ? dynamic_cast<CStemChunk*>(occupant) : nullptr;
+    if (occupant && (!chord || chord->GetDurationCode() != code || chord->GetDots() != dots))
+        return nullptr;
+    if (!chord) {
+        chord = dynamic_cast<CStemChunk*>(event->InsertDurationChunkWithUndo(recorder, kStemKind, voice, code));
+        if (!chord || (dots > 0 && !chord->SetDotsWithUndo(recorder, dots, false)))
+            return nullptr;
+    }
+    constexpr std::int32_t kNewNotePitch = 0x88000;
+    CNoteChunk* note = CreateNote(recorder, *chord, kNewNotePitch);
+    if (!note || !note->SetMidiKeyWithUndo(key, recorder))
+        return nullptr;
+    return note;
 }
 
 }  // namespace corv

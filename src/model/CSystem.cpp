@@ -394,6 +394,13 @@ void CSystem::FlagAllMeasures() {
     }
 }
 
+void CSystem::FinishRecognition(COperationRecorder* recorder, std::int32_t joinOption) {
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->FinishRecognition(recorder, joinOption);
+    }
+}
+
 void CSystem::DeselectMeasures() {
     for (CMeasure* measure : m_measures) {
         if (measure)

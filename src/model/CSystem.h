@@ -141,6 +141,9 @@ public:
     void ShiftImagePages(int delta);
     // Marks every measure's rhythm as wrong.
     void FlagAllMeasures();
+    // Tidies every measure after recognition (CMeasure::FinishRecognition with the "Join Offset Voices"
+    // setting `joinOption`); the recorder is the part's local one.
+    void FinishRecognition(COperationRecorder* recorder, std::int32_t joinOption);
     // Clears the selected-as-a-whole flag of every measure.
     void DeselectMeasures();
 

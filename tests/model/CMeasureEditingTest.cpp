@@ -13,7 +13,11 @@
 #include "model/CLongChunkEnd.h"
 #include "model/EditUndoCheck.h"
 #include "support/CUndoPropertyHarness.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
@@ -233,6 +237,110 @@ TEST(CMeasureEditingTest, OtherKindsAndHiddenTempoMarksAreDeleted) {
     CheckEditUndoRedo(f, kSplitBar, [&] { return measure->DeleteHiddenTempoMarksWithUndo(&f.Recorder()) == 1; });
     EXPECT_EQ(measure->FindChunkById(hiddenId), nullptr);
     EXPECT_EQ(measure->FindChunkById(shown->GetId()), shown);
+}
+
+TEST(CMeasureEditingTest, DurationBitsGiveTheValueAndItsDots) {
+    constexpr int kSixtyFourth = 8;
+    // Every bit from the breve down: seven dots, more than a chunk can carry.
+    const struct {
+        std::uint32_t bits;
+        int code, dots;
+    } cases[] = {
+        {0x180, CDurationChunk::kHalf, 1},
+        {0x1C0, CDurationChunk::kHalf, 2},
+        {0, CDurationChunk::kQuarter, 0},
+        {0x7, CDurationChunk::kQuarter, 0},
+        {0x400, CDurationChunk::kBreve, 0},
+        {0x8, kSixtyFourth, 0},
+        {0x7F8, CDurationChunk::kBreve, CDurationChunk::kMaxDots},
+        {0x140, CDurationChunk::kHalf, 0},
+        {0xC0, CDurationChunk::kQuarter, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        int code = -1;
+        int dots = -1;
+        CMeasure::DecodeDurationBits(c.bits, code, dots);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(dots, c.dots);
+    }
+}
+
+// Notes added by time fraction find the event at that time or make one, join a chord of the same value and
+// dots, and are refused where the voice holds something else. Every add undoes to the bytes of before.
+TEST(CMeasureEditingTest, NotesAreAddedAtAFractionOfTheBar) {
+    TScoreUndoFixture f;
+    CMeasure* measure = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    measure->ClearAllChunks(nullptr, false);
+    auto* clef = new CClefChunk(f.document.Next());
+    clef->AttachToMeasure(*measure);
+    measure->SortChunks();
+    measure->GetStaff()->PropagateClefs();
+    const auto eventAt = [&](std::int32_t time) -> CVerticalEventChunk* {
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+            if (event && event->GetTime() == time)
+                return event;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        double fraction;
+        std::uint32_t bits;
+        int voice;
+        std::int32_t key;
+        int chordNotes;  // notes of the chord taking the note; 0 when refused
+        int dots;
+    } cases[] = {
+        {"a new event half way", 0.5, 0x80, 1, 60, 1, 0},
+        {"the same chord takes a second note", 0.5, 0x80, 1, 64, 2, 0},
+        {"another value in the same voice", 0.5, 0x100, 1, 67, 0, 0},
+        {"a dotted half in a free voice", 0.5, 0x180, 2, 55, 1, 1},
+        {"a dotted half where a plain one is asked", 0.5, 0x100, 2, 57, 0, 0},
+        {"an eighth at the start", 0.0, 0x40, 0, 69, 1, 0},
+        {"no fifth voice", 0.5, 0x80, 4, 60, 0, 0},
+        {"a fraction past the bar", 1.5, 0x80, 0, 60, 0, 0},
+        {"a key past the MIDI range", 0.5, 0x80, 3, 128, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t key = c.key;
+        if (c.chordNotes == 0) {
+            const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+            f.Recorder().Begin(kSplitBar);
+            EXPECT_EQ(measure->AddNoteAtFraction(&f.Recorder(), key, c.fraction, c.bits, c.voice), nullptr);
+            f.Recorder().End();
+            EXPECT_EQ(SnapshotScore(f.Score()), before);
+            continue;
+        }
+        TObjectId added = 0;
+        CheckEditUndoRedo(f, kSplitBar, [&] {
+            const CNoteChunk* note = measure->AddNoteAtFraction(&f.Recorder(), key, c.fraction, c.bits, c.voice);
+            added = note ? note->GetId() : 0;
+            return note != nullptr;
+        });
+        // The event of the note redo made again; its time is derived state, which the bar's time pass
+        // recomputes after an edit and redo does not restore.
+        const auto time = static_cast<std::int32_t>(0x2A000 * c.fraction);
+        CVerticalEventChunk* event = nullptr;
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            auto* candidate = dynamic_cast<CVerticalEventChunk*>(chunk);
+            const auto* held = candidate ? dynamic_cast<const CStemChunk*>(candidate->GetVoiceChunk(c.voice)) : nullptr;
+            if (held && held->GetNotes().back()->GetId() == added)
+                event = candidate;
+        }
+        ASSERT_NE(event, nullptr);
+        event->SetTime(time);
+        auto* chord = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(c.voice));
+        ASSERT_NE(chord, nullptr);
+        EXPECT_EQ(static_cast<int>(chord->GetNotes().size()), c.chordNotes);
+        EXPECT_EQ(chord->GetDots(), c.dots);
+        EXPECT_EQ(chord->GetNotes().back()->GetMidiKey(false), key);
+        EXPECT_EQ(eventAt(time), event);
+    }
+    // The clef, the event at the start and the one half way with its two chords.
+    EXPECT_EQ(measure->GetChunks().size(), 3U);
 }
 
 }  // namespace

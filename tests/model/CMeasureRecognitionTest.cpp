@@ -172,6 +172,30 @@ TEST(CMeasureRecognitionTest, FinishRecognitionJoinsByTheHeadWidthAndRunsSyllabl
     EXPECT_EQ(apart->GetTime(), anchor->GetTime() + CDurationChunk::CodeTicks(CDurationChunk::kQuarter));
 }
 
+TEST(CMeasureRecognitionTest, TheSystemTidiesEveryMeasure) {
+    TRecognisedBar bar;
+    // In every staff two columns 3 pixels apart (heads 24 pixels wide); answers the events left in each bar.
+    const auto finish = [&bar](int index, std::int32_t joinOption) {
+        CSystem* system = bar.f.part->GetSystemManager()->GetSystem(index);
+        for (CMeasure* measure : system->GetMeasures()) {
+            measure->ClearAllChunks(nullptr, false);
+            bar.measure = measure;
+            bar.AddEvent(0x1000, 100, 124, false, true);
+            bar.AddEvent(0x1800, 127, 151, false, true);
+        }
+        system->FinishRecognition(nullptr, joinOption);
+        std::vector<int> counts;
+        for (CMeasure* measure : system->GetMeasures()) {
+            bar.measure = measure;
+            counts.push_back(bar.CountEvents());
+        }
+        return counts;
+    };
+    EXPECT_EQ(finish(1, 1), std::vector<int>(TScoreUndoFixture::kStaves, 1));
+    // Option 0 joins only touching columns.
+    EXPECT_EQ(finish(2, 0), std::vector<int>(TScoreUndoFixture::kStaves, 2));
+}
+
 TEST(CMeasureRecognitionTest, EmptyLyricLinesCloseUpAndLoneSyllablesMoveToTheFirstLine) {
     {
         SCOPED_TRACE("syllables on lines 1 and 3, one per event: all end on line 0");

@@ -3,12 +3,13 @@
 // deletions; notes inserted, deleted and moved to another chord; chords inserted with notes,
 // deleted with their notes, hidden, changed and moved between voices and events), of the staves' voice programs and
 // of the key and time signatures above them, and beams made over chords (by hand, by metre, copied from another bar,
-// removed when trivial), voices reordered by context and velocities compressed, with undo and redo: undo must give back
-// the saved bytes from before each edit, redo those from after it. One sequence has a fixed seed; the second takes a
-// new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// removed when trivial), voices reordered by context, velocities compressed and notes added at a fraction of a bar,
+// with undo and redo: undo must give back the saved bytes from before each edit, redo those from after it. One sequence
+// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iostream>
 #include <vector>
 
@@ -372,6 +373,16 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
          }},
         {"trivial beams removed",
          [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->RemoveTrivialBeamsWithUndo(&rec) > 0; }},
+        {"note added at a fraction of the bar",
+         [](R& r, Rec& rec, CScore& s) {
+             constexpr std::array<std::uint32_t, 4> kBits{0x80, 0x40, 0x180, 0};
+             CMeasure* measure = AnyMeasure(r, s);
+             const bool added = measure->AddNoteAtFraction(&rec, 48 + Pick(r, 25), 0.25 * Pick(r, 4), kBits[Pick(r, 4)],
+                                                           Pick(r, 4)) != nullptr;
+             // The editor's time pass after the edit.
+             measure->RecalcEventTimes(false);
+             return added;
+         }},
     };
 }
 
