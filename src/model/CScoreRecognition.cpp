@@ -1,7 +1,6 @@
 // The score-level finish of a recognition run: the measure clean-up of every part, the staves' names, then
 // pagination.
 
-#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystem.h"
@@ -12,10 +11,8 @@ namespace corv {
 void CScore::FinishRecognition(std::int32_t joinOffsetVoices) {
     const CPart::TRecognitionCleanUp tidyMeasures = [joinOffsetVoices](CSystemManager& manager,
                                                                        COperationRecorder& recorder) {
-        for (CSystem* system : manager.GetSystems()) {
-            for (CMeasure* measure : system->GetMeasures())
-                measure->FinishRecognition(&recorder, joinOffsetVoices);
-        }
+        for (CSystem* system : manager.GetSystems())
+            system->FinishRecognition(&recorder, joinOffsetVoices);
         return true;
     };
     for (const auto& part : m_parts) {
