@@ -13,6 +13,7 @@
 #include "model/CMeasureChunk.h"
 #include "model/COpGridValue.h"
 #include "model/CSystem.h"
+#include "model/MeasureEditRules.h"
 #include "model/UndoRecording.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -225,20 +226,10 @@ bool CMeasure::MergeWithUndo(CMeasure& next, COperationRecorder* recorder, bool 
 constexpr std::int32_t kMaxMidiKey = 127;
 
 void CMeasure::DecodeDurationBits(std::uint32_t bits, int& code, int& dots) {
-    code = CDurationChunk::kQuarter;
-    dots = 0;
-    constexpr int kBreveBit = 10;
-    constexpr int kShortestBit = 3;
-    for (int bit = kBreveBit; bit >= kShortestBit; --bit) {
-        if ((bits & (1U << bit)) == 0)
-            continue;
-        code = kBreveBit - bit + CDurationChunk::kBreve;
-        for (int below = bit - 1; below >= kShortestBit && (bits & (1U << below)) != 0; --below)
-            ++dots;
-        // A run of every bit below the breve would be more dots than a chunk carries.
-        dots = std::min(dots, CDurationChunk::kMaxDots);
-        return;
-    }
+    const TDurationValue value = DurationFromBits(bits);
+    code = value.code;
+    // A run of every bit below the breve would be more dots than a chunk carries.
+    dots = std::min(value.dots, CDurationChunk::kMaxDots);
 }
 
 CNoteChunk* CMeasure::AddNoteAtFraction(COperationRecorder* recorder, std::int32_t key, double fraction,
