@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
@@ -31,6 +32,7 @@ CMidi::CMidi() : CMidiRangeSelectionObject(-1) {
 CMidi::~CMidi() {
     // The document is going too: nobody is told about the parts that go with the model.
     m_document = nullptr;
+    DeleteAllNoteGroups();
     RemoveAllParts();
 }
 
@@ -195,6 +197,39 @@ std::unique_ptr<CMidiPart> CMidi::TakePart(CMidiPart* part) {
 
 void CMidi::RemovePart(CMidiPart* part) {
     TakePart(part);
+}
+
+CMidiNoteGroup* CMidi::AdoptNoteGroup(std::unique_ptr<CMidiNoteGroup> group) {
+    if (!group)
+        return nullptr;
+    m_noteGroups.push_back(std::move(group));
+    return m_noteGroups.back().get();
+}
+
+bool CMidi::DeleteNoteGroup(CMidiNoteGroup* group) {
+    const auto found = std::find_if(m_noteGroups.begin(), m_noteGroups.end(),
+                                    [group](const auto& owned) { return owned.get() == group; });
+    if (found == m_noteGroups.end())
+        return false;
+    // Taken out of the list first: its destructor reaches notes and measures, which may ask the model.
+    std::unique_ptr<CMidiNoteGroup> doomed = std::move(*found);
+    m_noteGroups.erase(found);
+    return true;
+}
+
+void CMidi::DeleteOrphanNoteGroups() {
+    std::vector<CMidiNoteGroup*> orphans;
+    for (const auto& group : m_noteGroups) {
+        if (!group->GetScoreObject())
+            orphans.push_back(group.get());
+    }
+    for (CMidiNoteGroup* group : orphans)
+        DeleteNoteGroup(group);
+}
+
+void CMidi::DeleteAllNoteGroups() {
+    while (!m_noteGroups.empty())
+        DeleteNoteGroup(m_noteGroups.back().get());
 }
 
 void CMidi::RemoveAllParts() {

@@ -24,6 +24,7 @@ namespace corv {
 
 class CInstrumentList;
 class COperationRecorder;
+class CMidiNoteGroup;
 class CMidiTrack;
 class CScore;
 class IMidiDocument;
@@ -80,6 +81,15 @@ public:
     CMidiTrack* RecreateDrumTrack(CMidiPart* part);
     std::unique_ptr<CMidiPart> TakePart(CMidiPart* part);
     void RemoveAllParts();
+
+    // Note groups made from score symbols (an arpeggio's twin): the model owns them, the symbol is only linked.
+    CMidiNoteGroup* AdoptNoteGroup(std::unique_ptr<CMidiNoteGroup> group);
+    // Deletes an owned group, which lets its members and measures go; false for a group the model does not own.
+    bool DeleteNoteGroup(CMidiNoteGroup* group);
+    // Deletes the groups whose score symbol has gone (the symbol cut the link when it died).
+    void DeleteOrphanNoteGroups();
+    void DeleteAllNoteGroups();
+    int GetNoteGroupCount() const { return static_cast<int>(m_noteGroups.size()); }
     void RenumberGlobalTracks();
 
     // Piece queries, through the first part.
@@ -148,6 +158,7 @@ private:
     std::int32_t m_division = kDefaultDivision;
     int m_fileFormat = 1;
     std::vector<std::unique_ptr<CMidiPart>> m_parts;
+    std::vector<std::unique_ptr<CMidiNoteGroup>> m_noteGroups;
     std::array<std::uint32_t, kPortCount> m_portVolumeLeft{};
     std::array<std::uint32_t, kPortCount> m_portVolumeRight{};
     int m_transposition = 0;

@@ -5,11 +5,13 @@
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiNote.h"
+#include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiEventOrder.h"
 #include "midi/MidiStatus.h"
+#include "midi/ScoreToMidi.h"
 #include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
@@ -40,6 +42,7 @@ IMidiPathObject* CMidiMeasure::GetPathOwner(int level) const {
 }
 
 CMidiMeasure::~CMidiMeasure() {
+    RemoveAllGroups();
     RemoveAllEvents(true);
 }
 
@@ -308,14 +311,63 @@ void CMidiMeasure::SortEvents(int mode) {
                          [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); });
 }
 
-void CMidiMeasure::MarkPending(bool /*reapply*/) {
+void CMidiMeasure::MarkPending(bool reapply) {
     CMidiPart* part = m_track ? m_track->GetPart() : nullptr;
-    if (part)
-        part->AddPending(this);
+    if (!part)
+        return;
+    part->AddPending(this);
+    if (!reapply)
+        return;
+    const std::vector<CMidiNoteGroup*> groups = m_groups;
+    for (CMidiNoteGroup* group : groups)
+        group->OnMeasureChanged(this);
 }
 
-void CMidiMeasure::ResetGenerated(bool /*regenerate*/) {
+void CMidiMeasure::ResetGenerated(bool regenerate) {
+    // A refresh may re-place events in this list: work on a copy, skipping events that left meanwhile.
+    const std::vector<CMidiTrackEvent*> events = m_events;
+    for (CMidiTrackEvent* event : events) {
+        if (event->GetStatusByte() != kMidiNoteOff && event->GetMidiMeasure() == this &&
+            std::find(m_events.begin(), m_events.end(), event) != m_events.end())
+            RefreshMidiEvent(*event);
+    }
+    if (regenerate)
+        Regenerate();
+    else
+        SortEvents(kModePerformed);
+}
+
+void CMidiMeasure::Regenerate() {
+    if (!m_track)
+        return;
+    std::stable_sort(m_groups.begin(), m_groups.end(), MidiNoteGroupPrecedes);
+    // A group may leave the measure while it generates.
+    const std::vector<CMidiNoteGroup*> groups = m_groups;
+    for (CMidiNoteGroup* group : groups) {
+        if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end())
+            group->Generate(*this);
+    }
     SortEvents(kModePerformed);
+}
+
+void CMidiMeasure::AddGroup(CMidiNoteGroup* group) {
+    if (!group || group->AddMeasure(this))
+        return;
+    if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end())
+        return;
+    m_groups.push_back(group);
+    std::stable_sort(m_groups.begin(), m_groups.end(), MidiNoteGroupPrecedes);
+}
+
+void CMidiMeasure::RemoveGroup(CMidiNoteGroup* group) {
+    if (!group || group->RemoveMeasure(this))
+        return;
+    m_groups.erase(std::remove(m_groups.begin(), m_groups.end(), group), m_groups.end());
+}
+
+void CMidiMeasure::RemoveAllGroups() {
+    while (!m_groups.empty())
+        RemoveGroup(m_groups.front());
 }
 
 void CMidiMeasure::MarkAll(bool /*includeSelf*/) {

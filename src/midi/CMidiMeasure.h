@@ -15,6 +15,7 @@
 namespace corv {
 
 class CDrumData;
+class CMidiNoteGroup;
 class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
@@ -25,7 +26,7 @@ using TChannelTracks = std::array<CMidiTrack*, kMidiChannelCount>;
 class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
 public:
     explicit CMidiMeasure(std::int32_t id);
-    // Removes and deletes every event.
+    // Lets every note group go, then removes and deletes every event.
     ~CMidiMeasure() override;
 
     CMidiTrack* GetTrack() const { return m_track; }
@@ -90,10 +91,22 @@ public:
 
     // Stable sort by the performed order, or the notated one for mode 1.
     void SortEvents(int mode);
-    // Queues the measure in its part's pending-update queue.
+    // Queues the measure in its part's pending-update queue; with reapply, every note group of the measure is
+    // told that the measure changed (a group spanning several measures queues them all).
     void MarkPending(bool reapply);
-    // Re-derives the measure after a flush of the queue: the list goes back into the performed order.
+    // Re-derives every score-linked event from its score symbol, which puts back what the note groups changed;
+    // then regenerates when asked, else only restores the performed order.
     void ResetGenerated(bool regenerate);
+    // Runs the note groups in MidiNoteGroupPrecedes order, each changing its members in this measure, and
+    // restores the performed order.
+    void Regenerate();
+
+    // The note groups with a member here, kept in MidiNoteGroupPrecedes order; mutual with the group's
+    // measures (CMidiNoteGroup::AddMeasure). Not owned.
+    void AddGroup(CMidiNoteGroup* group);
+    void RemoveGroup(CMidiNoteGroup* group);
+    void RemoveAllGroups();
+    const std::vector<CMidiNoteGroup*>& GetGroups() const { return m_groups; }
 
     void MarkAll(bool includeSelf) override;
     void UnmarkAll(bool includeSelf) override;
@@ -116,6 +129,7 @@ private:
     CMidiTrack* m_track = nullptr;
     CMidiSystem* m_system = nullptr;
     std::vector<CMidiTrackEvent*> m_events;  // owned
+    std::vector<CMidiNoteGroup*> m_groups;   // not owned
     int m_lowestKey = -1;
     int m_highestKey = -1;
 };

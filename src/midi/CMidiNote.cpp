@@ -6,6 +6,7 @@
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiFileBuffer.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiStatus.h"
 #include "model/CScoreSyncObject.h"
@@ -50,6 +51,8 @@ CMidiNote::CMidiNote(std::int32_t id, int key, int velocity, std::int32_t offset
 }
 
 CMidiNote::~CMidiNote() {
+    while (!m_groups.empty())
+        RemoveGroup(m_groups.front());
     // The note before this one becomes the tail of its chain and gets an end event of its own.
     CMidiNote* previous = m_tiePrevious;
     CMidiNote* next = m_tieNext;
@@ -67,6 +70,80 @@ CMidiNote::~CMidiNote() {
         instrument->RemoveUse();
         StoreInstrument(nullptr);
     }
+}
+
+bool CMidiNote::AddGroup(CMidiNoteGroup* group) {
+    if (!group || std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end())
+        return false;
+    m_groups.push_back(group);
+    group->AddNote(this);
+    // A group takes only notes that lie in a measure; a one-sided link would dangle when the group dies.
+    const auto& members = group->GetMembers();
+    if (std::find(members.begin(), members.end(), this) == members.end()) {
+        m_groups.erase(std::remove(m_groups.begin(), m_groups.end(), group), m_groups.end());
+        return false;
+    }
+    return true;
+}
+
+bool CMidiNote::RemoveGroup(CMidiNoteGroup* group) {
+    const auto found = std::find(m_groups.begin(), m_groups.end(), group);
+    if (found == m_groups.end())
+        return false;
+    m_groups.erase(found);
+    group->RemoveNote(this);
+    return true;
+}
+
+namespace {
+
+// Groups of one class stand together when deciding which ornament plays.
+int GroupClass(int kind) {
+    if (kind <= 2)
+        return 0;
+    if (kind <= 7)
+        return 1;
+    if (kind <= 10)
+        return 2;
+    if (kind == 11)
+        return 3;
+    if (kind <= 19)
+        return 4;
+    return 5;
+}
+
+constexpr int kGlissandoKind = 12;
+
+}  // namespace
+
+bool CMidiNote::IsGroupActive(const CMidiNoteGroup* group) const {
+    if (!group)
+        return false;
+    const int kind = group->GetKind();
+    if (GroupClass(kind) != 4)
+        return true;
+    for (const CMidiNoteGroup* earlier : m_groups) {
+        if (earlier == group)
+            return true;
+        const int earlierClass = GroupClass(earlier->GetKind());
+        if (earlierClass == 5 || (earlierClass == 4 && kind != kGlissandoKind))
+            return false;
+    }
+    return false;
+}
+
+void CMidiNote::OnAttached() {
+    CMidiDurationEvent::OnAttached();
+    const std::vector<CMidiNoteGroup*> groups = m_groups;
+    for (CMidiNoteGroup* group : groups)
+        group->RegisterWithMeasures();
+}
+
+void CMidiNote::OnDetached() {
+    CMidiDurationEvent::OnDetached();
+    const std::vector<CMidiNoteGroup*> groups = m_groups;
+    for (CMidiNoteGroup* group : groups)
+        group->RegisterWithMeasures();
 }
 
 void CMidiNote::SetKey(int key) {

@@ -5,11 +5,14 @@
 // takes its voice from it.
 
 #include <cstdint>
+#include <vector>
 
 #include "midi/CMidiDurationEvent.h"
 #include "model/IMidiNoteTwin.h"
 
 namespace corv {
+
+class CMidiNoteGroup;
 
 class CMidiNote : public CMidiDurationEvent, public IMidiNoteTwin {
 public:
@@ -70,6 +73,23 @@ public:
 
     CMidiInstrument* MarkFixedChannelInstrument() override;
 
+    // The note groups the note belongs to, in the order they joined; kept mutual with the groups' members
+    // (CMidiNoteGroup::AddNote). False when the group was already there (already gone), and for a note outside
+    // any measure, which a group does not take.
+    bool AddGroup(CMidiNoteGroup* group);
+    bool RemoveGroup(CMidiNoteGroup* group);
+    bool HasGroups() const { return !m_groups.empty(); }
+    const std::vector<CMidiNoteGroup*>& GetGroups() const { return m_groups; }
+    // Whether the group may change this note. Ornaments (kinds 12 to 19) give way to an ornament that joined
+    // the note before them (a glissando excepted) and to a style (kind 20 and up) that did; a group that is
+    // not one of the note's groups is not active for it. Every other kind is always active.
+    bool IsGroupActive(const CMidiNoteGroup* group) const;
+
+protected:
+    // The note's groups follow it into (and out of) its measure.
+    void OnAttached() override;
+    void OnDetached() override;
+
 private:
     // The chain's performed length is 0 or less while the note is linked to a score note: such a chain is
     // silent and has no end event.
@@ -84,6 +104,7 @@ private:
     CMidiNote* m_tiePrevious = nullptr;
     CMidiNote* m_tieNext = nullptr;
     int m_voice = -1;
+    std::vector<CMidiNoteGroup*> m_groups;  // not owned
 };
 
 }  // namespace corv

@@ -507,7 +507,13 @@ void CMidiPart::FlushPendingUpdates(bool reapplyStyles) {
             system->RecomputeStarts();
             startsDone = true;
         }
-        measure->ResetGenerated(reapplyStyles);
+        measure->ResetGenerated(false);
+    }
+    // The groups run once every pending measure is back to its own values: a group spanning several
+    // measures (an arpeggio chain over staves) needs all of them reset before it moves any note.
+    if (reapplyStyles) {
+        for (CMidiMeasure* measure : pending)
+            measure->Regenerate();
     }
     m_pending.clear();
     m_work.clear();

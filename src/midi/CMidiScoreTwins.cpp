@@ -52,6 +52,7 @@ void CMidiScoreTwins::StopListening() {
 
 void CMidiScoreTwins::BuildFromScore(CScore* score) {
     StopListening();
+    m_midi.DeleteAllNoteGroups();
     m_midi.RemoveAllParts();
     m_midi.Unlink();
     if (!score)
@@ -203,12 +204,16 @@ void CMidiScoreTwins::MeasuresSwapped(CMeasure& first, CMeasure& second) {
 }
 
 void CMidiScoreTwins::ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure) {
-    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure)))
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure))) {
         BuildMidiEventsForChunk(chunk, *twin);
+        SettleMidiGroups(*twin);
+    }
 }
 
-void CMidiScoreTwins::ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& /*measure*/) {
+void CMidiScoreTwins::ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& measure) {
     RemoveMidiEventsOfChunk(chunk);
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure)))
+        SettleMidiGroups(*twin);
 }
 
 void CMidiScoreTwins::ChunkChanged(CMeasureChunk& /*chunk*/, IChunkMeasure& measure) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "midi/CMidi.h"
+#include "midi/CMidiArpeggio.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiMetaEvent.h"
@@ -20,6 +21,7 @@
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/ITempoChange.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CMidiChunk.h"
 #include "symbols/CNoteBaseChunk.h"
@@ -73,6 +75,14 @@ void PlaceIn(CMidiMeasure& midiMeasure, CMidiTrackEvent& event) {
         midiMeasure.RepositionEvent(&event, nullptr);
     else
         midiMeasure.AddEvent(&event);
+}
+
+// The model that holds the twin of the chunk's measure; null when the measure has none.
+CMidi* MidiOfChunk(const CMeasureChunk& chunk) {
+    const auto* measure = dynamic_cast<const CMeasure*>(chunk.GetMeasure());
+    const auto* twin = measure ? dynamic_cast<const CMidiMeasure*>(measure->GetMidiObject()) : nullptr;
+    const CMidiTrack* track = twin ? twin->GetTrack() : nullptr;
+    return track ? track->GetMidi() : nullptr;
 }
 
 CMidiNote* TwinNote(const CNoteBaseChunk* head) {
@@ -250,13 +260,46 @@ CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
     return event;
 }
 
+CMidiArpeggio* BuildMidiArpeggio(CArpeggioChunk& arpeggio, CMidiMeasure& midiMeasure) {
+    auto* group = dynamic_cast<CMidiArpeggio*>(arpeggio.GetMidiObject());
+    if (!group) {
+        const CMidiTrack* track = midiMeasure.GetTrack();
+        CMidi* midi = track ? track->GetMidi() : nullptr;
+        if (!midi)
+            return nullptr;
+        // Groups made from symbols take id -1: they are found through their symbol, never by id.
+        group = static_cast<CMidiArpeggio*>(midi->AdoptNoteGroup(std::make_unique<CMidiArpeggio>(-1)));
+        group->SetScoreObject(&arpeggio);
+    }
+    // The chain as it was and as it is now both regenerate.
+    group->MarkMeasuresPending();
+    group->Refill();
+    group->MarkMeasuresPending();
+    return group;
+}
+
 void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
-    if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk))
+    if (auto* event = dynamic_cast<CVerticalEventChunk*>(&chunk)) {
         ForEachHead(*event, [&midiMeasure](CNoteChunk& head) { BuildMidiNote(head, midiMeasure); });
-    else if (dynamic_cast<const ITempoChange*>(&chunk))
+        if (CArpeggioChunk* arpeggio = event->GetArpeggio())
+            BuildMidiArpeggio(*arpeggio, midiMeasure);
+    } else if (dynamic_cast<const ITempoChange*>(&chunk))
         BuildMidiTempo(chunk, midiMeasure);
     else if (auto* midiChunk = dynamic_cast<CMidiChunk*>(&chunk))
         BuildMidiEventForMidiChunk(*midiChunk, midiMeasure);
+}
+
+void RefreshMidiEvent(CMidiTrackEvent& event) {
+    CMidiMeasure* measure = event.GetMidiMeasure();
+    CScoreSyncObject* symbol = event.GetScoreObject();
+    if (!measure || !symbol)
+        return;
+    if (auto* head = dynamic_cast<CNoteBaseChunk*>(symbol); head && dynamic_cast<CMidiNote*>(&event))
+        BuildMidiNote(*head, *measure);
+    else if (auto* tempo = dynamic_cast<CMeasureChunk*>(symbol); tempo && dynamic_cast<CMidiTempo*>(&event))
+        BuildMidiTempo(*tempo, *measure);
+    else if (auto* midiChunk = dynamic_cast<CMidiChunk*>(symbol))
+        BuildMidiEventForMidiChunk(*midiChunk, *measure);
 }
 
 void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {
@@ -269,8 +312,16 @@ void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {
         else
             delete event;
     };
-    if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk))
+    if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk)) {
         ForEachHead(*event, [&remove](CNoteChunk& head) { remove(head); });
+        // The arpeggio may go with its event; a chunk attached again gets a new group.
+        const CArpeggioChunk* arpeggio = event->GetArpeggio();
+        if (auto* group = arpeggio ? dynamic_cast<CMidiArpeggio*>(arpeggio->GetMidiObject()) : nullptr) {
+            group->MarkMeasuresPending();
+            if (CMidi* midi = MidiOfChunk(chunk))
+                midi->DeleteNoteGroup(group);
+        }
+    }
     remove(chunk);
 }
 
@@ -307,6 +358,16 @@ void FillMidiMeasure(CMeasure& measure, CMidiMeasure& midiMeasure) {
     SyncMidiKeySignature(measure, midiMeasure);
     for (CMeasureChunk* chunk : measure.GetChunks())
         BuildMidiEventsForChunk(*chunk, midiMeasure);
+    SettleMidiGroups(midiMeasure);
+}
+
+void SettleMidiGroups(CMidiMeasure& midiMeasure) {
+    const CMidiTrack* track = midiMeasure.GetTrack();
+    CMidi* midi = track ? track->GetMidi() : nullptr;
+    if (!midi)
+        return;
+    midi->DeleteOrphanNoteGroups();
+    midi->FlushAllPendingUpdates(true);
 }
 
 }  // namespace corv

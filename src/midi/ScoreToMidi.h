@@ -13,8 +13,10 @@
 
 namespace corv {
 
+class CArpeggioChunk;
 class CMeasure;
 class CMeasureChunk;
+class CMidiArpeggio;
 class CMidiChunk;
 class CMidiMeasure;
 class CMidiNote;
@@ -36,20 +38,35 @@ CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure);
 // Null for controllers, which this does not make yet, and for meta data too short for its type.
 CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& midiMeasure);
 
-// The events of one chunk: the notes of every chord of a vertical event, the tempo of a tempo symbol or the
-// event of a score-side MIDI symbol; other kinds make nothing yet.
+// Makes or refills the note group that plays the arpeggio of a vertical event spread (owned by the model,
+// linked to the arpeggio) and queues the measures of its chain for regeneration. Null when the measure twin
+// belongs to no model.
+CMidiArpeggio* BuildMidiArpeggio(CArpeggioChunk& arpeggio, CMidiMeasure& midiMeasure);
+
+// The events of one chunk: the notes of every chord of a vertical event and its arpeggio's note group, the
+// tempo of a tempo symbol or the event of a score-side MIDI symbol; other kinds make nothing yet.
 void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure);
 
-// Removes and deletes the events made for the chunk (for a vertical event, those of its heads).
+// Re-derives an event from the score symbol it is linked to (a note from its head, a tempo from its mark, the
+// event of a score-side MIDI symbol), in the measure it lies in. An event without symbol or measure is left.
+void RefreshMidiEvent(CMidiTrackEvent& event);
+
+// Removes and deletes the events made for the chunk (for a vertical event, those of its heads and its
+// arpeggio's note group).
 void RemoveMidiEventsOfChunk(CMeasureChunk& chunk);
 
 // The key in force in the measure (sharps positive, flats negative, major) given to the staff's track in
 // the twin's system. A measure without a key signature changes nothing.
 void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure);
 
-// Brings the whole twin in step: notes whose heads have left the measure go, the key follows, and every
-// chunk's events are made or updated in list order.
+// Brings the whole twin in step: notes whose heads have left the measure go, the key follows, every chunk's
+// events are made or updated in list order, note groups whose symbol has gone are deleted, and the measures
+// queued for regeneration run their note groups.
 void FillMidiMeasure(CMeasure& measure, CMidiMeasure& midiMeasure);
+
+// Deletes the note groups of the measure's model whose symbol has gone and lets every queued measure
+// regenerate with its note groups.
+void SettleMidiGroups(CMidiMeasure& midiMeasure);
 
 // Whether something ending at `endOffset` of measure A goes on without a gap at `startOffset` of measure B:
 // the same measure and the same offset, or B right after A, the end at or beyond A's length and the start 0.

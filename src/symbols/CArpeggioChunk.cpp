@@ -18,6 +18,9 @@ constexpr int kLinkRow = 2;
 CArpeggioChunk::CArpeggioChunk(TObjectId id) : CChunk(kArpeggioKind, id) {}
 
 CArpeggioChunk::~CArpeggioChunk() {
+    // The twin is let go first, so that the MIDI side deletes it rather than play a chord's roll for an
+    // arpeggio that is no longer there.
+    Unlink();
     if (m_event && m_event->GetArpeggio() == this)
         m_event->SetArpeggio(nullptr);
     if (m_upper && m_upper->m_lower == this)
@@ -28,21 +31,38 @@ CArpeggioChunk::~CArpeggioChunk() {
 
 void CArpeggioChunk::SetVerticalEvent(CVerticalEventChunk* event) {
     m_event = event;
-    if (event)
+    if (event) {
         event->SetArpeggio(this);
+        event->ReportChanged();
+    }
 }
 
 void CArpeggioChunk::DetachFromVerticalEvent(bool deleteArpeggio) {
-    if (m_event && m_event->GetArpeggio() == this)
-        m_event->SetArpeggio(nullptr);
+    CVerticalEventChunk* event = m_event && m_event->GetArpeggio() == this ? m_event : nullptr;
+    if (event)
+        event->SetArpeggio(nullptr);
     m_event = nullptr;
     if (deleteArpeggio)
         delete this;
+    // Told once the arpeggio has gone, so that the chord plays unrolled again.
+    if (event)
+        event->ReportChanged();
+}
+
+void CArpeggioChunk::ReportSoundChanged() const {
+    if (m_event)
+        m_event->ReportChanged();
 }
 
 void CArpeggioChunk::SetPitchRange(std::int32_t highest, std::int32_t lowest) {
     m_highest = highest;
     m_lowest = lowest;
+    ReportSoundChanged();
+}
+
+void CArpeggioChunk::SetOwnPlayback(std::uint8_t playback) {
+    m_playback = playback;
+    ReportSoundChanged();
 }
 
 bool CArpeggioChunk::CoversStep(std::int32_t step) const {
@@ -62,6 +82,17 @@ void CArpeggioChunk::SetProperty(std::uint8_t playback) {
         up->m_playback = playback;
     for (CArpeggioChunk* down = m_lower; down && down->m_playback != playback; down = down->m_lower)
         down->m_playback = playback;
+    // The chain's top arpeggio plays the whole chain.
+    GetTop()->ReportSoundChanged();
+}
+
+void CArpeggioChunk::ReportLinkChanged(const CArpeggioChunk* old, const CArpeggioChunk* now) const {
+    // Both chains, the one left and the one joined, play anew.
+    ReportSoundChanged();
+    if (old)
+        old->ReportSoundChanged();
+    if (now)
+        now->ReportSoundChanged();
 }
 
 bool CArpeggioChunk::IsAtOrAbove(const CArpeggioChunk* other) const {
@@ -86,6 +117,7 @@ bool CArpeggioChunk::LinkNext(CArpeggioChunk* lower, bool bothSides) {
     // A link to an arpeggio at or above this one would close a ring.
     if (lower && (IsAtOrAbove(lower) || lower->IsAtOrBelow(this)))
         return false;
+    const CArpeggioChunk* old = m_lower;
     if (bothSides && m_lower && m_lower->m_upper == this)
         m_lower->m_upper = nullptr;
     m_lower = lower;
@@ -94,6 +126,7 @@ bool CArpeggioChunk::LinkNext(CArpeggioChunk* lower, bool bothSides) {
             lower->m_upper->m_lower = nullptr;
         lower->m_upper = this;
     }
+    ReportLinkChanged(old, lower);
     return true;
 }
 
@@ -102,6 +135,7 @@ bool CArpeggioChunk::LinkPrevious(CArpeggioChunk* upper, bool bothSides) {
         return true;
     if (upper && (IsAtOrBelow(upper) || upper->IsAtOrAbove(this)))
         return false;
+    const CArpeggioChunk* old = m_upper;
     if (bothSides && m_upper && m_upper->m_lower == this)
         m_upper->m_lower = nullptr;
     m_upper = upper;
@@ -110,6 +144,7 @@ bool CArpeggioChunk::LinkPrevious(CArpeggioChunk* upper, bool bothSides) {
             upper->m_lower->m_upper = nullptr;
         upper->m_lower = this;
     }
+    ReportLinkChanged(old, upper);
     return true;
 }
 

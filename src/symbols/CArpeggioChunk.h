@@ -34,7 +34,7 @@ public:
     static constexpr int kToolCommand = 16556;
 
     explicit CArpeggioChunk(TObjectId id);
-    // The event forgets it; both neighbours lose their link to it.
+    // The event forgets it; both neighbours lose their link to it; its MIDI twin loses its symbol.
     ~CArpeggioChunk() override;
 
     std::uint8_t GetStyle() const { return m_style; }
@@ -57,7 +57,10 @@ public:
     // Sets the playback setting on every arpeggio of the chain (up and down, stopping at one that has it).
     void SetProperty(std::uint8_t playback);
     // This arpeggio's own setting only (the operations that undo SetProperty one arpeggio at a time).
-    void SetOwnPlayback(std::uint8_t playback) { m_playback = playback; }
+    void SetOwnPlayback(std::uint8_t playback);
+    // Tells the change channel of its event's measure that what the arpeggio plays changed (its MIDI twin
+    // spreads the chord's notes); nothing outside an event.
+    void ReportSoundChanged() const;
 
     // Undoable forms: each records its operation when the recorder keeps a history, else changes directly.
     bool SetPitchRangeWithUndo(COperationRecorder* recorder, std::int32_t highest, std::int32_t lowest);
@@ -113,6 +116,8 @@ private:
     // Whether `other` is this arpeggio or stands above it in its chain.
     bool IsAtOrAbove(const CArpeggioChunk* other) const;
     bool IsAtOrBelow(const CArpeggioChunk* other) const;
+    // This arpeggio's event and those of the neighbour it lost and the one it gained report a change.
+    void ReportLinkChanged(const CArpeggioChunk* old, const CArpeggioChunk* now) const;
 
     std::uint8_t m_style = 0;
     CArpeggioChunk* m_upper = nullptr;

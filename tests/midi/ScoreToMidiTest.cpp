@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "midi/CMidiArpeggio.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiDurationEndEvent.h"
@@ -34,6 +35,7 @@
 #include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TempFolder.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CMidiChunk.h"
@@ -75,17 +77,22 @@ protected:
     // A chord of the note value after the bar's last event, holding heads of the pitch words; the bar then
     // times its events and the staff its pitches, as the editor does.
     CStemChunk* AddChord(int bar, std::vector<std::int32_t> pitches, int code = CDurationChunk::kQuarter) {
+        return AddChordTo(Staff(), bar, std::move(pitches), code);
+    }
+    CStemChunk* AddChordTo(CStaff& staff, int bar, std::vector<std::int32_t> pitches, int code) {
+        CMeasure& measure = *staff.GetMeasure(bar);
         auto* event = new CVerticalEventChunk(Next());
-        event->SetPosition(0x1000 + 0x1000 * static_cast<std::int32_t>(Bar(bar).GetChunks().size()));
-        event->AttachToMeasure(Bar(bar));
-        Bar(bar).SortChunks();
+        event->SetPosition(0x1000 + 0x1000 * static_cast<std::int32_t>(measure.GetChunks().size()));
+        event->AttachToMeasure(measure);
+        measure.SortChunks();
         auto chord = std::make_unique<CStemChunk>(Next(), code, 0);
         int slot = -1;
         EXPECT_TRUE(event->AddDurationChunk(*chord, slot));
         CStemChunk* held = chord.release();
         for (std::int32_t pitch : pitches)
             held->AddNewNote(Next(), pitch, 0);
-        Retime(bar);
+        measure.RecalcEventTimes(false);
+        staff.PropagateClefs();
         return held;
     }
     void Retime(int bar) {
@@ -112,6 +119,25 @@ protected:
         return notes;
     }
     static CMidiNote* TwinOf(const CNoteChunk& head) { return dynamic_cast<CMidiNote*>(head.GetMidiObject()); }
+    // The performed offsets of the chord's notes, lowest head first.
+    static std::vector<std::int32_t> Starts(const CStemChunk& chord) {
+        std::vector<std::int32_t> starts;
+        for (const CNoteChunk* head : chord.GetNotes())
+            starts.push_back(TwinOf(*head) ? TwinOf(*head)->GetOffset() : -1);
+        return starts;
+    }
+    // An arpeggio with the style and playback setting before the chord, in one undo step.
+    CArpeggioChunk* Arpeggiate(CStemChunk& chord, std::uint8_t style, std::uint8_t playback) {
+        m_doc.m_recorder.Begin(kInsertArpeggio);
+        CArpeggioChunk* arpeggio = InsertArpeggio(&m_doc.m_recorder, *chord.GetVerticalEvent(), style);
+        EXPECT_NE(arpeggio, nullptr);
+        if (arpeggio) {
+            EXPECT_TRUE(arpeggio->SetPropertyWithUndo(&m_doc.m_recorder, playback));
+        }
+        EXPECT_TRUE(m_doc.m_recorder.End());
+        return arpeggio;
+    }
+    static constexpr std::int32_t kInsertArpeggio = 44118;
 
     test::CTestEditDocument m_doc;
     test::CMidiTestDocument m_document{&m_doc.m_counter};
@@ -300,6 +326,97 @@ TEST_F(ScoreToMidiTest, InsertingANoteWithFixedChannelsMarksItsInstrumentUntilUn
     ASSERT_NE(CreateNote(&m_doc.m_recorder, *chord, kG4), nullptr);
     ASSERT_TRUE(m_doc.m_recorder.End());
     EXPECT_FALSE(voice->IsFixedChannel());
+}
+
+TEST_F(ScoreToMidiTest, AnArpeggioRollsItsChordAndUndoPlaysItTogetherAgain) {
+    // Half notes of 240 ticks at division 120: playback 64 spreads over half the shortest note, 120 ticks,
+    // in three equal steps for three keys.
+    CStemChunk* chord = AddChord(0, {kC4, kE4, kG4}, CDurationChunk::kHalf);
+    CArpeggioChunk* arpeggio = Arpeggiate(*chord, 0, 64);
+    ASSERT_NE(arpeggio, nullptr);
+    const auto* group = dynamic_cast<const CMidiArpeggio*>(arpeggio->GetMidiObject());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetMembers().size(), 3u);
+    EXPECT_EQ(Starts(*chord), (std::vector<std::int32_t>{0, 40, 80}));
+    for (const CNoteChunk* head : chord->GetNotes()) {
+        SCOPED_TRACE(head->GetId());
+        const CMidiNote& note = *TwinOf(*head);
+        EXPECT_EQ(note.GetOffset() + note.GetDuration(), 240) << "each note keeps its end";
+        EXPECT_EQ(note.GetNotatedOffset(), 0);
+        EXPECT_EQ(note.GetNotatedDuration(), 240);
+        EXPECT_EQ(note.GetEndEventOf()->GetOffset(), 240);
+    }
+
+    // The arrowed arpeggio rolls from the top; the full setting spreads over the whole shortest note.
+    CStemChunk* downward = AddChord(1, {kC4, kE4, kG4}, CDurationChunk::kHalf);
+    ASSERT_NE(Arpeggiate(*downward, CArpeggioChunk::kArrowStyle, 128), nullptr);
+    EXPECT_EQ(Starts(*downward), (std::vector<std::int32_t>{160, 80, 0}));
+
+    // Each step of undo and redo plays what the score shows.
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(Starts(*downward), (std::vector<std::int32_t>{0, 0, 0}));
+    EXPECT_EQ(m_midi.GetNoteGroupCount(), 1) << "the group of the arpeggio undone went with it";
+    EXPECT_EQ(Starts(*chord), (std::vector<std::int32_t>{0, 40, 80})) << "the other bar is left alone";
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_EQ(Starts(*downward), (std::vector<std::int32_t>{160, 80, 0}));
+
+    m_doc.m_recorder.Begin(kInsertArpeggio);
+    ASSERT_TRUE(arpeggio->SetPropertyWithUndo(&m_doc.m_recorder, 0));
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    EXPECT_EQ(Starts(*chord), (std::vector<std::int32_t>{0, 0, 0})) << "\"Don't play arpeggio\"";
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(Starts(*chord), (std::vector<std::int32_t>{0, 40, 80}));
+
+    ASSERT_TRUE(arpeggio->Delete(&m_doc.m_recorder));
+    EXPECT_EQ(Starts(*chord), (std::vector<std::int32_t>{0, 0, 0}));
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(Starts(*chord), (std::vector<std::int32_t>{0, 40, 80}));
+
+    // A model built afresh from the score rolls both chords too.
+    m_twins.BuildFromScore(&m_doc.m_score);
+    EXPECT_EQ(m_midi.GetNoteGroupCount(), 2);
+    EXPECT_EQ(Starts(*chord), (std::vector<std::int32_t>{0, 40, 80}));
+    EXPECT_EQ(Starts(*downward), (std::vector<std::int32_t>{160, 80, 0}));
+
+    // A chord of one key has nothing to roll.
+    CStemChunk* single = AddChord(2, {kC4}, CDurationChunk::kHalf);
+    ASSERT_NE(Arpeggiate(*single, 0, 128), nullptr);
+    EXPECT_EQ(Starts(*single), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(TwinOf(*single->GetNotes()[0])->GetDuration(), 240);
+}
+
+TEST_F(ScoreToMidiTest, ArpeggiosChainedOverStavesRollAsOne) {
+    CStaff& lower = *Manager().CreateStaff(Manager().NewId(), CStaff::kNormal, 1);
+    Manager().CreateMeasuresForStaff(lower.GetIndex());
+    auto* clef = new CClefChunk(Next());
+    clef->SetClefKind(CClefChunk::kTreble);
+    clef->AttachToMeasure(*lower.GetMeasure(0));
+    lower.PropagateClefs();
+    CStemChunk* top = AddChord(0, {kE4, kG4}, CDurationChunk::kHalf);
+    CStemChunk* bottom = AddChordTo(lower, 0, {kC4}, CDurationChunk::kHalf);
+    CArpeggioChunk* upper = Arpeggiate(*top, 0, 64);
+    CArpeggioChunk* under = Arpeggiate(*bottom, 0, 64);
+    ASSERT_TRUE(upper && under);
+    EXPECT_EQ(Starts(*top), (std::vector<std::int32_t>{0, 60})) << "alone: two keys, two steps of 60";
+    EXPECT_EQ(Starts(*bottom), (std::vector<std::int32_t>{0}));
+
+    m_doc.m_recorder.Begin(kInsertArpeggio);
+    ASSERT_TRUE(upper->ConnectWithUndo(&m_doc.m_recorder, under));
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    EXPECT_EQ(Starts(*bottom), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(Starts(*top), (std::vector<std::int32_t>{40, 80})) << "C4 on the lower staff comes first";
+
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(Starts(*top), (std::vector<std::int32_t>{0, 60}));
+    EXPECT_EQ(Starts(*bottom), (std::vector<std::int32_t>{0}));
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_EQ(Starts(*top), (std::vector<std::int32_t>{40, 80}));
+
+    // A change in the lower staff's bar rolls the whole chain again.
+    bottom->AddNewNote(Next(), kG4 + 2, 0);
+    lower.PropagateClefs();
+    EXPECT_EQ(Starts(*bottom), (std::vector<std::int32_t>{0, 90}));
+    EXPECT_EQ(Starts(*top), (std::vector<std::int32_t>{30, 60}));
 }
 
 TEST_F(ScoreToMidiTest, ScoreSideMidiSymbolsSoundAsTheirEvents) {
