@@ -5,6 +5,7 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiSystem.h"
+#include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
 #include "midi/COpMidiDivisionChg.h"
@@ -14,6 +15,7 @@
 #include "model/CScore.h"
 #include "model/UndoRecording.h"
 #include "setup/tables/CMidiInstrument.h"
+#include "symbols/CTempoMarkChunk.h"
 
 namespace corv {
 
@@ -197,6 +199,58 @@ std::unique_ptr<CMidiPart> CMidi::TakePart(CMidiPart* part) {
 
 void CMidi::RemovePart(CMidiPart* part) {
     TakePart(part);
+}
+
+namespace {
+
+// The conductor track's first measure of the first part; null without one.
+CMidiMeasure* FirstConductorMeasure(const CMidi& midi) {
+    const CMidiPart* part = midi.GetPartCount() > 0 ? midi.GetPart(0) : nullptr;
+    const CMidiTrack* conductor = part ? part->GetConductorTrack() : nullptr;
+    return conductor ? conductor->GetMeasure(0) : nullptr;
+}
+
+// The score's default tempo in quarter beats per minute: its beats per minute times the beat's length in
+// quarters; 120 without a score.
+std::int32_t DefaultQuarterTempo(const CScore* score) {
+    if (!score)
+        return 120;
+    const CScore::TDefaultTempo& tempo = score->GetDefaultTempo();
+    const std::int64_t quarter = CTempoMarkChunk::BeatUnitLength(4, 0);
+    const std::int64_t beat = CTempoMarkChunk::BeatUnitLength(tempo.beatUnit, tempo.dotted ? 1 : 0);
+    if (quarter <= 0 || beat <= 0)
+        return 120;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(tempo.beatsPerMinute * beat / quarter, 1, INT32_MAX));
+}
+
+}  // namespace
+
+CMidiTempo* CMidi::GetDefaultTempo() const {
+    const CMidiMeasure* measure = FirstConductorMeasure(*this);
+    if (!measure || m_defaultTempoId == 0)
+        return nullptr;
+    return dynamic_cast<CMidiTempo*>(measure->FindEvent(m_defaultTempoId));
+}
+
+void CMidi::EnsureDefaultTempo() {
+    CMidiMeasure* measure = FirstConductorMeasure(*this);
+    if (!measure)
+        return;
+    if (CMidiTempo* tempo = GetDefaultTempo()) {
+        if (tempo->GetOffset() != 0 || tempo->GetNotatedOffset() != 0) {
+            tempo->SetOffsets(0, 0);
+            measure->RepositionEvent(tempo, nullptr);
+        }
+        return;
+    }
+    // A model without document hands out no ids, and an event without one could not be found again.
+    const std::int32_t id = NewObjectId();
+    if (id == 0)
+        return;
+    auto* tempo = new CMidiTempo(id);
+    tempo->SetBpm(DefaultQuarterTempo(GetScore()));
+    measure->AddEvent(tempo);
+    m_defaultTempoId = tempo->GetId();
 }
 
 CMidiNoteGroup* CMidi::AdoptNoteGroup(std::unique_ptr<CMidiNoteGroup> group) {

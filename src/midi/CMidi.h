@@ -25,6 +25,7 @@ namespace corv {
 class CInstrumentList;
 class COperationRecorder;
 class CMidiNoteGroup;
+class CMidiTempo;
 class CMidiTrack;
 class CScore;
 class IMidiDocument;
@@ -81,6 +82,13 @@ public:
     CMidiTrack* RecreateDrumTrack(CMidiPart* part);
     std::unique_ptr<CMidiPart> TakePart(CMidiPart* part);
     void RemoveAllParts();
+
+    // The tempo event at tick 0 of the first conductor track that plays the score's default tempo (120 quarter
+    // beats per minute without a score); looked up by its id each time, so null once it has gone.
+    CMidiTempo* GetDefaultTempo() const;
+    // Makes the default tempo event when the first part's conductor track has a first measure and the event is
+    // not there, and keeps it at tick 0 of that measure.
+    void EnsureDefaultTempo();
 
     // Note groups made from score symbols (an arpeggio's twin): the model owns them, the symbol is only linked.
     CMidiNoteGroup* AdoptNoteGroup(std::unique_ptr<CMidiNoteGroup> group);
@@ -159,6 +167,7 @@ private:
     int m_fileFormat = 1;
     std::vector<std::unique_ptr<CMidiPart>> m_parts;
     std::vector<std::unique_ptr<CMidiNoteGroup>> m_noteGroups;
+    std::int32_t m_defaultTempoId = 0;  // the id of the default tempo event; 0 before one is made
     std::array<std::uint32_t, kPortCount> m_portVolumeLeft{};
     std::array<std::uint32_t, kPortCount> m_portVolumeRight{};
     int m_transposition = 0;

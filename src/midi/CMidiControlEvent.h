@@ -13,6 +13,7 @@ namespace corv {
 
 class CMidiParam;
 class COperationRecorder;
+class IControlChange;
 
 class CMidiControlEvent : public CMidiEvent {
 public:
@@ -31,6 +32,16 @@ public:
     // seven bits, and the event writes the fine message from then on.
     void MergeFineValue(int fine);
     bool HasFineMessage() const;
+
+    // The score symbol that produced the event and the event's index among the symbol's controllers. Only
+    // compared, never followed: the symbol's events are taken out of their measure before it goes. Null for an
+    // event no symbol made; a copy has none.
+    void SetControlSource(const IControlChange* source, int index) {
+        m_source = source;
+        m_sourceIndex = index;
+    }
+    const IControlChange* GetControlSource() const { return m_source; }
+    int GetControlIndex() const { return m_sourceIndex; }
 
     int GetSubType() const override { return m_controller; }
     // The sustain pedal sorts by value inside one offset.
@@ -53,6 +64,8 @@ private:
     int m_controller = 0;
     int m_value = 0;
     bool m_fineRead = false;
+    const IControlChange* m_source = nullptr;
+    int m_sourceIndex = 0;
 };
 
 }  // namespace corv

@@ -68,6 +68,7 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
         m_midi.SetPortVolumeLeft(score->GetPortVolumeLeft(port), port);
         m_midi.SetPortVolumeRight(score->GetPortVolumeRight(port), port);
     }
+    m_midi.EnsureDefaultTempo();
     score->GetChangeChannel().AddListener(*this);
     m_listening = score;
 }

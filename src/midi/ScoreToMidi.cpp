@@ -7,8 +7,10 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiArpeggio.h"
 #include "midi/CMidiChannelPressure.h"
+#include "midi/CMidiControlEvent.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPitchBend.h"
 #include "midi/CMidiProgramChange.h"
@@ -20,6 +22,7 @@
 #include "midi/MidiStatus.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/IControlChange.h"
 #include "model/ITempoChange.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -104,6 +107,19 @@ void LinkTies(CNoteBaseChunk& head, CMidiNote& note) {
                                    note.GetOffset(), note.GetMidiMeasure())))
         previous = nullptr;
     note.SetTiePrevious(previous);
+}
+
+// The controller events of the measure twin made for the source, in the order of their index in it.
+std::vector<CMidiControlEvent*> ControlEventsOf(const CMidiMeasure& midiMeasure, const IControlChange& source) {
+    std::vector<CMidiControlEvent*> events;
+    for (CMidiTrackEvent* event : midiMeasure.GetEvents()) {
+        if (auto* control = dynamic_cast<CMidiControlEvent*>(event); control && control->GetControlSource() == &source)
+            events.push_back(control);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const CMidiControlEvent* a, const CMidiControlEvent* b) {
+        return a->GetControlIndex() < b->GetControlIndex();
+    });
+    return events;
 }
 
 // A fresh event of the class a score-side MIDI symbol sounds as, or the existing one when it is of that class
@@ -260,6 +276,60 @@ CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
     return event;
 }
 
+CMidiLyricText* BuildMidiLyric(CVerticalEventChunk& event, CMidiMeasure& midiMeasure) {
+    const CMidiSystem* system = midiMeasure.GetSystem();
+    auto* lyric = dynamic_cast<CMidiLyricText*>(event.GetMidiObject());
+    const CLyricItem item = event.GetLyric(0);
+    if (item.IsEmpty() || !system) {
+        if (lyric) {
+            if (CMidiMeasure* measure = lyric->GetMidiMeasure())
+                measure->RemoveEvent(lyric, true);
+            else
+                delete lyric;
+        }
+        return nullptr;
+    }
+    std::string text = item.GetText() == "_" ? std::string() : item.GetText();
+    if (item.GetSeparator() != CLyricItem::kHyphen && item.GetSeparator() != CLyricItem::kExtender)
+        text += item.GetSeparator();
+    const std::int32_t offset = std::clamp(system->ScoreTimeToTicks(event.GetTime()), 0, system->GetLength());
+    if (!lyric)
+        lyric = new CMidiLyricText(NewEventId(midiMeasure));
+    lyric->SetOffsets(offset, offset);
+    lyric->SetText(std::move(text));
+    PlaceIn(midiMeasure, *lyric);
+    lyric->SetScoreObject(&event);
+    return lyric;
+}
+
+CMidiControlEvent* BuildMidiControlEvents(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
+    auto* control = dynamic_cast<IControlChange*>(&chunk);
+    const CMidiSystem* system = midiMeasure.GetSystem();
+    if (!control || !system)
+        return nullptr;
+    std::vector<CMidiControlEvent*> events = ControlEventsOf(midiMeasure, *control);
+    const int count = std::max(0, control->GetEventCount());
+    for (std::size_t i = static_cast<std::size_t>(count); i < events.size(); ++i)
+        midiMeasure.RemoveEvent(events[i], true);
+    const std::int32_t offset = std::clamp(system->ScoreTimeToTicks(control->GetTimeOffset()), 0, system->GetLength());
+    CStaff* staff = midiMeasure.GetTrack() ? midiMeasure.GetTrack()->GetStaff() : nullptr;
+    CMidiControlEvent* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+        CMidiControlEvent* event = i < static_cast<int>(events.size()) ? events[static_cast<std::size_t>(i)] : nullptr;
+        if (!event)
+            event = new CMidiControlEvent(NewEventId(midiMeasure));
+        event->SetControlSource(control, i);
+        event->SetOffsets(offset, offset);
+        event->SetControl(control->GetController(i), control->GetEventValue(i));
+        PlaceIn(midiMeasure, *event);
+        const int voice = control->GetEventVoice(i);
+        if (staff && voice >= 0 && voice < CStaff::kVoiceCount)
+            event->SetInstrument(staff->GetVoice(voice));
+        last = event;
+    }
+    return last;
+}
+
 CMidiArpeggio* BuildMidiArpeggio(CArpeggioChunk& arpeggio, CMidiMeasure& midiMeasure) {
     auto* group = dynamic_cast<CMidiArpeggio*>(arpeggio.GetMidiObject());
     if (!group) {
@@ -283,7 +353,10 @@ void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
         ForEachHead(*event, [&midiMeasure](CNoteChunk& head) { BuildMidiNote(head, midiMeasure); });
         if (CArpeggioChunk* arpeggio = event->GetArpeggio())
             BuildMidiArpeggio(*arpeggio, midiMeasure);
-    } else if (dynamic_cast<const ITempoChange*>(&chunk))
+        BuildMidiLyric(*event, midiMeasure);
+    } else if (dynamic_cast<const IControlChange*>(&chunk))
+        BuildMidiControlEvents(chunk, midiMeasure);
+    else if (dynamic_cast<const ITempoChange*>(&chunk))
         BuildMidiTempo(chunk, midiMeasure);
     else if (auto* midiChunk = dynamic_cast<CMidiChunk*>(&chunk))
         BuildMidiEventForMidiChunk(*midiChunk, midiMeasure);
@@ -320,6 +393,13 @@ void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {
             group->MarkMeasuresPending();
             if (CMidi* midi = MidiOfChunk(chunk))
                 midi->DeleteNoteGroup(group);
+        }
+    }
+    if (const auto* control = dynamic_cast<const IControlChange*>(&chunk)) {
+        const auto* measure = dynamic_cast<const CMeasure*>(chunk.GetMeasure());
+        if (auto* twin = measure ? dynamic_cast<CMidiMeasure*>(measure->GetMidiObject()) : nullptr) {
+            for (CMidiControlEvent* event : ControlEventsOf(*twin, *control))
+                twin->RemoveEvent(event, true);
         }
     }
     remove(chunk);

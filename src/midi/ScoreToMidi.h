@@ -18,11 +18,14 @@ class CMeasure;
 class CMeasureChunk;
 class CMidiArpeggio;
 class CMidiChunk;
+class CMidiControlEvent;
+class CMidiLyricText;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiTempo;
 class CMidiTrackEvent;
 class CNoteBaseChunk;
+class CVerticalEventChunk;
 
 // Makes or updates the MIDI note of one head in the head's measure twin, links the two and joins the note to
 // the MIDI notes of the heads tied to it when they have its key and touch it. Null when the measure twin has
@@ -35,7 +38,7 @@ CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure);
 
 // Makes or updates the event a score-side MIDI symbol sounds (channel or key pressure, pitch bend, program
 // change, meta or system-exclusive event) at the symbol's time, through the staff's instrument of its voice.
-// Null for controllers, which this does not make yet, and for meta data too short for its type.
+// Null for controllers (BuildMidiControlEvents makes those) and for meta data too short for its type.
 CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& midiMeasure);
 
 // Makes or refills the note group that plays the arpeggio of a vertical event spread (owned by the model,
@@ -43,16 +46,28 @@ CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& mid
 // belongs to no model.
 CMidiArpeggio* BuildMidiArpeggio(CArpeggioChunk& arpeggio, CMidiMeasure& midiMeasure);
 
+// Makes, updates or removes the lyric event of a vertical event: the syllable of its first lyric line at the
+// chord's time, linked to the event, followed by its separator unless that is a hyphen or an extender; a lone
+// "_" sings nothing. An empty first line removes the event. Null when there is none.
+CMidiLyricText* BuildMidiLyric(CVerticalEventChunk& event, CMidiMeasure& midiMeasure);
+
+// Makes or updates the controller events of a symbol that sends control changes (a score-side controller
+// event, a pedal mark): one per controller the symbol reports, at the symbol's time, through the staff's
+// instrument of the controller's voice; events beyond the symbol's count go. The events name the symbol as
+// their source. Answers the last event handled.
+CMidiControlEvent* BuildMidiControlEvents(CMeasureChunk& chunk, CMidiMeasure& midiMeasure);
+
 // The events of one chunk: the notes of every chord of a vertical event and its arpeggio's note group, the
-// tempo of a tempo symbol or the event of a score-side MIDI symbol; other kinds make nothing yet.
+// lyric event, the tempo of a tempo symbol, the controllers of a symbol that sends control changes or the
+// event of a score-side MIDI symbol; other kinds make nothing yet.
 void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure);
 
 // Re-derives an event from the score symbol it is linked to (a note from its head, a tempo from its mark, the
 // event of a score-side MIDI symbol), in the measure it lies in. An event without symbol or measure is left.
 void RefreshMidiEvent(CMidiTrackEvent& event);
 
-// Removes and deletes the events made for the chunk (for a vertical event, those of its heads and its
-// arpeggio's note group).
+// Removes and deletes the events made for the chunk (for a vertical event, those of its heads, its lyric and
+// its arpeggio's note group; for a symbol that sends control changes, its controller events).
 void RemoveMidiEventsOfChunk(CMeasureChunk& chunk);
 
 // The key in force in the measure (sharps positive, flats negative, major) given to the staff's track in

@@ -378,6 +378,9 @@ bool CVerticalEventChunk::SetLyric(int line, const CLyricItem& item) {
     m_lyrics[static_cast<std::size_t>(line)] = item;
     if (item.IsEmpty())
         TrimLyrics();
+    // The first line is sung as the MIDI lyric event of the event's time.
+    if (line == 0)
+        ReportChanged();
     return true;
 }
 
@@ -394,6 +397,8 @@ bool CVerticalEventChunk::InsertLyricLine(int line) {
     m_lyrics.insert(m_lyrics.begin() + line, CLyricItem());
     for (int i = line + 1; i < GetLyricCount(); ++i)
         m_lyrics[static_cast<std::size_t>(i)].SetLine(i);
+    if (line == 0)
+        ReportChanged();
     return true;
 }
 
@@ -404,6 +409,8 @@ void CVerticalEventChunk::DeleteLyricLine(int line) {
     for (int i = line; i < GetLyricCount(); ++i)
         m_lyrics[static_cast<std::size_t>(i)].SetLine(i);
     TrimLyrics();
+    if (line == 0)
+        ReportChanged();
 }
 
 void CVerticalEventChunk::Deselect() {

@@ -27,6 +27,7 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "model/IControlChange.h"
 #include "platform/CDataFolders.h"
 #include "setup/tables/CDrumData.h"
 #include "setup/tables/CDrumTrackList.h"
@@ -38,6 +39,7 @@
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CLyricItem.h"
 #include "symbols/CMidiChunk.h"
 #include "symbols/CNoteBaseChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -475,6 +477,94 @@ TEST_F(ScoreToMidiTest, ScoreSideMidiSymbolsSoundAsTheirEvents) {
     const int before = MidiBar(0).GetEventCount();
     keyChunk->DetachFromMeasure(Bar(0), true, nullptr);
     EXPECT_EQ(MidiBar(0).GetEventCount(), before - 1);
+
+    // A score-side controller event sends its control change, through the voice's instrument, named after
+    // the symbol that made it; a new value reaches it and the symbol takes it along when it goes.
+    auto* controlChunk = new CControlEvChunk(Next());
+    attach(controlChunk, 0, 7, 100);
+    auto controls = [this] {
+        std::vector<CMidiControlEvent*> found;
+        for (CMidiTrackEvent* event : MidiBar(0).GetEvents()) {
+            if (auto* control = dynamic_cast<CMidiControlEvent*>(event))
+                found.push_back(control);
+        }
+        return found;
+    };
+    ASSERT_EQ(controls().size(), 1u);
+    CMidiControlEvent* volume = controls()[0];
+    EXPECT_EQ(volume->GetController(), 7);
+    EXPECT_EQ(volume->GetValue(), 100);
+    EXPECT_EQ(volume->GetOffset(), 60);
+    EXPECT_EQ(volume->GetInstrument(), Staff().GetVoice(1));
+    EXPECT_EQ(volume->GetControlSource(), static_cast<const IControlChange*>(controlChunk));
+    values = controlChunk->GetValues();
+    values.valueB = 64;
+    controlChunk->SetValues(values);
+    ASSERT_EQ(controls().size(), 1u);
+    EXPECT_EQ(controls()[0], volume) << "updated in place";
+    EXPECT_EQ(volume->GetValue(), 64);
+    controlChunk->DetachFromMeasure(Bar(0), true, nullptr);
+    EXPECT_TRUE(controls().empty());
+}
+
+TEST_F(ScoreToMidiTest, TheFirstLyricLineIsSungAsLyricEvents) {
+    CStemChunk* chord = AddChord(0, {kC4}, CDurationChunk::kEighth);
+    CStemChunk* later = AddChord(0, {kE4});
+    CVerticalEventChunk& event = *later->GetVerticalEvent();
+    auto sing = [&event](const std::string& text, char separator) {
+        CLyricItem item;
+        item.InitFromText(text, separator, 0);
+        event.SetLyric(0, item);
+        return dynamic_cast<CMidiLyricText*>(event.GetMidiObject());
+    };
+    const struct {
+        const char* text;
+        char separator;
+        const char* sung;
+    } cases[] = {
+        {"la", CLyricItem::kHyphen, "la"},
+        {"la", CLyricItem::kWordEnd, "la "},
+        {"la", CLyricItem::kExtender, "la"},
+        {"_", CLyricItem::kExtender, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + c.separator);
+        CMidiLyricText* lyric = sing(c.text, c.separator);
+        ASSERT_NE(lyric, nullptr);
+        EXPECT_EQ(lyric->GetText(), c.sung);
+        EXPECT_EQ(lyric->GetOffset(), 60) << "at the chord after an eighth";
+        EXPECT_EQ(lyric->GetMidiMeasure(), &MidiBar(0));
+    }
+    EXPECT_EQ(sing("", CLyricItem::kWordEnd), nullptr) << "an empty line sings nothing";
+    EXPECT_EQ(MidiBar(0).FindNextOfKind(nullptr, kMidiMeta, kMetaLyric), nullptr);
+    EXPECT_EQ(dynamic_cast<CMidiLyricText*>(chord->GetVerticalEvent()->GetMidiObject()), nullptr);
+
+    ASSERT_NE(sing("lo", CLyricItem::kWordEnd), nullptr);
+    event.DetachFromMeasure(Bar(0), true, nullptr);
+    EXPECT_EQ(MidiBar(0).FindNextOfKind(nullptr, kMidiMeta, kMetaLyric), nullptr) << "the event took it along";
+}
+
+TEST_F(ScoreToMidiTest, TheDefaultTempoStandsAtTheStartOfTheConductorTrack) {
+    const CMidiTempo* tempo = m_midi.GetDefaultTempo();
+    ASSERT_NE(tempo, nullptr);
+    EXPECT_EQ(tempo->GetMidiMeasure(), MidiBar(0).GetSystem()->GetMeasure(0));
+    EXPECT_EQ(tempo->GetOffset(), 0);
+    EXPECT_EQ(tempo->GetBpm(), 120);
+
+    // 80 dotted quarters a minute are 120 quarters; a rebuild makes one event again.
+    m_doc.m_score.SetDefaultTempo({4, true, 80});
+    m_twins.BuildFromScore(&m_doc.m_score);
+    tempo = m_midi.GetDefaultTempo();
+    ASSERT_NE(tempo, nullptr);
+    EXPECT_EQ(tempo->GetBpm(), 120);
+    m_doc.m_score.SetDefaultTempo({3, false, 50});
+    m_twins.BuildFromScore(&m_doc.m_score);
+    ASSERT_NE(m_midi.GetDefaultTempo(), nullptr);
+    EXPECT_EQ(m_midi.GetDefaultTempo()->GetBpm(), 100) << "50 halves";
+    int tempos = 0;
+    for (const CMidiTrackEvent* event : MidiBar(0).GetSystem()->GetMeasure(0)->GetEvents())
+        tempos += dynamic_cast<const CMidiTempo*>(event) ? 1 : 0;
+    EXPECT_EQ(tempos, 1);
 }
 
 TEST_F(ScoreToMidiTest, TheDrumTrackPartPlaysTheDrumPlanThroughThePercussionInstrument) {
