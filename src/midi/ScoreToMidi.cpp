@@ -409,8 +409,18 @@ void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure) {
     const CKeySignatureChunk* signature = measure.GetKeySignature();
     CMidiSystem* system = midiMeasure.GetSystem();
     const CMidiTrack* track = midiMeasure.GetTrack();
-    if (!signature || !system || !track)
+    if (!system || !track)
         return;
+    if (!signature) {
+        // The measure left its key signature: an event of its own goes, and a key in force from before it
+        // gives way to no key at all.
+        CMidiMetaKeySignature* inForce = system->GetKeySignature(track->GetSlotIndex());
+        if (inForce && inForce->GetMidiMeasure() == &midiMeasure)
+            midiMeasure.RemoveEvent(inForce, true);
+        else if (inForce && (inForce->GetKey() != 0 || inForce->GetMode() != 0))
+            system->SetKeySignature(track->GetSlotIndex(), 0, 0);
+        return;
+    }
     int key = 0;
     if (signature->GetKeyKind() == CKeySignatureChunk::kSharps)
         key = signature->GetCount();

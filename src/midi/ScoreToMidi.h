@@ -71,7 +71,7 @@ void RefreshMidiEvent(CMidiTrackEvent& event);
 void RemoveMidiEventsOfChunk(CMeasureChunk& chunk);
 
 // The key in force in the measure (sharps positive, flats negative, major) given to the staff's track in
-// the twin's system. A measure without a key signature changes nothing.
+// the twin's system. A measure without a key signature loses a key event of its own and plays no key.
 void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure);
 
 // Brings the whole twin in step: notes whose heads have left the measure go, the key follows, every chunk's

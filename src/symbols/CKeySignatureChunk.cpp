@@ -155,8 +155,11 @@ void CKeySignatureChunk::AddMeasure(CMeasure* measure) {
 }
 
 void CKeySignatureChunk::RemoveMeasure(CMeasure* measure, bool deleteWhenEmpty, std::vector<CScoreObject*>* deleted) {
-    if (measure && measure->GetKeySignature() == this)
+    if (measure && measure->GetKeySignature() == this) {
         measure->ClearKeySignatureRef();
+        // The measure plays no key now (until a signature before it takes it): its MIDI twin follows.
+        measure->ReportChanged();
+    }
     m_measures.erase(std::remove(m_measures.begin(), m_measures.end(), measure), m_measures.end());
     if (deleteWhenEmpty && m_measures.empty()) {
         if (deleted)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/UndoNames.h"
 #include "midi/CMidiArpeggio.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
@@ -140,6 +141,7 @@ protected:
         return arpeggio;
     }
     static constexpr std::int32_t kInsertArpeggio = 44118;
+    static constexpr std::int32_t kInsertKey = kUndoChangeKeySignature;
 
     test::CTestEditDocument m_doc;
     test::CMidiTestDocument m_document{&m_doc.m_counter};
@@ -297,6 +299,50 @@ TEST_F(ScoreToMidiTest, TempoMarksAndKeySignaturesBecomeMetaEvents) {
     EXPECT_EQ(MidiBar(2).FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature), nullptr);
     key->SetKey(3, CKeySignatureChunk::kSharps, false);
     EXPECT_EQ(inSecond->GetKey(), 3);
+}
+
+TEST_F(ScoreToMidiTest, AMeasureLeavingItsKeySignatureLosesItsMidiKey) {
+    const int slot = MidiBar(0).GetTrack()->GetSlotIndex();
+    // The key each bar plays: that of the key event in force, 0 without one.
+    auto keys = [&] {
+        std::vector<int> played;
+        for (int bar = 0; bar < 3; ++bar) {
+            const CMidiMetaKeySignature* key = MidiBar(bar).GetSystem()->GetKeySignature(slot);
+            played.push_back(key ? key->GetKey() : 0);
+        }
+        return played;
+    };
+    auto keyEvents = [&] {
+        int count = 0;
+        for (int bar = 0; bar < 3; ++bar)
+            count += MidiBar(bar).FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature) ? 1 : 0;
+        return count;
+    };
+    m_doc.m_recorder.Begin(kInsertKey);
+    CKeySignatureChunk* key = InsertKeySignature(&m_doc.m_recorder, m_doc.m_recorder.NewObjectId(), Bar(1));
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->SetKeyWithUndo(&m_doc.m_recorder, 3, CKeySignatureChunk::kSharps, false));
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    EXPECT_EQ(keys(), (std::vector<int>{0, 3, 3}));
+    EXPECT_EQ(keyEvents(), 1);
+
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(keys(), (std::vector<int>{0, 0, 0})) << "undoing the insertion";
+    EXPECT_EQ(keyEvents(), 0);
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_EQ(keys(), (std::vector<int>{0, 3, 3}));
+
+    key = Bar(1).GetKeySignature();
+    ASSERT_NE(key, nullptr);
+    m_doc.m_recorder.Begin(kInsertKey);
+    ASSERT_TRUE(key->DeleteWithUndo(&m_doc.m_recorder));
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    EXPECT_EQ(keys(), (std::vector<int>{0, 0, 0})) << "deleting it";
+    EXPECT_EQ(keyEvents(), 0);
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(keys(), (std::vector<int>{0, 3, 3}));
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_EQ(keys(), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(ScoreToMidiTest, InsertingANoteWithFixedChannelsMarksItsInstrumentUntilUndone) {
