@@ -14,8 +14,6 @@ public:
     explicit CUnavailableInterchange(std::function<void()> tell) : m_tell(std::move(tell)) {}
 
     bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string& error, std::uint32_t&) override;
-    // No MIDI model exists yet: a score document simply has no twin.
-    bool BuildMidiFromScore(CCorvanelle4Doc&) override { return false; }
     bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return Refuse(); }
     bool ImportMusicXml(CScore&, const std::string&, CProgressTask&) override { return Refuse(); }
     bool WriteMusicXmlPart(const CScore&, int, const std::string&, CProgressTask&) override { return Refuse(); }

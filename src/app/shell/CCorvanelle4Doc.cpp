@@ -11,6 +11,9 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/StringTable.h"
+#include "midi/CMidi.h"
+#include "midi/CMidiScoreTwins.h"
+#include "midi/IMidiDocument.h"
 #include "model/CScore.h"
 
 #include <cstdio>
@@ -45,6 +48,19 @@ std::string ReplaceFirst(std::string text, std::string_view marker, std::string_
 
 }  // namespace
 
+// What the MIDI model asks of its document: the document's one id counter. The document has no instrument
+// list of its own and no MIDI views yet, so the model works with none and tells nobody.
+class CMidiDocumentLink : public IMidiDocument {
+public:
+    explicit CMidiDocumentLink(std::int32_t& counter) : m_counter(counter) {}
+    std::int32_t* GetIdCounter() override { return &m_counter; }
+    CInstrumentList* GetInstrumentList() override { return nullptr; }
+    void NotifyMidiViews(const TMidiViewHint& /*hint*/) override {}
+
+private:
+    std::int32_t& m_counter;
+};
+
 CCorvanelle4Doc::CCorvanelle4Doc(IDocumentHost& host, IDocumentInterchange& interchange)
     : IPropertiesOwner(host.AppProperties().GetSettingsStore()), m_host(host), m_interchange(interchange) {
     DeclareDocumentPreferences(*this, {});
@@ -58,6 +74,8 @@ std::string CCorvanelle4Doc::GetTitle() const {
 }
 
 void CCorvanelle4Doc::SetScore(std::unique_ptr<CScore> score) {
+    if (m_midiTwins)
+        m_midiTwins->BuildFromScore(nullptr);
     m_score = std::move(score);
     if (m_score)
         m_score->SetDocument(this);
@@ -66,6 +84,19 @@ void CCorvanelle4Doc::SetScore(std::unique_ptr<CScore> score) {
 void CCorvanelle4Doc::SetMidiModel(bool present, int smfFormat) {
     m_hasMidiModel = present;
     m_smfFormat = smfFormat;
+}
+
+bool CCorvanelle4Doc::BuildMidiTwins() {
+    if (!m_score)
+        return false;
+    if (!m_midi) {
+        m_midiLink = std::make_unique<CMidiDocumentLink>(m_idCounter);
+        m_midi = std::make_unique<CMidi>();
+        m_midi->SetDocument(m_midiLink.get());
+        m_midiTwins = std::make_unique<CMidiScoreTwins>(*m_midi);
+    }
+    m_midiTwins->BuildFromScore(m_score.get());
+    return true;
 }
 
 bool CCorvanelle4Doc::Quiet() const {
@@ -132,7 +163,7 @@ bool CCorvanelle4Doc::OnNewDocument() {
         ReloadAllFromRegistry();
     }
     if (m_score && !m_hasMidiModel)
-        m_hasMidiModel = m_interchange.BuildMidiFromScore(*this);
+        m_hasMidiModel = BuildMidiTwins();
     return true;
 }
 
@@ -188,7 +219,7 @@ bool CCorvanelle4Doc::OpenMusicXml(const std::string& path) {
     if (task.Run() == 0)
         return false;
     m_score = std::move(score);
-    m_hasMidiModel = m_interchange.BuildMidiFromScore(*this);
+    m_hasMidiModel = BuildMidiTwins();
     m_host.ScoreDocumentActive();
     return true;
 }
@@ -217,7 +248,7 @@ bool CCorvanelle4Doc::OpenScoreFile(const std::string& path, EOpenReader reader)
             Warn(Str(kStrInvalidImageAssociations), EMessageIcon::Exclamation);
     }
     m_score = std::move(score);
-    m_hasMidiModel = m_interchange.BuildMidiFromScore(*this);
+    m_hasMidiModel = BuildMidiTwins();
     m_host.ScoreDocumentActive();
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The document of score and MIDI documents: it owns the score (none for a MIDI document), knows whether a MIDI
-// model exists, keeps the object-id counter, the palette state and its own property store, builds itself for
-// the pending request when new, and opens and saves files by type. Views and frames only refer to it; the
-// application's document list owns it.
+// The document of score and MIDI documents: it owns the score (none for a MIDI document) and the score's MIDI
+// twin, knows whether a MIDI model exists, keeps the object-id counter, the palette state and its own property store,
+// builds itself for the pending request when new, and opens and saves files by type. Views and frames only refer to it;
+// the application's document list owns it.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,9 @@
 
 namespace corv {
 
+class CMidi;
+class CMidiDocumentLink;
+class CMidiScoreTwins;
 class CProgressTask;
 class CScore;
 class IDocumentHost;
@@ -72,7 +75,11 @@ public:
 
     CScore* GetScore() const { return m_score.get(); }
     // Gives the document a score (recognition and MIDI conversion build one); it becomes the score's document.
+    // A MIDI twin built for the old score lets it go first.
     void SetScore(std::unique_ptr<CScore> score);
+    // The MIDI twin of the score, made when a score document is opened, created, recognised or converted and
+    // kept in step with the score from then on; null before that and for a MIDI document.
+    CMidi* GetMidi() const { return m_midi.get(); }
     void SetMidiModel(bool present, int smfFormat);
     int GetSmfFormat() const { return m_smfFormat; }
 
@@ -81,6 +88,9 @@ public:
     CPaletteState* GetPaletteState() override { return &m_paletteState; }
 
 private:
+    // Builds (or rebuilds) the score's MIDI twin on the calling thread, the one that owns the document; false
+    // without a score.
+    bool BuildMidiTwins();
     bool OpenScoreFile(const std::string& path, EOpenReader reader);
     bool OpenMusicXml(const std::string& path);
     bool OpenMidi(const std::string& path);
@@ -109,6 +119,11 @@ private:
     bool m_hasMidiModel = false;
     int m_smfFormat = 1;
     std::int32_t m_idCounter = 0;
+    // After the score and the counter: the twins go first and leave the score's change channel while it
+    // still lives.
+    std::unique_ptr<CMidiDocumentLink> m_midiLink;
+    std::unique_ptr<CMidi> m_midi;
+    std::unique_ptr<CMidiScoreTwins> m_midiTwins;
 };
 
 }  // namespace corv

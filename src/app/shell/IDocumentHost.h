@@ -49,8 +49,6 @@ public:
     // Reads a Standard MIDI File into the document's MIDI model; on failure `error` says why and `offset` where.
     virtual bool ReadMidi(CCorvanelle4Doc& document, const std::string& path, std::string& error,
                           std::uint32_t& offset) = 0;
-    // Builds the MIDI twin of the document's score.
-    virtual bool BuildMidiFromScore(CCorvanelle4Doc& document) = 0;
     virtual bool WriteMidi(CCorvanelle4Doc& document, const std::string& path, int smfFormat,
                            bool stripArticulations) = 0;
     virtual bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task) = 0;

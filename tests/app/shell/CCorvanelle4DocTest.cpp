@@ -6,6 +6,7 @@
 #include "app/properties/CIniSettingsStore.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
+#include "midi/CMidi.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
@@ -92,7 +93,6 @@ public:
         }
         return midiReadOk;
     }
-    bool BuildMidiFromScore(CCorvanelle4Doc&) override { return true; }
     bool WriteMidi(CCorvanelle4Doc&, const std::string& path, int smfFormat, bool strip) override {
         writes.push_back(path + " format " + std::to_string(smfFormat) + (strip ? " stripped" : ""));
         if (midiWriteOk)
@@ -177,6 +177,27 @@ TEST_F(CCorvanelle4DocTest, OpensByExtension) {
     EXPECT_TRUE(diz->IsScoreDocument());
     EXPECT_TRUE(diz->IsMidiDocument());
     EXPECT_EQ(host.app.GetSettingString(0x109), (folder / "Song.diz").string());
+}
+
+TEST_F(CCorvanelle4DocTest, AnOpenedScoreHasItsMidiTwinUntilItIsReplaced) {
+    auto diz = OpenScore();
+    CMidi* midi = diz->GetMidi();
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->GetScore(), diz->GetScore());
+    ASSERT_EQ(midi->GetPartCount(), 1);
+    EXPECT_EQ(midi->GetPart(0)->GetSystemCount(),
+              static_cast<CPart*>(diz->GetScore()->GetPart(0))->GetSystemManager()->GetSystemCount());
+    // The twin takes its ids from the document's one counter.
+    EXPECT_LE(midi->GetPart(0)->GetId(), *diz->GetIdCounter());
+
+    // A score that takes the old one's place (a recognition or conversion result) is not the old twin's.
+    diz->SetScore(std::make_unique<CScore>());
+    EXPECT_EQ(midi->GetScore(), nullptr);
+    EXPECT_EQ(midi->GetPartCount(), 0);
+
+    CCorvanelle4Doc midiDocument(host, interchange);
+    EXPECT_TRUE(midiDocument.OnOpenDocument((folder / "Song.mid").string()));
+    EXPECT_EQ(midiDocument.GetMidi(), nullptr) << "a MIDI document's model comes from its file";
 }
 
 TEST_F(CCorvanelle4DocTest, MidiReadFailureSaysWhereAndDamagedDizIsRefused) {
