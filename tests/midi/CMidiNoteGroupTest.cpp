@@ -21,12 +21,17 @@ bool Lists(const std::vector<CMidiNoteGroup*>& groups, const CMidiNoteGroup* gro
     return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
+// A note of 120 ticks with the key at the offset of the measure (which owns it).
+CMidiNote* AddNote(CMidiTestModel& model, CMidiMeasure& measure, int key, std::int32_t offset) {
+    auto* note = new CMidiNote(model.Midi().NewObjectId(), key, 80, offset, 120);
+    measure.AddEvent(note);
+    return note;
+}
+
 TEST(CMidiNoteGroupTest, MembersAndMeasuresStayLinkedBothWays) {
     CMidiTestModel model(2, 1);
-    auto* first = new CMidiNote(model.Midi().NewObjectId(), 60, 80, 0, 120);
-    auto* second = new CMidiNote(model.Midi().NewObjectId(), 64, 80, 0, 120);
-    model.Measure(0).AddEvent(first);
-    model.Measure(1).AddEvent(second);
+    CMidiNote* first = AddNote(model, model.Measure(0), 60, 0);
+    CMidiNote* second = AddNote(model, model.Measure(1), 64, 0);
     auto group = std::make_unique<CMidiNoteGroup>(CMidiNoteGroup::kArpeggioKind, -1);
 
     // The note starts one link, the group the other: both end up mutual.
@@ -60,10 +65,8 @@ TEST(CMidiNoteGroupTest, MembersAndMeasuresStayLinkedBothWays) {
 
 TEST(CMidiNoteGroupTest, TheMeasureRunsItsGroupsByKindThenStartTime) {
     CMidiTestModel model(1, 1);
-    auto* early = new CMidiNote(model.Midi().NewObjectId(), 60, 80, 0, 120);
-    auto* late = new CMidiNote(model.Midi().NewObjectId(), 62, 80, 240, 120);
-    model.Measure(0).AddEvent(early);
-    model.Measure(0).AddEvent(late);
+    CMidiNote* early = AddNote(model, model.Measure(0), 60, 0);
+    CMidiNote* late = AddNote(model, model.Measure(0), 62, 240);
     CMidiNoteGroup lateArpeggio(11, -1);
     CMidiNoteGroup accent(4, -1);
     CMidiNoteGroup earlyArpeggio(11, -1);
@@ -90,8 +93,7 @@ TEST(CMidiNoteGroupTest, OnlyTheFirstOrnamentOfANotePlays) {
     CMidiTestModel model(1, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* note = new CMidiNote(model.Midi().NewObjectId(), 60, 80, 0, 120);
-        model.Measure(0).AddEvent(note);
+        CMidiNote* note = AddNote(model, model.Measure(0), 60, 0);
         std::vector<std::unique_ptr<CMidiNoteGroup>> groups;
         for (int kind : c.kinds) {
             groups.push_back(std::make_unique<CMidiNoteGroup>(kind, -1));

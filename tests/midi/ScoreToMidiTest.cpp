@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/UndoNames.h"
@@ -44,6 +46,7 @@
 #include "symbols/CMidiChunk.h"
 #include "symbols/CNoteBaseChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CPedalBaseChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
@@ -551,6 +554,31 @@ TEST_F(ScoreToMidiTest, ScoreSideMidiSymbolsSoundAsTheirEvents) {
     EXPECT_EQ(volume->GetValue(), 64);
     controlChunk->DetachFromMeasure(Bar(0), true, nullptr);
     EXPECT_TRUE(controls().empty());
+}
+
+TEST_F(ScoreToMidiTest, APedalMarkSendsTheSustainPedalToEveryVoice) {
+    auto* pedal = new CPedalChunk(Next());
+    pedal->SetPedalKind(CPedalBaseChunk::kPedalDown);
+    pedal->AttachToMeasure(Bar(0));
+    std::vector<std::pair<int, int>> sent;  // value and voice instrument's index among the staff's voices
+    for (const CMidiTrackEvent* event : MidiBar(0).GetEvents()) {
+        const auto* control = dynamic_cast<const CMidiControlEvent*>(event);
+        if (!control)
+            continue;
+        EXPECT_EQ(control->GetController(), CPedalBaseChunk::kSustainController);
+        EXPECT_EQ(control->GetControlSource(), static_cast<const IControlChange*>(pedal));
+        int voice = -1;
+        for (int v = 0; v < CStaff::kVoiceCount; ++v)
+            voice = control->GetInstrument() == Staff().GetVoice(v) ? v : voice;
+        sent.emplace_back(control->GetValue(), voice);
+    }
+    // A release and a press per voice; at one offset the releases of the pedal go first.
+    ASSERT_EQ(sent.size(), 8u);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), std::make_pair(127, 3)), 1);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.begin() + 4, [](const auto& s) { return s.first == 0; }), 4);
+    pedal->DetachFromMeasure(Bar(0), true, nullptr);
+    for (const CMidiTrackEvent* event : MidiBar(0).GetEvents())
+        EXPECT_EQ(dynamic_cast<const CMidiControlEvent*>(event), nullptr);
 }
 
 TEST_F(ScoreToMidiTest, TheFirstLyricLineIsSungAsLyricEvents) {
