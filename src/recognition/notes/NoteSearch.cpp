@@ -418,6 +418,12 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                                               BlackIn(image, c, ms - 1, right, ms) == 0 &&
                                               BlackIn(image, c, me, right, me + 1) == 0;
                             if (!free || right - c < smallest || right - c > largest) {
+                                // The rest of a blob too wide for a dot (the bar of an equals sign) is no dot
+                                // either: the search goes on past its whole run.
+                                int rs = 0;
+                                int re = 0;
+                                if (image.GetRowRun(right, (s + e) / 2, rs, re) == kRunBlack)
+                                    right = std::max(right, re);
                                 found = -1;
                                 c = right;
                                 break;
