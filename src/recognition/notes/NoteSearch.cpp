@@ -135,15 +135,26 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
         for (int side = 0; side < 2; ++side) {
             const int near = side == 0 ? StemRect.left - 1 - static_cast<int>(kBeamProbe * s)
                                        : StemRect.right + static_cast<int>(kBeamProbe * s);
-            const int far = side == 0 ? StemRect.left - 1 - static_cast<int>(kBeamReach * s)
-                                      : StemRect.right + static_cast<int>(kBeamReach * s);
+            int far = side == 0 ? StemRect.left - 1 - static_cast<int>(kBeamReach * s)
+                                : StemRect.right + static_cast<int>(kBeamReach * s);
             std::array<int, 8> nearRuns{};
             std::array<int, 8> farRuns{};
             // Beams start at the stem end; the first must touch it within a third of a spacing.
             const int n = ThickRuns(image, params, near, e.y - inward * (s / 3), limit, minRun, maxRun, nearRuns);
-            const int farCount =
+            int farCount =
                 n == 0 ? 0
                        : ThickRuns(image, params, far, e.y - inward * s, limit + inward * s, minRun, maxRun, farRuns);
+            // Two stems a short beam joins may stand closer than the far column: it then lies on the other stem,
+            // whose long run is no beam. The column steps back towards the stem, past the other stem's width.
+            const int back = side == 0 ? 1 : -1;
+            for (int k = 0; n > 0 && farCount == 0 && k < s / 3; ++k) {
+                int rs = 0;
+                int re = 0;
+                if (image.GetColumnRun(nearRuns[0], far, rs, re) != kRunBlack || re - rs <= maxRun)
+                    break;  // no stem there
+                far += back;
+                farCount = ThickRuns(image, params, far, e.y - inward * s, limit + inward * s, minRun, maxRun, farRuns);
+            }
             if (farCount == 0)
                 continue;
             if (std::abs(nearRuns[0] - e.y) > (2 * s) / 3)
