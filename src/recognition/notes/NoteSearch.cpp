@@ -421,11 +421,17 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                             // Measured past the box: a head reaching into it is no dot.
                             while (right - c <= largest && image.IsBlack(right, (s + e) / 2))
                                 ++right;
-                            // A dot stands free: white right of it and above and below it over its width.
+                            // A dot stands free: white right of it and above and below it over its width, and
+                            // white left of it within a dot's width, so the end of a ledger line sticking out
+                            // of the stem is no dot.
+                            int left = c;
+                            while (right - left <= largest && image.IsBlack(left - 1, (s + e) / 2))
+                                --left;
                             int ms = s;
                             int me = e;
                             image.GetColumnRun((s + e) / 2, (c + right) / 2, ms, me);
-                            const bool free = me - ms <= largest && BlackIn(image, right, ms, right + 1, me) == 0 &&
+                            const bool free = right - left <= largest && me - ms <= largest &&
+                                              BlackIn(image, right, ms, right + 1, me) == 0 &&
                                               BlackIn(image, c, ms - 1, right, ms) == 0 &&
                                               BlackIn(image, c, me, right, me + 1) == 0;
                             if (!free || right - c < smallest || right - c > largest) {
