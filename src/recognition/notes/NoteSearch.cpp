@@ -519,4 +519,56 @@ int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {
     return 1;
 }
 
+int CLocStem::SeparateFrom(CLocStem& other, const CRleImage& image, const CStaveParams& params) {
+    // Two heads one staff position apart never lie on each other in engraving: a window that straddles the
+    // heads of a third in two voices scores as a head too. Of two such heads, the one whose window one more
+    // step away from the other head still holds a head moves there; when both or neither could, both stay.
+    auto overlaps = [](const TRect32& a, const TRect32& b) {
+        const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+        const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+        return 2 * w >= std::min(a.right - a.left, b.right - b.left) &&
+               3 * h >= std::min(a.bottom - a.top, b.bottom - b.top);
+    };
+    // The window of `stem` where head i would stand one step farther from `position`, or -1.
+    auto shiftedWindow = [&](const CLocStem& stem, int i, int position) {
+        const TStemNote& n = stem.GetNote(i);
+        const int target = n.position + (n.position - position);
+        for (int k = 0; k < stem.NoteCount; ++k)
+            if (stem.GetNote(k).position == target)
+                return -1;
+        for (int k = 0; k < stem.WindowCount; ++k) {
+            const THeadWindow& w = stem.Windows[static_cast<std::size_t>(k)];
+            if (w.position != target || w.side != (n.onLeft ? 0 : 1))
+                continue;
+            const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
+            const bool head = n.filled ? FilledHeadScore(image, w.rect, params) > 0.85
+                                       : OpenHeadScore(image, w.rect, onLine) >= kOpenHeadScore;
+            return head ? k : -1;
+        }
+        return -1;
+    };
+    int moved = 0;
+    for (int i = 0; i < NoteCount; ++i) {
+        for (int j = 0; j < other.NoteCount; ++j) {
+            TStemNote& a = GetNote(i);
+            TStemNote& b = other.GetNote(j);
+            if (std::abs(a.position - b.position) != 1 || !overlaps(a.head, b.head))
+                continue;
+            const int wa = shiftedWindow(*this, i, b.position);
+            const int wb = shiftedWindow(other, j, a.position);
+            if ((wa < 0) == (wb < 0))
+                continue;
+            CLocStem& stem = wa >= 0 ? *this : other;
+            TStemNote& n = wa >= 0 ? a : b;
+            const THeadWindow& w = stem.Windows[static_cast<std::size_t>(wa >= 0 ? wa : wb)];
+            n.position = w.position;
+            n.head = w.rect;
+            stem.OrderNotes();
+            stem.UpdateBounds(true);
+            ++moved;
+        }
+    }
+    return moved > 0 ? 1 : 0;
+}
+
 }  // namespace corv
