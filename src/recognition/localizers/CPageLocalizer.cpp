@@ -7,6 +7,7 @@
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/localizers/StemHandOver.h"
+#include "recognition/notes/StemSharing.h"
 
 #include <cstdlib>
 #include <new>
@@ -102,6 +103,7 @@ void CPageLocalizer::AddStaveStems(const CRleImage& image, int stave) {
 
 int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
     int kept = 0;
+    ShareStems(StemTables());
     for (auto& table : m_stemTables) {
         if (!table)
             continue;
@@ -109,8 +111,10 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         table->RemoveStemsWithoutHeads();
         table->SplitTwoVoiceStems(image);
         table->ResolveStemPairs(image);
-        kept += table->Count();
     }
+    ResolveSharedStems(StemTables());
+    for (auto& table : m_stemTables)
+        kept += table ? table->Count() : 0;
     m_beams.Sort(StemTables());
     return kept;
 }

@@ -139,6 +139,10 @@ public:
     int EndScore(const CStaveParams& params, const CLocStem& other) const;
     // Limits the stem to rows top .. bottom and removes heads left outside; 1 when a head was removed.
     int ClipStem(int top, int bottom);
+    // Heads of this stem and `other` one staff position apart lying on each other (a window that straddled the
+    // heads of a third in two voices): the one that still finds a head one step farther away moves there
+    // (NoteSearch.cpp). 1 when a head moved.
+    int SeparateFrom(CLocStem& other, const CRleImage& image, const CStaveParams& params);
     // Clears this stem's accidentals lying on the other's; 1 when one was cleared.
     int ClearOverlappingAccidentals(const CLocStem& other, const CStaveParams& params);
     // Clears the ledger-line marks meeting `rect` widened by a tenth of the stave height; 1 when one was cleared.

@@ -152,8 +152,10 @@ int CStemTable::ResolveStemPairs(const CRleImage& image) {
                     result = a.ClipByFlagStrokes(b, out, m_params);
                 if (!result)
                     result = a.ResolveSharedHeads(b, out, image, m_params);
-                if (!result)
+                if (!result) {
                     a.ClearOverlappingAccidentals(b, m_params);
+                    a.SeparateFrom(b, image, m_params);
+                }
             } catch (const CLocExc&) {
                 result = 0;
             }

@@ -135,15 +135,26 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
         for (int side = 0; side < 2; ++side) {
             const int near = side == 0 ? StemRect.left - 1 - static_cast<int>(kBeamProbe * s)
                                        : StemRect.right + static_cast<int>(kBeamProbe * s);
-            const int far = side == 0 ? StemRect.left - 1 - static_cast<int>(kBeamReach * s)
-                                      : StemRect.right + static_cast<int>(kBeamReach * s);
+            int far = side == 0 ? StemRect.left - 1 - static_cast<int>(kBeamReach * s)
+                                : StemRect.right + static_cast<int>(kBeamReach * s);
             std::array<int, 8> nearRuns{};
             std::array<int, 8> farRuns{};
             // Beams start at the stem end; the first must touch it within a third of a spacing.
             const int n = ThickRuns(image, params, near, e.y - inward * (s / 3), limit, minRun, maxRun, nearRuns);
-            const int farCount =
+            int farCount =
                 n == 0 ? 0
                        : ThickRuns(image, params, far, e.y - inward * s, limit + inward * s, minRun, maxRun, farRuns);
+            // Two stems a short beam joins may stand closer than the far column: it then lies on the other stem,
+            // whose long run is no beam. The column steps back towards the stem, past the other stem's width.
+            const int back = side == 0 ? 1 : -1;
+            for (int k = 0; n > 0 && farCount == 0 && k < s / 3; ++k) {
+                int rs = 0;
+                int re = 0;
+                if (image.GetColumnRun(nearRuns[0], far, rs, re) != kRunBlack || re - rs <= maxRun)
+                    break;  // no stem there
+                far += back;
+                farCount = ThickRuns(image, params, far, e.y - inward * s, limit + inward * s, minRun, maxRun, farRuns);
+            }
             if (farCount == 0)
                 continue;
             if (std::abs(nearRuns[0] - e.y) > (2 * s) / 3)
@@ -410,14 +421,26 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                             // Measured past the box: a head reaching into it is no dot.
                             while (right - c <= largest && image.IsBlack(right, (s + e) / 2))
                                 ++right;
-                            // A dot stands free: white right of it and above and below it over its width.
+                            // A dot stands free: white right of it and above and below it over its width, and
+                            // white left of it within a dot's width, so the end of a ledger line sticking out
+                            // of the stem is no dot.
+                            int left = c;
+                            while (right - left <= largest && image.IsBlack(left - 1, (s + e) / 2))
+                                --left;
                             int ms = s;
                             int me = e;
                             image.GetColumnRun((s + e) / 2, (c + right) / 2, ms, me);
-                            const bool free = me - ms <= largest && BlackIn(image, right, ms, right + 1, me) == 0 &&
+                            const bool free = right - left <= largest && me - ms <= largest &&
+                                              BlackIn(image, right, ms, right + 1, me) == 0 &&
                                               BlackIn(image, c, ms - 1, right, ms) == 0 &&
                                               BlackIn(image, c, me, right, me + 1) == 0;
                             if (!free || right - c < smallest || right - c > largest) {
+                                // The rest of a blob too wide for a dot (the bar of an equals sign) is no dot
+                                // either: the search goes on past its whole run.
+                                int rs = 0;
+                                int re = 0;
+                                if (image.GetRowRun(right, (s + e) / 2, rs, re) == kRunBlack)
+                                    right = std::max(right, re);
                                 found = -1;
                                 c = right;
                                 break;
@@ -494,6 +517,58 @@ int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {
     UpdateBounds(true);
     Valid = 1;
     return 1;
+}
+
+int CLocStem::SeparateFrom(CLocStem& other, const CRleImage& image, const CStaveParams& params) {
+    // Two heads one staff position apart never lie on each other in engraving: a window that straddles the
+    // heads of a third in two voices scores as a head too. Of two such heads, the one whose window one more
+    // step away from the other head still holds a head moves there; when both or neither could, both stay.
+    auto overlaps = [](const TRect32& a, const TRect32& b) {
+        const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+        const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+        return 2 * w >= std::min(a.right - a.left, b.right - b.left) &&
+               3 * h >= std::min(a.bottom - a.top, b.bottom - b.top);
+    };
+    // The window of `stem` where head i would stand one step farther from `position`, or -1.
+    auto shiftedWindow = [&](const CLocStem& stem, int i, int position) {
+        const TStemNote& n = stem.GetNote(i);
+        const int target = n.position + (n.position - position);
+        for (int k = 0; k < stem.NoteCount; ++k)
+            if (stem.GetNote(k).position == target)
+                return -1;
+        for (int k = 0; k < stem.WindowCount; ++k) {
+            const THeadWindow& w = stem.Windows[static_cast<std::size_t>(k)];
+            if (w.position != target || w.side != (n.onLeft ? 0 : 1))
+                continue;
+            const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
+            const bool head = n.filled ? FilledHeadScore(image, w.rect, params) > 0.85
+                                       : OpenHeadScore(image, w.rect, onLine) >= kOpenHeadScore;
+            return head ? k : -1;
+        }
+        return -1;
+    };
+    int moved = 0;
+    for (int i = 0; i < NoteCount; ++i) {
+        for (int j = 0; j < other.NoteCount; ++j) {
+            TStemNote& a = GetNote(i);
+            TStemNote& b = other.GetNote(j);
+            if (std::abs(a.position - b.position) != 1 || !overlaps(a.head, b.head))
+                continue;
+            const int wa = shiftedWindow(*this, i, b.position);
+            const int wb = shiftedWindow(other, j, a.position);
+            if ((wa < 0) == (wb < 0))
+                continue;
+            CLocStem& stem = wa >= 0 ? *this : other;
+            TStemNote& n = wa >= 0 ? a : b;
+            const THeadWindow& w = stem.Windows[static_cast<std::size_t>(wa >= 0 ? wa : wb)];
+            n.position = w.position;
+            n.head = w.rect;
+            stem.OrderNotes();
+            stem.UpdateBounds(true);
+            ++moved;
+        }
+    }
+    return moved > 0 ? 1 : 0;
 }
 
 }  // namespace corv

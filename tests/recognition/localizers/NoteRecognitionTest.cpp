@@ -201,9 +201,9 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 99, 97.5, 100},    {"piano-300", 98.9, 97.5, 100},   {"melody-200", 95, 97.5, 93},
-        {"melody-600", 100, 97.5, 100},   {"piano-200", 98.9, 97.5, 100},   {"piano-600", 98.9, 97.5, 100},
-        {"melody-300-rot1", 98, 46, 100}, {"melody-300-rot-1", 95, 86, 94},
+        {"melody-300", 100, 97.5, 100},    {"piano-300", 100, 98.5, 100},      {"melody-200", 98.5, 97.5, 98.3},
+        {"melody-600", 100, 97.5, 100},    {"piano-200", 100, 98.5, 100},      {"piano-600", 100, 98.5, 100},
+        {"melody-300-rot1", 100, 46, 100}, {"melody-300-rot-1", 97.8, 86, 98},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {

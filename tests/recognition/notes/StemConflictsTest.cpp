@@ -246,6 +246,42 @@ TEST(StemConflictsTest, AnEdgeGapIsTwoWhiteRowsAfterInk) {
     EXPECT_EQ(first, 150);
 }
 
+TEST(StemConflictsTest, AHeadStraddlingTwoVoicesAThirdApartMovesOntoItsOwnHead) {
+    // An up stem at x 127 with its head left at position 136 (rows 91 .. 110) and a down stem at x 100 with its
+    // head right at 134 (rows 110 .. 130): the down stem's search took the window between them, 135.
+    const struct {
+        const char* name;
+        bool lowerHeadInked;
+        int lowerPosition;  // the down stem's head afterwards
+        int moved;
+    } cases[] = {
+        {"the window one step down holds the head", true, 134, 1},
+        {"nothing one step down: both stay", false, 135, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(300, 300);
+        page.Fill(103, 91, 127, 110);
+        if (c.lowerHeadInked)
+            page.Fill(103, 110, 127, 130);
+        const CRleImage image = test::BuildImage(page);
+        CStaveParams params = Params();
+        params.filledHeadWidth = 24;
+        CLocStem up = StemAt(127, 20, 110, 0, {{136, 90, true}});
+        CLocStem down = StemAt(100, 100, 200, 1, {{135, 100, false}});
+        up.Windows[0] = {{103, 90, 127, 110}, 0, 136};
+        up.Windows[1] = {{103, 80, 127, 100}, 0, 137};
+        up.WindowCount = 2;
+        down.Windows[0] = {{103, 100, 127, 120}, 1, 135};
+        down.Windows[1] = {{103, 110, 127, 130}, 1, 134};
+        down.WindowCount = 2;
+        EXPECT_EQ(up.SeparateFrom(down, image, params), c.moved);
+        EXPECT_EQ(Positions(up), (std::vector<int>{136}));
+        EXPECT_EQ(Positions(down), (std::vector<int>{c.lowerPosition}));
+        EXPECT_EQ(down.NotesRect.top, c.moved ? 110 : 100);
+    }
+}
+
 TEST(StemConflictsTest, ThePairPassRemovesTheStemItNames) {
     const CRleImage& image = BlankPage();
     CStemTable table;

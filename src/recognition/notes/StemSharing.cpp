@@ -1,0 +1,182 @@
+// The sharing of stems between neighbouring staves and the choice of the stave that keeps a shared stem. All
+// y values are taken at the stem's left edge, through each stave's own line slope.
+
+#include "recognition/notes/StemSharing.h"
+
+#include "recognition/driver/CLocExc.h"
+#include "recognition/notes/CStemTable.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace corv {
+
+namespace {
+
+CStemTable* TableAt(const std::vector<CStemTable*>& tables, int stave) {
+    if (stave < 0 || stave >= static_cast<int>(tables.size()))
+        return nullptr;
+    CStemTable* table = tables[static_cast<std::size_t>(stave)];
+    return table && table->Params().setUp && table->Params().entry ? table : nullptr;
+}
+
+int TopLine(const CStemTable& table, int x) {
+    return static_cast<int>(table.Params().TopLineAt(x));
+}
+
+int Height(const CStemTable& table) {
+    return table.Params().staveHeight;
+}
+
+bool Meets(const TRect32& a, const TRect32& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+int BeamCount(const CLocStem& stem) {
+    return std::max(stem.Ends[0].Beams(), stem.Ends[1].Beams());
+}
+
+// The rectangle of the beams at both ends; empty without beams.
+TRect32 BeamRect(const CLocStem& stem) {
+    TRect32 r;
+    bool any = false;
+    for (const TBeamLine& line : stem.BeamLines) {
+        if (!line.found)
+            continue;
+        r = any ? TRect32{std::min(r.left, line.rect.left), std::min(r.top, line.rect.top),
+                          std::max(r.right, line.rect.right), std::max(r.bottom, line.rect.bottom)}
+                : line.rect;
+        any = true;
+    }
+    return r;
+}
+
+// True when the stem of `lower` (in stave t) goes to the stave above (its copy `upper` in stave U).
+bool GoesUp(const CLocStem& lower, const CLocStem& upper, const CStemTable& u, const CStemTable& t) {
+    const int x = lower.StemRect.left;
+    const int o = TopLine(u, x) + Height(u);  // bottom line of the stave above
+    const int l = TopLine(t, x);              // top line of the stave below
+    const int gap = l - o;
+    const int h = (lower.NotesRect.top + lower.NotesRect.bottom) / 2;
+    const int f = Height(t);
+    // A stem that reaches into one of the staves goes to the one it reaches farther into.
+    const TRect32& ext = lower.BoundsRect;
+    if (o > ext.top || ext.bottom > l)
+        return o - ext.top >= ext.bottom - l;
+    if (h < o + gap / 4)
+        return true;
+    if (h >= l - gap / 4)
+        return false;
+    const int lowerBeams = BeamCount(lower);
+    const int upperBeams = BeamCount(upper);
+    if (lowerBeams == 0)
+        return upperBeams > 0 || h <= (l + o + 1) / 2;
+    if (upperBeams == 0)
+        return false;
+    const TRect32 lb = BeamRect(lower);
+    const TRect32 xb = BeamRect(upper);
+    const int bTop = std::min(lb.top, xb.top);
+    const int bBottom = std::max(lb.bottom, xb.bottom);
+    const int c = (gap + 1) / 2;
+    const int a = (l + o + 1) / 2;
+    const int half = f / 2;
+    if (bBottom < l - half)
+        return true;
+    if (bTop > o + half)
+        return false;
+    if (l - lb.bottom <= xb.top - half / 2 - o)
+        return false;
+    if (xb.top - o <= l - half / 2 - lb.bottom)
+        return true;
+    if (lower.StemRect.bottom < o + c)
+        return true;
+    if (lower.StemRect.top > l - c)
+        return false;
+    if (lb.bottom > xb.bottom + half / 4 && h > a)
+        return false;
+    if (xb.top < lb.top - half / 4 && h < a)
+        return true;
+    if (lowerBeams == 1 && upperBeams == 1)
+        return lower.NotesRect.top - o < l - lower.NotesRect.bottom;
+    if (lowerBeams == 1)
+        return true;
+    if (upperBeams == 1)
+        return false;
+    const int lowerStep = (lb.bottom - lb.top) / std::max(1, lowerBeams - 1);
+    const int upperStep = (xb.bottom - xb.top) / std::max(1, upperBeams - 1);
+    return lowerStep >= upperStep;
+}
+
+}  // namespace
+
+void ShareStems(const std::vector<CStemTable*>& tables) {
+    const int count = static_cast<int>(tables.size());
+    for (int i = 0; i < count; ++i) {
+        CStemTable* table = TableAt(tables, i);
+        if (!table)
+            continue;
+        CStemTable* above = TableAt(tables, i - 1);
+        CStemTable* below = TableAt(tables, i + 1);
+        // Copies carry the shared mark, so a copy is never shared again.
+        for (int k = 0; k < table->Count(); ++k) {
+            CLocStem& q = table->GetStem(k);
+            if (q.CrossStaffMark)
+                continue;
+            const int x = q.StemRect.left;
+            const int top = TopLine(*table, x);
+            const int middle = top + Height(*table) / 2;
+            if (above) {
+                const int b = TopLine(*above, x) + Height(*above);
+                const int mid = (top + b + 1) / 2;
+                if (q.StemRect.top < mid && (q.StemRect.bottom < middle || q.StemRect.top < b + Height(*above) / 2)) {
+                    above->InsertSorted(q);
+                }
+            }
+            if (below) {
+                const int bottom = top + Height(*table);
+                const int nextTop = TopLine(*below, x);
+                const int t = bottom + (3 * (nextTop - bottom) + 5) / 10;
+                if (t < q.StemRect.bottom &&
+                    (middle < q.StemRect.top || nextTop - Height(*below) / 2 < q.StemRect.bottom)) {
+                    below->InsertSorted(q);
+                }
+            }
+        }
+    }
+}
+
+int ResolveSharedStems(const std::vector<CStemTable*>& tables) {
+    int removed = 0;
+    const int count = static_cast<int>(tables.size());
+    for (int s = 1; s < count; ++s) {
+        CStemTable* t = TableAt(tables, s);
+        CStemTable* u = TableAt(tables, s - 1);
+        if (!t || !u)
+            continue;
+        try {
+            for (int i = 0; i < t->Count(); ++i) {
+                CLocStem& lower = t->GetStem(i);
+                if (!lower.CrossStaffMark)
+                    continue;
+                for (int j = 0; j < u->Count(); ++j) {
+                    CLocStem& upper = u->GetStem(j);
+                    if (!upper.CrossStaffMark || !Meets(upper.StemRect, lower.StemRect))
+                        continue;
+                    // The two copies of one stem: one stave keeps it.
+                    if (GoesUp(lower, upper, *u, *t)) {
+                        t->RemoveAt(i--);
+                    } else {
+                        u->RemoveAt(j);
+                    }
+                    ++removed;
+                    break;
+                }
+            }
+        } catch (const CLocExc&) {
+            // The stave keeps what it has; the next pair of staves goes on.
+        }
+    }
+    return removed;
+}
+
+}  // namespace corv

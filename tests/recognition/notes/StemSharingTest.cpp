@@ -1,0 +1,126 @@
+// Stems between two staves: which stems are copied into the neighbouring stave's table, and which of the two
+// copies leaves once both staves have searched their heads.
+
+#include "recognition/notes/StemSharing.h"
+
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/CStemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corv {
+namespace {
+
+// Two flat staves 80 pixels high, top lines at rows 100 and 300: the gap runs from row 180 to row 300.
+struct TTwoStaves {
+    TTwoStaves() {
+        for (int k = 0; k < 2; ++k) {
+            entries[k].samples[0].y[0] = k == 0 ? 100 : 300;
+            entries[k].leftX = 0;
+            CStaveParams& p = tables[k].Params();
+            p.setUp = 1;
+            p.entry = &entries[k];
+            p.staveHeight = 80;
+        }
+    }
+    std::vector<CStemTable*> Slots() { return {&tables[0], &tables[1], nullptr}; }
+    TStaveEntry entries[2];
+    CStemTable tables[2];
+};
+
+CLocStem Stem(int top, int bottom, int left = 500) {
+    CLocStem stem;
+    stem.Valid = 1;
+    stem.StemRect = {left, top, left + 3, bottom};
+    stem.BoundsRect = stem.StemRect;
+    return stem;
+}
+
+TEST(StemSharingTest, StemsReachingFarIntoTheGapAreCopiedToTheNeighbour) {
+    const struct {
+        const char* name;
+        int stave;
+        int top, bottom;
+        int copies;  // stems in the other table afterwards
+    } cases[] = {
+        {"up from the lower stave past the gap's middle", 1, 200, 260, 1},
+        {"up from the lower stave, top exactly at the middle (240)", 1, 240, 330, 0},
+        {"down from the upper stave past 30 percent of the gap, starting below its middle line", 0, 150, 220, 1},
+        {"down from the upper stave, starting above its middle line", 0, 120, 220, 0},
+        {"down from the upper stave, ending before 30 percent of the gap (216)", 0, 150, 216, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoStaves staves;
+        CLocStem stem = Stem(c.top, c.bottom);
+        staves.tables[c.stave].InsertAt(0, stem);
+        ShareStems(staves.Slots());
+        const CStemTable& other = staves.tables[1 - c.stave];
+        ASSERT_EQ(other.Count(), c.copies);
+        EXPECT_EQ(staves.tables[c.stave].Count(), 1);  // never shared back
+        EXPECT_EQ(staves.tables[c.stave].GetStem(0).CrossStaffMark, c.copies);
+        if (c.copies) {
+            EXPECT_EQ(other.GetStem(0).CrossStaffMark, 1);
+        }
+    }
+}
+
+TEST(StemSharingTest, AStaveAloneSharesNothing) {
+    TTwoStaves staves;
+    staves.tables[0].InsertAt(0, Stem(150, 290));
+    ShareStems({&staves.tables[0]});
+    EXPECT_EQ(staves.tables[0].Count(), 1);
+    EXPECT_EQ(staves.tables[0].GetStem(0).CrossStaffMark, 0);
+}
+
+TEST(StemSharingTest, OneCopyOfASharedStemLeavesByWhereItsHeadsAndBeamsLie) {
+    const struct {
+        const char* name;
+        int headTop;  // heads 12 pixels tall on the stem from 190 to 296
+        int lowerBeams, upperBeams;
+        bool keptAbove;
+    } cases[] = {
+        {"heads in the gap's top quarter", 196, 0, 0, true},
+        {"heads in the gap's bottom quarter", 266, 0, 0, false},
+        {"heads above the gap's middle, no beams", 228, 0, 0, true},
+        {"heads below the gap's middle, no beams", 236, 0, 0, false},
+        {"heads below the middle, beamed in the stave above", 236, 0, 1, true},
+        {"heads above the middle, beamed in the stave below", 228, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoStaves staves;
+        staves.tables[1].InsertAt(0, Stem(190, 296));
+        ShareStems(staves.Slots());
+        ASSERT_EQ(staves.tables[0].Count(), 1);
+        for (int k = 0; k < 2; ++k) {
+            CLocStem& s = staves.tables[k].GetStem(0);
+            s.NotesRect = {488, c.headTop, 500, c.headTop + 12};
+            s.BoundsRect = {488, 190, 503, 296};
+            s.Ends[0].rightBeams = k == 0 ? c.upperBeams : c.lowerBeams;
+        }
+        EXPECT_EQ(ResolveSharedStems(staves.Slots()), 1);
+        EXPECT_EQ(staves.tables[0].Count(), c.keptAbove ? 1 : 0);
+        EXPECT_EQ(staves.tables[1].Count(), c.keptAbove ? 0 : 1);
+    }
+}
+
+TEST(StemSharingTest, AStemReachingIntoAStaveGoesToTheOneItReachesFartherInto) {
+    TTwoStaves staves;
+    staves.tables[0].InsertAt(0, Stem(150, 260));
+    ShareStems(staves.Slots());
+    ASSERT_EQ(staves.tables[1].Count(), 1);
+    for (int k = 0; k < 2; ++k) {
+        CLocStem& s = staves.tables[k].GetStem(0);
+        s.NotesRect = {488, 248, 500, 260};  // heads near the lower stave, but the stem reaches 30 into the upper
+        s.BoundsRect = {488, 150, 503, 260};
+    }
+    ResolveSharedStems(staves.Slots());
+    EXPECT_EQ(staves.tables[0].Count(), 1);
+    EXPECT_EQ(staves.tables[1].Count(), 0);
+}
+
+}  // namespace
+}  // namespace corv
