@@ -55,7 +55,17 @@ std::int32_t CTabulatureStemChunk::GetLowestFret() const {
     return lowest;
 }
 
+void CTabulatureStemChunk::SortNotes() {
+    // From the notes alone (string, then id), so that a note an undo puts back takes its old place.
+    std::stable_sort(m_notes.begin(), m_notes.end(), [](const CTabulatureNoteChunk* a, const CTabulatureNoteChunk* b) {
+        if (a->GetString() != b->GetString())
+            return a->GetString() < b->GetString();
+        return a->CScoreObject::GetId() < b->CScoreObject::GetId();
+    });
+}
+
 void CTabulatureStemChunk::NotesChanged() {
+    SortNotes();
     for (CTabulatureNoteChunk* note : m_notes)
         note->RefreshMidiKey();
     if (CMeasure* measure = GetMeasure())

@@ -1,10 +1,11 @@
 #pragma once
 // A tablature stem ("tstm"): the rhythm of one voice of a tablature staff at one vertical event, with the
-// tablature notes (CTabulatureNoteChunk) sounding there, in the order they were added. A tablature stem spans
+// tablature notes (CTabulatureNoteChunk) sounding there. A tablature stem spans
 // the whole staff; voice 0 has its stem up, voice 1 down. It may be beamed like a chord; its beam lies at a
 // fixed height beyond the staff.
 //
-// Owned by its vertical event; owns its notes.
+// Owned by its vertical event; owns its notes, which it keeps in string order (bottom string first, equal
+// strings by id), so that undoing a deletion or a move gives every note back its place.
 
 #include <climits>
 #include <cstdint>
@@ -40,7 +41,9 @@ public:
     // Every note of `other` whose string is free here moves to this stem; a shorter value of the other stem
     // becomes this stem's; without a beam of its own this stem joins the other's beam.
     bool MergeNotesFrom(COperationRecorder* recorder, CTabulatureStemChunk& other);
-    // After a note's string or fret changed: the cached keys and the measure's pitches follow.
+    // Sorts the notes by string, equal strings by id.
+    void SortNotes();
+    // After a note's string or fret changed: the order, the cached keys and the measure's pitches follow.
     void NotesChanged();
 
     // Deletes the stem in one undo step "Delete note": its notes, then itself, with the dots, order key and
@@ -85,6 +88,7 @@ public:
     void SetMarked(bool marked) override;
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
+    void AfterLoad() override { SortNotes(); }
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
     bool HasContent() const override { return !m_notes.empty(); }
     CChunk* FindChildById(TObjectId id) const override;
@@ -104,7 +108,7 @@ private:
     std::int32_t BottomStep() const;
     std::int32_t LineCount() const;
 
-    std::vector<CTabulatureNoteChunk*> m_notes;  // owned, in the order they were added
+    std::vector<CTabulatureNoteChunk*> m_notes;  // owned, in string order
 };
 
 // The tablature stem in `slot` of the event: a stem already there (that is no rest) is answered as it is; a rest

@@ -62,6 +62,14 @@ int Load(CScore& score, test::CTestScoreDocument& document, std::vector<std::uin
     return static_cast<int>(score.LoadFromStream(&document, in, ScoreKindFactory()));
 }
 
+// Runs the edit as one undo step; answers what the edit answered.
+template <typename TEdit>
+bool InStep(TTablatureScore& f, TEdit edit) {
+    f.Recorder().Begin(kUndoDeleteSymbol);
+    const bool done = edit();
+    return f.Recorder().End() && done;
+}
+
 // Runs the edit as one undo step and checks that undo gives back the bytes of before and redo those of after.
 template <typename TEdit>
 void ExpectUndoRedo(TTablatureScore& f, TEdit edit) {
@@ -125,7 +133,7 @@ TEST(CTabulatureStemChunkTest, APitchLandsOnTheNearestStringThatReachesIt) {
             f.AddStem(*f.AddEvent(*f.tab->GetMeasure(0), 0x1000), 0, CDurationChunk::kQuarter, {{c.string, 5}});
         CTabulatureNoteChunk& note = *stem->GetNotes()[0];
         const std::int32_t oldString = note.GetString();
-        EXPECT_EQ(note.SetMidiKeyWithUndo(c.key, &f.Recorder()), c.done);
+        EXPECT_EQ(InStep(f, [&] { return note.SetMidiKeyWithUndo(c.key, &f.Recorder()); }), c.done);
         EXPECT_EQ(note.GetString(), c.done ? c.newString : oldString);
         EXPECT_EQ(note.GetFret(), c.done ? c.newFret : 5);
         if (c.done) {
@@ -179,16 +187,21 @@ TEST(CTabulatureStemChunkTest, DraggingANoteToANeighbouringStringKeepsItsPitch) 
             note->SetParam(CTabulatureNoteChunk::kParamString, string);
             note->SetParam(CTabulatureNoteChunk::kParamFret, fret);
         }
+        // The notes as made: the stem keeps them in string order, which a swap changes.
+        const std::vector<CTabulatureNoteChunk*> notes = stem->GetNotes();
         std::vector<std::int32_t> keys;
-        for (const CTabulatureNoteChunk* note : stem->GetNotes())
+        for (const CTabulatureNoteChunk* note : notes)
             keys.push_back(note->GetMidiKey(false));
         CDragHandle handle;
-        handle.Set(0, 0, 1, stem->GetNotes()[0], CTabulatureNoteChunk::kStringHandleKind);
-        stem->GetNotes()[0]->DragHandle(handle, 0, (0x80000 | c.step) << 8, &f.Recorder());
+        handle.Set(0, 0, 1, notes[0], CTabulatureNoteChunk::kStringHandleKind);
+        InStep(f, [&] {
+            notes[0]->DragHandle(handle, 0, (0x80000 | c.step) << 8, &f.Recorder());
+            return true;
+        });
         for (std::size_t i = 0; i < c.after.size(); ++i) {
-            EXPECT_EQ(stem->GetNotes()[i]->GetString(), c.after[i].first) << i;
-            EXPECT_EQ(stem->GetNotes()[i]->GetFret(), c.after[i].second) << i;
-            EXPECT_EQ(stem->GetNotes()[i]->GetMidiKey(false), keys[i]) << i;
+            EXPECT_EQ(notes[i]->GetString(), c.after[i].first) << i;
+            EXPECT_EQ(notes[i]->GetFret(), c.after[i].second) << i;
+            EXPECT_EQ(notes[i]->GetMidiKey(false), keys[i]) << i;
         }
     }
 }
@@ -235,7 +248,11 @@ TEST(CTabulatureStemChunkTest, NotesPasteBetweenTablatureAndStaffChords) {
         f.AddStem(*f.AddEvent(*f.tab->GetMeasure(0), 0x1000), 0, CDurationChunk::kEighth, {{1, 3}, {4, 1}});
     CVerticalEventChunk& staffEvent = *f.AddEvent(*f.treble->GetMeasure(1), 0x1000);
     CPasteAssociations associations;
-    auto* chord = dynamic_cast<CStemChunk*>(source->PasteInto(staffEvent, 0, rec, associations));
+    CStemChunk* chord = nullptr;
+    ASSERT_TRUE(InStep(f, [&] {
+        chord = dynamic_cast<CStemChunk*>(source->PasteInto(staffEvent, 0, rec, associations));
+        return chord != nullptr;
+    }));
     ASSERT_NE(chord, nullptr);
     ASSERT_EQ(chord->GetNotes().size(), 2u);
     EXPECT_EQ(chord->GetDurationCode(), CDurationChunk::kEighth);
@@ -244,11 +261,16 @@ TEST(CTabulatureStemChunkTest, NotesPasteBetweenTablatureAndStaffChords) {
     EXPECT_EQ(associations.Find(source->GetNotes()[1]->CScoreObject::GetId()), chord->GetNotes()[1]);
 
     CVerticalEventChunk& tabEvent = *f.AddEvent(*f.tab->GetMeasure(1), 0x2000);
-    auto* stem =
-        dynamic_cast<CTabulatureStemChunk*>(GetOrCreateTabulatureStem(rec, tabEvent, 1, chord->GetDurationCode()));
-    ASSERT_NE(stem, nullptr);
-    for (CNoteChunk* note : chord->GetNotes())
-        ASSERT_NE(note->PasteIntoTablature(*stem, rec, associations), nullptr);
+    CTabulatureStemChunk* stem = nullptr;
+    ASSERT_TRUE(InStep(f, [&] {
+        stem =
+            dynamic_cast<CTabulatureStemChunk*>(GetOrCreateTabulatureStem(rec, tabEvent, 1, chord->GetDurationCode()));
+        for (CNoteChunk* note : stem ? chord->GetNotes() : std::vector<CNoteChunk*>{}) {
+            if (!note->PasteIntoTablature(*stem, rec, associations))
+                return false;
+        }
+        return stem != nullptr;
+    }));
     ASSERT_EQ(stem->GetNotes().size(), 2u);
     EXPECT_EQ(stem->GetNotes()[0]->GetMidiKey(false), 60);
     EXPECT_EQ(stem->GetNotes()[1]->GetMidiKey(false), 72);
