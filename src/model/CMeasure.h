@@ -337,6 +337,9 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
+    // The vertical event at the time fraction x measure length (rounded up), searched from the end, or a new one
+    // at position fraction x 0x8000 given that time (CMeasureEditing.cpp). Null when the insertion is refused.
+    CVerticalEventChunk* GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction);
     // Grace events of the time pass: unplaced (-1) first, then both placements in the document's order.
     void PlaceGraceEvents();
     void PlaceGracesOnTheBeat();

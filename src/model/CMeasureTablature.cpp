@@ -1,8 +1,6 @@
 // CMeasure's tablature questions and note entry: whether the bar belongs to a tablature staff, the pitch of a
 // fret on one of its strings, and adding a tablature note at a time.
 
-#include <cmath>
-
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
@@ -11,12 +9,10 @@
 #include "symbols/CTabulatureNoteChunk.h"
 #include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
-#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
 namespace {
 
-constexpr std::int32_t kBarEnd = 0x8000;
 constexpr int kTablatureVoices = 2;
 
 }  // namespace
@@ -43,21 +39,9 @@ CTabulatureNoteChunk* CMeasure::AddTabNoteAtFraction(COperationRecorder* recorde
     int code = 0;
     int dots = 0;
     DecodeDurationBits(bits, code, dots);
-    const auto time = static_cast<std::int32_t>(std::ceil(GetMeasureLength() * fraction));
-    CVerticalEventChunk* event = nullptr;
-    for (auto it = m_chunks.rbegin(); it != m_chunks.rend() && !event; ++it) {
-        auto* candidate = (*it)->GetKind() == kVerticalEventKind ? dynamic_cast<CVerticalEventChunk*>(*it) : nullptr;
-        if (candidate && candidate->GetTime() == time)
-            event = candidate;
-    }
-    if (!event) {
-        const auto position = static_cast<std::int32_t>(fraction * kBarEnd);
-        event = dynamic_cast<CVerticalEventChunk*>(InsertMeasureChunk(
-            recorder, *this, kVerticalEventKind, static_cast<TObjectId>(recorder->NewObjectId()), position));
-        if (!event)
-            return nullptr;
-        event->SetTime(time);
-    }
+    CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction);
+    if (!event)
+        return nullptr;
     CDurationChunk* occupant = event->GetVoiceChunk(voice);
     auto* stem =
         occupant && occupant->GetKind() == kTabulatureStemKind ? static_cast<CTabulatureStemChunk*>(occupant) : nullptr;
