@@ -9,7 +9,9 @@ namespace corv {
 constexpr std::int32_t kUndoDeleteStaff = 44004;
 constexpr std::int32_t kUndoDeleteSymbol = 44040;
 constexpr std::int32_t kUndoChangeArticulation = 44041;
+constexpr std::int32_t kUndoDeleteNotehead = 44045;
 constexpr std::int32_t kUndoInsertAccidental = 44046;
+constexpr std::int32_t kUndoDeleteNote = 44048;
 constexpr std::int32_t kUndoDeleteGuitarChord = 44067;
 constexpr std::int32_t kUndoChangeTimeSignature = 44068;
 constexpr std::int32_t kUndoChangeKeySignature = 44069;
@@ -17,6 +19,7 @@ constexpr std::int32_t kUndoDeleteClef = 44071;
 constexpr std::int32_t kUndoChangeTrillAccidental = 44078;
 constexpr std::int32_t kUndoChangeDots = 44085;
 constexpr std::int32_t kUndoInsertRepeatLastMeasure = 44086;
+constexpr std::int32_t kUndoChangeVoice = 44095;
 constexpr std::int32_t kUndoRemoveTempoMark = 44097;
 constexpr std::int32_t kUndoDynamicsProperties = 44104;
 constexpr std::int32_t kUndoSlurProperties = 44105;

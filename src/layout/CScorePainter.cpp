@@ -213,6 +213,7 @@ void CScorePainter::Begin(CDeviceContext* device, bool blackOutput, bool printin
     m_device = device;
     m_blackOutput = blackOutput;
     m_printing = printing;
+    m_printNoteValues = m_appProperties == nullptr || m_appProperties->GetPrefBool(kPropPrintNoteValues);
     auto read = [this](const TColorProperty& property) {
         return m_appProperties != nullptr ? m_appProperties->GetPrefDword(property.id) : property.fallback;
     };

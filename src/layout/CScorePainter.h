@@ -109,6 +109,8 @@ public:
     int TypicalSpace() const { return m_typicalSpace; }
     bool BlackOutput() const { return m_blackOutput; }
     bool Printing() const { return m_printing; }
+    // The "Print note values" preference as Begin found it (on without application properties).
+    bool PrintNoteValues() const { return m_printNoteValues; }
     bool VoiceColors() const { return m_voiceColors; }
     void SetVoiceColors(bool on) { m_voiceColors = on; }
     bool AlternateRehearsalGlyphs() const { return m_alternateRehearsal; }
@@ -368,6 +370,7 @@ private:
     std::vector<TPainterPage> m_pages;
     const std::vector<tagETextStyle>* m_textStyles = nullptr;
     const IPropertiesOwner* m_appProperties = nullptr;
+    bool m_printNoteValues = true;
     std::vector<int> m_originStack;
     int m_originX = 0;
     int m_layoutY = 0;

@@ -30,6 +30,7 @@ class CPart;
 class CStaff;
 class CSystem;
 class CSystemManager;
+class CTabulatureNoteChunk;
 class CTimeSignatureChunk;
 class CVerticalEventChunk;
 class IPropertiesOwner;
@@ -133,6 +134,15 @@ public:
     // anything else, the voice is not 0..3 or a step is refused.
     CNoteChunk* AddNoteAtFraction(COperationRecorder* recorder, std::int32_t key, double fraction, std::uint32_t bits,
                                   int voice);
+    // Tablature (CMeasureTablature.cpp). A tablature measure is one of a staff whose first measure starts with
+    // the tablature clef. GetTabStringPitch is the fret plus the open pitch of the string: the tablature clef's
+    // tuning when the clef in force at the start is one, else the default tuning for the line count.
+    // AddTabNoteAtFraction is AddNoteAtFraction with tablature stems and notes, `fret` on `string`, in voice
+    // 0 or 1 (tablature has two voices); null, as there, when a step is refused or the string holds a note.
+    bool IsTablature() const;
+    std::int32_t GetTabStringPitch(std::int32_t string, std::int32_t fret) const;
+    CTabulatureNoteChunk* AddTabNoteAtFraction(COperationRecorder* recorder, std::int32_t string, std::int32_t fret,
+                                               double fraction, std::uint32_t bits, int voice);
     // Every position p becomes from + truncate(p x (to - from) / 0x8000); spanning-marking anchors other than
     // pedal steps keep theirs.
     bool RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder);
@@ -327,6 +337,9 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
+    // The vertical event at the time fraction x measure length (rounded up), searched from the end, or a new one
+    // at position fraction x 0x8000 given that time (CMeasureEditing.cpp). Null when the insertion is refused.
+    CVerticalEventChunk* GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction);
     // Grace events of the time pass: unplaced (-1) first, then both placements in the document's order.
     void PlaceGraceEvents();
     void PlaceGracesOnTheBeat();

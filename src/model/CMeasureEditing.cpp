@@ -232,6 +232,21 @@ void CMeasure::DecodeDurationBits(std::uint32_t bits, int& code, int& dots) {
     dots = std::min(value.dots, CDurationChunk::kMaxDots);
 }
 
+CVerticalEventChunk* CMeasure::GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction) {
+    const auto time = static_cast<std::int32_t>(std::ceil(GetMeasureLength() * fraction));
+    for (auto it = m_chunks.rbegin(); it != m_chunks.rend(); ++it) {
+        auto* candidate = (*it)->GetKind() == kVerticalEventKind ? dynamic_cast<CVerticalEventChunk*>(*it) : nullptr;
+        if (candidate && candidate->GetTime() == time)
+            return candidate;
+    }
+    const auto position = static_cast<std::int32_t>(fraction * kBarEnd);
+    auto* event = dynamic_cast<CVerticalEventChunk*>(InsertMeasureChunk(
+        recorder, *this, kVerticalEventKind, static_cast<TObjectId>(recorder->NewObjectId()), position));
+    if (event)
+        event->SetTime(time);
+    return event;
+}
+
 CNoteChunk* CMeasure::AddNoteAtFraction(COperationRecorder* recorder, std::int32_t key, double fraction,
                                         std::uint32_t bits, int voice) {
     if (!recorder || key < 0 || key > kMaxMidiKey || voice < 0 || voice >= CVerticalEventChunk::kVoiceSlots ||
@@ -240,21 +255,9 @@ CNoteChunk* CMeasure::AddNoteAtFraction(COperationRecorder* recorder, std::int32
     int code = 0;
     int dots = 0;
     DecodeDurationBits(bits, code, dots);
-    const auto time = static_cast<std::int32_t>(std::ceil(GetMeasureLength() * fraction));
-    CVerticalEventChunk* event = nullptr;
-    for (auto it = m_chunks.rbegin(); it != m_chunks.rend() && !event; ++it) {
-        auto* candidate = (*it)->GetKind() == kVerticalEventKind ? dynamic_cast<CVerticalEventChunk*>(*it) : nullptr;
-        if (candidate && candidate->GetTime() == time)
-            event = candidate;
-    }
-    if (!event) {
-        const auto position = static_cast<std::int32_t>(fraction * kBarEnd);
-        event = dynamic_cast<CVerticalEventChunk*>(InsertMeasureChunk(
-            recorder, *this, kVerticalEventKind, static_cast<TObjectId>(recorder->NewObjectId()), position));
-        if (!event)
-            return nullptr;
-        event->SetTime(time);
-    }
+    CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction);
+    if (!event)
+        return nullptr;
     CDurationChunk* occupant = event->GetVoiceChunk(voice);
     auto* chord = occupant && occupant->GetKind() == kStemKind ? dynamic_cast<CStemChunk*>(occupant) : nullptr;
     if (occupant && (!chord || chord->GetDurationCode() != code || chord->GetDots() != dots))

@@ -38,6 +38,8 @@
 #include "symbols/CRehearsalChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CTextChunk.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include "base/CDizReadStream.h"
@@ -20,6 +21,7 @@
 #include "spans/COpBeamPitchEx.h"
 #include "spans/COpLongChunkChangeStaff.h"
 #include "spans/LinkedMembers.h"
+#include "spans/TablatureBeam.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -128,11 +130,22 @@ void CBeamChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t
     if (!beam || m_levels.size() < 2)
         return;
     const int beamStart = SpanStart(boxLeft);
-    const bool small = beam->FirstAssociatedIsGrace();
-    const std::int32_t hook = small ? space * 9 / 8 / 2 : space * 9 / 8;
     const bool below = beam->FirstAssociatedStemGoesDown();
-    const std::int32_t base = beam->GetBeginPosition();
-    const int slope = Clamp32(std::int64_t{beam->GetEndPosition()} - base);
+    bool small = beam->FirstAssociatedIsGrace();
+    std::int32_t base = beam->GetBeginPosition();
+    int slope = Clamp32(std::int64_t{beam->GetEndPosition()} - base);
+    if (const std::optional<std::int32_t> tablature = TablatureBeamBase(*beam, below)) {
+        // Without printed note values a tablature beam shows only on screen, on the active staff, as hidden.
+        if (!painter.PrintNoteValues()) {
+            if (painter.Printing() || (flags & kColorActiveStaff) == 0)
+                return;
+            flags |= kColorHidden;
+        }
+        small = true;
+        base = *tablature;
+        slope = 0;
+    }
+    const std::int32_t hook = small ? space * 9 / 8 / 2 : space * 9 / 8;
     const int total = beam->GetTotalWidth();
     // The bar's origin: the box starts at the piece's start x in its bar.
     const std::int64_t origin = std::int64_t{boxLeft} - GetLeftX();

@@ -172,6 +172,8 @@ public:
     virtual bool AddNote(CNoteBaseChunk&) { return false; }
     virtual bool RemoveNote(CNoteBaseChunk&) { return false; }
     virtual bool HoldsNote(const CNoteBaseChunk&) const { return false; }
+    // The note heads of a chord or tablature stem, in the chunk's own order; none for other kinds.
+    virtual std::vector<CNoteBaseChunk*> CollectNotes() const { return {}; }
     virtual bool IsGrace() const { return false; }
     virtual bool IsTremoloMember() const { return false; }
     virtual CLongChunkData* GetTremoloData() const = 0;

@@ -37,7 +37,7 @@ public:
     void DetachAndDelete();
     // Undoable forms (NoteUndoableSetters.cpp). SetStemWithUndo moves the note under another chord, keeping its
     // id; DeleteWithUndo refuses a note that a tie or glissando still links.
-    bool SetStemWithUndo(COperationRecorder* recorder, CStemChunk& chord);
+    bool SetStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord);
     bool DeleteWithUndo(COperationRecorder* recorder);
 
     // Parameter 3 is the stored velocity in both directions, so that undoing a change restores exactly what

@@ -18,7 +18,10 @@ class CClefChunk;
 class CLongChunkData;
 class CMeasure;
 class CStaff;
+class CPasteAssociations;
 class CStemChunk;
+class CTabulatureNoteChunk;
+class CTabulatureStemChunk;
 class CVerticalEventChunk;
 
 class CNoteChunk : public CNoteBaseChunk {
@@ -68,6 +71,11 @@ public:
     // clef or key. Without a clef the note sounds its step itself
     // and nothing changes.
     bool RespellWithUndo(COperationRecorder* recorder);
+    // Pastes the note into a tablature stem (TabulatureUndoableSetters.cpp): a new tablature note registered
+    // under this note's id, with this velocity, on the string and fret that sound this note's key. Null when
+    // refused.
+    CTabulatureNoteChunk* PasteIntoTablature(CTabulatureStemChunk& stem, COperationRecorder* recorder,
+                                             CPasteAssociations& associations);
 
     // 1 when the head lies left of the stem line; set by the chord layout.
     std::uint8_t GetSide() const { return m_side; }

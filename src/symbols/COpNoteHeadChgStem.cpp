@@ -10,7 +10,7 @@
 
 namespace corv {
 
-COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* note, CStemChunk* destination) {
+COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* note, CDurationChunk* destination) {
     SetPathFromVoice(note->GetStem(), note);
     CVerticalEventChunk* event = destination->GetVerticalEvent();
     SetPathFromMeasure(dynamic_cast<CMeasure*>(&event->GetMeasure()->GetMeasureObject()), m_otherIds, m_otherObjects);
@@ -30,7 +30,7 @@ COpNoteHeadChgStem::COpNoteHeadChgStem(TInverseOf, const COpNoteHeadChgStem& of)
 bool COpNoteHeadChgStem::Apply() {
     if (!ResolvePath(GetRoot(), m_otherIds, m_otherObjects))
         return false;
-    auto* destination = dynamic_cast<CStemChunk*>(m_otherObjects[kChild]);
+    auto* destination = dynamic_cast<CDurationChunk*>(m_otherObjects[kChild]);
     auto* chord = dynamic_cast<CDurationChunk*>(Objects()[kChild]);
     auto* note = dynamic_cast<CNoteBaseChunk*>(Objects()[kGrandChild]);
     if (!destination || !chord || !note || note->GetStem() != chord || destination == chord ||

@@ -9,11 +9,11 @@
 namespace corv {
 
 class CNoteBaseChunk;
-class CStemChunk;
+class CDurationChunk;
 
 class COpNoteHeadChgStem : public CScoreAtomOperation {
 public:
-    COpNoteHeadChgStem(CNoteBaseChunk* note, CStemChunk* destination);
+    COpNoteHeadChgStem(CNoteBaseChunk* note, CDurationChunk* destination);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 

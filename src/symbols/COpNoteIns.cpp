@@ -4,19 +4,20 @@
 
 #include "base/ScoreKinds.h"
 #include "model/CKindFactory.h"
+#include "model/CMeasure.h"
 #include "model/CMidiSyncObject.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/ChunkRecords.h"
 #include "model/IMidiNoteTwin.h"
 #include "setup/tables/CMidiInstrument.h"
-#include "symbols/CNoteChunk.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CNoteBaseChunk.h"
 #include "symbols/COpNoteDel.h"
-#include "symbols/CStemChunk.h"
 
 namespace corv {
 
-COpNoteIns::COpNoteIns(CStemChunk* chord, TObjectId id) {
+COpNoteIns::COpNoteIns(CDurationChunk* chord, TObjectId id) {
     SetPathFromVoice(chord, nullptr);
     Ids()[kGrandChild] = id;
 }
@@ -29,12 +30,13 @@ COpNoteIns::COpNoteIns(const CScoreAtomOperation& path, std::vector<std::uint8_t
 }
 
 bool COpNoteIns::Apply() {
-    auto* chord = dynamic_cast<CStemChunk*>(Objects()[kChild]);
+    auto* chord = dynamic_cast<CDurationChunk*>(Objects()[kChild]);
     const TObjectId id = GetPath()[kGrandChild];
-    if (!chord || id == 0 || chord->FindChildById(id))
+    if (!chord || id == 0 || !chord->CanHoldNotes() || chord->FindChildById(id))
         return false;
-    std::unique_ptr<CScoreObject> object = GetRoot()->GetKindFactory().Create(kNoteKind, id);
-    auto* note = dynamic_cast<CNoteChunk*>(object.get());
+    const TKindCode kind = chord->GetKind() == kTabulatureStemKind ? kTabulatureNoteKind : kNoteKind;
+    std::unique_ptr<CScoreObject> object = GetRoot()->GetKindFactory().Create(kind, id);
+    auto* note = dynamic_cast<CNoteBaseChunk*>(object.get());
     if (!note || (!m_record.empty() && !LoadKeptChunkRecord(*note, m_record)))
         return false;
     if (!chord->AddNote(*note) || !chord->HoldsNote(*note))
@@ -45,7 +47,8 @@ bool COpNoteIns::Apply() {
     if (CMidiInstrument* marked = twin ? twin->MarkFixedChannelInstrument() : nullptr) {
         m_marked.id = marked->GetId();
         // The note's own voice instrument, which the note already made, is found again by its place.
-        CStaff* staff = note->GetStaff();
+        CMeasure* measure = chord->GetMeasure();
+        CStaff* staff = measure ? measure->GetStaff() : nullptr;
         const int voice = note->GetVoice();
         if (staff && voice >= 0 && voice < CStaff::kVoiceCount && staff->GetVoice(voice) == marked)
             m_marked.voice = voice;

@@ -1,5 +1,6 @@
 #pragma once
-// Puts a note head into a chord under the id the path keeps at level 6. A forward insertion makes a note with
+// Puts a note head into a chord (a staff note into a "stem", a tablature note into a "tstm") under the id the
+// path keeps at level 6. A forward insertion makes a note with
 // default values (the same transaction then sets its pitch); the inverse of COpNoteDel brings the deleted note
 // back from the record it kept, with every value it had. While the MIDI model plays with fixed channels, the
 // new note's MIDI twin marks one instrument of its track as holding its channel; the inverse clears that mark
@@ -14,11 +15,11 @@
 
 namespace corv {
 
-class CStemChunk;
+class CDurationChunk;
 
 class COpNoteIns : public CScoreAtomOperation {
 public:
-    COpNoteIns(CStemChunk* chord, TObjectId id);
+    COpNoteIns(CDurationChunk* chord, TObjectId id);
     // The inverse of a deletion: `path` names the chord and the note's id; `record` the note's saved record.
     COpNoteIns(const CScoreAtomOperation& path, std::vector<std::uint8_t> record);
 

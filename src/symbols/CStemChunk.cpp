@@ -311,6 +311,10 @@ bool CStemChunk::HoldsNote(const CNoteBaseChunk& note) const {
     return std::find(m_notes.begin(), m_notes.end(), &note) != m_notes.end();
 }
 
+std::vector<CNoteBaseChunk*> CStemChunk::CollectNotes() const {
+    return {m_notes.begin(), m_notes.end()};
+}
+
 bool CStemChunk::IsGrace() const {
     const CVerticalEventChunk* event = GetVerticalEvent();
     return event && event->IsGrace();

@@ -158,6 +158,7 @@ public:
     bool AddNote(CNoteBaseChunk& note) override;
     bool RemoveNote(CNoteBaseChunk& note) override;
     bool HoldsNote(const CNoteBaseChunk& note) const override;
+    std::vector<CNoteBaseChunk*> CollectNotes() const override;
     // A chord of a grace event is a grace chord.
     bool IsGrace() const override;
     bool IsTremoloMember() const override { return m_tremolo != nullptr; }

@@ -138,6 +138,9 @@ public:
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
     // The measure recomputes its pitches.
     void RefreshPitches();
+    // The smallest non-zero fret over the tablature stems of the slots, INT_MAX when none
+    // (TabulatureUndoableSetters.cpp).
+    std::int32_t GetLowestFret() const;
     // Undoable forms (DurationUndoableSetters.cpp). InsertDurationChunkWithUndo makes an empty chunk of a
     // kind ("stem", "tstm", "rest") with a note-value code in `voice` (-1: the first free slot) under a new id
     // and answers it, null when refused. DeleteVoicesWithUndo deletes every chunk of the event.

@@ -133,8 +133,8 @@ bool CDurationChunk::DeleteWithUndo(COperationRecorder* recorder) {
     if (!m_event)
         return false;
     // The deletion keeps the chord's own record only: its note heads go first, so that undo brings them back.
-    if (auto* chord = dynamic_cast<CStemChunk*>(this); chord && KeepsHistory(recorder)) {
-        const std::vector<CNoteChunk*> notes = chord->GetNotes();
+    if (KeepsHistory(recorder)) {
+        const std::vector<CNoteBaseChunk*> notes = CollectNotes();
         for (auto note = notes.rbegin(); note != notes.rend(); ++note) {
             if (!(*note)->DeleteWithUndo(recorder))
                 return false;

@@ -59,7 +59,7 @@ std::vector<CNoteChunk*> TieChainOf(CNoteChunk& note) {
 
 }  // namespace
 
-bool CNoteBaseChunk::SetStemWithUndo(COperationRecorder* recorder, CStemChunk& chord) {
+bool CNoteBaseChunk::SetStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord) {
     CDurationChunk* current = GetStem();
     if (!current || current == &chord || !current->GetVerticalEvent() || !chord.GetVerticalEvent() ||
         !chord.GetMeasure())

@@ -43,6 +43,8 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CPedalBaseChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CTextChunk.h"
@@ -124,6 +126,20 @@ void QueryChord(const CStemChunk& chord) {
     chord.GetArticulations().HasAbove();
 }
 
+// What playback and drawing ask of a loaded tablature stem. Checked: each note belongs to the stem that holds
+// it and its fret lies on the fingerboard.
+void QueryTabulatureStem(const CTabulatureStemChunk& stem) {
+    for (const CTabulatureNoteChunk* note : stem.GetNotes()) {
+        fuzz::Check(note->GetTabStem() == &stem, "a loaded tablature note belongs to the stem that holds it");
+        fuzz::Check(note->GetFret() >= 0 && note->GetFret() <= CTabulatureNoteChunk::kMaxFret,
+                    "a loaded fret lies on the fingerboard");
+        note->GetMidiKey(false);
+    }
+    stem.GetLowestFret();
+    stem.GetTopY(true);
+    stem.GetBottomY(true);
+}
+
 // The markings that link stems or notes link both sides: every member names its marking, and the ties, glissandi
 // and tremolos that survive the load have both members.
 void QueryLinkedMembers(const CLongChunkData& data) {
@@ -175,6 +191,8 @@ void QueryAndReorderSymbols(const CPart& part) {
             voice->GetDurationInUnits(960);
             if (const auto* chord = dynamic_cast<const CStemChunk*>(voice))
                 QueryChord(*chord);
+            if (const auto* stem = dynamic_cast<const CTabulatureStemChunk*>(voice))
+                QueryTabulatureStem(*stem);
         }
         event.ReorderVoicesByContext();
     });

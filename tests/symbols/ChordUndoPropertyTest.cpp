@@ -5,7 +5,9 @@
 // of the key and time signatures above them, and beams made over chords (by hand, by metre, copied from another bar,
 // removed when trivial), voices reordered by context, velocities compressed and notes added at a fraction of a bar,
 // with undo and redo: undo must give back the saved bytes from before each edit, redo those from after it. One sequence
-// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it). A third runs
+// the tablature edits (notes made, deleted, typed, re-pitched, dragged and moved between voices; stems made,
+// dotted, merged and deleted; notes added at a fraction of a bar) over a tablature staff.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/PitchTestScore.h"
+#include "symbols/TablatureTestScore.h"
 
 namespace corv::test {
 namespace {
@@ -398,6 +401,123 @@ void RunSequence(std::uint32_t seed) {
 
 TEST(ChordUndoPropertyTest, FixedSeed) {
     RunSequence(kFixedSeed);
+}
+
+// A tablature score with a stem of one to three notes in each bar's first two events, for the tablature edits.
+struct TTablatureChords : TTablatureScore {
+    TTablatureChords() {
+        int n = 0;
+        for (CMeasure* measure : tab->GetMeasures()) {
+            for (const std::int32_t position : {0x1000, 0x4000}) {
+                CTabulatureStemChunk* stem = AddStem(*AddEvent(*measure, position), n % 2, CDurationChunk::kEighth, {});
+                for (int i = 0; i <= n % 3; ++i) {
+                    CTabulatureNoteChunk* note = stem->AddNewNote(document.Next());
+                    note->SetParam(CTabulatureNoteChunk::kParamString, 2 * i);
+                    note->SetParam(CTabulatureNoteChunk::kParamFret, (n + i) % 7);
+                }
+                ++n;
+            }
+            measure->RecalcEventTimes(false);
+        }
+    }
+};
+
+std::vector<CTabulatureStemChunk*> TabStems(CScore& score) {
+    std::vector<CTabulatureStemChunk*> stems;
+    for (CVerticalEventChunk* event : Events(score)) {
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            if (auto* stem = dynamic_cast<CTabulatureStemChunk*>(event->GetVoiceChunk(slot)))
+                stems.push_back(stem);
+        }
+    }
+    return stems;
+}
+
+CTabulatureNoteChunk* AnyTabNote(std::mt19937& random, CScore& score) {
+    const CTabulatureStemChunk* stem = AnyOf(random, TabStems(score));
+    return stem ? AnyOf(random, stem->GetNotes()) : nullptr;
+}
+
+std::vector<TUndoAction> TablatureActions() {
+    using R = std::mt19937;
+    using Rec = COperationRecorder;
+    return {
+        {"tab note inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureStemChunk* stem = AnyOf(r, TabStems(s));
+             return stem && CreateTabulatureNote(&rec, *stem, Pick(r, 6)) != nullptr;
+         }},
+        {"tab note deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureNoteChunk* note = AnyTabNote(r, s);
+             return note && note->Delete(&rec);
+         }},
+        {"fret typed",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureNoteChunk* note = AnyTabNote(r, s);
+             return note && (Pick(r, 4) == 0 ? note->RemoveFretDigit(&rec) : note->TypeFretDigit(&rec, Pick(r, 10)));
+         }},
+        {"tab note from a MIDI key",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureNoteChunk* note = AnyTabNote(r, s);
+             return note && note->SetMidiKeyWithUndo(40 + Pick(r, 60), &rec);
+         }},
+        {"tab note dragged to a neighbouring string",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureNoteChunk* note = AnyTabNote(r, s);
+             return note && note->MoveToStringWithUndo(&rec, TTablatureScore::kBottomStep + Pick(r, 12) - 1);
+         }},
+        {"tab note velocity",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureNoteChunk* note = AnyTabNote(r, s);
+             return note && note->SetRawVelocityWithUndo(&rec, Pick(r, 128));
+         }},
+        {"tab note to another voice",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureNoteChunk* note = AnyTabNote(r, s);
+             return note && note->SetVoiceWithUndo(&rec, Pick(r, 4));
+         }},
+        {"tab stem deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureStemChunk* stem = AnyOf(r, TabStems(s));
+             return stem && stem->Delete(&rec);
+         }},
+        {"tab stem made in an event",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyOf(r, Events(s));
+             return event && GetOrCreateTabulatureStem(&rec, *event, Pick(r, 2), CDurationChunk::kHalf + Pick(r, 4));
+         }},
+        {"tab stem dots",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureStemChunk* stem = AnyOf(r, TabStems(s));
+             return stem && stem->SetDotsWithUndo(&rec, Pick(r, 3), false);
+         }},
+        {"tab stems merged",
+         [](R& r, Rec& rec, CScore& s) {
+             CTabulatureStemChunk* stem = AnyOf(r, TabStems(s));
+             CTabulatureStemChunk* other = AnyOf(r, TabStems(s));
+             return stem && other && stem->MergeNotesFrom(&rec, *other);
+         }},
+        {"tab note added at a fraction of the bar",
+         [](R& r, Rec& rec, CScore& s) {
+             constexpr std::array<std::uint32_t, 3> kBits{0x80, 0x40, 0x180};
+             CSystemManager& manager = *dynamic_cast<CPart&>(s.GetPart(0)->GetPartObject()).GetSystemManager();
+             CMeasure* measure = manager.GetStaff(0)->GetMeasure(Pick(r, manager.GetSystemCount()));
+             const bool added = measure->AddTabNoteAtFraction(&rec, Pick(r, 6), Pick(r, 24), 0.25 * Pick(r, 4),
+                                                              kBits[Pick(r, 3)], Pick(r, 2)) != nullptr;
+             measure->RecalcEventTimes(false);
+             return added;
+         }},
+    };
+}
+
+TEST(ChordUndoPropertyTest, TablatureEditsUndoAndRedoExactly) {
+    TTablatureChords fixture;
+    const TUndoRunResult result = RunUndoProperty(fixture.document, TablatureActions(), kFixedSeed, kSteps / 2);
+    std::cout << result.edits << " tablature edits, " << result.undos << " undos, " << result.redos << " redos\n";
+    EXPECT_EQ(result.failure, "");
+    EXPECT_GT(result.edits, kSteps / 8);
+    EXPECT_GT(result.undos, kSteps / 20);
 }
 
 TEST(ChordUndoPropertyTest, SeedOfThisRun) {

@@ -178,7 +178,7 @@ void DeclarePageTypeAndUnits(CPageWriter& page, IPropertiesOwner& app) {
 
     page.Page(kStrTabulature);
     page.Group(kStrTabulature, 2);
-    page.CheckBox(0x48, true, 90739);
+    page.CheckBox(kPropPrintNoteValues, true, 90739);
     page.Number(0x46, 4, 0, 60, "TAB Number Timer (in sec.)");
 }
 

@@ -8,6 +8,10 @@ namespace corv {
 
 using TPropertyId = std::int32_t;
 
+// Application preference, page "Tabulature": whether the rhythm (stems, beams, tuplets) of tablature staves is
+// printed; off, it shows only on screen as hidden symbols.
+constexpr TPropertyId kPropPrintNoteValues = 0x48;
+
 // Application preferences, page "Score colors": the colours the score is painted with.
 constexpr TPropertyId kPropColorDefault = 0x610;
 constexpr TPropertyId kPropColorError = 0x611;

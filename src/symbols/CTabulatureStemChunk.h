@@ -1,0 +1,119 @@
+#pragma once
+// A tablature stem ("tstm"): the rhythm of one voice of a tablature staff at one vertical event, with the
+// tablature notes (CTabulatureNoteChunk) sounding there. A tablature stem spans
+// the whole staff; voice 0 has its stem up, voice 1 down. It may be beamed like a chord; its beam lies at a
+// fixed height beyond the staff.
+//
+// Owned by its vertical event; owns its notes, which it keeps in string order (bottom string first, equal
+// strings by id), so that undoing a deletion or a move gives every note back its place.
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "symbols/CDurationChunk.h"
+
+namespace corv {
+
+class CPasteAssociations;
+class CScorePainter;
+class CTabulatureNoteChunk;
+
+class CTabulatureStemChunk : public CDurationChunk {
+public:
+    // Files from this version on hold the beam part.
+    static constexpr std::uint16_t kBeamVersion = 579;
+    static constexpr std::int32_t kNoFret = INT_MAX;
+
+    CTabulatureStemChunk(TObjectId id, int code, int dots);
+    // A quarter, for the kind factory (whose load reads the code).
+    explicit CTabulatureStemChunk(TObjectId id) : CTabulatureStemChunk(id, kQuarter, 0) {}
+    // Deletes every note; the beam forgets the stem.
+    ~CTabulatureStemChunk() override;
+
+    const std::vector<CTabulatureNoteChunk*>& GetNotes() const { return m_notes; }
+    // Creates a note with the id in the stem; answers it.
+    CTabulatureNoteChunk* AddNewNote(TObjectId id);
+    bool HasNoteOnString(std::int32_t string) const { return FindNoteOnString(string) != nullptr; }
+    CTabulatureNoteChunk* FindNoteOnString(std::int32_t string) const;
+    // The smallest non-zero fret of the notes, kNoFret when none.
+    std::int32_t GetLowestFret() const;
+    // Every note of `other` whose string is free here moves to this stem; a shorter value of the other stem
+    // becomes this stem's; without a beam of its own this stem joins the other's beam.
+    bool MergeNotesFrom(COperationRecorder* recorder, CTabulatureStemChunk& other);
+    // Sorts the notes by string, equal strings by id.
+    void SortNotes();
+    // After a note's string or fret changed: the order, the cached keys and the measure's pitches follow.
+    void NotesChanged();
+
+    // Deletes the stem in one undo step "Delete note": its notes, then itself, with the dots, order key and
+    // hidden flag recorded first so that undo gives them back. The only note head of its vertical event takes
+    // the whole event with it.
+    bool Delete(COperationRecorder* recorder) override;
+    // Pastes the stem into slot `voice` of an event: a tablature stem there on a tablature staff, a chord
+    // elsewhere, with this value, order key and dots, and every note pasted into it. Null when refused.
+    CDurationChunk* PasteInto(CVerticalEventChunk& event, int voice, COperationRecorder* recorder,
+                              CPasteAssociations& associations);
+
+    // The rhythm stem at `x` (page units), and with children the notes at the same x. The stem shows when
+    // printNoteValues is on, or on screen as a hidden symbol when the flags ask for hidden symbols (0x8). A
+    // stem of a beam of two or more stems draws as a quarter: the beam draws its flags.
+    void Draw(CScorePainter& painter, std::int32_t x, int flags, bool printNoteValues, bool children) const;
+
+    // CDurationChunk.
+    bool CanHoldNotes() const override { return true; }
+    bool AddNote(CNoteBaseChunk& note) override;
+    bool RemoveNote(CNoteBaseChunk& note) override;
+    bool HoldsNote(const CNoteBaseChunk& note) const override;
+    std::vector<CNoteBaseChunk*> CollectNotes() const override;
+    bool IsGrace() const override;
+    CLongChunkData* GetTremoloData() const override { return nullptr; }
+    bool IsTremoloStart() const override { return false; }
+    CDurationChunk* GetTiedStem(int) const override { return nullptr; }
+    bool IsStemDown() const override { return GetVoice() == 1; }
+    // The top and bottom lines of the staff, on the own staff.
+    std::int32_t GetTopPosition() const override;
+    std::int32_t GetBottomPosition() const override;
+    std::int32_t GetTopY(bool toStemEnd) const override;
+    std::int32_t GetBottomY(bool toStemEnd) const override;
+    bool IsOnStaffAbove() const override { return false; }
+    bool IsOnStaffBelow() const override { return false; }
+    bool IsOnOwnStaff() const override { return true; }
+    std::int32_t GetWidthUnits() const override { return 4 + GetHorizontalShift(); }
+    std::int32_t GetAccidentalSpace() const override { return 0; }
+    void UnhighlightAll() override;
+
+    void Select() override;
+    void Deselect() override;
+    void SetMarked(bool marked) override;
+    void Load(CDizReadStream& in) override;
+    void LinkByKind(CScoreObject* object) override;
+    void AfterLoad() override { SortNotes(); }
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
+    bool HasContent() const override { return !m_notes.empty(); }
+    CChunk* FindChildById(TObjectId id) const override;
+    void SaveDependants(CDizWriteStream& out, bool selectionOnly) override;
+    void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+
+    // During a load: takes the note when the stem's record lists it, the note's record names the stem and the
+    // note has no stem yet.
+    bool TakeLoadedNote(CTabulatureNoteChunk& note);
+
+protected:
+    // The notes are saved with the stem.
+    bool MustFindRow(int row) const override;
+
+private:
+    // Staff geometry of the stem's measure: bottom-line step (low 16 bits) and line count.
+    std::int32_t BottomStep() const;
+    std::int32_t LineCount() const;
+
+    std::vector<CTabulatureNoteChunk*> m_notes;  // owned, in string order
+};
+
+// The tablature stem in `slot` of the event: a stem already there (that is no rest) is answered as it is; a rest
+// there is deleted; else a new "tstm" of the value code is inserted (recorded with a history, directly without).
+// Null when refused.
+CDurationChunk* GetOrCreateTabulatureStem(COperationRecorder* recorder, CVerticalEventChunk& event, int slot, int code);
+
+}  // namespace corv
