@@ -171,21 +171,23 @@ bool CPageLocalizer::TouchesLongPedal(const TRect32& rect) const {
 }
 
 void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
-    // The order of the page's hand-over: beams with their stems, then the other stems. The rests, the arpeggios, the
-    // pedal and dynamics marks, the long symbols and the octave lines take their places in it with their localizers.
+    // The order of the page's hand-over: beams with their stems, then the other stems, then the rests. The
+    // arpeggios, the pedal and dynamics marks, the long symbols and the octave lines take their places in it with
+    // their localizers.
     CLocMgr* const first[] = {&m_keySigns, &m_timeSigns, &m_clefs};
     for (CLocMgr* manager : first)
         manager->MakeScoreObjects(builder, cursor);
     m_beams.StavePass(builder, cursor, StemTables());
     HandOverStems(builder, cursor);
+    m_rests.MakeScoreObjects(builder, cursor);
     CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
     for (CLocMgr* manager : then)
         manager->MakeScoreObjects(builder, cursor);
 }
 
-std::array<CLocMgr*, 13> CPageLocalizer::AllManagers() {
-    return {&m_trash, &m_guitar,     &m_text,       &m_clefs,  &m_keySigns,       &m_timeSigns, &m_barlines,
-            &m_jumps, &m_multiRests, &m_graceNotes, &m_ossias, &m_measureRepeats, &m_longPedals};
+std::array<CLocMgr*, 14> CPageLocalizer::AllManagers() {
+    return {&m_trash,    &m_guitar, &m_text,       &m_clefs,      &m_keySigns, &m_timeSigns,      &m_rests,
+            &m_barlines, &m_jumps,  &m_multiRests, &m_graceNotes, &m_ossias,   &m_measureRepeats, &m_longPedals};
 }
 
 void CPageLocalizer::Clear() noexcept {
@@ -193,6 +195,7 @@ void CPageLocalizer::Clear() noexcept {
         manager->RemoveAll();
     m_beams.RemoveAll();
     ResetStemTables();
+    m_pageImage = nullptr;
     if (m_stemFinder)
         m_stemFinder->Clear();
 }

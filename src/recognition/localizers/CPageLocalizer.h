@@ -5,6 +5,7 @@
 // guard). Nothing in it is shared between workers.
 
 #include "recognition/localizers/CLocMgrBeam.h"
+#include "recognition/localizers/CLocMgrRest.h"
 #include "recognition/localizers/LocMgrKinds.h"
 #include "recognition/notes/CStemFinder.h"
 #include "recognition/notes/CStemTable.h"
@@ -75,6 +76,10 @@ public:
     // right to left within a stave.
     void HandOverStems(ISymbolHandOver& builder, int cursor);
 
+    // The page's run-length image, which the rests' dot search reads at the hand-over; Clear forgets it.
+    void SetPageImage(const CRleImage* image) { m_pageImage = image; }
+    const CRleImage* PageImage() const { return m_pageImage; }
+
     void AddBarline(int stave, const TRect32& rect) { m_barlines.AddBarline(stave, rect); }
     // Unless a held rectangle has all four edges within 4 pixels of `rect`.
     void AddGuitarRect(int stave, const TRect32& rect);
@@ -100,6 +105,7 @@ public:
     CLocMgrClef& Clefs() { return m_clefs; }
     CLocMgrKeySign& KeySigns() { return m_keySigns; }
     CLocMgrTimeSign& TimeSigns() { return m_timeSigns; }
+    CLocMgrRest& Rests() { return m_rests; }
     CLocMgrBarline& Barlines() { return m_barlines; }
     const CLocMgrBarline& Barlines() const { return m_barlines; }
     CLocMgrJumps& Jumps() { return m_jumps; }
@@ -112,7 +118,7 @@ public:
 
 private:
     // Every manager, for clearing and for the emptiness test.
-    std::array<CLocMgr*, 13> AllManagers();
+    std::array<CLocMgr*, 14> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
 
@@ -123,6 +129,7 @@ private:
     CLocMgrClef m_clefs;
     CLocMgrKeySign m_keySigns;
     CLocMgrTimeSign m_timeSigns;
+    CLocMgrRest m_rests{*this};
     CLocMgrBarline m_barlines;
     CLocMgrJumps m_jumps;
     CLocMgrMultiMeasureRests m_multiRests;
@@ -134,6 +141,7 @@ private:
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;
+    const CRleImage* m_pageImage = nullptr;
     int m_stemTableCount = 0;
     std::array<std::pair<int, int>, kStemTableSlots> m_stavePairs{};
 };

@@ -87,6 +87,7 @@ TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
     localizer.MultiMeasureRests().AddData(0, {1, 1, 2, 2}, 4);
     localizer.Jumps().AddCharData(0, {1, 1, 2, 2}, 'C');
     localizer.Clefs().AddData(0, {1, 1, 2, 2}, 1);
+    localizer.Rests().AddRest(0, {1, 1, 2, 2}, 4);
     localizer.TimeSigns().AddTimeSignaturePart(true, 0, {1, 1, 2, 2}, 3, 4);
     const TRleRect flat{1, 1, 2, 2};
     localizer.KeySigns().AddKeySignature(0, true, 1, {&flat, 1});
@@ -101,8 +102,8 @@ TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
     for (const std::string& line : builder.lines)
         if (line.rfind("stave", 0) != 0)
             kinds.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(kinds,
-              (std::vector<std::string>{"key", "time", "clef", "jump", "multirest", "grace", "repeat", "pedal"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"key", "time", "clef", "rest", "jump", "multirest", "grace", "repeat",
+                                               "pedal"}));
 }
 
 TEST(CPageLocalizerTest, NearDuplicatesAreKeptOnce) {
