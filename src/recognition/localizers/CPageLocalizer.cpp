@@ -185,9 +185,10 @@ void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
         manager->MakeScoreObjects(builder, cursor);
 }
 
-std::array<CLocMgr*, 14> CPageLocalizer::AllManagers() {
-    return {&m_trash,    &m_guitar, &m_text,       &m_clefs,      &m_keySigns, &m_timeSigns,      &m_rests,
-            &m_barlines, &m_jumps,  &m_multiRests, &m_graceNotes, &m_ossias,   &m_measureRepeats, &m_longPedals};
+std::array<CLocMgr*, 15> CPageLocalizer::AllManagers() {
+    return {&m_trash,      &m_guitar,     &m_guitarChords, &m_text,           &m_clefs,
+            &m_keySigns,   &m_timeSigns,  &m_rests,        &m_barlines,       &m_jumps,
+            &m_multiRests, &m_graceNotes, &m_ossias,       &m_measureRepeats, &m_longPedals};
 }
 
 void CPageLocalizer::Clear() noexcept {

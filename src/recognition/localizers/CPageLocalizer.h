@@ -101,6 +101,7 @@ public:
 
     CLocMgrTrash& Trash() { return m_trash; }
     CLocMgrGuitar& Guitar() { return m_guitar; }
+    CLocMgrGuitarChord& GuitarChords() { return m_guitarChords; }
     CLocMgrText& Text() { return m_text; }
     CLocMgrClef& Clefs() { return m_clefs; }
     CLocMgrKeySign& KeySigns() { return m_keySigns; }
@@ -118,13 +119,14 @@ public:
 
 private:
     // Every manager, for clearing and for the emptiness test.
-    std::array<CLocMgr*, 14> AllManagers();
+    std::array<CLocMgr*, 15> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
 
     bool m_heavyBeams;
     CLocMgrTrash m_trash;
     CLocMgrGuitar m_guitar;
+    CLocMgrGuitarChord m_guitarChords;
     CLocMgrText m_text;
     CLocMgrClef m_clefs;
     CLocMgrKeySign m_keySigns;

@@ -96,6 +96,7 @@ TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
     localizer.AddTrash(0, {1, 1, 2, 2});
     localizer.AddGuitarRect(0, {1, 1, 2, 2});
     localizer.Ossias().AddData(0, {1, 1, 2, 2}, 0);
+    localizer.GuitarChords().AddChordSymbol(0, {1, 1, 2, 2}, CGuitarChordData{});
     test::CRecordingHandOver builder;
     localizer.MakeScoreObjects(builder, 0);
     std::vector<std::string> kinds;
@@ -132,6 +133,8 @@ TEST(CPageLocalizerTest, TheGuardClearsThePageWhenAPassThrows) {
     try {
         CPageLocalizer::TPageGuard guard(localizer);
         localizer.Clefs().AddData(0, {1, 1, 5, 5}, 1);
+        localizer.Rests().AddRest(0, {1, 1, 5, 5}, 4);
+        localizer.GuitarChords().AddChordSymbol(0, {1, 1, 5, 5}, CGuitarChordData{});
         localizer.GetStemTable(0);
         localizer.GetStemTable(7);
         EXPECT_FALSE(localizer.IsClear());
