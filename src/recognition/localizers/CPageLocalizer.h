@@ -4,8 +4,10 @@
 // page after page; each page starts from the cleared state and ends with Clear, also when a pass throws (the page
 // guard). Nothing in it is shared between workers.
 
+#include "recognition/localizers/CDynamicSymbol.h"
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocMgrRest.h"
+#include "recognition/localizers/CPedalSymbol.h"
 #include "recognition/localizers/LocMgrKinds.h"
 #include "recognition/notes/CStemFinder.h"
 #include "recognition/notes/CStemTable.h"
@@ -91,6 +93,9 @@ public:
     bool FindTimeSignatureCovering(TRect32& rect) const { return m_timeSigns.FindCovering(rect); }
     bool FindClefCovering(TRect32& rect) const { return m_clefs.FindCovering(rect); }
     bool TouchesLongPedal(const TRect32& rect) const;
+    // True when `rect` touches a box a pedal verifier took (`rect` becomes that box) or one a dynamics verifier
+    // took.
+    bool IsPedalOrDynamic(TRect32& rect) const;
 
     // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
@@ -116,10 +121,13 @@ public:
     CLocMgrMeasureRepeat& MeasureRepeats() { return m_measureRepeats; }
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
+    // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
+    // star, then the dynamics pppp, ppp, f, ff, fff, ffff and sfz.
+    std::array<CSymbol*, 9> Verifiers();
 
 private:
     // Every manager, for clearing and for the emptiness test.
-    std::array<CLocMgr*, 15> AllManagers();
+    std::array<CLocMgr*, 24> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
 
@@ -139,6 +147,15 @@ private:
     CLocMgrOssia m_ossias;
     CLocMgrMeasureRepeat m_measureRepeats;
     CLocMgrLongPedal m_longPedals;
+    CPedalPed m_pedalPed{*this};
+    CPedalStar m_pedalStar{*this};
+    CDynamicPPPP m_pppp{*this};
+    CDynamicPPP m_ppp{*this};
+    CDynamicF m_forte{*this};
+    CDynamicFF m_fortissimo{*this};
+    CDynamicFFF m_fff{*this};
+    CDynamicFFFF m_ffff{*this};
+    CDynamicSFZ m_sforzando{*this};
     CLocMgrBeam m_beams;
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans

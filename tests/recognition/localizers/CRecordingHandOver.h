@@ -40,6 +40,13 @@ public:
         return true;
     }
 
+    void AddPedal(int, const TRect32& r, int kind) override {
+        Line("pedalmark " + Rect(r) + " " + std::to_string(kind));
+    }
+    void AddDynamic(int, const TRect32& r, int kind) override {
+        Line("dynamic " + Rect(r) + " " + std::to_string(kind));
+    }
+
     std::vector<std::string> lines;
 
 private:

@@ -1,0 +1,65 @@
+#pragma once
+// The dynamics verifiers, one class per dynamic mark, and their hand-over as dynamics of the page score. The
+// page localizer owns one of each; it hands over only the kinds the score shows (CPageLocalizer.cpp), the
+// others serve its queries. Four marks (pppp, ppp, fff, ffff) are never accepted: their shapes are too close to
+// their neighbours' to tell apart by these features.
+
+#include "recognition/localizers/CSymbol.h"
+
+namespace corv {
+
+class CDynamicSymbol : public CSymbol {
+public:
+    using CSymbol::CSymbol;
+    // A dynamic at the box, of the dynamic kind of this verifier's kind code.
+    void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
+    // The dynamic kind of the score model for a kind code; p for codes without one.
+    static int DynamicKindFor(int kindCode);
+};
+
+class CDynamicPPPP : public CDynamicSymbol {
+public:
+    explicit CDynamicPPPP(CPageLocalizer& localizer) : CDynamicSymbol(localizer) {}
+};
+
+class CDynamicPPP : public CDynamicSymbol {
+public:
+    explicit CDynamicPPP(CPageLocalizer& localizer) : CDynamicSymbol(localizer) {}
+};
+
+class CDynamicFFF : public CDynamicSymbol {
+public:
+    explicit CDynamicFFF(CPageLocalizer& localizer) : CDynamicSymbol(localizer) {}
+};
+
+class CDynamicFFFF : public CDynamicSymbol {
+public:
+    explicit CDynamicFFFF(CPageLocalizer& localizer) : CDynamicSymbol(localizer) {}
+};
+
+// f: no column black over the whole height (that is a stem), no empty row, few thin rows.
+class CDynamicF : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16513;
+    explicit CDynamicF(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
+};
+
+// ff: one body without empty rows or columns, measured against two reference sets.
+class CDynamicFF : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16514;
+    static constexpr TReferences kSecondReferences{250, 164, 11, 10, 0, 0};
+    explicit CDynamicFF(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
+};
+
+// sfz: size and features only; kept for the queries, never handed over.
+class CDynamicSFZ : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16517;
+    explicit CDynamicSFZ(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
+};
+
+}  // namespace corv
