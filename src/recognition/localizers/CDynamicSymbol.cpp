@@ -40,20 +40,18 @@ void CDynamicSymbol::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor
 CDynamicF::CDynamicF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {297, 259, 23, 24, 0, 12}, 50) {}
 
 int CDynamicF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const CRleImage* image = nullptr;
-    double sp = 0;
-    if (!Page(box, stave, image, sp))
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
         return -1;
-    const int w = box.right - box.left;
-    const int h = box.bottom - box.top;
+    const auto& [image, sp, w, h] = *candidate;
     if (w < sp || h < 2 * sp || h > 4 * sp || w >= 1.5 * h)
         return -1;
     const double d = Distance(features);
     if (d > Tolerance())
         return -1;
-    if (ColumnProfileOf(*image, box).max == h)
+    if (ColumnProfileOf(image, box).max == h)
         return -1;
-    const TBoxProfile rows = RowProfileOf(*image, box);
+    const TBoxProfile rows = RowProfileOf(image, box);
     if (rows.min == 0 || rows.max < 0.5 * sp)
         return -1;
     int thin = 0;
@@ -67,17 +65,15 @@ CDynamicFF::CDynamicFF(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {265, 156, 11, 12, 0, 4}, 25) {}
 
 int CDynamicFF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const CRleImage* image = nullptr;
-    double sp = 0;
-    if (!Page(box, stave, image, sp))
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
         return -1;
-    const int w = box.right - box.left;
-    const int h = box.bottom - box.top;
+    const auto& [image, sp, w, h] = *candidate;
     if (w < 2 * sp || h < 2.1 * sp || w > 1.5 * h)
         return -1;
-    if (RowProfileOf(*image, box).min == 0)
+    if (RowProfileOf(image, box).min == 0)
         return -1;
-    const TBoxProfile columns = ColumnProfileOf(*image, box);
+    const TBoxProfile columns = ColumnProfileOf(image, box);
     if (columns.min == 0 || columns.max >= h - 2)
         return -1;
     if (static_cast<double>(features.black) / (static_cast<double>(w) * h) < 0.2)
@@ -92,11 +88,11 @@ CDynamicSFZ::CDynamicSFZ(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {285, 158, 34, 11, 0, 2}, 20) {}
 
 int CDynamicSFZ::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const CRleImage* image = nullptr;
-    double sp = 0;
-    if (!Page(box, stave, image, sp))
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
         return -1;
-    if (box.right - box.left < 2.8 * sp || box.bottom - box.top < 2.8 * sp)
+    const auto& [image, sp, w, h] = *candidate;
+    if (w < 2.8 * sp || h < 2.8 * sp)
         return -1;
     const double d = Distance(features);
     return d > Tolerance() ? -1 : static_cast<int>(d);

@@ -216,6 +216,9 @@ void CPageLocalizer::Clear() noexcept {
     m_beams.RemoveAll();
     ResetStemTables();
     m_pageImage = nullptr;
+    // The verifiers forget the page's stave table with the page.
+    for (CSymbol* verifier : Verifiers())
+        verifier->SetStaves(nullptr);
     if (m_stemFinder)
         m_stemFinder->Clear();
 }

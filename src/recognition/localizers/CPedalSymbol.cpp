@@ -23,12 +23,10 @@ void CPedalSymbol::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) 
 CPedalPed::CPedalPed(CPageLocalizer& localizer) : CPedalSymbol(localizer, kKindCode, {278, 167, 25, 13, 0, 5}, 45) {}
 
 int CPedalPed::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const CRleImage* image = nullptr;
-    double sp = 0;
-    if (!Page(box, stave, image, sp))
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
         return -1;
-    const int w = box.right - box.left;
-    const int h = box.bottom - box.top;
+    const auto& [image, sp, w, h] = *candidate;
     // The letters Ped. are about three and a half spaces wide and two high.
     if (w < 2.9 * sp || w > 3.8 * sp || h < 1.62 * sp || h > 2.3 * sp)
         return -1;
@@ -40,7 +38,7 @@ int CPedalPed::TestCandidate(const TRect32& box, int stave, const TSymbolFeature
         return -1;  // a press mark stands below its stave, never above it
 
     // The foot of the letters: a row as full as the fullest lies in the bottom quarter.
-    const TBoxProfile rows = RowProfileOf(*image, box);
+    const TBoxProfile rows = RowProfileOf(image, box);
     if (rows.max < 1.6 * sp - 3)
         return -1;
     bool foot = false;
@@ -50,7 +48,7 @@ int CPedalPed::TestCandidate(const TRect32& box, int stave, const TSymbolFeature
         return -1;
 
     // The tallest column is the P's stem, in the left third.
-    const TBoxProfile columns = ColumnProfileOf(*image, box);
+    const TBoxProfile columns = ColumnProfileOf(image, box);
     bool stem = false;
     for (int k = 0; k < w / 3 && !stem; ++k)
         stem = columns.counts[static_cast<std::size_t>(k)] == columns.max;
@@ -91,7 +89,7 @@ int CPedalPed::TestCandidate(const TRect32& box, int stave, const TSymbolFeature
     for (; y < box.bottom; ++y) {
         int start = 0;
         int end = 0;
-        if (image->GetRowRun(box.left, y, start, end) != kRunBlack && end > centre)
+        if (image.GetRowRun(box.left, y, start, end) != kRunBlack && end > centre)
             break;
     }
     if (box.bottom - y > 0.2 * sp)
@@ -102,12 +100,10 @@ int CPedalPed::TestCandidate(const TRect32& box, int stave, const TSymbolFeature
 CPedalStar::CPedalStar(CPageLocalizer& localizer) : CPedalSymbol(localizer, kKindCode, {227, 8, 5, 2, 0, 0}, 35) {}
 
 int CPedalStar::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const CRleImage* image = nullptr;
-    double sp = 0;
-    if (!Page(box, stave, image, sp))
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
         return -1;
-    const int w = box.right - box.left;
-    const int h = box.bottom - box.top;
+    const auto& [image, sp, w, h] = *candidate;
     if (w < 0.7 * sp || h < 0.7 * sp)
         return -1;
     const double d = Distance(features);
@@ -119,7 +115,7 @@ int CPedalStar::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     if (box.bottom < TopLineAt(0, (box.left + box.right) / 2))
         return -1;
 
-    const TBoxProfile rows = RowProfileOf(*image, box);
+    const TBoxProfile rows = RowProfileOf(image, box);
     if (rows.min == 0)
         return -1;
     // A row black across the whole box is the star's crossbar: it lies at the middle.
@@ -133,12 +129,12 @@ int CPedalStar::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     const int middle = (box.top + box.bottom) / 2;
     int start = 0;
     int end = 0;
-    if (image->GetRowRun(box.left, middle, start, end) != kRunBlack)
-        image->GetRowRun(end, middle, start, end);
+    if (image.GetRowRun(box.left, middle, start, end) != kRunBlack)
+        image.GetRowRun(end, middle, start, end);
     for (int x = start; x < end; ++x) {
         int top = 0;
         int bottom = 0;
-        image->GetColumnRun(middle, x, top, bottom);
+        image.GetColumnRun(middle, x, top, bottom);
         if (bottom - top > 2 * sp)
             return -1;
     }

@@ -24,13 +24,15 @@ double CSymbol::Distance(const TSymbolFeatures& features, const TReferences& ref
     return std::sqrt(sum);
 }
 
-bool CSymbol::Page(const TRect32& box, int stave, const CRleImage*& image, double& spacing) const {
-    image = m_localizer.PageImage();
+std::optional<CSymbol::TCandidate> CSymbol::Candidate(const TRect32& box, int stave) const {
+    const CRleImage* image = m_localizer.PageImage();
     if (!image || !m_staves || stave < 0 || stave >= m_staves->count)
-        return false;
-    spacing = m_staves->entries[static_cast<std::size_t>(stave)].spacing;
-    return spacing > 0 && box.left >= 0 && box.top >= 0 && box.right <= image->Width() &&
-           box.bottom <= image->Height() && box.right > box.left && box.bottom > box.top;
+        return std::nullopt;
+    const int spacing = m_staves->entries[static_cast<std::size_t>(stave)].spacing;
+    if (spacing <= 0 || box.left < 0 || box.top < 0 || box.right > image->Width() || box.bottom > image->Height() ||
+        box.right <= box.left || box.bottom <= box.top)
+        return std::nullopt;
+    return TCandidate{*image, static_cast<double>(spacing), box.right - box.left, box.bottom - box.top};
 }
 
 int CSymbol::TopLineAt(int stave, int x) const {

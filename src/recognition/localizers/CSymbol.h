@@ -7,6 +7,7 @@
 #include "recognition/localizers/CLocMgr.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace corv {
@@ -47,9 +48,16 @@ public:
     static double Distance(const TSymbolFeatures& features, const TReferences& references);
 
 protected:
-    // The tests below reach the page through these; each answers false (and the caller rejects the box) when
-    // the page has no image, the stave is not in the table or the box does not lie wholly in the image.
-    bool Page(const TRect32& box, int stave, const CRleImage*& image, double& spacing) const;
+    // What the tests of a box read: the page image, the stave's staff space and the box's width and height.
+    struct TCandidate {
+        const CRleImage& image;
+        double sp;
+        int w;
+        int h;
+    };
+    // None (and the caller rejects the box) when the page has no image, the stave is not in the table or the
+    // box does not lie wholly in the image.
+    std::optional<TCandidate> Candidate(const TRect32& box, int stave) const;
     // The y of stave `stave`'s top line at x.
     int TopLineAt(int stave, int x) const;
     double Distance(const TSymbolFeatures& features) const { return Distance(features, m_references); }
