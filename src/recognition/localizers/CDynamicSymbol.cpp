@@ -6,6 +6,9 @@
 #include "recognition/localizers/ISymbolHandOver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace corv {
 
@@ -35,6 +38,124 @@ int CDynamicSymbol::DynamicKindFor(int kindCode) {
 
 void CDynamicSymbol::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) {
     builder.AddDynamic(cursor, GetData(i).rect, DynamicKindFor(KindCode()));
+}
+
+bool CDynamicSymbol::HasLetterM(const TRect32& box, int stave) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return false;
+    const auto& [image, sp, w, h] = *candidate;
+    const std::vector<int> counts =
+        ColumnProfileOf(image, {box.left, box.top, (box.left + box.right) / 2 + 1, box.bottom}).counts;
+    const auto at = [&counts](int i) { return i >= 0 && i < static_cast<int>(counts.size()) ? counts[i] : 0; };
+    // The start of the ink in column x at row y: the run holding y, or the black run below a white y.
+    const auto inkStart = [&image](int x, int y) {
+        int start = 0;
+        int end = 0;
+        if (image.GetColumnRun(y, x, start, end) != kRunBlack)
+            image.GetColumnRun(end, x, start, end);
+        return start;
+    };
+    const int tall = static_cast<int>(0.8 * sp);
+    std::vector<int> peaks;
+    int y0 = 0;
+    for (int i = 2; i < w / 2; ++i) {
+        const int c = at(i);
+        if (c < tall || c < at(i - 2) || c < at(i - 1) || c < at(i + 1) || c < at(i + 2))
+            continue;
+        if (!peaks.empty() && i - peaks.back() <= 0.3 * sp)
+            continue;
+        if (peaks.size() == 3)
+            return false;  // a fourth stem
+        if (peaks.empty()) {
+            y0 = inkStart(box.left + i, box.top);
+        } else if (std::abs(inkStart(box.left + (i + peaks.back()) / 2, y0) - y0) > 0.3 * sp) {
+            return false;  // the arch between two stems starts at another height
+        }
+        peaks.push_back(i);
+    }
+    if (peaks.size() != 3)
+        return false;
+    for (int i = peaks[0]; i <= peaks[2]; ++i)
+        if (at(i) == 0)
+            return false;
+    return true;
+}
+
+bool CDynamicSymbol::HasLetterF(const TRect32& box, int stave) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return false;
+    const auto& [image, sp, w, h] = *candidate;
+    const int middle = (box.left + box.right) / 2;
+    const int quarter = box.left + (middle - box.left) / 2;
+    const TBoxProfile rows = RowProfileOf(image, {quarter, box.top, box.right, box.bottom});
+    if (rows.min == 0)
+        return false;
+
+    // The top half space: the hook runs from the right, so a row starts with no thick ink and its first gap
+    // reaches past the middle.
+    int bad = 0;
+    for (int y = box.top; y < box.top + 0.5 * sp; ++y) {
+        int start = 0;
+        int end = 0;
+        bool isBad = false;
+        if (image.GetRowRun(box.left, y, start, end) == kRunBlack) {
+            const int runWidth = end - start;
+            image.GetRowRun(end, y, start, end);
+            isBad = runWidth >= 0.3 * sp || end <= middle;
+        } else if (end <= middle) {
+            image.GetRowRun(end, y, start, end);
+            const int runWidth = end - start;
+            image.GetRowRun(end, y, start, end);
+            isBad = runWidth >= 0.3 * sp || end <= middle || end < box.right - 0.5 * sp;
+        }
+        if (isBad && ++bad > 0.3 * sp)
+            return false;
+    }
+    if (rows.min >= 0.3 * sp)
+        return true;
+
+    // A thin part: follow the stroke from the right edge down and measure how thick it is.
+    int start = 0;
+    int end = 0;
+    int y = box.top;
+    if (image.GetRowRun(box.right - 1, y, start, end) != kRunBlack)
+        image.GetRowRun(start - 1, y, start, end);
+    if (!image.IsBlack(start, y))
+        return false;
+    int sum = 0;
+    int widest = 0;
+    while (y < box.bottom) {
+        sum += end - start;
+        widest = std::max(widest, end - start);
+        if (++y >= box.bottom)
+            break;
+        const int previousStart = start;
+        const int previousMiddle = (start + end) / 2;
+        if (image.GetRowRun(previousStart, y, start, end) != kRunBlack &&
+            image.GetRowRun(previousMiddle, y, start, end) != kRunBlack)
+            break;
+    }
+    // Over the box's height: a stroke that ends early is thin on the whole.
+    const int mean = sum / h;
+    return std::floor(0.3 * sp) <= mean && std::floor(0.4 * sp) <= widest;
+}
+
+CDynamicMF::CDynamicMF(CPageLocalizer& localizer)
+    : CDynamicSymbol(localizer, kKindCode, {253, 137, 88, 28, 1, 6}, 62) {}
+
+int CDynamicMF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return -1;
+    const auto& [image, sp, w, h] = *candidate;
+    if (w < 2 * sp || h < 2 * sp)
+        return -1;
+    const double d = Distance(features);
+    if (d > Tolerance() || !HasLetterM(box, stave) || !HasLetterF(box, stave))
+        return -1;
+    return static_cast<int>(d);
 }
 
 CDynamicF::CDynamicF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {297, 259, 23, 24, 0, 12}, 50) {}

@@ -15,6 +15,12 @@ public:
     void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
     // The dynamic kind of the score model for a kind code; p for codes without one.
     static int DynamicKindFor(int kindCode);
+
+    // Letter tests on a box of stave `stave`; false when the box cannot be read. The left half holds the three
+    // stems of an m, joined at one height.
+    bool HasLetterM(const TRect32& box, int stave) const;
+    // The right part holds an f: a hooked top that leaves the left part white, over a thick stroke.
+    bool HasLetterF(const TRect32& box, int stave) const;
 };
 
 class CDynamicPPPP : public CDynamicSymbol {
@@ -35,6 +41,14 @@ public:
 class CDynamicFFFF : public CDynamicSymbol {
 public:
     explicit CDynamicFFFF(CPageLocalizer& localizer) : CDynamicSymbol(localizer) {}
+};
+
+// mf: an m in the left half and an f.
+class CDynamicMF : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16512;
+    explicit CDynamicMF(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
 };
 
 // f: no column black over the whole height (that is a stem), no empty row, few thin rows.

@@ -122,12 +122,12 @@ public:
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
     // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
-    // star, then the dynamics pppp, ppp, f, ff, fff, ffff and sfz.
-    std::array<CSymbol*, 9> Verifiers();
+    // star, then the dynamics pppp, ppp, mf, f, ff, fff, ffff and sfz.
+    std::array<CSymbol*, 10> Verifiers();
 
 private:
     // Every manager, for clearing and for the emptiness test.
-    std::array<CLocMgr*, 24> AllManagers();
+    std::array<CLocMgr*, 25> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
 
@@ -151,6 +151,7 @@ private:
     CPedalStar m_pedalStar{*this};
     CDynamicPPPP m_pppp{*this};
     CDynamicPPP m_ppp{*this};
+    CDynamicMF m_mezzoforte{*this};
     CDynamicF m_forte{*this};
     CDynamicFF m_fortissimo{*this};
     CDynamicFFF m_fff{*this};

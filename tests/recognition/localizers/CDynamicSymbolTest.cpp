@@ -78,6 +78,66 @@ TEST(CDynamicSymbolTest, TheFortissimoTestsAndItsTwoReferenceSets) {
     }
 }
 
+// An mf in a box 80 wide and 50 high (coordinates relative to the box): the m's three stems with their arch at
+// row 10 in the left half, a thick f with its hook over the right part.
+std::vector<TRect32> MezzoForte() {
+    return {{2, 10, 8, 50},  {14, 10, 20, 50}, {26, 10, 32, 50}, {2, 10, 32, 15},  // m
+            {50, 0, 58, 50}, {50, 0, 78, 6},   {44, 20, 66, 25}};                  // f
+}
+
+TEST(CDynamicSymbolTest, TheMezzoForteTestsAndItsLetters) {
+    const TRect32 box{100, 320, 180, 370};
+    const CSymbol::TReferences refs{253, 137, 88, 28, 1, 6};
+    const struct {
+        const char* name;
+        std::vector<TRect32> ink;
+        bool m, f;
+        int answer;
+    } cases[] = {
+        {"an m and a thick f", MezzoForte(), true, true, 0},
+        {"two stems",
+         {{2, 10, 8, 50}, {14, 10, 20, 50}, {2, 10, 20, 15}, {50, 0, 58, 50}, {50, 0, 78, 6}},
+         false,
+         true,
+         -1},
+        {"arches at two heights",
+         {{2, 10, 8, 50},
+          {14, 10, 20, 50},
+          {26, 30, 32, 50},
+          {2, 10, 20, 15},
+          {14, 30, 32, 35},
+          {50, 0, 58, 50},
+          {50, 0, 78, 6}},
+         false,
+         true,
+         -1},
+        {"thick ink left of the middle at the top",
+         [] {
+             std::vector<TRect32> ink = MezzoForte();
+             ink.push_back({36, 0, 44, 10});
+             return ink;
+         }(),
+         true, false, -1},
+        {"a hairline f that ends under its hook",
+         {{2, 10, 8, 50}, {14, 10, 20, 50}, {26, 10, 32, 50}, {2, 10, 32, 15}, {50, 3, 52, 50}, {60, 0, 78, 3}},
+         true,
+         false,
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CVerifierPage page;
+        for (const TRect32& r : c.ink)
+            page.bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
+        page.Build();
+        CDynamicMF mf(page.localizer);
+        mf.SetStaves(&page.staves);
+        EXPECT_EQ(mf.HasLetterM(box, 0), c.m);
+        EXPECT_EQ(mf.HasLetterF(box, 0), c.f);
+        EXPECT_EQ(mf.TestCandidate(box, 0, page.Features(refs, box)), c.answer);
+    }
+}
+
 TEST(CDynamicSymbolTest, SforzandoBySizeAndFeaturesAndTheMarksNeverAccepted) {
     test::CVerifierPage page;
     const TRect32 box{100, 320, 160, 380};
