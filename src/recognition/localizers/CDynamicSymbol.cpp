@@ -142,6 +142,185 @@ bool CDynamicSymbol::HasLetterF(const TRect32& box, int stave) const {
     return std::floor(0.3 * sp) <= mean && std::floor(0.4 * sp) <= widest;
 }
 
+bool CDynamicSymbol::IsLetterP(const TRect32& box, int stave) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate || box.right - box.left <= 2)
+        return false;
+    const CRleImage& image = candidate->image;
+    const double sp = candidate->sp;
+    // The letter ends at the first empty column right of its stem.
+    TRect32 b = box;
+    std::vector<int> counts = ColumnProfileOf(image, {b.left + 2, b.top, b.right, b.bottom}).counts;
+    if (const auto empty = std::find(counts.begin(), counts.end(), 0); empty != counts.end()) {
+        counts.erase(empty, counts.end());
+        b.right = b.left + 2 + static_cast<int>(counts.size());
+    }
+    if (b.right - b.left <= 4 || counts.empty())
+        return false;  // no room for a stem and a bowl
+    const auto at = [&counts](int j) { return j >= 0 && j < static_cast<int>(counts.size()) ? counts[j] : 0; };
+
+    // The stem: the first of the tallest columns; the bowl: the one peak right of it.
+    const int tallest = *std::max_element(counts.begin(), counts.end());
+    const int stemHeight = static_cast<int>(0.8 * sp);
+    const int peakHeight = static_cast<int>(0.8 * stemHeight);
+    std::vector<int> peaks;
+    for (int j = 2; j < static_cast<int>(counts.size()); ++j) {
+        const int c = at(j);
+        if (peaks.empty()) {
+            if (c == tallest && c >= stemHeight)
+                peaks.push_back(j);
+            continue;
+        }
+        if (c < peakHeight || c < at(j - 2) || c < at(j - 1) || c < at(j + 1) || c < at(j + 2) ||
+            j - peaks.back() <= 0.5 * sp)
+            continue;
+        if (peaks.size() == 2)
+            return false;  // a third stroke
+        peaks.push_back(j);
+    }
+    if (peaks.size() < 2)
+        return false;
+    const int stemX = b.left + 2 + peaks[0];
+    const int bowlX = b.left + 2 + peaks[1];
+
+    // The bowl's right side ends above three quarters of the height, with white under it to the bottom.
+    const int middle = (b.top + b.bottom) / 2;
+    int start = 0;
+    int end = 0;
+    if (image.GetColumnRun(middle, bowlX, start, end) != kRunBlack)
+        image.GetColumnRun(start - 1, bowlX, start, end);
+    const int bowlEnd = end;
+    if (bowlEnd > middle + (b.bottom - b.top) / 4)
+        return false;
+    if (image.GetColumnRun(bowlEnd, bowlX, start, end) == kRunBlack || end < b.bottom - 0.3 * sp)
+        return false;
+
+    // The hole: the white gap between stem and bowl halfway up the bowl.
+    const int holeRow = (b.top + bowlEnd) / 2;
+    int holeStart = 0;
+    int holeEnd = 0;
+    if (image.GetRowRun((stemX + bowlX) / 2, holeRow, holeStart, holeEnd) == kRunBlack) {
+        const bool nearStem = (holeStart + holeEnd) / 2 - stemX < bowlX - (holeStart + holeEnd) / 2;
+        if (nearStem)
+            image.GetRowRun(holeEnd, holeRow, holeStart, holeEnd);
+        else
+            image.GetRowRun(holeStart - 1, holeRow, holeStart, holeEnd);
+    }
+    if (holeStart <= stemX || holeEnd >= b.right)
+        return false;
+
+    // Up through the hole from the bowl's end: a closed hole of an even width.
+    const int holeX = (holeStart + holeEnd) / 2;
+    int holeRows = 0;
+    int widening = 0;
+    double meanWidth = 0;
+    int previousStart = 0;
+    int previousEnd = 0;
+    for (int y = bowlEnd - 1; y >= b.top; --y) {
+        int gapStart = 0;
+        int gapEnd = 0;
+        if (image.GetRowRun(holeX, y, gapStart, gapEnd) == kRunBlack) {
+            if (holeRows > 2)
+                break;
+            holeRows = 0;
+            meanWidth = 0;
+            continue;
+        }
+        if (gapStart < b.left)
+            return false;  // the bowl is open on the left
+        if (holeRows > 0 && gapStart <= previousStart && gapEnd >= previousEnd &&
+            (gapStart < previousStart || gapEnd > previousEnd) && ++widening > 0.6 * sp)
+            return false;
+        const int width = gapEnd - gapStart;
+        if (holeRows > 3 && width > meanWidth + 3.3)
+            return false;
+        meanWidth = (meanWidth * holeRows + width) / (holeRows + 1);
+        previousStart = gapStart;
+        previousEnd = gapEnd;
+        if (++holeRows > 0.8 * sp)
+            break;
+    }
+    if (meanWidth <= 0 || holeRows <= 3)
+        return false;
+
+    // The descender: below the middle the ink's left edge does not step right.
+    int steps = 0;
+    int previousLeft = -1;
+    for (int y = middle; y < b.bottom; ++y) {
+        int left = b.left;
+        if (image.GetRowRun(b.left, y, start, end) != kRunBlack)
+            left = end;
+        if (previousLeft >= 0 && left > previousLeft && ++steps > 0.2 * sp)
+            return false;
+        previousLeft = left;
+    }
+    return true;
+}
+
+bool CDynamicSymbol::RightHalfIsP(const TRect32& box, int stave) const {
+    return IsLetterP({(box.left + box.right) / 2, box.top, box.right, box.bottom}, stave);
+}
+
+bool CDynamicSymbol::LeftLetterIsP(const TRect32& box, int stave) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return false;
+    const int middle = (box.left + box.right) / 2;
+    const TBoxProfile columns = ColumnProfileOf(
+        candidate->image, {middle, box.top, (middle + box.right) / 2, ((box.top + box.bottom) / 2 + box.bottom) / 2});
+    const auto thinnest = std::find(columns.counts.begin(), columns.counts.end(), columns.min);
+    if (thinnest == columns.counts.end())
+        return false;
+    return IsLetterP({box.left, box.top, middle + static_cast<int>(thinnest - columns.counts.begin()), box.bottom},
+                     stave);
+}
+
+CDynamicPP::CDynamicPP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {290, 163, 21, 8, 0, 1}, 60) {}
+
+int CDynamicPP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return -1;
+    const auto& [image, sp, w, h] = *candidate;
+    if (w < 2.4 * sp || h < 1.4 * sp)
+        return -1;
+    const double d = Distance(features);
+    if (d > Tolerance() || !RightHalfIsP(box, stave) || !LeftLetterIsP(box, stave))
+        return -1;
+    return static_cast<int>(d);
+}
+
+CDynamicP::CDynamicP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {265, 136, 66, 21, 0, 7}, 60) {}
+
+int CDynamicP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return -1;
+    const auto& [image, sp, w, h] = *candidate;
+    if (w < sp || w >= 2.8 * sp || h < 1.4 * sp || features.invariants[5] == 0)
+        return -1;
+    const double d = Distance(features);
+    if (d > Tolerance() || !IsLetterP(box, stave))
+        return -1;
+    return static_cast<int>(d);
+}
+
+CDynamicMP::CDynamicMP(CPageLocalizer& localizer)
+    : CDynamicSymbol(localizer, kKindCode, {287, 178, 59, 12, 0, 1}, 50) {}
+
+int CDynamicMP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return -1;
+    const auto& [image, sp, w, h] = *candidate;
+    if (w < 2.6 * sp || w > 3.8 * sp || h < 1.5 * sp)
+        return -1;
+    const double d = Distance(features);
+    if (d > Tolerance() || !HasLetterM(box, stave) || !RightHalfIsP(box, stave))
+        return -1;
+    return static_cast<int>(d);
+}
+
 CDynamicMF::CDynamicMF(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {253, 137, 88, 28, 1, 6}, 62) {}
 

@@ -21,6 +21,13 @@ public:
     bool HasLetterM(const TRect32& box, int stave) const;
     // The right part holds an f: a hooked top that leaves the left part white, over a thick stroke.
     bool HasLetterF(const TRect32& box, int stave) const;
+    // The box holds a p: a stem on the left, a closed bowl on its right above the middle, and below the bowl a
+    // descender whose left edge does not drift right.
+    bool IsLetterP(const TRect32& box, int stave) const;
+    // The box's right half, from its middle column, is a p.
+    bool RightHalfIsP(const TRect32& box, int stave) const;
+    // The box cut right of its first letter (at the thinnest column right of the middle) is a p.
+    bool LeftLetterIsP(const TRect32& box, int stave) const;
 };
 
 class CDynamicPPPP : public CDynamicSymbol {
@@ -41,6 +48,30 @@ public:
 class CDynamicFFFF : public CDynamicSymbol {
 public:
     explicit CDynamicFFFF(CPageLocalizer& localizer) : CDynamicSymbol(localizer) {}
+};
+
+// pp: two p's.
+class CDynamicPP : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16509;
+    explicit CDynamicPP(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
+};
+
+// p: one p; a box whose sixth invariant is 0 is never one.
+class CDynamicP : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16510;
+    explicit CDynamicP(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
+};
+
+// mp: an m in the left half and a p in the right half.
+class CDynamicMP : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16511;
+    explicit CDynamicMP(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
 };
 
 // mf: an m in the left half and an f.

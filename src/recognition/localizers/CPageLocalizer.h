@@ -122,12 +122,12 @@ public:
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
     // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
-    // star, then the dynamics pppp, ppp, mf, f, ff, fff, ffff and sfz.
-    std::array<CSymbol*, 10> Verifiers();
+    // star, then the dynamics pppp, ppp, pp, p, mp, mf, f, ff, fff, ffff and sfz.
+    std::array<CSymbol*, 13> Verifiers();
 
 private:
     // Every manager, for clearing and for the emptiness test.
-    std::array<CLocMgr*, 25> AllManagers();
+    std::array<CLocMgr*, 28> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
 
@@ -151,6 +151,9 @@ private:
     CPedalStar m_pedalStar{*this};
     CDynamicPPPP m_pppp{*this};
     CDynamicPPP m_ppp{*this};
+    CDynamicPP m_pianissimo{*this};
+    CDynamicP m_piano{*this};
+    CDynamicMP m_mezzopiano{*this};
     CDynamicMF m_mezzoforte{*this};
     CDynamicF m_forte{*this};
     CDynamicFF m_fortissimo{*this};

@@ -138,6 +138,67 @@ TEST(CDynamicSymbolTest, TheMezzoForteTestsAndItsLetters) {
     }
 }
 
+// A p 30 wide and 50 high at column `x` of a box: the stem over the whole height, the bowl a ring over the top
+// 26 rows with its hole at columns 6 .. 21, rows 5 .. 20.
+std::vector<TRect32> LetterP(int x, int bowlBottom = 26) {
+    return {{x, 0, x + 6, 50}, {x, 0, x + 28, 5}, {x, 21, x + 28, bowlBottom}, {x + 22, 0, x + 28, bowlBottom}};
+}
+
+std::vector<TRect32> Joined(std::vector<TRect32> a, const std::vector<TRect32>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(CDynamicSymbolTest, TheLetterPAndThePianoMarks) {
+    const std::vector<TRect32> m{{2, 10, 8, 50}, {14, 10, 20, 50}, {26, 10, 32, 50}, {2, 10, 32, 15}};
+    const struct {
+        const char* name;
+        int width;
+        std::vector<TRect32> ink;
+        bool p;      // IsLetterP on the whole box
+        int answer;  // of the verifier named by `kind`
+        char kind;   // 'p', 'P' (pp) or 'm' (mp)
+    } cases[] = {
+        {"a p", 30, LetterP(0), true, 0, 'p'},
+        {"a bowl reaching below three quarters", 30, LetterP(0, 40), false, -1, 'p'},
+        {"a d: the stem on the right",
+         30,
+         {{24, 0, 30, 50}, {0, 24, 30, 29}, {0, 45, 30, 50}, {0, 24, 6, 50}},
+         false,
+         -1,
+         'p'},
+        {"two p's", 68, Joined(LetterP(0), LetterP(34)), true, 0, 'P'},
+        {"an m and a p", 68, Joined(m, LetterP(34)), false, 0, 'm'},
+        {"an m and an m", 68, Joined(m, {{36, 10, 42, 50}, {48, 10, 54, 50}, {60, 10, 66, 50}, {36, 10, 66, 15}}),
+         false, -1, 'm'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CVerifierPage page;
+        const TRect32 box{100, 320, 100 + c.width, 370};
+        for (const TRect32& r : c.ink)
+            page.bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
+        page.Build();
+        CDynamicP piano(page.localizer);
+        CDynamicPP pianissimo(page.localizer);
+        CDynamicMP mezzopiano(page.localizer);
+        CDynamicSymbol& verifier = c.kind == 'p'   ? static_cast<CDynamicSymbol&>(piano)
+                                   : c.kind == 'P' ? static_cast<CDynamicSymbol&>(pianissimo)
+                                                   : static_cast<CDynamicSymbol&>(mezzopiano);
+        verifier.SetStaves(&page.staves);
+        EXPECT_EQ(verifier.IsLetterP(box, 0), c.p);
+        const CSymbol::TReferences refs = c.kind == 'p'   ? CSymbol::TReferences{265, 136, 66, 21, 0, 7}
+                                          : c.kind == 'P' ? CSymbol::TReferences{290, 163, 21, 8, 0, 1}
+                                                          : CSymbol::TReferences{287, 178, 59, 12, 0, 1};
+        EXPECT_EQ(verifier.TestCandidate(box, 0, page.Features(refs, box)), c.answer);
+        if (c.kind == 'p') {
+            TSymbolFeatures flat = page.Features(refs, box);
+            flat.invariants[5] = 0;
+            EXPECT_EQ(verifier.TestCandidate(box, 0, flat), -1) << "a sixth invariant of 0";
+        }
+    }
+}
+
 TEST(CDynamicSymbolTest, SforzandoBySizeAndFeaturesAndTheMarksNeverAccepted) {
     test::CVerifierPage page;
     const TRect32 box{100, 320, 160, 380};

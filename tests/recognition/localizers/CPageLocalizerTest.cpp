@@ -107,14 +107,15 @@ TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
         if (line.rfind("stave", 0) != 0)
             kinds.push_back(line.substr(0, line.find(' ')));
     EXPECT_EQ(kinds, (std::vector<std::string>{"key", "time", "clef", "rest", "pedalmark", "pedalmark", "dynamic",
-                                               "dynamic", "dynamic", "jump", "multirest", "grace", "repeat", "pedal"}));
+                                               "dynamic", "dynamic", "dynamic", "dynamic", "dynamic", "jump",
+                                               "multirest", "grace", "repeat", "pedal"}));
 }
 
 TEST(CPageLocalizerTest, PedalAndDynamicsQueriesCoverEveryVerifier) {
     CPageLocalizer localizer;
     TRect32 free{100, 100, 110, 110};
     EXPECT_FALSE(localizer.IsPedalOrDynamic(free));
-    std::array<CSymbol*, 10> verifiers = localizer.Verifiers();
+    std::array<CSymbol*, 13> verifiers = localizer.Verifiers();
     for (std::size_t k = 0; k < verifiers.size(); ++k) {
         SCOPED_TRACE(k);
         const int x = 200 * static_cast<int>(k);
