@@ -321,6 +321,46 @@ int CDynamicMP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     return static_cast<int>(d);
 }
 
+CDynamicFP::CDynamicFP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {257, 85, 64, 27, 1, 7}, 55) {}
+
+int CDynamicFP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return -1;
+    const auto& [image, sp, w, h] = *candidate;
+    if (w < 2 * sp || h < 2 * sp)
+        return -1;
+    const double d = Distance(features);
+    if (d > Tolerance())
+        return -1;
+
+    // The split: where the white gap around the middle of the bottom row ends, the p begins.
+    int split = (box.left + box.right) / 2;
+    int start = 0;
+    int end = 0;
+    if (image.GetRowRun(split, box.bottom - 1, start, end) != kRunBlack && end < box.right)
+        split = end;
+    // The p's own box: rows above its top are white at the right edge, rows below its bottom white throughout.
+    TRect32 p{split, box.top, box.right, box.bottom};
+    for (int y = box.top; y < box.bottom; ++y) {
+        if (image.GetRowRun(box.right - 1, y, start, end) == kRunBlack || end - start < 0.1 * sp) {
+            p.top = y;
+            break;
+        }
+    }
+    while (p.bottom - 1 > p.top && image.GetRowRun(split, p.bottom - 1, start, end) != kRunBlack && end >= box.right)
+        --p.bottom;
+    if (!IsLetterP(p, stave))
+        return -1;
+
+    // The f's columns rise by less than a space from one to the next.
+    const std::vector<int> f = ColumnProfileOf(image, {box.left, box.top, split, box.bottom}).counts;
+    for (std::size_t k = 1; k < f.size(); ++k)
+        if (f[k] - f[k - 1] > sp)
+            return -1;
+    return static_cast<int>(d);
+}
+
 CDynamicMF::CDynamicMF(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {253, 137, 88, 28, 1, 6}, 62) {}
 

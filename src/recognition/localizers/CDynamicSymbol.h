@@ -74,6 +74,14 @@ public:
     int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
 };
 
+// fp: an f whose columns rise gently, and a p right of the gap between them at the bottom.
+class CDynamicFP : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16558;
+    explicit CDynamicFP(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
+};
+
 // mf: an m in the left half and an f.
 class CDynamicMF : public CDynamicSymbol {
 public:

@@ -179,8 +179,8 @@ void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
         manager->MakeScoreObjects(builder, cursor);
     m_beams.StavePass(builder, cursor, StemTables());
     HandOverStems(builder, cursor);
-    CLocMgr* const marks[] = {&m_rests,      &m_pedalPed,   &m_pedalStar, &m_pianissimo, &m_piano,
-                              &m_mezzopiano, &m_mezzoforte, &m_forte,     &m_fortissimo};
+    CLocMgr* const marks[] = {&m_rests,      &m_pedalPed,   &m_pedalStar,  &m_pianissimo, &m_piano,
+                              &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,      &m_fortissimo};
     for (CLocMgr* manager : marks)
         manager->MakeScoreObjects(builder, cursor);
     CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
@@ -188,14 +188,15 @@ void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
         manager->MakeScoreObjects(builder, cursor);
 }
 
-std::array<CSymbol*, 13> CPageLocalizer::Verifiers() {
-    return {&m_pedalPed,   &m_pedalStar, &m_pppp,       &m_ppp, &m_pianissimo, &m_piano,    &m_mezzopiano,
-            &m_mezzoforte, &m_forte,     &m_fortissimo, &m_fff, &m_ffff,       &m_sforzando};
+std::array<CSymbol*, 14> CPageLocalizer::Verifiers() {
+    return {&m_pedalPed,   &m_pedalStar,  &m_pppp,  &m_ppp,        &m_pianissimo, &m_piano, &m_mezzopiano,
+            &m_fortepiano, &m_mezzoforte, &m_forte, &m_fortissimo, &m_fff,        &m_ffff,  &m_sforzando};
 }
 
 bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
     if (m_pedalPed.FindCovering(rect) || m_pedalStar.FindCovering(rect))
         return true;
+    // The fp marks are not asked: their boxes only go to the score.
     const CSymbol* const dynamics[] = {&m_pppp,  &m_ppp,        &m_pianissimo, &m_piano, &m_mezzopiano, &m_mezzoforte,
                                        &m_forte, &m_fortissimo, &m_fff,        &m_ffff,  &m_sforzando};
     for (const CSymbol* dynamic : dynamics) {
@@ -206,12 +207,12 @@ bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
     return false;
 }
 
-std::array<CLocMgr*, 28> CPageLocalizer::AllManagers() {
-    return {
-        &m_trash,      &m_guitar,     &m_guitarChords, &m_text,       &m_clefs,      &m_keySigns,   &m_timeSigns,
-        &m_rests,      &m_barlines,   &m_jumps,        &m_multiRests, &m_graceNotes, &m_ossias,     &m_measureRepeats,
-        &m_longPedals, &m_pedalPed,   &m_pedalStar,    &m_pppp,       &m_ppp,        &m_pianissimo, &m_piano,
-        &m_mezzopiano, &m_mezzoforte, &m_forte,        &m_fortissimo, &m_fff,        &m_ffff,       &m_sforzando};
+std::array<CLocMgr*, 29> CPageLocalizer::AllManagers() {
+    return {&m_trash,     &m_guitar,         &m_guitarChords, &m_text,       &m_clefs,      &m_keySigns,
+            &m_timeSigns, &m_rests,          &m_barlines,     &m_jumps,      &m_multiRests, &m_graceNotes,
+            &m_ossias,    &m_measureRepeats, &m_longPedals,   &m_pedalPed,   &m_pedalStar,  &m_pppp,
+            &m_ppp,       &m_pianissimo,     &m_piano,        &m_mezzopiano, &m_fortepiano, &m_mezzoforte,
+            &m_forte,     &m_fortissimo,     &m_fff,          &m_ffff,       &m_sforzando};
 }
 
 void CPageLocalizer::Clear() noexcept {

@@ -94,7 +94,7 @@ public:
     bool FindClefCovering(TRect32& rect) const { return m_clefs.FindCovering(rect); }
     bool TouchesLongPedal(const TRect32& rect) const;
     // True when `rect` touches a box a pedal verifier took (`rect` becomes that box) or one a dynamics verifier
-    // took.
+    // other than fp took.
     bool IsPedalOrDynamic(TRect32& rect) const;
 
     // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
@@ -122,12 +122,12 @@ public:
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
     // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
-    // star, then the dynamics pppp, ppp, pp, p, mp, mf, f, ff, fff, ffff and sfz.
-    std::array<CSymbol*, 13> Verifiers();
+    // star, then the dynamics pppp, ppp, pp, p, mp, fp, mf, f, ff, fff, ffff and sfz.
+    std::array<CSymbol*, 14> Verifiers();
 
 private:
     // Every manager, for clearing and for the emptiness test.
-    std::array<CLocMgr*, 28> AllManagers();
+    std::array<CLocMgr*, 29> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
 
@@ -154,6 +154,7 @@ private:
     CDynamicPP m_pianissimo{*this};
     CDynamicP m_piano{*this};
     CDynamicMP m_mezzopiano{*this};
+    CDynamicFP m_fortepiano{*this};
     CDynamicMF m_mezzoforte{*this};
     CDynamicF m_forte{*this};
     CDynamicFF m_fortissimo{*this};

@@ -199,6 +199,40 @@ TEST(CDynamicSymbolTest, TheLetterPAndThePianoMarks) {
     }
 }
 
+// An fp in a box 60 wide and 60 high: a slanted f 10 pixels thick over columns 0 .. 27, and a p at column 32
+// from row 10 down.
+TEST(CDynamicSymbolTest, TheFortepianoSplitsAtTheBottomGap) {
+    const TRect32 box{100, 300, 160, 360};
+    const CSymbol::TReferences refs{257, 85, 64, 27, 1, 7};
+    const auto shiftDown = [](std::vector<TRect32> ink) {
+        for (TRect32& r : ink) {
+            r.top += 10;
+            r.bottom += 10;
+        }
+        return ink;
+    };
+    const struct {
+        const char* name;
+        std::vector<TRect32> ink;  // besides the f, relative to the box
+        int answer;
+    } cases[] = {
+        {"an f and a p", shiftDown(LetterP(32)), 0},
+        {"an f with an upright stem", Joined(shiftDown(LetterP(32)), {{14, 0, 18, 60}}), -1},
+        {"an f and a ring", shiftDown({{32, 0, 60, 5}, {32, 21, 60, 26}, {32, 0, 38, 26}, {54, 0, 60, 26}}), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CVerifierPage page;
+        page.DrawBand({box.left, box.top, box.left + 28, box.bottom}, 10);
+        for (const TRect32& r : c.ink)
+            page.bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
+        page.Build();
+        CDynamicFP fp(page.localizer);
+        fp.SetStaves(&page.staves);
+        EXPECT_EQ(fp.TestCandidate(box, 0, page.Features(refs, box)), c.answer);
+    }
+}
+
 TEST(CDynamicSymbolTest, SforzandoBySizeAndFeaturesAndTheMarksNeverAccepted) {
     test::CVerifierPage page;
     const TRect32 box{100, 320, 160, 380};

@@ -107,7 +107,7 @@ TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
         if (line.rfind("stave", 0) != 0)
             kinds.push_back(line.substr(0, line.find(' ')));
     EXPECT_EQ(kinds, (std::vector<std::string>{"key", "time", "clef", "rest", "pedalmark", "pedalmark", "dynamic",
-                                               "dynamic", "dynamic", "dynamic", "dynamic", "dynamic", "jump",
+                                               "dynamic", "dynamic", "dynamic", "dynamic", "dynamic", "dynamic", "jump",
                                                "multirest", "grace", "repeat", "pedal"}));
 }
 
@@ -115,13 +115,16 @@ TEST(CPageLocalizerTest, PedalAndDynamicsQueriesCoverEveryVerifier) {
     CPageLocalizer localizer;
     TRect32 free{100, 100, 110, 110};
     EXPECT_FALSE(localizer.IsPedalOrDynamic(free));
-    std::array<CSymbol*, 13> verifiers = localizer.Verifiers();
+    std::array<CSymbol*, 14> verifiers = localizer.Verifiers();
     for (std::size_t k = 0; k < verifiers.size(); ++k) {
         SCOPED_TRACE(k);
         const int x = 200 * static_cast<int>(k);
         verifiers[k]->AddBox(0, {x, 0, x + 50, 40});
         TRect32 touching{x + 50, 40, x + 60, 50};  // corner to corner
-        EXPECT_TRUE(localizer.IsPedalOrDynamic(touching));
+        const bool fortepiano = verifiers[k]->KindCode() == CDynamicFP::kKindCode;
+        EXPECT_EQ(localizer.IsPedalOrDynamic(touching), !fortepiano) << "only fp's boxes are not asked";
+        if (fortepiano)
+            continue;
         // A pedal mark's box replaces the rectangle asked about; a dynamic's leaves it.
         EXPECT_EQ(touching.left, k < 2 ? x : x + 50);
     }
