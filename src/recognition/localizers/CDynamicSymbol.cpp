@@ -424,6 +424,117 @@ int CDynamicFF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     return static_cast<int>(d);
 }
 
+CDynamicSF::CDynamicSF(CPageLocalizer& localizer)
+    : CDynamicSymbol(localizer, kKindCode, {262, 170, 59, 17, 0, 6}, 60) {}
+
+int CDynamicSF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
+    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate)
+        return -1;
+    const auto& [image, sp, w, h] = *candidate;
+    if (w < 2 * sp || h < 2 * sp)
+        return -1;
+    const double d = Distance(features);
+    if (d > Tolerance())
+        return -1;
+    const int middle = (box.left + box.right) / 2;
+    const int quarter = (box.left + middle) / 2;
+    int start = 0;
+    int end = 0;
+    // A row whose white gap at the left edge reaches past the quarter column lies above or below the s.
+    const auto openAtLeft = [&](int y) {
+        return image.GetRowRun(box.left, y, start, end) != kRunBlack && end > quarter;
+    };
+
+    // The s's rows.
+    const TBoxProfile half = RowProfileOf(image, {box.left, box.top, middle, box.bottom});
+    int top = box.top;
+    while (top < box.bottom && (half.counts[static_cast<std::size_t>(top - box.top)] <= 0.2 * sp || openAtLeft(top)))
+        ++top;
+    int bottom = -1;
+    int widestGapRow = -1;
+    int widestGapEnd = 0;
+    for (int y = top + static_cast<int>(0.5 * sp); y < box.bottom && bottom < 0; ++y) {
+        if (box.bottom - y < 0.2 * sp) {
+            bottom = widestGapRow;
+            break;
+        }
+        if (openAtLeft(y)) {
+            bottom = y;
+        } else if (image.GetRowRun(box.left, y, start, end) != kRunBlack && end > widestGapEnd) {
+            widestGapEnd = end;
+            widestGapRow = y;
+        }
+    }
+    if (bottom <= top)
+        return -1;
+    const int sHeight = bottom - top;
+
+    // Its right edge: the thinnest column left of the middle, cut at an empty column of its right half.
+    const int from = static_cast<int>(middle - 0.3 * sp);
+    const TBoxProfile near = ColumnProfileOf(image, {from, top, middle, bottom});
+    if (near.counts.empty())
+        return -1;
+    int right = middle;
+    for (int k = static_cast<int>(near.counts.size()) - 1; k >= 0; --k) {
+        if (near.counts[static_cast<std::size_t>(k)] != near.min)
+            continue;
+        right = from + k;
+        if (k > 0 && near.counts[static_cast<std::size_t>(k - 1)] > near.min)
+            break;
+    }
+    const int halfway = (box.left + right) / 2;
+    const TBoxProfile inner = ColumnProfileOf(image, {halfway, top, right, bottom});
+    if (inner.min == 0) {
+        for (std::size_t k = 0; k < inner.counts.size(); ++k) {
+            if (inner.counts[k] == sHeight)
+                return -1;
+            if (inner.counts[k] == 0) {
+                right = halfway + static_cast<int>(k);
+                break;
+            }
+        }
+    }
+    // Its left edge reaches out over ink that touches the box's left edge.
+    int left = box.left;
+    const auto inkAt = [&](int x) { return x >= 0 && ColumnProfileOf(image, {x, top, x + 1, bottom}).max > 0; };
+    while (right - (left - 1) <= 2 * sp && inkAt(left - 1))
+        --left;
+
+    // Down the stroke: wide at the top and the bottom, thin on the spine.
+    const int edge = static_cast<int>(0.3 * sp);
+    int upper = 0;
+    int centre = 0;
+    int lower = 0;
+    int x = left;
+    for (int y = top; y < bottom; ++y) {
+        if (image.GetRowRun(x, y, start, end) != kRunBlack) {
+            image.GetRowRun(end, y, start, end);
+            if (end > right + 0.2 * sp) {
+                if (lower > 0)
+                    break;
+                return -1;
+            }
+        }
+        x = start;
+        const int width = end - start;
+        if (y < top + edge) {
+            upper = std::max(upper, width);
+        } else if (y >= bottom - edge) {
+            lower = std::max(lower, width);
+        } else {
+            centre = std::max(centre, width);
+            if (centre >= upper)
+                return -1;
+        }
+    }
+    const int sWidth = right - left;
+    if (lower <= centre || !HasLetterF(box, stave) || sWidth > 1.4 * sp || sHeight > 1.5 * sp || sWidth < 0.8 * sp ||
+        sHeight < 0.8 * sp)
+        return -1;
+    return static_cast<int>(d);
+}
+
 CDynamicSFZ::CDynamicSFZ(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {285, 158, 34, 11, 0, 2}, 20) {}
 

@@ -107,6 +107,15 @@ public:
     int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
 };
 
+// sf: an s in the left half, wide at its top and bottom strokes and thin on its spine, and an f; kept for the
+// queries, never handed over.
+class CDynamicSF : public CDynamicSymbol {
+public:
+    static constexpr int kKindCode = 16516;
+    explicit CDynamicSF(CPageLocalizer& localizer);
+    int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
+};
+
 // sfz: size and features only; kept for the queries, never handed over.
 class CDynamicSFZ : public CDynamicSymbol {
 public:

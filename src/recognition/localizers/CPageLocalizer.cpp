@@ -188,9 +188,10 @@ void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
         manager->MakeScoreObjects(builder, cursor);
 }
 
-std::array<CSymbol*, 14> CPageLocalizer::Verifiers() {
-    return {&m_pedalPed,   &m_pedalStar,  &m_pppp,  &m_ppp,        &m_pianissimo, &m_piano, &m_mezzopiano,
-            &m_fortepiano, &m_mezzoforte, &m_forte, &m_fortissimo, &m_fff,        &m_ffff,  &m_sforzando};
+std::array<CSymbol*, 15> CPageLocalizer::Verifiers() {
+    return {&m_pedalPed,   &m_pedalStar,  &m_pppp,       &m_ppp,        &m_pianissimo,
+            &m_piano,      &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,
+            &m_fortissimo, &m_fff,        &m_ffff,       &m_sforzato,   &m_sforzando};
 }
 
 bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
@@ -198,7 +199,7 @@ bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
         return true;
     // The fp marks are not asked: their boxes only go to the score.
     const CSymbol* const dynamics[] = {&m_pppp,  &m_ppp,        &m_pianissimo, &m_piano, &m_mezzopiano, &m_mezzoforte,
-                                       &m_forte, &m_fortissimo, &m_fff,        &m_ffff,  &m_sforzando};
+                                       &m_forte, &m_fortissimo, &m_fff,        &m_ffff,  &m_sforzato,   &m_sforzando};
     for (const CSymbol* dynamic : dynamics) {
         TRect32 probe = rect;
         if (dynamic->FindCovering(probe))
@@ -207,12 +208,12 @@ bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
     return false;
 }
 
-std::array<CLocMgr*, 29> CPageLocalizer::AllManagers() {
+std::array<CLocMgr*, 30> CPageLocalizer::AllManagers() {
     return {&m_trash,     &m_guitar,         &m_guitarChords, &m_text,       &m_clefs,      &m_keySigns,
             &m_timeSigns, &m_rests,          &m_barlines,     &m_jumps,      &m_multiRests, &m_graceNotes,
             &m_ossias,    &m_measureRepeats, &m_longPedals,   &m_pedalPed,   &m_pedalStar,  &m_pppp,
             &m_ppp,       &m_pianissimo,     &m_piano,        &m_mezzopiano, &m_fortepiano, &m_mezzoforte,
-            &m_forte,     &m_fortissimo,     &m_fff,          &m_ffff,       &m_sforzando};
+            &m_forte,     &m_fortissimo,     &m_fff,          &m_ffff,       &m_sforzato,   &m_sforzando};
 }
 
 void CPageLocalizer::Clear() noexcept {

@@ -122,12 +122,12 @@ public:
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
     // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
-    // star, then the dynamics pppp, ppp, pp, p, mp, fp, mf, f, ff, fff, ffff and sfz.
-    std::array<CSymbol*, 14> Verifiers();
+    // star, then the dynamics pppp, ppp, pp, p, mp, fp, mf, f, ff, fff, ffff, sf and sfz.
+    std::array<CSymbol*, 15> Verifiers();
 
 private:
     // Every manager, for clearing and for the emptiness test.
-    std::array<CLocMgr*, 29> AllManagers();
+    std::array<CLocMgr*, 30> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
 
@@ -160,6 +160,7 @@ private:
     CDynamicFF m_fortissimo{*this};
     CDynamicFFF m_fff{*this};
     CDynamicFFFF m_ffff{*this};
+    CDynamicSF m_sforzato{*this};
     CDynamicSFZ m_sforzando{*this};
     CLocMgrBeam m_beams;
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;

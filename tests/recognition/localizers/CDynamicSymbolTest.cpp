@@ -233,6 +233,40 @@ TEST(CDynamicSymbolTest, TheFortepianoSplitsAtTheBottomGap) {
     }
 }
 
+// An sf in a box 56 wide and 50 high: an s over rows 10 .. 37 and columns 0 .. 23 (its top stroke as given,
+// a slanted spine 8 pixels thick, a bottom stroke 20 wide), and the f of the mf above.
+std::vector<TRect32> Sforzato(int topStrokeLeft) {
+    std::vector<TRect32> ink{{topStrokeLeft, 10, 24, 16}, {0, 32, 20, 38}, {36, 0, 44, 50}, {36, 0, 56, 6}};
+    for (int row = 16; row < 32; ++row)
+        ink.push_back({(row - 16) * 12 / 16, row, (row - 16) * 12 / 16 + 8, row + 1});
+    return ink;
+}
+
+TEST(CDynamicSymbolTest, TheSforzatoFindsItsS) {
+    const TRect32 box{100, 320, 156, 370};
+    const CSymbol::TReferences refs{262, 170, 59, 17, 0, 6};
+    const struct {
+        const char* name;
+        std::vector<TRect32> ink;
+        int offset;
+        int answer;
+    } cases[] = {
+        {"an s and an f", Sforzato(4), 0, 0},
+        {"at the tolerance", Sforzato(4), 60, 60},
+        {"a top stroke no wider than the spine", Sforzato(18), 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CVerifierPage page;
+        for (const TRect32& r : c.ink)
+            page.bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
+        page.Build();
+        CDynamicSF sf(page.localizer);
+        sf.SetStaves(&page.staves);
+        EXPECT_EQ(sf.TestCandidate(box, 0, page.Features(refs, box, c.offset)), c.answer);
+    }
+}
+
 TEST(CDynamicSymbolTest, SforzandoBySizeAndFeaturesAndTheMarksNeverAccepted) {
     test::CVerifierPage page;
     const TRect32 box{100, 320, 160, 380};

@@ -115,7 +115,7 @@ TEST(CPageLocalizerTest, PedalAndDynamicsQueriesCoverEveryVerifier) {
     CPageLocalizer localizer;
     TRect32 free{100, 100, 110, 110};
     EXPECT_FALSE(localizer.IsPedalOrDynamic(free));
-    std::array<CSymbol*, 14> verifiers = localizer.Verifiers();
+    std::array<CSymbol*, 15> verifiers = localizer.Verifiers();
     for (std::size_t k = 0; k < verifiers.size(); ++k) {
         SCOPED_TRACE(k);
         const int x = 200 * static_cast<int>(k);
