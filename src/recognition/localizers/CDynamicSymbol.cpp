@@ -40,6 +40,18 @@ void CDynamicSymbol::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor
     builder.AddDynamic(cursor, GetData(i).rect, DynamicKindFor(KindCode()));
 }
 
+std::optional<CSymbol::TCandidate> CDynamicSymbol::SizedCandidate(const TRect32& box, int stave,
+                                                                  const TSymbolFeatures& features, double minWidth,
+                                                                  double minHeight, double& distance) const {
+    std::optional<TCandidate> candidate = Candidate(box, stave);
+    if (!candidate || candidate->w < minWidth * candidate->sp || candidate->h < minHeight * candidate->sp)
+        return std::nullopt;
+    distance = Distance(features);
+    if (distance > Tolerance())
+        return std::nullopt;
+    return candidate;
+}
+
 bool CDynamicSymbol::HasLetterM(const TRect32& box, int stave) const {
     const std::optional<TCandidate> candidate = Candidate(box, stave);
     if (!candidate)
@@ -278,14 +290,11 @@ bool CDynamicSymbol::LeftLetterIsP(const TRect32& box, int stave) const {
 CDynamicPP::CDynamicPP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {290, 163, 21, 8, 0, 1}, 60) {}
 
 int CDynamicPP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    double d = 0;
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2.4, 1.4, d);
     if (!candidate)
         return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (w < 2.4 * sp || h < 1.4 * sp)
-        return -1;
-    const double d = Distance(features);
-    if (d > Tolerance() || !RightHalfIsP(box, stave) || !LeftLetterIsP(box, stave))
+    if (!RightHalfIsP(box, stave) || !LeftLetterIsP(box, stave))
         return -1;
     return static_cast<int>(d);
 }
@@ -324,15 +333,12 @@ int CDynamicMP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
 CDynamicFP::CDynamicFP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {257, 85, 64, 27, 1, 7}, 55) {}
 
 int CDynamicFP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    double d = 0;
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2, 2, d);
     if (!candidate)
         return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (w < 2 * sp || h < 2 * sp)
-        return -1;
-    const double d = Distance(features);
-    if (d > Tolerance())
-        return -1;
+    const CRleImage& image = candidate->image;
+    const double sp = candidate->sp;
 
     // The split: where the white gap around the middle of the bottom row ends, the p begins.
     int split = (box.left + box.right) / 2;
@@ -365,14 +371,11 @@ CDynamicMF::CDynamicMF(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {253, 137, 88, 28, 1, 6}, 62) {}
 
 int CDynamicMF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    double d = 0;
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2, 2, d);
     if (!candidate)
         return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (w < 2 * sp || h < 2 * sp)
-        return -1;
-    const double d = Distance(features);
-    if (d > Tolerance() || !HasLetterM(box, stave) || !HasLetterF(box, stave))
+    if (!HasLetterM(box, stave) || !HasLetterF(box, stave))
         return -1;
     return static_cast<int>(d);
 }
@@ -428,15 +431,12 @@ CDynamicSF::CDynamicSF(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {262, 170, 59, 17, 0, 6}, 60) {}
 
 int CDynamicSF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    double d = 0;
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2, 2, d);
     if (!candidate)
         return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (w < 2 * sp || h < 2 * sp)
-        return -1;
-    const double d = Distance(features);
-    if (d > Tolerance())
-        return -1;
+    const CRleImage& image = candidate->image;
+    const double sp = candidate->sp;
     const int middle = (box.left + box.right) / 2;
     const int quarter = (box.left + middle) / 2;
     int start = 0;

@@ -28,6 +28,12 @@ public:
     bool RightHalfIsP(const TRect32& box, int stave) const;
     // The box cut right of its first letter (at the thinnest column right of the middle) is a p.
     bool LeftLetterIsP(const TRect32& box, int stave) const;
+
+protected:
+    // The candidate when its box is at least `minWidth` by `minHeight` staff spaces and its features lie within
+    // the tolerance, with their distance in `distance`; none otherwise.
+    std::optional<TCandidate> SizedCandidate(const TRect32& box, int stave, const TSymbolFeatures& features,
+                                             double minWidth, double minHeight, double& distance) const;
 };
 
 class CDynamicPPPP : public CDynamicSymbol {

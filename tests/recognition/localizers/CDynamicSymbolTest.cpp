@@ -127,8 +127,7 @@ TEST(CDynamicSymbolTest, TheMezzoForteTestsAndItsLetters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::CVerifierPage page;
-        for (const TRect32& r : c.ink)
-            page.bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
+        page.Draw(box, c.ink);
         page.Build();
         CDynamicMF mf(page.localizer);
         mf.SetStaves(&page.staves);
@@ -176,8 +175,7 @@ TEST(CDynamicSymbolTest, TheLetterPAndThePianoMarks) {
         SCOPED_TRACE(c.name);
         test::CVerifierPage page;
         const TRect32 box{100, 320, 100 + c.width, 370};
-        for (const TRect32& r : c.ink)
-            page.bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
+        page.Draw(box, c.ink);
         page.Build();
         CDynamicP piano(page.localizer);
         CDynamicPP pianissimo(page.localizer);
@@ -224,8 +222,7 @@ TEST(CDynamicSymbolTest, TheFortepianoSplitsAtTheBottomGap) {
         SCOPED_TRACE(c.name);
         test::CVerifierPage page;
         page.DrawBand({box.left, box.top, box.left + 28, box.bottom}, 10);
-        for (const TRect32& r : c.ink)
-            page.bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
+        page.Draw(box, c.ink);
         page.Build();
         CDynamicFP fp(page.localizer);
         fp.SetStaves(&page.staves);
@@ -258,8 +255,7 @@ TEST(CDynamicSymbolTest, TheSforzatoFindsItsS) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::CVerifierPage page;
-        for (const TRect32& r : c.ink)
-            page.bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
+        page.Draw(box, c.ink);
         page.Build();
         CDynamicSF sf(page.localizer);
         sf.SetStaves(&page.staves);

@@ -101,8 +101,7 @@ TEST(CPedalSymbolTest, TheStarTests) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::CVerifierPage page;
-        for (const TRect32& r : c.ink)
-            page.bitmap.Fill(c.box.left + r.left, c.box.top + r.top, c.box.left + r.right, c.box.top + r.bottom);
+        page.Draw(c.box, c.ink);
         page.Build();
         CPedalStar star(page.localizer);
         star.SetStaves(&page.staves);

@@ -10,6 +10,7 @@
 #include "recognition/localizers/CSymbol.h"
 
 #include <optional>
+#include <vector>
 
 namespace corv::test {
 
@@ -38,6 +39,11 @@ struct CVerifierPage {
         f.invariants[0] += offset;
         f.black = Black(box);
         return f;
+    }
+    // Ink at rectangles given relative to `box`.
+    void Draw(const TRect32& box, const std::vector<TRect32>& ink) {
+        for (const TRect32& r : ink)
+            bitmap.Fill(box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom);
     }
     // A band `width` pixels wide from the box's top right to its bottom left.
     void DrawBand(const TRect32& box, int width) {
