@@ -220,6 +220,10 @@ CRestChunk* CScoreBuilder::AddRest(int cursor, int x, int code, int dots, const 
     return AddInNewEvent(*measure, position, std::move(rest)) ? made : nullptr;
 }
 
+bool CScoreBuilder::AddRestEvent(int cursor, int x, int kind, int dots, const TRect32& rect) {
+    return AddRest(cursor, x, kind, dots, rect) != nullptr;
+}
+
 CStemChunk* CScoreBuilder::MakeStemEvent(int cursor, int x, int code, int dots, bool down) {
     std::int32_t position = 0;
     std::int32_t inner = 0;

@@ -45,6 +45,12 @@ public:
     // The stem's source rectangle, from the outermost head's centre to the free end.
     virtual void SetStemLength(int /*cursor*/, int /*stem*/, bool /*up*/, const TRect32& /*rect*/) {}
 
+    // A rest of note-value code `kind` (2 whole .. 7 thirty-second) with `dots` in the measure at x, its staff
+    // step read from the rectangle. True when a rest was made; a hand-over that makes no rests keeps this form.
+    virtual bool AddRestEvent(int /*cursor*/, int /*x*/, int /*kind*/, int /*dots*/, const TRect32& /*rect*/) {
+        return false;
+    }
+
     // Beams. A hand-over that makes no beams keeps these forms: no beam (-1), and the beam's stems are handed
     // over as plain stems.
     // A beam on the cursor's stave from its left end at `y0` to its right end at `y1`, page pixels. Returns the

@@ -175,21 +175,49 @@ bool CPageLocalizer::TouchesLongPedal(const TRect32& rect) const {
 }
 
 void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
-    // The order of the page's hand-over: beams with their stems, then the other stems. The rests, the arpeggios, the
-    // pedal and dynamics marks, the long symbols and the octave lines take their places in it with their localizers.
+    // The order of the page's hand-over: beams with their stems, then the other stems, the rests, the pedal marks
+    // and the dynamics the score shows. The arpeggios, the long symbols and the octave lines take their places in
+    // it with their localizers; of the dynamics, sfz and the never-accepted marks stay for the queries.
     CLocMgr* const first[] = {&m_keySigns, &m_timeSigns, &m_clefs};
     for (CLocMgr* manager : first)
         manager->MakeScoreObjects(builder, cursor);
     m_beams.StavePass(builder, cursor, StemTables());
     HandOverStems(builder, cursor);
+    CLocMgr* const marks[] = {&m_rests,      &m_pedalPed,   &m_pedalStar,  &m_pianissimo, &m_piano,
+                              &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,      &m_fortissimo};
+    for (CLocMgr* manager : marks)
+        manager->MakeScoreObjects(builder, cursor);
     CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
     for (CLocMgr* manager : then)
         manager->MakeScoreObjects(builder, cursor);
 }
 
-std::array<CLocMgr*, 13> CPageLocalizer::AllManagers() {
-    return {&m_trash, &m_guitar,     &m_text,       &m_clefs,  &m_keySigns,       &m_timeSigns, &m_barlines,
-            &m_jumps, &m_multiRests, &m_graceNotes, &m_ossias, &m_measureRepeats, &m_longPedals};
+std::array<CSymbol*, 15> CPageLocalizer::Verifiers() {
+    return {&m_pedalPed,   &m_pedalStar,  &m_pppp,       &m_ppp,        &m_pianissimo,
+            &m_piano,      &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,
+            &m_fortissimo, &m_fff,        &m_ffff,       &m_sforzato,   &m_sforzando};
+}
+
+bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
+    if (m_pedalPed.FindCovering(rect) || m_pedalStar.FindCovering(rect))
+        return true;
+    // The fp marks are not asked: their boxes only go to the score.
+    const CSymbol* const dynamics[] = {&m_pppp,  &m_ppp,        &m_pianissimo, &m_piano, &m_mezzopiano, &m_mezzoforte,
+                                       &m_forte, &m_fortissimo, &m_fff,        &m_ffff,  &m_sforzato,   &m_sforzando};
+    for (const CSymbol* dynamic : dynamics) {
+        TRect32 probe = rect;
+        if (dynamic->FindCovering(probe))
+            return true;
+    }
+    return false;
+}
+
+std::array<CLocMgr*, 30> CPageLocalizer::AllManagers() {
+    return {&m_trash,     &m_guitar,         &m_guitarChords, &m_text,       &m_clefs,      &m_keySigns,
+            &m_timeSigns, &m_rests,          &m_barlines,     &m_jumps,      &m_multiRests, &m_graceNotes,
+            &m_ossias,    &m_measureRepeats, &m_longPedals,   &m_pedalPed,   &m_pedalStar,  &m_pppp,
+            &m_ppp,       &m_pianissimo,     &m_piano,        &m_mezzopiano, &m_fortepiano, &m_mezzoforte,
+            &m_forte,     &m_fortissimo,     &m_fff,          &m_ffff,       &m_sforzato,   &m_sforzando};
 }
 
 void CPageLocalizer::Clear() noexcept {
@@ -197,6 +225,10 @@ void CPageLocalizer::Clear() noexcept {
         manager->RemoveAll();
     m_beams.RemoveAll();
     ResetStemTables();
+    m_pageImage = nullptr;
+    // The verifiers forget the page's stave table with the page.
+    for (CSymbol* verifier : Verifiers())
+        verifier->SetStaves(nullptr);
     if (m_stemFinder)
         m_stemFinder->Clear();
 }

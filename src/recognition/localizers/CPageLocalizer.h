@@ -4,7 +4,10 @@
 // page after page; each page starts from the cleared state and ends with Clear, also when a pass throws (the page
 // guard). Nothing in it is shared between workers.
 
+#include "recognition/localizers/CDynamicSymbol.h"
 #include "recognition/localizers/CLocMgrBeam.h"
+#include "recognition/localizers/CLocMgrRest.h"
+#include "recognition/localizers/CPedalSymbol.h"
 #include "recognition/localizers/LocMgrKinds.h"
 #include "recognition/notes/CStemFinder.h"
 #include "recognition/notes/CStemTable.h"
@@ -75,6 +78,10 @@ public:
     // right to left within a stave.
     void HandOverStems(ISymbolHandOver& builder, int cursor);
 
+    // The page's run-length image, which the rests' dot search reads at the hand-over; Clear forgets it.
+    void SetPageImage(const CRleImage* image) { m_pageImage = image; }
+    const CRleImage* PageImage() const { return m_pageImage; }
+
     void AddBarline(int stave, const TRect32& rect) { m_barlines.AddBarline(stave, rect); }
     // Unless a held rectangle has all four edges within 4 pixels of `rect`.
     void AddGuitarRect(int stave, const TRect32& rect);
@@ -86,6 +93,9 @@ public:
     bool FindTimeSignatureCovering(TRect32& rect) const { return m_timeSigns.FindCovering(rect); }
     bool FindClefCovering(TRect32& rect) const { return m_clefs.FindCovering(rect); }
     bool TouchesLongPedal(const TRect32& rect) const;
+    // True when `rect` touches a box a pedal verifier took (`rect` becomes that box) or one a dynamics verifier
+    // other than fp took.
+    bool IsPedalOrDynamic(TRect32& rect) const;
 
     // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
@@ -96,10 +106,12 @@ public:
 
     CLocMgrTrash& Trash() { return m_trash; }
     CLocMgrGuitar& Guitar() { return m_guitar; }
+    CLocMgrGuitarChord& GuitarChords() { return m_guitarChords; }
     CLocMgrText& Text() { return m_text; }
     CLocMgrClef& Clefs() { return m_clefs; }
     CLocMgrKeySign& KeySigns() { return m_keySigns; }
     CLocMgrTimeSign& TimeSigns() { return m_timeSigns; }
+    CLocMgrRest& Rests() { return m_rests; }
     CLocMgrBarline& Barlines() { return m_barlines; }
     const CLocMgrBarline& Barlines() const { return m_barlines; }
     CLocMgrJumps& Jumps() { return m_jumps; }
@@ -109,20 +121,25 @@ public:
     CLocMgrMeasureRepeat& MeasureRepeats() { return m_measureRepeats; }
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
+    // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
+    // star, then the dynamics pppp, ppp, pp, p, mp, fp, mf, f, ff, fff, ffff, sf and sfz.
+    std::array<CSymbol*, 15> Verifiers();
 
 private:
     // Every manager, for clearing and for the emptiness test.
-    std::array<CLocMgr*, 13> AllManagers();
+    std::array<CLocMgr*, 30> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
 
     bool m_heavyBeams;
     CLocMgrTrash m_trash;
     CLocMgrGuitar m_guitar;
+    CLocMgrGuitarChord m_guitarChords;
     CLocMgrText m_text;
     CLocMgrClef m_clefs;
     CLocMgrKeySign m_keySigns;
     CLocMgrTimeSign m_timeSigns;
+    CLocMgrRest m_rests{*this};
     CLocMgrBarline m_barlines;
     CLocMgrJumps m_jumps;
     CLocMgrMultiMeasureRests m_multiRests;
@@ -130,10 +147,26 @@ private:
     CLocMgrOssia m_ossias;
     CLocMgrMeasureRepeat m_measureRepeats;
     CLocMgrLongPedal m_longPedals;
+    CPedalPed m_pedalPed{*this};
+    CPedalStar m_pedalStar{*this};
+    CDynamicPPPP m_pppp{*this};
+    CDynamicPPP m_ppp{*this};
+    CDynamicPP m_pianissimo{*this};
+    CDynamicP m_piano{*this};
+    CDynamicMP m_mezzopiano{*this};
+    CDynamicFP m_fortepiano{*this};
+    CDynamicMF m_mezzoforte{*this};
+    CDynamicF m_forte{*this};
+    CDynamicFF m_fortissimo{*this};
+    CDynamicFFF m_fff{*this};
+    CDynamicFFFF m_ffff{*this};
+    CDynamicSF m_sforzato{*this};
+    CDynamicSFZ m_sforzando{*this};
     CLocMgrBeam m_beams;
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;
+    const CRleImage* m_pageImage = nullptr;
     int m_stemTableCount = 0;
     std::array<std::pair<int, int>, kStemTableSlots> m_stavePairs{};
 };

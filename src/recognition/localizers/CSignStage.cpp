@@ -295,6 +295,7 @@ bool CSignStage::RecognizeSigns(TSignStagePage& page, std::string& why) {
         return false;
     }
     CPageLocalizer::TPageGuard guard(m_localizer);
+    m_localizer.SetPageImage(&page.image);
     TSignStageAccess::TRun run{*this, page, nullptr};
     for (int step = 1; step <= kSteps; ++step) {
         const TSignStep& s = kSignSteps[step - 1];

@@ -29,6 +29,18 @@ void CLocMgrTrash::AddTrash(int stave, const TRect32& rect) {
     Append(std::move(record));
 }
 
+void CLocMgrGuitarChord::AddChordSymbol(int stave, const TRect32& rect, const CGuitarChordData& chord) {
+    auto record = std::make_unique<TLocGuitarChordData>();
+    record->stave = stave;
+    record->rect = rect;
+    record->chord = chord;
+    Append(std::move(record));
+}
+
+const TLocGuitarChordData& CLocMgrGuitarChord::ChordSymbol(int i) const {
+    return static_cast<const TLocGuitarChordData&>(GetData(i));
+}
+
 void CLocMgrClef::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) {
     const TLocMgrData& d = GetData(i);
     builder.AddClef(cursor, d.rect, d.value);

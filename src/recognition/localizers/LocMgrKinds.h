@@ -3,6 +3,7 @@
 // which operation of the page score's builder each record becomes. The page localizer owns one of each.
 
 #include "recognition/localizers/CLocMgr.h"
+#include "symbols/CGuitarChordData.h"
 
 #include <array>
 #include <span>
@@ -22,6 +23,18 @@ public:
 class CLocMgrGuitar : public CLocMgr {
 public:
     void Sort() override {}
+};
+
+struct TLocGuitarChordData : TLocMgrData {
+    CGuitarChordData chord;  // what the chord-symbol reader made of the symbol, copied whole
+};
+
+// Chord symbols read above the staves, kept so that later passes leave their pixels alone. The page score takes
+// no chord symbols from recognition, so they are never handed over.
+class CLocMgrGuitarChord : public CLocMgr {
+public:
+    void AddChordSymbol(int stave, const TRect32& rect, const CGuitarChordData& chord);
+    const TLocGuitarChordData& ChordSymbol(int i) const;
 };
 
 class CLocMgrText : public CLocMgr {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
     localizer.MultiMeasureRests().AddData(0, {1, 1, 2, 2}, 4);
     localizer.Jumps().AddCharData(0, {1, 1, 2, 2}, 'C');
     localizer.Clefs().AddData(0, {1, 1, 2, 2}, 1);
+    localizer.Rests().AddRest(0, {1, 1, 2, 2}, 4);
+    for (CSymbol* verifier : localizer.Verifiers())
+        verifier->AddBox(0, {1, 1, 2, 2});
     localizer.TimeSigns().AddTimeSignaturePart(true, 0, {1, 1, 2, 2}, 3, 4);
     const TRleRect flat{1, 1, 2, 2};
     localizer.KeySigns().AddKeySignature(0, true, 1, {&flat, 1});
@@ -95,14 +99,37 @@ TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
     localizer.AddTrash(0, {1, 1, 2, 2});
     localizer.AddGuitarRect(0, {1, 1, 2, 2});
     localizer.Ossias().AddData(0, {1, 1, 2, 2}, 0);
+    localizer.GuitarChords().AddChordSymbol(0, {1, 1, 2, 2}, CGuitarChordData{});
     test::CRecordingHandOver builder;
     localizer.MakeScoreObjects(builder, 0);
     std::vector<std::string> kinds;
     for (const std::string& line : builder.lines)
         if (line.rfind("stave", 0) != 0)
             kinds.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(kinds,
-              (std::vector<std::string>{"key", "time", "clef", "jump", "multirest", "grace", "repeat", "pedal"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"key", "time", "clef", "rest", "pedalmark", "pedalmark", "dynamic",
+                                               "dynamic", "dynamic", "dynamic", "dynamic", "dynamic", "dynamic", "jump",
+                                               "multirest", "grace", "repeat", "pedal"}));
+}
+
+TEST(CPageLocalizerTest, PedalAndDynamicsQueriesCoverEveryVerifier) {
+    CPageLocalizer localizer;
+    TRect32 free{100, 100, 110, 110};
+    EXPECT_FALSE(localizer.IsPedalOrDynamic(free));
+    std::array<CSymbol*, 15> verifiers = localizer.Verifiers();
+    for (std::size_t k = 0; k < verifiers.size(); ++k) {
+        SCOPED_TRACE(k);
+        const int x = 200 * static_cast<int>(k);
+        verifiers[k]->AddBox(0, {x, 0, x + 50, 40});
+        TRect32 touching{x + 50, 40, x + 60, 50};  // corner to corner
+        const bool fortepiano = verifiers[k]->KindCode() == CDynamicFP::kKindCode;
+        EXPECT_EQ(localizer.IsPedalOrDynamic(touching), !fortepiano) << "only fp's boxes are not asked";
+        if (fortepiano)
+            continue;
+        // A pedal mark's box replaces the rectangle asked about; a dynamic's leaves it.
+        EXPECT_EQ(touching.left, k < 2 ? x : x + 50);
+    }
+    localizer.Clear();
+    EXPECT_TRUE(localizer.IsClear());
 }
 
 TEST(CPageLocalizerTest, NearDuplicatesAreKeptOnce) {
@@ -131,6 +158,8 @@ TEST(CPageLocalizerTest, TheGuardClearsThePageWhenAPassThrows) {
     try {
         CPageLocalizer::TPageGuard guard(localizer);
         localizer.Clefs().AddData(0, {1, 1, 5, 5}, 1);
+        localizer.Rests().AddRest(0, {1, 1, 5, 5}, 4);
+        localizer.GuitarChords().AddChordSymbol(0, {1, 1, 5, 5}, CGuitarChordData{});
         localizer.GetStemTable(0);
         localizer.GetStemTable(7);
         EXPECT_FALSE(localizer.IsClear());

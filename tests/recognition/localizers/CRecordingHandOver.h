@@ -35,6 +35,18 @@ public:
         Line("pedal " + Rect(r) + " " + std::to_string(steps.size()));
     }
 
+    bool AddRestEvent(int, int x, int kind, int dots, const TRect32& r) override {
+        Line("rest " + std::to_string(x) + " " + Rect(r) + " " + std::to_string(kind) + " " + std::to_string(dots));
+        return true;
+    }
+
+    void AddPedal(int, const TRect32& r, int kind) override {
+        Line("pedalmark " + Rect(r) + " " + std::to_string(kind));
+    }
+    void AddDynamic(int, const TRect32& r, int kind) override {
+        Line("dynamic " + Rect(r) + " " + std::to_string(kind));
+    }
+
     std::vector<std::string> lines;
 
 private:

@@ -23,7 +23,9 @@
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,40 @@ TEST(CSignStageRunTest, SymbolsHandedOverReachTheMergedDocument) {
     CStandaloneScoreDocument document;
     CScore loaded;
     ASSERT_EQ(loaded.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
+}
+
+// The first whole rest of the rests page (columns 570 .. 600, hanging from the second line at rows 244 .. 254),
+// handed over by the rest manager: the staff lines right of it are no dots, and it becomes a whole rest of the
+// first bar in the merged document.
+TEST(CSignStageRunTest, ARestOnARealPageReachesTheMergedDocumentWithoutFalseDots) {
+    TPages pages({"rests-300"});
+    CCountingQuestions questions;
+    CRecognitionRun run(pages.items, questions, nullptr, 1, true);
+    run.SetSignStageMaker(StagesWithHook([](CSignStage& stage, int step) {
+        if (step == CSignStage::kSteps)
+            stage.Localizer().Rests().AddRest(0, {570, 244, 601, 255}, CDurationChunk::kWhole);
+    }));
+    CScore score;
+    std::int32_t counter = 0;
+    ASSERT_TRUE(run.RecognizeAll(score, counter));
+    ASSERT_EQ(score.GetPartCount(), 1);
+    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    std::vector<std::pair<int, const CRestChunk*>> rests;  // measure index in its system, rest
+    for (const CSystem* system : manager.GetSystems()) {
+        const auto measures = system->GetMeasures();
+        for (std::size_t m = 0; m < measures.size(); ++m)
+            for (const CMeasureChunk* chunk : measures[m]->GetChunks())
+                if (chunk->GetKind() == kVerticalEventKind)
+                    for (int slot = 0; slot < 4; ++slot)
+                        if (const CDurationChunk* voice =
+                                static_cast<const CVerticalEventChunk*>(chunk)->GetVoiceChunk(slot);
+                            voice && voice->GetKind() == kRestKind)
+                            rests.emplace_back(static_cast<int>(m), static_cast<const CRestChunk*>(voice));
+    }
+    ASSERT_EQ(rests.size(), 1u);
+    EXPECT_EQ(rests[0].first, 0);
+    EXPECT_EQ(rests[0].second->GetDurationCode(), CDurationChunk::kWhole);
+    EXPECT_EQ(rests[0].second->GetDots(), 0);
 }
 
 // The merged score's beams and pedal lines, with the stems and steps they join.

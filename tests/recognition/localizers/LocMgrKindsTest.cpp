@@ -32,6 +32,24 @@ TEST(LocMgrKindsTest, KeySignaturesKeepAtMostEightAccidentals) {
                                     "key 100,50,118,70 128 2"}));
 }
 
+TEST(LocMgrKindsTest, ChordSymbolsKeepTheirReadingAndAreNeverHandedOver) {
+    CGuitarChordData chord;
+    chord.root = 5;
+    chord.SetKind("m7");
+    chord.strings[5] = 0x13;
+    CLocMgrGuitarChord chords;
+    chords.AddChordSymbol(2, {100, 20, 160, 50}, chord);
+    chord.root = 1;  // the record was copied
+    ASSERT_EQ(chords.GetCount(), 1);
+    EXPECT_EQ(chords.ChordSymbol(0).stave, 2);
+    EXPECT_EQ(chords.ChordSymbol(0).chord.root, 5);
+    EXPECT_EQ(chords.ChordSymbol(0).chord.GetKind(), "m7");
+    EXPECT_EQ(chords.ChordSymbol(0).chord.strings[5], 0x13);
+    test::CRecordingHandOver builder;
+    chords.MakeScoreObjects(builder, 0);
+    EXPECT_EQ(builder.lines, (Lines{"stave 0 2"}));
+}
+
 TEST(LocMgrKindsTest, TimeSignaturePartsJoinOnlyTheSameSignature) {
     CLocMgrTimeSign times;
     times.AddTimeSignaturePart(false, 0, {10, 10, 20, 30}, 3, 4);  // an empty manager starts a record anyway

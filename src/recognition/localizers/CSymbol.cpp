@@ -1,0 +1,62 @@
+// The verifier base: the feature distance and the page a verifier's tests read.
+
+#include "recognition/localizers/CSymbol.h"
+
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/localizers/CPageLocalizer.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace corv {
+
+int CSymbol::TestCandidate(const TRect32&, int, const TSymbolFeatures&) const {
+    return -1;
+}
+
+double CSymbol::Distance(const TSymbolFeatures& features, const TReferences& references) {
+    double sum = 0;
+    for (std::size_t k = 0; k < references.size(); ++k) {
+        const double d = static_cast<double>(features.invariants[k]) - references[k];
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+std::optional<CSymbol::TCandidate> CSymbol::Candidate(const TRect32& box, int stave) const {
+    const CRleImage* image = m_localizer.PageImage();
+    if (!image || !m_staves || stave < 0 || stave >= m_staves->count)
+        return std::nullopt;
+    const int spacing = m_staves->entries[static_cast<std::size_t>(stave)].spacing;
+    if (spacing <= 0 || box.left < 0 || box.top < 0 || box.right > image->Width() || box.bottom > image->Height() ||
+        box.right <= box.left || box.bottom <= box.top)
+        return std::nullopt;
+    return TCandidate{*image, static_cast<double>(spacing), box.right - box.left, box.bottom - box.top};
+}
+
+int CSymbol::TopLineAt(int stave, int x) const {
+    TStaveLines lines;
+    lines.x = x;
+    InterpolateStaveLines(lines, m_staves->entries[static_cast<std::size_t>(stave)]);
+    return lines.y[0];
+}
+
+TRleRect ToRleRect(const TRect32& box) {
+    return {static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(box.top),
+            static_cast<std::int16_t>(box.right), static_cast<std::int16_t>(box.bottom)};
+}
+
+TBoxProfile RowProfileOf(const CRleImage& image, const TRect32& box) {
+    TBoxProfile p;
+    image.RowProfile(ToRleRect(box), p.min, p.max, p.mean, p.counts);
+    return p;
+}
+
+TBoxProfile ColumnProfileOf(const CRleImage& image, const TRect32& box) {
+    TBoxProfile p;
+    image.ColumnProfile(ToRleRect(box), p.min, p.max, p.mean, p.counts);
+    return p;
+}
+
+}  // namespace corv
