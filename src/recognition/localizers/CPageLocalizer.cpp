@@ -229,8 +229,10 @@ void CPageLocalizer::Clear() noexcept {
     // The verifiers forget the page's stave table with the page.
     for (CSymbol* verifier : Verifiers())
         verifier->SetStaves(nullptr);
-    if (m_stemFinder)
-        m_stemFinder->Clear();
+    // The finder holds a reference to the page's image: a later page may sit at the same address, so the
+    // finder goes with the page instead of being matched by address.
+    m_stemFinder.reset();
+    m_finderImage = nullptr;
 }
 
 bool CPageLocalizer::IsClear() const {
