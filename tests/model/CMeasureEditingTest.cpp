@@ -14,6 +14,7 @@
 #include "model/CLongChunkEnd.h"
 #include "model/CPasteAssociations.h"
 #include "model/EditUndoCheck.h"
+#include "model/MeasureContent.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -452,37 +453,6 @@ TEST(CMeasureEditingTest, RestsAreAddedAtAFractionOfTheBar) {
     EXPECT_EQ(measure->GetChunks().size(), 3U);
 }
 
-// What a reader of the score sees of a measure's symbols: kinds and places, and of each vertical event its
-// grace state, lyrics and voices down to the note heads. Ids are left out, since a paste gives new ones.
-std::vector<std::string> DescribeContent(const CMeasure& measure) {
-    std::vector<std::string> lines;
-    for (const CMeasureChunk* chunk : measure.GetChunks()) {
-        std::string line = std::to_string(chunk->GetKind()) + "@" + std::to_string(chunk->GetPosition());
-        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
-            line += event->IsGrace() ? " grace" : "";
-            for (int i = 0; i < event->GetLyricCount(); ++i)
-                line += " lyric " + event->GetLyric(i).GetText() + event->GetLyric(i).GetSeparator();
-            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-                const CDurationChunk* voice = event->GetVoiceChunk(slot);
-                if (!voice)
-                    continue;
-                line += " | " + std::to_string(slot) + ":" + std::to_string(voice->GetKind()) + " code " +
-                        std::to_string(voice->GetDurationCode()) + " dots " + std::to_string(voice->GetDots()) +
-                        " key " + std::to_string(voice->GetOrderKey());
-                if (const auto* rest = dynamic_cast<const CRestChunk*>(voice))
-                    line += " at " + std::to_string(rest->GetBasePitch());
-                if (const auto* chord = dynamic_cast<const CStemChunk*>(voice)) {
-                    for (const CNoteChunk* note : chord->GetNotes())
-                        line += " note " + std::to_string(note->GetPitch()) + "/" +
-                                std::to_string(note->GetAccidental()) + "/" + std::to_string(note->GetStoredVelocity());
-                }
-            }
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A measure with chords, rests and lyrics pasted into another staff's measure gives that measure the same
 // content under new ids; undo gives back the bytes of before, redo those of after.
 TEST(CMeasureEditingTest, APastedMeasureCarriesItsChordsRestsAndLyrics) {
@@ -546,6 +516,41 @@ TEST(CMeasureEditingTest, APasteOffsetRunsIntoTheNextSystemsOrPastesNothing) {
     f.Recorder().End();
     EXPECT_EQ(f.History().GetEditCount(), edits);
     EXPECT_EQ(SnapshotScore(f.Score()), before);
+}
+
+// A pasted column that lands on one the target has at the same place hands its voices to it; one with a lyric
+// keeps its own event, so the syllable is not lost.
+TEST(CMeasureEditingTest, APastedColumnJoinsTheColumnAtItsPlaceUnlessItHasLyrics) {
+    const struct {
+        const char* name;
+        int staff;  // staff 0's columns carry a lyric
+        int events, voices;
+    } cases[] = {
+        {"joined", 1, 1, 2},
+        {"kept apart for its lyric", 0, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CSystemManager& manager = *f.part->GetSystemManager();
+        const CMeasure& source = *manager.GetSystem(1)->GetMeasure(c.staff);
+        CMeasure& target = *manager.GetSystem(3)->GetMeasure(c.staff);
+        const auto* column = dynamic_cast<const CVerticalEventChunk*>(source.FindFirstChunkOfKind(kVerticalEventKind));
+        ASSERT_NE(column, nullptr);
+        CPasteAssociations associations;
+        CheckEditUndoRedo(f, kSplitBar,
+                          [&] { return column->Paste(target, &f.Recorder(), associations, 0) != nullptr; });
+        int events = 0;
+        int voices = 0;
+        for (const CMeasureChunk* chunk : target.GetChunks()) {
+            if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
+                ++events;
+                voices = std::max(voices, event->CountVoices(false));
+            }
+        }
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(voices, c.voices);
+    }
 }
 
 }  // namespace
