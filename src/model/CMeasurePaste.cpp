@@ -104,11 +104,9 @@ bool CMeasure::PasteFrom(CMeasure& target, COperationRecorder* recorder, CPasteA
     }
     if (!into->ReorderVoicesEx(recorder, false, false))
         return false;
+    // The associations keep one copy per source id, so the measure a paste at an offset runs on into is not
+    // registered: it would take the place of the target.
     associations.Register(GetId(), into);
-    if (offset > 0) {
-        if (CMeasure* next = into->GetMeasureInNextSystem())
-            associations.Register(GetId(), next);
-    }
     return true;
 }
 
