@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -16,6 +17,7 @@
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CPedalBaseChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -292,6 +294,27 @@ void CMeasure::SortChunks() {
 bool CMeasure::HasChunkOfKind(TKindCode kind) const {
     return std::any_of(m_chunks.begin(), m_chunks.end(),
                        [kind](const CMeasureChunk* c) { return c->GetKind() == kind; });
+}
+
+CVerticalEventChunk* CMeasure::FindNearestVerticalEvent(std::int32_t position, int side) const {
+    CVerticalEventChunk* best = nullptr;
+    std::int64_t bestDistance = 0;
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() != kVerticalEventKind)
+            continue;
+        const std::int32_t at = chunk->GetPosition();
+        if ((side < 0 && at > position) || (side > 0 && at < position))
+            continue;
+        const std::int64_t distance = std::abs(std::int64_t{at} - position);
+        // The list is in position order: once the distance grows, no later event comes nearer.
+        if (best && distance > bestDistance)
+            break;
+        if (!best || distance < bestDistance) {
+            best = static_cast<CVerticalEventChunk*>(chunk);
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 CMeasureChunk* CMeasure::FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const {

@@ -27,6 +27,8 @@ class CLongChunkEnd;
 class CMeasureChunk;
 class CNoteChunk;
 class CPart;
+class CPasteAssociations;
+class CRestChunk;
 class CStaff;
 class CSystem;
 class CSystemManager;
@@ -132,6 +134,7 @@ public:
     // that time (searched from the end) or a new one at position fraction x 0x8000; the chord in the voice takes
     // the note when its value and dots match, a new chord is made in an empty slot. Null when the slot holds
     // anything else, the voice is not 0..3 or a step is refused.
+    // Nothing is recorded when it refuses.
     CNoteChunk* AddNoteAtFraction(COperationRecorder* recorder, std::int32_t key, double fraction, std::uint32_t bits,
                                   int voice);
     // Tablature (CMeasureTablature.cpp). A tablature measure is one of a staff whose first measure starts with
@@ -143,6 +146,20 @@ public:
     std::int32_t GetTabStringPitch(std::int32_t string, std::int32_t fret) const;
     CTabulatureNoteChunk* AddTabNoteAtFraction(COperationRecorder* recorder, std::int32_t string, std::int32_t fret,
                                                double fraction, std::uint32_t bits, int voice);
+    // A rest of the duration bits' value and dots in `voice` of the event at the time fraction (searched from the
+    // start of the list) or of a new one; null, recording nothing, when that slot is filled. AddWholeRest puts a
+    // whole rest into voice 0 half way through the bar (position 0x4000).
+    CRestChunk* AddRestAtFraction(COperationRecorder* recorder, double fraction, std::uint32_t bits, int voice);
+    CRestChunk* AddWholeRest(COperationRecorder* recorder);
+    // Pastes this (clipboard) measure into `target` (CMeasurePaste.cpp); an offset of a bar or more goes on to
+    // the target staff's measures in the following systems. The target takes the shown flag, at offset 0 the
+    // repeat-last flag, every symbol (vertical events with their voices and lyrics; spanning-marking anchors
+    // come with their markings), the key signature this measure starts (or, with no key in force before it,
+    // the first later one of its staff), the staff's first clef when it is the first measure and has none, and
+    // the staff geometry; then its voices are ordered again. The associations learn the staff and the measure.
+    // False when the offset runs past the staff's last measure or a step was refused.
+    bool PasteFrom(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                   std::int32_t offset) const;
     // Every position p becomes from + truncate(p x (to - from) / 0x8000); spanning-marking anchors other than
     // pedal steps keep theirs.
     bool RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder);
@@ -261,6 +278,9 @@ public:
     CMeasureChunk* FindPreviousChunkOfKind(const CMeasureChunk* before, TKindCode kind) const;
     CMeasureChunk* FindFirstChunkOfKind(TKindCode kind) const { return FindNextChunkOfKind(nullptr, kind); }
     CMeasureChunk* FindLastChunkOfKind(TKindCode kind) const { return FindPreviousChunkOfKind(nullptr, kind); }
+    // The vertical event nearest the position; side < 0 passes over events after it, side > 0 events before it.
+    // Of two at the same distance the earlier one; null when none qualifies.
+    CVerticalEventChunk* FindNearestVerticalEvent(std::int32_t position, int side) const;
     // True when every chunk but clefs and score-side meta events anchors or shows a spanning marking.
     bool HoldsOnlyAnchors() const;
     // Adds the count of every chunk kind, and the key signature when the measure owns it.
@@ -337,9 +357,14 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
-    // The vertical event at the time fraction x measure length (rounded up), searched from the end, or a new one
-    // at position fraction x 0x8000 given that time (CMeasureEditing.cpp). Null when the insertion is refused.
-    CVerticalEventChunk* GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction);
+    // The vertical event at the time fraction x measure length (rounded up), searched from the end of the list
+    // or from its start; null when none (CMeasureEditing.cpp). The adders ask it first, so that everything that
+    // can refuse is known before the first change is recorded.
+    CVerticalEventChunk* FindEventAtFraction(double fraction, bool fromEnd) const;
+    // `found` when there is one, else a new event at position fraction x 0x8000 given that time; null when the
+    // insertion is refused.
+    CVerticalEventChunk* GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction,
+                                                    CVerticalEventChunk* found);
     // Grace events of the time pass: unplaced (-1) first, then both placements in the document's order.
     void PlaceGraceEvents();
     void PlaceGracesOnTheBeat();

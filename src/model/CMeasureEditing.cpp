@@ -16,6 +16,7 @@
 #include "model/MeasureEditRules.h"
 #include "model/UndoRecording.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -232,35 +233,64 @@ void CMeasure::DecodeDurationBits(std::uint32_t bits, int& code, int& dots) {
     dots = std::min(value.dots, CDurationChunk::kMaxDots);
 }
 
-CVerticalEventChunk* CMeasure::GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction) {
-    const auto time = static_cast<std::int32_t>(std::ceil(GetMeasureLength() * fraction));
-    for (auto it = m_chunks.rbegin(); it != m_chunks.rend(); ++it) {
-        auto* candidate = (*it)->GetKind() == kVerticalEventKind ? dynamic_cast<CVerticalEventChunk*>(*it) : nullptr;
-        if (candidate && candidate->GetTime() == time)
-            return candidate;
+namespace {
+
+bool IsAddableAt(std::int32_t voice, double fraction) {
+    return voice >= 0 && voice < CVerticalEventChunk::kVoiceSlots && fraction >= 0.0 && fraction <= 1.0;
+}
+
+std::int32_t TimeAtFraction(const CMeasure& measure, double fraction) {
+    return static_cast<std::int32_t>(std::ceil(measure.GetMeasureLength() * fraction));
+}
+
+}  // namespace
+
+CVerticalEventChunk* CMeasure::FindEventAtFraction(double fraction, bool fromEnd) const {
+    const std::int32_t time = TimeAtFraction(*this, fraction);
+    const auto matches = [time](const CMeasureChunk* chunk) {
+        const auto* event =
+            chunk->GetKind() == kVerticalEventKind ? dynamic_cast<const CVerticalEventChunk*>(chunk) : nullptr;
+        return event && event->GetTime() == time;
+    };
+    if (fromEnd) {
+        const auto found = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
+        return found == m_chunks.rend() ? nullptr : static_cast<CVerticalEventChunk*>(*found);
     }
+    const auto found = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
+    return found == m_chunks.end() ? nullptr : static_cast<CVerticalEventChunk*>(*found);
+}
+
+CVerticalEventChunk* CMeasure::GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction,
+                                                          CVerticalEventChunk* found) {
+    if (found)
+        return found;
     const auto position = static_cast<std::int32_t>(fraction * kBarEnd);
     auto* event = dynamic_cast<CVerticalEventChunk*>(InsertMeasureChunk(
         recorder, *this, kVerticalEventKind, static_cast<TObjectId>(recorder->NewObjectId()), position));
     if (event)
-        event->SetTime(time);
+        event->SetTime(TimeAtFraction(*this, fraction));
     return event;
 }
 
 CNoteChunk* CMeasure::AddNoteAtFraction(COperationRecorder* recorder, std::int32_t key, double fraction,
                                         std::uint32_t bits, int voice) {
-    if (!recorder || key < 0 || key > kMaxMidiKey || voice < 0 || voice >= CVerticalEventChunk::kVoiceSlots ||
-        !(fraction >= 0.0 && fraction <= 1.0))
+    if (!recorder || key < 0 || key > kMaxMidiKey || !IsAddableAt(voice, fraction))
         return nullptr;
     int code = 0;
     int dots = 0;
     DecodeDurationBits(bits, code, dots);
-    CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction);
-    if (!event)
-        return nullptr;
-    CDurationChunk* occupant = event->GetVoiceChunk(voice);
+    CVerticalEventChunk* found = FindEventAtFraction(fraction, true);
+    // Everything that can refuse is asked before the first change, so that a refusal leaves nothing recorded
+    // in the caller's group: the voice's occupant, and whether the clef in force can spell the key.
+    CDurationChunk* occupant = found ? found->GetVoiceChunk(voice) : nullptr;
     auto* chord = occupant && occupant->GetKind() == kStemKind ? dynamic_cast<CStemChunk*>(occupant) : nullptr;
     if (occupant && (!chord || chord->GetDurationCode() != code || chord->GetDots() != dots))
+        return nullptr;
+    const std::int32_t position = found ? found->GetPosition() : static_cast<std::int32_t>(fraction * kBarEnd);
+    if (!CNoteChunk::CanPlaceKey(*this, FindClefInForce(position), key))
+        return nullptr;
+    CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction, found);
+    if (!event)
         return nullptr;
     if (!chord) {
         chord = dynamic_cast<CStemChunk*>(event->InsertDurationChunkWithUndo(recorder, kStemKind, voice, code));
@@ -272,6 +302,30 @@ CNoteChunk* CMeasure::AddNoteAtFraction(COperationRecorder* recorder, std::int32
     if (!note || !note->SetMidiKeyWithUndo(key, recorder))
         return nullptr;
     return note;
+}
+
+CRestChunk* CMeasure::AddRestAtFraction(COperationRecorder* recorder, double fraction, std::uint32_t bits, int voice) {
+    if (!recorder || !IsAddableAt(voice, fraction))
+        return nullptr;
+    int code = 0;
+    int dots = 0;
+    DecodeDurationBits(bits, code, dots);
+    CVerticalEventChunk* found = FindEventAtFraction(fraction, false);
+    if (found && !found->IsVoiceFree(voice))
+        return nullptr;
+    CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction, found);
+    if (!event)
+        return nullptr;
+    auto* rest = dynamic_cast<CRestChunk*>(event->InsertDurationChunkWithUndo(recorder, kRestKind, voice, code));
+    if (!rest || (dots > 0 && !rest->SetDotsWithUndo(recorder, dots, false)))
+        return nullptr;
+    return rest;
+}
+
+CRestChunk* CMeasure::AddWholeRest(COperationRecorder* recorder) {
+    constexpr double kMiddle = 0.5;
+    constexpr std::uint32_t kWholeBit = 0x200;
+    return AddRestAtFraction(recorder, kMiddle, kWholeBit, 0);
 }
 
 }  // namespace corv

@@ -39,21 +39,23 @@ CTabulatureNoteChunk* CMeasure::AddTabNoteAtFraction(COperationRecorder* recorde
     int code = 0;
     int dots = 0;
     DecodeDurationBits(bits, code, dots);
-    CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction);
-    if (!event)
-        return nullptr;
-    CDurationChunk* occupant = event->GetVoiceChunk(voice);
+    // Everything that can refuse is asked before the first change, so that a refusal records nothing.
+    CVerticalEventChunk* found = FindEventAtFraction(fraction, true);
+    CDurationChunk* occupant = found ? found->GetVoiceChunk(voice) : nullptr;
     auto* stem =
         occupant && occupant->GetKind() == kTabulatureStemKind ? static_cast<CTabulatureStemChunk*>(occupant) : nullptr;
     if (occupant && (!stem || stem->GetDurationCode() != code || stem->GetDots() != dots))
+        return nullptr;
+    if (stem && stem->HasNoteOnString(string))
+        return nullptr;
+    CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction, found);
+    if (!event)
         return nullptr;
     if (!stem) {
         stem = dynamic_cast<CTabulatureStemChunk*>(GetOrCreateTabulatureStem(recorder, *event, voice, code));
         if (!stem || (dots > 0 && !stem->SetDotsWithUndo(recorder, dots, false)))
             return nullptr;
     }
-    if (stem->HasNoteOnString(string))
-        return nullptr;
     CTabulatureNoteChunk* note = CreateTabulatureNote(recorder, *stem, string);
     if (!note || !note->SetParamWithUndo(recorder, CTabulatureNoteChunk::kParamFret, fret))
         return nullptr;

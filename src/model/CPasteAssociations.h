@@ -8,17 +8,29 @@
 
 namespace corv {
 
+class CStaff;
+
 class CPasteAssociations {
 public:
     void Register(TObjectId sourceId, CScoreObject* copy) { m_copies[sourceId] = copy; }
+    // Forgets the copy of a source id, for a copy the paste dropped again.
+    void Remove(TObjectId sourceId) { m_copies.erase(sourceId); }
     // The copy made from the source id, or null.
     CScoreObject* Find(TObjectId sourceId) const {
         const auto found = m_copies.find(sourceId);
         return found == m_copies.end() ? nullptr : found->second;
     }
 
+    // The target staff that receives a source staff's content; the first mapping of a source staff stays.
+    void MapStaff(TObjectId sourceStaffId, CStaff& target) { m_staves.emplace(sourceStaffId, &target); }
+    CStaff* FindStaff(TObjectId sourceStaffId) const {
+        const auto found = m_staves.find(sourceStaffId);
+        return found == m_staves.end() ? nullptr : found->second;
+    }
+
 private:
     std::map<TObjectId, CScoreObject*> m_copies;
+    std::map<TObjectId, CStaff*> m_staves;
 };
 
 }  // namespace corv

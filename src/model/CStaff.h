@@ -22,6 +22,7 @@ class CMeasure;
 class CMidiInstrument;
 class COperationRecorder;
 class CPart;
+class CPasteAssociations;
 class CSystemManager;
 
 class CStaff : public CScoreObject {
@@ -88,6 +89,14 @@ public:
     // Spanning markings: the data objects of the markings that live on this staff, in the order they were
     // added; owned. A data object joins and leaves through CLongChunkData::SetStaff.
     const std::vector<CLongChunkData*>& GetSpanningData() const { return m_spanning; }
+    // Pastes this (clipboard) staff into `target` (CStaffPaste.cpp): unless spanningOnly, each measure in slot
+    // order into the target's measure of the systems from systemIndex on (a system the target part lacks, or
+    // one without width, is inserted and sized like the source's), with the time signature its system starts
+    // and its system's spacing; then every spanning marking, placed positionOffset further and linking the
+    // pasted copies; then, unless spanningOnly, the grouping, template and names. The associations learn that
+    // the target stands for this staff. False when a system could not be found or made, or a step refused.
+    bool PasteInto(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations, int systemIndex,
+                   std::int32_t positionOffset, bool spanningOnly) const;
     CLongChunkData* FindSpanningDataById(TObjectId id) const;
     // Appends the data object unless the list holds it; the data object's SetStaff calls it.
     void AddSpanningData(CLongChunkData& data);

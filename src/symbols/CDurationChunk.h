@@ -18,6 +18,7 @@ namespace corv {
 class CLongChunkData;
 class CMeasure;
 class COperationRecorder;
+class CPasteAssociations;
 class CVerticalEventChunk;
 class CNoteBaseChunk;
 class ITuplet;
@@ -137,6 +138,11 @@ public:
     bool SetDotsWithUndo(COperationRecorder* recorder, int count, bool relative);
     // The voice order key: the low 8 bits of `key`.
     bool SetParam1WithUndo(COperationRecorder* recorder, std::int32_t key);
+    // A copy of this chord or rest in slot `voice` of `event` (EventPasting.cpp): the same value, dots, order
+    // key and fermata; a rest its place, a chord its stem length, articulations and a copy of every note head.
+    // Registered under this chunk's id. Null for other kinds and when the slot or a step refused.
+    CDurationChunk* PasteInto(CVerticalEventChunk& event, int voice, COperationRecorder* recorder,
+                              CPasteAssociations& associations) const;
     // False for a code outside 1..9.
     bool SetDurationCodeWithUndo(COperationRecorder* recorder, int code);
     // The fermata from the low 8 bits of `value` (signed: negative above, positive below, 0 none).

@@ -17,6 +17,7 @@ class CAccidentalState;
 class CClefChunk;
 class CLongChunkData;
 class CMeasure;
+class CPasteAssociations;
 class CStaff;
 class CPasteAssociations;
 class CStemChunk;
@@ -63,6 +64,14 @@ public:
     // alterations in force at that step need; on a percussion staff the drum map gives the step. False,
     // changing nothing, for a key outside 0..127, without a clef, or for a key the drum map does not hold.
     bool SetPitchFromKeyWithUndo(std::int32_t key, COperationRecorder* recorder);
+    // Whether a note of the measure's own staff under `clef` (the clef in force there) can be spelt to sound
+    // the key: a clef is needed, a tablature clef takes no keys and a percussion staff only those its drum
+    // map holds. What SetPitchFromKeyWithUndo checks, for callers that must refuse before they record.
+    static bool CanPlaceKey(const CMeasure& measure, const CClefChunk* clef, std::int32_t key);
+    // A copy of this note head in `chord` (EventPasting.cpp) with its pitch, stored velocity, head kind and
+    // accidental, registered under this note's id; a pitch on a neighbouring staff the target lacks comes onto
+    // the chord's own staff.
+    CNoteChunk* PasteInto(CStemChunk& chord, COperationRecorder* recorder, CPasteAssociations& associations) const;
     // The note and every note its ties reach take the key: each one that does not sound it already is
     // spelt anew.
     bool SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* recorder);

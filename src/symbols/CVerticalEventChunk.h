@@ -23,6 +23,7 @@ class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
 class COperationRecorder;
+class CPasteAssociations;
 
 class CVerticalEventChunk : public CMeasureChunk {
 public:
@@ -197,6 +198,15 @@ public:
     // without a downward stem (this event's on a tie) moves its key on by 4. A voice sharing a beam with a
     // target voice stays. False when a change failed.
     bool MergeInto(COperationRecorder* recorder, CVerticalEventChunk& target);
+
+    // Pasting (EventPasting.cpp): a copy at this event's position + offset in the target, continuing in the
+    // staff's measures of the following systems past the bar's end, with copies of the voices, the arpeggio
+    // and the lyrics, each registered under its source's id. Nothing across a tablature boundary or past the
+    // staff's last system. A copy that lands within a note-head width of an event of the same grace kind
+    // hands its voices over to that event, which is answered, unless a voice is beamed, tied or slid, or the
+    // copy has lyrics or an arpeggio. Null when nothing was pasted or a step was refused.
+    CVerticalEventChunk* Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                               std::int32_t offset) const;
 
     // Rest and stem collisions are the layout's; the event has nothing to resolve until it arrives.
     void ResolveCollisions() {}

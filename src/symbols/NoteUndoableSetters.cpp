@@ -80,6 +80,15 @@ bool CNoteBaseChunk::SetVelocityWithUndo(COperationRecorder* recorder, std::int3
     return SetRawVelocityWithUndo(recorder, std::clamp(sounding, 0, kMaxKey));
 }
 
+bool CNoteChunk::CanPlaceKey(const CMeasure& measure, const CClefChunk* clef, std::int32_t key) {
+    if (!clef || key < 0 || key > kMaxKey || clef->GetClefKind() == CClefChunk::kTablature)
+        return false;
+    if (clef->GetClefKind() != CClefChunk::kPercussion)
+        return true;
+    const CStaff* staff = measure.GetStaff();
+    return staff && StepOfDrumKey(staff->GetDrumKeyMaps(), measure.GetVisibleLineCount(), key) != -1;
+}
+
 bool CNoteChunk::SetPitchFromKeyWithUndo(std::int32_t key, COperationRecorder* recorder) {
     const CVerticalEventChunk* event = GetVerticalEvent();
     if (!event || key < 0 || key > kMaxKey)
@@ -87,12 +96,11 @@ bool CNoteChunk::SetPitchFromKeyWithUndo(std::int32_t key, COperationRecorder* r
     const std::int32_t flag = pitchword::StaffFlagOf(m_pitch);
     const CMeasure* measure = event->GetMeasureForStaff(flag);
     const CClefChunk* clef = event->GetClefForStaff(flag);
-    if (!measure || !clef || clef->GetClefKind() == CClefChunk::kTablature)
+    if (!measure || !CanPlaceKey(*measure, clef, key))
         return false;
     if (clef->GetClefKind() == CClefChunk::kPercussion) {
-        const CStaff* staff = measure->GetStaff();
-        const int step = staff ? StepOfDrumKey(staff->GetDrumKeyMaps(), measure->GetVisibleLineCount(), key) : -1;
-        return step != -1 && SetPitchWithUndo(recorder, pitchword::Make(step, flag), false);
+        const int step = StepOfDrumKey(measure->GetStaff()->GetDrumKeyMaps(), measure->GetVisibleLineCount(), key);
+        return SetPitchWithUndo(recorder, pitchword::Make(step, flag), false);
     }
     const CKeySignatureChunk* signature = measure->GetKeySignature();
     const std::int32_t shift = m_stem ? m_stem->GetOctaveShift() : 0;

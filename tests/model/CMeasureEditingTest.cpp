@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "base/COperationHistory.h"
 #include "base/ScoreKinds.h"
 #include "model/CLongChunkEnd.h"
+#include "model/CPasteAssociations.h"
 #include "model/EditUndoCheck.h"
+#include "model/MeasureContent.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -341,6 +345,212 @@ TEST(CMeasureEditingTest, NotesAreAddedAtAFractionOfTheBar) {
     }
     // The clef, the event at the start and the one half way with its two chords.
     EXPECT_EQ(measure->GetChunks().size(), 3U);
+}
+
+// A note the clef in force cannot spell is refused before anything is recorded, so the caller's group holds no
+// half of the edit: no clef on the staff, a tablature clef, a percussion key the drum map lacks. A clef later
+// in the bar does not help a note before it.
+TEST(CMeasureEditingTest, ANoteTheClefCannotSpellRecordsNothing) {
+    const struct {
+        const char* name;
+        std::int32_t clefKind;  // 0: no clef
+        std::int32_t clefPosition;
+        std::int32_t key;
+    } cases[] = {
+        {"no clef on the staff", 0, 0, 60},
+        {"a tablature clef", CClefChunk::kTablature, 0, 60},
+        {"a key the drum map lacks", CClefChunk::kPercussion, 0, 5},
+        {"a clef after the note", CClefChunk::kTreble, 0x6000, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        for (int staff = 0; staff < TScoreUndoFixture::kStaves; ++staff) {
+            for (CSystem* system : f.part->GetSystemManager()->GetSystems())
+                system->GetMeasure(staff)->ClearAllChunks(nullptr, false);
+        }
+        CMeasure* measure = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+        if (c.clefKind != 0) {
+            auto* clef = new CClefChunk(f.document.Next());
+            clef->SetClefKind(c.clefKind);
+            clef->SetPosition(c.clefPosition);
+            clef->AttachToMeasure(*measure);
+            measure->SortChunks();
+            measure->GetStaff()->PropagateClefs();
+        }
+        const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+        const int edits = f.History().GetEditCount();
+        f.Recorder().Begin(kSplitBar);
+        EXPECT_EQ(measure->AddNoteAtFraction(&f.Recorder(), c.key, 0.25, 0x80, 0), nullptr);
+        f.Recorder().End();
+        EXPECT_EQ(f.History().GetEditCount(), edits);
+        EXPECT_EQ(SnapshotScore(f.Score()), before);
+    }
+}
+
+// Rests are added by time fraction into a free voice of the event at that time, or of a new event; a filled
+// slot refuses and records nothing. Each add undoes to the bytes of before and redoes to those of after.
+TEST(CMeasureEditingTest, RestsAreAddedAtAFractionOfTheBar) {
+    TScoreUndoFixture f;
+    CMeasure* measure = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    measure->ClearAllChunks(nullptr, false);
+    constexpr double kWholeRest = -1.0;  // AddWholeRest
+    const struct {
+        const char* name;
+        double fraction;
+        std::uint32_t bits;
+        int voice;
+        std::int32_t position;  // of the rest's event; -1 when refused
+        int code, dots;
+    } cases[] = {
+        {"a whole rest half way", kWholeRest, 0, 0, 0x4000, CDurationChunk::kWhole, 0},
+        {"a second whole rest in the same voice", kWholeRest, 0, 0, -1, 0, 0},
+        {"a dotted quarter in a free voice of that event", 0.5, 0xC0, 1, 0x4000, CDurationChunk::kQuarter, 1},
+        {"an eighth at a quarter of the bar", 0.25, 0x40, 2, 0x2000, CDurationChunk::kEighth, 0},
+        {"no bits: a quarter", 0.75, 0, 0, 0x6000, CDurationChunk::kQuarter, 0},
+        {"the filled voice at a quarter", 0.25, 0x80, 2, -1, 0, 0},
+        {"no fifth voice", 0.5, 0x80, 4, -1, 0, 0},
+        {"a fraction before the bar", -0.5, 0x80, 0, -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto add = [&] {
+            return c.fraction == kWholeRest ? measure->AddWholeRest(&f.Recorder())
+                                            : measure->AddRestAtFraction(&f.Recorder(), c.fraction, c.bits, c.voice);
+        };
+        if (c.position < 0) {
+            const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+            const int edits = f.History().GetEditCount();
+            f.Recorder().Begin(kSplitBar);
+            EXPECT_EQ(add(), nullptr);
+            f.Recorder().End();
+            EXPECT_EQ(f.History().GetEditCount(), edits);
+            EXPECT_EQ(SnapshotScore(f.Score()), before);
+            continue;
+        }
+        TObjectId added = 0;
+        CheckEditUndoRedo(f, kSplitBar, [&] {
+            const CRestChunk* rest = add();
+            added = rest ? rest->GetId() : 0;
+            return rest != nullptr;
+        });
+        const CRestChunk* rest = nullptr;
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+            CDurationChunk* held = event ? event->GetVoiceChunk(c.voice) : nullptr;
+            if (held && held->GetId() == added) {
+                rest = dynamic_cast<const CRestChunk*>(held);
+                // The event's time is derived state, recomputed by the bar's time pass after redo.
+                event->SetTime(static_cast<std::int32_t>(std::int64_t{chunk->GetPosition()} * 0x2A000 / 0x8000));
+            }
+        }
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->GetPosition(), c.position);
+        EXPECT_EQ(rest->GetDurationCode(), c.code);
+        EXPECT_EQ(rest->GetDots(), c.dots);
+    }
+    // The events at a quarter, half way and three quarters.
+    EXPECT_EQ(measure->GetChunks().size(), 3U);
+}
+
+// A measure with chords, rests and lyrics pasted into another staff's measure gives that measure the same
+// content under new ids; undo gives back the bytes of before, redo those of after.
+TEST(CMeasureEditingTest, APastedMeasureCarriesItsChordsRestsAndLyrics) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CMeasure& source = *manager.GetSystem(1)->GetMeasure(0);
+    auto* event = new CVerticalEventChunk(f.document.Next());
+    event->SetPosition(0x3000);
+    event->AttachToMeasure(source);
+    event->SetGrace(true);
+    auto* chord = new CStemChunk(f.document.Next(), CDurationChunk::kEighth, 1);
+    int slot = 0;
+    event->AddDurationChunk(*chord, slot);
+    chord->AddNewNote(f.document.Next(), 0x88002, 0x80);
+    chord->AddNewNote(f.document.Next(), 0x88006, 0);
+    auto* rest = new CRestChunk(f.document.Next(), CDurationChunk::kHalf, 2);
+    slot = 1;
+    event->AddDurationChunk(*rest, slot);
+    CLyricItem syllable;
+    syllable.InitFromText("lo", CLyricItem::kHyphen, 1);
+    event->SetLyric(1, syllable);
+    source.SortChunks();
+    CMeasure& target = *manager.GetSystem(1)->GetMeasure(2);
+    target.ClearAllChunks(nullptr, false);
+    ASSERT_NE(DescribeContent(source), DescribeContent(target));
+
+    CheckEditUndoRedo(f, kSplitBar, [&] {
+        CPasteAssociations associations;
+        return source.PasteFrom(target, &f.Recorder(), associations, 0);
+    });
+    EXPECT_EQ(DescribeContent(target), DescribeContent(source));
+    const auto* pasted = dynamic_cast<const CVerticalEventChunk*>(target.FindFirstChunkOfKind(kVerticalEventKind));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted->GetId(), event->GetId());
+}
+
+// An offset of a bar goes on to the next system's measure; past the staff's last measure nothing is pasted
+// and nothing recorded.
+TEST(CMeasureEditingTest, APasteOffsetRunsIntoTheNextSystemsOrPastesNothing) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    const CMeasure& source = *manager.GetSystem(0)->GetMeasure(1);
+    CMeasure& next = *manager.GetSystem(2)->GetMeasure(1);
+    next.ClearAllChunks(nullptr, false);
+    CheckEditUndoRedo(f, kSplitBar, [&] {
+        CPasteAssociations associations;
+        const bool pasted = source.PasteFrom(*manager.GetSystem(1)->GetMeasure(1), &f.Recorder(), associations,
+                                             CMeasureChunk::kMaxPosition);
+        EXPECT_EQ(associations.FindStaff(source.GetStaff()->GetId()), next.GetStaff());
+        EXPECT_EQ(associations.Find(source.GetId()), &next);
+        return pasted;
+    });
+    EXPECT_EQ(DescribeContent(next), DescribeContent(source));
+
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    const int edits = f.History().GetEditCount();
+    f.Recorder().Begin(kSplitBar);
+    CPasteAssociations associations;
+    EXPECT_FALSE(source.PasteFrom(*manager.GetSystem(3)->GetMeasure(1), &f.Recorder(), associations,
+                                  CMeasureChunk::kMaxPosition));
+    f.Recorder().End();
+    EXPECT_EQ(f.History().GetEditCount(), edits);
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+}
+
+// A pasted column that lands on one the target has at the same place hands its voices to it; one with a lyric
+// keeps its own event, so the syllable is not lost.
+TEST(CMeasureEditingTest, APastedColumnJoinsTheColumnAtItsPlaceUnlessItHasLyrics) {
+    const struct {
+        const char* name;
+        int staff;  // staff 0's columns carry a lyric
+        int events, voices;
+    } cases[] = {
+        {"joined", 1, 1, 2},
+        {"kept apart for its lyric", 0, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CSystemManager& manager = *f.part->GetSystemManager();
+        const CMeasure& source = *manager.GetSystem(1)->GetMeasure(c.staff);
+        CMeasure& target = *manager.GetSystem(3)->GetMeasure(c.staff);
+        const auto* column = dynamic_cast<const CVerticalEventChunk*>(source.FindFirstChunkOfKind(kVerticalEventKind));
+        ASSERT_NE(column, nullptr);
+        CPasteAssociations associations;
+        CheckEditUndoRedo(f, kSplitBar,
+                          [&] { return column->Paste(target, &f.Recorder(), associations, 0) != nullptr; });
+        int events = 0;
+        int voices = 0;
+        for (const CMeasureChunk* chunk : target.GetChunks()) {
+            if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
+                ++events;
+                voices = std::max(voices, event->CountVoices(false));
+            }
+        }
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(voices, c.voices);
+    }
 }
 
 }  // namespace

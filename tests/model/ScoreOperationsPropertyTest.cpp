@@ -392,6 +392,19 @@ std::vector<TUndoAction> ScoreActions() {
              CPasteAssociations associations;
              return key && key->Paste(*AnyMeasure(r, s), &rec, associations) != nullptr;
          }},
+        {"measure pasted",
+         [](R& r, Rec& rec, CScore& s) {
+             CPasteAssociations associations;
+             const CMeasure* source = AnyMeasure(r, s);
+             return source->PasteFrom(*AnyMeasure(r, s), &rec, associations, 0x2000 * Pick(r, 5));
+         }},
+        {"staff pasted",
+         [](R& r, Rec& rec, CScore& s) {
+             CPasteAssociations associations;
+             const CStaff* source = AnyStaff(r, s);
+             // From the first or the second system: the part grows by a system at most.
+             return source->PasteInto(*AnyStaff(r, s), &rec, associations, Pick(r, 2), 0, Pick(r, 4) == 0);
+         }},
         {"time signature changed",
          [](R& r, Rec& rec, CScore& s) {
              CTimeSignatureChunk* time = AnySystem(r, s)->GetTimeSignature();

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "model/CPasteAssociations.h"
 #include "model/EditUndoCheck.h"
+#include "model/MeasureContent.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
@@ -135,6 +138,45 @@ TEST(StaffStructureEditsTest, WithoutHistoryStavesAreInsertedAndDeletedDirectly)
     EXPECT_EQ(manager.GetStaffCount(), 2);
     EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
     EXPECT_EQ(f.History().GetEditCount(), 0);
+}
+
+// A staff pasted into another from a later system on fills the target's measures with the source's content,
+// inserting the systems the part lacks, and takes the source's grouping and names; undo gives back the bytes
+// of before, redo those of after.
+TEST(StaffStructureEditsTest, APastedStaffFillsTheTargetAndMakesTheMissingSystems) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CStaff& source = *manager.GetStaff(0);
+    CStaff& target = *manager.GetStaff(2);
+    source.SetName("Cantus");
+    source.SetGrouping(0x300);
+    const std::vector<CMeasure*> sourceMeasures = source.GetMeasures();
+    std::vector<std::vector<std::string>> expected;
+    for (const CMeasure* measure : sourceMeasures)
+        expected.push_back(DescribeContent(*measure));
+    constexpr int kFrom = 2;
+    for (int system = kFrom; system < manager.GetSystemCount(); ++system)
+        target.GetMeasure(system)->ClearAllChunks(nullptr, false);
+
+    CheckEditUndoRedo(f, kStaffEdit, [&] {
+        CPasteAssociations associations;
+        const bool pasted = source.PasteInto(target, &f.Recorder(), associations, kFrom, 0, false);
+        EXPECT_EQ(associations.FindStaff(source.GetId()), &target);
+        return pasted;
+    });
+    ASSERT_EQ(manager.GetSystemCount(), kFrom + static_cast<int>(sourceMeasures.size()));
+    for (std::size_t i = 0; i < sourceMeasures.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(DescribeContent(*target.GetMeasure(kFrom + static_cast<int>(i))), expected[i]);
+    }
+    EXPECT_EQ(target.GetName(), "Cantus");
+    EXPECT_EQ(target.GetGrouping(), 0x300U);
+
+    // Past the end of the part there is no system to start from.
+    CPasteAssociations associations;
+    f.Recorder().Begin(kStaffEdit);
+    EXPECT_FALSE(source.PasteInto(target, &f.Recorder(), associations, manager.GetSystemCount() + 1, 0, false));
+    f.Recorder().End();
 }
 
 }  // namespace

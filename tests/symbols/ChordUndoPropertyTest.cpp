@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/COperationRecorder.h"
+#include "model/CPasteAssociations.h"
 #include "model/CSystem.h"
 #include "support/CTestEditDocument.h"
 #include "support/CUndoPropertyHarness.h"
@@ -385,6 +386,28 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
              // The editor's time pass after the edit.
              measure->RecalcEventTimes(false);
              return added;
+         }},
+        {"rest added at a fraction of the bar",
+         [](R& r, Rec& rec, CScore& s) {
+             constexpr std::array<std::uint32_t, 3> kBits{0x80, 0x200, 0xC0};
+             CMeasure* measure = AnyMeasure(r, s);
+             const bool added =
+                 measure->AddRestAtFraction(&rec, 0.25 * Pick(r, 4), kBits[Pick(r, 3)], Pick(r, 4)) != nullptr;
+             measure->RecalcEventTimes(false);
+             return added;
+         }},
+        {"whole rest added",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             const bool added = measure->AddWholeRest(&rec) != nullptr;
+             measure->RecalcEventTimes(false);
+             return added;
+         }},
+        {"measure pasted into another",
+         [](R& r, Rec& rec, CScore& s) {
+             CPasteAssociations associations;
+             const CMeasure* source = AnyMeasure(r, s);
+             return source->PasteFrom(*AnyMeasure(r, s), &rec, associations, 0x1000 * Pick(r, 3));
          }},
     };
 }
