@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "spans/CAnchoredSpanData.h"
+#include "spans/CLineSpanData.h"
 
 namespace corv {
 
@@ -42,6 +42,7 @@ public:
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+    bool MovesMemberKeys() const override { return true; }
 
 private:
     int m_kind = kOttavaAlta;

@@ -12,6 +12,8 @@
 #include "spans/COpLongChunkAssociate.h"
 #include "spans/COpLongChunkDel.h"
 #include "spans/INoteGroupTwin.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -45,6 +47,35 @@ int CAnchoredSpanData::ReadVoice(CDizReadStream& in) {
 void CAnchoredSpanData::RefreshTwin() const {
     if (INoteGroupTwin* twin = NoteGroupTwinOf(*this))
         twin->Refresh();
+}
+
+std::vector<CDurationChunk*> CAnchoredSpanData::CoveredOccupants(int voice) const {
+    std::vector<CDurationChunk*> occupants;
+    const CLongChunkEnd* start = GetStartAnchor();
+    const CLongChunkEnd* end = GetEndAnchor();
+    CMeasure* measure = MeasureOfChunk(start);
+    if (!measure || start == end || measure->GetStaff() != GetStaff())
+        return occupants;
+    bool started = false;
+    for (; measure; measure = measure->GetMeasureInNextSystem()) {
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            if (chunk == end)
+                return occupants;
+            if (chunk == start) {
+                started = true;
+                continue;
+            }
+            auto* event = started ? dynamic_cast<CVerticalEventChunk*>(chunk) : nullptr;
+            if (!event)
+                continue;
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                CDurationChunk* occupant = event->GetVoiceChunk(slot);
+                if (occupant && (voice == -1 || voice == slot))
+                    occupants.push_back(occupant);
+            }
+        }
+    }
+    return occupants;
 }
 
 CMeasure* MeasureOfChunk(const CMeasureChunk* chunk) {

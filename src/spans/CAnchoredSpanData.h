@@ -16,6 +16,7 @@
 namespace corv {
 
 class CAnchoredSpanData;
+class CDurationChunk;
 class CMeasure;
 class COperationRecorder;
 class CPasteAssociations;
@@ -167,6 +168,11 @@ protected:
     static int ReadVoice(CDizReadStream& in);
     // Tells the MIDI twin, when there is one, that a value it reads changed.
     void RefreshTwin() const;
+    // The occupants of the vertical events the marking covers, walked bar by bar from the start anchor up to,
+    // not including, the end anchor: every voice slot for voice -1, else that slot only. Nothing without a start
+    // anchor, when both anchors are one chunk or when the start lies on another staff than the marking (a
+    // damaged file's); without an end anchor the walk runs to the end of the staff.
+    std::vector<CDurationChunk*> CoveredOccupants(int voice) const;
     // The family's piece for a fresh id.
     virtual CAnchoredSpanPiece* MakePiece(TObjectId id) = 0;
     // The chunks the marking runs between: its start and end anchors, or the first and last of its steps.
@@ -185,28 +191,6 @@ private:
     TKindCode m_pieceKind;
     std::vector<CAnchoredSpanPiece*> m_pieces;  // each owned by its measure
     std::int32_t m_totalLength = 1;
-};
-
-// The families drawn as a line at a height of their own, for one voice or all (octave lines, trills): the voice,
-// the base position, and an end that reaches 9/8 of a staff space past the end anchor.
-class CLineSpanData : public CAnchoredSpanData {
-public:
-    CLineSpanData(const char (&family)[4], TObjectId id, std::int32_t basePosition)
-        : CAnchoredSpanData(family, id), m_basePosition(basePosition) {}
-
-    int GetVoice() const override { return m_voice; }
-    void SetVoice(int voice) override { m_voice = voice; }
-    std::int32_t GetBasePitch() const override { return m_basePosition; }
-    void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
-    std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
-
-protected:
-    // For the records: reads the voice byte (as ReadVoice) into the marking.
-    void LoadVoice(CDizReadStream& in) { m_voice = ReadVoice(in); }
-
-private:
-    int m_voice = -1;
-    std::int32_t m_basePosition;
 };
 
 // The measure of an anchor or piece as the score's measure class, null when it sits in none.

@@ -3,6 +3,10 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "layout/CScorePainter.h"
+#include "model/CMeasure.h"
+#include "spans/INoteGroupTwin.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
 
 namespace corv {
 
@@ -27,6 +31,44 @@ void CTrillChunkData::SetValue(int value) {
 void CTrillChunkData::SetAccidental(int accidental) {
     m_accidental = accidental & 0xFF;
     RefreshTwin();
+}
+
+void CTrillChunkData::MemberJoined(CStemChunk& chord) {
+    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
+    if (!twin)
+        return;
+    for (CNoteChunk* note : chord.GetNotes()) {
+        if (note->GetMidiObject())
+            twin->AddNote(note->GetMidiObject());
+    }
+    const CMeasure* measure = chord.GetMeasure();
+    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
+}
+
+void CTrillChunkData::MemberLeft(CStemChunk& chord) {
+    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
+    if (!twin)
+        return;
+    for (CNoteChunk* note : chord.GetNotes()) {
+        if (note->GetMidiObject())
+            twin->RemoveNote(note->GetMidiObject());
+    }
+    const CMeasure* measure = chord.GetMeasure();
+    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
+}
+
+void CTrillChunkData::RefillMidiTwin() const {
+    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
+    if (!twin)
+        return;
+    twin->ClearNotes();
+    for (const CStemChunk* chord : GetMembers()) {
+        for (CNoteChunk* note : chord->GetNotes()) {
+            if (note->GetMidiObject())
+                twin->AddNote(note->GetMidiObject());
+        }
+    }
+    twin->Refresh();
 }
 
 void CTrillChunkData::CopyPropertiesFrom(const CLongChunkData& other) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "spans/CAnchoredSpanData.h"
+#include "spans/CLineSpanData.h"
 
 namespace corv {
 
@@ -53,6 +53,10 @@ public:
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+    // The twin takes or drops the MIDI notes of the chord's heads, lowest first, and hears the chord's MIDI
+    // measure.
+    void MemberJoined(CStemChunk& chord) override;
+    void MemberLeft(CStemChunk& chord) override;
 
 private:
     int m_value = kDefaultValue;  // as stored, written back unchanged
