@@ -36,6 +36,11 @@ void CAll8ChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     SetBasePitch(source->GetBasePitch());
 }
 
+void CAll8ChunkData::PastePropertiesFrom(const CLongChunkData& source) {
+    SetSubtype(source.GetSubtype());
+    SetVoice(source.GetVoice());
+}
+
 void CAll8ChunkData::Load(CDizReadStream& in) {
     CLongChunkData::Load(in);
     // Kinds other than 5 and 6 are kept as read: they play an octave lower, as every kind but 5 does.

@@ -37,6 +37,8 @@ public:
     // Octaves the notes under the line move by: +1 for an alta, -1 for any other kind.
     int OctaveShift() const { return m_kind == kOttavaAlta ? 1 : -1; }
     void CopyPropertiesFrom(const CLongChunkData& other) override;
+    // The kind and the voice; the height is the default of the kind.
+    void PastePropertiesFrom(const CLongChunkData& source) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 

@@ -398,7 +398,7 @@ CAnchoredSpanData* CAnchoredSpanData::PasteTo(CStaff& target, std::int32_t offse
                                               const CKindFactory& factory) const {
     const CMeasure* sourceStart = MeasureOfChunk(GetStartAnchor());
     const CMeasure* sourceEnd = MeasureOfChunk(GetEndAnchor());
-    if (!sourceStart || !sourceEnd || !sourceStart->GetStaff() || !sourceEnd->GetStaff())
+    if (!sourceStart || !sourceEnd || !sourceStart->GetStaff() || !sourceEnd->GetStaff() || !CanPasteOnto(target))
         return nullptr;
     std::int32_t startPosition = offset + GetStartAnchor()->GetPosition();
     std::int32_t endPosition = offset + GetEndAnchor()->GetPosition();
@@ -425,7 +425,7 @@ CAnchoredSpanData* CAnchoredSpanData::PasteTo(CStaff& target, std::int32_t offse
     };
     place(m_startKind, *startMeasure, startPosition);
     place(m_endKind, *endMeasure, endPosition);
-    data->CopyPropertiesFrom(*this);
+    data->PastePropertiesFrom(*this);
     return data;
 }
 

@@ -155,10 +155,15 @@ public:
     CChunk* GetFirstMember() const override { return nullptr; }
     CChunk* GetLastMember() const override { return nullptr; }
 
-    // A copy of this marking on the target staff (family values included), its anchors placed at the source
-    // anchors' positions plus `offset` in the target staff's measures of the same bars; a position past 0x8000
-    // steps into the following bar. Ids come from the counter. Answers null, creating nothing, when either end
-    // falls beyond the staff's last bar or an anchor is missing.
+    // Whether a copy of the marking may be pasted onto the staff; slurs and ties stay off tablature staves.
+    virtual bool CanPasteOnto(const CStaff&) const { return true; }
+    // The values a pasted copy takes from its source: every family value (CopyPropertiesFrom) unless the family
+    // leaves some at their defaults (octave lines, trills and tuplets keep their own heights).
+    virtual void PastePropertiesFrom(const CLongChunkData& source) { CopyPropertiesFrom(source); }
+    // A copy of this marking on the target staff (the values PastePropertiesFrom takes), its anchors placed at
+    // the source anchors' positions plus `offset` in the target staff's measures of the same bars; a position
+    // past 0x8000 steps into the following bar. Ids come from the counter. Answers null, creating nothing, when
+    // either end falls beyond the staff's last bar, an anchor is missing or the family is not pasted there.
     CAnchoredSpanData* PasteTo(CStaff& target, std::int32_t offset, std::int32_t& idCounter,
                                const CKindFactory& factory = ScoreKindFactory()) const;
 

@@ -81,6 +81,14 @@ void CTrillChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     m_accidental = source->m_accidental;
 }
 
+void CTrillChunkData::PastePropertiesFrom(const CLongChunkData& source) {
+    const auto* trill = dynamic_cast<const CTrillChunkData*>(&source);
+    if (!trill)
+        return;
+    SetVoice(trill->GetVoice());
+    m_value = trill->GetValue();
+}
+
 void CTrillChunkData::Load(CDizReadStream& in) {
     CLongChunkData::Load(in);
     const std::uint16_t version = in.GetVersion();

@@ -47,7 +47,11 @@ public:
     void SetAccidental(int accidental);
     // One "Change trill accidental" edit (COpTrillChangeAccdt).
     bool SetAccidentalWithUndo(COperationRecorder* recorder, int accidental);
+    // The MIDI twin, when there is one, drops its notes and takes the MIDI notes of every member chord again.
+    void RefillMidiTwin() const;
     void CopyPropertiesFrom(const CLongChunkData& other) override;
+    // The voice and the value (its low 6 bits); the accidental and the height stay at their defaults.
+    void PastePropertiesFrom(const CLongChunkData& source) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 

@@ -288,6 +288,14 @@ void CTupletChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     m_heights[1] = source->m_heights[1];
 }
 
+void CTupletChunkData::PastePropertiesFrom(const CLongChunkData& source) {
+    const auto* tuplet = dynamic_cast<const CTupletChunkData*>(&source);
+    if (!tuplet)
+        return;
+    SetData(tuplet->m_actual, tuplet->m_normal, tuplet->m_label);
+    m_voice = tuplet->m_voice;
+}
+
 void CTupletChunkData::Load(CDizReadStream& in) {
     CLongChunkData::Load(in);
     const std::uint16_t version = in.GetVersion();
