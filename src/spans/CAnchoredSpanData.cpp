@@ -315,6 +315,8 @@ CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, std::int32_t
 
 CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, const CPasteAssociations& pasted,
                                                     COperationRecorder* recorder) {
+    if (recorder && recorder->HasHistory())
+        FreePastedMembers(pasted, *recorder);
     CAnchoredSpanData* copy = PasteLinkedTo(target, pasted);
     if (!copy || !recorder || !recorder->HasHistory())
         return copy;
