@@ -30,8 +30,9 @@ public:
 
     int GetSubtype() const override { return m_kind; }
     // Sets the kind and the height a new line of that kind takes: on the bottom line for a bassa, 16 steps
-    // above it otherwise.
+    // above it otherwise. The member chords sound in the new octave.
     void SetSubtype(int kind);
+    void InitSubtype(int subtype) override { SetSubtype(subtype); }
     // "Delete ottava alto" or "Delete ottava baso".
     int GetDeleteUndoName() const override { return m_kind == kOttavaAlta ? 44073 : 44075; }
     // Octaves the notes under the line move by: +1 for an alta, -1 for any other kind.

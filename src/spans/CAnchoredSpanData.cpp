@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "base/CDizReadStream.h"
 #include "base/COperationRecorder.h"
@@ -10,7 +11,9 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "spans/COpLongChunkAssociate.h"
+#include "spans/COpLongChunkCreate.h"
 #include "spans/COpLongChunkDel.h"
+#include "spans/COpLongChunkEndCreate.h"
 #include "spans/INoteGroupTwin.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -321,6 +324,26 @@ CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, const CPaste
     if (!copy || !recorder || !recorder->HasHistory())
         return copy;
     return RemakeWithUndo(*copy, *recorder);
+}
+
+CAnchoredSpanData* CAnchoredSpanData::CreateWithUndo(COperationRecorder& recorder, TKindCode kind, int subtype,
+                                                     CMeasure& startMeasure, std::int32_t startPosition,
+                                                     CMeasure& endMeasure, std::int32_t endPosition) {
+    CStaff* staff = startMeasure.GetStaff();
+    const auto id = static_cast<TObjectId>(recorder.NewObjectId());
+    if (!staff || !recorder.Do(std::make_unique<COpLongChunkCreate>(staff, kind, id, subtype)))
+        return nullptr;
+    auto* data = dynamic_cast<CAnchoredSpanData*>(staff->FindSpanningDataById(id));
+    // Pedal lines and the families that link their members have no anchor kinds: they stay without ends.
+    if (!data || !ScoreKindFactory().Knows(data->GetStartKind()) || !ScoreKindFactory().Knows(data->GetEndKind()))
+        return data;
+    for (const auto& [anchorKind, measure, position] : {std::tuple{data->GetStartKind(), &startMeasure, startPosition},
+                                                        {data->GetEndKind(), &endMeasure, endPosition}}) {
+        const auto anchorId = static_cast<TObjectId>(recorder.NewObjectId());
+        recorder.Do(std::make_unique<COpLongChunkEndCreate>(*data, *measure, anchorKind, anchorId, position));
+    }
+    // A refused anchor takes the whole edit back, the marking with it.
+    return dynamic_cast<CAnchoredSpanData*>(staff->FindSpanningDataById(id));
 }
 
 CAnchoredSpanData* CAnchoredSpanData::RemakeWithUndo(CAnchoredSpanData& aside, COperationRecorder& recorder) {

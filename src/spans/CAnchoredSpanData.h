@@ -117,6 +117,9 @@ public:
     // With an undo history: one undo step, named by the family, that deletes the marking with its ends and whose
     // undo brings back every value. Without one the marking goes at once and nothing is recorded.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // The subtype a new marking is made with (COpLongChunkCreate): the kind of an octave line, a crescendo or a
+    // pedal line, the subtype of a tempo change. Families without one ignore it.
+    virtual void InitSubtype(int) {}
     // The family's name for the deletion step; 0 leaves the name to the enclosing step.
     virtual int GetDeleteUndoName() const { return 0; }
     // The chunks the marking links directly, in its own order, null for an empty place (beams: their stems;
@@ -146,6 +149,16 @@ public:
     // copies are missing; nothing is recorded then.
     CAnchoredSpanData* PasteWithUndo(CStaff& target, const CPasteAssociations& pasted, COperationRecorder* recorder);
     virtual CAnchoredSpanData* PasteLinkedTo(CStaff&, const CPasteAssociations&) const { return nullptr; }
+    // Before PasteWithUndo links the copies: records taking each pasted copy of a member out of a marking that
+    // already holds it (a beam's stems), so that undoing the paste gives it back there.
+    virtual void FreePastedMembers(const CPasteAssociations&, COperationRecorder&) const {}
+    // Records, in the caller's edit, the creation of a marking of the data kind with the subtype on the start
+    // measure's staff under a new id from the recorder (COpLongChunkCreate), then of its start and end anchors at
+    // the two places, each with a new id (COpLongChunkEndCreate). Answers the new marking; null when the staff
+    // refused it, and then what was recorded before stays.
+    static CAnchoredSpanData* CreateWithUndo(COperationRecorder& recorder, TKindCode kind, int subtype,
+                                             CMeasure& startMeasure, std::int32_t startPosition, CMeasure& endMeasure,
+                                             std::int32_t endPosition);
     // A marking made directly on its staff becomes an undoable creation: it is deleted, and an operation
     // through the recorder makes it again under the same ids. Answers the re-made marking, null when the
     // recorder refused (the marking is gone then).
