@@ -7,8 +7,8 @@
 
 namespace corv {
 
-CLongChunkEndOperation::CLongChunkEndOperation(CAnchoredSpanData& data, CMeasure& measure, TKindCode kind,
-                                               TObjectId id, std::int32_t position)
+CLongChunkEndOperation::CLongChunkEndOperation(CAnchoredSpanData& data, CMeasure& measure, TKindCode kind, TObjectId id,
+                                               std::int32_t position)
     : m_kind(kind), m_position(position) {
     TObjectPath objects{};
     SetPathFromStaff(data.GetStaff(), m_dataIds, objects);

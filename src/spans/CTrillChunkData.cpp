@@ -34,23 +34,23 @@ void CTrillChunkData::SetAccidental(int accidental) {
 }
 
 void CTrillChunkData::MemberJoined(CStemChunk& chord) {
-    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
-    if (!twin)
-        return;
-    for (CNoteChunk* note : chord.GetNotes()) {
-        if (note->GetMidiObject())
-            twin->AddNote(note->GetMidiObject());
-    }
-    const CMeasure* measure = chord.GetMeasure();
-    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
+    TellTwin(chord, true);
 }
 
 void CTrillChunkData::MemberLeft(CStemChunk& chord) {
+    TellTwin(chord, false);
+}
+
+void CTrillChunkData::TellTwin(const CStemChunk& chord, bool joined) const {
     INoteGroupTwin* twin = NoteGroupTwinOf(*this);
     if (!twin)
         return;
     for (CNoteChunk* note : chord.GetNotes()) {
-        if (note->GetMidiObject())
+        if (!note->GetMidiObject())
+            continue;
+        if (joined)
+            twin->AddNote(note->GetMidiObject());
+        else
             twin->RemoveNote(note->GetMidiObject());
     }
     const CMeasure* measure = chord.GetMeasure();

@@ -63,6 +63,9 @@ protected:
     void MemberLeft(CStemChunk& chord) override;
 
 private:
+    // The twin, when there is one, takes (joined) or drops the MIDI notes of the chord's heads.
+    void TellTwin(const CStemChunk& chord, bool joined) const;
+
     int m_value = kDefaultValue;  // as stored, written back unchanged
     int m_accidental = 0;
 };

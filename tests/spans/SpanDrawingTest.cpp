@@ -64,6 +64,21 @@ protected:
         return data;
     }
 
+    // A pedal line from the middle of bar 1 to 0x6000 of bar 2, with an inner step at `innerStep` of bar 2.
+    CLongPedalChunkData* PedalLine(std::int32_t innerStep) {
+        CStaff& staff = *m_part->GetSystemManager()->GetStaff(0);
+        auto* line = new CLongPedalChunkData(static_cast<TObjectId>(++*m_part->GetIdCounter()));
+        line->SetStaff(&staff);
+        for (const auto& [slot, position] : {std::pair{0, 0x4000}, std::pair{1, innerStep}, std::pair{1, 0x6000}}) {
+            auto* step = new CLongPedalStepChunk(static_cast<TObjectId>(++*m_part->GetIdCounter()));
+            step->SetPosition(position);
+            step->AttachToMeasure(*staff.GetMeasure(slot));
+            line->AddStep(*step);
+        }
+        line->RebuildPieces();
+        return line;
+    }
+
     // A beam over eighths at the middle of each of the three bars (sixteenths with `grace`, in grace events),
     // rising a step from chord to chord.
     CBeamChunkData* Beam(bool grace = false) {
@@ -277,16 +292,7 @@ TEST_F(SpanDrawingTest, TupletBracketsAreFlatBeamedOrRound) {
 }
 
 TEST_F(SpanDrawingTest, APedalLineIsNotchedAtItsInnerStepsOnly) {
-    CStaff& staff = *m_part->GetSystemManager()->GetStaff(0);
-    auto* line = new CLongPedalChunkData(static_cast<TObjectId>(++*m_part->GetIdCounter()));
-    line->SetStaff(&staff);
-    for (const auto& [slot, position] : {std::pair{0, 0x4000}, std::pair{1, 0x1000}, std::pair{1, 0x6000}}) {
-        auto* step = new CLongPedalStepChunk(static_cast<TObjectId>(++*m_part->GetIdCounter()));
-        step->SetPosition(position);
-        step->AttachToMeasure(*staff.GetMeasure(slot));
-        line->AddStep(*step);
-    }
-    line->RebuildPieces();
+    CLongPedalChunkData* line = PedalLine(0x1000);
     ASSERT_EQ(line->GetPieces().size(), 2u);
     const auto points = [](const std::vector<std::string>& lines) {
         const auto polylines = Starting(lines, "polyline");
@@ -573,16 +579,7 @@ TEST_F(SpanImageTest, TupletBracketsRunFlatRiseWithTheBeamOrBendRound) {
 }
 
 TEST_F(SpanImageTest, APedalLineDipsAtItsInnerStepOnly) {
-    CStaff& staff = *m_part->GetSystemManager()->GetStaff(0);
-    auto* line = new CLongPedalChunkData(static_cast<TObjectId>(++*m_part->GetIdCounter()));
-    line->SetStaff(&staff);
-    for (const auto& [slot, position] : {std::pair{0, 0x4000}, std::pair{1, 0x3000}, std::pair{1, 0x6000}}) {
-        auto* step = new CLongPedalStepChunk(static_cast<TObjectId>(++*m_part->GetIdCounter()));
-        step->SetPosition(position);
-        step->AttachToMeasure(*staff.GetMeasure(slot));
-        line->AddStep(*step);
-    }
-    line->RebuildPieces();
+    CLongPedalChunkData* line = PedalLine(0x3000);
     ASSERT_EQ(line->GetPieces().size(), 2u);
     // Crossings of a row a third of the way from the line towards its end corners.
     const auto crossings = [&](std::size_t i) {
