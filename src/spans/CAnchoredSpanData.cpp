@@ -274,6 +274,7 @@ bool CAnchoredSpanData::HasBrokenEnds() const {
 }
 
 void CAnchoredSpanData::DeleteWithEnds(std::vector<CScoreObject*>* deleted) {
+    ReleaseMembers();
     for (CLongChunkEnd* end : GetEnds()) {
         DetachAnchor(*end);
         end->SetData(nullptr);

@@ -112,8 +112,10 @@ public:
     // with its ends, and its part notes the mend. The families that link notes or stems use it as IsOrphan.
     bool DropIfIncomplete(std::vector<CScoreObject*>* deleted);
     // Deletes the marking at once with every end (start anchor first), appending each deleted object to
-    // `deleted` when given.
+    // `deleted` when given. The members it collected let go of it first.
     void DeleteWithEnds(std::vector<CScoreObject*>* deleted);
+    // The members the marking collected (octave lines' and trills' chords) let go of it, as before a deletion.
+    virtual void ReleaseMembers() {}
     // With an undo history: one undo step, named by the family, that deletes the marking with its ends and whose
     // undo brings back every value. Without one the marking goes at once and nothing is recorded.
     bool DeleteWithUndo(COperationRecorder* recorder);

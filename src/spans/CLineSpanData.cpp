@@ -21,6 +21,15 @@ void CLineSpanData::DropMember(CStemChunk& member) {
     MemberLeft(member);
 }
 
+void CLineSpanData::ReleaseMembers() {
+    const std::vector<CStemChunk*> old = std::move(m_members);
+    m_members.clear();
+    for (CStemChunk* member : old)
+        DropMember(*member);
+    if (MovesMemberKeys())
+        ReportKeysChanged(old);
+}
+
 void CLineSpanData::Reassociate() {
     const std::vector<CStemChunk*> old = std::move(m_members);
     m_members.clear();

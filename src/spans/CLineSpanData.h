@@ -32,6 +32,8 @@ public:
     // Every current member lets go of the line, then the chords covered now join it. Chords whose membership
     // changed are reported to the score's change channel when the family moves their keys.
     void Reassociate();
+    // Every member lets go of the line; chords whose keys it moved are reported changed.
+    void ReleaseMembers() override;
     // The pieces, then the members.
     void RebuildPieces() override;
     void RefreshAfterVoiceChange() override { Reassociate(); }

@@ -259,6 +259,8 @@ TEST_F(ScoreToMidiTest, NotesUnderAnOctaveLineSoundAnOctaveAwayOnceItTakesTheirC
     Bar(0).SortChunks();
     Staff().RebuildSpanningMarkings();
     EXPECT_EQ(keys(), (std::vector<int>{60, 60, 67, 52})) << "the chord the line left sounds as written again";
+    line->DeleteWithUndo(nullptr);
+    EXPECT_EQ(keys(), (std::vector<int>{60, 60, 67, 64})) << "a deleted line lets every chord go";
 }
 
 TEST_F(ScoreToMidiTest, ANewTimeSignatureResizesTheSystemsItGovernsAndMovesTheirNotes) {
