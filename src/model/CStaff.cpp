@@ -291,6 +291,12 @@ void CStaff::MoveSpanningMarkingsTo(CStaff& other) {
     m_spanning.clear();
 }
 
+bool CStaff::IsTablature() const {
+    const CMeasure* first = GetMeasure(0);
+    const CClefChunk* clef = first ? first->FindClefInForce(0) : nullptr;
+    return clef && clef->GetClefKind() == CClefChunk::kTablature;
+}
+
 void CStaff::RebuildSpanningMarkings() {
     for (CLongChunkData* data : m_spanning) {
         data->RebuildPieces();

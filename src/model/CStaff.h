@@ -54,6 +54,8 @@ public:
     std::int32_t GetOssiaKind() const { return m_ossiaKind; }
     void SetOssiaKind(std::int32_t kind) { m_ossiaKind = kind; }
     bool IsOssia() const { return m_ossiaKind != kNormal; }
+    // Whether the clef in force at the start of the first bar is the tablature clef.
+    bool IsTablature() const;
     int CountOssiasAbove() const;
     int CountOssiasBelow() const;
     CStaff* GetOssiaAbove(int n) const;

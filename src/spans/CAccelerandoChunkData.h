@@ -66,6 +66,7 @@ public:
     // Sets the kind and the ramp a new span of that kind takes: accelerando 100 to 150, decelerando 100 to 35,
     // ritenuto 100 to 50; any other kind becomes an accelerando.
     void SetSubtype(int subtype);
+    void InitSubtype(int subtype) override { SetSubtype(subtype); }
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
     // "Delete accelerando" for an accelerando, "Delete descelerando" for the other kinds.
     int GetDeleteUndoName() const override { return m_subtype == kAccelerando ? 44059 : 44061; }

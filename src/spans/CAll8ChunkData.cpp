@@ -20,8 +20,11 @@ void CAll8Chunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t
 CAll8ChunkData::CAll8ChunkData(TObjectId id) : CLineSpanData("al8", id, kAltaBasePosition) {}
 
 void CAll8ChunkData::SetSubtype(int kind) {
+    const int old = m_kind;
     m_kind = kind == kOttavaBassa ? kOttavaBassa : kOttavaAlta;
     SetBasePitch(m_kind == kOttavaBassa ? kBassaBasePosition : kAltaBasePosition);
+    if (m_kind != old)
+        ReportKeysChanged(GetMembers());
 }
 
 void CAll8ChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
@@ -31,6 +34,11 @@ void CAll8ChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     m_kind = source->m_kind;
     SetVoice(source->GetVoice());
     SetBasePitch(source->GetBasePitch());
+}
+
+void CAll8ChunkData::PastePropertiesFrom(const CLongChunkData& source) {
+    SetSubtype(source.GetSubtype());
+    SetVoice(source.GetVoice());
 }
 
 void CAll8ChunkData::Load(CDizReadStream& in) {

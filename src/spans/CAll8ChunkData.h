@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "spans/CAnchoredSpanData.h"
+#include "spans/CLineSpanData.h"
 
 namespace corv {
 
@@ -30,18 +30,22 @@ public:
 
     int GetSubtype() const override { return m_kind; }
     // Sets the kind and the height a new line of that kind takes: on the bottom line for a bassa, 16 steps
-    // above it otherwise.
+    // above it otherwise. The member chords sound in the new octave.
     void SetSubtype(int kind);
+    void InitSubtype(int subtype) override { SetSubtype(subtype); }
     // "Delete ottava alto" or "Delete ottava baso".
     int GetDeleteUndoName() const override { return m_kind == kOttavaAlta ? 44073 : 44075; }
     // Octaves the notes under the line move by: +1 for an alta, -1 for any other kind.
     int OctaveShift() const { return m_kind == kOttavaAlta ? 1 : -1; }
     void CopyPropertiesFrom(const CLongChunkData& other) override;
+    // The kind and the voice; the height is the default of the kind.
+    void PastePropertiesFrom(const CLongChunkData& source) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+    bool MovesMemberKeys() const override { return true; }
 
 private:
     int m_kind = kOttavaAlta;

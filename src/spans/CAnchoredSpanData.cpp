@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "base/CDizReadStream.h"
 #include "base/COperationRecorder.h"
@@ -10,8 +11,12 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "spans/COpLongChunkAssociate.h"
+#include "spans/COpLongChunkCreate.h"
 #include "spans/COpLongChunkDel.h"
+#include "spans/COpLongChunkEndCreate.h"
 #include "spans/INoteGroupTwin.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -45,6 +50,35 @@ int CAnchoredSpanData::ReadVoice(CDizReadStream& in) {
 void CAnchoredSpanData::RefreshTwin() const {
     if (INoteGroupTwin* twin = NoteGroupTwinOf(*this))
         twin->Refresh();
+}
+
+std::vector<CDurationChunk*> CAnchoredSpanData::CoveredOccupants(int voice) const {
+    std::vector<CDurationChunk*> occupants;
+    const CLongChunkEnd* start = GetStartAnchor();
+    const CLongChunkEnd* end = GetEndAnchor();
+    CMeasure* measure = MeasureOfChunk(start);
+    if (!measure || start == end || measure->GetStaff() != GetStaff())
+        return occupants;
+    bool started = false;
+    for (; measure; measure = measure->GetMeasureInNextSystem()) {
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            if (chunk == end)
+                return occupants;
+            if (chunk == start) {
+                started = true;
+                continue;
+            }
+            auto* event = started ? dynamic_cast<CVerticalEventChunk*>(chunk) : nullptr;
+            if (!event)
+                continue;
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                CDurationChunk* occupant = event->GetVoiceChunk(slot);
+                if (occupant && (voice == -1 || voice == slot))
+                    occupants.push_back(occupant);
+            }
+        }
+    }
+    return occupants;
 }
 
 CMeasure* MeasureOfChunk(const CMeasureChunk* chunk) {
@@ -240,6 +274,7 @@ bool CAnchoredSpanData::HasBrokenEnds() const {
 }
 
 void CAnchoredSpanData::DeleteWithEnds(std::vector<CScoreObject*>* deleted) {
+    ReleaseMembers();
     for (CLongChunkEnd* end : GetEnds()) {
         DetachAnchor(*end);
         end->SetData(nullptr);
@@ -284,10 +319,32 @@ CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, std::int32_t
 
 CAnchoredSpanData* CAnchoredSpanData::PasteWithUndo(CStaff& target, const CPasteAssociations& pasted,
                                                     COperationRecorder* recorder) {
+    if (recorder && recorder->HasHistory())
+        FreePastedMembers(pasted, *recorder);
     CAnchoredSpanData* copy = PasteLinkedTo(target, pasted);
     if (!copy || !recorder || !recorder->HasHistory())
         return copy;
     return RemakeWithUndo(*copy, *recorder);
+}
+
+CAnchoredSpanData* CAnchoredSpanData::CreateWithUndo(COperationRecorder& recorder, TKindCode kind, int subtype,
+                                                     CMeasure& startMeasure, std::int32_t startPosition,
+                                                     CMeasure& endMeasure, std::int32_t endPosition) {
+    CStaff* staff = startMeasure.GetStaff();
+    const auto id = static_cast<TObjectId>(recorder.NewObjectId());
+    if (!staff || !recorder.Do(std::make_unique<COpLongChunkCreate>(staff, kind, id, subtype)))
+        return nullptr;
+    auto* data = dynamic_cast<CAnchoredSpanData*>(staff->FindSpanningDataById(id));
+    // Pedal lines and the families that link their members have no anchor kinds: they stay without ends.
+    if (!data || !ScoreKindFactory().Knows(data->GetStartKind()) || !ScoreKindFactory().Knows(data->GetEndKind()))
+        return data;
+    for (const auto& [anchorKind, measure, position] : {std::tuple{data->GetStartKind(), &startMeasure, startPosition},
+                                                        {data->GetEndKind(), &endMeasure, endPosition}}) {
+        const auto anchorId = static_cast<TObjectId>(recorder.NewObjectId());
+        recorder.Do(std::make_unique<COpLongChunkEndCreate>(*data, *measure, anchorKind, anchorId, position));
+    }
+    // A refused anchor takes the whole edit back, the marking with it.
+    return dynamic_cast<CAnchoredSpanData*>(staff->FindSpanningDataById(id));
 }
 
 CAnchoredSpanData* CAnchoredSpanData::RemakeWithUndo(CAnchoredSpanData& aside, COperationRecorder& recorder) {
@@ -367,7 +424,7 @@ CAnchoredSpanData* CAnchoredSpanData::PasteTo(CStaff& target, std::int32_t offse
                                               const CKindFactory& factory) const {
     const CMeasure* sourceStart = MeasureOfChunk(GetStartAnchor());
     const CMeasure* sourceEnd = MeasureOfChunk(GetEndAnchor());
-    if (!sourceStart || !sourceEnd || !sourceStart->GetStaff() || !sourceEnd->GetStaff())
+    if (!sourceStart || !sourceEnd || !sourceStart->GetStaff() || !sourceEnd->GetStaff() || !CanPasteOnto(target))
         return nullptr;
     std::int32_t startPosition = offset + GetStartAnchor()->GetPosition();
     std::int32_t endPosition = offset + GetEndAnchor()->GetPosition();
@@ -394,7 +451,7 @@ CAnchoredSpanData* CAnchoredSpanData::PasteTo(CStaff& target, std::int32_t offse
     };
     place(m_startKind, *startMeasure, startPosition);
     place(m_endKind, *endMeasure, endPosition);
-    data->CopyPropertiesFrom(*this);
+    data->PastePropertiesFrom(*this);
     return data;
 }
 

@@ -16,6 +16,7 @@
 namespace corv {
 
 class CAnchoredSpanData;
+class CDurationChunk;
 class CMeasure;
 class COperationRecorder;
 class CPasteAssociations;
@@ -111,11 +112,16 @@ public:
     // with its ends, and its part notes the mend. The families that link notes or stems use it as IsOrphan.
     bool DropIfIncomplete(std::vector<CScoreObject*>* deleted);
     // Deletes the marking at once with every end (start anchor first), appending each deleted object to
-    // `deleted` when given.
+    // `deleted` when given. The members it collected let go of it first.
     void DeleteWithEnds(std::vector<CScoreObject*>* deleted);
+    // The members the marking collected (octave lines' and trills' chords) let go of it, as before a deletion.
+    virtual void ReleaseMembers() {}
     // With an undo history: one undo step, named by the family, that deletes the marking with its ends and whose
     // undo brings back every value. Without one the marking goes at once and nothing is recorded.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // The subtype a new marking is made with (COpLongChunkCreate): the kind of an octave line, a crescendo or a
+    // pedal line, the subtype of a tempo change. Families without one ignore it.
+    virtual void InitSubtype(int) {}
     // The family's name for the deletion step; 0 leaves the name to the enclosing step.
     virtual int GetDeleteUndoName() const { return 0; }
     // The chunks the marking links directly, in its own order, null for an empty place (beams: their stems;
@@ -145,6 +151,16 @@ public:
     // copies are missing; nothing is recorded then.
     CAnchoredSpanData* PasteWithUndo(CStaff& target, const CPasteAssociations& pasted, COperationRecorder* recorder);
     virtual CAnchoredSpanData* PasteLinkedTo(CStaff&, const CPasteAssociations&) const { return nullptr; }
+    // Before PasteWithUndo links the copies: records taking each pasted copy of a member out of a marking that
+    // already holds it (a beam's stems), so that undoing the paste gives it back there.
+    virtual void FreePastedMembers(const CPasteAssociations&, COperationRecorder&) const {}
+    // Records, in the caller's edit, the creation of a marking of the data kind with the subtype on the start
+    // measure's staff under a new id from the recorder (COpLongChunkCreate), then of its start and end anchors at
+    // the two places, each with a new id (COpLongChunkEndCreate). Answers the new marking; null when the staff
+    // refused it, and then what was recorded before stays.
+    static CAnchoredSpanData* CreateWithUndo(COperationRecorder& recorder, TKindCode kind, int subtype,
+                                             CMeasure& startMeasure, std::int32_t startPosition, CMeasure& endMeasure,
+                                             std::int32_t endPosition);
     // A marking made directly on its staff becomes an undoable creation: it is deleted, and an operation
     // through the recorder makes it again under the same ids. Answers the re-made marking, null when the
     // recorder refused (the marking is gone then).
@@ -154,10 +170,15 @@ public:
     CChunk* GetFirstMember() const override { return nullptr; }
     CChunk* GetLastMember() const override { return nullptr; }
 
-    // A copy of this marking on the target staff (family values included), its anchors placed at the source
-    // anchors' positions plus `offset` in the target staff's measures of the same bars; a position past 0x8000
-    // steps into the following bar. Ids come from the counter. Answers null, creating nothing, when either end
-    // falls beyond the staff's last bar or an anchor is missing.
+    // Whether a copy of the marking may be pasted onto the staff; slurs and ties stay off tablature staves.
+    virtual bool CanPasteOnto(const CStaff&) const { return true; }
+    // The values a pasted copy takes from its source: every family value (CopyPropertiesFrom) unless the family
+    // leaves some at their defaults (octave lines, trills and tuplets keep their own heights).
+    virtual void PastePropertiesFrom(const CLongChunkData& source) { CopyPropertiesFrom(source); }
+    // A copy of this marking on the target staff (the values PastePropertiesFrom takes), its anchors placed at
+    // the source anchors' positions plus `offset` in the target staff's measures of the same bars; a position
+    // past 0x8000 steps into the following bar. Ids come from the counter. Answers null, creating nothing, when
+    // either end falls beyond the staff's last bar, an anchor is missing or the family is not pasted there.
     CAnchoredSpanData* PasteTo(CStaff& target, std::int32_t offset, std::int32_t& idCounter,
                                const CKindFactory& factory = ScoreKindFactory()) const;
 
@@ -167,6 +188,11 @@ protected:
     static int ReadVoice(CDizReadStream& in);
     // Tells the MIDI twin, when there is one, that a value it reads changed.
     void RefreshTwin() const;
+    // The occupants of the vertical events the marking covers, walked bar by bar from the start anchor up to,
+    // not including, the end anchor: every voice slot for voice -1, else that slot only. Nothing without a start
+    // anchor, when both anchors are one chunk or when the start lies on another staff than the marking (a
+    // damaged file's); without an end anchor the walk runs to the end of the staff.
+    std::vector<CDurationChunk*> CoveredOccupants(int voice) const;
     // The family's piece for a fresh id.
     virtual CAnchoredSpanPiece* MakePiece(TObjectId id) = 0;
     // The chunks the marking runs between: its start and end anchors, or the first and last of its steps.
@@ -185,28 +211,6 @@ private:
     TKindCode m_pieceKind;
     std::vector<CAnchoredSpanPiece*> m_pieces;  // each owned by its measure
     std::int32_t m_totalLength = 1;
-};
-
-// The families drawn as a line at a height of their own, for one voice or all (octave lines, trills): the voice,
-// the base position, and an end that reaches 9/8 of a staff space past the end anchor.
-class CLineSpanData : public CAnchoredSpanData {
-public:
-    CLineSpanData(const char (&family)[4], TObjectId id, std::int32_t basePosition)
-        : CAnchoredSpanData(family, id), m_basePosition(basePosition) {}
-
-    int GetVoice() const override { return m_voice; }
-    void SetVoice(int voice) override { m_voice = voice; }
-    std::int32_t GetBasePitch() const override { return m_basePosition; }
-    void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
-    std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
-
-protected:
-    // For the records: reads the voice byte (as ReadVoice) into the marking.
-    void LoadVoice(CDizReadStream& in) { m_voice = ReadVoice(in); }
-
-private:
-    int m_voice = -1;
-    std::int32_t m_basePosition;
 };
 
 // The measure of an anchor or piece as the score's measure class, null when it sits in none.

@@ -458,6 +458,16 @@ void CBeamChunkData::MergeFrom(CBeamChunkData& other, COperationRecorder* record
     other.DeleteWithUndo(recorder);
 }
 
+void CBeamChunkData::FreePastedMembers(const CPasteAssociations& pasted, COperationRecorder& recorder) const {
+    // A copy: a map that names this beam's own stems empties it on the way.
+    const std::vector<CDurationChunk*> stems = m_stems;
+    for (const CDurationChunk* stem : stems) {
+        auto* copy = dynamic_cast<CDurationChunk*>(pasted.Find(stem->CScoreObject::GetId()));
+        if (auto* holder = copy ? dynamic_cast<CAnchoredSpanData*>(copy->GetBeam()) : nullptr)
+            holder->Deassociate(&recorder, *copy);
+    }
+}
+
 CBeamChunkData* CBeamChunkData::PasteTo(CStaff& target, const CPasteAssociations& pasted) const {
     std::vector<CDurationChunk*> copies;
     for (const CDurationChunk* stem : m_stems) {

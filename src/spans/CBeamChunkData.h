@@ -151,6 +151,8 @@ public:
     CAnchoredSpanData* PasteLinkedTo(CStaff& target, const CPasteAssociations& pasted) const override {
         return PasteTo(target, pasted);
     }
+    // A pasted stem that already sits in a beam leaves it through the recorder.
+    void FreePastedMembers(const CPasteAssociations& pasted, COperationRecorder& recorder) const override;
     // Deletes the beam at once: every stem forgets it.
     void Delete();
     // After stems moved to another staff: a beam whose stems now lie on two staves is deleted, one whose stems

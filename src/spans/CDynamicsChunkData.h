@@ -29,6 +29,7 @@ public:
     int GetSubtype() const override { return m_kind; }
     // Sets the kind and the ramp a new marking of that kind takes (any kind but 1 or 2 becomes 1).
     void SetSubtype(int kind, int softVelocity = kDefaultSoftVelocity, int loudVelocity = kDefaultLoudVelocity);
+    void InitSubtype(int subtype) override { SetSubtype(subtype); }
     int GetVoice() const override { return m_voice; }
     void SetVoice(int voice) override { m_voice = voice; }
     std::int32_t GetBasePitch() const override { return m_basePosition; }

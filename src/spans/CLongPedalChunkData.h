@@ -126,6 +126,7 @@ public:
 
     int GetSubtype() const override { return m_kind; }
     void SetSubtype(int kind) { m_kind = kind; }
+    void InitSubtype(int subtype) override { SetSubtype(subtype); }
     std::int32_t GetBasePitch() const override { return m_basePosition; }
     void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
     // The height of the hooks above the base position.

@@ -2,6 +2,9 @@
 
 #include "spans/COpLongChunkDel.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/DizFormat.h"
@@ -197,6 +200,7 @@ bool COpLongChunkRestore::Apply() {
     made.release();
     data->SetStaff(staff);
     staff->MoveSpanningDataTo(*data, m_snapshot.listIndex);
+    std::vector<std::pair<const TSpanSnapshot::TEnd*, CLongChunkEnd*>> placed;
     for (std::size_t i = 0; i < m_snapshot.ends.size(); ++i) {
         const TSpanSnapshot::TEnd& saved = m_snapshot.ends[i];
         std::unique_ptr<CScoreObject> madeEnd = factory.Create(saved.kind, saved.id);
@@ -207,8 +211,19 @@ bool COpLongChunkRestore::Apply() {
         end->SetData(nullptr);
         end->SetPosition(saved.position);
         end->AttachToMeasure(*measures[i]);
-        MoveToSavedIndex(*measures[i], *end, saved.index);
-        data->TakeEnd(*end);
+        placed.emplace_back(&saved, end);
+    }
+    // Every end is back before any takes its place, lowest place first: an end anchor listed before its start
+    // anchor (a crossed marking) counts the start among the chunks before it only once that is back too.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first->index < b.first->index; });
+    for (const auto& [saved, end] : placed)
+        MoveToSavedIndex(*MeasureOfChunk(end), *end, saved->index);
+    for (const TSpanSnapshot::TEnd& saved : m_snapshot.ends) {
+        const auto found =
+            std::find_if(placed.begin(), placed.end(), [&saved](const auto& entry) { return entry.first == &saved; });
+        if (found != placed.end())
+            data->TakeEnd(*found->second);
     }
     if (!m_snapshot.memberIds.empty()) {
         std::vector<CChunk*> members;

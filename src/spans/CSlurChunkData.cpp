@@ -6,6 +6,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "layout/CScorePainter.h"
+#include "model/CStaff.h"
 
 namespace corv {
 namespace {
@@ -105,6 +106,10 @@ std::array<ArcPoint, 4> CArcChunkData::CurveOfPiece(const CAnchoredSpanPiece& pi
 void CArcChunkData::LayoutPieces() {
     CAnchoredSpanData::LayoutPieces();
     m_points[3].x = GetTotalLength();
+}
+
+bool CArcChunkData::CanPasteOnto(const CStaff& target) const {
+    return !target.IsTablature();
 }
 
 void CArcChunkData::CopyPropertiesFrom(const CLongChunkData& other) {

@@ -54,6 +54,8 @@ public:
                                          std::int32_t space) const;
 
     void LayoutPieces() override;
+    // A curve has no place among a tablature staff's numbers.
+    bool CanPasteOnto(const CStaff& target) const override;
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

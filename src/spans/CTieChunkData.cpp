@@ -188,7 +188,7 @@ std::vector<TTieLine> CTieChunkData::LinesOfPieces(std::span<const bool> newLine
 }
 
 CTieChunkData* CTieChunkData::PasteTo(CStaff& target, const CPasteAssociations& pasted) const {
-    return PasteBetweenCopies(*this, target, pasted);
+    return CanPasteOnto(target) ? PasteBetweenCopies(*this, target, pasted) : nullptr;
 }
 
 std::int32_t CTieChunkData::GetProperty(int index) const {

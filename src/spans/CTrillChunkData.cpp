@@ -3,6 +3,10 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "layout/CScorePainter.h"
+#include "model/CMeasure.h"
+#include "spans/INoteGroupTwin.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
 
 namespace corv {
 
@@ -29,6 +33,44 @@ void CTrillChunkData::SetAccidental(int accidental) {
     RefreshTwin();
 }
 
+void CTrillChunkData::MemberJoined(CStemChunk& chord) {
+    TellTwin(chord, true);
+}
+
+void CTrillChunkData::MemberLeft(CStemChunk& chord) {
+    TellTwin(chord, false);
+}
+
+void CTrillChunkData::TellTwin(const CStemChunk& chord, bool joined) const {
+    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
+    if (!twin)
+        return;
+    for (CNoteChunk* note : chord.GetNotes()) {
+        if (!note->GetMidiObject())
+            continue;
+        if (joined)
+            twin->AddNote(note->GetMidiObject());
+        else
+            twin->RemoveNote(note->GetMidiObject());
+    }
+    const CMeasure* measure = chord.GetMeasure();
+    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
+}
+
+void CTrillChunkData::RefillMidiTwin() const {
+    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
+    if (!twin)
+        return;
+    twin->ClearNotes();
+    for (const CStemChunk* chord : GetMembers()) {
+        for (CNoteChunk* note : chord->GetNotes()) {
+            if (note->GetMidiObject())
+                twin->AddNote(note->GetMidiObject());
+        }
+    }
+    twin->Refresh();
+}
+
 void CTrillChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     const auto* source = dynamic_cast<const CTrillChunkData*>(&other);
     if (!source)
@@ -37,6 +79,14 @@ void CTrillChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     SetVoice(source->GetVoice());
     m_value = source->m_value;
     m_accidental = source->m_accidental;
+}
+
+void CTrillChunkData::PastePropertiesFrom(const CLongChunkData& source) {
+    const auto* trill = dynamic_cast<const CTrillChunkData*>(&source);
+    if (!trill)
+        return;
+    SetVoice(trill->GetVoice());
+    m_value = trill->GetValue();
 }
 
 void CTrillChunkData::Load(CDizReadStream& in) {

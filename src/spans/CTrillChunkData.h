@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "spans/CAnchoredSpanData.h"
+#include "spans/CLineSpanData.h"
 
 namespace corv {
 
@@ -47,14 +47,25 @@ public:
     void SetAccidental(int accidental);
     // One "Change trill accidental" edit (COpTrillChangeAccdt).
     bool SetAccidentalWithUndo(COperationRecorder* recorder, int accidental);
+    // The MIDI twin, when there is one, drops its notes and takes the MIDI notes of every member chord again.
+    void RefillMidiTwin() const;
     void CopyPropertiesFrom(const CLongChunkData& other) override;
+    // The voice and the value (its low 6 bits); the accidental and the height stay at their defaults.
+    void PastePropertiesFrom(const CLongChunkData& source) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
+    // The twin takes or drops the MIDI notes of the chord's heads, lowest first, and hears the chord's MIDI
+    // measure.
+    void MemberJoined(CStemChunk& chord) override;
+    void MemberLeft(CStemChunk& chord) override;
 
 private:
+    // The twin, when there is one, takes (joined) or drops the MIDI notes of the chord's heads.
+    void TellTwin(const CStemChunk& chord, bool joined) const;
+
     int m_value = kDefaultValue;  // as stored, written back unchanged
     int m_accidental = 0;
 };

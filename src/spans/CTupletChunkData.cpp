@@ -136,33 +136,8 @@ void CTupletChunkData::DropMembers() {
 
 void CTupletChunkData::Reassociate() {
     DropMembers();
-    const CLongChunkEnd* start = GetStartAnchor();
-    const CLongChunkEnd* end = GetEndAnchor();
-    CMeasure* measure = MeasureOfChunk(start);
-    // Anchors on another staff than the tuplet's are a damaged file's: nothing is walked.
-    if (!measure || start == end || measure->GetStaff() != GetStaff())
-        return;
-    bool started = false;
-    for (; measure; measure = measure->GetMeasureInNextSystem()) {
-        for (CMeasureChunk* chunk : measure->GetChunks()) {
-            if (chunk == start) {
-                started = true;
-                continue;
-            }
-            if (!started)
-                continue;
-            if (chunk == end)
-                return;
-            auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
-            if (!event)
-                continue;
-            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-                CDurationChunk* occupant = event->GetVoiceChunk(slot);
-                if (occupant && (m_voice == -1 || m_voice == slot))
-                    occupant->AddTuplet(*this);
-            }
-        }
-    }
+    for (CDurationChunk* occupant : CoveredOccupants(m_voice))
+        occupant->AddTuplet(*this);
 }
 
 void CTupletChunkData::PlaceBracket() {
@@ -311,6 +286,14 @@ void CTupletChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
     m_voice = source->m_voice;
     m_heights[0] = source->m_heights[0];
     m_heights[1] = source->m_heights[1];
+}
+
+void CTupletChunkData::PastePropertiesFrom(const CLongChunkData& source) {
+    const auto* tuplet = dynamic_cast<const CTupletChunkData*>(&source);
+    if (!tuplet)
+        return;
+    SetData(tuplet->m_actual, tuplet->m_normal, tuplet->m_label);
+    m_voice = tuplet->m_voice;
 }
 
 void CTupletChunkData::Load(CDizReadStream& in) {

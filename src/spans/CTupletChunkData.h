@@ -107,6 +107,8 @@ public:
     CChunk* GetFirstMember() const override;
     CChunk* GetLastMember() const override;
     void CopyPropertiesFrom(const CLongChunkData& other) override;
+    // The counts, the label and the voice; the bracket heights are placed afresh.
+    void PastePropertiesFrom(const CLongChunkData& source) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 

@@ -6,9 +6,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "model/CLongChunkData.h"
-#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
-#include "model/CStaff.h"
 #include "spans/CAll8ChunkData.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
@@ -125,6 +123,10 @@ CStemChunk::~CStemChunk() {
         m_tremolo->ForgetMember(*this);
     if (CLongChunkData* beam = GetBeam())
         beam->ForgetMember(*this);
+    const std::vector<CLongChunkData*> lines = std::move(m_lines);
+    m_lines.clear();
+    for (CLongChunkData* line : lines)
+        line->ForgetMember(*this);
     const std::vector<CNoteChunk*> notes = std::move(m_notes);
     m_notes.clear();
     for (CNoteChunk* note : notes) {
@@ -185,22 +187,19 @@ bool CStemChunk::HasTiedNote() const {
     return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) { return note->GetTie(1); });
 }
 
+void CStemChunk::AddCoveringLine(CLongChunkData& line) {
+    if (std::find(m_lines.begin(), m_lines.end(), &line) == m_lines.end())
+        m_lines.push_back(&line);
+}
+
+void CStemChunk::RemoveCoveringLine(CLongChunkData& line) {
+    m_lines.erase(std::remove(m_lines.begin(), m_lines.end(), &line), m_lines.end());
+}
+
 std::int32_t CStemChunk::GetOctaveShift() const {
-    const CMeasure* measure = GetMeasure();
-    const CStaff* staff = measure ? measure->GetStaff() : nullptr;
-    if (!staff)
-        return 0;
-    // Places compare by system, then by position in the measure.
-    const auto place = [](const CMeasureChunk& chunk) {
-        return std::pair{chunk.GetMeasure()->GetSystemIndex(), chunk.GetPosition()};
-    };
-    const std::pair here{measure->GetSystemIndex(), GetPosition()};
     std::int32_t shift = 0;
-    for (const CLongChunkData* data : staff->GetSpanningData()) {
-        const auto* line = dynamic_cast<const CAll8ChunkData*>(data);
-        const CLongChunkEnd* start = line ? line->GetStartAnchor() : nullptr;
-        const CLongChunkEnd* end = line ? line->GetEndAnchor() : nullptr;
-        if (start && end && start->GetMeasure() && end->GetMeasure() && place(*start) <= here && here <= place(*end))
+    for (const CLongChunkData* data : m_lines) {
+        if (const auto* line = dynamic_cast<const CAll8ChunkData*>(data))
             shift += line->OctaveShift();
     }
     return shift;

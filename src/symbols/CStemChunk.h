@@ -99,8 +99,13 @@ public:
     CNoteChunk* FindNoteByPitch(std::int32_t pitch) const;
     CNoteChunk* FindNoteByKey(std::int32_t key) const;
     bool HasTiedNote() const;
-    // Octave lines of the chord's staff that cover its event, from start anchor to end anchor: +1 per line
-    // above, -1 per line below.
+    // The octave lines and trills that cover the chord, in the order they took it. The line keeps the chord
+    // among its members and calls these; the chord tells each line when it goes away.
+    const std::vector<CLongChunkData*>& GetCoveringLines() const { return m_lines; }
+    void AddCoveringLine(CLongChunkData& line);
+    void RemoveCoveringLine(CLongChunkData& line);
+    // Octaves the chord sounds away from its written notes: +1 per ottava alta among its covering lines, -1 per
+    // octave line of any other kind.
     std::int32_t GetOctaveShift() const;
     // (top + bottom) / 2 of the pitch words.
     std::int32_t GetMiddlePosition() const;
@@ -207,6 +212,7 @@ private:
     std::int32_t m_stemLength;
     std::int32_t m_beamStemEnd = kNoBeamStemEnd;
     CLongChunkData* m_tremolo = nullptr;
+    std::vector<CLongChunkData*> m_lines;  // not owned; octave lines and trills over the chord
 };
 
 }  // namespace corv

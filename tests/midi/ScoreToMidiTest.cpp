@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
 #include "midi/CMidiArpeggio.h"
 #include "midi/CMidiChannelPressure.h"
@@ -25,6 +26,7 @@
 #include "midi/CMidiSysExEvent.h"
 #include "midi/CMidiTempo.h"
 #include "midi/MidiTestModel.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -35,6 +37,7 @@
 #include "setup/tables/CDrumData.h"
 #include "setup/tables/CDrumTrackList.h"
 #include "setup/tables/CMidiInstrument.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
@@ -256,6 +259,41 @@ TEST_F(ScoreToMidiTest, TiesJoinOnlyNotesThatTouch) {
         EXPECT_EQ(IsContiguous(c.end, &MidiBar(c.endBar), c.start, &MidiBar(c.startBar)), c.touch)
             << c.end << " in bar " << c.endBar << ", " << c.start << " in bar " << c.startBar;
     EXPECT_FALSE(IsContiguous(0, nullptr, 0, &MidiBar(0)));
+}
+
+TEST_F(ScoreToMidiTest, NotesUnderAnOctaveLineSoundAnOctaveAwayOnceItTakesTheirChords) {
+    CStemChunk* before = AddChord(0, {kC4});
+    CStemChunk* under = AddChord(0, {kC4, kG4});
+    CStemChunk* nextBar = AddChord(1, {kE4});
+    auto* line = new CAll8ChunkData(Next());
+    line->SetStaff(&Staff());
+    for (const auto& [kind, bar, position] :
+         {std::tuple{kOctaveLineStartKind, 0, 0x2800}, {kOctaveLineEndKind, 1, 0x8000}}) {
+        auto* anchor = new CLongChunkEnd(kind, Next());
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(Bar(bar));
+        line->AttachAnchor(*anchor);
+        Bar(bar).SortChunks();
+    }
+    const auto keys = [&] {
+        std::vector<int> found;
+        for (const CStemChunk* chord : {before, under, nextBar}) {
+            for (const CNoteChunk* head : chord->GetNotes())
+                found.push_back(TwinOf(*head)->GetKey());
+        }
+        return found;
+    };
+    EXPECT_EQ(keys(), (std::vector<int>{60, 60, 67, 64})) << "the line has not taken its chords yet";
+    Staff().RebuildSpanningMarkings();
+    EXPECT_EQ(keys(), (std::vector<int>{60, 72, 79, 76}));
+    line->SetSubtype(CAll8ChunkData::kOttavaBassa);
+    EXPECT_EQ(keys(), (std::vector<int>{60, 48, 55, 52}));
+    line->GetStartAnchor()->SetPosition(0x7000);
+    Bar(0).SortChunks();
+    Staff().RebuildSpanningMarkings();
+    EXPECT_EQ(keys(), (std::vector<int>{60, 60, 67, 52})) << "the chord the line left sounds as written again";
+    line->DeleteWithUndo(nullptr);
+    EXPECT_EQ(keys(), (std::vector<int>{60, 60, 67, 64})) << "a deleted line lets every chord go";
 }
 
 TEST_F(ScoreToMidiTest, ANewTimeSignatureResizesTheSystemsItGovernsAndMovesTheirNotes) {

@@ -10,9 +10,13 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CClefChunk.h"
 
 namespace corv {
 namespace {
@@ -196,6 +200,58 @@ TEST_F(CAnchoredSpanDataTest, PasteStepsAcrossBarsAndStopsAtTheStaffEnd) {
     const std::size_t before = Staff(1).GetSpanningData().size();
     EXPECT_EQ(hairpin->PasteTo(Staff(1), 0x1B000, counter), nullptr);
     EXPECT_EQ(Staff(1).GetSpanningData().size(), before);
+}
+
+TEST_F(CAnchoredSpanDataTest, PastedLinesTakeTheirVoiceAndCountsButNotTheirHeights) {
+    std::int32_t& counter = *m_part->GetIdCounter();
+    auto* bassa = Add<CAll8ChunkData>(2, 0x1000, 2, 0x6000);
+    bassa->SetSubtype(CAll8ChunkData::kOttavaBassa);
+    bassa->SetBasePitch(0x87FF000);
+    bassa->SetVoice(2);
+    auto* line = dynamic_cast<CAll8ChunkData*>(bassa->PasteTo(Staff(1), 0, counter));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetSubtype(), CAll8ChunkData::kOttavaBassa);
+    EXPECT_EQ(line->GetVoice(), 2);
+    EXPECT_EQ(line->GetBasePitch(), CAll8ChunkData::kBassaBasePosition);
+
+    auto* trill = Add<CTrillChunkData>(2, 0x1000, 2, 0x6000);
+    trill->SetValue(64 + 9);
+    trill->SetAccidental(0x80);
+    trill->SetBasePitch(0x8802000);
+    trill->SetVoice(1);
+    auto* trillCopy = dynamic_cast<CTrillChunkData*>(trill->PasteTo(Staff(1), 0, counter));
+    ASSERT_NE(trillCopy, nullptr);
+    EXPECT_EQ(trillCopy->GetStoredValue(), 9) << "only the low six bits";
+    EXPECT_EQ(trillCopy->GetVoice(), 1);
+    EXPECT_EQ(trillCopy->GetAccidental(), 0);
+    EXPECT_EQ(trillCopy->GetBasePitch(), CTrillChunkData::kDefaultBasePosition);
+
+    auto* tuplet = Add<CTupletChunkData>(2, 0x1000, 2, 0x6000);
+    tuplet->SetData(5, 4, "5:4");
+    tuplet->SetVoice(3);
+    tuplet->SetHeight(0, 0x8803000);
+    auto* tupletCopy = dynamic_cast<CTupletChunkData*>(tuplet->PasteTo(Staff(1), 0, counter));
+    ASSERT_NE(tupletCopy, nullptr);
+    EXPECT_EQ(tupletCopy->GetActualCount(), 5);
+    EXPECT_EQ(tupletCopy->GetNormalCount(), 4);
+    EXPECT_EQ(tupletCopy->GetLabel(), "5:4");
+    EXPECT_EQ(tupletCopy->GetVoice(), 3);
+    EXPECT_EQ(tupletCopy->GetHeight(0), CTupletChunkData(1).GetHeight(0));
+}
+
+TEST_F(CAnchoredSpanDataTest, SlursAreNotPastedOntoATablatureStaff) {
+    auto* clef = new CClefChunk(NextId());
+    clef->SetClefKind(CClefChunk::kTablature);
+    clef->AttachToMeasure(Bar(1, 1));
+    ASSERT_TRUE(Staff(1).IsTablature());
+    ASSERT_FALSE(Staff(0).IsTablature());
+    std::int32_t& counter = *m_part->GetIdCounter();
+    auto* slur = Add<CSlurChunkData>(2, 0x1000, 3, 0x2000);
+    EXPECT_EQ(slur->PasteTo(Staff(1), 0, counter), nullptr);
+    EXPECT_TRUE(Staff(1).GetSpanningData().empty());
+    auto* hairpin = Add<CHairpinChunkData>(2, 0x1000, 3, 0x2000);
+    EXPECT_NE(hairpin->PasteTo(Staff(1), 0, counter), nullptr) << "other markings are pasted there";
+    EXPECT_NE(slur->PasteTo(Staff(0), 0x1000, counter), nullptr);
 }
 
 }  // namespace

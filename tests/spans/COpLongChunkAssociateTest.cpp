@@ -308,6 +308,27 @@ TEST_F(SpanMembershipUndoTest, PastingABeamOrATieOverPastedChordsIsOneStepThatUn
     EXPECT_EQ(m_pedal->PasteWithUndo(Staff(), pasted, &m_document.m_recorder), nullptr);
 }
 
+TEST_F(SpanMembershipUndoTest, PastingABeamOverChordsOfAnotherBeamGivesThemBackOnUndo) {
+    // The map names the second beam's chords as the copies of the first beam's first two.
+    CPasteAssociations pasted;
+    pasted.Register(m_chords[0]->CScoreObject::GetId(), m_chords[3]);
+    pasted.Register(m_chords[1]->CScoreObject::GetId(), m_chords[4]);
+    const std::vector<std::uint8_t> before = Bytes();
+    CAnchoredSpanData* copy = nullptr;
+    ASSERT_TRUE(
+        Step([&](COperationRecorder& r) { return (copy = m_beam->PasteWithUndo(Staff(), pasted, &r)) != nullptr; }));
+    EXPECT_EQ(m_chords[3]->GetBeam(), copy);
+    EXPECT_EQ(m_chords[4]->GetBeam(), copy);
+    EXPECT_TRUE(m_second->GetStems().empty() || Staff().FindSpanningDataById(m_second->GetId()) == nullptr);
+    ASSERT_TRUE(m_document.m_history.Undo());
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(m_chords[3]->GetBeam(), m_second);
+    EXPECT_EQ(m_second->GetStems(), (std::vector<CDurationChunk*>{m_chords[3], m_chords[4]}));
+    ASSERT_TRUE(m_document.m_history.Redo());
+    ASSERT_TRUE(m_document.m_history.Undo());
+    EXPECT_EQ(Bytes(), before);
+}
+
 // Random beam edits (ends, automatic placement, flips, splits, merges, stems moved between beams) with undo
 // and redo, from one seed.
 class BeamUndoPropertyTest : public SpanMembershipUndoTest {

@@ -1,23 +1,27 @@
-// Deleting and pasting whole spanning markings through the undo history: one step each, undo gives back every
-// value and every end, and without a history nothing is recorded.
+// Creating, deleting and pasting whole spanning markings through the undo history: one step each, undo gives back
+// every value and every end, and without a history nothing is recorded.
 
 #include "spans/COpLongChunkDel.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/COpLongChunkCreate.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTrillChunkData.h"
@@ -183,7 +187,64 @@ TEST_F(SpanUndoTest, PastingIsOneStepAndStopsAtTheStaffEnd) {
     EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
 }
 
-// Random deletions and pastes of the fixture's markings, with undo and redo, from one seed.
+TEST_F(SpanUndoTest, CreatingAMarkingIsOneStepThatUndoTakesBackWhole) {
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+    const struct {
+        const char* name;
+        TKindCode kind;
+        int subtype;
+    } cases[] = {
+        {"ottava bassa", kOctaveLineDataKind, CAll8ChunkData::kOttavaBassa},
+        {"diminuendo hairpin", kHairpinDataKind, CDynamicsChunkData::kDiminuendo},
+        {"slur", kSlurDataKind, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_document.m_recorder.Begin(44072);
+        CAnchoredSpanData* data = CAnchoredSpanData::CreateWithUndo(
+            m_document.m_recorder, c.kind, c.subtype, *Staff(1).GetMeasure(1), 0x3000, *Staff(1).GetMeasure(2), 0x2000);
+        ASSERT_TRUE(m_document.m_recorder.End());
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetKind(), c.kind);
+        EXPECT_EQ(data->GetSubtype(), c.subtype);
+        EXPECT_EQ(data->GetStaff(), &Staff(1));
+        ASSERT_NE(data->GetStartAnchor(), nullptr);
+        EXPECT_EQ(MeasureOfChunk(data->GetStartAnchor()), Staff(1).GetMeasure(1));
+        EXPECT_EQ(data->GetEndAnchor()->GetPosition(), 0x2000);
+        EXPECT_EQ(data->GetPieces().size(), 2u);
+        const TObjectId id = data->GetId();
+        const std::vector<std::uint8_t> made = test::SnapshotScore(m_document.m_score);
+        ASSERT_TRUE(m_document.m_history.Undo());
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+        ASSERT_TRUE(m_document.m_history.Redo());
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), made);
+        ASSERT_NE(Staff(1).FindSpanningDataById(id), nullptr);
+        ASSERT_TRUE(m_document.m_history.Undo());
+    }
+
+    // A staff that already holds the id, or a kind that is no span family's, makes nothing.
+    COperationRecorder plain(&m_document, nullptr, &m_document.m_counter);
+    for (const auto& [kind, id] :
+         {std::pair{kTrillDataKind, m_trill->GetId()}, {kVerticalEventKind, m_document.Next()}}) {
+        plain.Begin(0);
+        EXPECT_FALSE(plain.Do(std::make_unique<COpLongChunkCreate>(&Staff(0), kind, id, 0)));
+        plain.End();
+    }
+    EXPECT_EQ(Staff(0).GetSpanningData().size(), 3u);
+    // A pedal line's ends are steps: it is made without anchors.
+    plain.Begin(0);
+    CAnchoredSpanData* pedal = CAnchoredSpanData::CreateWithUndo(plain, kLongPedalDataKind, 0, *Staff(1).GetMeasure(0),
+                                                                 0x1000, *Staff(1).GetMeasure(1), 0x1000);
+    plain.End();
+    ASSERT_NE(pedal, nullptr);
+    EXPECT_EQ(pedal->GetStartAnchor(), nullptr);
+    for (int bar = 0; bar < 2; ++bar) {
+        for (const CMeasureChunk* chunk : Staff(1).GetMeasure(bar)->GetChunks())
+            EXPECT_FALSE(dynamic_cast<const CLongChunkEnd*>(chunk)) << "no stray anchor in bar " << bar;
+    }
+}
+
+// Random creations, deletions and pastes of the fixture's markings, with undo and redo, from one seed.
 class SpanUndoPropertyTest : public SpanUndoTest {
 protected:
     void Run(std::uint32_t seed);
@@ -204,6 +265,19 @@ void SpanUndoPropertyTest::Run(std::uint32_t seed) {
          [&](R& random, COperationRecorder& recorder, CScore& score) {
              CAnchoredSpanData* data = anySpan(random, score);
              return data && data->DeleteWithUndo(&recorder);
+         }},
+        {"create a marking",
+         [&](R& random, COperationRecorder& recorder, CScore& score) {
+             static const TKindCode kinds[] = {kOctaveLineDataKind, kTrillDataKind,  kSlurDataKind,
+                                               kHairpinDataKind,    kTupletDataKind, kOssiaDataKind};
+             auto& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
+             CStaff& staff = *part.GetSystemManager()->GetStaff(pick(random, 2));
+             const int first = pick(random, 4);
+             const int last = first + pick(random, 4 - first);
+             return CAnchoredSpanData::CreateWithUndo(recorder, kinds[pick(random, static_cast<int>(std::size(kinds)))],
+                                                      pick(random, 2) + 5, *staff.GetMeasure(first),
+                                                      0x1000 * pick(random, 8), *staff.GetMeasure(last),
+                                                      0x1000 * pick(random, 8)) != nullptr;
          }},
         {"paste a marking",
          [&](R& random, COperationRecorder& recorder, CScore& score) {

@@ -1,10 +1,11 @@
-// What the pieces of slurs, hairpins and crescendo words draw, recorded from the painter's device calls: every
-// piece draws its share of one continuous shape.
+// What the pieces of the span families draw, recorded from the painter's device calls and as pixels on an
+// offscreen image: every piece draws its share of one continuous shape.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -61,6 +62,21 @@ protected:
         }
         data->RebuildPieces();
         return data;
+    }
+
+    // A pedal line from the middle of bar 1 to 0x6000 of bar 2, with an inner step at `innerStep` of bar 2.
+    CLongPedalChunkData* PedalLine(std::int32_t innerStep) {
+        CStaff& staff = *m_part->GetSystemManager()->GetStaff(0);
+        auto* line = new CLongPedalChunkData(static_cast<TObjectId>(++*m_part->GetIdCounter()));
+        line->SetStaff(&staff);
+        for (const auto& [slot, position] : {std::pair{0, 0x4000}, std::pair{1, innerStep}, std::pair{1, 0x6000}}) {
+            auto* step = new CLongPedalStepChunk(static_cast<TObjectId>(++*m_part->GetIdCounter()));
+            step->SetPosition(position);
+            step->AttachToMeasure(*staff.GetMeasure(slot));
+            line->AddStep(*step);
+        }
+        line->RebuildPieces();
+        return line;
     }
 
     // A beam over eighths at the middle of each of the three bars (sixteenths with `grace`, in grace events),
@@ -276,16 +292,7 @@ TEST_F(SpanDrawingTest, TupletBracketsAreFlatBeamedOrRound) {
 }
 
 TEST_F(SpanDrawingTest, APedalLineIsNotchedAtItsInnerStepsOnly) {
-    CStaff& staff = *m_part->GetSystemManager()->GetStaff(0);
-    auto* line = new CLongPedalChunkData(static_cast<TObjectId>(++*m_part->GetIdCounter()));
-    line->SetStaff(&staff);
-    for (const auto& [slot, position] : {std::pair{0, 0x4000}, std::pair{1, 0x1000}, std::pair{1, 0x6000}}) {
-        auto* step = new CLongPedalStepChunk(static_cast<TObjectId>(++*m_part->GetIdCounter()));
-        step->SetPosition(position);
-        step->AttachToMeasure(*staff.GetMeasure(slot));
-        line->AddStep(*step);
-    }
-    line->RebuildPieces();
+    CLongPedalChunkData* line = PedalLine(0x1000);
     ASSERT_EQ(line->GetPieces().size(), 2u);
     const auto points = [](const std::vector<std::string>& lines) {
         const auto polylines = Starting(lines, "polyline");
@@ -352,31 +359,83 @@ protected:
 
     enum class Edge { Whole, Left, Right };
 
-    // The ink box of piece i drawn alone on a fresh image, or of a strip three pixels wide at its left or right
-    // edge; nothing when it leaves no ink.
-    std::optional<CRect> InkOfPiece(const CAnchoredSpanData& data, std::size_t i, bool breakBefore3,
-                                    Edge edge = Edge::Whole) {
-        CImageSurface image(800, 400);
-        DrawPieceOn(image, data, i, breakBefore3);
-        const std::optional<CRect> whole = test::InkBox(image, {0, 0, 800, 400}, IsInk);
+    // Piece i drawn alone on a fresh image with the drawing flags, or by `draw` when given.
+    std::unique_ptr<CImageSurface> ImageOfPiece(
+        const CAnchoredSpanData& data, std::size_t i, bool breakBefore3, int flags = 0,
+        const std::function<void(const CAnchoredSpanPiece&, int, int)>& draw = nullptr) {
+        auto image = std::make_unique<CImageSurface>(kWidth, kHeight);
+        m_painter.End();
+        m_painter.Begin(&image->DeviceContext(), false, false);
+        m_sheet.UseStaff(0);
+        DrawPieceWith(data, i, breakBefore3, [&](const CAnchoredSpanPiece& piece, int left, int right) {
+            if (draw)
+                draw(piece, left, right);
+            else
+                piece.Draw(m_painter, left, right, flags, kSpace);
+        });
+        m_painter.End();
+        m_painter.Begin(&m_device, false, false);
+        m_sheet.UseStaff(0);
+        return image;
+    }
+
+    // The ink box of the image, or of a strip three pixels wide at its left or right edge; nothing without ink.
+    static std::optional<CRect> InkOf(CImageSurface& image, Edge edge = Edge::Whole) {
+        const std::optional<CRect> whole = test::InkBox(image, {0, 0, kWidth, kHeight}, IsInk);
         if (!whole || edge == Edge::Whole)
             return whole;
         const int x = edge == Edge::Right ? whole->right - 3 : whole->left;
-        return test::InkBox(image, {x, 0, x + 3, 400}, IsInk);
+        return test::InkBox(image, {x, 0, x + 3, kHeight}, IsInk);
+    }
+
+    std::optional<CRect> InkOfPiece(const CAnchoredSpanData& data, std::size_t i, bool breakBefore3,
+                                    Edge edge = Edge::Whole, int flags = 0) {
+        return InkOf(*ImageOfPiece(data, i, breakBefore3, flags), edge);
+    }
+
+    // The lengths of the separate runs of ink along a column (top first) or a row (left first) of the image.
+    static std::vector<int> RunsDownColumn(CImageSurface& image, int x) {
+        return Runs(kHeight, [&](int y) { return IsInk(image.Pixel(x, y)); });
+    }
+    static std::vector<int> RunsAlongRow(CImageSurface& image, int y) {
+        return Runs(kWidth, [&](int x) { return IsInk(image.Pixel(x, y)); });
     }
 
     // The heights of the separate runs of ink down the middle column of piece i drawn alone, top first.
     std::vector<int> InkRunsDownTheMiddle(const CAnchoredSpanData& data, std::size_t i) {
-        CImageSurface image(800, 400);
-        DrawPieceOn(image, data, i, false);
-        const std::optional<CRect> whole = test::InkBox(image, {0, 0, 800, 400}, IsInk);
+        auto image = ImageOfPiece(data, i, false);
+        const std::optional<CRect> whole = InkOf(*image);
+        return whole ? RunsDownColumn(*image, (whole->left + whole->right) / 2) : std::vector<int>{};
+    }
+
+    // The row of the image that holds the most ink: where a horizontal line runs.
+    static int RowOfMostInk(CImageSurface& image, const CRect& box) {
+        int best = box.top;
+        int most = -1;
+        for (int y = box.top; y <= box.bottom; ++y) {
+            int count = 0;
+            for (int x = box.left; x <= box.right; ++x)
+                count += IsInk(image.Pixel(x, y)) ? 1 : 0;
+            if (count > most) {
+                most = count;
+                best = y;
+            }
+        }
+        return best;
+    }
+
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 400;
+
+private:
+    // Markings of all voices draw in a light colour: every pixel that is not white is ink.
+    static bool IsInk(ColorRef color) { return (color & 0xFFFFFF) != 0xFFFFFF; }
+
+    static std::vector<int> Runs(int length, const std::function<bool(int)>& inkAt) {
         std::vector<int> runs;
-        if (!whole)
-            return runs;
-        const int x = (whole->left + whole->right) / 2;
         int run = 0;
-        for (int y = whole->top; y <= whole->bottom + 1; ++y) {
-            if (IsInk(image.Pixel(x, y))) {
+        for (int at = 0; at <= length; ++at) {
+            if (at < length && inkAt(at)) {
                 ++run;
             } else if (run > 0) {
                 runs.push_back(run);
@@ -384,22 +443,6 @@ protected:
             }
         }
         return runs;
-    }
-
-private:
-    // Markings of all voices draw in a light colour: every pixel that is not white is ink.
-    static bool IsInk(ColorRef color) { return (color & 0xFFFFFF) != 0xFFFFFF; }
-
-    void DrawPieceOn(CImageSurface& image, const CAnchoredSpanData& data, std::size_t i, bool breakBefore3) {
-        m_painter.End();
-        m_painter.Begin(&image.DeviceContext(), false, false);
-        m_sheet.UseStaff(0);
-        DrawPieceWith(data, i, breakBefore3, [&](const CAnchoredSpanPiece& piece, int left, int right) {
-            piece.Draw(m_painter, left, right, 0, kSpace);
-        });
-        m_painter.End();
-        m_painter.Begin(&m_device, false, false);
-        m_sheet.UseStaff(0);
     }
 };
 
@@ -443,6 +486,115 @@ TEST_F(SpanImageTest, AnOssiaLeavesNoInk) {
     ossia->Select();
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_FALSE(InkOfPiece(*ossia, i, false)) << i;
+}
+
+TEST_F(SpanImageTest, WordsAndSignsLeaveInkOnlyInTheFirstPieceAboveTheirLines) {
+    auto* octave = Add<CAll8ChunkData>();
+    auto* trill = Add<CTrillChunkData>();
+    auto* words = Add<CCrescendoChunkData>();
+    auto* accelerando = Add<CAccelerandoChunkData>();
+    const struct {
+        const char* name;
+        CAnchoredSpanData* data;
+        int flags;
+    } cases[] = {
+        {"octave line", octave, 0},
+        {"trill", trill, 0},
+        {"crescendo words in nudge mode", words, 0x1000},
+        {"accelerando in hidden-symbols mode", accelerando, 0x2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto first = InkOfPiece(*c.data, 0, false, Edge::Whole, c.flags);
+        const auto middle = InkOfPiece(*c.data, 1, false, Edge::Whole, c.flags);
+        ASSERT_TRUE(first && middle);
+        // The middle piece shows only the line; the word or sign stands taller than it at the start.
+        EXPECT_GT(first->Height(), middle->Height() + 4);
+    }
+}
+
+TEST_F(SpanImageTest, TempoAndCrescendoWordsDrawTheirDashedTailsOnlyInTheEditingModes) {
+    CAnchoredSpanData* words = Add<CCrescendoChunkData>();
+    CAnchoredSpanData* accelerando = Add<CAccelerandoChunkData>();
+    for (CAnchoredSpanData* data : {words, accelerando}) {
+        for (const int flags : {0, 0x1000, 0x2000}) {
+            SCOPED_TRACE(testing::Message() << data->GetKind() << " flags " << flags);
+            for (std::size_t i = 1; i < 3; ++i) {
+                auto image = ImageOfPiece(*data, i, false, flags);
+                const auto ink = InkOf(*image);
+                ASSERT_EQ(ink.has_value(), flags != 0) << i;
+                if (!ink)
+                    continue;
+                // Dashes: the line's row is broken into several runs of ink.
+                EXPECT_GT(RunsAlongRow(*image, RowOfMostInk(*image, *ink)).size(), 2u) << i;
+            }
+        }
+    }
+}
+
+TEST_F(SpanImageTest, ASlurArchesAboveOrBelowItsEnds) {
+    auto* slur = Add<CSlurChunkData>();
+    for (const bool below : {false, true}) {
+        SCOPED_TRACE(below);
+        slur->PlaceAboveOrBelow(below, Pos(4), Pos(4));
+        const auto start = InkOfPiece(*slur, 0, false, Edge::Left);
+        const auto middle = InkOfPiece(*slur, 1, false);
+        const auto end = InkOfPiece(*slur, 2, false, Edge::Right);
+        ASSERT_TRUE(start && middle && end);
+        // Both ends at one height; the middle of the arch a space or more beyond them (higher is a smaller y).
+        EXPECT_NEAR(start->top, end->top, 2);
+        if (below)
+            EXPECT_GT(middle->bottom, start->bottom + 8);
+        else
+            EXPECT_LT(middle->top, start->top - 8);
+    }
+}
+
+TEST_F(SpanImageTest, TupletBracketsRunFlatRiseWithTheBeamOrBendRound) {
+    auto* tuplet = Add<CTupletChunkData>();
+    tuplet->SetHeight(0, Pos(14));
+    tuplet->SetHeight(1, Pos(18));
+    const auto bracketEdges = [&](int angle) {
+        TTupletStyle style;
+        style.angle = angle;
+        auto image = ImageOfPiece(*tuplet, 0, false, 0, [&](const CAnchoredSpanPiece& piece, int left, int right) {
+            dynamic_cast<const CTupletChunk&>(piece).DrawStyled(m_painter, left, right, 0, kSpace, style);
+        });
+        const auto left = InkOf(*image, Edge::Left);
+        const auto right = InkOf(*image, Edge::Right);
+        EXPECT_TRUE(left && right) << angle;
+        return std::pair{left.value_or(CRect{}), right.value_or(CRect{})};
+    };
+    const auto [flatStart, flatEnd] = bracketEdges(TTupletStyle::kFlat);
+    EXPECT_NEAR(flatEnd.top, flatStart.top, 1) << "level";
+    // The hook at the start hangs a step or more below the bracket.
+    EXPECT_GE(flatStart.Height(), 8);
+    const auto [beamedStart, beamedEnd] = bracketEdges(TTupletStyle::kBeamed);
+    EXPECT_LT(beamedEnd.top, beamedStart.top - 2) << "rising with the heights";
+    EXPECT_GE(beamedStart.Height(), 8);
+    const auto [roundStart, roundEnd] = bracketEdges(TTupletStyle::kRound);
+    // A curve: no hook at its start, and it bends up away from it.
+    EXPECT_LT(roundStart.Height(), flatStart.Height() / 2);
+    EXPECT_LT(roundEnd.top, roundStart.top);
+}
+
+TEST_F(SpanImageTest, APedalLineDipsAtItsInnerStepOnly) {
+    CLongPedalChunkData* line = PedalLine(0x3000);
+    ASSERT_EQ(line->GetPieces().size(), 2u);
+    // Crossings of a row a third of the way from the line towards its end corners.
+    const auto crossings = [&](std::size_t i) {
+        auto image = ImageOfPiece(*line, i, false);
+        const auto ink = InkOf(*image);
+        if (!ink)
+            return std::size_t{0};
+        const int lineRow = RowOfMostInk(*image, *ink);
+        const int far = lineRow - ink->top > ink->bottom - lineRow ? ink->top : ink->bottom;
+        return RunsAlongRow(*image, lineRow + (far - lineRow) / 3).size();
+    };
+    EXPECT_EQ(crossings(0), 1u) << "the start corner only";
+    EXPECT_EQ(crossings(1), 3u) << "both sides of the notch and the end corner";
+    line->SetSubtype(CLongPedalChunkData::kPlain);
+    EXPECT_EQ(crossings(1), 1u) << "a plain line has no notch";
 }
 
 }  // namespace

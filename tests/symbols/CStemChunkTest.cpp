@@ -105,6 +105,8 @@ TEST(CStemChunkTest, OctaveLinesShiftTheChordsBetweenTheirAnchors) {
             anchor->AttachToMeasure(score.Measure(system));
             line->AttachAnchor(*anchor);
         }
+        // The line takes its chords at its rebuild.
+        line->RebuildPieces();
     };
     const auto keys = [&chords] {
         std::vector<std::int32_t> found;

@@ -1,0 +1,87 @@
+#include "spans/COpLongChunkEndCreate.h"
+
+#include "model/CLongChunkEnd.h"
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "spans/CAnchoredSpanData.h"
+
+namespace corv {
+
+CLongChunkEndOperation::CLongChunkEndOperation(CAnchoredSpanData& data, CMeasure& measure, TKindCode kind, TObjectId id,
+                                               std::int32_t position)
+    : m_kind(kind), m_position(position) {
+    TObjectPath objects{};
+    SetPathFromStaff(data.GetStaff(), m_dataIds, objects);
+    m_dataIds[kChunk] = data.GetId();
+    SetPathFromMeasure(&measure, Ids(), Objects());
+    Ids()[kChunk] = id;
+    SetDepth(0);
+}
+
+CLongChunkEndOperation::CLongChunkEndOperation(const CLongChunkEndOperation& of)
+    : CScoreAtomOperation(), m_dataIds(of.m_dataIds), m_kind(of.m_kind), m_position(of.m_position) {
+    CopyPathFrom(of);
+    SetDepth(0);
+}
+
+CAnchoredSpanData* CLongChunkEndOperation::FindData() const {
+    TObjectPath objects{};
+    if (!ResolvePath(GetRoot(), m_dataIds, objects))
+        return nullptr;
+    auto* staff = dynamic_cast<CStaff*>(objects[kStaff]);
+    return staff ? dynamic_cast<CAnchoredSpanData*>(staff->FindSpanningDataById(m_dataIds[kChunk])) : nullptr;
+}
+
+CMeasure* CLongChunkEndOperation::GetMeasure() {
+    return dynamic_cast<CMeasure*>(Objects()[kMeasure]);
+}
+
+bool COpLongChunkEndCreate::Apply() {
+    CAnchoredSpanData* data = FindData();
+    CMeasure* measure = GetMeasure();
+    if (!data || !measure || GetEndId() == 0 || measure->FindChunkById(GetEndId()))
+        return false;
+    const bool start = m_kind == data->GetStartKind();
+    if ((!start && m_kind != data->GetEndKind()) || (start ? data->GetStartAnchor() : data->GetEndAnchor()))
+        return false;
+    auto* anchor = new CLongChunkEnd(m_kind, GetEndId());
+    anchor->SetPosition(m_position);
+    anchor->AttachToMeasure(*measure);
+    measure->SortChunks();
+    data->AttachAnchor(*anchor);
+    // Families whose ends are not anchors (pedal lines, the linked families) leave it untaken.
+    if ((start ? data->GetStartAnchor() : data->GetEndAnchor()) != anchor) {
+        anchor->DetachFromMeasure(*measure, true, nullptr);
+        return false;
+    }
+    data->RebuildPieces();
+    return true;
+}
+
+std::unique_ptr<CAtomOperation> COpLongChunkEndCreate::CreateAtomInverse() const {
+    return std::make_unique<COpLongChunkEndDel>(*this);
+}
+
+COpLongChunkEndDel::COpLongChunkEndDel(CAnchoredSpanData& data, CLongChunkEnd& anchor)
+    : CLongChunkEndOperation(data, *MeasureOfChunk(&anchor), anchor.GetKind(), anchor.CScoreObject::GetId(),
+                             anchor.GetPosition()) {}
+
+bool COpLongChunkEndDel::Apply() {
+    CAnchoredSpanData* data = FindData();
+    CMeasure* measure = GetMeasure();
+    auto* anchor = measure ? dynamic_cast<CLongChunkEnd*>(measure->FindChunkById(GetEndId())) : nullptr;
+    if (!data || !anchor || (anchor != data->GetStartAnchor() && anchor != data->GetEndAnchor()))
+        return false;
+    m_position = anchor->GetPosition();
+    data->DetachAnchor(*anchor);
+    anchor->SetData(nullptr);
+    anchor->DetachFromMeasure(*measure, true, nullptr);
+    data->RebuildPieces();
+    return true;
+}
+
+std::unique_ptr<CAtomOperation> COpLongChunkEndDel::CreateAtomInverse() const {
+    return std::make_unique<COpLongChunkEndCreate>(*this);
+}
+
+}  // namespace corv
