@@ -18,9 +18,7 @@ constexpr int kTablatureVoices = 2;
 }  // namespace
 
 bool CMeasure::IsTablature() const {
-    const CMeasure* first = m_staff ? m_staff->GetMeasure(0) : nullptr;
-    const CClefChunk* clef = first ? first->FindClefInForce(0) : nullptr;
-    return clef && clef->GetClefKind() == CClefChunk::kTablature;
+    return m_staff && m_staff->IsTablature();
 }
 
 std::int32_t CMeasure::GetTabStringPitch(std::int32_t string, std::int32_t fret) const {

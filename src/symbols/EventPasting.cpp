@@ -10,7 +10,6 @@
 #include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
 #include "symbols/CArpeggioChunk.h"
-#include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
@@ -25,14 +24,6 @@ constexpr std::int32_t kBarEnd = CMeasureChunk::kMaxPosition;
 
 CMeasure* MeasureOf(const CMeasureChunk& chunk) {
     return chunk.GetMeasure() ? dynamic_cast<CMeasure*>(&chunk.GetMeasure()->GetMeasureObject()) : nullptr;
-}
-
-// A staff is a tablature staff when the start clef of its first measure is a tablature clef.
-bool IsTablatureMeasure(const CMeasure& measure) {
-    const CStaff* staff = measure.GetStaff();
-    const CMeasure* first = staff ? staff->GetMeasure(0) : nullptr;
-    const CClefChunk* clef = first ? first->FindStartClefChunk() : nullptr;
-    return clef && clef->GetClefKind() == CClefChunk::kTablature;
 }
 
 // Beamed, tied or glissando voices keep their own event, so that the markings that link them find it; an
@@ -108,7 +99,7 @@ CDurationChunk* CDurationChunk::PasteInto(CVerticalEventChunk& event, int voice,
 CVerticalEventChunk* CVerticalEventChunk::Paste(CMeasure& target, COperationRecorder* recorder,
                                                 CPasteAssociations& associations, std::int32_t offset) const {
     const CMeasure* source = MeasureOf(*this);
-    if (!recorder || (source && IsTablatureMeasure(*source) != IsTablatureMeasure(target)))
+    if (!recorder || (source && source->IsTablature() != target.IsTablature()))
         return nullptr;
     std::int64_t position = std::int64_t{GetPosition()} + offset;
     CMeasure* measure = &target;
