@@ -1140,6 +1140,45 @@ TEST(CScoreBuilderTest, OssiaStavesJoinThePageAndThePart) {
     EXPECT_EQ(Markings<COssiaChunkData>(static_cast<CPart&>(holder.GetPart(0)->GetPartObject())).size(), 1u);
 }
 
+// A merged score is finished as a whole: each page's bar holding only a courtesy key joins the bar before it (the
+// key goes on to the next page's first bar), the second page's clef that repeats the first's goes, and an ending
+// whose numbers were not read becomes the first ending.
+TEST(CScoreBuilderTest, TheFinishedScoreLosesCourtesyBarsAndRepeatedClefs) {
+    CRecogResults results;
+    for (int p = 0; p < 2; ++p) {
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
+        b.BeginPage("", p + 1, LetterPage(), 300);
+        b.BuildSystems(Lines({1}));
+        b.AddMeasure(0, 1600);  // a barline at x 1900
+        ASSERT_TRUE(b.SelectStave(0, 0));
+        b.AddClef(0, {310, 190, 340, 290}, CClefChunk::kBass);
+        ASSERT_NE(b.MakeStemEvent(0, 1000, CDurationChunk::kQuarter, 0, false), nullptr);
+        b.AddNote(130, 0, 0);
+        b.AddKeySignature(0, {2000, 200, 2030, 280}, CKeySignatureChunk::kSharps, 1);
+        if (p == 1)
+            b.AddEnding(0, {400, 150, 1000, 170}, true, false, 0);
+        b.EndPage();
+    }
+    CScore score;
+    const CSystemManager* merged = MergedSystems(results, score);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetSystemCount(), 4);
+    EXPECT_EQ(merged->GetSystem(2)->GetStartBarline()->GetEndingNumbers(), 255u);
+    score.FinishRecognition(0);
+
+    ASSERT_EQ(merged->GetSystemCount(), 3);
+    int clefs = 0;
+    for (const CSystem* system : merged->GetSystems())
+        clefs += system->GetMeasure(0)->HasChunkOfKind(kClefKind) ? 1 : 0;
+    EXPECT_EQ(clefs, 1);
+    EXPECT_TRUE(merged->GetSystem(1)->GetMeasure(0)->OwnsKeySignature()) << "the first page's courtesy key";
+    EXPECT_EQ(merged->GetSystem(1)->GetStartBarline()->GetEndingNumbers(), 1u);
+    CPart& part = static_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    EXPECT_TRUE(test::CheckScoreGrid(part).empty());
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(part)));
+}
+
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and
 // repeat barlines keep their kinds; the score saves and loads back with the same grid.
 TEST(CScoreBuilderTest, CorpusPagesBecomePageScores) {
