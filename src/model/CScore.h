@@ -130,10 +130,10 @@ public:
     IScorePart* GetDrumTrackPart() const { return m_drumTrackPart; }
     void SetDrumTrackPart(IScorePart* part);
 
-    // The pass over a score that recognition has just built from merged page scores: every part tidies each of
-    // its measures (CMeasure::FinishRecognition with the "Join Offset Voices" setting `joinOffsetVoices`) and
-    // names its staves (CPart::FinishRecognition), then every part is paginated again. Changes apply directly:
-    // a recognised score has no undo history yet.
+    // The pass over a score that recognition has just built from merged page scores: every part's system
+    // manager finishes its grid (CSystemManager::FinishRecognition with the "Join Offset Voices" setting
+    // `joinOffsetVoices`), the part names its staves (CPart::FinishRecognition) and links its ossia pairs, then
+    // every part is paginated again. Changes apply directly: a recognised score has no undo history yet.
     void FinishRecognition(std::int32_t joinOffsetVoices);
 
     // Layout. Every re-pagination adds 1 to the change counter, which is never 0; views compare it with the

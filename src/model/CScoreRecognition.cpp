@@ -1,9 +1,8 @@
-// The score-level finish of a recognition run: the measure clean-up of every part, the staves' names, then
-// pagination.
+// The score-level finish of a recognition run: every part's system manager finishes its grid, the staves are
+// named and the ossia pairs linked, then every part is paginated again.
 
 #include "model/CPart.h"
 #include "model/CScore.h"
-#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 
 namespace corv {
@@ -11,13 +10,16 @@ namespace corv {
 void CScore::FinishRecognition(std::int32_t joinOffsetVoices) {
     const CPart::TRecognitionCleanUp tidyMeasures = [joinOffsetVoices](CSystemManager& manager,
                                                                        COperationRecorder& recorder) {
-        for (CSystem* system : manager.GetSystems())
-            system->FinishRecognition(&recorder, joinOffsetVoices);
-        return true;
+        return manager.FinishRecognition(&recorder, joinOffsetVoices);
     };
     for (const auto& part : m_parts) {
-        if (auto* own = dynamic_cast<CPart*>(part.get()))
-            own->FinishRecognition(tidyMeasures);
+        auto* own = dynamic_cast<CPart*>(part.get());
+        if (!own)
+            continue;
+        // A change the clean-up could not make leaves the rest of the part as it is; the part goes on.
+        own->FinishRecognition(tidyMeasures);
+        if (CSystemManager* manager = own->GetSystemManager())
+            manager->LinkOssiaPairs();
     }
     Repaginate();
 }

@@ -132,6 +132,25 @@ public:
     // every staff replaced; an ossia staff between them joins too); false, changing nothing, otherwise.
     bool GroupTwoStavesAsGrandStaff(COperationRecorder* recorder);
 
+    // The finish of a part that recognition built (CSystemManagerRecognition.cpp), through a recorder that keeps
+    // no history in recognition. FinishRecognition, in order: every staff relinks its clefs, keys and markings;
+    // every measure is tidied (CMeasure::FinishRecognition with the "Join Offset Voices" setting); MergeBarlines;
+    // NumberUnreadEndings; the time signatures are chained again; RemoveUselessClefs; the pedal copies are
+    // refreshed. False when a change was refused.
+    bool FinishRecognition(COperationRecorder* recorder, std::int32_t joinOffsetVoices);
+    // Courtesy bars, bars without a time column: one holding a clef before a left repeat joins the bar the repeat
+    // opens (its start barline then opens the repeat too); one holding key or time signatures, or one holding
+    // neither before a bar that starts a key, joins the bar before it and keeps its own start barline's kind at
+    // its end. Bars showing or following a repeat-last sign stay.
+    bool MergeBarlines(COperationRecorder* recorder);
+    // Endings whose numbers were not read (255): each one after an ending that closes where it opens plays the
+    // next pass (1, 2, 4, ...); one that opens where no ending closes is the first.
+    bool NumberUnreadEndings(COperationRecorder* recorder);
+    // On every staff, a clef at the start of a bar that repeats the clef in force is deleted; the pitches follow.
+    bool RemoveUselessClefs(COperationRecorder* recorder);
+    // Of two neighbouring ossia staves, the upper hands its spanning markings to the lower.
+    void LinkOssiaPairs();
+
     // Saving, in the part's order.
     void WriteStaffIds(CDizWriteStream& out) const;
     void WriteSystemIds(CDizWriteStream& out) const;

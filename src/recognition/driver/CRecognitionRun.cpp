@@ -157,6 +157,9 @@ bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addSt
         }
         CopyPagePart(*part, *pagePart, recorder, addStavesAtBottom, fresh);
     }
+    for (int i = 0; i < target.GetPartCount(); ++i)
+        if (CSystemManager* manager = static_cast<CPart&>(target.GetPart(i)->GetPartObject()).GetSystemManager())
+            JoinTieHalves(*manager);
     // Ids of the merged score follow its order alone, whatever the order in which the workers drew them.
     std::vector<CScoreObject*> objects;
     for (int i = 0; i < target.GetPartCount(); ++i)

@@ -85,8 +85,8 @@ CPart* CDirectRecorder::AddPart(CScore& score) {
     return added;
 }
 
-CStaff* CDirectRecorder::CreateStaff(CSystemManager& manager, int index) {
-    CStaff* staff = manager.CreateStaff(NewId(), CStaff::kNormal, index);
+CStaff* CDirectRecorder::CreateStaff(CSystemManager& manager, int index, std::int32_t ossiaKind) {
+    CStaff* staff = manager.CreateStaff(NewId(), ossiaKind, index);
     for (CSystem* system : manager.GetSystems())
         (new CMeasure(NewId()))->AttachToSystemAndStaff(system, staff);
     return staff;
@@ -200,6 +200,30 @@ std::vector<CMeasure*> CScoreBuilder::UsedMeasures(const CSystem& system) const 
     return used;
 }
 
+TPageStave CScoreBuilder::StaveFromEntry(const TStaveEntry& entry, int index) {
+    const int samples = std::clamp(entry.sampleCount, 1, kMaxSamples);
+    const TStaveSample& a = entry.samples[0];
+    const TStaveSample& b = entry.samples[static_cast<std::size_t>(samples - 1)];
+    const int lines = std::clamp(a.lineCount, 0, kMaxSampleLines);
+    TPageStave stave;
+    stave.tableIndex = index;
+    stave.lineCount = lines;
+    stave.left = a.x;
+    stave.right = b.x;
+    if (lines > 0) {
+        const int bottomLine = std::min(lines, std::clamp(b.lineCount, 1, kMaxSampleLines)) - 1;
+        stave.top = std::min(a.y[0], b.y[0]);
+        stave.bottom = std::max(a.y[static_cast<std::size_t>(lines - 1)], b.y[static_cast<std::size_t>(bottomLine)]);
+    }
+    stave.spacing = lines >= 2 ? (a.y[static_cast<std::size_t>(lines - 1)] - a.y[0]) / (lines - 1) : entry.spacing;
+    if (lines < 4) {
+        const int pad = (5 - lines) * stave.spacing / 2;
+        stave.top -= pad;
+        stave.bottom += pad;
+    }
+    return stave;
+}
+
 void CScoreBuilder::BuildLine(const TSystemTable& table, int first, int count) {
     CSystemManager& manager = *m_part->GetSystemManager();
     const TStaveEntry& last = table.entries[static_cast<std::size_t>(first + count - 1)];
@@ -222,28 +246,7 @@ void CScoreBuilder::BuildLine(const TSystemTable& table, int first, int count) {
     TPageSystem line;
     line.originX = table.entries[static_cast<std::size_t>(first)].leftX;
     for (int i = 0; i < count; ++i) {
-        const TStaveEntry& entry = table.entries[static_cast<std::size_t>(first + i)];
-        const int samples = std::clamp(entry.sampleCount, 1, kMaxSamples);
-        const TStaveSample& a = entry.samples[0];
-        const TStaveSample& b = entry.samples[static_cast<std::size_t>(samples - 1)];
-        const int lines = std::clamp(a.lineCount, 0, kMaxSampleLines);
-        TPageStave stave;
-        stave.tableIndex = first + i;
-        stave.lineCount = lines;
-        stave.left = a.x;
-        stave.right = b.x;
-        if (lines > 0) {
-            const int bottomLine = std::min(lines, std::clamp(b.lineCount, 1, kMaxSampleLines)) - 1;
-            stave.top = std::min(a.y[0], b.y[0]);
-            stave.bottom =
-                std::max(a.y[static_cast<std::size_t>(lines - 1)], b.y[static_cast<std::size_t>(bottomLine)]);
-        }
-        stave.spacing = lines >= 2 ? (a.y[static_cast<std::size_t>(lines - 1)] - a.y[0]) / (lines - 1) : entry.spacing;
-        if (lines < 4) {
-            const int pad = (5 - lines) * stave.spacing / 2;
-            stave.top -= pad;
-            stave.bottom += pad;
-        }
+        const TPageStave stave = StaveFromEntry(table.entries[static_cast<std::size_t>(first + i)], first + i);
         if (i == 0) {
             line.left = stave.left;
             line.top = stave.top;
@@ -302,27 +305,62 @@ void CScoreBuilder::BuildLine(const TSystemTable& table, int first, int count) {
     m_lineWidths.push_back(width);
 }
 
+std::vector<CSystem*> CScoreBuilder::SystemsOfLine(std::size_t line) const {
+    std::vector<CSystem*> systems;
+    if (line >= m_lineSystems.size())
+        return systems;
+    const CSystem* end = line + 1 < m_lineSystems.size() ? m_lineSystems[line + 1] : nullptr;
+    for (CSystem* s = m_lineSystems[line]; s && s != end; s = s->GetNext())
+        systems.push_back(s);
+    return systems;
+}
+
+CMeasure* CScoreBuilder::StaveMeasure(const TPageSystem& line, int stave, const CSystem& system) const {
+    if (stave < 0 || stave >= static_cast<int>(line.staves.size()))
+        return nullptr;
+    const TPageStave& record = line.staves[static_cast<std::size_t>(stave)];
+    if (record.ossia) {
+        CMeasure* measure = nullptr;
+        for (CMeasure* candidate : system.GetMeasures())
+            if (candidate && candidate->GetStaff() == record.staff)
+                measure = candidate;
+        return measure && measure->IsShown() ? measure : nullptr;
+    }
+    int main = 0;
+    for (int i = 0; i < stave; ++i)
+        main += line.staves[static_cast<std::size_t>(i)].ossia ? 0 : 1;
+    const std::vector<CMeasure*> used = UsedMeasures(system);
+    return main < static_cast<int>(used.size()) ? used[static_cast<std::size_t>(main)] : nullptr;
+}
+
 void CScoreBuilder::VerticalGeometry() {
-    CMeasure* previous = nullptr;
-    int previousBottom = 0;
-    for (std::size_t l = 0; l < m_pageSystems.size(); ++l) {
-        const std::vector<CMeasure*> used = UsedMeasures(*m_lineSystems[l]);
+    // Each stave's gap to its neighbours is shared: half above it, half below the one before. Within a bar an
+    // ossia not shown there is no neighbour; across lines the neighbour is the next line's first stave.
+    for (std::size_t l = 0; l < m_pageSystems.size() && l < m_lineSystems.size(); ++l) {
         const TPageSystem& line = m_pageSystems[l];
-        for (std::size_t i = 0; i < used.size() && i < line.staves.size(); ++i) {
-            const TPageStave& stave = line.staves[i];
-            const std::int32_t gap = std::max(0, ToPageUnits(previous ? stave.top - previousBottom : stave.top));
-            if (previous) {
-                previous->SetParam(kParamSpaceBelow, gap / 2);
-                used[i]->SetParam(kParamSpaceAbove, gap / 2);
-            } else {
-                used[i]->SetParam(kParamSpaceAbove, gap);
+        const TPageStave* lineBefore =
+            l > 0 && !m_pageSystems[l - 1].staves.empty() ? &m_pageSystems[l - 1].staves.back() : nullptr;
+        const TPageStave* lineAfter = l + 1 < m_pageSystems.size() && !m_pageSystems[l + 1].staves.empty()
+                                          ? &m_pageSystems[l + 1].staves.front()
+                                          : nullptr;
+        for (CSystem* system : SystemsOfLine(l)) {
+            std::vector<std::pair<const TPageStave*, CMeasure*>> shown;
+            for (int i = 0; i < static_cast<int>(line.staves.size()); ++i)
+                if (CMeasure* measure = StaveMeasure(line, i, *system))
+                    shown.emplace_back(&line.staves[static_cast<std::size_t>(i)], measure);
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const TPageStave& stave = *shown[i].first;
+                const TPageStave* before = i > 0 ? shown[i - 1].first : lineBefore;
+                const TPageStave* after = i + 1 < shown.size() ? shown[i + 1].first : lineAfter;
+                const std::int32_t above = before ? std::max(0, ToPageUnits(stave.top - before->bottom)) / 2
+                                                  : std::max(0, ToPageUnits(stave.top));
+                const std::int32_t below = after ? std::max(0, ToPageUnits(after->top - stave.bottom)) / 2
+                                                 : std::max(0, m_format.GetHeight() - ToPageUnits(stave.bottom));
+                shown[i].second->SetParam(kParamSpaceAbove, above);
+                shown[i].second->SetParam(kParamSpaceBelow, below);
             }
-            previous = used[i];
-            previousBottom = stave.bottom;
         }
     }
-    if (previous)
-        previous->SetParam(kParamSpaceBelow, std::max(0, m_format.GetHeight() - ToPageUnits(previousBottom)));
 }
 
 void CScoreBuilder::ApplyMeasureGrid(const CMeasureGrid& grid) {
@@ -401,18 +439,11 @@ void CScoreBuilder::EndPage() {
         }
 
         // A line split into bars keeps one top and one bottom space across all its bars.
-        auto lineSystems = [&](std::size_t l) {
-            std::vector<CSystem*> systems;
-            const CSystem* end = l + 1 < m_lineSystems.size() ? m_lineSystems[l + 1] : nullptr;
-            for (CSystem* s = m_lineSystems[l]; s && s != end; s = s->GetNext())
-                systems.push_back(s);
-            return systems;
-        };
         const std::vector<CMeasure*> top = UsedMeasures(*m_lineSystems.front());
         if (!top.empty()) {
             const int slot = m_lineSystems.front()->IndexOfMeasure(top.front());
             margins.top = std::clamp(top.front()->GetParam(kParamSpaceAbove), 0, kMaxTopMargin);
-            for (CSystem* system : lineSystems(0))
+            for (CSystem* system : SystemsOfLine(0))
                 if (CMeasure* measure = system->GetMeasure(slot))
                     measure->SetParam(kParamSpaceAbove, measure->GetParam(kParamSpaceAbove) - margins.top);
         }
@@ -422,7 +453,7 @@ void CScoreBuilder::EndPage() {
             const std::int32_t b = 4 * bottom.back()->GetParam(kParamStaffSpace);
             const std::int32_t below = bottom.back()->GetParam(kParamSpaceBelow);
             margins.bottom = std::max(0, std::min(b + kMaxTopMargin, below) - b);
-            for (CSystem* system : lineSystems(m_lineSystems.size() - 1))
+            for (CSystem* system : SystemsOfLine(m_lineSystems.size() - 1))
                 if (CMeasure* measure = system->GetMeasure(slot))
                     measure->SetParam(kParamSpaceBelow, measure->GetParam(kParamSpaceBelow) - margins.bottom);
         }
@@ -561,10 +592,7 @@ CMeasure* CScoreBuilder::GetMeasureAtX(int cursor, std::int32_t x, std::int32_t&
     if (!line || stave < 0)
         return nullptr;
     CSystem* system = GetSystemAtX(cursor, x - ToPageUnits(line->left), inner);
-    if (!system)
-        return nullptr;
-    const std::vector<CMeasure*> used = UsedMeasures(*system);
-    return stave < static_cast<int>(used.size()) ? used[static_cast<std::size_t>(stave)] : nullptr;
+    return system ? StaveMeasure(*line, stave, *system) : nullptr;
 }
 
 }  // namespace corv

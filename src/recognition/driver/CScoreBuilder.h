@@ -5,7 +5,8 @@
 // becomes its score object in the measure at its x), and at the end of the page derives the page's margins. Every
 // change goes through a small recorder: the direct one applies it at once and keeps no undo history. Stages
 // address staves through four cursors, each a page system and a stave of it. The symbol operations and the note
-// family are defined in CScoreBuilderSymbols.cpp, beams and pedal lines in CScoreBuilderSpans.cpp.
+// family are defined in CScoreBuilderSymbols.cpp, the markings in CScoreBuilderSpans.cpp, ossia staves in
+// CScoreBuilderOssia.cpp.
 //
 // Ids: every object of a page score, the builder's and those the score model makes itself (the pieces of beams
 // and pedal lines, made whenever a marking is laid out), comes from one counter: once the builder has made its
@@ -40,6 +41,7 @@ class CStemChunk;
 class CSystem;
 class CSystemManager;
 class CVerticalEventChunk;
+struct TStaveEntry;
 struct TSystemTable;
 
 // Hands out object ids and applies the builder's structural changes to the model. Recognition uses the direct
@@ -55,7 +57,7 @@ public:
     // A new part of one staff and one system, added to `score`; its title space is not kept.
     CPart* AddPart(CScore& score);
     // A new staff at `index` (-1 the bottom) with a new, hidden measure in every system of the part.
-    CStaff* CreateStaff(CSystemManager& manager, int index);
+    CStaff* CreateStaff(CSystemManager& manager, int index, std::int32_t ossiaKind = 0);
     // A new system at `index` (-1 the end) with a new, hidden measure for every staff; the barline at the
     // insertion point becomes its start barline.
     CSystem* InsertSystem(CSystemManager& manager, int index);
@@ -74,7 +76,9 @@ struct TPageStave {
     int bottom = 0;
     int tableIndex = -1;  // its entry in the system table
     int lineCount = 0;
-    int spacing = 0;  // pixels
+    int spacing = 0;          // pixels
+    bool ossia = false;       // an ossia stave, added after the measure grid
+    CStaff* staff = nullptr;  // an ossia stave's staff; the other staves find theirs among the measures in use
 
     // The staff position of pixel row y: 0x800400 on the middle line, 256 per half line spacing upwards.
     std::int32_t StavePitchEntry(int y) const;
@@ -129,6 +133,15 @@ public:
     CBarlineChunk* AddMeasure(int line, int x);
     // Derives the page's margins and registers its format with the part.
     void EndPage();
+    // After the ossia pass (CScoreBuilderOssia.cpp): every entry of `table` marked as an ossia becomes an ossia
+    // stave above the page stave that follows it; then the page staves are numbered again in page order (their
+    // table indexes, which the ossia entries shifted) and their vertical spaces measured again.
+    void AddOssiaStaves(const TSystemTable& table);
+    // One ossia above the cursor's stave: a page stave inserted before it, and in the part an ossia staff above
+    // the stave's staff whose measures are in use from the bar at the entry's left end through the bar at its
+    // right end, with an ossia span between those two places. False, making nothing, when the cursor has no
+    // stave, the cursor's stave is an ossia, or either end finds no bar.
+    bool AddOssiaStave(const TStaveEntry& entry, int cursor);
 
     // Cursors 0..3. A cursor outside that range, or a system or stave that does not exist, finds nothing.
     static constexpr int kCursorCount = 4;
@@ -214,7 +227,21 @@ public:
     // nearest the point's row, reaching half a stave height past the point). Refused when the ends differ in
     // height by more than three quarters of the stave height, the arc is taller than five quarters of it, either
     // note is missing or already tied on that side, both ends find the same note, or the pitches differ.
+    //
+    // A tie may have one note on this page, its other end lying across a line break (the merge joins the two
+    // halves): a start note alone when no event of its bar lies right of it and its bar ends a line, an end note
+    // alone when its bar starts a line and no event lies left of it. When both ends find the same note it is
+    // the tie's end note if the middle of the two points lies left of it, else its start note.
     bool AddTie(int cursor, int startX, int startY, int endX, int endY, bool below, int arcTop, int arcBottom) override;
+    bool AddArc(int cursor, int startX, int startY, int endX, int endY, int middleX, bool below, int arcTop,
+                int arcBottom, bool slursAllowed, int& kind) override;
+    // An octave line in the bars at the rectangle's left and right edges, at the row of its middle; dropped when
+    // either edge finds no bar of the cursor's staff.
+    void AddOctaveLine(int cursor, const TRect32& rect) override;
+    // The barline nearest each edge: the start barline of the bar there when the edge lies in the bar's left
+    // half, else its end barline. Unread numbers are stored as 255 for the part's clean-up to count.
+    void AddEnding(int cursor, const TRect32& rect, bool hasStart, bool hasEnd, int numbers) override;
+    static constexpr std::uint32_t kUnreadEndingNumbers = 255;
     // The user's "Limit to Triplets" preference.
     void SetLimitToTriplets(bool limit) { m_limitToTriplets = limit; }
 
@@ -234,6 +261,13 @@ private:
     // The measures of `system` in use on this page, top to bottom.
     std::vector<CMeasure*> UsedMeasures(const CSystem& system) const;
     void VerticalGeometry();
+    // The systems of line `line`, its first system on.
+    std::vector<CSystem*> SystemsOfLine(std::size_t line) const;
+    // The measure of stave `stave` of `line` in `system`: an ossia stave's in its staff, another's among the
+    // main measures in use. Null when there is none or the ossia is not shown there.
+    CMeasure* StaveMeasure(const TPageSystem& line, int stave, const CSystem& system) const;
+    // A page stave from a table entry: sample rectangle, padded to five lines' height.
+    static TPageStave StaveFromEntry(const TStaveEntry& entry, int index);
     struct TCursor {
         int system = -1;
         int stave = -1;
@@ -258,6 +292,13 @@ private:
     // The note a tie end at page pixel (x, y) of the cursor's stave joins: in the nearest chord of the bar at x
     // looking right from x - `reach` (`rightwards`) or left from x + `reach`, its note nearest row y.
     CNoteChunk* TieNoteAt(int cursor, int x, int y, int reach, bool rightwards) const;
+    // Whether a tie may hold `note` alone: at its start (`start`) or at its end, as AddTie says.
+    bool MayTieAlone(const CNoteChunk& note, bool start) const;
+    // The slur AddSlur makes; false when it was dropped.
+    bool MakeSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY, bool below);
+    // The barline nearest page pixel x of the cursor's line: the start or end barline of the bar there.
+    CBarlineChunk* BarlineNear(int cursor, int x) const;
+    bool IsPageSystem(const CSystem* system) const;
 
     static std::int32_t& IdCounterOf(CScore& score, std::int32_t& own);
 

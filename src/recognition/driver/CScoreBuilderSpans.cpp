@@ -7,7 +7,10 @@
 #include "base/ScoreKinds.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
+#include "model/CPart.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
@@ -32,6 +35,7 @@ namespace {
 
 // Staff positions of a marking (the pitch word shifted by 8, with its fraction): the own-staff selector.
 constexpr std::int32_t kOwnStaffPosition = 0x8000000;
+constexpr std::int32_t kMiddleLinePosition = 0x800400;  // StavePitchEntry of a stave's middle line
 
 CMeasure* MeasureOfStem(const CStemChunk& stem) {
     return stem.GetVerticalEvent() ? MeasureOfChunk(stem.GetVerticalEvent()) : nullptr;
@@ -166,9 +170,14 @@ void CScoreBuilder::AddHairpin(int cursor, const TRect32& rect, bool opening) {
 
 void CScoreBuilder::AddSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY,
                             bool below) {
+    MakeSlur(cursor, startX, startY, endX, endY, middleX, extremeY, below);
+}
+
+bool CScoreBuilder::MakeSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY,
+                             bool below) {
     const TPageStave* stave = GetCursorStaveRecord(cursor);
     if (!stave)
-        return;
+        return false;
     const int quarter = (stave->bottom - stave->top) / 4;
     auto slur = std::make_unique<CSlurChunkData>(m_recorder.NewId());
     const std::int32_t start = stave->StavePitchEntry(startY) | kOwnStaffPosition;
@@ -181,8 +190,23 @@ void CScoreBuilder::AddSlur(int cursor, int startX, int startY, int endX, int en
     slur->SetPoint(2, {ToPageUnits(std::max(0, middleX - startX) / 3), extreme - (end & ~kOwnStaffPosition)});
     slur->SetPoint(3, {endLength, end});
     slur->SetCurveSide(below);
-    if (AttachEnds(cursor, startX - quarter, endX + quarter / 4, *slur))
-        slur.release()->RebuildPieces();  // its staff owns it now
+    if (!AttachEnds(cursor, startX - quarter, endX + quarter / 4, *slur))
+        return false;
+    slur.release()->RebuildPieces();  // its staff owns it now
+    return true;
+}
+
+void CScoreBuilder::AddOctaveLine(int cursor, const TRect32& rect) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    if (!stave)
+        return;
+    const int middle = static_cast<int>((std::int64_t{rect.top} + rect.bottom) / 2);
+    const std::int32_t pitch = stave->StavePitchEntry(middle);
+    auto line = std::make_unique<CAll8ChunkData>(m_recorder.NewId());
+    line->SetSubtype(pitch > kMiddleLinePosition ? CAll8ChunkData::kOttavaAlta : CAll8ChunkData::kOttavaBassa);
+    line->SetBasePitch(pitch | kOwnStaffPosition);
+    if (AttachEnds(cursor, rect.left, rect.right, *line))
+        line.release()->RebuildPieces();  // its staff owns it now
 }
 
 void CScoreBuilder::AddTuplet(int cursor, const TRect32& rect, int number) {
@@ -273,6 +297,26 @@ CNoteChunk* CScoreBuilder::TieNoteAt(int cursor, int x, int y, int reach, bool r
     return nearest;
 }
 
+bool CScoreBuilder::IsPageSystem(const CSystem* system) const {
+    return system && std::find(m_lineSystems.begin(), m_lineSystems.end(), system) != m_lineSystems.end();
+}
+
+bool CScoreBuilder::MayTieAlone(const CNoteChunk& note, bool start) const {
+    const CVerticalEventChunk* event = note.GetStem() ? note.GetStem()->GetVerticalEvent() : nullptr;
+    CMeasure* measure = event ? MeasureOfChunk(event) : nullptr;
+    CSystem* system = measure ? measure->GetSystem() : nullptr;
+    if (!system)
+        return false;
+    // The other half lies across a line break: after the last event of a line, or before the first.
+    for (const CMeasureChunk* chunk : measure->GetChunks())
+        if (chunk != event && chunk->GetKind() == kVerticalEventKind &&
+            (start ? chunk->GetPosition() > event->GetPosition() : chunk->GetPosition() < event->GetPosition()))
+            return false;
+    if (start)
+        return !system->GetNext() || IsPageSystem(system->GetNext());
+    return IsPageSystem(system);
+}
+
 bool CScoreBuilder::AddTie(int cursor, int startX, int startY, int endX, int endY, bool below, int arcTop,
                            int arcBottom) {
     const TPageStave* stave = GetCursorStaveRecord(cursor);
@@ -281,19 +325,65 @@ bool CScoreBuilder::AddTie(int cursor, int startX, int startY, int endX, int end
     const int quarter = (stave->bottom - stave->top) / 4;
     if (std::abs(startY - endY) > 3 * quarter || arcBottom - arcTop > 5 * quarter)
         return false;
+    std::int32_t position = 0;
+    std::int32_t inner = 0;
+    if (!MeasureAtPixel(cursor, startX, position, inner) || !MeasureAtPixel(cursor, endX, position, inner))
+        return false;
     CNoteChunk* start = TieNoteAt(cursor, startX, startY, 2 * quarter, true);
     CNoteChunk* end = TieNoteAt(cursor, endX, endY, 2 * quarter, false);
-    if (!start || !end || start == end || start->GetTie(1) || end->GetTie(0) || start->GetPitch() != end->GetPitch())
+    if (start && start->GetTie(1))
+        start = nullptr;
+    if (end && end->GetTie(0))
+        end = nullptr;
+    if (start && start == end) {
+        // One head found from both ends: the arc leads into it when the arc's middle lies left of it.
+        const CVerticalEventChunk* event = start->GetStem() ? start->GetStem()->GetVerticalEvent() : nullptr;
+        CMeasure* noteMeasure = event ? MeasureOfChunk(event) : nullptr;
+        std::int32_t middle = 0;
+        CMeasure* middleMeasure =
+            MeasureAtPixel(cursor, static_cast<int>((std::int64_t{startX} + endX) / 2), middle, inner);
+        const CSystemManager& manager = *m_part->GetSystemManager();
+        const bool leftOfNote = middleMeasure && noteMeasure &&
+                                (middleMeasure == noteMeasure ? middle < event->GetPosition()
+                                                              : manager.IndexOfSystem(middleMeasure->GetSystem()) <
+                                                                    manager.IndexOfSystem(noteMeasure->GetSystem()));
+        if (leftOfNote)
+            start = nullptr;
+        else
+            end = nullptr;
+    }
+    if (!start && !end)
         return false;
-    CMeasure* measure = start->GetStem() ? MeasureOfChunk(start->GetStem()->GetVerticalEvent()) : nullptr;
+    if (start && end && start->GetPitch() != end->GetPitch())
+        return false;
+    if (!end && !MayTieAlone(*start, true))
+        return false;
+    if (!start && !MayTieAlone(*end, false))
+        return false;
+    CNoteChunk* held = start ? start : end;
+    CMeasure* measure = held->GetStem() ? MeasureOfChunk(held->GetStem()->GetVerticalEvent()) : nullptr;
     if (!measure || !measure->GetStaff())
         return false;
     auto* tie = new CTieChunkData(m_recorder.NewId());
     tie->SetStaff(measure->GetStaff());  // the staff owns it now
-    tie->SetNote(0, start);
-    tie->SetNote(1, end);
+    if (start)
+        tie->SetNote(0, start);
+    if (end)
+        tie->SetNote(1, end);
     tie->SetBelow(below);
     tie->RebuildPieces();
+    return true;
+}
+
+bool CScoreBuilder::AddArc(int cursor, int startX, int startY, int endX, int endY, int middleX, bool below, int arcTop,
+                           int arcBottom, bool slursAllowed, int& kind) {
+    if (AddTie(cursor, startX, startY, endX, endY, below, arcTop, arcBottom)) {
+        kind = kArcKindTie;
+        return true;
+    }
+    if (!slursAllowed || !MakeSlur(cursor, startX, startY, endX, endY, middleX, below ? arcBottom : arcTop, below))
+        return false;
+    kind = kArcKindSlur;
     return true;
 }
 

@@ -133,13 +133,7 @@ void CScoreBuilder::AddTimeSignature(int cursor, const TRect32& rect, int first,
 }
 
 void CScoreBuilder::AddJump(int cursor, const TRect32& rect, int type) {
-    std::int32_t position = 0;
-    std::int32_t inner = 0;
-    CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
-    if (!measure)
-        return;
-    CSystem& system = *measure->GetSystem();
-    CBarlineChunk* barline = inner < system.GetNominalWidth() / 2 ? system.GetStartBarline() : system.GetEndBarline();
+    CBarlineChunk* barline = BarlineNear(cursor, MiddleX(rect));
     if (!barline || barline->HasJump(type))
         return;
     // A coda sign beside a "to coda" on the same barline is read as part of it: the barline keeps one jump.
@@ -154,6 +148,25 @@ void CScoreBuilder::AddJump(int cursor, const TRect32& rect, int type) {
     auto* jump = new CJumpChunk(m_recorder.NewId());
     jump->SetJumpType(type);
     jump->SetBarline(barline);
+}
+
+CBarlineChunk* CScoreBuilder::BarlineNear(int cursor, int x) const {
+    std::int32_t position = 0;
+    std::int32_t inner = 0;
+    CMeasure* measure = MeasureAtPixel(cursor, x, position, inner);
+    if (!measure)
+        return nullptr;
+    const CSystem& system = *measure->GetSystem();
+    return inner < system.GetNominalWidth() / 2 ? system.GetStartBarline() : system.GetEndBarline();
+}
+
+void CScoreBuilder::AddEnding(int cursor, const TRect32& rect, bool hasStart, bool hasEnd, int numbers) {
+    if (hasStart)
+        if (CBarlineChunk* barline = BarlineNear(cursor, rect.left))
+            barline->SetEndingNumbers(numbers != 0 ? static_cast<std::uint32_t>(numbers) : kUnreadEndingNumbers);
+    if (hasEnd)
+        if (CBarlineChunk* barline = BarlineNear(cursor, rect.right))
+            barline->SetEndingEnd(true);
 }
 
 void CScoreBuilder::AddGraceNote(int cursor, const TRect32& rect, int value) {

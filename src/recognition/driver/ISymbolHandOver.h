@@ -79,6 +79,22 @@ public:
                         int /*arcTop*/, int /*arcBottom*/) {
         return false;
     }
+    // An arc found on the page: a tie when AddTie takes it, else a slur when `slursAllowed`; `kind` becomes
+    // kArcKindTie or kArcKindSlur for what was made and stays as it was when nothing was. The slur's arc reaches
+    // `arcBottom` when `below`, else `arcTop`. True when something was made.
+    static constexpr int kArcKindTie = 16414;
+    static constexpr int kArcKindSlur = 16436;
+    virtual bool AddArc(int /*cursor*/, int /*startX*/, int /*startY*/, int /*endX*/, int /*endY*/, int /*middleX*/,
+                        bool /*below*/, int /*arcTop*/, int /*arcBottom*/, bool /*slursAllowed*/, int& /*kind*/) {
+        return false;
+    }
+    // An octave line from the rectangle's left edge to its right edge: above the notes ("8va") when its middle
+    // row lies above the stave's middle line, else below ("8vb").
+    virtual void AddOctaveLine(int /*cursor*/, const TRect32& /*rect*/) {}
+    // A volta bracket over the rectangle: with `hasStart` its numbers (`numbers`, bit n-1 for pass n; 0 when they
+    // were not read) go on the barline at its left edge, with `hasEnd` the barline at its right edge closes it.
+    virtual void AddEnding(int /*cursor*/, const TRect32& /*rect*/, bool /*hasStart*/, bool /*hasEnd*/,
+                           int /*numbers*/) {}
 };
 
 }  // namespace corv

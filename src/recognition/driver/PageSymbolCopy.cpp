@@ -7,6 +7,7 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "recognition/driver/CScoreBuilder.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
@@ -27,6 +28,7 @@
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/MeasureChunkInsertion.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -204,18 +206,33 @@ T* CopyAnchored(const T& marking, const TPageCopies& copies, CDirectRecorder& re
     return made;
 }
 
-// A tie between the copies of its notes, on the staff of the start note's copy.
+CMeasure* MeasureOfNote(const CNoteChunk* note) {
+    CDurationChunk* stem = note ? note->GetStem() : nullptr;
+    return stem ? MeasureOfChunk(stem->GetVerticalEvent()) : nullptr;
+}
+
+// A tie between the copies of its notes, on the staff of the start note's copy; a tie the builder made with one
+// note (its other half across a line break) keeps that one, for JoinTieHalves.
 void CopyTie(const CTieChunkData& tie, const TPageCopies& copies, CDirectRecorder& recorder) {
     auto* start = CopyOf<CNoteChunk>(copies, tie.GetStartNote());
     auto* end = CopyOf<CNoteChunk>(copies, tie.GetEndNote());
-    CDurationChunk* stem = start ? start->GetStem() : nullptr;
-    CMeasure* measure = stem ? MeasureOfChunk(stem->GetVerticalEvent()) : nullptr;
-    if (!end || !measure || !measure->GetStaff())
+    CMeasure* measure = MeasureOfNote(start ? start : end);
+    if (!measure || !measure->GetStaff() || (tie.GetStartNote() && !start) || (tie.GetEndNote() && !end))
         return;
     CTieChunkData* made = NewMarkingLike(tie, *measure, recorder);
     made->SetNote(0, start);
     made->SetNote(1, end);
     made->RebuildPieces();
+}
+
+// Barline marks the builder sets: the ending numbers and the ending end.
+void CopyEnding(const CBarlineChunk* from, CBarlineChunk* to) {
+    if (!from || !to)
+        return;
+    if (from->GetEndingNumbers() != 0 && to->GetEndingNumbers() == 0)
+        to->SetEndingNumbers(from->GetEndingNumbers());
+    if (from->IsEndingEnd())
+        to->SetEndingEnd(true);
 }
 
 }  // namespace
@@ -231,7 +248,8 @@ void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& rec
         else if (chunk->GetKind() == kLongPedalStepKind || chunk->GetKind() == kHairpinStartKind ||
                  chunk->GetKind() == kHairpinEndKind || chunk->GetKind() == kSlurStartKind ||
                  chunk->GetKind() == kSlurEndKind || chunk->GetKind() == kTupletStartKind ||
-                 chunk->GetKind() == kTupletEndKind)
+                 chunk->GetKind() == kTupletEndKind || chunk->GetKind() == kOctaveLineStartKind ||
+                 chunk->GetKind() == kOctaveLineEndKind)
             CopyEnd(static_cast<const CLongChunkEnd&>(*chunk), to, recorder, copies);
     }
     if (from.OwnsKeySignature() && !to.OwnsKeySignature()) {
@@ -251,9 +269,46 @@ void CopySystemSymbols(const CSystem& from, CSystem& to, CDirectRecorder& record
         if (CTimeSignatureChunk* copy = InsertTimeSignature(nullptr, recorder.NewId(), to))
             copy->SetSignature(signature.GetNumerator(), signature.GetDenominator(), signature.HasCourtesy());
     }
-    if (withStart)
+    if (withStart) {
         CopyJumps(from.GetStartBarline(), to.GetStartBarline(), recorder);
+        CopyEnding(from.GetStartBarline(), to.GetStartBarline());
+    }
     CopyJumps(from.GetEndBarline(), to.GetEndBarline(), recorder);
+    CopyEnding(from.GetEndBarline(), to.GetEndBarline());
+}
+
+void JoinTieHalves(CSystemManager& manager) {
+    for (CStaff* staff : manager.GetStaves()) {
+        if (!staff)
+            continue;
+        std::vector<CTieChunkData*> starts;
+        std::vector<CTieChunkData*> ends;
+        for (CLongChunkData* data : staff->GetSpanningData())
+            if (auto* tie = dynamic_cast<CTieChunkData*>(data); tie && (!tie->GetStartNote() || !tie->GetEndNote()))
+                (tie->GetStartNote() ? starts : ends).push_back(tie);
+        std::vector<CTieChunkData*> dropped;
+        for (CTieChunkData* end : ends) {
+            CNoteChunk* note = end->GetEndNote();
+            CMeasure* measure = MeasureOfNote(note);
+            // The start half ends the line before: its note in the bar just before, at the same pitch.
+            const auto half = std::find_if(starts.begin(), starts.end(), [&](CTieChunkData* start) {
+                const CMeasure* before = MeasureOfNote(start->GetStartNote());
+                return note && measure && before && before->GetMeasureInNextSystem() == measure &&
+                       start->GetStartNote()->GetPitch() == note->GetPitch();
+            });
+            dropped.push_back(end);
+            if (half == starts.end())
+                continue;
+            end->SetNote(1, nullptr);
+            (*half)->SetNote(1, note);
+            (*half)->RebuildPieces();
+            starts.erase(half);
+        }
+        // A half whose other half was not found cannot be kept: a tie is saved with both its notes.
+        dropped.insert(dropped.end(), starts.begin(), starts.end());
+        for (CTieChunkData* tie : dropped)
+            tie->DetachAndDelete(nullptr);
+    }
 }
 
 void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies, CDirectRecorder& recorder) {
@@ -275,6 +330,8 @@ void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies,
                 CopyTie(*tie, copies, recorder);
             else if (const auto* slur = dynamic_cast<const CSlurChunkData*>(data))
                 CopyAnchored(*slur, copies, recorder);
+            else if (const auto* octave = dynamic_cast<const CAll8ChunkData*>(data))
+                CopyAnchored(*octave, copies, recorder);
             else if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(data)) {
                 if (CTupletChunkData* made = CopyAnchored(*tuplet, copies, recorder))
                     made->Reassociate();  // the copied events between its ends are its members

@@ -1,9 +1,9 @@
 #pragma once
 // Carries the symbols the score builder makes on a page (clefs, key and time signatures, jumps, chords, rests and
 // arpeggios, multi-measure rests, measure repeats, content starts, pedal marks, dynamics, beams, pedal lines,
-// hairpins, slurs, tuplets and ties) from a page score into the merged score, where the run's merge has already
-// copied the page's grid. New objects take ids from the merge's recorder; the pieces of the copied markings take
-// theirs from the merged part's counter, and the merge numbers everything afresh at its end.
+// hairpins, slurs, tuplets, octave lines, ties and ending brackets) from a page score into the merged score, where the
+// run's merge has already copied the page's grid. New objects take ids from the merge's recorder; the pieces of the
+// copied markings take theirs from the merged part's counter, and the merge numbers everything afresh at its end.
 
 #include <unordered_map>
 
@@ -29,5 +29,9 @@ void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies,
 // The system's content start, multi-measure rest count and time signature it starts, and the jumps of its
 // end barline (and of its start barline when `withStart`).
 void CopySystemSymbols(const CSystem& from, CSystem& to, CDirectRecorder& recorder, bool withStart);
+// After every page is copied: each tie that holds only its end note joins the tie holding only its start note at
+// the same pitch in the bar before (the two halves of one tie across a line or page break); halves left alone
+// are deleted, since a tie is only kept with both its notes.
+void JoinTieHalves(CSystemManager& manager);
 
 }  // namespace corv

@@ -7,6 +7,7 @@
 #include "TestPages.h"
 #include "base/ScoreKinds.h"
 #include "imaging/CGear.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -17,9 +18,11 @@
 #include "recognition/driver/CRecogSession.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/COssiaChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
@@ -887,6 +890,293 @@ TEST(CScoreBuilderTest, ArpeggiosChainAcrossStavesAndReachTheMergedScore) {
         EXPECT_EQ(arpeggios[1]->GetHighest(), 0x8007);
         EXPECT_EQ(arpeggios[1]->GetLowest(), 0x8001);
     }
+}
+
+// Two lines of one stave: on the first (rows 200 to 280) a chord of step 130 at x 900 and, past a barline at
+// x 1200, one at 1300; on the second (rows 500 to 580) chords of step 130 at 400 and 700. Step 130 lies on row
+// 260 of the first stave and 560 of the second.
+struct CHalfTiePage {
+    explicit CHalfTiePage(CScoreBuilder& b) : builder(b) {
+        b.BeginPage("", 1, LetterPage(), 300);
+        b.BuildSystems(Lines({1, 1}));
+        b.AddMeasure(0, 900);
+        for (const auto& [stave, x] : {std::pair{0, 900}, {0, 1300}, {1, 400}, {1, 700}}) {
+            EXPECT_TRUE(b.SelectStave(0, stave));
+            chords[{stave, x}] = b.MakeStemEvent(0, x, CDurationChunk::kQuarter, 0, false);
+            b.AddNote(130, 0, 0);
+        }
+    }
+    CScoreBuilder& builder;
+    std::map<std::pair<int, int>, const CStemChunk*> chords;
+};
+
+// A tie whose other half lies across a line break holds one note: a start note alone when nothing follows it in
+// a bar that ends its line, an end note alone when nothing precedes it in a bar that starts its line.
+TEST(CScoreBuilderTest, TiesWithOneEndOnThePageHoldTheNoteAtTheLineBreak) {
+    const struct {
+        const char* name;
+        int stave;
+        int startX, endX;
+        int startChord, endChord;  // x of the note held at each end; 0 none; both 0: no tie
+    } cases[] = {
+        {"leaving the end of a line", 0, 1305, 1400, 1300, 0},
+        {"coming into the start of a line", 1, 320, 395, 0, 400},
+        {"leaving a bar that does not end its line", 0, 905, 1000, 0, 0},
+        {"coming into a bar that does not start its line", 0, 1230, 1295, 0, 0},
+        {"coming into a line after an earlier chord", 1, 600, 695, 0, 0},
+        {"two notes of one line", 1, 405, 695, 400, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBuilderFixture f(true);
+        CHalfTiePage page(f.builder);
+        ISymbolHandOver& handOver = f.builder;
+        ASSERT_TRUE(handOver.SelectStave(0, c.stave));
+        const int row = 260 + 300 * c.stave + 5;
+        const bool made = handOver.AddTie(0, c.startX, row, c.endX, row, false, row - 10, row);
+        const auto ties = Markings<CTieChunkData>(*f.builder.Part());
+        if (c.startChord == 0 && c.endChord == 0) {
+            EXPECT_FALSE(made);
+            EXPECT_TRUE(ties.empty());
+            continue;
+        }
+        EXPECT_TRUE(made);
+        ASSERT_EQ(ties.size(), 1u);
+        const auto stemOf = [](const CNoteChunk* note) { return note ? note->GetStem() : nullptr; };
+        const CStemChunk* startChord = c.startChord ? page.chords[std::pair{c.stave, c.startChord}] : nullptr;
+        const CStemChunk* endChord = c.endChord ? page.chords[std::pair{c.stave, c.endChord}] : nullptr;
+        EXPECT_EQ(stemOf(ties[0]->GetStartNote()), startChord);
+        EXPECT_EQ(stemOf(ties[0]->GetEndNote()), endChord);
+        EXPECT_FALSE(ties[0]->GetBelow());
+    }
+}
+
+// The merge joins the half leaving one page's last line to the half coming into the next page's first line, and
+// drops a half whose other half never came; the joined tie is saved and loaded back.
+TEST(CScoreBuilderTest, TieHalvesAcrossPagesBecomeOneTieInTheMergedScore) {
+    CRecogResults results;
+    for (int p = 0; p < 2; ++p) {
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
+        CHalfTiePage page(b);
+        // Each page's last chord leaves a half for the next page, which only the first page has.
+        ASSERT_TRUE(b.SelectStave(0, 1));
+        EXPECT_TRUE(b.AddTie(0, 705, 565, 800, 565, true, 560, 575));
+        if (p == 0) {
+            // Into the first page's second line, with no half leaving the line before it.
+            EXPECT_TRUE(b.AddTie(0, 320, 565, 395, 565, true, 560, 575));
+        } else {
+            // Into the second page's first chord.
+            ASSERT_TRUE(b.SelectStave(0, 0));
+            EXPECT_TRUE(b.AddTie(0, 820, 265, 895, 265, true, 260, 275));
+        }
+        b.EndPage();
+    }
+    CScore score;
+    ASSERT_NE(MergedSystems(results, score), nullptr);
+    CPart& merged = static_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    const auto ties = Markings<CTieChunkData>(merged);
+    ASSERT_EQ(ties.size(), 1u);
+    ASSERT_TRUE(ties[0]->GetStartNote() && ties[0]->GetEndNote());
+    EXPECT_TRUE(ties[0]->NotesAtSamePosition());
+    EXPECT_TRUE(ties[0]->GetBelow());
+    const CSystemManager& manager = *merged.GetSystemManager();
+    const CMeasure* start = MeasureOfChunk(ties[0]->GetStartNote()->GetStem()->GetVerticalEvent());
+    const CMeasure* end = MeasureOfChunk(ties[0]->GetEndNote()->GetStem()->GetVerticalEvent());
+    EXPECT_EQ(manager.IndexOfSystem(start->GetSystem()), 2) << "the first page's last bar";
+    EXPECT_EQ(manager.IndexOfSystem(end->GetSystem()), 3) << "the second page's first bar";
+    EXPECT_TRUE(IdsAreDistinct(PartObjects(merged)));
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(merged)));
+    EXPECT_EQ(Markings<CTieChunkData>(static_cast<CPart&>(holder.GetPart(0)->GetPartObject())).size(), 1u);
+}
+
+// An arc becomes a tie when it can, else a slur when slurs are allowed; the kind says which.
+TEST(CScoreBuilderTest, ArcsBecomeTiesOrSlurs) {
+    constexpr int kUnchanged = -7;
+    const struct {
+        const char* name;
+        int stave;
+        int startX, endX;
+        bool slursAllowed;
+        bool made;
+        int kind;
+    } cases[] = {
+        {"two chords of one pitch", 0, 905, 1295, true, true, ISymbolHandOver::kArcKindTie},
+        {"no chord at its ends, slurs allowed", 0, 1500, 1900, true, true, ISymbolHandOver::kArcKindSlur},
+        {"no chord at its ends, no slurs", 0, 1500, 1900, false, false, kUnchanged},
+        {"no stave, slurs allowed", 2, 1500, 1900, true, false, kUnchanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBuilderFixture f(true);
+        CHalfTiePage page(f.builder);
+        ISymbolHandOver& handOver = f.builder;
+        EXPECT_EQ(handOver.SelectStave(0, c.stave), c.stave < 2);
+        int kind = kUnchanged;
+        EXPECT_EQ(handOver.AddArc(0, c.startX, 265, c.endX, 265, (c.startX + c.endX) / 2, false, 240, 265,
+                                  c.slursAllowed, kind),
+                  c.made);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(Markings<CTieChunkData>(*f.builder.Part()).size(), c.kind == ISymbolHandOver::kArcKindTie ? 1u : 0u);
+        EXPECT_EQ(Markings<CSlurChunkData>(*f.builder.Part()).size(),
+                  c.kind == ISymbolHandOver::kArcKindSlur ? 1u : 0u);
+    }
+}
+
+// An octave line is an "8va" above the middle line and an "8vb" below it, anchored in the bars at its two edges.
+// Endings mark the barlines nearest their edges, unread numbers as 255. Both reach the merged score.
+TEST(CScoreBuilderTest, OctaveLinesAndEndingsReachTheMergedScore) {
+    CRecogResults results;
+    CScoreBuilder& b = *results.NewPage(true, false).builder;
+    b.BeginPage("", 1, LetterPage(), 300);
+    b.BuildSystems(Lines({1, 1}));
+    b.AddMeasure(0, 900);  // a barline at x 1200 on the first line
+    ISymbolHandOver& handOver = b;
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    handOver.AddOctaveLine(0, {800, 150, 1500, 170});
+    ASSERT_TRUE(handOver.SelectStave(0, 1));
+    handOver.AddOctaveLine(0, {400, 620, 900, 640});
+    EXPECT_FALSE(handOver.SelectStave(0, 2));
+    handOver.AddOctaveLine(0, {400, 620, 900, 640});
+    const auto lines = Markings<CAll8ChunkData>(*b.Part());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->GetSubtype(), CAll8ChunkData::kOttavaAlta);
+    EXPECT_EQ(lines[0]->GetBasePitch(), 0x8000000 | (0x800400 + 8 * 256)) << "row 160: 8 steps above the middle line";
+    EXPECT_NE(lines[0]->GetStartAnchor()->GetMeasure(), lines[0]->GetEndAnchor()->GetMeasure());
+    EXPECT_EQ(lines[1]->GetSubtype(), CAll8ChunkData::kOttavaBassa);
+
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    handOver.AddEnding(0, {1250, 150, 2250, 170}, true, true, 2);  // from the barline at 1200 to the line's end
+    handOver.AddEnding(0, {700, 150, 1150, 170}, true, false, 0);  // from the line's start
+    ASSERT_TRUE(handOver.SelectStave(0, 1));
+    handOver.AddEnding(0, {1500, 450, 2250, 470}, false, true, 1);
+    const CSystemManager& page = *b.Part()->GetSystemManager();
+    ASSERT_EQ(page.GetSystemCount(), 3);
+    EXPECT_EQ(page.GetSystem(0)->GetStartBarline()->GetEndingNumbers(), 255u);
+    EXPECT_EQ(page.GetSystem(1)->GetStartBarline()->GetEndingNumbers(), 2u);
+    EXPECT_TRUE(page.GetSystem(1)->GetEndBarline()->IsEndingEnd());
+    EXPECT_TRUE(page.GetSystem(2)->GetEndBarline()->IsEndingEnd());
+    EXPECT_FALSE(handOver.SelectStave(0, 2));
+    handOver.AddEnding(0, {500, 450, 900, 470}, true, true, 4);
+    EXPECT_EQ(page.GetSystem(2)->GetStartBarline()->GetEndingNumbers(), 0u) << "no stave, no ending";
+    b.EndPage();
+
+    CScore score;
+    const CSystemManager* merged = MergedSystems(results, score);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetSystemCount(), 3);
+    EXPECT_EQ(merged->GetSystem(0)->GetStartBarline()->GetEndingNumbers(), 255u);
+    EXPECT_EQ(merged->GetSystem(1)->GetStartBarline()->GetEndingNumbers(), 2u);
+    EXPECT_TRUE(merged->GetSystem(1)->GetEndBarline()->IsEndingEnd());
+    EXPECT_TRUE(merged->GetSystem(2)->GetEndBarline()->IsEndingEnd());
+    const auto copies = Markings<CAll8ChunkData>(static_cast<CPart&>(score.GetPart(0)->GetPartObject()));
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0]->GetSubtype(), CAll8ChunkData::kOttavaAlta);
+    EXPECT_EQ(copies[0]->GetBasePitch(), lines[0]->GetBasePitch());
+    EXPECT_EQ(copies[1]->GetSubtype(), CAll8ChunkData::kOttavaBassa);
+}
+
+// An ossia found above the second stave of a line, from x 1000 to 1600 over the bars split at 1200 and 1800,
+// becomes a page stave of its own and an ossia staff above that stave's staff, shown in the first two bars with
+// an ossia span between its ends; the staves are numbered again in page order and spaced around the ossia where
+// it shows.
+TEST(CScoreBuilderTest, OssiaStavesJoinThePageAndThePart) {
+    CBuilderFixture f(true);
+    CScoreBuilder& b = f.builder;
+    b.BeginPage("", 1, LetterPage(), 300);
+    TSystemTable table = Lines({2});
+    b.BuildSystems(table);
+    b.AddMeasure(0, 900);
+    b.AddMeasure(0, 1500);
+    CStaff* lower = f.Manager().GetStaff(1);
+    // The ossia pass puts its entry right before the stave it sits on.
+    TStaveEntry ossia = test::StaveEntry(1000, 1600, 380);
+    ossia.ossia = 1;
+    table.entries[2] = table.entries[1];
+    table.entries[1] = ossia;
+    table.count = 3;
+    b.AddOssiaStaves(table);
+
+    ASSERT_EQ(f.Manager().GetStaffCount(), 3);
+    const CStaff* staff = f.Manager().GetStaff(1);
+    EXPECT_EQ(staff->GetOssiaKind(), CStaff::kOssiaAbove);
+    EXPECT_EQ(f.Manager().GetStaff(2), lower);
+    ASSERT_EQ(f.Manager().GetSystemCount(), 3);
+    EXPECT_EQ(Shown(*f.Manager().GetSystem(0)), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(Shown(*f.Manager().GetSystem(1)), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(Shown(*f.Manager().GetSystem(2)), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(f.Manager().GetSystem(0)->GetMeasure(1)->GetParam(2), 80 * 9144 / 300 / 4);
+    const auto spans = Markings<COssiaChunkData>(*b.Part());
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0]->GetStartAnchor()->GetMeasure(), f.Manager().GetSystem(0)->GetMeasure(1));
+    EXPECT_EQ(spans[0]->GetEndAnchor()->GetMeasure(), f.Manager().GetSystem(1)->GetMeasure(1));
+
+    ASSERT_TRUE(b.SelectStave(0, 1));
+    EXPECT_TRUE(b.GetCursorStaveRecord(0)->ossia);
+    EXPECT_EQ(b.GetCursorStaveIndex(0), 1);
+    ASSERT_TRUE(b.SelectStave(0, 2));
+    EXPECT_EQ(b.GetCursorStaveIndex(0), 2);
+    std::int32_t inner = 0;
+    EXPECT_EQ(b.GetMeasureAtX(0, 2000 * 9144 / 300, inner), f.Manager().GetSystem(2)->GetMeasure(2));
+    // The lower stave's space above: half its gap to the ossia where the ossia shows, else half its gap to the
+    // stave above.
+    EXPECT_EQ(f.Manager().GetSystem(0)->GetMeasure(2)->GetParam(0), 40 * 9144 / 300 / 2);
+    EXPECT_EQ(f.Manager().GetSystem(2)->GetMeasure(2)->GetParam(0), 220 * 9144 / 300 / 2);
+
+    // A clef past the middle of an ossia's bar changes the clef there.
+    ISymbolHandOver& handOver = b;
+    ASSERT_TRUE(handOver.SelectStave(0, 1));
+    handOver.AddClef(0, {1100, 380, 1130, 460}, CClefChunk::kTreble);
+    const auto* clef =
+        static_cast<const CClefChunk*>(f.Manager().GetSystem(0)->GetMeasure(1)->FindFirstChunkOfKind(kClefKind));
+    ASSERT_NE(clef, nullptr);
+    EXPECT_GT(clef->GetPosition(), 0x4000);
+    EXPECT_EQ(clef->GetClefKind(), CClefChunk::kTreble);
+
+    b.EndPage();
+    EXPECT_TRUE(test::CheckScoreGrid(*b.Part()).empty());
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(*b.Part())));
+    EXPECT_EQ(Markings<COssiaChunkData>(static_cast<CPart&>(holder.GetPart(0)->GetPartObject())).size(), 1u);
+}
+
+// A merged score is finished as a whole: each page's bar holding only a courtesy key joins the bar before it (the
+// key goes on to the next page's first bar), the second page's clef that repeats the first's goes, and an ending
+// whose numbers were not read becomes the first ending.
+TEST(CScoreBuilderTest, TheFinishedScoreLosesCourtesyBarsAndRepeatedClefs) {
+    CRecogResults results;
+    for (int p = 0; p < 2; ++p) {
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
+        b.BeginPage("", p + 1, LetterPage(), 300);
+        b.BuildSystems(Lines({1}));
+        b.AddMeasure(0, 1600);  // a barline at x 1900
+        ASSERT_TRUE(b.SelectStave(0, 0));
+        b.AddClef(0, {310, 190, 340, 290}, CClefChunk::kBass);
+        ASSERT_NE(b.MakeStemEvent(0, 1000, CDurationChunk::kQuarter, 0, false), nullptr);
+        b.AddNote(130, 0, 0);
+        b.AddKeySignature(0, {2000, 200, 2030, 280}, CKeySignatureChunk::kSharps, 1);
+        if (p == 1)
+            b.AddEnding(0, {400, 150, 1000, 170}, true, false, 0);
+        b.EndPage();
+    }
+    CScore score;
+    const CSystemManager* merged = MergedSystems(results, score);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetSystemCount(), 4);
+    EXPECT_EQ(merged->GetSystem(2)->GetStartBarline()->GetEndingNumbers(), 255u);
+    score.FinishRecognition(0);
+
+    ASSERT_EQ(merged->GetSystemCount(), 3);
+    int clefs = 0;
+    for (const CSystem* system : merged->GetSystems())
+        clefs += system->GetMeasure(0)->HasChunkOfKind(kClefKind) ? 1 : 0;
+    EXPECT_EQ(clefs, 1);
+    EXPECT_TRUE(merged->GetSystem(1)->GetMeasure(0)->OwnsKeySignature()) << "the first page's courtesy key";
+    EXPECT_EQ(merged->GetSystem(1)->GetStartBarline()->GetEndingNumbers(), 1u);
+    CPart& part = static_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    EXPECT_TRUE(test::CheckScoreGrid(part).empty());
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(part)));
 }
 
 // Every corpus page becomes a page score whose bar count per line is the engraved one; double, final and

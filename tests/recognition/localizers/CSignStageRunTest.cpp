@@ -179,7 +179,8 @@ TEST(CSignStageRunTest, SymbolsHandedOverReachTheMergedDocument) {
             keys += measure->OwnsKeySignature();
         }
     }
-    EXPECT_EQ(clefs, 2) << "one per page";
+    // One per page, on the same staff: the second repeats the clef in force and the finished score drops it.
+    EXPECT_EQ(clefs, 1);
     EXPECT_EQ(keys, 2);
     EXPECT_EQ(times, 2);
     const CMeasure& first = *manager.GetSystem(0)->GetMeasure(0);

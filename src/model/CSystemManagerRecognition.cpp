@@ -1,0 +1,239 @@
+// The system manager's finish of a part that recognition built: the measures tidied, the courtesy bars a page
+// shows at its line ends merged into their neighbours, unread ending numbers counted, signatures and clefs
+// chained again, and the ossia staves a page found joined to their pairs.
+
+#include "model/CSystemManager.h"
+
+#include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace corv {
+
+namespace {
+
+constexpr int kBarlineKindParam = 0;
+constexpr int kRepeatCountParam = 3;
+constexpr std::int32_t kDefaultRepeatCount = 2;
+constexpr std::uint32_t kUnreadEnding = 255;  // the numbers of an ending that recognition could not read
+
+// Removes the barline between `left` and the system after it by joining the two bars: the barline's jumps and
+// ending data go, every measure of `left` takes over the next one's content, `left` takes both widths and the
+// right system is deleted.
+bool MergeSystemsWithUndo(CSystem& left, COperationRecorder* recorder) {
+    CSystem* right = left.GetNext();
+    CBarlineChunk* barline = left.GetEndBarline();
+    if (!right || !barline || right->GetStartBarline() != barline)
+        return false;
+    if (!barline->DeleteJumpsWithUndo(recorder) || !barline->SetAltRepeatEndWithUndo(recorder, false) ||
+        !barline->SetAltRepeatNumWithUndo(recorder, 0) ||
+        !barline->SetParamWithUndo(recorder, kRepeatCountParam, kDefaultRepeatCount))
+        return false;
+    const std::int32_t rests = std::max(left.GetMultiRestCount(), right->GetMultiRestCount());
+    for (int slot = 0; slot < left.GetMeasureCount() && slot < right->GetMeasureCount(); ++slot) {
+        CMeasure* here = left.GetMeasure(slot);
+        CMeasure* next = right->GetMeasure(slot);
+        if (here && next && !here->MergeWithUndo(*next, recorder, false))
+            return false;
+    }
+    const std::int64_t width = std::int64_t{left.GetNominalWidth()} + right->GetNominalWidth();
+    if (!left.SetWidthWithUndo(recorder, static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX))))
+        return false;
+    if (rests != 0 && left.CountVerticalEvents() == 0 && !left.SetMultiRestWithUndo(recorder, rests))
+        return false;
+    return right->DeleteWithUndo(recorder);
+}
+
+// The kind of a start barline that also opens the repeat its bar's clef-only neighbour opened.
+std::int32_t WithLeftRepeat(std::int32_t kind) {
+    switch (kind) {
+        case CBarlineChunk::kDouble:
+            return CBarlineChunk::kLeftRepeatAfterDouble;
+        case CBarlineChunk::kFinal:
+            return CBarlineChunk::kLeftRepeatAfterFinal;
+        case CBarlineChunk::kRightRepeat:
+            return CBarlineChunk::kDoubleRepeat;
+        default:
+            return CBarlineChunk::kLeftRepeat;
+    }
+}
+
+bool ReapplyKeySignaturesWithUndo(CSystem& system, COperationRecorder* recorder) {
+    bool done = true;
+    for (CMeasure* measure : system.GetMeasures())
+        if (measure && measure->OwnsKeySignature()) {
+            CKeySignatureChunk& key = *measure->GetKeySignature();
+            done = key.SetKeyWithUndo(recorder, key.GetCount(), key.GetKeyKind(), key.HasCourtesy()) && done;
+        }
+    return done;
+}
+
+bool ReapplyTimeSignatureWithUndo(CSystem& system, COperationRecorder* recorder) {
+    if (!system.OwnsTimeSignature())
+        return true;
+    CTimeSignatureChunk& signature = *system.GetTimeSignature();
+    return signature.SetSignatureWithUndo(recorder, signature.GetNumerator(), signature.GetDenominator(),
+                                          signature.HasCourtesy());
+}
+
+bool HasRepeatLast(const CSystem* system) {
+    return system && system->HasRepeatLastMeasure();
+}
+
+}  // namespace
+
+bool CSystemManager::FinishRecognition(COperationRecorder* recorder, std::int32_t joinOffsetVoices) {
+    for (CStaff* staff : m_staves)
+        staff->AfterLoad();
+    for (CStaff* staff : m_staves)
+        staff->RebuildSpanningMarkings();
+    for (CSystem* system : m_systems)
+        system->FinishRecognition(recorder, joinOffsetVoices);
+    bool done = MergeBarlines(recorder);
+    done = NumberUnreadEndings(recorder) && done;
+    for (CStaff* staff : m_staves)
+        staff->RebuildSpanningMarkings();
+    ChainTimeSignatures();
+    done = RemoveUselessClefs(recorder) && done;
+    for (CStaff* staff : m_staves)
+        staff->RebuildSpanningMarkings();
+    RefreshPedalsAll();
+    return done;
+}
+
+bool CSystemManager::MergeBarlines(COperationRecorder* recorder) {
+    bool done = true;
+    // The count is read again after every merge: a merge removes a system.
+    for (int a = 0; a + 1 < GetSystemCount();) {
+        CSystem& system = *m_systems[static_cast<std::size_t>(a)];
+        if (HasRepeatLast(&system) || HasRepeatLast(GetSystem(a - 1))) {
+            ++a;
+            continue;
+        }
+        std::map<TKindCode, int> kinds;
+        system.CountKinds(kinds);
+        if (kinds.count(kVerticalEventKind) != 0) {
+            ++a;
+            continue;
+        }
+        CBarlineChunk* start = system.GetStartBarline();
+        CBarlineChunk* end = system.GetEndBarline();
+        if (kinds.count(kClefKind) != 0) {
+            // A clef alone before a left repeat: the clef joins the bar the repeat opens.
+            if (end && start && end->GetBarlineKind() == CBarlineChunk::kLeftRepeat) {
+                const std::int32_t kind = WithLeftRepeat(start->GetBarlineKind());
+                done = MergeSystemsWithUndo(system, recorder) && done;
+                done = start->SetParamWithUndo(recorder, kBarlineKindParam, kind) && done;
+            }
+            ++a;
+            continue;
+        }
+        const bool key = kinds.count(kKeySignatureKind) != 0;
+        const bool time = kinds.count(kTimeSignatureKind) != 0;
+        CSystem* next = GetSystem(a + 1);
+        std::map<TKindCode, int> nextKinds;
+        next->CountKinds(nextKinds);
+        const bool courtesyKey = !key && !time && nextKinds.count(kKeySignatureKind) != 0;
+        if (a == 0 || !start || !end || (!key && !time && !courtesyKey)) {
+            ++a;
+            continue;
+        }
+        // Signatures standing alone after a line's last barline announce the next line's: the bar joins the one
+        // before it, whose barline it takes.
+        if (courtesyKey || key) {
+            done = ReapplyKeySignaturesWithUndo(*next, recorder) && done;
+            done = ReapplyKeySignaturesWithUndo(system, recorder) && done;
+        }
+        if (time) {
+            done = ReapplyTimeSignatureWithUndo(*next, recorder) && done;
+            done = ReapplyTimeSignatureWithUndo(system, recorder) && done;
+        }
+        done = end->SetParamWithUndo(recorder, kBarlineKindParam, start->GetBarlineKind()) && done;
+        if (!MergeSystemsWithUndo(*m_systems[static_cast<std::size_t>(a - 1)], recorder)) {
+            done = false;
+            ++a;
+        }
+    }
+    return done;
+}
+
+bool CSystemManager::NumberUnreadEndings(COperationRecorder* recorder) {
+    if (m_systems.empty())
+        return true;
+    bool done = true;
+    CBarlineChunk* first = m_systems.front()->GetStartBarline();
+    std::uint32_t current = first ? first->GetEndingNumbers() : 0;
+    // An unread ending at the very start of the part is the first ending, as one anywhere else would be.
+    if (current == kUnreadEnding) {
+        current = 1;
+        done = first->SetAltRepeatNumWithUndo(recorder, current);
+    }
+    for (CSystem* system : m_systems) {
+        CBarlineChunk* barline = system->GetEndBarline();
+        if (!barline)
+            continue;
+        std::uint32_t numbers = barline->GetEndingNumbers();
+        const bool closes = barline->IsEndingEnd();
+        std::uint32_t carried = 0;
+        if (closes && numbers != 0) {
+            // An ending closes here and the next one opens: it plays the pass after the one that closed.
+            current = current == 0 ? 1 : current * 2;
+            if (numbers == kUnreadEnding)
+                numbers = current;
+            carried = numbers;
+        } else {
+            if (numbers != 0) {
+                current = numbers;
+                if (numbers == kUnreadEnding)
+                    numbers = current = 1;
+            }
+            carried = closes ? 0 : current;
+        }
+        if (numbers != barline->GetEndingNumbers())
+            done = barline->SetAltRepeatNumWithUndo(recorder, numbers) && done;
+        current = carried;
+    }
+    return done;
+}
+
+bool CSystemManager::RemoveUselessClefs(COperationRecorder* recorder) {
+    bool done = true;
+    for (CStaff* staff : m_staves) {
+        // The clef in force as the staff runs on; a clef at a bar's start that repeats it changes nothing.
+        std::int32_t inForce = -1;
+        for (CMeasure* measure : staff->GetMeasures()) {
+            if (!measure)
+                continue;
+            std::vector<CClefChunk*> useless;
+            for (CMeasureChunk* chunk : measure->GetChunks())
+                if (auto* clef = dynamic_cast<CClefChunk*>(chunk)) {
+                    if (clef->GetPosition() == 0 && clef->GetClefKind() == inForce)
+                        useless.push_back(clef);
+                    else
+                        inForce = clef->GetClefKind();
+                }
+            for (CClefChunk* clef : useless)
+                done = clef->Delete(recorder) && done;
+        }
+        staff->PropagateClefs();
+    }
+    return done;
+}
+
+void CSystemManager::LinkOssiaPairs() {
+    for (std::size_t i = 0; i + 1 < m_staves.size(); ++i)
+        if (m_staves[i]->IsOssia() && m_staves[i + 1]->IsOssia())
+            m_staves[i]->MoveSpanningMarkingsTo(*m_staves[i + 1]);
+}
+
+}  // namespace corv
