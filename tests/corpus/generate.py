@@ -36,6 +36,7 @@ FAMILIES = {
     "rests": 2,  # piano systems with bars of whole rests, cross-staff beams and arpeggios across both staves
     "repeatswide": 1,  # repeat signs whose strokes stand far apart, so the dots stand far from the thin stroke
     "duo": 2,  # narrow piano systems; the "side" variant puts two of them side by side on every row
+    "marks": 1,  # quarter notes with stems up and down, each with one articulation above or below it
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -79,10 +80,13 @@ PAGES = [
     ("rests-600", "rests", 600, "clean"),
     ("repeatswide-300", "repeatswide", 300, "clean"),
     ("duo-300-side", "duo", 300, "side"),
+    ("marks-300", "marks", 300, "clean"),
 ]
 
 # Families whose truth lists their notes.
-NOTE_FAMILIES = ("melody", "piano")
+NOTE_FAMILIES = ("melody", "piano", "marks")
+# Families whose notes also list their articulations.
+MARK_FAMILIES = ("marks",)
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -205,9 +209,35 @@ def bar_groups(lines):
 # "X Y moveto" then "<font> /noteheads.sK glyphshow" (K 0 whole, 1 half, 2 filled), the flags "/flags.uN" and
 # "/flags.dN" (N - 2 flags), and beams as "true x4 y4 .. x1 y1 3 BLOT draw_polygon" relative to the current point.
 GLYPH_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /(noteheads\.s[012]|flags\.[ud]\d+|dots\.dot) glyphshow")
+# "X Y moveto" then "<font> /scripts.NAME glyphshow": an articulation, its glyph centred on X; NAME is the mark,
+# fermata and marcato with "u" or "d" before it for their shape above or below the note.
+SCRIPT_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /scripts\.([a-z]+) glyphshow")
+SCRIPT_KINDS = {"ufermata": "fermata", "dfermata": "fermata", "sforzato": "accent", "umarcato": "marcato",
+                "dmarcato": "marcato", "tenuto": "tenuto", "staccato": "staccato", "upbow": "upbow",
+                "downbow": "downbow", "mordent": "mordent", "prall": "prall"}
 POLY_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+true ((?:-?[\d.]+ ){8})3 ([\d.]+) draw_polygon")
 STEM_MAX_WIDTH = 0.15  # staff spaces, blot included: stems are 0.13 wide, thin barlines 0.19
 HEAD_WIDTH = 1.18  # staff spaces: a filled or half head of the Emmentaler font (a whole head is wider)
+
+
+def marks(ps_path, per_staff):
+    """Adds to every note its articulations: each mark of the PostScript goes to the head whose centre is nearest
+    in x (within a staff space) on the staff with the head nearest in y, as its kind and the side it stands on (above or below the
+    head)."""
+    text = open(ps_path, "rb").read()
+    for staff in per_staff:
+        for n in staff:
+            n["marks"] = []
+    for m in SCRIPT_RE.finditer(text):
+        x, y, name = float(m.group(1)), -float(m.group(2)), m.group(3).decode()
+        if name not in SCRIPT_KINDS:
+            raise SystemExit("unknown articulation %s in %s" % (name, ps_path))
+        staff = min((s for s in per_staff if s), key=lambda s: min(abs(n["y"] - y) for n in s))
+        candidates = [n for n in staff if abs(n["x"] - x) < 1.0]
+        if not candidates:
+            raise SystemExit("articulation %s at %.2f %.2f on no note in %s" % (name, x, y, ps_path))
+        note = min(candidates, key=lambda n: abs(n["x"] - x))
+        note["marks"].append({"kind": SCRIPT_KINDS[name], "above": y < note["y"]})
 
 
 def notes(ps_path, staves, bars):
@@ -297,6 +327,8 @@ def truth_notes(per_staff, scale, transform):
             x, y = transform(n["x"] * scale, n["y"] * scale)
             e = {"x": round(x, 2), "y": round(y - 0.5, 2), "position": n["position"], "head": n["head"],
                  "dots": n["dots"], "measure": n["measure"]}
+            if "marks" in n:
+                e["marks"] = n["marks"]
             s = n["stem"]
             if s:
                 cx, top = transform((s["x0"] + s["x1"]) / 2 * scale, s["top"] * scale)
@@ -440,7 +472,10 @@ def make_page(name, family, dpi, variant, work):
                                                          transform)):
         staff.update(truth)
     if family in NOTE_FAMILIES and variant != "crop" and variant != "side":
-        for staff, entries in zip(staves_truth, truth_notes(notes(pdf, staves, bars), scale, transform)):
+        per_staff = notes(pdf, staves, bars)
+        if family in MARK_FAMILIES:
+            marks(pdf, per_staff)
+        for staff, entries in zip(staves_truth, truth_notes(per_staff, scale, transform)):
             staff["notes"] = entries
     if variant == "side":
         # Every system stands twice on its row: the left copy's staves, then the right copy's.
