@@ -3,9 +3,13 @@
 
 #include "model/CMeasure.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/ScoreKinds.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CVeBaseChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -27,14 +31,32 @@ const CClefChunk* CMeasure::GetClefCarriedIn() const {
 }
 
 const CClefChunk* CMeasure::PropagateClef(const CClefChunk* carriedIn) {
+    // The events' visiting columns stand in the measures above and below, so making or moving them never
+    // changes this list while it is walked.
+    std::vector<CMeasure*> neighbours;
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() == kVerticalEventKind)
+            static_cast<CVerticalEventChunk*>(chunk)->SyncVisitingColumns(neighbours);
+    }
+    const bool nested = m_inPitchPass;
+    m_inPitchPass = true;
     const CClefChunk* clef = carriedIn;
     CAccidentalState running = BuildAccidentalState();
     for (CMeasureChunk* chunk : m_chunks) {
         if (chunk->GetKind() == kClefKind)
             clef = static_cast<const CClefChunk*>(chunk);
-        else if (chunk->GetKind() == kVerticalEventKind)
-            static_cast<CVerticalEventChunk*>(chunk)->ApplyAccidentals(running, clef);
+        else if (chunk->GetKind() == kVerticalEventKind || chunk->GetKind() == kVisitingEventKind)
+            static_cast<CVeBaseChunk*>(chunk)->ApplyAccidentals(running, clef);
     }
+    // The staves beside this one count the cross-staff notes in their own passes. Two measures with columns in
+    // each other would ask for each other without end: one whose pass is running is left to finish it.
+    std::sort(neighbours.begin(), neighbours.end());
+    neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+    for (CMeasure* neighbour : neighbours) {
+        if (neighbour && neighbour != this && !neighbour->m_inPitchPass)
+            neighbour->RecalcPitches();
+    }
+    m_inPitchPass = nested;
     return clef;
 }
 

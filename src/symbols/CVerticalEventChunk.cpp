@@ -13,7 +13,9 @@
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVisitingVe.h"
 #include "symbols/PitchWord.h"
 
 namespace corv {
@@ -23,6 +25,17 @@ constexpr int kSlotRow = 2;
 constexpr int kSlotEntries = 5;  // four voices, then the arpeggio
 constexpr std::uint32_t kLyricEmpty = 1;
 constexpr std::uint32_t kLyricFilled = 0;
+
+// The sides a visiting column can stand on, in the order of the event's visitor slots.
+constexpr std::array<std::int32_t, 2> kVisitorFlags{pitchword::kStaffAbove, pitchword::kStaffBelow};
+
+int VisitorSlot(std::int32_t staffFlag) {
+    for (std::size_t i = 0; i < kVisitorFlags.size(); ++i) {
+        if (kVisitorFlags[i] == staffFlag)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
 bool IsSlot(int slot) {
     return slot >= 0 && slot < CVerticalEventChunk::kVoiceSlots;
@@ -64,9 +77,11 @@ CVerticalEventChunk* Neighbour(const CVerticalEventChunk& self, bool inMeasure, 
 
 }  // namespace
 
-CVerticalEventChunk::CVerticalEventChunk(TObjectId id) : CMeasureChunk(kVerticalEventKind, id) {}
+CVerticalEventChunk::CVerticalEventChunk(TObjectId id) : CVeBaseChunk(kVerticalEventKind, id) {}
 
 CVerticalEventChunk::~CVerticalEventChunk() {
+    for (std::int32_t flag : kVisitorFlags)
+        DeleteVisitingVe(flag);
     m_spanData.clear();
     if (CArpeggioChunk* arpeggio = m_arpeggio) {
         m_arpeggio = nullptr;
@@ -558,6 +573,9 @@ bool CVerticalEventChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteC
                 deleted->push_back(chunk);
         }
     }
+    // The columns stand beside this measure only; the event's next measure makes its own.
+    for (std::int32_t flag : kVisitorFlags)
+        DeleteVisitingVe(flag);
     return CMeasureChunk::DetachFromMeasure(measure, deleteChunk, deleted);
 }
 
@@ -633,6 +651,8 @@ CAccidentalState CVerticalEventChunk::GetAccidentalTables(std::int32_t staffFlag
         return {};
     if (measure == own)
         return m_accidentalsBefore;
+    if (const CVisitingVe* visitor = FindVisitingVe(staffFlag); visitor && visitor->IsInPlace())
+        return visitor->GetAccidentalsBefore();
     // Another staff: what that staff's own events left in force before this position.
     const CVerticalEventChunk* last = nullptr;
     for (CMeasureChunk* chunk : measure->GetChunks()) {
@@ -661,6 +681,83 @@ void CVerticalEventChunk::ApplyAccidentals(CAccidentalState& running, const CCle
 void CVerticalEventChunk::RefreshPitches() {
     if (CMeasure* measure = MeasureOf(*this))
         measure->RecalcPitches();
+}
+
+CVisitingVe* CVerticalEventChunk::FindVisitingVe(std::int32_t staffFlag) const {
+    const int slot = VisitorSlot(staffFlag);
+    return slot < 0 ? nullptr : m_visitors[static_cast<std::size_t>(slot)];
+}
+
+CVisitingVe* CVerticalEventChunk::GetVisitingVe(std::int32_t staffFlag) {
+    if (VisitorSlot(staffFlag) < 0)
+        return nullptr;
+    if (CVisitingVe* visitor = FindVisitingVe(staffFlag))
+        return visitor;
+    CMeasure* neighbour = MeasureOf(*this) ? GetMeasureForStaff(staffFlag) : nullptr;
+    if (!neighbour || !neighbour->GetStaff())
+        return nullptr;
+    CVisitingVe* visitor = CreateVisitingVe(staffFlag, *neighbour);
+    neighbour->RecalcPitches();
+    return visitor;
+}
+
+CVisitingVe* CVerticalEventChunk::CreateVisitingVe(std::int32_t staffFlag, CMeasure& neighbour) {
+    // Nothing saves or names a column, so it takes no id from the document's counter.
+    auto* visitor = new CVisitingVe(0, this, staffFlag);
+    visitor->CMeasureChunk::SetPosition(GetPosition());
+    m_visitors[static_cast<std::size_t>(VisitorSlot(staffFlag))] = visitor;
+    visitor->AttachToMeasure(neighbour);
+    neighbour.SortChunks();
+    return visitor;
+}
+
+void CVerticalEventChunk::DeleteVisitingVe(std::int32_t staffFlag) {
+    const int slot = VisitorSlot(staffFlag);
+    CVisitingVe* visitor = slot < 0 ? nullptr : m_visitors[static_cast<std::size_t>(slot)];
+    if (!visitor)
+        return;
+    m_visitors[static_cast<std::size_t>(slot)] = nullptr;
+    visitor->ClearOwner();
+    if (IChunkMeasure* measure = visitor->GetMeasure())
+        visitor->DetachFromMeasure(*measure, true, nullptr);
+    else
+        delete visitor;
+}
+
+void CVerticalEventChunk::ForgetVisitingVe(const CVisitingVe& visitor) {
+    for (CVisitingVe*& held : m_visitors) {
+        if (held == &visitor)
+            held = nullptr;
+    }
+}
+
+void CVerticalEventChunk::SyncVisitingColumns(std::vector<CMeasure*>& touched) {
+    for (std::int32_t flag : kVisitorFlags) {
+        bool needed = false;
+        for (const CDurationChunk* chunk : m_voices) {
+            if (chunk && chunk->GetKind() == kStemKind) {
+                for (const CNoteChunk* note : static_cast<const CStemChunk*>(chunk)->GetNotes())
+                    needed = needed || pitchword::StaffFlagOf(note->GetPitch()) == flag;
+            }
+        }
+        CMeasure* neighbour = needed && MeasureOf(*this) ? GetMeasureForStaff(flag) : nullptr;
+        CVisitingVe* visitor = FindVisitingVe(flag);
+        if (visitor && visitor->GetMeasure() != static_cast<IChunkMeasure*>(neighbour)) {
+            if (IChunkMeasure* left = visitor->GetMeasure())
+                touched.push_back(dynamic_cast<CMeasure*>(&left->GetMeasureObject()));
+            DeleteVisitingVe(flag);
+            visitor = nullptr;
+        }
+        if (!neighbour || !neighbour->GetStaff())
+            continue;
+        if (!visitor) {
+            visitor = CreateVisitingVe(flag, *neighbour);
+        } else if (visitor->GetPosition() != GetPosition()) {
+            visitor->CMeasureChunk::SetPosition(GetPosition());
+            neighbour->SortChunks();
+        }
+        touched.push_back(neighbour);
+    }
 }
 
 }  // namespace corv

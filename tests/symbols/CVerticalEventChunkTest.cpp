@@ -30,7 +30,10 @@
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/PitchTestScore.h"
 
 namespace corv {
 namespace {
@@ -548,6 +551,43 @@ TEST_F(CVerticalEventDocumentTest, ClefsKeysAndEventTimesSurviveTheRoundTrip) {
     EXPECT_EQ(loaded.GetMeasure(1)->GetClefChunkAt(1999), nullptr);
     ASSERT_NE(loaded.GetMeasure(0)->GetKeySignature(), nullptr);
     EXPECT_EQ(loaded.GetMeasure(0)->BuildAccidentalState(), first.BuildAccidentalState());
+}
+
+TEST_F(CVerticalEventDocumentTest, CrossStaffAccidentalsSurviveTheRoundTripWithoutTheirColumns) {
+    CSystemManager& manager = *m_part->GetSystemManager();
+    for (int staff = 0; staff < 2; ++staff) {
+        auto* clef = new CClefChunk(m_document.Next());
+        clef->SetClefKind(CClefChunk::kTreble);
+        clef->AttachToMeasure(*manager.GetStaff(staff)->GetMeasure(0));
+        manager.GetStaff(staff)->GetMeasure(0)->SortChunks();
+    }
+    const auto next = [this] { return m_document.Next(); };
+    // F sharp drawn from the upper staff onto the lower one, then a plain F of the lower staff.
+    test::AddChordTo(*AddEvent(*manager.GetStaff(0)->GetMeasure(0), m_document.Next(), 1500), CDurationChunk::kQuarter,
+                     {{0x18001, 0x80}}, next);
+    test::AddChordTo(*AddEvent(*manager.GetStaff(1)->GetMeasure(0), m_document.Next(), 3000), CDurationChunk::kQuarter,
+                     {{0x88001, 0}}, next);
+    m_part->RecalcPitches();
+
+    const std::vector<std::uint8_t> first = Saved(m_score);
+    test::CTestScoreDocument secondDocument;
+    CScore second;
+    ASSERT_EQ(Load(second, secondDocument, first), 0);
+    const std::vector<std::uint8_t> secondBytes = Saved(second);
+    EXPECT_EQ(test::DifferenceBeyondIds(first, secondBytes), "");
+    test::CTestScoreDocument thirdDocument;
+    CScore third;
+    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
+    EXPECT_EQ(Saved(third), secondBytes);
+
+    const CMeasure& lower = *StaffOf(third, 1).GetMeasure(0);
+    ASSERT_NE(lower.FindFirstChunkOfKind(kVisitingEventKind), nullptr) << "the load made the column again";
+    auto* plain = dynamic_cast<CVerticalEventChunk*>(lower.FindFirstChunkOfKind(kVerticalEventKind));
+    ASSERT_NE(plain, nullptr);
+    const auto* chord = dynamic_cast<const CStemChunk*>(plain->GetVoiceChunk(0));
+    ASSERT_NE(chord, nullptr);
+    ASSERT_EQ(chord->GetNotes().size(), 1u);
+    EXPECT_EQ(chord->GetNotes().front()->GetCachedMidiKey(), 66) << "the sharp from the staff above holds";
 }
 
 TEST_F(CVerticalEventDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) {
