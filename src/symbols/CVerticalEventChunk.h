@@ -161,6 +161,11 @@ public:
     bool SetGraceWithUndo(COperationRecorder* recorder, bool grace);
     bool SetLyricWithUndo(COperationRecorder* recorder, int line, const CLyricItem& item);
     bool ReorderVoicesWithUndo(COperationRecorder* recorder, const std::array<int, kVoiceSlots>& order);
+    // Puts the voices into the slots that continue the voices of the events before it (CVoiceOrderer), recorded.
+    // With fixSpans, every marking that begins at a voice's chunk and belongs to one other voice (not to all)
+    // then takes the chunk's new voice. Whatever the order, a chord whose beam keeps another voice brings every
+    // chord of the beam, from the first, into its own voice.
+    bool ReorderVoicesWithUndo(COperationRecorder* recorder, bool fixSpans);
     CDurationChunk* InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind, int voice, int code);
     bool DeleteVoicesWithUndo(COperationRecorder* recorder);
     // ShiftWithUndo of every selected voice; false when none moved.
