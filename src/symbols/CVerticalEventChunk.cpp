@@ -366,6 +366,56 @@ std::int32_t CVerticalEventChunk::GetAccidentalSpace() const {
     return space;
 }
 
+int CVerticalEventChunk::CountNotes() const {
+    std::size_t count = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->GetKind() == kStemKind)
+            count += static_cast<const CStemChunk*>(chunk)->GetNotes().size();
+    }
+    return static_cast<int>(count);
+}
+
+std::int32_t CVerticalEventChunk::GetAverageVelocity() const {
+    // No dynamic scales a velocity in the model yet, so the stored value is the one that sounds.
+    std::int64_t sum = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->GetKind() == kStemKind) {
+            for (const CNoteChunk* note : static_cast<const CStemChunk*>(chunk)->GetNotes())
+                sum += note->GetStoredVelocity();
+        }
+    }
+    const int count = CountNotes();
+    return count == 0 ? 0 : static_cast<std::int32_t>(sum / count);
+}
+
+void CVerticalEventChunk::MarkVoices(std::span<const int> slots, bool unmarkOthers) {
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        CDurationChunk* chunk = m_voices[static_cast<std::size_t>(slot)];
+        if (!chunk)
+            continue;
+        if (std::find(slots.begin(), slots.end(), slot) != slots.end()) {
+            chunk->SetMarked(true);
+            CScoreObject::SetMarked(true);
+        } else if (unmarkOthers) {
+            chunk->SetMarked(false);
+        }
+    }
+}
+
+void CVerticalEventChunk::CollectVoices(std::vector<CScoreObject*>& hits) const {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            hits.push_back(chunk);
+    }
+}
+
+void CVerticalEventChunk::CollectSelectedVoices(std::vector<CScoreObject*>& hits) const {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->IsSelected())
+            hits.push_back(chunk);
+    }
+}
+
 CLyricItem CVerticalEventChunk::GetLyric(int line) const {
     return line >= 0 && line < GetLyricCount() ? m_lyrics[static_cast<std::size_t>(line)] : CLyricItem();
 }

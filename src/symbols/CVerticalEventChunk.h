@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,15 @@ public:
     std::int32_t GetBottomExtreme() const;  // INT_MAX when empty
     std::int32_t GetWidthUnits() const;
     std::int32_t GetAccidentalSpace() const;
+    // Note heads of every chord, and the mean of their velocities (integer division), 0 without notes.
+    int CountNotes() const;
+    std::int32_t GetAverageVelocity() const;
+    // Marks the voices of the listed slots (and so the event); with unmarkOthers the other voices are unmarked.
+    // Slots outside 0..3 are passed over.
+    void MarkVoices(std::span<const int> slots, bool unmarkOthers);
+    // Appends every voice (every selected voice), in slot order, to a hit list.
+    void CollectVoices(std::vector<CScoreObject*>& hits) const;
+    void CollectSelectedVoices(std::vector<CScoreObject*>& hits) const;
 
     // Lyrics, index = lyric line. GetLyric answers an empty item past the end.
     int GetLyricCount() const { return static_cast<int>(m_lyrics.size()); }

@@ -82,6 +82,62 @@ std::unique_ptr<CVerticalEventChunk> SavedAndLoaded(CVerticalEventChunk& event, 
     return loaded;
 }
 
+TEST(CVerticalEventChunkTest, AggregatesCountAverageMarkAndCollectTheVoices) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::int32_t>> chords;  // velocities of the notes of a chord per slot; {} a rest
+        std::vector<int> marked;                        // slots to mark
+        bool unmarkOthers;
+        int notes;
+        std::int32_t average;
+        std::vector<bool> markedAfter;  // per filled slot, in slot order
+    } cases[] = {
+        {"rests only", {{}, {}}, {1}, false, 0, 0, {true, true}},
+        {"one chord", {{10, 20, 31}}, {0}, true, 3, 20, {true}},
+        {"two chords and a rest", {{100}, {}, {50, 51}}, {2, 7, -1}, true, 3, 67, {false, false, true}},
+        {"marks kept without unmarking", {{1}, {2}}, {}, false, 2, 1, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVerticalEventChunk event(1);
+        TObjectId next = 2;
+        std::vector<CDurationChunk*> voices;
+        for (const std::vector<std::int32_t>& velocities : c.chords) {
+            if (velocities.empty()) {
+                voices.push_back(AddRest(event, next++, CDurationChunk::kQuarter));
+                voices.back()->SetMarked(true);
+                continue;
+            }
+            auto* chord = new CStemChunk(next++, CDurationChunk::kQuarter, 0);
+            int slot = -1;
+            ASSERT_TRUE(event.AddDurationChunk(*chord, slot));
+            for (const std::int32_t velocity : velocities)
+                chord->AddNewNote(next++, 0x88000, 0)->SetVelocity(velocity);
+            chord->SetMarked(true);
+            voices.push_back(chord);
+        }
+        EXPECT_EQ(event.CountNotes(), c.notes);
+        EXPECT_EQ(event.GetAverageVelocity(), c.average);
+
+        event.CScoreObject::SetMarked(false);
+        event.MarkVoices(c.marked, c.unmarkOthers);
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            EXPECT_EQ(voices[i]->IsMarked(), c.markedAfter[i]) << "slot " << i;
+        const bool anyListed = std::any_of(c.marked.begin(), c.marked.end(), [&](int slot) {
+            return slot >= 0 && slot < static_cast<int>(voices.size());
+        });
+        EXPECT_EQ(event.CScoreObject::IsMarked(), anyListed) << "marking a voice marks the event";
+
+        voices.back()->Select();
+        std::vector<CScoreObject*> hits;
+        event.CollectVoices(hits);
+        EXPECT_EQ(hits, std::vector<CScoreObject*>(voices.begin(), voices.end()));
+        hits.clear();
+        event.CollectSelectedVoices(hits);
+        EXPECT_EQ(hits, std::vector<CScoreObject*>{voices.back()});
+    }
+}
+
 TEST(CVerticalEventChunkTest, LyricsOnLinesZeroAndTwoComeBackAsThreeItems) {
     CVerticalEventChunk event(1);
     ASSERT_TRUE(event.SetLyric(0, Lyric("Ky", 0, CLyricItem::kHyphen)));
