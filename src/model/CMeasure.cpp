@@ -325,9 +325,11 @@ CMeasureChunk* CMeasure::FindPreviousChunkOfKind(const CMeasureChunk* before, TK
 }
 
 bool CMeasure::HoldsOnlyAnchors() const {
+    // A visiting column stands for another staff's notes, not for content of this measure.
     return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* chunk) {
         const TKindCode kind = chunk->GetKind();
-        return kind == kClefKind || kind == kMetaEventKind || chunk->IsSpanAnchor() || chunk->IsSpanPiece();
+        return kind == kClefKind || kind == kMetaEventKind || kind == kVisitingEventKind || chunk->IsSpanAnchor() ||
+               chunk->IsSpanPiece();
     });
 }
 

@@ -351,8 +351,6 @@ private:
     std::vector<CMeasureChunk*> m_chunks;  // owned, in position order
     std::int32_t m_actualLength = 0;
     bool m_rhythmError = false;
-    // Set while PropagateClef runs, so that the passes it starts in the measures beside it do not start it again.
-    bool m_inPitchPass = false;
     SourceImageRect m_sourceRect;
 };
 

@@ -682,11 +682,13 @@ CMeasure* CVerticalEventChunk::GetMeasureForStaff(std::int32_t staffFlag) const 
     CMeasure* measure = MeasureOf(*this);
     if (!measure)
         return nullptr;
+    // Without a staff on that side (a damaged file, or a staff removed since) the note counts on its own staff.
+    CMeasure* neighbour = nullptr;
     if (staffFlag == pitchword::kStaffAbove)
-        return measure->GetMeasureAbove(false);
-    if (staffFlag == pitchword::kStaffBelow)
-        return measure->GetMeasureBelow(false);
-    return measure;
+        neighbour = measure->GetMeasureAbove(false);
+    else if (staffFlag == pitchword::kStaffBelow)
+        neighbour = measure->GetMeasureBelow(false);
+    return neighbour ? neighbour : measure;
 }
 
 const CClefChunk* CVerticalEventChunk::GetClefForStaff(std::int32_t staffFlag) const {
@@ -724,6 +726,15 @@ void CVerticalEventChunk::ApplyAccidentals(CAccidentalState& running, const CCle
             continue;
         auto* chord = static_cast<CStemChunk*>(chunk);
         chord->RefreshSpelling(pitchword::kOwnStaff, clef, m_accidentalsBefore);
+        // A note on another staff is spelt by that staff's walk through the visiting column; without a column
+        // in place (no staff on that side, or a flag that names none) it is spelt here, from what stands for
+        // that staff, so its step never keeps a value from an earlier place.
+        for (CNoteChunk* note : chord->GetNotes()) {
+            const std::int32_t flag = pitchword::StaffFlagOf(note->GetPitch());
+            const CVisitingVe* visitor = FindVisitingVe(flag);
+            if (flag != pitchword::kOwnStaff && !(visitor && visitor->IsInPlace()))
+                note->RefreshSpelling(GetClefForStaff(flag), GetAccidentalTables(flag));
+        }
         chord->RefreshNoteKeys();
     }
 }
@@ -744,7 +755,7 @@ CVisitingVe* CVerticalEventChunk::GetVisitingVe(std::int32_t staffFlag) {
     if (CVisitingVe* visitor = FindVisitingVe(staffFlag))
         return visitor;
     CMeasure* neighbour = MeasureOf(*this) ? GetMeasureForStaff(staffFlag) : nullptr;
-    if (!neighbour || !neighbour->GetStaff())
+    if (!neighbour || neighbour == MeasureOf(*this) || !neighbour->GetStaff())
         return nullptr;
     CVisitingVe* visitor = CreateVisitingVe(staffFlag, *neighbour);
     neighbour->RecalcPitches();
@@ -791,6 +802,8 @@ void CVerticalEventChunk::SyncVisitingColumns(std::vector<CMeasure*>& touched) {
             }
         }
         CMeasure* neighbour = needed && MeasureOf(*this) ? GetMeasureForStaff(flag) : nullptr;
+        if (neighbour == MeasureOf(*this))
+            neighbour = nullptr;
         CVisitingVe* visitor = FindVisitingVe(flag);
         if (visitor && visitor->GetMeasure() != static_cast<IChunkMeasure*>(neighbour)) {
             if (IChunkMeasure* left = visitor->GetMeasure())

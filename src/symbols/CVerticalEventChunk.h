@@ -137,9 +137,9 @@ public:
     // Removes item `line`, moving the later items up.
     void DeleteLyricLine(int line);
 
-    // Pitches. The measure of the staff a pitch word's staff flag names (own, above, below; any other flag the
-    // own), the clef in force there at this event's position (none when the staff has no clef up to here), and
-    // the alterations in force there just before this event.
+    // Pitches. The measure of the staff a pitch word's staff flag names (own, above, below; any other flag, or a
+    // side without a staff, the own), the clef in force there at this event's position (none when the staff has
+    // no clef up to here), and the alterations in force there just before this event.
     CMeasure* GetMeasureForStaff(std::int32_t staffFlag) const;
     const CClefChunk* GetClefForStaff(std::int32_t staffFlag) const;
     // For the staff above or below, the tables of the visiting column there when it is in place; otherwise

@@ -24,6 +24,17 @@ bool CVisitingVe::IsInPlace() const {
            m_owner->FindVisitingVe(m_staffFlag) == this;
 }
 
+bool CVisitingVe::SetPositionWithUndo(COperationRecorder*, std::int32_t position) {
+    CMeasureChunk::SetPosition(position);
+    if (IChunkMeasure* measure = GetMeasure()) {
+        if (auto* own = dynamic_cast<CMeasure*>(&measure->GetMeasureObject())) {
+            own->SortChunks();
+            own->RecalcPitches();
+        }
+    }
+    return true;
+}
+
 void CVisitingVe::ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) {
     m_accidentalsBefore = running;
     const bool inPlace = IsInPlace();

@@ -39,6 +39,9 @@ public:
     void Save(CDizWriteStream&, bool) override {}
     // Goes only with its owner; nothing selects, pastes or names it.
     bool Delete(COperationRecorder*) override { return false; }
+    // Never recorded: the column follows its owner, and undo of the owner's move brings the owner back. The
+    // measure re-sorts and recomputes its pitches.
+    bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) override;
     void CollectLeafObjects(std::vector<CScoreObject*>&) override {}
 
 private:

@@ -501,6 +501,19 @@ protected:
         return static_cast<int>(score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans()));
     }
 
+    // Save, load, save, load, save: the second file differs from the first only in its ids (the load renumbered
+    // the objects in record order), and the third is the second. `third` holds the last load.
+    static void ExpectStableSaves(CScore& score, CScore& third, test::CTestScoreDocument& thirdDocument) {
+        const std::vector<std::uint8_t> first = Saved(score);
+        test::CTestScoreDocument secondDocument;
+        CScore second;
+        ASSERT_EQ(Load(second, secondDocument, first), 0);
+        const std::vector<std::uint8_t> secondBytes = Saved(second);
+        EXPECT_EQ(test::DifferenceBeyondIds(first, secondBytes), "");
+        ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
+        EXPECT_EQ(Saved(third), secondBytes);
+    }
+
     static CStaff& StaffOf(const CScore& score, int index) {
         return *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager()->GetStaff(index);
     }
@@ -511,18 +524,10 @@ protected:
 };
 
 TEST_F(CVerticalEventDocumentTest, SaveLoadSaveIsByteIdentical) {
-    const std::vector<std::uint8_t> first = Saved(m_score);
-    test::CTestScoreDocument secondDocument;
-    CScore second;
-    ASSERT_EQ(Load(second, secondDocument, first), 0);
-    const std::vector<std::uint8_t> secondBytes = Saved(second);
-    // The load renumbered the objects in record order: the ids differ, every other byte is the same, and the
-    // repagination after the load left the already paginated layout as it was.
-    EXPECT_EQ(test::DifferenceBeyondIds(first, secondBytes), "");
+    // The repagination after each load leaves the already paginated layout as it was.
     test::CTestScoreDocument thirdDocument;
     CScore third;
-    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
-    EXPECT_EQ(Saved(third), secondBytes);
+    ASSERT_NO_FATAL_FAILURE(ExpectStableSaves(m_score, third, thirdDocument));
 
     CStaff& staff = StaffOf(third, 0);
     const CMeasure& firstMeasure = *staff.GetMeasure(0);
@@ -625,16 +630,9 @@ TEST_F(CVerticalEventDocumentTest, CrossStaffAccidentalsSurviveTheRoundTripWitho
                      {{0x88001, 0}}, next);
     m_part->RecalcPitches();
 
-    const std::vector<std::uint8_t> first = Saved(m_score);
-    test::CTestScoreDocument secondDocument;
-    CScore second;
-    ASSERT_EQ(Load(second, secondDocument, first), 0);
-    const std::vector<std::uint8_t> secondBytes = Saved(second);
-    EXPECT_EQ(test::DifferenceBeyondIds(first, secondBytes), "");
     test::CTestScoreDocument thirdDocument;
     CScore third;
-    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
-    EXPECT_EQ(Saved(third), secondBytes);
+    ASSERT_NO_FATAL_FAILURE(ExpectStableSaves(m_score, third, thirdDocument));
 
     const CMeasure& lower = *StaffOf(third, 1).GetMeasure(0);
     ASSERT_NE(lower.FindFirstChunkOfKind(kVisitingEventKind), nullptr) << "the load made the column again";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,16 @@ std::int32_t OnStaff(std::int32_t ownWord, std::int32_t flag) {
 
 CNoteChunk* OnlyNote(const CStemChunk* chord) {
     return chord && chord->GetNotes().size() == 1 ? chord->GetNotes().front() : nullptr;
+}
+
+// The measure's own record, without the records of its chunks that follow it: the length field (bytes 4 and 5,
+// big-endian) counts the whole record.
+std::vector<std::uint8_t> MeasureRecord(CMeasure& measure) {
+    CDizWriteStream out;
+    measure.Save(out, false);
+    const auto bytes = out.Bytes();
+    const std::size_t length = bytes.size() < 6 ? 0 : (std::size_t{bytes[4]} << 8 | bytes[5]);
+    return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size()))};
 }
 
 int CountOfKind(const CMeasure& measure, TKindCode kind) {
@@ -115,17 +127,13 @@ TEST(CVisitingVeTest, ColumnsFollowTheirNotesAndAreNeverSaved) {
     EXPECT_EQ(visitor->GetAccidentalsAfter().Get(crossing->GetStep()), 1);
     EXPECT_EQ(heard->GetCachedMidiKey(), 66);
 
-    // The measure's record names its chunks; the column has no record, so the two measures write the same.
-    CDizWriteStream withColumn;
-    below.Save(withColumn, false);
+    // The measure's record names its chunks; the column has no record, so the record is the same without it.
+    const std::vector<std::uint8_t> withColumn = MeasureRecord(below);
     crossing->SetPitch(kF5, true);
     EXPECT_EQ(event->FindVisitingVe(kBelow), nullptr) << "no note left on the staff below";
     EXPECT_EQ(CountOfKind(below, kVisitingEventKind), 0);
     EXPECT_EQ(heard->GetCachedMidiKey(), 65) << "the staff below forgets the sharp";
-    CDizWriteStream withoutColumn;
-    below.Save(withoutColumn, false);
-    EXPECT_EQ(std::vector<std::uint8_t>(withColumn.Bytes().begin(), withColumn.Bytes().end()),
-              std::vector<std::uint8_t>(withoutColumn.Bytes().begin(), withoutColumn.Bytes().end()));
+    EXPECT_EQ(MeasureRecord(below), withColumn);
 
     // Back on the staff below, then the event leaves its measure: its column goes with it.
     crossing->SetPitch(OnStaff(kF4, kBelow), true);
@@ -149,6 +157,23 @@ TEST(CVisitingVeTest, AColumnWhoseMeasureGoesFirstLeavesNoDanglingOwnerLink) {
     // The next pass makes it again.
     score.Measure(0).RecalcPitches();
     EXPECT_NE(event->FindVisitingVe(kBelow), nullptr);
+}
+
+TEST(CVisitingVeTest, ANoteDrawnOnAMissingStaffCountsOnItsOwnStaff) {
+    // The bottom staff has no staff below: its note drawn there is spelt and sounds from its own clef and bar.
+    TPitchScore score(1, 2);
+    score.AddClef(0, CClefChunk::kTreble, 0, 1);
+    OnlyNote(score.AddChord(0, 0x800, {{kF4, 0x80}}, CDurationChunk::kQuarter, 1));
+    CStemChunk* chord = score.AddChord(0, 0x1000, {{OnStaff(kF4, kBelow), 0}}, CDurationChunk::kQuarter, 1);
+    CNoteChunk* note = OnlyNote(chord);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(chord->GetVerticalEvent()->FindVisitingVe(kBelow), nullptr);
+    EXPECT_EQ(note->GetStep(), 38);
+    EXPECT_EQ(note->GetCachedMidiKey(), 66) << "the sharp before it on its own staff holds";
+    // A new pitch is spelt again, not left with the step of the old one.
+    note->SetPitch(OnStaff(kB4, kBelow), true);
+    EXPECT_EQ(note->GetStep(), 41);
+    EXPECT_EQ(note->GetCachedMidiKey(), 71);
 }
 
 }  // namespace
