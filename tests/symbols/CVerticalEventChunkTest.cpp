@@ -586,16 +586,9 @@ TEST_F(CVerticalEventDocumentTest, ClefsKeysAndEventTimesSurviveTheRoundTrip) {
     EXPECT_NE(std::count(times.begin(), times.end(), 0), static_cast<std::ptrdiff_t>(times.size()))
         << "the grace and the event have times of their own";
 
-    const std::vector<std::uint8_t> bytes = Saved(m_score);
-    test::CTestScoreDocument secondDocument;
-    CScore second;
-    ASSERT_EQ(Load(second, secondDocument, bytes), 0);
-    const std::vector<std::uint8_t> secondBytes = Saved(second);
-    EXPECT_EQ(test::DifferenceBeyondIds(bytes, secondBytes), "");
     test::CTestScoreDocument thirdDocument;
     CScore third;
-    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
-    EXPECT_EQ(Saved(third), secondBytes);
+    ASSERT_NO_FATAL_FAILURE(ExpectStableSaves(m_score, third, thirdDocument));
     CStaff& loaded = StaffOf(third, 0);
     std::vector<std::int32_t> loadedTimes;
     for (int m = 0; m < 2; ++m) {
