@@ -348,9 +348,11 @@ CMeasureChunk* CMeasure::FindPreviousChunkOfKind(const CMeasureChunk* before, TK
 }
 
 bool CMeasure::HoldsOnlyAnchors() const {
+    // A visiting column stands for another staff's notes, not for content of this measure.
     return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* chunk) {
         const TKindCode kind = chunk->GetKind();
-        return kind == kClefKind || kind == kMetaEventKind || chunk->IsSpanAnchor() || chunk->IsSpanPiece();
+        return kind == kClefKind || kind == kMetaEventKind || kind == kVisitingEventKind || chunk->IsSpanAnchor() ||
+               chunk->IsSpanPiece();
     });
 }
 
@@ -524,8 +526,10 @@ void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
     for (CMeasureChunk* chunk : m_chunks) {
         // The pieces of spanning markings are made again from their markings after a load: they have no
         // records, so the chunk row must not name them either (a named chunk that is not in the file is damage).
-        // The same holds for the visiting copies of pedal marks and pedal-line steps.
-        if (chunk->IsSpanPiece() || chunk->GetKind() == kVisitingPedalKind || chunk->GetKind() == kLongPedalVisitKind)
+        // The same holds for the visiting copies of pedal marks and pedal-line steps and the visiting columns of
+        // cross-staff notes.
+        if (chunk->IsSpanPiece() || chunk->GetKind() == kVisitingPedalKind || chunk->GetKind() == kLongPedalVisitKind ||
+            chunk->GetKind() == kVisitingEventKind)
             continue;
         if (!selectionOnly || (chunk->IsMarked() && chunk->GetKind() != kMetaEventKind))
             saved.push_back(chunk);

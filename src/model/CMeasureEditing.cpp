@@ -168,7 +168,9 @@ bool CMeasure::SplitAtWithUndo(std::int32_t x, CMeasure& right, COperationRecord
         std::clamp<std::int64_t>(std::int64_t{x - m_system->GetLeftInset()} * kBarEnd / contentWidth, 0, kBarEnd));
     const std::vector<CMeasureChunk*> chunks = m_chunks;
     for (CMeasureChunk* chunk : chunks) {
-        if (IsListed(*this, chunk) && chunk->GetPosition() >= s && !chunk->MoveToMeasureWithUndo(recorder, right))
+        // A visiting column is no symbol of this staff: its event's measure places it again.
+        if (IsListed(*this, chunk) && chunk->GetKind() != kVisitingEventKind && chunk->GetPosition() >= s &&
+            !chunk->MoveToMeasureWithUndo(recorder, right))
             return false;
     }
     for (CMeasureChunk* chunk : chunks) {

@@ -3,10 +3,17 @@
 
 #include "model/CMeasure.h"
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "base/ScoreKinds.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CVeBaseChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/CVisitingVe.h"
+#include "symbols/PitchWord.h"
 
 namespace corv {
 
@@ -26,14 +33,74 @@ const CClefChunk* CMeasure::GetClefCarriedIn() const {
     return nullptr;
 }
 
-const CClefChunk* CMeasure::PropagateClef(const CClefChunk* carriedIn) {
-    const CClefChunk* clef = carriedIn;
-    CAccidentalState running = BuildAccidentalState();
-    for (CMeasureChunk* chunk : m_chunks) {
+namespace {
+
+// The order of the walk: the measure's own chunks as listed, and each visiting column after the own chunks at
+// or before its position. Where a column stands in the list depends on when it was made; the alterations must
+// not, or undoing an edit would not give back the pitches from before it. Columns at one position go from the
+// staff above first, then by their events' ids.
+std::vector<CMeasureChunk*> WalkOrder(const CMeasure& measure) {
+    std::vector<CMeasureChunk*> own;
+    std::vector<CVisitingVe*> visitors;
+    for (CMeasureChunk* chunk : measure.GetChunks()) {
+        if (chunk->GetKind() == kVisitingEventKind)
+            visitors.push_back(static_cast<CVisitingVe*>(chunk));
+        else
+            own.push_back(chunk);
+    }
+    const auto rank = [](const CVisitingVe* visitor) {
+        const CVerticalEventChunk* owner = visitor->GetOwnerEvent();
+        return std::tuple{visitor->GetPosition(), visitor->GetStaffFlag() != pitchword::kStaffAbove,
+                          owner ? owner->CScoreObject::GetId() : 0};
+    };
+    std::sort(visitors.begin(), visitors.end(),
+              [&rank](const CVisitingVe* a, const CVisitingVe* b) { return rank(a) < rank(b); });
+    std::vector<CMeasureChunk*> order;
+    order.reserve(own.size() + visitors.size());
+    std::size_t next = 0;
+    for (CMeasureChunk* chunk : own) {
+        for (; next < visitors.size() && visitors[next]->GetPosition() < chunk->GetPosition(); ++next)
+            order.push_back(visitors[next]);
+        order.push_back(chunk);
+    }
+    for (; next < visitors.size(); ++next)
+        order.push_back(visitors[next]);
+    return order;
+}
+
+// Runs the alterations through the measure's time columns in walk order: they start from the key signature,
+// the clef in force starts at `clef` and each clef chunk replaces it. Answers the clef in force at the end.
+const CClefChunk* WalkTimeColumns(const CMeasure& measure, const CClefChunk* clef) {
+    CAccidentalState running = measure.BuildAccidentalState();
+    for (CMeasureChunk* chunk : WalkOrder(measure)) {
         if (chunk->GetKind() == kClefKind)
             clef = static_cast<const CClefChunk*>(chunk);
-        else if (chunk->GetKind() == kVerticalEventKind)
-            static_cast<CVerticalEventChunk*>(chunk)->ApplyAccidentals(running, clef);
+        else if (chunk->GetKind() == kVerticalEventKind || chunk->GetKind() == kVisitingEventKind)
+            static_cast<CVeBaseChunk*>(chunk)->ApplyAccidentals(running, clef);
+    }
+    return clef;
+}
+
+}  // namespace
+
+const CClefChunk* CMeasure::PropagateClef(const CClefChunk* carriedIn) {
+    // The events' visiting columns stand in the measures above and below, so making or moving them never
+    // changes this list while it is walked.
+    std::vector<CMeasure*> neighbours;
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() == kVerticalEventKind)
+            static_cast<CVerticalEventChunk*>(chunk)->SyncVisitingColumns(neighbours);
+    }
+    const CClefChunk* clef = WalkTimeColumns(*this, carriedIn);
+    // The staves beside this one count the cross-staff notes in their own walks and spell those notes from
+    // them. A walk of theirs reads only chords and signatures, never the results of this walk, so one walk each
+    // after this one brings them in step, and nothing needs to come back here.
+    std::vector<CMeasure*> walked;
+    for (CMeasure* neighbour : neighbours) {
+        if (!neighbour || neighbour == this || std::find(walked.begin(), walked.end(), neighbour) != walked.end())
+            continue;
+        walked.push_back(neighbour);
+        WalkTimeColumns(*neighbour, neighbour->GetClefCarriedIn());
     }
     return clef;
 }

@@ -25,30 +25,21 @@ std::vector<CNoteChunk*> NotesOf(const CVerticalEventChunk& event) {
     return notes;
 }
 
-// The mean of the note heads' velocities, in integers. No dynamic scales a velocity in the model yet, so the
-// stored value is the one that sounds.
-std::int32_t AverageVelocity(const std::vector<CNoteChunk*>& notes) {
-    std::int64_t sum = 0;
-    for (const CNoteChunk* note : notes)
-        sum += note->GetStoredVelocity();
-    return notes.empty() ? 0 : static_cast<std::int32_t>(sum / static_cast<std::int64_t>(notes.size()));
-}
-
 }  // namespace
 
 bool CMeasure::CompressVelocitiesWithUndo(COperationRecorder* recorder, double factor) {
     if (!(factor > 0 && factor < 1))
         return false;
-    std::vector<std::vector<CNoteChunk*>> events;
+    std::vector<const CVerticalEventChunk*> events;
     std::int32_t lo = kMaxVelocity;
     std::int32_t hi = 0;
     for (CMeasureChunk* chunk : m_chunks) {
         const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
         // A column of rests has no loudness; counting it as 0 would pull every note towards silence.
-        if (!event || NotesOf(*event).empty())
+        if (!event || event->CountNotes() == 0)
             continue;
-        events.push_back(NotesOf(*event));
-        const std::int32_t velocity = AverageVelocity(events.back());
+        events.push_back(event);
+        const std::int32_t velocity = event->GetAverageVelocity();
         lo = std::min(lo, velocity);
         hi = std::max(hi, velocity);
     }
@@ -56,13 +47,13 @@ bool CMeasure::CompressVelocitiesWithUndo(COperationRecorder* recorder, double f
         return false;
     const std::int32_t middle = (lo + hi) / 2;
     bool changed = false;
-    for (const std::vector<CNoteChunk*>& notes : events) {
-        const std::int32_t velocity = AverageVelocity(notes);
+    for (const CVerticalEventChunk* event : events) {
+        const std::int32_t velocity = event->GetAverageVelocity();
         const auto step = static_cast<std::int32_t>(std::trunc(factor * (middle - velocity) + 0.5));
         const std::int32_t moved = std::clamp(velocity + step, 0, kMaxVelocity);
         if (moved == velocity)
             continue;
-        for (CNoteChunk* note : notes)
+        for (CNoteChunk* note : NotesOf(*event))
             note->SetRawVelocityWithUndo(recorder, moved);
         changed = true;
     }

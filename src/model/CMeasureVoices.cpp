@@ -7,7 +7,6 @@
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CSystem.h"
-#include "model/CVoiceOrderer.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -15,13 +14,10 @@ namespace {
 
 // A tablature staff (six lines or more) keeps its strings in their slots.
 constexpr std::int32_t kMaxReorderedLineCount = 5;
-constexpr TVoiceOrder kUnchanged{0, 1, 2, 3};
 
 bool ReorderEvent(COperationRecorder* recorder, CVerticalEventChunk& event) {
-    TVoiceOrder order = kUnchanged;
-    CVoiceOrderer orderer;
-    orderer.ComputeOrder(event, order);
-    return order == kUnchanged || event.ReorderVoicesWithUndo(recorder, order);
+    // The markings that begin at a voice follow it into its new slot.
+    return event.ReorderVoicesWithUndo(recorder, true);
 }
 
 // The non-grace events in list order unless gracesOnly, then the grace events from the end backwards (each

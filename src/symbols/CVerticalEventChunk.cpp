@@ -13,7 +13,9 @@
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVisitingVe.h"
 #include "symbols/PitchWord.h"
 
 namespace corv {
@@ -23,6 +25,17 @@ constexpr int kSlotRow = 2;
 constexpr int kSlotEntries = 5;  // four voices, then the arpeggio
 constexpr std::uint32_t kLyricEmpty = 1;
 constexpr std::uint32_t kLyricFilled = 0;
+
+// The sides a visiting column can stand on, in the order of the event's visitor slots.
+constexpr std::array<std::int32_t, 2> kVisitorFlags{pitchword::kStaffAbove, pitchword::kStaffBelow};
+
+int VisitorSlot(std::int32_t staffFlag) {
+    for (std::size_t i = 0; i < kVisitorFlags.size(); ++i) {
+        if (kVisitorFlags[i] == staffFlag)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
 bool IsSlot(int slot) {
     return slot >= 0 && slot < CVerticalEventChunk::kVoiceSlots;
@@ -64,9 +77,11 @@ CVerticalEventChunk* Neighbour(const CVerticalEventChunk& self, bool inMeasure, 
 
 }  // namespace
 
-CVerticalEventChunk::CVerticalEventChunk(TObjectId id) : CMeasureChunk(kVerticalEventKind, id) {}
+CVerticalEventChunk::CVerticalEventChunk(TObjectId id) : CVeBaseChunk(kVerticalEventKind, id) {}
 
 CVerticalEventChunk::~CVerticalEventChunk() {
+    for (std::int32_t flag : kVisitorFlags)
+        DeleteVisitingVe(flag);
     m_spanData.clear();
     if (CArpeggioChunk* arpeggio = m_arpeggio) {
         m_arpeggio = nullptr;
@@ -351,6 +366,56 @@ std::int32_t CVerticalEventChunk::GetAccidentalSpace() const {
     return space;
 }
 
+int CVerticalEventChunk::CountNotes() const {
+    std::size_t count = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->GetKind() == kStemKind)
+            count += static_cast<const CStemChunk*>(chunk)->GetNotes().size();
+    }
+    return static_cast<int>(count);
+}
+
+std::int32_t CVerticalEventChunk::GetAverageVelocity() const {
+    // No dynamic scales a velocity in the model yet, so the stored value is the one that sounds.
+    std::int64_t sum = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->GetKind() == kStemKind) {
+            for (const CNoteChunk* note : static_cast<const CStemChunk*>(chunk)->GetNotes())
+                sum += note->GetStoredVelocity();
+        }
+    }
+    const int count = CountNotes();
+    return count == 0 ? 0 : static_cast<std::int32_t>(sum / count);
+}
+
+void CVerticalEventChunk::MarkVoices(std::span<const int> slots, bool unmarkOthers) {
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        CDurationChunk* chunk = m_voices[static_cast<std::size_t>(slot)];
+        if (!chunk)
+            continue;
+        if (std::find(slots.begin(), slots.end(), slot) != slots.end()) {
+            chunk->SetMarked(true);
+            CScoreObject::SetMarked(true);
+        } else if (unmarkOthers) {
+            chunk->SetMarked(false);
+        }
+    }
+}
+
+void CVerticalEventChunk::CollectVoices(std::vector<CScoreObject*>& hits) const {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            hits.push_back(chunk);
+    }
+}
+
+void CVerticalEventChunk::CollectSelectedVoices(std::vector<CScoreObject*>& hits) const {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk && chunk->IsSelected())
+            hits.push_back(chunk);
+    }
+}
+
 CLyricItem CVerticalEventChunk::GetLyric(int line) const {
     return line >= 0 && line < GetLyricCount() ? m_lyrics[static_cast<std::size_t>(line)] : CLyricItem();
 }
@@ -565,6 +630,9 @@ bool CVerticalEventChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteC
                 deleted->push_back(chunk);
         }
     }
+    // The columns stand beside this measure only; the event's next measure makes its own.
+    for (std::int32_t flag : kVisitorFlags)
+        DeleteVisitingVe(flag);
     return CMeasureChunk::DetachFromMeasure(measure, deleteChunk, deleted);
 }
 
@@ -621,11 +689,13 @@ CMeasure* CVerticalEventChunk::GetMeasureForStaff(std::int32_t staffFlag) const 
     CMeasure* measure = MeasureOf(*this);
     if (!measure)
         return nullptr;
+    // Without a staff on that side (a damaged file, or a staff removed since) the note counts on its own staff.
+    CMeasure* neighbour = nullptr;
     if (staffFlag == pitchword::kStaffAbove)
-        return measure->GetMeasureAbove(false);
-    if (staffFlag == pitchword::kStaffBelow)
-        return measure->GetMeasureBelow(false);
-    return measure;
+        neighbour = measure->GetMeasureAbove(false);
+    else if (staffFlag == pitchword::kStaffBelow)
+        neighbour = measure->GetMeasureBelow(false);
+    return neighbour ? neighbour : measure;
 }
 
 const CClefChunk* CVerticalEventChunk::GetClefForStaff(std::int32_t staffFlag) const {
@@ -640,6 +710,8 @@ CAccidentalState CVerticalEventChunk::GetAccidentalTables(std::int32_t staffFlag
         return {};
     if (measure == own)
         return m_accidentalsBefore;
+    if (const CVisitingVe* visitor = FindVisitingVe(staffFlag); visitor && visitor->IsInPlace())
+        return visitor->GetAccidentalsBefore();
     // Another staff: what that staff's own events left in force before this position.
     const CVerticalEventChunk* last = nullptr;
     for (CMeasureChunk* chunk : measure->GetChunks()) {
@@ -661,6 +733,15 @@ void CVerticalEventChunk::ApplyAccidentals(CAccidentalState& running, const CCle
             continue;
         auto* chord = static_cast<CStemChunk*>(chunk);
         chord->RefreshSpelling(pitchword::kOwnStaff, clef, m_accidentalsBefore);
+        // A note on another staff is spelt by that staff's walk through the visiting column; without a column
+        // in place (no staff on that side, or a flag that names none) it is spelt here, from what stands for
+        // that staff, so its step never keeps a value from an earlier place.
+        for (CNoteChunk* note : chord->GetNotes()) {
+            const std::int32_t flag = pitchword::StaffFlagOf(note->GetPitch());
+            const CVisitingVe* visitor = FindVisitingVe(flag);
+            if (flag != pitchword::kOwnStaff && !(visitor && visitor->IsInPlace()))
+                note->RefreshSpelling(GetClefForStaff(flag), GetAccidentalTables(flag));
+        }
         chord->RefreshNoteKeys();
     }
 }
@@ -668,6 +749,85 @@ void CVerticalEventChunk::ApplyAccidentals(CAccidentalState& running, const CCle
 void CVerticalEventChunk::RefreshPitches() {
     if (CMeasure* measure = MeasureOf(*this))
         measure->RecalcPitches();
+}
+
+CVisitingVe* CVerticalEventChunk::FindVisitingVe(std::int32_t staffFlag) const {
+    const int slot = VisitorSlot(staffFlag);
+    return slot < 0 ? nullptr : m_visitors[static_cast<std::size_t>(slot)];
+}
+
+CVisitingVe* CVerticalEventChunk::GetVisitingVe(std::int32_t staffFlag) {
+    if (VisitorSlot(staffFlag) < 0)
+        return nullptr;
+    if (CVisitingVe* visitor = FindVisitingVe(staffFlag))
+        return visitor;
+    CMeasure* neighbour = MeasureOf(*this) ? GetMeasureForStaff(staffFlag) : nullptr;
+    if (!neighbour || neighbour == MeasureOf(*this) || !neighbour->GetStaff())
+        return nullptr;
+    CVisitingVe* visitor = CreateVisitingVe(staffFlag, *neighbour);
+    neighbour->RecalcPitches();
+    return visitor;
+}
+
+CVisitingVe* CVerticalEventChunk::CreateVisitingVe(std::int32_t staffFlag, CMeasure& neighbour) {
+    // Nothing saves or names a column, so it takes no id from the document's counter.
+    auto* visitor = new CVisitingVe(0, this, staffFlag);
+    visitor->CMeasureChunk::SetPosition(GetPosition());
+    m_visitors[static_cast<std::size_t>(VisitorSlot(staffFlag))] = visitor;
+    visitor->AttachToMeasure(neighbour);
+    neighbour.SortChunks();
+    return visitor;
+}
+
+void CVerticalEventChunk::DeleteVisitingVe(std::int32_t staffFlag) {
+    const int slot = VisitorSlot(staffFlag);
+    CVisitingVe* visitor = slot < 0 ? nullptr : m_visitors[static_cast<std::size_t>(slot)];
+    if (!visitor)
+        return;
+    m_visitors[static_cast<std::size_t>(slot)] = nullptr;
+    visitor->ClearOwner();
+    if (IChunkMeasure* measure = visitor->GetMeasure())
+        visitor->DetachFromMeasure(*measure, true, nullptr);
+    else
+        delete visitor;
+}
+
+void CVerticalEventChunk::ForgetVisitingVe(const CVisitingVe& visitor) {
+    for (CVisitingVe*& held : m_visitors) {
+        if (held == &visitor)
+            held = nullptr;
+    }
+}
+
+void CVerticalEventChunk::SyncVisitingColumns(std::vector<CMeasure*>& touched) {
+    for (std::int32_t flag : kVisitorFlags) {
+        bool needed = false;
+        for (const CDurationChunk* chunk : m_voices) {
+            if (chunk && chunk->GetKind() == kStemKind) {
+                for (const CNoteChunk* note : static_cast<const CStemChunk*>(chunk)->GetNotes())
+                    needed = needed || pitchword::StaffFlagOf(note->GetPitch()) == flag;
+            }
+        }
+        CMeasure* neighbour = needed && MeasureOf(*this) ? GetMeasureForStaff(flag) : nullptr;
+        if (neighbour == MeasureOf(*this))
+            neighbour = nullptr;
+        CVisitingVe* visitor = FindVisitingVe(flag);
+        if (visitor && visitor->GetMeasure() != static_cast<IChunkMeasure*>(neighbour)) {
+            if (IChunkMeasure* left = visitor->GetMeasure())
+                touched.push_back(dynamic_cast<CMeasure*>(&left->GetMeasureObject()));
+            DeleteVisitingVe(flag);
+            visitor = nullptr;
+        }
+        if (!neighbour || !neighbour->GetStaff())
+            continue;
+        if (!visitor) {
+            visitor = CreateVisitingVe(flag, *neighbour);
+        } else if (visitor->GetPosition() != GetPosition()) {
+            visitor->CMeasureChunk::SetPosition(GetPosition());
+            neighbour->SortChunks();
+        }
+        touched.push_back(neighbour);
+    }
 }
 
 }  // namespace corv

@@ -2,18 +2,21 @@
 // A vertical event ("vert"): one time column of one staff's measure, everything that starts at one moment in
 // that bar of that staff. It owns up to four duration chunks, one per voice slot, and the lyric syllables sung
 // at it; the measure's time pass gives it its time in ticks, and the spanning markings whose first or last
-// associated event it is are listed with it.
+// associated event it is are listed with it. When a chord has notes drawn on the staff above or below, the
+// event keeps a visiting column (CVisitingVe) in that staff's measure, so those notes count in that staff's
+// accidental state.
 //
 // Owned by its measure. An event without any filled slot is an orphan the loader drops.
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "model/CMeasureChunk.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CLyricItem.h"
+#include "symbols/CVeBaseChunk.h"
 
 namespace corv {
 
@@ -24,15 +27,16 @@ class CLongChunkData;
 class CMeasure;
 class COperationRecorder;
 class CPasteAssociations;
+class CVisitingVe;
 
-class CVerticalEventChunk : public CMeasureChunk {
+class CVerticalEventChunk : public CVeBaseChunk {
 public:
     static constexpr int kVoiceSlots = 4;
     // The record's count is one byte.
     static constexpr int kMaxLyrics = 255;
 
     explicit CVerticalEventChunk(TObjectId id);
-    // Tells every listed marking's data to forget the event and deletes the voices.
+    // Tells every listed marking's data to forget the event and deletes the voices and the visiting columns.
     ~CVerticalEventChunk() override;
 
     // The arpeggio before the event's chords (owned), or null. SetArpeggio only keeps the link: the arpeggio
@@ -107,6 +111,15 @@ public:
     std::int32_t GetBottomExtreme() const;  // INT_MAX when empty
     std::int32_t GetWidthUnits() const;
     std::int32_t GetAccidentalSpace() const;
+    // Note heads of every chord, and the mean of their velocities (integer division), 0 without notes.
+    int CountNotes() const;
+    std::int32_t GetAverageVelocity() const;
+    // Marks the voices of the listed slots (and so the event); with unmarkOthers the other voices are unmarked.
+    // Slots outside 0..3 are passed over.
+    void MarkVoices(std::span<const int> slots, bool unmarkOthers);
+    // Appends every voice (every selected voice), in slot order, to a hit list.
+    void CollectVoices(std::vector<CScoreObject*>& hits) const;
+    void CollectSelectedVoices(std::vector<CScoreObject*>& hits) const;
 
     // Lyrics, index = lyric line. GetLyric answers an empty item past the end.
     int GetLyricCount() const { return static_cast<int>(m_lyrics.size()); }
@@ -125,29 +138,48 @@ public:
     // Removes item `line`, moving the later items up.
     void DeleteLyricLine(int line);
 
-    // Pitches. The measure of the staff a pitch word's staff flag names (own, above, below; any other flag the
-    // own), the clef in force there at this event's position (none when the staff has no clef up to here), and
-    // the alterations in force there just before this event.
+    // Pitches. The measure of the staff a pitch word's staff flag names (own, above, below; any other flag, or a
+    // side without a staff, the own), the clef in force there at this event's position (none when the staff has
+    // no clef up to here), and the alterations in force there just before this event.
     CMeasure* GetMeasureForStaff(std::int32_t staffFlag) const;
     const CClefChunk* GetClefForStaff(std::int32_t staffFlag) const;
+    // For the staff above or below, the tables of the visiting column there when it is in place; otherwise
+    // what that staff's own events left in force before this position.
     CAccidentalState GetAccidentalTables(std::int32_t staffFlag) const;
     // The measure's pitch pass: keeps the running state as the table before this event, lets the chords write
     // their accidentals on the own staff into it (through `clef`, the clef in force), keeps it as the table
-    // after, then gives the chords' own-staff notes their spelling and every note its MIDI key.
-    void ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef);
-    const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
-    const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
+    // after, then gives the chords' own-staff notes their spelling and every note its MIDI key. Notes on the
+    // staff above or below count in that staff's pass, through the visiting column.
+    void ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) override;
     // The measure recomputes its pitches.
     void RefreshPitches();
     // The smallest non-zero fret over the tablature stems of the slots, INT_MAX when none
     // (TabulatureUndoableSetters.cpp).
     std::int32_t GetLowestFret() const;
+
+    // Visiting columns. FindVisitingVe answers the column in the staff above (pitchword::kStaffAbove) or below
+    // (kStaffBelow), none for any other flag or when there is none. GetVisitingVe makes it when missing, in the
+    // same system's measure of that staff at this event's position, and that measure recomputes its pitches;
+    // none for the own staff, another flag, an event outside a measure, or no measure on that side.
+    CVisitingVe* FindVisitingVe(std::int32_t staffFlag) const;
+    CVisitingVe* GetVisitingVe(std::int32_t staffFlag);
+    // The pitch pass of the event's measure, before it walks the columns: a column exists on each side where a
+    // chord has notes drawn on that staff, at this event's position, and goes where none has. Every measure
+    // whose pitches follow (one that holds or lost a column) is appended to `touched`.
+    void SyncVisitingColumns(std::vector<CMeasure*>& touched);
+    // Called by a visiting column that goes first.
+    void ForgetVisitingVe(const CVisitingVe& visitor);
     // Undoable forms (DurationUndoableSetters.cpp). InsertDurationChunkWithUndo makes an empty chunk of a
     // kind ("stem", "tstm", "rest") with a note-value code in `voice` (-1: the first free slot) under a new id
     // and answers it, null when refused. DeleteVoicesWithUndo deletes every chunk of the event.
     bool SetGraceWithUndo(COperationRecorder* recorder, bool grace);
     bool SetLyricWithUndo(COperationRecorder* recorder, int line, const CLyricItem& item);
     bool ReorderVoicesWithUndo(COperationRecorder* recorder, const std::array<int, kVoiceSlots>& order);
+    // Puts the voices into the slots that continue the voices of the events before it (CVoiceOrderer), recorded.
+    // With fixSpans, every marking that begins at a voice's chunk and belongs to one other voice (not to all)
+    // then takes the chunk's new voice. Whatever the order, a chord whose beam keeps another voice brings every
+    // chord of the beam, from the first, into its own voice.
+    bool ReorderVoicesWithUndo(COperationRecorder* recorder, bool fixSpans);
     CDurationChunk* InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind, int voice, int code);
     bool DeleteVoicesWithUndo(COperationRecorder* recorder);
     // ShiftWithUndo of every selected voice; false when none moved.
@@ -240,6 +272,9 @@ public:
 private:
     // MoveSpanStarts (starts true) and MoveSpanEnds.
     bool MoveSpanAnchors(COperationRecorder* recorder, std::int32_t position, bool anyMeasure, bool keep, bool starts);
+    // The visiting column on the flag's side is made in `neighbour`, or taken out of its measure and deleted.
+    CVisitingVe* CreateVisitingVe(std::int32_t staffFlag, CMeasure& neighbour);
+    void DeleteVisitingVe(std::int32_t staffFlag);
 
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};  // owned
     CArpeggioChunk* m_arpeggio = nullptr;                 // owned
@@ -248,8 +283,7 @@ private:
     std::vector<CLongChunkData*> m_spanData;
     bool m_grace = false;
     std::vector<CLyricItem> m_lyrics;
-    CAccidentalState m_accidentalsBefore;
-    CAccidentalState m_accidentalsAfter;
+    std::array<CVisitingVe*, 2> m_visitors{};  // above, below; owned by the measures that list them
 };
 
 }  // namespace corv

@@ -1,20 +1,26 @@
-// The vertical event's voice editing: splitting its selected voices into events of their own, moving voices into
-// another event and merging two events, deleting the selected voices, and setting the velocity of every note
-// head. All of it goes through the recorder, so each command is one undo step under its caller's group.
+// The vertical event's voice editing: reordering its voices by context with the markings and beams that follow
+// them, splitting its selected voices into events of their own, moving voices into another event and merging two
+// events, deleting the selected voices, and setting the velocity of every note head. All of it goes through the
+// recorder, so each command is one undo step under its caller's group.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
+#include "model/CStaff.h"
+#include "model/CVoiceOrderer.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/ITuplet.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
@@ -45,7 +51,64 @@ bool RaiseOrderKey(COperationRecorder* recorder, CDurationChunk& chunk) {
     return chunk.SetParam1WithUndo(recorder, (chunk.GetOrderKey() + kOrderKeyStep) & 0xFF);
 }
 
+// The markings that begin at the chunk: its tuplets and every marking of its staff (slurs, hairpins, ...) whose
+// first member it is.
+std::vector<CLongChunkData*> MarkingsBeginningAt(const CDurationChunk& chunk) {
+    std::vector<CLongChunkData*> found;
+    const auto add = [&found, &chunk](CLongChunkData* data) {
+        if (data && data->GetFirstMember() == &chunk && std::find(found.begin(), found.end(), data) == found.end())
+            found.push_back(data);
+    };
+    for (int i = 0; i < chunk.GetTupletCount(); ++i)
+        add(dynamic_cast<CLongChunkData*>(chunk.GetTuplet(i)));
+    const CMeasure* measure = chunk.GetMeasure();
+    if (const CStaff* staff = measure ? measure->GetStaff() : nullptr) {
+        for (CLongChunkData* data : staff->GetSpanningData())
+            add(data);
+    }
+    return found;
+}
+
 }  // namespace
+
+bool CVerticalEventChunk::ReorderVoicesWithUndo(COperationRecorder* recorder, bool fixSpans) {
+    if (!GetMeasure())
+        return false;
+    constexpr TVoiceOrder kUnchanged{0, 1, 2, 3};
+    TVoiceOrder order = kUnchanged;
+    CVoiceOrderer orderer;
+    orderer.ComputeOrder(*this, order);
+    bool done = true;
+    if (order != kUnchanged) {
+        if (!ReorderVoicesWithUndo(recorder, order))
+            return false;
+        for (const CDurationChunk* chunk : m_voices) {
+            if (!fixSpans || !chunk)
+                continue;
+            // A marking of all voices (-1) follows every voice and stays as it is.
+            for (CLongChunkData* data : MarkingsBeginningAt(*chunk)) {
+                if (data->GetVoice() != -1 && data->GetVoice() != chunk->GetVoice())
+                    done = data->SetVoiceWithUndo(recorder, chunk->GetVoice()) && done;
+            }
+        }
+    }
+    // A beam's voice is its first chord's: a chord that left that voice takes the whole beam along.
+    const std::array<CDurationChunk*, kVoiceSlots> voices = m_voices;
+    for (CDurationChunk* chunk : voices) {
+        const CLongChunkData* beam = chunk && chunk->GetKind() == kStemKind ? chunk->GetBeam() : nullptr;
+        if (!beam || beam->GetVoice() == chunk->GetVoice())
+            continue;
+        const int voice = chunk->GetVoice();
+        std::vector<CScoreObject*> members;
+        beam->CollectMembers(members);
+        for (CScoreObject* member : members) {
+            auto* chord = dynamic_cast<CDurationChunk*>(member);
+            if (chord && chord->GetVoice() != voice)
+                done = chord->SetVoiceWithUndo(recorder, voice) && done;
+        }
+    }
+    return done;
+}
 
 bool CVerticalEventChunk::SetNotesVelocityWithUndo(COperationRecorder* recorder, std::int32_t velocity) {
     bool any = false;

@@ -9,6 +9,7 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
+#include "model/RecordRoundTrip.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/ScoreGridInvariants.h"
 
@@ -55,6 +56,7 @@ TEST(CMeasureTest, RecordFieldsFollowTheFileVersion) {
         EXPECT_FALSE(measure.IsShown());
         EXPECT_TRUE(measure.IsRepeatLast());
         EXPECT_FALSE(measure.GetSourceImageRect().HasImage());
+        test::ExpectStableRewrite(measure, 7);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
+#include "model/RecordRoundTrip.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"
 
@@ -82,6 +83,7 @@ TEST(CStaffTest, VoiceBlocksAndDrumMapsFollowTheFileVersion) {
         TDrumKeyMaps defaults{};
         InitDrumKeyMaps(defaults);
         EXPECT_EQ(staff.GetDrumKeyMaps()[25], c.drums ? 61 : defaults[25]);
+        test::ExpectStableRewrite(staff, 8);
     }
 }
 

@@ -27,7 +27,9 @@ TEST(ScoreKindsTest, TheFactoryCreatesTheKindsThatHaveAClass) {
         EXPECT_EQ(object->GetKind(), kind);
         EXPECT_EQ(object->GetId(), 77u);
     }
-    for (TKindCode kind : {kScoreKind, kBeamPieceKind, kSlurPieceKind, kVisitingPedalKind, MakeKind("xyzw")}) {
+    // The score header (read in place), derived objects that are never written, and unknown kinds.
+    for (TKindCode kind :
+         {kScoreKind, kBeamPieceKind, kSlurPieceKind, kVisitingPedalKind, kVisitingEventKind, MakeKind("xyzw")}) {
         SCOPED_TRACE(KindToString(kind));
         EXPECT_FALSE(factory.Knows(kind));
     }

@@ -12,6 +12,7 @@
 #include "support/CDizFixtureWriter.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/SymbolRecordTestSupport.h"
 
 namespace corv {
 namespace {
@@ -25,7 +26,8 @@ TEST(CBarlineChunkTest, RepeatCountIsReadFromVersion518On) {
         test::CDizFixtureWriter file(version);
         file.BeginRecord("brln", 9).BE(CBarlineChunk::kRightRepeat, 4).BE(3, 4).BE(0, 4).BE(1, 4).BE(1, 2).BE(12, 4);
         file.BE(0x5, 4).BE(1, 1).BESince(518, 4, 1).BE(2, 1).BE(1, 1);
-        CDizReadStream in(file.EndRecord().Result());
+        const std::vector<std::uint8_t> bytes = file.EndRecord().Result();
+        CDizReadStream in(bytes);
         in.ReadHeader();
         TDizRecord record;
         ASSERT_TRUE(in.BeginRecord(record));
@@ -39,6 +41,7 @@ TEST(CBarlineChunkTest, RepeatCountIsReadFromVersion518On) {
         EXPECT_TRUE(barline.IsEndingEnd());
         EXPECT_EQ(barline.GetPageLayout(), CBarlineChunk::kLayoutKeepTogether);
         EXPECT_TRUE(barline.IsHidden());
+        EXPECT_NE(test::ExpectStableRoundTrip<CBarlineChunk>(bytes, 9), nullptr);
     }
 }
 

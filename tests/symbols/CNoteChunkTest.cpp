@@ -12,6 +12,7 @@
 #include "support/CDizFixtureWriter.h"
 #include "symbols/PitchTestScore.h"
 #include "symbols/PitchWord.h"
+#include "symbols/SymbolRecordTestSupport.h"
 
 namespace corv {
 namespace {
@@ -224,7 +225,8 @@ TEST(CNoteChunkTest, FilesBeforeTheKeyByteComputeTheKeyLater) {
         test::CDizFixtureWriter file(version);
         file.BeginRecord("note", 9).BE(4, 4).BE(static_cast<std::uint32_t>(kB4), 4).BE(0x80, 1).BE(41, 1).BE(0, 1);
         file.BESince(579, 72, 1).BE(4, 2).BE(0, 4).BE(0, 4).BE(0, 4).BE(0, 4).BE(85, 1).BE(2, 1).BE(0xFFFF, 2);
-        CDizReadStream in(file.EndRecord().Result());
+        const std::vector<std::uint8_t> bytes = file.EndRecord().Result();
+        CDizReadStream in(bytes);
         in.ReadHeader();
         TDizRecord record;
         ASSERT_TRUE(in.BeginRecord(record));
@@ -235,6 +237,7 @@ TEST(CNoteChunkTest, FilesBeforeTheKeyByteComputeTheKeyLater) {
         EXPECT_EQ(note.GetCachedMidiKey(), version >= 579 ? 72 : 0);
         EXPECT_EQ(note.GetHeadKind(), 2);
         EXPECT_EQ(note.GetStoredVelocity(), 85);
+        EXPECT_NE(test::ExpectStableRoundTrip<CNoteChunk>(bytes, 9), nullptr);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "support/TestScoreSymbols.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/PitchTestScore.h"
+#include "symbols/SymbolRecordTestSupport.h"
 
 namespace corv {
 namespace {
@@ -246,6 +247,7 @@ TEST(CStemChunkTest, OlderRecordsLackTheFieldsTheirVersionsDidNotHave) {
         EXPECT_TRUE(chord.HasReference(2, 11));
         EXPECT_TRUE(chord.HasReference(2, 12));
         EXPECT_TRUE(chord.HasReference(1, 13));
+        EXPECT_NE(test::ExpectStableRoundTrip<CStemChunk>(ChordRecord(version), 7), nullptr);
     }
 }
 

@@ -30,7 +30,10 @@
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/PitchTestScore.h"
 
 namespace corv {
 namespace {
@@ -77,6 +80,62 @@ std::unique_ptr<CVerticalEventChunk> SavedAndLoaded(CVerticalEventChunk& event, 
     }
     EXPECT_FALSE(in.IsDamaged());
     return loaded;
+}
+
+TEST(CVerticalEventChunkTest, AggregatesCountAverageMarkAndCollectTheVoices) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::int32_t>> chords;  // velocities of the notes of a chord per slot; {} a rest
+        std::vector<int> marked;                        // slots to mark
+        bool unmarkOthers;
+        int notes;
+        std::int32_t average;
+        std::vector<bool> markedAfter;  // per filled slot, in slot order
+    } cases[] = {
+        {"rests only", {{}, {}}, {1}, false, 0, 0, {true, true}},
+        {"one chord", {{10, 20, 31}}, {0}, true, 3, 20, {true}},
+        {"two chords and a rest", {{100}, {}, {50, 51}}, {2, 7, -1}, true, 3, 67, {false, false, true}},
+        {"marks kept without unmarking", {{1}, {2}}, {}, false, 2, 1, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVerticalEventChunk event(1);
+        TObjectId next = 2;
+        std::vector<CDurationChunk*> voices;
+        for (const std::vector<std::int32_t>& velocities : c.chords) {
+            if (velocities.empty()) {
+                voices.push_back(AddRest(event, next++, CDurationChunk::kQuarter));
+                voices.back()->SetMarked(true);
+                continue;
+            }
+            auto* chord = new CStemChunk(next++, CDurationChunk::kQuarter, 0);
+            int slot = -1;
+            ASSERT_TRUE(event.AddDurationChunk(*chord, slot));
+            for (const std::int32_t velocity : velocities)
+                chord->AddNewNote(next++, 0x88000, 0)->SetVelocity(velocity);
+            chord->SetMarked(true);
+            voices.push_back(chord);
+        }
+        EXPECT_EQ(event.CountNotes(), c.notes);
+        EXPECT_EQ(event.GetAverageVelocity(), c.average);
+
+        event.CScoreObject::SetMarked(false);
+        event.MarkVoices(c.marked, c.unmarkOthers);
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            EXPECT_EQ(voices[i]->IsMarked(), c.markedAfter[i]) << "slot " << i;
+        const bool anyListed = std::any_of(c.marked.begin(), c.marked.end(), [&](int slot) {
+            return slot >= 0 && slot < static_cast<int>(voices.size());
+        });
+        EXPECT_EQ(event.CScoreObject::IsMarked(), anyListed) << "marking a voice marks the event";
+
+        voices.back()->Select();
+        std::vector<CScoreObject*> hits;
+        event.CollectVoices(hits);
+        EXPECT_EQ(hits, std::vector<CScoreObject*>(voices.begin(), voices.end()));
+        hits.clear();
+        event.CollectSelectedVoices(hits);
+        EXPECT_EQ(hits, std::vector<CScoreObject*>{voices.back()});
+    }
 }
 
 TEST(CVerticalEventChunkTest, LyricsOnLinesZeroAndTwoComeBackAsThreeItems) {
@@ -442,6 +501,19 @@ protected:
         return static_cast<int>(score.LoadFromStream(&document, in, test::ScoreKindFactoryWithTestSpans()));
     }
 
+    // Save, load, save, load, save: the second file differs from the first only in its ids (the load renumbered
+    // the objects in record order), and the third is the second. `third` holds the last load.
+    static void ExpectStableSaves(CScore& score, CScore& third, test::CTestScoreDocument& thirdDocument) {
+        const std::vector<std::uint8_t> first = Saved(score);
+        test::CTestScoreDocument secondDocument;
+        CScore second;
+        ASSERT_EQ(Load(second, secondDocument, first), 0);
+        const std::vector<std::uint8_t> secondBytes = Saved(second);
+        EXPECT_EQ(test::DifferenceBeyondIds(first, secondBytes), "");
+        ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
+        EXPECT_EQ(Saved(third), secondBytes);
+    }
+
     static CStaff& StaffOf(const CScore& score, int index) {
         return *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager()->GetStaff(index);
     }
@@ -452,18 +524,10 @@ protected:
 };
 
 TEST_F(CVerticalEventDocumentTest, SaveLoadSaveIsByteIdentical) {
-    const std::vector<std::uint8_t> first = Saved(m_score);
-    test::CTestScoreDocument secondDocument;
-    CScore second;
-    ASSERT_EQ(Load(second, secondDocument, first), 0);
-    const std::vector<std::uint8_t> secondBytes = Saved(second);
-    // The load renumbered the objects in record order: the ids differ, every other byte is the same, and the
-    // repagination after the load left the already paginated layout as it was.
-    EXPECT_EQ(test::DifferenceBeyondIds(first, secondBytes), "");
+    // The repagination after each load leaves the already paginated layout as it was.
     test::CTestScoreDocument thirdDocument;
     CScore third;
-    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
-    EXPECT_EQ(Saved(third), secondBytes);
+    ASSERT_NO_FATAL_FAILURE(ExpectStableSaves(m_score, third, thirdDocument));
 
     CStaff& staff = StaffOf(third, 0);
     const CMeasure& firstMeasure = *staff.GetMeasure(0);
@@ -522,16 +586,9 @@ TEST_F(CVerticalEventDocumentTest, ClefsKeysAndEventTimesSurviveTheRoundTrip) {
     EXPECT_NE(std::count(times.begin(), times.end(), 0), static_cast<std::ptrdiff_t>(times.size()))
         << "the grace and the event have times of their own";
 
-    const std::vector<std::uint8_t> bytes = Saved(m_score);
-    test::CTestScoreDocument secondDocument;
-    CScore second;
-    ASSERT_EQ(Load(second, secondDocument, bytes), 0);
-    const std::vector<std::uint8_t> secondBytes = Saved(second);
-    EXPECT_EQ(test::DifferenceBeyondIds(bytes, secondBytes), "");
     test::CTestScoreDocument thirdDocument;
     CScore third;
-    ASSERT_EQ(Load(third, thirdDocument, secondBytes), 0);
-    EXPECT_EQ(Saved(third), secondBytes);
+    ASSERT_NO_FATAL_FAILURE(ExpectStableSaves(m_score, third, thirdDocument));
     CStaff& loaded = StaffOf(third, 0);
     std::vector<std::int32_t> loadedTimes;
     for (int m = 0; m < 2; ++m) {
@@ -548,6 +605,36 @@ TEST_F(CVerticalEventDocumentTest, ClefsKeysAndEventTimesSurviveTheRoundTrip) {
     EXPECT_EQ(loaded.GetMeasure(1)->GetClefChunkAt(1999), nullptr);
     ASSERT_NE(loaded.GetMeasure(0)->GetKeySignature(), nullptr);
     EXPECT_EQ(loaded.GetMeasure(0)->BuildAccidentalState(), first.BuildAccidentalState());
+}
+
+TEST_F(CVerticalEventDocumentTest, CrossStaffAccidentalsSurviveTheRoundTripWithoutTheirColumns) {
+    CSystemManager& manager = *m_part->GetSystemManager();
+    for (int staff = 0; staff < 2; ++staff) {
+        auto* clef = new CClefChunk(m_document.Next());
+        clef->SetClefKind(CClefChunk::kTreble);
+        clef->AttachToMeasure(*manager.GetStaff(staff)->GetMeasure(0));
+        manager.GetStaff(staff)->GetMeasure(0)->SortChunks();
+    }
+    const auto next = [this] { return m_document.Next(); };
+    // F sharp drawn from the upper staff onto the lower one, then a plain F of the lower staff.
+    test::AddChordTo(*AddEvent(*manager.GetStaff(0)->GetMeasure(0), m_document.Next(), 1500), CDurationChunk::kQuarter,
+                     {{0x18001, 0x80}}, next);
+    test::AddChordTo(*AddEvent(*manager.GetStaff(1)->GetMeasure(0), m_document.Next(), 3000), CDurationChunk::kQuarter,
+                     {{0x88001, 0}}, next);
+    m_part->RecalcPitches();
+
+    test::CTestScoreDocument thirdDocument;
+    CScore third;
+    ASSERT_NO_FATAL_FAILURE(ExpectStableSaves(m_score, third, thirdDocument));
+
+    const CMeasure& lower = *StaffOf(third, 1).GetMeasure(0);
+    ASSERT_NE(lower.FindFirstChunkOfKind(kVisitingEventKind), nullptr) << "the load made the column again";
+    auto* plain = dynamic_cast<CVerticalEventChunk*>(lower.FindFirstChunkOfKind(kVerticalEventKind));
+    ASSERT_NE(plain, nullptr);
+    const auto* chord = dynamic_cast<const CStemChunk*>(plain->GetVoiceChunk(0));
+    ASSERT_NE(chord, nullptr);
+    ASSERT_EQ(chord->GetNotes().size(), 1u);
+    EXPECT_EQ(chord->GetNotes().front()->GetCachedMidiKey(), 66) << "the sharp from the staff above holds";
 }
 
 TEST_F(CVerticalEventDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) {

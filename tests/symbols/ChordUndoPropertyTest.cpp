@@ -1,13 +1,14 @@
-// Random edits of notes and chords (accidentals, pitches alone, along ties and from MIDI keys, re-spelling,
-// velocities, head kinds, stem lengths and flips, articulations, chord and voice splits, merges and selected
-// deletions; notes inserted, deleted and moved to another chord; chords inserted with notes,
-// deleted with their notes, hidden, changed and moved between voices and events), of the staves' voice programs and
-// of the key and time signatures above them, and beams made over chords (by hand, by metre, copied from another bar,
-// removed when trivial), voices reordered by context, velocities compressed and notes added at a fraction of a bar,
-// with undo and redo: undo must give back the saved bytes from before each edit, redo those from after it. One sequence
-// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it). A third runs
-// the tablature edits (notes made, deleted, typed, re-pitched, dragged and moved between voices; stems made,
-// dotted, merged and deleted; notes added at a fraction of a bar) over a tablature staff.
+// Random edits of notes and chords (accidentals, pitches alone, along ties, on the staff above or below, and from MIDI
+// keys, re-spelling, velocities, head kinds, stem lengths and flips, articulations, chord and voice splits, merges and
+// selected deletions; notes inserted, deleted and moved to another chord; chords inserted with notes, deleted with
+// their notes, hidden, changed and moved between voices and events), of the staves' voice programs and of the key and
+// time signatures above them, and beams made over chords (by hand, by metre, copied from another bar, removed when
+// trivial), voices reordered by context (a measure on to the end of the staff, or one event with the markings and beams
+// that follow its voices), velocities compressed and notes added at a fraction of a bar, with undo and redo: undo must
+// give back the saved bytes from before each edit, redo those from after it. One sequence has a fixed seed; the second
+// takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// A third runs the tablature edits (notes made, deleted, typed, re-pitched, dragged and moved between voices; stems
+// made, dotted, merged and deleted; notes added at a fraction of a bar) over a tablature staff.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/PitchTestScore.h"
+#include "symbols/PitchWord.h"
 #include "symbols/TablatureTestScore.h"
 
 namespace corv::test {
@@ -144,6 +146,14 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
          [](R& r, Rec& rec, CScore& s) {
              CNoteChunk* note = AnyNote(r, s);
              return note && note->SetPitchWithUndo(&rec, kC4 + Pick(r, 12), Pick(r, 2) == 1);
+         }},
+        {"pitch drawn on the staff above or below",
+         [](R& r, Rec& rec, CScore& s) {
+             constexpr std::array<std::int32_t, 3> kFlags{pitchword::kOwnStaff, pitchword::kStaffAbove,
+                                                          pitchword::kStaffBelow};
+             CNoteChunk* note = AnyNote(r, s);
+             const std::int32_t pitch = pitchword::Make(pitchword::StepOf(kC4) + Pick(r, 12), kFlags[Pick(r, 3)]);
+             return note && note->SetPitchWithUndo(&rec, pitch, Pick(r, 2) == 1);
          }},
         {"velocity dragged",
          [](R& r, Rec& rec, CScore& s) {
@@ -370,6 +380,11 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
         {"voices reordered on to the end of the staff",
          [](R& r, Rec& rec, CScore& s) {
              return AnyMeasure(r, s)->ReorderVoicesEx(&rec, Pick(r, 4) == 0, Pick(r, 2) == 0);
+         }},
+        {"one event's voices reordered by context, the markings at its voices following",
+         [](R& r, Rec& rec, CScore& s) {
+             CVerticalEventChunk* event = AnyOf(r, Events(s));
+             return event && event->ReorderVoicesWithUndo(&rec, Pick(r, 2) == 0);
          }},
         {"velocities compressed",
          [](R& r, Rec& rec, CScore& s) {

@@ -45,21 +45,22 @@ CStemChunk* AddChordTo(CVerticalEventChunk& event, int code, TNotes notes, TNext
     return held;
 }
 
+// Staff 0 is the top staff; its notes reach staff 1 with the below flag, and staff 1's reach it with the above flag.
 struct TPitchScore {
-    explicit TPitchScore(int systems = 2) : part(MakeGridPart(1, systems)) {}
+    explicit TPitchScore(int systems = 2, int staves = 1) : part(MakeGridPart(staves, systems)) {}
 
     CSystemManager& Manager() { return *part->GetSystemManager(); }
-    CStaff& Staff() { return *Manager().GetStaff(0); }
-    CMeasure& Measure(int system) { return *Staff().GetMeasure(system); }
+    CStaff& Staff(int staff = 0) { return *Manager().GetStaff(staff); }
+    CMeasure& Measure(int system, int staff = 0) { return *Staff(staff).GetMeasure(system); }
     TObjectId Next() { return Manager().NewId(); }
 
-    CClefChunk* AddClef(int system, std::int32_t kind, std::int32_t position = 0) {
+    CClefChunk* AddClef(int system, std::int32_t kind, std::int32_t position = 0, int staff = 0) {
         auto* clef = new CClefChunk(Next());
         clef->SetClefKind(kind);
         clef->SetPosition(position);
-        clef->AttachToMeasure(Measure(system));
-        Measure(system).SortChunks();
-        Staff().PropagateClefs();
+        clef->AttachToMeasure(Measure(system, staff));
+        Measure(system, staff).SortChunks();
+        Staff(staff).PropagateClefs();
         return clef;
     }
 
@@ -71,13 +72,14 @@ struct TPitchScore {
     }
 
     // A chord of the code in a new event at the position; the staff then recomputes its pitches.
-    CStemChunk* AddChord(int system, std::int32_t position, TNotes notes, int code = CDurationChunk::kQuarter) {
+    CStemChunk* AddChord(int system, std::int32_t position, TNotes notes, int code = CDurationChunk::kQuarter,
+                         int staff = 0) {
         auto* event = new CVerticalEventChunk(Next());
         event->SetPosition(position);
-        event->AttachToMeasure(Measure(system));
-        Measure(system).SortChunks();
+        event->AttachToMeasure(Measure(system, staff));
+        Measure(system, staff).SortChunks();
         CStemChunk* chord = AddChordTo(*event, code, notes, [this] { return Next(); });
-        Staff().PropagateClefs();
+        Staff(staff).PropagateClefs();
         return chord;
     }
 

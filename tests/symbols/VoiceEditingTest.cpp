@@ -9,8 +9,10 @@
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
+#include "model/CVoiceOrderer.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
+#include "support/TestScoreSymbols.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -257,6 +259,38 @@ TEST(VoiceEditingTest, AnEventMovesWithTheEventsItsArpeggioLinks) {
     EXPECT_TRUE(f.event->CanMoveAloneTo(0x2000 + 0x80, allowed));
     EXPECT_FALSE(f.event->CanMoveTo(0x2000 + 0x80, allowed));
     EXPECT_EQ(allowed, 0x3800) << "the chain stays where it is";
+}
+
+TEST(VoiceEditingTest, ReorderingByContextTakesTheMarkingsThatBeginAtAVoiceAlong) {
+    const struct {
+        const char* name;
+        bool fixSpans;
+        int markingVoice;   // the marking's voice before; -1 for one of all voices
+        int expectedVoice;  // -2: the chord's new voice
+    } cases[] = {
+        {"a marking of the moved voice follows it", true, 1, -2},
+        {"without fixing, the marking keeps its voice", false, 1, 1},
+        {"a marking of all voices stays so", true, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVoiceFixture f;
+        f.Chord(*f.event, {{kC4, 0}});
+        CStemChunk* high = f.Chord(*f.event, {{kC5, 0}});
+        ASSERT_EQ(high->GetVoice(), 1);
+        TVoiceOrder order{0, 1, 2, 3};
+        CVoiceOrderer().ComputeOrder(*f.event, order);
+        ASSERT_NE(order, (TVoiceOrder{0, 1, 2, 3})) << "the heights ask for another order";
+        // A tuplet that begins at the upper chord, and one that begins elsewhere and is left alone.
+        auto* marking = new test::CTestSpanData(f.document.Next());
+        marking->SetStaff(f.measure->GetStaff());
+        marking->SetVoice(c.markingVoice);
+        high->AddTuplet(*marking);
+
+        f.RunAndUndo([&] { return f.event->ReorderVoicesWithUndo(&f.Recorder(), c.fixSpans); }, true);
+        EXPECT_NE(high->GetVoice(), 1) << "the upper chord moved";
+        EXPECT_EQ(marking->GetVoice(), c.expectedVoice == -2 ? high->GetVoice() : c.expectedVoice);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The common base of the time columns of a staff's measure: the saved vertical event ("vert") and the unsaved
+// visiting column ("vis~") that stands in a neighbouring staff's measure for a vertical event's cross-staff
+// notes. The measure's pitch pass runs one accidental state through every column in position order; each column
+// keeps the state in force before and after it, which its notes' spelling and MIDI keys read.
+//
+// Owned by the measure whose chunk list holds it.
+
+#include "model/CMeasureChunk.h"
+#include "symbols/AccidentalState.h"
+
+namespace corv {
+
+class CClefChunk;
+
+class CVeBaseChunk : public CMeasureChunk {
+public:
+    CVeBaseChunk(TKindCode kind, TObjectId id) : CMeasureChunk(kind, id) {}
+
+    // The measure's pitch pass: `running` holds the alterations in force on this column's staff (seeded from
+    // the key signature), `clef` the clef in force there. The column keeps the state as its table before, lets
+    // its chords write their accidentals on that staff into it, keeps it as its table after, and gives those
+    // notes their spelling and MIDI keys.
+    virtual void ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) = 0;
+
+    const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
+    const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
+
+protected:
+    CAccidentalState m_accidentalsBefore;
+    CAccidentalState m_accidentalsAfter;
+};
+
+}  // namespace corv
