@@ -55,6 +55,7 @@ public:
     // Column 6 (the fine part) only for controllers 0..31.
     int GetColumnCount() const override;
     std::string GetColumnText(int column, int mode) const override;
+    std::string GetColumnCaption(int column) const override;
     std::unique_ptr<CMidiParam> CreateParam(int column) override;
     bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 

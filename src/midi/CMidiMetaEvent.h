@@ -33,6 +33,8 @@ public:
     bool SetData(const std::vector<std::uint8_t>& bytes);
     bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
     CMidiTrackEvent* Clone() const override;
+    // Column 0: the name of the meta type.
+    std::string GetColumnText(int column, int mode) const override;
 
 private:
     int m_type = 0;
@@ -55,6 +57,7 @@ public:
     CMidiTrackEvent* Clone() const override;
 
     std::string GetColumnText(int column, int mode) const override;
+    std::string GetColumnCaption(int column) const override;
     std::unique_ptr<CMidiParam> CreateParam(int column) override;
     bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
@@ -78,6 +81,7 @@ public:
     CMidiTrackEvent* Clone() const override;
 
     std::string GetColumnText(int column, int mode) const override;
+    std::string GetColumnCaption(int column) const override;
     std::unique_ptr<CMidiParam> CreateParam(int column) override;
     bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
@@ -107,6 +111,7 @@ public:
 
     int GetColumnCount() const override;
     std::string GetColumnText(int column, int mode) const override;
+    std::string GetColumnCaption(int column) const override;
     std::unique_ptr<CMidiParam> CreateParam(int column) override;
     bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 
@@ -131,6 +136,7 @@ public:
 
     int GetColumnCount() const override;
     std::string GetColumnText(int column, int mode) const override;
+    std::string GetColumnCaption(int column) const override;
     std::unique_ptr<CMidiParam> CreateParam(int column) override;
     bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 

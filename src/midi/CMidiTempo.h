@@ -39,6 +39,7 @@ public:
 
     // Column 5: beats per minute.
     std::string GetColumnText(int column, int mode) const override;
+    std::string GetColumnCaption(int column) const override;
     std::unique_ptr<CMidiParam> CreateParam(int column) override;
     bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 

@@ -43,6 +43,7 @@ public:
     CMidiTrackEvent* Clone() const override;
     int GetColumnCount() const override;
     std::string GetColumnText(int column, int mode) const override;
+    std::string GetColumnCaption(int column) const override;
     std::unique_ptr<CMidiParam> CreateParam(int column) override;
     bool ApplyParam(COperationRecorder* recorder, CMidiParam& param) override;
 };

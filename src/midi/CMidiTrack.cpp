@@ -402,6 +402,24 @@ void CMidiTrack::UpdateEndOfTrack() {
         SetEndOfTrack(system->GetEndTime());
 }
 
+CMidiTrackEvent* CMidiTrack::UpdateEndOfTrackWithUndo(COperationRecorder* recorder, bool atMeasureEnd) {
+    if (KeepsEndAtLastMeasure()) {
+        UpdateEndOfTrack();
+        return GetEndOfTrack();
+    }
+    std::int32_t tick = GetLastEventTime();
+    CMidiSystem* system = m_part->FindSystemAt(tick, true);
+    CMidiMeasure* measure = system ? system->GetMeasureForTrack(this) : nullptr;
+    if (!measure)
+        return nullptr;
+    if (atMeasureEnd)
+        tick = system->GetEndTime();
+    if (CMidiTrackEvent* end = GetEndOfTrack())
+        return end->SetTimeWithUndo(recorder, tick) ? end : nullptr;
+    return CMidiTrackEvent::InsertWithUndo(recorder, *measure, tick - system->GetStartTick(), kMidiMeta,
+                                           kMetaEndOfTrack);
+}
+
 int CMidiTrack::GetInstrumentUseCount(const CMidiInstrument* instrument) const {
     const auto found = m_instrumentUses.find(const_cast<CMidiInstrument*>(instrument));
     return found == m_instrumentUses.end() ? 0 : found->second;

@@ -17,6 +17,8 @@
 
 namespace corv {
 
+class COperationRecorder;
+
 class CMidi;
 class CMidiEvent;
 class CMidiInstrument;
@@ -94,6 +96,11 @@ public:
     CMidiTrackEvent* GetEndOfTrack() const;
     void SetEndOfTrack(std::int32_t tick);
     void UpdateEndOfTrack();
+    // After an undoable edit of the track's events: a score-linked track (or one without part) as
+    // UpdateEndOfTrack; a track of a pure MIDI part moves its end-of-track event, or inserts one, with undo to
+    // the time of its last event, or to the end of that event's system with atMeasureEnd. Returns the
+    // end-of-track event; null when the track has no measure at that time.
+    CMidiTrackEvent* UpdateEndOfTrackWithUndo(COperationRecorder* recorder, bool atMeasureEnd);
 
     // Instruments the events of the track play.
     int GetInstrumentUseCount(const CMidiInstrument* instrument) const;

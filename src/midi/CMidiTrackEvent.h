@@ -82,6 +82,7 @@ public:
 
     // The cells of the MIDI event list (MidiEventColumns.cpp). Columns: 0 status, 1 channel or voice, 2 time,
     // 3 duration, 4 pitch, 5 and up the values of the kind. The base shows and edits the time.
+    static constexpr int kColumnStatus = 0;
     static constexpr int kColumnChannel = 1;
     static constexpr int kColumnTime = 2;
     static constexpr int kColumnDuration = 3;
@@ -90,6 +91,9 @@ public:
     virtual int GetColumnCount() const { return 6; }
     // The text of the column with times in the mode (1 notated, 0 performed); empty for a column without one.
     virtual std::string GetColumnText(int column, int mode) const;
+    // The caption over the column: the base gives the common ones (MidiColumnCaption), the kinds their value
+    // columns' own.
+    virtual std::string GetColumnCaption(int column) const;
     // A new parameter for the column; null for a column that cannot be edited.
     virtual std::unique_ptr<CMidiParam> CreateParam(int column);
     // Applies an edited parameter as one undoable edit; false for a parameter of another column or kind, or a

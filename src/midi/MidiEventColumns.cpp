@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "base/StringTable.h"
 #include "base/UndoNames.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiChannelPressure.h"
@@ -22,7 +23,9 @@
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTimeParam.h"
 #include "midi/CMidiTimeSignature.h"
+#include "midi/MidiCaptions.h"
 #include "midi/MidiStatus.h"
+#include "midi/MidiStrings.h"
 #include "midi/MidiUndoGroup.h"
 #include "midi/NoteNames.h"
 #include "setup/tables/CInstrumentList.h"
@@ -47,6 +50,10 @@ const CMidiNumericParam* NumericOf(const CMidiParam& param, int column) {
     return param.GetColumn() == column ? dynamic_cast<const CMidiNumericParam*>(&param) : nullptr;
 }
 
+std::string Caption(int id) {
+    return std::string(GetString(id));
+}
+
 bool IsSystemScoreLinked(const CMidiTrackEvent& event) {
     const CMidiMeasure* measure = event.GetMidiMeasure();
     return measure && measure->GetSystem() && measure->GetSystem()->GetScoreSystem();
@@ -57,11 +64,17 @@ bool IsSystemScoreLinked(const CMidiTrackEvent& event) {
 // The base: the time.
 
 std::string CMidiTrackEvent::GetColumnText(int column, int mode) const {
+    if (column == kColumnStatus)
+        return GetMidiStatusName(GetStatusByte());
     if (column != kColumnTime || !m_measure)
         return {};
     const std::int32_t tick = GetModeTime(mode);
     const CMidi* midi = GetMidi();
     return midi ? midi->FormatTime(tick) : std::to_string(tick);
+}
+
+std::string CMidiTrackEvent::GetColumnCaption(int column) const {
+    return MidiColumnCaption(column, m_measure && m_measure->GetMeasure());
 }
 
 std::unique_ptr<CMidiParam> CMidiTrackEvent::CreateParam(int column) {
@@ -107,6 +120,10 @@ std::string CMidiChannelPressure::GetColumnText(int column, int mode) const {
     return column == kColumnValue ? std::to_string(m_pressure) : CMidiEvent::GetColumnText(column, mode);
 }
 
+std::string CMidiChannelPressure::GetColumnCaption(int column) const {
+    return column == kColumnValue ? Caption(kStrMidiColumnPressure) : CMidiEvent::GetColumnCaption(column);
+}
+
 std::unique_ptr<CMidiParam> CMidiChannelPressure::CreateParam(int column) {
     if (column == kColumnValue)
         return std::make_unique<CMidiNumericBoundParam>(this, column, std::string(), m_pressure, 0, 127);
@@ -145,11 +162,22 @@ int CMidiControlEvent::GetColumnCount() const {
 }
 
 std::string CMidiControlEvent::GetColumnText(int column, int mode) const {
+    if (column == kColumnStatus)
+        return MidiControllerName(m_controller);
     if (column == kColumnValue)
         return std::to_string(CoarseByte());
     if (column == kColumnValue + 1 && IsCoarseController(m_controller))
         return std::to_string(m_value & 0x7F);
     return CMidiEvent::GetColumnText(column, mode);
+}
+
+std::string CMidiControlEvent::GetColumnCaption(int column) const {
+    const bool coarse = IsCoarseController(m_controller);
+    if (column == kColumnValue)
+        return Caption(coarse ? kStrMidiColumnMsb : kStrMidiColumnControlValue);
+    if (column == kColumnValue + 1 && coarse)
+        return Caption(kStrMidiColumnLsb);
+    return CMidiEvent::GetColumnCaption(column);
 }
 
 std::unique_ptr<CMidiParam> CMidiControlEvent::CreateParam(int column) {
@@ -179,6 +207,10 @@ std::string CMidiPitchBend::GetColumnText(int column, int mode) const {
     return column == kColumnValue ? std::to_string(m_bend) : CMidiEvent::GetColumnText(column, mode);
 }
 
+std::string CMidiPitchBend::GetColumnCaption(int column) const {
+    return column == kColumnValue ? Caption(kStrMidiColumnPitchBend) : CMidiEvent::GetColumnCaption(column);
+}
+
 std::unique_ptr<CMidiParam> CMidiPitchBend::CreateParam(int column) {
     if (column == kColumnValue)
         return std::make_unique<CMidiNumericBoundParam>(this, column, std::string(), m_bend, -8192, 8191);
@@ -203,6 +235,10 @@ std::string CMidiProgramChange::GetColumnText(int column, int mode) const {
     return GetInstrumentName(GetProgram(), list->GetNamingScheme());
 }
 
+std::string CMidiProgramChange::GetColumnCaption(int column) const {
+    return column == kColumnValue ? Caption(kStrMidiColumnInstrument) : CMidiEvent::GetColumnCaption(column);
+}
+
 std::unique_ptr<CMidiParam> CMidiProgramChange::CreateParam(int column) {
     if (column == kColumnValue)
         return std::make_unique<CMidiInstrumentParam>(this, column, std::string(), GetProgram());
@@ -224,9 +260,15 @@ bool CMidiProgramChange::ApplyParam(COperationRecorder* recorder, CMidiParam& pa
 // System exclusive and system common: the data bytes (after the type byte of a system-common message).
 
 std::string CMidiSysExEvent::GetColumnText(int column, int mode) const {
+    if (column == kColumnStatus)
+        return MidiSystemTypeName(m_type);
     if (column != kColumnValue)
         return CMidiTrackEvent::GetColumnText(column, mode);
     return m_data.empty() ? std::string() : HexText(m_data);
+}
+
+std::string CMidiSysExEvent::GetColumnCaption(int column) const {
+    return column == kColumnValue ? Caption(kStrMidiColumnSysExData) : CMidiTrackEvent::GetColumnCaption(column);
 }
 
 std::unique_ptr<CMidiParam> CMidiSysExEvent::CreateParam(int column) {
@@ -248,10 +290,18 @@ bool CMidiSysExEvent::ApplyParam(COperationRecorder* recorder, CMidiParam& param
 
 // Meta events.
 
+std::string CMidiMetaEvent::GetColumnText(int column, int mode) const {
+    return column == kColumnStatus ? MidiMetaTypeName(m_type) : CMidiTrackEvent::GetColumnText(column, mode);
+}
+
 std::string CMidiMetaData::GetColumnText(int column, int mode) const {
     if (column != kColumnValue)
         return CMidiMetaEvent::GetColumnText(column, mode);
     return m_data.empty() ? std::string() : HexText(m_data);
+}
+
+std::string CMidiMetaData::GetColumnCaption(int column) const {
+    return column == kColumnValue ? Caption(kStrMidiColumnMetaValue) : CMidiMetaEvent::GetColumnCaption(column);
 }
 
 std::unique_ptr<CMidiParam> CMidiMetaData::CreateParam(int column) {
@@ -271,6 +321,10 @@ std::string CMidiMetaNumber::GetColumnText(int column, int mode) const {
     if (column != kColumnValue)
         return CMidiMetaEvent::GetColumnText(column, mode);
     return std::to_string(static_cast<std::int32_t>(m_value));
+}
+
+std::string CMidiMetaNumber::GetColumnCaption(int column) const {
+    return column == kColumnValue ? Caption(kStrMidiColumnMetaValue) : CMidiMetaEvent::GetColumnCaption(column);
 }
 
 std::unique_ptr<CMidiParam> CMidiMetaNumber::CreateParam(int column) {
@@ -298,6 +352,14 @@ std::string CMidiMetaKeySignature::GetColumnText(int column, int mode) const {
     if (column == kColumnValue + 1)
         return CMidiTonalityParam(nullptr, column, {}, m_mode).GetText();
     return CMidiMetaEvent::GetColumnText(column, mode);
+}
+
+std::string CMidiMetaKeySignature::GetColumnCaption(int column) const {
+    if (column == kColumnValue)
+        return Caption(kStrMidiColumnKey);
+    if (column == kColumnValue + 1)
+        return Caption(kStrMidiColumnTonality);
+    return CMidiMetaEvent::GetColumnCaption(column);
 }
 
 std::unique_ptr<CMidiParam> CMidiMetaKeySignature::CreateParam(int column) {
@@ -334,6 +396,13 @@ std::string CMidiMetaSMPTE::GetColumnText(int column, int mode) const {
     return CMidiMetaEvent::GetColumnText(column, mode);
 }
 
+std::string CMidiMetaSMPTE::GetColumnCaption(int column) const {
+    // Hours, minutes, seconds, frames and fractional frames.
+    if (column >= kColumnValue && column < kColumnValue + 5)
+        return Caption(kStrMidiColumnSmpteHours + column - kColumnValue);
+    return CMidiMetaEvent::GetColumnCaption(column);
+}
+
 std::unique_ptr<CMidiParam> CMidiMetaSMPTE::CreateParam(int column) {
     const int field = column - kColumnValue;
     if (field >= 0 && field < 5) {
@@ -357,6 +426,10 @@ bool CMidiMetaSMPTE::ApplyParam(COperationRecorder* recorder, CMidiParam& param)
 
 std::string CMidiTempo::GetColumnText(int column, int mode) const {
     return column == kColumnValue ? std::to_string(GetBpm()) : CMidiMetaEvent::GetColumnText(column, mode);
+}
+
+std::string CMidiTempo::GetColumnCaption(int column) const {
+    return column == kColumnValue ? Caption(kStrMidiColumnTempo) : CMidiMetaEvent::GetColumnCaption(column);
 }
 
 std::unique_ptr<CMidiParam> CMidiTempo::CreateParam(int column) {
@@ -404,6 +477,13 @@ std::string CMidiTimeSignature::GetColumnText(int column, int mode) const {
     return std::to_string(SignatureField(values, field));
 }
 
+std::string CMidiTimeSignature::GetColumnCaption(int column) const {
+    // Numerator, denominator, MIDI clocks and notated 32nds.
+    if (column >= kColumnValue && column < kColumnValue + 4)
+        return Caption(kStrMidiColumnNumerator + column - kColumnValue);
+    return CMidiMetaEvent::GetColumnCaption(column);
+}
+
 std::unique_ptr<CMidiParam> CMidiTimeSignature::CreateParam(int column) {
     const TMidiTimeSignature values = GetValues();
     switch (column - kColumnValue) {
@@ -436,6 +516,10 @@ bool CMidiTimeSignature::ApplyParam(COperationRecorder* recorder, CMidiParam& pa
 
 std::string CMidiMetaText::GetColumnText(int column, int mode) const {
     return column == kColumnValue ? GetText() : CMidiMetaEvent::GetColumnText(column, mode);
+}
+
+std::string CMidiMetaText::GetColumnCaption(int column) const {
+    return column == kColumnValue ? Caption(kStrMidiColumnMetaValue) : CMidiMetaEvent::GetColumnCaption(column);
 }
 
 std::unique_ptr<CMidiParam> CMidiMetaText::CreateParam(int column) {

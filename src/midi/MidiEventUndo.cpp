@@ -52,6 +52,10 @@ bool ChangeInstrumentWithUndo(COperationRecorder* recorder, TEvent& event, CMidi
     return recorder->Do(std::make_unique<TOperation>(event, instrument ? instrument->GetId() : 0));
 }
 
+bool IsEndOfTrack(const CMidiTrackEvent& event) {
+    return event.GetStatusByte() == kMidiMeta && event.GetSubType() == kMetaEndOfTrack;
+}
+
 }  // namespace
 
 bool CMidiTrackEvent::SetTimeWithUndo(COperationRecorder* recorder, std::int32_t tick) {
@@ -59,15 +63,27 @@ bool CMidiTrackEvent::SetTimeWithUndo(COperationRecorder* recorder, std::int32_t
         return false;
     if (tick == GetTime())
         return true;
-    return RecordOrExecute<COpMidiEventTimeChg>(recorder, *this, tick, false);
+    // An end of track may stand on the very end of its measure; it is what the upkeep below moves.
+    const bool endOfTrack = IsEndOfTrack(*this);
+    if (!RecordOrExecute<COpMidiEventTimeChg>(recorder, *this, tick, endOfTrack))
+        return false;
+    if (CMidiTrack* track = GetTrack(); track && !endOfTrack)
+        track->UpdateEndOfTrackWithUndo(recorder, false);
+    return true;
 }
 
 bool CMidiTrackEvent::DeleteWithUndo(COperationRecorder* recorder) {
     if (!m_measure || IsScoreLinked())
         return false;
     // The operation deletes this event: nothing of it may be touched after the change.
-    return InUndoGroup(recorder, kUndoDeleteMidiEvent,
-                       [&] { return RecordOrExecute<COpMidiEventDel>(recorder, *this); });
+    CMidiTrack* track = IsEndOfTrack(*this) ? nullptr : GetTrack();
+    return InUndoGroup(recorder, kUndoDeleteMidiEvent, [&] {
+        if (!RecordOrExecute<COpMidiEventDel>(recorder, *this))
+            return false;
+        if (track)
+            track->UpdateEndOfTrackWithUndo(recorder, false);
+        return true;
+    });
 }
 
 CMidiTrackEvent* CMidiTrackEvent::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
@@ -76,7 +92,13 @@ CMidiTrackEvent* CMidiTrackEvent::InsertWithUndo(COperationRecorder* recorder, C
         return nullptr;
     const std::int32_t id = recorder->NewObjectId();
     const bool inserted = InUndoGroup(recorder, kUndoInsertMidiEvent, [&] {
-        return RecordOrExecute<COpMidiEventIns>(recorder, measure, id, offset, status, type);
+        if (!RecordOrExecute<COpMidiEventIns>(recorder, measure, id, offset, status, type))
+            return false;
+        // The track keeps its end of track after its events; inserting that event itself is all it takes.
+        CMidiTrack* track = measure.GetTrack();
+        if (track && !(status == kMidiMeta && type == kMetaEndOfTrack))
+            track->UpdateEndOfTrackWithUndo(recorder, false);
+        return true;
     });
     return inserted ? measure.FindEvent(id) : nullptr;
 }

@@ -344,6 +344,54 @@ TEST_F(MidiEventUndoTest, AnInstrumentGoneFromTheListLeavesTheEventWithoutOne) {
     EXPECT_EQ(m_bend->GetInstrument(), m_piano);
 }
 
+// A track of a pure MIDI part keeps its end of track at its last event as events are inserted, moved and
+// deleted, each time inside the edit's own undo step.
+TEST_F(MidiEventUndoTest, TheEndOfTrackFollowsTheLastEventOfItsTrackWithUndo) {
+    CMidiTrack& track = m_model.Track(1);
+    ASSERT_EQ(track.GetEndOfTrack(), nullptr);
+    const std::int32_t bar3 = m_model.System(2).GetStartTick();
+
+    std::int32_t insertedId = 0;
+    CheckEdit("insert", [&](auto& r) {
+        CMidiTrackEvent* inserted = CMidiTrackEvent::InsertWithUndo(&r, m_model.Measure(2), 100, kMidiPitchBend, 0);
+        insertedId = inserted ? inserted->GetId() : 0;
+        return inserted != nullptr;
+    });
+    ASSERT_NE(track.GetEndOfTrack(), nullptr);
+    EXPECT_EQ(track.GetEndOfTrack()->GetTime(), bar3 + 100);
+    EXPECT_EQ(m_model.Measure(2).GetEvents().back(), track.GetEndOfTrack());
+    const std::int32_t endId = track.GetEndOfTrack()->GetId();
+
+    // Redo made the event anew under its id.
+    CMidiTrackEvent* inserted = m_model.Measure(2).FindEvent(insertedId);
+    ASSERT_NE(inserted, nullptr);
+    CheckEdit("move later", [&](auto& r) { return inserted->SetTimeWithUndo(&r, bar3 + 300); });
+    EXPECT_EQ(track.GetEndOfTrack()->GetId(), endId);
+    EXPECT_EQ(track.GetEndOfTrack()->GetTime(), bar3 + 300);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(track.GetEndOfTrack()->GetTime(), bar3 + 100);
+    ASSERT_TRUE(m_history.Redo());
+
+    // An earlier event moved or deleted leaves the end where it is: it is itself the last event.
+    CheckEdit("delete", [&](auto& r) { return m_bend->DeleteWithUndo(&r); });
+    EXPECT_EQ(track.GetEndOfTrack()->GetTime(), bar3 + 300);
+
+    // At the measure end the event may stand on the very end of the last bar.
+    m_recorder.Begin(44164);
+    CMidiTrackEvent* end = track.UpdateEndOfTrackWithUndo(&m_recorder, true);
+    ASSERT_TRUE(m_recorder.End());
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->GetTime(), m_model.System(2).GetEndTime());
+    EXPECT_EQ(end->GetMidiMeasure(), &m_model.Measure(2));
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(track.GetEndOfTrack()->GetTime(), bar3 + 300);
+
+    // Undoing the first insertion takes the end of track with it.
+    while (m_history.CanUndo())
+        ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(track.GetEndOfTrack(), nullptr);
+}
+
 // Random edits of random events, undone and redone at random: every undo gives back the dump from before the
 // edit, every redo the dump from after it.
 TEST_F(MidiEventUndoTest, RandomEditsUndoAndRedoToTheSameModel) {
