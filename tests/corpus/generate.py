@@ -244,7 +244,8 @@ def notes(ps_path, staves, bars):
     """Per staff, its note heads left to right: x and y of the head's centre in staff-space units (y downwards),
     the staff position (128 the bottom line, one more per line or space upwards), the head kind (0 whole, 1 half,
     2 filled), augmentation dots, and the stem the head hangs on (its box, direction, flags and the beams at its
-    free end), from the glyphs, boxes and polygons of the PostScript."""
+    free end), from the glyphs, boxes and polygons of the PostScript. Also answers, per staff, its beam polygons
+    with the beam groups they form (beam_groups)."""
     text = open(ps_path, "rb").read()
     heads, flags, dots = [], [], []
     for m in GLYPH_RE.finditer(text):
@@ -277,6 +278,11 @@ def notes(ps_path, staves, bars):
         x0, x1, y0, y1 = beam
         return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
 
+    def beam_meets(beam, left, right, end, up, hy):
+        """Whether the beam polygon leaves the stem at its free end `end` (the stem's head at hy)."""
+        y = beam_y(beam, (left + right) / 2)
+        return beam[0] - 0.2 <= left <= beam[1] + 0.2 and abs(y - end) < 3.0 and (y <= hy if up else y >= hy)
+
     result = [[] for _ in staves]
     for hx, hy, kind in heads:
         i = min(range(len(staves)), key=lambda k: abs(hy - (staves[k][0][2] + staves[k][-1][2]) / 2))
@@ -291,9 +297,7 @@ def notes(ps_path, staves, bars):
                 up = abs(bottom - hy) < abs(top - hy)
                 end = top if up else bottom
                 count = sum(n for fx, fy, d, n in flags if abs(fx - (left if d == "u" else left)) < 0.3)
-                levels = sum(1 for b in beams if b[0] - 0.2 <= left <= b[1] + 0.2 and
-                             abs(beam_y(b, (left + right) / 2) - end) < 3.0 and
-                             (beam_y(b, (left + right) / 2) <= hy if up else beam_y(b, (left + right) / 2) >= hy))
+                levels = sum(1 for b in beams if beam_meets(b, left, right, end, up, hy))
                 stem = {"x0": left, "x1": right, "top": top, "bottom": bottom, "up": up, "flags": count,
                         "beams": levels}
                 break
@@ -304,7 +308,44 @@ def notes(ps_path, staves, bars):
                           "measure": measure})
     for staff in result:
         staff.sort(key=lambda n: (n["x"], -n["position"]))
-    return result
+    return result, [beam_groups(staff, beams, beam_meets) for staff in result]
+
+
+def beam_groups(staff, beams, beam_meets):
+    """The beam groups of one staff: stems joined by beam polygons, directly or through other stems of the group.
+    Gives each stemmed note its `group` (numbered left to right by the group's first stem, -1 for a stem without
+    a beam) and answers the staff's beam polygons, each as (left, right, y left, y right, group), left to right
+    within each group."""
+    stems = {}  # stem box -> the polygons leaving it
+    for n in staff:
+        s = n["stem"]
+        if not s:
+            continue
+        end = s["top"] if s["up"] else s["bottom"]
+        touching = {k for k, b in enumerate(beams) if beam_meets(b, s["x0"], s["x1"], end, s["up"], n["y"])}
+        stems.setdefault((s["x0"], s["top"], s["bottom"]), set()).update(touching)
+    parent = {key: key for key in stems}
+
+    def root(key):
+        while parent[key] != key:
+            key = parent[key]
+        return key
+
+    owner = {}  # polygon -> a stem it leaves
+    for key in sorted(stems):
+        for k in stems[key]:
+            if k in owner:
+                parent[root(key)] = root(owner[k])
+            else:
+                owner[k] = key
+    roots = sorted({root(key) for key in stems if stems[key]}, key=lambda r: min(k for k in stems if root(k) == r))
+    index = {r: i for i, r in enumerate(roots)}
+    for n in staff:
+        s = n["stem"]
+        if s:
+            key = (s["x0"], s["top"], s["bottom"])
+            n["group"] = index[root(key)] if stems[key] else -1
+    return sorted((beams[k] + (index[root(key)],) for k, key in owner.items()), key=lambda b: (b[4], b[0], b[2]))
 
 
 def bar_starts(lines):
@@ -335,7 +376,22 @@ def truth_notes(per_staff, scale, transform):
                 _, bottom = transform((s["x0"] + s["x1"]) / 2 * scale, s["bottom"] * scale)
                 e["stem"] = {"x": round(cx - 0.5, 2), "top": round(top, 2), "bottom": round(bottom, 2),
                              "up": s["up"], "flags": s["flags"], "beams": s["beams"]}
+                e["group"] = n["group"]
             entries.append(e)
+        result.append(entries)
+    return result
+
+
+def truth_beams(per_staff, scale, transform):
+    """Pixel truth of the beam polygons: the centre of each end (y in pixel-index coordinates), moved as the page
+    was, the slope dy/dx between them and the beam group of the staff's notes it belongs to."""
+    result = []
+    for staff in per_staff:
+        entries = []
+        for left, right, y_left, y_right, group in staff:
+            (ax, ay), (bx, by) = transform(left * scale, y_left * scale), transform(right * scale, y_right * scale)
+            entries.append({"x0": round(ax, 2), "y0": round(ay - 0.5, 2), "x1": round(bx, 2),
+                            "y1": round(by - 0.5, 2), "slope": round((by - ay) / (bx - ax), 4), "group": group})
         result.append(entries)
     return result
 
@@ -472,11 +528,13 @@ def make_page(name, family, dpi, variant, work):
                                                          transform)):
         staff.update(truth)
     if family in NOTE_FAMILIES and variant != "crop" and variant != "side":
-        per_staff = notes(pdf, staves, bars)
+        per_staff, beam_polygons = notes(pdf, staves, bars)
         if family in MARK_FAMILIES:
             marks(pdf, per_staff)
         for staff, entries in zip(staves_truth, truth_notes(per_staff, scale, transform)):
             staff["notes"] = entries
+        for staff, entries in zip(staves_truth, truth_beams(beam_polygons, scale, transform)):
+            staff["beams"] = entries
     if variant == "side":
         # Every system stands twice on its row: the left copy's staves, then the right copy's.
         copies = []
