@@ -1,12 +1,13 @@
 #pragma once
-// The beams of a page: the beam pieces traced at single stem ends joined into whole beams, each holding the stems
-// it reaches, and their hand-over to the page score with the stems linked to them. The page localizer owns one;
-// Sort builds the beams once the stems of the page have their heads, StavePass hands them over before the other
-// stems, RemoveAll empties it between pages.
+// The beams of a page: the beam pieces traced between neighbouring stem ends joined into whole beams, each holding
+// the stems it reaches, and their hand-over to the page score with the stems linked to them. The page localizer
+// owns one; Sort builds the beams once the stems of the page have their heads, StavePass hands them over before
+// the other stems, RemoveAll empties it between pages.
 //
-// A beam joins the stems of one stave whose beamed ends face each other: a stem with beams on its right, then the
-// nearest stem to its right with beams on its left whose end lies where the first end's slope leads. Beams that
-// cross between staves are not joined yet: their stems stay single.
+// Sort traces one piece from every beamed stem end to the nearest stem end it faces on the beam's line, from both
+// sides, so each piece is found twice and a beam of n stems comes as n - 1 overlapping pieces. The duplicates go
+// (IsPartOfBeam), and pieces sharing a stem merge into one beam (MergeBeams). Beams that cross between staves are
+// not joined yet: their stems stay single.
 
 #include "recognition/driver/TRleRect.h"
 
@@ -22,22 +23,26 @@ class ISymbolHandOver;
 struct TBeamStemRef {
     int stave = -1;
     int stem = -1;  // index in the stave's stem table
-    int end = 0;    // 0 the stem's top end, 1 its bottom end
+    int end = 0;    // the beamed end: 0 the stem's top end, 1 its bottom end (the beam below the heads)
 };
 
 // One beam of the page: the line through its stems' beamed ends, left to right, and the stems.
 struct CLocBeamPage {
     static constexpr int kStems = 32;
 
-    int x0 = 0, y0 = 0;  // the left end: centre and end y of the leftmost stem
-    int x1 = 0, y1 = 0;  // the right end
-    int lines = 0;       // the most beam lines at any of its stems
-    int stemCount = 0;
-    std::array<TBeamStemRef, kStems> stems{};
-
+    // y of the beam line at x, rounded half up from the left end.
+    int LineAt(int x) const;
     // Adds a stem; false, nothing added, when the beam already holds kStems stems.
     bool AddStemRef(const TBeamStemRef& ref);
     void RemoveStemRef(int i);
+
+    int x0 = 0, y0 = 0;  // the left end of the beam line, page pixels
+    int x1 = 0, y1 = 0;  // the right end
+    int thickness = 0;   // of one beam line, pixels
+    double slope = 0;    // dy / dx of the beam line
+    int lines = 0;       // the most beam lines at any of its stems
+    int stemCount = 0;
+    std::array<TBeamStemRef, kStems> stems{};
 };
 
 class CLocMgrBeam {
@@ -45,7 +50,8 @@ public:
     // Empties the beam array.
     void RemoveAll() { m_beams.clear(); }
     // The beam localisation pass over the page's stem tables, `tables[s]` the table of stave s or null. Earlier
-    // beams are dropped first. Beams with fewer than two stems are not kept.
+    // beams are dropped first. Each beam kept adds its line thickness to its stave's beam-thickness mean, and
+    // the staves then share one mean (ShareBeamThickness).
     void Sort(const std::vector<CStemTable*>& tables);
     // Hands every beam over: the builder's cursor on the beam's stave, the beam, then each of its stems linked to
     // it (HandOverStem, marked handed over). A builder that makes no beam leaves the beam's stems to the plain
@@ -55,8 +61,27 @@ public:
     // Beam i; throws CLocExc_BadNum outside 0 .. count - 1.
     const CLocBeamPage& GetBeam(int i) const;
 
+    // The operations of the passes in Sort. They read stems through `tables` and throw CLocExc_BadNumStave for a
+    // stave without a table and CLocExc_BadNumStem for a stem index outside it.
+    //
+    // True when `b` is a piece of `a`: within a's ends, on a's line within the two thicknesses, and with a stem
+    // of `a` under it (within a quarter of the stave height).
+    static bool IsPartOfBeam(const CLocBeamPage& a, const CLocBeamPage& b, const std::vector<CStemTable*>& tables);
+    // 0, nothing changed, when q and p share no stem. Otherwise 1: the beam on the heads' side of the other
+    // takes the other's slope in proportion to their lengths and the stems it lacks, and is widened to them;
+    // `absorbed` is set to 1 when p took q and 0 when q took p, and the caller drops the absorbed one. A beam
+    // that holds every stem of the other is left as it is.
+    static int MergeBeams(CLocBeamPage& q, CLocBeamPage& p, int& absorbed, const std::vector<CStemTable*>& tables);
+    // Moves the beam's ends out along its line to the outer edges of its outermost stems; nothing for a beam of
+    // fewer than two stems.
+    static void ExtendToStems(CLocBeamPage& beam, const std::vector<CStemTable*>& tables);
+    // When the staves (the tables from index 0 up to the first missing one) are all of about one height, the
+    // staves whose mean has a weight of 2 or more pool their means, and every stave of the walk starts afresh
+    // from the pooled mean with weight 1. Nothing changes when the heights differ by a sixth or more.
+    static void ShareBeamThickness(const std::vector<CStemTable*>& tables);
+
 private:
-    std::vector<CLocBeamPage> m_beams;  // in ascending order of x0 within a stave, staves in order
+    std::vector<CLocBeamPage> m_beams;  // staves in order, within a stave in ascending order of x0
 };
 
 }  // namespace corv

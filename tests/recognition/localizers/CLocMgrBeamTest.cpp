@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -93,6 +94,26 @@ TEST(CLocMgrBeamTest, BeamedEndsThatFaceEachOtherOnOneLineJoin) {
     }
 }
 
+TEST(CLocMgrBeamTest, PiecesTracedFromBothEndsBecomeOneBeamAlongTheStems) {
+    // Five stems on a slope of 0.2: each piece is traced from both its stems and shares stems with its
+    // neighbours; one beam remains, its ends at the outer edges of its outer stems.
+    std::vector<CLocStem> stems;
+    for (int k = 0; k < 5; ++k)
+        stems.push_back(BeamedStem(100 + 40 * k, 300 + 8 * k, k ? 1 : 0, k < 4 ? 1 : 0, 0.2));
+    CStemTable table = Table(stems);
+    const std::vector<CStemTable*> tables{&table};
+    CLocMgrBeam beams;
+    beams.Sort(tables);
+    ASSERT_EQ(Groups(beams, tables), (std::vector<std::string>{"0:100,140,180,220,260"}));
+    const CLocBeamPage& beam = beams.GetBeam(0);
+    EXPECT_EQ(beam.x0, 100);
+    EXPECT_EQ(beam.x1, 262);
+    EXPECT_NEAR(beam.slope, 0.2, 1e-9);
+    EXPECT_EQ(beam.y0, 300);
+    EXPECT_EQ(beam.y1, 332);
+    EXPECT_EQ(beam.lines, 1);
+}
+
 TEST(CLocMgrBeamTest, StavesAreJoinedApartAndSortStartsAfresh) {
     CStemTable top = Table({BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 1, 0)});
     CStemTable bottom = Table({BeamedStem(120, 300, 0, 1), BeamedStem(170, 300, 1, 0)});
@@ -104,6 +125,268 @@ TEST(CLocMgrBeamTest, StavesAreJoinedApartAndSortStartsAfresh) {
     EXPECT_THROW(beams.GetBeam(2), CLocExc_BadNum);
     beams.RemoveAll();
     EXPECT_EQ(beams.GetCount(), 0);
+}
+
+// Stems of one stave at the given left edges, beamed at the bottom (down) or top end.
+struct TStaveStems {
+    explicit TStaveStems(std::vector<int> lefts, bool down = true) {
+        std::vector<CLocStem> stems;
+        for (int x : lefts) {
+            CLocStem stem = BeamedStem(x, 300, 1, 1);
+            if (!down) {
+                std::swap(stem.Ends[0], stem.Ends[1]);
+                std::swap(stem.BeamLines[0], stem.BeamLines[1]);
+                stem.Direction = 0;
+            }
+            stems.push_back(stem);
+        }
+        table = Table(stems);
+    }
+    // The entry of the stem whose left edge is x, beamed at `end`.
+    TBeamStemRef Ref(int x, int end) const {
+        for (int i = 0; i < table.Count(); ++i)
+            if (table.GetStem(i).StemRect.left == x)
+                return {0, i, end};
+        ADD_FAILURE() << "no stem at " << x;
+        return {};
+    }
+    CLocBeamPage Beam(int x0, int y0, int x1, int y1, double slope, std::vector<int> stemLefts, int end = 1,
+                      int thickness = 4) const {
+        CLocBeamPage beam;
+        beam.x0 = x0;
+        beam.y0 = y0;
+        beam.x1 = x1;
+        beam.y1 = y1;
+        beam.slope = slope;
+        beam.thickness = thickness;
+        for (int x : stemLefts)
+            beam.AddStemRef(Ref(x, end));
+        return beam;
+    }
+    // The beam's stems as their left edges, in the beam's order.
+    std::vector<int> Lefts(const CLocBeamPage& beam) const {
+        std::vector<int> lefts;
+        for (int k = 0; k < beam.stemCount; ++k)
+            lefts.push_back(table.GetStem(beam.stems[static_cast<std::size_t>(k)].stem).StemRect.left);
+        return lefts;
+    }
+    CStemTable table;
+};
+
+TEST(CLocMgrBeamTest, IsPartOfBeamWantsThePieceInsideOnTheLineAndOverAStem) {
+    // Stems 3 pixels wide; the stave height 60 lets a stem of A stand up to 15 pixels beside the piece.
+    const TStaveStems s({100, 150, 200, 247});
+    const std::vector<CStemTable*> tables{const_cast<CStemTable*>(&s.table)};
+    const CLocBeamPage flat = s.Beam(100, 300, 249, 300, 0, {100, 247});
+    const CLocBeamPage sloped = s.Beam(100, 300, 249, 315, 0.1, {100, 247});
+    const struct {
+        const char* name;
+        const CLocBeamPage& a;
+        CLocBeamPage b;
+        bool part;
+    } cases[] = {
+        {"the same beam twice", flat, flat, true},
+        {"a piece near A's left stem", flat, s.Beam(110, 300, 160, 300, 0, {150}), true},
+        {"a piece near A's right stem", flat, s.Beam(180, 300, 249, 300, 0, {200}), true},
+        {"a piece between A's stems, far from both", flat, s.Beam(150, 300, 202, 300, 0, {150, 200}), false},
+        {"one pixel beyond A's right end", flat, s.Beam(150, 300, 250, 300, 0, {247}), false},
+        {"one pixel before A's left end", flat, s.Beam(99, 300, 160, 300, 0, {100}), false},
+        {"off A's line by both thicknesses", flat, s.Beam(110, 308, 160, 308, 0, {150}), true},
+        {"off A's line by more", flat, s.Beam(110, 309, 160, 309, 0, {150}), false},
+        {"one end off A's line", flat, s.Beam(110, 300, 160, 310, 0.2, {150}), false},
+        {"on a sloped A", sloped, s.Beam(110, 301, 160, 306, 0.1, {150}), true},
+        {"level under a sloped A", sloped, s.Beam(180, 300, 249, 300, 0, {200}), false},
+        {"without stems", flat, s.Beam(110, 300, 160, 300, 0, {}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CLocMgrBeam::IsPartOfBeam(c.a, c.b, tables), c.part);
+    }
+}
+
+TEST(CLocMgrBeamTest, MergeBeamsLetsTheBeamNearerTheHeadsTakeTheOther) {
+    const struct {
+        const char* name;
+        bool down;  // stems beamed at their bottom ends, heads above the beams
+        std::vector<int> qStems, pStems;
+        int qY, pY;
+        double qSlope, pSlope;
+        int answer;
+        int absorbed;  // -1 not written
+        std::vector<int> survivorStems;
+        int survivorX0, survivorX1;
+        double survivorSlope;
+    } cases[] = {
+        {"no shared stem", true, {100, 150}, {200, 250}, 300, 300, 0, 0, 0, -1, {}, 0, 0, 0},
+        {"q beyond p, away from the heads",
+         true,
+         {100, 150},
+         {150, 200},
+         303,
+         300,
+         0.1,
+         0,
+         1,
+         1,
+         {150, 200, 100},
+         100,
+         202,
+         0.05},
+        {"q between p and the heads",
+         true,
+         {100, 150},
+         {150, 200},
+         297,
+         300,
+         0.1,
+         0,
+         1,
+         0,
+         {100, 150, 200},
+         100,
+         202,
+         0.05},
+        {"stems up: q above p is beyond it",
+         false,
+         {100, 150},
+         {150, 200},
+         297,
+         300,
+         0,
+         0,
+         1,
+         1,
+         {150, 200, 100},
+         100,
+         202,
+         0},
+        {"the same stems", true, {100, 150}, {100, 150}, 300, 300, 0.1, 0.3, 1, 0, {100, 150}, 101, 151, 0.1},
+        {"q holds all of p", true, {100, 150, 200}, {150, 200}, 300, 302, 0, 0, 1, 0, {100, 150, 200}, 101, 201, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TStaveStems s({100, 150, 200, 250}, c.down);
+        const std::vector<CStemTable*> tables{const_cast<CStemTable*>(&s.table)};
+        const int end = c.down ? 1 : 0;
+        const auto span = [](const std::vector<int>& lefts) {
+            return std::make_pair(lefts.front() + 1, lefts.back() + 1);
+        };
+        CLocBeamPage q = s.Beam(span(c.qStems).first, c.qY, span(c.qStems).second, c.qY, c.qSlope, c.qStems, end);
+        CLocBeamPage p = s.Beam(span(c.pStems).first, c.pY, span(c.pStems).second, c.pY, c.pSlope, c.pStems, end);
+        const CLocBeamPage q0 = q;
+        const CLocBeamPage p0 = p;
+        int absorbed = -1;
+        EXPECT_EQ(CLocMgrBeam::MergeBeams(q, p, absorbed, tables), c.answer);
+        EXPECT_EQ(absorbed, c.absorbed);
+        if (c.absorbed < 0) {
+            EXPECT_EQ(s.Lefts(q), c.qStems);
+            EXPECT_EQ(s.Lefts(p), c.pStems);
+            continue;
+        }
+        const CLocBeamPage& survivor = c.absorbed == 1 ? p : q;
+        const CLocBeamPage& other = c.absorbed == 1 ? q : p;
+        EXPECT_EQ(s.Lefts(survivor), c.survivorStems);
+        EXPECT_EQ(survivor.x0, c.survivorX0);
+        EXPECT_EQ(survivor.x1, c.survivorX1);
+        EXPECT_NEAR(survivor.slope, c.survivorSlope, 1e-9);
+        // The absorbed beam is the caller's to drop; the merge leaves it as it was.
+        EXPECT_EQ(s.Lefts(other), s.Lefts(c.absorbed == 1 ? q0 : p0));
+    }
+}
+
+TEST(CLocMgrBeamTest, MergeBeamsCountsOnlyStemsBeamedAtTheSameEnd) {
+    const TStaveStems s({100, 150, 200});
+    const std::vector<CStemTable*> tables{const_cast<CStemTable*>(&s.table)};
+    CLocBeamPage q = s.Beam(101, 300, 151, 300, 0, {100, 150}, 1);
+    CLocBeamPage p = s.Beam(151, 250, 201, 250, 0, {150, 200}, 0);
+    int absorbed = -1;
+    EXPECT_EQ(CLocMgrBeam::MergeBeams(q, p, absorbed, tables), 0);
+    EXPECT_EQ(absorbed, -1);
+}
+
+TEST(CLocMgrBeamTest, ExtendToStemsMovesTheEndsAlongTheLineToTheOuterStemEdges) {
+    const TStaveStems s({100, 150, 200});
+    const std::vector<CStemTable*> tables{const_cast<CStemTable*>(&s.table)};
+    const struct {
+        const char* name;
+        CLocBeamPage beam;
+        int x0, y0, x1, y1;
+    } cases[] = {
+        {"both ends move", s.Beam(101, 300, 151, 305, 0.1, {100, 150}), 100, 300, 152, 305},
+        {"a steep line, rounded toward zero", s.Beam(101, 300, 151, 350, 1.0, {100, 150}), 100, 300, 152, 352},
+        {"the right end from the moved left end", s.Beam(110, 300, 140, 303, 0.1, {100, 150}), 100, 300, 152, 305},
+        {"ends beyond the stems stay", s.Beam(90, 300, 160, 307, 0.1, {100, 150}), 90, 300, 160, 307},
+        {"a stem between the ends adds nothing", s.Beam(101, 300, 201, 300, 0, {100, 150, 200}), 100, 300, 202, 300},
+        {"one stem is not enough", s.Beam(101, 300, 120, 300, 0.1, {100}), 101, 300, 120, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocBeamPage beam = c.beam;
+        CLocMgrBeam::ExtendToStems(beam, tables);
+        EXPECT_EQ(beam.x0, c.x0);
+        EXPECT_EQ(beam.y0, c.y0);
+        EXPECT_EQ(beam.x1, c.x1);
+        EXPECT_EQ(beam.y1, c.y1);
+    }
+    CLocBeamPage lost = s.Beam(101, 300, 151, 300, 0, {100, 150});
+    lost.stems[1].stave = 3;
+    EXPECT_THROW(CLocMgrBeam::ExtendToStems(lost, tables), CLocExc_BadNumStave);
+}
+
+TEST(CLocMgrBeamTest, ShareBeamThicknessPoolsTheWeighedMeansOfStavesOfOneSize) {
+    struct TStave {
+        int height;
+        int mean, weight;
+    };
+    const struct {
+        const char* name;
+        std::vector<TStave> staves;
+        std::vector<TStave> after;
+    } cases[] = {
+        {"two weighed staves and a light one",
+         {{60, 8, 3}, {60, 10, 6}, {62, 20, 1}},
+         {{60, 9, 1}, {60, 9, 1}, {62, 9, 1}}},
+        {"one weighed stave resets to itself", {{60, 8, 3}, {60, 5, 1}}, {{60, 8, 1}, {60, 8, 1}}},
+        {"no weighed stave", {{60, 8, 1}, {60, 5, 0}}, {{60, 8, 1}, {60, 5, 0}}},
+        {"a stave a fifth taller", {{60, 8, 3}, {72, 10, 6}}, {{60, 8, 3}, {72, 10, 6}}},
+        {"a stave a fifth lower", {{60, 8, 3}, {48, 10, 6}}, {{60, 8, 3}, {48, 10, 6}}},
+        {"staves a tenth apart", {{60, 7, 3}, {66, 10, 6}}, {{60, 9, 1}, {66, 9, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CStemTable> tables(c.staves.size());
+        std::vector<CStemTable*> pointers;
+        for (std::size_t i = 0; i < c.staves.size(); ++i) {
+            CStaveParams& params = tables[i].Params();
+            params.staveHeight = c.staves[i].height;
+            params.beamThickness = c.staves[i].mean;
+            params.weightSum = c.staves[i].weight;
+            params.weightedSum = c.staves[i].mean * c.staves[i].weight;
+            pointers.push_back(&tables[i]);
+        }
+        CLocMgrBeam::ShareBeamThickness(pointers);
+        for (std::size_t i = 0; i < c.after.size(); ++i) {
+            const CStaveParams& params = tables[i].Params();
+            EXPECT_EQ(params.beamThickness, c.after[i].mean) << "stave " << i;
+            EXPECT_EQ(params.weightSum, c.after[i].weight) << "stave " << i;
+        }
+    }
+}
+
+TEST(CLocMgrBeamTest, ShareBeamThicknessStopsAtTheFirstStaveWithoutATable) {
+    CStemTable first;
+    CStemTable third;
+    for (CStemTable* t : {&first, &third}) {
+        t->Params().staveHeight = 60;
+        t->Params().SeedWeighted(8);
+        t->Params().AddWeighted(12, 1);
+    }
+    const std::vector<CStemTable*> tables{&first, nullptr, &third};
+    const int thirdMean = third.Params().beamThickness;
+    CLocMgrBeam::ShareBeamThickness(tables);
+    EXPECT_EQ(first.Params().weightSum, 1);
+    EXPECT_EQ(third.Params().beamThickness, thirdMean);
+    EXPECT_EQ(third.Params().weightSum, 4);
 }
 
 class CBeamRecorder : public test::CRecordingHandOver {

@@ -1,0 +1,197 @@
+// Beams of engraved pages through the whole page road: every beam group of the engraver's truth
+// (tests/corpus/README.md) is compared with the beams the sign stage hands over. A group is right when its stems
+// are found and handed over in one beam that holds no other stem; the beam count at a stem is right when the stem's
+// duration kind carries the engraved number of beams; the slope is right when the line through the first and last
+// beamed stem ends, as handed over, lies within 0.05 of the engraved beam's. Prints the three figures per page and
+// fails below what the recognition reaches.
+
+#include "../notes/CorpusPage.h"
+#include "CRecordingHandOver.h"
+#include "recognition/localizers/CSignStage.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+constexpr double kSlopeTolerance = 0.05;
+
+struct TRecordedStem {
+    int stave = 0;
+    int kind = 0;
+    bool up = false;
+    TRect32 rect;
+    int beam = -1;
+    double CentreX() const { return (rect.left + rect.right - 1) / 2.0; }
+    double FreeEnd() const { return up ? rect.top : rect.bottom; }
+};
+
+class CBeamRecorder : public test::CRecordingHandOver {
+public:
+    bool SelectStave(int cursor, int stave) override {
+        m_stave = stave;
+        return CRecordingHandOver::SelectStave(cursor, stave);
+    }
+    int AddStemEvent(int, int, int kind, int, bool up) override {
+        stems.push_back({m_stave, kind, up, {}, -1});
+        return static_cast<int>(stems.size()) - 1;
+    }
+    void SetStemLength(int, int stem, bool, const TRect32& rect) override {
+        stems.at(static_cast<std::size_t>(stem)).rect = rect;
+    }
+    int AddBeam(int, int, int) override { return beams++; }
+    void SetStemBeam(int, int stem, int beam) override { stems.at(static_cast<std::size_t>(stem)).beam = beam; }
+
+    std::vector<TRecordedStem> stems;
+    int beams = 0;
+
+private:
+    int m_stave = 0;
+};
+
+struct TFigures {
+    int groups = 0;
+    int groupsRight = 0;
+    int stems = 0;  // beamed stems of the truth
+    int countsRight = 0;
+    int slopes = 0;  // groups whose stems were all found in one beam
+    int slopesRight = 0;
+};
+
+// A stem of the truth with the recorded stem found where it was engraved (x within a pixel, free end within half
+// a staff space), or null.
+struct TTruthStem {
+    double x = 0;
+    double freeEnd = 0;
+    bool up = false;
+    int beams = 0;
+    int group = -1;
+    const TRecordedStem* found = nullptr;
+};
+
+std::vector<TTruthStem> TruthStems(const nlohmann::json& staff, int stave, const std::vector<TRecordedStem>& stems) {
+    const double s = staff["space"].get<double>();
+    std::vector<TTruthStem> out;
+    for (const auto& note : staff.value("notes", nlohmann::json::array())) {
+        if (!note.contains("stem"))
+            continue;
+        const auto& t = note["stem"];
+        TTruthStem truth;
+        truth.x = t["x"].get<double>();
+        truth.up = t["up"].get<bool>();
+        truth.freeEnd = truth.up ? t["top"].get<double>() : t["bottom"].get<double>();
+        truth.beams = t["beams"].get<int>();
+        truth.group = note["group"].get<int>();
+        // Heads of one chord share their stem; a stem of another note may stand at the same x (above the staff).
+        if (std::any_of(out.begin(), out.end(), [&](const TTruthStem& o) {
+                return std::abs(o.x - truth.x) < 0.5 && o.up == truth.up && std::abs(o.freeEnd - truth.freeEnd) < 0.5;
+            }))
+            continue;
+        for (const TRecordedStem& stem : stems) {
+            if (stem.stave == stave && stem.up == truth.up && std::abs(stem.CentreX() - truth.x) <= 1.0 &&
+                std::abs(stem.FreeEnd() - truth.freeEnd) <= s / 2) {
+                truth.found = &stem;
+                break;
+            }
+        }
+        out.push_back(truth);
+    }
+    return out;
+}
+
+TFigures Measure(const std::string& name, bool print) {
+    CPageRecognizer recognizer;
+    CSignStage stage;
+    CBeamRecorder recorder;
+    stage.SetHandOver(&recorder);
+    recognizer.SetSignStage(&stage);
+    EXPECT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised);
+    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    const nlohmann::json page = nlohmann::json::parse(in);
+    TFigures f;
+    const auto& staves = page["staves"];
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        const std::vector<TTruthStem> truth = TruthStems(staves[i], static_cast<int>(i), recorder.stems);
+        std::map<int, std::vector<const TTruthStem*>> groups;
+        for (const TTruthStem& t : truth) {
+            if (t.group >= 0)
+                groups[t.group].push_back(&t);
+            if (t.beams <= 0)
+                continue;
+            ++f.stems;
+            f.countsRight += t.found && t.found->kind - 4 == t.beams ? 1 : 0;
+        }
+        for (const auto& [group, members] : groups) {
+            ++f.groups;
+            const int beam = members.front()->found ? members.front()->found->beam : -1;
+            bool right = beam >= 0;
+            std::set<const TRecordedStem*> inGroup;
+            for (const TTruthStem* t : members) {
+                right = right && t->found && t->found->beam == beam;
+                inGroup.insert(t->found);
+            }
+            for (const TRecordedStem& stem : recorder.stems)
+                right = right && (stem.beam != beam || inGroup.count(&stem) > 0);
+            f.groupsRight += right ? 1 : 0;
+            if (print && !right) {
+                std::printf("  %s stave %zu group %d at x %.0f:", name.c_str(), i, group, members.front()->x);
+                for (const TTruthStem* t : members)
+                    std::printf(" %s", t->found ? ("beam " + std::to_string(t->found->beam)).c_str() : "missing");
+                std::printf("\n");
+            }
+            if (!right)
+                continue;
+            ++f.slopes;
+            const TRecordedStem& first = *members.front()->found;
+            const TRecordedStem& last = *members.back()->found;
+            const double slope = (last.FreeEnd() - first.FreeEnd()) / (last.CentreX() - first.CentreX());
+            double engraved = 0;
+            for (const auto& b : staves[i]["beams"])
+                if (b["group"].get<int>() == group)
+                    engraved = b["slope"].get<double>();
+            const bool slopeRight = std::abs(slope - engraved) <= kSlopeTolerance;
+            f.slopesRight += slopeRight ? 1 : 0;
+            if (print && !slopeRight)
+                std::printf("  %s stave %zu group %d at x %.0f: slope %.3f, engraved %.3f\n", name.c_str(), i, group,
+                            members.front()->x, slope, engraved);
+        }
+    }
+    return f;
+}
+
+TEST(BeamRecognitionTest, BeamGroupsOfEngravedPagesMatchTheirSource) {
+    const struct {
+        const char* page;
+        int groups;  // least number of beam groups right
+        int counts;  // least number of beamed stems with the right beam count
+        int slopes;  // least number of groups found whose slope is right
+    } pages[] = {
+        {"melody-300", 15, 61, 15}, {"melody-200", 15, 61, 15}, {"melody-600", 15, 61, 15},
+        {"piano-300", 6, 22, 6},    {"piano-200", 6, 22, 6},    {"piano-600", 6, 22, 6},
+    };
+    const bool details = std::getenv("CORV_BEAM_DETAILS") != nullptr;
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        const TFigures f = Measure(p.page, details);
+        std::printf("%-12s beam groups %2d/%2d right, beam counts %3d/%3d right, slopes %2d/%2d right\n", p.page,
+                    f.groupsRight, f.groups, f.countsRight, f.stems, f.slopesRight, f.slopes);
+        EXPECT_GT(f.groups, 0);
+        EXPECT_GE(f.groupsRight, p.groups);
+        EXPECT_GE(f.countsRight, p.counts);
+        EXPECT_GE(f.slopesRight, p.slopes);
+    }
+}
+
+}  // namespace
+}  // namespace corv
