@@ -67,10 +67,12 @@ struct TFigures {
     int countsRight = 0;
     int slopes = 0;  // groups whose stems were all found in one beam
     int slopesRight = 0;
+    double worstSlope = 0;  // the largest difference from an engraved slope
 };
 
-// A stem of the truth with the recorded stem found where it was engraved (x within a pixel, free end within half
-// a staff space), or null.
+// A stem of the truth with the recorded stem found where it was engraved, or null: x within a pixel, the same
+// direction and, of such stems, the free end nearest the engraved one, within two staff spaces. A stem measured
+// a little long or short still counts here: the stem tests judge its length, these tests its beams.
 struct TTruthStem {
     double x = 0;
     double freeEnd = 0;
@@ -98,11 +100,13 @@ std::vector<TTruthStem> TruthStems(const nlohmann::json& staff, int stave, const
                 return std::abs(o.x - truth.x) < 0.5 && o.up == truth.up && std::abs(o.freeEnd - truth.freeEnd) < 0.5;
             }))
             continue;
+        double nearest = 2 * s;
         for (const TRecordedStem& stem : stems) {
+            const double miss = std::abs(stem.FreeEnd() - truth.freeEnd);
             if (stem.stave == stave && stem.up == truth.up && std::abs(stem.CentreX() - truth.x) <= 1.0 &&
-                std::abs(stem.FreeEnd() - truth.freeEnd) <= s / 2) {
+                miss <= nearest) {
                 truth.found = &stem;
-                break;
+                nearest = miss;
             }
         }
         out.push_back(truth);
@@ -146,8 +150,21 @@ TFigures Measure(const std::string& name, bool print) {
             f.groupsRight += right ? 1 : 0;
             if (print && !right) {
                 std::printf("  %s stave %zu group %d at x %.0f:", name.c_str(), i, group, members.front()->x);
-                for (const TTruthStem* t : members)
-                    std::printf(" %s", t->found ? ("beam " + std::to_string(t->found->beam)).c_str() : "missing");
+                for (const TTruthStem* t : members) {
+                    if (t->found) {
+                        std::printf(" beam %d", t->found->beam);
+                        continue;
+                    }
+                    // The recorded stem nearest the engraved one, to tell a stem not found from one measured off.
+                    const TRecordedStem* near = nullptr;
+                    for (const TRecordedStem& stem : recorder.stems)
+                        if (stem.stave == static_cast<int>(i) &&
+                            (!near || std::abs(stem.CentreX() - t->x) < std::abs(near->CentreX() - t->x)))
+                            near = &stem;
+                    std::printf(" missing (engraved x %.1f end %.1f %s; nearest found x %.1f end %.0f %s)", t->x,
+                                t->freeEnd, t->up ? "up" : "down", near ? near->CentreX() : 0.0,
+                                near ? near->FreeEnd() : 0.0, near && near->up ? "up" : "down");
+                }
                 std::printf("\n");
             }
             if (!right)
@@ -160,6 +177,7 @@ TFigures Measure(const std::string& name, bool print) {
             for (const auto& b : staves[i]["beams"])
                 if (b["group"].get<int>() == group)
                     engraved = b["slope"].get<double>();
+            f.worstSlope = std::max(f.worstSlope, std::abs(slope - engraved));
             const bool slopeRight = std::abs(slope - engraved) <= kSlopeTolerance;
             f.slopesRight += slopeRight ? 1 : 0;
             if (print && !slopeRight)
@@ -177,15 +195,17 @@ TEST(BeamRecognitionTest, BeamGroupsOfEngravedPagesMatchTheirSource) {
         int counts;  // least number of beamed stems with the right beam count
         int slopes;  // least number of groups found whose slope is right
     } pages[] = {
-        {"melody-300", 15, 61, 15}, {"melody-200", 15, 61, 15}, {"melody-600", 15, 61, 15},
+        {"melody-300", 18, 64, 18}, {"melody-200", 18, 64, 18}, {"melody-600", 18, 64, 18},
         {"piano-300", 6, 22, 6},    {"piano-200", 6, 22, 6},    {"piano-600", 6, 22, 6},
     };
     const bool details = std::getenv("CORV_BEAM_DETAILS") != nullptr;
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         const TFigures f = Measure(p.page, details);
-        std::printf("%-12s beam groups %2d/%2d right, beam counts %3d/%3d right, slopes %2d/%2d right\n", p.page,
-                    f.groupsRight, f.groups, f.countsRight, f.stems, f.slopesRight, f.slopes);
+        std::printf(
+            "%-12s beam groups %2d/%2d right, beam counts %3d/%3d right, slopes %2d/%2d right (off by %.3f at "
+            "most)\n",
+            p.page, f.groupsRight, f.groups, f.countsRight, f.stems, f.slopesRight, f.slopes, f.worstSlope);
         EXPECT_GT(f.groups, 0);
         EXPECT_GE(f.groupsRight, p.groups);
         EXPECT_GE(f.countsRight, p.counts);
