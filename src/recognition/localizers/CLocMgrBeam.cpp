@@ -155,13 +155,13 @@ void TracePieces(int stave, CStemTable& table, std::vector<CLocBeamPage>& pieces
     const int n = static_cast<int>(ends.size());
     for (int i = 0; i < n; ++i) {
         const TBeamedEnd& end = ends[static_cast<std::size_t>(i)];
-        for (int k = i + 1; k < n; ++k) {
+        for (int k = i + 1; k < n && ends[static_cast<std::size_t>(k)].x - end.x <= reach; ++k) {
             if (meets(end, ends[static_cast<std::size_t>(k)])) {
                 pieces.push_back(Piece(stave, end, ends[static_cast<std::size_t>(k)]));
                 break;
             }
         }
-        for (int k = i - 1; k >= 0; --k) {
+        for (int k = i - 1; k >= 0 && end.x - ends[static_cast<std::size_t>(k)].x <= reach; --k) {
             if (meets(ends[static_cast<std::size_t>(k)], end)) {
                 pieces.push_back(Piece(stave, ends[static_cast<std::size_t>(k)], end));
                 break;

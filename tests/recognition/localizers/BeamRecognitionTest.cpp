@@ -5,9 +5,7 @@
 // beamed stem ends, as handed over, lies within 0.05 of the engraved beam's. Prints the three figures per page and
 // fails below what the recognition reaches.
 
-#include "../notes/CorpusPage.h"
-#include "CRecordingHandOver.h"
-#include "recognition/localizers/CSignStage.h"
+#include "CNoteRecorder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -27,38 +24,15 @@ namespace {
 
 constexpr double kSlopeTolerance = 0.05;
 
-struct TRecordedStem {
-    int stave = 0;
-    int kind = 0;
-    bool up = false;
-    TRect32 rect;
-    int beam = -1;
-    double CentreX() const { return (rect.left + rect.right - 1) / 2.0; }
-    double FreeEnd() const { return up ? rect.top : rect.bottom; }
-};
+using test::TRecordedStem;
 
-class CBeamRecorder : public test::CRecordingHandOver {
-public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CRecordingHandOver::SelectStave(cursor, stave);
-    }
-    int AddStemEvent(int, int, int kind, int, bool up) override {
-        stems.push_back({m_stave, kind, up, {}, -1});
-        return static_cast<int>(stems.size()) - 1;
-    }
-    void SetStemLength(int, int stem, bool, const TRect32& rect) override {
-        stems.at(static_cast<std::size_t>(stem)).rect = rect;
-    }
-    int AddBeam(int, int, int) override { return beams++; }
-    void SetStemBeam(int, int stem, int beam) override { stems.at(static_cast<std::size_t>(stem)).beam = beam; }
+double CentreX(const TRecordedStem& stem) {
+    return (stem.rect.left + stem.rect.right - 1) / 2.0;
+}
 
-    std::vector<TRecordedStem> stems;
-    int beams = 0;
-
-private:
-    int m_stave = 0;
-};
+double FreeEnd(const TRecordedStem& stem) {
+    return stem.up ? stem.rect.top : stem.rect.bottom;
+}
 
 struct TFigures {
     int groups = 0;
@@ -102,8 +76,8 @@ std::vector<TTruthStem> TruthStems(const nlohmann::json& staff, int stave, const
             continue;
         double nearest = 2 * s;
         for (const TRecordedStem& stem : stems) {
-            const double miss = std::abs(stem.FreeEnd() - truth.freeEnd);
-            if (stem.stave == stave && stem.up == truth.up && std::abs(stem.CentreX() - truth.x) <= 1.0 &&
+            const double miss = std::abs(FreeEnd(stem) - truth.freeEnd);
+            if (stem.stave == stave && stem.up == truth.up && std::abs(CentreX(stem) - truth.x) <= 1.0 &&
                 miss <= nearest) {
                 truth.found = &stem;
                 nearest = miss;
@@ -115,14 +89,8 @@ std::vector<TTruthStem> TruthStems(const nlohmann::json& staff, int stave, const
 }
 
 TFigures Measure(const std::string& name, bool print) {
-    CPageRecognizer recognizer;
-    CSignStage stage;
-    CBeamRecorder recorder;
-    stage.SetHandOver(&recorder);
-    recognizer.SetSignStage(&stage);
-    EXPECT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised);
-    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
-    const nlohmann::json page = nlohmann::json::parse(in);
+    test::CNoteRecorder recorder;
+    const nlohmann::json page = test::RunRecordedCorpusPage(name, recorder);
     TFigures f;
     const auto& staves = page["staves"];
     for (std::size_t i = 0; i < staves.size(); ++i) {
@@ -159,11 +127,11 @@ TFigures Measure(const std::string& name, bool print) {
                     const TRecordedStem* near = nullptr;
                     for (const TRecordedStem& stem : recorder.stems)
                         if (stem.stave == static_cast<int>(i) &&
-                            (!near || std::abs(stem.CentreX() - t->x) < std::abs(near->CentreX() - t->x)))
+                            (!near || std::abs(CentreX(stem) - t->x) < std::abs(CentreX(*near) - t->x)))
                             near = &stem;
                     std::printf(" missing (engraved x %.1f end %.1f %s; nearest found x %.1f end %.0f %s)", t->x,
-                                t->freeEnd, t->up ? "up" : "down", near ? near->CentreX() : 0.0,
-                                near ? near->FreeEnd() : 0.0, near && near->up ? "up" : "down");
+                                t->freeEnd, t->up ? "up" : "down", near ? CentreX(*near) : 0.0,
+                                near ? FreeEnd(*near) : 0.0, near && near->up ? "up" : "down");
                 }
                 std::printf("\n");
             }
@@ -172,7 +140,7 @@ TFigures Measure(const std::string& name, bool print) {
             ++f.slopes;
             const TRecordedStem& first = *members.front()->found;
             const TRecordedStem& last = *members.back()->found;
-            const double slope = (last.FreeEnd() - first.FreeEnd()) / (last.CentreX() - first.CentreX());
+            const double slope = (FreeEnd(last) - FreeEnd(first)) / (CentreX(last) - CentreX(first));
             double engraved = 0;
             for (const auto& b : staves[i]["beams"])
                 if (b["group"].get<int>() == group)

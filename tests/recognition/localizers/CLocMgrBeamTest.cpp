@@ -83,6 +83,9 @@ TEST(CLocMgrBeamTest, BeamedEndsThatFaceEachOtherOnOneLineJoin) {
         {"beams on the wrong sides", {BeamedStem(100, 300, 1, 0), BeamedStem(150, 300, 0, 1)}, {}},
         {"too far apart", {BeamedStem(100, 300, 0, 1), BeamedStem(100 + 3 * kHeight + 10, 300, 1, 0)}, {}},
         {"one beamed stem and a plain one", {BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 0, 0)}, {}},
+        {"a middle stem whose beams on the right were missed",
+         {BeamedStem(100, 300, 0, 1), BeamedStem(140, 300, 1, 0), BeamedStem(180, 300, 1, 0)},
+         {"0:100,140,180"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,9 +3,7 @@
 // position, duration kind and dots are right and the share of stems found where they were engraved, and fails
 // below the figures the recognition reaches.
 
-#include "../notes/CorpusPage.h"
-#include "CRecordingHandOver.h"
-#include "recognition/localizers/CSignStage.h"
+#include "CNoteRecorder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,46 +20,9 @@
 namespace corv {
 namespace {
 
-struct TRecordedNote {
-    int position = 0;
-    TRect32 rect;
-};
-
-struct TRecordedStem {
-    int stave = 0;
-    int kind = 0;
-    int dots = 0;
-    bool up = false;
-    TRect32 rect;
-    std::vector<TRecordedNote> notes;
-    int beam = -1;
-};
-
-class CNoteRecorder : public test::CRecordingHandOver {
-public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CRecordingHandOver::SelectStave(cursor, stave);
-    }
-    int AddStemEvent(int, int, int kind, int dots, bool up) override {
-        stems.push_back({m_stave, kind, dots, up, {}, {}, -1});
-        return static_cast<int>(stems.size()) - 1;
-    }
-    void AddNote(int, int stem, int position, int, int, const TRect32& rect) override {
-        stems.at(static_cast<std::size_t>(stem)).notes.push_back({position, rect});
-    }
-    void SetStemLength(int, int stem, bool, const TRect32& rect) override {
-        stems.at(static_cast<std::size_t>(stem)).rect = rect;
-    }
-    int AddBeam(int, int, int) override { return beams++; }
-    void SetStemBeam(int, int stem, int beam) override { stems.at(static_cast<std::size_t>(stem)).beam = beam; }
-
-    std::vector<TRecordedStem> stems;
-    int beams = 0;
-
-private:
-    int m_stave = 0;
-};
+using test::CNoteRecorder;
+using test::TRecordedNote;
+using test::TRecordedStem;
 
 struct TFigures {
     int notes = 0;
@@ -110,15 +71,9 @@ struct TPlaneMap {
 };
 
 TFigures Measure(const std::string& name, bool print) {
-    CPageRecognizer recognizer;
-    CSignStage stage;
     CNoteRecorder recorder;
-    stage.SetHandOver(&recorder);
-    recognizer.SetSignStage(&stage);
     double turnedBy = 0;
-    EXPECT_EQ(test::RunCorpusPage(name, recognizer, nullptr, &turnedBy), PageResult::Recognised);
-    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
-    const nlohmann::json page = nlohmann::json::parse(in);
+    const nlohmann::json page = test::RunRecordedCorpusPage(name, recorder, &turnedBy);
     TFigures f;
     const auto& staves = page["staves"];
     const TPlaneMap map{turnedBy, page["width"].get<int>(), page["height"].get<int>()};

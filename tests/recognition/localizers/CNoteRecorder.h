@@ -1,0 +1,73 @@
+#pragma once
+// A hand-over that keeps what the sign stage hands over of stems, their heads and their beams, and the run of an
+// engraved corpus page through the whole page road into it, for the tests that compare the stems of a page with
+// the engraver's truth (tests/corpus/README.md).
+
+#include "../notes/CorpusPage.h"
+#include "CRecordingHandOver.h"
+#include "recognition/localizers/CSignStage.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace corv::test {
+
+struct TRecordedNote {
+    int position = 0;
+    TRect32 rect;
+};
+
+struct TRecordedStem {
+    int stave = 0;
+    int kind = 0;
+    int dots = 0;
+    bool up = false;
+    TRect32 rect;
+    std::vector<TRecordedNote> notes;
+    int beam = -1;
+};
+
+class CNoteRecorder : public CRecordingHandOver {
+public:
+    bool SelectStave(int cursor, int stave) override {
+        m_stave = stave;
+        return CRecordingHandOver::SelectStave(cursor, stave);
+    }
+    int AddStemEvent(int, int, int kind, int dots, bool up) override {
+        stems.push_back({m_stave, kind, dots, up, {}, {}, -1});
+        return static_cast<int>(stems.size()) - 1;
+    }
+    void AddNote(int, int stem, int position, int, int, const TRect32& rect) override {
+        stems.at(static_cast<std::size_t>(stem)).notes.push_back({position, rect});
+    }
+    void SetStemLength(int, int stem, bool, const TRect32& rect) override {
+        stems.at(static_cast<std::size_t>(stem)).rect = rect;
+    }
+    int AddBeam(int, int, int) override { return beams++; }
+    void SetStemBeam(int, int stem, int beam) override { stems.at(static_cast<std::size_t>(stem)).beam = beam; }
+
+    std::vector<TRecordedStem> stems;
+    int beams = 0;
+
+private:
+    int m_stave = 0;
+};
+
+// Runs corpus page `name` through the page road with `recorder` as the sign stage's hand-over and answers the
+// page's truth; `turnedBy` gets the degrees the run turned the page by.
+inline nlohmann::json RunRecordedCorpusPage(const std::string& name, CNoteRecorder& recorder,
+                                            double* turnedBy = nullptr) {
+    CPageRecognizer recognizer;
+    CSignStage stage;
+    stage.SetHandOver(&recorder);
+    recognizer.SetSignStage(&stage);
+    EXPECT_EQ(RunCorpusPage(name, recognizer, nullptr, turnedBy), PageResult::Recognised);
+    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    return nlohmann::json::parse(in);
+}
+
+}  // namespace corv::test
