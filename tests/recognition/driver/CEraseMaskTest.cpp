@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,6 @@ struct TSpan {
     int to = 0;    // past the last
 };
 
-// The page's bits as a drawn bitmap of the same size holds them, padding included.
-std::vector<std::uint8_t> Bits(const RasterImage& page) {
-    const std::uint8_t* bits = GetImageBits(page);
-    return {bits, bits + static_cast<std::size_t>(GetImageStride(page)) * GetImageHeight(page)};
-}
-
 CTestBitmap AllInk(int width, int height) {
     CTestBitmap bitmap(width, height);
     bitmap.Fill(0, 0, width, height);
@@ -42,6 +37,16 @@ CTestBitmap InkWithout(int width, int height, const std::vector<TSpan>& spans) {
     for (const TSpan& s : spans)
         bitmap.Fill(s.from, s.y, s.to, s.y + 1, false);
     return bitmap;
+}
+
+// The bits of an all-ink page after `erase` ran on it through a mask without staff lines.
+std::vector<std::uint8_t> InkAfter(int width, int height, const std::function<void(CEraseMask&)>& erase) {
+    RasterImage page = test::ToRaster(AllInk(width, height));
+    CRleImage runs;
+    CEraseMask mask;
+    mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
+    erase(mask);
+    return test::RasterBits(page);
 }
 
 TEST(CEraseMaskTest, EraseRowClipsToThePageAndLeavesThePaddingAlone) {
@@ -63,12 +68,8 @@ TEST(CEraseMaskTest, EraseRowClipsToThePageAndLeavesThePaddingAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RasterImage page = test::ToRaster(AllInk(20, 4));
-        CRleImage runs;
-        CEraseMask mask;
-        mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
-        mask.EraseRow(c.y, c.x0, c.x1);
-        EXPECT_EQ(Bits(page), InkWithout(20, 4, c.erased).bits);
+        EXPECT_EQ(InkAfter(20, 4, [&](CEraseMask& mask) { mask.EraseRow(c.y, c.x0, c.x1); }),
+                  InkWithout(20, 4, c.erased).bits);
     }
 }
 
@@ -86,12 +87,7 @@ TEST(CEraseMaskTest, EraseRectErasesItsRowsAndNothingWhenEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RasterImage page = test::ToRaster(AllInk(20, 4));
-        CRleImage runs;
-        CEraseMask mask;
-        mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
-        mask.EraseRect(c.rect);
-        EXPECT_EQ(Bits(page), InkWithout(20, 4, c.erased).bits);
+        EXPECT_EQ(InkAfter(20, 4, [&](CEraseMask& mask) { mask.EraseRect(c.rect); }), InkWithout(20, 4, c.erased).bits);
     }
 }
 
@@ -111,12 +107,9 @@ TEST(CEraseMaskTest, EraseBandFollowsItsEdgesRowByRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RasterImage page = test::ToRaster(AllInk(16, 10));
-        CRleImage runs;
-        CEraseMask mask;
-        mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
-        mask.EraseBand(c.x0, c.top0, c.bottom0, c.x1, c.top1, c.bottom1);
-        EXPECT_EQ(Bits(page), InkWithout(16, 10, c.erased).bits);
+        EXPECT_EQ(InkAfter(16, 10,
+                           [&](CEraseMask& mask) { mask.EraseBand(c.x0, c.top0, c.bottom0, c.x1, c.top1, c.bottom1); }),
+                  InkWithout(16, 10, c.erased).bits);
     }
 }
 
@@ -189,7 +182,7 @@ TEST(CEraseMaskTest, RedrawLinesPaintsBackExactlyTheStaffLines) {
 
     CTestBitmap expected = p.staveOnly;
     expected.Fill(150, 30, 160, 60);
-    EXPECT_EQ(Bits(page), expected.bits);
+    EXPECT_EQ(test::RasterBits(page), expected.bits);
 }
 
 TEST(CEraseMaskTest, WithoutStaveSamplesErasingPaintsNoLineBack) {
@@ -203,7 +196,7 @@ TEST(CEraseMaskTest, WithoutStaveSamplesErasingPaintsNoLineBack) {
 
     CTestBitmap expected = p.drawn;
     expected.Fill(80, 0, 110, 130, false);
-    EXPECT_EQ(Bits(page), expected.bits);
+    EXPECT_EQ(test::RasterBits(page), expected.bits);
 }
 
 TEST(CEraseMaskTest, SwapPairRestoresTheImageByteForByte) {
@@ -230,7 +223,7 @@ TEST(CEraseMaskTest, SwapPairRestoresTheImageByteForByte) {
     EXPECT_EQ(saved->m_block, erased);
     CTestBitmap expected = p.drawn;
     expected.Fill(150, 30, 160, 60, false);
-    EXPECT_EQ(Bits(page), expected.bits);
+    EXPECT_EQ(test::RasterBits(page), expected.bits);
 
     mask.SwapBitmap(*saved);
     EXPECT_EQ(page.m_block, erased);

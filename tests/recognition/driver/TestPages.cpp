@@ -166,6 +166,12 @@ RasterImage ToRaster(const CTestBitmap& bitmap) {
     return image;
 }
 
+std::vector<std::uint8_t> RasterBits(const RasterImage& page) {
+    const std::uint8_t* bits = GetImageBits(page);
+    return {bits,
+            bits + static_cast<std::size_t>(GetImageStride(page)) * static_cast<std::size_t>(GetImageHeight(page))};
+}
+
 CRleImage BuildImage(const CTestBitmap& bitmap) {
     CRleImage image(bitmap.dpi / 6, std::max(1, bitmap.dpi / 64));
     image.Build(bitmap.desc, bitmap.bits);

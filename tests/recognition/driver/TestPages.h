@@ -69,6 +69,8 @@ TCorpusTruth LoadCorpusTruth(const std::string& name);
 
 // The drawn page as the page holder keeps it: a bilevel image in recognition form, at the bitmap's dpi.
 RasterImage ToRaster(const CTestBitmap& bitmap);
+// The rows of a page image as a drawn bitmap of its size holds them, padding included.
+std::vector<std::uint8_t> RasterBits(const RasterImage& page);
 
 // Builds the image with the page's scale (sixth inch and unit from its dpi).
 CRleImage BuildImage(const CTestBitmap& bitmap);

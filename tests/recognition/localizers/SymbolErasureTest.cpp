@@ -3,8 +3,8 @@
 // with its staff lines painted back.
 
 #include "../driver/TestPages.h"
+#include "../notes/CorpusPage.h"
 #include "imaging/CGear.h"
-#include "recognition/driver/CRecogSession.h"
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/CSignStage.h"
 
@@ -79,11 +79,6 @@ struct TErasurePage {
     }
 };
 
-std::vector<std::uint8_t> Bits(const RasterImage& page) {
-    const std::uint8_t* bits = GetImageBits(page);
-    return {bits, bits + static_cast<std::size_t>(GetImageStride(page)) * GetImageHeight(page)};
-}
-
 TEST(SymbolErasureTest, ErasesTheLocatedSymbolsAndPaintsTheStaffLinesBack) {
     TErasurePage p;
     CPageLocalizer localizer;
@@ -93,7 +88,7 @@ TEST(SymbolErasureTest, ErasesTheLocatedSymbolsAndPaintsTheStaffLinesBack) {
     ASSERT_TRUE(runs.Build(page, 1));
 
     localizer.EraseLocatedSymbols(page, runs, p.staves);
-    EXPECT_EQ(Bits(page), p.kept.bits);
+    EXPECT_EQ(test::RasterBits(page), p.kept.bits);
     // The runs are rebuilt from the erased page.
     for (int y = 0; y < 180; ++y)
         for (int x = 0; x < 400; ++x)
@@ -114,13 +109,13 @@ TEST(SymbolErasureTest, AStemAddsOnlyItsLaterAccidentalsWithTheFlag) {
     mask.Setup(page, runs, p.staves, CEraseMask::kPageLevels);
     CStemTable& table = localizer.GetStemTable(0);
     table.GetStem(0).RegisterPixels(mask, true, table.Params());
-    EXPECT_EQ(Bits(page), p.drawn.bits);  // the accidental came with the first search (pass 0)
+    EXPECT_EQ(test::RasterBits(page), p.drawn.bits);  // the accidental came with the first search (pass 0)
 
     table.GetStem(0).GetNote(0).accidentalPass = 1;
     table.GetStem(0).RegisterPixels(mask, true, table.Params());
     CTestBitmap expected = p.drawn;
     expected.Fill(136, 112, 144, 124, false);
-    EXPECT_EQ(Bits(page), expected.bits);
+    EXPECT_EQ(test::RasterBits(page), expected.bits);
 }
 
 TEST(SymbolErasureTest, TheSavedPageIsFreedOnceWhenAPassThrowsBetweenTheSwaps) {
@@ -154,7 +149,7 @@ TEST(SymbolErasureTest, TheSavedPageIsFreedOnceWhenAPassThrowsBetweenTheSwaps) {
     p.Locate(localizer);
     localizer.EraseLocatedSymbols(next, runs, p.staves);
     localizer.Clear();
-    EXPECT_EQ(Bits(next), p.kept.bits);
+    EXPECT_EQ(test::RasterBits(next), p.kept.bits);
 }
 
 TEST(SymbolErasureTest, LongSymbolsSeeTheUnerasedPage) {
@@ -217,18 +212,8 @@ struct TPianoErasure {
 // the barlines from a copy of the page through the page localizer, then measures what is left.
 TPianoErasure ErasePianoPage() {
     TPianoErasure result;
-    CGear gear;
-    if (gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/piano-300.tif", 1, nullptr) != kGearOk)
-        return result;
     const test::TCorpusTruth truth = test::LoadCorpusTruth("piano-300");
-    test::CContinueQuestions questions;
-    CRecogSession session(questions, 8.27, 11.69);
-    TRecogItem item{&gear, {}, 1};
-    TRecogPageJob job;
-    job.item = &item;
-    if (!session.PreparePage(job))
-        return result;
-
+    const CGear* holder = nullptr;
     CPageRecognizer recognizer;
     CSignStage stage;
     recognizer.SetSignStage(&stage);
@@ -240,7 +225,7 @@ TPianoErasure ErasePianoPage() {
         result = {};
         CPageLocalizer& localizer = stage.Localizer();
         const CRleImage& before = recognizer.Image();
-        copy = *gear.Image();
+        copy = *holder->Image();
         localizer.EraseLocatedSymbols(copy, runs, recognizer.Systems());
         for (int s = 0; s < localizer.CountStemTables(); ++s) {
             const CStemTable& table = localizer.GetStemTable(s);
@@ -280,10 +265,13 @@ TPianoErasure ErasePianoPage() {
             }
         }
         const std::vector<std::uint8_t> erased = copy.m_block;
-        result.restored = localizer.SwapSavedImage() && copy.m_block == gear.Image()->m_block &&
+        result.restored = localizer.SwapSavedImage() && copy.m_block == holder->Image()->m_block &&
                           localizer.SwapSavedImage() && copy.m_block == erased;
     });
-    if (session.RecognizeJob(job, recognizer) != PageResult::Recognised || job.turnedBy != 0)
+    double turnedBy = 0;
+    if (test::RunCorpusPageWithHolder(
+            "piano-300", recognizer, [&](const CGear& gear) { holder = &gear; }, &turnedBy) != PageResult::Recognised ||
+        turnedBy != 0)
         return {};
     EXPECT_FALSE(stage.Localizer().HasSavedImage());
     return result;
