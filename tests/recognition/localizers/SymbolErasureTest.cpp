@@ -99,6 +99,34 @@ TEST(SymbolErasureTest, ErasesTheLocatedSymbolsAndPaintsTheStaffLinesBack) {
     EXPECT_TRUE(localizer.IsClear());
 }
 
+TEST(SymbolErasureTest, OnlyATrebleClefAtTheStaveStartIsErasedTaller) {
+    // The box covers rows 30 .. 89: a sixth of its height is 10 rows.
+    const struct {
+        const char* name;
+        int code;
+        int top, bottom;
+    } cases[] = {
+        {"treble clef at the stave's start", 1, 20, 100},
+        {"treble clef inside a measure", 0x81, 30, 90},
+        {"another clef kind", 2, 30, 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestBitmap drawn(60, 120);
+        drawn.Fill(0, 0, 60, 120);
+        RasterImage page = test::ToRaster(drawn);
+        CRleImage runs;
+        CEraseMask mask;
+        mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
+        CLocMgrClef clefs;
+        clefs.AddData(0, {10, 30, 40, 90}, c.code);
+        clefs.EraseFromImage(mask);
+        CTestBitmap expected = drawn;
+        expected.Fill(10, c.top, 40, c.bottom, false);
+        EXPECT_EQ(test::RasterBits(page), expected.bits);
+    }
+}
+
 TEST(SymbolErasureTest, AStemAddsOnlyItsLaterAccidentalsWithTheFlag) {
     TErasurePage p;
     CPageLocalizer localizer;
