@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,16 +38,6 @@ CTestBitmap InkWithout(int width, int height, const std::vector<TSpan>& spans) {
     return bitmap;
 }
 
-// The bits of an all-ink page after `erase` ran on it through a mask without staff lines.
-std::vector<std::uint8_t> InkAfter(int width, int height, const std::function<void(CEraseMask&)>& erase) {
-    RasterImage page = test::ToRaster(AllInk(width, height));
-    CRleImage runs;
-    CEraseMask mask;
-    mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
-    erase(mask);
-    return test::RasterBits(page);
-}
-
 TEST(CEraseMaskTest, EraseRowClipsToThePageAndLeavesThePaddingAlone) {
     // 20 pixels wide: 3 bytes of pixels and one of padding per row, which must stay as it was.
     const struct {
@@ -68,7 +57,7 @@ TEST(CEraseMaskTest, EraseRowClipsToThePageAndLeavesThePaddingAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(InkAfter(20, 4, [&](CEraseMask& mask) { mask.EraseRow(c.y, c.x0, c.x1); }),
+        EXPECT_EQ(test::BitsAfterErasing(AllInk(20, 4), [&](CEraseMask& mask) { mask.EraseRow(c.y, c.x0, c.x1); }),
                   InkWithout(20, 4, c.erased).bits);
     }
 }
@@ -87,7 +76,8 @@ TEST(CEraseMaskTest, EraseRectErasesItsRowsAndNothingWhenEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(InkAfter(20, 4, [&](CEraseMask& mask) { mask.EraseRect(c.rect); }), InkWithout(20, 4, c.erased).bits);
+        EXPECT_EQ(test::BitsAfterErasing(AllInk(20, 4), [&](CEraseMask& mask) { mask.EraseRect(c.rect); }),
+                  InkWithout(20, 4, c.erased).bits);
     }
 }
 
@@ -107,8 +97,9 @@ TEST(CEraseMaskTest, EraseBandFollowsItsEdgesRowByRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(InkAfter(16, 10,
-                           [&](CEraseMask& mask) { mask.EraseBand(c.x0, c.top0, c.bottom0, c.x1, c.top1, c.bottom1); }),
+        EXPECT_EQ(test::BitsAfterErasing(
+                      AllInk(16, 10),
+                      [&](CEraseMask& mask) { mask.EraseBand(c.x0, c.top0, c.bottom0, c.x1, c.top1, c.bottom1); }),
                   InkWithout(16, 10, c.erased).bits);
     }
 }

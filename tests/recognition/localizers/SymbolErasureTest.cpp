@@ -114,16 +114,11 @@ TEST(SymbolErasureTest, OnlyATrebleClefAtTheStaveStartIsErasedTaller) {
         SCOPED_TRACE(c.name);
         CTestBitmap drawn(60, 120);
         drawn.Fill(0, 0, 60, 120);
-        RasterImage page = test::ToRaster(drawn);
-        CRleImage runs;
-        CEraseMask mask;
-        mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
         CLocMgrClef clefs;
         clefs.AddData(0, {10, 30, 40, 90}, c.code);
-        clefs.EraseFromImage(mask);
         CTestBitmap expected = drawn;
         expected.Fill(10, c.top, 40, c.bottom, false);
-        EXPECT_EQ(test::RasterBits(page), expected.bits);
+        EXPECT_EQ(test::BitsAfterErasing(drawn, [&](CEraseMask& mask) { clefs.EraseFromImage(mask); }), expected.bits);
     }
 }
 

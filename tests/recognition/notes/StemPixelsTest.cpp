@@ -59,11 +59,6 @@ TEST(StemPixelsTest, StemAndHeadsAreErasedWithTheirMargins) {
         SCOPED_TRACE(c.name);
         CTestBitmap drawn(200, 160);
         drawn.Fill(0, 0, 200, 160);
-        RasterImage page = test::ToRaster(drawn);
-        CRleImage runs;
-        CEraseMask mask;
-        mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
-
         CLocStem stem;
         stem.StemRect = c.stem;
         stem.StrokeCount = c.strokes;
@@ -73,12 +68,11 @@ TEST(StemPixelsTest, StemAndHeadsAreErasedWithTheirMargins) {
         CStaveParams params;
         params.entry = &entry;
         params.staveHeight = 80;
-        stem.RegisterPixels(mask, false, params);
-
         CTestBitmap expected = drawn;
         for (const TRect32& r : c.erased)
             expected.Fill(r.left, r.top, r.right, r.bottom, false);
-        EXPECT_EQ(test::RasterBits(page), expected.bits);
+        EXPECT_EQ(test::BitsAfterErasing(drawn, [&](CEraseMask& mask) { stem.RegisterPixels(mask, false, params); }),
+                  expected.bits);
     }
 }
 
