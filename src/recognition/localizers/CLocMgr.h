@@ -11,6 +11,7 @@
 
 namespace corv {
 
+class CEraseMask;
 class ISymbolHandOver;
 
 // One found object. The kinds that keep more derive their records from it; a manager's records all have one form.
@@ -46,6 +47,8 @@ public:
     // Sorts with the base sort, whatever Sort does for this kind, then hands every record over in that order,
     // putting the cursor on each stave once, at the first of its records.
     virtual void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
+    // Erases every record's rectangle from the page image (defined in SymbolErasure.cpp).
+    virtual void EraseFromImage(CEraseMask& mask);
 
     // Appends a plain record; duplicates are allowed. The character form keeps only the value's low byte.
     void AddData(int stave, const TRect32& rect, int value);

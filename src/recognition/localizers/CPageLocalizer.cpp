@@ -233,13 +233,15 @@ void CPageLocalizer::Clear() noexcept {
     // finder goes with the page instead of being matched by address.
     m_stemFinder.reset();
     m_finderImage = nullptr;
+    m_eraseMask.Forget();
+    m_savedImage.reset();
 }
 
 bool CPageLocalizer::IsClear() const {
     for (const CLocMgr* manager : const_cast<CPageLocalizer*>(this)->AllManagers())
         if (manager->GetCount() != 0)
             return false;
-    return m_beams.GetCount() == 0 && m_stemTableCount == 0 && CountStemTables() == 0;
+    return m_beams.GetCount() == 0 && m_stemTableCount == 0 && CountStemTables() == 0 && !m_savedImage;
 }
 
 }  // namespace corv

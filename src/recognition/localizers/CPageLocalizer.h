@@ -4,6 +4,8 @@
 // page after page; each page starts from the cleared state and ends with Clear, also when a pass throws (the page
 // guard). Nothing in it is shared between workers.
 
+#include "imaging/RasterImage.h"
+#include "recognition/driver/CEraseMask.h"
 #include "recognition/localizers/CDynamicSymbol.h"
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocMgrRest.h"
@@ -13,6 +15,7 @@
 #include "recognition/notes/CStemTable.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,6 +26,7 @@ class CRleImage;
 class ISymbolHandOver;
 struct TRleBitmapDesc;
 struct TStaveEntry;
+struct TSystemTable;
 
 class CPageLocalizer {
 public:
@@ -97,6 +101,24 @@ public:
     // other than fp took.
     bool IsPedalOrDynamic(TRect32& rect) const;
 
+    // Symbol erasure, defined in SymbolErasure.cpp. Keeps a copy of `page` (a bilevel image in recognition form,
+    // the caller's) as it is, erases from it every located stem with its heads and accidentals and the records of
+    // the managers that erase (trash, guitar, text, clefs, key and time signatures, barlines, rests, pedal marks,
+    // the dynamics from pp to ff with sf and sfz), paints the lines of `staves` back and rebuilds `runs` from
+    // the result. The page, the runs and the copy stay tied to the localizer until Clear.
+    void EraseLocatedSymbols(RasterImage& page, CRleImage& runs, const TSystemTable& staves);
+    // The kept copy and the page image change places; false, nothing changed, without a copy or a page. Passes
+    // that need the unerased page call it in pairs around their work; whichever bitmap is the copy when the page
+    // ends is freed by Clear, also when a pass throws between the two calls.
+    bool SwapSavedImage();
+    bool HasSavedImage() const { return m_savedImage != nullptr; }
+    // Runs `localize` on the runs of the unerased page: the copy is swapped in and the runs rebuilt from it, and
+    // after `localize` the erased bitmap is live again while the runs stay those of the unerased page. Without a
+    // copy `localize` sees the runs as they are; before EraseLocatedSymbols nothing runs. What `localize` throws
+    // passes on, the unerased page then live.
+    void RunLongSymbols(const std::function<void(const CRleImage&)>& localize);
+    const CEraseMask& EraseMask() const { return m_eraseMask; }
+
     // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
     // Empties every manager and deletes the stem tables; harmless when already clear.
@@ -169,6 +191,8 @@ private:
     const CRleImage* m_pageImage = nullptr;
     int m_stemTableCount = 0;
     std::array<std::pair<int, int>, kStemTableSlots> m_stavePairs{};
+    CEraseMask m_eraseMask;
+    std::unique_ptr<RasterImage> m_savedImage;  // the page before erasing, or the erased one while swapped
 };
 
 }  // namespace corv

@@ -45,6 +45,9 @@ public:
 class CLocMgrClef : public CLocMgr {
 public:
     void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
+    // A treble clef at a stave's start is erased a sixth taller at both ends: its curl and tail reach out of
+    // the measured box (SymbolErasure.cpp).
+    void EraseFromImage(CEraseMask& mask) override;
 };
 
 struct TLocKeySignData : TLocMgrData {
@@ -60,6 +63,9 @@ public:
     void AddKeySignature(int stave, bool flats, int count, std::span<const TRleRect> parts);
     const TLocKeySignData& KeySign(int i) const;
     void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
+    // Erases each accidental's rectangle, not their union, which also holds the stave between them
+    // (SymbolErasure.cpp).
+    void EraseFromImage(CEraseMask& mask) override;
 };
 
 struct TLocTimeSignData : TLocMgrData {
@@ -75,6 +81,8 @@ public:
     void AddTimeSignaturePart(bool newRecord, int stave, const TRect32& rect, int first, int second);
     const TLocTimeSignData& TimeSign(int i) const;
     void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
+    // Erases each part's rectangle, not their union (SymbolErasure.cpp).
+    void EraseFromImage(CEraseMask& mask) override;
 };
 
 class CLocMgrBarline : public CLocMgr {

@@ -13,6 +13,7 @@
 
 namespace corv {
 
+class CEraseMask;
 class CRleImage;
 struct CStaveParams;
 
@@ -152,6 +153,11 @@ public:
     // 1 with its first and last row when found.
     static int FindEdgeGap(const CRleImage& image, int mode, int from, int to, int left, int right, int& first,
                            int& last);
+
+    // Erases the stem's pixels from the page through `mask`: without `accidentalsOnly` the stem rectangle (with
+    // its flags), every head and every accidental; with it only the accidentals a later accidental pass found
+    // (accidentalPass not 0). Defined in StemPixels.cpp.
+    void RegisterPixels(CEraseMask& mask, bool accidentalsOnly, const CStaveParams& params) const;
 
     // The heads in order after OrderNotes: index into Notes, -1 past the heads.
     int NoteOrderAt(int k) const { return m_noteOrder[static_cast<std::size_t>(k)]; }

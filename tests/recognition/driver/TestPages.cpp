@@ -166,6 +166,21 @@ RasterImage ToRaster(const CTestBitmap& bitmap) {
     return image;
 }
 
+std::vector<std::uint8_t> RasterBits(const RasterImage& page) {
+    const std::uint8_t* bits = GetImageBits(page);
+    return {bits,
+            bits + static_cast<std::size_t>(GetImageStride(page)) * static_cast<std::size_t>(GetImageHeight(page))};
+}
+
+std::vector<std::uint8_t> BitsAfterErasing(const CTestBitmap& drawn, const std::function<void(CEraseMask&)>& erase) {
+    RasterImage page = ToRaster(drawn);
+    CRleImage runs;
+    CEraseMask mask;
+    mask.Setup(page, runs, TSystemTable{}, CEraseMask::kPageLevels);
+    erase(mask);
+    return RasterBits(page);
+}
+
 CRleImage BuildImage(const CTestBitmap& bitmap) {
     CRleImage image(bitmap.dpi / 6, std::max(1, bitmap.dpi / 64));
     image.Build(bitmap.desc, bitmap.bits);

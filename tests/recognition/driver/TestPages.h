@@ -4,6 +4,7 @@
 // ink-is-clear bitmap that CRleImage builds from.
 
 #include "imaging/RasterImage.h"
+#include "recognition/driver/CEraseMask.h"
 #include "recognition/driver/CLongRunFinder.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveAssembler.h"
@@ -14,6 +15,7 @@
 #include "recognition/driver/TSystemTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +71,10 @@ TCorpusTruth LoadCorpusTruth(const std::string& name);
 
 // The drawn page as the page holder keeps it: a bilevel image in recognition form, at the bitmap's dpi.
 RasterImage ToRaster(const CTestBitmap& bitmap);
+// The rows of a page image as a drawn bitmap of its size holds them, padding included.
+std::vector<std::uint8_t> RasterBits(const RasterImage& page);
+// The bits of `drawn` after `erase` ran on it through an erase mask that knows no staff line.
+std::vector<std::uint8_t> BitsAfterErasing(const CTestBitmap& drawn, const std::function<void(CEraseMask&)>& erase);
 
 // Builds the image with the page's scale (sixth inch and unit from its dpi).
 CRleImage BuildImage(const CTestBitmap& bitmap);

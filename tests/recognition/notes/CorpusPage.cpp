@@ -14,6 +14,17 @@ namespace corv::test {
 PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded, double* turnedBy) {
     if (loaded)
         *loaded = false;
+    return RunCorpusPageWithHolder(
+        name, recognizer,
+        [loaded](const CGear&) {
+            if (loaded)
+                *loaded = true;
+        },
+        turnedBy);
+}
+
+PageResult RunCorpusPageWithHolder(const std::string& name, CPageRecognizer& recognizer,
+                                   const std::function<void(const CGear&)>& prepared, double* turnedBy) {
     CGear gear;
     if (gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr) != kGearOk)
         return PageResult::Failed;
@@ -24,8 +35,8 @@ PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, b
     job.item = &item;
     if (!session.PreparePage(job))
         return PageResult::Failed;
-    if (loaded)
-        *loaded = true;
+    if (prepared)
+        prepared(gear);
     const PageResult result = session.RecognizeJob(job, recognizer);
     if (turnedBy)
         *turnedBy = job.turnedBy;

@@ -4,7 +4,12 @@
 
 #include "recognition/driver/CPageRecognizer.h"
 
+#include <functional>
 #include <string>
+
+namespace corv {
+class CGear;
+}
 
 namespace corv::test {
 
@@ -12,6 +17,10 @@ namespace corv::test {
 // be read or prepared (the result is then Failed); `turnedBy` gets the degrees the run turned the page by.
 PageResult RunCorpusPage(const std::string& name, CPageRecognizer& recognizer, bool* loaded = nullptr,
                          double* turnedBy = nullptr);
+// The same, telling `prepared` the page's holder once the page is ready for the recognizer. The holder lives until
+// the run returns; a turned page replaces its image, so read the image where it is needed.
+PageResult RunCorpusPageWithHolder(const std::string& name, CPageRecognizer& recognizer,
+                                   const std::function<void(const CGear&)>& prepared, double* turnedBy = nullptr);
 
 // The top and bottom line of a stave at x.
 struct TStaveLinesAt {
