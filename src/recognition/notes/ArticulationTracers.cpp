@@ -8,9 +8,7 @@
 #include "recognition/notes/DotFinder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#define ARTIC_DEBUG(...) (std::getenv("ARTIC_DEBUG") ? std::fprintf(stderr, __VA_ARGS__) : 0)
 
 namespace corv {
 
@@ -180,8 +178,8 @@ int TraceArm(const CRleImage& image, const TRleRect& w, int headWidth, ApexAt ap
 
 // The apex and both arms of the candidate column run [ys, ye) of the window's middle column; false when the
 // candidate is dropped.
-bool TraceCandidate(const CRleImage& image, const TRleRect& w, int headWidth, ApexAt apex, int ys, int ye,
-                    TArm& left, TArm& right, TApexArms& found) {
+bool TraceCandidate(const CRleImage& image, const TRleRect& w, int headWidth, ApexAt apex, int ys, int ye, TArm& left,
+                    TArm& right, TApexArms& found) {
     const int xm = (w.left + w.right) / 2;
     const int wide = 3 * headWidth;
     const bool down = apex == ApexAt::Bottom;  // the apex lies below the start
@@ -218,9 +216,6 @@ bool TraceCandidate(const CRleImage& image, const TRleRect& w, int headWidth, Ap
         return false;
     const int i = TraceArm(image, w, headWidth, apex, true, row, xa, left);
     const int j = TraceArm(image, w, headWidth, apex, false, row, xa, right);
-    ARTIC_DEBUG("candidate apex (%d,%d) arms %d %d\n", xa, row, i, j);
-    for (int k = 0; k < std::min(i, j); ++k)
-        ARTIC_DEBUG("  %d: [%d,%d) [%d,%d)\n", k, left.Start(k), left.End(k), right.Start(k), right.End(k));
     if (i < 0 || j < 0 || 3 * j < 2 * i || 3 * i < 2 * j)
         return false;
     found = {row, xa, std::min(i, j) & ~1};
@@ -319,74 +314,75 @@ int RowOfLongestLeft(const CRleImage& image, int x, int y0, int y1, Choose mode,
 
 int TraceWedge(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TTransferBuffers& buffers,
                ApexAt apex, TTracedMark& mark) {
-    return TraceApexShape(image, window, headWidth, buffers, apex,
-                          [&](const TRleRect& w, const TApexArms& a, TArm& left, TArm& right) {
-        const int n = a.n;
-        const int xa = a.apexX;
-        if (n < unit)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        const int d = left.Start(n - 1);
-        const int c = right.End(n - 1);
-        if (c - d < headWidth / 2 || c - d > 3 * headWidth || d >= xa || xa >= c)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, xa) || !ArmsDiverge(left, right, n))
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        // Each arm stays near the straight line from the apex to its last two steps.
-        const int leftStep = xa - (left.Middle(n - 2) + left.Middle(n - 1)) / 2;
-        const int rightStep = (right.Middle(n - 2) + right.Middle(n - 1)) / 2 - xa;
-        int leftOn = 0;
-        int rightOn = 0;
-        for (int k = 0; k < n; ++k) {
-            const int xl = xa - k * leftStep / n;
-            const int xr = xa + k * rightStep / n;
-            leftOn += left.Start(k) <= xl && xl <= left.End(k) ? 1 : 0;
-            rightOn += right.Start(k) <= xr && xr <= right.End(k) ? 1 : 0;
-        }
-        if (3 * leftOn < 2 * n || 3 * rightOn < 2 * n)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        const TRleRect rect = ArmsRect(left, right, a, apex);
-        const int width = w.right - w.left;
-        if (rect.right - rect.left > width + width / 2)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        mark.rect = rect;
-        ArmWidths(left, right, n, mark);
-        return true;
-    });
+    return TraceApexShape(
+        image, window, headWidth, buffers, apex, [&](const TRleRect& w, const TApexArms& a, TArm& left, TArm& right) {
+            const int n = a.n;
+            const int xa = a.apexX;
+            if (n < unit)
+                return false;
+            const int d = left.Start(n - 1);
+            const int c = right.End(n - 1);
+            if (c - d < headWidth / 2 || c - d > 3 * headWidth || d >= xa || xa >= c)
+                return false;
+            if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, xa) || !ArmsDiverge(left, right, n))
+                return false;
+            // Each arm stays near the straight line from the apex to its last two steps.
+            const int leftStep = xa - (left.Middle(n - 2) + left.Middle(n - 1)) / 2;
+            const int rightStep = (right.Middle(n - 2) + right.Middle(n - 1)) / 2 - xa;
+            int leftOn = 0;
+            int rightOn = 0;
+            for (int k = 0; k < n; ++k) {
+                const int xl = xa - k * leftStep / n;
+                const int xr = xa + k * rightStep / n;
+                leftOn += left.Start(k) <= xl && xl <= left.End(k) ? 1 : 0;
+                rightOn += right.Start(k) <= xr && xr <= right.End(k) ? 1 : 0;
+            }
+            if (3 * leftOn < 2 * n || 3 * rightOn < 2 * n)
+                return false;
+            const TRleRect rect = ArmsRect(left, right, a, apex);
+            const int width = w.right - w.left;
+            if (rect.right - rect.left > width + width / 2)
+                return false;
+            mark.rect = rect;
+            ArmWidths(left, right, n, mark);
+            return true;
+        });
 }
 
 int TraceArc(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TTransferBuffers& buffers,
              ApexAt apex, TTracedMark& mark) {
-    return TraceApexShape(image, window, headWidth, buffers, apex,
-                          [&](const TRleRect& w, const TApexArms& a, TArm& left, TArm& right) {
-        const int n = a.n;
-        if (n < unit / 2)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        const int f = left.Start(n - 1);
-        const int e = right.End(n - 1);
-        if (e - f < headWidth || e - f > 4 * headWidth || f >= a.apexX || a.apexX >= e)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, (e + f) / 2) || !ArmsDiverge(left, right, n))
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        if (5 * DifferingValues(left, right, n) < 3 * n)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        TTracedMark traced;
-        ArmWidths(left, right, n, traced);
-        if (traced.leftWidth > 2 * traced.rightWidth || traced.rightWidth > 2 * traced.leftWidth)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        traced.rect = ArmsRect(left, right, a, apex);
-        // The dot lies between the arms, a little beyond the arc's middle row.
-        const int k = (3 * n + 3) / 4 - 1;
-        const int mid = (traced.rect.top + traced.rect.bottom) / 2;
-        TRleRect dotWindow;
-        SetRect16(dotWindow, left.End(k), apex == ApexAt::Top ? mid : mid - n, right.Start(k),
-                  apex == ApexAt::Top ? mid + n : mid);
-        TRleRect dot;
-        if (!FindDot(image, dotWindow, left.Buffer(), right.Buffer(), 2, traced.rect.right - traced.rect.left, 0, dot))
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        traced.rect.bottom = std::max(traced.rect.bottom, dot.bottom);
-        mark = traced;
-        return true;
-    });
+    return TraceApexShape(
+        image, window, headWidth, buffers, apex, [&](const TRleRect& w, const TApexArms& a, TArm& left, TArm& right) {
+            const int n = a.n;
+            if (n < unit / 2)
+                return false;
+            const int f = left.Start(n - 1);
+            const int e = right.End(n - 1);
+            if (e - f < headWidth || e - f > 4 * headWidth || f >= a.apexX || a.apexX >= e)
+                return false;
+            if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, (e + f) / 2) || !ArmsDiverge(left, right, n))
+                return false;
+            if (5 * DifferingValues(left, right, n) < 3 * n)
+                return false;
+            TTracedMark traced;
+            ArmWidths(left, right, n, traced);
+            if (traced.leftWidth > 2 * traced.rightWidth || traced.rightWidth > 2 * traced.leftWidth)
+                return false;
+            traced.rect = ArmsRect(left, right, a, apex);
+            // The dot lies between the arms, a little beyond the arc's middle row.
+            const int k = (3 * n + 3) / 4 - 1;
+            const int mid = (traced.rect.top + traced.rect.bottom) / 2;
+            TRleRect dotWindow;
+            SetRect16(dotWindow, left.End(k), apex == ApexAt::Top ? mid : mid - n, right.Start(k),
+                      apex == ApexAt::Top ? mid + n : mid);
+            TRleRect dot;
+            if (!FindDot(image, dotWindow, left.Buffer(), right.Buffer(), 2, traced.rect.right - traced.rect.left, 0,
+                         dot))
+                return false;
+            traced.rect.bottom = std::max(traced.rect.bottom, dot.bottom);
+            mark = traced;
+            return true;
+        });
 }
 
 int TraceAccent(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TTransferBuffers& buffers,

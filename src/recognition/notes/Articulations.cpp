@@ -20,15 +20,19 @@ constexpr int kEdgeBuffer = 4;
 constexpr int kMarkReach = 6;
 constexpr int kTenutoReach = 3;
 
-// The window over the region's columns from row `top` to `bottom`, clipped to the page; empty when nothing is
-// left of it.
-TRleRect Window(const CRleImage& image, const TRect32& region, int top, int bottom) {
-    TRect32 r{region.left, top, region.right, bottom};
+// The rectangle clipped to the page, computed wide so that nothing wraps; empty when nothing is left of it.
+TRleRect PageRect(const CRleImage& image, int left, int top, int right, int bottom) {
+    TRect32 r{left, top, right, bottom};
     ClipRect(r, image.Width(), image.Height());
-    TRleRect window;
+    TRleRect clipped;
     if (!IsRectEmpty32(r))
-        SetRect16(window, r.left, r.top, r.right, r.bottom);
-    return window;
+        SetRect16(clipped, r.left, r.top, r.right, r.bottom);
+    return clipped;
+}
+
+// The window over the region's columns from row `top` to `bottom`.
+TRleRect Window(const CRleImage& image, const TRect32& region, int top, int bottom) {
+    return PageRect(image, region.left, top, region.right, bottom);
 }
 
 TRleRect WindowAboveStave(const CRleImage& image, const TMarkSearch& s, int bottom) {
@@ -55,17 +59,16 @@ int FirstRow(int from, int to, int step, Test test) {
 }
 
 // One down-bow candidate whose bar's bottom row is `bottom`; fills `result` when the bracket holds.
-bool DownBowAt(const CRleImage& image, const TRleRect& w, int headWidth, int barTop, int barBottom,
-               TRleRect& result) {
+bool DownBowAt(const CRleImage& image, const TRleRect& w, int headWidth, int barTop, int barBottom, TRleRect& result) {
     const int bandHeight = barBottom - barTop;
     const int widen = (w.right - w.left) / 3;
-    TRleRect wide;
-    SetRect16(wide, w.left - widen, barTop, w.right + widen, barBottom + 1);
-    ClipRect16(wide, image.Width(), image.Height());
+    const TRleRect wide = PageRect(image, w.left - widen, barTop, w.right + widen, barBottom + 1);
     std::vector<int> columns;
     int min = 0;
     int max = 0;
     int mean = 0;
+    if (IsRectEmpty16(wide))
+        return false;
     image.ColumnProfile(wide, min, max, mean, columns);
     if (columns.size() != static_cast<std::size_t>(wide.right - wide.left))
         return false;
@@ -212,8 +215,7 @@ int FindTenutoBar(const CRleImage& image, const TRleRect& window, int unit, int 
     TRleRect w;
     if (headWidth <= 0 || !ClipRectToPage(w, window, image.Width(), image.Height()))
         return 0;
-    TRleRect search = w;
-    InflateRectInPage(search, headWidth / 2, 0, image.Width(), image.Height());
+    const TRleRect search = PageRect(image, w.left - headWidth / 2, w.top, w.right + headWidth / 2, w.bottom);
     std::vector<int> rows;
     int min = 0;
     int max = 0;
@@ -240,11 +242,9 @@ int FindTenutoBar(const CRleImage& image, const TRleRect& window, int unit, int 
         if (bandRows < 2 || bandRows > 2 * unit / 3)
             continue;
         const int topIndex = below ? first : i + 1;
-        TRleRect band;
         // Below the stem the band is taken one row higher: its top row is the row above the first ink row.
-        SetRect16(band, search.left, search.top + topIndex - (below ? 1 : 0), search.right,
-                  search.top + topIndex + bandRows - (below ? 1 : 0));
-        ClipRect16(band, image.Width(), image.Height());
+        const int bandTop = search.top + topIndex - (below ? 1 : 0);
+        const TRleRect band = PageRect(image, search.left, bandTop, search.right, bandTop + bandRows);
         if (!IsRectEmpty16(band) && TenutoBarAt(image, w, search, unit, headWidth, band, result))
             return 1;
     }
@@ -256,8 +256,8 @@ unsigned TestFermata(const CRleImage& image, const TMarkSearch& search, TTransfe
     unsigned flags = 0;
     TTracedMark mark;
     const int topEdge = std::min(search.region.top, search.topLine);
-    if (TraceArc(image, WindowAboveStave(image, search, topEdge), search.unit, search.headWidth, buffers,
-                 ApexAt::Top, mark) &&
+    if (TraceArc(image, WindowAboveStave(image, search, topEdge), search.unit, search.headWidth, buffers, ApexAt::Top,
+                 mark) &&
         mark.leftWidth > 0) {
         flags |= kMarkFermataAbove;
         above = ToRect32(mark.rect);
@@ -295,8 +295,8 @@ unsigned TestAccent(const CRleImage& image, const TMarkSearch& search, TTransfer
                     TRect32& below) {
     unsigned flags = 0;
     TRleRect found;
-    if (TraceAccent(image, WindowAboveStave(image, search, search.region.top), search.unit, search.headWidth,
-                    buffers, found)) {
+    if (TraceAccent(image, WindowAboveStave(image, search, search.region.top), search.unit, search.headWidth, buffers,
+                    found)) {
         flags |= kMarkAccentAbove;
         above = ToRect32(found);
     }
@@ -308,12 +308,12 @@ unsigned TestAccent(const CRleImage& image, const TMarkSearch& search, TTransfer
     return flags;
 }
 
-unsigned TestMarcato(const CRleImage& image, const TMarkSearch& search, bool, TTransferBuffers& buffers,
-                     TRect32& above, TRect32& below) {
+unsigned TestMarcato(const CRleImage& image, const TMarkSearch& search, bool, TTransferBuffers& buffers, TRect32& above,
+                     TRect32& below) {
     unsigned flags = 0;
     TTracedMark mark;
-    if (TraceWedge(image, WindowBelowStave(image, search, search.region.bottom), search.unit, search.headWidth,
-                   buffers, ApexAt::Bottom, mark) &&
+    if (TraceWedge(image, WindowBelowStave(image, search, search.region.bottom), search.unit, search.headWidth, buffers,
+                   ApexAt::Bottom, mark) &&
         mark.leftWidth > 0) {
         flags |= kMarkMarcatoBelow;
         below = ToRect32(mark.rect);
@@ -337,8 +337,8 @@ unsigned TestTenuto(const CRleImage& image, const TMarkSearch& search, TTransfer
         flags |= kMarkTenutoBelow;
         below = ToRect32(bar);
     }
-    if (FindTenutoBar(image, Window(image, s, s.top - kTenutoReach * search.unit, s.top), search.unit,
-                      search.headWidth, TenutoSide::AboveStem, bar)) {
+    if (FindTenutoBar(image, Window(image, s, s.top - kTenutoReach * search.unit, s.top), search.unit, search.headWidth,
+                      TenutoSide::AboveStem, bar)) {
         flags |= kMarkTenutoAbove;
         above = ToRect32(bar);
     }
