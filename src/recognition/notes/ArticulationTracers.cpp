@@ -40,13 +40,24 @@ private:
     int m_count = 0;
 };
 
-// The column's black run through (x, y) when it is shorter than `limit`; false otherwise.
-bool ShortColumnRun(const CRleImage& image, int x, int y, int limit, int& start, int& end) {
-    return image.GetColumnRun(y, x, start, end) == kRunBlack && end - start < limit;
+// How far the black column run through (x, y) reaches below y (`below`) or above it, when the run is shorter
+// than `limit`; 0 otherwise.
+int ColumnReach(const CRleImage& image, int x, int y, int limit, bool below) {
+    int start = 0;
+    int end = 0;
+    if (image.GetColumnRun(y, x, start, end) != kRunBlack || end - start >= limit)
+        return 0;
+    return below ? end - y : y - start;
 }
 
-bool NarrowRowRun(const CRleImage& image, int x, int y, int limit, int& start, int& end) {
-    return image.GetRowRun(x, y, start, end) == kRunBlack && end - start < limit;
+// How far the black row run through (x, y) reaches right of x (`right`) or left of it, when the run is narrower
+// than `limit`; 0 otherwise.
+int RowReach(const CRleImage& image, int x, int y, int limit, bool right) {
+    int start = 0;
+    int end = 0;
+    if (image.GetRowRun(x, y, start, end) != kRunBlack || end - start >= limit)
+        return 0;
+    return right ? end - x : x - start;
 }
 
 template <typename Value>
@@ -281,35 +292,19 @@ TRleRect ArmsRect(const TArm& left, const TArm& right, const TApexArms& a, ApexA
 }  // namespace
 
 int DeepestColumnBelow(const CRleImage& image, int x0, int x1, int y, Choose mode, int limit) {
-    return ChooseColumn(x0, x1, mode, [&](int x) {
-        int start = 0;
-        int end = 0;
-        return ShortColumnRun(image, x, y, limit, start, end) ? end - y : 0;
-    });
+    return ChooseColumn(x0, x1, mode, [&](int x) { return ColumnReach(image, x, y, limit, true); });
 }
 
 int TallestColumnAbove(const CRleImage& image, int x0, int x1, int y, Choose mode, int limit) {
-    return ChooseColumn(x0, x1, mode, [&](int x) {
-        int start = 0;
-        int end = 0;
-        return ShortColumnRun(image, x, y, limit, start, end) ? y - start : 0;
-    });
+    return ChooseColumn(x0, x1, mode, [&](int x) { return ColumnReach(image, x, y, limit, false); });
 }
 
 int RowOfLongestRight(const CRleImage& image, int x, int y0, int y1, Choose mode, int limit) {
-    return ChooseRow(y0, y1, mode, [&](int y) {
-        int start = 0;
-        int end = 0;
-        return NarrowRowRun(image, x, y, limit, start, end) ? end - x : 0;
-    });
+    return ChooseRow(y0, y1, mode, [&](int y) { return RowReach(image, x, y, limit, true); });
 }
 
 int RowOfLongestLeft(const CRleImage& image, int x, int y0, int y1, Choose mode, int limit) {
-    return ChooseRow(y0, y1, mode, [&](int y) {
-        int start = 0;
-        int end = 0;
-        return NarrowRowRun(image, x, y, limit, start, end) ? x - start : 0;
-    });
+    return ChooseRow(y0, y1, mode, [&](int y) { return RowReach(image, x, y, limit, false); });
 }
 
 int TraceWedge(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TTransferBuffers& buffers,

@@ -48,6 +48,19 @@ TRect32 ToRect32(const TRleRect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
+using TApexTracer = int (*)(const CRleImage&, const TRleRect&, int, int, TTransferBuffers&, ApexAt, TTracedMark&);
+
+// Runs a wedge or arc tracer in the window; a shape whose left arm has a width is the mark `flag`, its rectangle
+// goes to `out`.
+void TraceInto(TApexTracer tracer, const CRleImage& image, const TRleRect& window, const TMarkSearch& search,
+               TTransferBuffers& buffers, ApexAt apex, unsigned flag, unsigned& flags, TRect32& out) {
+    TTracedMark mark;
+    if (tracer(image, window, search.unit, search.headWidth, buffers, apex, mark) && mark.leftWidth > 0) {
+        flags |= flag;
+        out = ToRect32(mark.rect);
+    }
+}
+
 // The first row at or after `from`, going by `step` up to (not including) `to`, whose value passes `test`;
 // `to` when none does.
 template <typename Test>
@@ -254,21 +267,12 @@ int FindTenutoBar(const CRleImage& image, const TRleRect& window, int unit, int 
 unsigned TestFermata(const CRleImage& image, const TMarkSearch& search, TTransferBuffers& buffers, TRect32& above,
                      TRect32& below) {
     unsigned flags = 0;
-    TTracedMark mark;
     const int topEdge = std::min(search.region.top, search.topLine);
-    if (TraceArc(image, WindowAboveStave(image, search, topEdge), search.unit, search.headWidth, buffers, ApexAt::Top,
-                 mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkFermataAbove;
-        above = ToRect32(mark.rect);
-    }
+    TraceInto(TraceArc, image, WindowAboveStave(image, search, topEdge), search, buffers, ApexAt::Top,
+              kMarkFermataAbove, flags, above);
     const int bottomEdge = std::max(search.region.bottom, search.bottomLine);
-    if (TraceArc(image, WindowBelowStave(image, search, bottomEdge), search.unit, search.headWidth, buffers,
-                 ApexAt::Bottom, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkFermataBelow;
-        below = ToRect32(mark.rect);
-    }
+    TraceInto(TraceArc, image, WindowBelowStave(image, search, bottomEdge), search, buffers, ApexAt::Bottom,
+              kMarkFermataBelow, flags, below);
     return flags;
 }
 
@@ -281,13 +285,8 @@ unsigned TestBowings(const CRleImage& image, const TMarkSearch& search, TTransfe
         flags |= kMarkDownBow;
         above = ToRect32(bracket);
     }
-    TTracedMark mark;
-    if (TraceWedge(image, WindowAboveStave(image, search, search.region.top), search.unit, search.headWidth, buffers,
-                   ApexAt::Bottom, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkUpBow;
-        above = ToRect32(mark.rect);
-    }
+    TraceInto(TraceWedge, image, WindowAboveStave(image, search, search.region.top), search, buffers, ApexAt::Bottom,
+              kMarkUpBow, flags, above);
     return flags;
 }
 
@@ -311,19 +310,10 @@ unsigned TestAccent(const CRleImage& image, const TMarkSearch& search, TTransfer
 unsigned TestMarcato(const CRleImage& image, const TMarkSearch& search, bool, TTransferBuffers& buffers, TRect32& above,
                      TRect32& below) {
     unsigned flags = 0;
-    TTracedMark mark;
-    if (TraceWedge(image, WindowBelowStave(image, search, search.region.bottom), search.unit, search.headWidth, buffers,
-                   ApexAt::Bottom, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkMarcatoBelow;
-        below = ToRect32(mark.rect);
-    }
-    if (TraceWedge(image, WindowAboveStave(image, search, search.region.top), search.unit, search.headWidth, buffers,
-                   ApexAt::Top, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkMarcatoAbove;
-        above = ToRect32(mark.rect);
-    }
+    TraceInto(TraceWedge, image, WindowBelowStave(image, search, search.region.bottom), search, buffers, ApexAt::Bottom,
+              kMarkMarcatoBelow, flags, below);
+    TraceInto(TraceWedge, image, WindowAboveStave(image, search, search.region.top), search, buffers, ApexAt::Top,
+              kMarkMarcatoAbove, flags, above);
     return flags;
 }
 

@@ -56,71 +56,63 @@ constexpr int kUnit = 10;       // a stave's line weight at 300 dpi
 constexpr int kHeadWidth = 25;  // a filled head's width there
 
 TEST(ArticulationsTest, WedgeTracer) {
+    // Two strokes from the apex (50, apexY) to (leftX, endY) and (rightX, endY).
     const struct {
         const char* name;
-        Draw draw;
+        int apexY;
+        int leftX;
+        int rightX;
+        int endY;
+        int thickness;
         ApexAt apex;
         int unit;
         bool traced;
-        bool separated;  // both arm widths above 0
     } cases[] = {
-        {"a v with its apex at the bottom",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 62, 38, 40, 3);
-             Stroke(p, 50, 62, 62, 40, 3);
-         },
-         ApexAt::Bottom, kUnit, true, true},
-        {"a caret with its apex at the top",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 40, 38, 62, 3);
-             Stroke(p, 50, 40, 62, 62, 3);
-         },
-         ApexAt::Top, kUnit, true, true},
-        {"a caret looked for with its apex at the bottom",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 40, 38, 62, 3);
-             Stroke(p, 50, 40, 62, 62, 3);
-         },
-         ApexAt::Bottom, kUnit, false, false},
-        {"arms shorter than the unit",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 62, 46, 56, 2);
-             Stroke(p, 50, 62, 54, 56, 2);
-         },
-         ApexAt::Bottom, kUnit, false, false},
-        {"arms of 10 rows with a small unit",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 62, 42, 54, 2);
-             Stroke(p, 50, 62, 58, 54, 2);
-         },
-         ApexAt::Bottom, 4, true, true},
-        {"arms of 6 and 10 rows",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 62, 46, 58, 2);
-             Stroke(p, 50, 62, 58, 54, 2);
-         },
-         ApexAt::Bottom, 4, false, false},
-        {"a filled triangle",
-         [](test::CTestBitmap& p) {
-             for (int y = 40; y <= 62; ++y)
-                 p.Fill(50 - (62 - y) / 2, y, 51 + (62 - y) / 2, y + 1);
-         },
-         ApexAt::Bottom, kUnit, true, false},
+        {"a v with its apex at the bottom", 62, 38, 62, 40, 3, ApexAt::Bottom, kUnit, true},
+        {"a caret with its apex at the top", 40, 38, 62, 62, 3, ApexAt::Top, kUnit, true},
+        {"a caret looked for with its apex at the bottom", 40, 38, 62, 62, 3, ApexAt::Bottom, kUnit, false},
+        {"arms shorter than the unit", 62, 46, 54, 56, 2, ApexAt::Bottom, kUnit, false},
+        {"arms of 10 rows with a small unit", 62, 42, 58, 54, 2, ApexAt::Bottom, 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::CTestBitmap page(100, 100);
-        c.draw(page);
+        Stroke(page, 50, c.apexY, c.leftX, c.endY, c.thickness);
+        Stroke(page, 50, c.apexY, c.rightX, c.endY, c.thickness);
         const CRleImage image = test::BuildImage(page);
         TTransferBuffers buffers;
         TTracedMark mark;
         EXPECT_EQ(TraceWedge(image, {38, 30, 63, 75}, c.unit, kHeadWidth, buffers, c.apex, mark), c.traced ? 1 : 0);
         if (c.traced) {
-            EXPECT_EQ(mark.leftWidth > 0 && mark.rightWidth > 0, c.separated);
+            EXPECT_GT(mark.leftWidth, 0);
+            EXPECT_GT(mark.rightWidth, 0);
             EXPECT_LE(mark.rect.left, 42);
             EXPECT_GE(mark.rect.right, 58);
         }
     }
+}
+
+// Arms of 6 and 10 rows are too unequal; a filled triangle is traced but its arms have no widths, so no test
+// takes it for a marcato.
+TEST(ArticulationsTest, UnequalArmsAndFilledTriangles) {
+    TTransferBuffers buffers;
+    TTracedMark mark;
+    test::CTestBitmap unequal(100, 100);
+    Stroke(unequal, 50, 62, 46, 58, 2);
+    Stroke(unequal, 50, 62, 58, 54, 2);
+    EXPECT_EQ(TraceWedge(test::BuildImage(unequal), {38, 30, 63, 75}, 4, kHeadWidth, buffers, ApexAt::Bottom, mark), 0);
+
+    test::CTestBitmap filled(100, 120);
+    for (int y = 40; y <= 62; ++y)
+        filled.Fill(50 - (62 - y) / 2, y, 51 + (62 - y) / 2, y + 1);
+    const CRleImage image = test::BuildImage(filled);
+    ASSERT_EQ(TraceWedge(image, {38, 30, 63, 75}, kUnit, kHeadWidth, buffers, ApexAt::Bottom, mark), 1);
+    EXPECT_EQ(mark.leftWidth, -1);
+    EXPECT_EQ(mark.rightWidth, -1);
+    const TMarkSearch search{{38, 0, 63, 38}, kUnit, kHeadWidth, 20, 38};
+    TRect32 above;
+    TRect32 below;
+    EXPECT_EQ(TestMarcato(image, search, true, buffers, above, below), 0u);
 }
 
 TEST(ArticulationsTest, ArcTracerNeedsTheDot) {
