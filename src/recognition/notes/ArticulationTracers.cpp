@@ -260,6 +260,17 @@ int TraceApexShape(const CRleImage& image, const TRleRect& window, int headWidth
     return 0;
 }
 
+// Steps k of the arm's first n whose run holds the point `origin + k * reach / n` of the straight line from the
+// apex (at `origin`) to where the arm ends (`reach` further on).
+int StepsOnLine(const TArm& arm, int n, int origin, int reach) {
+    int count = 0;
+    for (int k = 0; k < n; ++k) {
+        const int at = origin + k * reach / n;
+        count += arm.Start(k) <= at && at <= arm.End(k) ? 1 : 0;
+    }
+    return count;
+}
+
 bool ArmsPlaced(const TRleRect& w, const TApexArms& a, ApexAt apex) {
     const int middleRow = apex == ApexAt::Bottom ? a.apexRow - a.n / 2 : a.apexRow + a.n / 2;
     return middleRow >= w.top && middleRow <= w.bottom;
@@ -322,16 +333,8 @@ int TraceWedge(const CRleImage& image, const TRleRect& window, int unit, int hea
             if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, xa) || !ArmsDiverge(left, right, n))
                 return false;
             // Each arm stays near the straight line from the apex to its last two steps.
-            const int leftStep = xa - (left.Middle(n - 2) + left.Middle(n - 1)) / 2;
-            const int rightStep = (right.Middle(n - 2) + right.Middle(n - 1)) / 2 - xa;
-            int leftOn = 0;
-            int rightOn = 0;
-            for (int k = 0; k < n; ++k) {
-                const int xl = xa - k * leftStep / n;
-                const int xr = xa + k * rightStep / n;
-                leftOn += left.Start(k) <= xl && xl <= left.End(k) ? 1 : 0;
-                rightOn += right.Start(k) <= xr && xr <= right.End(k) ? 1 : 0;
-            }
+            const int leftOn = StepsOnLine(left, n, xa, (left.Middle(n - 2) + left.Middle(n - 1)) / 2 - xa);
+            const int rightOn = StepsOnLine(right, n, xa, (right.Middle(n - 2) + right.Middle(n - 1)) / 2 - xa);
             if (3 * leftOn < 2 * n || 3 * rightOn < 2 * n)
                 return false;
             const TRleRect rect = ArmsRect(left, right, a, apex);
@@ -464,16 +467,8 @@ int TraceAccent(const CRleImage& image, const TRleRect& window, int unit, int he
         const int lowerSum = Divergence(n, 11, 2, 12, [&](int k) { return lower.End(k + 1) - lower.End(k); });
         if (upperSum <= 3 * n || lowerSum <= 3 * n)
             continue;
-        const int upperStep = ya - (upper.Middle(n - 2) + upper.Middle(n - 1)) / 2;
-        const int lowerStep = (lower.Middle(n - 1) + lower.Middle(n - 2)) / 2 - ya;
-        int upperOn = 0;
-        int lowerOn = 0;
-        for (int k = 0; k < n; ++k) {
-            const int yu = ya - k * upperStep / n;
-            const int yl = ya + k * lowerStep / n;
-            upperOn += upper.Start(k) <= yu && yu <= upper.End(k) ? 1 : 0;
-            lowerOn += lower.Start(k) <= yl && yl <= lower.End(k) ? 1 : 0;
-        }
+        const int upperOn = StepsOnLine(upper, n, ya, (upper.Middle(n - 2) + upper.Middle(n - 1)) / 2 - ya);
+        const int lowerOn = StepsOnLine(lower, n, ya, (lower.Middle(n - 1) + lower.Middle(n - 2)) / 2 - ya);
         if (4 * upperOn < 3 * n || 4 * lowerOn < 3 * n)
             continue;
         SetRect16(result, xa - n, upper.Start(n - 1), xa, lower.End(n - 1));
