@@ -7,7 +7,7 @@
 #include "recognition/notes/DotFinder.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdlib>
 
 namespace corv {
 
@@ -61,17 +61,18 @@ void TraceInto(TApexTracer tracer, const CRleImage& image, const TRleRect& windo
     }
 }
 
-// The first row at or after `from`, going by `step` up to (not including) `to`, whose value passes `test`;
-// `to` when none does.
+// The first index at or after `from`, going by `step` up to (not including) `to`, that passes `test`; `to` when
+// none does.
 template <typename Test>
-int FirstRow(int from, int to, int step, Test test) {
+int FirstIndex(int from, int to, int step, Test test) {
     for (int y = from; y != to; y += step)
         if (test(y))
             return y;
     return to;
 }
 
-// One down-bow candidate whose bar's bottom row is `bottom`; fills `result` when the bracket holds.
+// One down-bow candidate: the band from the row above the bar (`barTop`) to the bar's last row (`barBottom`);
+// fills `result` when a bracket hangs from it.
 bool DownBowAt(const CRleImage& image, const TRleRect& w, int headWidth, int barTop, int barBottom, TRleRect& result) {
     const int bandHeight = barBottom - barTop;
     const int widen = (w.right - w.left) / 3;
@@ -87,8 +88,8 @@ bool DownBowAt(const CRleImage& image, const TRleRect& w, int headWidth, int bar
         return false;
     const int middle = (wide.right - wide.left) / 2;
     auto low = [&](int i) { return columns[i] < bandHeight / 2; };
-    const int leftIndex = FirstRow(middle, -1, -1, low);
-    const int rightIndex = FirstRow(middle, static_cast<int>(columns.size()), 1, low);
+    const int leftIndex = FirstIndex(middle, -1, -1, low);
+    const int rightIndex = FirstIndex(middle, static_cast<int>(columns.size()), 1, low);
     const int barLeft = wide.left + std::max(leftIndex, 0);
     const int barRight = wide.left + rightIndex;
     if (barLeft == wide.left || barRight - barLeft < headWidth)
@@ -102,8 +103,8 @@ bool DownBowAt(const CRleImage& image, const TRleRect& w, int headWidth, int bar
         int end = 0;
         return image.GetColumnRun(midRow, x, start, end) == kRunBlack && end - barTop > 2 * bandHeight;
     };
-    const int leftLeg = FirstRow(barLeft + quarter, barLeft - 1, -1, hangs);
-    const int rightLeg = FirstRow(barRight - quarter, barRight + 1, 1, hangs);
+    const int leftLeg = FirstIndex(barLeft + quarter, barLeft - 1, -1, hangs);
+    const int rightLeg = FirstIndex(barRight - quarter, barRight + 1, 1, hangs);
     if (leftLeg == barLeft - 1 || rightLeg == barRight + 1)
         return false;
     for (int x = leftLeg + 1; x < rightLeg; ++x) {
@@ -215,7 +216,7 @@ int FindDownBow(const CRleImage& image, const TRleRect& window, int headWidth, T
             continue;
         }
         const int bottom = i;
-        const int top = std::max(FirstRow(bottom, -1, -1, [&](int k) { return rows[k] < half; }), 0);
+        const int top = std::max(FirstIndex(bottom, -1, -1, [&](int k) { return rows[k] < half; }), 0);
         if (DownBowAt(image, w, headWidth, w.top + top, w.top + bottom, result))
             return 1;
         i = top - 1;
