@@ -217,8 +217,9 @@ TEST(ArticulationRecognitionTest, PlainStemsGetFewFalseMarks) {
         const char* page;
         double marked;  // most stems with a mark, percent
     } pages[] = {
-        // Ledger lines under and over heads outside the stave read as tenutos (the stems carry no ledger
-        // rectangle to clear them against), and slur ends below the notes as marcatos and staccatos.
+        // The lyrics under the melody's stems give a marcato (a w) and a staccato (the dot of an i); the ledger
+        // lines beside the piano's heads outside the stave read as tenutos, as the note search leaves the stems no
+        // ledger rectangle to clear them against.
         {"melody-300", 2.2},
         {"piano-300", 2.2},
     };
