@@ -112,10 +112,10 @@ struct TPageFigures {
     }
 };
 
-// The page with the bowing search on: the strictest test of the plain pages too.
-TPageFigures Measure(const std::string& name) {
+// The page with the bowing search on (the recognition option), the strictest test of the plain pages too.
+TPageFigures Measure(const std::string& name, bool bowings = true) {
     CPageRecognizer recognizer;
-    CSignStage stage(false, true);
+    CSignStage stage(false, bowings);
     CMarkRecorder recorder;
     stage.SetHandOver(&recorder);
     recognizer.SetSignStage(&stage);
@@ -210,6 +210,14 @@ TEST(ArticulationRecognitionTest, MarksOfTheEngravedPagesAreFoundOnTheRightSideO
     // The wedge tests also answer the zigzag of a prall: an up-bow and a marcato on each of them.
     EXPECT_LE(Extra(marks), 8);
     EXPECT_EQ(marks.fermataAndStaccato, 0) << "a fermata's dot is no staccato";
+
+    // Without the option no bowing is searched for.
+    TPageFigures noBowings = Measure("marks-300", false);
+    for (const char* kind : {"upbow", "downbow"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(noBowings.kinds[kind].right + noBowings.kinds[kind].wrongSide + noBowings.kinds[kind].extra, 0);
+    }
+    EXPECT_EQ(noBowings.Right(), marks.Right() - marks.kinds.at("upbow").right - marks.kinds.at("downbow").right);
 }
 
 TEST(ArticulationRecognitionTest, PlainStemsGetFewFalseMarks) {
