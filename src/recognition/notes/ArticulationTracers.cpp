@@ -8,9 +8,7 @@
 #include "recognition/notes/DotFinder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#define ARTIC_DEBUG(...) (std::getenv("ARTIC_DEBUG") ? std::fprintf(stderr, __VA_ARGS__) : 0)
 
 namespace corv {
 
@@ -42,13 +40,24 @@ private:
     int m_count = 0;
 };
 
-// The column's black run through (x, y) when it is shorter than `limit`; false otherwise.
-bool ShortColumnRun(const CRleImage& image, int x, int y, int limit, int& start, int& end) {
-    return image.GetColumnRun(y, x, start, end) == kRunBlack && end - start < limit;
+// How far the black column run through (x, y) reaches below y (`below`) or above it, when the run is shorter
+// than `limit`; 0 otherwise.
+int ColumnReach(const CRleImage& image, int x, int y, int limit, bool below) {
+    int start = 0;
+    int end = 0;
+    if (image.GetColumnRun(y, x, start, end) != kRunBlack || end - start >= limit)
+        return 0;
+    return below ? end - y : y - start;
 }
 
-bool NarrowRowRun(const CRleImage& image, int x, int y, int limit, int& start, int& end) {
-    return image.GetRowRun(x, y, start, end) == kRunBlack && end - start < limit;
+// How far the black row run through (x, y) reaches right of x (`right`) or left of it, when the run is narrower
+// than `limit`; 0 otherwise.
+int RowReach(const CRleImage& image, int x, int y, int limit, bool right) {
+    int start = 0;
+    int end = 0;
+    if (image.GetRowRun(x, y, start, end) != kRunBlack || end - start >= limit)
+        return 0;
+    return right ? end - x : x - start;
 }
 
 template <typename Value>
@@ -180,8 +189,8 @@ int TraceArm(const CRleImage& image, const TRleRect& w, int headWidth, ApexAt ap
 
 // The apex and both arms of the candidate column run [ys, ye) of the window's middle column; false when the
 // candidate is dropped.
-bool TraceCandidate(const CRleImage& image, const TRleRect& w, int headWidth, ApexAt apex, int ys, int ye,
-                    TArm& left, TArm& right, TApexArms& found) {
+bool TraceCandidate(const CRleImage& image, const TRleRect& w, int headWidth, ApexAt apex, int ys, int ye, TArm& left,
+                    TArm& right, TApexArms& found) {
     const int xm = (w.left + w.right) / 2;
     const int wide = 3 * headWidth;
     const bool down = apex == ApexAt::Bottom;  // the apex lies below the start
@@ -218,9 +227,6 @@ bool TraceCandidate(const CRleImage& image, const TRleRect& w, int headWidth, Ap
         return false;
     const int i = TraceArm(image, w, headWidth, apex, true, row, xa, left);
     const int j = TraceArm(image, w, headWidth, apex, false, row, xa, right);
-    ARTIC_DEBUG("candidate apex (%d,%d) arms %d %d\n", xa, row, i, j);
-    for (int k = 0; k < std::min(i, j); ++k)
-        ARTIC_DEBUG("  %d: [%d,%d) [%d,%d)\n", k, left.Start(k), left.End(k), right.Start(k), right.End(k));
     if (i < 0 || j < 0 || 3 * j < 2 * i || 3 * i < 2 * j)
         return false;
     found = {row, xa, std::min(i, j) & ~1};
@@ -252,6 +258,17 @@ int TraceApexShape(const CRleImage& image, const TRleRect& window, int headWidth
         y = ye;
     }
     return 0;
+}
+
+// Steps k of the arm's first n whose run holds the point `origin + k * reach / n` of the straight line from the
+// apex (at `origin`) to where the arm ends (`reach` further on).
+int StepsOnLine(const TArm& arm, int n, int origin, int reach) {
+    int count = 0;
+    for (int k = 0; k < n; ++k) {
+        const int at = origin + k * reach / n;
+        count += arm.Start(k) <= at && at <= arm.End(k) ? 1 : 0;
+    }
+    return count;
 }
 
 bool ArmsPlaced(const TRleRect& w, const TApexArms& a, ApexAt apex) {
@@ -286,107 +303,84 @@ TRleRect ArmsRect(const TArm& left, const TArm& right, const TApexArms& a, ApexA
 }  // namespace
 
 int DeepestColumnBelow(const CRleImage& image, int x0, int x1, int y, Choose mode, int limit) {
-    return ChooseColumn(x0, x1, mode, [&](int x) {
-        int start = 0;
-        int end = 0;
-        return ShortColumnRun(image, x, y, limit, start, end) ? end - y : 0;
-    });
+    return ChooseColumn(x0, x1, mode, [&](int x) { return ColumnReach(image, x, y, limit, true); });
 }
 
 int TallestColumnAbove(const CRleImage& image, int x0, int x1, int y, Choose mode, int limit) {
-    return ChooseColumn(x0, x1, mode, [&](int x) {
-        int start = 0;
-        int end = 0;
-        return ShortColumnRun(image, x, y, limit, start, end) ? y - start : 0;
-    });
+    return ChooseColumn(x0, x1, mode, [&](int x) { return ColumnReach(image, x, y, limit, false); });
 }
 
 int RowOfLongestRight(const CRleImage& image, int x, int y0, int y1, Choose mode, int limit) {
-    return ChooseRow(y0, y1, mode, [&](int y) {
-        int start = 0;
-        int end = 0;
-        return NarrowRowRun(image, x, y, limit, start, end) ? end - x : 0;
-    });
+    return ChooseRow(y0, y1, mode, [&](int y) { return RowReach(image, x, y, limit, true); });
 }
 
 int RowOfLongestLeft(const CRleImage& image, int x, int y0, int y1, Choose mode, int limit) {
-    return ChooseRow(y0, y1, mode, [&](int y) {
-        int start = 0;
-        int end = 0;
-        return NarrowRowRun(image, x, y, limit, start, end) ? x - start : 0;
-    });
+    return ChooseRow(y0, y1, mode, [&](int y) { return RowReach(image, x, y, limit, false); });
 }
 
 int TraceWedge(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TTransferBuffers& buffers,
                ApexAt apex, TTracedMark& mark) {
-    return TraceApexShape(image, window, headWidth, buffers, apex,
-                          [&](const TRleRect& w, const TApexArms& a, TArm& left, TArm& right) {
-        const int n = a.n;
-        const int xa = a.apexX;
-        if (n < unit)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        const int d = left.Start(n - 1);
-        const int c = right.End(n - 1);
-        if (c - d < headWidth / 2 || c - d > 3 * headWidth || d >= xa || xa >= c)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, xa) || !ArmsDiverge(left, right, n))
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        // Each arm stays near the straight line from the apex to its last two steps.
-        const int leftStep = xa - (left.Middle(n - 2) + left.Middle(n - 1)) / 2;
-        const int rightStep = (right.Middle(n - 2) + right.Middle(n - 1)) / 2 - xa;
-        int leftOn = 0;
-        int rightOn = 0;
-        for (int k = 0; k < n; ++k) {
-            const int xl = xa - k * leftStep / n;
-            const int xr = xa + k * rightStep / n;
-            leftOn += left.Start(k) <= xl && xl <= left.End(k) ? 1 : 0;
-            rightOn += right.Start(k) <= xr && xr <= right.End(k) ? 1 : 0;
-        }
-        if (3 * leftOn < 2 * n || 3 * rightOn < 2 * n)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        const TRleRect rect = ArmsRect(left, right, a, apex);
-        const int width = w.right - w.left;
-        if (rect.right - rect.left > width + width / 2)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        mark.rect = rect;
-        ArmWidths(left, right, n, mark);
-        return true;
-    });
+    return TraceApexShape(
+        image, window, headWidth, buffers, apex, [&](const TRleRect& w, const TApexArms& a, TArm& left, TArm& right) {
+            const int n = a.n;
+            const int xa = a.apexX;
+            if (n < unit)
+                return false;
+            const int d = left.Start(n - 1);
+            const int c = right.End(n - 1);
+            if (c - d < headWidth / 2 || c - d > 3 * headWidth || d >= xa || xa >= c)
+                return false;
+            if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, xa) || !ArmsDiverge(left, right, n))
+                return false;
+            // Each arm stays near the straight line from the apex to its last two steps.
+            const int leftOn = StepsOnLine(left, n, xa, (left.Middle(n - 2) + left.Middle(n - 1)) / 2 - xa);
+            const int rightOn = StepsOnLine(right, n, xa, (right.Middle(n - 2) + right.Middle(n - 1)) / 2 - xa);
+            if (3 * leftOn < 2 * n || 3 * rightOn < 2 * n)
+                return false;
+            const TRleRect rect = ArmsRect(left, right, a, apex);
+            const int width = w.right - w.left;
+            if (rect.right - rect.left > width + width / 2)
+                return false;
+            mark.rect = rect;
+            ArmWidths(left, right, n, mark);
+            return true;
+        });
 }
 
 int TraceArc(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TTransferBuffers& buffers,
              ApexAt apex, TTracedMark& mark) {
-    return TraceApexShape(image, window, headWidth, buffers, apex,
-                          [&](const TRleRect& w, const TApexArms& a, TArm& left, TArm& right) {
-        const int n = a.n;
-        if (n < unit / 2)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        const int f = left.Start(n - 1);
-        const int e = right.End(n - 1);
-        if (e - f < headWidth || e - f > 4 * headWidth || f >= a.apexX || a.apexX >= e)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, (e + f) / 2) || !ArmsDiverge(left, right, n))
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        if (5 * DifferingValues(left, right, n) < 3 * n)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        TTracedMark traced;
-        ArmWidths(left, right, n, traced);
-        if (traced.leftWidth > 2 * traced.rightWidth || traced.rightWidth > 2 * traced.leftWidth)
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        traced.rect = ArmsRect(left, right, a, apex);
-        // The dot lies between the arms, a little beyond the arc's middle row.
-        const int k = (3 * n + 3) / 4 - 1;
-        const int mid = (traced.rect.top + traced.rect.bottom) / 2;
-        TRleRect dotWindow;
-        SetRect16(dotWindow, left.End(k), apex == ApexAt::Top ? mid : mid - n, right.Start(k),
-                  apex == ApexAt::Top ? mid + n : mid);
-        TRleRect dot;
-        if (!FindDot(image, dotWindow, left.Buffer(), right.Buffer(), 2, traced.rect.right - traced.rect.left, 0, dot))
-            return ARTIC_DEBUG("reject at line %d\n", __LINE__), false;
-        traced.rect.bottom = std::max(traced.rect.bottom, dot.bottom);
-        mark = traced;
-        return true;
-    });
+    return TraceApexShape(
+        image, window, headWidth, buffers, apex, [&](const TRleRect& w, const TApexArms& a, TArm& left, TArm& right) {
+            const int n = a.n;
+            if (n < unit / 2)
+                return false;
+            const int f = left.Start(n - 1);
+            const int e = right.End(n - 1);
+            if (e - f < headWidth || e - f > 4 * headWidth || f >= a.apexX || a.apexX >= e)
+                return false;
+            if (!ArmsPlaced(w, a, apex) || !ArmsSymmetric(left, right, n, (e + f) / 2) || !ArmsDiverge(left, right, n))
+                return false;
+            if (5 * DifferingValues(left, right, n) < 3 * n)
+                return false;
+            TTracedMark traced;
+            ArmWidths(left, right, n, traced);
+            if (traced.leftWidth > 2 * traced.rightWidth || traced.rightWidth > 2 * traced.leftWidth)
+                return false;
+            traced.rect = ArmsRect(left, right, a, apex);
+            // The dot lies between the arms, a little beyond the arc's middle row.
+            const int k = (3 * n + 3) / 4 - 1;
+            const int mid = (traced.rect.top + traced.rect.bottom) / 2;
+            TRleRect dotWindow;
+            SetRect16(dotWindow, left.End(k), apex == ApexAt::Top ? mid : mid - n, right.Start(k),
+                      apex == ApexAt::Top ? mid + n : mid);
+            TRleRect dot;
+            if (!FindDot(image, dotWindow, left.Buffer(), right.Buffer(), 2, traced.rect.right - traced.rect.left, 0,
+                         dot))
+                return false;
+            traced.rect.bottom = std::max(traced.rect.bottom, dot.bottom);
+            mark = traced;
+            return true;
+        });
 }
 
 int TraceAccent(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TTransferBuffers& buffers,
@@ -473,16 +467,8 @@ int TraceAccent(const CRleImage& image, const TRleRect& window, int unit, int he
         const int lowerSum = Divergence(n, 11, 2, 12, [&](int k) { return lower.End(k + 1) - lower.End(k); });
         if (upperSum <= 3 * n || lowerSum <= 3 * n)
             continue;
-        const int upperStep = ya - (upper.Middle(n - 2) + upper.Middle(n - 1)) / 2;
-        const int lowerStep = (lower.Middle(n - 1) + lower.Middle(n - 2)) / 2 - ya;
-        int upperOn = 0;
-        int lowerOn = 0;
-        for (int k = 0; k < n; ++k) {
-            const int yu = ya - k * upperStep / n;
-            const int yl = ya + k * lowerStep / n;
-            upperOn += upper.Start(k) <= yu && yu <= upper.End(k) ? 1 : 0;
-            lowerOn += lower.Start(k) <= yl && yl <= lower.End(k) ? 1 : 0;
-        }
+        const int upperOn = StepsOnLine(upper, n, ya, (upper.Middle(n - 2) + upper.Middle(n - 1)) / 2 - ya);
+        const int lowerOn = StepsOnLine(lower, n, ya, (lower.Middle(n - 1) + lower.Middle(n - 2)) / 2 - ya);
         if (4 * upperOn < 3 * n || 4 * lowerOn < 3 * n)
             continue;
         SetRect16(result, xa - n, upper.Start(n - 1), xa, lower.End(n - 1));

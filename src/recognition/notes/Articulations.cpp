@@ -7,7 +7,7 @@
 #include "recognition/notes/DotFinder.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdlib>
 
 namespace corv {
 
@@ -20,15 +20,19 @@ constexpr int kEdgeBuffer = 4;
 constexpr int kMarkReach = 6;
 constexpr int kTenutoReach = 3;
 
-// The window over the region's columns from row `top` to `bottom`, clipped to the page; empty when nothing is
-// left of it.
-TRleRect Window(const CRleImage& image, const TRect32& region, int top, int bottom) {
-    TRect32 r{region.left, top, region.right, bottom};
+// The rectangle clipped to the page, computed wide so that nothing wraps; empty when nothing is left of it.
+TRleRect PageRect(const CRleImage& image, int left, int top, int right, int bottom) {
+    TRect32 r{left, top, right, bottom};
     ClipRect(r, image.Width(), image.Height());
-    TRleRect window;
+    TRleRect clipped;
     if (!IsRectEmpty32(r))
-        SetRect16(window, r.left, r.top, r.right, r.bottom);
-    return window;
+        SetRect16(clipped, r.left, r.top, r.right, r.bottom);
+    return clipped;
+}
+
+// The window over the region's columns from row `top` to `bottom`.
+TRleRect Window(const CRleImage& image, const TRect32& region, int top, int bottom) {
+    return PageRect(image, region.left, top, region.right, bottom);
 }
 
 TRleRect WindowAboveStave(const CRleImage& image, const TMarkSearch& s, int bottom) {
@@ -44,35 +48,48 @@ TRect32 ToRect32(const TRleRect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
-// The first row at or after `from`, going by `step` up to (not including) `to`, whose value passes `test`;
-// `to` when none does.
+using TApexTracer = int (*)(const CRleImage&, const TRleRect&, int, int, TTransferBuffers&, ApexAt, TTracedMark&);
+
+// Runs a wedge or arc tracer in the window; a shape whose left arm has a width is the mark `flag`, its rectangle
+// goes to `out`.
+void TraceInto(TApexTracer tracer, const CRleImage& image, const TRleRect& window, const TMarkSearch& search,
+               TTransferBuffers& buffers, ApexAt apex, unsigned flag, unsigned& flags, TRect32& out) {
+    TTracedMark mark;
+    if (tracer(image, window, search.unit, search.headWidth, buffers, apex, mark) && mark.leftWidth > 0) {
+        flags |= flag;
+        out = ToRect32(mark.rect);
+    }
+}
+
+// The first index at or after `from`, going by `step` up to (not including) `to`, that passes `test`; `to` when
+// none does.
 template <typename Test>
-int FirstRow(int from, int to, int step, Test test) {
+int FirstIndex(int from, int to, int step, Test test) {
     for (int y = from; y != to; y += step)
         if (test(y))
             return y;
     return to;
 }
 
-// One down-bow candidate whose bar's bottom row is `bottom`; fills `result` when the bracket holds.
-bool DownBowAt(const CRleImage& image, const TRleRect& w, int headWidth, int barTop, int barBottom,
-               TRleRect& result) {
+// One down-bow candidate: the band from the row above the bar (`barTop`) to the bar's last row (`barBottom`);
+// fills `result` when a bracket hangs from it.
+bool DownBowAt(const CRleImage& image, const TRleRect& w, int headWidth, int barTop, int barBottom, TRleRect& result) {
     const int bandHeight = barBottom - barTop;
     const int widen = (w.right - w.left) / 3;
-    TRleRect wide;
-    SetRect16(wide, w.left - widen, barTop, w.right + widen, barBottom + 1);
-    ClipRect16(wide, image.Width(), image.Height());
+    const TRleRect wide = PageRect(image, w.left - widen, barTop, w.right + widen, barBottom + 1);
     std::vector<int> columns;
     int min = 0;
     int max = 0;
     int mean = 0;
+    if (IsRectEmpty16(wide))
+        return false;
     image.ColumnProfile(wide, min, max, mean, columns);
     if (columns.size() != static_cast<std::size_t>(wide.right - wide.left))
         return false;
     const int middle = (wide.right - wide.left) / 2;
     auto low = [&](int i) { return columns[i] < bandHeight / 2; };
-    const int leftIndex = FirstRow(middle, -1, -1, low);
-    const int rightIndex = FirstRow(middle, static_cast<int>(columns.size()), 1, low);
+    const int leftIndex = FirstIndex(middle, -1, -1, low);
+    const int rightIndex = FirstIndex(middle, static_cast<int>(columns.size()), 1, low);
     const int barLeft = wide.left + std::max(leftIndex, 0);
     const int barRight = wide.left + rightIndex;
     if (barLeft == wide.left || barRight - barLeft < headWidth)
@@ -86,8 +103,8 @@ bool DownBowAt(const CRleImage& image, const TRleRect& w, int headWidth, int bar
         int end = 0;
         return image.GetColumnRun(midRow, x, start, end) == kRunBlack && end - barTop > 2 * bandHeight;
     };
-    const int leftLeg = FirstRow(barLeft + quarter, barLeft - 1, -1, hangs);
-    const int rightLeg = FirstRow(barRight - quarter, barRight + 1, 1, hangs);
+    const int leftLeg = FirstIndex(barLeft + quarter, barLeft - 1, -1, hangs);
+    const int rightLeg = FirstIndex(barRight - quarter, barRight + 1, 1, hangs);
     if (leftLeg == barLeft - 1 || rightLeg == barRight + 1)
         return false;
     for (int x = leftLeg + 1; x < rightLeg; ++x) {
@@ -199,7 +216,7 @@ int FindDownBow(const CRleImage& image, const TRleRect& window, int headWidth, T
             continue;
         }
         const int bottom = i;
-        const int top = std::max(FirstRow(bottom, -1, -1, [&](int k) { return rows[k] < half; }), 0);
+        const int top = std::max(FirstIndex(bottom, -1, -1, [&](int k) { return rows[k] < half; }), 0);
         if (DownBowAt(image, w, headWidth, w.top + top, w.top + bottom, result))
             return 1;
         i = top - 1;
@@ -212,8 +229,7 @@ int FindTenutoBar(const CRleImage& image, const TRleRect& window, int unit, int 
     TRleRect w;
     if (headWidth <= 0 || !ClipRectToPage(w, window, image.Width(), image.Height()))
         return 0;
-    TRleRect search = w;
-    InflateRectInPage(search, headWidth / 2, 0, image.Width(), image.Height());
+    const TRleRect search = PageRect(image, w.left - headWidth / 2, w.top, w.right + headWidth / 2, w.bottom);
     std::vector<int> rows;
     int min = 0;
     int max = 0;
@@ -240,11 +256,9 @@ int FindTenutoBar(const CRleImage& image, const TRleRect& window, int unit, int 
         if (bandRows < 2 || bandRows > 2 * unit / 3)
             continue;
         const int topIndex = below ? first : i + 1;
-        TRleRect band;
         // Below the stem the band is taken one row higher: its top row is the row above the first ink row.
-        SetRect16(band, search.left, search.top + topIndex - (below ? 1 : 0), search.right,
-                  search.top + topIndex + bandRows - (below ? 1 : 0));
-        ClipRect16(band, image.Width(), image.Height());
+        const int bandTop = search.top + topIndex - (below ? 1 : 0);
+        const TRleRect band = PageRect(image, search.left, bandTop, search.right, bandTop + bandRows);
         if (!IsRectEmpty16(band) && TenutoBarAt(image, w, search, unit, headWidth, band, result))
             return 1;
     }
@@ -254,21 +268,12 @@ int FindTenutoBar(const CRleImage& image, const TRleRect& window, int unit, int 
 unsigned TestFermata(const CRleImage& image, const TMarkSearch& search, TTransferBuffers& buffers, TRect32& above,
                      TRect32& below) {
     unsigned flags = 0;
-    TTracedMark mark;
     const int topEdge = std::min(search.region.top, search.topLine);
-    if (TraceArc(image, WindowAboveStave(image, search, topEdge), search.unit, search.headWidth, buffers,
-                 ApexAt::Top, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkFermataAbove;
-        above = ToRect32(mark.rect);
-    }
+    TraceInto(TraceArc, image, WindowAboveStave(image, search, topEdge), search, buffers, ApexAt::Top,
+              kMarkFermataAbove, flags, above);
     const int bottomEdge = std::max(search.region.bottom, search.bottomLine);
-    if (TraceArc(image, WindowBelowStave(image, search, bottomEdge), search.unit, search.headWidth, buffers,
-                 ApexAt::Bottom, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkFermataBelow;
-        below = ToRect32(mark.rect);
-    }
+    TraceInto(TraceArc, image, WindowBelowStave(image, search, bottomEdge), search, buffers, ApexAt::Bottom,
+              kMarkFermataBelow, flags, below);
     return flags;
 }
 
@@ -281,13 +286,8 @@ unsigned TestBowings(const CRleImage& image, const TMarkSearch& search, TTransfe
         flags |= kMarkDownBow;
         above = ToRect32(bracket);
     }
-    TTracedMark mark;
-    if (TraceWedge(image, WindowAboveStave(image, search, search.region.top), search.unit, search.headWidth, buffers,
-                   ApexAt::Bottom, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkUpBow;
-        above = ToRect32(mark.rect);
-    }
+    TraceInto(TraceWedge, image, WindowAboveStave(image, search, search.region.top), search, buffers, ApexAt::Bottom,
+              kMarkUpBow, flags, above);
     return flags;
 }
 
@@ -295,8 +295,8 @@ unsigned TestAccent(const CRleImage& image, const TMarkSearch& search, TTransfer
                     TRect32& below) {
     unsigned flags = 0;
     TRleRect found;
-    if (TraceAccent(image, WindowAboveStave(image, search, search.region.top), search.unit, search.headWidth,
-                    buffers, found)) {
+    if (TraceAccent(image, WindowAboveStave(image, search, search.region.top), search.unit, search.headWidth, buffers,
+                    found)) {
         flags |= kMarkAccentAbove;
         above = ToRect32(found);
     }
@@ -308,22 +308,13 @@ unsigned TestAccent(const CRleImage& image, const TMarkSearch& search, TTransfer
     return flags;
 }
 
-unsigned TestMarcato(const CRleImage& image, const TMarkSearch& search, bool, TTransferBuffers& buffers,
-                     TRect32& above, TRect32& below) {
+unsigned TestMarcato(const CRleImage& image, const TMarkSearch& search, bool, TTransferBuffers& buffers, TRect32& above,
+                     TRect32& below) {
     unsigned flags = 0;
-    TTracedMark mark;
-    if (TraceWedge(image, WindowBelowStave(image, search, search.region.bottom), search.unit, search.headWidth,
-                   buffers, ApexAt::Bottom, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkMarcatoBelow;
-        below = ToRect32(mark.rect);
-    }
-    if (TraceWedge(image, WindowAboveStave(image, search, search.region.top), search.unit, search.headWidth, buffers,
-                   ApexAt::Top, mark) &&
-        mark.leftWidth > 0) {
-        flags |= kMarkMarcatoAbove;
-        above = ToRect32(mark.rect);
-    }
+    TraceInto(TraceWedge, image, WindowBelowStave(image, search, search.region.bottom), search, buffers, ApexAt::Bottom,
+              kMarkMarcatoBelow, flags, below);
+    TraceInto(TraceWedge, image, WindowAboveStave(image, search, search.region.top), search, buffers, ApexAt::Top,
+              kMarkMarcatoAbove, flags, above);
     return flags;
 }
 
@@ -337,8 +328,8 @@ unsigned TestTenuto(const CRleImage& image, const TMarkSearch& search, TTransfer
         flags |= kMarkTenutoBelow;
         below = ToRect32(bar);
     }
-    if (FindTenutoBar(image, Window(image, s, s.top - kTenutoReach * search.unit, s.top), search.unit,
-                      search.headWidth, TenutoSide::AboveStem, bar)) {
+    if (FindTenutoBar(image, Window(image, s, s.top - kTenutoReach * search.unit, s.top), search.unit, search.headWidth,
+                      TenutoSide::AboveStem, bar)) {
         flags |= kMarkTenutoAbove;
         above = ToRect32(bar);
     }

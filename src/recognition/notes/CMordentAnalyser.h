@@ -5,8 +5,8 @@
 //
 // The search walks the stem's middle column away from the stem end; at each black run it meets it traces the
 // connected mark column by column (one span per column), cuts off a stave line the mark runs into, bridges a
-// crossing vertical stroke and scores the outline as a wavy line. The first mark scoring at least
-// kAcceptScore is taken.
+// crossing vertical stroke and scores the outline as a wavy line. The first mark scoring at least 0.89 is
+// taken.
 
 #include "recognition/driver/TRleRect.h"
 
@@ -75,12 +75,15 @@ private:
 
     // How much the traced outline looks like a wavy line with three crests, 0 .. 1.
     double OutlineScore() const;
-    // Plateaus of equal values of `edge` (one per span) that no neighbour exceeds: with `smallest` the plateaus
-    // no neighbour lies below, else the ones no neighbour lies above.
+    // The plateaus of equal values of `edge` (one value per span, left to right) that are local extrema: with
+    // `smallest` those no neighbouring value undercuts (on the page: no neighbour higher), else those no
+    // neighbouring value exceeds. A missing neighbour at an end of the outline counts for the plateau.
     TExtrema CollectExtrema(const std::vector<int>& edge, bool smallest) const;
     // Removes one-column extrema of x that lie next to an extremum of y (byGap) or at its height (by depth).
     void MergeNarrow(TExtrema& x, TExtrema& y, bool byGap) const;
-    // Removes x[k] and the nearer of its neighbours in y; the farther neighbour widens over both.
+    // Removes x[k] and the nearer of its neighbours in y; the farther neighbour widens over both. When x[k] is
+    // the first or last extremum and y has a one-column extremum in the outline's end column beside it, that
+    // one goes instead, against x.
     void RemoveExtremum(TExtrema& x, TExtrema& y, std::size_t k) const;
     // Indexes in y of the last extremum ending at or before e starts and of the first one starting after e's
     // last column; -1 where there is none.

@@ -56,71 +56,63 @@ constexpr int kUnit = 10;       // a stave's line weight at 300 dpi
 constexpr int kHeadWidth = 25;  // a filled head's width there
 
 TEST(ArticulationsTest, WedgeTracer) {
+    // Two strokes from the apex (50, apexY) to (leftX, endY) and (rightX, endY).
     const struct {
         const char* name;
-        Draw draw;
+        int apexY;
+        int leftX;
+        int rightX;
+        int endY;
+        int thickness;
         ApexAt apex;
         int unit;
         bool traced;
-        bool separated;  // both arm widths above 0
     } cases[] = {
-        {"a v with its apex at the bottom",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 62, 38, 40, 3);
-             Stroke(p, 50, 62, 62, 40, 3);
-         },
-         ApexAt::Bottom, kUnit, true, true},
-        {"a caret with its apex at the top",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 40, 38, 62, 3);
-             Stroke(p, 50, 40, 62, 62, 3);
-         },
-         ApexAt::Top, kUnit, true, true},
-        {"a caret looked for with its apex at the bottom",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 40, 38, 62, 3);
-             Stroke(p, 50, 40, 62, 62, 3);
-         },
-         ApexAt::Bottom, kUnit, false, false},
-        {"arms shorter than the unit",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 62, 46, 56, 2);
-             Stroke(p, 50, 62, 54, 56, 2);
-         },
-         ApexAt::Bottom, kUnit, false, false},
-        {"arms of 10 rows with a small unit",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 62, 42, 54, 2);
-             Stroke(p, 50, 62, 58, 54, 2);
-         },
-         ApexAt::Bottom, 4, true, true},
-        {"arms of 6 and 10 rows",
-         [](test::CTestBitmap& p) {
-             Stroke(p, 50, 62, 46, 58, 2);
-             Stroke(p, 50, 62, 58, 54, 2);
-         },
-         ApexAt::Bottom, 4, false, false},
-        {"a filled triangle",
-         [](test::CTestBitmap& p) {
-             for (int y = 40; y <= 62; ++y)
-                 p.Fill(50 - (62 - y) / 2, y, 51 + (62 - y) / 2, y + 1);
-         },
-         ApexAt::Bottom, kUnit, true, false},
+        {"a v with its apex at the bottom", 62, 38, 62, 40, 3, ApexAt::Bottom, kUnit, true},
+        {"a caret with its apex at the top", 40, 38, 62, 62, 3, ApexAt::Top, kUnit, true},
+        {"a caret looked for with its apex at the bottom", 40, 38, 62, 62, 3, ApexAt::Bottom, kUnit, false},
+        {"arms shorter than the unit", 62, 46, 54, 56, 2, ApexAt::Bottom, kUnit, false},
+        {"arms of 10 rows with a small unit", 62, 42, 58, 54, 2, ApexAt::Bottom, 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::CTestBitmap page(100, 100);
-        c.draw(page);
+        Stroke(page, 50, c.apexY, c.leftX, c.endY, c.thickness);
+        Stroke(page, 50, c.apexY, c.rightX, c.endY, c.thickness);
         const CRleImage image = test::BuildImage(page);
         TTransferBuffers buffers;
         TTracedMark mark;
         EXPECT_EQ(TraceWedge(image, {38, 30, 63, 75}, c.unit, kHeadWidth, buffers, c.apex, mark), c.traced ? 1 : 0);
         if (c.traced) {
-            EXPECT_EQ(mark.leftWidth > 0 && mark.rightWidth > 0, c.separated);
+            EXPECT_GT(mark.leftWidth, 0);
+            EXPECT_GT(mark.rightWidth, 0);
             EXPECT_LE(mark.rect.left, 42);
             EXPECT_GE(mark.rect.right, 58);
         }
     }
+}
+
+// Arms of 6 and 10 rows are too unequal; a filled triangle is traced but its arms have no widths, so no test
+// takes it for a marcato.
+TEST(ArticulationsTest, UnequalArmsAndFilledTriangles) {
+    TTransferBuffers buffers;
+    TTracedMark mark;
+    test::CTestBitmap unequal(100, 100);
+    Stroke(unequal, 50, 62, 46, 58, 2);
+    Stroke(unequal, 50, 62, 58, 54, 2);
+    EXPECT_EQ(TraceWedge(test::BuildImage(unequal), {38, 30, 63, 75}, 4, kHeadWidth, buffers, ApexAt::Bottom, mark), 0);
+
+    test::CTestBitmap filled(100, 120);
+    for (int y = 40; y <= 62; ++y)
+        filled.Fill(50 - (62 - y) / 2, y, 51 + (62 - y) / 2, y + 1);
+    const CRleImage image = test::BuildImage(filled);
+    ASSERT_EQ(TraceWedge(image, {38, 30, 63, 75}, kUnit, kHeadWidth, buffers, ApexAt::Bottom, mark), 1);
+    EXPECT_EQ(mark.leftWidth, -1);
+    EXPECT_EQ(mark.rightWidth, -1);
+    const TMarkSearch search{{38, 0, 63, 38}, kUnit, kHeadWidth, 20, 38};
+    TRect32 above;
+    TRect32 below;
+    EXPECT_EQ(TestMarcato(image, search, true, buffers, above, below), 0u);
 }
 
 TEST(ArticulationsTest, ArcTracerNeedsTheDot) {
@@ -143,8 +135,8 @@ TEST(ArticulationsTest, ArcTracerNeedsTheDot) {
              Disc(p, 50, 42, 3.5);
          },
          ApexAt::Bottom, kUnit, true},
-        {"an arc without a dot", [](test::CTestBitmap& p) { HalfRing(p, 50, 62, 16, 20, 3, true); }, ApexAt::Top,
-         kUnit, false},
+        {"an arc without a dot", [](test::CTestBitmap& p) { HalfRing(p, 50, 62, 16, 20, 3, true); }, ApexAt::Top, kUnit,
+         false},
         {"a short arc with a dot and a large unit: half the unit is enough",
          [](test::CTestBitmap& p) {
              HalfRing(p, 50, 62, 13, 12, 3, true);
@@ -211,8 +203,8 @@ TEST(ArticulationsTest, TenutoBarFinder) {
     } cases[] = {
         {"a bar below", [](test::CTestBitmap& p) { p.Fill(38, 50, 62, 54); }, TenutoSide::BelowStem, true},
         {"a bar above", [](test::CTestBitmap& p) { p.Fill(38, 50, 62, 54); }, TenutoSide::AboveStem, true},
-        {"a bar crossing the whole window", [](test::CTestBitmap& p) { p.Fill(0, 50, 100, 54); },
-         TenutoSide::BelowStem, false},
+        {"a bar crossing the whole window", [](test::CTestBitmap& p) { p.Fill(0, 50, 100, 54); }, TenutoSide::BelowStem,
+         false},
         {"a bar thicker than two thirds of the unit", [](test::CTestBitmap& p) { p.Fill(38, 48, 62, 56); },
          TenutoSide::BelowStem, false},
         {"a bar narrower than three quarters of a head", [](test::CTestBitmap& p) { p.Fill(44, 50, 56, 54); },
@@ -312,6 +304,91 @@ TEST(ArticulationsTest, ChoosersPickByMode) {
     EXPECT_EQ(RowOfLongestRight(image, 10, 18, 25, Choose::LastBest, 30), 19);
     EXPECT_EQ(RowOfLongestLeft(image, 13, 18, 25, Choose::LastBest, 30), 21);
     EXPECT_EQ(RowOfLongestLeft(image, 13, 25, 18, Choose::FirstBest, 30), 25);
+}
+
+// A stem-up quarter note on a stave (lines 3 pixels thick, 20 apart, the top one at row 100) whose stem ends
+// below the top line, and the six tests run on it in the finishing pass's order.
+TEST(ArticulationsTest, SixTestsAtADrawnStem) {
+    const TMarkSearch search{{88, 110, 114, 171}, 15, kHeadWidth, 101, 181};
+    const struct {
+        const char* name;
+        Draw draw;
+        unsigned flags;
+    } cases[] = {
+        {"a plain note", [](test::CTestBitmap&) {}, 0},
+        {"a fermata high above the stave: its window ends at the top line, not at the stem",
+         [](test::CTestBitmap& p) {
+             HalfRing(p, 100, 36, 16, 20, 3, true);
+             Disc(p, 100, 31, 3.5);
+         },
+         kMarkFermataAbove},
+        {"a fermata below the stave",
+         [](test::CTestBitmap& p) {
+             HalfRing(p, 100, 196, 16, 20, 3, false);
+             Disc(p, 100, 201, 3.5);
+         },
+         kMarkFermataBelow},
+        {"staccato dots at both ends",
+         [](test::CTestBitmap& p) {
+             Disc(p, 100, 93, 4.5);
+             Disc(p, 100, 176, 4);
+         },
+         kMarkStaccatoAbove | kMarkStaccatoBelow},
+        {"a tenuto above, across the top line's window", [](test::CTestBitmap& p) { p.Fill(89, 88, 113, 92); },
+         kMarkTenutoAbove},
+        {"an up-bow above",
+         [](test::CTestBitmap& p) {
+             Stroke(p, 100, 70, 89, 40, 3);
+             Stroke(p, 100, 70, 111, 40, 3);
+         },
+         kMarkUpBow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(220, 300);
+        test::DrawStave(page, 0, 220, 100, 20, 3);
+        for (int y = 150; y < 171; ++y) {
+            const double dy = (y + 0.5 - 160.5) / 10.5;
+            const int half = static_cast<int>(12.5 * std::sqrt(std::max(0.0, 1 - dy * dy)));
+            page.Fill(101 - half, y, 101 + half, y + 1);
+        }
+        page.Fill(111, 110, 114, 160);
+        c.draw(page);
+        const CRleImage image = test::BuildImage(page);
+        TTransferBuffers buffers;
+        TRect32 above;
+        TRect32 below;
+        unsigned flags = TestFermata(image, search, buffers, above, below);
+        flags |= TestBowings(image, search, buffers, above, below);
+        flags |= TestAccent(image, search, buffers, above, below);
+        flags |= TestMarcato(image, search, true, buffers, above, below);
+        flags |= TestTenuto(image, search, buffers, above, below);
+        if (!(flags & (kMarkFermataAbove | kMarkFermataBelow)))
+            flags |= TestStaccato(image, search, buffers, above, below);
+        EXPECT_EQ(flags, c.flags);
+    }
+}
+
+// Regions at and beyond the page's edges give empty or clipped windows: no mark, nothing read outside the page.
+TEST(ArticulationsTest, RegionsAtThePageEdges) {
+    test::CTestBitmap page(60, 40);
+    page.Fill(0, 0, 60, 40);
+    const CRleImage image = test::BuildImage(page);
+    TTransferBuffers buffers;
+    const TMarkSearch searches[] = {
+        {{-200, -300, -100, -250}, 15, kHeadWidth, -280, -200},
+        {{100, 50, 140, 90}, 15, kHeadWidth, 60, 80},
+        {{0, 0, 60, 40}, 15, kHeadWidth, 0, 40},
+        {{10, 5, 30, 35}, 0, 0, 0, 0},
+    };
+    for (const TMarkSearch& s : searches) {
+        TRect32 above;
+        TRect32 below;
+        EXPECT_EQ(TestFermata(image, s, buffers, above, below) | TestBowings(image, s, buffers, above, below) |
+                      TestAccent(image, s, buffers, above, below) | TestMarcato(image, s, true, buffers, above, below) |
+                      TestTenuto(image, s, buffers, above, below) | TestStaccato(image, s, buffers, above, below),
+                  0u);
+    }
 }
 
 }  // namespace

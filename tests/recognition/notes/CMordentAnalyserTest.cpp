@@ -201,6 +201,9 @@ TEST(CMordentAnalyserTest, OutlineScoreCountsCrestsAndTheirOrder) {
         // Four of everything: count score 0.5; every order check holds: 0.5 x 1 + 0.5 x 0.5.
         {"four crests", Wave(42, 1), 0.75},
         {"five crests", Wave(54, 1), 0.0},
+        // The engraved marks have the lower edge ahead (their heavy strokes fall to the right); an outline whose
+        // lower edge lags keeps 12 of the 20 order weights and stays below the acceptance score.
+        {"three crests, the lower edge a column behind", Wave(30, -1), 0.8},
     };
     CDrawnPage drawn;
     drawn.Build();
@@ -385,12 +388,9 @@ struct TMarkFigures {
     int falseFinds = 0;  // of those, the ones where something was found
 };
 
-TRect32 Union(const TRect32& a, const TRect32& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-// Runs the search at every stemmed note of a corpus page, with the stem and head rectangles of the truth.
-TMarkFigures MeasurePage(const std::string& name, bool print) {
+// Runs the search at every stemmed note of a corpus page, with the stem and head rectangles of the truth, as
+// the stem's finishing pass runs it; prints every note it gets wrong.
+TMarkFigures MeasurePage(const std::string& name) {
     CPageRecognizer recognizer;
     EXPECT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised) << name;
     std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
@@ -435,22 +435,21 @@ TMarkFigures MeasurePage(const std::string& name, bool print) {
             }
             CMordentAnalyser analyser(recognizer.Image(), params);
             const bool up = stem["up"].get<bool>();
-            const bool found = analyser.FindAtStemEndsOrRetry(Union(stemRect, headRect), stemRect, up ? -1 : 1);
+            const bool found = analyser.FindAtStemEndsOrRetry(UnionRect32(stemRect, headRect), stemRect, up ? -1 : 1);
+            const int want = kind == "mordent" ? CMordentAnalyser::kCrossedWavy : CMordentAnalyser::kWavy;
+            const bool right = kind.empty() ? !found : found && analyser.GetState() == want && analyser.AtTop();
             if (kind.empty()) {
                 ++f.others;
                 f.falseFinds += found ? 1 : 0;
             } else {
                 ++f.marks;
-                const int want = kind == "mordent" ? CMordentAnalyser::kCrossedWavy : CMordentAnalyser::kWavy;
-                const bool right = found && analyser.GetState() == want && analyser.AtTop();
                 f.marksRight += right ? 1 : 0;
             }
-            if (print && (found != !kind.empty() ||
-                          (found && !kind.empty() && analyser.GetState() != (kind == "mordent" ? 2 : 0)))) {
+            if (!right) {
                 const TRect32& r = analyser.GetRect();
-                std::printf("%s: note at %.0f,%.0f %s%s: found %d state %d top %d rect %d %d %d %d\n", name.c_str(), hx,
-                            hy, kind.empty() ? "plain" : kind.c_str(), up ? " up" : " down", found ? 1 : 0,
-                            analyser.GetState(), analyser.AtTop() ? 1 : 0, r.left, r.top, r.right, r.bottom);
+                std::printf("%s: %s note at %.0f,%.0f, stem %s: state %d, above %d, mark %d %d %d %d\n", name.c_str(),
+                            kind.empty() ? "plain" : kind.c_str(), hx, hy, up ? "up" : "down", analyser.GetState(),
+                            analyser.AtTop() ? 1 : 0, r.left, r.top, r.right, r.bottom);
             }
         }
     }
@@ -458,21 +457,21 @@ TMarkFigures MeasurePage(const std::string& name, bool print) {
 }
 
 TEST(CMordentAnalyserTest, EngravedMordentsAndPrallsAreFoundAboveTheirStems) {
-    const bool print = std::getenv("CORV_MORDENT_DEBUG") != nullptr;
-    const TMarkFigures marks = MeasurePage("marks-300", print);
+    const TMarkFigures marks = MeasurePage("marks-300");
     std::printf("marks-300: %d of %d mordents and pralls right, %d of %d other stems with a find\n", marks.marksRight,
                 marks.marks, marks.falseFinds, marks.others);
     TMarkFigures plain;
-    for (const char* name : {"melody-300", "piano-300"}) {
-        const TMarkFigures f = MeasurePage(name, print);
+    for (const char* name : {"melody-300", "piano-300", "piano-300-noise", "melody-200", "piano-600"}) {
+        const TMarkFigures f = MeasurePage(name);
         std::printf("%s: %d of %d plain stems with a find\n", name, f.falseFinds, f.others);
         plain.others += f.others;
         plain.falseFinds += f.falseFinds;
     }
+    // Every mark right and no find on a stem without one: the issue asks for 95 percent and at most 1 percent.
     EXPECT_EQ(marks.marks, 10);
-    EXPECT_GE(marks.marksRight, marks.marks);
-    EXPECT_LE(marks.falseFinds, 0);
-    EXPECT_LE(plain.falseFinds, 0);
+    EXPECT_EQ(marks.marksRight, marks.marks);
+    EXPECT_EQ(marks.falseFinds, 0);
+    EXPECT_EQ(plain.falseFinds, 0);
 }
 
 }  // namespace
