@@ -205,6 +205,7 @@ public:
     int AddStemEvent(int cursor, int x, int durationKind, int dots, bool up) override;
     void AddNote(int cursor, int stem, int position, int accidental, int staffSide, const TRect32& rect) override;
     void SetStemLength(int cursor, int stem, bool up, const TRect32& rect) override;
+    void SetStemArticulations(int cursor, int stem, const CStemArticulations& articulations, int fermata) override;
     bool AddRestEvent(int cursor, int x, int kind, int dots, const TRect32& rect) override;
     // A beam is made on the cursor's stave once its second stem is linked to it; its outer edge runs from y0
     // at its first stem to y1 at its last. A stem linked to a second beam leaves the first.

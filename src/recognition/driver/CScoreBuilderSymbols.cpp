@@ -292,6 +292,15 @@ void CScoreBuilder::SetStemLength(int cursor, int stem, bool up, const TRect32& 
         SetStemLength(cursor, *chord, up, rect);
 }
 
+void CScoreBuilder::SetStemArticulations(int, int stem, const CStemArticulations& articulations, int fermata) {
+    CStemChunk* chord = PageStem(stem);
+    if (!chord)
+        return;
+    chord->SetArticulations(articulations);
+    if (fermata != 0)
+        chord->SetParam(CDurationChunk::kParamFermata, fermata < 0 ? -1 : 1);
+}
+
 bool CScoreBuilder::SetStemLength(int cursor, CStemChunk& stem, bool up, const TRect32& rect) {
     const TPageStave* stave = GetCursorStaveRecord(cursor);
     if (!stave)

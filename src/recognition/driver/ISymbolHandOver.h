@@ -11,6 +11,8 @@
 
 namespace corv {
 
+struct CStemArticulations;
+
 class ISymbolHandOver {
 public:
     virtual ~ISymbolHandOver() = default;
@@ -44,6 +46,10 @@ public:
                          const TRect32& /*rect*/) {}
     // The stem's source rectangle, from the outermost head's centre to the free end.
     virtual void SetStemLength(int /*cursor*/, int /*stem*/, bool /*up*/, const TRect32& /*rect*/) {}
+    // The marks found at the stem's ends: the chord's articulation record and its fermata (-1 above, 1 below, 0
+    // none).
+    virtual void SetStemArticulations(int /*cursor*/, int /*stem*/, const CStemArticulations& /*articulations*/,
+                                      int /*fermata*/) {}
 
     // A rest of note-value code `kind` (2 whole .. 7 thirty-second) with `dots` in the measure at x, its staff
     // step read from the rectangle. True when a rest was made; a hand-over that makes no rests keeps this form.

@@ -7,8 +7,10 @@
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/localizers/StemHandOver.h"
+#include "recognition/notes/StemFinish.h"
 #include "recognition/notes/StemSharing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -113,8 +115,16 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         table->ResolveStemPairs(image);
     }
     ResolveSharedStems(StemTables());
-    for (auto& table : m_stemTables)
-        kept += table ? table->Count() : 0;
+    const auto staves =
+        std::count_if(m_stemTables.begin(), m_stemTables.end(), [](const auto& t) { return t != nullptr; });
+    if (staves > 1)
+        AssignCrossStaffHeads(StemTables());
+    for (auto& table : m_stemTables) {
+        if (!table)
+            continue;
+        FinishStems(*table, image, m_bowings);
+        kept += table->Count();
+    }
     m_beams.Sort(StemTables());
     return kept;
 }

@@ -32,8 +32,12 @@ class CPageLocalizer {
 public:
     static constexpr int kStemTableSlots = 64;  // stave indexes 0 .. 63; a page has at most 36 staves
 
-    // `heavyBeams` is the recognition option that makes beams a third heavier.
-    explicit CPageLocalizer(bool heavyBeams = false) : m_heavyBeams(heavyBeams) { ResetStemTables(); }
+    // `heavyBeams` is the recognition option that makes beams a third heavier; `bowings` the one that lets the
+    // stems' bowing marks be searched.
+    explicit CPageLocalizer(bool heavyBeams = false, bool bowings = false)
+        : m_heavyBeams(heavyBeams), m_bowings(bowings) {
+        ResetStemTables();
+    }
     CPageLocalizer(const CPageLocalizer&) = delete;
     CPageLocalizer& operator=(const CPageLocalizer&) = delete;
 
@@ -75,8 +79,10 @@ public:
     // is full or whose parameters are not set up keeps what it took.
     void AddStaveStems(const CRleImage& image, int stave);
     // Heads, dots and flags of every stem of every table; stems without heads leave their tables, stems of two
-    // voices are split, conflicts between neighbouring stems are settled; then the beams of the page are joined
-    // from the beam pieces at the stems' ends. Returns the stems kept on the page.
+    // voices are split, conflicts between neighbouring stems are settled, heads reaching into a neighbouring
+    // stave take its positions, and every stem is finished (its heads decided, its marks found; rejected stems
+    // leave); then the beams of the page are joined from the beam pieces at the stems' ends. Returns the stems
+    // kept on the page.
     int AnalyseStemNotes(const CRleImage& image);
     // Hands every stem not yet handed over to the builder, stave by stave (the cursor put on each stave once),
     // right to left within a stave.
@@ -154,6 +160,7 @@ private:
     std::vector<CStemTable*> StemTables() const;
 
     bool m_heavyBeams;
+    bool m_bowings;
     CLocMgrTrash m_trash;
     CLocMgrGuitar m_guitar;
     CLocMgrGuitarChord m_guitarChords;

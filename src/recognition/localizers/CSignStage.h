@@ -19,7 +19,8 @@ class CSignStage : public ISignStage {
 public:
     static constexpr int kSteps = 15;  // progress steps of one page
 
-    explicit CSignStage(bool heavyBeams = false) : m_localizer(heavyBeams) {}
+    // The recognition options the page localizer reads: heavier beams, and the search for bowing marks.
+    explicit CSignStage(bool heavyBeams = false, bool bowings = false) : m_localizer(heavyBeams, bowings) {}
 
     // Runs the steps in order, testing for a cancel after each; false with `why` set when the page is cancelled
     // or its work memory cannot be had. The localizer is cleared when it returns or a pass throws.

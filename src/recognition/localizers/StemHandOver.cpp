@@ -3,9 +3,12 @@
 #include "recognition/localizers/StemHandOver.h"
 
 #include "recognition/localizers/ISymbolHandOver.h"
+#include "recognition/notes/Articulations.h"
 #include "recognition/notes/CLocStem.h"
+#include "symbols/CStemChunk.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace corv {
 
@@ -17,6 +20,39 @@ int StemDurationKind(const CLocStem& stem, int end) {
     const TStemEnd& e = stem.Ends[end == 0 ? 0 : 1];
     const int beams = std::max(e.leftBeams, e.rightBeams);
     return 4 + (beams > 0 ? beams : stem.StrokeCount);
+}
+
+CStemArticulations StemArticulations(unsigned markFlags) {
+    // Each byte's mark above and below; for the bowings the up-bow and the down-bow, both above the chord.
+    const struct {
+        int byte;
+        unsigned above;
+        unsigned below;
+    } pairs[] = {
+        {CStemArticulations::kStaccato, kMarkStaccatoAbove, kMarkStaccatoBelow},
+        {CStemArticulations::kAccent, kMarkAccentAbove, kMarkAccentBelow},
+        // The marcato (the wedge) is kept in byte 2.
+        {CStemArticulations::kSoftAccent, kMarkMarcatoAbove, kMarkMarcatoBelow},
+        {CStemArticulations::kTenuto, kMarkTenutoAbove, kMarkTenutoBelow},
+        {CStemArticulations::kMordent, kMarkMordentAbove, kMarkMordentBelow},
+        {CStemArticulations::kInvertedMordent, kMarkStrokeMordentAbove, kMarkStrokeMordentBelow},
+        {CStemArticulations::kBowing, kMarkUpBow, kMarkDownBow},
+    };
+    CStemArticulations articulations;
+    for (const auto& p : pairs) {
+        std::int8_t value = 0;
+        if (markFlags & p.above)
+            value = p.byte == CStemArticulations::kBowing ? -2 : -1;
+        if (markFlags & p.below)
+            value = p.byte == CStemArticulations::kBowing ? -1 : 1;
+        if (value != 0)
+            articulations.bytes[static_cast<std::size_t>(p.byte)] = static_cast<std::uint8_t>(value);
+    }
+    return articulations;
+}
+
+int StemFermata(unsigned markFlags) {
+    return (markFlags & kMarkFermataBelow) ? 1 : (markFlags & kMarkFermataAbove) ? -1 : 0;
 }
 
 int HandOverStem(CLocStem& stem, ISymbolHandOver& builder, int cursor, int staffSide, int end) {
@@ -34,6 +70,7 @@ int HandOverStem(CLocStem& stem, ISymbolHandOver& builder, int cursor, int staff
         builder.SetStemBeamSide(cursor, event, 0);
     else if (e.leftBeams < e.rightBeams)
         builder.SetStemBeamSide(cursor, event, 1);
+    builder.SetStemArticulations(cursor, event, StemArticulations(stem.MarkFlags), StemFermata(stem.MarkFlags));
     TRect32 source = stem.StemRect;
     for (int k = 0; k < stem.NoteCount; ++k) {
         const TStemNote& n = stem.GetNote(stem.NoteOrderAt(k));

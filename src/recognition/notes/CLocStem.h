@@ -5,7 +5,8 @@
 // when it inserts or removes; nobody keeps a pointer to a stem across such a change.
 //
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). NoteSearch.cpp: the
-// search along the stem (ends, windows, head tests, dots, flags).
+// search along the stem (ends, windows, head tests, dots, flags). StemFinish.cpp: the finishing pass, the marks
+// at the stem ends and the heads lying in a neighbouring stave.
 
 #include "recognition/driver/TRleRect.h"
 
@@ -148,6 +149,26 @@ public:
     int ClearOverlappingAccidentals(const CLocStem& other, const CStaveParams& params);
     // Clears the ledger-line marks meeting `rect` widened by a tenth of the stave height; 1 when one was cleared.
     int ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params);
+    // The finishing pass (StemFinish.cpp): the last decisions on the heads (open heads beside filled ones, heads
+    // that are flag strokes, stems too short for their heads), the stem trimmed to its heads, its dots tallied and
+    // the marks at its ends looked for. 1 when the stem is to leave its table. `bowings` is the recognition
+    // option that lets the bowing test run.
+    int Finish(const CRleImage& image, const CStaveParams& params, bool bowings);
+    // The articulation tests and the mordent search beyond the stem's ends: sets MarkFlags (the kMark bits of
+    // Articulations.h) and the rectangle of every mark found in MarkRects. 1 when a mark was found.
+    int DetectEndMarks(const CRleImage& image, const CStaveParams& params, bool bowings);
+    // MarkRects[index] = rect; throws CLocExc_BadNum outside 0 .. kMarks - 1.
+    void SetMarkRect(int index, const TRleRect& rect);
+    // True when both corners of `rect` lie at a fermata of the stem: inside the fermata's rectangle widened by
+    // half its width on each side and half its height above and below.
+    bool IsNearEndMark(const TRect32& rect) const;
+    // Heads of this stem lying in a neighbouring stave (`other` a stem of that stave, `otherParams` its
+    // parameters): `fromTop` 1 for the stave above (the heads from the top, staff side -1), 0 for the stave below
+    // (from the bottom, side +1). Each head inside that stave but the last one visited takes the side as its
+    // builder hint and a staff position of that stave: the one of the head of `other` it overlaps most, else one
+    // counted from that stave's bottom line. Clears CrossStaffMark.
+    void AssignCrossStaffPositions(const CLocStem& other, const CStaveParams& otherParams, int fromTop);
+
     // The first white gap across the stem from row `from` (exclusive) towards `to` (exclusive) between columns
     // left and right: mode 1 rows white over the whole stem width, mode 0 also rows whose left half is open.
     // 1 with its first and last row when found.

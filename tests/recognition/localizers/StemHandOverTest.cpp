@@ -1,15 +1,30 @@
-// The hand-over of a stem: its duration kind, beam side, notes in order with their rectangles joined to the
-// stem, the stem's source rectangle from the outermost head's centre, and a builder that makes no stem event.
+// The hand-over of a stem: its duration kind, beam side, marks, notes in order with their rectangles joined to
+// the stem, the stem's source rectangle from the outermost head's centre, and a builder that makes no stem event;
+// a stem with marks handed to the score builder keeps them through saving and loading.
 
 #include "recognition/localizers/StemHandOver.h"
 
 #include "CRecordingHandOver.h"
+#include "TestPages.h"
+#include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "recognition/driver/CScoreBuilder.h"
 #include "recognition/localizers/CPageLocalizer.h"
+#include "recognition/notes/Articulations.h"
 #include "recognition/notes/CLocStem.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -34,7 +49,16 @@ public:
         lines.push_back("length " + std::to_string(stem) + (up ? " up " : " down ") + std::to_string(r.top) + "-" +
                         std::to_string(r.bottom));
     }
+    void SetStemArticulations(int, int stem, const CStemArticulations& articulations, int fermata) override {
+        marks.push_back({stem, articulations, fermata});
+    }
+    struct TMarks {
+        int stem;
+        CStemArticulations articulations;
+        int fermata;
+    };
     bool makeStems = true;
+    std::vector<TMarks> marks;
 };
 
 // A stem from 100 to 200 at x 50 .. 53 with heads at the given positions right of it (a down stem).
@@ -96,6 +120,94 @@ TEST(StemHandOverTest, NotesGoTopFirstAndTheStemRunsFromTheOutermostHead) {
                                  "note 7 132 -1 0 50,74",
                                  "length 7 down 109-200",
                              }));
+}
+
+TEST(StemHandOverTest, MarkBitsBecomeTheChordsArticulationBytesAndFermata) {
+    using A = CStemArticulations;
+    const struct {
+        const char* name;
+        unsigned flags;
+        std::vector<std::pair<int, int>> bytes;  // signed bytes that differ from a fresh record
+        int fermata;
+    } cases[] = {
+        {"none", 0, {}, 0},
+        {"staccato above, accent below",
+         kMarkStaccatoAbove | kMarkAccentBelow,
+         {{A::kStaccato, -1}, {A::kAccent, 1}},
+         0},
+        {"marcato and tenuto above", kMarkMarcatoAbove | kMarkTenutoAbove, {{2, -1}, {A::kTenuto, -1}}, 0},
+        {"both staccatos: the lower wins", kMarkStaccatoAbove | kMarkStaccatoBelow, {{A::kStaccato, 1}}, 0},
+        {"a wavy mordent above", kMarkMordentAbove, {{A::kMordent, -1}}, 0},
+        {"a crossed mordent below", kMarkStrokeMordentBelow, {{A::kInvertedMordent, 1}}, 0},
+        {"an up-bow", kMarkUpBow, {{A::kBowing, -2}}, 0},
+        {"a down-bow", kMarkDownBow, {{A::kBowing, -1}}, 0},
+        {"both bowings: the down-bow wins", kMarkUpBow | kMarkDownBow, {{A::kBowing, -1}}, 0},
+        {"a fermata above", kMarkFermataAbove, {}, -1},
+        {"fermatas both sides: the lower wins", kMarkFermataAbove | kMarkFermataBelow, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStemArticulations expected;
+        for (const auto& [byte, value] : c.bytes)
+            expected.bytes[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(value);
+        CLocStem stem = DownStem({134});
+        stem.MarkFlags = c.flags;
+        CStemRecorder builder;
+        HandOverStem(stem, builder, 0, 0, 1);
+        ASSERT_EQ(builder.marks.size(), 1u);
+        EXPECT_EQ(builder.marks[0].stem, 7);
+        EXPECT_EQ(builder.marks[0].articulations, expected);
+        EXPECT_EQ(builder.marks[0].fermata, c.fermata);
+    }
+}
+
+// The first chord of the part's first bar.
+const CStemChunk* FirstChord(CPart& part) {
+    const CMeasure& measure = *part.GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    const auto* event = static_cast<const CVerticalEventChunk*>(measure.FindFirstChunkOfKind(kVerticalEventKind));
+    return event ? dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(0)) : nullptr;
+}
+
+TEST(StemHandOverTest, AStemsMarksReachTheSavedScore) {
+    CScore score;
+    CScoreBuilder builder(score, true);
+    builder.AddPart();
+    CPageTemplate page;
+    page.SetSize(8 * 9144 + 4572, 11 * 9144);
+    builder.BeginPage("", 1, page, 300);
+    TSystemTable lines;
+    lines.entries[lines.count++] = test::StaveEntry(300, 2300, 200);
+    builder.BuildSystems(lines);
+    ASSERT_TRUE(builder.SelectStave(0, 0));
+    // A quarter on the middle line (rows 240 .. 260), its stem down from it at x 1000.
+    CLocStem stem;
+    stem.StemRect = {1000, 240, 1003, 320};
+    stem.Direction = 1;
+    stem.GetNote(0).Init(132, {1000, 240, 1024, 260});
+    stem.GetNote(0).filled = 1;
+    stem.NoteCount = 1;
+    stem.MarkFlags = kMarkFermataAbove | kMarkAccentBelow | kMarkStaccatoBelow | kMarkStrokeMordentAbove | kMarkUpBow;
+    ASSERT_GE(HandOverStem(stem, builder, 0, 0, 1), 0);
+    builder.EndPage();
+
+    CStemArticulations expected;
+    expected.bytes[CStemArticulations::kStaccato] = 1;
+    expected.bytes[CStemArticulations::kAccent] = 1;
+    expected.bytes[CStemArticulations::kInvertedMordent] = static_cast<std::uint8_t>(-1);
+    expected.bytes[CStemArticulations::kBowing] = static_cast<std::uint8_t>(-2);
+    CPart& part = *builder.Part();
+    const CStemChunk* chord = FirstChord(part);
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->GetArticulations(), expected);
+    EXPECT_EQ(chord->GetFermata(), -1);
+
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(part)));
+    const CStemChunk* loaded = FirstChord(static_cast<CPart&>(holder.GetPart(0)->GetPartObject()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetNotes().size(), 1u);
+    EXPECT_EQ(loaded->GetArticulations(), expected);
+    EXPECT_EQ(loaded->GetFermata(), -1);
 }
 
 TEST(StemHandOverTest, AStemWithoutAnEventStaysToBeHandedOver) {

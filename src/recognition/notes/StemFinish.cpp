@@ -1,0 +1,287 @@
+// The finishing pass of a stem: the last decisions about its heads, the stem trimmed to them, the marks beyond its
+// ends (articulation tests and the mordent search), and the heads that reach into a neighbouring stave. Also the
+// two page passes that run these over the stem tables.
+
+#include "recognition/notes/StemFinish.h"
+
+#include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/Articulations.h"
+#include "recognition/notes/CLocStem.h"
+#include "recognition/notes/CMordentAnalyser.h"
+#include "recognition/notes/CStemTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace corv {
+
+namespace {
+
+// Marks found beyond the lower end of a stem; every other bit stands above it (both bowings among them).
+constexpr unsigned kMarksBelow = kMarkFermataBelow | kMarkAccentBelow | kMarkMarcatoBelow | kMarkTenutoBelow |
+                                 kMarkStaccatoBelow | kMarkMordentBelow | kMarkStrokeMordentBelow;
+
+std::int16_t To16(std::int32_t value) {
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, std::numeric_limits<std::int16_t>::min(),
+                                                              std::numeric_limits<std::int16_t>::max()));
+}
+
+TRleRect ToRleRect(const TRect32& r) {
+    return {To16(r.left), To16(r.top), To16(r.right), To16(r.bottom)};
+}
+
+TRect32 ToRect32(const TRleRect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// The stave's top line at x: the slope's part truncated first, as the stave records keep whole pixels.
+int TopLineAt(const CStaveParams& params, int x) {
+    if (!params.entry)
+        return 0;
+    return static_cast<int>((x - params.entry->leftX) * params.lineSlope) + params.entry->samples[0].y[0];
+}
+
+bool Contains(const TRect32& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The stem of `table` whose columns meet `stem`'s, or an empty stem (no heads) when there is none.
+const CLocStem& StemBeside(CStemTable& table, const CLocStem& stem) {
+    static const CLocStem kNone{};
+    for (int i = 0; i < table.Count(); ++i) {
+        const CLocStem& other = table.GetStem(i);
+        if (other.StemRect.left < stem.StemRect.right && stem.StemRect.left < other.StemRect.right)
+            return other;
+    }
+    return kNone;
+}
+
+}  // namespace
+
+int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bowings) {
+    const int h = params.staveHeight;
+    DecideDirection();
+    PruneHeadChain(nullptr);
+    if (NoteCount == 0)
+        return 1;
+    int filled = 0;
+    for (int i = 0; i < NoteCount; ++i)
+        filled += GetNote(i).filled ? 1 : 0;
+    // Open heads beside filled ones on one stem are pieces of flags, slurs or neighbours' heads.
+    if (filled > 0 && filled < NoteCount)
+        RemoveNotesOfKind(1);
+
+    OrderNotes();
+    const bool up = Direction == 0;
+    const TStemNote& topHead = GetNote(NoteOrderAt(0));
+    const TStemNote& bottomHead = GetNote(NoteOrderAt(NoteCount - 1));
+    const int length = StemRect.bottom - StemRect.top;
+    const int above = topHead.head.top - StemRect.top;
+    const int below = StemRect.bottom - bottomHead.head.bottom;
+    // A short stem reaching farther past its head end than past its free end is a stroke of something else.
+    if (length < (3 * h + 2) / 4 && (up ? above < below : below < above))
+        return 1;
+    if (NoteCount == 1 && (up ? above : below) < (h + 2) / 4)
+        return 1;
+    HasFilledHead = filled > 0 ? 1 : 0;
+    if (length <= (3 * h + 4) / 8)
+        return 1;
+
+    TallyDots();
+
+    // Filled "heads" on the flag strokes near the free end are the flags' own blobs; one head always stays.
+    if (filled > 1 && StrokeCount > 0) {
+        bool removed = false;
+        for (int i = 0; i < NoteCount && NoteCount > 1;) {
+            const TRect32& r = GetNote(i).head;
+            const int height = r.bottom - r.top;
+            const int overlap = std::min(r.bottom, StrokeRect.bottom) - std::max(r.top, StrokeRect.top);
+            const bool onStrokes = r.left < StrokeRect.right && StrokeRect.left < r.right && 2 * overlap > height;
+            const int fromFreeEnd = up ? r.top - StemRect.top : StemRect.bottom - r.bottom;
+            if (GetNote(i).filled && onStrokes && 2 * fromFreeEnd <= 3 * height) {
+                RemoveNote(i);
+                removed = true;
+            } else {
+                ++i;
+            }
+        }
+        if (removed) {
+            UpdateBounds(true);
+            OrderNotes();
+        }
+    }
+
+    ComputeNoteRects();
+    if (up && StemRect.bottom > NotesRect.bottom)
+        StemRect.bottom = NotesRect.bottom;
+    if (!up && StemRect.top < NotesRect.top)
+        StemRect.top = NotesRect.top;
+    UpdateBounds(false);
+
+    DetectEndMarks(image, params, bowings);
+    // A tenuto found on the stem's own ledger lines is one of them.
+    if ((MarkFlags & (kMarkTenutoAbove | kMarkTenutoBelow)) && LedgerCount > 0)
+        ClearMarksNearLedgers(LedgerRect, params);
+    return 0;
+}
+
+int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params, bool bowings) {
+    MarkFlags = 0;
+    TMarkSearch search;
+    search.region = ToRect32(ToRleRect(UnionRect32(StemRect, NotesRect)));
+    search.unit = params.entry ? params.entry->typicalBlack : 0;
+    search.headWidth = params.filledHeadWidth;
+    search.topLine = TopLineAt(params, (search.region.left + search.region.right) / 2);
+    search.bottomLine = search.topLine + params.staveHeight;
+    TTransferBuffers scratch;
+    TTransferBuffers& buffers = params.transferBuffers ? *params.transferBuffers : scratch;
+
+    const auto take = [this](unsigned found, const TRect32& markAbove, const TRect32& markBelow) {
+        MarkFlags |= found;
+        for (int i = 0; i < kMarks; ++i) {
+            const unsigned bit = 1u << i;
+            if (found & bit)
+                MarkRects[static_cast<std::size_t>(i)] = (bit & kMarksBelow) ? markBelow : markAbove;
+        }
+    };
+    TRect32 above;
+    TRect32 below;
+    take(TestFermata(image, search, buffers, above, below), above, below);
+    if (bowings)
+        take(TestBowings(image, search, buffers, above, below), above, below);
+    take(TestAccent(image, search, buffers, above, below), above, below);
+    take(TestMarcato(image, search, Direction == 0, buffers, above, below), above, below);
+    TMarkSearch noLines = search;
+    noLines.topLine = noLines.bottomLine = 0;
+    take(TestTenuto(image, noLines, buffers, above, below), above, below);
+    // The dot of a fermata is no staccato.
+    if ((MarkFlags & (kMarkFermataAbove | kMarkFermataBelow)) == 0) {
+        TMarkSearch dotSearch = noLines;
+        dotSearch.headWidth = 0;
+        take(TestStaccato(image, dotSearch, buffers, above, below), above, below);
+    }
+
+    CMordentAnalyser mordent(image, params);
+    const bool found = Direction == 0   ? mordent.FindAtStemEndsOrRetry(search.region, StemRect, -1)
+                       : Direction == 1 ? mordent.FindAtStemEndsOrRetry(search.region, StemRect, 1)
+                                        : mordent.FindAtStemEnds(search.region, 0, false);
+    if (found &&
+        (mordent.GetState() == CMordentAnalyser::kWavy || mordent.GetState() == CMordentAnalyser::kCrossedWavy)) {
+        const bool crossed = mordent.GetState() == CMordentAnalyser::kCrossedWavy;
+        const unsigned bit = crossed ? (mordent.AtTop() ? kMarkStrokeMordentAbove : kMarkStrokeMordentBelow)
+                                     : (mordent.AtTop() ? kMarkMordentAbove : kMarkMordentBelow);
+        MarkFlags |= bit;
+        int index = 0;
+        while ((1u << index) != bit)
+            ++index;
+        SetMarkRect(index, ToRleRect(mordent.GetRect()));
+    }
+    return MarkFlags != 0 ? 1 : 0;
+}
+
+void CLocStem::SetMarkRect(int index, const TRleRect& rect) {
+    if (index < 0 || index >= kMarks)
+        throw CLocExc_BadNum(index);
+    MarkRects[static_cast<std::size_t>(index)] = ToRect32(rect);
+}
+
+bool CLocStem::IsNearEndMark(const TRect32& rect) const {
+    const struct {
+        unsigned bit;
+        int index;
+    } fermatas[] = {{kMarkFermataAbove, 2}, {kMarkFermataBelow, 3}};
+    for (const auto& f : fermatas) {
+        if ((MarkFlags & f.bit) == 0)
+            continue;
+        const TRect32& m = MarkRects[static_cast<std::size_t>(f.index)];
+        const int dx = (m.right - m.left) / 2;
+        const int dy = (m.bottom - m.top) / 2;
+        const TRect32 near{m.left - dx, m.top - dy, m.right + dx, m.bottom + dy};
+        if (Contains(near, rect.left, rect.top) && Contains(near, rect.right, rect.bottom))
+            return true;
+    }
+    return false;
+}
+
+void CLocStem::AssignCrossStaffPositions(const CLocStem& other, const CStaveParams& otherParams, int fromTop) {
+    CrossStaffMark = 0;
+    if (NoteCount < 2)
+        return;
+    const int topLine = TopLineAt(otherParams, StemRect.left);
+    const int bottomLine = topLine + otherParams.staveHeight;
+    const int hint = fromTop ? -1 : 1;
+    const int step = std::max(1, (otherParams.staveHeight + 4) / 8);
+    OrderNotes();
+    // The head farthest into the other stave's direction is visited last and stays: a stem keeps one head on its
+    // own stave.
+    for (int v = 0; v + 1 < NoteCount; ++v) {
+        TStemNote& n = GetNote(NoteOrderAt(fromTop ? v : NoteCount - 1 - v));
+        const int halfHead = (n.head.bottom - n.head.top) / 2;
+        const int centre = (n.head.top + n.head.bottom) / 2;
+        if (centre < topLine - halfHead || centre > bottomLine + halfHead)
+            continue;
+        n.builderHint = hint;
+        int best = -1;
+        int bestOverlap = 0;
+        for (int k = 0; k + 1 < other.NoteCount; ++k) {
+            const TRect32& r = other.GetNote(k).head;
+            const int width = std::min(r.right, n.head.right) - std::max(r.left, n.head.left);
+            const int height = std::min(r.bottom, n.head.bottom) - std::max(r.top, n.head.top);
+            if (width > 0 && height > 0 && (best < 0 || width + height > bestOverlap)) {
+                best = k;
+                bestOverlap = width + height;
+            }
+        }
+        n.position =
+            best >= 0 ? other.GetNote(best).position : kBottomLinePosition + (step / 2 + bottomLine - centre) / step;
+    }
+}
+
+void AssignCrossStaffHeads(const std::vector<CStemTable*>& tables) {
+    const int count = static_cast<int>(tables.size());
+    const auto tableAt = [&](int s) { return s >= 0 && s < count ? tables[static_cast<std::size_t>(s)] : nullptr; };
+    for (int s = 0; s < count; ++s) {
+        CStemTable* table = tableAt(s);
+        if (!table)
+            continue;
+        CStemTable* above = tableAt(s - 1);
+        CStemTable* below = tableAt(s + 1);
+        for (int i = 0; i < table->Count(); ++i) {
+            CLocStem& stem = table->GetStem(i);
+            if (!stem.CrossStaffMark)
+                continue;
+            try {
+                if (above && above->Params().setUp)
+                    stem.AssignCrossStaffPositions(StemBeside(*above, stem), above->Params(), 1);
+                if (below && below->Params().setUp)
+                    stem.AssignCrossStaffPositions(StemBeside(*below, stem), below->Params(), 0);
+            } catch (const CLocExc&) {
+                // The stem keeps the positions of its own stave.
+            }
+        }
+    }
+}
+
+int FinishStems(CStemTable& table, const CRleImage& image, bool bowings) {
+    int removed = 0;
+    for (int i = 0; i < table.Count();) {
+        int remove = 0;
+        try {
+            remove = table.GetStem(i).Finish(image, table.Params(), bowings);
+        } catch (const CLocExc&) {
+            // A stem whose finishing fails stays as it was left.
+        }
+        if (remove) {
+            table.RemoveAt(i);
+            ++removed;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+}  // namespace corv

@@ -1,0 +1,222 @@
+// The finishing of a stem: which stems leave and which heads go, the stem trimmed to its heads, the fermata
+// rectangle other searches ask about, and heads of a stem that reach into the neighbouring stave.
+
+#include "TestPages.h"
+#include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/Articulations.h"
+#include "recognition/notes/CLocStem.h"
+#include "recognition/notes/CStemTable.h"
+#include "recognition/notes/StemFinish.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corv {
+namespace {
+
+constexpr int kStaveHeight = 80;  // line spacing 20
+
+struct THead {
+    int position;
+    int top;
+    bool filled = true;
+    int height = 20;
+};
+
+// An up stem at x 100 .. 103 from `top` to `bottom` with heads 24 wide left of it, stored highest first.
+CLocStem UpStem(int top, int bottom, const std::vector<THead>& heads) {
+    CLocStem stem;
+    stem.Valid = 1;
+    stem.StemRect = {100, top, 103, bottom};
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const THead& h = heads[i];
+        TStemNote& n = stem.GetNote(static_cast<int>(i));
+        n.Init(h.position, {76, h.top, 100, h.top + h.height});
+        n.onLeft = 1;
+        n.filled = h.filled ? 1 : 0;
+    }
+    stem.NoteCount = static_cast<int>(heads.size());
+    stem.OrderNotes();
+    stem.UpdateBounds(true);
+    return stem;
+}
+
+CStaveParams Params() {
+    CStaveParams params;
+    params.staveHeight = kStaveHeight;
+    return params;
+}
+
+const CRleImage& BlankPage() {
+    static const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
+    return image;
+}
+
+std::vector<int> Positions(const CLocStem& stem) {
+    std::vector<int> out;
+    for (int k = 0; k < stem.NoteCount; ++k)
+        out.push_back(stem.GetNote(stem.NoteOrderAt(k)).position);
+    return out;
+}
+
+TEST(StemFinishTest, FinishKeepsOrRemovesStemsAndHeads) {
+    // (3h + 4) / 8 = 30 with h = 80: the longest stem that is too short.
+    const struct {
+        const char* name;
+        CLocStem stem;
+        int removed;
+        std::vector<int> kept;  // positions of the heads left, top first, when the stem stays
+        int filled = 1;         // HasFilledHead afterwards
+    } cases[] = {
+        {"two filled heads under three open ones: the open heads go first",
+         UpStem(40, 240, {{140, 120, false}, {138, 140, false}, {136, 160, false}, {134, 180}, {132, 200}}),
+         0,
+         {134, 132}},
+        {"only open heads stay", UpStem(40, 240, {{134, 180, false}, {132, 200, false}}), 0, {134, 132}, 0},
+        {"a stem exactly (3h + 4) / 8 long", UpStem(100, 130, {{134, 105}, {132, 115}}), 1, {}},
+        {"one pixel longer", UpStem(100, 131, {{134, 105}, {132, 115}}), 0, {134, 132}},
+        {"a short stem reaching farther below its heads than above", UpStem(100, 150, {{134, 100}, {132, 110}}), 1, {}},
+        {"a single head just under the free end", UpStem(100, 240, {{132, 110}}), 1, {}},
+        {"a single head a quarter stave below the free end", UpStem(100, 240, {{132, 120}}), 0, {132}},
+        {"no heads", UpStem(100, 240, {}), 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem = c.stem;
+        EXPECT_EQ(stem.Finish(BlankPage(), Params(), false), c.removed);
+        if (c.removed == 0) {
+            EXPECT_EQ(Positions(stem), c.kept);
+            EXPECT_EQ(stem.HasFilledHead, c.filled);
+            EXPECT_EQ(stem.MarkFlags, 0u);  // a blank page has no marks
+        }
+    }
+}
+
+TEST(StemFinishTest, FilledHeadsOnFlagStrokesNearTheFreeEndGoButOneStays) {
+    const struct {
+        const char* name;
+        std::vector<THead> heads;
+        std::vector<int> kept;
+    } cases[] = {
+        // Heads 40 tall: all six lie within 1.5 head heights of the stem top.
+        {"six heads on the strokes",
+         {{144, 110, true, 40},
+          {142, 120, true, 40},
+          {140, 130, true, 40},
+          {138, 140, true, 40},
+          {136, 150, true, 40},
+          {134, 160, true, 40}},
+         {134}},
+        // 20 tall: only the heads within 30 pixels of the top.
+        {"heads farther down stay",
+         {{144, 110}, {142, 120}, {140, 130}, {138, 140}, {136, 150}, {134, 160}},
+         {138, 136, 134}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem = UpStem(100, 250, c.heads);
+        stem.StrokeCount = 1;
+        stem.StrokeRect = {76, 100, 120, 300};
+        EXPECT_EQ(stem.Finish(BlankPage(), Params(), false), 0);
+        EXPECT_EQ(Positions(stem), c.kept);
+        // Trimmed: the up stem now ends at its lowest head's bottom.
+        EXPECT_EQ(stem.StemRect.bottom, stem.NotesRect.bottom);
+        EXPECT_EQ(stem.StemRect.top, 100);
+    }
+    // Without flag strokes no head is taken for one.
+    CLocStem plain = UpStem(100, 250, cases[0].heads);
+    EXPECT_EQ(plain.Finish(BlankPage(), Params(), false), 0);
+    EXPECT_EQ(plain.NoteCount, 6);
+}
+
+TEST(StemFinishTest, APointIsNearAFermataWithinHalfItsSizeAround) {
+    // The mark's rectangle is 100 .. 120 across and 50 .. 60 down: near is 90 .. 130 and 45 .. 65.
+    const struct {
+        const char* name;
+        unsigned flags;
+        int index;  // where the rectangle is stored
+        TRect32 rect;
+        bool near;
+    } cases[] = {
+        {"inside the widened fermata above", kMarkFermataAbove, 2, {95, 46, 125, 64}, true},
+        {"the widened fermata's own corners", kMarkFermataAbove, 2, {90, 45, 129, 64}, true},
+        {"left corner beyond it", kMarkFermataAbove, 2, {85, 46, 125, 64}, false},
+        {"bottom corner beyond it", kMarkFermataAbove, 2, {95, 46, 125, 66}, false},
+        {"a fermata below", kMarkFermataBelow, 3, {95, 46, 125, 64}, true},
+        {"the rectangle without its bit", kMarkAccentAbove, 2, {95, 46, 125, 64}, false},
+        {"another mark's rectangle", kMarkFermataAbove | kMarkStaccatoAbove, 10, {95, 46, 125, 64}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem;
+        stem.MarkFlags = c.flags;
+        stem.SetMarkRect(c.index, {100, 50, 120, 60});
+        EXPECT_EQ(stem.IsNearEndMark(c.rect), c.near);
+    }
+    CLocStem stem;
+    EXPECT_THROW(stem.SetMarkRect(CLocStem::kMarks, {}), CLocExc_BadNum);
+}
+
+TEST(StemFinishTest, HeadsInTheNeighbouringStaveTakeItsPositionsAndSide) {
+    // The other stave: lines at 400, 420, .. 480; a step is 10 pixels.
+    TStaveEntry entry;
+    entry.samples[0].y[0] = 400;
+    entry.sampleCount = 2;
+    CStaveParams other = Params();
+    other.entry = &entry;
+    CLocStem none;
+    CLocStem overlapping = UpStem(0, 600, {{140, 421}, {150, 500}});  // its last entry is never asked
+    CLocStem lastOnly = UpStem(0, 600, {{140, 421}});
+    const struct {
+        const char* name;
+        std::vector<THead> heads;  // this stem's heads, highest first
+        const CLocStem* other;
+        int fromTop;
+        std::vector<int> positions;  // top first
+        std::vector<int> hints;
+    } cases[] = {
+        {"a head on the lower stave's third space, from its lines",
+         {{60, 290}, {58, 420}},
+         &none,
+         0,
+         {60, 133},
+         {0, 1}},
+        {"the other stem's head it overlaps", {{60, 290}, {58, 420}}, &overlapping, 0, {60, 140}, {0, 1}},
+        {"the other stem's last head is not asked", {{60, 290}, {58, 420}}, &lastOnly, 0, {60, 133}, {0, 1}},
+        {"a head in the stave above, by its bottom space", {{200, 460}, {130, 600}}, &none, 1, {129, 130}, {-1, 0}},
+        {"a head half a head above the top line", {{60, 280}, {58, 380}}, &none, 0, {60, 137}, {0, 1}},
+        {"a head farther above", {{60, 280}, {58, 379}}, &none, 0, {60, 58}, {0, 0}},
+        {"the last head visited stays on its stave", {{140, 410}, {138, 430}}, &none, 0, {140, 132}, {0, 1}},
+        {"a single head", {{58, 420}}, &none, 0, {58}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem = UpStem(0, 700, c.heads);
+        stem.CrossStaffMark = 1;
+        stem.AssignCrossStaffPositions(*c.other, other, c.fromTop);
+        EXPECT_EQ(stem.CrossStaffMark, 0);
+        EXPECT_EQ(Positions(stem), c.positions);
+        std::vector<int> hints;
+        for (int k = 0; k < stem.NoteCount; ++k)
+            hints.push_back(stem.GetNote(stem.NoteOrderAt(k)).builderHint);
+        EXPECT_EQ(hints, c.hints);
+    }
+}
+
+TEST(StemFinishTest, ThePagePassesFinishEveryStemAndRemoveTheRejected) {
+    CStemTable table;
+    table.Params().staveHeight = kStaveHeight;
+    table.InsertAt(0, UpStem(40, 240, {{134, 180}, {132, 200}}));
+    table.InsertAt(1, UpStem(100, 130, {{134, 105}, {132, 115}}));  // too short
+    table.InsertAt(2, UpStem(40, 240, {{136, 160}, {134, 180}}));
+    EXPECT_EQ(FinishStems(table, BlankPage(), false), 1);
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_EQ(Positions(table.GetStem(0)), (std::vector<int>{134, 132}));
+    EXPECT_EQ(Positions(table.GetStem(1)), (std::vector<int>{136, 134}));
+}
+
+}  // namespace
+}  // namespace corv
