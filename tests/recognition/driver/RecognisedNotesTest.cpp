@@ -210,7 +210,14 @@ TFigures Measure(const std::string& name, bool details) {
     std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
     const nlohmann::json page = nlohmann::json::parse(in);
     TFigures f;
-    const std::vector<TRecognisedNote> listed = ListRecognisedNotes(score);
+    CScore raw;
+    std::int32_t rawCounter = 0;
+    if (std::getenv("CORV_RAW"))
+        run.Results().MergeAll(raw, rawCounter, true);
+    const std::vector<TRecognisedNote> listed = ListRecognisedNotes(std::getenv("CORV_RAW") ? raw : score);
+    if (std::getenv("CORV_LIST"))
+        for (const auto& n : listed)
+            std::printf("%s ev %d pos %d\n", FormatRecognisedNote(n).c_str(), n.event, n.eventPosition);
     // Whole notes come from passes other than the stem road; they are compared once the score holds any.
     f.withWholeNotes = std::any_of(listed.begin(), listed.end(),
                                    [](const TRecognisedNote& note) { return note.code == CDurationChunk::kWhole; });
