@@ -223,10 +223,9 @@ int main(int argc, char** argv) {
     std::printf("clefs %d, key signatures %d, time signatures %d\n", kinds[kClefKind], kinds[kKeySignatureKind], times);
     std::printf("chords %d, notes %d, beams %d, pedal lines %d\n", chords, notes, beams, pedalLines);
     if (listNotes) {
-        // Whole notes and rests are not listed: only the heads of chords (stems) reach this list.
-        std::printf(
-            "notes of the chords (staff position: steps above the bottom line; onset: from the bar's start, "
-            "in whole notes):\n");
+        std::printf("notes: every head of every chord, whole notes among them only where recognition made them; "
+                    "rests are not listed (position: staff steps above the bottom line; onset: from the start of "
+                    "the bar, in whole notes)\n");
         for (const TRecognisedNote& note : ListRecognisedNotes(score))
             std::printf("%s\n", FormatRecognisedNote(note).c_str());
     }

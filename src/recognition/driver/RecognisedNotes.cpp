@@ -125,8 +125,8 @@ std::string DurationClassName(int code) {
 std::string FormatRecognisedNote(const TRecognisedNote& note) {
     const std::int32_t divisor = std::gcd(note.onset, kWholeTicks);
     char onset[32];
-    if (note.onset == 0)
-        std::snprintf(onset, sizeof onset, "0");
+    if (note.onset == 0 || divisor == kWholeTicks)
+        std::snprintf(onset, sizeof onset, "%d", note.onset / kWholeTicks);
     else
         std::snprintf(onset, sizeof onset, "%d/%d", note.onset / divisor, kWholeTicks / divisor);
     char source[64] = "";

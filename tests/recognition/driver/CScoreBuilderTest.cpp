@@ -53,30 +53,9 @@
 namespace corv {
 namespace {
 
-constexpr int kLetterWidth = 8 * 9144 + 4572;
-constexpr int kLetterHeight = 11 * 9144;
-
-CPageTemplate LetterPage() {
-    CPageTemplate format;
-    format.SetSize(kLetterWidth, kLetterHeight);
-    return format;
-}
-
-// A table of lines of `staves` staves each, 300 pixels apart, from x `left` to 2300.
-TSystemTable Lines(const std::vector<int>& staves, int left = 300) {
-    TSystemTable table;
-    int top = 200;
-    for (int n : staves) {
-        for (int i = 0; i < n; ++i) {
-            TStaveEntry entry = test::StaveEntry(left, 2300, top);
-            if (i + 1 < n)
-                entry.systemFlags |= kSystemJoinedBelow;
-            table.entries[table.count++] = entry;
-            top += 300;
-        }
-    }
-    return table;
-}
+using test::kLetterWidth;
+using test::LetterPage;
+using test::Lines;
 
 struct CBuilderFixture {
     explicit CBuilderFixture(bool atBottom) : builder(score, atBottom) { builder.AddPart(); }
