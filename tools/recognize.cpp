@@ -223,9 +223,10 @@ int main(int argc, char** argv) {
     std::printf("clefs %d, key signatures %d, time signatures %d\n", kinds[kClefKind], kinds[kKeySignatureKind], times);
     std::printf("chords %d, notes %d, beams %d, pedal lines %d\n", chords, notes, beams, pedalLines);
     if (listNotes) {
-        std::printf("notes: every head of every chord, whole notes among them only where recognition made them; "
-                    "rests are not listed (position: staff steps above the bottom line; onset: from the start of "
-                    "the bar, in whole notes)\n");
+        std::printf(
+            "notes: every head of every chord, whole notes among them only where recognition made them; "
+            "rests are not listed (position: staff steps above the bottom line; onset: from the start of "
+            "the bar, in whole notes)\n");
         for (const TRecognisedNote& note : ListRecognisedNotes(score))
             std::printf("%s\n", FormatRecognisedNote(note).c_str());
     }

@@ -85,8 +85,8 @@ void DrawTwoStaveSystem(CTestBitmap& page, const std::vector<int>& barlines);
 // arpeggio's line at 300 dpi.
 void DrawWavyLine(CTestBitmap& page, int x, int top, int bottom, double amplitude, double period);
 
-// A US-letter page format in page units (1/360 mm), and a table of lines of `staves` staves each, 300 pixels apart, from x `left` to
-// 2300 (StaveEntry), for score builder tests.
+// A US-letter page format in page units (1/360 mm), and a table of lines of `staves` staves each, 300 pixels apart,
+// from x `left` to 2300 (StaveEntry), for score builder tests.
 constexpr int kLetterWidth = 8 * 9144 + 4572;
 constexpr int kLetterHeight = 11 * 9144;
 CPageTemplate LetterPage();
