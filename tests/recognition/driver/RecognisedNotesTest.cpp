@@ -1,9 +1,9 @@
 // The note listing of a recognised score: what each entry says of a score a page builder made (bars, lines,
 // voices, onsets, beams, heads on the staff below) and how it reads as text. Then engraved corpus pages
-// recognised by a whole recognition run (page road, sign stage, score builder, merge and
-// finishing pass), and the notes of the finished score compared with the engraver's truth: bar by bar, the
-// sequence of (staff position, duration class, dots, beam group) of the note heads. Prints, per page, the notes
-// right and the bars fully right, and fails below the figures the recognition reaches.
+// recognised by a whole recognition run (page road, sign stage, score builder, merge and finishing pass), and
+// the notes of the finished score compared with the engraver's truth: bar by bar, the sequence of (staff
+// position, duration class, dots, beam group) of the note heads. Prints, per page, the notes right and the bars
+// fully right, and fails below the figures the recognition reaches.
 
 #include "recognition/driver/RecognisedNotes.h"
 
@@ -22,7 +22,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
