@@ -1,8 +1,9 @@
 // recognize: turns page images of printed music into a score document. Takes one or more images (TIFF, also
 // multi-page, BMP, PDF), recognises every page on all processors and writes a DIZ document beside the first
-// input, then prints a short report. A progress line per page goes to the terminal.
+// input, then prints a short report. A progress line per page goes to the terminal. With --notes the report
+// goes on with every note of the score, one line each.
 //
-//   recognize [--workers N] PAGE...
+//   recognize [--workers N] [--notes] PAGE...
 //
 // Exit status: 0 written, 1 nothing written (bad input, a page that failed, no staves), 2 bad arguments.
 
@@ -19,6 +20,7 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
+#include "recognition/driver/RecognisedNotes.h"
 #include "recognition/localizers/CSignStage.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
@@ -99,8 +101,9 @@ void CountChords(const CMeasure& measure, int& chords, int& notes) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: recognize [--workers N] PAGE...\n"
-                 "  PAGE: a TIFF (also multi-page), BMP or PDF file of printed music\n");
+                 "usage: recognize [--workers N] [--notes] PAGE...\n"
+                 "  PAGE: a TIFF (also multi-page), BMP or PDF file of printed music\n"
+                 "  --notes: also list every note head of the chords that reached the score\n");
     return 2;
 }
 
@@ -108,6 +111,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     int workers = 0;
+    bool listNotes = false;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -115,6 +119,8 @@ int main(int argc, char** argv) {
             workers = std::atoi(argv[++i]);
             if (workers < 1)
                 return Usage();
+        } else if (arg == "--notes") {
+            listNotes = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage();
         } else {
@@ -216,5 +222,13 @@ int main(int argc, char** argv) {
                 score.GetPartCount(), staves, measures);
     std::printf("clefs %d, key signatures %d, time signatures %d\n", kinds[kClefKind], kinds[kKeySignatureKind], times);
     std::printf("chords %d, notes %d, beams %d, pedal lines %d\n", chords, notes, beams, pedalLines);
+    if (listNotes) {
+        std::printf(
+            "notes: every head of every chord, whole notes among them only where recognition made them; "
+            "rests are not listed (position: staff steps above the bottom line; onset: from the start of "
+            "the bar, in whole notes)\n");
+        for (const TRecognisedNote& note : ListRecognisedNotes(score))
+            std::printf("%s\n", FormatRecognisedNote(note).c_str());
+    }
     return 0;
 }

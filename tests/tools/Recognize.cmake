@@ -1,5 +1,6 @@
 # The recognize tool on a corpus page: writes a DIZ document beside the page and reports; a second run never
-# writes over the first document; a file that is not an image gives an error and no document.
+# writes over the first document, and with --notes lists one line for each note it reports; a file that is not
+# an image gives an error and no document.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PAGE} DESTINATION ${WORK})
@@ -21,6 +22,16 @@ endif()
 execute_process(COMMAND ${TOOL} ${WORK}/${name}.tif RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/${name}-2.diz OR NOT out MATCHES "exists")
   message(FATAL_ERROR "second run (${rc}): ${out} ${err}")
+endif()
+
+execute_process(COMMAND ${TOOL} --notes ${WORK}/${name}.tif RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX MATCH "notes ([0-9]+), beams" reported "${out}")
+set(reported ${CMAKE_MATCH_1})
+string(REGEX MATCHALL "\npart [0-9]+ staff [0-9]+ bar [0-9]+ \\(page 1 line [0-9]+ bar [0-9]+\\) voice [1-4] position -?[0-9]+ onset [0-9/]+ [a-z0-9]+ dots [0-9] beam [-0-9]+"
+       listed "${out}")
+list(LENGTH listed count)
+if(NOT rc EQUAL 0 OR reported STREQUAL "" OR reported EQUAL 0 OR NOT count EQUAL reported)
+  message(FATAL_ERROR "--notes lists ${count} notes of ${reported} (${rc}): ${out} ${err}")
 endif()
 
 file(WRITE ${WORK}/notes.tif "not an image")

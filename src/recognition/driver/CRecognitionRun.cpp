@@ -92,7 +92,7 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
             if (rect.page >= 0)
                 rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
             measure.SetSourceImageRect(rect);
-            CopyMeasureSymbols(original, measure, recorder, copies);
+            CopyMeasureSymbols(original, measure, recorder, copies, imageOffset);
         }
         CopySystemSymbols(*source, *system, recorder, first);
         if (first && source->GetStartBarline() && system->GetStartBarline() &&

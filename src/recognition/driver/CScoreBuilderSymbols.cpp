@@ -282,9 +282,21 @@ CStemChunk* CScoreBuilder::PageStem(int handle) const {
                : nullptr;
 }
 
-void CScoreBuilder::AddNote(int, int stem, int position, int accidental, int staffSide, const TRect32&) {
-    if (CStemChunk* chord = PageStem(stem))
-        AddNoteTo(*chord, position, accidental, staffSide);
+void CScoreBuilder::AddNote(int, int stem, int position, int accidental, int staffSide, const TRect32& rect) {
+    CStemChunk* chord = PageStem(stem);
+    CNoteChunk* note = chord ? AddNoteTo(*chord, position, accidental, staffSide) : nullptr;
+    if (!note)
+        return;
+    // The head keeps where it was read, and the chord's image spans its heads: the finishing pass joins the
+    // events of voices that stand in one image column, and without images it joins none.
+    const SourceImageRect head = SourceRect(rect);
+    note->SetSourceImageRect(head);
+    SourceImageRect column = chord->GetSourceImageRect();
+    if (!column.HasImage())
+        column = head;
+    column.Set(head.page, std::min(column.left, head.left), std::min(column.top, head.top),
+               std::max(column.right, head.right), std::max(column.bottom, head.bottom));
+    chord->SetSourceImageRect(column);
 }
 
 void CScoreBuilder::SetStemLength(int cursor, int stem, bool up, const TRect32& rect) {

@@ -43,13 +43,22 @@ void CopyClef(const CClefChunk& clef, CMeasure& to, CDirectRecorder& recorder) {
         copy->SetClefKind(clef.GetClefKind());
 }
 
-// The chords and rests the builder puts in an event; a voice of another kind is not made on a page.
-std::unique_ptr<CDurationChunk> CopyVoice(const CDurationChunk& voice, CDirectRecorder& recorder) {
+// A source-image rectangle of a page score in the merged part, whose page images follow those it had before.
+SourceImageRect InPart(SourceImageRect rect, int imageOffset) {
+    if (rect.HasImage())
+        rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
+    return rect;
+}
+
+// The chords and rests the builder puts in an event; a voice of another kind is not made on a page. The heads
+// keep their source images: the finishing pass joins events by them.
+std::unique_ptr<CDurationChunk> CopyVoice(const CDurationChunk& voice, CDirectRecorder& recorder, int imageOffset) {
     if (const auto* chord = dynamic_cast<const CStemChunk*>(&voice)) {
         auto stem = std::make_unique<CStemChunk>(recorder.NewId(), chord->GetDurationCode(), chord->GetDots());
         stem->SetStemLength(chord->GetStoredStemLength());
         for (const CNoteChunk* note : chord->GetNotes())
-            stem->AddNewNote(recorder.NewId(), note->GetPitch(), note->GetAccidental());
+            stem->AddNewNote(recorder.NewId(), note->GetPitch(), note->GetAccidental())
+                ->SetSourceImageRect(InPart(note->GetSourceImageRect(), imageOffset));
         return stem;
     }
     if (const auto* rest = dynamic_cast<const CRestChunk*>(&voice)) {
@@ -70,7 +79,8 @@ void NoteNoteCopies(const CDurationChunk& voice, const CDurationChunk& copy, TPa
         copies[chord->GetNotes()[i]] = made->GetNotes()[i];
 }
 
-void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
+void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies,
+               int imageOffset) {
     auto* copy = dynamic_cast<CVerticalEventChunk*>(
         InsertMeasureChunk(nullptr, to, kVerticalEventKind, recorder.NewId(), event.GetPosition()));
     if (!copy)
@@ -78,10 +88,10 @@ void CopyEvent(const CVerticalEventChunk& event, CMeasure& to, CDirectRecorder& 
     copy->SetGrace(event.IsGrace());
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
         const CDurationChunk* voice = event.GetVoiceChunk(slot);
-        std::unique_ptr<CDurationChunk> made = voice ? CopyVoice(*voice, recorder) : nullptr;
+        std::unique_ptr<CDurationChunk> made = voice ? CopyVoice(*voice, recorder, imageOffset) : nullptr;
         if (!made)
             continue;
-        made->SetSourceImageRect(voice->GetSourceImageRect());
+        made->SetSourceImageRect(InPart(voice->GetSourceImageRect(), imageOffset));
         CDurationChunk* chunk = made.get();
         if (made->SetVerticalEvent(copy)) {
             made.release();  // the event owns it now
@@ -237,12 +247,13 @@ void CopyEnding(const CBarlineChunk* from, CBarlineChunk* to) {
 
 }  // namespace
 
-void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies) {
+void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies,
+                        int imageOffset) {
     for (const CMeasureChunk* chunk : from.GetChunks()) {
         if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk))
             CopyClef(*clef, to, recorder);
         else if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
-            CopyEvent(*event, to, recorder, copies);
+            CopyEvent(*event, to, recorder, copies, imageOffset);
         else if (chunk->GetKind() == kPedalKind || chunk->GetKind() == kDynamicKind)
             CopyMark(static_cast<const CSimpleMeasureChunk&>(*chunk), to, recorder);
         else if (chunk->GetKind() == kLongPedalStepKind || chunk->GetKind() == kHairpinStartKind ||

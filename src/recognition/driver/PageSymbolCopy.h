@@ -20,8 +20,10 @@ using TPageCopies = std::unordered_map<const CScoreObject*, CScoreObject*>;
 
 // The measure's clefs, events with their chords, rests and arpeggios, pedal marks, dynamics, pedal steps, the ends of
 // hairpins, slurs and tuplets, the key signature it starts and its repeat flag. The copies of the chords, notes,
-// arpeggios, steps and ends are noted in `copies`.
-void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies);
+// arpeggios, steps and ends are noted in `copies`. The source images of the chords, rests and notes move on by
+// `imageOffset`, the page images the part held before the page's.
+void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& recorder, TPageCopies& copies,
+                        int imageOffset);
 // The links of the copied arpeggio chains, and the beams, pedal lines, hairpins, slurs, tuplets and ties of the page's
 // staves, over the copies of their chords, notes, steps and ends, on the staff the copies stand on. A marking with
 // fewer than two copied members is left out.

@@ -47,35 +47,15 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace corv {
 namespace {
 
-constexpr int kLetterWidth = 8 * 9144 + 4572;
-constexpr int kLetterHeight = 11 * 9144;
-
-CPageTemplate LetterPage() {
-    CPageTemplate format;
-    format.SetSize(kLetterWidth, kLetterHeight);
-    return format;
-}
-
-// A table of lines of `staves` staves each, 300 pixels apart, from x `left` to 2300.
-TSystemTable Lines(const std::vector<int>& staves, int left = 300) {
-    TSystemTable table;
-    int top = 200;
-    for (int n : staves) {
-        for (int i = 0; i < n; ++i) {
-            TStaveEntry entry = test::StaveEntry(left, 2300, top);
-            if (i + 1 < n)
-                entry.systemFlags |= kSystemJoinedBelow;
-            table.entries[table.count++] = entry;
-            top += 300;
-        }
-    }
-    return table;
-}
+using test::kLetterWidth;
+using test::LetterPage;
+using test::Lines;
 
 struct CBuilderFixture {
     explicit CBuilderFixture(bool atBottom) : builder(score, atBottom) { builder.AddPart(); }
@@ -1143,6 +1123,62 @@ TEST(CScoreBuilderTest, OssiaStavesJoinThePageAndThePart) {
 // A merged score is finished as a whole: each page's bar holding only a courtesy key joins the bar before it (the
 // key goes on to the next page's first bar), the second page's clef that repeats the first's goes, and an ending
 // whose numbers were not read becomes the first ending.
+// Two voices read in one time column, as on a two-voice stave: an upward stem right of its head and a downward
+// stem left of a head below it, the heads in one column. The heads keep where they were read through the merge
+// (on the second page: the part's second page image), so the finishing pass joins the two chords into one
+// event; chords a bar apart stay in events of their own.
+TEST(CScoreBuilderTest, HeadsKeepTheirSourceImagesSoVoicesInOneColumnShareAnEvent) {
+    CRecogResults results;
+    for (int page = 0; page < 2; ++page) {
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
+        b.BeginPage("", page + 1, LetterPage(), 300);
+        b.BuildSystems(Lines({1}));
+        ISymbolHandOver& handOver = b;
+        ASSERT_TRUE(handOver.SelectStave(0, 0));
+        const int up = handOver.AddStemEvent(0, 979, CDurationChunk::kQuarter, 0, true);
+        const int down = handOver.AddStemEvent(0, 981, CDurationChunk::kHalf, 0, false);
+        const int later = handOver.AddStemEvent(0, 1279, CDurationChunk::kQuarter, 0, true);
+        ASSERT_TRUE(up >= 0 && down >= 0 && later >= 0);
+        handOver.AddNote(0, up, 134, 0, 0, {980, 235, 1000, 245});
+        handOver.AddNote(0, down, 128, 0, 0, {981, 265, 1001, 275});
+        handOver.AddNote(0, down, 126, 0, 0, {982, 275, 1002, 285});
+        handOver.AddNote(0, later, 130, 0, 0, {1280, 255, 1300, 265});
+        b.EndPage();
+    }
+    CScore score;
+    const CSystemManager* merged = MergedSystems(results, score);
+    ASSERT_NE(merged, nullptr);
+    score.FinishRecognition(1);
+    ASSERT_EQ(merged->GetSystemCount(), 2);
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        std::vector<const CVerticalEventChunk*> events;
+        for (const CMeasureChunk* chunk : merged->GetSystem(page)->GetMeasure(0)->GetChunks())
+            if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+                events.push_back(event);
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0]->CountVoices(true), 2) << "the two voices of the column";
+        EXPECT_EQ(events[1]->CountVoices(true), 1);
+        const int image = merged->GetSystem(page)->GetMeasure(0)->GetSourceImageRect().page;
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const auto* chord = dynamic_cast<const CStemChunk*>(events[0]->GetVoiceChunk(slot));
+            if (!chord)
+                continue;
+            for (const CNoteChunk* note : chord->GetNotes()) {
+                EXPECT_EQ(note->GetSourceImageRect().page, image) << "the bar's page image";
+                EXPECT_TRUE(note->GetSourceImageRect().left >= 980 && note->GetSourceImageRect().left <= 982);
+            }
+            const SourceImageRect& column = chord->GetSourceImageRect();
+            EXPECT_EQ(column.page, image);
+            if (chord->GetNotes().size() == 2) {
+                EXPECT_EQ(std::make_tuple(column.left, column.top, column.right, column.bottom),
+                          std::make_tuple(981, 265, 1002, 285))
+                    << "the chord's image spans its heads";
+            }
+        }
+    }
+}
+
 TEST(CScoreBuilderTest, TheFinishedScoreLosesCourtesyBarsAndRepeatedClefs) {
     CRecogResults results;
     for (int p = 0; p < 2; ++p) {

@@ -130,6 +130,27 @@ TStaveRecord StaveRecord(int left, int right, int top, int spacing) {
     return record;
 }
 
+CPageTemplate LetterPage() {
+    CPageTemplate format;
+    format.SetSize(kLetterWidth, kLetterHeight);
+    return format;
+}
+
+TSystemTable Lines(const std::vector<int>& staves, int left) {
+    TSystemTable table;
+    int top = 200;
+    for (int n : staves) {
+        for (int i = 0; i < n; ++i) {
+            TStaveEntry entry = StaveEntry(left, 2300, top);
+            if (i + 1 < n)
+                entry.systemFlags |= kSystemJoinedBelow;
+            table.entries[table.count++] = entry;
+            top += 300;
+        }
+    }
+    return table;
+}
+
 TStaveEntry StaveEntry(int left, int right, int top, int drift) {
     TStaveEntry entry;
     entry.spacing = 20;

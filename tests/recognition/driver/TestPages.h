@@ -4,6 +4,7 @@
 // ink-is-clear bitmap that CRleImage builds from.
 
 #include "imaging/RasterImage.h"
+#include "layout/CPageTemplate.h"
 #include "recognition/driver/CEraseMask.h"
 #include "recognition/driver/CLongRunFinder.h"
 #include "recognition/driver/CRleImage.h"
@@ -89,6 +90,13 @@ void DrawTwoStaveSystem(CTestBitmap& page, const std::vector<int>& barlines);
 // A line 5 pixels thick from `top` to `bottom` whose centre swings by `amplitude` with `period` rows: an
 // arpeggio's line at 300 dpi.
 void DrawWavyLine(CTestBitmap& page, int x, int top, int bottom, double amplitude, double period);
+
+// A US-letter page format in page units (1/360 mm), and a table of lines of `staves` staves each, 300 pixels apart,
+// from x `left` to 2300 (StaveEntry), for score builder tests.
+constexpr int kLetterWidth = 8 * 9144 + 4572;
+constexpr int kLetterHeight = 11 * 9144;
+CPageTemplate LetterPage();
+TSystemTable Lines(const std::vector<int>& staves, int left = 300);
 
 // A record of five four-point lines `spacing` apart from row `top` over [left, right) (slots 4 to 8), with the
 // spacing in its header; the middle segments lie at the middle of the span.

@@ -1,0 +1,373 @@
+// The note listing of a recognised score: what each entry says of a score a page builder made (bars, lines,
+// voices, onsets, beams, heads on the staff below) and how it reads as text. Then engraved corpus pages
+// recognised by a whole recognition run (page road, sign stage, score builder, merge and finishing pass), and
+// the notes of the finished score compared with the engraver's truth: bar by bar, the sequence of (staff
+// position, duration class, dots, beam group) of the note heads. Prints, per page, the notes right and the bars
+// fully right, and fails below the figures the recognition reaches.
+
+#include "recognition/driver/RecognisedNotes.h"
+
+#include "TestPages.h"
+#include "imaging/CGear.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "recognition/driver/CRecognitionRun.h"
+#include "recognition/driver/CScoreBuilder.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+#include "recognition/localizers/CSignStage.h"
+#include "symbols/CDurationChunk.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace corv {
+namespace {
+
+// One page of two lines of one stave, the first line split into two bars at x 1300, as the note localizers
+// hand it over: in the first bar a beamed pair of eighths with stems down (the first a chord of two heads) and,
+// in the same column as the pair's first chord, a half note with its stem up in a second voice, one of its heads
+// on the stave below; a quarter in the second bar; an unbeamed eighth on the second line.
+std::vector<TRecognisedNote> ListOfBuiltPage() {
+    CRecogResults results;
+    CScoreBuilder& b = *results.NewPage(true, false).builder;
+    b.BeginPage("", 1, test::LetterPage(), 300);
+    b.BuildSystems(test::Lines({1, 1}));
+    b.AddMeasure(0, 1000);
+    ISymbolHandOver& handOver = b;
+    EXPECT_TRUE(handOver.SelectStave(0, 0));
+    const int beam = handOver.AddBeam(0, 330, 330);
+    const int first = handOver.AddStemEvent(0, 481, CDurationChunk::kEighth, 0, false);
+    const int second = handOver.AddStemEvent(0, 581, CDurationChunk::kEighth, 1, false);
+    const int voice = handOver.AddStemEvent(0, 500, CDurationChunk::kHalf, 0, true);
+    const int bar = handOver.AddStemEvent(0, 1500, CDurationChunk::kQuarter, 0, true);
+    handOver.AddNote(0, first, 130, 0, 0, {482, 255, 501, 265});
+    handOver.AddNote(0, first, 134, 0, 0, {482, 235, 501, 245});
+    handOver.AddNote(0, second, 131, 0, 0, {582, 250, 601, 260});
+    handOver.AddNote(0, voice, 126, 0, 0, {480, 275, 499, 285});
+    handOver.AddNote(0, voice, 136, 0, 1, {480, 465, 499, 475});
+    handOver.AddNote(0, bar, 128, 0, 0, {1480, 265, 1499, 275});
+    handOver.SetStemBeam(0, first, beam);
+    handOver.SetStemBeam(0, second, beam);
+    EXPECT_TRUE(handOver.SelectStave(0, 1));
+    const int alone = handOver.AddStemEvent(0, 700, CDurationChunk::kEighth, 0, true);
+    handOver.AddNote(0, alone, 132, 0, 0, {680, 545, 699, 555});
+    b.EndPage();
+    CScore score;
+    std::int32_t counter = 0;
+    EXPECT_TRUE(results.MergeAll(score, counter, true));
+    score.FinishRecognition(1);
+    return ListRecognisedNotes(score);
+}
+
+TEST(RecognisedNotesTest, ListsEveryHeadWithItsBarVoiceOnsetAndBeam) {
+    const std::vector<TRecognisedNote> notes = ListOfBuiltPage();
+    // (bar, line, bar in the line, voice, position, onset, code, dots, beam), in the listing's order.
+    using TRow = std::tuple<int, int, int, int, int, std::int32_t, int, int, int>;
+    std::vector<TRow> rows;
+    std::vector<int> staves;
+    for (const TRecognisedNote& n : notes) {
+        rows.emplace_back(n.bar, n.line, n.lineBar, n.voice, n.position, n.onset, n.code, n.dots, n.beam);
+        staves.push_back(n.staff);
+    }
+    const std::int32_t eighth = CDurationChunk::CodeTicks(CDurationChunk::kEighth);
+    const std::vector<TRow> expected = {
+        {0, 0, 0, 0, 2, 0, CDurationChunk::kEighth, 0, 0},      {0, 0, 0, 0, 6, 0, CDurationChunk::kEighth, 0, 0},
+        {0, 0, 0, 1, 8, 0, CDurationChunk::kHalf, 0, -1},       {0, 0, 0, 1, -2, 0, CDurationChunk::kHalf, 0, -1},
+        {0, 0, 0, 0, 3, eighth, CDurationChunk::kEighth, 1, 0}, {1, 0, 1, 0, 0, 0, CDurationChunk::kQuarter, 0, -1},
+        {2, 1, 0, 0, 4, 0, CDurationChunk::kEighth, 0, -1},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(staves, (std::vector<int>{0, 0, 1, 0, 0, 0, 0})) << "the head on the stave below counts there";
+}
+
+TEST(RecognisedNotesTest, ANoteReadsAsOneLineOfText) {
+    TRecognisedNote note;
+    note.staff = 1;
+    note.bar = 4;
+    note.page = 0;
+    note.line = 1;
+    note.lineBar = 2;
+    note.voice = 1;
+    note.position = -3;
+    note.code = CDurationChunk::kEighth;
+    note.dots = 1;
+    const struct {
+        std::int32_t onset;
+        int beam;
+        bool image;
+        const char* text;
+    } cases[] = {
+        {0, -1, true, "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 0 eighth dots 1 beam -"},
+        {3 * CDurationChunk::CodeTicks(CDurationChunk::kEighth), 0, true,
+         "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 3/8 eighth dots 1 beam 1"},
+        {CDurationChunk::CodeTicks(CDurationChunk::kWhole), 2, false,
+         "part 1 staff 2 bar 5 voice 2 position -3 onset 1 eighth dots 1 beam 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        note.onset = c.onset;
+        note.beam = c.beam;
+        note.page = c.image ? 0 : -1;
+        EXPECT_EQ(FormatRecognisedNote(note), c.text);
+    }
+    EXPECT_EQ(DurationClassName(CDurationChunk::kHalf), "half");
+    EXPECT_EQ(DurationClassName(0), "?");
+}
+
+class CQuietQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
+};
+
+// What is compared of a note. The beam is the note's beam group renumbered inside its bar in the order the
+// groups first appear there (-1 unbeamed), so the numbering of the rest of the staff does not matter.
+struct TNoteKey {
+    int position = 0;  // steps above the bottom line
+    int code = 0;      // note-value code, CDurationChunk's
+    int dots = 0;
+    int beam = -1;
+    bool operator==(const TNoteKey&) const = default;
+};
+
+std::string KeyText(const TNoteKey& key) {
+    return std::to_string(key.position) + "/" + DurationClassName(key.code) + (key.dots ? "." : "") +
+           (key.dots > 1 ? "." : "") + (key.beam >= 0 ? "[" + std::to_string(key.beam) + "]" : "");
+}
+
+// A bar's notes in reading order, with the beam group of each as the source numbers it.
+struct TBarNote {
+    TNoteKey key;
+    int group = -1;
+};
+
+void RenumberBeams(std::vector<TBarNote>& bar) {
+    std::map<int, int> labels;
+    for (TBarNote& note : bar)
+        note.key.beam = note.group < 0 ? -1 : labels.emplace(note.group, static_cast<int>(labels.size())).first->second;
+}
+
+// The number of notes the two sequences have in common in the same order (their longest common subsequence).
+int CommonNotes(const std::vector<TBarNote>& a, const std::vector<TBarNote>& b) {
+    std::vector<std::vector<int>> length(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            length[i][j] =
+                a[i - 1].key == b[j - 1].key ? length[i - 1][j - 1] + 1 : std::max(length[i - 1][j], length[i][j - 1]);
+    return length[a.size()][b.size()];
+}
+
+// (page line, staff in the system, bar in the line)
+using TBarPlace = std::tuple<int, int, int>;
+
+// The truth's notes per bar, in reading order: chords (the heads on one stem) whose heads overlap in x stand in
+// one column, columns left to right, and inside a column the heads from the lowest up. `groups` says whether
+// the truth numbers the beam groups; without it every beamed note counts as being in one group of its bar.
+// Whole notes (no stem; a head of its own) are compared only `withWholeNotes`; `wholeNotes` counts them.
+std::map<TBarPlace, std::vector<TBarNote>> TruthBars(const nlohmann::json& page, bool withWholeNotes, bool& groups,
+                                                     int& wholeNotes) {
+    std::map<int, std::pair<int, int>> placeOfStaff;  // truth staff -> (line, staff in the system)
+    const auto& systems = page["systems"];
+    for (std::size_t line = 0; line < systems.size(); ++line)
+        for (std::size_t k = 0; k < systems[line].size(); ++k)
+            placeOfStaff[systems[line][k].get<int>()] = {static_cast<int>(line), static_cast<int>(k)};
+    groups = true;
+    wholeNotes = 0;
+    std::map<TBarPlace, std::vector<TBarNote>> bars;
+    const auto& staves = page["staves"];
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        const double space = staves[i]["space"].get<double>();
+        struct TChord {
+            double left = 0, right = 0;
+            int bar = 0;
+            std::vector<TBarNote> notes;
+        };
+        std::vector<TChord> chords;
+        std::map<std::tuple<double, double, double>, std::size_t> chordOfStem;
+        for (const auto& note : staves[i].value("notes", nlohmann::json::array())) {
+            const bool whole = !note.contains("stem");
+            wholeNotes += whole ? 1 : 0;
+            if (whole && !withWholeNotes)
+                continue;
+            const nlohmann::json stem = whole ? nlohmann::json{{"x", note["x"]},
+                                                               {"top", note["y"]},
+                                                               {"bottom", note["y"]},
+                                                               {"flags", 0},
+                                                               {"beams", 0}}
+                                              : note["stem"];
+            TBarNote made;
+            made.key.position = note["position"].get<int>() - 128;
+            made.key.dots = note["dots"].get<int>();
+            const int flags = std::max(stem["flags"].get<int>(), stem["beams"].get<int>());
+            made.key.code = whole ? 2 : note["head"].get<int>() == 1 ? 3 : 4 + flags;
+            if (note.contains("group")) {
+                made.group = note["group"].get<int>();
+            } else if (stem["beams"].get<int>() > 0) {
+                made.group = 0;
+                groups = false;
+            }
+            const double x = note["x"].get<double>();
+            const auto stemKey =
+                std::make_tuple(stem["x"].get<double>(), stem["top"].get<double>(), stem["bottom"].get<double>());
+            auto [at, fresh] = chordOfStem.emplace(stemKey, chords.size());
+            if (fresh)
+                chords.push_back({x, x, note["measure"].get<int>(), {}});
+            TChord& chord = chords[at->second];
+            chord.left = std::min(chord.left, x);
+            chord.right = std::max(chord.right, x);
+            chord.notes.push_back(made);
+        }
+        std::sort(chords.begin(), chords.end(), [](const TChord& a, const TChord& b) { return a.left < b.left; });
+        const auto [line, staffInSystem] = placeOfStaff[static_cast<int>(i)];
+        for (std::size_t c = 0; c < chords.size();) {
+            // Heads of chords that sound together stand within half a space of each other in x.
+            std::size_t end = c + 1;
+            double right = chords[c].right;
+            while (end < chords.size() && chords[end].bar == chords[c].bar && chords[end].left <= right + 0.5 * space)
+                right = std::max(right, chords[end++].right);
+            std::vector<TBarNote> column;
+            for (std::size_t k = c; k < end; ++k)
+                column.insert(column.end(), chords[k].notes.begin(), chords[k].notes.end());
+            std::stable_sort(column.begin(), column.end(),
+                             [](const TBarNote& a, const TBarNote& b) { return a.key.position < b.key.position; });
+            auto& bar = bars[{line, staffInSystem, chords[c].bar}];
+            bar.insert(bar.end(), column.begin(), column.end());
+            c = end;
+        }
+    }
+    for (auto& [place, bar] : bars)
+        RenumberBeams(bar);
+    return bars;
+}
+
+// The recognised notes per bar, in the same reading order: the events of a bar left to right, and inside an
+// event the heads from the lowest up.
+std::map<TBarPlace, std::vector<TBarNote>> RecognisedBars(const std::vector<TRecognisedNote>& notes, bool groups) {
+    std::map<TBarPlace, std::vector<const TRecognisedNote*>> sorted;
+    for (const TRecognisedNote& note : notes)
+        sorted[{note.line, note.staff, note.lineBar}].push_back(&note);
+    std::map<TBarPlace, std::vector<TBarNote>> bars;
+    for (auto& [place, list] : sorted) {
+        std::stable_sort(list.begin(), list.end(), [](const TRecognisedNote* a, const TRecognisedNote* b) {
+            return std::tie(a->event, a->position) < std::tie(b->event, b->position);
+        });
+        auto& bar = bars[place];
+        for (const TRecognisedNote* note : list) {
+            TBarNote made;
+            made.key = {note->position, note->code, note->dots, -1};
+            made.group = note->beam < 0 ? -1 : groups ? note->beam : 0;
+            bar.push_back(made);
+        }
+        RenumberBeams(bar);
+    }
+    return bars;
+}
+
+struct TFigures {
+    int notes = 0;       // truth notes compared
+    int notesRight = 0;  // of those, the ones the recognised bar has in the same order
+    int extra = 0;       // recognised notes beyond the right ones
+    int bars = 0;
+    int barsRight = 0;   // bars whose recognised sequence equals the truth's
+    int wholeNotes = 0;  // in the truth
+    bool withWholeNotes = false;
+    bool groups = false;  // beam groups compared (else beamed or not)
+    double NotePercent() const { return notes ? 100.0 * notesRight / notes : 0; }
+    double BarPercent() const { return bars ? 100.0 * barsRight / bars : 0; }
+};
+
+TFigures Measure(const std::string& name, bool details) {
+    std::vector<std::unique_ptr<CGear>> gears;
+    gears.push_back(std::make_unique<CGear>());
+    std::vector<TRecogItem> items{
+        TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, false}};
+    CStandaloneScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    CQuietQuestions questions;
+    CRecognitionRun run(items, questions, nullptr, 1, true);
+    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+    EXPECT_TRUE(run.RecognizeAll(score, document.m_counter));
+
+    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    const nlohmann::json page = nlohmann::json::parse(in);
+    TFigures f;
+    const std::vector<TRecognisedNote> listed = ListRecognisedNotes(score);
+    // Whole notes come from passes other than the stem road; they are compared once the score holds any.
+    f.withWholeNotes = std::any_of(listed.begin(), listed.end(),
+                                   [](const TRecognisedNote& note) { return note.code == CDurationChunk::kWhole; });
+    const auto truth = TruthBars(page, f.withWholeNotes, f.groups, f.wholeNotes);
+    auto found = RecognisedBars(listed, f.groups);
+    int foundNotes = 0;
+    for (const auto& [place, bar] : found)
+        foundNotes += static_cast<int>(bar.size());
+    for (const auto& [place, expected] : truth) {
+        const std::vector<TBarNote>& got = found[place];
+        const int common = CommonNotes(expected, got);
+        f.notes += static_cast<int>(expected.size());
+        f.notesRight += common;
+        ++f.bars;
+        const bool right = common == static_cast<int>(expected.size()) && got.size() == expected.size();
+        f.barsRight += right ? 1 : 0;
+        if (details && !right) {
+            std::string text = "  " + name + " line " + std::to_string(std::get<0>(place)) + " staff " +
+                               std::to_string(std::get<1>(place)) + " bar " + std::to_string(std::get<2>(place)) +
+                               "\n    truth:";
+            for (const TBarNote& n : expected)
+                text += " " + KeyText(n.key);
+            text += "\n    found:";
+            for (const TBarNote& n : got)
+                text += " " + KeyText(n.key);
+            std::printf("%s\n", text.c_str());
+        }
+    }
+    f.extra = foundNotes - f.notesRight;
+    return f;
+}
+
+// The aim is every note right on the 300-dpi pages and 98 percent on the others; the limits are the
+// figures the road reaches today, which stay below that aim where heads are found that were never engraved (on
+// barlines, in the clef, in the lyrics) and pull notes into the wrong bar. Raise them as the road improves.
+TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
+    const struct {
+        const char* page;
+        double aim;    // share of notes right the road is to reach, percent
+        double notes;  // least share of the truth's notes read right, percent
+        double bars;   // least share of bars read right in full, percent
+    } pages[] = {
+        {"melody-300", 100, 94.9, 31},       {"piano-300", 100, 100, 86.3},      {"melody-200", 98, 97.1, 65.5},
+        {"melody-600", 98, 94.9, 55.1},      {"piano-200", 98, 97.9, 93.1},      {"piano-600", 98, 100, 95.4},
+        {"melody-300-rot1", 98, 99.2, 65.5}, {"melody-300-rot-1", 98, 96.4, 62},
+    };
+    const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        const TFigures f = Measure(p.page, details);
+        std::printf(
+            "%-17s notes %3d/%3d right (%5.1f%%%s), bars %2d/%2d right in full (%5.1f%%), %d extra notes; "
+            "counted: heads on stems, %s, the truth's %d whole notes %s\n",
+            p.page, f.notesRight, f.notes, f.NotePercent(), f.NotePercent() < p.aim ? ", below the aim" : "",
+            f.barsRight, f.bars, f.BarPercent(), f.extra,
+            f.groups ? "beam groups compared" : "beamed or not compared (the truth numbers no groups)", f.wholeNotes,
+            f.withWholeNotes ? "among them" : "left out (the score has none)");
+        EXPECT_GT(f.notes, 0);
+        EXPECT_GE(f.NotePercent(), p.notes);
+        EXPECT_GE(f.BarPercent(), p.bars);
+    }
+}
+
+}  // namespace
+}  // namespace corv
