@@ -147,6 +147,47 @@ TEST(CStemFinderTest, StrokesOfOneSpacingAreNoStemsAndOnePixelMoreIs) {
     }
 }
 
+TEST(CStemFinderTest, StemEdgesLeaveOutStaveLinesPastAGapAndFollowAStemInSteps) {
+    // Lines at 150, 170, 190, 210 and 230, two pixels thick; the trace bridges white gaps up to 6 pixels.
+    const struct {
+        const char* name;
+        std::vector<TRect32> strokes;  // filled rectangles making up the stem
+        TRleRect expected;
+    } cases[] = {
+        {"up stem ending 4 pixels below a line", {{100, 156, 103, 222}}, {100, 156, 103, 222}},
+        {"down stem ending 4 pixels above a line", {{100, 158, 103, 226}}, {100, 158, 103, 226}},
+        {"stem ending on a line takes the line", {{100, 152, 103, 222}}, {100, 150, 103, 222}},
+        {"stem two steps of a pixel to the right",
+         {{100, 156, 103, 176}, {101, 176, 104, 200}, {102, 200, 105, 222}},
+         {101, 156, 104, 222}},
+        {"stem two steps of a pixel to the left",
+         {{102, 156, 105, 176}, {101, 176, 104, 200}, {100, 200, 103, 222}},
+         {101, 156, 104, 222}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(300, 300);
+        test::DrawStave(page, 20, 280, kTop, 20, 2);
+        for (const TRect32& r : c.strokes)
+            page.Fill(r.left, r.top, r.right, r.bottom);
+        const CRleImage image = test::BuildImage(page);
+        TStaveEntry entry = test::StaveEntry(20, 280, kTop);
+        entry.typicalBlack = 10;
+        CStemFinder finder(image);
+        finder.SetStave(0);
+        finder.FindStems(nullptr, entry, nullptr,
+                         {TRleRect{20, 100, 280, kTop - 8}, TRleRect{20, kTop - 8, 280, kTop + 88},
+                          TRleRect{20, kTop + 88, 280, 290}});
+        finder.PruneCandidates();
+        ASSERT_EQ(finder.CandidateCount(), 1);
+        const TRleRect& found = finder.Candidate(0);
+        EXPECT_EQ(found.left, c.expected.left);
+        EXPECT_EQ(found.right, c.expected.right);
+        EXPECT_EQ(found.top, c.expected.top);
+        EXPECT_EQ(found.bottom, c.expected.bottom);
+    }
+}
+
 TEST(CStemFinderTest, CandidatesOfOneColumnMergeAndTheListStopsAtItsCapacity) {
     const test::CTestBitmap page(100, 100);
     const CRleImage image = test::BuildImage(page);
