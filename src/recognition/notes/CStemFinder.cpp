@@ -226,6 +226,49 @@ void CStemFinder::TrimLineEnds(int x, int& top, int& end) const {
     }
 }
 
+void CStemFinder::TrimMarks(int left, int right, int& top, int& end) const {
+    // A mark just beyond a stem end (a bow, a fermata's arc, an accent) is bridged into the stem by the trace
+    // when the white between them is short. It shows as a piece at the end, at most one and a half spacings
+    // long and much wider than a stem, with rows white across all the traced columns between it and the stem.
+    const auto whiteAcross = [&](int y) {
+        int s = 0;
+        int e = 0;
+        return m_image.GetRowRun(left, y, s, e) == kRunWhite && e >= right;
+    };
+    const auto wide = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            for (int x = left; x < right; ++x) {
+                int s = 0;
+                int e = 0;
+                if (m_image.GetRowRun(x, y, s, e) == kRunBlack && e - s > m_spacing / 2 && e - s >= m_maxWidth)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const int reach = (3 * m_spacing) / 2;
+    for (int y = top; y < std::min(end, top + reach); ++y) {
+        if (!whiteAcross(y))
+            continue;
+        int stem = y;
+        while (stem < end && whiteAcross(stem))
+            ++stem;
+        if (end - stem > m_spacing && wide(top, y))
+            top = stem;
+        break;
+    }
+    for (int y = end - 1; y >= std::max(top, end - reach); --y) {
+        if (!whiteAcross(y))
+            continue;
+        int stem = y;
+        while (stem > top && whiteAcross(stem))
+            --stem;
+        if (stem + 1 - top > m_spacing && wide(y + 1, end))
+            end = stem + 1;
+        break;
+    }
+}
+
 bool CStemFinder::ExtendStroke(TRleRect& stroke) const {
     int top = 0;
     int end = 0;
@@ -250,6 +293,7 @@ bool CStemFinder::ExtendStroke(TRleRect& stroke) const {
     }
     if (top > end)
         return false;
+    TrimMarks(stroke.left, stroke.left + m_extension + 1, top, end);
     stroke.top = static_cast<std::int16_t>(top);
     stroke.bottom = static_cast<std::int16_t>(end);
     return end - top > m_spacing;

@@ -57,6 +57,9 @@ private:
     bool OnStaveLine(int x, int start, int end) const;
     // Cuts stave lines that a trace of column x reached across a white gap off both ends of top .. end.
     void TrimLineEnds(int x, int& top, int& end) const;
+    // Cuts a mark that the traces of columns left .. right (exclusive) reached across a white gap off either
+    // end of top .. end.
+    void TrimMarks(int left, int right, int& top, int& end) const;
     bool MeasureWidth(TRleRect& stroke);
     // Moves the measured edges of a stem standing in steps to the edges most of its rows share.
     void CentreOnRows(TRleRect& stroke) const;

@@ -147,7 +147,7 @@ TEST(CStemFinderTest, StrokesOfOneSpacingAreNoStemsAndOnePixelMoreIs) {
     }
 }
 
-TEST(CStemFinderTest, StemEdgesLeaveOutStaveLinesPastAGapAndFollowAStemInSteps) {
+TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInSteps) {
     // Lines at 150, 170, 190, 210 and 230, two pixels thick; the trace bridges white gaps up to 6 pixels.
     const struct {
         const char* name;
@@ -157,6 +157,9 @@ TEST(CStemFinderTest, StemEdgesLeaveOutStaveLinesPastAGapAndFollowAStemInSteps) 
         {"up stem ending 4 pixels below a line", {{100, 156, 103, 222}}, {100, 156, 103, 222}},
         {"down stem ending 4 pixels above a line", {{100, 158, 103, 226}}, {100, 158, 103, 226}},
         {"stem ending on a line takes the line", {{100, 152, 103, 222}}, {100, 150, 103, 222}},
+        {"up stem 4 pixels under the leg of a bow",
+         {{100, 176, 103, 226}, {86, 153, 106, 158}, {86, 158, 89, 172}, {100, 158, 103, 172}},
+         {100, 176, 103, 226}},
         {"stem two steps of a pixel to the right",
          {{100, 156, 103, 176}, {101, 176, 104, 200}, {102, 200, 105, 222}},
          {101, 156, 104, 222}},
