@@ -414,6 +414,11 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                         int e = 0;
                         if (image.GetColumnRun(y, c, s, e) != kRunBlack)
                             continue;
+                        // The box of a head on a line reaches the next line by its slack: a line is no dot.
+                        if (OnStaveLine(params, c, s, e)) {
+                            y = e;
+                            continue;
+                        }
                         // A dot is a small blob inside the box: its column run stays within it.
                         if (e - s >= smallest && e - s <= largest && s >= top - slack && e <= bottom + slack) {
                             found = c;

@@ -109,6 +109,33 @@ TEST(CStemFinderTest, StemsOfDrawnNotesCarryTheirHeadsFlagsDotsAndBeams) {
     }
 }
 
+TEST(CStemFinderTest, TheDotOfAHeadOnALineIsFoundPastTheLineAboveIt) {
+    // A dotted quarter on the second line (y 210), its dot in the space above; the dot's search box reaches up
+    // to the middle line, which is as thick as the smallest dot when the lines are heavy.
+    const struct {
+        const char* name;
+        int thickness;
+    } cases[] = {{"thin lines", 2}, {"lines as thick as a dot", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDrawnStave s;
+        s.entry.typicalBlack = 5 * c.thickness;
+        test::DrawStave(s.page, 20, 680, kTop, 20, c.thickness);
+        FilledHead(s.page, 300, 130);
+        s.page.Fill(321, YOf(130) - 70, 324, YOf(130));
+        s.page.Fill(332, YOf(131) - 3, 338, YOf(131) + 3);
+        s.Build();
+        CStemTable table;
+        s.Locate(table);
+        table.RemoveStemsWithoutHeads();
+        ASSERT_EQ(table.Count(), 1);
+        const CLocStem& stem = table.GetStem(0);
+        ASSERT_EQ(stem.NoteCount, 1);
+        EXPECT_EQ(stem.GetNote(0).position, 130);
+        EXPECT_EQ(stem.DotCount, 1);
+    }
+}
+
 TEST(CStemFinderTest, AChordOnOneStemKeepsEveryHead) {
     TDrawnStave s;
     for (int p : {128, 130, 132})
