@@ -6,6 +6,7 @@
 #include "recognition/driver/TSystemTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -180,19 +181,119 @@ int CStemFinder::TraceStroke(int x, int y, int& top, int& end) const {
     return 0;
 }
 
+bool CStemFinder::OnStaveLine(int x, int start, int end) const {
+    for (const TStaveEntry* entry : {m_entry, m_above, m_below}) {
+        if (!entry)
+            continue;
+        const int thickness = std::max(1, entry->typicalBlack / 5);
+        if (end - start > 2 * thickness)
+            continue;
+        TStaveLines lines;
+        lines.x = x;
+        InterpolateStaveLines(lines, *entry);
+        const int middle = (start + end) / 2;
+        for (int k = 0; k < std::clamp(lines.lineCount, 0, kMaxSampleLines); ++k)
+            if (std::abs(lines.y[static_cast<std::size_t>(k)] - middle) <= thickness)
+                return true;
+    }
+    return false;
+}
+
+void CStemFinder::TrimLineEnds(int x, int& top, int& end) const {
+    // The trace bridges short white gaps, so a stem ending just short of a stave line (the beam of a stem
+    // between two lines) runs on into the line. A stave line beyond a gap at either end is not the stem.
+    for (int guard = 0; guard < 4 && end - top > m_spacing; ++guard) {
+        int s = 0;
+        int e = 0;
+        if (m_image.GetColumnRun(top, x, s, e) != kRunBlack || !OnStaveLine(x, top, e))
+            break;
+        int gs = 0;
+        int ge = 0;
+        if (m_image.GetColumnRun(e, x, gs, ge) != kRunWhite || ge >= end)
+            break;
+        top = ge;
+    }
+    for (int guard = 0; guard < 4 && end - top > m_spacing; ++guard) {
+        int s = 0;
+        int e = 0;
+        if (m_image.GetColumnRun(end - 1, x, s, e) != kRunBlack || !OnStaveLine(x, s, end))
+            break;
+        int gs = 0;
+        int ge = 0;
+        if (s <= top || m_image.GetColumnRun(s - 1, x, gs, ge) != kRunWhite || gs <= top)
+            break;
+        end = gs;
+    }
+}
+
+void CStemFinder::TrimMarks(int left, int right, int& top, int& end) const {
+    // A mark just beyond a stem end (a bow, a fermata's arc, an accent) is bridged into the stem by the trace
+    // when the white between them is short. It shows as a piece at the end, at most one and a half spacings
+    // long and much wider than a stem, with rows white across all the traced columns between it and the stem.
+    const auto whiteAcross = [&](int y) {
+        int s = 0;
+        int e = 0;
+        return m_image.GetRowRun(left, y, s, e) == kRunWhite && e >= right;
+    };
+    const auto wide = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            for (int x = left; x < right; ++x) {
+                int s = 0;
+                int e = 0;
+                if (m_image.GetRowRun(x, y, s, e) == kRunBlack && e - s > m_spacing / 2 && e - s >= m_maxWidth)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const int reach = (3 * m_spacing) / 2;
+    for (int y = top; y < std::min(end, top + reach); ++y) {
+        if (!whiteAcross(y))
+            continue;
+        int stem = y;
+        while (stem < end && whiteAcross(stem))
+            ++stem;
+        if (end - stem > m_spacing && wide(top, y))
+            top = stem;
+        break;
+    }
+    for (int y = end - 1; y >= std::max(top, end - reach); --y) {
+        if (!whiteAcross(y))
+            continue;
+        int stem = y;
+        while (stem > top && whiteAcross(stem))
+            --stem;
+        if (stem + 1 - top > m_spacing && wide(y + 1, end))
+            end = stem + 1;
+        break;
+    }
+}
+
 bool CStemFinder::ExtendStroke(TRleRect& stroke) const {
     int top = 0;
     int end = 0;
     TraceStroke(stroke.left, stroke.top, top, end);
+    TrimLineEnds(stroke.left, top, end);
+    // A column that meets only a stave line (beside a stem standing in steps) probes the columns right of it
+    // at the line, but a line alone is no part of the stroke.
+    const int lineMiddle = (top + end) / 2;
+    if (OnStaveLine(stroke.left, top, end)) {
+        top = INT_MAX;
+        end = INT_MIN;
+    }
     for (int i = 0; i <= m_extension; ++i) {
-        const int mid = (top + end) / 2;
+        const int mid = top <= end ? (top + end) / 2 : lineMiddle;
         int t = 0;
         int e = 0;
-        if (TraceStroke(stroke.left + i, mid, t, e) == 0) {
+        if (TraceStroke(stroke.left + i, mid, t, e) == 0 && !OnStaveLine(stroke.left + i, t, e)) {
+            TrimLineEnds(stroke.left + i, t, e);
             top = std::min(top, t);
             end = std::max(end, e);
         }
     }
+    if (top > end)
+        return false;
+    TrimMarks(stroke.left, stroke.left + m_extension + 1, top, end);
     stroke.top = static_cast<std::int16_t>(top);
     stroke.bottom = static_cast<std::int16_t>(end);
     return end - top > m_spacing;
@@ -225,7 +326,48 @@ bool CStemFinder::MeasureWidth(TRleRect& stroke) {
             break;
         --stroke.left;
     }
+    CentreOnRows(stroke);
     return stroke.right > stroke.left && stroke.right - stroke.left < m_maxWidth;
+}
+
+void CStemFinder::CentreOnRows(TRleRect& stroke) const {
+    // A page turned back by whole-pixel shears leaves its stems in steps of a pixel, up to two pixels apart
+    // over the stem's length. The column profile then finds the stem's edges at one step only; the edges most
+    // rows of the stem share put the stem where it stands as a whole. Rows where a head or a beam widens the
+    // run say nothing about the stem and are skipped.
+    if (stroke.right - stroke.left < 2)
+        return;
+    const int x = (stroke.left + stroke.right) / 2;
+    std::vector<int> lefts;
+    std::vector<int> rights;
+    for (int y = stroke.top; y < stroke.bottom; ++y) {
+        int s = 0;
+        int e = 0;
+        for (const int probe : {x, x - 1, x + 1}) {
+            if (m_image.GetRowRun(probe, y, s, e) == kRunBlack)
+                break;
+            e = s;
+        }
+        if (e > s && e - s < m_maxWidth) {
+            lefts.push_back(s);
+            rights.push_back(e);
+        }
+    }
+    if (2 * static_cast<int>(lefts.size()) < stroke.bottom - stroke.top)
+        return;
+    const auto [low, high] = std::minmax_element(lefts.begin(), lefts.end());
+    if (*high - *low < 2)
+        return;  // an upright stem: the profile's edges hold
+    const auto median = [](std::vector<int>& values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const int left = median(lefts);
+    const int right = median(rights);
+    if (right - left >= 2) {
+        stroke.left = static_cast<std::int16_t>(left);
+        stroke.right = static_cast<std::int16_t>(right);
+    }
 }
 
 bool CStemFinder::BelongsToStave(const TRleRect& stroke) const {

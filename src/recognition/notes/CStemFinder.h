@@ -53,7 +53,16 @@ private:
     // 1 for a white gap longer than the gap tolerance at (x, y), 0 for a stroke; top and end bound either.
     int TraceStroke(int x, int y, int& top, int& end) const;
     bool ExtendStroke(TRleRect& stroke) const;
+    // A run of column x from start to end (exclusive) that is only a line of this stave or a neighbour.
+    bool OnStaveLine(int x, int start, int end) const;
+    // Cuts stave lines that a trace of column x reached across a white gap off both ends of top .. end.
+    void TrimLineEnds(int x, int& top, int& end) const;
+    // Cuts a mark that the traces of columns left .. right (exclusive) reached across a white gap off either
+    // end of top .. end.
+    void TrimMarks(int left, int right, int& top, int& end) const;
     bool MeasureWidth(TRleRect& stroke);
+    // Moves the measured edges of a stem standing in steps to the edges most of its rows share.
+    void CentreOnRows(TRleRect& stroke) const;
     bool BelongsToStave(const TRleRect& stroke) const;
     bool TrimAgainstSymbols(TRleRect& stroke) const;
     bool MergeCandidate(int j, const TRleRect& stroke);

@@ -286,6 +286,31 @@ double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine) {
     return FuzzyScore(f);
 }
 
+// The share of the window's pixels off the stave lines that are black: of two open-head windows half a step
+// apart that score alike (a thin slanted open head, whose outline the window above also reads as a head between
+// the line and the head's top), the one holding more of the head. Filled heads of a chord in thirds leave most
+// ink to the window between them, so their ties keep the order by position.
+double InkOffLines(const CRleImage& image, const TRect32& r, const CStaveParams& params) {
+    TLinesAt lines;
+    const bool haveLines = LinesAt(params, (r.left + r.right) / 2, lines);
+    const int thickness = LineThickness(params);
+    int black = 0;
+    int area = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        bool onLine = false;
+        for (int k = 0; haveLines && k < lines.count && !onLine; ++k)
+            onLine = std::abs(lines.y[static_cast<std::size_t>(k)] - y) <= thickness;
+        if (onLine)
+            continue;
+        black += BlackIn(image, r.left, y, r.right, y + 1);
+        area += r.right - r.left;
+    }
+    return area > 0 ? static_cast<double>(black) / area : 0;
+}
+
+// Weight of the ink in a head's score: small enough never to reorder heads whose tests scored apart.
+constexpr double kInkWeight = 0.0005;
+
 }  // namespace
 
 int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
@@ -306,7 +331,7 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
         n.Init(w.position, w.rect);
         n.onLeft = w.side == 0 ? 1 : 0;
         n.filled = filled > 0.85 ? 1 : 0;
-        n.score = n.filled ? filled : open;
+        n.score = n.filled ? filled : open + kInkWeight * InkOffLines(image, w.rect, params);
         ++(n.onLeft ? LeftCount : RightCount);
     }
     if (NoteCount > 0) {
@@ -330,6 +355,8 @@ void CLocStem::CleanHeads(const CStaveParams& params) {
             return x.score > y.score;
         if (x.filled != y.filled)
             return x.filled > y.filled;
+        if (x.score != y.score)
+            return x.score > y.score;  // the ink of two open heads decides
         return Direction == 0 ? x.position > y.position : x.position < y.position;
     });
     const bool shortStem = StemRect.bottom - StemRect.top < (7 * params.staveHeight + 2) / 4;
@@ -414,6 +441,11 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                         int e = 0;
                         if (image.GetColumnRun(y, c, s, e) != kRunBlack)
                             continue;
+                        // The box of a head on a line reaches the next line by its slack: a line is no dot.
+                        if (OnStaveLine(params, c, s, e)) {
+                            y = e;
+                            continue;
+                        }
                         // A dot is a small blob inside the box: its column run stays within it.
                         if (e - s >= smallest && e - s <= largest && s >= top - slack && e <= bottom + slack) {
                             found = c;

@@ -107,6 +107,29 @@ bool GoesUp(const CLocStem& lower, const CLocStem& upper, const CStemTable& u, c
     return lowerStep >= upperStep;
 }
 
+// Stems of the lower stave t that still lie on a stem of the stave above once the shared copies have settled:
+// heads on heads, heads on a stem or a stem through heads. Engraved notes of two staves never overlap, so the
+// lower stave's record is a second reading of the upper one's note and leaves. Head positions count from each
+// stave's own lines, so only the rectangles are compared.
+int RemoveCollisions(CStemTable& u, CStemTable& t) {
+    int removed = 0;
+    for (int i = 0; i < t.Count(); ++i) {
+        const CLocStem& j = t.GetStem(i);
+        for (int k = 0; k < u.Count(); ++k) {
+            const CLocStem& m = u.GetStem(k);
+            const bool heads = !IsRectEmpty32(j.NotesRect) && Meets(j.NotesRect, m.NotesRect);
+            const bool onStem = (!IsRectEmpty32(j.NotesRect) && Meets(j.NotesRect, m.StemRect)) ||
+                                (!IsRectEmpty32(m.NotesRect) && Meets(j.StemRect, m.NotesRect));
+            if (heads || onStem) {
+                t.RemoveAt(i--);
+                ++removed;
+                break;
+            }
+        }
+    }
+    return removed;
+}
+
 }  // namespace
 
 void ShareStems(const std::vector<CStemTable*>& tables) {
@@ -172,6 +195,7 @@ int ResolveSharedStems(const std::vector<CStemTable*>& tables) {
                     break;
                 }
             }
+            removed += RemoveCollisions(*u, *t);
         } catch (const CLocExc&) {
             // The stave keeps what it has; the next pair of staves goes on.
         }

@@ -1,7 +1,8 @@
 // Notes of engraved pages through the whole page road: every stem the sign stage hands over is compared with
 // the engraver's own notes (tests/corpus/README.md). Prints, per page, the share of notes on stems whose staff
 // position, duration kind and dots are right and the share of stems found where they were engraved, and fails
-// below the figures the recognition reaches.
+// below the figures the recognition reaches. With CORV_NOTE_DETAILS set it lists every note read wrong and every
+// engraved stem no record matches.
 
 #include "CNoteRecorder.h"
 
@@ -77,6 +78,7 @@ TFigures Measure(const std::string& name, bool print) {
     TFigures f;
     const auto& staves = page["staves"];
     const TPlaneMap map{turnedBy, page["width"].get<int>(), page["height"].get<int>()};
+    const double turned = page.value("rotation_degrees", 0.0) / 180 * 3.14159265359;
     for (std::size_t i = 0; i < staves.size(); ++i) {
         const double s = staves[i]["space"].get<double>();
         for (const auto& note : staves[i].value("notes", nlohmann::json::array())) {
@@ -124,7 +126,12 @@ TFigures Measure(const std::string& name, bool print) {
             if (!note.contains("stem"))
                 continue;
             const auto& t = note["stem"];
-            const double x = map(t["x"].get<double>(), (t["top"].get<double>() + t["bottom"].get<double>()) / 2).first;
+            // The truth gives the stem's x at its top; on a turned page the stem leans, so its middle, where the
+            // recorded stem is measured, stands off that by half its length times the turn's tangent.
+            const double top = t["top"].get<double>();
+            const double bottom = t["bottom"].get<double>();
+            const double middleX = t["x"].get<double>() - (bottom - top) / 2 * std::tan(turned);
+            const double x = map(middleX, (top + bottom) / 2).first;
             if (std::find_if(seen.begin(), seen.end(), [x](double v) { return std::abs(v - x) < 0.5; }) != seen.end())
                 continue;
             seen.push_back(x);
@@ -132,17 +139,36 @@ TFigures Measure(const std::string& name, bool print) {
             const bool up = t["up"].get<bool>();
             const double freeEnd =
                 map(t["x"].get<double>(), up ? t["top"].get<double>() : t["bottom"].get<double>()).second;
+            const TRecordedStem* nearest = nullptr;
+            bool found = false;
             for (const TRecordedStem& stem : recorder.stems) {
                 const double cx = (stem.rect.left + stem.rect.right - 1) / 2.0;
                 const double end = up ? stem.rect.top : stem.rect.bottom;
-                if (stem.stave == static_cast<int>(i) && stem.up == up && std::abs(cx - x) <= 1.0 &&
-                    std::abs(end - freeEnd) <= s / 2) {
+                if (stem.stave != static_cast<int>(i))
+                    continue;
+                if (!nearest || std::abs(cx - x) < std::abs((nearest->rect.left + nearest->rect.right - 1) / 2.0 - x))
+                    nearest = &stem;
+                if (stem.up == up && std::abs(cx - x) <= 1.0 && std::abs(end - freeEnd) <= s / 2) {
                     ++f.stemsFound;
                     const bool beamed = t["beams"].get<int>() > 0;
                     (beamed ? f.beamed : f.plain) += 1;
                     (beamed ? f.beamedRight : f.plainInBeam) += stem.beam >= 0 ? 1 : 0;
+                    found = true;
                     break;
                 }
+            }
+            if (print && !found) {
+                const double fixedEnd =
+                    map(t["x"].get<double>(), up ? t["bottom"].get<double>() : t["top"].get<double>()).second;
+                std::printf(
+                    "  %s stave %zu measure %d: stem %s x %.1f free end %.1f (other end %.1f) missed, nearest "
+                    "%s\n",
+                    name.c_str(), i, note["measure"].get<int>(), up ? "up" : "down", x, freeEnd, fixedEnd,
+                    nearest ? ("x " + std::to_string(nearest->rect.left) + ".." + std::to_string(nearest->rect.right) +
+                               " y " + std::to_string(nearest->rect.top) + ".." + std::to_string(nearest->rect.bottom) +
+                               (nearest->up ? " up" : " down"))
+                                  .c_str()
+                            : "none");
             }
         }
     }
@@ -156,9 +182,9 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 100, 97.5, 100},    {"piano-300", 100, 98.5, 100},      {"melody-200", 98.5, 97.5, 98.3},
-        {"melody-600", 100, 97.5, 100},    {"piano-200", 100, 98.5, 100},      {"piano-600", 100, 98.5, 100},
-        {"melody-300-rot1", 100, 46, 100}, {"melody-300-rot-1", 97.8, 86, 98}, {"marks-300", 100, 92, 100},
+        {"melody-300", 100, 100, 100},       {"piano-300", 100, 98.5, 100},          {"melody-200", 100, 100, 98.4},
+        {"melody-600", 100, 100, 100},       {"piano-200", 100, 98.5, 100},          {"piano-600", 100, 98.5, 100},
+        {"melody-300-rot1", 100, 94.2, 100}, {"melody-300-rot-1", 98.5, 92.7, 98.3}, {"marks-300", 100, 96.8, 100},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {

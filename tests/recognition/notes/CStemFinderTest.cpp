@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace corv {
@@ -54,6 +56,12 @@ struct TDrawnStave {
         table.Params().Setup(&entry, &page.desc, 23, 25, false);
         table.AddStaveCandidates(finder, image);
         table.LocateAllNotes(image);
+    }
+    // Builds the page and locates its stems, keeping those with heads.
+    void LocateKept(CStemTable& table) {
+        Build();
+        Locate(table);
+        table.RemoveStemsWithoutHeads();
     }
 };
 
@@ -109,15 +117,138 @@ TEST(CStemFinderTest, StemsOfDrawnNotesCarryTheirHeadsFlagsDotsAndBeams) {
     }
 }
 
+TEST(CStemFinderTest, TheDotOfAHeadOnALineIsFoundPastTheLineAboveIt) {
+    // A dotted quarter on the second line (y 210), its dot in the space above; the dot's search box reaches up
+    // to the middle line, which is as thick as the smallest dot when the lines are heavy.
+    const struct {
+        const char* name;
+        int thickness;
+    } cases[] = {{"thin lines", 2}, {"lines as thick as a dot", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDrawnStave s;
+        s.entry.typicalBlack = 5 * c.thickness;
+        test::DrawStave(s.page, 20, 680, kTop, 20, c.thickness);
+        FilledHead(s.page, 300, 130);
+        s.page.Fill(321, YOf(130) - 70, 324, YOf(130));
+        s.page.Fill(332, YOf(131) - 3, 338, YOf(131) + 3);
+        CStemTable table;
+        s.LocateKept(table);
+        ASSERT_EQ(table.Count(), 1);
+        const CLocStem& stem = table.GetStem(0);
+        ASSERT_EQ(stem.NoteCount, 1);
+        EXPECT_EQ(stem.GetNote(0).position, 130);
+        EXPECT_EQ(stem.DotCount, 1);
+    }
+}
+
+TEST(CStemFinderTest, AThinSlantedOpenHeadOnALineIsReadAtItsLine) {
+    // A cut of the 200-dpi melody page (spacing 14): a half note on the fourth line right of a down stem. The
+    // window half a step above reads the white between the top line and the head's outline as an interior
+    // and scores as well as the head's own window; the head's window holds more of its ink.
+    const char* const cut = R"(
+        ............................................
+        ............................................
+        ............................................
+        ############################################
+        ############################################
+        ..###.......................................
+        ..###.......................................
+        ..###.......................................
+        ..###.......................................
+        ..###.......................................
+        ..###.........................##............
+        ..###....................##########.........
+        ..###.................#########..###........
+        ..###................########.....##........
+        ..###...............#######.......##........
+        ..###..............######.........##........
+        ############################################
+        ############################################
+        ############################################
+        ..###............###.........######.........
+        ..###............##.........######..........
+        ..###............###......#######...........
+        ..###............###....########............
+        ..###............###..#########.............
+        ..###............###########................
+        ..###............###.##.....................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ############################################
+        ############################################
+        ############################################
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ############################################
+        ############################################
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ..###............###........................
+        ############################################
+        ############################################
+        .................###........................
+        .................###........................
+        .................###........................
+        .................###........................
+        .................###........................
+        .................###........................
+        ............................................
+        ............................................
+        ............................................
+        ............................................
+        ............................................
+        ............................................
+    )";
+    std::vector<std::string> rows;
+    std::istringstream lines(cut);
+    for (std::string line; lines >> line;)
+        rows.push_back(line);
+    const test::CTestBitmap page = test::FromRows(rows);
+    TStaveEntry entry = test::StaveEntry(0, 44, 3);
+    entry.spacing = 14;
+    entry.typicalBlack = 12;
+    for (TStaveSample& sample : entry.samples)
+        sample.y = {3, 17, 31, 44, 58};
+    const CRleImage image = test::BuildImage(page);
+    CStaveParams params;
+    params.Setup(&entry, &page.desc, 17, 18, false);
+    CLocStem stem;
+    stem.StemRect = {17, 16, 20, 66};
+    stem.BoundsRect = stem.StemRect;
+    ASSERT_EQ(stem.LocateNotes(image, params), 1);
+    ASSERT_EQ(stem.NoteCount, 1);
+    EXPECT_EQ(stem.GetNote(0).position, 134);
+    EXPECT_EQ(stem.GetNote(0).filled, 0);
+}
+
 TEST(CStemFinderTest, AChordOnOneStemKeepsEveryHead) {
     TDrawnStave s;
     for (int p : {128, 130, 132})
         FilledHead(s.page, 100, p);
     s.page.Fill(121, YOf(132) - 70, 124, YOf(128));
-    s.Build();
     CStemTable table;
-    s.Locate(table);
-    table.RemoveStemsWithoutHeads();
+    s.LocateKept(table);
     ASSERT_EQ(table.Count(), 1);
     const CLocStem& stem = table.GetStem(0);
     ASSERT_EQ(stem.NoteCount, 3);
@@ -144,6 +275,50 @@ TEST(CStemFinderTest, StrokesOfOneSpacingAreNoStemsAndOnePixelMoreIs) {
         finder.FindStems(nullptr, entry, nullptr,
                          {TRleRect{20, 30, 280, 35}, TRleRect{20, 35, 280, 130}, TRleRect{20, 130, 280, 140}});
         EXPECT_EQ(finder.CandidateCount(), c.found);
+    }
+}
+
+TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInSteps) {
+    // Lines at 150, 170, 190, 210 and 230, two pixels thick; the trace bridges white gaps up to 6 pixels.
+    const struct {
+        const char* name;
+        std::vector<TRect32> strokes;  // filled rectangles making up the stem
+        TRleRect expected;
+    } cases[] = {
+        {"up stem ending 4 pixels below a line", {{100, 156, 103, 222}}, {100, 156, 103, 222}},
+        {"down stem ending 4 pixels above a line", {{100, 158, 103, 226}}, {100, 158, 103, 226}},
+        {"stem ending on a line takes the line", {{100, 152, 103, 222}}, {100, 150, 103, 222}},
+        {"up stem 4 pixels under the leg of a bow",
+         {{100, 176, 103, 226}, {86, 153, 106, 158}, {86, 158, 89, 172}, {100, 158, 103, 172}},
+         {100, 176, 103, 226}},
+        {"stem two steps of a pixel to the right",
+         {{100, 156, 103, 176}, {101, 176, 104, 200}, {102, 200, 105, 222}},
+         {101, 156, 104, 222}},
+        {"stem two steps of a pixel to the left",
+         {{102, 156, 105, 176}, {101, 176, 104, 200}, {100, 200, 103, 222}},
+         {101, 156, 104, 222}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(300, 300);
+        test::DrawStave(page, 20, 280, kTop, 20, 2);
+        for (const TRect32& r : c.strokes)
+            page.Fill(r.left, r.top, r.right, r.bottom);
+        const CRleImage image = test::BuildImage(page);
+        TStaveEntry entry = test::StaveEntry(20, 280, kTop);
+        entry.typicalBlack = 10;
+        CStemFinder finder(image);
+        finder.SetStave(0);
+        finder.FindStems(nullptr, entry, nullptr,
+                         {TRleRect{20, 100, 280, kTop - 8}, TRleRect{20, kTop - 8, 280, kTop + 88},
+                          TRleRect{20, kTop + 88, 280, 290}});
+        finder.PruneCandidates();
+        ASSERT_EQ(finder.CandidateCount(), 1);
+        const TRleRect& found = finder.Candidate(0);
+        EXPECT_EQ(found.left, c.expected.left);
+        EXPECT_EQ(found.right, c.expected.right);
+        EXPECT_EQ(found.top, c.expected.top);
+        EXPECT_EQ(found.bottom, c.expected.bottom);
     }
 }
 

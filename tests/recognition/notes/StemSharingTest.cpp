@@ -122,5 +122,36 @@ TEST(StemSharingTest, AStemReachingIntoAStaveGoesToTheOneItReachesFartherInto) {
     EXPECT_EQ(staves.tables[1].Count(), 0);
 }
 
+TEST(StemSharingTest, ALowerStemLyingOnAStemAboveLeavesOnceTheCopiesHaveSettled) {
+    // The upper stave's stem: down from 150 to 240, its head at 228 .. 240 left of it.
+    const TRect32 upperStem{500, 150, 503, 240};
+    const TRect32 upperHeads{488, 228, 500, 240};
+    const struct {
+        const char* name;
+        TRect32 stem;
+        TRect32 heads;
+        int removed;
+    } cases[] = {
+        {"heads on the upper heads", {500, 232, 503, 330}, {488, 232, 500, 244}, 1},
+        {"heads on the upper stem", {507, 200, 510, 320}, {495, 200, 507, 212}, 1},
+        {"stem through the upper heads", {492, 220, 495, 320}, {480, 308, 492, 320}, 1},
+        {"a note of its own beside them", {600, 232, 603, 330}, {588, 318, 600, 330}, 0},
+        {"no heads, stem beside the upper stem", {510, 232, 513, 330}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoStaves staves;
+        CLocStem upper = Stem(upperStem.top, upperStem.bottom, upperStem.left);
+        upper.NotesRect = upperHeads;
+        staves.tables[0].InsertAt(0, upper);
+        CLocStem lower = Stem(c.stem.top, c.stem.bottom, c.stem.left);
+        lower.NotesRect = c.heads;
+        staves.tables[1].InsertAt(0, lower);
+        EXPECT_EQ(ResolveSharedStems(staves.Slots()), c.removed);
+        EXPECT_EQ(staves.tables[0].Count(), 1);
+        EXPECT_EQ(staves.tables[1].Count(), 1 - c.removed);
+    }
+}
+
 }  // namespace
 }  // namespace corv
