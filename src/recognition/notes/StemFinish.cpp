@@ -178,6 +178,14 @@ int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params,
         while ((1u << index) != bit)
             ++index;
         SetMarkRect(index, ToRleRect(mordent.GetRect()));
+        // The zigzag holds a v and a caret of its own: a wedge the tests found inside it is part of the mordent.
+        const TRect32& wavy = MarkRects[static_cast<std::size_t>(index)];
+        for (int i = 0; i < index; ++i) {
+            const unsigned other = 1u << i;
+            const TRect32& r = MarkRects[static_cast<std::size_t>(i)];
+            if ((MarkFlags & other) && Contains(wavy, (r.left + r.right) / 2, (r.top + r.bottom) / 2))
+                MarkFlags &= ~other;
+        }
     }
     return MarkFlags != 0 ? 1 : 0;
 }

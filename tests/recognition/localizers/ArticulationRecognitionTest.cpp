@@ -206,9 +206,9 @@ TEST(ArticulationRecognitionTest, MarksOfTheEngravedPagesAreFoundOnTheRightSideO
     const double found = 100.0 * marks.Right() / marks.Engraved();
     std::printf("marks-300    %d/%d marks right (%.1f%%), %d marks where none is engraved\n", marks.Right(),
                 marks.Engraved(), found, Extra(marks));
-    EXPECT_GE(found, 96.1);
-    // The wedge tests also answer the zigzag of a prall: an up-bow and a marcato on each of them.
-    EXPECT_LE(Extra(marks), 8);
+    EXPECT_GE(found, 100);
+    // The wedge tests also answer the v and the caret inside a prall's zigzag; the mordent takes them back.
+    EXPECT_EQ(Extra(marks), 0);
     EXPECT_EQ(marks.fermataAndStaccato, 0) << "a fermata's dot is no staccato";
 
     // Without the option no bowing is searched for.
