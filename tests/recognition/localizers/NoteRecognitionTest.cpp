@@ -159,6 +159,7 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         {"melody-300", 100, 97.5, 100},    {"piano-300", 100, 98.5, 100},      {"melody-200", 98.5, 97.5, 98.3},
         {"melody-600", 100, 97.5, 100},    {"piano-200", 100, 98.5, 100},      {"piano-600", 100, 98.5, 100},
         {"melody-300-rot1", 100, 46, 100}, {"melody-300-rot-1", 97.8, 86, 98}, {"marks-300", 100, 92, 100},
+        {"rhythms-300", 88.7, 93.3, 100},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
