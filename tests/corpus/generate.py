@@ -37,6 +37,7 @@ FAMILIES = {
     "repeatswide": 1,  # repeat signs whose strokes stand far apart, so the dots stand far from the thin stroke
     "duo": 2,  # narrow piano systems; the "side" variant puts two of them side by side on every row
     "marks": 1,  # quarter notes with stems up and down, each with one articulation above or below it
+    "rhythms": 1,  # flags of 1 to 4, beams of 1 to 3 levels, dotted notes, ledger lines up to 5, chords
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -81,10 +82,11 @@ PAGES = [
     ("repeatswide-300", "repeatswide", 300, "clean"),
     ("duo-300-side", "duo", 300, "side"),
     ("marks-300", "marks", 300, "clean"),
+    ("rhythms-300", "rhythms", 300, "clean"),
 ]
 
 # Families whose truth lists their notes.
-NOTE_FAMILIES = ("melody", "piano", "marks")
+NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms")
 # Families whose notes also list their articulations.
 MARK_FAMILIES = ("marks",)
 
@@ -283,6 +285,13 @@ def notes(ps_path, staves, bars):
         y = beam_y(beam, (left + right) / 2)
         return beam[0] - 0.2 <= left <= beam[1] + 0.2 and abs(y - end) < 3.0 and (y <= hy if up else y >= hy)
 
+    def dot_owner(dx_, dy_, space):
+        """The head a dot belongs to: of the heads just left of it within 0.6 spaces in y, the nearest in y; a
+        dot halfway between two heads of a chord belongs to the lower one (a line note's dot moves up)."""
+        near = [(abs(dy_ - hy) - hy * 1e-6, hx, hy) for hx, hy, _ in heads
+                if hx + HEAD_WIDTH < dx_ < hx + HEAD_WIDTH + 2.0 and abs(dy_ - hy) < space * 0.6]
+        return min(near)[1:] if near else None
+
     result = [[] for _ in staves]
     for hx, hy, kind in heads:
         i = min(range(len(staves)), key=lambda k: abs(hy - (staves[k][0][2] + staves[k][-1][2]) / 2))
@@ -296,13 +305,13 @@ def notes(ps_path, staves, bars):
             if kind and beside and top - 0.3 <= hy <= bottom + 0.3:
                 up = abs(bottom - hy) < abs(top - hy)
                 end = top if up else bottom
-                count = sum(n for fx, fy, d, n in flags if abs(fx - (left if d == "u" else left)) < 0.3)
+                # A flag hangs at the stem's free end: its x alone also matches stems of other staves.
+                count = sum(n for fx, fy, d, n in flags if abs(fx - left) < 0.3 and top - 0.5 <= fy <= bottom + 0.5)
                 levels = sum(1 for b in beams if beam_meets(b, left, right, end, up, hy))
                 stem = {"x0": left, "x1": right, "top": top, "bottom": bottom, "up": up, "flags": count,
                         "beams": levels}
                 break
-        dot_count = sum(1 for dx_, dy_ in dots if hx + HEAD_WIDTH < dx_ < hx + HEAD_WIDTH + 2.0 and
-                        abs(dy_ - hy) < space * 0.6)
+        dot_count = sum(1 for dx_, dy_ in dots if dot_owner(dx_, dy_, space) == (hx, hy))
         measure = sum(1 for b in bar_starts(bars[i]) if b < cx)
         result[i].append({"x": cx, "y": hy, "position": position, "head": kind, "dots": dot_count, "stem": stem,
                           "measure": measure})
