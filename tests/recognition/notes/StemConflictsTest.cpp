@@ -2,6 +2,7 @@
 // head, a flag taken for a stem, a stem through an accidental, the chain of a chord's heads and the white gap
 // that ends a stem.
 
+#include "StemTestSupport.h"
 #include "TestPages.h"
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/notes/CLocStem.h"
@@ -15,55 +16,25 @@
 namespace corv {
 namespace {
 
-constexpr int kStaveHeight = 80;  // line spacing 20: heads 20 tall, 24 wide
+constexpr int kStaveHeight = test::kStemTestStaveHeight;  // heads 20 tall, 24 wide
 
-struct THead {
-    int position;
-    int top;
-    bool left;
-    bool filled = true;
-};
+using test::BlankPage;
+using test::Positions;
+using THead = test::TDrawnHead;
 
-// A stem at x .. x + 3 from `top` to `bottom` pointing in `direction`, with heads 24 pixels wide beside it,
-// stored as the note search leaves them: the left heads first, each side from the highest position down.
+// A stem at x .. x + 3 from `top` to `bottom` pointing in `direction`, with heads beside it, stored as the note
+// search leaves them: the left heads first, each side from the highest position down.
 CLocStem StemAt(int x, int top, int bottom, int direction, std::vector<THead> heads) {
     std::stable_sort(heads.begin(), heads.end(), [](const THead& a, const THead& b) {
         return a.left != b.left ? a.left : a.position > b.position;
     });
-    CLocStem stem;
-    stem.Valid = 1;
-    stem.StemRect = {x, top, x + 3, bottom};
-    for (std::size_t i = 0; i < heads.size(); ++i) {
-        const THead& h = heads[i];
-        TStemNote& n = stem.GetNote(static_cast<int>(i));
-        n.Init(h.position, h.left ? TRect32{x - 24, h.top, x, h.top + 20} : TRect32{x + 3, h.top, x + 27, h.top + 20});
-        n.onLeft = h.left ? 1 : 0;
-        n.filled = h.filled ? 1 : 0;
-    }
-    stem.NoteCount = static_cast<int>(heads.size());
-    stem.OrderNotes();
-    stem.UpdateBounds(true);
+    CLocStem stem = test::DrawnStem(x, top, bottom, heads);
     stem.Direction = direction;
     return stem;
 }
 
 CStaveParams Params() {
-    CStaveParams params;
-    params.staveHeight = kStaveHeight;
-    return params;
-}
-
-// A page without ink: the tests that need no gap in a stem.
-const CRleImage& BlankPage() {
-    static const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
-    return image;
-}
-
-std::vector<int> Positions(const CLocStem& stem) {
-    std::vector<int> out;
-    for (int k = 0; k < stem.NoteCount; ++k)
-        out.push_back(stem.GetNote(stem.NoteOrderAt(k)).position);
-    return out;
+    return test::DrawnStaveParams();
 }
 
 TEST(StemConflictsTest, TheHeadChainKeepsAChordAndDropsWhatBreaksIt) {

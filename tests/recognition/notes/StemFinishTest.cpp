@@ -1,6 +1,7 @@
 // The finishing of a stem: which stems leave and which heads go, the stem trimmed to its heads, the fermata
 // rectangle other searches ask about, and heads of a stem that reach into the neighbouring stave.
 
+#include "StemTestSupport.h"
 #include "TestPages.h"
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CStaveParams.h"
@@ -17,7 +18,10 @@
 namespace corv {
 namespace {
 
-constexpr int kStaveHeight = 80;  // line spacing 20
+constexpr int kStaveHeight = test::kStemTestStaveHeight;
+
+using test::BlankPage;
+using test::Positions;
 
 struct THead {
     int position;
@@ -26,40 +30,16 @@ struct THead {
     int height = 20;
 };
 
-// An up stem at x 100 .. 103 from `top` to `bottom` with heads 24 wide left of it, stored highest first.
+// An up stem at x 100 .. 103 from `top` to `bottom` with heads left of it, stored highest first.
 CLocStem UpStem(int top, int bottom, const std::vector<THead>& heads) {
-    CLocStem stem;
-    stem.Valid = 1;
-    stem.StemRect = {100, top, 103, bottom};
-    for (std::size_t i = 0; i < heads.size(); ++i) {
-        const THead& h = heads[i];
-        TStemNote& n = stem.GetNote(static_cast<int>(i));
-        n.Init(h.position, {76, h.top, 100, h.top + h.height});
-        n.onLeft = 1;
-        n.filled = h.filled ? 1 : 0;
-    }
-    stem.NoteCount = static_cast<int>(heads.size());
-    stem.OrderNotes();
-    stem.UpdateBounds(true);
-    return stem;
+    std::vector<test::TDrawnHead> drawn;
+    for (const THead& h : heads)
+        drawn.push_back({h.position, h.top, true, h.filled, h.height});
+    return test::DrawnStem(100, top, bottom, drawn);
 }
 
 CStaveParams Params() {
-    CStaveParams params;
-    params.staveHeight = kStaveHeight;
-    return params;
-}
-
-const CRleImage& BlankPage() {
-    static const CRleImage image = test::BuildImage(test::CTestBitmap(400, 400));
-    return image;
-}
-
-std::vector<int> Positions(const CLocStem& stem) {
-    std::vector<int> out;
-    for (int k = 0; k < stem.NoteCount; ++k)
-        out.push_back(stem.GetNote(stem.NoteOrderAt(k)).position);
-    return out;
+    return test::DrawnStaveParams();
 }
 
 TEST(StemFinishTest, FinishKeepsOrRemovesStemsAndHeads) {

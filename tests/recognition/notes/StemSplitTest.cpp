@@ -1,6 +1,7 @@
 // The split of a stem that carries two voices: when a stem asks for it, where the split row falls, which heads
 // go down with the bottom end's beams, and the split by head kind.
 
+#include "StemTestSupport.h"
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/notes/CLocStem.h"
 
@@ -11,36 +12,12 @@
 namespace corv {
 namespace {
 
-struct THead {
-    int position;
-    int top;  // heads are 20 pixels tall
-    bool left;
-    bool filled;
-};
+using test::Positions;
+using THead = test::TDrawnHead;
 
-// A stem at x 100 .. 103 from `top` to `bottom` with the given heads, 24 pixels wide beside it.
+// A stem at x 100 .. 103 from `top` to `bottom` with the given heads beside it.
 CLocStem StemWith(int top, int bottom, const std::vector<THead>& heads) {
-    CLocStem stem;
-    stem.Valid = 1;
-    stem.StemRect = {100, top, 103, bottom};
-    for (std::size_t i = 0; i < heads.size(); ++i) {
-        const THead& h = heads[i];
-        TStemNote& n = stem.GetNote(static_cast<int>(i));
-        n.Init(h.position, h.left ? TRect32{76, h.top, 100, h.top + 20} : TRect32{103, h.top, 127, h.top + 20});
-        n.onLeft = h.left ? 1 : 0;
-        n.filled = h.filled ? 1 : 0;
-    }
-    stem.NoteCount = static_cast<int>(heads.size());
-    stem.OrderNotes();
-    stem.UpdateBounds(true);
-    return stem;
-}
-
-std::vector<int> Positions(const CLocStem& stem) {
-    std::vector<int> out;
-    for (int k = 0; k < stem.NoteCount; ++k)
-        out.push_back(stem.GetNote(stem.NoteOrderAt(k)).position);
-    return out;
+    return test::DrawnStem(100, top, bottom, heads);
 }
 
 TEST(StemSplitTest, AStemAsksForASplitOnlyWithTwoVoicesOnIt) {
