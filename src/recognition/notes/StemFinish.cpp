@@ -59,6 +59,50 @@ const CLocStem& StemBeside(CStemTable& table, const CLocStem& stem) {
     return kNone;
 }
 
+// The ledger lines the stem's heads stand on or beyond, from the heads' staff positions outside the stave: their
+// count and one rectangle over them, as wide as the heads with the lines' overhang. A mark found on them is one of
+// the lines, not a tenuto.
+void FillLedgers(CLocStem& stem, const CStaveParams& params) {
+    stem.LedgerCount = 0;
+    stem.LedgerRect = {};
+    const int h = params.staveHeight;
+    if (h <= 0)
+        return;
+    const int topPosition = kBottomLinePosition + 8;
+    int top = std::numeric_limits<int>::max();
+    int bottom = std::numeric_limits<int>::min();
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    int above = 0;
+    int below = 0;
+    for (int i = 0; i < stem.NoteCount; ++i) {
+        const TStemNote& n = stem.GetNote(i);
+        int nearest = 0;  // the line next to the stave, then the one the head stands on or in
+        int farthest = 0;
+        if (n.position >= topPosition + 2) {
+            nearest = topPosition + 2;
+            farthest = n.position - (n.position - topPosition) % 2;
+            above = std::max(above, (farthest - topPosition) / 2);
+        } else if (n.position <= kBottomLinePosition - 2) {
+            nearest = kBottomLinePosition - 2;
+            farthest = n.position + (kBottomLinePosition - n.position) % 2;
+            below = std::max(below, (kBottomLinePosition - farthest) / 2);
+        } else {
+            continue;
+        }
+        const int width = n.head.right - n.head.left;
+        const int topLine = TopLineAt(params, (n.head.left + n.head.right) / 2);
+        const auto lineY = [&](int position) { return topLine + (topPosition - position) * h / 8; };
+        top = std::min({top, lineY(nearest), lineY(farthest)});
+        bottom = std::max({bottom, lineY(nearest) + 1, lineY(farthest) + 1});
+        left = std::min(left, n.head.left - width / 4);
+        right = std::max(right, n.head.right + width / 4);
+    }
+    stem.LedgerCount = above + below;
+    if (stem.LedgerCount > 0)
+        stem.LedgerRect = {left, top, right, bottom};
+}
+
 }  // namespace
 
 int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bowings) {
@@ -121,6 +165,7 @@ int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bo
         StemRect.top = NotesRect.top;
     UpdateBounds(false);
 
+    FillLedgers(*this, params);
     DetectEndMarks(image, params, bowings);
     // A tenuto found on the stem's own ledger lines is one of them.
     if ((MarkFlags & (kMarkTenutoAbove | kMarkTenutoBelow)) && LedgerCount > 0)
