@@ -5,6 +5,7 @@
 #include "recognition/notes/StemFinish.h"
 
 #include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/Articulations.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace corv {
 
@@ -104,6 +106,25 @@ void FillLedgers(CLocStem& stem, const CStaveParams& params) {
 }
 
 }  // namespace
+
+// A mark with ink in its own rows below the stave (from `clearRow` down) just left and just right of it is a letter
+// among others: a word of the lyrics, not an articulation.
+bool IsAmongLetters(const CRleImage& image, const TRect32& mark, int headWidth, int clearRow) {
+    const int gap = std::max(2, headWidth / 4);
+    const auto inked = [&](int left, int right) {
+        TRect32 r{left, std::max(mark.top, clearRow), right, mark.bottom};
+        ClipRect(r, image.Width(), image.Height());
+        if (IsRectEmpty32(r))
+            return false;
+        std::vector<int> rows;
+        int min = 0;
+        int max = 0;
+        int mean = 0;
+        image.RowProfile(ToRleRect(r), min, max, mean, rows);
+        return max > 0;
+    };
+    return inked(mark.left - 2 - gap, mark.left - 2) && inked(mark.right + 2, mark.right + 2 + gap);
+}
 
 int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bowings) {
     const int h = params.staveHeight;
@@ -207,6 +228,16 @@ int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params,
         TMarkSearch dotSearch = noLines;
         dotSearch.headWidth = 0;
         take(TestStaccato(image, dotSearch, buffers, above, below), above, below);
+    }
+
+    // The lyrics stand below the stave: a letter there can read as a wedge, an accent or a dot.
+    for (const unsigned bit : {kMarkAccentBelow, kMarkMarcatoBelow, kMarkStaccatoBelow}) {
+        int index = 0;
+        while ((1u << index) != bit)
+            ++index;
+        if ((MarkFlags & bit) && IsAmongLetters(image, MarkRects[static_cast<std::size_t>(index)], search.headWidth,
+                                                search.bottomLine + search.unit / 2))
+            MarkFlags &= ~bit;
     }
 
     CMordentAnalyser mordent(image, params);

@@ -128,6 +128,28 @@ TEST(StemFinishTest, TheLedgerLinesOfHeadsOutsideTheStaveAreLeftForTheTenutoClea
     }
 }
 
+TEST(StemFinishTest, AMarkBelowTheStaveWithLettersOnBothSidesIsPartOfTheLyrics) {
+    const struct {
+        const char* name;
+        const char* page;
+        TRect32 mark;
+        int clearRow;
+        bool letters;
+    } cases[] = {
+        {"the v of \"above\" read as a marcato", "melody-300", {1066, 446, 1093, 470}, 405, true},
+        {"the w of \"water\" read as a marcato", "melody-300", {1582, 446, 1606, 470}, 405, true},
+        {"an engraved marcato below a head", "marks-300", {625, 304, 645, 326}, 301, false},
+        {"an engraved marcato across the bottom line", "marks-300", {1191, 782, 1211, 804}, 800, false},
+        {"the same with the line's rows counted", "marks-300", {1191, 782, 1211, 804}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::CTestBitmap page = test::LoadCorpusPage(c.page);
+        ASSERT_GT(page.desc.width, 0);
+        EXPECT_EQ(IsAmongLetters(test::BuildImage(page), c.mark, 24, c.clearRow), c.letters);
+    }
+}
+
 TEST(StemFinishTest, FilledHeadsOnFlagStrokesNearTheFreeEndGoButOneStays) {
     const struct {
         const char* name;
