@@ -5,6 +5,7 @@
 #include "recognition/notes/StemFinish.h"
 
 #include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/Articulations.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace corv {
 
@@ -59,7 +61,70 @@ const CLocStem& StemBeside(CStemTable& table, const CLocStem& stem) {
     return kNone;
 }
 
+// The ledger lines the stem's heads stand on or beyond, from the heads' staff positions outside the stave: their
+// count and one rectangle over them, as wide as the heads with the lines' overhang. A mark found on them is one of
+// the lines, not a tenuto.
+void FillLedgers(CLocStem& stem, const CStaveParams& params) {
+    stem.LedgerCount = 0;
+    stem.LedgerRect = {};
+    const int h = params.staveHeight;
+    if (h <= 0)
+        return;
+    const int topPosition = kBottomLinePosition + 8;
+    int top = std::numeric_limits<int>::max();
+    int bottom = std::numeric_limits<int>::min();
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    int above = 0;
+    int below = 0;
+    for (int i = 0; i < stem.NoteCount; ++i) {
+        const TStemNote& n = stem.GetNote(i);
+        int nearest = 0;  // the line next to the stave, then the one the head stands on or in
+        int farthest = 0;
+        if (n.position >= topPosition + 2) {
+            nearest = topPosition + 2;
+            farthest = n.position - (n.position - topPosition) % 2;
+            above = std::max(above, (farthest - topPosition) / 2);
+        } else if (n.position <= kBottomLinePosition - 2) {
+            nearest = kBottomLinePosition - 2;
+            farthest = n.position + (kBottomLinePosition - n.position) % 2;
+            below = std::max(below, (kBottomLinePosition - farthest) / 2);
+        } else {
+            continue;
+        }
+        const int width = n.head.right - n.head.left;
+        const int topLine = TopLineAt(params, (n.head.left + n.head.right) / 2);
+        const auto lineY = [&](int position) { return topLine + (topPosition - position) * h / 8; };
+        top = std::min({top, lineY(nearest), lineY(farthest)});
+        bottom = std::max({bottom, lineY(nearest) + 1, lineY(farthest) + 1});
+        left = std::min(left, n.head.left - width / 4);
+        right = std::max(right, n.head.right + width / 4);
+    }
+    stem.LedgerCount = above + below;
+    if (stem.LedgerCount > 0)
+        stem.LedgerRect = {left, top, right, bottom};
+}
+
 }  // namespace
+
+// A mark with ink in its own rows below the stave (from `clearRow` down) just left and just right of it is a letter
+// among others: a word of the lyrics, not an articulation.
+bool IsAmongLetters(const CRleImage& image, const TRect32& mark, int headWidth, int clearRow) {
+    const int gap = std::max(2, headWidth / 4);
+    const auto inked = [&](int left, int right) {
+        TRect32 r{left, std::max(mark.top, clearRow), right, mark.bottom};
+        ClipRect(r, image.Width(), image.Height());
+        if (IsRectEmpty32(r))
+            return false;
+        std::vector<int> rows;
+        int min = 0;
+        int max = 0;
+        int mean = 0;
+        image.RowProfile(ToRleRect(r), min, max, mean, rows);
+        return max > 0;
+    };
+    return inked(mark.left - 2 - gap, mark.left - 2) && inked(mark.right + 2, mark.right + 2 + gap);
+}
 
 int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bowings) {
     const int h = params.staveHeight;
@@ -121,6 +186,7 @@ int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bo
         StemRect.top = NotesRect.top;
     UpdateBounds(false);
 
+    FillLedgers(*this, params);
     DetectEndMarks(image, params, bowings);
     // A tenuto found on the stem's own ledger lines is one of them.
     if ((MarkFlags & (kMarkTenutoAbove | kMarkTenutoBelow)) && LedgerCount > 0)
@@ -162,6 +228,16 @@ int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params,
         TMarkSearch dotSearch = noLines;
         dotSearch.headWidth = 0;
         take(TestStaccato(image, dotSearch, buffers, above, below), above, below);
+    }
+
+    // The lyrics stand below the stave: a letter there can read as a wedge, an accent or a dot.
+    for (const unsigned bit : {kMarkAccentBelow, kMarkMarcatoBelow, kMarkStaccatoBelow}) {
+        int index = 0;
+        while ((1u << index) != bit)
+            ++index;
+        if ((MarkFlags & bit) && IsAmongLetters(image, MarkRects[static_cast<std::size_t>(index)], search.headWidth,
+                                                search.bottomLine + search.unit / 2))
+            MarkFlags &= ~bit;
     }
 
     CMordentAnalyser mordent(image, params);

@@ -3,6 +3,8 @@
 // heads of a stem that reach into a neighbouring stave, then the finishing of every stem (CLocStem::Finish). The
 // page localizer runs them in that order over its stem tables.
 
+#include "recognition/driver/TRleRect.h"
+
 #include <vector>
 
 namespace corv {
@@ -17,5 +19,8 @@ void AssignCrossStaffHeads(const std::vector<CStemTable*>& tables);
 // CLocStem::Finish on every stem of `table`; a stem it rejects leaves the table, one that throws a CLocExc stays.
 // Returns the stems removed.
 int FinishStems(CStemTable& table, const CRleImage& image, bool bowings);
+// True when `mark` has ink in its rows from `clearRow` down within a quarter head width beyond both its sides: a
+// letter of the lyrics under the stave rather than an articulation below a stem.
+bool IsAmongLetters(const CRleImage& image, const TRect32& mark, int headWidth, int clearRow);
 
 }  // namespace corv

@@ -225,11 +225,9 @@ TEST(ArticulationRecognitionTest, PlainStemsGetFewFalseMarks) {
         const char* page;
         double marked;  // most stems with a mark, percent
     } pages[] = {
-        // The lyrics under the melody's stems give a marcato (a w) and a staccato (the dot of an i); the ledger
-        // lines beside the piano's heads outside the stave read as tenutos, as the note search leaves the stems no
-        // ledger rectangle to clear them against.
-        {"melody-300", 2.2},
-        {"piano-300", 2.2},
+        // The dot of the i of "hill" under a beamed stem still reads as a staccato.
+        {"melody-300", 0.8},
+        {"piano-300", 0},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

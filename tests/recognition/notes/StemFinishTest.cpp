@@ -75,6 +75,61 @@ TEST(StemFinishTest, FinishKeepsOrRemovesStemsAndHeads) {
     }
 }
 
+TEST(StemFinishTest, TheLedgerLinesOfHeadsOutsideTheStaveAreLeftForTheTenutoClearing) {
+    // Without a stave entry the top line is row 0 and the bottom line row 80: position p lies at (136 - p) * 10.
+    const struct {
+        const char* name;
+        CLocStem stem;
+        int count;
+        TRect32 rect;  // the heads' columns 76 .. 100 widened by a quarter head each side
+    } cases[] = {
+        {"a head in the space below the stave has none", UpStem(0, 100, {{127, 80}}), 0, {}},
+        {"a head in the space below the first ledger line stands on it",
+         UpStem(0, 120, {{125, 100}}),
+         1,
+         {70, 100, 106, 101}},
+        {"a head on the second ledger line", UpStem(0, 130, {{124, 110}}), 2, {70, 100, 106, 121}},
+        {"a chord counts the lines of its farthest head",
+         UpStem(0, 150, {{132, 30}, {126, 90}, {122, 130}}),
+         3,
+         {70, 100, 106, 141}},
+        {"a head in the space above the stave has none", UpStem(-100, -20, {{137, -20}}), 0, {}},
+        {"a head on the first ledger line above", UpStem(-100, -10, {{138, -30}}), 1, {70, -20, 106, -19}},
+        {"heads inside the stave have none", UpStem(0, 80, {{132, 30}, {130, 50}}), 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem = c.stem;
+        ASSERT_EQ(stem.Finish(BlankPage(), Params(), false), 0);
+        EXPECT_EQ(stem.LedgerCount, c.count);
+        const TRect32& r = stem.LedgerRect;
+        EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<int>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}));
+    }
+}
+
+TEST(StemFinishTest, AMarkBelowTheStaveWithLettersOnBothSidesIsPartOfTheLyrics) {
+    const struct {
+        const char* name;
+        const char* page;
+        TRect32 mark;
+        int clearRow;
+        bool letters;
+    } cases[] = {
+        {"the v of \"above\" read as a marcato", "melody-300", {1066, 446, 1093, 470}, 405, true},
+        {"the w of \"water\" read as a marcato", "melody-300", {1582, 446, 1606, 470}, 405, true},
+        {"an engraved marcato below a head", "marks-300", {625, 304, 645, 326}, 301, false},
+        {"an engraved marcato across the bottom line", "marks-300", {1191, 782, 1211, 804}, 800, false},
+        {"the same with the line's rows counted", "marks-300", {1191, 782, 1211, 804}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::CTestBitmap page = test::LoadCorpusPage(c.page);
+        ASSERT_GT(page.desc.width, 0);
+        EXPECT_EQ(IsAmongLetters(test::BuildImage(page), c.mark, 24, c.clearRow), c.letters);
+    }
+}
+
 TEST(StemFinishTest, FilledHeadsOnFlagStrokesNearTheFreeEndGoButOneStays) {
     const struct {
         const char* name;
