@@ -210,7 +210,8 @@ def bar_groups(lines):
 
 # "X Y moveto" then "<font> /noteheads.sK glyphshow" (K 0 whole, 1 half, 2 filled), the flags "/flags.uN" and
 # "/flags.dN" (N - 2 flags), and beams as "true x4 y4 .. x1 y1 3 BLOT draw_polygon" relative to the current point.
-GLYPH_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /(noteheads\.s[012]|flags\.[ud]\d+|dots\.dot) glyphshow")
+# The font tells the staff's music from text: the note of a tempo mark ("4 = 88") is drawn smaller.
+GLYPH_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+(\S+) /(noteheads\.s[012]|flags\.[ud]\d+|dots\.dot) glyphshow")
 # "X Y moveto" then "<font> /scripts.NAME glyphshow": an articulation, its glyph centred on X; NAME is the mark,
 # fermata and marcato with "u" or "d" before it for their shape above or below the note.
 SCRIPT_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /scripts\.([a-z]+) glyphshow")
@@ -250,8 +251,13 @@ def notes(ps_path, staves, bars):
     with the beam groups they form (beam_groups)."""
     text = open(ps_path, "rb").read()
     heads, flags, dots = [], [], []
-    for m in GLYPH_RE.finditer(text):
-        x, y, name = float(m.group(1)), -float(m.group(2)), m.group(3).decode()
+    glyphs = list(GLYPH_RE.finditer(text))
+    fonts = [m.group(3) for m in glyphs if m.group(4).startswith(b"noteheads")]
+    music_font = max(set(fonts), key=fonts.count) if fonts else None
+    for m in glyphs:
+        x, y, name = float(m.group(1)), -float(m.group(2)), m.group(4).decode()
+        if m.group(3) != music_font:
+            continue  # a glyph of a text mark, not of the music
         if name.startswith("noteheads"):
             heads.append((x, y, int(name[-1])))
         elif name.startswith("flags"):

@@ -339,8 +339,10 @@ TFigures Measure(const std::string& name, bool details) {
 }
 
 // The aim is every note right on the 300-dpi pages and 98 percent on the others; the limits are the
-// figures the road reaches today, which stay below that aim where heads are found that were never engraved (on
-// barlines, in the clef, in the lyrics) and pull notes into the wrong bar. Raise them as the road improves.
+// figures the road reaches today. Bars stay below the aim where heads are found that were never engraved: the
+// small note of the tempo mark above the first melody bar, a half note read in the clef and brace at the start of
+// the piano system, and on the turned pages heads among the clef and key signature. Raise them as the road
+// improves.
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
@@ -348,9 +350,9 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         double notes;  // least share of the truth's notes read right, percent
         double bars;   // least share of bars read right in full, percent
     } pages[] = {
-        {"melody-300", 100, 94.9, 31},       {"piano-300", 100, 100, 86.3},      {"melody-200", 98, 97.1, 65.5},
-        {"melody-600", 98, 94.9, 55.1},      {"piano-200", 98, 97.9, 93.1},      {"piano-600", 98, 100, 95.4},
-        {"melody-300-rot1", 98, 99.2, 65.5}, {"melody-300-rot-1", 98, 96.4, 62},
+        {"melody-300", 100, 100, 96.5},     {"piano-300", 100, 100, 95.4},        {"melody-200", 98, 100, 93.1},
+        {"melody-600", 98, 100, 93.1},      {"piano-200", 98, 100, 100},          {"piano-600", 98, 100, 100},
+        {"melody-300-rot1", 98, 100, 89.6}, {"melody-300-rot-1", 98, 99.2, 93.1},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
