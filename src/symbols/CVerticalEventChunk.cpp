@@ -23,8 +23,14 @@ namespace {
 
 constexpr int kSlotRow = 2;
 constexpr int kSlotEntries = 5;  // four voices, then the arpeggio
+
 constexpr std::uint32_t kLyricEmpty = 1;
 constexpr std::uint32_t kLyricFilled = 0;
+
+// A staff chord: its note heads' accidentals hold on in the bar, in the order of the event's slots.
+bool CarriesAccidentals(const CDurationChunk* chunk) {
+    return dynamic_cast<const CStemChunk*>(chunk) != nullptr;
+}
 
 // The sides a visiting column can stand on, in the order of the event's visitor slots.
 constexpr std::array<std::int32_t, 2> kVisitorFlags{pitchword::kStaffAbove, pitchword::kStaffBelow};
@@ -152,6 +158,10 @@ bool CVerticalEventChunk::PlaceInVoice(CDurationChunk& chunk, int newSlot, int o
     if (occupant)
         occupant->SetVoiceIndex(oldSlot);
     chunk.SetVoiceIndex(newSlot);
+    // The event applies its chords' accidentals in slot order, so a new order can change what is in force
+    // after it: the measure spells again.
+    if (CarriesAccidentals(&chunk) || CarriesAccidentals(occupant))
+        RefreshPitches();
     return true;
 }
 
@@ -181,6 +191,9 @@ bool CVerticalEventChunk::ReorderVoices(const std::array<int, kVoiceSlots>& orde
         if (chunk)
             chunk->SetVoiceIndex(slot);
     }
+    // As for one chord placed in another slot: the order of the accidentals changes.
+    if (std::any_of(m_voices.begin(), m_voices.end(), CarriesAccidentals))
+        RefreshPitches();
     return true;
 }
 

@@ -230,6 +230,32 @@ TEST(CVerticalEventChunkTest, ReorderVoicesMovesEachChunkToItsNewSlot) {
     EXPECT_EQ(event.GetVoiceChunk(0), rests[2]);
 }
 
+// An event applies its chords' accidentals in slot order, so the last slot's accidental is the one in force
+// after it: a chord placed in another slot, or a new slot order, spells the later notes of the bar again.
+TEST(CVerticalEventChunkTest, ANewSlotOrderSpellsTheLaterNotesAgain) {
+    test::TPitchScore score;
+    score.AddClef(0, CClefChunk::kTreble);
+    CStemChunk* sharp = score.AddChord(0, 0x1000, {{test::kF4, CAccidentalState::kSharp}});
+    CVerticalEventChunk& event = *sharp->GetVerticalEvent();
+    CStemChunk* flat = test::AddChordTo(event, CDurationChunk::kQuarter, {{test::kF4, CAccidentalState::kFlat}},
+                                        [&score] { return score.Next(); });
+    ASSERT_NE(flat, nullptr);
+    const CNoteChunk* later = score.AddChord(0, 0x3000, {{test::kF4, 0}})->GetNotes().front();
+    ASSERT_EQ(flat->GetVoice(), 1);
+    EXPECT_EQ(later->GetKeyAlteration(), -1);
+
+    ASSERT_TRUE(event.PlaceInVoice(*flat, 2, 1));
+    EXPECT_EQ(later->GetKeyAlteration(), -1);
+    ASSERT_TRUE(event.PlaceInVoice(*sharp, 3, 0));
+    EXPECT_EQ(later->GetKeyAlteration(), 1);
+    EXPECT_EQ(later->GetMidiKey(false), 66);
+
+    ASSERT_TRUE(event.ReorderVoices({0, 1, 3, 2}));
+    EXPECT_EQ(event.GetVoiceChunk(3), flat);
+    EXPECT_EQ(later->GetKeyAlteration(), -1);
+    EXPECT_EQ(later->GetMidiKey(false), 64);
+}
+
 TEST(CVerticalEventChunkTest, SlotsRefuseWhatTheyCannotHold) {
     CVerticalEventChunk event(1);
     ASSERT_NE(AddRest(event, 10, 4, 0, 2), nullptr);

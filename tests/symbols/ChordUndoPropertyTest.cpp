@@ -441,6 +441,16 @@ TEST(ChordUndoPropertyTest, FixedSeed) {
     RunSequence(kFixedSeed);
 }
 
+// Seeds that once failed: a chord moved to another voice slot (by itself, or by a paste's reordering of the
+// voices) changed the accidentals in force later in the bar without spelling those notes again, so a later
+// edit's pitch pass changed bytes that its undo did not give back.
+TEST(ChordUndoPropertyTest, SeedsThatOnceFailed) {
+    for (const std::uint32_t seed : {1592283711U, 461852044U}) {
+        SCOPED_TRACE(seed);
+        RunSequence(seed);
+    }
+}
+
 // A tablature score with a stem of one to three notes in each bar's first two events, for the tablature edits.
 struct TTablatureChords : TTablatureScore {
     TTablatureChords() {
