@@ -7,6 +7,7 @@
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/localizers/StemHandOver.h"
+#include "recognition/notes/FalseStems.h"
 #include "recognition/notes/StemFinish.h"
 #include "recognition/notes/StemSharing.h"
 
@@ -122,6 +123,8 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
     for (auto& table : m_stemTables) {
         if (!table)
             continue;
+        // Stems that are strokes of the clef, a time signature, an accidental or a tempo mark go before finishing.
+        RemoveFalseStems(*table, image);
         FinishStems(*table, image, m_bowings);
         kept += table->Count();
     }

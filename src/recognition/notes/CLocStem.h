@@ -5,8 +5,8 @@
 // when it inserts or removes; nobody keeps a pointer to a stem across such a change.
 //
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). NoteSearch.cpp: the
-// search along the stem (ends, windows, head tests, dots, flags). StemFinish.cpp: the finishing pass, the marks
-// at the stem ends and the heads lying in a neighbouring stave.
+// search along the stem (ends, windows, head tests, dots, flags). FalseStems.cpp: the false-stem test.
+// StemFinish.cpp: the finishing pass, the marks at the stem ends and the heads lying in a neighbouring stave.
 
 #include "recognition/driver/TRleRect.h"
 
@@ -16,6 +16,7 @@ namespace corv {
 
 class CEraseMask;
 class CRleImage;
+class CStemTable;
 struct CStaveParams;
 
 // Staff positions of the note search: 128 the bottom line of a five-line stave, one more per line or space up.
@@ -59,6 +60,12 @@ struct TBeamLine {
     int count = 0;  // beam lines stacked at the end
     int thickness = 0;
     TRect32 rect;
+};
+
+// The typical filled head and stem of a stave as measured on the page, pixels; 0 when unknown.
+struct TStaveNoteSizes {
+    int headWidth = 0;
+    int stemWidth = 0;
 };
 
 // A candidate head window beside a stem.
@@ -174,6 +181,20 @@ public:
     // 1 with its first and last row when found.
     static int FindEdgeGap(const CRleImage& image, int mode, int from, int to, int left, int right, int& first,
                            int& last);
+
+    // A stem that is a stroke of another sign (FalseStems.cpp): one among the clef's strokes at the start of
+    // the stave, one more than twice as thick as the stave's stems (`sizes`), or one none of whose heads can be a
+    // note of the stave: a head with another stem of `table` inside it, or a head beyond the stave's first
+    // ledger-line positions with no line near it, drawn smaller than the stave's notes (a narrower head or a
+    // short unbeamed stem).
+    bool IsFalseStem(const CRleImage& image, const CStaveParams& params, const CStemTable& table,
+                     const TStaveNoteSizes& sizes) const;
+    // The width of head i's ink beside the stem, from the widest of its rows off the staff lines; 0 when no row
+    // holds ink touching the stem.
+    int MeasuredHeadWidth(int i, const CRleImage& image, const CStaveParams& params) const;
+    // The median width of the stroke between the heads and the free end, off the staff lines; 0 when too few
+    // rows are left to tell.
+    int MeasuredStrokeWidth(const CRleImage& image, const CStaveParams& params) const;
 
     // Erases the stem's pixels from the page through `mask`: without `accidentalsOnly` the stem rectangle (with
     // its flags), every head and every accidental; with it only the accidentals a later accidental pass found

@@ -1,0 +1,232 @@
+// False stems: strokes of signs that are no notes of the stave, with something beside them that passed the head
+// tests. The kinds seen on engraved pages:
+// - the spine of the clef at the start of the stave, whose loops and curls read as open heads;
+// - the upright of a time signature's digit, much thicker than a stem, whose counter reads as an open head;
+// - a stroke of an accidental beside the stem of the next note, whose window on the far side holds that stem and
+//   its head: a head never has another stem inside it;
+// - the small note of a tempo mark above the stave: it stands where a note of the stave would need a ledger line,
+//   with no line near it, and is drawn smaller than the stave's notes.
+// A stem is false when it stands among the clef's strokes, when its stroke is thicker than twice the stave's
+// stems, or when none of its heads can be a note of the stave.
+
+#include "recognition/notes/FalseStems.h"
+
+#include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/CLocStem.h"
+#include "recognition/notes/CStemTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace corv {
+
+namespace {
+
+// The clef stands inside this many spacings from where the stave's lines begin.
+constexpr double kClefReach = 4.0;
+// A head narrower than this share of the stave's typical head is a sign's small note.
+constexpr double kSmallHead = 0.92;
+// An unbeamed stem shorter than this many spacings belongs to a small note.
+constexpr double kShortStem = 3.0;
+
+double Spacing(const CStaveParams& params) {
+    return params.staveHeight / 4.0;
+}
+
+int LineThickness(const CStaveParams& params) {
+    return params.entry ? std::max(1, params.entry->typicalBlack / 5) : 1;
+}
+
+// y of staff position `position` at x: steps of half a spacing from the stave's top line.
+int YOfPosition(const CStaveParams& params, int x, int position) {
+    const int topPosition = kBottomLinePosition + 8;
+    return static_cast<int>(std::lround(params.TopLineAt(x) + (topPosition - position) * Spacing(params) / 2));
+}
+
+// Row y at x lies on a stave line or on a ledger line's place.
+bool OnLinePosition(const CStaveParams& params, int x, int y) {
+    const int thickness = LineThickness(params);
+    for (int p = kBottomLinePosition - 24; p <= kBottomLinePosition + 32; p += 2)
+        if (std::abs(YOfPosition(params, x, p) - y) <= thickness)
+            return true;
+    return false;
+}
+
+bool Meet(const TRect32& a, const TRect32& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+// A horizontal line at least `length` long through column x in rows top .. bottom - 1.
+bool LineThrough(const CRleImage& image, int x, int top, int bottom, int length) {
+    if (x < 0 || x >= image.Width())
+        return false;
+    for (int row = std::max(0, top); row < std::min(image.Height(), bottom); ++row) {
+        int s = 0;
+        int e = 0;
+        if (image.GetRowRun(x, row, s, e) == kRunBlack && e - s >= length)
+            return true;
+    }
+    return false;
+}
+
+// Where the stave's top line begins left of x: the line is followed column by column, at the heights the stave's
+// samples give, to the first gap of more than a line's thickness (a clef, a barline or a brace joining the line
+// at its start count with it).
+int LinesBeginAt(const CRleImage& image, const CStaveParams& params, int x) {
+    const int reach = LineThickness(params) + 1;
+    int begin = std::min(x, image.Width() - 1);
+    int gap = 0;
+    for (int c = begin; c >= 0 && gap <= reach; --c) {
+        TStaveLines lines;
+        lines.x = c;
+        InterpolateStaveLines(lines, *params.entry);
+        const int y = lines.y[0];
+        bool black = false;
+        for (int row = std::max(0, y - reach); row <= std::min(image.Height() - 1, y + reach) && !black; ++row)
+            black = image.IsBlack(c, row) != 0;
+        if (black) {
+            begin = c;
+            gap = 0;
+        } else {
+            ++gap;
+        }
+    }
+    return begin;
+}
+
+}  // namespace
+
+int CLocStem::MeasuredHeadWidth(int i, const CRleImage& image, const CStaveParams& params) const {
+    const TStemNote& n = GetNote(i);
+    const int centre = (n.head.left + n.head.right) / 2;
+    const int limit = 2 * (n.head.right - n.head.left);  // a run this long is a line, not a head
+    const int x = n.onLeft ? StemRect.left - 1 : StemRect.right;
+    if (x < 0 || x >= image.Width())
+        return 0;
+    int widest = 0;
+    for (int y = std::max(0, n.head.top); y < std::min(image.Height(), n.head.bottom); ++y) {
+        if (OnLinePosition(params, centre, y))
+            continue;
+        int s = 0;
+        int e = 0;
+        if (image.GetRowRun(x, y, s, e) != kRunBlack || e - s >= limit)
+            continue;
+        widest = std::max(widest, n.onLeft ? StemRect.left - s : e - StemRect.right);
+    }
+    return widest;
+}
+
+int CLocStem::MeasuredStrokeWidth(const CRleImage& image, const CStaveParams& params) const {
+    // The rows between the heads and the free end, a spacing short of that end (beams and flags start there),
+    // off the stave lines; a white row counts as width 0.
+    const int s = static_cast<int>(Spacing(params));
+    const int x = (StemRect.left + StemRect.right) / 2;
+    const int top = Direction == 0 ? StemRect.top + s : NotesRect.bottom;
+    const int bottom = Direction == 0 ? NotesRect.top : StemRect.bottom - s;
+    if (x < 0 || x >= image.Width() || NoteCount == 0)
+        return 0;
+    std::vector<int> widths;
+    for (int y = std::max(0, top); y < std::min(image.Height(), bottom); ++y) {
+        if (OnLinePosition(params, x, y))
+            continue;
+        int rs = 0;
+        int re = 0;
+        widths.push_back(image.GetRowRun(x, y, rs, re) == kRunBlack ? re - rs : 0);
+    }
+    if (static_cast<int>(widths.size()) < s / 2)
+        return 0;
+    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+    return widths[widths.size() / 2];
+}
+
+bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, const CStemTable& table,
+                           const TStaveNoteSizes& sizes) const {
+    if (NoteCount == 0 || !params.entry || params.staveHeight <= 0)
+        return false;
+    const double s = Spacing(params);
+    const int begin = LinesBeginAt(image, params, StemRect.left);
+    if (begin >= 0 && StemRect.right <= begin + kClefReach * s)
+        return true;
+    const bool beamed = Ends[0].Beams() > 0 || Ends[1].Beams() > 0;
+    if (!beamed && StrokeCount == 0 && sizes.stemWidth > 0 && MeasuredStrokeWidth(image, params) > 2 * sizes.stemWidth)
+        return true;
+    const int topPosition = kBottomLinePosition + 8;
+    for (int i = 0; i < NoteCount; ++i) {
+        const TStemNote& n = GetNote(i);
+        const int w = n.head.right - n.head.left;
+        bool inside = false;
+        for (int k = 0; k < table.Count() && !inside; ++k) {
+            const CLocStem& other = table.GetStem(k);
+            if (&other == this || other.NoteCount == 0 || other.StemRect.left < n.head.left + w / 4 ||
+                other.StemRect.right > n.head.right - w / 4)
+                continue;
+            inside = other.StemRect.top < n.head.bottom && other.StemRect.bottom > n.head.top;
+            for (int j = 0; j < other.NoteCount && !inside; ++j)
+                inside = Meet(other.GetNote(j).head, n.head);
+        }
+        if (inside)
+            continue;
+        // A head of the neighbouring stave, or one inside the stave or on its first ledger line, is a note.
+        const bool above = n.position >= topPosition + 2;
+        const bool below = n.position <= kBottomLinePosition - 2;
+        if (n.builderHint != 0 || (!above && !below) || sizes.headWidth <= 0)
+            return false;
+        // Standing free: no line (a ledger line, another stave's line) within half a spacing of the head.
+        const int centre = (n.head.left + n.head.right) / 2;
+        const int lineLength = std::max(w, sizes.headWidth) + static_cast<int>(s / 4);
+        if (LineThrough(image, centre, n.head.top - static_cast<int>(s / 2), n.head.bottom + static_cast<int>(s / 2),
+                        lineLength))
+            return false;
+        // Drawn smaller than the stave's notes: a narrower head, or a short stem with no beam.
+        const bool narrow = MeasuredHeadWidth(i, image, params) < kSmallHead * sizes.headWidth;
+        const bool shortStem = !beamed && StemRect.bottom - StemRect.top < kShortStem * s;
+        if (!narrow && !shortStem)
+            return false;
+    }
+    return true;
+}
+
+int RemoveFalseStems(CStemTable& table, const CRleImage& image) {
+    const CStaveParams& params = table.Params();
+    // The stave's typical head and stem: the medians of its filled heads' and its stems' widths on the page.
+    std::vector<int> heads;
+    std::vector<int> stems;
+    for (int i = 0; i < table.Count(); ++i) {
+        const CLocStem& stem = table.GetStem(i);
+        for (int k = 0; k < stem.NoteCount; ++k)
+            if (stem.GetNote(k).filled)
+                heads.push_back(stem.MeasuredHeadWidth(k, image, params));
+        if (const int width = stem.MeasuredStrokeWidth(image, params))
+            stems.push_back(width);
+    }
+    const auto median = [](std::vector<int>& values) {
+        if (values.empty())
+            return 0;
+        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const TStaveNoteSizes sizes{median(heads), median(stems)};
+    int removed = 0;
+    for (int i = 0; i < table.Count();) {
+        bool remove = false;
+        try {
+            remove = table.GetStem(i).IsFalseStem(image, params, table, sizes);
+        } catch (const CLocExc&) {
+            // The stem stays.
+        }
+        if (remove) {
+            table.RemoveAt(i);
+            ++removed;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+}  // namespace corv
