@@ -145,9 +145,10 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
                 n == 0 ? 0
                        : ThickRuns(image, params, far, e.y - inward * s, limit + inward * s, minRun, maxRun, farRuns);
             // Two stems a short beam joins may stand closer than the far column: it then lies on the other stem,
-            // whose long run is no beam. The column steps back towards the stem, past the other stem's width.
+            // whose long run is no beam and whose head may pass for one. While the column meets a stem at the
+            // beam's height it steps back towards this stem, past the other stem's width.
             const int back = side == 0 ? 1 : -1;
-            for (int k = 0; n > 0 && farCount == 0 && k < s / 3; ++k) {
+            for (int k = 0; n > 0 && k < s / 3; ++k) {
                 int rs = 0;
                 int re = 0;
                 if (image.GetColumnRun(nearRuns[0], far, rs, re) != kRunBlack || re - rs <= maxRun)
