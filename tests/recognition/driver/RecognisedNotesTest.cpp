@@ -338,21 +338,21 @@ TFigures Measure(const std::string& name, bool details) {
     return f;
 }
 
-// The aim is every note right on the 300-dpi pages and 98 percent on the others; the limits are the
-// figures the road reaches today. Bars stay below the aim where heads are found that were never engraved: the
-// small note of the tempo mark above the first melody bar, a half note read in the clef and brace at the start of
-// the piano system, and on the turned pages heads among the clef and key signature. Raise them as the road
-// improves.
+// The aim is every note right on the 300-dpi pages and 98 percent on the others; the limits are the figures the
+// road reaches today: every note and every bar right on the melody and piano pages at 200, 300 and 600 dpi and on
+// the pages turned by 1 degree either way, with no note found that was never engraved (the clef, the time
+// signature, an accidental's strokes or the tempo mark's small note read as heads would each show as one).
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
         double aim;    // share of notes right the road is to reach, percent
         double notes;  // least share of the truth's notes read right, percent
-        double bars;   // least share of bars read right in full, percent
+        int bars;      // least number of bars read right in full
+        int extra;     // most notes found beyond the right ones
     } pages[] = {
-        {"melody-300", 100, 100, 96.5},     {"piano-300", 100, 100, 95.4},        {"melody-200", 98, 100, 93.1},
-        {"melody-600", 98, 100, 93.1},      {"piano-200", 98, 100, 100},          {"piano-600", 98, 100, 100},
-        {"melody-300-rot1", 98, 100, 89.6}, {"melody-300-rot-1", 98, 99.2, 93.1},
+        {"melody-300", 100, 100, 29, 0},     {"piano-300", 100, 100, 44, 0},       {"melody-200", 98, 100, 29, 0},
+        {"melody-600", 98, 100, 29, 0},      {"piano-200", 98, 100, 44, 0},        {"piano-600", 98, 100, 44, 0},
+        {"melody-300-rot1", 98, 100, 29, 0}, {"melody-300-rot-1", 98, 100, 29, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -367,7 +367,8 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
             f.withWholeNotes ? "among them" : "left out (the score has none)");
         EXPECT_GT(f.notes, 0);
         EXPECT_GE(f.NotePercent(), p.notes);
-        EXPECT_GE(f.BarPercent(), p.bars);
+        EXPECT_GE(f.barsRight, p.bars);
+        EXPECT_LE(f.extra, p.extra);
     }
 }
 
