@@ -74,14 +74,15 @@ bool LineThrough(const CRleImage& image, int x, int top, int bottom, int length)
     return false;
 }
 
-// Where the stave's top line begins left of x: the line is followed column by column, at the heights the stave's
-// samples give, to the first gap of more than a line's thickness (a clef, a barline or a brace joining the line
-// at its start count with it).
-int LinesBeginAt(const CRleImage& image, const CStaveParams& params, int x) {
+// Whether the stave's top line begins right of column `limit`, looking left from x: the line is followed column by
+// column, at the heights the stave's samples give, to the first gap of more than half a spacing (a clef, a barline
+// or a brace joining the line at its start count with it; a line broken in the scan goes on).
+bool LinesBeginAfter(const CRleImage& image, const CStaveParams& params, int x, int limit) {
     const int reach = LineThickness(params) + 1;
-    int begin = std::min(x, image.Width() - 1);
+    const int longestBreak = std::max(reach, static_cast<int>(Spacing(params) / 2));
     int gap = 0;
-    for (int c = begin; c >= 0 && gap <= reach; --c) {
+    // A gap found left of `limit` still begins the line right of it while it is shorter than a break.
+    for (int c = std::min(x, image.Width() - 1); c >= std::max(0, limit - longestBreak); --c) {
         TStaveLines lines;
         lines.x = c;
         InterpolateStaveLines(lines, *params.entry);
@@ -89,14 +90,11 @@ int LinesBeginAt(const CRleImage& image, const CStaveParams& params, int x) {
         bool black = false;
         for (int row = std::max(0, y - reach); row <= std::min(image.Height() - 1, y + reach) && !black; ++row)
             black = image.IsBlack(c, row) != 0;
-        if (black) {
-            begin = c;
-            gap = 0;
-        } else {
-            ++gap;
-        }
+        gap = black ? 0 : gap + 1;
+        if (gap > longestBreak)
+            return c + gap > limit;
     }
-    return begin;
+    return limit - longestBreak < 0;
 }
 
 }  // namespace
@@ -149,8 +147,7 @@ bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, c
     if (NoteCount == 0 || !params.entry || params.staveHeight <= 0)
         return false;
     const double s = Spacing(params);
-    const int begin = LinesBeginAt(image, params, StemRect.left);
-    if (begin >= 0 && StemRect.right <= begin + kClefReach * s)
+    if (LinesBeginAfter(image, params, StemRect.left, StemRect.right - static_cast<int>(kClefReach * s)))
         return true;
     const bool beamed = Ends[0].Beams() > 0 || Ends[1].Beams() > 0;
     if (!beamed && StrokeCount == 0 && sizes.stemWidth > 0 && MeasuredStrokeWidth(image, params) > 2 * sizes.stemWidth)
