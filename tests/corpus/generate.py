@@ -298,6 +298,25 @@ def notes(ps_path, staves, bars):
                 if hx + HEAD_WIDTH < dx_ < hx + HEAD_WIDTH + 2.0 and abs(dy_ - hy) < space * 0.6]
         return min(near)[1:] if near else None
 
+    def stem_of(hx, hy, kind):
+        """The stem box a head hangs on (beside it, the head within its rows), or None."""
+        for box in stems:
+            left, right, top, bottom = box
+            beside = abs(right - (hx + HEAD_WIDTH)) < 0.2 or abs(left - hx) < 0.2
+            if kind and beside and top - 0.3 <= hy <= bottom + 0.3:
+                return box
+        return None
+
+    # A stem points up when its lowest head is nearer its bottom than its highest head is to its top: the heads
+    # sit at the fixed end. Decided per stem, not per head: the top head of a chord spanning more than half the
+    # stem (an octave and more) lies nearer the free end than the fixed one.
+    on_stem = {}
+    for hx, hy, kind in heads:
+        box = stem_of(hx, hy, kind)
+        if box:
+            on_stem.setdefault(box, []).append(hy)
+    stem_up = {box: abs(box[3] - max(ys)) < abs(box[2] - min(ys)) for box, ys in on_stem.items()}
+
     result = [[] for _ in staves]
     for hx, hy, kind in heads:
         i = min(range(len(staves)), key=lambda k: abs(hy - (staves[k][0][2] + staves[k][-1][2]) / 2))
@@ -306,17 +325,16 @@ def notes(ps_path, staves, bars):
         position = 128 + round((staff[-1][2] - hy) / (space / 2))
         cx = hx + HEAD_WIDTH / 2
         stem = None
-        for left, right, top, bottom in stems:
-            beside = abs(right - (hx + HEAD_WIDTH)) < 0.2 or abs(left - hx) < 0.2
-            if kind and beside and top - 0.3 <= hy <= bottom + 0.3:
-                up = abs(bottom - hy) < abs(top - hy)
-                end = top if up else bottom
-                # A flag hangs at the stem's free end: its x alone also matches stems of other staves.
-                count = sum(n for fx, fy, d, n in flags if abs(fx - left) < 0.3 and top - 0.5 <= fy <= bottom + 0.5)
-                levels = sum(1 for b in beams if beam_meets(b, left, right, end, up, hy))
-                stem = {"x0": left, "x1": right, "top": top, "bottom": bottom, "up": up, "flags": count,
-                        "beams": levels}
-                break
+        box = stem_of(hx, hy, kind)
+        if box:
+            left, right, top, bottom = box
+            up = stem_up[box]
+            end = top if up else bottom
+            # A flag hangs at the stem's free end: its x alone also matches stems of other staves.
+            count = sum(n for fx, fy, d, n in flags if abs(fx - left) < 0.3 and top - 0.5 <= fy <= bottom + 0.5)
+            levels = sum(1 for b in beams if beam_meets(b, left, right, end, up, hy))
+            stem = {"x0": left, "x1": right, "top": top, "bottom": bottom, "up": up, "flags": count,
+                    "beams": levels}
         dot_count = sum(1 for dx_, dy_ in dots if dot_owner(dx_, dy_, space) == (hx, hy))
         measure = sum(1 for b in bar_starts(bars[i]) if b < cx)
         result[i].append({"x": cx, "y": hy, "position": position, "head": kind, "dots": dot_count, "stem": stem,

@@ -79,6 +79,11 @@ public:
     // staves whose mean has a weight of 2 or more pool their means, and every stave of the walk starts afresh
     // from the pooled mean with weight 1. Nothing changes when the heights differ by a sixth or more.
     static void ShareBeamThickness(const std::vector<CStemTable*>& tables);
+    // Gives every stem that the beams hold at one end only the direction of that end: up (0) for a beam at its
+    // top, down (1) for a beam at its bottom. A stem held at both ends keeps its own direction. Stems whose own
+    // search found no beam but which a beam reached (IsPartOfBeam, MergeBeams) thus point the way their beam
+    // says. Defined in BeamStemDirections.cpp.
+    void AlignStemDirections(const std::vector<CStemTable*>& tables) const;
 
 private:
     std::vector<CLocBeamPage> m_beams;  // staves in order, within a stave in ascending order of x0

@@ -129,6 +129,7 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         kept += table->Count();
     }
     m_beams.Sort(StemTables());
+    m_beams.AlignStemDirections(StemTables());
     return kept;
 }
 

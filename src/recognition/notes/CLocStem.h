@@ -7,6 +7,8 @@
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). NoteSearch.cpp: the
 // search along the stem (ends, windows, head tests, dots, flags). FalseStems.cpp: the false-stem test.
 // StemFinish.cpp: the finishing pass, the marks at the stem ends and the heads lying in a neighbouring stave.
+// StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to the other copy.
+// StemMarksCheck.cpp: the marks of a stem checked against a beam.
 
 #include "recognition/driver/TRleRect.h"
 
@@ -175,6 +177,18 @@ public:
     // builder hint and a staff position of that stave: the one of the head of `other` it overlaps most, else one
     // counted from that stave's bottom line. Clears CrossStaffMark.
     void AssignCrossStaffPositions(const CLocStem& other, const CStaveParams& otherParams, int fromTop);
+    // The copy of this stem kept by a neighbouring stave takes its heads (StemSharing.cpp): every head on this
+    // copy's side of the gap between the two staves that `other` lacks (no head of `other` meets it) moves there,
+    // its staff position counted from `otherParams`' lines, and `other`'s stem then reaches over both copies.
+    // Heads on the kept side were judged by the kept stave and stay as it left them. `toLower` 1 when `other`
+    // belongs to the stave below this one's, 0 when to the stave above; the beams this copy found at the end
+    // facing its own stave go with its heads when `other` has none there. This stem is left without heads.
+    // Throws CLocExc_NoEmptyNote, nothing moved, when `other` cannot take them all, and CLocExc_BadStaveParams
+    // for a stave without a height.
+    void MoveNotesTo(const CStaveParams& ownParams, CLocStem& other, const CStaveParams& otherParams, int toLower);
+    // Drops the marks of this stem that `rect`, the beams of a neighbouring stem, explains: a tenuto (the kMark
+    // bits 0x300) that was read on a beam is that beam (StemMarksCheck.cpp).
+    void CheckMarksAgainst(const TRect32& rect, const CStaveParams& params);
 
     // The first white gap across the stem from row `from` (exclusive) towards `to` (exclusive) between columns
     // left and right: mode 1 rows white over the whole stem width, mode 0 also rows whose left half is open.

@@ -4,10 +4,13 @@
 #include "recognition/notes/StemSharing.h"
 
 #include "recognition/driver/CLocExc.h"
+#include "recognition/notes/Articulations.h"
 #include "recognition/notes/CStemTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace corv {
 
@@ -130,7 +133,78 @@ int RemoveCollisions(CStemTable& u, CStemTable& t) {
     return removed;
 }
 
+// A tenuto read at one copy may be the beam of the other: each copy checks its marks against the other's beams.
+void CheckMarksBothWays(CLocStem& a, CLocStem& b, const CStaveParams& aParams, const CStaveParams& bParams) {
+    constexpr unsigned kTenuto = kMarkTenutoAbove | kMarkTenutoBelow;
+    if ((a.MarkFlags & kTenuto) && BeamCount(b) > 0)
+        a.CheckMarksAgainst(BeamRect(b), aParams);
+    if ((b.MarkFlags & kTenuto) && BeamCount(a) > 0)
+        b.CheckMarksAgainst(BeamRect(a), bParams);
+}
+
 }  // namespace
+
+void CLocStem::MoveNotesTo(const CStaveParams& ownParams, CLocStem& other, const CStaveParams& otherParams,
+                           int toLower) {
+    if (ownParams.staveHeight <= 0 || otherParams.staveHeight <= 0)
+        throw CLocExc_BadStaveParams();
+    // Each copy searched the whole stem, but the heads nearer the kept copy's stave have already been judged
+    // there (a head it dropped to a neighbouring stem stays dropped): only the heads on this copy's side of the
+    // gap's middle are news to it. They are counted anew from the kept stave's lines, in half spaces from its
+    // bottom line.
+    const double step = otherParams.staveHeight / 8.0;
+    std::vector<TStemNote> heads(other.m_notes.begin(), other.m_notes.begin() + other.NoteCount);
+    bool moved = false;
+    for (int i = 0; i < NoteCount; ++i) {
+        TStemNote n = m_notes[static_cast<std::size_t>(i)];
+        const int x = (n.head.left + n.head.right) / 2;
+        const double centre = (n.head.top + n.head.bottom) / 2.0;
+        const double ownTop = ownParams.TopLineAt(x);
+        const double otherTop = otherParams.TopLineAt(x);
+        const double middle = toLower ? (ownTop + ownParams.staveHeight + otherTop) / 2
+                                      : (otherTop + otherParams.staveHeight + ownTop) / 2;
+        const bool ownSide = toLower ? centre < middle : centre > middle;
+        const bool known =
+            std::any_of(heads.begin(), heads.end(), [&](const TStemNote& h) { return Meets(h.head, n.head); });
+        if (!ownSide || known)
+            continue;
+        n.position =
+            kBottomLinePosition + static_cast<int>(std::lround((otherTop + otherParams.staveHeight - centre) / step));
+        n.builderHint = 0;
+        heads.push_back(n);
+        moved = true;
+    }
+    if (static_cast<int>(heads.size()) > kSearchNotes)
+        throw CLocExc_NoEmptyNote();
+    if (moved) {
+        // The head table keeps the left heads first, each side from the highest position down (OrderNotes).
+        std::stable_sort(heads.begin(), heads.end(), [](const TStemNote& a, const TStemNote& b) {
+            return a.onLeft != b.onLeft ? a.onLeft > b.onLeft : a.position > b.position;
+        });
+        other.m_notes.fill(TStemNote{});
+        std::copy(heads.begin(), heads.end(), other.m_notes.begin());
+        other.NoteCount = static_cast<int>(heads.size());
+        if (std::any_of(heads.begin(), heads.end(), [](const TStemNote& h) { return h.filled; }))
+            other.HasFilledHead = 1;
+        // The end of this copy that faces its own stave: the beams there were seen by this copy's search.
+        const std::size_t facing = toLower ? 0 : 1;
+        if (other.Ends[facing].Beams() <= 0 && Ends[facing].Beams() > 0) {
+            other.Ends[facing] = Ends[facing];
+            other.BeamLines[facing] = BeamLines[facing];
+        }
+        other.StemRect.top = std::min(other.StemRect.top, StemRect.top);
+        other.StemRect.bottom = std::max(other.StemRect.bottom, StemRect.bottom);
+        other.OrderNotes();
+        other.UpdateBounds(true);
+        other.DecideDirection();
+        other.TallyDots();
+    }
+    m_notes.fill(TStemNote{});
+    m_noteOrder = NoOrder();
+    NoteCount = 0;
+    LeftCount = 0;
+    RightCount = 0;
+}
 
 void ShareStems(const std::vector<CStemTable*>& tables) {
     const int count = static_cast<int>(tables.size());
@@ -185,10 +259,13 @@ int ResolveSharedStems(const std::vector<CStemTable*>& tables) {
                     CLocStem& upper = u->GetStem(j);
                     if (!upper.CrossStaffMark || !Meets(upper.StemRect, lower.StemRect))
                         continue;
-                    // The two copies of one stem: one stave keeps it.
+                    // The two copies of one stem: one stave keeps it, with the heads both copies found.
+                    CheckMarksBothWays(lower, upper, t->Params(), u->Params());
                     if (GoesUp(lower, upper, *u, *t)) {
+                        lower.MoveNotesTo(t->Params(), upper, u->Params(), 0);
                         t->RemoveAt(i--);
                     } else {
+                        upper.MoveNotesTo(u->Params(), lower, t->Params(), 1);
                         u->RemoveAt(j);
                     }
                     ++removed;

@@ -16,7 +16,8 @@ class CStemTable;
 void ShareStems(const std::vector<CStemTable*>& tables);
 
 // For each pair of shared copies of one stem in two neighbouring tables (their stem rectangles meet), one copy
-// leaves its table. Then a stem of the lower table whose heads lie on heads or on the stem of a stem above, or
+// leaves its table and the heads it found on its own side of the gap move to the copy that stays
+// (CLocStem::MoveNotesTo). Then a stem of the lower table whose heads lie on heads or on the stem of a stem above, or
 // whose stem runs through heads above, leaves too. Returns the stems removed.
 int ResolveSharedStems(const std::vector<CStemTable*>& tables);
 

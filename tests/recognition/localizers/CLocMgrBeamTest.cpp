@@ -436,5 +436,22 @@ TEST(CLocMgrBeamTest, ABuilderWithoutBeamsLeavesTheStemsToThePlainHandOver) {
     EXPECT_FALSE(table.GetStem(1).HandedOver);
 }
 
+TEST(CLocMgrBeamTest, AlignStemDirectionsPointsBeamedStemsTheWayTheirBeamHoldsThem) {
+    // Two stems beamed at their bottom ends and one plain stem, all read as pointing up: the beamed ones turn
+    // down with their beam, the plain one keeps its direction.
+    std::vector<CLocStem> stems{BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 1, 0), BeamedStem(400, 300, 0, 0)};
+    for (CLocStem& stem : stems)
+        stem.Direction = 0;
+    CStemTable table = Table(stems);
+    const std::vector<CStemTable*> tables{&table};
+    CLocMgrBeam beams;
+    beams.Sort(tables);
+    ASSERT_EQ(Groups(beams, tables), (std::vector<std::string>{"0:100,150"}));
+    beams.AlignStemDirections(tables);
+    EXPECT_EQ(table.GetStem(0).Direction, 0);  // the plain stem at 400, first from the right
+    EXPECT_EQ(table.GetStem(1).Direction, 1);
+    EXPECT_EQ(table.GetStem(2).Direction, 1);
+}
+
 }  // namespace
 }  // namespace corv

@@ -182,8 +182,8 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 100, 100, 100},       {"piano-300", 100, 98.5, 100},          {"melody-200", 100, 100, 98.4},
-        {"melody-600", 100, 100, 100},       {"piano-200", 100, 98.5, 100},          {"piano-600", 100, 98.5, 100},
+        {"melody-300", 100, 100, 100},       {"piano-300", 100, 100, 100},           {"melody-200", 100, 100, 98.4},
+        {"melody-600", 100, 100, 100},       {"piano-200", 100, 100, 100},           {"piano-600", 100, 100, 100},
         {"melody-300-rot1", 100, 94.2, 100}, {"melody-300-rot-1", 98.5, 92.7, 98.3}, {"marks-300", 100, 96.8, 100},
         {"rhythms-300", 86.2, 91.5, 100},
     };

@@ -3,6 +3,7 @@
 
 #include "recognition/notes/StemSharing.h"
 
+#include "StemTestSupport.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/CStemTable.h"
 
@@ -120,6 +121,50 @@ TEST(StemSharingTest, AStemReachingIntoAStaveGoesToTheOneItReachesFartherInto) {
     ResolveSharedStems(staves.Slots());
     EXPECT_EQ(staves.tables[0].Count(), 1);
     EXPECT_EQ(staves.tables[1].Count(), 0);
+}
+
+TEST(StemSharingTest, TheKeptCopyTakesTheHeadsOnlyTheOtherFound) {
+    // A stem from the upper stave (lines 100 .. 180) down into the lower one (300 .. 380), heads 20 tall left of
+    // it: A at 160 .. 180 (position 129 of the upper stave, 149 counted from the lower one), B at 310 .. 330
+    // (134 of the lower stave, 114 counted from the upper one). The stem reaches 30 pixels into the upper stave;
+    // how far it reaches into the lower one decides which copy stays.
+    const test::TDrawnHead a{129, 160};
+    const test::TDrawnHead b{134, 310};
+    const struct {
+        const char* name;
+        int bottom;
+        std::vector<test::TDrawnHead> upperHeads, lowerHeads;
+        bool keptAbove;
+        std::vector<int> positions;  // of the kept copy, top first
+    } cases[] = {
+        {"each copy found its own stave's head, kept below", 340, {a}, {b}, false, {149, 134}},
+        {"each copy found its own stave's head, kept above", 325, {a}, {b}, true, {129, 114}},
+        {"a head both copies found is not doubled", 340, {a, {114, 310}}, {{149, 160}, b}, false, {149, 134}},
+        {"the leaving copy found nothing", 340, {}, {b}, false, {134}},
+        {"a head on the kept side that the kept stave dropped stays dropped",
+         340,
+         {a, {112, 330}},
+         {b},
+         false,
+         {149, 134}},
+        {"kept above, the lower copy's extra head in the upper stave stays out", 325, {}, {{149, 160}, b}, true, {114}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoStaves staves;
+        staves.tables[0].InsertAt(0, test::DrawnStem(500, 150, c.bottom, c.upperHeads));
+        staves.tables[1].InsertAt(0, test::DrawnStem(500, 150, c.bottom, c.lowerHeads));
+        for (CStemTable& table : staves.tables)
+            table.GetStem(0).CrossStaffMark = 1;
+        EXPECT_EQ(ResolveSharedStems(staves.Slots()), 1);
+        CStemTable& kept = staves.tables[c.keptAbove ? 0 : 1];
+        ASSERT_EQ(kept.Count(), 1);
+        EXPECT_EQ(staves.tables[c.keptAbove ? 1 : 0].Count(), 0);
+        const CLocStem& stem = kept.GetStem(0);
+        EXPECT_EQ(test::Positions(stem), c.positions);
+        EXPECT_EQ(stem.StemRect.top, 150);
+        EXPECT_EQ(stem.StemRect.bottom, c.bottom);
+    }
 }
 
 TEST(StemSharingTest, ALowerStemLyingOnAStemAboveLeavesOnceTheCopiesHaveSettled) {
