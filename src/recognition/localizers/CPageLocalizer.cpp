@@ -8,6 +8,7 @@
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/localizers/StemHandOver.h"
 #include "recognition/notes/StemFinish.h"
+#include "recognition/notes/StemMarksCheck.h"
 #include "recognition/notes/StemSharing.h"
 
 #include <algorithm>
@@ -123,6 +124,7 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         if (!table)
             continue;
         FinishStems(*table, image, m_bowings);
+        CheckMarksOfNeighbours(*table);
         kept += table->Count();
     }
     m_beams.Sort(StemTables());

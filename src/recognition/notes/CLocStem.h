@@ -6,7 +6,8 @@
 //
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). NoteSearch.cpp: the
 // search along the stem (ends, windows, head tests, dots, flags). StemFinish.cpp: the finishing pass, the marks
-// at the stem ends and the heads lying in a neighbouring stave.
+// at the stem ends and the heads lying in a neighbouring stave. StemMarksCheck.cpp: the marks checked against the
+// lines of neighbouring stems.
 
 #include "recognition/driver/TRleRect.h"
 
@@ -147,8 +148,14 @@ public:
     int SeparateFrom(CLocStem& other, const CRleImage& image, const CStaveParams& params);
     // Clears this stem's accidentals lying on the other's; 1 when one was cleared.
     int ClearOverlappingAccidentals(const CLocStem& other, const CStaveParams& params);
-    // Clears the ledger-line marks meeting `rect` widened by a tenth of the stave height; 1 when one was cleared.
+    // CheckMarksAgainst a rectangle of ledger lines, under the name the stem-pair pass uses.
     int ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params);
+    // A tenuto of this stem that meets `rect` (a neighbour's beams or ledger lines) widened by a tenth of the stave
+    // height above and below is that neighbour's line, not a mark: its bit is cleared. 1 when one was cleared.
+    // Defined in StemMarksCheck.cpp.
+    int CheckMarksAgainst(const TRect32& rect, const CStaveParams& params);
+    // The rectangle over the beam lines found at both ends; empty without beams. Defined in StemMarksCheck.cpp.
+    TRect32 BeamRect() const;
     // The finishing pass (StemFinish.cpp): the last decisions on the heads (open heads beside filled ones, heads
     // that are flag strokes, stems too short for their heads), the stem trimmed to its heads, its dots tallied and
     // the marks at its ends looked for. 1 when the stem is to leave its table. `bowings` is the recognition
