@@ -139,6 +139,13 @@ std::vector<CStemTable*> CPageLocalizer::StemTables() const {
     return tables;
 }
 
+bool CPageLocalizer::HasStemMarkContaining(const TRect32& rect) const {
+    for (const auto& table : m_stemTables)
+        if (table && table->HasMarkContaining(rect))
+            return true;
+    return false;
+}
+
 void CPageLocalizer::HandOverStems(ISymbolHandOver& builder, int cursor) {
     for (int stave = 0; stave < kStemTableSlots; ++stave) {
         CStemTable* table = m_stemTables[static_cast<std::size_t>(stave)].get();
