@@ -3,6 +3,7 @@
 
 #include "recognition/notes/StemMarksCheck.h"
 
+#include "StemTestSupport.h"
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/notes/Articulations.h"
 #include "recognition/notes/CLocStem.h"
@@ -15,19 +16,15 @@
 namespace corv {
 namespace {
 
-constexpr int kStaveHeight = 80;  // a tenth of it, rounded, widens the lines' rectangle: 8 pixels
+constexpr int kStaveHeight = test::kStemTestStaveHeight;  // a tenth of it, rounded, widens the lines: 8 pixels
 
 CStaveParams Params() {
-    CStaveParams params;
-    params.staveHeight = kStaveHeight;
-    return params;
+    return test::DrawnStaveParams();
 }
 
+// A stem at x .. x + 3 without heads.
 CLocStem StemAt(int left, int top, int bottom) {
-    CLocStem stem;
-    stem.StemRect = {left, top, left + 3, bottom};
-    stem.BoundsRect = stem.StemRect;
-    return stem;
+    return test::DrawnStem(left, top, bottom, {});
 }
 
 TEST(StemMarksCheckTest, ATenutoOnTheLinesRectangleWidenedByATenthOfTheStaveIsCleared) {
