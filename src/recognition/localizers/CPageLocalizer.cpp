@@ -9,6 +9,7 @@
 #include "recognition/localizers/StemHandOver.h"
 #include "recognition/notes/FalseStems.h"
 #include "recognition/notes/StemFinish.h"
+#include "recognition/notes/StemMarksCheck.h"
 #include "recognition/notes/StemSharing.h"
 
 #include <algorithm>
@@ -126,6 +127,7 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         // Stems that are strokes of the clef, a time signature, an accidental or a tempo mark go before finishing.
         RemoveFalseStems(*table, image);
         FinishStems(*table, image, m_bowings);
+        CheckMarksOfNeighbours(*table);
         kept += table->Count();
     }
     m_beams.Sort(StemTables());
@@ -139,6 +141,13 @@ std::vector<CStemTable*> CPageLocalizer::StemTables() const {
     for (const auto& table : m_stemTables)
         tables.push_back(table.get());
     return tables;
+}
+
+bool CPageLocalizer::HasStemMarkContaining(const TRect32& rect) const {
+    for (const auto& table : m_stemTables)
+        if (table && table->HasMarkContaining(rect))
+            return true;
+    return false;
 }
 
 void CPageLocalizer::HandOverStems(ISymbolHandOver& builder, int cursor) {

@@ -84,6 +84,9 @@ public:
     // leave); then the beams of the page are joined from the beam pieces at the stems' ends. Returns the stems
     // kept on the page.
     int AnalyseStemNotes(const CRleImage& image);
+    // True when `rect` lies at a fermata of a stem of the page (CStemTable::HasMarkContaining of each table in
+    // stave order): a symbol search leaves such a rectangle to the stem's mark.
+    bool HasStemMarkContaining(const TRect32& rect) const;
     // Hands every stem not yet handed over to the builder, stave by stave (the cursor put on each stave once),
     // right to left within a stave.
     void HandOverStems(ISymbolHandOver& builder, int cursor);

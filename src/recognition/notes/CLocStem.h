@@ -156,8 +156,14 @@ public:
     int SeparateFrom(CLocStem& other, const CRleImage& image, const CStaveParams& params);
     // Clears this stem's accidentals lying on the other's; 1 when one was cleared.
     int ClearOverlappingAccidentals(const CLocStem& other, const CStaveParams& params);
-    // Clears the ledger-line marks meeting `rect` widened by a tenth of the stave height; 1 when one was cleared.
+    // CheckMarksAgainst a rectangle of ledger lines, under the name the stem-pair pass uses.
     int ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params);
+    // A tenuto of this stem that meets `rect` (a neighbour's beams or ledger lines) widened by a tenth of the stave
+    // height above and below is that neighbour's line, not a mark: its bit is cleared. 1 when one was cleared.
+    // Defined in StemMarksCheck.cpp.
+    int CheckMarksAgainst(const TRect32& rect, const CStaveParams& params);
+    // The rectangle over the beam lines found at both ends; empty without beams. Defined in StemMarksCheck.cpp.
+    TRect32 BeamRect() const;
     // The finishing pass (StemFinish.cpp): the last decisions on the heads (open heads beside filled ones, heads
     // that are flag strokes, stems too short for their heads), the stem trimmed to its heads, its dots tallied and
     // the marks at its ends looked for. 1 when the stem is to leave its table. `bowings` is the recognition
@@ -186,9 +192,6 @@ public:
     // Throws CLocExc_NoEmptyNote, nothing moved, when `other` cannot take them all, and CLocExc_BadStaveParams
     // for a stave without a height.
     void MoveNotesTo(const CStaveParams& ownParams, CLocStem& other, const CStaveParams& otherParams, int toLower);
-    // Drops the marks of this stem that `rect`, the beams of a neighbouring stem, explains: a tenuto (the kMark
-    // bits 0x300) that was read on a beam is that beam (StemMarksCheck.cpp).
-    void CheckMarksAgainst(const TRect32& rect, const CStaveParams& params);
 
     // The first white gap across the stem from row `from` (exclusive) towards `to` (exclusive) between columns
     // left and right: mode 1 rows white over the whole stem width, mode 0 also rows whose left half is open.

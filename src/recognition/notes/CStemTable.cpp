@@ -175,4 +175,12 @@ int CStemTable::ResolveStemPairs(const CRleImage& image) {
     return removed;
 }
 
+bool CStemTable::HasMarkContaining(const TRect32& rect) const {
+    const auto& stems = *m_stems;
+    for (int i = 0; i < m_count; ++i)
+        if (stems[static_cast<std::size_t>(i)].IsNearEndMark(rect))
+            return true;
+    return false;
+}
+
 }  // namespace corv

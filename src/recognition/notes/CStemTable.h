@@ -58,6 +58,9 @@ public:
     // name leaving the table; a pair that stays clears the accidentals lying on each other. A CLocExc settles
     // nothing for that pair. Returns the stems removed.
     int ResolveStemPairs(const CRleImage& image);
+    // True as soon as a stem, in slot order, has a fermata both corners of `rect` lie at (CLocStem::IsNearEndMark):
+    // the rectangle is part of that fermata.
+    bool HasMarkContaining(const TRect32& rect) const;
 
 private:
     CStaveParams m_params;

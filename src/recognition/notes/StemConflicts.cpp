@@ -446,16 +446,7 @@ int CLocStem::ClearOverlappingAccidentals(const CLocStem& other, const CStavePar
 }
 
 int CLocStem::ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params) {
-    if ((MarkFlags & 0x300u) == 0 || IsRectEmpty32(rect))
-        return 0;
-    const int widen = (params.staveHeight + 5) / 10;
-    const TRect32 near{rect.left, rect.top - widen, rect.right, rect.bottom + widen};
-    const unsigned before = MarkFlags;
-    if ((MarkFlags & 0x200u) && Meet(MarkRects[9], near))
-        MarkFlags &= ~0x200u;
-    if ((MarkFlags & 0x100u) && Meet(MarkRects[8], near))
-        MarkFlags &= ~0x100u;
-    return MarkFlags != before ? 1 : 0;
+    return CheckMarksAgainst(rect, params);
 }
 
 }  // namespace corv

@@ -14,6 +14,7 @@
 #include "recognition/notes/CStemTable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -25,6 +26,14 @@ namespace {
 // Marks found beyond the lower end of a stem; every other bit stands above it (both bowings among them).
 constexpr unsigned kMarksBelow = kMarkFermataBelow | kMarkAccentBelow | kMarkMarcatoBelow | kMarkTenutoBelow |
                                  kMarkStaccatoBelow | kMarkMordentBelow | kMarkStrokeMordentBelow;
+
+// The slot of a mark bit in MarkRects: the bit's index.
+std::size_t MarkIndex(unsigned bit) {
+    std::size_t index = 0;
+    while (index + 1 < CLocStem::kMarks && (1u << index) != bit)
+        ++index;
+    return index;
+}
 
 std::int16_t To16(std::int32_t value) {
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, std::numeric_limits<std::int16_t>::min(),
@@ -124,6 +133,29 @@ bool IsAmongLetters(const CRleImage& image, const TRect32& mark, int headWidth, 
         return max > 0;
     };
     return inked(mark.left - 2 - gap, mark.left - 2) && inked(mark.right + 2, mark.right + 2 + gap);
+}
+
+bool IsLetterDot(const CRleImage& image, const TRect32& dot) {
+    const int height = dot.bottom - dot.top;
+    const int width = dot.right - dot.left;
+    if (height <= 0 || width <= 0)
+        return false;
+    const int x = (dot.left + dot.right - 1) / 2;
+    int start = 0;
+    int end = 0;
+    // Past the dot's own last rows, then across the gap to whatever lies under it.
+    int y = dot.bottom;
+    if (image.GetColumnRun(y, x, start, end) == kRunBlack)
+        y = end;
+    if (image.GetColumnRun(y, x, start, end) != kRunWhite || end - dot.bottom > 2 * height || end >= image.Height())
+        return false;
+    if (image.GetColumnRun(end, x, start, end) != kRunBlack || end - start < 2 * height)
+        return false;
+    // An upright stroke, not a line or a beam running across.
+    int left = 0;
+    int right = 0;
+    image.GetRowRun(x, (start + end) / 2, left, right);
+    return right - left <= 2 * width;
 }
 
 int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bowings) {
@@ -231,14 +263,15 @@ int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params,
     }
 
     // The lyrics stand below the stave: a letter there can read as a wedge, an accent or a dot.
-    for (const unsigned bit : {kMarkAccentBelow, kMarkMarcatoBelow, kMarkStaccatoBelow}) {
-        int index = 0;
-        while ((1u << index) != bit)
-            ++index;
-        if ((MarkFlags & bit) && IsAmongLetters(image, MarkRects[static_cast<std::size_t>(index)], search.headWidth,
-                                                search.bottomLine + search.unit / 2))
+    const int clearRow = search.bottomLine + search.unit / 2;
+    for (const unsigned bit : {kMarkAccentBelow, kMarkMarcatoBelow, kMarkStaccatoBelow})
+        if ((MarkFlags & bit) && IsAmongLetters(image, MarkRects[MarkIndex(bit)], search.headWidth, clearRow))
             MarkFlags &= ~bit;
-    }
+    // The dot of an i stands above its letters' tops, where only the ascenders beside it reach: its own letter
+    // under it tells it from a staccato.
+    const TRect32& dotBelow = MarkRects[MarkIndex(kMarkStaccatoBelow)];
+    if ((MarkFlags & kMarkStaccatoBelow) && dotBelow.top >= clearRow && IsLetterDot(image, dotBelow))
+        MarkFlags &= ~kMarkStaccatoBelow;
 
     CMordentAnalyser mordent(image, params);
     const bool found = Direction == 0   ? mordent.FindAtStemEndsOrRetry(search.region, StemRect, -1)
@@ -250,9 +283,7 @@ int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params,
         const unsigned bit = crossed ? (mordent.AtTop() ? kMarkStrokeMordentAbove : kMarkStrokeMordentBelow)
                                      : (mordent.AtTop() ? kMarkMordentAbove : kMarkMordentBelow);
         MarkFlags |= bit;
-        int index = 0;
-        while ((1u << index) != bit)
-            ++index;
+        const int index = static_cast<int>(MarkIndex(bit));
         SetMarkRect(index, ToRleRect(mordent.GetRect()));
         // The zigzag holds a v and a caret of its own: a wedge the tests found inside it is part of the mordent.
         const TRect32& wavy = MarkRects[static_cast<std::size_t>(index)];

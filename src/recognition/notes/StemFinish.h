@@ -22,5 +22,8 @@ int FinishStems(CStemTable& table, const CRleImage& image, bool bowings);
 // True when `mark` has ink in its rows from `clearRow` down within a quarter head width beyond both its sides: a
 // letter of the lyrics under the stave rather than an articulation below a stem.
 bool IsAmongLetters(const CRleImage& image, const TRect32& mark, int headWidth, int clearRow);
+// True when an upright stroke at least twice as tall as `dot` and at most twice as wide starts under its centre
+// within twice its height: the dot is the dot of an i or a j, the stroke its letter.
+bool IsLetterDot(const CRleImage& image, const TRect32& dot);
 
 }  // namespace corv

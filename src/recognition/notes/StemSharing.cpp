@@ -39,21 +39,6 @@ int BeamCount(const CLocStem& stem) {
     return std::max(stem.Ends[0].Beams(), stem.Ends[1].Beams());
 }
 
-// The rectangle of the beams at both ends; empty without beams.
-TRect32 BeamRect(const CLocStem& stem) {
-    TRect32 r;
-    bool any = false;
-    for (const TBeamLine& line : stem.BeamLines) {
-        if (!line.found)
-            continue;
-        r = any ? TRect32{std::min(r.left, line.rect.left), std::min(r.top, line.rect.top),
-                          std::max(r.right, line.rect.right), std::max(r.bottom, line.rect.bottom)}
-                : line.rect;
-        any = true;
-    }
-    return r;
-}
-
 // True when the stem of `lower` (in stave t) goes to the stave above (its copy `upper` in stave U).
 bool GoesUp(const CLocStem& lower, const CLocStem& upper, const CStemTable& u, const CStemTable& t) {
     const int x = lower.StemRect.left;
@@ -76,8 +61,8 @@ bool GoesUp(const CLocStem& lower, const CLocStem& upper, const CStemTable& u, c
         return upperBeams > 0 || h <= (l + o + 1) / 2;
     if (upperBeams == 0)
         return false;
-    const TRect32 lb = BeamRect(lower);
-    const TRect32 xb = BeamRect(upper);
+    const TRect32 lb = lower.BeamRect();
+    const TRect32 xb = upper.BeamRect();
     const int bTop = std::min(lb.top, xb.top);
     const int bBottom = std::max(lb.bottom, xb.bottom);
     const int c = (gap + 1) / 2;
@@ -137,9 +122,9 @@ int RemoveCollisions(CStemTable& u, CStemTable& t) {
 void CheckMarksBothWays(CLocStem& a, CLocStem& b, const CStaveParams& aParams, const CStaveParams& bParams) {
     constexpr unsigned kTenuto = kMarkTenutoAbove | kMarkTenutoBelow;
     if ((a.MarkFlags & kTenuto) && BeamCount(b) > 0)
-        a.CheckMarksAgainst(BeamRect(b), aParams);
+        a.CheckMarksAgainst(b.BeamRect(), aParams);
     if ((b.MarkFlags & kTenuto) && BeamCount(a) > 0)
-        b.CheckMarksAgainst(BeamRect(a), bParams);
+        b.CheckMarksAgainst(a.BeamRect(), bParams);
 }
 
 }  // namespace

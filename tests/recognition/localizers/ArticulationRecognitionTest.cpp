@@ -225,8 +225,7 @@ TEST(ArticulationRecognitionTest, PlainStemsGetFewFalseMarks) {
         const char* page;
         double marked;  // most stems with a mark, percent
     } pages[] = {
-        // The dot of the i of "hill" under a beamed stem still reads as a staccato.
-        {"melody-300", 0.8},
+        {"melody-300", 0},
         {"piano-300", 0},
     };
     for (const auto& p : pages) {

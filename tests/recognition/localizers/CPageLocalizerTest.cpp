@@ -7,6 +7,7 @@
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/Articulations.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,22 @@ TEST(CPageLocalizerTest, TablesAreMadeOnFirstUseAndCountedFromStaveZero) {
     EXPECT_EQ(localizer.StemTableCount(), 0);
     EXPECT_EQ(localizer.CountStemTables(), 0);
     EXPECT_EQ(localizer.GetStavePair(2), std::make_pair(1, 1));
+}
+
+TEST(CPageLocalizerTest, AStemMarkOfAnyStaveClaimsARectangleAtItsFermata) {
+    CPageLocalizer localizer;
+    const TRect32 dot{108, 526, 112, 530};
+    EXPECT_FALSE(localizer.HasStemMarkContaining(dot));
+    localizer.GetStemTable(0).InsertAt(0, CLocStem{});
+    // Tables 1 and 2 stay missing: the tables after them are asked all the same.
+    CLocStem held;
+    held.MarkFlags = kMarkFermataAbove;
+    held.SetMarkRect(2, {100, 520, 120, 530});
+    localizer.GetStemTable(3).InsertAt(0, held);
+    EXPECT_TRUE(localizer.HasStemMarkContaining(dot));
+    EXPECT_FALSE(localizer.HasStemMarkContaining({108, 26, 112, 30}));
+    localizer.Clear();
+    EXPECT_FALSE(localizer.HasStemMarkContaining(dot));
 }
 
 TEST(CPageLocalizerTest, StaveGeometrySetsUpTheStavesTable) {

@@ -1,10 +1,12 @@
 // The stem table and the head table of a stem: slot bounds, the descending order of left edges, the capacity
-// that leaves one slot free, and the head operations' ordering, removal and dot tally.
+// that leaves one slot free, the fermata query over the stems in use, and the head operations' ordering, removal
+// and dot tally.
 
 #include "recognition/notes/CStemTable.h"
 
 #include "TestPages.h"
 #include "recognition/driver/CLocExc.h"
+#include "recognition/notes/Articulations.h"
 #include "recognition/notes/CStemFinder.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,37 @@ TEST(CLocStemTest, DotTallyGoesToTheMajorityAndTiesToFewerDots) {
             EXPECT_EQ(stem.DotsRight, 64 + 8 * c.expected);
         }
     }
+}
+
+TEST(CStemTableTest, TheTableAnswersForAFermataOfAStemInUse) {
+    CStemTable table;
+    CLocStem plain = StemAt(300);
+    CLocStem held = StemAt(110, 60);
+    held.MarkFlags = kMarkFermataAbove | kMarkStaccatoAbove;
+    held.SetMarkRect(2, {100, 20, 120, 30});
+    held.SetMarkRect(10, {400, 20, 410, 30});
+    table.InsertAt(0, plain);
+    table.InsertAt(1, held);
+    // A slot past the count holds a fermata too, but no stem in use.
+    table.GetStem(2).MarkFlags = kMarkFermataBelow;
+    table.GetStem(2).SetMarkRect(3, {400, 200, 420, 210});
+
+    const struct {
+        const char* name;
+        TRect32 rect;
+        bool contained;
+    } cases[] = {
+        {"the fermata's dot", {108, 26, 112, 30}, true},
+        {"the arc widened by half its size", {90, 15, 129, 34}, true},
+        {"reaching beyond the widened arc", {90, 15, 131, 34}, false},
+        {"the staccato of the same stem", {400, 20, 410, 30}, false},
+        {"the fermata of a slot not in use", {405, 202, 415, 208}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(table.HasMarkContaining(c.rect), c.contained);
+    }
+    EXPECT_FALSE(CStemTable().HasMarkContaining({108, 26, 112, 30}));
 }
 
 }  // namespace

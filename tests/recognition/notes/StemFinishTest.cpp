@@ -130,6 +130,27 @@ TEST(StemFinishTest, AMarkBelowTheStaveWithLettersOnBothSidesIsPartOfTheLyrics) 
     }
 }
 
+TEST(StemFinishTest, ADotWithAnUprightStrokeJustUnderItIsTheDotOfAnI) {
+    const struct {
+        const char* name;
+        const char* page;
+        TRect32 dot;
+        bool letter;
+    } cases[] = {
+        // Under the beamed end of a down stem; only the ascender of an l stands beside it.
+        {"the dot of the i of \"hill\"", "melody-300", {1249, 434, 1255, 439}, true},
+        {"a staccato below a head under the stave", "marks-300", {806, 310, 814, 318}, false},
+        {"a staccato below a head in the second stave", "marks-300", {1327, 569, 1335, 577}, false},
+        {"no dot at all", "marks-300", {806, 318, 806, 318}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::CTestBitmap page = test::LoadCorpusPage(c.page);
+        ASSERT_GT(page.desc.width, 0);
+        EXPECT_EQ(IsLetterDot(test::BuildImage(page), c.dot), c.letter);
+    }
+}
+
 TEST(StemFinishTest, FilledHeadsOnFlagStrokesNearTheFreeEndGoButOneStays) {
     const struct {
         const char* name;
