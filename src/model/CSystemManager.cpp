@@ -37,6 +37,17 @@ int IndexIn(const std::vector<T*>& list, const T* object) {
     return at == list.end() ? CSystemManager::kAbsent : static_cast<int>(at - list.begin());
 }
 
+// The place of a system or staff in its list. The index the object holds is right except while a list is being
+// changed; checking it first keeps ownership tests over a long part linear.
+template <typename T>
+int IndexOfListed(const std::vector<T*>& list, const T* object) {
+    if (!object)
+        return CSystemManager::kAbsent;
+    if (At(list, object->GetIndex()) == object)
+        return object->GetIndex();
+    return IndexIn(list, object);
+}
+
 }  // namespace
 
 CSystemManager::CSystemManager(std::int32_t* idCounter) : m_idCounter(idCounter ? idCounter : &m_ownCounter) {}
@@ -273,21 +284,11 @@ CStaff* CSystemManager::GetNonOssiaStaff(int n) const {
 }
 
 int CSystemManager::IndexOfSystem(const CSystem* system) const {
-    if (!system)
-        return kAbsent;
-    // The index the system holds is right except while a list is being changed; checking it first keeps
-    // ownership tests over a long part linear.
-    if (At(m_systems, system->GetIndex()) == system)
-        return system->GetIndex();
-    return IndexIn(m_systems, system);
+    return IndexOfListed(m_systems, system);
 }
 
 int CSystemManager::IndexOfStaff(const CStaff* staff) const {
-    if (!staff)
-        return kAbsent;
-    if (At(m_staves, staff->GetIndex()) == staff)
-        return staff->GetIndex();
-    return IndexIn(m_staves, staff);
+    return IndexOfListed(m_staves, staff);
 }
 
 int CSystemManager::IndexOfNonOssiaStaff(const CStaff* staff) const {

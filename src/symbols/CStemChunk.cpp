@@ -2,6 +2,8 @@
 #include "base/ScoreKinds.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -18,7 +20,6 @@ namespace corv {
 namespace {
 
 constexpr int kLinkRow = 1;
-constexpr int kNotesRow = 2;
 constexpr std::array<int, 7> kSignedItems = {
     CStemArticulations::kStaccato,        CStemArticulations::kAccent,
     CStemArticulations::kSoftAccent,      CStemArticulations::kTurn,
@@ -28,6 +29,27 @@ constexpr std::array<int, 7> kSignedItems = {
 
 std::int32_t DefaultStemLength(int code) {
     return code >= CDurationChunk::kHalf ? CStemChunk::kDefaultStemLength : 0;
+}
+
+// One edge of the heads' source images: `pick` chooses between two heads' edges; `none` without imaged heads.
+template <class TPick>
+std::int32_t HeadImageEdge(const std::vector<CNoteChunk*>& notes, std::int32_t SourceImageRect::*edge,
+                           std::int32_t none, TPick pick) {
+    std::optional<std::int32_t> found;
+    for (const CNoteChunk* note : notes) {
+        const SourceImageRect& rect = note->GetSourceImageRect();
+        if (rect.HasImage())
+            found = found ? pick(*found, rect.*edge) : rect.*edge;
+    }
+    return found.value_or(none);
+}
+
+std::int32_t Smaller(std::int32_t a, std::int32_t b) {
+    return std::min(a, b);
+}
+
+std::int32_t Larger(std::int32_t a, std::int32_t b) {
+    return std::max(a, b);
 }
 
 }  // namespace
@@ -116,7 +138,7 @@ bool CStemArticulations::ApplyPaletteKind(int kind, bool above) {
 }
 
 CStemChunk::CStemChunk(TObjectId id, int code, int dots)
-    : CDurationChunk(id, kStemKind, code, dots), m_stemLength(DefaultStemLength(code)) {}
+    : CNoteListStemChunk(id, kStemKind, code, dots), m_stemLength(DefaultStemLength(code)) {}
 
 CStemChunk::~CStemChunk() {
     if (m_tremolo)
@@ -127,19 +149,14 @@ CStemChunk::~CStemChunk() {
     m_lines.clear();
     for (CLongChunkData* line : lines)
         line->ForgetMember(*this);
-    const std::vector<CNoteChunk*> notes = std::move(m_notes);
-    m_notes.clear();
-    for (CNoteChunk* note : notes) {
-        note->StoreStem(nullptr);
-        delete note;
-    }
 }
 
 CNoteChunk* CStemChunk::GetNextNote(const CNoteChunk* note) const {
     if (!note)
         return GetLowestNote();
-    const auto it = std::find(m_notes.begin(), m_notes.end(), note);
-    return it != m_notes.end() && it + 1 != m_notes.end() ? *(it + 1) : nullptr;
+    const std::vector<CNoteChunk*>& notes = GetNotes();
+    const auto it = std::find(notes.begin(), notes.end(), note);
+    return it != notes.end() && it + 1 != notes.end() ? *(it + 1) : nullptr;
 }
 
 CNoteChunk* CStemChunk::AddNewNote(TObjectId id, std::int32_t pitch, std::uint8_t accidental) {
@@ -151,15 +168,16 @@ CNoteChunk* CStemChunk::AddNewNote(TObjectId id, std::int32_t pitch, std::uint8_
 void CStemChunk::SortNotes() {
     // Heads of equal pitch keep their order by id, so the order follows from the notes alone and an undone
     // change gives back the order it found.
-    std::stable_sort(m_notes.begin(), m_notes.end(), [](const CNoteChunk* a, const CNoteChunk* b) {
+    std::vector<CNoteChunk*>& notes = MutableNotes();
+    std::stable_sort(notes.begin(), notes.end(), [](const CNoteChunk* a, const CNoteChunk* b) {
         if (a->GetPitch() != b->GetPitch())
             return a->GetPitch() < b->GetPitch();
         return a->CScoreObject::GetId() < b->CScoreObject::GetId();
     });
-    if (m_notes.empty())
+    if (notes.empty())
         return;
-    m_bottom = m_notes.front()->GetPitch();
-    m_top = m_notes.back()->GetPitch();
+    m_bottom = notes.front()->GetPitch();
+    m_top = notes.back()->GetPitch();
 }
 
 void CStemChunk::NotesChanged() {
@@ -172,19 +190,19 @@ void CStemChunk::NotesChanged() {
 }
 
 CNoteChunk* CStemChunk::FindNoteByPitch(std::int32_t pitch) const {
-    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
+    const auto it = std::find_if(GetNotes().begin(), GetNotes().end(),
                                  [pitch](const CNoteChunk* note) { return note->GetPitch() == pitch; });
-    return it != m_notes.end() ? *it : nullptr;
+    return it != GetNotes().end() ? *it : nullptr;
 }
 
 CNoteChunk* CStemChunk::FindNoteByKey(std::int32_t key) const {
-    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
+    const auto it = std::find_if(GetNotes().begin(), GetNotes().end(),
                                  [key](const CNoteChunk* note) { return note->GetMidiKey(false) == key; });
-    return it != m_notes.end() ? *it : nullptr;
+    return it != GetNotes().end() ? *it : nullptr;
 }
 
 bool CStemChunk::HasTiedNote() const {
-    return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) { return note->GetTie(1); });
+    return std::any_of(GetNotes().begin(), GetNotes().end(), [](const CNoteChunk* note) { return note->GetTie(1); });
 }
 
 void CStemChunk::AddCoveringLine(CLongChunkData& line) {
@@ -212,7 +230,7 @@ std::int32_t CStemChunk::GetMiddlePosition() const {
 void CStemChunk::ApplyAccidentals(CAccidentalState& table, std::int32_t staffFlag, const CClefChunk* clef) const {
     if (!clef || clef->GetClefKind() == CClefChunk::kPercussion || clef->GetClefKind() == CClefChunk::kTablature)
         return;
-    for (const CNoteChunk* note : m_notes) {
+    for (const CNoteChunk* note : GetNotes()) {
         const std::uint8_t accidental = note->GetAccidental();
         if (pitchword::StaffFlagOf(note->GetPitch()) != staffFlag || accidental == 0 ||
             (accidental & CAccidentalState::kCautionary))
@@ -222,7 +240,7 @@ void CStemChunk::ApplyAccidentals(CAccidentalState& table, std::int32_t staffFla
 }
 
 void CStemChunk::RefreshSpelling(std::int32_t staffFlag, const CClefChunk* clef, const CAccidentalState& before) {
-    for (CNoteChunk* note : m_notes) {
+    for (CNoteChunk* note : GetNotes()) {
         if (pitchword::StaffFlagOf(note->GetPitch()) != staffFlag)
             continue;
         note->RefreshSpelling(clef, before);
@@ -230,12 +248,12 @@ void CStemChunk::RefreshSpelling(std::int32_t staffFlag, const CClefChunk* clef,
 }
 
 void CStemChunk::RefreshNoteKeys() {
-    for (CNoteChunk* note : m_notes)
+    for (CNoteChunk* note : GetNotes())
         note->RefreshMidiKey();
 }
 
 void CStemChunk::CollectNoteKeyPairs(std::vector<std::pair<CNoteChunk*, std::int32_t>>& list) const {
-    for (CNoteChunk* note : m_notes)
+    for (CNoteChunk* note : GetNotes())
         list.emplace_back(note, note->GetCachedMidiKey());
 }
 
@@ -282,43 +300,6 @@ void CStemChunk::SetParam(int index, std::int32_t value) {
     }
 }
 
-bool CStemChunk::AddNote(CNoteBaseChunk& note) {
-    if (note.GetKind() != kNoteKind)
-        return false;
-    // SetStem calls back here once it points the note at this chord; that inner call does the work.
-    if (note.GetStem() != this)
-        return note.SetStem(this);
-    auto& staffNote = static_cast<CNoteChunk&>(note);
-    if (HoldsNote(staffNote))
-        return true;
-    m_notes.push_back(&staffNote);
-    NotesChanged();
-    return true;
-}
-
-bool CStemChunk::RemoveNote(CNoteBaseChunk& note) {
-    const auto it = std::find(m_notes.begin(), m_notes.end(), &note);
-    if (it == m_notes.end())
-        return false;
-    m_notes.erase(it);
-    note.StoreStem(nullptr);
-    NotesChanged();
-    return true;
-}
-
-bool CStemChunk::HoldsNote(const CNoteBaseChunk& note) const {
-    return std::find(m_notes.begin(), m_notes.end(), &note) != m_notes.end();
-}
-
-std::vector<CNoteBaseChunk*> CStemChunk::CollectNotes() const {
-    return {m_notes.begin(), m_notes.end()};
-}
-
-bool CStemChunk::IsGrace() const {
-    const CVerticalEventChunk* event = GetVerticalEvent();
-    return event && event->IsGrace();
-}
-
 bool CStemChunk::IsTremoloStart() const {
     return m_tremolo && m_tremolo->GetFirstMember() == this;
 }
@@ -327,7 +308,7 @@ CDurationChunk* CStemChunk::GetTiedStem(int side) const {
     if (side != 0 && side != 1)
         return nullptr;
     CDurationChunk* found = nullptr;
-    for (const CNoteChunk* note : m_notes) {
+    for (const CNoteChunk* note : GetNotes()) {
         if (!note->GetTie(side))
             continue;
         CNoteBaseChunk* other = side == 0 ? note->GetPrevTiedNote() : note->GetNextTiedNote();
@@ -350,19 +331,19 @@ std::int32_t CStemChunk::GetBottomY(bool toStemEnd) const {
 }
 
 bool CStemChunk::IsOnStaffAbove() const {
-    return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) {
+    return std::any_of(GetNotes().begin(), GetNotes().end(), [](const CNoteChunk* note) {
         return pitchword::StaffFlagOf(note->GetPitch()) == pitchword::kStaffAbove;
     });
 }
 
 bool CStemChunk::IsOnStaffBelow() const {
-    return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) {
+    return std::any_of(GetNotes().begin(), GetNotes().end(), [](const CNoteChunk* note) {
         return pitchword::StaffFlagOf(note->GetPitch()) == pitchword::kStaffBelow;
     });
 }
 
 bool CStemChunk::IsOnOwnStaff() const {
-    return std::any_of(m_notes.begin(), m_notes.end(), [](const CNoteChunk* note) {
+    return std::any_of(GetNotes().begin(), GetNotes().end(), [](const CNoteChunk* note) {
         return pitchword::StaffFlagOf(note->GetPitch()) == pitchword::kOwnStaff;
     });
 }
@@ -374,33 +355,25 @@ std::int32_t CStemChunk::GetWidthUnits() const {
 
 std::int32_t CStemChunk::GetAccidentalSpace() const {
     std::int32_t widest = 0;
-    for (const CNoteChunk* note : m_notes)
+    for (const CNoteChunk* note : GetNotes())
         widest = std::max(widest, CNoteChunk::GetAccidentalMetrics(note->GetAccidental()).width);
     return widest;
 }
 
-void CStemChunk::UnhighlightAll() {
-    Unhighlight();
-    for (CNoteChunk* note : m_notes)
-        note->Unhighlight();
+std::int32_t CStemChunk::GetImageLeft() const {
+    return HeadImageEdge(GetNotes(), &SourceImageRect::left, INT_MAX, Smaller);
 }
 
-void CStemChunk::Select() {
-    CDurationChunk::Select();
-    for (CNoteChunk* note : m_notes)
-        note->Select();
+std::int32_t CStemChunk::GetImageRight() const {
+    return HeadImageEdge(GetNotes(), &SourceImageRect::right, 0, Larger);
 }
 
-void CStemChunk::Deselect() {
-    CDurationChunk::Deselect();
-    for (CNoteChunk* note : m_notes)
-        note->Deselect();
+std::int32_t CStemChunk::GetImageTop() const {
+    return HeadImageEdge(GetNotes(), &SourceImageRect::top, INT_MAX, Smaller);
 }
 
-void CStemChunk::SetMarked(bool marked) {
-    CDurationChunk::SetMarked(marked);
-    for (CNoteChunk* note : m_notes)
-        note->SetMarked(marked);
+std::int32_t CStemChunk::GetImageBottom() const {
+    return HeadImageEdge(GetNotes(), &SourceImageRect::bottom, 0, Larger);
 }
 
 void CStemChunk::AddNoteReference(TObjectId id) {
@@ -413,22 +386,8 @@ void CStemChunk::AddLinkReference(TObjectId id) {
     AddReference(kLinkRow, id);
 }
 
-bool CStemChunk::TakeLoadedNote(CNoteChunk& note) {
-    const TObjectId id = note.CScoreObject::GetId();
-    if (id == 0 || note.GetStem() || !HasReference(kNotesRow, id) || !note.HasReference(0, CScoreObject::GetId()))
-        return false;
-    note.StoreStem(this);
-    m_notes.push_back(&note);
-    SortNotes();
-    return true;
-}
-
 void CStemChunk::InitReferences() {
     CDurationChunk::InitReferences();
-}
-
-bool CStemChunk::MustFindRow(int row) const {
-    return row == kNotesRow;
 }
 
 void CStemChunk::Load(CDizReadStream& in) {
@@ -448,43 +407,21 @@ void CStemChunk::Load(CDizReadStream& in) {
     m_stemLength = static_cast<std::int32_t>(in.ReadBE(4));
     if (in.GetVersion() >= kHalfBeamVersion)
         SetHalfBeamDirection(in.ReadBE(1));
+    ReadNoteIds(in);
     std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
-    for (const std::uint32_t id : ids)
-        AddReference(kNotesRow, id);
     in.ReadIdList(ids);
     for (const std::uint32_t id : ids)
         AddReference(kLinkRow, id);
 }
 
 void CStemChunk::LinkByKind(CScoreObject* object) {
-    if (object->GetKind() == kNoteKind) {
-        if (auto* note = dynamic_cast<CNoteChunk*>(object))
-            TakeLoadedNote(*note);
+    if (LinkLoadedNote(object))
         return;
-    }
     // The beam and the tremolo link both sides from their own records, so that a chord never keeps a link to a
     // marking that does not list it (and that a damaged file's load may drop).
     if (object->GetKind() == kBeamDataKind || object->GetKind() == kLongTremoloDataKind)
         return;
     CDurationChunk::LinkByKind(object);
-}
-
-void CStemChunk::CollectLeafObjects(std::vector<CScoreObject*>& list) {
-    for (CNoteChunk* note : m_notes)
-        note->CollectLeafObjects(list);
-    list.push_back(this);
-}
-
-CChunk* CStemChunk::FindChildById(TObjectId id) const {
-    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
-                                 [id](const CNoteChunk* note) { return note->CScoreObject::GetId() == id; });
-    return it != m_notes.end() ? *it : nullptr;
-}
-
-void CStemChunk::SaveDependants(CDizWriteStream& out, bool selectionOnly) {
-    for (CNoteChunk* note : m_notes)
-        note->Save(out, selectionOnly);
 }
 
 void CStemChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
@@ -499,11 +436,8 @@ void CStemChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     out.WriteBE(bytes[CStemArticulations::kOrnamentUpper], 1);
     out.WriteBE(static_cast<std::uint32_t>(m_stemLength), 4);
     out.WriteBE(GetHalfBeamDirection() & 0xFF, 1);
+    WriteNoteIds(out);
     std::vector<std::uint32_t> ids;
-    for (const CNoteChunk* note : m_notes)
-        ids.push_back(note->CScoreObject::GetId());
-    out.WriteIdList(ids);
-    ids.clear();
     if (const CLongChunkData* beam = GetBeam())
         ids.push_back(beam->GetId());
     if (m_tremolo)

@@ -1,7 +1,8 @@
 #pragma once
-// A chord ("stem"): one stem with its note heads in one voice of one vertical event. A duration chunk that
-// owns its heads (kept sorted by pitch word, lowest first) and adds the stem length, the articulation record,
-// the two-note tremolo it belongs to, and the chord-level questions of pitch and ties.
+// A chord ("stem"): one stem with its note heads in one voice of one vertical event. It owns its heads through
+// the note list it shares with the tablature stem (CNoteListStemChunk), kept sorted by pitch word, lowest
+// first, and adds the stem length, the articulation record, the two-note tremolo it belongs to, and the
+// chord-level questions of pitch and ties.
 //
 // Owned by its vertical event. Geometry, layout boxes and drawing belong to the chord layout; this class holds
 // the model.
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "symbols/CDurationChunk.h"
+#include "symbols/CNoteListStemChunk.h"
 
 namespace corv {
 
@@ -63,7 +64,7 @@ struct CStemArticulations {
     std::array<std::uint8_t, kCount> bytes{};
 };
 
-class CStemChunk : public CDurationChunk {
+class CStemChunk : public CNoteListStemChunk<CNoteChunk> {
 public:
     // Stem length of a new chord of code 3 and above: seven steps upward, in 1/256 steps.
     static constexpr std::int32_t kDefaultStemLength = 1792;
@@ -84,18 +85,17 @@ public:
     // Deletes every note; the beam and tremolo forget the chord.
     ~CStemChunk() override;
 
-    // Heads, lowest first.
-    const std::vector<CNoteChunk*>& GetNotes() const { return m_notes; }
-    CNoteChunk* GetLowestNote() const { return m_notes.empty() ? nullptr : m_notes.front(); }
-    CNoteChunk* GetHighestNote() const { return m_notes.empty() ? nullptr : m_notes.back(); }
+    // Heads (GetNotes), lowest first.
+    CNoteChunk* GetLowestNote() const { return GetNotes().empty() ? nullptr : GetNotes().front(); }
+    CNoteChunk* GetHighestNote() const { return GetNotes().empty() ? nullptr : GetNotes().back(); }
     // The note after `note`; the lowest for none; none after the highest.
     CNoteChunk* GetNextNote(const CNoteChunk* note) const;
     // Creates a note (pitch word, accidental byte) in the chord; answers it.
     CNoteChunk* AddNewNote(TObjectId id, std::int32_t pitch = 0, std::uint8_t accidental = 0);
     // Sorts by pitch word (equal pitches by id); top and bottom follow (an empty list leaves them).
-    void SortNotes();
+    void SortNotes() override;
     // After a pitch or accidental change: sorts, and the measure recomputes its pitches.
-    void NotesChanged();
+    void NotesChanged() override;
     CNoteChunk* FindNoteByPitch(std::int32_t pitch) const;
     CNoteChunk* FindNoteByKey(std::int32_t key) const;
     bool HasTiedNote() const;
@@ -152,20 +152,10 @@ public:
     // Loader reference setters for older files: a note id (row 2), a beam or tremolo id (row 1).
     void AddNoteReference(TObjectId id);
     void AddLinkReference(TObjectId id);
-    // During a load: takes the note when the chord's record lists it, the note's record names the chord and
-    // the note has no chord yet. Both sides' LinkByKind ask it.
-    bool TakeLoadedNote(CNoteChunk& note);
 
     // CDurationChunk.
     std::int32_t GetParam(int index) const override;
     void SetParam(int index, std::int32_t value) override;
-    bool CanHoldNotes() const override { return true; }
-    bool AddNote(CNoteBaseChunk& note) override;
-    bool RemoveNote(CNoteBaseChunk& note) override;
-    bool HoldsNote(const CNoteBaseChunk& note) const override;
-    std::vector<CNoteBaseChunk*> CollectNotes() const override;
-    // A chord of a grace event is a grace chord.
-    bool IsGrace() const override;
     bool IsTremoloMember() const override { return m_tremolo != nullptr; }
     CLongChunkData* GetTremoloData() const override { return m_tremolo; }
     bool IsTremoloStart() const override;
@@ -184,27 +174,20 @@ public:
     // One head plus the chord's shift; the widest accidental, for the accidental room.
     std::int32_t GetWidthUnits() const override;
     std::int32_t GetAccidentalSpace() const override;
-    void UnhighlightAll() override;
+    // The source-image rectangle over the heads that have one: the smallest left and top, the largest right and
+    // bottom. Without such heads left and top answer INT_MAX, right and bottom 0. The chord's own rectangle
+    // (saved with it) is left as it is.
+    std::int32_t GetImageLeft() const override;
+    std::int32_t GetImageRight() const override;
+    std::int32_t GetImageTop() const override;
+    std::int32_t GetImageBottom() const override;
 
-    void Select() override;
-    void Deselect() override;
-    void SetMarked(bool marked) override;
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
-    void AfterLoad() override { SortNotes(); }
-    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
-    bool HasContent() const override { return !m_notes.empty(); }
-    CChunk* FindChildById(TObjectId id) const override;
-    void SaveDependants(CDizWriteStream& out, bool selectionOnly) override;
     void InitReferences() override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
-protected:
-    // The notes are saved with the chord.
-    bool MustFindRow(int row) const override;
-
 private:
-    std::vector<CNoteChunk*> m_notes;  // owned, sorted by pitch word
     std::int32_t m_top = 0;
     std::int32_t m_bottom = 0;
     CStemArticulations m_articulations;

@@ -16,22 +16,15 @@ namespace corv {
 namespace {
 
 constexpr int kBeamRow = 1;
-constexpr int kNotesRow = 2;
 
 }  // namespace
 
 CTabulatureStemChunk::CTabulatureStemChunk(TObjectId id, int code, int dots)
-    : CDurationChunk(id, kTabulatureStemKind, code, dots) {}
+    : CNoteListStemChunk(id, kTabulatureStemKind, code, dots) {}
 
 CTabulatureStemChunk::~CTabulatureStemChunk() {
     if (CLongChunkData* beam = GetBeam())
         beam->ForgetMember(*this);
-    const std::vector<CTabulatureNoteChunk*> notes = std::move(m_notes);
-    m_notes.clear();
-    for (CTabulatureNoteChunk* note : notes) {
-        note->StoreStem(nullptr);
-        delete note;
-    }
 }
 
 CTabulatureNoteChunk* CTabulatureStemChunk::AddNewNote(TObjectId id) {
@@ -41,14 +34,14 @@ CTabulatureNoteChunk* CTabulatureStemChunk::AddNewNote(TObjectId id) {
 }
 
 CTabulatureNoteChunk* CTabulatureStemChunk::FindNoteOnString(std::int32_t string) const {
-    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
+    const auto it = std::find_if(GetNotes().begin(), GetNotes().end(),
                                  [string](const CTabulatureNoteChunk* note) { return note->GetString() == string; });
-    return it != m_notes.end() ? *it : nullptr;
+    return it != GetNotes().end() ? *it : nullptr;
 }
 
 std::int32_t CTabulatureStemChunk::GetLowestFret() const {
     std::int32_t lowest = kNoFret;
-    for (const CTabulatureNoteChunk* note : m_notes) {
+    for (const CTabulatureNoteChunk* note : GetNotes()) {
         if (note->GetFret() > 0)
             lowest = std::min(lowest, note->GetFret());
     }
@@ -57,7 +50,8 @@ std::int32_t CTabulatureStemChunk::GetLowestFret() const {
 
 void CTabulatureStemChunk::SortNotes() {
     // From the notes alone (string, then id), so that a note an undo puts back takes its old place.
-    std::stable_sort(m_notes.begin(), m_notes.end(), [](const CTabulatureNoteChunk* a, const CTabulatureNoteChunk* b) {
+    std::vector<CTabulatureNoteChunk*>& notes = MutableNotes();
+    std::stable_sort(notes.begin(), notes.end(), [](const CTabulatureNoteChunk* a, const CTabulatureNoteChunk* b) {
         if (a->GetString() != b->GetString())
             return a->GetString() < b->GetString();
         return a->CScoreObject::GetId() < b->CScoreObject::GetId();
@@ -66,49 +60,13 @@ void CTabulatureStemChunk::SortNotes() {
 
 void CTabulatureStemChunk::NotesChanged() {
     SortNotes();
-    for (CTabulatureNoteChunk* note : m_notes)
+    for (CTabulatureNoteChunk* note : GetNotes())
         note->RefreshMidiKey();
     if (CMeasure* measure = GetMeasure())
         measure->RecalcPitches();
     // The MIDI twin follows the notes: new ones sound, gone ones fall silent, moved ones change key.
     if (CVerticalEventChunk* event = GetVerticalEvent())
         event->ReportChanged();
-}
-
-bool CTabulatureStemChunk::AddNote(CNoteBaseChunk& note) {
-    if (note.GetKind() != kTabulatureNoteKind)
-        return false;
-    // SetStem calls back here once it points the note at this stem; that inner call does the work.
-    if (note.GetStem() != this)
-        return note.SetStem(this);
-    if (HoldsNote(note))
-        return true;
-    m_notes.push_back(static_cast<CTabulatureNoteChunk*>(&note));
-    NotesChanged();
-    return true;
-}
-
-bool CTabulatureStemChunk::RemoveNote(CNoteBaseChunk& note) {
-    const auto it = std::find(m_notes.begin(), m_notes.end(), &note);
-    if (it == m_notes.end())
-        return false;
-    m_notes.erase(it);
-    note.StoreStem(nullptr);
-    NotesChanged();
-    return true;
-}
-
-bool CTabulatureStemChunk::HoldsNote(const CNoteBaseChunk& note) const {
-    return std::find(m_notes.begin(), m_notes.end(), &note) != m_notes.end();
-}
-
-std::vector<CNoteBaseChunk*> CTabulatureStemChunk::CollectNotes() const {
-    return {m_notes.begin(), m_notes.end()};
-}
-
-bool CTabulatureStemChunk::IsGrace() const {
-    const CVerticalEventChunk* event = GetVerticalEvent();
-    return event && event->IsGrace();
 }
 
 std::int32_t CTabulatureStemChunk::BottomStep() const {
@@ -137,51 +95,12 @@ std::int32_t CTabulatureStemChunk::GetBottomY(bool) const {
     return GetBottomPosition() << 8;
 }
 
-void CTabulatureStemChunk::UnhighlightAll() {
-    Unhighlight();
-    for (CTabulatureNoteChunk* note : m_notes)
-        note->Unhighlight();
-}
-
-void CTabulatureStemChunk::Select() {
-    CDurationChunk::Select();
-    for (CTabulatureNoteChunk* note : m_notes)
-        note->Select();
-}
-
-void CTabulatureStemChunk::Deselect() {
-    CDurationChunk::Deselect();
-    for (CTabulatureNoteChunk* note : m_notes)
-        note->Deselect();
-}
-
-void CTabulatureStemChunk::SetMarked(bool marked) {
-    CDurationChunk::SetMarked(marked);
-    for (CTabulatureNoteChunk* note : m_notes)
-        note->SetMarked(marked);
-}
-
-bool CTabulatureStemChunk::TakeLoadedNote(CTabulatureNoteChunk& note) {
-    const TObjectId id = note.CScoreObject::GetId();
-    if (id == 0 || note.GetStem() || !HasReference(kNotesRow, id) || !note.HasReference(0, CScoreObject::GetId()))
-        return false;
-    note.StoreStem(this);
-    m_notes.push_back(&note);
-    return true;
-}
-
-bool CTabulatureStemChunk::MustFindRow(int row) const {
-    return row == kNotesRow;
-}
-
 void CTabulatureStemChunk::Load(CDizReadStream& in) {
     CDurationChunk::Load(in);
-    std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
-    for (const std::uint32_t id : ids)
-        AddReference(kNotesRow, id);
+    ReadNoteIds(in);
     if (in.GetVersion() < kBeamVersion)
         return;
+    std::vector<std::uint32_t> ids;
     in.ReadIdList(ids);
     // A stem is in one beam at most.
     if (ids.size() > 1)
@@ -191,11 +110,8 @@ void CTabulatureStemChunk::Load(CDizReadStream& in) {
 }
 
 void CTabulatureStemChunk::LinkByKind(CScoreObject* object) {
-    if (object->GetKind() == kTabulatureNoteKind) {
-        if (auto* note = dynamic_cast<CTabulatureNoteChunk*>(object))
-            TakeLoadedNote(*note);
+    if (LinkLoadedNote(object))
         return;
-    }
     // The beam links both sides from its own record, so that a stem never keeps a link to a beam that does
     // not list it (and that a damaged file's load may drop).
     if (object->GetKind() == kBeamDataKind)
@@ -203,30 +119,10 @@ void CTabulatureStemChunk::LinkByKind(CScoreObject* object) {
     CDurationChunk::LinkByKind(object);
 }
 
-void CTabulatureStemChunk::CollectLeafObjects(std::vector<CScoreObject*>& list) {
-    for (CTabulatureNoteChunk* note : m_notes)
-        note->CollectLeafObjects(list);
-    list.push_back(this);
-}
-
-CChunk* CTabulatureStemChunk::FindChildById(TObjectId id) const {
-    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
-                                 [id](const CTabulatureNoteChunk* note) { return note->CScoreObject::GetId() == id; });
-    return it != m_notes.end() ? *it : nullptr;
-}
-
-void CTabulatureStemChunk::SaveDependants(CDizWriteStream& out, bool selectionOnly) {
-    for (CTabulatureNoteChunk* note : m_notes)
-        note->Save(out, selectionOnly);
-}
-
 void CTabulatureStemChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     CDurationChunk::WriteBody(out, selectionOnly);
+    WriteNoteIds(out);
     std::vector<std::uint32_t> ids;
-    for (const CTabulatureNoteChunk* note : m_notes)
-        ids.push_back(note->CScoreObject::GetId());
-    out.WriteIdList(ids);
-    ids.clear();
     if (const CLongChunkData* beam = GetBeam())
         ids.push_back(beam->GetId());
     out.WriteIdList(ids);
@@ -235,7 +131,7 @@ void CTabulatureStemChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
 void CTabulatureStemChunk::Draw(CScorePainter& painter, std::int32_t x, int flags, bool printNoteValues,
                                 bool children) const {
     if (children) {
-        for (const CTabulatureNoteChunk* note : m_notes)
+        for (const CTabulatureNoteChunk* note : GetNotes())
             note->Draw(painter, x, flags);
     }
     int styled = flags | (IsSelected() ? kColorSelected : 0) | (IsHidden() ? kColorHidden : 0);

@@ -4,14 +4,15 @@
 // the whole staff; voice 0 has its stem up, voice 1 down. It may be beamed like a chord; its beam lies at a
 // fixed height beyond the staff.
 //
-// Owned by its vertical event; owns its notes, which it keeps in string order (bottom string first, equal
-// strings by id), so that undoing a deletion or a move gives every note back its place.
+// Owned by its vertical event; owns its notes through the note list it shares with the chord
+// (CNoteListStemChunk) and keeps them in string order (bottom string first, equal strings by id), so that
+// undoing a deletion or a move gives every note back its place.
 
 #include <climits>
 #include <cstdint>
 #include <vector>
 
-#include "symbols/CDurationChunk.h"
+#include "symbols/CNoteListStemChunk.h"
 
 namespace corv {
 
@@ -19,7 +20,7 @@ class CPasteAssociations;
 class CScorePainter;
 class CTabulatureNoteChunk;
 
-class CTabulatureStemChunk : public CDurationChunk {
+class CTabulatureStemChunk : public CNoteListStemChunk<CTabulatureNoteChunk> {
 public:
     // Files from this version on hold the beam part.
     static constexpr std::uint16_t kBeamVersion = 579;
@@ -31,7 +32,6 @@ public:
     // Deletes every note; the beam forgets the stem.
     ~CTabulatureStemChunk() override;
 
-    const std::vector<CTabulatureNoteChunk*>& GetNotes() const { return m_notes; }
     // Creates a note with the id in the stem; answers it.
     CTabulatureNoteChunk* AddNewNote(TObjectId id);
     bool HasNoteOnString(std::int32_t string) const { return FindNoteOnString(string) != nullptr; }
@@ -42,9 +42,9 @@ public:
     // becomes this stem's; without a beam of its own this stem joins the other's beam.
     bool MergeNotesFrom(COperationRecorder* recorder, CTabulatureStemChunk& other);
     // Sorts the notes by string, equal strings by id.
-    void SortNotes();
+    void SortNotes() override;
     // After a note's string or fret changed: the order, the cached keys and the measure's pitches follow.
-    void NotesChanged();
+    void NotesChanged() override;
 
     // Deletes the stem in one undo step "Delete note": its notes, then itself, with the dots, order key and
     // hidden flag recorded first so that undo gives them back. The only note head of its vertical event takes
@@ -61,12 +61,6 @@ public:
     void Draw(CScorePainter& painter, std::int32_t x, int flags, bool printNoteValues, bool children) const;
 
     // CDurationChunk.
-    bool CanHoldNotes() const override { return true; }
-    bool AddNote(CNoteBaseChunk& note) override;
-    bool RemoveNote(CNoteBaseChunk& note) override;
-    bool HoldsNote(const CNoteBaseChunk& note) const override;
-    std::vector<CNoteBaseChunk*> CollectNotes() const override;
-    bool IsGrace() const override;
     CLongChunkData* GetTremoloData() const override { return nullptr; }
     bool IsTremoloStart() const override { return false; }
     CDurationChunk* GetTiedStem(int) const override { return nullptr; }
@@ -81,34 +75,15 @@ public:
     bool IsOnOwnStaff() const override { return true; }
     std::int32_t GetWidthUnits() const override { return 4 + GetHorizontalShift(); }
     std::int32_t GetAccidentalSpace() const override { return 0; }
-    void UnhighlightAll() override;
 
-    void Select() override;
-    void Deselect() override;
-    void SetMarked(bool marked) override;
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
-    void AfterLoad() override { SortNotes(); }
-    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
-    bool HasContent() const override { return !m_notes.empty(); }
-    CChunk* FindChildById(TObjectId id) const override;
-    void SaveDependants(CDizWriteStream& out, bool selectionOnly) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
-
-    // During a load: takes the note when the stem's record lists it, the note's record names the stem and the
-    // note has no stem yet.
-    bool TakeLoadedNote(CTabulatureNoteChunk& note);
-
-protected:
-    // The notes are saved with the stem.
-    bool MustFindRow(int row) const override;
 
 private:
     // Staff geometry of the stem's measure: bottom-line step (low 16 bits) and line count.
     std::int32_t BottomStep() const;
     std::int32_t LineCount() const;
-
-    std::vector<CTabulatureNoteChunk*> m_notes;  // owned, in string order
 };
 
 // The tablature stem in `slot` of the event: a stem already there (that is no rest) is answered as it is; a rest

@@ -137,7 +137,7 @@ bool CNoteChunk::RespellWithUndo(COperationRecorder* recorder) {
 
 bool CStemChunk::SplitWithUndo(COperationRecorder* recorder) {
     CVerticalEventChunk* event = GetVerticalEvent();
-    const std::size_t count = m_notes.size();
+    const std::size_t count = GetNotes().size();
     if (!event || !recorder || count == 0 || count % 2 != 0 ||
         event->CountVoices(false) >= CVerticalEventChunk::kVoiceSlots)
         return false;
@@ -150,7 +150,7 @@ bool CStemChunk::SplitWithUndo(COperationRecorder* recorder) {
         (!lower->IsStemDown() && !lower->FlipStemWithUndo(recorder, false)))
         return false;
     // The notes are sorted from the lowest up.
-    const std::vector<CNoteChunk*> notes = m_notes;
+    const std::vector<CNoteChunk*> notes = GetNotes();
     for (std::size_t i = 0; i < count / 2; ++i) {
         if (!notes[i]->SetStemWithUndo(recorder, *lower))
             return false;

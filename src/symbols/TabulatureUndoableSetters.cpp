@@ -283,7 +283,7 @@ bool CTabulatureStemChunk::Delete(COperationRecorder* recorder) {
 bool CTabulatureStemChunk::MergeNotesFrom(COperationRecorder* recorder, CTabulatureStemChunk& other) {
     if (&other == this || !GetVerticalEvent() || !other.GetVerticalEvent())
         return false;
-    const std::vector<CTabulatureNoteChunk*> notes = other.m_notes;
+    const std::vector<CTabulatureNoteChunk*> notes = other.GetNotes();
     for (CTabulatureNoteChunk* note : notes) {
         if (!HasNoteOnString(note->GetString()) && !note->SetStemWithUndo(recorder, *this))
             return false;
@@ -310,7 +310,7 @@ CDurationChunk* CTabulatureStemChunk::PasteInto(CVerticalEventChunk& event, int 
         associations.Register(CScoreObject::GetId(), copy);
         if (!copy->SetParam1WithUndo(recorder, GetOrderKey()) || !copy->SetDotsWithUndo(recorder, GetDots(), false))
             return nullptr;
-        for (CTabulatureNoteChunk* note : m_notes) {
+        for (CTabulatureNoteChunk* note : GetNotes()) {
             if (!note->PasteInto(*copy, recorder, associations))
                 return nullptr;
         }
@@ -328,7 +328,7 @@ CDurationChunk* CTabulatureStemChunk::PasteInto(CVerticalEventChunk& event, int 
     associations.Register(CScoreObject::GetId(), chord);
     if (!chord->SetParam1WithUndo(recorder, GetOrderKey()) || !chord->SetDotsWithUndo(recorder, GetDots(), false))
         return nullptr;
-    for (CTabulatureNoteChunk* note : m_notes) {
+    for (CTabulatureNoteChunk* note : GetNotes()) {
         if (!note->PasteIntoChord(*chord, recorder, associations))
             return nullptr;
     }

@@ -25,10 +25,9 @@ struct TRecognisedBar {
 
     TRecognisedBar() { measure->ClearAllChunks(nullptr, false); }
 
-    // An event at the position with one quarter chord whose image runs from left to right (page 0); its note
-    // head has the same rectangle when headWidth is set.
-    CVerticalEventChunk* AddEvent(std::int32_t position, std::int32_t left, std::int32_t right, bool grace = false,
-                                  bool withHead = false) {
+    // An event at the position with one quarter chord whose image runs from left to right (page 0): its note
+    // head has that rectangle, as the score builder gives it, and the chord spans its head.
+    CVerticalEventChunk* AddEvent(std::int32_t position, std::int32_t left, std::int32_t right, bool grace = false) {
         auto* event = new CVerticalEventChunk(f.document.Next());
         event->SetPosition(position);
         event->SetGrace(grace);
@@ -38,9 +37,7 @@ struct TRecognisedBar {
         SourceImageRect rect;
         rect.Set(0, left, 100, right, 140);
         chord->SetSourceImageRect(rect);
-        CNoteChunk* note = chord->AddNewNote(f.document.Next(), kMiddleLine);
-        if (withHead)
-            note->SetSourceImageRect(rect);
+        chord->AddNewNote(f.document.Next(), kMiddleLine)->SetSourceImageRect(rect);
         measure->SortChunks();
         return event;
     }
@@ -82,9 +79,9 @@ TEST(CMeasureRecognitionTest, TheToleranceComesFromTheHeadWidthAndTheJoinOption)
 
     TRecognisedBar bar;
     EXPECT_EQ(bar.measure->GetAverageHeadImageWidth(), CMeasure::kDefaultStaffSpace);
-    bar.AddEvent(0x1000, 100, 120, false, true);
-    bar.AddEvent(0x3000, 200, 228, false, true);
-    bar.AddEvent(0x4000, 300, 400, true, true);  // a grace head does not count
+    bar.AddEvent(0x1000, 100, 120);
+    bar.AddEvent(0x3000, 200, 228);
+    bar.AddEvent(0x4000, 300, 400, true);  // a grace head does not count
     EXPECT_EQ(bar.measure->GetAverageHeadImageWidth(), 24.0);
 }
 
@@ -155,9 +152,9 @@ TEST(CMeasureRecognitionTest, GraceEventsAndTablatureStavesAreLeftOutOfTheJoinin
 TEST(CMeasureRecognitionTest, FinishRecognitionJoinsByTheHeadWidthAndRunsSyllablesTogether) {
     TRecognisedBar bar;
     // Heads 24 pixels wide and option 1: a tolerance of 3.
-    CVerticalEventChunk* anchor = bar.AddEvent(0x1000, 100, 124, false, true);
-    CVerticalEventChunk* joined = bar.AddEvent(0x1800, 127, 151, false, true);
-    CVerticalEventChunk* apart = bar.AddEvent(0x3000, 155, 179, false, true);
+    CVerticalEventChunk* anchor = bar.AddEvent(0x1000, 100, 124);
+    CVerticalEventChunk* joined = bar.AddEvent(0x1800, 127, 151);
+    CVerticalEventChunk* apart = bar.AddEvent(0x3000, 155, 179);
     anchor->SetLyric(0, Syllable("Hel", CLyricItem::kWordEnd, 0));
     joined->SetLyric(0, Syllable("lo", CLyricItem::kHyphen, 0));
     joined->SetLyric(1, Syllable("two", CLyricItem::kWordEnd, 1));
@@ -180,8 +177,8 @@ TEST(CMeasureRecognitionTest, TheSystemTidiesEveryMeasure) {
         for (CMeasure* measure : system->GetMeasures()) {
             measure->ClearAllChunks(nullptr, false);
             bar.measure = measure;
-            bar.AddEvent(0x1000, 100, 124, false, true);
-            bar.AddEvent(0x1800, 127, 151, false, true);
+            bar.AddEvent(0x1000, 100, 124);
+            bar.AddEvent(0x1800, 127, 151);
         }
         system->FinishRecognition(nullptr, joinOption);
         std::vector<int> counts;

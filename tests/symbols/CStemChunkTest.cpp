@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <span>
@@ -178,6 +180,47 @@ TEST(CStemChunkTest, NotesStaySortedAndAnswerByPitchAndKey) {
     removed->DetachAndDelete();
     EXPECT_EQ(chord->GetNotes().size(), 2U);
     EXPECT_EQ(chord->FindChildById(removedId), nullptr);
+}
+
+TEST(CStemChunkTest, TheImageRectangleSpansTheImagedHeadsAndFollowsThem) {
+    CStemChunk chord(1, CDurationChunk::kQuarter, 0);
+    // The chord's own rectangle, as a builder left it, no longer matches its heads.
+    SourceImageRect stale;
+    stale.Set(0, 0, 0, 1000, 1000);
+    chord.SetSourceImageRect(stale);
+    EXPECT_EQ(chord.GetImageLeft(), INT_MAX) << "no head has an image";
+    EXPECT_EQ(chord.GetImageTop(), INT_MAX);
+    EXPECT_EQ(chord.GetImageRight(), 0);
+    EXPECT_EQ(chord.GetImageBottom(), 0);
+
+    const struct {
+        std::int32_t pitch;
+        std::int16_t page;
+        std::int32_t left, top, right, bottom;
+    } heads[] = {
+        {kC4, 0, 120, 300, 140, 316},
+        {kF4, 0, 100, 280, 121, 296},
+        {kB4, -1, 10, 10, 900, 900},  // edited in: no image, takes no part
+    };
+    CNoteChunk* left = nullptr;
+    for (const auto& h : heads) {
+        CNoteChunk* note = chord.AddNewNote(static_cast<TObjectId>(10 + h.pitch), h.pitch);
+        SourceImageRect rect;
+        rect.Set(h.page, h.left, h.top, h.right, h.bottom);
+        note->SetSourceImageRect(rect);
+        if (h.left == 100)
+            left = note;
+    }
+    EXPECT_EQ(chord.GetImageLeft(), 100);
+    EXPECT_EQ(chord.GetImageTop(), 280);
+    EXPECT_EQ(chord.GetImageRight(), 140);
+    EXPECT_EQ(chord.GetImageBottom(), 316);
+    EXPECT_EQ(chord.GetSourceImageRect(), stale) << "the saved rectangle stays";
+
+    ASSERT_NE(left, nullptr);
+    left->DetachAndDelete();
+    EXPECT_EQ(chord.GetImageLeft(), 120) << "the removed head no longer counts";
+    EXPECT_EQ(chord.GetImageTop(), 300);
 }
 
 TEST(CStemChunkTest, ArticulationKindsAndClearingBySide) {

@@ -27,6 +27,23 @@ constexpr TDynamicKind kDynamicKinds[] = {
     {16514, 9}, {16515, 10}, {16554, 13}, {16555, 14}, {16558, 15},
 };
 
+// The peaks of a column profile from index `from` up to `to` (excluded): columns at least `minHeight` high and
+// no lower than the two columns on either side (columns outside the profile count as empty), each more than
+// `minGap` columns right of the peak before it. `peaks` comes with the peaks already known (a letter's stem)
+// and leaves with the new ones appended.
+void AddProfilePeaks(const std::vector<int>& counts, int from, int to, int minHeight, double minGap,
+                     std::vector<int>& peaks) {
+    const auto at = [&counts](int i) { return i >= 0 && i < static_cast<int>(counts.size()) ? counts[i] : 0; };
+    for (int i = from; i < to; ++i) {
+        const int c = at(i);
+        if (c < minHeight || c < at(i - 2) || c < at(i - 1) || c < at(i + 1) || c < at(i + 2))
+            continue;
+        if (!peaks.empty() && i - peaks.back() <= minGap)
+            continue;
+        peaks.push_back(i);
+    }
+}
+
 }  // namespace
 
 int CDynamicSymbol::DynamicKindFor(int kindCode) {
@@ -59,7 +76,6 @@ bool CDynamicSymbol::HasLetterM(const TRect32& box, int stave) const {
     const auto& [image, sp, w, h] = *candidate;
     const std::vector<int> counts =
         ColumnProfileOf(image, {box.left, box.top, (box.left + box.right) / 2 + 1, box.bottom}).counts;
-    const auto at = [&counts](int i) { return i >= 0 && i < static_cast<int>(counts.size()) ? counts[i] : 0; };
     // The start of the ink in column x at row y: the run holding y, or the black run below a white y.
     const auto inkStart = [&image](int x, int y) {
         int start = 0;
@@ -68,28 +84,17 @@ bool CDynamicSymbol::HasLetterM(const TRect32& box, int stave) const {
             image.GetColumnRun(end, x, start, end);
         return start;
     };
-    const int tall = static_cast<int>(0.8 * sp);
     std::vector<int> peaks;
-    int y0 = 0;
-    for (int i = 2; i < w / 2; ++i) {
-        const int c = at(i);
-        if (c < tall || c < at(i - 2) || c < at(i - 1) || c < at(i + 1) || c < at(i + 2))
-            continue;
-        if (!peaks.empty() && i - peaks.back() <= 0.3 * sp)
-            continue;
-        if (peaks.size() == 3)
-            return false;  // a fourth stem
-        if (peaks.empty()) {
-            y0 = inkStart(box.left + i, box.top);
-        } else if (std::abs(inkStart(box.left + (i + peaks.back()) / 2, y0) - y0) > 0.3 * sp) {
-            return false;  // the arch between two stems starts at another height
-        }
-        peaks.push_back(i);
-    }
+    AddProfilePeaks(counts, 2, w / 2, static_cast<int>(0.8 * sp), 0.3 * sp, peaks);
     if (peaks.size() != 3)
-        return false;
+        return false;  // fewer stems, or a fourth
+    // The arches between the stems start at the height of the first stem's ink.
+    const int y0 = inkStart(box.left + peaks[0], box.top);
+    for (std::size_t k = 1; k < peaks.size(); ++k)
+        if (std::abs(inkStart(box.left + (peaks[k] + peaks[k - 1]) / 2, y0) - y0) > 0.3 * sp)
+            return false;
     for (int i = peaks[0]; i <= peaks[2]; ++i)
-        if (at(i) == 0)
+        if (i >= static_cast<int>(counts.size()) || counts[static_cast<std::size_t>(i)] == 0)
             return false;
     return true;
 }
@@ -169,29 +174,20 @@ bool CDynamicSymbol::IsLetterP(const TRect32& box, int stave) const {
     }
     if (b.right - b.left <= 4 || counts.empty())
         return false;  // no room for a stem and a bowl
-    const auto at = [&counts](int j) { return j >= 0 && j < static_cast<int>(counts.size()) ? counts[j] : 0; };
 
     // The stem: the first of the tallest columns; the bowl: the one peak right of it.
+    const int size = static_cast<int>(counts.size());
     const int tallest = *std::max_element(counts.begin(), counts.end());
     const int stemHeight = static_cast<int>(0.8 * sp);
-    const int peakHeight = static_cast<int>(0.8 * stemHeight);
     std::vector<int> peaks;
-    for (int j = 2; j < static_cast<int>(counts.size()); ++j) {
-        const int c = at(j);
-        if (peaks.empty()) {
-            if (c == tallest && c >= stemHeight)
-                peaks.push_back(j);
-            continue;
-        }
-        if (c < peakHeight || c < at(j - 2) || c < at(j - 1) || c < at(j + 1) || c < at(j + 2) ||
-            j - peaks.back() <= 0.5 * sp)
-            continue;
-        if (peaks.size() == 2)
-            return false;  // a third stroke
-        peaks.push_back(j);
-    }
-    if (peaks.size() < 2)
+    for (int j = 2; j < size && peaks.empty(); ++j)
+        if (counts[static_cast<std::size_t>(j)] == tallest && tallest >= stemHeight)
+            peaks.push_back(j);
+    if (peaks.empty())
         return false;
+    AddProfilePeaks(counts, peaks[0] + 1, size, static_cast<int>(0.8 * stemHeight), 0.5 * sp, peaks);
+    if (peaks.size() != 2)
+        return false;  // no bowl, or a third stroke
     const int stemX = b.left + 2 + peaks[0];
     const int bowlX = b.left + 2 + peaks[1];
 
@@ -302,14 +298,9 @@ int CDynamicPP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
 CDynamicP::CDynamicP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {265, 136, 66, 21, 0, 7}, 60) {}
 
 int CDynamicP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
-    if (!candidate)
-        return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (w < sp || w >= 2.8 * sp || h < 1.4 * sp || features.invariants[5] == 0)
-        return -1;
-    const double d = Distance(features);
-    if (d > Tolerance() || !IsLetterP(box, stave))
+    double d = 0;
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 1, 1.4, d);
+    if (!candidate || candidate->w >= 2.8 * candidate->sp || features.invariants[5] == 0 || !IsLetterP(box, stave))
         return -1;
     return static_cast<int>(d);
 }
@@ -318,14 +309,9 @@ CDynamicMP::CDynamicMP(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {287, 178, 59, 12, 0, 1}, 50) {}
 
 int CDynamicMP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
-    if (!candidate)
-        return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (w < 2.6 * sp || w > 3.8 * sp || h < 1.5 * sp)
-        return -1;
-    const double d = Distance(features);
-    if (d > Tolerance() || !HasLetterM(box, stave) || !RightHalfIsP(box, stave))
+    double d = 0;
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2.6, 1.5, d);
+    if (!candidate || candidate->w > 3.8 * candidate->sp || !HasLetterM(box, stave) || !RightHalfIsP(box, stave))
         return -1;
     return static_cast<int>(d);
 }
@@ -383,14 +369,12 @@ int CDynamicMF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
 CDynamicF::CDynamicF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {297, 259, 23, 24, 0, 12}, 50) {}
 
 int CDynamicF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    double d = 0;
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 1, 2, d);
     if (!candidate)
         return -1;
     const auto& [image, sp, w, h] = *candidate;
-    if (w < sp || h < 2 * sp || h > 4 * sp || w >= 1.5 * h)
-        return -1;
-    const double d = Distance(features);
-    if (d > Tolerance())
+    if (h > 4 * sp || w >= 1.5 * h)
         return -1;
     if (ColumnProfileOf(image, box).max == h)
         return -1;
@@ -539,14 +523,8 @@ CDynamicSFZ::CDynamicSFZ(CPageLocalizer& localizer)
     : CDynamicSymbol(localizer, kKindCode, {285, 158, 34, 11, 0, 2}, 20) {}
 
 int CDynamicSFZ::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
-    if (!candidate)
-        return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (w < 2.8 * sp || h < 2.8 * sp)
-        return -1;
-    const double d = Distance(features);
-    return d > Tolerance() ? -1 : static_cast<int>(d);
+    double d = 0;
+    return SizedCandidate(box, stave, features, 2.8, 2.8, d) ? static_cast<int>(d) : -1;
 }
 
 }  // namespace corv
