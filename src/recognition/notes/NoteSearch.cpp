@@ -24,9 +24,6 @@ constexpr double kMaxBeamThickness = 0.75;  // a head beside a stem end is a ful
 constexpr double kBeamProbe = 0.5;          // first column probed beside the stem
 constexpr double kBeamReach = 1.6;          // a beam still stands this far from the stem; a flag does not
 constexpr double kMaxBeamStack = 3.2;       // from the stem end, the deepest a third beam reaches
-constexpr double kFlagProbe = 0.45;         // the column right of the stem that crosses every flag
-constexpr double kMinFlagThickness = 0.22;
-constexpr double kFlagReach = 3.5;  // four flags hang at most this far from the stem end
 // Least score of an open head: a slanted interior misses one of the three probes (0.83); the windows half a
 // step off a head score 0.5 at most.
 constexpr double kOpenHeadScore = 0.8;
@@ -496,30 +493,6 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
             taken = n.dots.bottom;
     }
     TallyDots();
-}
-
-int CLocStem::CountFlags(const CRleImage& image, const CStaveParams& params) {
-    const int s = Spacing(params);
-    const int x = StemRect.right + static_cast<int>(kFlagProbe * s);
-    const int minRun = std::max(2, static_cast<int>(kMinFlagThickness * s));
-    const int endY = Direction == 0 ? StemRect.top : StemRect.bottom;
-    const int inward = Direction == 0 ? 1 : -1;
-    // Heads stop the walk: flags never reach past the head nearest the free end.
-    int limit = endY + inward * static_cast<int>(kFlagReach * s);
-    limit = Direction == 0 ? std::min(limit, NotesRect.top - s / 2) : std::max(limit, NotesRect.bottom + s / 2);
-    std::array<int, 8> runs{};
-    const int n = ThickRuns(image, params, x, endY - inward * (s / 4), limit, minRun, 2 * s, runs);
-    // An eighth's flag leaves the stem end along the stem and crosses the probe column with its thinning tail,
-    // up to one and a half spacings from the end.
-    if (n == 0 || std::abs(runs[0] - endY) > (3 * s) / 2)
-        return 0;
-    int count = 1;
-    while (count < n && count < 4 &&
-           std::abs(runs[static_cast<std::size_t>(count)] - runs[static_cast<std::size_t>(count - 1)]) < (3 * s) / 2)
-        ++count;
-    StrokeRect = {StemRect.right, std::min(endY, runs[static_cast<std::size_t>(count - 1)]), StemRect.right + s,
-                  std::max(endY, runs[static_cast<std::size_t>(count - 1)])};
-    return count;
 }
 
 int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {
