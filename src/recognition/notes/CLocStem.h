@@ -5,8 +5,8 @@
 // when it inserts or removes; nobody keeps a pointer to a stem across such a change.
 //
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). NoteSearch.cpp: the
-// search along the stem (ends, windows, head tests, dots, flags). StemFinish.cpp: the finishing pass, the marks
-// at the stem ends and the heads lying in a neighbouring stave.
+// search along the stem (ends, windows, head tests, dots). FlagCount.cpp: the flags. StemFinish.cpp: the finishing
+// pass, the marks at the stem ends and the heads lying in a neighbouring stave.
 
 #include "recognition/driver/TRleRect.h"
 
