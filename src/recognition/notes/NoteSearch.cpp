@@ -162,6 +162,10 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
             });
             if (std::abs(farRun - nearRuns[0]) > std::abs(far - near) / 2 + s / 3)
                 continue;
+            // A beam is one stroke from the near column to the far one; the two dots of a double-dotted note
+            // beside the stem end stand apart, with white between them.
+            if (!image.IsBlack((near + far) / 2, (nearRuns[0] + farRun) / 2))
+                continue;
             int count = 1;
             while (count < n && std::abs(nearRuns[static_cast<std::size_t>(count)] -
                                          nearRuns[static_cast<std::size_t>(count - 1)]) < s)
