@@ -156,6 +156,13 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
                 continue;
             if (std::abs(nearRuns[0] - e.y) > (2 * s) / 3)
                 continue;
+            // A beam leaves the stem itself: the row through it at the near column runs on to the stem. The head
+            // of a neighbouring note beside the stem end stands apart from it.
+            int rowStart = 0;
+            int rowEnd = 0;
+            if (image.GetRowRun(near, nearRuns[0], rowStart, rowEnd) != kRunBlack ||
+                (side == 0 ? rowEnd < StemRect.left : rowStart > StemRect.right))
+                continue;
             // The beam goes on at the far column at a height its slope allows; ink farther off is another symbol.
             const int farRun = *std::min_element(farRuns.begin(), farRuns.begin() + farCount, [&](int a, int b) {
                 return std::abs(a - nearRuns[0]) < std::abs(b - nearRuns[0]);
