@@ -265,7 +265,13 @@ int CountFlags(const CRleImage& image, const TRect32& stem, const TRect32& heads
 }
 
 int CLocStem::CountFlags(const CRleImage& image, const CStaveParams& params) {
-    const int count = corv::CountFlags(image, StemRect, NotesRect, Direction == 0 ? 1 : 0, StrokeRect, params);
+    // Flags hang only from stems of filled heads: an open head such a stem shows among its flags is a loop the
+    // flags make with the stave lines, and the flags are searched past the filled heads only.
+    TRect32 heads;
+    for (int i = 0; i < NoteCount; ++i)
+        if (GetNote(i).filled)
+            heads = UnionRect32(heads, GetNote(i).head);
+    const int count = corv::CountFlags(image, StemRect, heads, Direction == 0 ? 1 : 0, StrokeRect, params);
     if (count > 0) {
         if (Direction == 1)
             StrokeRect.bottom = StemRect.bottom;
