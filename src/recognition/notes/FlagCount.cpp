@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 
 namespace corv {
@@ -20,7 +19,7 @@ namespace {
 // Pixels: a profile entry that jumps farther from the one before it is where a stroke leaves the stem or a line
 // crosses it, not part of a flag root's taper.
 constexpr int kMaxProfileStep = 5;
-// Rows in a row without ink under the stroke that end its trace.
+// Consecutive rows without ink under the stroke that end its trace.
 constexpr int kMissesEndingTrace = 3;
 
 int At(const std::vector<int>& p, int i) {
