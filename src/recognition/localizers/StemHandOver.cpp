@@ -5,6 +5,7 @@
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/notes/Articulations.h"
 #include "recognition/notes/CLocStem.h"
+#include "symbols/CDurationChunk.h"
 #include "symbols/CStemChunk.h"
 
 #include <algorithm>
@@ -19,7 +20,9 @@ int StemDurationKind(const CLocStem& stem, int end) {
         return 3;
     const TStemEnd& e = stem.Ends[end == 0 ? 0 : 1];
     const int beams = std::max(e.leftBeams, e.rightBeams);
-    return 4 + (beams > 0 ? beams : stem.StrokeCount);
+    // Six flags are read, but the score holds nothing shorter than five: such a stem is handed over as the
+    // shortest value rather than refused by the builder with its heads.
+    return std::min(4 + (beams > 0 ? beams : stem.StrokeCount), static_cast<int>(CDurationChunk::kShortestCode));
 }
 
 CStemArticulations StemArticulations(unsigned markFlags) {

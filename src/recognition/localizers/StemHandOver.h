@@ -10,7 +10,7 @@ class ISymbolHandOver;
 struct CStemArticulations;
 
 // Duration kind of the stem event: 2 a head without a stem, 3 no filled head, else 4 plus the beams at `end`
-// (0 top, 1 bottom) when there are any, plus the flags otherwise.
+// (0 top, 1 bottom) when there are any, plus the flags otherwise, at most the shortest duration code.
 int StemDurationKind(const CLocStem& stem, int end);
 // The chord's articulation record from a stem's mark bits (the kMark bits of Articulations.h): -1 a mark above
 // the chord, 1 below (below wins when both were found); the bowing byte -2 an up-bow, -1 a down-bow (the down-bow

@@ -5,10 +5,10 @@
 // when it inserts or removes; nobody keeps a pointer to a stem across such a change.
 //
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). NoteSearch.cpp: the
-// search along the stem (ends, windows, head tests, dots, flags). FalseStems.cpp: the false-stem test.
-// StemFinish.cpp: the finishing pass, the marks at the stem ends and the heads lying in a neighbouring stave.
-// StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to the other copy.
-// StemMarksCheck.cpp: the marks of a stem checked against a beam.
+// search along the stem (ends, windows, head tests, dots). FlagCount.cpp: the flags. FalseStems.cpp: the
+// false-stem test. StemFinish.cpp: the finishing pass, the marks at the stem ends and the heads lying in a
+// neighbouring stave. StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to the other
+// copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
 
 #include "recognition/driver/TRleRect.h"
 

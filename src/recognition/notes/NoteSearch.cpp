@@ -24,9 +24,6 @@ constexpr double kMaxBeamThickness = 0.75;  // a head beside a stem end is a ful
 constexpr double kBeamProbe = 0.5;          // first column probed beside the stem
 constexpr double kBeamReach = 1.6;          // a beam still stands this far from the stem; a flag does not
 constexpr double kMaxBeamStack = 3.2;       // from the stem end, the deepest a third beam reaches
-constexpr double kFlagProbe = 0.45;         // the column right of the stem that crosses every flag
-constexpr double kMinFlagThickness = 0.22;
-constexpr double kFlagReach = 3.5;  // four flags hang at most this far from the stem end
 // Least score of an open head: a slanted interior misses one of the three probes (0.83); the windows half a
 // step off a head score 0.5 at most.
 constexpr double kOpenHeadScore = 0.8;
@@ -160,11 +157,22 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
                 continue;
             if (std::abs(nearRuns[0] - e.y) > (2 * s) / 3)
                 continue;
+            // A beam leaves the stem itself: the row through it at the near column runs on to the stem. The head
+            // of a neighbouring note beside the stem end stands apart from it.
+            int rowStart = 0;
+            int rowEnd = 0;
+            if (image.GetRowRun(near, nearRuns[0], rowStart, rowEnd) != kRunBlack ||
+                (side == 0 ? rowEnd < StemRect.left : rowStart > StemRect.right))
+                continue;
             // The beam goes on at the far column at a height its slope allows; ink farther off is another symbol.
             const int farRun = *std::min_element(farRuns.begin(), farRuns.begin() + farCount, [&](int a, int b) {
                 return std::abs(a - nearRuns[0]) < std::abs(b - nearRuns[0]);
             });
             if (std::abs(farRun - nearRuns[0]) > std::abs(far - near) / 2 + s / 3)
+                continue;
+            // A beam is one stroke from the near column to the far one; the two dots of a double-dotted note
+            // beside the stem end stand apart, with white between them.
+            if (!image.IsBlack((near + far) / 2, (nearRuns[0] + farRun) / 2))
                 continue;
             int count = 1;
             while (count < n && std::abs(nearRuns[static_cast<std::size_t>(count)] -
@@ -497,30 +505,6 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
             taken = n.dots.bottom;
     }
     TallyDots();
-}
-
-int CLocStem::CountFlags(const CRleImage& image, const CStaveParams& params) {
-    const int s = Spacing(params);
-    const int x = StemRect.right + static_cast<int>(kFlagProbe * s);
-    const int minRun = std::max(2, static_cast<int>(kMinFlagThickness * s));
-    const int endY = Direction == 0 ? StemRect.top : StemRect.bottom;
-    const int inward = Direction == 0 ? 1 : -1;
-    // Heads stop the walk: flags never reach past the head nearest the free end.
-    int limit = endY + inward * static_cast<int>(kFlagReach * s);
-    limit = Direction == 0 ? std::min(limit, NotesRect.top - s / 2) : std::max(limit, NotesRect.bottom + s / 2);
-    std::array<int, 8> runs{};
-    const int n = ThickRuns(image, params, x, endY - inward * (s / 4), limit, minRun, 2 * s, runs);
-    // An eighth's flag leaves the stem end along the stem and crosses the probe column with its thinning tail,
-    // up to one and a half spacings from the end.
-    if (n == 0 || std::abs(runs[0] - endY) > (3 * s) / 2)
-        return 0;
-    int count = 1;
-    while (count < n && count < 4 &&
-           std::abs(runs[static_cast<std::size_t>(count)] - runs[static_cast<std::size_t>(count - 1)]) < (3 * s) / 2)
-        ++count;
-    StrokeRect = {StemRect.right, std::min(endY, runs[static_cast<std::size_t>(count - 1)]), StemRect.right + s,
-                  std::max(endY, runs[static_cast<std::size_t>(count - 1)])};
-    return count;
 }
 
 int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {

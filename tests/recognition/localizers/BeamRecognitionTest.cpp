@@ -164,7 +164,7 @@ TEST(BeamRecognitionTest, BeamGroupsOfEngravedPagesMatchTheirSource) {
         int slopes;  // least number of groups found whose slope is right
     } pages[] = {
         {"melody-300", 18, 64, 18}, {"melody-200", 18, 64, 18}, {"melody-600", 18, 64, 18},  {"piano-300", 6, 22, 6},
-        {"piano-200", 6, 22, 6},    {"piano-600", 6, 22, 6},    {"rhythms-300", 10, 48, 10},
+        {"piano-200", 6, 22, 6},    {"piano-600", 6, 22, 6},    {"rhythms-300", 13, 54, 13},
     };
     const bool details = std::getenv("CORV_BEAM_DETAILS") != nullptr;
     for (const auto& p : pages) {

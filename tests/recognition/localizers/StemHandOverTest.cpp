@@ -92,6 +92,8 @@ TEST(StemHandOverTest, DurationKindsFollowHeadsFlagsAndBeams) {
         {"quarter", 0, 1, 0, 0, 0, 4},
         {"three flags", 0, 1, 3, 0, 0, 7},
         {"two beams left, one right", 0, 1, 1, 2, 1, 6},
+        {"five flags, the shortest value", 0, 1, 5, 0, 0, 9},
+        {"six flags stay the shortest value", 0, 1, 6, 0, 0, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,10 +70,17 @@ TEST(CStemFinderTest, StemsOfDrawnNotesCarryTheirHeadsFlagsDotsAndBeams) {
     // A quarter on the second line, stem up.
     FilledHead(s.page, 100, 130);
     s.page.Fill(121, YOf(130) - 70, 124, YOf(130));
-    // An eighth on the fourth line, stem down, one flag at its bottom end.
+    // An eighth on the fourth line, stem down, one flag at its bottom end: a root widening up from the end, then
+    // a stroke leaving the stem up and to the right.
     FilledHead(s.page, 200, 134);
     s.page.Fill(200, YOf(134), 203, YOf(134) + 70);
-    s.page.Fill(203, YOf(134) + 58, 220, YOf(134) + 66);
+    for (int k = 0; k <= 30; ++k) {
+        const int y = YOf(134) + 69 - k;
+        if (k <= 8)
+            s.page.Fill(203, y, 205 + k, y + 1);
+        else
+            s.page.Fill(195 + k, y, 201 + k, y + 1);
+    }
     // A dotted half on the middle line, stem up; its dot stands in the space above.
     OpenHead(s.page, 300, 132);
     s.page.Fill(321, YOf(132) - 70, 324, YOf(132));

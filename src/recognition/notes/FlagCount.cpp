@@ -1,0 +1,283 @@
+// The flag count at the free end of a stem: the width profile along the stem's right edge, its cleaning, its
+// peaks and the trace of each flag stroke.
+
+#include "recognition/notes/FlagCount.h"
+
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/CLocStem.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+namespace corv {
+
+namespace {
+
+// Pixels: a profile entry that jumps farther from the one before it is where a stroke leaves the stem or a line
+// crosses it, not part of a flag root's taper.
+constexpr int kMaxProfileStep = 5;
+// Consecutive rows without ink under the stroke that end its trace.
+constexpr int kMissesEndingTrace = 3;
+
+int At(const std::vector<int>& p, int i) {
+    return p[static_cast<std::size_t>(i)];
+}
+
+// The sizes of the stave the acceptance of a flag is measured in.
+struct TFlagStave {
+    int height = 0;     // H, top line to bottom line
+    int lines = 5;      // k, the line count of the stave's first sample
+    int spacing = 0;    // line spacing
+    int minRows = 0;    // a traced flag is longer than this
+    int minExtent = 0;  // and reaches at least this far right of the stem
+    int slack = 0;      // and stays this close to the stem's ends
+};
+
+TFlagStave FlagStave(const CStaveParams& params) {
+    TFlagStave f;
+    f.height = std::max(4, params.staveHeight);
+    if (params.entry && params.entry->sampleCount > 0 && params.entry->samples[0].lineCount >= 2)
+        f.lines = params.entry->samples[0].lineCount;
+    f.spacing = params.entry && params.entry->spacing > 0 ? params.entry->spacing : f.height / (f.lines - 1);
+    if (f.lines < 4) {
+        f.minRows = 4 * f.spacing / 5;
+        f.minExtent = f.spacing / 2;
+        f.slack = f.spacing;
+    } else {
+        f.minRows = f.height / f.lines;
+        f.minExtent = f.height / (2 * f.lines - 2);
+        f.slack = f.height / (f.lines - 1);
+    }
+    return f;
+}
+
+// For each row of [top, bottom): how far the black run holding column x reaches right of it, 0 where x is white.
+std::vector<int> MeasureRightExtent(const CRleImage& image, int x, int top, int bottom) {
+    std::vector<int> p;
+    p.reserve(static_cast<std::size_t>(std::max(0, bottom - top)));
+    for (int y = top; y < bottom; ++y) {
+        int s = 0;
+        int e = 0;
+        p.push_back(image.GetRowRun(x, y, s, e) == kRunBlack ? std::max(0, e - std::max(x, s)) : 0);
+    }
+    return p;
+}
+
+// The next peak from `start`: climbs while the profile does not fall, then descends while it falls or, over a
+// bump, while it is still above a third of the peak (a higher value on the way becomes the peak): once down
+// there, the next rise is the root of the next flag. `end` gets where the descent stops.
+// -1 when `start` is at the end of the profile.
+int FindExtentPeak(const std::vector<int>& p, int start, int& end) {
+    const int n = static_cast<int>(p.size());
+    if (start >= n - 1)
+        return -1;
+    int i = start;
+    while (i + 1 < n && At(p, i + 1) >= At(p, i))
+        ++i;
+    int peak = i;
+    while (i + 1 < n) {
+        const int next = At(p, i + 1);
+        if (At(p, i) < next && (At(p, i) <= At(p, peak) / 3 + 1 || At(p, i) <= 1))
+            break;
+        ++i;
+        if (next > At(p, peak))
+            peak = i;
+    }
+    end = i;
+    return peak;
+}
+
+// A flag's root narrows gently towards the stem end it leaves: from the peak towards that end no step may drop
+// by more than half the width before it, until the width is down to half the peak or rises again.
+bool IsTaperingPeak(int peak, const std::vector<int>& p, int hangDown) {
+    const int n = static_cast<int>(p.size());
+    const int step = hangDown ? -1 : 1;
+    const int floor = std::max(At(p, peak) / 2, 1);
+    int previous = At(p, peak);
+    for (int i = peak + step; i >= 0 && i < n; i += step) {
+        const int v = At(p, i);
+        if (v > previous)
+            return true;
+        if (previous - v > std::max(previous / 2, 1))
+            return false;
+        if (v <= floor)
+            return true;
+        previous = v;
+    }
+    return true;
+}
+
+// Follows the stroke that leaves the stem at `peakRow` (reaching `peakWidth` right of the stem's last column)
+// away from the stem end, row by row; true, with its box, when it is long and wide enough for a flag and stays
+// near the stem.
+bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int peakWidth, const TFlagStave& stave,
+               int hangDown, TRect32& box) {
+    const int dir = hangDown ? 1 : -1;
+    const int x0 = stem.right;  // the first column right of the stem
+    // A flag's root stands well out of the stem; a stem edge that leans or steps by a pixel or two (a turned
+    // page) makes a low ramp in the profile, no flag.
+    if (2 * (peakWidth - 1) < stave.minExtent)
+        return false;
+    // A flag stroke crosses a row in well under a spacing; a longer run is a stave or ledger line, and a flag
+    // traced along one would be a straight horizontal line.
+    const int lineRun = 6 * stave.spacing / 5;
+    int left = x0;
+    int width = std::max(1, peakWidth - 1);
+    int extent = std::max(0, peakWidth - 1);
+    int traced = 0;  // rows up to the last one with ink under the stroke
+    int unmatched = 0;
+    int misses = 0;
+    int y = peakRow;
+    for (;;) {
+        y += dir;
+        if (y < 0 || y >= image.Height())
+            break;
+        // The trace may not run away past the stem's ends by more than the slack.
+        if (y < stem.top - stave.slack || y >= stem.bottom + stave.slack)
+            return false;
+        int s = 0;
+        int e = 0;
+        bool found = false;
+        bool crossing = false;
+        for (const int probe : {left + width / 2, left + width - 1}) {
+            if (image.GetRowRun(probe, y, s, e) != kRunBlack)
+                continue;
+            if (e - s > lineRun) {
+                crossing = true;  // a stave line or a ledger line across the stroke
+                continue;
+            }
+            found = true;
+            break;
+        }
+        if (found) {
+            s = std::max(s, x0);
+            const int shift = 3 * (s - left);
+            left += (shift + (shift >= 0 ? 2 : -2)) / 4;
+            width = std::max(1, (3 * (e - s) + width) / 4);
+            extent = std::max(extent, e - x0);
+            unmatched += misses;
+            misses = 0;
+            traced = std::abs(y - peakRow);
+        } else if (crossing) {
+            continue;
+        } else if (++misses >= kMissesEndingTrace) {
+            break;
+        }
+    }
+    if (traced <= stave.minRows || 2 * unmatched > traced || extent < stave.minExtent)
+        return false;
+    box = hangDown ? TRect32{x0, peakRow, x0 + extent, peakRow + traced + 1}
+                   : TRect32{x0, peakRow - traced, x0 + extent, peakRow + 1};
+    return true;
+}
+
+// The next flag from `position` (moved on past the peak looked at) of the profile `p` measured from row `top`: 1 with
+// its box, 0 for a peak that is no flag, -1 when the profile is done.
+int NextFlag(const CRleImage& image, const TRect32& stem, int top, const std::vector<int>& p, int& position,
+             const TFlagStave& stave, int hangDown, TRect32& box) {
+    const int start = position;
+    int end = position;
+    const int peak = FindExtentPeak(p, start + 1, end);
+    if (peak < 0) {
+        position = static_cast<int>(p.size());
+        return -1;
+    }
+    position = end;
+    if (!IsTaperingPeak(peak, p, hangDown) || end == start || peak == 0)
+        return 0;
+    return TraceFlag(image, stem, top + peak, At(p, peak), stave, hangDown, box) ? 1 : 0;
+}
+
+}  // namespace
+
+void CleanExtentProfile(std::vector<int>& p, int limit, bool clean) {
+    const int n = static_cast<int>(p.size());
+    auto at = [&](int i) -> int& { return p[static_cast<std::size_t>(i)]; };
+    for (int i = 0; i < n; ++i) {
+        if (at(i) > limit)
+            at(i) = -1;
+        if (i + 1 < n && at(i) >= 0 && std::abs(at(i + 1) - at(i)) > kMaxProfileStep) {
+            at(i + 1) = -1;
+            ++i;
+        }
+    }
+    if (clean) {
+        for (int i = 1; i + 1 < n; ++i)
+            if (at(i) >= 0 && at(i - 1) < 0 && (at(i + 1) < 0 || 3 * at(i + 1) < 2 * at(i)))
+                at(i) = -1;
+        for (int i = n - 2; i >= 1; --i)
+            if (at(i) >= 0 && at(i + 1) < 0 && (at(i - 1) < 0 || 3 * at(i - 1) < 2 * at(i)))
+                at(i) = -1;
+    }
+    for (int i = 0; i < n;) {
+        if (at(i) >= 0) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < n && at(j) < 0)
+            ++j;
+        const int a = i - 1;
+        const int va = a >= 0 ? at(a) : 0;
+        const int vb = j < n ? at(j) : 0;
+        for (int k = i; k < j; ++k)
+            at(k) = va + (vb - va) * (k - a) / (j - a);
+        i = j;
+    }
+}
+
+int CountFlags(const CRleImage& image, const TRect32& stem, const TRect32& heads, int hangDown, TRect32& box,
+               const CStaveParams& params) {
+    box = {};
+    int top = std::max(0, stem.top);
+    int bottom = std::min(image.Height(), stem.bottom);
+    const TFlagStave stave = FlagStave(params);
+    // The box of a head may end a row or two before its ink does: a quarter spacing off it, its fringe makes no
+    // peak.
+    if (!IsRectEmpty32(heads)) {
+        if (hangDown)
+            bottom = std::min(bottom, heads.top - stave.spacing / 4);
+        else
+            top = std::max(top, heads.bottom + stave.spacing / 4);
+    }
+    if (stem.right <= stem.left || bottom - top < 3)
+        return 0;
+    std::vector<int> p = MeasureRightExtent(image, stem.right - 1, top, bottom);
+    const int limit = stave.lines == 5 ? stave.height / 5 : 4 * stave.spacing / 5;
+    CleanExtentProfile(p, limit, true);
+    const int n = static_cast<int>(p.size());
+    int count = 0;
+    for (int position = 0; position < n - 1 && count < kMaxFlags;) {
+        TRect32 flag;
+        const int found = NextFlag(image, stem, top, p, position, stave, hangDown, flag);
+        if (found < 0)
+            break;
+        if (found > 0) {
+            ++count;
+            box = UnionRect32(box, flag);
+        }
+    }
+    return count;
+}
+
+int CLocStem::CountFlags(const CRleImage& image, const CStaveParams& params) {
+    // Flags hang only from stems of filled heads: an open head such a stem shows among its flags is a loop the
+    // flags make with the stave lines, and the flags are searched past the filled heads only.
+    TRect32 heads;
+    for (int i = 0; i < NoteCount; ++i)
+        if (GetNote(i).filled)
+            heads = UnionRect32(heads, GetNote(i).head);
+    const int count = corv::CountFlags(image, StemRect, heads, Direction == 0 ? 1 : 0, StrokeRect, params);
+    if (count > 0) {
+        if (Direction == 1)
+            StrokeRect.bottom = StemRect.bottom;
+        else
+            StrokeRect.top = StemRect.top;
+    }
+    return count;
+}
+
+}  // namespace corv

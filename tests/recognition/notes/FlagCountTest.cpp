@@ -1,0 +1,159 @@
+// The flag count at a stem's free end: on the engraved pages (the rhythm page holds flags one to four on up and
+// down stems) every unbeamed stem of a filled head carries the engraver's number of flags, and the width profile
+// the count reads is cleaned as the count expects.
+
+#include "recognition/notes/FlagCount.h"
+
+#include "TestPages.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveParams.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace corv {
+namespace {
+
+// The stem of the truth as the stem finder measures it: the columns of ink most of its rows hold, the engraved
+// top and bottom.
+TRect32 EngravedStem(const CRleImage& image, const nlohmann::json& stem) {
+    const int x = static_cast<int>(stem["x"].get<double>());
+    const int top = static_cast<int>(std::floor(stem["top"].get<double>()));
+    const int bottom = static_cast<int>(std::ceil(stem["bottom"].get<double>()));
+    std::map<std::pair<int, int>, int> runs;
+    for (int y = top; y < bottom; ++y) {
+        int s = 0;
+        int e = 0;
+        if (image.GetRowRun(x, y, s, e) == kRunBlack)
+            ++runs[{s, e}];
+    }
+    TRect32 box{x - 1, top, x + 2, bottom};
+    int most = 0;
+    for (const auto& [run, rows] : runs) {
+        if (rows > most) {
+            most = rows;
+            box.left = run.first;
+            box.right = run.second;
+        }
+    }
+    return box;
+}
+
+TEST(FlagCountTest, FlagsOfEngravedPagesAreCountedAsEngraved) {
+    // Per engraved flag count and direction: stems, and stems counted right.
+    std::map<std::pair<int, bool>, std::pair<int, int>> rows;
+    for (const std::string page : {"rhythms-300", "melody-300", "piano-300", "melody-200", "melody-600"}) {
+        const test::CTestBitmap bitmap = test::LoadCorpusPage(page);
+        ASSERT_GT(bitmap.desc.width, 0);
+        const CRleImage image = test::BuildImage(bitmap);
+        std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page + ".json");
+        const nlohmann::json truth = nlohmann::json::parse(in);
+        for (const auto& stave : truth["staves"]) {
+            const double space = stave["space"].get<double>();
+            CStaveParams params;
+            params.staveHeight = static_cast<int>(std::lround(4 * space));
+            // The unbeamed stems of filled heads, each once, with the rows their heads span.
+            struct TStem {
+                const nlohmann::json* stem;
+                double headsTop;
+                double headsBottom;
+            };
+            std::map<std::pair<double, double>, TStem> stems;
+            static const nlohmann::json kNoNotes = nlohmann::json::array();
+            const nlohmann::json& notes = stave.contains("notes") ? stave["notes"] : kNoNotes;
+            for (const auto& note : notes) {
+                if (!note.contains("stem") || note["head"].get<int>() != 2 || note["stem"]["beams"].get<int>() > 0)
+                    continue;
+                const auto& stem = note["stem"];
+                const double y = note["y"].get<double>();
+                const std::pair<double, double> key{stem["x"].get<double>(), stem["top"].get<double>()};
+                auto [it, added] = stems.try_emplace(key, TStem{&stem, y - space / 2, y + space / 2});
+                it->second.headsTop = std::min(it->second.headsTop, y - space / 2);
+                it->second.headsBottom = std::max(it->second.headsBottom, y + space / 2);
+            }
+            for (const auto& [key, t] : stems) {
+                const bool up = (*t.stem)["up"].get<bool>();
+                const int flags = (*t.stem)["flags"].get<int>();
+                const TRect32 stemBox = EngravedStem(image, *t.stem);
+                const TRect32 heads{stemBox.left - static_cast<int>(space), static_cast<int>(t.headsTop),
+                                    stemBox.right + static_cast<int>(space),
+                                    static_cast<int>(std::ceil(t.headsBottom))};
+                TRect32 box;
+                const int count = CountFlags(image, stemBox, heads, up ? 1 : 0, box, params);
+                auto& [total, right] = rows[{flags, up}];
+                ++total;
+                right += count == flags ? 1 : 0;
+                if (count != flags) {
+                    std::printf("  %s: stem %s at x %.0f, top %.0f: %d flags engraved, %d counted\n", page.c_str(),
+                                up ? "up" : "down", key.first, key.second, flags, count);
+                } else if (flags > 0) {
+                    EXPECT_TRUE(box.right > box.left && box.bottom > box.top) << "stem at x " << key.first;
+                }
+            }
+        }
+    }
+    for (int flags = 0; flags <= 4; ++flags) {
+        for (const bool up : {true, false}) {
+            SCOPED_TRACE(std::to_string(flags) + (up ? " flags, up stems" : " flags, down stems"));
+            const auto [stems, right] = rows[{flags, up}];
+            std::printf("%d flags, %-4s stems: %d/%d counted right\n", flags, up ? "up" : "down", right, stems);
+            EXPECT_GT(stems, 0);
+            EXPECT_EQ(right, stems);
+        }
+    }
+}
+
+TEST(FlagCountTest, WidthProfileIsCleanedAndFilledIn) {
+    const struct {
+        const char* name;
+        std::vector<int> profile;
+        int limit;
+        std::vector<int> cleaned;
+    } cases[] = {
+        {"one invalid entry between two valid ones", {2, 3, 9, 4, 6, 7}, 8, {2, 3, 3, 4, 6, 7}},
+        {"a line across the stem", {1, 2, 30, 30, 5, 4}, 8, {1, 2, 3, 4, 5, 4}},
+        {"a jump where a stroke leaves the stem", {4, 6, 8, 1, 1, 1}, 16, {4, 6, 8, 5, 1, 1}},
+        {"a head at the end", {1, 1, 1, 20, 20}, 16, {1, 1, 1, 1, 1}},
+        {"nothing valid", {30, 30, 30}, 16, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> p = c.profile;
+        CleanExtentProfile(p, c.limit, true);
+        EXPECT_EQ(p, c.cleaned);
+    }
+}
+
+TEST(FlagCountTest, BlankSideAndSolidBlockCarryNoFlag) {
+    test::CTestBitmap page(200, 200);
+    for (int y = 20; y < 120; ++y)
+        for (int x = 50; x < 53; ++x)
+            page.Set(x, y, true);
+    // A head-sized solid block on the right of the second stem's top end.
+    for (int y = 20; y < 120; ++y)
+        for (int x = 120; x < 123; ++x)
+            page.Set(x, y, true);
+    for (int y = 20; y < 40; ++y)
+        for (int x = 123; x < 150; ++x)
+            page.Set(x, y, true);
+    const CRleImage image = test::BuildImage(page);
+    CStaveParams params;
+    params.staveHeight = 80;
+    for (const TRect32& stem : {TRect32{50, 20, 53, 120}, TRect32{120, 20, 123, 120}}) {
+        for (const int hangDown : {0, 1}) {
+            TRect32 box;
+            EXPECT_EQ(CountFlags(image, stem, TRect32{}, hangDown, box, params), 0) << "stem at x " << stem.left;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corv
