@@ -4,6 +4,7 @@
 // one per stave that needs one, makes it on first use and deletes it when the page ends. Stems are held by value
 // in one flat allocation; insertion and removal move whole records.
 
+#include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/notes/CLocStem.h"
 
@@ -39,6 +40,26 @@ public:
     void InsertSorted(CLocStem& stem);
     // Removes slot i; throws CLocExc_BadNumStem outside 0 .. count - 1.
     void RemoveAt(int i);
+    // Removes every stem for which `test` (the stem) answers true, walking the slots in order; a test that
+    // throws CLocExc keeps its stem. The number removed.
+    template <typename Test>
+    int RemoveStemsWhere(Test test) {
+        int removed = 0;
+        for (int i = 0; i < Count();) {
+            bool remove = false;
+            try {
+                remove = test(GetStem(i));
+            } catch (const CLocExc&) {
+            }
+            if (remove) {
+                RemoveAt(i);
+                ++removed;
+            } else {
+                ++i;
+            }
+        }
+        return removed;
+    }
     // Every non-empty candidate of the finder, in its order, becomes a stem at the end (stem and bounds the
     // candidate) whose beam lines are looked for at once. Throws CLocExc_BadStaveParams (nothing added) when the
     // stave parameters are not set up, CLocExc_NoEmptyStem when a candidate finds the table at its fill limit

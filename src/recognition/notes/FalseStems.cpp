@@ -208,22 +208,7 @@ int RemoveFalseStems(CStemTable& table, const CRleImage& image) {
         return values[values.size() / 2];
     };
     const TStaveNoteSizes sizes{median(heads), median(stems)};
-    int removed = 0;
-    for (int i = 0; i < table.Count();) {
-        bool remove = false;
-        try {
-            remove = table.GetStem(i).IsFalseStem(image, params, table, sizes);
-        } catch (const CLocExc&) {
-            // The stem stays.
-        }
-        if (remove) {
-            table.RemoveAt(i);
-            ++removed;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
+    return table.RemoveStemsWhere([&](const CLocStem& stem) { return stem.IsFalseStem(image, params, table, sizes); });
 }
 
 }  // namespace corv

@@ -381,22 +381,8 @@ void AssignCrossStaffHeads(const std::vector<CStemTable*>& tables) {
 }
 
 int FinishStems(CStemTable& table, const CRleImage& image, bool bowings) {
-    int removed = 0;
-    for (int i = 0; i < table.Count();) {
-        int remove = 0;
-        try {
-            remove = table.GetStem(i).Finish(image, table.Params(), bowings);
-        } catch (const CLocExc&) {
-            // A stem whose finishing fails stays as it was left.
-        }
-        if (remove) {
-            table.RemoveAt(i);
-            ++removed;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
+    // A stem whose finishing fails stays as it was left.
+    return table.RemoveStemsWhere([&](CLocStem& stem) { return stem.Finish(image, table.Params(), bowings) != 0; });
 }
 
 }  // namespace corv
