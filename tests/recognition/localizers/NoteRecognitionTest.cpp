@@ -217,7 +217,7 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         {"melody-300", 100, 100, 100},       {"piano-300", 100, 98.5, 100},        {"melody-200", 100, 100, 100},
         {"melody-600", 100, 100, 100},       {"piano-200", 100, 98.5, 100},        {"piano-600", 100, 98.5, 100},
         {"melody-300-rot1", 100, 96.3, 100}, {"melody-300-rot-1", 100, 94.2, 100}, {"marks-300", 100, 100, 100},
-        {"rhythms-300", 86.2, 91.5, 100},
+        {"rhythms-300", 92.7, 100, 100},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
