@@ -117,6 +117,34 @@ TEST(CStemFinderTest, StemsOfDrawnNotesCarryTheirHeadsFlagsDotsAndBeams) {
     }
 }
 
+// A filled head with rounded ends: full width across its middle ten rows, narrower above and below.
+void RoundHead(test::CTestBitmap& page, int left, int position) {
+    const int y = YOf(position);
+    page.Fill(left + 4, y - 9, left + 20, y - 5);
+    page.Fill(left, y - 5, left + 24, y + 5);
+    page.Fill(left + 4, y + 5, left + 20, y + 9);
+}
+
+TEST(CStemFinderTest, TheHeadOfANeighbourBesideAStemEndIsNoBeam) {
+    // Sixteenths stand so close that the head of the note before reaches the column where a beam leaving the
+    // stem's top would be probed, with white between it and the stem. A beam at that end would keep the head
+    // search away from the stem's own head, and the stem would be lost.
+    TDrawnStave s;
+    RoundHead(s.page, 266, 133);  // its last column ten pixels left of the stem
+    FilledHead(s.page, 303, 134);
+    s.page.Fill(300, YOf(134), 303, YOf(134) + 70);
+    s.Build();
+    CStemTable table;
+    s.Locate(table);
+    table.RemoveStemsWithoutHeads();
+    ASSERT_EQ(table.Count(), 1);
+    const CLocStem& stem = table.GetStem(0);
+    EXPECT_EQ(stem.StemRect.left, 300);
+    EXPECT_EQ(stem.Ends[0].Beams(), 0);
+    EXPECT_EQ(stem.Direction, 1);
+    EXPECT_EQ(stem.GetNote(stem.NoteOrderAt(0)).position, 134);  // its own head, at its top
+}
+
 TEST(CStemFinderTest, TheDotOfAHeadOnALineIsFoundPastTheLineAboveIt) {
     // A dotted quarter on the second line (y 210), its dot in the space above; the dot's search box reaches up
     // to the middle line, which is as thick as the smallest dot when the lines are heavy.
@@ -320,6 +348,30 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         EXPECT_EQ(found.top, c.expected.top);
         EXPECT_EQ(found.bottom, c.expected.bottom);
     }
+}
+
+TEST(CStemFinderTest, AStrokeFoundFromALineBesideAStemStartsAtTheStem) {
+    // A mark above the stave raises the column profile two columns left of a stem; that column meets only the
+    // stave lines inside the stave, and its line probes the stem beside it. The stroke starts at the stem: from
+    // the line-only column it would be two white columns wider and stand a pixel off.
+    test::CTestBitmap page(300, 300);
+    test::DrawStave(page, 20, 280, kTop, 20, 2);
+    page.Fill(98, 104, 126, 116);
+    page.Fill(100, 152, 103, 222);
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 280, kTop);
+    entry.typicalBlack = 10;
+    CStemFinder finder(image);
+    finder.SetStave(0);
+    finder.FindStems(nullptr, entry, nullptr,
+                     {TRleRect{20, 90, 280, 100}, TRleRect{20, 100, 280, 238}, TRleRect{20, 238, 280, 290}});
+    finder.PruneCandidates();
+    ASSERT_EQ(finder.CandidateCount(), 1);
+    const TRleRect& found = finder.Candidate(0);
+    EXPECT_EQ(found.left, 100);
+    EXPECT_EQ(found.right, 103);
+    EXPECT_EQ(found.top, 150);
+    EXPECT_EQ(found.bottom, 222);
 }
 
 TEST(CStemFinderTest, CandidatesOfOneColumnMergeAndTheListStopsAtItsCapacity) {
