@@ -159,12 +159,16 @@ TFigures Measure(const std::string& name, bool print) {
             if (!note.contains("stem"))
                 continue;
             const auto& t = note["stem"];
-            // The truth gives the stem's x at its top; on a turned page the stem leans, so its middle, where the
-            // recorded stem is measured, stands off that by half its length times the turn's tangent.
+            // The truth gives the stem's x at its top; on a turned page the stem leans by the turn's tangent, and
+            // the run's turn back by whole-pixel shears leaves it standing in steps of a pixel, one way and back,
+            // so no single row says where it stands. Its x is the mean over its rows of where each row landed.
             const double top = t["top"].get<double>();
             const double bottom = t["bottom"].get<double>();
-            const double middleX = t["x"].get<double>() - (bottom - top) / 2 * std::tan(turned);
-            const double x = map(middleX, (top + bottom) / 2).first;
+            double sum = 0;
+            int rows = 0;
+            for (double y = std::floor(top) + 0.5; y < bottom; y += 1, ++rows)
+                sum += map(t["x"].get<double>() - (y - top) * std::tan(turned), y).first;
+            const double x = rows > 0 ? sum / rows : map(t["x"].get<double>(), top).first;
             if (std::find_if(seen.begin(), seen.end(), [x](double v) { return std::abs(v - x) < 0.5; }) != seen.end())
                 continue;
             seen.push_back(x);
@@ -214,9 +218,9 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 100, 100, 100},       {"piano-300", 100, 98.5, 100},        {"melody-200", 100, 100, 100},
-        {"melody-600", 100, 100, 100},       {"piano-200", 100, 98.5, 100},        {"piano-600", 100, 98.5, 100},
-        {"melody-300-rot1", 100, 96.3, 100}, {"melody-300-rot-1", 100, 94.2, 100}, {"marks-300", 100, 100, 100},
+        {"melody-300", 100, 100, 100},      {"piano-300", 100, 98.5, 100},       {"melody-200", 100, 100, 100},
+        {"melody-600", 100, 100, 100},      {"piano-200", 100, 98.5, 100},       {"piano-600", 100, 98.5, 100},
+        {"melody-300-rot1", 100, 100, 100}, {"melody-300-rot-1", 100, 100, 100}, {"marks-300", 100, 100, 100},
         {"rhythms-300", 92.7, 100, 100},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;

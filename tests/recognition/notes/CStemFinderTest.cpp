@@ -325,6 +325,9 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         {"stem two steps of a pixel to the left",
          {{102, 156, 105, 176}, {101, 176, 104, 200}, {100, 200, 103, 222}},
          {101, 156, 104, 222}},
+        {"stem in steps of unequal length stands where its rows do on the mean",
+         {{100, 156, 103, 171}, {101, 171, 104, 186}, {102, 186, 105, 222}},
+         {101, 156, 104, 222}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
