@@ -328,6 +328,12 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         {"stem in steps of unequal length stands where its rows do on the mean",
          {{100, 156, 103, 171}, {101, 171, 104, 186}, {102, 186, 105, 222}},
          {101, 156, 104, 222}},
+        // A mark above the stave raises the column profile two columns left of the stem; that column meets only
+        // the stave lines, and its line probes the stem beside it. From the line-only column the stroke would be
+        // two white columns wider and stand a pixel off.
+        {"stroke probed from a line beside the stem starts at the stem",
+         {{98, 104, 126, 116}, {100, 152, 103, 222}},
+         {100, 150, 103, 222}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,9 +346,10 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         entry.typicalBlack = 10;
         CStemFinder finder(image);
         finder.SetStave(0);
-        finder.FindStems(nullptr, entry, nullptr,
-                         {TRleRect{20, 100, 280, kTop - 8}, TRleRect{20, kTop - 8, 280, kTop + 88},
-                          TRleRect{20, kTop + 88, 280, 290}});
+        // The band above the stave is left empty: the scan of the stave's band starts above it.
+        finder.FindStems(
+            nullptr, entry, nullptr,
+            {TRleRect{20, 90, 280, 100}, TRleRect{20, 100, 280, kTop + 88}, TRleRect{20, kTop + 88, 280, 290}});
         finder.PruneCandidates();
         ASSERT_EQ(finder.CandidateCount(), 1);
         const TRleRect& found = finder.Candidate(0);
@@ -351,30 +358,6 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         EXPECT_EQ(found.top, c.expected.top);
         EXPECT_EQ(found.bottom, c.expected.bottom);
     }
-}
-
-TEST(CStemFinderTest, AStrokeFoundFromALineBesideAStemStartsAtTheStem) {
-    // A mark above the stave raises the column profile two columns left of a stem; that column meets only the
-    // stave lines inside the stave, and its line probes the stem beside it. The stroke starts at the stem: from
-    // the line-only column it would be two white columns wider and stand a pixel off.
-    test::CTestBitmap page(300, 300);
-    test::DrawStave(page, 20, 280, kTop, 20, 2);
-    page.Fill(98, 104, 126, 116);
-    page.Fill(100, 152, 103, 222);
-    const CRleImage image = test::BuildImage(page);
-    TStaveEntry entry = test::StaveEntry(20, 280, kTop);
-    entry.typicalBlack = 10;
-    CStemFinder finder(image);
-    finder.SetStave(0);
-    finder.FindStems(nullptr, entry, nullptr,
-                     {TRleRect{20, 90, 280, 100}, TRleRect{20, 100, 280, 238}, TRleRect{20, 238, 280, 290}});
-    finder.PruneCandidates();
-    ASSERT_EQ(finder.CandidateCount(), 1);
-    const TRleRect& found = finder.Candidate(0);
-    EXPECT_EQ(found.left, 100);
-    EXPECT_EQ(found.right, 103);
-    EXPECT_EQ(found.top, 150);
-    EXPECT_EQ(found.bottom, 222);
 }
 
 TEST(CStemFinderTest, CandidatesOfOneColumnMergeAndTheListStopsAtItsCapacity) {
