@@ -368,21 +368,15 @@ void CStemFinder::CentreOnRows(TRleRect& stroke) const {
     const auto [low, high] = std::minmax_element(lefts.begin(), lefts.end());
     if (*high - *low < 2)
         return;  // an upright stem: the profile's edges hold
-    // The stem keeps the width most rows have, centred where its rows stand on the mean: the steps need not be
-    // of equal length, and the edges of the longest step alone put a stem a pixel off its middle.
-    long twiceCentres = 0;
-    std::vector<int> widths;
-    for (std::size_t k = 0; k < lefts.size(); ++k) {
-        twiceCentres += lefts[k] + rights[k];
-        widths.push_back(rights[k] - lefts[k]);
-    }
-    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
-    const int width = widths[widths.size() / 2];
-    const double centre = static_cast<double>(twiceCentres) / (2.0 * static_cast<double>(lefts.size()));
-    const int left = static_cast<int>(std::lround(centre - width / 2.0));
-    if (width >= 2) {
+    const auto median = [](std::vector<int>& values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const int left = median(lefts);
+    const int right = median(rights);
+    if (right - left >= 2) {
         stroke.left = static_cast<std::int16_t>(left);
-        stroke.right = static_cast<std::int16_t>(left + width);
+        stroke.right = static_cast<std::int16_t>(right);
     }
 }
 
