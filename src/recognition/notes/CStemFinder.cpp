@@ -294,6 +294,16 @@ bool CStemFinder::ExtendStroke(TRleRect& stroke) const {
     if (top > end)
         return false;
     TrimMarks(stroke.left, stroke.left + m_extension + 1, top, end);
+    // The stroke starts at the first column that holds it at its middle: a column left of it that met only a
+    // line would make the stroke a white column wider and put it half a pixel or more off the stem.
+    for (int i = 0; i <= m_extension; ++i) {
+        int t = 0;
+        int e = 0;
+        if (TraceStroke(stroke.left + i, (top + end) / 2, t, e) == 0 && !OnStaveLine(stroke.left + i, t, e)) {
+            stroke.left = static_cast<std::int16_t>(stroke.left + i);
+            break;
+        }
+    }
     stroke.top = static_cast<std::int16_t>(top);
     stroke.bottom = static_cast<std::int16_t>(end);
     return end - top > m_spacing;

@@ -157,12 +157,12 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
                 continue;
             if (std::abs(nearRuns[0] - e.y) > (2 * s) / 3)
                 continue;
-            // A beam leaves the stem itself: the row through it at the near column runs on to the stem. The head
-            // of a neighbouring note beside the stem end stands apart from it.
-            int rowStart = 0;
-            int rowEnd = 0;
-            if (image.GetRowRun(near, nearRuns[0], rowStart, rowEnd) != kRunBlack ||
-                (side == 0 ? rowEnd < StemRect.left : rowStart > StemRect.right))
+            // A beam leaves the stem: its row at the near column runs on into the stem. The head of a
+            // neighbouring note in a crowded group reaches the near column with white between it and the stem.
+            int rs = 0;
+            int re = 0;
+            if (image.GetRowRun(near, nearRuns[0], rs, re) != kRunBlack ||
+                (side == 0 ? re < StemRect.left - 1 : rs > StemRect.right + 1))
                 continue;
             // The beam goes on at the far column at a height its slope allows; ink farther off is another symbol.
             const int farRun = *std::min_element(farRuns.begin(), farRuns.begin() + farCount, [&](int a, int b) {

@@ -2,7 +2,7 @@
 // the engraver's own notes (tests/corpus/README.md). Prints, per page, the share of notes on stems whose staff
 // position, duration kind and dots are right and the share of stems found where they were engraved, and fails
 // below the figures the recognition reaches. With CORV_NOTE_DETAILS set it lists every note read wrong and every
-// engraved stem no record matches.
+// engraved stem no record matches, with why it misses.
 
 #include "CNoteRecorder.h"
 
@@ -71,6 +71,39 @@ struct TPlaneMap {
     }
 };
 
+// Why no record matches an engraved stem, told by the record nearest it in x: none near, the record's x, its
+// direction, or which of its ends is off and by how many pixels.
+std::string MissReason(const TRecordedStem* nearest, double x, bool up, double freeEnd, double fixedEnd, double s) {
+    if (!nearest)
+        return "no record on the stave";
+    const double cx = (nearest->rect.left + nearest->rect.right - 1) / 2.0;
+    const std::string where = "record x " + std::to_string(nearest->rect.left) + ".." +
+                              std::to_string(nearest->rect.right) + " y " + std::to_string(nearest->rect.top) + ".." +
+                              std::to_string(nearest->rect.bottom) + (nearest->up ? " up" : " down");
+    if (std::abs(cx - x) > s)
+        return "no record near (nearest " + where + ")";
+    std::string why;
+    const auto add = [&why](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
+    char buffer[64];
+    if (std::abs(cx - x) > 1.0) {
+        std::snprintf(buffer, sizeof buffer, "x off by %+.1f", cx - x);
+        add(buffer);
+    }
+    if (nearest->up != up)
+        add(nearest->up ? "direction up" : "direction down");
+    const double top = up ? freeEnd : fixedEnd;
+    const double bottom = up ? fixedEnd : freeEnd;
+    const double free = (up ? nearest->rect.top : nearest->rect.bottom) - freeEnd;
+    if (std::abs(free) > s / 2) {
+        std::snprintf(buffer, sizeof buffer, "%s off by %+.1f", up ? "top" : "bottom", free);
+        add(buffer);
+    }
+    const double other = (up ? nearest->rect.bottom - bottom : nearest->rect.top - top);
+    std::snprintf(buffer, sizeof buffer, "(%s end off by %+.1f)", up ? "bottom" : "top", other);
+    add(buffer);
+    return why + " (" + where + ")";
+}
+
 TFigures Measure(const std::string& name, bool print) {
     CNoteRecorder recorder;
     double turnedBy = 0;
@@ -126,12 +159,16 @@ TFigures Measure(const std::string& name, bool print) {
             if (!note.contains("stem"))
                 continue;
             const auto& t = note["stem"];
-            // The truth gives the stem's x at its top; on a turned page the stem leans, so its middle, where the
-            // recorded stem is measured, stands off that by half its length times the turn's tangent.
+            // The truth gives the stem's x at its top; on a turned page the stem leans by the turn's tangent, and
+            // the run's turn back by whole-pixel shears leaves it standing in steps of a pixel, one way and back,
+            // so no single row says where it stands. Its x is the mean over its rows of where each row landed.
             const double top = t["top"].get<double>();
             const double bottom = t["bottom"].get<double>();
-            const double middleX = t["x"].get<double>() - (bottom - top) / 2 * std::tan(turned);
-            const double x = map(middleX, (top + bottom) / 2).first;
+            double sum = 0;
+            int rows = 0;
+            for (double y = std::floor(top) + 0.5; y < bottom; y += 1, ++rows)
+                sum += map(t["x"].get<double>() - (y - top) * std::tan(turned), y).first;
+            const double x = rows > 0 ? sum / rows : map(t["x"].get<double>(), top).first;
             if (std::find_if(seen.begin(), seen.end(), [x](double v) { return std::abs(v - x) < 0.5; }) != seen.end())
                 continue;
             seen.push_back(x);
@@ -140,14 +177,19 @@ TFigures Measure(const std::string& name, bool print) {
             const double freeEnd =
                 map(t["x"].get<double>(), up ? t["top"].get<double>() : t["bottom"].get<double>()).second;
             const TRecordedStem* nearest = nullptr;
+            double nearestCost = 0;
             bool found = false;
             for (const TRecordedStem& stem : recorder.stems) {
                 const double cx = (stem.rect.left + stem.rect.right - 1) / 2.0;
                 const double end = up ? stem.rect.top : stem.rect.bottom;
                 if (stem.stave != static_cast<int>(i))
                     continue;
-                if (!nearest || std::abs(cx - x) < std::abs((nearest->rect.left + nearest->rect.right - 1) / 2.0 - x))
+                // The record that explains a miss best: near in x, in the same direction, its free end near.
+                const double cost = std::abs(cx - x) + (stem.up == up ? 0 : s) + 0.1 * std::abs(end - freeEnd);
+                if (!nearest || cost < nearestCost) {
                     nearest = &stem;
+                    nearestCost = cost;
+                }
                 if (stem.up == up && std::abs(cx - x) <= 1.0 && std::abs(end - freeEnd) <= s / 2) {
                     ++f.stemsFound;
                     const bool beamed = t["beams"].get<int>() > 0;
@@ -160,15 +202,9 @@ TFigures Measure(const std::string& name, bool print) {
             if (print && !found) {
                 const double fixedEnd =
                     map(t["x"].get<double>(), up ? t["bottom"].get<double>() : t["top"].get<double>()).second;
-                std::printf(
-                    "  %s stave %zu measure %d: stem %s x %.1f free end %.1f (other end %.1f) missed, nearest "
-                    "%s\n",
-                    name.c_str(), i, note["measure"].get<int>(), up ? "up" : "down", x, freeEnd, fixedEnd,
-                    nearest ? ("x " + std::to_string(nearest->rect.left) + ".." + std::to_string(nearest->rect.right) +
-                               " y " + std::to_string(nearest->rect.top) + ".." + std::to_string(nearest->rect.bottom) +
-                               (nearest->up ? " up" : " down"))
-                                  .c_str()
-                            : "none");
+                std::printf("  %s stave %zu measure %d: stem %s x %.1f free end %.1f (other end %.1f) missed: %s\n",
+                            name.c_str(), i, note["measure"].get<int>(), up ? "up" : "down", x, freeEnd, fixedEnd,
+                            MissReason(nearest, x, up, freeEnd, fixedEnd, s).c_str());
             }
         }
     }
@@ -182,9 +218,9 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 100, 100, 100},       {"piano-300", 100, 100, 100},           {"melody-200", 100, 100, 98.4},
-        {"melody-600", 100, 100, 100},       {"piano-200", 100, 100, 100},           {"piano-600", 100, 100, 100},
-        {"melody-300-rot1", 100, 94.2, 100}, {"melody-300-rot-1", 98.5, 92.7, 98.3}, {"marks-300", 100, 96.8, 100},
+        {"melody-300", 100, 100, 100},       {"piano-300", 100, 100, 100},        {"melody-200", 100, 100, 100},
+        {"melody-600", 100, 100, 100},       {"piano-200", 100, 100, 100},        {"piano-600", 100, 100, 100},
+        {"melody-300-rot1", 100, 99.2, 100}, {"melody-300-rot-1", 100, 100, 100}, {"marks-300", 100, 100, 100},
         {"rhythms-300", 100, 100, 100},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;

@@ -124,6 +124,34 @@ TEST(CStemFinderTest, StemsOfDrawnNotesCarryTheirHeadsFlagsDotsAndBeams) {
     }
 }
 
+// A filled head with rounded ends: full width across its middle ten rows, narrower above and below.
+void RoundHead(test::CTestBitmap& page, int left, int position) {
+    const int y = YOf(position);
+    page.Fill(left + 4, y - 9, left + 20, y - 5);
+    page.Fill(left, y - 5, left + 24, y + 5);
+    page.Fill(left + 4, y + 5, left + 20, y + 9);
+}
+
+TEST(CStemFinderTest, TheHeadOfANeighbourBesideAStemEndIsNoBeam) {
+    // Sixteenths stand so close that the head of the note before reaches the column where a beam leaving the
+    // stem's top would be probed, with white between it and the stem. A beam at that end would keep the head
+    // search away from the stem's own head, and the stem would be lost.
+    TDrawnStave s;
+    RoundHead(s.page, 266, 133);  // its last column ten pixels left of the stem
+    FilledHead(s.page, 303, 134);
+    s.page.Fill(300, YOf(134), 303, YOf(134) + 70);
+    s.Build();
+    CStemTable table;
+    s.Locate(table);
+    table.RemoveStemsWithoutHeads();
+    ASSERT_EQ(table.Count(), 1);
+    const CLocStem& stem = table.GetStem(0);
+    EXPECT_EQ(stem.StemRect.left, 300);
+    EXPECT_EQ(stem.Ends[0].Beams(), 0);
+    EXPECT_EQ(stem.Direction, 1);
+    EXPECT_EQ(stem.GetNote(stem.NoteOrderAt(0)).position, 134);  // its own head, at its top
+}
+
 TEST(CStemFinderTest, TheDotOfAHeadOnALineIsFoundPastTheLineAboveIt) {
     // A dotted quarter on the second line (y 210), its dot in the space above; the dot's search box reaches up
     // to the middle line, which is as thick as the smallest dot when the lines are heavy.
@@ -304,6 +332,12 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         {"stem two steps of a pixel to the left",
          {{102, 156, 105, 176}, {101, 176, 104, 200}, {100, 200, 103, 222}},
          {101, 156, 104, 222}},
+        // A mark above the stave raises the column profile two columns left of the stem; that column meets only
+        // the stave lines, and its line probes the stem beside it. From the line-only column the stroke would be
+        // two white columns wider and stand a pixel off.
+        {"stroke probed from a line beside the stem starts at the stem",
+         {{98, 104, 126, 116}, {100, 152, 103, 222}},
+         {100, 150, 103, 222}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,9 +350,10 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         entry.typicalBlack = 10;
         CStemFinder finder(image);
         finder.SetStave(0);
-        finder.FindStems(nullptr, entry, nullptr,
-                         {TRleRect{20, 100, 280, kTop - 8}, TRleRect{20, kTop - 8, 280, kTop + 88},
-                          TRleRect{20, kTop + 88, 280, 290}});
+        // The band above the stave is left empty: the scan of the stave's band starts above it.
+        finder.FindStems(
+            nullptr, entry, nullptr,
+            {TRleRect{20, 90, 280, 100}, TRleRect{20, 100, 280, kTop + 88}, TRleRect{20, kTop + 88, 280, 290}});
         finder.PruneCandidates();
         ASSERT_EQ(finder.CandidateCount(), 1);
         const TRleRect& found = finder.Candidate(0);
