@@ -342,9 +342,11 @@ bool CStemFinder::MeasureWidth(TRleRect& stroke) {
 
 void CStemFinder::CentreOnRows(TRleRect& stroke) const {
     // A page turned back by whole-pixel shears leaves its stems in steps of a pixel, up to two pixels apart
-    // over the stem's length. The column profile then finds the stem's edges at one step only; the edges most
-    // rows of the stem share put the stem where it stands as a whole. Rows where a head or a beam widens the
-    // run say nothing about the stem and are skipped.
+    // over the stem's length. The column profile then finds the stem's edges at one step only. The stem keeps
+    // the width between the edges most of its rows share, as the width check that follows expects, and stands
+    // where its rows stand on the mean: the steps need not be of equal length, and the edges of the longest
+    // step alone put a stem a pixel off its middle. Rows where a head or a beam widens the run say nothing
+    // about the stem and are skipped.
     if (stroke.right - stroke.left < 2)
         return;
     const int x = (stroke.left + stroke.right) / 2;
@@ -372,12 +374,18 @@ void CStemFinder::CentreOnRows(TRleRect& stroke) const {
         std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
         return values[values.size() / 2];
     };
-    const int left = median(lefts);
+    long twiceCentres = 0;
+    for (std::size_t k = 0; k < lefts.size(); ++k)
+        twiceCentres += lefts[k] + rights[k];
+    int left = median(lefts);
     const int right = median(rights);
-    if (right - left >= 2) {
-        stroke.left = static_cast<std::int16_t>(left);
-        stroke.right = static_cast<std::int16_t>(right);
-    }
+    const int width = right - left;
+    if (width < 2)
+        return;
+    const double centre = static_cast<double>(twiceCentres) / (2.0 * static_cast<double>(lefts.size()));
+    left = static_cast<int>(std::lround(centre - width / 2.0));
+    stroke.left = static_cast<std::int16_t>(left);
+    stroke.right = static_cast<std::int16_t>(left + width);
 }
 
 bool CStemFinder::BelongsToStave(const TRleRect& stroke) const {

@@ -218,9 +218,9 @@ TEST(NoteRecognitionTest, NotesOnStemsOfEngravedPagesMatchTheirSource) {
         double stems;   // least share of stems found, percent
         double beamed;  // least share of the found beamed stems handed over in a beam, percent
     } pages[] = {
-        {"melody-300", 100, 100, 100},       {"piano-300", 100, 100, 100},        {"melody-200", 100, 100, 100},
-        {"melody-600", 100, 100, 100},       {"piano-200", 100, 100, 100},        {"piano-600", 100, 100, 100},
-        {"melody-300-rot1", 100, 99.2, 100}, {"melody-300-rot-1", 100, 100, 100}, {"marks-300", 100, 100, 100},
+        {"melody-300", 100, 100, 100},      {"piano-300", 100, 100, 100},        {"melody-200", 100, 100, 100},
+        {"melody-600", 100, 100, 100},      {"piano-200", 100, 100, 100},        {"piano-600", 100, 100, 100},
+        {"melody-300-rot1", 100, 100, 100}, {"melody-300-rot-1", 100, 100, 100}, {"marks-300", 100, 100, 100},
         {"rhythms-300", 100, 100, 100},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;

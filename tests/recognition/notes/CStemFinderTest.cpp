@@ -332,6 +332,9 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         {"stem two steps of a pixel to the left",
          {{102, 156, 105, 176}, {101, 176, 104, 200}, {100, 200, 103, 222}},
          {101, 156, 104, 222}},
+        {"stem in steps of unequal length stands where its rows do on the mean",
+         {{100, 156, 103, 171}, {101, 171, 104, 186}, {102, 186, 105, 222}},
+         {101, 156, 104, 222}},
         // A mark above the stave raises the column profile two columns left of the stem; that column meets only
         // the stave lines, and its line probes the stem beside it. From the line-only column the stroke would be
         // two white columns wider and stand a pixel off.
