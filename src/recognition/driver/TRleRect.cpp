@@ -101,4 +101,11 @@ TRect32 UnionRect32(const TRect32& a, const TRect32& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+bool RectsMeet(const TRect32& a, const TRect32& b) {
+    if (IsRectEmpty32(a) || IsRectEmpty32(b))
+        return false;
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
 }  // namespace corv

@@ -36,6 +36,8 @@ int UnionRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b);
 bool IsRectEmpty32(const TRect32& rect);
 // The bounding box; an empty rectangle adds nothing.
 TRect32 UnionRect32(const TRect32& a, const TRect32& b);
+// True when the two share an area; an empty rectangle meets nothing.
+bool RectsMeet(const TRect32& a, const TRect32& b);
 // Raises every value to at least 0, then lowers right to the width and bottom to the height.
 TRect32& ClipRect(TRect32& rect, int width, int height);
 TRleRect& ClipRect16(TRleRect& rect, int width, int height);

@@ -10,13 +10,6 @@
 
 namespace corv {
 
-bool RectsMeet(const TRect32& a, const TRect32& b) {
-    if (IsRectEmpty32(a) || IsRectEmpty32(b))
-        return false;
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
 bool RectsTouch(const TRect32& a, const TRect32& b) {
     return a.top <= b.bottom && a.bottom >= b.top && a.right >= b.left && a.left <= b.right;
 }

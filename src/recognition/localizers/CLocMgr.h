@@ -22,9 +22,6 @@ struct TLocMgrData {
     int value = 0;  // kind-specific: clef code, count read, character code ...
 };
 
-// Win32 rectangle rules: an empty rectangle meets nothing (IsRectEmpty32 and UnionRect32 in TRleRect.h); two
-// rectangles meet when their intersection has an area.
-bool RectsMeet(const TRect32& a, const TRect32& b);
 // The inclusive test of FindCovering: edges that only touch count.
 bool RectsTouch(const TRect32& a, const TRect32& b);
 

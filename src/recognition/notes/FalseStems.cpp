@@ -56,11 +56,6 @@ bool OnLinePosition(const CStaveParams& params, int x, int y) {
     return false;
 }
 
-bool Meet(const TRect32& a, const TRect32& b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
 // A horizontal line at least `length` long through column x in rows top .. bottom - 1.
 bool LineThrough(const CRleImage& image, int x, int top, int bottom, int length) {
     if (x < 0 || x >= image.Width())
@@ -95,6 +90,14 @@ bool LinesBeginAfter(const CRleImage& image, const CStaveParams& params, int x, 
             return c + gap > limit;
     }
     return limit - longestBreak < 0;
+}
+
+// The middle value (the upper one of an even count), 0 for none; reorders `values`.
+int Median(std::vector<int>& values) {
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -138,8 +141,7 @@ int CLocStem::MeasuredStrokeWidth(const CRleImage& image, const CStaveParams& pa
     }
     if (static_cast<int>(widths.size()) < s / 2)
         return 0;
-    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
-    return widths[widths.size() / 2];
+    return Median(widths);
 }
 
 bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, const CStemTable& table,
@@ -164,7 +166,7 @@ bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, c
                 continue;
             inside = other.StemRect.top < n.head.bottom && other.StemRect.bottom > n.head.top;
             for (int j = 0; j < other.NoteCount && !inside; ++j)
-                inside = Meet(other.GetNote(j).head, n.head);
+                inside = RectsMeet(other.GetNote(j).head, n.head);
         }
         if (inside)
             continue;
@@ -201,13 +203,7 @@ int RemoveFalseStems(CStemTable& table, const CRleImage& image) {
         if (const int width = stem.MeasuredStrokeWidth(image, params))
             stems.push_back(width);
     }
-    const auto median = [](std::vector<int>& values) {
-        if (values.empty())
-            return 0;
-        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
-    const TStaveNoteSizes sizes{median(heads), median(stems)};
+    const TStaveNoteSizes sizes{Median(heads), Median(stems)};
     return table.RemoveStemsWhere([&](const CLocStem& stem) { return stem.IsFalseStem(image, params, table, sizes); });
 }
 

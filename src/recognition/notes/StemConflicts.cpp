@@ -15,11 +15,6 @@ namespace corv {
 
 namespace {
 
-bool Meet(const TRect32& a, const TRect32& b) {
-    return !IsRectEmpty32(a) && !IsRectEmpty32(b) && std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
 TRect32 Intersection(const TRect32& a, const TRect32& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
@@ -70,7 +65,7 @@ int CLocStem::ClipByAccidental(CLocStem& other, int& out, const CStaveParams& pa
     bool touched = false;
     for (int k = 0; k < right.NoteCount; ++k) {
         const TStemNote& n = right.m_notes[static_cast<std::size_t>(k)];
-        if (n.accidentalKind == -1 || !Meet(n.accidental, left.StemRect))
+        if (n.accidentalKind == -1 || !RectsMeet(n.accidental, left.StemRect))
             continue;
         touched = true;
         const bool fromBelow = left.StemRect.top < n.accidental.top;
@@ -99,7 +94,7 @@ int CLocStem::ClipByFlagStrokes(CLocStem& other, int& out, const CStaveParams& p
         const CLocStem& r = pass == 0 ? *this : other;
         CLocStem& q = pass == 0 ? other : *this;
         out = pass == 0 ? 0 : 1;
-        if (r.StrokeCount <= 0 || !Meet(q.NotesRect, r.StemRect))
+        if (r.StrokeCount <= 0 || !RectsMeet(q.NotesRect, r.StemRect))
             continue;
         const int offset = q.StemRect.left - r.StemRect.left;
         if (q.Direction == r.Direction && offset > 0 && offset < h / 3 && q.RightCount == 0)
@@ -108,7 +103,7 @@ int CLocStem::ClipByFlagStrokes(CLocStem& other, int& out, const CStaveParams& p
         bool any = false;
         for (int i = 0; i < q.NoteCount; ++i) {
             const TStemNote& n = q.m_notes[static_cast<std::size_t>(i)];
-            drops[static_cast<std::size_t>(i)] = !n.filled && Meet(n.head, r.StrokeRect);
+            drops[static_cast<std::size_t>(i)] = !n.filled && RectsMeet(n.head, r.StrokeRect);
             any = any || drops[static_cast<std::size_t>(i)];
         }
         if (any)
@@ -130,7 +125,7 @@ int CLocStem::MatchHeads(CLocStem& other, const TRect32& rect, std::array<int, k
     try {
         for (int i = 0; i < NoteCount; ++i) {
             TStemNote& n = GetNote(i);
-            if (!Meet(n.head, rect))
+            if (!RectsMeet(n.head, rect))
                 continue;
             const int w = n.head.right - n.head.left;
             const int hh = n.head.bottom - n.head.top;
@@ -217,7 +212,7 @@ int CLocStem::EndScore(const CStaveParams& params, const CLocStem& other) const 
     const bool downShape = above < a && below > a && RightCount >= LeftCount;
     if (upShape || downShape)
         ++score;
-    else if (Direction == 0 && other.Direction == 1 && other.StrokeCount > 0 && Meet(other.StrokeRect, StemRect) &&
+    else if (Direction == 0 && other.Direction == 1 && other.StrokeCount > 0 && RectsMeet(other.StrokeRect, StemRect) &&
              below > a)
         ++score;
     return score;
@@ -284,7 +279,7 @@ int CLocStem::FindEdgeGap(const CRleImage& image, int mode, int from, int to, in
 }
 
 int CLocStem::ResolveSharedHeads(CLocStem& other, int& out, const CRleImage& image, const CStaveParams& params) {
-    if (!Meet(NotesRect, other.NotesRect))
+    if (!RectsMeet(NotesRect, other.NotesRect))
         return 0;
     try {
         std::array<int, kNotes> marks{};

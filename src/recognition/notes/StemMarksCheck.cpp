@@ -16,11 +16,6 @@ namespace {
 
 constexpr unsigned kTenutos = kMarkTenutoAbove | kMarkTenutoBelow;
 
-bool Intersect(const TRect32& a, const TRect32& b) {
-    return !IsRectEmpty32(a) && !IsRectEmpty32(b) && std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
 // The tenutos of `stem` lying on the beams or the ledger lines of `other`.
 int CheckAgainstLinesOf(CLocStem& stem, const CLocStem& other, const CStaveParams& params) {
     if ((stem.MarkFlags & kTenutos) == 0)
@@ -41,9 +36,9 @@ int CLocStem::CheckMarksAgainst(const TRect32& rect, const CStaveParams& params)
     const int widen = (params.staveHeight + 5) / 10;
     const TRect32 near{rect.left, rect.top - widen, rect.right, rect.bottom + widen};
     const unsigned before = MarkFlags;
-    if ((MarkFlags & kMarkTenutoBelow) && Intersect(MarkRects[9], near))
+    if ((MarkFlags & kMarkTenutoBelow) && RectsMeet(MarkRects[9], near))
         MarkFlags &= ~kMarkTenutoBelow;
-    if ((MarkFlags & kMarkTenutoAbove) && Intersect(MarkRects[8], near))
+    if ((MarkFlags & kMarkTenutoAbove) && RectsMeet(MarkRects[8], near))
         MarkFlags &= ~kMarkTenutoAbove;
     return MarkFlags != before ? 1 : 0;
 }

@@ -31,10 +31,6 @@ int Height(const CStemTable& table) {
     return table.Params().staveHeight;
 }
 
-bool Meets(const TRect32& a, const TRect32& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 int BeamCount(const CLocStem& stem) {
     return std::max(stem.Ends[0].Beams(), stem.Ends[1].Beams());
 }
@@ -105,9 +101,8 @@ int RemoveCollisions(CStemTable& u, CStemTable& t) {
         const CLocStem& j = t.GetStem(i);
         for (int k = 0; k < u.Count(); ++k) {
             const CLocStem& m = u.GetStem(k);
-            const bool heads = !IsRectEmpty32(j.NotesRect) && Meets(j.NotesRect, m.NotesRect);
-            const bool onStem = (!IsRectEmpty32(j.NotesRect) && Meets(j.NotesRect, m.StemRect)) ||
-                                (!IsRectEmpty32(m.NotesRect) && Meets(j.StemRect, m.NotesRect));
+            const bool heads = RectsMeet(j.NotesRect, m.NotesRect);
+            const bool onStem = RectsMeet(j.NotesRect, m.StemRect) || RectsMeet(j.StemRect, m.NotesRect);
             if (heads || onStem) {
                 t.RemoveAt(i--);
                 ++removed;
@@ -150,7 +145,7 @@ void CLocStem::MoveNotesTo(const CStaveParams& ownParams, CLocStem& other, const
                                       : (otherTop + otherParams.staveHeight + ownTop) / 2;
         const bool ownSide = toLower ? centre < middle : centre > middle;
         const bool known =
-            std::any_of(heads.begin(), heads.end(), [&](const TStemNote& h) { return Meets(h.head, n.head); });
+            std::any_of(heads.begin(), heads.end(), [&](const TStemNote& h) { return RectsMeet(h.head, n.head); });
         if (!ownSide || known)
             continue;
         n.position =
@@ -242,7 +237,7 @@ int ResolveSharedStems(const std::vector<CStemTable*>& tables) {
                     continue;
                 for (int j = 0; j < u->Count(); ++j) {
                     CLocStem& upper = u->GetStem(j);
-                    if (!upper.CrossStaffMark || !Meets(upper.StemRect, lower.StemRect))
+                    if (!upper.CrossStaffMark || !RectsMeet(upper.StemRect, lower.StemRect))
                         continue;
                     // The two copies of one stem: one stave keeps it, with the heads both copies found.
                     CheckMarksBothWays(lower, upper, t->Params(), u->Params());
