@@ -130,8 +130,9 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         CheckMarksOfNeighbours(*table);
         kept += table->Count();
     }
-    m_beams.Sort(StemTables());
-    m_beams.AlignStemDirections(StemTables());
+    const std::vector<CStemTable*> tables = StemTables();
+    m_beams.Sort(tables);
+    m_beams.AlignStemDirections(tables);
     return kept;
 }
 

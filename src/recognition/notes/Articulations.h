@@ -10,6 +10,8 @@
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/driver/TRleRect.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,11 @@ enum : unsigned {
     kMarkStrokeMordentAbove = 0x4000,  // a wavy line crossed by a vertical stroke
     kMarkStrokeMordentBelow = 0x8000,
 };
+
+// The slot in CLocStem::MarkRects of the mark with the single bit `bit`.
+constexpr std::size_t MarkSlot(unsigned bit) {
+    return static_cast<std::size_t>(std::countr_zero(bit));
+}
 
 // Where a stem's marks are looked for.
 struct TMarkSearch {

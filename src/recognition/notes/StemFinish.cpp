@@ -27,14 +27,6 @@ namespace {
 constexpr unsigned kMarksBelow = kMarkFermataBelow | kMarkAccentBelow | kMarkMarcatoBelow | kMarkTenutoBelow |
                                  kMarkStaccatoBelow | kMarkMordentBelow | kMarkStrokeMordentBelow;
 
-// The slot of a mark bit in MarkRects: the bit's index.
-std::size_t MarkIndex(unsigned bit) {
-    std::size_t index = 0;
-    while (index + 1 < CLocStem::kMarks && (1u << index) != bit)
-        ++index;
-    return index;
-}
-
 std::int16_t To16(std::int32_t value) {
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, std::numeric_limits<std::int16_t>::min(),
                                                               std::numeric_limits<std::int16_t>::max()));
@@ -265,11 +257,11 @@ int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params,
     // The lyrics stand below the stave: a letter there can read as a wedge, an accent or a dot.
     const int clearRow = search.bottomLine + search.unit / 2;
     for (const unsigned bit : {kMarkAccentBelow, kMarkMarcatoBelow, kMarkStaccatoBelow})
-        if ((MarkFlags & bit) && IsAmongLetters(image, MarkRects[MarkIndex(bit)], search.headWidth, clearRow))
+        if ((MarkFlags & bit) && IsAmongLetters(image, MarkRects[MarkSlot(bit)], search.headWidth, clearRow))
             MarkFlags &= ~bit;
     // The dot of an i stands above its letters' tops, where only the ascenders beside it reach: its own letter
     // under it tells it from a staccato.
-    const TRect32& dotBelow = MarkRects[MarkIndex(kMarkStaccatoBelow)];
+    const TRect32& dotBelow = MarkRects[MarkSlot(kMarkStaccatoBelow)];
     if ((MarkFlags & kMarkStaccatoBelow) && dotBelow.top >= clearRow && IsLetterDot(image, dotBelow))
         MarkFlags &= ~kMarkStaccatoBelow;
 
@@ -283,7 +275,7 @@ int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params,
         const unsigned bit = crossed ? (mordent.AtTop() ? kMarkStrokeMordentAbove : kMarkStrokeMordentBelow)
                                      : (mordent.AtTop() ? kMarkMordentAbove : kMarkMordentBelow);
         MarkFlags |= bit;
-        const int index = static_cast<int>(MarkIndex(bit));
+        const int index = static_cast<int>(MarkSlot(bit));
         SetMarkRect(index, ToRleRect(mordent.GetRect()));
         // The zigzag holds a v and a caret of its own: a wedge the tests found inside it is part of the mordent.
         const TRect32& wavy = MarkRects[static_cast<std::size_t>(index)];

@@ -21,8 +21,7 @@ int CheckAgainstLinesOf(CLocStem& stem, const CLocStem& other, const CStaveParam
     if ((stem.MarkFlags & kTenutos) == 0)
         return 0;
     int cleared = 0;
-    if (other.BeamLines[0].found || other.BeamLines[1].found)
-        cleared += stem.CheckMarksAgainst(other.BeamRect(), params);
+    cleared += stem.CheckMarksAgainst(other.BeamRect(), params);  // an empty rectangle clears nothing
     if (other.LedgerCount > 0)
         cleared += stem.CheckMarksAgainst(other.LedgerRect, params);
     return cleared;
@@ -36,9 +35,9 @@ int CLocStem::CheckMarksAgainst(const TRect32& rect, const CStaveParams& params)
     const int widen = (params.staveHeight + 5) / 10;
     const TRect32 near{rect.left, rect.top - widen, rect.right, rect.bottom + widen};
     const unsigned before = MarkFlags;
-    if ((MarkFlags & kMarkTenutoBelow) && RectsMeet(MarkRects[9], near))
+    if ((MarkFlags & kMarkTenutoBelow) && RectsMeet(MarkRects[MarkSlot(kMarkTenutoBelow)], near))
         MarkFlags &= ~kMarkTenutoBelow;
-    if ((MarkFlags & kMarkTenutoAbove) && RectsMeet(MarkRects[8], near))
+    if ((MarkFlags & kMarkTenutoAbove) && RectsMeet(MarkRects[MarkSlot(kMarkTenutoAbove)], near))
         MarkFlags &= ~kMarkTenutoAbove;
     return MarkFlags != before ? 1 : 0;
 }
