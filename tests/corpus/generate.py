@@ -38,6 +38,9 @@ FAMILIES = {
     "duo": 2,  # narrow piano systems; the "side" variant puts two of them side by side on every row
     "marks": 1,  # quarter notes with stems up and down, each with one articulation above or below it
     "rhythms": 1,  # flags of 1 to 4, beams of 1 to 3 levels, dotted notes, ledger lines up to 5, chords
+    "meters": 1,  # time signatures at stave starts after clefs with and without keys, and changes inside systems
+    "meterpiano": 2,  # the same on piano systems
+    "meterchoir": 4,  # the same on choir systems of four staves
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -83,10 +86,22 @@ PAGES = [
     ("duo-300-side", "duo", 300, "side"),
     ("marks-300", "marks", 300, "clean"),
     ("rhythms-300", "rhythms", 300, "clean"),
+    ("meters-200", "meters", 200, "clean"),
+    ("meters-300", "meters", 300, "clean"),
+    ("meters-600", "meters", 600, "clean"),
+    ("meters-300-noise", "meters", 300, "noise"),
+    ("meters-300-broken", "meters", 300, "broken"),
+    ("meters-300-thick", "meters", 300, "thick"),
+    ("meterpiano-300", "meterpiano", 300, "clean"),
+    ("meterpiano-200-noise", "meterpiano", 200, "noise"),
+    ("meterchoir-300", "meterchoir", 300, "clean"),
+    ("meterchoir-300-thick", "meterchoir", 300, "thick"),
 ]
 
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms")
+# Families whose truth lists their time signatures.
+TIME_FAMILIES = ("meters", "meterpiano", "meterchoir")
 # Families whose notes also list their articulations.
 MARK_FAMILIES = ("marks",)
 
@@ -429,6 +444,84 @@ def truth_beams(per_staff, scale, transform):
     return result
 
 
+# Time signatures: the digits as "X Y moveto", the music font selected and its glyphs listed last first, then
+# "N print_glyphs" (the numerator stands on the middle line, the denominator on the bottom line); common and cut
+# time as the glyphs timesig.C44 and timesig.C22. Each signature's box is the mark_URI box written just before it.
+DIGIT_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+/Emmentaler-\d+ [\d.]+ output-scale div selectfont\s+"
+                      rb"((?:[\d.]+ -?[\d.]+ -?[\d.]+ /[a-z]+\s+)+)\d+ print_glyphs")
+SYMBOL_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /timesig\.C(44|22) glyphshow")
+MARK_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) \(textedit:[^)]*\) mark_URI")
+PREFIX_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /(clefs\.[A-Za-z]+|accidentals\.[a-z]+) glyphshow")
+DIGITS = {"one": 1, "two": 2, "three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8, "nine": 9,
+          "zero": 0}
+# Glyph widths in staff spaces of the signs that may stand before a time signature at a stave start.
+PREFIX_WIDTH = {"clefs.G": 2.68, "clefs.F": 2.64, "clefs.C": 2.64, "clefs.G_change": 2.1, "clefs.F_change": 2.1,
+                "clefs.C_change": 2.1, "accidentals.sharp": 1.1, "accidentals.flat": 0.92,
+                "accidentals.natural": 0.67}
+
+
+def time_signatures(ps_path, staves, bars):
+    """Per staff, its time signatures left to right: the box (staff-space units, y downwards), the code (numerator
+    * 256 + denominator for digits, 2 cut time, 4 common time), the measure it starts, and where a reader starts
+    looking for it: right of the clef or key before it, else right of the barline before it."""
+    text = open(ps_path, "rb").read()
+    marks_ = [(m.start(), tuple(float(v) for v in m.groups())) for m in MARK_RE.finditer(text)]
+
+    def box_before(at):
+        x0, y0, x1, y1 = max((mk for mk in marks_ if mk[0] < at), key=lambda mk: mk[0])[1]
+        return x0, -y1, x1, -y0
+
+    def staff_of(y):
+        return min(range(len(staves)), key=lambda k: abs(y - (staves[k][0][2] + staves[k][-1][2]) / 2))
+
+    found = []  # (staff, box, code)
+    numbers = []
+    for m in DIGIT_RE.finditer(text):
+        names = [n.decode() for n in re.findall(rb"/([a-z]+)", m.group(3))][::-1]
+        value = int("".join(str(DIGITS[n]) for n in names))
+        numbers.append((float(m.group(1)), -float(m.group(2)), value, m.start()))
+    for x, y, value, at in numbers:
+        i = staff_of(y)
+        if abs(y - staves[i][2][2]) > 0.3:
+            continue  # a denominator: it goes with the numerator above it
+        below = [d for d in numbers if abs(d[1] - staves[i][4][2]) < 0.3 and abs(d[0] - x) < 1.5 and
+                 staff_of(d[1]) == i]
+        if not below:
+            raise SystemExit("numerator %d without denominator in %s" % (value, ps_path))
+        found.append((i, box_before(at), value * 256 + below[0][2]))
+    for m in SYMBOL_RE.finditer(text):
+        found.append((staff_of(-float(m.group(2))), box_before(m.start()), 4 if m.group(3) == b"44" else 2))
+    prefixes = [(float(m.group(1)), -float(m.group(2)), m.group(3).decode()) for m in PREFIX_RE.finditer(text)]
+    result = [[] for _ in staves]
+    for i, box, code in found:
+        x0 = box[0]
+        top, bottom = staves[i][0][2], staves[i][-1][2]
+        before = [px + PREFIX_WIDTH[name] for px, py, name in prefixes
+                  if name in PREFIX_WIDTH and top - 3 < py < bottom + 3 and x0 - 6 < px < x0]
+        lines = [right for left, right, _ in bars[i] if right <= x0]
+        start = max(before) if before else max(lines) if lines else x0 - 1.0
+        measure = sum(1 for b in bar_starts(bars[i]) if b < x0)
+        result[i].append({"box": box, "code": code, "measure": measure, "start": min(start, x0)})
+    for staff in result:
+        staff.sort(key=lambda t: t["box"][0])
+    return result
+
+
+def truth_times(per_staff, scale, transform):
+    """Pixel truth of the time signatures: box, code, measure and search start moved as the page was."""
+    result = []
+    for staff in per_staff:
+        entries = []
+        for t in staff:
+            (ax, ay), (bx, by) = transform(t["box"][0] * scale, t["box"][1] * scale), transform(
+                t["box"][2] * scale, t["box"][3] * scale)
+            sx, _ = transform(t["start"] * scale, t["box"][1] * scale)
+            entries.append({"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2),
+                            "code": t["code"], "measure": t["measure"], "start": round(sx, 2)})
+        result.append(entries)
+    return result
+
+
 def rasterise(pdf, dpi, gray, out):
     if gray:
         run("gs", "-q", "-sDEVICE=pnggray", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r%d" % dpi,
@@ -568,6 +661,9 @@ def make_page(name, family, dpi, variant, work):
             staff["notes"] = entries
         for staff, entries in zip(staves_truth, truth_beams(beam_polygons, scale, transform)):
             staff["beams"] = entries
+    if family in TIME_FAMILIES:
+        for staff, entries in zip(staves_truth, truth_times(time_signatures(pdf, staves, bars), scale, transform)):
+            staff["times"] = entries
     if variant == "side":
         # Every system stands twice on its row: the left copy's staves, then the right copy's.
         copies = []
