@@ -507,6 +507,32 @@ def time_signatures(ps_path, staves, bars):
     return result
 
 
+def sign_starts(ps_path, staves):
+    """Per staff, the x right of the clef and key signature at its start (where a time signature would begin),
+    and the left x of the key's first accidental (None without a key)."""
+    text = open(ps_path, "rb").read()
+    prefixes = [(float(m.group(1)), -float(m.group(2)), m.group(3).decode()) for m in PREFIX_RE.finditer(text)]
+    result = []
+    for staff in staves:
+        left, top, bottom = staff[0][0], staff[0][2], staff[-1][2]
+        ends = [px + PREFIX_WIDTH[name] for px, py, name in prefixes
+                if name in PREFIX_WIDTH and not name.endswith("_change") and top - 3 < py < bottom + 3 and
+                left <= px < left + 8]
+        clef = [px for px, py, name in prefixes if name.startswith("clefs") and top - 3 < py < bottom + 3 and
+                left <= px < left + 5]
+        # The key's accidentals follow the clef without a gap wider than a staff space.
+        ends = sorted(ends)
+        start = min(clef) + PREFIX_WIDTH["clefs.G"] if clef else left
+        clef_end = start
+        for end in ends:
+            if end - start < 2.2:
+                start = max(start, end)
+        keys = [px for px, py, name in prefixes if name.startswith("accidentals") and top - 3 < py < bottom + 3 and
+                clef_end - 0.2 < px < start]
+        result.append((start, min(keys) if keys else None))
+    return result
+
+
 def truth_times(per_staff, scale, transform):
     """Pixel truth of the time signatures: box, code, measure and search start moved as the page was."""
     result = []
@@ -664,6 +690,10 @@ def make_page(name, family, dpi, variant, work):
     if family in TIME_FAMILIES:
         for staff, entries in zip(staves_truth, truth_times(time_signatures(pdf, staves, bars), scale, transform)):
             staff["times"] = entries
+        for staff, (start, key), lines in zip(staves_truth, sign_starts(pdf, staves), staves):
+            staff["signStart"] = round(transform(start * scale, lines[2][2] * scale)[0], 2)
+            if key is not None:
+                staff["keyStart"] = round(transform(key * scale, lines[2][2] * scale)[0], 2)
     if variant == "side":
         # Every system stands twice on its row: the left copy's staves, then the right copy's.
         copies = []

@@ -1,6 +1,7 @@
 // page-analysis: runs the page road of recognition on one page image and prints what it found as JSON: the page,
 // the turns that straightened it, the staves with their samples and flags, per system its staves, barlines (x,
-// class, the staves each one crosses) and measure grid (boundaries, bars per stave), and the page score. A test tool,
+// class, the staves each one crosses), measure grid (boundaries, bars per stave) and time signatures (its first
+// measure's and every change), and the page score. A test tool,
 // not installed. Low-resolution questions are answered "continue" and "do not rescale". Usage: page-analysis IMAGE
 // [DPI]   (DPI overrides the resolution stored in the file)
 
@@ -13,6 +14,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/SourceImageRect.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CRecogSession.h"
 #include "recognition/driver/CScoreBuilder.h"
@@ -197,6 +199,45 @@ json PageScore(const CScore& score) {
     return {{"parts", parts}};
 }
 
+// The time signatures of each line of staves (a grid system), read back from the page score: per line the code
+// its first measure starts with (numerator * 256 + denominator, 2 cut time, 4 common time, 0 none) and every change
+// after it as its measure on the line and code. A bar belongs to the line whose staves its measures' source
+// rectangles stand on.
+json LineTimeSignatures(const CScore& score, const TSystemTable& table, const TGridSystem& line) {
+    const int top = table.entries[line.firstStave].samples[0].y[0];
+    const TStaveSample& last = table.entries[line.firstStave + line.staveCount - 1].samples[0];
+    const int bottom = last.y[std::max(0, last.lineCount - 1)];
+    json changes = json::array();
+    int first = 0;
+    int measure = 0;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetSystemManager();
+        for (const CSystem* system : manager.GetSystems()) {
+            bool onLine = false;
+            for (int slot = 0; slot < system->GetMeasureCount() && !onLine; ++slot) {
+                const CMeasure* m = system->GetMeasure(slot);
+                if (!m || !m->IsShown())
+                    continue;
+                const SourceImageRect& r = m->GetSourceImageRect();
+                onLine = (r.top + r.bottom) / 2 >= top && (r.top + r.bottom) / 2 <= bottom;
+            }
+            if (!onLine)
+                continue;
+            if (system->OwnsTimeSignature()) {
+                const int numerator = system->GetTimeSignature()->GetNumerator();
+                const int denominator = system->GetTimeSignature()->GetDenominator();
+                const int code = denominator != 0 ? numerator * 256 + denominator : numerator;
+                if (measure == 0)
+                    first = code;
+                else
+                    changes.push_back({{"measure", measure}, {"code", code}});
+            }
+            ++measure;
+        }
+    }
+    return {{"code", first}, {"changes", changes}};
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: page-analysis IMAGE [DPI]\n");
@@ -284,6 +325,7 @@ int main(int argc, char** argv) {
                 {{"left", b.left}, {"right", b.right}, {"code", b.code}, {"class", BoundaryClass(b.code)}});
         s["boundaries"] = boundaries;
         s["bars"] = system.bars;
+        s["time"] = LineTimeSignatures(score, table, system);
         systems.push_back(s);
     }
     out["systems"] = systems;

@@ -9,6 +9,7 @@
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/TBarlineTable.h"
 #include "recognition/driver/TSystemTable.h"
+#include "recognition/localizers/SystemTimeSignatures.h"
 #include "recognition/notes/StaveZones.h"
 #include "recognition/notes/StrokeRuns.h"
 
@@ -80,6 +81,19 @@ void SetMeasureCursor(TBarlineBlock& block, const TStaveEntry& entry) {
     block[0].bottom = static_cast<std::int16_t>(block[1].left - entry.leftX > entry.spacing ? 1 : 2);
 }
 
+// The systems of the page as runs of staves joined below: [first, last] each.
+std::vector<std::pair<int, int>> SystemRanges(const TSystemTable& table) {
+    std::vector<std::pair<int, int>> ranges;
+    for (int first = 0; first < table.count;) {
+        int last = first;
+        while (last + 1 < table.count && (table.entries[last].systemFlags & kSystemJoinedBelow))
+            ++last;
+        ranges.emplace_back(first, last);
+        first = last + 1;
+    }
+    return ranges;
+}
+
 void WarnOnceIfFull(TSignWork& work, TSignStagePage& page, bool& warned) {
     const bool full = work.strokes.above.overflowed || work.strokes.stave.overflowed || work.strokes.below.overflowed ||
                       work.strokes.merged.overflowed || work.foundUpper.overflowed || work.foundLower.overflowed;
@@ -125,6 +139,58 @@ struct TSignStageAccess {
         }
         run.work->strokes.foundUpper = &run.work->foundUpper;
         run.work->strokes.foundLower = &run.work->foundLower;
+        return true;
+    }
+
+    // Time signatures at the system starts. Reads the start records (slot 0 the clef or the stave's left edge,
+    // slots 1 to 8 the key's accidentals). Leaves each system's signature in the time-signature manager and in
+    // slot 8 of its staves' records: the signature's box, or a zero-width box where the music may begin.
+    static bool StartTimeSignatures(TRun& run) {
+        const TSystemTable& table = run.page.systems;
+        for (const auto& [first, last] : SystemRanges(table)) {
+            std::vector<TStaveSignBoxes> staves(static_cast<std::size_t>(last - first + 1));
+            for (int i = first; i <= last; ++i)
+                staves[static_cast<std::size_t>(i - first)].box = run.work->starts[i].slot;
+            RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
+                                          run.stage.m_localizer.TimeSigns());
+            for (int i = first; i <= last; ++i)
+                run.work->starts[i].slot[8] = staves[static_cast<std::size_t>(i - first)].box[8];
+        }
+        return true;
+    }
+
+    // Time signatures inside the systems. Reads the barlines: right of every barline after a system's first, on
+    // each of its staves. Leaves each system's signature there in the time-signature manager, and the barline's
+    // right edge moved to the signature's right edge.
+    static bool InnerTimeSignatures(TRun& run) {
+        const TSystemTable& table = run.page.systems;
+        for (const auto& [first, last] : SystemRanges(table)) {
+            int columns = 0;
+            for (int i = first; i <= last; ++i)
+                columns = std::max(columns, run.page.barlines[BlockOf(table, i)].NextFree());
+            for (int k = 2; k < std::min(columns, kBarlineBlockEntries); ++k) {
+                std::vector<TStaveSignBoxes> staves(static_cast<std::size_t>(last - first + 1));
+                for (int i = first; i <= last; ++i) {
+                    const TBarlineBlock& block = run.page.barlines[BlockOf(table, i)];
+                    const int at = std::max(1, block.FirstBarline()) + k - 1;
+                    const TStaveSample& s = table.entries[i].samples[0];
+                    const int x = at < block.NextFree() ? block[at].right : table.entries[i].rightX;
+                    TRleRect start;
+                    SetRect16(start, x, s.y[0], x, s.y[std::clamp(s.lineCount, 1, kMaxSampleLines) - 1]);
+                    staves[static_cast<std::size_t>(i - first)].box.fill(start);
+                }
+                if (RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
+                                                  run.stage.m_localizer.TimeSigns()) == 0)
+                    continue;
+                for (int i = first; i <= last; ++i) {
+                    TBarlineBlock& block = run.page.barlines[BlockOf(table, i)];
+                    const int at = std::max(1, block.FirstBarline()) + k - 1;
+                    const int right = staves[static_cast<std::size_t>(i - first)].box[8].right;
+                    if (at < block.NextFree() && block[at].right < right)
+                        block[at].right = static_cast<std::int16_t>(right);
+                }
+            }
+        }
         return true;
     }
 
@@ -262,9 +328,9 @@ struct TSignStep {
 const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"begin", "barlines and space barlines in the barline manager", &TSignStageAccess::Begin},
     {"work memory", "found-symbol and stroke-run lists, start records", &TSignStageAccess::WorkMemory},
-    {"stave starts", "clefs, key signatures and system time signatures", nullptr},
+    {"stave starts", "clefs, key signatures and system time signatures", &TSignStageAccess::StartTimeSignatures},
     {"measures", "music start, measure cursors, stroke runs at measure starts", &TSignStageAccess::Measures},
-    {"inner time signatures", "time signatures inside the systems", nullptr},
+    {"inner time signatures", "time signatures inside the systems", &TSignStageAccess::InnerTimeSignatures},
     {"chord diagrams", "fretboard diagrams above the staves", nullptr},
     {"glyph dispatcher", "pedal and dynamics marks between the staves", nullptr},
     {"stave hand-over", "measure counts, stem tables with stave parameters and the stems found",

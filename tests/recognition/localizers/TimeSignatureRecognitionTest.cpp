@@ -1,0 +1,205 @@
+// Time signatures of engraved pages (tests/corpus/README.md, the meters pages). Two figures per page:
+//   - system starts: the system pass read right of each stave's clef and key as the engraver placed them (the key
+//     reader is not built yet), every system's signature against the source, and none where none is engraved;
+//   - changes inside systems: the whole page road into the sign stage, each change it hands over against the
+//     source, and every signature it hands over that the source does not hold counted as false.
+// Fails below 100 percent on clean pages and 95 on degraded ones, and on any false signature. With
+// CORV_TIME_DETAILS set it lists every system read wrong.
+
+#include "../notes/CorpusPage.h"
+#include "CRecordingHandOver.h"
+#include "recognition/localizers/CSignStage.h"
+#include "recognition/localizers/LocMgrKinds.h"
+#include "recognition/localizers/SystemTimeSignatures.h"
+#include "recognition/notes/TimeSignatures.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+struct THandedTime {
+    int stave = 0;
+    TRect32 rect;
+    int code = 0;
+};
+
+class CTimeRecorder : public test::CRecordingHandOver {
+public:
+    bool SelectStave(int cursor, int stave) override {
+        m_stave = stave;
+        return test::CRecordingHandOver::SelectStave(cursor, stave);
+    }
+    void AddTimeSignature(int, const TRect32& r, int first, int second) override {
+        times.push_back({m_stave, r, first != 0 ? TimeCode(first, second) : second});
+    }
+    std::vector<THandedTime> times;
+
+private:
+    int m_stave = 0;
+};
+
+struct TTimeFigures {
+    int starts = 0;
+    int startsRight = 0;
+    int changes = 0;
+    int changesRight = 0;
+    int falseOnes = 0;
+    int guardStaves = 0;  // staves starting with a time signature and no key
+    int guardFound = 0;
+    int keyStaves = 0;  // staves starting with a key
+    int keyQuiet = 0;
+    double StartPercent() const { return starts ? 100.0 * startsRight / starts : 0; }
+    double ChangePercent() const { return changes ? 100.0 * changesRight / changes : 0; }
+};
+
+std::string CodeText(int code) {
+    if (code == kTimeCut)
+        return "cut";
+    if (code == kTimeCommon)
+        return "common";
+    return code > 255 ? std::to_string(code >> 8) + "/" + std::to_string(code & 0xFF) : std::to_string(code);
+}
+
+// The signature the source starts measure `measure` of staff `staff` with (0 none), and its box.
+int TruthCode(const nlohmann::json& staff, int measure, const nlohmann::json** found = nullptr) {
+    for (const auto& t : staff["times"])
+        if (t["measure"].get<int>() == measure) {
+            if (found)
+                *found = &t;
+            return t["code"].get<int>();
+        }
+    return kTimeNone;
+}
+
+TTimeFigures Measure(const std::string& name, bool print) {
+    CPageRecognizer recognizer;
+    CSignStage stage;
+    CTimeRecorder recorder;
+    stage.SetHandOver(&recorder);
+    recognizer.SetSignStage(&stage);
+    EXPECT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised);
+    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    const nlohmann::json page = nlohmann::json::parse(in);
+    const auto& staves = page["staves"];
+    const TSystemTable& table = recognizer.Systems();
+    TTimeFigures f;
+    EXPECT_EQ(table.count, static_cast<int>(staves.size()));
+    if (table.count != static_cast<int>(staves.size()))
+        return f;
+    const CRleImage& image = recognizer.Image();
+    const int unit = recognizer.Unit();
+    CLocMgrTimeSign scratch;
+    for (const auto& system : page["systems"]) {
+        const int first = system[0].get<int>();
+        // System start, read right of the clef and key the engraver placed.
+        std::vector<TStaveSignBoxes> boxes(system.size());
+        for (std::size_t k = 0; k < system.size(); ++k) {
+            const TStaveEntry& entry = table.entries[static_cast<std::size_t>(first) + k];
+            const int x = static_cast<int>(std::lround(staves[first + k]["signStart"].get<double>()));
+            const TStaveLines lines = StaveLinesAt(entry, x);
+            TRleRect start;
+            SetRect16(start, x, lines.y[0], x, lines.y[4]);
+            boxes[k].box.fill(start);
+        }
+        const int read = RecognizeSystemTimeSignatures(image, unit, table, first, boxes, scratch);
+        const int truth = TruthCode(staves[first], 0);
+        ++f.starts;
+        f.startsRight += read == truth ? 1 : 0;
+        f.falseOnes += truth == kTimeNone && read != kTimeNone ? 1 : 0;
+        if (print && read != truth)
+            std::printf("  %s system of stave %d start: source %s, read %s\n", name.c_str(), first,
+                        CodeText(truth).c_str(), CodeText(read).c_str());
+        // Changes inside the system, as the sign stage handed them over.
+        for (const auto& t : staves[first]["times"]) {
+            if (t["measure"].get<int>() == 0)
+                continue;
+            ++f.changes;
+            bool right = false;
+            for (const THandedTime& h : recorder.times)
+                right = right || (h.stave >= first && h.stave < first + static_cast<int>(system.size()) &&
+                                  h.code == t["code"].get<int>() && h.rect.left < t["x1"].get<double>() &&
+                                  h.rect.right > t["x0"].get<double>());
+            f.changesRight += right ? 1 : 0;
+            if (print && !right)
+                std::printf("  %s system of stave %d measure %d: source %s not handed over\n", name.c_str(), first,
+                            t["measure"].get<int>(), CodeText(t["code"].get<int>()).c_str());
+        }
+    }
+    // Every signature handed over must stand where the source has one.
+    for (const THandedTime& h : recorder.times) {
+        bool known = false;
+        for (const auto& t : staves[h.stave]["times"])
+            known = known || (h.code == t["code"].get<int>() && h.rect.left < t["x1"].get<double>() &&
+                              h.rect.right > t["x0"].get<double>());
+        f.falseOnes += known ? 0 : 1;
+        if (print && !known)
+            std::printf("  %s stave %d: %s handed over at x %d..%d, not in the source\n", name.c_str(), h.stave,
+                        CodeText(h.code).c_str(), h.rect.left, h.rect.right);
+    }
+    // The key reader's guard: at the left of a time signature that starts a stave without a key it answers, at
+    // the first accidental of a key it does not.
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        const TStaveEntry& entry = table.entries[i];
+        const TTimeReader reader{image, unit, entry};
+        const TStaveLines lines = StaveLinesAt(entry, static_cast<int>(staves[i]["signStart"].get<double>()));
+        const int h = lines.y[4] - lines.y[0];
+        const nlohmann::json* start = nullptr;
+        auto region = [&](double x) {
+            TRleRect r;
+            SetRect16(r, static_cast<int>(std::floor(x)), lines.y[0] + 1, static_cast<int>(x) + 3 * h / 4,
+                      lines.y[4] - 1);
+            return r;
+        };
+        if (staves[i].contains("keyStart")) {
+            ++f.keyStaves;
+            const int answer = IsTimeSignatureAt(reader, region(staves[i]["keyStart"].get<double>()));
+            f.keyQuiet += answer == 0 ? 1 : 0;
+            if (print && answer != 0)
+                std::printf("  %s stave %zu: the guard answers %d at the key\n", name.c_str(), i, answer);
+        } else if (TruthCode(staves[i], 0, &start) != kTimeNone) {
+            ++f.guardStaves;
+            const int answer = IsTimeSignatureAt(reader, region((*start)["x0"].get<double>()));
+            f.guardFound += answer != 0 ? 1 : 0;
+            if (print && answer == 0)
+                std::printf("  %s stave %zu: the guard misses the signature\n", name.c_str(), i);
+        }
+    }
+    return f;
+}
+
+TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
+    const struct {
+        const char* page;
+        double least;  // percent of system starts and of changes read right
+    } pages[] = {
+        {"meters-300", 100},        {"meters-200", 100},        {"meters-600", 100},
+        {"meterpiano-300", 100},    {"meterchoir-300", 100},    {"meters-300-noise", 95},
+        {"meters-300-broken", 95},  {"meters-300-thick", 95},   {"meterpiano-200-noise", 95},
+        {"meterchoir-300-thick", 95},
+    };
+    const bool details = std::getenv("CORV_TIME_DETAILS") != nullptr;
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        const TTimeFigures f = Measure(p.page, details);
+        std::printf("%-21s system starts %2d/%2d right (%5.1f%%), changes %2d/%2d right (%5.1f%%), false %d, "
+                    "guard %d/%d signatures, %d/%d keys quiet\n",
+                    p.page, f.startsRight, f.starts, f.StartPercent(), f.changesRight, f.changes, f.ChangePercent(),
+                    f.falseOnes, f.guardFound, f.guardStaves, f.keyQuiet, f.keyStaves);
+        EXPECT_GT(f.starts, 0);
+        EXPECT_GE(f.StartPercent(), p.least);
+        EXPECT_GE(f.ChangePercent(), p.least);
+        EXPECT_EQ(f.falseOnes, 0);
+    }
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,152 @@
+// The number reader's rules and its trims on drawn boxes, the empty-row count, and the readers on corpus staves:
+// the digits of 12 and 16 read as a leading 1 and a digit, a double barline never read as digits.
+
+#include "CorpusPage.h"
+#include "TestPages.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/notes/TimeSignatures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace corv {
+namespace {
+
+TEST(TimeSignaturesTest, AcceptedNumbers) {
+    EXPECT_TRUE(IsInZeroTerminatedList(kTimeNumerators, 12));
+    EXPECT_FALSE(IsInZeroTerminatedList(kTimeNumerators, 7));
+    EXPECT_FALSE(IsInZeroTerminatedList(kTimeNumerators, 16));
+    EXPECT_TRUE(IsInZeroTerminatedList(kTimeDenominators, 16));
+    EXPECT_FALSE(IsInZeroTerminatedList(kTimeDenominators, 1));
+    // Nothing after the list's end counts.
+    const std::int16_t list[] = {3, 0, 5, -1};
+    EXPECT_FALSE(IsInZeroTerminatedList(list, 5));
+}
+
+TEST(TimeSignaturesTest, ReadingRules) {
+    const struct {
+        int numerator, denominator;
+        int accepted, numeratorOut, denominatorOut;
+    } cases[] = {
+        {3, 9, 1, 3, 8},   {6, 3, 1, 6, 8},   {7, 4, 0, 0, 4},  {12, 8, 1, 12, 8}, {9, 16, 1, 9, 16},
+        {2, 5, 0, 2, 0},   {13, 4, 0, 0, 4},  {4, 0, 0, 4, 0},  {0, 4, 0, 0, 4},   {5, 1, 0, 5, 0},
+    };
+    for (const auto& c : cases) {
+        int numerator = c.numerator;
+        int denominator = c.denominator;
+        EXPECT_EQ(AcceptTimeNumbers(numerator, denominator), c.accepted) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(numerator, c.numeratorOut) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(denominator, c.denominatorOut) << c.numerator << "/" << c.denominator;
+    }
+}
+
+TEST(TimeSignaturesTest, CountEmptyRows) {
+    const std::vector<int> rows{0, 3, 0, 0, 5};
+    TRleRect r;
+    SetRect16(r, 0, 10, 5, 14);
+    EXPECT_EQ(CountEmptyRows(r, rows), 3);  // the first four values
+    SetRect16(r, 0, 10, 5, 10);
+    EXPECT_EQ(CountEmptyRows(r, rows), 0);
+    SetRect16(r, 0, 10, 5, 30);
+    EXPECT_EQ(CountEmptyRows(r, rows), 3);  // never past the profile
+}
+
+// A half box 40 high and 30 wide with a digit-like block in its middle and stave lines across it.
+struct TTrimCase {
+    const char* what;
+    int lineRows;    // rows of stave line at the top
+    int lineRight;   // the line's right end (30: the whole width)
+    int topAfter;    // the box's top after the trim
+};
+
+TEST(TimeSignaturesTest, TrimRowsDropsStaveLinesOnlyAcrossTheWholeWidthAndUnderASixth) {
+    const TTrimCase cases[] = {
+        {"a thin line across the box goes with the white rows under it", 3, 30, 8},
+        {"a line not across the box stays", 3, 20, 0},
+        {"a line a sixth of the height or more stays", 7, 30, 0},
+    };
+    for (const TTrimCase& c : cases) {
+        test::CTestBitmap b(60, 60);
+        b.Fill(10, 0, 10 + c.lineRight, c.lineRows);
+        b.Fill(18, 8, 32, 40);
+        CRleImage image;
+        ASSERT_TRUE(image.Build(b.desc, b.bits));
+        TRleRect box;
+        SetRect16(box, 10, 0, 40, 40);
+        TrimRows(image, box);
+        EXPECT_EQ(box.top, c.topAfter) << c.what;
+        EXPECT_EQ(box.bottom, 40) << c.what;
+    }
+}
+
+TEST(TimeSignaturesTest, TrimWideNarrowsToTheInkBetweenTheMargins) {
+    test::CTestBitmap b(80, 60);
+    b.Fill(20, 5, 30, 45);
+    CRleImage image;
+    ASSERT_TRUE(image.Build(b.desc, b.bits));
+    TRleRect box;
+    SetRect16(box, 5, 5, 70, 45);
+    TrimWide(image, box, 25);
+    EXPECT_EQ(box.left, 20);
+    EXPECT_EQ(box.right, 31);
+}
+
+// A corpus page with its stave table, for the readers on engraved signatures.
+struct TCorpusStaves {
+    CPageRecognizer recognizer;
+    nlohmann::json truth;
+    explicit TCorpusStaves(const std::string& name) {
+        EXPECT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised);
+        std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+        truth = nlohmann::json::parse(in);
+    }
+    TTimeReader Reader(int stave) const {
+        return {recognizer.Image(), recognizer.Unit(), recognizer.Systems().entries[static_cast<std::size_t>(stave)]};
+    }
+};
+
+TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
+    TCorpusStaves page("meters-300");
+    const struct {
+        int stave;
+        int code;
+    } cases[] = {{3, TimeCode(12, 8)}, {6, TimeCode(3, 16)}};
+    for (const auto& c : cases) {
+        const auto& t = page.truth["staves"][c.stave]["times"][0];
+        ASSERT_EQ(t["code"].get<int>(), c.code);
+        TRleRect region;
+        const int start = static_cast<int>(t["start"].get<double>());
+        const TStaveLines lines = StaveLinesAt(page.Reader(c.stave).entry, start);
+        SetRect16(region, start, lines.y[0], start, lines.y[4]);
+        EXPECT_EQ(RecognizeTimeSignature(page.Reader(c.stave), region), c.code) << "stave " << c.stave;
+        // The region now holds the digits' box.
+        EXPECT_NEAR(region.left, t["x0"].get<double>(), 3);
+        EXPECT_NEAR(region.right, t["x1"].get<double>(), 3);
+    }
+}
+
+TEST(TimeSignaturesTest, DoubleAndFinalBarlinesAreNeverDigits) {
+    TCorpusStaves page("repeats-300");
+    const auto& staves = page.truth["staves"];
+    int barlines = 0;
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        for (const auto& bar : staves[i]["barlines"]) {
+            // Searched from just left of each barline, as after a key signature that ends there.
+            const int x = static_cast<int>(bar["x0"].get<double>()) - 3 * page.recognizer.Unit();
+            const TStaveLines lines = StaveLinesAt(page.Reader(static_cast<int>(i)).entry, x);
+            TRleRect region;
+            SetRect16(region, x, lines.y[0], x, lines.y[4]);
+            EXPECT_EQ(RecognizeTimeSignature(page.Reader(static_cast<int>(i)), region), kTimeNone)
+                << "stave " << i << " barline at " << x;
+            ++barlines;
+        }
+    }
+    EXPECT_GT(barlines, 5);
+}
+
+}  // namespace
+}  // namespace corv
