@@ -28,6 +28,17 @@ int RowRun(const CRleImage& image, int x, int y, int& start, int& end) {
     return image.GetRowRun(x, y, start, end);
 }
 
+// The last black run of row y that begins inside the box, as [start, end); false when the row is white there.
+bool RightmostRun(const CRleImage& image, const TRleRect& box, int y, int& start, int& end) {
+    int x = box.right - 1;
+    while (x >= box.left) {
+        if (image.GetRowRun(x, y, start, end) == kRunBlack)
+            return true;
+        x = start - 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 TDigitStats TakeDigitProfile(const CRleImage& image, const TRleRect& rect, bool rows, TDigitProfile& p) {
@@ -419,7 +430,8 @@ int DigitHalfShape(const CRleImage& image, const TRleRect& half, int y0, bool up
         --y;
     if (y < half.top)
         return kHalfUndecided;
-    // Up through the hole to its top.
+    // Up through the hole to its top. The climb stays inside the box: a hole that reaches the box's top row (a
+    // loop whose strokes meet in a notch where the box was trimmed) ends there.
     int x = hx;
     int top = y;
     for (; top >= half.top; --top) {
@@ -430,8 +442,6 @@ int DigitHalfShape(const CRleImage& image, const TRleRect& half, int y0, bool up
             return open;
         x = (start + end) / 2;
     }
-    if (top < half.top)
-        return kHalfUndecided;
     // Down through the hole, recording the strokes beside it.
     std::vector<THoleRow> rows;
     int clippings = 0;
@@ -533,31 +543,33 @@ int TraceFourDiagonal(const CRleImage& image, const TRleRect& box, int lineB) {
             best = y;
         }
     }
-    // 2. Down to line b: the top of the upright stroke, at the right with white left of it.
+    // 2. Down to line b: the top of the upright stroke, the rightmost ink of its row, well right of the box's
+    // left with white left of it.
     const int far = box.left + 3 * w / 8;
     int found = -1;
     int runStart = 0;
     int runEnd = 0;
     for (int y = best; y < lineB && found < 0; ++y) {
-        if (RowRun(image, box.right - 1, y, runStart, runEnd) != kRunBlack || runStart <= far)
+        if (!RightmostRun(image, box, y, runStart, runEnd) || runStart <= far || runEnd > box.right + w / 4)
             continue;
         int gs = 0;
         int ge = 0;
         RowRun(image, runStart - 1, y, gs, ge);
-        if ((runEnd <= box.right + w / 4 && gs > far) || runStart > far)
+        if (gs > far)
             found = y;
     }
     if (found < 0)
         return 0;
-    // 3. Below it the column at three quarters of the width must meet ink of the digit (not only stave lines)
-    // before line b.
+    // 3. Below it the column at three quarters of the width must meet the upright (a run of the digit, not a
+    // stave line nor an empty column) before line b.
     const int column = box.left + (3 * w + 2) / 4;
     bool reached = false;
-    for (int y = found + 1; y < lineB && !reached; ++y) {
-        if (RowRun(image, column, y, start, end) != kRunBlack)
-            reached = start > box.left || end < box.right;
+    for (int y = found + 1; y < lineB && !reached;) {
+        if (image.GetColumnRun(y, column, start, end) != kRunBlack)
+            reached = start > box.top || end < box.bottom;
         else
-            reached = (start > box.left && end < box.right + h / 4) || (end <= box.right && start > box.left - h / 4);
+            reached = (start > box.top && end < box.bottom + h / 4) || (end <= box.bottom && start > box.top - h / 4);
+        y = std::max(end, y + 1);
     }
     if (!reached)
         return 0;

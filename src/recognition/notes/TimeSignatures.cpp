@@ -341,9 +341,11 @@ int IsDoubleBar(const TTimeReader& reader, const TRleRect& region) {
     int b1 = 0;
     if (!NextGlyph(p, a1, s.mean, b0, b1))
         return 1;
+    // Both bars must stand as tall as the stave: a digit over a digit (a 6 over a 4) can hold one such column
+    // where their strokes line up, and a second run of three quarters of it beside.
     const int firstTall = MaxOfRange(p, a0, a1 - 1);
     const int secondTall = MaxOfRange(p, b0, b1 - 1);
-    const bool bars = 4 * firstTall > 3 * s.max && 4 * secondTall > 3 * s.max && 2 * (b0 - a1) < 3 * u;
+    const bool bars = firstTall > h - h / 8 && secondTall > h - h / 8 && 2 * (b0 - a1) < 3 * u;
     return bars ? 0 : 1;
 }
 

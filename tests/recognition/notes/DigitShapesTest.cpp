@@ -143,14 +143,16 @@ TEST(DigitShapesTest, LoopClassifierTable) {
         {kHalfOpenLeft, kHalfOpenLeft, 3, true},               // both halves open to the left
         {kHalfUndecided, kHalfEven, 0, false},                 // an undecided half answers nothing
         {kHalfEven, kHalfUndecided, 0, false},
-        {kHalfLeftThinner, kHalfLeftThinner, 6, false},
+        {kHalfLeftThinner, kHalfLeftThinner, 3, false},        // both halves' holes lean the same way
+        {kHalfRightThinner, kHalfEven, 6, false},              // a leaning top over a closed bowl
         {kHalfOpenRight, kHalfOpenRight, 0, false},
     };
     for (const auto& c : cases) {
         bool closed = !c.closed;
         EXPECT_EQ(ClassifyLoops(c.upper, c.lower, closed), c.digit) << c.upper << " over " << c.lower;
-        if (c.digit != 0)
+        if (c.digit != 0) {
             EXPECT_EQ(closed, c.closed) << c.upper << " over " << c.lower;
+        }
     }
 }
 

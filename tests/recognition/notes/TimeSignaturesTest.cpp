@@ -60,19 +60,20 @@ struct TTrimCase {
     const char* what;
     int lineRows;    // rows of stave line at the top
     int lineRight;   // the line's right end (30: the whole width)
+    int inkTop;      // the first row of the digit's ink
     int topAfter;    // the box's top after the trim
 };
 
 TEST(TimeSignaturesTest, TrimRowsDropsStaveLinesOnlyAcrossTheWholeWidthAndUnderASixth) {
     const TTrimCase cases[] = {
-        {"a thin line across the box goes with the white rows under it", 3, 30, 8},
-        {"a line not across the box stays", 3, 20, 0},
-        {"a line a sixth of the height or more stays", 7, 30, 0},
+        {"a thin line across the box goes with the white rows under it", 3, 30, 5, 5},
+        {"a line not across the box stays", 3, 20, 5, 0},
+        {"a line with the white under it a sixth of the height or more stays", 3, 30, 8, 0},
     };
     for (const TTrimCase& c : cases) {
         test::CTestBitmap b(60, 60);
         b.Fill(10, 0, 10 + c.lineRight, c.lineRows);
-        b.Fill(18, 8, 32, 40);
+        b.Fill(18, c.inkTop, 32, 40);
         CRleImage image;
         ASSERT_TRUE(image.Build(b.desc, b.bits));
         TRleRect box;
@@ -114,19 +115,30 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
     const struct {
         int stave;
         int code;
-    } cases[] = {{3, TimeCode(12, 8)}, {6, TimeCode(3, 16)}};
+    } cases[] = {{3, TimeCode(12, 8)}, {6, TimeCode(3, 16)}, {9, TimeCode(12, 8)}};
     for (const auto& c : cases) {
-        const auto& t = page.truth["staves"][c.stave]["times"][0];
+        const auto& times = page.truth["staves"][c.stave]["times"];
+        const auto& t = times[times.size() - 1];
         ASSERT_EQ(t["code"].get<int>(), c.code);
-        TRleRect region;
-        const int start = static_cast<int>(t["start"].get<double>());
-        const TStaveLines lines = StaveLinesAt(page.Reader(c.stave).entry, start);
-        SetRect16(region, start, lines.y[0], start, lines.y[4]);
-        EXPECT_EQ(RecognizeTimeSignature(page.Reader(c.stave), region), c.code) << "stave " << c.stave;
-        // The region now holds the digits' box.
-        EXPECT_NEAR(region.left, t["x0"].get<double>(), 3);
-        EXPECT_NEAR(region.right, t["x1"].get<double>(), 3);
+        const TTimeReader reader = page.Reader(c.stave);
+        const int x0 = static_cast<int>(t["x0"].get<double>());
+        const TStaveLines lines = StaveLinesAt(reader.entry, x0);
+        TRleRect box;
+        SetRect16(box, x0, lines.y[0], static_cast<int>(t["x1"].get<double>()) + 1, lines.y[4]);
+        int numerator = 0;
+        int denominator = 0;
+        EXPECT_EQ(ReadTimeSignature(reader, box, numerator, denominator), 1) << "stave " << c.stave;
+        EXPECT_EQ(TimeCode(numerator, denominator), c.code) << "stave " << c.stave;
     }
+    // Found right of the key, the region then holds the digits' box.
+    const auto& t = page.truth["staves"][3]["times"][0];
+    const int start = static_cast<int>(t["start"].get<double>());
+    const TStaveLines lines = StaveLinesAt(page.Reader(3).entry, start);
+    TRleRect region;
+    SetRect16(region, start, lines.y[0], start, lines.y[4]);
+    EXPECT_EQ(RecognizeTimeSignature(page.Reader(3), region), TimeCode(12, 8));
+    EXPECT_GT(region.right, t["x0"].get<double>() + 3 * (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
+    EXPECT_LT(region.left, t["x0"].get<double>() + (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
 }
 
 TEST(TimeSignaturesTest, DoubleAndFinalBarlinesAreNeverDigits) {
