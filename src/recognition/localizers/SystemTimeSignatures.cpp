@@ -127,8 +127,8 @@ int RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSyste
             SetRect16(region, columns.left - 2 * unit, lines.y[0] - 2 * unit, columns.right + 2 * unit,
                       lines.y[4] + 2 * unit);
             ClipRect16(region, image.Width(), image.Height());
-            const int holds = chosen == kTimeCut ? VerifyCutTime(reader, region, lines)
-                                                 : VerifyCommonTime(reader, region, lines);
+            const int holds =
+                chosen == kTimeCut ? VerifyCutTime(reader, region, lines) : VerifyCommonTime(reader, region, lines);
             staves[static_cast<std::size_t>(i)].code = holds ? chosen : kTimeNone;
         }
     }
@@ -147,8 +147,8 @@ int RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSyste
     }
     // 7. Every stave carries the signature; one that read nothing takes the columns of the first that did.
     const auto templ = std::find_if(foundX.begin(), foundX.end(), [](int x) { return x != kNoSignatureX; });
-    const TRleRect model = templ != foundX.end() ? staves[static_cast<std::size_t>(templ - foundX.begin())].box[8]
-                                                 : staves.front().box[8];
+    const TRleRect model =
+        templ != foundX.end() ? staves[static_cast<std::size_t>(templ - foundX.begin())].box[8] : staves.front().box[8];
     const int firstValue = chosen > 255 ? chosen >> 8 : 0;
     const int secondValue = chosen > 255 ? chosen & 0xFF : chosen;
     for (int i = 0; i < n; ++i) {

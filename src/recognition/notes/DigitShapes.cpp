@@ -320,7 +320,8 @@ int StrokeOuterEdge(const CRleImage& image, const TRleRect& half, int y, int gap
     int outer = end;
     int ws = 0;
     int we = 0;
-    if (RowRun(image, outer, y, ws, we) != kRunBlack && we < half.right && RowRun(image, we, y, start, end) == kRunBlack)
+    if (RowRun(image, outer, y, ws, we) != kRunBlack && we < half.right &&
+        RowRun(image, we, y, start, end) == kRunBlack)
         outer = end;
     return outer;
 }
@@ -455,8 +456,9 @@ int DigitHalfShape(const CRleImage& image, const TRleRect& half, int y0, bool up
         const int rightOuter = StrokeOuterEdge(image, half, row, end, false);
         if (leftOuter < half.left || start > half.right)
             ++clippings;
-        rows.push_back({std::clamp<int>(leftOuter, half.left, half.right), std::clamp<int>(start, half.left, half.right),
-                        std::clamp<int>(end, half.left, half.right), std::clamp<int>(rightOuter, half.left, half.right)});
+        rows.push_back({std::clamp<int>(leftOuter, half.left, half.right),
+                        std::clamp<int>(start, half.left, half.right), std::clamp<int>(end, half.left, half.right),
+                        std::clamp<int>(rightOuter, half.left, half.right)});
         x = (start + end) / 2;
     }
     const int r = static_cast<int>(rows.size());
@@ -534,8 +536,8 @@ int TraceFourDiagonal(const CRleImage& image, const TRleRect& box, int lineB) {
     int best = box.top;
     int bestStart = box.right;
     for (int y = box.top; y < box.top + (h + 5) / 10 + 1; ++y) {
-        const int gap = RowRun(image, box.right - 1, y, start, end) != kRunBlack ? std::max<int>(start, box.left)
-                                                                                  : box.right;
+        const int gap =
+            RowRun(image, box.right - 1, y, start, end) != kRunBlack ? std::max<int>(start, box.left) : box.right;
         if (gap > bestStart)
             break;
         if (gap < bestStart) {

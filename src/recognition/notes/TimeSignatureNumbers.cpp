@@ -111,13 +111,8 @@ void TrimColumns(const CRleImage& image, TRleRect& box) {
     const int w = box.right - box.left;
     if (h <= 0 || w <= 0)
         return;
-    const TColumnProbe probe{image,
-                             box.top,
-                             box.bottom,
-                             (box.top + box.bottom) / 2,
-                             box.top + h / 4,
-                             box.bottom - h / 4,
-                             (h + 4) / 8};
+    const TColumnProbe probe{
+        image, box.top, box.bottom, (box.top + box.bottom) / 2, box.top + h / 4, box.bottom - h / 4, (h + 4) / 8};
     // Neither edge moves farther than the box is wide: a larger move is refused below anyway.
     int left = box.left;
     while (left < box.right - 1 && probe.EmptyAbove(left))
@@ -222,8 +217,8 @@ int ReadLoopDigit(const TTimeReader& reader, const TRleRect& box, int n, int w, 
     TDigitProfile p;
     const bool gapAbove = (RightHalfRowProfile(image, box, p), RightUpperGapTest(p, n, w, yB));
     const TDigitStats quarter = RightQuarterRowProfile(image, box, p);
-    const bool closedRight = RightQuarterClosedTest(p, quarter, n, w) &&
-                             (ThirdQuarterRowProfile(image, box, p), NoRiseAndFallTest(p, n));
+    const bool closedRight =
+        RightQuarterClosedTest(p, quarter, n, w) && (ThirdQuarterRowProfile(image, box, p), NoRiseAndFallTest(p, n));
     LeftHalfRowProfile(image, box, p);
     const bool middleInked = LeftMiddleInkedTest(p, n, w);
     const bool endsInked = LeftEndsInkedTest(p, n, w);

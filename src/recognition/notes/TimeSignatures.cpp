@@ -68,8 +68,8 @@ bool SomeWhiteRow(const CRleImage& image, int x0, int x1, int y0, int y1) {
 
 // The cut-time symbol in the band's columns: a narrow stroke right of the glyph's first part, the symbol's
 // ends beyond it, quiet outer spaces and an open side.
-int TestCutTime(const TTimeReader& reader, const TRleRect& band, const TDigitProfile& bandColumns, int maxCount,
-                int g, int e, int h) {
+int TestCutTime(const TTimeReader& reader, const TRleRect& band, const TDigitProfile& bandColumns, int maxCount, int g,
+                int e, int h, int& right) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     const int left = band.left;
@@ -100,13 +100,14 @@ int TestCutTime(const TTimeReader& reader, const TRleRect& band, const TDigitPro
             return 0;
     }
     const TStaveSample& first5 = reader.entry.samples[0];
+    right = b + 1;
     return SomeWhiteRow(image, left + k, b + 1, first5.y[1], first5.y[3]) ? kTimeCut : 0;
 }
 
 // The common-time symbol: the glyph's left arc [g, e), a gap, its ends [k, b], white outer spaces, inked inner
 // spaces and an open side on the right.
 int TestCommonTime(const TTimeReader& reader, const TRleRect& region, const TDigitProfile& columns, int level, int g,
-                   int e, int h) {
+                   int e, int h, int& right) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     int i = e - region.left + u / 2;
@@ -119,6 +120,7 @@ int TestCommonTime(const TTimeReader& reader, const TRleRect& region, const TDig
     const int b = region.left + end - 1;
     if (!(e > g && k > e && k - e <= (h + 2) / 4 && b - g <= (h + 1) / 2) || end <= i)
         return 0;
+    right = b + 1;
     const TStaveLines lines = StaveLinesAt(reader.entry, region.left);
     auto spaceMiddle = [&](int space) { return (Line(lines, space) + Line(lines, space + 1)) / 2; };
     TDigitProfile p;
@@ -287,12 +289,17 @@ int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region) {
         TDigitProfile bandColumns;
         const TDigitStats bandStats = TakeDigitProfile(image, band, false, bandColumns);
         const int bandHeight = band.bottom - band.top;
+        int right = g;
         if (!bandColumns.empty() && bandStats.max >= bandHeight - h / 8)
-            code = TestCutTime(reader, band, bandColumns, bandStats.max, g, e, h);
+            code = TestCutTime(reader, band, bandColumns, bandStats.max, g, e, h, right);
         if (code == kTimeNone && !p.empty() && bandStats.max < bandHeight - h / 16)
-            code = TestCommonTime(reader, glyph, p, level, g, e, h);
-        if (code != kTimeNone)
+            code = TestCommonTime(reader, glyph, p, level, g, e, h, right);
+        // The symbol's columns go back in the region as a digit pair's box does: the staves' vote re-tests a
+        // symbol over the columns where it was found.
+        if (code != kTimeNone) {
+            SetRect16(region, g, Line(lines, 1), right, Line(lines, 5));
             return code;
+        }
     }
     // 5. Digits: the first glyph of the upper half and of the lower half.
     lines = StaveLinesAt(reader.entry, region.left);
@@ -377,7 +384,10 @@ int VerifyCutTime(const TTimeReader& reader, const TRleRect& region, const TStav
     const int h = l5 - l1;
     TDigitProfile p;
     const TDigitStats s = Profile(image, region.left, l1, region.right, l5, false, p);
-    if (p.empty() || s.max < l4 - l1)
+    // The stroke must stand as tall as the search took it to be (line 2 to line 4 and an eighth of the stave
+    // beyond each, less an eighth): a font whose stroke stops short of lines 1 and 5 is still cut time.
+    const int reach = (h + 4) / 8;
+    if (p.empty() || s.max < std::min(l4 - l1, l4 - Line(lines, 2) + 2 * reach - h / 8))
         return 0;
     int stroke0 = 0;
     int stroke1 = 0;
@@ -541,8 +551,8 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
             ++i;
         const int second1 = i;
         const int widest = std::clamp((columnStats[1].min + columnStats[2].min) / 2, 3 * u / 2, 2 * u);
-        if (first1 == first0 || first1 - first0 > widest || second0 == first1 ||
-            (second1 == second0 && second0 < n) || 2 * (second1 - second0) > 3 * u)
+        if (first1 == first0 || first1 - first0 > widest || second0 == first1 || (second1 == second0 && second0 < n) ||
+            2 * (second1 - second0) > 3 * u)
             return kGuardMiddleSymbol;
     }
     // 3. Digits: ink in both outer bands over about half their rows.
@@ -557,7 +567,8 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
     const int widen = (h + 4) / 8;
     const int tallHalf = half + (h + 4) / 8;
     TDigitProfile p;
-    const TDigitStats tall = Profile(image, sliceLeft - widen, l3 - tallHalf, sliceRight + widen, l3 + tallHalf, false, p);
+    const TDigitStats tall =
+        Profile(image, sliceLeft - widen, l3 - tallHalf, sliceRight + widen, l3 + tallHalf, false, p);
     const int tallHeight = 2 * tallHalf;
     const TTwoRuns runs = TwoRuns(p, h / 2, u);
     if (runs.a0 >= 0 && runs.a1 - runs.a0 < 2 * u && tallHeight - tall.max < (h + 16) / 32) {
@@ -565,7 +576,8 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
         const bool secondNarrow = runs.b0 >= 0 && runs.b1 - runs.b0 < 2 * u;
         const int tallA = MaxOfRange(p, runs.a0, runs.a1 - 1);
         const int tallB = secondNarrow ? MaxOfRange(p, runs.b0, runs.b1 - 1) : 0;
-        if (!secondNarrow || std::abs(tallA - tallB) >= step || tallHeight - tallA >= step || tallHeight - tallB >= step)
+        if (!secondNarrow || std::abs(tallA - tallB) >= step || tallHeight - tallA >= step ||
+            tallHeight - tallB >= step)
             return kGuardStrokeFigure;
     }
     // 5. Two runs of different widths around the centre column.

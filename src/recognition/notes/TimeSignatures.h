@@ -68,8 +68,8 @@ void TrimColumns(const CRleImage& image, TRleRect& box);
 void TrimWide(const CRleImage& image, TRleRect& box, int lineB);
 
 // The time signature right of `region` on the stave (the last accidental of a key, or a zero-width box at the
-// search start; its left is where the stave lines are taken). Returns the code; on a digit reading the region
-// holds the digits' box.
+// search start; its left is where the stave lines are taken). Returns the code; when one is found the region
+// holds the signature's box (the digits', or the symbol's columns from line 1 to line 5).
 int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region);
 // 0 for two tall thin bars side by side in the region (a double barline), non-zero otherwise.
 int IsDoubleBar(const TTimeReader& reader, const TRleRect& region);

@@ -64,7 +64,8 @@ struct TChoirPage {
         const TSystemTable& table = recognizer.Systems();
         boxes.assign(4, {});
         for (int k = 0; k < 4; ++k) {
-            const int x = static_cast<int>(std::lround(truth["staves"][first + k]["times"][index]["start"].get<double>()));
+            const int x =
+                static_cast<int>(std::lround(truth["staves"][first + k]["times"][index]["start"].get<double>()));
             const TStaveLines lines = StaveLinesAt(table.entries[static_cast<std::size_t>(first + k)], x);
             TRleRect start;
             SetRect16(start, x, lines.y[0], x, lines.y[4]);

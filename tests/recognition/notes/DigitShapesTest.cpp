@@ -68,60 +68,90 @@ TEST(DigitShapesTest, ProfileTestsTellTheShapeTheyAskFor) {
         {"2: right half inked throughout", [&] { return TwoRightGapTest(Rows(n, 8), n, w, yB); }, false},
         {"2: left ends", [&] { return TwoLeftEndsTest(Rows(n, 5, 12, 28, 0), n, w); }, true},
         {"2: left ends empty", [&] { return TwoLeftEndsTest(Rows(n, 0), n, w); }, false},
-        {"2: flat base", [&] { return TwoBaseTest(Rows(w, 4), {4, 4, 4}, n, w); }, true},
-        {"2: base with a tall column", [&] { return TwoBaseTest(Rows(w, 2), {2, 20, 2}, n, w); }, false},
+        {"2: flat base",
+         [&] {
+             return TwoBaseTest(Rows(w, 4), {4, 4, 4}, n, w);
+         },
+         true},
+        {"2: base with a tall column",
+         [&] {
+             return TwoBaseTest(Rows(w, 2), {2, 20, 2}, n, w);
+         },
+         false},
         {"loops: right half inked", [&] { return RightHalfInkedTest(Rows(n, 5), n, w, yB); }, true},
         {"loops: right half empty below", [&] { return RightHalfInkedTest(Rows(n, 5, 20, 40, 0), n, w, yB); }, false},
         {"6: upper right gap", [&] { return RightUpperGapTest(Rows(n, 5, 12, 16, 0), n, w, yB); }, true},
         {"6: no upper right gap", [&] { return RightUpperGapTest(Rows(n, 5), n, w, yB); }, false},
-        {"closed right quarter", [&] { return RightQuarterClosedTest(Rows(n, 7), {7, 8, 8}, n, w); }, true},
-        {"open right quarter", [&] { return RightQuarterClosedTest(Rows(n, 7, 12, 20, 0), {0, 8, 5}, n, w); }, false},
+        {"closed right quarter",
+         [&] {
+             return RightQuarterClosedTest(Rows(n, 7), {7, 8, 8}, n, w);
+         },
+         true},
+        {"open right quarter",
+         [&] {
+             return RightQuarterClosedTest(Rows(n, 7, 12, 20, 0), {0, 8, 5}, n, w);
+         },
+         false},
         {"left middle inked", [&] { return LeftMiddleInkedTest(Rows(n, 4), n, w); }, true},
         {"left middle open", [&] { return LeftMiddleInkedTest(Rows(n, 4, 18, 22, 0), n, w); }, false},
         {"left ends inked", [&] { return LeftEndsInkedTest(Rows(n, 5), n, w); }, true},
         {"left ends bare", [&] { return LeftEndsInkedTest(Rows(n, 5, 0, 12, 0), n, w); }, false},
         // A 5: the left half peaks at its top bar and again low in the bowl; the right half opens above.
-        {"5: left half", [&] {
+        {"5: left half",
+         [&] {
              TDigitProfile p = Rows(n, 3);
              p[6] = 14;
              p[30] = 12;
              return FiveLeftHalfTest(p, n, w, yB);
-         }, true},
+         },
+         true},
         {"5: left half without its peaks", [&] { return FiveLeftHalfTest(Rows(n, 8), n, w, yB); }, false},
         {"5: right half open above", [&] { return FiveRightHalfTest(Rows(n, 6, 10, 18, 1), n, w, yB); }, true},
         {"5: right half closed", [&] { return FiveRightHalfTest(Rows(n, 6), n, w, yB); }, false},
         // A 4: thin rows below the crossbar (the upright alone), a wide crossbar row.
-        {"4: crossbar", [&] {
+        {"4: crossbar",
+         [&] {
              TDigitProfile p = Rows(n, 10, 24, 40, 6);
              for (int row : {27, 28, 29})
                  p[static_cast<std::size_t>(row)] = 30;
              return FourCrossbarTest(p, n, w, yB);
-         }, true},
+         },
+         true},
         {"4: no crossbar", [&] { return FourCrossbarTest(Rows(n, 6), n, w, yB); }, false},
         // A 1: a stem with a wider top part than its lower part, no bumps below.
         {"1: stem", [&] { return OneStemTest(Rows(n, 10, 20, 40, 6), n, w, yB, 4); }, true},
         {"1: stem of even width", [&] { return OneStemTest(Rows(n, 6), n, w, yB, 4); }, false},
-        {"loops: two column peaks", [&] {
+        {"loops: two column peaks",
+         [&] {
              TDigitProfile p = Rows(w, 12);
              for (int i : {2, 3, 4, 27, 28, 29})
                  p[static_cast<std::size_t>(i)] = 36;
              return TwoColumnPeaksTest(p, {12, 36, 16}, n, w);
-         }, true},
-        {"loops: one wide block", [&] { return TwoColumnPeaksTest(Rows(w, 40), {40, 40, 40}, n, w); }, false},
+         },
+         true},
+        {"loops: one wide block",
+         [&] {
+             return TwoColumnPeaksTest(Rows(w, 40), {40, 40, 40}, n, w);
+         },
+         false},
         {"left quarter dips", [&] { return LeftQuarterDipTest(Rows(n, 6, 18, 22, 2), n); }, true},
         {"left quarter only falls", [&] { return LeftQuarterDipTest(Rows(n, 6, 18, 40, 2), n); }, false},
-        {"third quarter rises, then falls to its end", [&] {
+        {"third quarter rises, then falls to its end",
+         [&] {
              TDigitProfile p(static_cast<std::size_t>(n), 0);
              for (int i = 0; i < n; ++i)
                  p[static_cast<std::size_t>(i)] = 20 - std::abs(i - 18);
              return NoRiseAndFallTest(p, n);
-         }, false},
-        {"third quarter falls, stops, then rises", [&] {
+         },
+         false},
+        {"third quarter falls, stops, then rises",
+         [&] {
              TDigitProfile p(static_cast<std::size_t>(n), 0);
              for (int i = 0; i < n; ++i)
                  p[static_cast<std::size_t>(i)] = i % 8 < 4 ? i % 8 : 8 - i % 8;
              return NoRiseAndFallTest(p, n);
-         }, true},
+         },
+         true},
         {"third quarter flat", [&] { return NoRiseAndFallTest(Rows(n, 3), n); }, true},
         {"third quarter of a tiny box", [&] { return NoRiseAndFallTest(Rows(1, 3), 1); }, true},
     };
@@ -136,15 +166,15 @@ TEST(DigitShapesTest, LoopClassifierTable) {
         int digit;
         bool closed;
     } cases[] = {
-        {kHalfEven, kHalfEven, 8, true},                       // an even ring in both halves
-        {kHalfRightThinner, kHalfLeftThinner, 8, false},       // a slanted 8
-        {kHalfOpenRight, kHalfEven, 6, true},                  // the top of a 6 opens right over a closed bowl
-        {kHalfEven, kHalfOpenLeft, 9, true},                   // a 9's tail opens left under a closed head
-        {kHalfOpenLeft, kHalfOpenLeft, 3, true},               // both halves open to the left
-        {kHalfUndecided, kHalfEven, 0, false},                 // an undecided half answers nothing
+        {kHalfEven, kHalfEven, 8, true},                  // an even ring in both halves
+        {kHalfRightThinner, kHalfLeftThinner, 8, false},  // a slanted 8
+        {kHalfOpenRight, kHalfEven, 6, true},             // the top of a 6 opens right over a closed bowl
+        {kHalfEven, kHalfOpenLeft, 9, true},              // a 9's tail opens left under a closed head
+        {kHalfOpenLeft, kHalfOpenLeft, 3, true},          // both halves open to the left
+        {kHalfUndecided, kHalfEven, 0, false},            // an undecided half answers nothing
         {kHalfEven, kHalfUndecided, 0, false},
-        {kHalfLeftThinner, kHalfLeftThinner, 3, false},        // both halves' holes lean the same way
-        {kHalfRightThinner, kHalfEven, 6, false},              // a leaning top over a closed bowl
+        {kHalfLeftThinner, kHalfLeftThinner, 3, false},  // both halves' holes lean the same way
+        {kHalfRightThinner, kHalfEven, 6, false},        // a leaning top over a closed bowl
         {kHalfOpenRight, kHalfOpenRight, 0, false},
     };
     for (const auto& c : cases) {

@@ -32,8 +32,8 @@ TEST(TimeSignaturesTest, ReadingRules) {
         int numerator, denominator;
         int accepted, numeratorOut, denominatorOut;
     } cases[] = {
-        {3, 9, 1, 3, 8},   {6, 3, 1, 6, 8},   {7, 4, 0, 0, 4},  {12, 8, 1, 12, 8}, {9, 16, 1, 9, 16},
-        {2, 5, 0, 2, 0},   {13, 4, 0, 0, 4},  {4, 0, 0, 4, 0},  {0, 4, 0, 0, 4},   {5, 1, 0, 5, 0},
+        {3, 9, 1, 3, 8}, {6, 3, 1, 6, 8},  {7, 4, 0, 0, 4}, {12, 8, 1, 12, 8}, {9, 16, 1, 9, 16},
+        {2, 5, 0, 2, 0}, {13, 4, 0, 0, 4}, {4, 0, 0, 4, 0}, {0, 4, 0, 0, 4},   {5, 1, 0, 5, 0},
     };
     for (const auto& c : cases) {
         int numerator = c.numerator;
@@ -58,10 +58,10 @@ TEST(TimeSignaturesTest, CountEmptyRows) {
 // A half box 40 high and 30 wide with a digit-like block in its middle and stave lines across it.
 struct TTrimCase {
     const char* what;
-    int lineRows;    // rows of stave line at the top
-    int lineRight;   // the line's right end (30: the whole width)
-    int inkTop;      // the first row of the digit's ink
-    int topAfter;    // the box's top after the trim
+    int lineRows;   // rows of stave line at the top
+    int lineRight;  // the line's right end (30: the whole width)
+    int inkTop;     // the first row of the digit's ink
+    int topAfter;   // the box's top after the trim
 };
 
 TEST(TimeSignaturesTest, TrimRowsDropsStaveLinesOnlyAcrossTheWholeWidthAndUnderASixth) {
@@ -114,11 +114,11 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
     TCorpusStaves page("meters-300");
     const struct {
         int stave;
+        int index;  // of the stave's signatures
         int code;
-    } cases[] = {{3, TimeCode(12, 8)}, {6, TimeCode(3, 16)}, {9, TimeCode(12, 8)}};
+    } cases[] = {{3, 0, TimeCode(12, 8)}, {6, 0, TimeCode(3, 16)}, {9, 1, TimeCode(12, 8)}};
     for (const auto& c : cases) {
-        const auto& times = page.truth["staves"][c.stave]["times"];
-        const auto& t = times[times.size() - 1];
+        const auto& t = page.truth["staves"][c.stave]["times"][c.index];
         ASSERT_EQ(t["code"].get<int>(), c.code);
         const TTimeReader reader = page.Reader(c.stave);
         const int x0 = static_cast<int>(t["x0"].get<double>());
