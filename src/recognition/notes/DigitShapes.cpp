@@ -95,7 +95,11 @@ TDigitStats ThirdQuarterRowProfile(const CRleImage& image, const TRleRect& box, 
     return ColumnsRowProfile(image, box, Mid(box), (Mid(box) + box.right) / 2, p);
 }
 
-int MinOfRange(const TDigitProfile& p, int a, int b, int* index) {
+namespace {
+
+// The value of p[a..b] (clipped to the profile) that `better` prefers over every other, and its first index.
+template <typename TBetter>
+int ExtremeOfRange(const TDigitProfile& p, int a, int b, int* index, TBetter better) {
     if (index)
         *index = 0;
     if (p.empty())
@@ -104,27 +108,21 @@ int MinOfRange(const TDigitProfile& p, int a, int b, int* index) {
     b = std::min(b, Count(p) - 1);
     int best = a;
     for (int i = a + 1; i <= b; ++i)
-        if (At(p, i) < At(p, best))
+        if (better(At(p, i), At(p, best)))
             best = i;
     if (index)
         *index = best;
     return At(p, best);
 }
 
+}  // namespace
+
+int MinOfRange(const TDigitProfile& p, int a, int b, int* index) {
+    return ExtremeOfRange(p, a, b, index, [](int v, int best) { return v < best; });
+}
+
 int MaxOfRange(const TDigitProfile& p, int a, int b, int* index) {
-    if (index)
-        *index = 0;
-    if (p.empty())
-        return 0;
-    a = std::clamp(a, 0, Count(p) - 1);
-    b = std::min(b, Count(p) - 1);
-    int best = a;
-    for (int i = a + 1; i <= b; ++i)
-        if (At(p, i) > At(p, best))
-            best = i;
-    if (index)
-        *index = best;
-    return At(p, best);
+    return ExtremeOfRange(p, a, b, index, [](int v, int best) { return v > best; });
 }
 
 int MeanOfRange(const TDigitProfile& p, int a, int b) {
