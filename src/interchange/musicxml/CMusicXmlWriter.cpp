@@ -90,20 +90,6 @@ std::int64_t PartDivisions(const CPart& part, std::int64_t limit) {
     return lcm * 10;
 }
 
-void WriteMargins(CXmlTextWriter& xml, const TPageMargins& margins, const char* type, bool halfBottom) {
-    xml.OpenElement("page-margins", false, type != nullptr);
-    if (type) {
-        xml.WriteAttribute("type", type);
-        xml.CloseStartTag();
-    }
-    const double unit = CMusicXmlWriter::kPageUnitsPerTenth;
-    xml.WriteDoubleElement("left-margin", margins.left / unit);
-    xml.WriteDoubleElement("right-margin", margins.right / unit);
-    xml.WriteDoubleElement("top-margin", margins.top / unit);
-    xml.WriteDoubleElement("bottom-margin", (halfBottom ? margins.bottom / 2 : margins.bottom) / unit);
-    xml.CloseElement();
-}
-
 // The program a voice plays: its own, else its staff template's. (A voice that follows its template stores
 // 255, which would make "midi-program" 256, outside what the format allows.)
 int ProgramOf(const CMidiInstrument* instrument, const CStaff& staff) {
@@ -219,30 +205,44 @@ void CMusicXmlWriter::WriteDefaults(const CPart& part) {
     const CPageTemplateList& templates = part.GetPageTemplates();
     const std::int32_t kind = templates.GetLayoutKind();
     if (kind != kLayoutFromRecognition) {
-        const double unit = kPageUnitsPerTenth;
-        const auto size = [&](const CPageTemplate& page) {
-            m_xml.WriteDoubleElement("page-height", page.GetHeight() / unit);
-            m_xml.WriteDoubleElement("page-width", page.GetWidth() / unit);
-        };
         m_xml.OpenElement("page-layout", false, false);
         if (kind == kLayoutLooseLeaf || kind == kLayoutLooseLeafWithHeader) {
-            size(templates.GetTemplate(0));
-            WriteMargins(m_xml, templates.GetTemplate(0).GetMargins(), "both", false);
+            WritePageSize(templates.GetTemplate(0));
+            WritePageMargins(templates.GetTemplate(0).GetMargins(), "both", false);
         } else if (kind == kLayoutFacing || kind == kLayoutFacingWithHeader) {
-            size(templates.GetTemplate(2));
-            WriteMargins(m_xml, templates.GetTemplateForPage(2).GetMargins(), "odd", false);
-            WriteMargins(m_xml, templates.GetTemplateForPage(1).GetMargins(), "even", false);
+            WritePageSize(templates.GetTemplate(2));
+            WritePageMargins(templates.GetTemplateForPage(2).GetMargins(), "odd", false);
+            WritePageMargins(templates.GetTemplateForPage(1).GetMargins(), "even", false);
         } else if (kind == kLayoutCenterOnPage) {
             const CPageTemplate page = templates.GetTemplateForPage(0);
-            size(page);
-            WriteMargins(m_xml, page.GetMargins(), "both", false);
+            WritePageSize(page);
+            WritePageMargins(page.GetMargins(), "both", false);
         } else {
             CPageTemplate letter;
             letter.SetSize(77724, 100584);
-            size(letter);
+            WritePageSize(letter);
         }
         m_xml.CloseElement();
     }
+    m_xml.CloseElement();
+}
+
+void CMusicXmlWriter::WritePageSize(const CPageTemplate& page) {
+    m_xml.WriteDoubleElement("page-height", static_cast<double>(page.GetHeight()) / kPageUnitsPerTenth);
+    m_xml.WriteDoubleElement("page-width", static_cast<double>(page.GetWidth()) / kPageUnitsPerTenth);
+}
+
+void CMusicXmlWriter::WritePageMargins(const TPageMargins& margins, const char* marginsType, bool halfBottom) {
+    m_xml.OpenElement("page-margins", false, marginsType != nullptr);
+    if (marginsType) {
+        m_xml.WriteAttribute("type", marginsType);
+        m_xml.CloseStartTag();
+    }
+    const double unit = kPageUnitsPerTenth;
+    m_xml.WriteDoubleElement("left-margin", margins.left / unit);
+    m_xml.WriteDoubleElement("right-margin", margins.right / unit);
+    m_xml.WriteDoubleElement("top-margin", margins.top / unit);
+    m_xml.WriteDoubleElement("bottom-margin", (halfBottom ? margins.bottom / 2 : margins.bottom) / unit);
     m_xml.CloseElement();
 }
 

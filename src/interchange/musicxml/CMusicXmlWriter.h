@@ -27,6 +27,7 @@ class CMeasure;
 class CMeasureChunk;
 class CNoteBaseChunk;
 class CNoteChunk;
+class CPageTemplate;
 class CPart;
 class CProgressTask;
 class CRestChunk;
@@ -39,6 +40,7 @@ class CTabulatureStemChunk;
 class CTextChunk;
 class CTimeSignatureChunk;
 class CVerticalEventChunk;
+struct TPageMargins;
 
 // One MusicXML part: staves of one brace group (or one staff), in the order of the part's staves.
 struct TXmlExportPart {
@@ -93,6 +95,10 @@ private:
     // Document and part list (CMusicXmlWriter.cpp).
     void WriteHeader();
     void WriteDefaults(const CPart& part);
+    // Page height and width, then one "page-margins" (without a type when `marginsType` is null); the bottom
+    // margin halved when asked.
+    void WritePageSize(const CPageTemplate& page);
+    void WritePageMargins(const TPageMargins& margins, const char* marginsType, bool halfBottom);
     void BuildExportParts(const CPart& part);
     void WritePartList();
     void WriteInstruments(TXmlExportPart& exportPart);
@@ -123,6 +129,8 @@ private:
 
     // Notes, lyrics and notations (CMusicXmlWriterNotes.cpp).
     void WriteVerticalEvent(const TXmlExportPart& exportPart, const CVerticalEventChunk& event, int staffIndex);
+    // Opens "note" with the grace and chord marks a head of the chord carries.
+    void OpenNote(const CDurationChunk& chord, bool firstHead);
     void WriteChord(const TXmlExportPart& exportPart, const CStemChunk& chord, int staffArg, bool firstVoice);
     void WriteTabChord(const CTabulatureStemChunk& chord, int staffArg, bool firstVoice);
     void WriteRest(const CRestChunk& rest, int staffArg, bool firstVoice);
@@ -158,6 +166,10 @@ private:
     void WriteWedgeStop(const CLongChunkData& data, int staffIndex);
     void WriteOctaveShiftStart(const CLongChunkData& data, int staffIndex);
     void WriteOctaveShiftStop(const CLongChunkData& data, int staffIndex);
+    // A wedge or octave shift starting or stopping, numbered from `levels`; nothing without a free number (or,
+    // at a stop, without the number its start took).
+    void WriteSpanDirection(CNumberLevels& levels, const CLongChunkData& data, bool start, const char* element,
+                            const char* type, int staffIndex);
 
     const CScore& m_score;
     std::string m_outputPath;

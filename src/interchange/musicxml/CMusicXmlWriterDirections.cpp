@@ -180,56 +180,34 @@ void CMusicXmlWriter::WriteTextDirection(const CTextChunk& text, const CMeasure&
     CloseDirection(staffIndex);
 }
 
-void CMusicXmlWriter::WriteWedgeStart(const CLongChunkData& data, int staffIndex) {
-    const int number = m_wedges.Acquire(data.GetId());
+void CMusicXmlWriter::WriteSpanDirection(CNumberLevels& levels, const CLongChunkData& data, bool start,
+                                         const char* element, const char* type, int staffIndex) {
+    const int number = start ? levels.Acquire(data.GetId()) : levels.Release(data.GetId());
     if (number == 0)
         return;
     OpenDirection(SideOf(data.GetBasePitch()));
     m_xml.OpenElement("direction-type", false, false);
-    m_xml.OpenElement("wedge", true, true);
-    m_xml.WriteAttribute("type", data.GetSubtype() == 1 ? "crescendo" : "diminuendo");
+    m_xml.OpenElement(element, true, true);
+    m_xml.WriteAttribute("type", type);
     m_xml.WriteAttribute("number", number);
     m_xml.CloseStartTag();
     CloseDirection(staffIndex);
+}
+
+void CMusicXmlWriter::WriteWedgeStart(const CLongChunkData& data, int staffIndex) {
+    WriteSpanDirection(m_wedges, data, true, "wedge", data.GetSubtype() == 1 ? "crescendo" : "diminuendo", staffIndex);
 }
 
 void CMusicXmlWriter::WriteWedgeStop(const CLongChunkData& data, int staffIndex) {
-    const int number = m_wedges.Release(data.GetId());
-    if (number == 0)
-        return;
-    OpenDirection(SideOf(data.GetBasePitch()));
-    m_xml.OpenElement("direction-type", false, false);
-    m_xml.OpenElement("wedge", true, true);
-    m_xml.WriteAttribute("type", "stop");
-    m_xml.WriteAttribute("number", number);
-    m_xml.CloseStartTag();
-    CloseDirection(staffIndex);
+    WriteSpanDirection(m_wedges, data, false, "wedge", "stop", staffIndex);
 }
 
 void CMusicXmlWriter::WriteOctaveShiftStart(const CLongChunkData& data, int staffIndex) {
-    const int number = m_octaveShifts.Acquire(data.GetId());
-    if (number == 0)
-        return;
-    OpenDirection(SideOf(data.GetBasePitch()));
-    m_xml.OpenElement("direction-type", false, false);
-    m_xml.OpenElement("octave-shift", true, true);
-    m_xml.WriteAttribute("type", data.GetSubtype() == 5 ? "down" : "up");
-    m_xml.WriteAttribute("number", number);
-    m_xml.CloseStartTag();
-    CloseDirection(staffIndex);
+    WriteSpanDirection(m_octaveShifts, data, true, "octave-shift", data.GetSubtype() == 5 ? "down" : "up", staffIndex);
 }
 
 void CMusicXmlWriter::WriteOctaveShiftStop(const CLongChunkData& data, int staffIndex) {
-    const int number = m_octaveShifts.Release(data.GetId());
-    if (number == 0)
-        return;
-    OpenDirection(SideOf(data.GetBasePitch()));
-    m_xml.OpenElement("direction-type", false, false);
-    m_xml.OpenElement("octave-shift", true, true);
-    m_xml.WriteAttribute("type", "stop");
-    m_xml.WriteAttribute("number", number);
-    m_xml.CloseStartTag();
-    CloseDirection(staffIndex);
+    WriteSpanDirection(m_octaveShifts, data, false, "octave-shift", "stop", staffIndex);
 }
 
 }  // namespace corv

@@ -234,18 +234,9 @@ void CMusicXmlWriter::WritePrint(const TXmlExportPart& exportPart, const CSystem
     }
     m_xml.CloseStartTag();
     if (start.firstOnPage) {
-        const CPageTemplate& page = start.page->GetTemplate();
-        const double unit = kPageUnitsPerTenth;
         m_xml.OpenElement("page-layout", false, false);
-        m_xml.WriteDoubleElement("page-height", page.GetHeight() / unit);
-        m_xml.WriteDoubleElement("page-width", page.GetWidth() / unit);
-        const TPageMargins& margins = page.GetMargins();
-        m_xml.OpenElement("page-margins", false, false);
-        m_xml.WriteDoubleElement("left-margin", margins.left / unit);
-        m_xml.WriteDoubleElement("right-margin", margins.right / unit);
-        m_xml.WriteDoubleElement("top-margin", margins.top / unit);
-        m_xml.WriteDoubleElement("bottom-margin", margins.bottom / 2 / unit);
-        m_xml.CloseElement();
+        WritePageSize(start.page->GetTemplate());
+        WritePageMargins(start.page->GetTemplate().GetMargins(), nullptr, true);
         m_xml.CloseElement();
     }
     const auto firstNonOssia = [](const CSystemLayout& of) -> const CStaffLayout* {
@@ -547,9 +538,8 @@ void CMusicXmlWriter::WriteClefChange(const TXmlExportPart& exportPart, const CC
 
 void CMusicXmlWriter::WriteStaffDetails(const CMeasure& measure, int staffIndex) {
     // Tuning of the strings by line, bottom up. A staff of six lines is a guitar (E3 .. E5 as the staff reads,
-    // an octave above sounding pitch); any other count an octave lower. Lines past the sixth repeat the
-    // pattern of the sixth string's row an octave up each time, so a seven- or eight-string staff still names
-    // a tuning for every line.
+    // an octave above sounding pitch); any other count an octave lower. Lines past the sixth go on upward in
+    // the pattern's steps (A, D, G, B, E) two octaves higher, so every line names a string of its own.
     static constexpr const char* kSteps[] = {"E", "A", "D", "G", "B", "E"};
     static constexpr int kOctavesSix[] = {3, 3, 4, 4, 4, 5};
     static constexpr int kOctavesOther[] = {2, 2, 3, 3, 3, 4};
@@ -564,8 +554,9 @@ void CMusicXmlWriter::WriteStaffDetails(const CMeasure& measure, int staffIndex)
     if (tablature) {
         const int lines = std::clamp(measure.GetParam(4), 0, 16);
         for (int line = 1; line <= lines; ++line) {
-            const int row = (line - 1) % 6;
-            const int octave = (lines == 6 ? kOctavesSix : kOctavesOther)[row] + (line - 1) / 6 * 2;
+            const int row = line <= 6 ? line - 1 : (line - 7) % 5 + 1;
+            const int octave =
+                (lines == 6 ? kOctavesSix : kOctavesOther)[row] + (line <= 6 ? 0 : 2 + (line - 7) / 5 * 2);
             m_xml.OpenElement("staff-tuning", false, true);
             m_xml.WriteAttribute("line", line);
             m_xml.CloseStartTag();

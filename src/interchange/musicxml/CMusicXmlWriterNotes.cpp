@@ -153,6 +153,18 @@ void CMusicXmlWriter::WriteVerticalEvent(const TXmlExportPart& exportPart, const
     }
 }
 
+void CMusicXmlWriter::OpenNote(const CDurationChunk& chord, bool firstHead) {
+    m_xml.OpenElement("note", false, false);
+    if (chord.IsGrace()) {
+        // A beamed grace note has no slash.
+        m_xml.OpenElement("grace", true, true);
+        m_xml.WriteAttribute("slash", chord.IsInBeam() ? "no" : "yes");
+        m_xml.CloseStartTag();
+    }
+    if (!firstHead)
+        m_xml.OpenElement("chord", true, false);
+}
+
 void CMusicXmlWriter::WriteChord(const TXmlExportPart& exportPart, const CStemChunk& chord, int staffArg,
                                  bool firstVoice) {
     const int staffCount = static_cast<int>(exportPart.staves.size());
@@ -163,14 +175,7 @@ void CMusicXmlWriter::WriteChord(const TXmlExportPart& exportPart, const CStemCh
     for (const CNoteChunk* head : chord.GetNotes()) {
         const bool firstHead = head == chord.GetNotes().front();
         const std::int32_t pitch = head->GetPitch();
-        m_xml.OpenElement("note", false, false);
-        if (grace) {
-            m_xml.OpenElement("grace", true, true);
-            m_xml.WriteAttribute("slash", chord.IsInBeam() ? "no" : "yes");
-            m_xml.CloseStartTag();
-        }
-        if (!firstHead)
-            m_xml.OpenElement("chord", true, false);
+        OpenNote(chord, firstHead);
         if (percussion) {
             std::int32_t step = pitchword::StepOf(pitch) - pitchword::kBottomLine;
             const int lines = measure->GetVisibleLineCount();
@@ -242,14 +247,7 @@ void CMusicXmlWriter::WriteTabChord(const CTabulatureStemChunk& chord, int staff
     for (const CTabulatureNoteChunk* head : chord.GetNotes()) {
         const bool firstHead = head == chord.GetNotes().front();
         const int key = std::clamp(head->GetMidiKey(true), 0, 127);
-        m_xml.OpenElement("note", false, false);
-        if (chord.IsGrace()) {
-            m_xml.OpenElement("grace", true, true);
-            m_xml.WriteAttribute("slash", chord.IsInBeam() ? "no" : "yes");
-            m_xml.CloseStartTag();
-        }
-        if (!firstHead)
-            m_xml.OpenElement("chord", true, false);
+        OpenNote(chord, firstHead);
         m_xml.OpenElement("pitch", false, false);
         m_xml.WriteTextElement("step", std::string(1, kStepLetters[kLetterOfKey[key % 12]]));
         if (kNaturalKeys[kLetterOfKey[key % 12]] != key % 12)

@@ -19,6 +19,8 @@
 #include "base/DrumKeyMaps.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
+#include "layout/CPageTemplate.h"
+#include "layout/CPageTemplateList.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
@@ -384,7 +386,7 @@ TEST_F(CMusicXmlWriterTest, TablatureStavesNameTheirTunings) {
     const struct {
         int lines;
         const char* tuning;
-    } cases[] = {{6, "E3 A3 D4 G4 B4 E5 "}, {4, "E2 A2 D3 G3 "}, {7, "E2 A2 D3 G3 B3 E4 E4 "}};
+    } cases[] = {{6, "E3 A3 D4 G4 B4 E5 "}, {4, "E2 A2 D3 G3 "}, {7, "E2 A2 D3 G3 B3 E4 A4 "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         CScoreBuilder builder;
@@ -610,6 +612,28 @@ TEST_F(CMusicXmlWriterTest, ArticulationsOrnamentsAndFermatasKeepTheirOrder) {
     EXPECT_THAT(text, HasSubstr("<turn placement=\"above\"/>\n\t\t\t\t\t\t<accidental-mark placement=\"above\">"
                                 "sharp</accidental-mark>"));
     EXPECT_THAT(text, HasSubstr("<notations>\n\t\t\t\t\t<fermata type=\"upright\"/>\n\t\t\t\t</notations>"));
+}
+
+TEST_F(CMusicXmlWriterTest, LineAndPageBreaksOfTheLayoutBecomePrintElements) {
+    CPart& part = m_builder.AddPart(1, 12);
+    CPageTemplate page;
+    page.SetSize(5000, 9000);
+    page.SetMargins({500, 500, 500, 500});
+    part.GetPageTemplates().SetLayoutKind(kLayoutLooseLeaf);
+    part.GetPageTemplates().SetTemplate(kRolePlain, page);
+    m_builder.Score().Repaginate();
+    ASSERT_GE(part.GetPageCount(), 2);
+    const std::string text = ExportValid();
+    // The part's first line writes neither attribute; the first line of the second page starts a system and a
+    // page, with the page's layout and its distance from the top; a bar inside a line starts nothing.
+    EXPECT_THAT(Measure(text, 1), HasSubstr("<print>\n\t\t\t\t<page-layout>"));
+    EXPECT_EQ(Count(text, "<print new-system=\"yes\" new-page=\"yes\">"), part.GetPageCount() - 1);
+    const std::size_t secondPage = text.find("<print new-system=\"yes\" new-page=\"yes\">");
+    const std::string print = Element(text, "print new-system=\"yes\" new-page=\"yes\"", secondPage);
+    EXPECT_THAT(print, HasSubstr("<page-layout>"));
+    EXPECT_THAT(print, HasSubstr("<top-system-distance>"));
+    EXPECT_THAT(print, Not(HasSubstr("<system-distance>")));
+    EXPECT_THAT(text, HasSubstr("<print new-system=\"no\"></print>"));
 }
 
 }  // namespace
