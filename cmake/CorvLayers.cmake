@@ -44,7 +44,9 @@ corv_layer(corv_recognition_localizers FOLDERS recognition/localizers LINKS corv
            NOTE "localizer managers, the page localizer and the sign stage the driver reaches through ISignStage")
 corv_layer(corv_progress FOLDERS app/progress LINKS corv_base
            NOTE "progress tasks and the worker-to-UI question service, below the Qt line so recognition can report")
-corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_app_helpers corv_score corv_midi
+corv_layer(corv_musicxml FOLDERS interchange/musicxml LINKS corv_score corv_progress
+           NOTE "the MusicXML export: a score part as a partwise file through its own XML text emitter")
+corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_app_helpers corv_score corv_midi corv_musicxml
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell
            NOTE "our thin layer over Qt Widgets and Qt Network")

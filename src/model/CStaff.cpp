@@ -17,9 +17,13 @@
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "setup/tables/CMidiInstrument.h"
+#include "setup/tables/InstrumentNames.h"
 #include "spans/CAnchoredSpanData.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDurationChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteBaseChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -297,6 +301,51 @@ bool CStaff::IsTablature() const {
     return clef && clef->GetClefKind() == CClefChunk::kTablature;
 }
 
+bool CStaff::IsPercussion() const {
+    const CMeasure* first = GetMeasure(0);
+    const CClefChunk* clef = first ? first->FindClefInForce(0) : nullptr;
+    return clef && clef->GetClefKind() == CClefChunk::kPercussion;
+}
+
+bool CStaff::IsVoiceUsed(int voice) const {
+    if (voice < 0 || voice >= CVerticalEventChunk::kVoiceSlots)
+        return false;
+    for (const CMeasure* measure : m_measures) {
+        for (const CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>()) {
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            if (event && event->GetVoiceChunk(voice))
+                return true;
+        }
+    }
+    return false;
+}
+
+void CStaff::MarkUsedKeys(std::array<bool, 256>& used) const {
+    for (const CMeasure* measure : m_measures) {
+        for (const CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>()) {
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                const CDurationChunk* voice = event->GetVoiceChunk(slot);
+                for (const CNoteBaseChunk* note : voice ? voice->CollectNotes() : std::vector<CNoteBaseChunk*>()) {
+                    const std::int32_t key = note->GetMidiKey(true);
+                    if (key >= 0 && key < 256)
+                        used[static_cast<std::size_t>(key)] = true;
+                }
+            }
+        }
+    }
+}
+
+std::string CStaff::GetVoiceInstrumentName(int voice) {
+    const CInstrumentTemplateTable* templates = GetInstrumentTemplates();
+    const CMidiInstrument* instrument = GetVoice(voice);
+    if (instrument && instrument->HasOwnProgram())
+        return GetInstrumentName(instrument->GetProgram() & 0x7F, templates ? templates->GetInstrumentScheme() : 0);
+    if (templates && m_template >= 0 && m_template < templates->GetCount())
+        return templates->GetName(m_template);
+    return GetName();
+}
+
 void CStaff::RebuildSpanningMarkings() {
     for (CLongChunkData* data : m_spanning) {
         data->RebuildPieces();
@@ -426,6 +475,13 @@ CMidiInstrument* CStaff::GetVoice(int voice) {
         instrument->SetVoice(voice);
     }
     return instrument;
+}
+
+void CStaff::SetVoiceObject(CMidiInstrument* instrument, int voice) {
+    if (voice < 0 || voice >= kVoiceCount || !instrument || m_voices[static_cast<std::size_t>(voice)] == instrument)
+        return;
+    m_voices[static_cast<std::size_t>(voice)] = instrument;
+    m_ownedVoices[static_cast<std::size_t>(voice)].reset();
 }
 
 std::uint8_t CStaff::GetVoiceProgram(int voice) {

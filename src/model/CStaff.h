@@ -56,6 +56,14 @@ public:
     bool IsOssia() const { return m_ossiaKind != kNormal; }
     // Whether the clef in force at the start of the first bar is the tablature clef.
     bool IsTablature() const;
+    // A percussion staff: its first clef is the percussion clef.
+    bool IsPercussion() const;
+    // Whether some measure of the staff holds a duration chunk in voice slot `voice` (0..3).
+    bool IsVoiceUsed(int voice) const;
+    // Sets used[key] for the MIDI key of every note of every vertical event of the staff.
+    void MarkUsedKeys(std::array<bool, 256>& used) const;
+    // The name of the voice's instrument: its own program's name when it has one, else the staff template's.
+    std::string GetVoiceInstrumentName(int voice);
     int CountOssiasAbove() const;
     int CountOssiasBelow() const;
     CStaff* GetOssiaAbove(int n) const;
@@ -190,6 +198,9 @@ public:
     // The voice's instrument, made on first use: in the document's instrument list when there is one,
     // otherwise owned by the staff.
     CMidiInstrument* GetVoice(int voice);
+    // Makes `instrument` (held by the document's instrument list or another voice, not owned) the voice's
+    // instrument, so that several voices or staves can play through one.
+    void SetVoiceObject(CMidiInstrument* instrument, int voice);
     // The program byte of the voice's instrument: 0..127, or 255 (CMidiInstrument::kProgramOfStaff) while the
     // voice plays its template's program. A voice outside 0..3 reads 255 and sets nothing.
     std::uint8_t GetVoiceProgram(int voice);

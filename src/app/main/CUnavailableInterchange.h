@@ -16,7 +16,6 @@ public:
     bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string& error, std::uint32_t&) override;
     bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return Refuse(); }
     bool ImportMusicXml(CScore&, const std::string&, CProgressTask&) override { return Refuse(); }
-    bool WriteMusicXmlPart(const CScore&, int, const std::string&, CProgressTask&) override { return Refuse(); }
     bool ImportNiff(CScore&, const std::string&) override { return Refuse(); }
     int ExportNiff(CScore&, const std::string&) override { return Refuse() ? 0 : 1; }
 

@@ -11,6 +11,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/StringTable.h"
+#include "interchange/musicxml/CMusicXmlWriter.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiScoreTwins.h"
 #include "midi/IMidiDocument.h"
@@ -417,24 +418,37 @@ bool CCorvanelle4Doc::ExportMusicXml(const std::string& path) {
         if (parts > 1)
             m_host.ShowMessage(ReplaceFirst(Str(kStrMusicXmlPartFiles), "%d", std::to_string(parts)), Str(kStrAppTitle),
                                EMessageIcon::Information);
+        // The writers read the page and line layout: it must be current.
+        m_score->Repaginate();
+        std::vector<std::string> notices;
         CProgressTask task(
-            [this, &path](CProgressTask& t, void*) {
-                const int count = m_score->GetPartCount();
-                t.PushStage(count);
-                bool all = true;
-                for (int i = 0; i < count; ++i) {
-                    all = m_interchange.WriteMusicXmlPart(*m_score, i, path, t) && all;
-                    t.Step(1);
-                }
-                t.PopStage();
-                return all ? 1 : 0;
-            },
+            [this, &path, &notices](CProgressTask& t, void*) { return WriteMusicXmlParts(t, path, notices) ? 1 : 0; },
             nullptr, m_host.ProgressDisplay());
         task.SetArgument(const_cast<std::string*>(&path));
         result = task.Run() != 0;
+        for (const std::string& notice : notices) {
+            if (!Quiet())
+                m_host.ShowMessage(notice, Str(kStrAppTitle), EMessageIcon::Exclamation);
+        }
     }
     m_busy = wasBusy;
     return result;
+}
+
+bool CCorvanelle4Doc::WriteMusicXmlParts(CProgressTask& task, const std::string& path,
+                                         std::vector<std::string>& notices) {
+    const int count = m_score->GetPartCount();
+    task.PushStage(count);
+    bool all = true;
+    for (int i = 0; i < count; ++i) {
+        CMusicXmlWriter writer(*m_score, path);
+        all = writer.Write(&task, i) && all;
+        if (!writer.GetNotice().empty())
+            notices.push_back(writer.GetNotice());
+        task.Step(1);
+    }
+    task.PopStage();
+    return all;
 }
 
 void CCorvanelle4Doc::ExportNiff(const std::string& path) {

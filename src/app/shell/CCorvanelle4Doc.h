@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/properties/IPropertiesOwner.h"
 #include "app/shell/CCheckedMessageBox.h"
@@ -93,6 +94,9 @@ private:
     bool BuildMidiTwins();
     bool OpenScoreFile(const std::string& path, EOpenReader reader);
     bool OpenMusicXml(const std::string& path);
+    // The progress worker of ExportMusicXml: one MusicXML writer per part of the score; true when every part
+    // was written. What a writer says of a part it left out or refused is added to `notices`.
+    bool WriteMusicXmlParts(CProgressTask& task, const std::string& path, std::vector<std::string>& notices);
     bool OpenMidi(const std::string& path);
     bool CreateEmptyMidi();
     bool CreateScoreFromSettings(const NewScoreSettings& settings);

@@ -1,8 +1,8 @@
 #pragma once
 // What a score or MIDI document needs of the application and of subsystems that arrive later: the request flags,
 // the program's settings, the recent-file list, messages, the New Document dialog, the recognition run, the MIDI
-// conversion, the recovery of autosaved copies, and the readers and writers of MIDI, MusicXML and NIFF. The
-// application implements both interfaces; tests give doubles.
+// conversion, the recovery of autosaved copies, the readers and writers of MIDI and NIFF, and the MusicXML
+// reader. The application implements both interfaces; tests give doubles.
 
 #include <cstdint>
 #include <string>
@@ -52,9 +52,6 @@ public:
     virtual bool WriteMidi(CCorvanelle4Doc& document, const std::string& path, int smfFormat,
                            bool stripArticulations) = 0;
     virtual bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task) = 0;
-    // Writes part `partIndex` of the score; the writer names the file of each part from `path`.
-    virtual bool WriteMusicXmlPart(const CScore& score, int partIndex, const std::string& path,
-                                   CProgressTask& task) = 0;
     virtual bool ImportNiff(CScore& score, const std::string& path) = 0;
     // 0 written, 1 not built, 2 file error.
     virtual int ExportNiff(CScore& score, const std::string& path) = 0;

@@ -104,10 +104,6 @@ public:
         score.SetTitle("from xml");
         return true;
     }
-    bool WriteMusicXmlPart(const CScore&, int part, const std::string& path, CProgressTask&) override {
-        writes.push_back(path + " part " + std::to_string(part));
-        return true;
-    }
     bool ImportNiff(CScore&, const std::string&) override { return true; }
     int ExportNiff(CScore&, const std::string& path) override {
         writes.push_back(path + " niff");
@@ -222,12 +218,12 @@ TEST_F(CCorvanelle4DocTest, SaveTypesWriteNameFlagAndRecentFiles) {
         bool renames;
         bool clearsModified;
         bool addsRecent;
-        const char* write;  // what the interchange double saw, empty for DIZ
+        const char* write;  // what the interchange double saw, empty for the types written for real
     } cases[] = {
         {0, "Out.diz", true, true, true, ""},
         {1, "Out.mid", false, false, true, "Out.mid format 0"},
         {2, "Out.mid", false, false, true, "Out.mid format 1"},
-        {3, "Out.xml", false, false, false, "Out.xml part 0"},
+        {3, "Out.xml", false, false, false, ""},
         {4, "Out.nif", false, false, false, "Out.nif niff"},
     };
     for (const auto& c : cases) {
