@@ -48,6 +48,14 @@ CMidiFileReader::CMidiFileReader(std::size_t count, const std::uint8_t* bytes)
 
 CMidiFileReader::~CMidiFileReader() = default;
 
+std::int64_t CMidiFileReader::MaxEvents(std::size_t fileBytes) {
+    return std::max<std::int64_t>(kMaxEvents, static_cast<std::int64_t>(fileBytes) / kMinEventBytes);
+}
+
+std::int64_t CMidiFileReader::MaxMeasures(std::size_t fileBytes) {
+    return std::max<std::int64_t>(kMaxMeasures, static_cast<std::int64_t>(fileBytes) / kFileBytesPerMeasure);
+}
+
 bool CMidiFileReader::Refuse(int stringId) {
     return SetMessage(stringId);
 }
@@ -72,6 +80,8 @@ bool CMidiFileReader::Read(CMidi& midi) {
     SetOffset(0);
     if (GetLength() < 8)
         return Refuse(kStrMidiFileMissing);
+    m_maxEvents = MaxEvents(GetLength());
+    m_maxMeasures = MaxMeasures(GetLength());
 
     if (ReadUInt32BE() == kTagRiff) {
         ReadUInt32LE();
@@ -179,20 +189,24 @@ bool CMidiFileReader::ReadTracks() {
                      [](const TMidiTrackReadState* a, const TMidiTrackReadState* b) { return a->time < b->time; });
     while (!queue.empty()) {
         TMidiTrackReadState* state = queue.front();
-        queue.erase(queue.begin());
         if (state->time > std::numeric_limits<std::int32_t>::max()) {
             m_droppedTrack = true;
             SetMessage(kStrMidiTrackDropped);
+            queue.erase(queue.begin());
             continue;
         }
         if (!ReadEvent(*state))
             return false;
-        if (state->position >= state->end || state->ended)
+        if (state->position >= state->end || state->ended) {
+            queue.erase(queue.begin());
             continue;
-        const auto place = std::find_if(queue.begin(), queue.end(), [state](const TMidiTrackReadState* other) {
+        }
+        // The chunk goes on being read while its next event is not later than every other chunk's; otherwise it
+        // stands in front of the first chunk whose next event is not earlier. Most events leave it in front.
+        const auto place = std::find_if(queue.begin() + 1, queue.end(), [state](const TMidiTrackReadState* other) {
             return other->time >= state->time;
         });
-        queue.insert(place, state);
+        std::rotate(queue.begin(), queue.begin() + 1, place);
     }
     return true;
 }
@@ -242,14 +256,26 @@ bool CMidiFileReader::ReadEvent(TMidiTrackReadState& state) {
 bool CMidiFileReader::ReadChannelEvent(TMidiTrackReadState& state, int status) {
     if (status >= 0xF0)
         return Refuse(kStrMidiWrongStatusByte);
-    if (++m_events > kMaxEvents)
+    if (++m_events > m_maxEvents)
         return Refuse(kStrMidiFileTooLarge);
     const std::int32_t id = m_midi->NewObjectId();
-    std::unique_ptr<CMidiEvent> event = CreateMidiChannelEvent(id, status);
     const int channel = status & 0x0F;
     CMidiInstrument* instrument = GetChannelInstrument(channel);
     if (instrument && !instrument->HasOwnProgram())
         instrument->SetProgram(0);
+    TMidiChannelReadState& channelState = m_channels[static_cast<std::size_t>(channel)];
+    const int kind = status & 0xF0;
+    if (kind == kMidiNoteOff || kind == kMidiNoteOn) {
+        // A note-off (or a note-on of velocity 0) only ends a note and is never kept, so it is read in place
+        // rather than made into an event: half the events of a file of notes.
+        std::uint8_t bytes[2] = {};
+        if (!ReadBytes(2, bytes))
+            return Refuse(kStrMidiUnexpectedEnd);
+        if (kind == kMidiNoteOff || bytes[1] == 0)
+            return CloseOpenNote(state, channelState, std::min<int>(bytes[0], 127), std::min<int>(bytes[1], 127));
+        SetOffset(GetOffset() - 2);
+    }
+    std::unique_ptr<CMidiEvent> event = CreateMidiChannelEvent(id, status);
     event->SetInstrument(instrument);
     if (!event->ReadDataBytes(*this))
         return Refuse(kStrMidiUnexpectedEnd);
@@ -265,25 +291,6 @@ bool CMidiFileReader::ReadChannelEvent(TMidiTrackReadState& state, int status) {
             instrument->SetProgram(static_cast<std::uint8_t>(program->GetOwnProgram()));
             program->SetFollowsInstrument(true);
         }
-    }
-
-    TMidiChannelReadState& channelState = m_channels[static_cast<std::size_t>(channel)];
-    if (auto* note = dynamic_cast<CMidiNote*>(event.get()); note && note->GetStatusByte() == kMidiNoteOff) {
-        // The most recent open note of the key in this chunk ends here; a note-off without one is dropped. A
-        // note-off of another chunk on the same channel does not end it: format-1 files share channels between
-        // tracks, and their notes keep their own lengths.
-        std::vector<CMidiNote*>& pending = channelState.pendingNotes[static_cast<std::size_t>(note->GetKey())];
-        const auto found = std::find_if(pending.rbegin(), pending.rend(),
-                                        [&state](const CMidiNote* open) { return open->GetTrack() == state.track; });
-        if (found != pending.rend()) {
-            CMidiNote* open = *found;
-            pending.erase(std::next(found).base());
-            const int release = note->GetOffVelocity() == 0 ? kDefaultReleaseVelocity : note->GetOffVelocity();
-            open->SetOffVelocities(release, release);
-            if (!CloseNote(open, state.time, state))
-                return false;
-        }
-        return true;
     }
 
     if (auto* control = dynamic_cast<CMidiControlEvent*>(event.get())) {
@@ -310,11 +317,27 @@ bool CMidiFileReader::ReadChannelEvent(TMidiTrackReadState& state, int status) {
     return true;
 }
 
+bool CMidiFileReader::CloseOpenNote(TMidiTrackReadState& state, TMidiChannelReadState& channel, int key, int velocity) {
+    // The most recent open note of the key in this chunk ends here; a note-off without one is dropped. A note-off
+    // of another chunk on the same channel does not end it: format-1 files share channels between tracks, and
+    // their notes keep their own lengths.
+    std::vector<CMidiNote*>& pending = channel.pendingNotes[static_cast<std::size_t>(key)];
+    const auto found = std::find_if(pending.rbegin(), pending.rend(),
+                                    [&state](const CMidiNote* open) { return open->GetTrack() == state.track; });
+    if (found == pending.rend())
+        return true;
+    CMidiNote* open = *found;
+    pending.erase(std::next(found).base());
+    const int release = velocity == 0 ? kDefaultReleaseVelocity : velocity;
+    open->SetOffVelocities(release, release);
+    return CloseNote(open, state.time, state);
+}
+
 bool CMidiFileReader::ReadSysEx(TMidiTrackReadState& state, int status) {
     const std::optional<std::uint32_t> length = ReadVarLen();
     if (!length || *length > GetRemaining())
         return Refuse(kStrMidiUnexpectedEnd);
-    if (++m_events > kMaxEvents)
+    if (++m_events > m_maxEvents)
         return Refuse(kStrMidiFileTooLarge);
     const std::size_t dataStart = GetOffset();
     CMidiSysExEvent* event = status == kMidiSysEx ? new CMidiSysExEvent(m_midi->NewObjectId())
@@ -340,7 +363,7 @@ bool CMidiFileReader::ReadMetaEvent(TMidiTrackReadState& state, int type) {
         SetOffset(dataStart + *length);
         return true;
     }
-    if (++m_events > kMaxEvents)
+    if (++m_events > m_maxEvents)
         return Refuse(kStrMidiFileTooLarge);
     const std::int32_t id = m_midi->NewObjectId();
     CMidiMetaEvent* event = CreateMidiMetaEvent(id, type).release();
@@ -400,7 +423,7 @@ CMidiMeasure* CMidiFileReader::FindMeasure(std::int64_t time, TMidiTrackReadStat
         const std::int64_t lastEnd = last ? last->GetStartTick() + std::int64_t{last->GetLength()} : 0;
         const std::int64_t bars = std::max<std::int64_t>(0, time - lastEnd) / length + 1;
         if (part->GetSystemCount() + bars > kMaxBars ||
-            m_measures + bars * (part->GetTrackCount(false) + 1) > kMaxMeasures) {
+            m_measures + bars * (part->GetTrackCount(false) + 1) > m_maxMeasures) {
             Refuse(kStrMidiFileTooLarge);
             return nullptr;
         }
@@ -410,7 +433,7 @@ CMidiMeasure* CMidiFileReader::FindMeasure(std::int64_t time, TMidiTrackReadStat
         if (last && last->GetStartTick() + std::int64_t{last->GetLength()} > std::numeric_limits<std::int32_t>::max())
             break;
         m_measures += part->GetTrackCount(false) + 1;
-        if (m_measures > kMaxMeasures)
+        if (m_measures > m_maxMeasures)
             break;
         CMidiSystem* appended = part->AppendSystem(true);
         if (!appended)

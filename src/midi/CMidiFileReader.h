@@ -34,13 +34,21 @@ class CMidiFileReader : public CMidiFileBuffer {
 public:
     // Sane caps of a piece: track chunks, bars of one part, measures (bars times tracks), events, and the bars
     // that one note and all notes together are tied across (tying a note across k bars costs k squared steps
-    // of its chain; 1024 bars of 4/4 at 120 beats a minute last over half an hour).
+    // of its chain; 1024 bars of 4/4 at 120 beats a minute last over half an hour). The caps on measures and
+    // events grow with the file (MaxMeasures, MaxEvents): an event takes at least kMinEventBytes of the file
+    // (a delta time and a data byte in running status), so a file whose events are real never reaches the
+    // event cap, and what a file can make stays in proportion to its size.
     static constexpr int kMaxTrackChunks = 1024;
     static constexpr std::int64_t kMaxBars = 1 << 15;
     static constexpr std::int64_t kMaxMeasures = 1 << 18;
     static constexpr std::int64_t kMaxEvents = 1 << 20;
     static constexpr std::int64_t kMaxNoteBars = 1024;
     static constexpr std::int64_t kMaxTiedBars = 1 << 15;
+    static constexpr std::int64_t kMinEventBytes = 2;
+    static constexpr std::int64_t kFileBytesPerMeasure = 8;
+    // The caps for a file of `fileBytes` bytes: the fixed caps above, or more for a larger file.
+    static std::int64_t MaxEvents(std::size_t fileBytes);
+    static std::int64_t MaxMeasures(std::size_t fileBytes);
 
     explicit CMidiFileReader(std::string path);
     // Reads from bytes already in memory instead of a file.
@@ -87,6 +95,8 @@ private:
     // with the event deleted, past the caps.
     bool AddEventAt(std::int64_t time, CMidiTrackEvent* event, TMidiTrackReadState& state);
     bool CloseNote(CMidiNote* note, std::int64_t time, TMidiTrackReadState& state);
+    // A note-off of the key with its release velocity (0 for none) in the chunk of `state`.
+    bool CloseOpenNote(TMidiTrackReadState& state, TMidiChannelReadState& channel, int key, int velocity);
     CMidiInstrument* GetChannelInstrument(int channel);
     bool Refuse(int stringId);
 
@@ -96,6 +106,8 @@ private:
     std::vector<TMidiTrackReadState> m_states;  // chunk order
     std::int64_t m_measures = 0;
     std::int64_t m_events = 0;
+    std::int64_t m_maxMeasures = kMaxMeasures;
+    std::int64_t m_maxEvents = kMaxEvents;
     std::int64_t m_tiedBars = 0;
     bool m_droppedTrack = false;
 };

@@ -47,6 +47,8 @@ CMeasure::~CMeasure() {
 }
 
 void CMeasure::AttachToSystemAndStaff(CSystem* system, CStaff* staff) {
+    if (CSystemManager* manager = system ? system->GetSystemManager() : nullptr)
+        manager->ForgetClefCarry();
     m_system = system;
     m_staff = staff;
     if (system && staff)
@@ -289,6 +291,9 @@ void CMeasure::SortChunks() {
     std::stable_sort(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* a, const CMeasureChunk* b) {
         return a->GetPosition() < b->GetPosition();
     });
+    // Two clefs may have changed places.
+    if (const CMeasureChunk* clef = FindLastChunkOfKind(kClefKind))
+        ClefsMayHaveChanged(*clef);
 }
 
 bool CMeasure::HasChunkOfKind(TKindCode kind) const {
@@ -397,12 +402,14 @@ void CMeasure::AddChunk(CMeasureChunk& chunk) {
     if (std::find(m_chunks.begin(), m_chunks.end(), &chunk) == m_chunks.end())
         m_chunks.push_back(&chunk);
     SortChunks();
+    ClefsMayHaveChanged(chunk);
 }
 
 void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) {
     if (chunk.DetachFromMeasure(*this, deleteChunk, deleted))
         return;  // DetachFromMeasure called back here
     m_chunks.erase(std::remove(m_chunks.begin(), m_chunks.end(), &chunk), m_chunks.end());
+    ClefsMayHaveChanged(chunk);
     if (deleted)
         deleted->push_back(&chunk);
     if (deleteChunk)
@@ -507,6 +514,7 @@ void CMeasure::LinkByKind(CScoreObject* object) {
     if (!chunk || !chunk->HasReference(0, GetId()) || !chunk->TakeLoadedMeasure(*this))
         return;
     m_chunks.push_back(chunk);
+    ClefsMayHaveChanged(*chunk);
 }
 
 void CMeasure::CollectLeafObjects(std::vector<CScoreObject*>& list) {
@@ -574,7 +582,15 @@ int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {
     m_chunks.erase(m_chunks.begin() + from);
     index = std::clamp(index, 0, static_cast<int>(m_chunks.size()));
     m_chunks.insert(m_chunks.begin() + index, moved);
+    ClefsMayHaveChanged(*moved);
     return from;
+}
+
+void CMeasure::ClefsMayHaveChanged(const CMeasureChunk& chunk) const {
+    if (chunk.GetKind() != kClefKind)
+        return;
+    if (CSystemManager* manager = GetSystemManager())
+        manager->ForgetClefCarry();
 }
 
 }  // namespace corv

@@ -357,6 +357,8 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
+    // A clef joined, left or moved in the list: the part's clef memo no longer holds.
+    void ClefsMayHaveChanged(const CMeasureChunk& chunk) const;
     // The vertical event at the time fraction x measure length (rounded up), searched from the end of the list
     // or from its start; null when none (CMeasureEditing.cpp). The adders ask it first, so that everything that
     // can refuse is known before the first change is recorded.

@@ -4,10 +4,12 @@
 #include "model/CMeasure.h"
 
 #include <algorithm>
+#include <cassert>
 #include <tuple>
 #include <vector>
 
 #include "base/ScoreKinds.h"
+#include "model/CSystemManager.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CVeBaseChunk.h"
@@ -23,14 +25,49 @@ const CClefChunk* CMeasure::FindClefInForce(std::int32_t position) const {
     return GetClefCarriedIn();
 }
 
-const CClefChunk* CMeasure::GetClefCarriedIn() const {
-    // One step back per system, so the walk ends after the staff's first measure.
-    for (const CMeasure* measure = GetMeasureInPreviousSystem(); measure;
-         measure = measure->GetMeasureInPreviousSystem()) {
-        if (CMeasureChunk* clef = measure->FindLastChunkOfKind(kClefKind))
+namespace {
+
+// The last clef of the same staff's measures in the systems before `measure`. One step back per system, so the
+// walk ends after the staff's first measure.
+const CClefChunk* WalkBackForClef(const CMeasure& measure) {
+    for (const CMeasure* before = measure.GetMeasureInPreviousSystem(); before;
+         before = before->GetMeasureInPreviousSystem()) {
+        if (CMeasureChunk* clef = before->FindLastChunkOfKind(kClefKind))
             return static_cast<const CClefChunk*>(clef);
     }
     return nullptr;
+}
+
+}  // namespace
+
+const CClefChunk* CMeasure::GetClefCarriedIn() const {
+    CSystemManager* manager = GetSystemManager();
+    if (!manager || !manager->IsCarryingClefs())
+        return WalkBackForClef(*this);
+    // The same walk, stopping at the first measure whose answer is remembered; every measure passed on the way
+    // carries in what the walk finds.
+    auto& memo = manager->ClefCarryMemo();
+    std::vector<const CMeasure*> passed;
+    const CClefChunk* found = nullptr;
+    for (const CMeasure* measure = this;;) {
+        if (const auto known = memo.find(measure); known != memo.end()) {
+            found = known->second;
+            break;
+        }
+        passed.push_back(measure);
+        const CMeasure* before = measure->GetMeasureInPreviousSystem();
+        if (!before)
+            break;
+        if (CMeasureChunk* clef = before->FindLastChunkOfKind(kClefKind)) {
+            found = static_cast<const CClefChunk*>(clef);
+            break;
+        }
+        measure = before;
+    }
+    for (const CMeasure* measure : passed)
+        memo.emplace(measure, found);
+    assert(found == WalkBackForClef(*this) && "a pass changed the grid or a clef while the clef memo was open");
+    return found;
 }
 
 namespace {

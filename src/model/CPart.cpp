@@ -177,6 +177,8 @@ void CPart::AttachAfterLoad(CScore& score) {
 }
 
 void CPart::Save(CDizWriteStream& out, bool selectionOnly) {
+    // Note records carry their keys, which each note reads through the clef in force.
+    const CClefCarryPass pass(m_manager.get());
     out.BeginChunk(GetKind(), GetId());
     out.WriteString(m_name, kTextCodeUtf8);
     out.WriteBE(m_showTitle ? 1 : 0, 1);
@@ -295,6 +297,8 @@ void CPart::AfterLoad() {
 void CPart::RecalcPitches() {
     if (!m_manager)
         return;
+    // One memo for all staves: cross-staff notes ask the staves beside theirs.
+    const CClefCarryPass pass(m_manager.get());
     for (CStaff* staff : m_manager->GetStaves()) {
         if (staff)
             staff->PropagateClefs();

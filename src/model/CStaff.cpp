@@ -380,6 +380,8 @@ void CStaff::RelinkKeySignatures() {
 }
 
 void CStaff::PropagateClefs() {
+    // Every note asks for its clef; the memo answers each from the measure before it.
+    const CClefCarryPass pass(m_manager);
     const CClefChunk* inForce = nullptr;
     for (CMeasure* measure : m_measures) {
         if (measure)

@@ -61,6 +61,11 @@ CSystemManager::~CSystemManager() {
     m_systems.clear();
 }
 
+void CSystemManager::EndClefCarry() {
+    if (m_clefCarryDepth > 0 && --m_clefCarryDepth == 0)
+        m_clefCarry.clear();
+}
+
 IScoreChangeListener* CSystemManager::GetChangeChannel() const {
     return m_part ? m_part->GetChangeChannel() : nullptr;
 }

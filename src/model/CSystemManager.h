@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "model/CScoreObject.h"
@@ -15,6 +16,7 @@ namespace corv {
 
 class COperationRecorder;
 class CBarlineChunk;
+class CClefChunk;
 class CDizWriteStream;
 class CMeasure;
 class CPageTemplateList;
@@ -172,6 +174,16 @@ public:
     // long view the part forms one line on one page as wide as all its systems.
     void Paginate(std::vector<std::unique_ptr<CScorePage>>& pages, CPageTemplateList& templates, bool longView);
 
+    // While a pass over the whole part recomputes pitches, the measures remember the clef each one carries in
+    // (CMeasure::GetClefCarriedIn), so the pass walks every staff back once instead of once per note. Passes
+    // open and close it in pairs (they nest) and change no clef, measure or system meanwhile; a clef that
+    // comes or goes, or a measure placed in the grid, forgets what was remembered all the same.
+    void BeginClefCarry() { ++m_clefCarryDepth; }
+    void EndClefCarry();
+    bool IsCarryingClefs() const { return m_clefCarryDepth > 0; }
+    std::unordered_map<const CMeasure*, const CClefChunk*>& ClefCarryMemo() { return m_clefCarry; }
+    void ForgetClefCarry() { m_clefCarry.clear(); }
+
 private:
     // Re-makes the barline chain: system 0 keeps its start barline, every end barline is the next system's
     // start barline, missing barlines are made. Answers whether anything changed.
@@ -182,6 +194,26 @@ private:
     std::vector<CStaff*> m_staves;    // owned
     std::int32_t* m_idCounter;
     std::int32_t m_ownCounter = 0;
+    int m_clefCarryDepth = 0;
+    std::unordered_map<const CMeasure*, const CClefChunk*> m_clefCarry;  // measure: the clef it carries in
+};
+
+// Holds the part's clef memo open for one pass (CSystemManager::BeginClefCarry).
+class CClefCarryPass {
+public:
+    explicit CClefCarryPass(CSystemManager* manager) : m_manager(manager) {
+        if (m_manager)
+            m_manager->BeginClefCarry();
+    }
+    ~CClefCarryPass() {
+        if (m_manager)
+            m_manager->EndClefCarry();
+    }
+    CClefCarryPass(const CClefCarryPass&) = delete;
+    CClefCarryPass& operator=(const CClefCarryPass&) = delete;
+
+private:
+    CSystemManager* m_manager;
 };
 
 }  // namespace corv

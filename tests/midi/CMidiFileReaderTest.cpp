@@ -77,6 +77,27 @@ TBytes Join(std::initializer_list<TBytes> parts) {
     return bytes;
 }
 
+// The caps on events and measures grow with the file: a file of real events (each at least a delta time and a
+// data byte) never reaches the event cap, and small files keep the fixed caps that refuse hostile ones.
+TEST(CMidiFileReaderTest, TheEventAndMeasureCapsGrowWithTheFile) {
+    const struct {
+        std::size_t bytes;
+        std::int64_t events;
+        std::int64_t measures;
+    } cases[] = {
+        {14, CMidiFileReader::kMaxEvents, CMidiFileReader::kMaxMeasures},
+        {1u << 20, CMidiFileReader::kMaxEvents, CMidiFileReader::kMaxMeasures},
+        {5'900'000, 2'950'000, 737'500},
+        {CMidiFileBuffer::kMaxFileSize, 1 << 25, 1 << 23},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(CMidiFileReader::MaxEvents(c.bytes), c.events);
+        EXPECT_EQ(CMidiFileReader::MaxMeasures(c.bytes), c.measures);
+        EXPECT_GE(CMidiFileReader::MaxEvents(c.bytes), static_cast<std::int64_t>(c.bytes) / 2);
+    }
+}
+
 TEST(CMidiFileReaderTest, AHeaderWithoutTracksGivesAnEmptyModel) {
     TRead read(test::SmfHeader(1, 0, 96));
     EXPECT_TRUE(read.ok);

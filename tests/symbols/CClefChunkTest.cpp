@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -115,6 +117,54 @@ TEST(CClefChunkTest, TheClefInForceIsTheLastAtOrBeforeThePosition) {
     EXPECT_EQ(measure.FindStartClefChunk(), start);
     EXPECT_EQ(measure.GetClefChunkAt(100), start);
     EXPECT_EQ(measure.GetClefChunkAt(0x8000), later);
+}
+
+// A pass over the part remembers the clef each measure carries in; a clef that comes, goes or moves while the
+// pass is open is seen at once, and after the pass the staff walks back as before.
+TEST(CClefChunkTest, TheClefCarriedInIsRememberedForAPassAndForgottenWhenAClefChanges) {
+    auto part = test::MakeGridPart(1, 12);
+    CSystemManager& manager = *part->GetSystemManager();
+    CStaff& staff = *manager.GetStaff(0);
+    const auto addClef = [&](int system, std::int32_t position) {
+        auto* clef = new CClefChunk(manager.NewId());
+        clef->SetPosition(position);
+        clef->AttachToMeasure(*staff.GetMeasure(system));
+        return clef;
+    };
+    CClefChunk* first = addClef(0, 0);
+    const auto carried = [&] {
+        std::vector<const CClefChunk*> clefs;
+        for (int system = 0; system < 12; ++system)
+            clefs.push_back(staff.GetMeasure(system)->GetClefCarriedIn());
+        return clefs;
+    };
+    std::vector<const CClefChunk*> expected(12, first);
+    expected[0] = nullptr;
+    {
+        const CClefCarryPass pass(&manager);
+        const CClefCarryPass nested(&manager);
+        EXPECT_EQ(carried(), expected);
+        // Asked from the last measure first, the walk fills in every measure it passes.
+        EXPECT_EQ(staff.GetMeasure(11)->GetClefCarriedIn(), first);
+
+        CClefChunk* bass = addClef(5, 0x200);
+        std::fill(expected.begin() + 6, expected.end(), bass);
+        EXPECT_EQ(carried(), expected);
+        CClefChunk* earlier = addClef(5, 0x100);
+        EXPECT_EQ(carried(), expected) << "the later clef of the bar is carried on";
+        bass->SetPosition(0x80);
+        staff.GetMeasure(5)->SortChunks();
+        std::fill(expected.begin() + 6, expected.end(), earlier);
+        EXPECT_EQ(carried(), expected);
+        staff.GetMeasure(5)->RemoveChunk(*earlier, true, nullptr);
+        std::fill(expected.begin() + 6, expected.end(), bass);
+        EXPECT_EQ(carried(), expected);
+    }
+    EXPECT_FALSE(manager.IsCarryingClefs());
+    EXPECT_TRUE(manager.ClefCarryMemo().empty());
+    CClefChunk* tenth = addClef(9, 0);
+    std::fill(expected.begin() + 10, expected.end(), tenth);
+    EXPECT_EQ(carried(), expected);
 }
 
 TEST(CClefChunkTest, TheKindTableMakesClefs) {

@@ -1,98 +1,71 @@
-// A recognition run over a 10-page multi-page TIFF (corpus pages of melody, piano and choir music at 300 dpi),
-// with one worker and with one per hardware thread: pages per second, and the speed-up of all workers over one
-// in the "speedup" counter of the all-workers run.
+// A recognition run over a 20-page book as the Recognize command makes it (support/RecognisedBook.h: the ten
+// pages of the run test's multi-page TIFF twice over, with the sign stage), merged into one document and
+// finished, with 1, 2, 4 and 8 workers. Each run prints its pages
+// per second, its "speedup" over one worker (timed in the same benchmark) and "same_document": 1 when the
+// document it saves is byte for byte the one-worker run's.
 
-#include "imaging/CGear.h"
-#include "imaging/ImagePages.h"
+#include "base/CDizWriteStream.h"
 #include "model/CScore.h"
-#include "recognition/driver/CRecognitionRun.h"
-#include "recognition/driver/IRecognitionQuestions.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "support/RecognisedBook.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace corv;
 
-constexpr int kPages = 10;
+constexpr int kPages = 20;
 
-class CNoQuestions : public IRecognitionQuestions {
-public:
-    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
-    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Continue; }
+struct TRun {
+    double seconds = 0;
+    std::vector<std::uint8_t> document;  // the saved document
 };
 
-// The ten-page file, written once per benchmark process into the temporary folder.
-const std::filesystem::path& TenPageTiff() {
-    static const std::filesystem::path path = [] {
-        const std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("corv-run-bench-" + std::to_string(getpid()) + ".tif");
-        std::filesystem::remove(file);
-        const char* pages[] = {"melody-300", "piano-300", "choir-300", "dense-300", "repeats-300"};
-        for (int i = 0; i < kPages; ++i) {
-            CGear gear;
-            gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + pages[i % 5] + ".tif", 1, nullptr);
-            gear.Save(file, kSaveTiffGroup4, i > 0);
-        }
-        std::atexit([] {
-            std::filesystem::remove(std::filesystem::temp_directory_path() /
-                                    ("corv-run-bench-" + std::to_string(getpid()) + ".tif"));
-        });
-        return file;
-    }();
-    return path;
-}
-
-double RunSeconds(int workers) {
-    std::vector<std::unique_ptr<CGear>> gears;
-    std::vector<TRecogItem> items;
-    for (int page = 1; page <= kPages; ++page) {
-        gears.push_back(std::make_unique<CGear>());
-        items.push_back(TRecogItem{gears.back().get(), TenPageTiff(), page, false});
-    }
-    CNoQuestions questions;
-    CRecognitionRun run(items, questions, nullptr, workers, true);
+TRun RunBook(int workers) {
+    CStandaloneScoreDocument document;
     CScore score;
-    std::int32_t counter = 0;
+    TRun result;
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = run.RecognizeAll(score, counter);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(ok);
-    return seconds;
+    const bool ok = RecogniseBook(kPages, workers, document, score);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (ok) {
+        CDizWriteStream out;
+        score.Save(out, false);
+        result.document.assign(out.Bytes().begin(), out.Bytes().end());
+    }
+    return result;
 }
 
-void RecognizeTenPages(benchmark::State& state) {
+// The one-worker run, made once per benchmark process.
+const TRun& OneWorker() {
+    static const TRun one = RunBook(1);
+    return one;
+}
+
+void RecognizeBook(benchmark::State& state) {
     const int workers = static_cast<int>(state.range(0));
     double total = 0;
+    bool same = true;
     for (auto _ : state) {
-        const double seconds = RunSeconds(workers);
-        state.SetIterationTime(seconds);
-        total += seconds;
+        const TRun run = RunBook(workers);
+        state.SetIterationTime(run.seconds);
+        total += run.seconds;
+        same = same && !run.document.empty() && run.document == OneWorker().document;
     }
+    const double iterations = static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kPages);
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(state.iterations() * kPages) / total);
+    state.counters["pages_per_second"] = kPages * iterations / total;
     state.counters["workers"] = workers;
-    if (workers > 1) {
-        const double one = RunSeconds(1);
-        state.counters["speedup"] = one / (total / static_cast<double>(state.iterations()));
-    }
+    state.counters["speedup"] = OneWorker().seconds / (total / iterations);
+    state.counters["same_document"] = same ? 1 : 0;
 }
 
-BENCHMARK(RecognizeTenPages)
-    ->Arg(1)
-    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RecognizeBook)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,16 +33,27 @@ std::string Format(int id, int a, int b = 0) {
     return text;
 }
 
-CGear* HolderOf(TRecogPageJob& job) {
-    if (!job.item || !job.item->gear)
+CGear* HolderOf(TRecogItem* item) {
+    if (!item || !item->gear)
         return nullptr;
-    CGear& gear = *job.item->gear;
-    if (!gear.Image() && !job.item->path.empty())
-        gear.LoadPage(job.item->path, job.item->pageNumber, nullptr);
+    CGear& gear = *item->gear;
+    if (!gear.Image() && !item->path.empty())
+        gear.LoadPage(item->path, item->pageNumber, nullptr);
     const RasterImage* image = gear.Image();
     if (!image || GetImageHeight(*image) <= 0 || GetImageWidth(*image) <= 0)
         return nullptr;
     return &gear;
+}
+
+CGear* HolderOf(TRecogPageJob& job) {
+    return HolderOf(job.item);
+}
+
+bool MakeBilevel(CGear& gear) {
+    if (gear.IsBilevel())
+        return true;
+    RasterImage copy = *gear.Image();
+    return BinarizeImage(&copy, ComputeAutoThreshold(copy)) == kRasterOk && gear.SetImage(&copy) == kGearOk;
 }
 
 }  // namespace
@@ -60,15 +71,15 @@ int CRecogSession::SizeClass(double inches) {
     return 3;
 }
 
+bool CRecogSession::LoadBilevelPage(TRecogItem& item) {
+    CGear* gear = HolderOf(&item);
+    return gear && MakeBilevel(*gear);
+}
+
 bool CRecogSession::PreparePage(TRecogPageJob& job) {
     CGear* gear = HolderOf(job);
-    if (!gear)
+    if (!gear || !MakeBilevel(*gear))
         return false;
-    if (!gear->IsBilevel()) {
-        RasterImage copy = *gear->Image();
-        if (BinarizeImage(&copy, ComputeAutoThreshold(copy)) != kRasterOk || gear->SetImage(&copy) != kGearOk)
-            return false;
-    }
     job.pageNumber = job.item->pageNumber;
 
     // The raster library keeps a resolution as dpi * 39 in its pixels-per-metre fields; read through it, a

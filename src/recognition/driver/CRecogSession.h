@@ -44,6 +44,10 @@ public:
     // (pages of 200 to 1200 dpi; 0 when there are none).
     CRecogSession(IRecognitionQuestions& questions, double listWidth, double listHeight);
 
+    // Loads the item's page when its holder has none and makes it bilevel: the part of the preparation that asks
+    // nothing and touches only the item, so a worker does it without the run's lock. False when the page has
+    // no image.
+    static bool LoadBilevelPage(TRecogItem& item);
     // Binarises the page when it is not bilevel, checks its resolution, derives its geometry. False when the
     // page has no image or the user chose to rescan it.
     bool PreparePage(TRecogPageJob& job);

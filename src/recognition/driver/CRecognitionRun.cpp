@@ -16,9 +16,11 @@
 #include "symbols/CBarlineChunk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace corv {
 
@@ -246,28 +248,32 @@ bool CRecognitionRun::Cancelled() const {
     return m_stopped.load() || (m_progress && m_progress->IsCancelled());
 }
 
-TRecogItem* CRecognitionRun::NextPage(TRecogPageJob& job, bool& startsNewPart) {
-    while (m_next < m_items.size()) {
-        TRecogItem& item = m_items[m_next++];
-        if (item.partMarker || !item.gear) {
-            startsNewPart = true;
-            continue;
-        }
-        if (!item.gear->Image() && !item.path.empty())
-            item.gear->LoadPage(item.path, item.pageNumber, nullptr);
-        const RasterImage* image = item.gear->Image();
-        if (!image || GetImageWidth(*image) <= 0 || GetImageHeight(*image) <= 0) {
-            m_messages.push_back("Page " + Caption(item.path.string(), item.pageNumber) + " could not be read");
-            startsNewPart = true;
-            continue;
-        }
-        job = TRecogPageJob{};
-        job.item = &item;
-        if (!m_session->PreparePage(job))
-            return nullptr;
-        return &item;
+CRecogResults::TPage* CRecognitionRun::TakeTurn(TRecogItem& item, TRecogPageJob& job, bool& stop) {
+    stop = false;
+    if (Cancelled()) {
+        stop = true;
+        return nullptr;
     }
-    return nullptr;
+    if (item.partMarker || !item.gear) {
+        m_startsNewPart = true;
+        return nullptr;
+    }
+    const RasterImage* image = item.gear->Image();
+    if (!image || GetImageWidth(*image) <= 0 || GetImageHeight(*image) <= 0) {
+        m_messages.push_back("Page " + Caption(item.path.string(), item.pageNumber) + " could not be read");
+        m_startsNewPart = true;
+        return nullptr;
+    }
+    job = TRecogPageJob{};
+    job.item = &item;
+    const bool startsNewPart = m_startsNewPart;
+    // A page that ends its worker's run takes the part break of the pages skipped before it along.
+    m_startsNewPart = false;
+    if (!m_session->PreparePage(job)) {
+        stop = true;
+        return nullptr;
+    }
+    return &m_results.NewPage(m_addAtBottom, startsNewPart);
 }
 
 void CRecognitionRun::Worker(int index) {
@@ -288,21 +294,35 @@ void CRecognitionRun::Worker(int index) {
     }
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
-        if (Cancelled())
+        if (Cancelled() || m_next >= m_items.size())
             return;
+        // Items are taken in list order. Reading and binarising a page asks nothing, so it runs without the
+        // lock; the rest waits for the item's turn, so that the questions, the skipped pages and the results
+        // list keep the order of the list whichever worker reads faster.
+        const std::size_t claimed = m_next++;
+        TRecogItem& item = m_items[claimed];
+        lock.unlock();
+        if (!item.partMarker && item.gear)
+            CRecogSession::LoadBilevelPage(item);
+        lock.lock();
+        m_turn.wait(lock, [this, claimed] { return m_booked == claimed; });
         TRecogPageJob job;
-        bool startsNewPart = false;
-        TRecogItem* item = NextPage(job, startsNewPart);
-        if (!item)
+        bool stop = false;
+        CRecogResults::TPage* taken = TakeTurn(item, job, stop);
+        ++m_booked;
+        m_turn.notify_all();
+        if (stop)
             return;
-        CRecogResults::TPage& page = m_results.NewPage(m_addAtBottom, startsNewPart);
-        page.caption = Caption(item->path.string(), item->pageNumber);
+        if (!taken)
+            continue;
+        CRecogResults::TPage& page = *taken;
+        page.caption = Caption(item.path.string(), item.pageNumber);
         if (m_progress)
             m_progress->SetEntryText(index, page.caption);
-        const std::string path = item->path.string();
+        const std::string path = item.path.string();
         lock.unlock();
 
-        recognizer.SetScoreBuilder(page.builder.get(), path, item->pageNumber);
+        recognizer.SetScoreBuilder(page.builder.get(), path, item.pageNumber);
         const PageResult result = m_session->RecognizeJob(job, recognizer);
         recognizer.SetScoreBuilder(nullptr);
 
@@ -331,34 +351,54 @@ void CRecognitionRun::Worker(int index) {
     }
 }
 
-void CRecognitionRun::MeasurePageList(const std::vector<TRecogItem>& items, double& width, double& height) {
+void CRecognitionRun::MeasurePageList(const std::vector<TRecogItem>& items, double& width, double& height,
+                                      int threads) {
     constexpr int kLowestDpi = 200;
     constexpr int kHighestDpi = 1200;
+    // Each item's size in inches, 0 x 0 when it does not count. Pages not loaded yet are read aside (the worker
+    // that takes one loads it again), by several threads when the caller gives them: reading is most of the work.
+    std::vector<std::pair<double, double>> sizes(items.size(), {0.0, 0.0});
+    std::atomic<std::size_t> next{0};
+    const auto measure = [&] {
+        for (std::size_t i = next++; i < items.size(); i = next++) {
+            const TRecogItem& item = items[i];
+            if (item.partMarker)
+                continue;
+            const RasterImage* image = item.gear ? item.gear->Image() : nullptr;
+            CGear probe;
+            if (!image && !item.path.empty() && probe.LoadPage(item.path, item.pageNumber, nullptr) == kGearOk)
+                image = probe.Image();
+            if (!image)
+                continue;
+            const int dpiX = GetDpiX(*image);
+            const int dpiY = GetDpiY(*image);
+            if (dpiX < kLowestDpi || dpiX > kHighestDpi || dpiY < kLowestDpi || dpiY > kHighestDpi)
+                continue;
+            sizes[i] = {static_cast<double>(GetImageWidth(*image)) / dpiX,
+                        static_cast<double>(GetImageHeight(*image)) / dpiY};
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads && static_cast<std::size_t>(t) < items.size(); ++t) {
+        // A helper that cannot be started leaves its share to the others.
+        if (!StartThread(helpers, measure))
+            break;
+    }
+    measure();
+    for (std::thread& helper : helpers)
+        helper.join();
     width = 0;
     height = 0;
-    for (const TRecogItem& item : items) {
-        if (item.partMarker)
-            continue;
-        const RasterImage* image = item.gear ? item.gear->Image() : nullptr;
-        // A page not loaded yet is read aside: the worker that takes it loads it again.
-        CGear probe;
-        if (!image && !item.path.empty() && probe.LoadPage(item.path, item.pageNumber, nullptr) == kGearOk)
-            image = probe.Image();
-        if (!image)
-            continue;
-        const int dpiX = GetDpiX(*image);
-        const int dpiY = GetDpiY(*image);
-        if (dpiX < kLowestDpi || dpiX > kHighestDpi || dpiY < kLowestDpi || dpiY > kHighestDpi)
-            continue;
-        width = std::max(width, static_cast<double>(GetImageWidth(*image)) / dpiX);
-        height = std::max(height, static_cast<double>(GetImageHeight(*image)) / dpiY);
+    for (const auto& [w, h] : sizes) {
+        width = std::max(width, w);
+        height = std::max(height, h);
     }
 }
 
 bool CRecognitionRun::RecognizeAll(CScore& target, std::int32_t& idCounter) {
     double listWidth = 0;
     double listHeight = 0;
-    MeasurePageList(m_items, listWidth, listHeight);
+    MeasurePageList(m_items, listWidth, listHeight, m_workerCount);
     m_session = std::make_unique<CRecogSession>(m_questions, listWidth, listHeight);
     m_session->SetRunLock(&m_lock);
     m_total = static_cast<int>(

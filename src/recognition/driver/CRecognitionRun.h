@@ -10,6 +10,7 @@
 #include "recognition/driver/ISignStage.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,8 +91,8 @@ public:
     static std::string Caption(const std::string& path, int pageNumber);
     // The largest page width and height of the list in inches, over the pages whose image loads with both
     // resolutions from 200 to 1200 dpi (both 0 without such a page): every page's preparation takes its
-    // orientation and size class from them.
-    static void MeasurePageList(const std::vector<TRecogItem>& items, double& width, double& height);
+    // orientation and size class from them. Pages not loaded yet are read by up to `threads` threads.
+    static void MeasurePageList(const std::vector<TRecogItem>& items, double& width, double& height, int threads = 1);
 
     // The run's worker threads are started through this; tests replace it to see a thread fail to start.
     // Answers false when the thread could not be started.
@@ -105,9 +106,10 @@ public:
 
 private:
     void Worker(int index);
-    // Under the lock: the next page prepared for recognition, or null when the list is exhausted or the page
-    // could not be prepared.
-    TRecogItem* NextPage(TRecogPageJob& job, bool& startsNewPart);
+    // Under the lock, at the item's turn: the results entry of the page, prepared for recognition; null when the
+    // item holds no page to recognise (a part marker, an unreadable page), and null with `stop` set when the
+    // run is cancelled or the page could not be prepared, which ends the calling worker.
+    CRecogResults::TPage* TakeTurn(TRecogItem& item, TRecogPageJob& job, bool& stop);
     bool Cancelled() const;
 
     std::vector<TRecogItem>& m_items;
@@ -119,7 +121,10 @@ private:
     std::mutex m_lock;
     std::unique_ptr<CRecogSession> m_session;
     CRecogResults m_results;
-    std::size_t m_next = 0;
+    std::size_t m_next = 0;          // the next item to take
+    std::size_t m_booked = 0;        // items whose turn has passed; the item of index m_booked is next
+    std::condition_variable m_turn;  // m_booked moved on
+    bool m_startsNewPart = false;    // an item was skipped since the last page was taken
     int m_done = 0;
     int m_total = 0;
     int m_started = 0;

@@ -1,0 +1,150 @@
+// Opening and saving a recognised document of 10, 100 and 200 pages (support/RecognisedBook.h), recognised once
+// per benchmark process on all processors. Opening is the
+// document's path for DIZ files: the file read whole and loaded (records, links, fresh ids, pitches, pages);
+// saving writes the loaded score back into a stream. Each open prints "same_as_saved": 1 when saving the opened
+// document gives the bytes of the file it came from (the file was itself saved from a loaded document, so this
+// is the save-load-save fixed point); the 100- and 200-page opens
+// prints "ratio_to_10_pages", its time over the 10-page open's (timed in the same benchmark).
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "platform/FileIo.h"
+#include "support/RecognisedBook.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace corv;
+
+std::filesystem::path DocumentPath(int pages) {
+    return std::filesystem::temp_directory_path() /
+           ("corv-diz-bench-" + std::to_string(getpid()) + "-" + std::to_string(pages) + ".diz");
+}
+
+// The recognised document of `pages` pages, saved once per process into the temporary folder.
+const std::filesystem::path& Document(int pages) {
+    static std::map<int, std::filesystem::path> made;
+    std::filesystem::path& path = made[pages];
+    if (!path.empty())
+        return path;
+    CStandaloneScoreDocument document;
+    CScore score;
+    if (RecogniseBook(pages, 0, document, score)) {
+        // Loaded once before it is kept: the first load lays the pages out and may even out what a line shows,
+        // so only from the second save on is a save of the loaded document the file itself.
+        CDizWriteStream first;
+        score.Save(first, false);
+        CDizReadStream in(first);
+        CStandaloneScoreDocument loadedDocument;
+        CScore loaded;
+        if (loaded.LoadFromStream(&loadedDocument, in) == ScoreLoadStatus::Loaded) {
+            path = DocumentPath(pages);
+            CDizWriteStream out(path.string());
+            loaded.Save(out, false);
+            if (!out.SaveToFile())
+                path.clear();
+        }
+    }
+    static const bool cleanUp = [] {
+        std::atexit([] {
+            for (const int n : {10, 100, 200})
+                std::filesystem::remove(DocumentPath(n));
+        });
+        return true;
+    }();
+    (void)cleanUp;
+    return path;
+}
+
+// Opens the document as the program does; false when it does not load.
+bool Open(const std::filesystem::path& path, CStandaloneScoreDocument& document, CScore& score) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path.string(), bytes, nullptr))
+        return false;
+    CDizReadStream in(path.string());
+    in.TakeBytes(std::move(bytes));
+    return score.LoadFromStream(&document, in) == ScoreLoadStatus::Loaded;
+}
+
+double OpenSeconds(const std::filesystem::path& path) {
+    CStandaloneScoreDocument document;
+    CScore score;
+    const auto start = std::chrono::steady_clock::now();
+    const bool opened = Open(path, document, score);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return opened ? seconds : 0;
+}
+
+void OpenDocument(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const std::filesystem::path& path = Document(pages);
+    if (path.empty()) {
+        state.SkipWithError("the document could not be made");
+        return;
+    }
+    double total = 0;
+    bool same = true;
+    for (auto _ : state) {
+        CStandaloneScoreDocument document;
+        CScore score;
+        const auto start = std::chrono::steady_clock::now();
+        if (!Open(path, document, score)) {
+            state.SkipWithError("the document does not load");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        CDizWriteStream out;
+        score.Save(out, false);
+        std::vector<std::uint8_t> file;
+        same = same && ReadWholeFile(path.string(), file, nullptr) &&
+               std::equal(file.begin(), file.end(), out.Bytes().begin(), out.Bytes().end());
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["pages"] = pages;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["same_as_saved"] = same ? 1 : 0;
+    if (pages > 10) {
+        double ten = 0;
+        for (int i = 0; i < 5; ++i)
+            ten += OpenSeconds(Document(10));
+        state.counters["ratio_to_10_pages"] = mean / (ten / 5);
+    }
+}
+
+void SaveDocument(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const std::filesystem::path& path = Document(pages);
+    CStandaloneScoreDocument document;
+    CScore score;
+    if (path.empty() || !Open(path, document, score)) {
+        state.SkipWithError("the document could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        CDizWriteStream out;
+        score.Save(out, false);
+        benchmark::DoNotOptimize(out.Size());
+    }
+    state.counters["pages"] = pages;
+}
+
+BENCHMARK(OpenDocument)->Arg(10)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveDocument)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
