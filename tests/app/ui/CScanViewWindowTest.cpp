@@ -1,0 +1,62 @@
+#include "app/ui/CScanViewWindow.h"
+
+#include "platform/gdi/CDeviceContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <vector>
+
+namespace corv {
+namespace {
+
+class CPaintingView : public IScanViewClient {
+public:
+    bool OnZoomErase(CDeviceContext& dc, int value) override {
+        dc.FillRect({0, 0, 10, 10}, 0xFFFFFF);
+        erased.push_back(value);
+        return true;
+    }
+    void OnZoomPaint(CDeviceContext&, int value) override { painted.push_back(value); }
+    void PostCommand(int command) override { posted.push_back(command); }
+    std::vector<int> erased;
+    std::vector<int> painted;
+    std::vector<int> posted;
+};
+
+TEST(CScanViewWindowTest, TheLiveViewPaintsAndIsAskedToCloseTheWindow) {
+    QWidget mainWindow;
+    CZoomWnd logic;
+    logic.SetWorkArea({0, 0, 1280, 1024});
+    logic.SetWindowFactory([&mainWindow](CZoomWnd& owner, const TScreenRect& rect) {
+        return std::make_unique<CScanViewWindow>(owner, rect, &mainWindow);
+    });
+    ASSERT_TRUE(logic.CreateWindowIfNeeded());
+    auto* window = dynamic_cast<CScanViewWindow*>(logic.Window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Scan View window"));
+    EXPECT_EQ(window->Geometry().right, 1280);
+    EXPECT_FALSE(window->isVisible());
+
+    auto view = std::make_shared<CPaintingView>();
+    logic.AddClient(view);
+    window->show();
+    const CPoint centre{40, 50};
+    EXPECT_TRUE(logic.Refresh(&centre, 7, true));
+    EXPECT_EQ(view->painted.back(), 7);
+    EXPECT_EQ(view->erased.back(), 7);
+
+    window->close();
+    EXPECT_EQ(view->posted, (std::vector<int>{kCmdToggleScanView}));
+    EXPECT_TRUE(window->isVisible());
+    view.reset();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    logic.OnDestroy();
+}
+
+}  // namespace
+}  // namespace corv
