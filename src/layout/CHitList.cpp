@@ -1,7 +1,7 @@
 #include "layout/CHitList.h"
 
-#include "layout/CSelectionRect.h"
 #include "layout/CScorePage.h"
+#include "layout/CSelectionRect.h"
 #include "layout/CSystemLayout.h"
 #include "model/CChunk.h"
 #include "model/CMeasure.h"

@@ -23,7 +23,8 @@ bool CSelectionRect::IsDrag() const {
 void CSelectionRect::GetTrackRects(std::unique_ptr<TTrackRect>& previousRect, std::unique_ptr<TTrackRect>& currentRect,
                                    int left, int top, int right, int bottom, TTrackRect& movedRect, int offsetX,
                                    int offsetY) {
-    currentRect = std::make_unique<TTrackRect>(TTrackRect{m_start.clientX, m_start.clientY, m_end.clientX, m_end.clientY});
+    currentRect =
+        std::make_unique<TTrackRect>(TTrackRect{m_start.clientX, m_start.clientY, m_end.clientX, m_end.clientY});
     previousRect = std::make_unique<TTrackRect>(
         TTrackRect{m_start.clientX, m_start.clientY, m_previousEnd.clientX, m_previousEnd.clientY});
     m_previousDragOffsetX = m_dragOffsetX;

@@ -120,8 +120,8 @@ void CViewRuler::DrawScale(CDeviceContext& dc, double a, double b, double c, dou
         const int number = std::abs((static_cast<int>(t) - static_cast<int>(a) - static_cast<int>(b)) / unit);
         // The device context has no turned text: the vertical ruler's numbers stand upright, centred on the
         // position along the ruler.
-        const CPoint at = m_vertical ? CPoint{kThickness / 2, static_cast<int>(t) + 4}
-                                     : CPoint{static_cast<int>(t), kLabelAcross};
+        const CPoint at =
+            m_vertical ? CPoint{kThickness / 2, static_cast<int>(t) + 4} : CPoint{static_cast<int>(t), kLabelAcross};
         dc.TextOut(at.x, at.y, std::to_string(number));
     }
     if (n == 1) {

@@ -21,10 +21,9 @@ namespace corv {
 class CCVStatusBar : public QStatusBar {
 public:
     // Pane indicators in the order the bar shows them.
-    static constexpr std::array<int, 10> kIndicators = {kPaneZoom,     kPanePageSize,   kPanePart,
-                                                         kPanePage,     kPanePosition,   kPaneAddPage,
-                                                         kPaneHorizontal, kPaneVertical, kPaneFacing,
-                                                         kPaneLongView};
+    static constexpr std::array<int, 10> kIndicators = {kPaneZoom,     kPanePageSize, kPanePart,       kPanePage,
+                                                        kPanePosition, kPaneAddPage,  kPaneHorizontal, kPaneVertical,
+                                                        kPaneFacing,   kPaneLongView};
     static constexpr int kMinHeight = 22;
     static constexpr int kStrCantFindMenu = 90903;
 

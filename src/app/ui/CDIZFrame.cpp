@@ -101,8 +101,8 @@ bool CDIZFrame::OnUpdateCommand(CCmdUI& state) {
         case kCmdViewImageOnly:
         case kCmdViewScoreOnly:
             state.Enable();
-            state.SetRadio(IsViewPanesItemMarked(state.Id(), stacked, m_splitter->PaneCount(),
-                                                 m_splitter->FirstPaneShare()));
+            state.SetRadio(
+                IsViewPanesItemMarked(state.Id(), stacked, m_splitter->PaneCount(), m_splitter->FirstPaneShare()));
             return true;
         case kCmdCloseOverlay:
             state.Enable();

@@ -84,12 +84,12 @@ void CDIZSplitter::DeleteImagePane() {
 void CDIZSplitter::SetOrientation(int orientation) {
     if (orientation == m_orientation)
         return;
-    m_orientation = orientation;
     if (count() == 2) {
         // The image pane changes sides: above the score when stacked, to its right side by side.
         CScrollZoomView* score = Pane(1);
         insertWidget(orientation == kStacked ? 1 : 0, score);
     }
+    m_orientation = orientation;
     setOrientation(orientation == kStacked ? Qt::Vertical : Qt::Horizontal);
     if (count() == 2) {
         const int length = orientation == kStacked ? height() : width();

@@ -19,7 +19,8 @@ const QColor kGrey(128, 128, 128);
 }  // namespace
 
 CScanViewWindow::CScanViewWindow(CZoomWnd& logic, const TScreenRect& placement, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_logic(logic),
+    : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_logic(logic),
       m_mainWindow(mainWindow) {
     const std::string_view title = GetString(kStrScanViewTitle);
     setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));

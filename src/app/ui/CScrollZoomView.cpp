@@ -82,8 +82,8 @@ void CScrollZoomView::ScrollToPoint(int x, int y, int mode, bool) {
 
 void CScrollZoomView::ZoomToRect(const CSelectionRect& rect, int mode) {
     const CSize client = ClientSize();
-    const TZoomToRectPlan plan = PlanZoomToRect(rect, client.cx - ScrollModel().LeftMargin(),
-                                                client.cy - ScrollModel().TopMargin(), mode);
+    const TZoomToRectPlan plan =
+        PlanZoomToRect(rect, client.cx - ScrollModel().LeftMargin(), client.cy - ScrollModel().TopMargin(), mode);
     if (plan.click)
         ZoomAtPoint(plan.point.x, plan.point.y, kClickZoom);
     else

@@ -9,8 +9,8 @@
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/CScrollZoomView.h"
 #include "app/ui/CSingleInstance.h"
-#include "app/ui/MenuSearch.h"
 #include "app/ui/IDialogScript.h"
+#include "app/ui/MenuSearch.h"
 #include "model/CScore.h"
 #include "support/TempFolder.h"
 
@@ -19,10 +19,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QToolBar>
 

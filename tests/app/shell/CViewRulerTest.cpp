@@ -78,8 +78,9 @@ TEST(CViewRulerTest, ScaleNumbersEveryUnitOrEveryFewUnits) {
         // Numbers count whole units away from the page's left edge (view pixel 30).
         EXPECT_NEAR(scale.numbers[2].first - scale.numbers[1].first, c.spacing, 1);
         EXPECT_EQ(scale.numbers[2].second - scale.numbers[1].second, c.step);
-        if (c.step == 1)
+        if (c.step == 1) {
             EXPECT_EQ(scale.numbers[0], (std::pair<int, int>{30, 0}));
+        }
         EXPECT_EQ(scale.ticks > 0, c.ticks);
     }
 }
@@ -94,7 +95,7 @@ TEST(CViewRulerTest, DrawsPageBandMarkersAndCornerThroughTheDeviceContext) {
     ruler.Draw(dc);
     const std::string text = dc.Text();
     // The band runs from the page's left edge to its right edge: 77 724 units at zoom 1 is 777 pixels.
-    EXPECT_NE(text.find("rectangle 20,3 797,17"), std::string::npos) << text;
+    EXPECT_NE(text.find("rectangle 20,3-797,17"), std::string::npos) << text;
     // The marker one inch in, apex down in the top half, filled green.
     EXPECT_NE(text.find("brush 00C400\npolygon 111,9 106,4 106,2 116,2 116,4"), std::string::npos) << text;
     EXPECT_NE(text.find("viewport 20,0"), std::string::npos);
@@ -149,7 +150,7 @@ TEST(CViewRulerTest, VerticalRulerReadsTheOtherAxis) {
     CRecordingDeviceContext dc;
     ruler.Draw(dc);
     EXPECT_NE(dc.Text().find("viewport 0,20"), std::string::npos);
-    EXPECT_NE(dc.Text().find("rectangle 16,35 18,45"), std::string::npos) << dc.Text();
+    EXPECT_NE(dc.Text().find("rectangle 16,35-18,45"), std::string::npos) << dc.Text();
 }
 
 }  // namespace

@@ -58,10 +58,13 @@ TEST(CZoomWndTest, NewestClientsComeFirstAndTheNinthDropsTheFirst) {
     EXPECT_EQ(live, 8);
     EXPECT_EQ(window.FrontClient().get(), views[8].get());
     EXPECT_EQ(window.BringClientToFront(views[0].get()), CZoomWnd::kMaxClients);
+    // Brought to the front, the view changes places with the front one.
     EXPECT_EQ(window.BringClientToFront(views[1].get()), 7);
     EXPECT_EQ(window.FrontClient().get(), views[1].get());
-    EXPECT_EQ(window.RemoveClient(views[1].get()), 7);
-    EXPECT_EQ(window.FrontClient().get(), views[8].get());
+    EXPECT_EQ(window.BringClientToFront(views[8].get()), 7);
+    EXPECT_EQ(window.BringClientToFront(views[8].get()), 0);
+    EXPECT_EQ(window.RemoveClient(views[8].get()), 7);
+    EXPECT_EQ(window.FrontClient().get(), views[7].get());
 }
 
 TEST(CZoomWndTest, PaintingGoesToTheFirstLiveClient) {

@@ -31,7 +31,8 @@ public:
 class CScriptedBox : public ICheckedMessageBoxView {
 public:
     int Exec(const CCheckedMessageBox& box, int& check) override {
-        shown.push_back(box.Caption() + "|" + box.ButtonCaption(0) + "|" + box.ButtonCaption(1) + "|" + box.CheckText());
+        shown.push_back(box.Caption() + "|" + box.ButtonCaption(0) + "|" + box.ButtonCaption(1) + "|" +
+                        box.CheckText());
         check = tick;
         return button;
     }

@@ -44,9 +44,13 @@ TEST(CScanViewWindowTest, TheLiveViewPaintsAndIsAskedToCloseTheWindow) {
     auto view = std::make_shared<CPaintingView>();
     logic.AddClient(view);
     window->show();
+    QCoreApplication::processEvents();
     const CPoint centre{40, 50};
     EXPECT_TRUE(logic.Refresh(&centre, 7, true));
+    EXPECT_EQ(logic.Centre(), centre);
+    ASSERT_FALSE(view->painted.empty());
     EXPECT_EQ(view->painted.back(), 7);
+    ASSERT_FALSE(view->erased.empty());
     EXPECT_EQ(view->erased.back(), 7);
 
     window->close();
