@@ -47,6 +47,6 @@ corv_layer(corv_progress FOLDERS app/progress LINKS corv_base
 corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_app_helpers corv_score corv_midi
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt
-           NOTE "our thin layer over Qt Widgets and Qt Network")
+           NOTE "our thin layer over Qt Widgets, Qt Network and Qt Svg; draws through the QPainter device context")
 corv_layer(corv_app FOLDERS app/main LINKS corv_ui
            NOTE "the application object, main window and dialogs, and the program corvanelle")

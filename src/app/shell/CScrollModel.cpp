@@ -128,6 +128,12 @@ int CScrollModel::GetBarPosition(EScrollAxis axis) const {
     return Axis(axis).position * Axis(axis).scale;
 }
 
+void CScrollModel::GetBarRange(EScrollAxis which, int& minimum, int& maximum) const {
+    const TAxis& axis = Axis(which);
+    minimum = 0;
+    maximum = axis.visible ? axis.total / axis.scale * axis.scale : 0;
+}
+
 int CScrollModel::GetScrollLimit(EScrollAxis which) const {
     const TAxis& axis = Axis(which);
     const int barMaximum = axis.total / axis.scale;

@@ -65,6 +65,8 @@ public:
     // Bar position x scale, in view pixels.
     CPoint GetScrollPosition() const;
     int GetBarPosition(EScrollAxis axis) const;
+    // The bar's range x scale: 0 to total / scale x scale.
+    void GetBarRange(EScrollAxis axis, int& minimum, int& maximum) const;
     // The largest scroll position in view pixels: (bar maximum - bar page + 1) x scale.
     int GetScrollLimit(EScrollAxis axis) const;
     TScrollBarState Bar(EScrollAxis axis) const;

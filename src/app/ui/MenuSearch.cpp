@@ -3,9 +3,7 @@
 #include "app/ui/CCommandRouter.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 
 namespace corv {
 
@@ -28,14 +26,6 @@ QMenu* FindMenuWithCommand(QWidget* menu, int command) {
     if (menu == nullptr || command == 0)
         return nullptr;
     return Search(menu, command, qobject_cast<QMenu*>(menu));
-}
-
-TScreenRect GetWorkArea() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return {0, 0, 1024, 768};
-    const QRect area = screen->availableGeometry();
-    return {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
 }
 
 }  // namespace corv

@@ -54,6 +54,11 @@ TEST(CScrollModelTest, ThumbAndLinesMoveInScaledSteps) {
     EXPECT_TRUE(model.OnScroll(MakeScrollCode(kScrollNone, kScrollThumbTrack), 10000));
     EXPECT_EQ(model.GetScrollPosition().y, 40000);
     EXPECT_EQ(model.Bar(Vertical).position, 10000);
+    int minimum = -1;
+    int maximum = -1;
+    model.GetBarRange(Vertical, minimum, maximum);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, (280 + 100000) / 4 * 4);
     model.OnScroll(MakeScrollCode(kScrollNone, kScrollLineDown), 0);
     EXPECT_EQ(model.GetScrollPosition().y, 40000 + 4 * 12);
     model.OnScroll(MakeScrollCode(kScrollNone, kScrollBottom), 0);

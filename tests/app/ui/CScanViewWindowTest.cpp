@@ -1,5 +1,6 @@
 #include "app/ui/CScanViewWindow.h"
 
+#include "app/ui/WorkArea.h"
 #include "platform/gdi/CDeviceContext.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,9 @@ public:
 TEST(CScanViewWindowTest, TheLiveViewPaintsAndIsAskedToCloseTheWindow) {
     QWidget mainWindow;
     CZoomWnd logic;
-    logic.SetWorkArea({0, 0, 1280, 1024});
+    const TScreenRect work = GetWorkArea();
+    ASSERT_GT(work.right - work.left, CZoomWnd::kDefaultSize);
+    logic.SetWorkArea(work);
     logic.SetWindowFactory([&mainWindow](CZoomWnd& owner, const TScreenRect& rect) {
         return std::make_unique<CScanViewWindow>(owner, rect, &mainWindow);
     });
@@ -38,7 +41,9 @@ TEST(CScanViewWindowTest, TheLiveViewPaintsAndIsAskedToCloseTheWindow) {
     auto* window = dynamic_cast<CScanViewWindow*>(logic.Window());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Scan View window"));
-    EXPECT_EQ(window->Geometry().right, 1280);
+    // At the work area's right edge, 140 pixels down.
+    EXPECT_EQ(window->geometry().right() + 1, work.right);
+    EXPECT_EQ(window->geometry().top(), work.top + CZoomWnd::kDefaultTopOffset);
     EXPECT_FALSE(window->isVisible());
 
     auto view = std::make_shared<CPaintingView>();
