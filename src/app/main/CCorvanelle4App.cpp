@@ -4,6 +4,7 @@
 #include "app/helpers/NewScoreSettings.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CNewDocumentDialog.h"
+#include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
 #include "app/main/CUnavailableInterchange.h"
 #include "app/properties/AppPropertyDeclarations.h"
@@ -12,8 +13,12 @@
 #include "app/shell/FileTypes.h"
 #include "app/shell/InstrumentTemplateNames.h"
 #include "app/shell/ShellStrings.h"
+#include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CCVStatusBar.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
+#include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
 #include "model/CScore.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
@@ -22,10 +27,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace corv {
@@ -59,6 +66,9 @@ struct CCorvanelle4App::TOpenDocument {
 CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
     : m_script(script), m_router([this] {
           std::vector<ICommandTarget*> chain;
+          if (m_mainFrame)
+              if (auto* frame = dynamic_cast<CDIZFrame*>(m_mainFrame->MdiArea()->activeSubWindow()))
+                  chain.push_back(frame);
           if (ActiveDocument() != nullptr)
               chain.push_back(&m_documentCommands);
           chain.push_back(&m_appCommands);
@@ -217,6 +227,13 @@ bool CCorvanelle4App::RegisterTemplates() {
 bool CCorvanelle4App::CreateMainWindow() {
     m_mainFrame = std::make_unique<CMainFrame>(m_router);
     m_boxes.SetParent(m_mainFrame.get());
+    m_mainFrame->StatusBar()->SetActions({
+        [this](int command) { PostCommand(command); },
+        [this](int command) { return m_router.Route(command); },
+        [this](std::uint32_t flags) { m_requestFlags |= flags; },
+        [this] { return FindMenuWithCommand(m_mainFrame->menuBar(), kCmdZoomFirst); },
+        [this](int textId) { m_boxes.ShowId(textId, EMessageIcon::Exclamation); },
+    });
     m_mainFrame->SetCloseQuery([this] {
         for (auto& entry : m_documents)
             if (!SaveModified(*entry->document))
@@ -375,17 +392,37 @@ void CCorvanelle4App::NewWindow() {
 }
 
 CChildFrame* CCorvanelle4App::CreateFrame(TOpenDocument& entry) {
-    auto* frame = new CChildFrame;
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    auto* view = new QLabel;
-    view->setAlignment(Qt::AlignCenter);
-    frame->setWidget(view);
-    frame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
-    entry.frames.push_back(frame);
-    m_mainFrame->AddChild(frame);
+    CChildFrame* frame = nullptr;
+    if (entry.kind == kDocKindScore) {
+        const CCorvanelle4Doc& document = *entry.document;
+        auto* scoreFrame = new CDIZFrame([this, &document] { return MakeScorePane(document); }, *this, m_boxes);
+        scoreFrame->setAttribute(Qt::WA_DeleteOnClose);
+        scoreFrame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
+        entry.frames.push_back(scoreFrame);
+        scoreFrame->ShowIn(*m_mainFrame->MdiArea());
+        // The page image above, the score below.
+        scoreFrame->Splitter().SplitLater(scoreFrame->Splitter().height() / 2);
+        frame = scoreFrame;
+    } else {
+        frame = new CChildFrame;
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        auto* view = new QLabel;
+        view->setAlignment(Qt::AlignCenter);
+        frame->setWidget(view);
+        frame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
+        entry.frames.push_back(frame);
+        m_mainFrame->AddChild(frame);
+    }
     UpdateTitles(entry);
     m_mainFrame->UpdateToolbarsForDocKind(entry.kind, false);
     return frame;
+}
+
+CScrollZoomView* CCorvanelle4App::MakeScorePane(const CCorvanelle4Doc& document) {
+    auto* view = new CScorePaneView(document, *this);
+    CCVStatusBar* bar = m_mainFrame->StatusBar();
+    bar->SetPaneText(kPaneZoom, QStringLiteral("%1%").arg(static_cast<int>(std::ceil(view->GetZoomPercent()))));
+    return view;
 }
 
 void CCorvanelle4App::UpdateTitles(TOpenDocument& entry) {

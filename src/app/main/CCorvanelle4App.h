@@ -23,6 +23,7 @@ namespace corv {
 class CChildFrame;
 class CCorvanelle4Doc;
 class CMainFrame;
+class CScrollZoomView;
 class CSplash;
 class IDialogScript;
 
@@ -113,6 +114,8 @@ private:
 
     CCorvanelle4Doc* OpenOrCreate(const std::string& path, int templateIndex);
     CChildFrame* CreateFrame(TOpenDocument& entry);
+    // A pane of a score window, with its rulers.
+    CScrollZoomView* MakeScorePane(const CCorvanelle4Doc& document);
     void UpdateTitles(TOpenDocument& entry);
     TOpenDocument* EntryOf(const CCorvanelle4Doc* document) const;
     TOpenDocument* EntryOfFrame(const CChildFrame* frame) const;

@@ -1,12 +1,16 @@
 #include "app/main/CMainFrame.h"
 
 #include "app/shell/CommandIds.h"
+#include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CCVStatusBar.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCommandRouter.h"
+#include "app/ui/CDIZFrame.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +31,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     };
     for (const auto& [text, id] : fileItems)
         m_router.Bind(file->addAction(QString::fromUtf8(text)), id);
+    AddViewMenu();
 
     MakeToolBox(kMainToolBox, "Main",
                 {{"New DIZ", kCmdFileNew},
@@ -46,7 +51,9 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
                                                  {"New", kCmdFileNew},
                                                  {"Tile Windows", kCmdTileWindows}}));
     MakeToolBox(kPrintPreviewToolBox, "Print preview", {});
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    m_statusBar = new CCVStatusBar(this);
+    setStatusBar(m_statusBar);
+    m_statusBar->InitPanes();
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (window == nullptr)
@@ -73,6 +80,26 @@ QToolBar* CMainFrame::MakeToolBox(int id, const char* title,
     return box;
 }
 
+void CMainFrame::AddViewMenu() {
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu* zoom = view->addMenu(QStringLiteral("&Zoom"));
+    for (int i = 0; i < kZoomLevelCount; ++i)
+        m_router.Bind(zoom->addAction(QStringLiteral("%1%").arg(kZoomLevels[i])), kCmdZoomFirst + i);
+    zoom->addSeparator();
+    m_router.Bind(zoom->addAction(QStringLiteral("Fit page width")), kCmdZoomFitWidth);
+    m_router.Bind(zoom->addAction(QStringLiteral("Fit page height")), kCmdZoomFitHeight);
+    QMenu* split = view->addMenu(QStringLiteral("Split screen"));
+    m_router.Bind(split->addAction(QStringLiteral("Horizontal")), kCmdSplitHorizontal);
+    m_router.Bind(split->addAction(QStringLiteral("Vertical")), kCmdSplitVertical);
+    QMenu* panes = view->addMenu(QStringLiteral("View Panes"));
+    m_router.Bind(panes->addAction(QStringLiteral("View TIFF and DIZ")), kCmdViewImageAndScore);
+    m_router.Bind(panes->addAction(QStringLiteral("View TIFF only")), kCmdViewImageOnly);
+    m_router.Bind(panes->addAction(QStringLiteral("View DIZ only")), kCmdViewScoreOnly);
+    // The marks follow the active window before the menu opens, not only when the program is idle.
+    for (QMenu* menu : {zoom, split, panes})
+        connect(menu, &QMenu::aboutToShow, this, [this] { m_router.UpdateActions(); });
+}
+
 QToolBar* CMainFrame::ToolBox(int id) const {
     const auto found = m_toolBoxes.find(id);
     return found == m_toolBoxes.end() ? nullptr : found->second;
@@ -97,7 +124,7 @@ void CMainFrame::ShowBarsForKind(int kind) {
     ToolBox(kMiniConsole)->setVisible(console);
     ToolBox(kMiniConsole)->setEnabled(console);
     ToolBox(kPrintPreviewToolBox)->setVisible(preview);
-    statusBar()->show();
+    m_statusBar->show();
 }
 
 void CMainFrame::UpdateToolbarsForDocKind(int documentKind, bool secondMode) {

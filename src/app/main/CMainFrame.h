@@ -16,6 +16,7 @@ class QToolBar;
 
 namespace corv {
 
+class CCVStatusBar;
 class CChildFrame;
 class CCommandRouter;
 
@@ -35,6 +36,7 @@ public:
     QMdiArea* MdiArea() const { return m_mdi; }
     CBarLayoutSlots& Layouts() { return m_layouts; }
     QToolBar* ToolBox(int id) const;
+    CCVStatusBar* StatusBar() const { return m_statusBar; }
     void AddChild(CChildFrame* frame);
     // A document of the kind (0 none, 1 score, 2 MIDI, 4 image) became active; `secondMode` picks kind 5.
     void UpdateToolbarsForDocKind(int documentKind, bool secondMode);
@@ -54,10 +56,13 @@ private:
     std::vector<std::uint8_t> CaptureLayout() override;
     void RestoreLayout(const std::vector<std::uint8_t>& layout) override;
     void ShowBarsForKind(int kind) override;
+    // View > Zoom, Split screen and View Panes.
+    void AddViewMenu();
     QToolBar* MakeToolBox(int id, const char* title, std::initializer_list<std::pair<const char*, int>> buttons);
 
     CCommandRouter& m_router;
     QMdiArea* m_mdi;
+    CCVStatusBar* m_statusBar = nullptr;
     std::map<int, QToolBar*> m_toolBoxes;
     CBarLayoutSlots m_layouts;
     std::function<bool()> m_closeQuery;

@@ -168,9 +168,9 @@ void DeclarePageTypeAndUnits(CPageWriter& page, IPropertiesOwner& app) {
 
     page.Page(kStrUnitsZoom);
     page.Group(kStrDisplayUnits, 1);
-    page.Choice(0x30, 0, "Page units", {"inches", "cm"});
+    page.Choice(kPrefDisplayUnits, 0, "Page units", {"inches", "cm"});
     page.Group(kStrZoomCalibration, 4);
-    app.AddDouble(0x31, true, 4.3);
+    app.AddDouble(kPrefZoomCalibration, true, 4.3);
     // The reference line the user measures: a filled display one pixel row high.
     app.AddLabel(0, {50, 5, 450, 6}, kBindDisplay, true, Rgb(0, 0, 0));
     app.AddLabel(kStrZoomCalibrationText, {0, 15, 480, 60}, kBindNone);
@@ -347,6 +347,8 @@ void DeclarePreferencesPages(IPropertiesOwner& app, const TAppDeclarationInputs&
     DeclareAutosave(page, app);
     DeclareNotifications(page);
     DeclarePdf(page, app, inputs);
+    // Chosen in the score window's overlay question, not on a page.
+    app.AddBool(kPrefOverlayDefault, true, false);
     DeclareDocumentDefaults(app, inputs.fontFaces);
 }
 
@@ -371,7 +373,7 @@ void DeclareAppProperties(IPropertiesOwner& app, const TAppDeclarationInputs& in
     for (std::int32_t id : {0x10a, 0x10b, 0x10c})
         app.AddString(id, true, inputs.documentsFolder);
     app.AddString(0x10d, true, inputs.documentsFolder + "Corvanelle Sample Files");
-    app.AddBool(0x711, true, true);
+    app.AddBool(kSettingAskOverlay, true, true);
     app.AddString(0x720, true, inputs.vstPluginPath);
     app.AddBool(0x721, true, false);
 }

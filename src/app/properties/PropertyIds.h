@@ -12,6 +12,15 @@ using TPropertyId = std::int32_t;
 // printed; off, it shows only on screen as hidden symbols.
 constexpr TPropertyId kPropPrintNoteValues = 0x48;
 
+// Application preferences, page "Units & Zoom": the display units (0 inches, 1 cm) and the length the user
+// measured on screen for the calibration line, which together turn a zoom factor into the percentage shown.
+constexpr TPropertyId kPrefDisplayUnits = 0x30;
+constexpr TPropertyId kPrefZoomCalibration = 0x31;
+// Application preference: the overlay view mode is the default view mode of a score window.
+constexpr TPropertyId kPrefOverlayDefault = 0x49;
+// Application setting: ask about the overlay view mode when the user closes it.
+constexpr TPropertyId kSettingAskOverlay = 0x711;
+
 // Application preferences, page "Score colors": the colours the score is painted with.
 constexpr TPropertyId kPropColorDefault = 0x610;
 constexpr TPropertyId kPropColorError = 0x611;

@@ -6,6 +6,13 @@
 
 namespace corv {
 
+namespace {
+
+// The dynamic property that carries a bound action's command id.
+constexpr const char* kCommandProperty = "corvCommand";
+
+}  // namespace
+
 void CCommandMap::On(int id, Handler handler, Updater updater) {
     m_entries[id] = {std::move(handler), std::move(updater)};
 }
@@ -45,7 +52,12 @@ CCmdUI CCommandRouter::Update(int id) {
 
 void CCommandRouter::Bind(QAction* action, int id) {
     m_actions.emplace_back(action, id);
+    action->setProperty(kCommandProperty, id);
     QObject::connect(action, &QAction::triggered, action, [this, id] { Route(id); });
+}
+
+int CCommandRouter::CommandOf(const QAction* action) {
+    return action != nullptr ? action->property(kCommandProperty).toInt() : 0;
 }
 
 void CCommandRouter::UpdateActions() {

@@ -78,6 +78,8 @@ public:
     CCmdUI Update(int id);
     // The action sends `id` when triggered and follows the command's state on every UpdateActions.
     void Bind(QAction* action, int id);
+    // The command a bound action sends, 0 for an action that was never bound.
+    static int CommandOf(const QAction* action);
     void UpdateActions();
     // The idle driver: updates the bound actions whenever the event loop has gone idle (a zero timer).
     void StartIdleUpdates(QObject* owner);

@@ -4,8 +4,13 @@
 #include "app/main/CSplash.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CCVStatusBar.h"
+#include "app/ui/CDIZFrame.h"
+#include "app/ui/CScrollZoomView.h"
 #include "app/ui/CSingleInstance.h"
 #include "app/ui/IDialogScript.h"
+#include "app/ui/MenuSearch.h"
 #include "model/CScore.h"
 #include "support/TempFolder.h"
 
@@ -13,8 +18,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QToolBar>
 
@@ -122,6 +130,45 @@ TEST_F(CCorvanelle4AppTest, StartsOpensADocumentSavesItUnderANewNameAndQuits) {
     // The first start showed the About box; the second did not.
     EXPECT_TRUE(quiet.messages.empty());
     EXPECT_EQ(again.GetSettingInt(CCorvanelle4App::kSettingStartCount), 2);
+}
+
+TEST_F(CCorvanelle4AppTest, AScoreOpensInAFrameWithRulersBothPanesAndTheStatusBar) {
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    QCoreApplication::processEvents();
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    CDIZSplitter& splitter = frame->Splitter();
+    ASSERT_EQ(splitter.PaneCount(), 2);
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        CScrollZoomView* pane = splitter.Pane(index);
+        EXPECT_EQ(pane->PaneIndex(), index);
+        ASSERT_NE(pane->Ruler(false), nullptr);
+        EXPECT_EQ(pane->ScrollModel().TopMargin(), 20);
+        // A Letter page at zoom 1 is taller than the pane: the drawing scrolls.
+        EXPECT_TRUE(pane->ScrollModel().Bar(EScrollAxis::Vertical).visible);
+    }
+    CCVStatusBar* bar = app.MainFrame()->StatusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Pane(kPaneZoom)->text(), QStringLiteral("91%"));
+
+    // View > Zoom > 100% reaches the score pane through the menu's command.
+    EXPECT_TRUE(app.Router().Route(kCmdZoom100));
+    EXPECT_NEAR(splitter.Pane(1)->GetZoomPercent(), 100, 1e-6);
+    app.Router().UpdateActions();
+    const QMenu* zoom = FindMenuWithCommand(app.MainFrame()->menuBar(), kCmdZoom100);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(zoom->actions()[9]->isChecked());
+    // View > View Panes > View DIZ only leaves the score pane.
+    CScrollZoomView* score = splitter.Pane(1);
+    EXPECT_TRUE(app.Router().Route(kCmdViewScoreOnly));
+    EXPECT_EQ(splitter.PaneCount(), 1);
+    EXPECT_EQ(splitter.Pane(0), score);
+    app.ExitInstance();
 }
 
 TEST_F(CCorvanelle4AppTest, ClosingTheLastDocumentReturnsTheToolBoxesToNoDocument) {
