@@ -106,6 +106,8 @@ public:
     // -1 for all voices.
     virtual int GetVoice() const { return -1; }
     virtual void SetVoice(int) {}
+    // Whether the first chord the marking takes in points its stem down; only beams have stems to ask.
+    virtual bool FirstAssociatedStemGoesDown() const { return false; }
     // How far the marking reaches before its start and after its end, for a staff space of `unit`.
     virtual std::int32_t GetStartExtension(std::int32_t /*unit*/) const { return 0; }
     virtual std::int32_t GetEndExtension(std::int32_t /*unit*/) const { return 0; }

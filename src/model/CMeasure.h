@@ -244,6 +244,7 @@ public:
     std::int32_t GetHeadWidthPosition() const;
     std::int32_t GetScaledHeadWidthPosition() const;
     void SetScaledStaffSpace(std::int32_t space) { m_scaledStaffSpace = space; }
+    std::int32_t GetScaledStaffSpace() const { return m_scaledStaffSpace; }
     // Ticks to positions over the bar's measure length and back; 0 for a bar without length.
     std::int32_t TimeToLinearPosition(std::int32_t ticks) const;
     std::int32_t LinearPositionToTime(std::int32_t position) const;

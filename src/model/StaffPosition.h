@@ -6,6 +6,9 @@
 // the staff below or the staff above it. A staff position is a staff step shifted left by 8 with a fraction of a
 // step (0..255, upward) in its low byte, so its selector bits are those of the step shifted by 8.
 
+#include <algorithm>
+#include <cstdint>
+
 namespace corv {
 
 constexpr int kStepMask = 0xFFFF;
@@ -24,5 +27,11 @@ constexpr int kPositionOwnStaff = kStepOwnStaff << kStaffPositionShift;
 constexpr int kPositionStaffBelow = kStepStaffBelow << kStaffPositionShift;
 constexpr int kPositionStaffAbove = kStepStaffAbove << kStaffPositionShift;
 constexpr int kPositionSelectorMask = kStepSelectorMask << kStaffPositionShift;
+
+// A position or length worked out in 64 bits, saturated to the 32 bits it is kept in: pitch words and stem
+// lengths from damaged files can lie near the ends of the range.
+constexpr std::int32_t ClampPosition(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace corv

@@ -40,10 +40,6 @@ constexpr std::int32_t kHalfLine = 188;
 constexpr std::int32_t kBeamHandleMode = 1;
 constexpr std::int32_t kBeamHandleFlags = 0x1;
 
-std::int32_t Clamp32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 std::int32_t SelectorOf(std::int32_t position) {
     return position & kPositionSelectorMask;
 }
@@ -75,7 +71,7 @@ CStemChunk* AsChord(CDurationChunk* stem) {
 // Where a stem meets the beam: its stored length from the top note (up) or the bottom note (down).
 std::int32_t TipOf(const CStemChunk& stem) {
     const std::int32_t length = stem.GetStoredStemLength();
-    return Clamp32(std::int64_t{length >= 0 ? stem.GetTopY(false) : stem.GetBottomY(false)} + length);
+    return ClampPosition(std::int64_t{length >= 0 ? stem.GetTopY(false) : stem.GetBottomY(false)} + length);
 }
 
 std::int32_t* IdCounterOf(const CStaff& staff) {
@@ -133,7 +129,7 @@ void CBeamChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t
     const bool below = beam->FirstAssociatedStemGoesDown();
     bool small = beam->FirstAssociatedIsGrace();
     std::int32_t base = beam->GetBeginPosition();
-    int slope = Clamp32(std::int64_t{beam->GetEndPosition()} - base);
+    int slope = ClampPosition(std::int64_t{beam->GetEndPosition()} - base);
     if (const std::optional<std::int32_t> tablature = TablatureBeamBase(*beam, below)) {
         // Without printed note values a tablature beam shows only on screen, on the active staff, as hidden.
         if (!painter.PrintNoteValues()) {
@@ -149,7 +145,7 @@ void CBeamChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t
     const int total = beam->GetTotalWidth();
     // The bar's origin: the box starts at the piece's start x in its bar.
     const std::int64_t origin = std::int64_t{boxLeft} - GetLeftX();
-    const auto at = [origin](std::int32_t x) { return Clamp32(origin + x); };
+    const auto at = [origin](std::int32_t x) { return ClampPosition(origin + x); };
     const auto stroke = [&](std::int32_t count, std::int32_t x1, std::int32_t x2) {
         if (count > 0 && x1 < x2)
             painter.DrawBeam(count, total, slope, beamStart, x1, x2, base, below, small);
@@ -166,18 +162,18 @@ void CBeamChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t
             const std::int32_t xNext = at(level[k + 1].x);
             stroke(std::min(level[k].right, level[k + 1].left), xk, xNext);
             if (level[k].right > level[k + 1].left)
-                stroke(level[k].right, xk, Clamp32(std::int64_t{xk} + hook));
+                stroke(level[k].right, xk, ClampPosition(std::int64_t{xk} + hook));
             if (level[k].right < level[k + 1].left)
-                stroke(level[k + 1].left, Clamp32(std::int64_t{xNext} - hook), xNext);
+                stroke(level[k + 1].left, ClampPosition(std::int64_t{xNext} - hook), xNext);
         }
         const std::int32_t x1 = at(level[1].x);
         const std::int32_t xn = at(level[n].x);
         stroke(std::min(level[0].right, level[1].left), boxLeft, x1);
         stroke(std::min(level[n].right, level[n + 1].left), xn, boxRight);
         if (level[n].right > level[n + 1].left)
-            stroke(level[n].right, xn, Clamp32(std::int64_t{xn} + hook));
+            stroke(level[n].right, xn, ClampPosition(std::int64_t{xn} + hook));
         if (level[0].right < level[1].left)
-            stroke(level[1].left, Clamp32(std::int64_t{x1} - hook), x1);
+            stroke(level[1].left, ClampPosition(std::int64_t{x1} - hook), x1);
     }
     painter.PopColor(1);
 }
@@ -339,6 +335,11 @@ std::int32_t CBeamChunkData::BeamLines(const CDurationChunk& stem) {
     return std::max(0, stem.GetDurationCode() - CDurationChunk::kQuarter);
 }
 
+std::int32_t CBeamChunkData::ReachThroughLines(const CDurationChunk& stem) {
+    const std::int32_t through = BeamLines(stem) * kLineDistance - kHalfLine;
+    return stem.IsGrace() ? through / 2 : through;
+}
+
 void CBeamChunkData::SetBeginPosition(std::int32_t position) {
     m_begin = position;
     if (SelectorOf(m_end) != SelectorOf(position))
@@ -382,8 +383,9 @@ void CBeamChunkData::ComputeSlope(COperationRecorder* recorder) {
     std::int32_t begin = staffBits | WithoutSelector(firstTip);
     std::int32_t end = staffBits | WithoutSelector(lastTip);
     for (const CDurationChunk* stem : m_stems) {
-        const std::int32_t clear = above ? Clamp32(std::int64_t{stem->GetTopY(false)} + kClearanceSteps * kStep)
-                                         : Clamp32(std::int64_t{stem->GetBottomY(false)} - kClearanceSteps * kStep);
+        const std::int32_t clear = above
+                                       ? ClampPosition(std::int64_t{stem->GetTopY(false)} + kClearanceSteps * kStep)
+                                       : ClampPosition(std::int64_t{stem->GetBottomY(false)} - kClearanceSteps * kStep);
         if (SelectorOf(clear) == SelectorOf(begin))
             begin = above ? std::max(begin, clear) : std::min(begin, clear);
         if (SelectorOf(clear) == SelectorOf(end))
@@ -402,7 +404,7 @@ void CBeamChunkData::FitToEndStems(COperationRecorder* recorder) {
     const bool firstDown = first->IsStemDown();
     const bool lastDown = last->IsStemDown();
     const auto mirrored = [](const CDurationChunk* stem, std::int32_t position) {
-        return Clamp32(std::int64_t{stem->GetTopY(false)} + stem->GetBottomY(false) - position);
+        return ClampPosition(std::int64_t{stem->GetTopY(false)} + stem->GetBottomY(false) - position);
     };
     SetBeginPositionWithUndo(recorder, mirrored(first, m_begin));
     SetEndPositionWithUndo(recorder, mirrored(last, m_end));
@@ -488,8 +490,8 @@ CBeamChunkData* CBeamChunkData::PasteTo(CStaff& target, const CPasteAssociations
             return chord.GetLowestNote()->GetPitch() & ~kStepSelectorMask;
         };
         const std::int64_t delta = (std::int64_t{step(*copyFirst)} - step(*sourceFirst)) * kStep;
-        beam->SetBeginPosition(Clamp32(m_begin + delta));
-        beam->SetEndPosition(Clamp32(m_end + delta));
+        beam->SetBeginPosition(ClampPosition(m_begin + delta));
+        beam->SetEndPosition(ClampPosition(m_end + delta));
         beam->LayoutPieces();
     } else if (copyFirst) {
         beam->ComputeSlope(nullptr);
@@ -584,12 +586,10 @@ void CBeamChunkData::PlaceStems() const {
             const bool down = chord->GetStoredStemLength() < 0;
             std::int64_t length = position - (down ? chord->GetBottomY(false) : chord->GetTopY(false));
             if (chord->IsStemDown() != firstDown) {
-                std::int64_t through = std::int64_t{BeamLines(*chord)} * kLineDistance - kHalfLine;
-                if (chord->IsGrace())
-                    through /= 2;
+                const std::int32_t through = ReachThroughLines(*chord);
                 length += down ? -through : through;
             }
-            chord->SetBeamStemEnd(Clamp32(length));
+            chord->SetBeamStemEnd(ClampPosition(length));
         }
     }
 }

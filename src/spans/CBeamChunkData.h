@@ -112,10 +112,13 @@ public:
     CDurationChunk* GetStemAfter(const CBeamChunk& piece) const;
     // Whether the first stem points down (or is absent from the drawing), whether it is a grace chord; false
     // without stems.
-    bool FirstAssociatedStemGoesDown() const;
+    bool FirstAssociatedStemGoesDown() const override;
     bool FirstAssociatedIsGrace() const;
     // A stem's number of beam lines: its note-value code minus 4 (eighth 1, sixteenth 2, ...), at least 0.
     static std::int32_t BeamLines(const CDurationChunk& stem);
+    // How far a stem meeting the beam from the other side than its first chord reaches on through it: all its
+    // lines (375 units apart) less half a line, halved for a grace chord; a stem with no lines stops 188 short.
+    static std::int32_t ReachThroughLines(const CDurationChunk& stem);
 
     // Staff positions of the outer edge at the first and last stem. Setting one end gives the other end this
     // one's staff-selection bits when they differ, so both ends always lie on one staff.

@@ -11,6 +11,7 @@
 #include "model/CPart.h"
 #include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
+#include "model/StaffPosition.h"
 #include "spans/LinkedMembers.h"
 #include "symbols/CNoteChunk.h"
 
@@ -22,13 +23,9 @@ namespace {
 constexpr double kNearFactor = 0.3;
 constexpr double kFarFactor = 1.3;
 
-std::int32_t Clamp32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // One step below the note's staff position.
 std::int32_t LineHeight(const CNoteChunk* note) {
-    return note ? Clamp32(std::int64_t{note->GetPitch()} * 256 - 256) : 0;
+    return note ? ClampPosition(std::int64_t{note->GetPitch()} * 256 - 256) : 0;
 }
 
 }  // namespace
@@ -39,8 +36,8 @@ void CGlissChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_
     if (!gliss || !gliss->IsComplete())
         return;
     const auto scaled = [space](double factor) { return static_cast<std::int64_t>(std::trunc(space * factor)); };
-    const std::int32_t x1 = Clamp32(scaled(gliss->GetStartFactor()) + boxLeft - GetRawLengthBefore());
-    const std::int32_t x2 = Clamp32(std::int64_t{GetRawLengthAfter()} + boxRight - scaled(gliss->GetEndFactor()));
+    const std::int32_t x1 = ClampPosition(scaled(gliss->GetStartFactor()) + boxLeft - GetRawLengthBefore());
+    const std::int32_t x2 = ClampPosition(std::int64_t{GetRawLengthAfter()} + boxRight - scaled(gliss->GetEndFactor()));
     painter.DrawGlissando(x1, LineHeight(gliss->GetStartNote()), x2, LineHeight(gliss->GetEndNote()), boxLeft,
                           boxRight);
 }

@@ -14,6 +14,7 @@
 #include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/StaffPosition.h"
 #include "spans/LinkedMembers.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -27,16 +28,12 @@ constexpr std::int32_t kHeightOffset = 288;
 // The spacing unit a continued tie starts half of before the bar's content, when the bar gives none.
 constexpr std::int32_t kDefaultSpacingUnit = 609;
 
-std::int32_t Clamp32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 std::int32_t InsetOf(std::int32_t space, double factor) {
-    return Clamp32(static_cast<std::int64_t>(std::trunc(space * factor)));
+    return ClampPosition(static_cast<std::int64_t>(std::trunc(space * factor)));
 }
 
 std::int32_t HeightAt(const CNoteChunk& note, bool below) {
-    return Clamp32(std::int64_t{note.GetPitch()} * 256 + (below ? -kHeightOffset : kHeightOffset));
+    return ClampPosition(std::int64_t{note.GetPitch()} * 256 + (below ? -kHeightOffset : kHeightOffset));
 }
 
 }  // namespace
@@ -64,10 +61,10 @@ std::array<ArcPoint, 4> CTieChunk::CurveOnLine(std::int32_t boxLeft, std::int32_
         x1 = x2 = (x0 + x3) / 2;
     const std::int32_t y0 = tie->GetEndHeight(true);
     const std::int32_t y3 = tie->GetEndHeight(false);
-    return {{{Clamp32(x0), y0},
-             {Clamp32(x1), Clamp32(std::int64_t{y0} + bend)},
-             {Clamp32(x2), Clamp32(std::int64_t{y3} + bend)},
-             {Clamp32(x3), y3}}};
+    return {{{ClampPosition(x0), y0},
+             {ClampPosition(x1), ClampPosition(std::int64_t{y0} + bend)},
+             {ClampPosition(x2), ClampPosition(std::int64_t{y3} + bend)},
+             {ClampPosition(x3), y3}}};
 }
 
 void CTieChunk::DrawOnLine(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
@@ -162,12 +159,12 @@ std::vector<TTieLine> CTieChunkData::LinesOfPieces(std::span<const bool> newLine
             ++last;
         std::int64_t before = 0;
         for (std::size_t i = first; i <= last; ++i) {
-            lines[i].before = Clamp32(before);
+            lines[i].before = ClampPosition(before);
             before += std::int64_t{pieces[i]->GetRightX()} - pieces[i]->GetLeftX();
         }
         std::int64_t after = 0;
         for (std::size_t i = last + 1; i-- > first;) {
-            lines[i].after = Clamp32(after);
+            lines[i].after = ClampPosition(after);
             after += std::int64_t{pieces[i]->GetRightX()} - pieces[i]->GetLeftX();
         }
         std::int32_t lead = 0;

@@ -75,6 +75,21 @@ std::int32_t CDurationChunk::GetPosition() const {
     return m_event ? m_event->GetPosition() : 0;
 }
 
+std::int32_t CDurationChunk::GetHeadWidth(std::int32_t space) const {
+    if (space < 0) {
+        const CMeasure* measure = GetMeasure();
+        space = measure ? measure->GetScaledStaffSpace() : CMeasure::kDefaultStaffSpace;
+    }
+    const std::int64_t width = std::int64_t{space} * 9 / (IsGrace() ? 16 : 8);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 0, INT32_MAX / 8));
+}
+
+std::int32_t CDurationChunk::GetX(std::int32_t space) const {
+    const std::int64_t x =
+        std::int64_t{m_event ? m_event->GetX() : 0} + std::int64_t{GetHeadWidth(space)} * m_shift / 4;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX));
+}
+
 std::int32_t CDurationChunk::GetVeTime() const {
     return m_event ? m_event->GetTime() : 0;
 }

@@ -199,6 +199,20 @@ public:
     // Quarter note-head widths the chunk takes, and the room its accidentals need.
     virtual std::int32_t GetWidthUnits() const = 0;
     virtual std::int32_t GetAccidentalSpace() const = 0;
+    // Page x of the chunk's glyph (a chord's stem line): the vertical event's x moved right by the horizontal
+    // shift in quarter head widths; a chord adds a head width when heads stand left of its stem. `space` is
+    // the staff space in page units, a negative one meaning the measure's scaled staff space.
+    virtual std::int32_t GetX(std::int32_t space) const;
+    // A note head's width in page units for a staff space (negative: the measure's scaled one): 9/8 of the
+    // space, 9/16 for a grace chunk.
+    std::int32_t GetHeadWidth(std::int32_t space) const;
+    // Stem ends (staff positions) of the kinds with stems; the base has none and stores nothing.
+    virtual std::int32_t GetStemEndY() const { return 0; }
+    virtual void SetStemEndY(std::int32_t) {}
+    virtual std::int32_t GetStoredStemLength() const { return 0; }
+    // The pitch words of the highest and lowest place.
+    std::int32_t GetHighestPosition() const { return GetTopPosition(); }
+    std::int32_t GetLowestPosition() const { return GetBottomPosition(); }
     virtual std::int32_t GetImageLeft() const { return m_sourceRect.left; }
     virtual std::int32_t GetImageRight() const { return m_sourceRect.right; }
     virtual std::int32_t GetImageTop() const { return m_sourceRect.top; }

@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_set>
 
+#include "app/properties/IPropertiesOwner.h"
+#include "app/properties/PropertyIds.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/DrumKeyMaps.h"
@@ -221,6 +223,45 @@ CNoteBaseChunk* CNoteChunk::GetNextTiedNote() const {
 
 CNoteBaseChunk* CNoteChunk::GetPrevTiedNote() const {
     return OtherNote(m_tieIn, false, this);
+}
+
+namespace {
+
+// The document's "Overlap notes" choice; on without a document, as a new document has it.
+bool OverlapAllowed(const CNoteChunk& note) {
+    const CMeasure* measure = note.GetMeasure();
+    const IPropertiesOwner* properties = measure ? measure->GetDocumentProperties() : nullptr;
+    return !properties || properties->GetPrefBool(kPropOverlapNotes);
+}
+
+// The value rules of a shared head: both shorter than a whole note and not just one of them a half note.
+bool ValuesMayShare(const CStemChunk& a, const CStemChunk& b) {
+    const int codeA = a.GetDurationCode();
+    const int codeB = b.GetDurationCode();
+    if (codeA <= CDurationChunk::kWhole || codeB <= CDurationChunk::kWhole)
+        return false;
+    return (codeA == CDurationChunk::kHalf) == (codeB == CDurationChunk::kHalf);
+}
+
+}  // namespace
+
+std::int32_t CNoteChunk::GetHeadShift() const {
+    if (!m_stem)
+        return 0;
+    const bool right = m_side == 0;
+    return m_stem->GetHorizontalShift() + (right && m_stem->HasHeadsLeft() ? 4 : 0);
+}
+
+bool CNoteChunk::SharesHeadWith(const CNoteChunk& other) const {
+    if (!m_stem || !other.m_stem || !OverlapAllowed(*this))
+        return false;
+    return ValuesMayShare(*m_stem, *other.m_stem) && m_pitch == other.m_pitch;
+}
+
+bool CNoteChunk::CanShareHead(const CNoteChunk& other) const {
+    if (!m_stem || !other.m_stem || !OverlapAllowed(*this))
+        return false;
+    return ValuesMayShare(*m_stem, *other.m_stem) && m_stem->GetDots() == other.m_stem->GetDots();
 }
 
 CNoteChunk::TAccidentalMetrics CNoteChunk::GetAccidentalMetrics(std::uint8_t accidental) {

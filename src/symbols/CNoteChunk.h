@@ -89,6 +89,16 @@ public:
     // 1 when the head lies left of the stem line; set by the chord layout.
     std::uint8_t GetSide() const { return m_side; }
     void SetSide(std::uint8_t side) { m_side = side; }
+    // The head's place right of the chord's own x in quarter head widths: the chord's shift, and one head
+    // width more for a head right of the stem line when the chord has heads left of it.
+    std::int32_t GetHeadShift() const;
+    // Whether this head and the other chord's head can be drawn as one: the document allows overlapping notes,
+    // both chords are shorter than a whole note, not just one of them is a half note, and the pitch words are
+    // equal.
+    bool SharesHeadWith(const CNoteChunk& other) const;
+    // The collision layout's form, for two heads it already knows to lie on one row: the same rules on the
+    // values, with equal dots instead of equal pitches.
+    bool CanShareHead(const CNoteChunk& other) const;
     // Quarters of a head width, set by the accidental placement.
     std::int32_t GetAccidentalColumn() const { return m_accidentalColumn; }
     void SetAccidentalColumn(std::int32_t column) { m_accidentalColumn = column; }

@@ -174,10 +174,11 @@ void CStemChunk::SortNotes() {
             return a->GetPitch() < b->GetPitch();
         return a->CScoreObject::GetId() < b->CScoreObject::GetId();
     });
-    if (notes.empty())
-        return;
-    m_bottom = notes.front()->GetPitch();
-    m_top = notes.back()->GetPitch();
+    if (!notes.empty()) {
+        m_bottom = notes.front()->GetPitch();
+        m_top = notes.back()->GetPitch();
+    }
+    LayOut();
 }
 
 void CStemChunk::NotesChanged() {
@@ -265,6 +266,15 @@ std::int32_t CStemChunk::GetStemLength() const {
     return m_stemLength;
 }
 
+std::int32_t CStemChunk::GetStoredStemLength() const {
+    return GetDurationCode() < kHalf ? 0 : m_stemLength;
+}
+
+void CStemChunk::SetStemLength(std::int32_t length) {
+    m_stemLength = length;
+    LayOut();
+}
+
 std::int32_t CStemChunk::GetParam(int index) const {
     switch (index) {
         case kParamHalfBeam:
@@ -346,18 +356,6 @@ bool CStemChunk::IsOnOwnStaff() const {
     return std::any_of(GetNotes().begin(), GetNotes().end(), [](const CNoteChunk* note) {
         return pitchword::StaffFlagOf(note->GetPitch()) == pitchword::kOwnStaff;
     });
-}
-
-std::int32_t CStemChunk::GetWidthUnits() const {
-    constexpr std::int32_t kHeadUnits = 4;
-    return kHeadUnits + GetHorizontalShift();
-}
-
-std::int32_t CStemChunk::GetAccidentalSpace() const {
-    std::int32_t widest = 0;
-    for (const CNoteChunk* note : GetNotes())
-        widest = std::max(widest, CNoteChunk::GetAccidentalMetrics(note->GetAccidental()).width);
-    return widest;
 }
 
 std::int32_t CStemChunk::GetImageLeft() const {

@@ -120,11 +120,13 @@ public:
     // (note, cached MIDI key) for each note.
     void CollectNoteKeyPairs(std::vector<std::pair<CNoteChunk*, std::int32_t>>& list) const;
 
-    // Stored stem length, 1/256 steps: positive up from the top note, negative down from the bottom note.
-    std::int32_t GetStoredStemLength() const { return m_stemLength; }
+    // Stored stem length, 1/256 steps: positive up from the top note, negative down from the bottom note; 0 for
+    // breves and whole notes.
+    std::int32_t GetStoredStemLength() const override;
     // 0 for breves and whole notes; inside a beam the beam's stem end when set; else the stored length.
     std::int32_t GetStemLength() const;
-    void SetStemLength(std::int32_t length) { m_stemLength = length; }
+    // Stores the length and lays the chord out again.
+    void SetStemLength(std::int32_t length);
     bool SetStemLengthWithUndo(COperationRecorder* recorder, std::int32_t length);
     void SetBeamStemEnd(std::int32_t end) { m_beamStemEnd = end; }
     // Unbeamed (or forced): the stored length negated.
@@ -145,6 +147,42 @@ public:
     bool ChangeArticulationWithUndo(COperationRecorder* recorder, int kind, bool above);
     std::uint8_t GetSecondFlag() const { return m_second; }
     void SetSecondFlag(std::uint8_t second) { m_second = second; }
+
+    // Chord layout (ChordLayout.cpp). The heads' extremes per staff, in staff steps without the staff flag:
+    // the highest and lowest step of the heads on one side of the stem line, 0 and INT_MAX without heads there.
+    enum HeadStaff { kHeadsAbove = 0, kHeadsOwn = 1, kHeadsBelow = 2, kHeadStaves = 3 };
+    struct THeadExtremes {
+        std::array<std::int32_t, kHeadStaves> high{0, 0, 0};
+        std::array<std::int32_t, kHeadStaves> low{INT_MAX, INT_MAX, INT_MAX};
+    };
+    const THeadExtremes& GetLeftHeads() const { return m_leftHeads; }
+    const THeadExtremes& GetRightHeads() const { return m_rightHeads; }
+    // Which side of the stem line each head takes: walking from the stem's far end, a head a step from the one
+    // before it goes to the other side (a second) unless that one went there already; the extremes follow, and
+    // the vertical event resolves its collisions. Run after sorting and whenever a head, the stem or the beam
+    // changes.
+    void LayOut();
+    bool HasHeadsLeft() const;
+    bool HasHeadsRight() const;
+    // A flag is drawn: an eighth or shorter outside a beam.
+    bool NeedsFlag() const;
+    // The extent of the flag for the collision layout, staff positions; 0 below an eighth.
+    std::int32_t GetFlagTop() const;
+    std::int32_t GetFlagBottom() const;
+    // Beam lines this chord shares with the previous and the next chord of its beam; extra lines become hooks
+    // toward the half-beam direction's side unless noHooks. Both 0 without a beam.
+    void GetBeamLevels(std::int32_t& previous, std::int32_t& next, bool noHooks) const;
+    // Whether this chord and another of the same time can be drawn with shared heads: stems in opposite
+    // directions, overlapping heights, and every pair of notes from the lowest up shares its head.
+    bool CanShareHeads(const CStemChunk& other) const;
+    // The note whose source-image rectangle lies nearest the point, within three head widths on the side
+    // `toLeft` names and about a head height up or down (more room on the side `below` names); `best` gets its
+    // squared distance (vertical distance counted twice on that side). None, with `best` INT64_MAX, when no
+    // note is near enough. 64-bit throughout: the rectangles come from files.
+    CNoteChunk* FindNearestNoteInImage(std::int32_t x, std::int32_t y, bool toLeft, bool below,
+                                       std::int64_t& best) const;
+    // Adds the source-image width of every note with a page image to `sum` and counts them.
+    void SumImageNoteWidths(double& sum, int& count) const;
 
     // The two-note tremolo the chord belongs to; the tremolo data sets it when it takes or lets go of it.
     void SetTremolo(CLongChunkData* tremolo) { m_tremolo = tremolo; }
@@ -171,9 +209,17 @@ public:
     bool IsOnStaffAbove() const override;
     bool IsOnStaffBelow() const override;
     bool IsOnOwnStaff() const override;
-    // One head plus the chord's shift; the widest accidental, for the accidental room.
+    // The chord's shift, plus a head width for heads left of the stem line and one for heads right of it or a
+    // flag; the room the accidentals reach left of their columns.
     std::int32_t GetWidthUnits() const override;
     std::int32_t GetAccidentalSpace() const override;
+    // The stem line: the event's x, a head width more with heads left of it, and the shift.
+    std::int32_t GetX(std::int32_t space) const override;
+    // Stored length plus the top (upward) or bottom (downward) head.
+    std::int32_t GetStemEndY() const override;
+    // The beam's stem end for a stem end at staff position y, through the stem's direction before the change;
+    // a chord pointing away from the beam's first chord reaches through the beam's lines (less half a line).
+    void SetStemEndY(std::int32_t y) override;
     // The source-image rectangle over the heads that have one: the smallest left and top, the largest right and
     // bottom. Without such heads left and top answer INT_MAX, right and bottom 0. The chord's own rectangle
     // (saved with it) is left as it is.
@@ -192,6 +238,8 @@ private:
     std::int32_t m_bottom = 0;
     CStemArticulations m_articulations;
     std::uint8_t m_second = 0;
+    THeadExtremes m_leftHeads;
+    THeadExtremes m_rightHeads;
     std::int32_t m_stemLength;
     std::int32_t m_beamStemEnd = kNoBeamStemEnd;
     CLongChunkData* m_tremolo = nullptr;

@@ -14,6 +14,7 @@
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestStemCollisionResolver.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVisitingVe.h"
 #include "symbols/PitchWord.h"
@@ -101,6 +102,10 @@ CVerticalEventChunk::~CVerticalEventChunk() {
             delete chunk;
         }
     }
+}
+
+void CVerticalEventChunk::ResolveCollisions() {
+    CRestStemCollisionResolver(*this).Resolve();
 }
 
 CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int slot) const {

@@ -240,8 +240,8 @@ public:
     CVerticalEventChunk* Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
                                std::int32_t offset) const;
 
-    // Rest and stem collisions are the layout's; the event has nothing to resolve until it arrives.
-    void ResolveCollisions() {}
+    // Places overlapping voices side by side and stacks the chords' accidentals (CRestStemCollisionResolver).
+    void ResolveCollisions();
 
     void Deselect() override;
     void SetMarked(bool marked) override;

@@ -168,7 +168,9 @@ TEST(CStemChunkTest, NotesStaySortedAndAnswerByPitchAndKey) {
     EXPECT_EQ(chord->FindNoteByKey(60), nullptr);
     EXPECT_EQ(chord->GetTopY(true), kF5 * 256 + 1792);
     EXPECT_EQ(chord->GetBottomY(true), kC4 * 256);
-    EXPECT_EQ(chord->GetAccidentalSpace(), 4);
+    // The sharp (four units wide) stands in column -1, its right edge one unit left of the heads.
+    EXPECT_EQ(chord->GetLowestNote()->GetAccidentalColumn(), -1);
+    EXPECT_EQ(chord->GetAccidentalSpace(), 5);
 
     // A note moved above the others goes to the top.
     chord->GetLowestNote()->SetPitch(kC5 + 7, true);

@@ -150,7 +150,8 @@ void DeclareDocumentDefaults(IPropertiesOwner& store, const std::vector<std::str
     AddChoice(store, 0x2037, 0, "Lyric Appearance", {0, 0, 85, 15}, {"Show and Print", "Don't show or print"},
               {90, 0, 230, 270});
     store.BeginGroup(kStrCrossStaffVoicing, 255, 160, 500, 210);
-    AddChoice(store, 0x2038, 0, "Line style:", {0, 0, 85, 15}, {"Solid", "Dotted"}, {90, 0, 230, 270});
+    AddChoice(store, kPropCrossStaffLineStyle, 0, "Line style:", {0, 0, 85, 15}, {"Solid", "Dotted"},
+              {90, 0, 230, 270});
     store.BeginGroup(kStrEditing, 0, 270, 500, 365);
     store.AddBool(0x203B, true, true);
     store.AddCheckBox(kStrMinimizeReformatting, {0, 0, 300, 20}, kBindMain);
@@ -173,7 +174,7 @@ void DeclareDocumentDefaults(IPropertiesOwner& store, const std::vector<std::str
     store.AddLabelText("Size (in %)", {0, 25, 90, 45}, kBindNone);
     store.AddEdit({100, 25, 200, 45}, kBindMain, EPropertyAuxKind::Spin, 10, 300);
     store.BeginGroup(kStrOverlapMode, 260, 0, 500, 50);
-    store.AddBool(0x2021, true, true);
+    store.AddBool(kPropOverlapNotes, true, true);
     store.AddCheckBox(kStrOverlapNotes, {0, 0, 200, 20}, kBindMain);
     store.BeginGroup(kStrRehearsalMarks, 260, 60, 500, 110);
     AddChoice(store, 0x2020, 0, "Symbol type:", {0, 0, 100, 20}, {"Numbers", "Letters"}, {110, 0, 220, 270});

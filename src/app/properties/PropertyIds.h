@@ -64,6 +64,11 @@ constexpr TPropertyId kPropChordFontItalic = 0x2006;
 constexpr TPropertyId kPropChordFontBold = 0x2008;
 constexpr TPropertyId kPropChordFontSize = 0x2009;
 
+// Document preferences, page "Score symbols": voices of one time may share a note head ("Overlap notes").
+constexpr TPropertyId kPropOverlapNotes = 0x2021;
+// Document preferences, page "Layout": the line joining a voice's chords across staves, 0 solid, 1 dotted.
+constexpr TPropertyId kPropCrossStaffLineStyle = 0x2038;
+
 // Document preferences, page "Systems": the number of the first measure.
 constexpr TPropertyId kPropStartingBarNumber = 0x2032;
 // Document preferences, page "Playback": 1 plays the score as written (repeats not followed).
