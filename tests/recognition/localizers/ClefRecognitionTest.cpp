@@ -5,7 +5,17 @@
 // clean pages and 97 percent on the degraded ones. With CORV_CLEF_DETAILS set it lists every clef read wrong.
 
 #include "CNoteRecorder.h"
+#include "TestPages.h"
+#include "imaging/CGear.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "recognition/driver/CRecognitionRun.h"
 #include "recognition/notes/CClefFinder.h"
+#include "symbols/CClefChunk.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +166,41 @@ TEST(ClefRecognitionTest, ClefsOfEngravedPagesMatchTheirSource) {
         EXPECT_EQ(f.falseClefs, 0);
         EXPECT_EQ(f.boxesRight, f.boxes);
     }
+}
+
+// The clefs reach the score the way a user's recognition makes it: through the recognition run, its merge and its
+// finishing pass. Every line of the clef page starts in its clef, and its changes stand inside its measures.
+TEST(ClefRecognitionTest, ARecognitionRunPutsTheClefsInTheScore) {
+    const std::string name = "clefs-300";
+    std::vector<std::unique_ptr<CGear>> gears;
+    gears.push_back(std::make_unique<CGear>());
+    std::vector<TRecogItem> items{
+        TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, false}};
+    CStandaloneScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    test::CContinueQuestions questions;
+    CRecognitionRun run(items, questions, nullptr, 1, true);
+    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+    ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
+    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    const nlohmann::json page = nlohmann::json::parse(in);
+
+    ASSERT_EQ(score.GetPartCount(), 1);
+    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    // The staff's clefs bar by bar, in order: a clef at a bar's start as its kind, a change inside a bar as its
+    // kind + 0x80; the truth's the same way, line by line.
+    std::vector<int> found;
+    for (const CSystem* system : manager.GetSystems())
+        if (const CMeasure* measure = system->GetMeasure(0))
+            for (const CMeasureChunk* chunk : measure->GetChunks())
+                if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk))
+                    found.push_back(clef->GetClefKind() + (chunk->GetPosition() > 0 ? kClefInMeasure : 0));
+    std::vector<int> expected;
+    for (const auto& staff : page["staves"])
+        for (const auto& clef : staff["clefs"])
+            expected.push_back(clef["kind"].get<int>() + (clef["start"].get<bool>() ? 0 : kClefInMeasure));
+    EXPECT_EQ(found, expected);
 }
 
 }  // namespace
