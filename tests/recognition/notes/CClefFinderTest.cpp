@@ -49,7 +49,8 @@ TEST(CClefFinderTest, CClefKindByWhereTheGlyphStands) {
         {"centred on the middle line", 200, 280, kClefCMiddle},
         {"one space up: the fourth line", 180, 260, kClefCHigh},
         {"one space down: the second line", 220, 300, kClefCLow},
-        {"just under a quarter of the stave off centre", 181, 261, kClefCMiddle},
+        {"just under half a space off centre", 191, 271, kClefCMiddle},
+        {"half a space off centre", 190, 270, kClefCHigh},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

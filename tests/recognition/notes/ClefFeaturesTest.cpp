@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -26,7 +27,7 @@ std::vector<std::string> Stroke(const std::vector<int>& lefts, int width, int co
     std::vector<std::string> rows;
     for (int left : lefts) {
         std::string row(static_cast<std::size_t>(columns), '.');
-        for (int x = left; x < left + width && x < columns; ++x)
+        for (int x = std::max(left, 0); x < left + width && x < columns; ++x)
             row[static_cast<std::size_t>(x)] = '#';
         rows.push_back(row);
     }
