@@ -198,7 +198,8 @@ json Clefs(const CClefKeepingBuilder& builder, const CPageRecognizer& recognizer
             for (const TGridSystem& system : recognizer.Grid().Systems())
                 if (i >= system.firstStave && i < system.firstStave + system.staveCount)
                     for (const TGridBoundary& b : system.boundaries)
-                        measure += b.right <= clef->rect.left ? 1 : 0;
+                        measure +=
+                            b.right + recognizer.Systems().entries[system.firstStave].leftX <= clef->rect.left ? 1 : 0;
             changes.push_back({{"kind", kind}, {"measure", measure}, {"x", clef->rect.left}});
         }
         staves.push_back({{"stave", i}, {"start", start}, {"changes", changes}});

@@ -171,13 +171,27 @@ double CClefScorer::ScoreCClef(TRleRect& window) {
     if (f[1].value < 0.575 || (f[2].value >= 2.75 && w <= h / 2))
         return 0;
 
-    // The bars: column runs through the glyph's middle row, clipped to the glyph's rows.
+    // The bars: column runs through the glyph's middle row, clipped to the glyph's rows. A white gap of a pixel
+    // or two is bridged: a speck of noise in a bar does not cut it.
+    constexpr int kBridgedGap = 2;
     const int middle = top + gh / 2;
     const auto barLength = [&](int x) {
         int start = 0;
         int end = 0;
         if (m_image.GetColumnRun(middle, x, start, end) != kRunBlack)
             return 0;
+        int gapStart = 0;
+        int gapEnd = 0;
+        int runStart = 0;
+        int runEnd = 0;
+        while (end < bottom && m_image.GetColumnRun(end, x, gapStart, gapEnd) == kRunWhite &&
+               gapEnd - end <= kBridgedGap && m_image.GetColumnRun(gapEnd, x, runStart, runEnd) == kRunBlack &&
+               runEnd > end)
+            end = runEnd;
+        while (start > top && m_image.GetColumnRun(start - 1, x, gapStart, gapEnd) == kRunWhite &&
+               start - gapStart <= kBridgedGap && gapStart > 0 &&
+               m_image.GetColumnRun(gapStart - 1, x, runStart, runEnd) == kRunBlack && runStart < start)
+            start = runStart;
         return std::min(end, bottom) - std::max(start, top);
     };
     const int sixth = std::max(w / 6, 1);

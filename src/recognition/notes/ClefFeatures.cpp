@@ -339,28 +339,37 @@ double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<c
     if (gw <= 4 || gh <= 0)
         return -0.9;
     const int t = (gw + 2) / 4;
+    // The loop's interior reaches from the end of the row's first run to the start of its last: the spine runs
+    // down through the loop, so the white between them is split.
     std::vector<TRun> runs;
+    const auto loopRow = [&](int y, TRun& interior, TRun& outline) {
+        BlackRunsOfRow(image, y, glyph.left, glyph.right, runs);
+        if (runs.size() < 2)
+            return false;
+        interior = {runs.front().second, runs.back().first};
+        outline = {runs.front().first, runs.back().second};
+        return true;
+    };
     int bestWidth = 0;
     int row = -1;
     TRun interior{};
     TRun outline{};
     for (int y = glyph.top + gh / 2; y < glyph.bottom - gh / 4; ++y) {
-        if (IsLineRow(lineRows, y - lineRowsTop))
+        TRun in{};
+        TRun out{};
+        if (IsLineRow(lineRows, y - lineRowsTop) || !loopRow(y, in, out))
             continue;
-        BlackRunsOfRow(image, y, glyph.left, glyph.right, runs);
-        for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
-            const int width = runs[i + 1].first - runs[i].second;
-            const int leftMargin = runs[i].second - glyph.left;
-            const int rightMargin = glyph.right - runs[i + 1].first;
-            const bool balanced = std::abs(leftMargin - rightMargin) < t &&
-                                  (leftMargin <= 0 || rightMargin <= 0 ||
-                                   (leftMargin <= 6 * rightMargin && rightMargin <= 6 * leftMargin));
-            if (width > bestWidth && 2 * width >= gw && balanced) {
-                bestWidth = width;
-                row = y;
-                interior = {runs[i].second, runs[i + 1].first};
-                outline = {runs[i].first, runs[i + 1].second};
-            }
+        const int width = in.second - in.first;
+        const int leftMargin = in.first - glyph.left;
+        const int rightMargin = glyph.right - in.second;
+        const bool balanced = std::abs(leftMargin - rightMargin) < t &&
+                              (leftMargin <= 0 || rightMargin <= 0 ||
+                               (leftMargin <= 6 * rightMargin && rightMargin <= 6 * leftMargin));
+        if (width > bestWidth && 2 * width >= gw && balanced) {
+            bestWidth = width;
+            row = y;
+            interior = in;
+            outline = out;
         }
     }
     if (row < 0)
@@ -385,23 +394,18 @@ double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<c
             minus += -off > t2 ? 1 : 0;
         }
     };
-    const int x = static_cast<int>(cx);
     for (int step : {-1, 1}) {
-        for (int y = row + (step < 0 ? 0 : 1); std::abs(y - row) <= static_cast<int>(outer); y += step) {
+        for (int y = row + (step < 0 ? 0 : 1); std::abs(y - row) <= static_cast<int>(r); y += step) {
+            TRun in{};
+            TRun out{};
             if (IsLineRow(lineRows, y - lineRowsTop))
                 continue;
-            int start = 0;
-            int end = 0;
-            if (image.GetRowRun(x, y, start, end) != kRunWhite || start <= glyph.left || end >= glyph.right)
+            if (!loopRow(y, in, out))
                 break;
-            onInterior(start, y);
-            onInterior(end - 1, y);
-            int outStart = 0;
-            int outEnd = 0;
-            if (image.GetRowRun(start - 1, y, outStart, outEnd) == kRunBlack)
-                onOutline(outStart, y);
-            if (image.GetRowRun(end, y, outStart, outEnd) == kRunBlack)
-                onOutline(outEnd - 1, y);
+            onInterior(in.first, y);
+            onInterior(in.second - 1, y);
+            onOutline(out.first, y);
+            onOutline(out.second - 1, y);
         }
     }
     return (plus - minus) / (gw / 2.0);

@@ -69,14 +69,15 @@ double GClefUpperLoop(const CRleImage& image, const TRleRect& window, const TRle
 double GClefSpine(const CRleImage& image, const TRleRect& window, const TRleRect& glyph,
                   std::span<const std::uint8_t> lineRows, int lineRowsTop);
 
-// G clef, roundness of the lower loop: in the glyph's lower half, above its lowest quarter, the row where the
-// white interior between two black runs is widest gives the loop's centre and the radii of its interior and its
-// outline. The interior must be at least half the glyph wide there, its side margins may differ by less than a
-// quarter of the glyph width and neither be over six times the other. Row by row up and down from there (line
-// rows skipped) each end of the interior and of the outline scores by its squared distance from the centre:
-// +1 within t^2 of its circle, -1 from 1.5 t^2 off (the outline: outside its circle +1 up to 1.5 t^2 and -1
-// from 2.5 t^2, inside -1 beyond t^2), t a quarter of the glyph width. (plus - minus) / (glyph width / 2); -0.9
-// when there is no such row or the glyph is 4 columns wide or less.
+// G clef, roundness of the lower loop: in the glyph's lower half, above its lowest quarter, the row whose loop
+// interior (from the end of its first black run to the start of its last: the spine crosses the loop) is widest
+// gives the loop's centre and the radii of its interior and its outline. The interior must be at least half the
+// glyph wide there, its side margins may differ by less than a quarter of the glyph width and neither be over six
+// times the other. Row by row up and down from there, as far as the interior's radius (line rows skipped), each
+// end of the interior and of the outline scores by its squared distance from the centre: +1 within t^2 of its
+// circle, -1 from 1.5 t^2 off (the outline: outside its circle +1 up to 1.5 t^2 and -1 from 2.5 t^2, inside -1
+// beyond t^2), t a quarter of the glyph width. (plus - minus) / (glyph width / 2); -0.9 when there is no such row
+// or the glyph is 4 columns wide or less.
 double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<const std::uint8_t> lineRows,
                       int lineRowsTop);
 
