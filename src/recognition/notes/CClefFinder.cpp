@@ -65,8 +65,8 @@ int CClefFinder::GetStaveEndRects(const TRleRect& region, TRleRect& left, TRleRe
     return (m_unit + (left.bottom - left.top) + (right.bottom - right.top) + 1) / 2;
 }
 
-TRleRect CClefFinder::CandidateWindow(const TRleRect& left, const TRleRect& right, const TRleRect& search,
-                                      int first, int last) const {
+TRleRect CClefFinder::CandidateWindow(const TRleRect& left, const TRleRect& right, const TRleRect& search, int first,
+                                      int last) const {
     TRleRect window = Rect(search.left + first, search.top, search.left + last + 1, search.bottom);
     const int h = left.bottom - left.top;
     const int width = search.right - search.left;
@@ -146,8 +146,8 @@ void PeakWindows(std::span<const int> profile, int threshold, int slots, int h,
     }
 }
 
-void CClefFinder::SearchFClef(int stave, const TRleRect& left, const TRleRect& right, const TRleRect& search,
-                              int count, TBest& best, TEmit* emit) {
+void CClefFinder::SearchFClef(int stave, const TRleRect& left, const TRleRect& right, const TRleRect& search, int count,
+                              TBest& best, TEmit* emit) {
     (void)stave;
     const int h = count;
     ClippedColumnProfile(m_image, search, m_profile);
@@ -249,8 +249,8 @@ void CClefFinder::SearchFClef(int stave, const TRleRect& left, const TRleRect& r
         EmitClef(*emit, best.window, best.kind | kClefInMeasure);
 }
 
-void CClefFinder::SearchGClef(int stave, const TRleRect& left, const TRleRect& right, const TRleRect& search,
-                              int count, TBest& best, TEmit* emit) {
+void CClefFinder::SearchGClef(int stave, const TRleRect& left, const TRleRect& right, const TRleRect& search, int count,
+                              TBest& best, TEmit* emit) {
     (void)stave;
     const int h = left.bottom - left.top;
     const int d = count;
@@ -362,8 +362,8 @@ int CClefFinder::RecognizeStaveStartClef(TRleRect& clefRect, int stave) {
     const int h = bottom - top;
     if (h <= 0)
         return kClefNone;
-    TRleRect search = Rect(std::max(0, staveLeft - (h + 2) / 4), top,
-                           std::min(staveLeft + (9 * h) / 8, m_image.Width() - 1), bottom);
+    TRleRect search =
+        Rect(std::max(0, staveLeft - (h + 2) / 4), top, std::min(staveLeft + (9 * h) / 8, m_image.Width() - 1), bottom);
     ClippedColumnProfile(m_image, search, m_profile);
     // The clef's first column: ink left of a white gap (a brace, a bracket, the system's barline) is not it.
     int candidate = -1;

@@ -179,8 +179,9 @@ double CClefScorer::ScoreFClef(TRleRect& window, bool staveStart) {
         const int stripLeft = window.right - (w + 2) / 4;
         const int stripWidth = window.right - 2 - stripLeft;
         std::vector<int>& counts = m_rows2;
-        ClippedRowProfile(m_image, {static_cast<std::int16_t>(stripLeft), static_cast<std::int16_t>(u),
-                                    static_cast<std::int16_t>(window.right - 2), static_cast<std::int16_t>(v)},
+        ClippedRowProfile(m_image,
+                          {static_cast<std::int16_t>(stripLeft), static_cast<std::int16_t>(u),
+                           static_cast<std::int16_t>(window.right - 2), static_cast<std::int16_t>(v)},
                           counts);
         const int halfSpace = (h + 4) / 8;
         for (int r = 0; r < static_cast<int>(counts.size()); ++r) {

@@ -362,9 +362,9 @@ double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<c
         const int width = in.second - in.first;
         const int leftMargin = in.first - glyph.left;
         const int rightMargin = glyph.right - in.second;
-        const bool balanced = std::abs(leftMargin - rightMargin) < t &&
-                              (leftMargin <= 0 || rightMargin <= 0 ||
-                               (leftMargin <= 6 * rightMargin && rightMargin <= 6 * leftMargin));
+        const bool balanced =
+            std::abs(leftMargin - rightMargin) < t &&
+            (leftMargin <= 0 || rightMargin <= 0 || (leftMargin <= 6 * rightMargin && rightMargin <= 6 * leftMargin));
         if (width > bestWidth && 2 * width >= gw && balanced) {
             bestWidth = width;
             row = y;
@@ -411,8 +411,8 @@ double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<c
     return (plus - minus) / (gw / 2.0);
 }
 
-std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& window, const TRleRect& glyph,
-                                   bool upper, std::span<const std::uint8_t> lineRows, int lineRowsTop) {
+std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& window, const TRleRect& glyph, bool upper,
+                                   std::span<const std::uint8_t> lineRows, int lineRowsTop) {
     const int w = window.right - window.left;
     const int gh = glyph.bottom - glyph.top;
     if (w <= 0 || gh < 4)

@@ -88,7 +88,7 @@ double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<c
 // counts for it, moving right against it; a row where the arc is lost counts against both (the first excepted).
 // When both ends moved left more often than right, both counts gain (rows walked + 3) / 6. Answers the outer and
 // inner net counts divided by half the glyph height; {-1, -1} when no arc is found.
-std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& window, const TRleRect& glyph,
-                                   bool upper, std::span<const std::uint8_t> lineRows, int lineRowsTop);
+std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& window, const TRleRect& glyph, bool upper,
+                                   std::span<const std::uint8_t> lineRows, int lineRowsTop);
 
 }  // namespace corv

@@ -22,8 +22,8 @@ namespace corv {
 namespace {
 
 using test::CNoteRecorder;
-using test::TRecordedNote;
 using test::TPlaneMap;
+using test::TRecordedNote;
 using test::TRecordedStem;
 
 struct TFigures {

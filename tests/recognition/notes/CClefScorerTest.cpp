@@ -20,7 +20,8 @@ template <std::size_t N>
 double ScoreAt(const std::array<TClefFeature, N>& table, std::size_t unmeasured = N) {
     std::vector<TClefFeature> features(table.begin(), table.end());
     for (std::size_t i = 0; i < N; ++i)
-        features[i].value = i == unmeasured ? features[i].low - 1 : (features[i].plateauStart + features[i].plateauEnd) / 2;
+        features[i].value =
+            i == unmeasured ? features[i].low - 1 : (features[i].plateauStart + features[i].plateauEnd) / 2;
     features.push_back({});
     return FuzzyScore(features);
 }

@@ -83,13 +83,11 @@ TEST(ClefFeaturesTest, FClefSwingGoesOutInTheTopQuarterAndBackBelow) {
 
 TEST(ClefFeaturesTest, FClefCurlOpensBesideTheHead) {
     const std::vector<std::string> curl = {
-        "###........########.....", "###.........########....", "###..........########...",
-        "###...........########..", "###............#######..", "###.............######..",
-        "###.............######..", "###............######...", "###...........######....",
-        "###.........######......", "########################", "########################",
-        "........................", "........................", "........................",
-        "........................", "........................", "........................",
-        "........................", "........................",
+        "###........########.....", "###.........########....", "###..........########...", "###...........########..",
+        "###............#######..", "###.............######..", "###.............######..", "###............######...",
+        "###...........######....", "###.........######......", "########################", "########################",
+        "........................", "........................", "........................", "........................",
+        "........................", "........................", "........................", "........................",
     };
     EXPECT_NEAR(FClefCurl(Image(curl), Rect(0, 0, 24, 20), 0, 20, kNoLines), 1.0, 1e-9);
     const std::vector<std::string> solid(20, "########################");
@@ -107,8 +105,7 @@ TEST(ClefFeaturesTest, GClefUpperLoopIsTracedDownItsInside) {
     const CRleImage image = Image(rows);
     EXPECT_NEAR(GClefUpperLoop(image, Rect(0, 0, 20, 40), Rect(0, 0, 20, 40), kNoLines, 0), 6.0 / 40, 1e-9);
     std::vector<std::string> noLoop(40, ".............##.....");
-    EXPECT_NEAR(GClefUpperLoop(Image(noLoop), Rect(0, 0, 20, 40), Rect(0, 0, 20, 40), kNoLines, 0), 1.0 / 40,
-                1e-9);
+    EXPECT_NEAR(GClefUpperLoop(Image(noLoop), Rect(0, 0, 20, 40), Rect(0, 0, 20, 40), kNoLines, 0), 1.0 / 40, 1e-9);
 }
 
 TEST(ClefFeaturesTest, GClefSpineRunsDownToTheLeft) {
@@ -118,10 +115,10 @@ TEST(ClefFeaturesTest, GClefSpineRunsDownToTheLeft) {
         down.push_back(14 - std::max(0, r - 7) / 2);
         up.push_back(5 + std::max(0, r - 7) / 2);
     }
-    EXPECT_NEAR(GClefSpine(Image(Stroke(down, 3, 20)), Rect(0, 0, 20, 40), Rect(0, 0, 20, 40), kNoLines, 0),
-                10.0 / 20, 1e-9);
-    EXPECT_NEAR(GClefSpine(Image(Stroke(up, 3, 20)), Rect(0, 0, 20, 40), Rect(0, 0, 20, 40), kNoLines, 0),
-                1.0 / 20, 1e-9)
+    EXPECT_NEAR(GClefSpine(Image(Stroke(down, 3, 20)), Rect(0, 0, 20, 40), Rect(0, 0, 20, 40), kNoLines, 0), 10.0 / 20,
+                1e-9);
+    EXPECT_NEAR(GClefSpine(Image(Stroke(up, 3, 20)), Rect(0, 0, 20, 40), Rect(0, 0, 20, 40), kNoLines, 0), 1.0 / 20,
+                1e-9)
         << "a spine starting in the glyph's left quarter";
     std::vector<int> right;
     for (int r = 0; r < 40; ++r)

@@ -36,8 +36,7 @@ TEST(PeakRunsTest, FindPeakRunBoundsAndPeak) {
         int index = c.start;
         int last = -5;
         int peakIndex = -5;
-        const int peak =
-            FindPeakRun(c.values, static_cast<int>(c.values.size()), c.threshold, index, last, peakIndex);
+        const int peak = FindPeakRun(c.values, static_cast<int>(c.values.size()), c.threshold, index, last, peakIndex);
         EXPECT_EQ(peak, c.peak);
         if (c.peak < 0) {
             EXPECT_EQ(index, c.start);
@@ -92,7 +91,9 @@ TEST(PeakRunsTest, StaveSpaceBandsFollowTheLinesAndClipToTheBox) {
 }
 
 TEST(PeakRunsTest, UnionOfPackedRects) {
-    const auto pack = [](int a, int b) { return static_cast<std::uint32_t>(a) | (static_cast<std::uint32_t>(b) << 16); };
+    const auto pack = [](int a, int b) {
+        return static_cast<std::uint32_t>(a) | (static_cast<std::uint32_t>(b) << 16);
+    };
     const TRleRect u = UnionOfPackedRects(pack(10, 20), pack(30, 40), pack(5, 25), pack(35, 38));
     EXPECT_EQ(u.left, 5);
     EXPECT_EQ(u.top, 20);
