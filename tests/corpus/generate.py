@@ -41,6 +41,7 @@ FAMILIES = {
     "meters": 1,  # time signatures at stave starts after clefs with and without keys, and changes inside systems
     "meterpiano": 2,  # the same on piano systems
     "meterchoir": 4,  # the same on choir systems of four staves
+    "clefs": 1,  # lines starting in every clef, clef changes inside bars and just after barlines
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -96,6 +97,12 @@ PAGES = [
     ("meterpiano-200-noise", "meterpiano", 200, "noise"),
     ("meterchoir-300", "meterchoir", 300, "clean"),
     ("meterchoir-300-thick", "meterchoir", 300, "thick"),
+    ("clefs-200", "clefs", 200, "clean"),
+    ("clefs-300", "clefs", 300, "clean"),
+    ("clefs-600", "clefs", 600, "clean"),
+    ("clefs-300-noise", "clefs", 300, "noise"),
+    ("clefs-300-broken", "clefs", 300, "broken"),
+    ("clefs-300-rot1", "clefs", 300, "rot1"),
 ]
 
 # Families whose truth lists their notes.
@@ -396,6 +403,84 @@ def beam_groups(staff, beams, beam_meets):
     return sorted((beams[k] + (index[root(key)],) for k, key in owner.items()), key=lambda b: (b[4], b[0], b[2]))
 
 
+# "X Y moveto" then "<font> /clefs.NAME glyphshow": a clef, its origin on the glyph's left edge at the height of
+# the staff line it names (G the second line, F the fourth, C the line of middle C); "_change" is the smaller glyph
+# of a change inside a line.
+CLEF_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /clefs\.(G|F|C|percussion)(_change)? glyphshow")
+CLEF_GLYPHS = ["clefs.G", "clefs.G_change", "clefs.F", "clefs.F_change", "clefs.C", "clefs.C_change",
+               "clefs.percussion", "clefs.percussion_change"]
+# The clef kinds of the recognition: G 1, F 2, C low (mezzo-soprano) 3, centred (alto) 4, high (tenor) 5,
+# percussion 10. A C clef's kind is the staff line its origin stands on: 1 the line below the top line.
+C_CLEF_KINDS = {1: 5, 2: 4, 3: 3}
+
+
+def clef_extents(work):
+    """Each clef glyph's box in staff spaces about its origin, (left, right, bottom, top) with y upwards, as the
+    engraver measures the glyph of its music font at staff size 20."""
+    ly = os.path.join(work, "clef-extents.ly")
+    with open(ly, "w") as f:
+        f.write('\\version "2.24.0"\n'
+                '#(define-markup-command (extent layout props name) (string?)\n'
+                '  (let ((st (interpret-markup layout props (markup #:musicglyph name))))\n'
+                '    (format #t "GLYPH ~a ~a ~a ~a ~a~%%" name (car (ly:stencil-extent st X))\n'
+                '            (cdr (ly:stencil-extent st X)) (car (ly:stencil-extent st Y)) (cdr (ly:stencil-extent st Y)))\n'
+                '    st))\n'
+                '\\markup { %s }\n' % " ".join('\\extent "%s"' % g for g in CLEF_GLYPHS))
+    out = subprocess.run(["lilypond", "-o", os.path.join(work, "clef-extents"), ly], check=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout.decode()
+    extents = {}
+    for m in re.finditer(r"GLYPH (\S+) (\S+) (\S+) (\S+) (\S+)", out):
+        extents[m.group(1)] = tuple(float(v) for v in m.groups()[1:])
+    if len(extents) != len(CLEF_GLYPHS):
+        raise SystemExit("clef extents not measured: %s" % out)
+    return extents
+
+
+def clefs(ps_path, staves, bars, extents):
+    """Per staff, its clefs left to right: kind, box (left, top, right, bottom, staff-space units, y downwards),
+    whether it starts the staff (a full-size clef; changes inside a line are the smaller glyph) and its measure."""
+    text = open(ps_path, "rb").read()
+    result = [[] for _ in staves]
+    for m in CLEF_RE.finditer(text):
+        x, y, name, change = float(m.group(1)), -float(m.group(2)), m.group(3).decode(), bool(m.group(4))
+        i = min(range(len(staves)), key=lambda k: abs(y - (staves[k][0][2] + staves[k][-1][2]) / 2))
+        staff = staves[i]
+        space = (staff[-1][2] - staff[0][2]) / 4
+        if name == "C":
+            line = round((y - staff[0][2]) / space)
+            if line not in C_CLEF_KINDS:
+                raise SystemExit("C clef on line %d in %s" % (line, ps_path))
+            kind = C_CLEF_KINDS[line]
+        else:
+            kind = {"G": 1, "F": 2, "percussion": 10}[name]
+        left, right, bottom, top = extents["clefs.%s%s" % (name, "_change" if change else "")]
+        box = (x + left * space, y - top * space, x + right * space, y - bottom * space)
+        centre = (box[0] + box[2]) / 2
+        measure = sum(1 for b in bar_starts(bars[i]) if b < centre)
+        result[i].append({"kind": kind, "box": box, "start": not change, "measure": measure})
+    for staff in result:
+        staff.sort(key=lambda c: c["box"][0])
+    return result
+
+
+def truth_clefs(per_staff, scale, transform):
+    """Pixel truth of the clefs: the glyph's box moved as the page was (the box around its moved corners) and
+    its centre."""
+    result = []
+    for staff in per_staff:
+        entries = []
+        for c in staff:
+            left, top, right, bottom = (v * scale for v in c["box"])
+            corners = [transform(x, y) for x in (left, right) for y in (top, bottom)]
+            cx, cy = transform((left + right) / 2, (top + bottom) / 2)
+            entries.append({"kind": c["kind"], "start": c["start"], "measure": c["measure"],
+                            "x": round(cx, 2), "y": round(cy - 0.5, 2),
+                            "x0": round(min(p[0] for p in corners), 2), "y0": round(min(p[1] for p in corners), 2),
+                            "x1": round(max(p[0] for p in corners), 2), "y1": round(max(p[1] for p in corners), 2)})
+        result.append(entries)
+    return result
+
+
 def bar_starts(lines):
     """x where each measure boundary starts (the left of its first barline), left to right."""
     starts = []
@@ -608,7 +693,7 @@ def truth_lines(staves, scale, w, h, transform):
     return result
 
 
-def make_page(name, family, dpi, variant, work):
+def make_page(name, family, dpi, variant, work, extents):
     pdf = engrave(family, work)
     staves, mm_per_unit = staff_lines(pdf)
     scale = dpi * mm_per_unit / 25.4  # pixels per staff-space unit
@@ -694,6 +779,9 @@ def make_page(name, family, dpi, variant, work):
             staff["signStart"] = round(transform(start * scale, lines[2][2] * scale)[0], 2)
             if key is not None:
                 staff["keyStart"] = round(transform(key * scale, lines[2][2] * scale)[0], 2)
+    if variant not in ("crop", "side"):
+        for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
+            staff["clefs"] = entries
     if variant == "side":
         # Every system stands twice on its row: the left copy's staves, then the right copy's.
         copies = []
@@ -727,9 +815,10 @@ def main():
     pattern = sys.argv[1] if len(sys.argv) > 1 else ""
     os.makedirs(OUT, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
+        extents = clef_extents(work)
         for name, family, dpi, variant in PAGES:
             if pattern in name:
-                make_page(name, family, dpi, variant, work)
+                make_page(name, family, dpi, variant, work, extents)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 # Runs page-analysis on a corpus page copied to a name with a quote, a backslash and a non-ASCII letter, and checks
-# that what it prints is JSON that names the image as it is and holds the page's systems and its page score.
+# that what it prints is JSON that names the image as it is and holds the page's systems, its clefs and its page
+# score.
 # Called by CTest with -DTOOL=<page-analysis> -DPAGE=<corpus page> -DWORK=<scratch folder>.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -23,5 +24,17 @@ endif()
 string(JSON measures LENGTH "${out}" score parts 0 staves 0 measures)
 if(NOT measures EQUAL 22)
   message(FATAL_ERROR "expected the 22 measures of the piano page's upper staff in the page score, got ${measures}")
+endif()
+# The grand staff starts with a treble clef over a bass clef.
+string(JSON treble GET "${out}" clefs 0 start kind)
+string(JSON bass GET "${out}" clefs 1 start kind)
+if(NOT treble EQUAL 1 OR NOT bass EQUAL 2)
+  message(FATAL_ERROR "expected the piano page's first staves to start in treble and bass clef, got ${treble} and ${bass}")
+endif()
+# The grand staff starts with a treble clef over a bass clef.
+string(JSON treble GET "${out}" clefs 0 start kind)
+string(JSON bass GET "${out}" clefs 1 start kind)
+if(NOT treble EQUAL 1 OR NOT bass EQUAL 2)
+  message(FATAL_ERROR "expected the piano page's first staves to start in treble and bass clef, got ${treble} and ${bass}")
 endif()
 file(REMOVE_RECURSE "${WORK}")

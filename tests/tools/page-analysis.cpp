@@ -1,7 +1,7 @@
 // page-analysis: runs the page road of recognition on one page image and prints what it found as JSON: the page,
 // the turns that straightened it, the staves with their samples and flags, per system its staves, barlines (x,
 // class, the staves each one crosses), measure grid (boundaries, bars per stave) and time signatures (its first
-// measure's and every change), and the page score. A test tool,
+// measure's and every change), each stave's clefs as the sign stage handed them over, and the page score. A test tool,
 // not installed. Low-resolution questions are answered "continue" and "do not rescale". Usage: page-analysis IMAGE
 // [DPI]   (DPI overrides the resolution stored in the file)
 
@@ -33,11 +33,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 using namespace corv;
 using nlohmann::json;
@@ -149,6 +151,61 @@ json Jumps(const CBarlineChunk* barline) {
         for (const CJumpChunk* jump : barline->GetJumps())
             jumps.push_back(jump->GetJumpType());
     return jumps;
+}
+
+// The score builder, keeping the clefs the sign stage hands it, with their page stave and box.
+class CClefKeepingBuilder : public CScoreBuilder {
+public:
+    using CScoreBuilder::CScoreBuilder;
+    struct TClef {
+        int stave = 0;
+        TRect32 rect;
+        int code = 0;
+    };
+    bool SelectStave(int cursor, int stave) override {
+        m_stave = stave;
+        return CScoreBuilder::SelectStave(cursor, stave);
+    }
+    void AddClef(int cursor, const TRect32& rect, int code) override {
+        clefs.push_back({m_stave, rect, code});
+        CScoreBuilder::AddClef(cursor, rect, code);
+    }
+    std::vector<TClef> clefs;
+
+private:
+    int m_stave = 0;
+};
+
+// Per stave its start clef (kind and box, null when none) and its clef changes (kind, the stave's measure
+// counted from 0 by the grid's boundaries left of the clef, and x), left to right.
+json Clefs(const CClefKeepingBuilder& builder, const CPageRecognizer& recognizer) {
+    json staves = json::array();
+    for (int i = 0; i < recognizer.Systems().count; ++i) {
+        json start = nullptr;
+        json changes = json::array();
+        std::vector<const CClefKeepingBuilder::TClef*> own;
+        for (const auto& clef : builder.clefs)
+            if (clef.stave == i)
+                own.push_back(&clef);
+        std::sort(own.begin(), own.end(), [](auto* a, auto* b) { return a->rect.left < b->rect.left; });
+        for (const auto* clef : own) {
+            const int kind = clef->code & 0x7F;
+            if ((clef->code & 0x80) == 0) {
+                start = {{"kind", kind},
+                         {"box", {clef->rect.left, clef->rect.top, clef->rect.right, clef->rect.bottom}}};
+                continue;
+            }
+            int measure = 0;
+            for (const TGridSystem& system : recognizer.Grid().Systems())
+                if (i >= system.firstStave && i < system.firstStave + system.staveCount)
+                    for (const TGridBoundary& b : system.boundaries)
+                        measure +=
+                            b.right + recognizer.Systems().entries[system.firstStave].leftX <= clef->rect.left ? 1 : 0;
+            changes.push_back({{"kind", kind}, {"measure", measure}, {"x", clef->rect.left}});
+        }
+        staves.push_back({{"stave", i}, {"start", start}, {"changes", changes}});
+    }
+    return staves;
 }
 
 }  // namespace
@@ -264,7 +321,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CScore score;
-    CScoreBuilder builder(score, true);
+    CClefKeepingBuilder builder(score, true);
     builder.AddPart();
     CPageRecognizer recognizer;
     recognizer.SetScoreBuilder(&builder, argv[1], 1);
@@ -329,6 +386,7 @@ int main(int argc, char** argv) {
         systems.push_back(s);
     }
     out["systems"] = systems;
+    out["clefs"] = Clefs(builder, recognizer);
     out["warnings"] = recognizer.Warnings();
     out["score"] = PageScore(score);
     std::cout << out.dump(1) << "\n";

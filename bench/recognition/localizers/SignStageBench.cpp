@@ -2,16 +2,20 @@
 // stage included, into a page score of its own (a fresh score and builder per page, closed afterwards), on a
 // dense and a sparse page at 300 and at 600 dpi: the time a worker spends on one page. Reading the file is left
 // out (the page is read once); the merge into the document and the finish of the whole score are too.
+// Then the clef passes alone over a page's staves (every stave's start, every stave's length after its start
+// clef): the share of that time the clefs take.
 
 #include "imaging/CGear.h"
 #include "model/CScore.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/localizers/CSignStage.h"
+#include "recognition/notes/CClefFinder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,5 +49,34 @@ BENCHMARK_CAPTURE(RecognizePageToScore, sparse_300dpi, "melody-300")->Unit(bench
 BENCHMARK_CAPTURE(RecognizePageToScore, piano_300dpi, "piano-300")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecognizePageToScore, dense_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecognizePageToScore, sparse_600dpi, "melody-600")->Unit(benchmark::kMillisecond);
+
+void ClefPassesOfPage(benchmark::State& state, const char* name) {
+    CGear gear;
+    gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr);
+    CPageRecognizer recognizer;
+    recognizer.RecognizePage(*gear.Image(), false);
+    TSystemTable table = recognizer.Systems();
+    int clefs = 0;
+    for (auto _ : state) {
+        CClefFinder finder(recognizer.Image(), table, recognizer.Unit());
+        std::vector<TFoundClef> found;
+        for (int i = 0; i < table.count; ++i) {
+            TRleRect start;
+            const int kind = finder.RecognizeStaveStartClef(start, i);
+            const TStaveEntry& entry = table.entries[i];
+            const TRleRect rest{static_cast<std::int16_t>(kind ? start.right : entry.leftX),
+                                static_cast<std::int16_t>(entry.samples[0].y[0]),
+                                static_cast<std::int16_t>(entry.rightX),
+                                static_cast<std::int16_t>(entry.samples[0].y[4])};
+            finder.RecognizeInnerClefs(rest, nullptr, i, found);
+        }
+        clefs = static_cast<int>(found.size());
+    }
+    state.counters["staves"] = table.count;
+    state.counters["changes"] = clefs;
+}
+
+BENCHMARK_CAPTURE(ClefPassesOfPage, clefs_300dpi, "clefs-300")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClefPassesOfPage, piano_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
 
 }  // namespace

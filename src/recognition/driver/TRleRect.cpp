@@ -89,6 +89,10 @@ int InflateRectInPage(TRleRect& rect, int dx, int dy, int width, int height) {
                : 0;
 }
 
+void TRleRectToRect(TRect32& result, const TRleRect& rect) {
+    result = {rect.left, rect.top, rect.right, rect.bottom};
+}
+
 bool IsRectEmpty32(const TRect32& rect) {
     return rect.left >= rect.right || rect.top >= rect.bottom;
 }

@@ -32,6 +32,9 @@ int IntersectRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b)
 // 0 when either is empty; else the bounding box and 1.
 int UnionRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b);
 
+// The same four values as a 32-bit rectangle.
+void TRleRectToRect(TRect32& result, const TRleRect& rect);
+
 // 1 when left >= right or top >= bottom.
 bool IsRectEmpty32(const TRect32& rect);
 // The bounding box; an empty rectangle adds nothing.

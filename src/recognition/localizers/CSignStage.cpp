@@ -10,6 +10,7 @@
 #include "recognition/driver/TBarlineTable.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/SystemTimeSignatures.h"
+#include "recognition/notes/CClefFinder.h"
 #include "recognition/notes/StaveZones.h"
 #include "recognition/notes/StrokeRuns.h"
 
@@ -142,6 +143,60 @@ struct TSignStageAccess {
         return true;
     }
 
+    // The stave starts: each stave's clef first, then the system's time signature right of it.
+    static bool StaveStartSigns(TRun& run) {
+        return StaveStarts(run) && StartTimeSignatures(run);
+    }
+
+    // Clefs. Reads the staves. Leaves every stave's start clef in the clef manager and as slot 0 of its start
+    // record.
+    static bool StaveStarts(TRun& run) {
+        TSystemTable& table = run.page.systems;
+        CClefFinder finder(run.page.image, table, run.page.unit);
+        for (int i = 0; i < table.count; ++i) {
+            TRleRect clef;
+            const int kind = finder.RecognizeStaveStartClef(clef, i);
+            if (kind == kClefNone)
+                continue;
+            run.work->starts[i].slot[0] = clef;
+            TRect32 rect;
+            TRleRectToRect(rect, clef);
+            run.stage.m_localizer.Clefs().AddData(i, rect, kind);
+        }
+        table.cursor = 0;
+        return true;
+    }
+
+    // Clef changes inside the measures of a five-line stave, from the music start to the stave's end: each goes
+    // to the clef manager with kClefInMeasure and into the found-symbol list.
+    static void MeasureClefs(TRun& run, int i, const TBarlineBlock& block) {
+        TSystemTable& table = run.page.systems;
+        const TStaveEntry& entry = table.entries[i];
+        if (entry.samples[0].lineCount != 5)
+            return;
+        const int h = StaveHeight(entry);
+        const TStartRecord& start = run.work->starts[i];
+        const int musicStart = std::max<int>({start.slot[0].right, start.slot[7].right, start.slot[8].right});
+        CClefFinder finder(run.page.image, table, run.page.unit);
+        std::vector<TFoundClef> found;
+        const int next = std::min(block.NextFree(), kBarlineBlockEntries - 1);
+        for (int k = 1; k <= next; ++k) {
+            const int from = std::max(musicStart, k > 1 ? static_cast<int>(block[k - 1].right) : entry.leftX);
+            const int to = k < next ? block[k].left : entry.rightX;
+            if (to - from <= (h >> 2) + (h >> 1))
+                continue;
+            const TRleRect region{static_cast<std::int16_t>(from), static_cast<std::int16_t>(entry.samples[0].y[0]),
+                                  static_cast<std::int16_t>(to), static_cast<std::int16_t>(entry.samples[0].y[4])};
+            finder.RecognizeInnerClefs(region, &run.work->foundUpper, i, found);
+        }
+        for (const TFoundClef& clef : found) {
+            TRect32 rect;
+            TRleRectToRect(rect, clef.rect);
+            run.stage.m_localizer.Clefs().AddData(i, rect, clef.value);
+        }
+        table.cursor = i;
+    }
+
     // Time signatures at the system starts. Reads the start records (slot 0 the clef or the stave's left edge,
     // slots 1 to 8 the key's accidentals). Leaves each system's signature in the time-signature manager and in
     // slot 8 of its staves' records: the signature's box, or a zero-width box where the music may begin.
@@ -245,6 +300,7 @@ struct TSignStageAccess {
                 WarnOnceIfFull(work, run.page, run.warnedFull);
             }
             SetMeasureCursor(block, entry);
+            MeasureClefs(run, i, block);
         }
         return true;
     }
@@ -328,7 +384,7 @@ struct TSignStep {
 const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"begin", "barlines and space barlines in the barline manager", &TSignStageAccess::Begin},
     {"work memory", "found-symbol and stroke-run lists, start records", &TSignStageAccess::WorkMemory},
-    {"stave starts", "clefs, key signatures and system time signatures", &TSignStageAccess::StartTimeSignatures},
+    {"stave starts", "clefs, key signatures and system time signatures", &TSignStageAccess::StaveStartSigns},
     {"measures", "music start, measure cursors, stroke runs at measure starts", &TSignStageAccess::Measures},
     {"inner time signatures", "time signatures inside the systems", &TSignStageAccess::InnerTimeSignatures},
     {"chord diagrams", "fretboard diagrams above the staves", nullptr},

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv::test {
@@ -55,6 +58,29 @@ public:
 
 private:
     int m_stave = 0;
+};
+
+// Where a point of the engraved page stands on the page as recognised: the identity, or for a turned page the
+// place the run's turn moved its pixel to. The turn is three shears of whole pixels (rows, columns, rows again)
+// about the page's middle, in the bitmap's bottom-up rows, so following the same shifts lands on the very pixel;
+// the point keeps its place inside the pixel.
+struct TPlaneMap {
+    double degrees = 0;
+    int width = 0, height = 0;
+    static int Shift(double value) { return static_cast<int>(std::clamp(value + 0.5, -1e6, 1e6)); }
+    std::pair<double, double> operator()(double x, double y) const {
+        if (degrees == 0)
+            return {x, y};
+        const double t = degrees / 180 * 3.14159265359;
+        const double rowFactor = -std::tan(t / 2);
+        const double columnFactor = std::sin(t);
+        const int column = static_cast<int>(std::floor(x));
+        const int row = height - 1 - static_cast<int>(std::floor(y));  // stored rows run bottom-up
+        const int column1 = column + Shift(rowFactor * (height / 2 - row));
+        const int row2 = row + Shift(columnFactor * (width / 2 - column1));
+        const int column3 = column1 + Shift(rowFactor * (height / 2 - row2));
+        return {column3 + (x - std::floor(x)), (height - 1 - row2) + (y - std::floor(y))};
+    }
 };
 
 // Runs corpus page `name` through the page road with `recorder` as the sign stage's hand-over and answers the

@@ -22,6 +22,7 @@ namespace corv {
 namespace {
 
 using test::CNoteRecorder;
+using test::TPlaneMap;
 using test::TRecordedNote;
 using test::TRecordedStem;
 
@@ -47,29 +48,6 @@ int TruthKind(const nlohmann::json& note) {
         return 3;
     return 4 + std::max(stem["flags"].get<int>(), stem["beams"].get<int>());
 }
-
-// Where a point of the engraved page stands on the page as recognised: the identity, or for a turned page the
-// place the run's turn moved its pixel to. The turn is three shears of whole pixels (rows, columns, rows again)
-// about the page's middle, in the bitmap's bottom-up rows, so following the same shifts lands on the very pixel;
-// the point keeps its place inside the pixel.
-struct TPlaneMap {
-    double degrees = 0;
-    int width = 0, height = 0;
-    static int Shift(double value) { return static_cast<int>(std::clamp(value + 0.5, -1e6, 1e6)); }
-    std::pair<double, double> operator()(double x, double y) const {
-        if (degrees == 0)
-            return {x, y};
-        const double t = degrees / 180 * 3.14159265359;
-        const double rowFactor = -std::tan(t / 2);
-        const double columnFactor = std::sin(t);
-        const int column = static_cast<int>(std::floor(x));
-        const int row = height - 1 - static_cast<int>(std::floor(y));  // stored rows run bottom-up
-        const int column1 = column + Shift(rowFactor * (height / 2 - row));
-        const int row2 = row + Shift(columnFactor * (width / 2 - column1));
-        const int column3 = column1 + Shift(rowFactor * (height / 2 - row2));
-        return {column3 + (x - std::floor(x)), (height - 1 - row2) + (y - std::floor(y))};
-    }
-};
 
 // Why no record matches an engraved stem, told by the record nearest it in x: none near, the record's x, its
 // direction, or which of its ends is off and by how many pixels.

@@ -1,0 +1,155 @@
+// The clef searches' decisions: the choice at a stave start (limits, ties, the percussion clef), the kind of a C
+// clef by where it stands, the candidate windows the G and C searches score, and the acceptance inside a
+// measure (two clefs far apart both emitted, of two overlapping ones the better, a found clef kept once).
+
+#include "recognition/notes/CClefFinder.h"
+
+#include "TestPages.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TSystemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace corv {
+namespace {
+
+TEST(CClefFinderTest, StaveStartChoiceKeepsTheLimitsAndTheTies) {
+    const struct {
+        const char* name;
+        double g, f, c;
+        bool percussion;
+        int kind;
+    } cases[] = {
+        {"a G score equal to the F score wins", 0.8, 0.8, 0.1, false, kClefG},
+        {"a G score equal to the C score wins", 0.8, 0.1, 0.8, false, kClefG},
+        {"an F score equal to the C score wins", 0.5, 0.8, 0.8, false, kClefF},
+        {"the highest score wins", 0.7, 0.9, 0.6, false, kClefF},
+        {"a C clef above its own limit", 0.6, 0.6, 0.56, false, kClefCHigh},
+        {"all under their limits, no percussion bars", 0.64, 0.66, 0.55, false, kClefNone},
+        {"all under their limits, percussion bars", 0.64, 0.66, 0.55, true, kClefPercussion},
+        {"no best at all (-1 each)", -1, -1, -1, false, kClefNone},
+        {"percussion bars do not beat a clef shape", 0.9, -1, -1, true, kClefG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseStartClef(c.g, c.f, c.c, kClefCHigh, c.percussion), c.kind);
+    }
+}
+
+TEST(CClefFinderTest, CClefKindByWhereTheGlyphStands) {
+    const TRleRect stave{100, 200, 140, 280};  // spacing 20
+    const struct {
+        const char* name;
+        int top, bottom;
+        int kind;
+    } cases[] = {
+        {"centred on the middle line", 200, 280, kClefCMiddle},
+        {"one space up: the fourth line", 180, 260, kClefCHigh},
+        {"one space down: the second line", 220, 300, kClefCLow},
+        {"just under half a space off centre", 191, 271, kClefCMiddle},
+        {"half a space off centre", 190, 270, kClefCHigh},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRleRect glyph{100, static_cast<std::int16_t>(c.top), 140, static_cast<std::int16_t>(c.bottom)};
+        EXPECT_EQ(CClefKindOf(glyph, stave), c.kind);
+    }
+}
+
+TEST(CClefFinderTest, PeakWindowsScoreOnlyWidthsFromAQuarterToTheWholeStave) {
+    // h = 40: widths (last - first) from 10 to 40 are scored. A run 5 wide is too narrow alone but merges with
+    // the next, 20 wide; one 50 wide is too wide and too far back to merge; two runs 12 wide merge.
+    std::vector<int> profile(200, 0);
+    const auto fill = [&profile](int first, int last) {
+        for (int x = first; x <= last; ++x)
+            profile[x] = 30;
+    };
+    fill(5, 10);
+    fill(20, 40);
+    fill(60, 110);
+    fill(130, 142);
+    fill(150, 162);
+    std::vector<std::pair<int, int>> scored;
+    PeakWindows(profile, 12, 3, 40, [&scored](int first, int last) { scored.emplace_back(first, last); });
+    EXPECT_EQ(scored, (std::vector<std::pair<int, int>>{{20, 40}, {5, 40}, {130, 142}, {150, 162}, {130, 162}}));
+}
+
+// A page with no ink: the inner acceptance only looks at the scores and windows it is given.
+struct CBlankPage {
+    test::CTestBitmap bitmap{400, 300};
+    CRleImage image = test::BuildImage(bitmap);
+    TSystemTable table;
+    CBlankPage() {
+        table.count = 1;
+        table.entries[0] = test::StaveEntry(10, 390, 100);
+    }
+};
+
+TRleRect Window(int left, int right) {
+    return {static_cast<std::int16_t>(left), 100, static_cast<std::int16_t>(right), 180};
+}
+
+TEST(CClefFinderTest, InsideAMeasureClefsApartAreEmittedAndOverlappingOnesGiveTheBetter) {
+    CBlankPage page;
+    CClefFinder finder(page.image, page.table, 4);
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, std::pair<int, int>>> windows;  // score, left and right
+        std::vector<int> emittedLefts;
+    } cases[] = {
+        {"two clefs far apart", {{0.9, {20, 60}}, {0.95, {200, 240}}}, {20, 200}},
+        {"two overlapping: the higher", {{0.9, {20, 60}}, {0.95, {40, 80}}}, {40}},
+        {"two overlapping: the first stays when higher", {{0.95, {20, 60}}, {0.9, {40, 80}}}, {20}},
+        {"equal scores: the later", {{0.9, {20, 60}}, {0.9, {40, 80}}}, {40}},
+        {"at the limit: nothing", {{0.86, {20, 60}}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TFoundClef> found;
+        TFoundRectList list;
+        CClefFinder::TEmit emit{&list, &found, {}};
+        CClefFinder::TBest best;
+        for (const auto& [score, range] : c.windows)
+            finder.Accept(score, Window(range.first, range.second), kClefF, best, &emit);
+        if (best.score >= 0)
+            finder.EmitClef(emit, best.window, best.kind | kClefInMeasure);
+        std::vector<int> lefts;
+        for (const TFoundClef& clef : found) {
+            lefts.push_back(clef.rect.left);
+            EXPECT_EQ(clef.value, kClefF | kClefInMeasure);
+        }
+        EXPECT_EQ(lefts, c.emittedLefts);
+        EXPECT_EQ(list.Count(), static_cast<int>(found.size()));
+    }
+}
+
+TEST(CClefFinderTest, AClefFoundTwiceIsKeptOnce) {
+    CBlankPage page;
+    CClefFinder finder(page.image, page.table, 4);
+    std::vector<TFoundClef> found;
+    CClefFinder::TEmit emit{nullptr, &found, {}};
+    finder.EmitClef(emit, Window(20, 60), kClefG | kClefInMeasure);
+    finder.EmitClef(emit, Window(30, 70), kClefCMiddle | kClefInMeasure);
+    finder.EmitClef(emit, Window(100, 140), kClefCMiddle | kClefInMeasure);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].value, kClefG | kClefInMeasure);
+    EXPECT_EQ(found[1].rect.left, 100);
+}
+
+TEST(CClefFinderTest, AStaveStartOfBlankStaveLinesHasNoClef) {
+    CBlankPage page;
+    test::DrawStave(page.bitmap, 10, 390, 100);
+    page.image = test::BuildImage(page.bitmap);
+    CClefFinder finder(page.image, page.table, 4);
+    TRleRect rect;
+    EXPECT_EQ(finder.RecognizeStaveStartClef(rect, 0), kClefNone);
+    std::vector<TFoundClef> found;
+    EXPECT_EQ(finder.RecognizeInnerClefs({20, 100, 380, 180}, nullptr, 0, found), 0);
+    EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,122 @@
+// The clef scorers' tables and early rejections: the weights and plateaus of the F, G and C tables (every
+// membership 1 scores 1, the F clef without its first feature 12/13), the two trapezoids of the G clef's top,
+// and windows the scorers reject without measuring (empty, too wide or too narrow for their height), which
+// score 0 and stay as they were.
+
+#include "recognition/notes/CClefScorer.h"
+
+#include "TestPages.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/TSystemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corv {
+namespace {
+
+template <std::size_t N>
+double ScoreAt(const std::array<TClefFeature, N>& table, std::size_t unmeasured = N) {
+    std::vector<TClefFeature> features(table.begin(), table.end());
+    for (std::size_t i = 0; i < N; ++i)
+        features[i].value =
+            i == unmeasured ? features[i].low - 1 : (features[i].plateauStart + features[i].plateauEnd) / 2;
+    features.push_back({});
+    return FuzzyScore(features);
+}
+
+template <std::size_t N>
+double WeightSum(const std::array<TClefFeature, N>& table) {
+    double sum = 0;
+    for (const TClefFeature& f : table)
+        sum += f.weight;
+    return sum;
+}
+
+TEST(CClefScorerTest, TablesWeighAsTheirShapesNeed) {
+    EXPECT_DOUBLE_EQ(WeightSum(kFClefFeatures), 13.0);
+    EXPECT_DOUBLE_EQ(WeightSum(kGClefFeatures), 10.25);
+    EXPECT_DOUBLE_EQ(WeightSum(kCClefFeatures), 12.0);
+    EXPECT_DOUBLE_EQ(ScoreAt(kFClefFeatures), 1.0);
+    EXPECT_DOUBLE_EQ(ScoreAt(kGClefFeatures), 1.0);
+    EXPECT_DOUBLE_EQ(ScoreAt(kCClefFeatures), 1.0);
+    EXPECT_DOUBLE_EQ(ScoreAt(kFClefFeatures, 0), 12.0 / 13);
+}
+
+TEST(CClefScorerTest, GClefTopTrapezoidsOfTheStaveStartAndTheMeasure) {
+    const struct {
+        const char* name;
+        double value;
+        double atStart;
+        double inMeasure;
+    } cases[] = {
+        {"top at the window top", 0, 0.2, 1},
+        {"top 0.2h above it", -0.2, 1, 1},
+        {"top 0.25h above it, the most the extended window allows", -0.25, 1, 1},
+        {"top well inside the window", 0.25, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(FeatureMembership(kGClefTopAtStaveStart, c.value), c.atStart, 1e-9);
+        EXPECT_NEAR(FeatureMembership(kGClefTopInMeasure, c.value), c.inMeasure, 1e-9);
+    }
+}
+
+// A stave (spacing 20 from row 100, h = 80) with a solid glyph-like block in it.
+struct CStavePage {
+    test::CTestBitmap bitmap{600, 300};
+    CRleImage image;
+    TSystemTable table;
+    CStavePage() {
+        table.count = 1;
+        table.entries[0] = test::StaveEntry(10, 590, 100);
+        test::DrawStave(bitmap, 10, 590, 100);
+        bitmap.Fill(100, 110, 140, 170);
+        image = test::BuildImage(bitmap);
+    }
+};
+
+TEST(CClefScorerTest, RejectedWindowsScoreZeroAndStayAsTheyWere) {
+    CStavePage page;
+    CClefScorer scorer(page.image, page.table, 4);
+    const struct {
+        const char* name;
+        TRleRect window;
+        int scorer;  // 0 F, 1 G, 2 C
+    } cases[] = {
+        {"an F window of zero width", {100, 100, 100, 180}, 0},
+        {"an F window of zero height", {100, 100, 140, 100}, 0},
+        {"an F window wider than twice its height", {60, 100, 230, 180}, 0},
+        {"an F window narrower than a quarter of its height", {110, 100, 129, 180}, 0},
+        {"a G window wider than twice its height", {60, 100, 230, 180}, 1},
+        {"a C window whose glyph is under 0.575 h tall", {300, 100, 340, 180}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRleRect window = c.window;
+        const double score = c.scorer == 0   ? scorer.ScoreFClef(window, true)
+                             : c.scorer == 1 ? scorer.ScoreGClef(window, true)
+                                             : scorer.ScoreCClef(window);
+        EXPECT_EQ(score, 0);
+        EXPECT_EQ(window.left, c.window.left);
+        EXPECT_EQ(window.right, c.window.right);
+        EXPECT_EQ(window.top, c.window.top);
+        EXPECT_EQ(window.bottom, c.window.bottom);
+    }
+}
+
+TEST(CClefScorerTest, AScoredWindowShrinksToItsGlyph) {
+    CStavePage page;
+    CClefScorer scorer(page.image, page.table, 4);
+    TRleRect window{95, 100, 150, 180};
+    const double score = scorer.ScoreFClef(window, true);
+    EXPECT_GE(score, 0);
+    EXPECT_LE(score, 1);
+    EXPECT_EQ(scorer.LastFeatures().size(), kFClefFeatures.size() + 1);
+    EXPECT_GE(window.top, 100);
+    EXPECT_LE(window.bottom, 180);
+}
+
+}  // namespace
+}  // namespace corv
