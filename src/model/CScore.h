@@ -172,7 +172,9 @@ public:
                                    const CKindFactory& factory = ScoreKindFactory());
 
 private:
-    // The records after the file header; answers Loaded or FileDamaged.
+    // The records after the file header; answers Loaded or FileDamaged. It is no overload of the record loader
+    // every score object has: only LoadFromStream opens a whole score, so the record loader stays out of reach.
+    using CScoreObject::Load;
     ScoreLoadStatus Load(CDizReadStream& in, const CKindFactory& factory);
     void WriteHeader(CDizWriteStream& out) const;
     void ReadHeader(CDizReadStream& in);

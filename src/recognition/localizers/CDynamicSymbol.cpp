@@ -77,11 +77,12 @@ bool CDynamicSymbol::HasLetterM(const TRect32& box, int stave) const {
     const std::vector<int> counts =
         ColumnProfileOf(image, {box.left, box.top, (box.left + box.right) / 2 + 1, box.bottom}).counts;
     // The start of the ink in column x at row y: the run holding y, or the black run below a white y.
-    const auto inkStart = [&image](int x, int y) {
+    // (A structured binding is captured through a reference of its own: clang before 16 cannot capture one.)
+    const auto inkStart = [&page = image](int x, int y) {
         int start = 0;
         int end = 0;
-        if (image.GetColumnRun(y, x, start, end) != kRunBlack)
-            image.GetColumnRun(end, x, start, end);
+        if (page.GetColumnRun(y, x, start, end) != kRunBlack)
+            page.GetColumnRun(end, x, start, end);
         return start;
     };
     std::vector<int> peaks;
