@@ -45,7 +45,8 @@ corv_layer(corv_recognition_localizers FOLDERS recognition/localizers LINKS corv
 corv_layer(corv_progress FOLDERS app/progress LINKS corv_base
            NOTE "progress tasks and the worker-to-UI question service, below the Qt line so recognition can report")
 corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_app_helpers corv_score corv_midi
-           NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save (no Qt)")
+           corv_recognition_localizers
+           NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell
            NOTE "our thin layer over Qt Widgets and Qt Network")
 corv_layer(corv_app FOLDERS app/main LINKS corv_ui
