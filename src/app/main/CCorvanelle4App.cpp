@@ -135,30 +135,23 @@ void CCorvanelle4App::SetUpCommands() {
             OnFileSaveAs(*document);
     });
     // The menu texts name the edit the command takes back or does again.
-    m_documentCommands.On(
-        kCmdEditUndo,
-        [this] {
-            if (CCorvanelle4Doc* document = ActiveDocument())
-                document->Undo();
-        },
-        [this](CCmdUI& state) {
-            const CCorvanelle4Doc* document = ActiveDocument();
-            const std::string name = document ? document->GetUndoName() : std::string();
-            state.Enable(!name.empty());
-            state.SetText(name.empty() ? "&Undo\tCtrl+Z" : "&Undo " + name + "\tCtrl+Z");
-        });
-    m_documentCommands.On(
-        kCmdEditRedo,
-        [this] {
-            if (CCorvanelle4Doc* document = ActiveDocument())
-                document->Redo();
-        },
-        [this](CCmdUI& state) {
-            const CCorvanelle4Doc* document = ActiveDocument();
-            const std::string name = document ? document->GetRedoName() : std::string();
-            state.Enable(!name.empty());
-            state.SetText(name.empty() ? "&Redo\tCtrl+Y" : "&Redo " + name + "\tCtrl+Y");
-        });
+    for (const bool undo : {true, false}) {
+        m_documentCommands.On(
+            undo ? kCmdEditUndo : kCmdEditRedo,
+            [this, undo] {
+                if (CCorvanelle4Doc* document = ActiveDocument())
+                    undo ? document->Undo() : document->Redo();
+            },
+            [this, undo](CCmdUI& state) {
+                const CCorvanelle4Doc* document = ActiveDocument();
+                const std::string name = document == nullptr ? std::string()
+                                         : undo              ? document->GetUndoName()
+                                                             : document->GetRedoName();
+                state.Enable(!name.empty());
+                state.SetText(std::string(undo ? "&Undo" : "&Redo") + (name.empty() ? "" : " " + name) +
+                              (undo ? "\tCtrl+Z" : "\tCtrl+Y"));
+            });
+    }
     m_documentCommands.On(
         kCmdDefaultTempo,
         [this] {
