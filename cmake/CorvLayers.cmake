@@ -47,7 +47,8 @@ corv_layer(corv_progress FOLDERS app/progress LINKS corv_base
 corv_layer(corv_musicxml FOLDERS interchange/musicxml LINKS corv_score corv_progress
            NOTE "the MusicXML export: a score part as a partwise file through its own XML text emitter")
 corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_app_helpers corv_score corv_midi corv_musicxml
-           NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save (no Qt)")
+           corv_recognition_localizers
+           NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt
            NOTE "our thin layer over Qt Widgets, Qt Network and Qt Svg; draws through the QPainter device context")
 corv_layer(corv_app FOLDERS app/main LINKS corv_ui

@@ -9,6 +9,7 @@
 #include "app/main/CUnavailableInterchange.h"
 #include "app/properties/AppPropertyDeclarations.h"
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/FileTypes.h"
 #include "app/shell/InstrumentTemplateNames.h"
@@ -20,11 +21,13 @@
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
+#include "imaging/CScanSession.h"
 #include "model/CScore.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace corv {
 
@@ -78,12 +82,13 @@ CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
     m_uiQueue = std::make_unique<CUiRequestQueue>(
         [](std::function<void()> job) { QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection); },
         m_boxes);
-    m_interchange = std::make_unique<CUnavailableInterchange>([this] {
+    m_unavailable = std::make_unique<CUnavailableInterchange>([this] {
         m_uiQueue->Call([this] {
             m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
             return 0;
         });
     });
+    m_interchange = std::make_unique<CMidiFileInterchange>(*m_unavailable);
     SetUpCommands();
 }
 
@@ -139,6 +144,51 @@ void CCorvanelle4App::SetUpCommands() {
         if (CCorvanelle4Doc* document = ActiveDocument())
             OnFileSaveAs(*document);
     });
+    // The menu texts name the edit the command takes back or does again.
+    for (const bool undo : {true, false}) {
+        m_documentCommands.On(
+            undo ? kCmdEditUndo : kCmdEditRedo,
+            [this, undo] {
+                if (CCorvanelle4Doc* document = ActiveDocument())
+                    undo ? document->Undo() : document->Redo();
+            },
+            [this, undo](CCmdUI& state) {
+                const CCorvanelle4Doc* document = ActiveDocument();
+                const std::string name = document == nullptr ? std::string()
+                                         : undo              ? document->GetUndoName()
+                                                             : document->GetRedoName();
+                state.Enable(!name.empty());
+                state.SetText(std::string(undo ? "&Undo" : "&Redo") + (name.empty() ? "" : " " + name) +
+                              (undo ? "\tCtrl+Z" : "\tCtrl+Y"));
+            });
+    }
+    m_documentCommands.On(
+        kCmdDefaultTempo,
+        [this] {
+            if (CCorvanelle4Doc* document = ActiveDocument())
+                OnDefaultTempo(*document);
+        },
+        [this](CCmdUI& state) { state.Enable(ActiveDocument() && ActiveDocument()->IsScoreDocument()); });
+}
+
+void CCorvanelle4App::OnDefaultTempo(CCorvanelle4Doc& document) {
+    if (!document.IsScoreDocument())
+        return;
+    const CScore::TDefaultTempo tempo = document.GetScore()->GetDefaultTempo();
+    std::optional<int> beatsPerMinute;
+    if (m_script) {
+        beatsPerMinute = m_script->DefaultTempo(tempo.beatsPerMinute);
+    } else {
+        // Until the Tempo dialog of the editing dialogs arrives, only the beats per minute are asked.
+        bool ok = false;
+        const int chosen =
+            QInputDialog::getInt(m_mainFrame.get(), QStringLiteral("Default Tempo"),
+                                 QStringLiteral("Beats per minute:"), tempo.beatsPerMinute, 10, 400, 1, &ok);
+        if (ok)
+            beatsPerMinute = chosen;
+    }
+    if (beatsPerMinute)
+        document.SetDefaultTempo(tempo.beatUnit, tempo.dotted, *beatsPerMinute);
 }
 
 // Start-up steps.
@@ -241,6 +291,17 @@ bool CCorvanelle4App::CreateMainWindow() {
         return true;
     });
     return true;
+}
+
+void CCorvanelle4App::LoadCustomInstrumentNames() {
+    m_customNames.LoadStartupCustomInstrumentNames(GetSettingString(kSettingCustomNamesFile));
+}
+
+bool CCorvanelle4App::IsScannerInstalled() {
+    // The scanner library answers whether scanning can work at all; which scanners are attached is asked only
+    // when the user scans.
+    CScanSession session;
+    return session.OpenSourceManager();
 }
 
 void CCorvanelle4App::PostCommand(int commandId) {
@@ -496,6 +557,7 @@ bool CCorvanelle4App::OnFileSaveAs(CCorvanelle4Doc& document) {
     const int type = SaveTypeForFilterIndex(score, filterIndex);
     if (type < 0)
         return false;
+    path = WithSaveTypeExtension(path, type);
     const bool saved = document.SaveAsType(path, type, false);
     if (saved)
         document.SetRecognitionResult(false);
@@ -561,9 +623,24 @@ bool CCorvanelle4App::BuildScore(CScore& score, const NewScoreSettings& settings
     return true;
 }
 
-bool CCorvanelle4App::RunRecognition(CCorvanelle4Doc&) {
-    m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
-    return false;
+std::vector<std::string> CCorvanelle4App::AskRecognitionPages() {
+    if (m_script)
+        return m_script->RecognitionPages();
+    // Until the Begin Recognition dialog arrives, the pages are picked as files.
+    std::vector<std::string> pages;
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(m_mainFrame.get(), QStringLiteral("Recognize"), QString(),
+                                      QStringLiteral("Page images (*.tif *.tiff *.bmp *.pdf);;All files (*)"));
+    for (const QString& path : paths)
+        pages.push_back(path.toStdString());
+    return pages;
+}
+
+bool CCorvanelle4App::RunRecognition(CCorvanelle4Doc& document) {
+    const std::vector<std::string> pages = AskRecognitionPages();
+    if (pages.empty())
+        return false;
+    return document.RecognizePages(pages, *m_uiQueue);
 }
 
 bool CCorvanelle4App::ConvertMidiToScore(CCorvanelle4Doc&) {

@@ -17,6 +17,7 @@
 #include "app/ui/CMessageBoxes.h"
 #include "app/ui/CQtProgressDisplay.h"
 #include "platform/CDataFolders.h"
+#include "setup/tables/CCustomInstrumentNames.h"
 
 namespace corv {
 
@@ -32,6 +33,7 @@ public:
     static constexpr int kRecentFileCount = 4;
     static constexpr std::int32_t kSettingStartCount = 0x92;
     static constexpr std::int32_t kPrefShowTaskWindow = 0x43;
+    static constexpr std::int32_t kSettingCustomNamesFile = 0x93;
 
     // `script` (not owned, may be null) answers the modal windows instead of the user.
     explicit CCorvanelle4App(IDialogScript* script = nullptr);
@@ -56,6 +58,8 @@ public:
     IUiThreadServices& UiThreadServices() { return *m_uiQueue; }
     CMessageBoxes& MessageBoxes() { return m_boxes; }
     const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+    // The user's names of the programs and drum keys, loaded at start-up from the file setting 0x93 names.
+    const CCustomInstrumentNames& CustomInstrumentNames() const { return m_customNames; }
 
     int CountDocuments(int kindMask) const;
     CCorvanelle4Doc* DocumentAt(int index) const;
@@ -92,7 +96,7 @@ public:
     bool RegisterTemplates() override;
     bool CreateMainWindow() override;
     void CreatePlayback() override {}
-    void LoadCustomInstrumentNames() override {}
+    void LoadCustomInstrumentNames() override;
     void OpenMidiDevices() override {}
     void ApplyEchoSetting() override {}
     void PostCommand(int commandId) override;
@@ -102,7 +106,7 @@ public:
     void WriteStartCount(std::int32_t count) override { SetSettingInt(kSettingStartCount, count); }
     void ShowCongratulation(const std::string& text) override;
     void ShowAboutBox() override;
-    bool IsScannerInstalled() override { return false; }
+    bool IsScannerInstalled() override;
     void SetRequestFlag(std::uint32_t flag) override { m_requestFlags |= flag; }
     void FindNotationProgram() override {}
     bool HasAutosaveFiles() override { return false; }
@@ -126,6 +130,9 @@ private:
     bool OnFileSaveAs(CCorvanelle4Doc& document);
     void OnFileOpen();
     void OnFileNew(std::uint32_t requestFlags, int templateIndex);
+    void OnDefaultTempo(CCorvanelle4Doc& document);
+    // The page images of a recognition: the script's, or those the user picks.
+    std::vector<std::string> AskRecognitionPages();
     void SaveRecentFiles();
     void SetUpCommands();
 
@@ -136,6 +143,8 @@ private:
     CMessageBoxes m_boxes;
     CQtProgressDisplay m_progress;
     std::unique_ptr<CUiRequestQueue> m_uiQueue;
+    // The stand-in answers "not available" for the exchange formats whose readers and writers are not built.
+    std::unique_ptr<IDocumentInterchange> m_unavailable;
     std::unique_ptr<IDocumentInterchange> m_interchange;
     CCommandMap m_appCommands;
     CCommandMap m_documentCommands;
@@ -145,6 +154,7 @@ private:
     std::vector<std::unique_ptr<TOpenDocument>> m_documents;
     std::vector<std::string> m_recentFiles;
     std::vector<std::string> m_templateExtensions;
+    CCustomInstrumentNames m_customNames;
     bool m_exited = false;
 };
 

@@ -31,6 +31,14 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     };
     for (const auto& [text, id] : fileItems)
         m_router.Bind(file->addAction(QString::fromUtf8(text)), id);
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    const std::pair<const char*, int> editItems[] = {
+        {"&Undo\tCtrl+Z", kCmdEditUndo},
+        {"&Redo\tCtrl+Y", kCmdEditRedo},
+        {"Default &Tempo...", kCmdDefaultTempo},
+    };
+    for (const auto& [text, id] : editItems)
+        m_router.Bind(edit->addAction(QString::fromUtf8(text)), id);
     AddViewMenu();
 
     MakeToolBox(kMainToolBox, "Main",

@@ -6,7 +6,9 @@
 #include "app/ui/CQtApplication.h"
 #include "app/ui/CSingleInstance.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -15,9 +17,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const TStartCommand command = ParseStartCommandLine(arguments);
     std::string handOver;
-    if (command.kind == EStartCommand::OpenFile)
-        handOver = command.path;
-    else if (command.kind != EStartCommand::None)
+    if (command.kind == EStartCommand::OpenFile) {
+        // The running copy has a folder of its own: a relative path means this copy's folder.
+        std::error_code error;
+        const std::string path = StripHandOverQuotes(command.path);
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        handOver = error ? path : absolute.lexically_normal().string();
+    } else if (command.kind != EStartCommand::None)
         handOver = arguments.front();
 
     // Before any window: a second copy hands over and ends without showing one.

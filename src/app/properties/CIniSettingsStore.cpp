@@ -1,7 +1,10 @@
 #include "app/properties/CIniSettingsStore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -205,33 +208,37 @@ bool CIniSettingsStore::Put(std::string_view section, std::string_view key, std:
     if (!IsSafeName(section) || !IsSafeName(key))
         return false;
     std::lock_guard lock(m_mutex);
-    TSection* target = nullptr;
-    for (auto& s : m_sections) {
-        if (s.name == section) {
-            target = &s;
-            break;
-        }
-    }
-    if (!target) {
+    const std::size_t sectionCount = m_sections.size();
+    auto target =
+        std::find_if(m_sections.begin(), m_sections.end(), [&](const TSection& s) { return s.name == section; });
+    if (target == m_sections.end()) {
         m_sections.push_back({std::string(section), {}});
-        target = &m_sections.back();
+        target = std::prev(m_sections.end());
     }
-    bool found = false;
-    for (auto& e : target->entries) {
-        if (e.key == key) {
-            e.value = std::move(value);
-            found = true;
-            break;
-        }
-    }
-    if (!found)
+    auto entry =
+        std::find_if(target->entries.begin(), target->entries.end(), [&](const TEntry& e) { return e.key == key; });
+    std::optional<std::string> previous;
+    if (entry == target->entries.end()) {
         target->entries.push_back({std::string(key), std::move(value)});
-    return Save();
+    } else {
+        previous = std::move(entry->value);
+        entry->value = std::move(value);
+    }
+    const std::string text = Compose();
+    if (text.size() <= kMaxFileBytes)
+        return Save(text);
+    // A file the next start could not read would cost the user every setting: the value is refused and the
+    // store stays as it was.
+    if (previous)
+        entry->value = std::move(*previous);
+    else
+        target->entries.pop_back();
+    if (m_sections.size() > sectionCount)
+        m_sections.pop_back();
+    return false;
 }
 
-bool CIniSettingsStore::Save() const {
-    if (m_path.empty())
-        return false;  // no home folder: the settings live in memory only
+std::string CIniSettingsStore::Compose() const {
     std::string text;
     for (const auto& s : m_sections) {
         if (!text.empty())
@@ -240,6 +247,12 @@ bool CIniSettingsStore::Save() const {
         for (const auto& e : s.entries)
             text += e.key + '=' + e.value + '\n';
     }
+    return text;
+}
+
+bool CIniSettingsStore::Save(const std::string& text) const {
+    if (m_path.empty())
+        return false;  // no home folder: the settings live in memory only
     std::error_code ec;
     if (m_moveAsideBeforeSave) {
         // A file we could not read may still be the user's settings: keep it under another name rather than

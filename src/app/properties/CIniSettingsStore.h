@@ -52,8 +52,12 @@ private:
 
     void Parse(std::string_view text);
     std::optional<std::string> Raw(std::string_view section, std::string_view key) const;
+    // Stores the value and rewrites the file; false, with the store unchanged, when the file would grow past
+    // kMaxFileBytes (the next start would read it as empty).
     bool Put(std::string_view section, std::string_view key, std::string value);
-    bool Save() const;
+    // The whole file as it is written.
+    std::string Compose() const;
+    bool Save(const std::string& text) const;
 
     std::filesystem::path m_path;
     std::vector<TSection> m_sections;

@@ -10,18 +10,23 @@
 #include "app/shell/ShellStrings.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/COperationRecorder.h"
 #include "base/StringTable.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiScoreTwins.h"
 #include "midi/IMidiDocument.h"
 #include "model/CScore.h"
+#include "setup/tables/CInstrumentList.h"
 
 #include <cstdio>
 
 namespace corv {
 
 namespace {
+
+// The undo name of Edit > Default Tempo: "Set default tempo".
+constexpr std::int32_t kUndoSetDefaultTempo = 44098;
 
 // Clears the document's ready flag for one operation and restores it on every way out.
 class CNotReady {
@@ -49,21 +54,27 @@ std::string ReplaceFirst(std::string text, std::string_view marker, std::string_
 
 }  // namespace
 
-// What the MIDI model asks of its document: the document's one id counter. The document has no instrument
-// list of its own and no MIDI views yet, so the model works with none and tells nobody.
+// What the MIDI model asks of its document: the one id counter, the instrument list and the edit recorder. The
+// document has no MIDI views yet, so changes of the model tell nobody.
 class CMidiDocumentLink : public IMidiDocument {
 public:
-    explicit CMidiDocumentLink(std::int32_t& counter) : m_counter(counter) {}
-    std::int32_t* GetIdCounter() override { return &m_counter; }
-    CInstrumentList* GetInstrumentList() override { return nullptr; }
+    explicit CMidiDocumentLink(CCorvanelle4Doc& document) : m_document(document) {}
+    std::int32_t* GetIdCounter() override { return m_document.GetIdCounter(); }
+    CInstrumentList* GetInstrumentList() override { return m_document.GetInstrumentList(); }
+    COperationRecorder* GetOperationRecorder() override { return m_document.GetOperationRecorder(); }
     void NotifyMidiViews(const TMidiViewHint& /*hint*/) override {}
 
 private:
-    std::int32_t& m_counter;
+    CCorvanelle4Doc& m_document;
 };
 
 CCorvanelle4Doc::CCorvanelle4Doc(IDocumentHost& host, IDocumentInterchange& interchange)
-    : IPropertiesOwner(host.AppProperties().GetSettingsStore()), m_host(host), m_interchange(interchange) {
+    : IPropertiesOwner(host.AppProperties().GetSettingsStore()),
+      m_host(host),
+      m_interchange(interchange),
+      m_instruments(std::make_unique<CInstrumentList>(&m_idCounter)),
+      m_recorder(std::make_unique<COperationRecorder>(this, &m_history, &m_idCounter)) {
+    m_history.SetDocument(this);
     DeclareDocumentPreferences(*this, {});
     DeclareDocumentSettings(*this);
 }
@@ -87,17 +98,60 @@ void CCorvanelle4Doc::SetMidiModel(bool present, int smfFormat) {
     m_smfFormat = smfFormat;
 }
 
+CMidi& CCorvanelle4Doc::CreateMidiModel() {
+    if (!m_midiLink)
+        m_midiLink = std::make_unique<CMidiDocumentLink>(*this);
+    m_midiTwins.reset();
+    m_midi = std::make_unique<CMidi>();
+    m_midi->SetDocument(m_midiLink.get());
+    return *m_midi;
+}
+
+IMidiPathRoot* CCorvanelle4Doc::GetMidiPathRoot() {
+    return m_midi.get();
+}
+
 bool CCorvanelle4Doc::BuildMidiTwins() {
     if (!m_score)
         return false;
-    if (!m_midi) {
-        m_midiLink = std::make_unique<CMidiDocumentLink>(m_idCounter);
-        m_midi = std::make_unique<CMidi>();
-        m_midi->SetDocument(m_midiLink.get());
+    if (!m_midiTwins) {
+        CreateMidiModel();
         m_midiTwins = std::make_unique<CMidiScoreTwins>(*m_midi);
     }
     m_midiTwins->BuildFromScore(m_score.get());
     return true;
+}
+
+bool CCorvanelle4Doc::Undo() {
+    return m_history.Undo();
+}
+
+bool CCorvanelle4Doc::Redo() {
+    return m_history.Redo();
+}
+
+std::string CCorvanelle4Doc::GetUndoName() const {
+    const std::vector<std::string> names = m_history.GetListTexts(COperationHistory::kCommandUndo);
+    return names.empty() ? std::string() : names.front();
+}
+
+std::string CCorvanelle4Doc::GetRedoName() const {
+    const std::vector<std::string> names = m_history.GetListTexts(COperationHistory::kCommandRedo);
+    return names.empty() ? std::string() : names.front();
+}
+
+bool CCorvanelle4Doc::SetDefaultTempo(int beatUnit, bool dotted, int beatsPerMinute) {
+    if (!m_score)
+        return false;
+    CScore::TDefaultTempo tempo;
+    tempo.beatUnit = beatUnit;
+    tempo.dotted = dotted;
+    tempo.beatsPerMinute = beatsPerMinute;
+    if (tempo == m_score->GetDefaultTempo())
+        return false;
+    m_recorder->Begin(kUndoSetDefaultTempo);
+    m_score->SetDefaultTempoWithUndo(m_recorder.get(), tempo);
+    return m_recorder->End();
 }
 
 bool CCorvanelle4Doc::Quiet() const {
@@ -391,9 +445,11 @@ bool CCorvanelle4Doc::SaveMidi(const std::string& path, int smfFormat, bool keep
     else if (m_score)
         keep = m_host.AppProperties().GetPrefInt(kPrefKeepArticulations) != 0;
     const bool strip = !keep && !keepArticulations;
-    const bool written = m_interchange.WriteMidi(*this, path, smfFormat, strip);
-    if (!written)
-        return false;  // the name, the modified flag and the recent files stay as they were
+    if (!m_interchange.WriteMidi(*this, path, smfFormat, strip)) {
+        // The name, the modified flag and the recent files stay as they were.
+        Warn(ReplaceFirst(Str(kStrCannotSaveFile), "%1", path), EMessageIcon::Stop);
+        return false;
+    }
     if (!Quiet())
         m_host.AddToRecentFiles(path);
     if (!m_score) {

@@ -1,8 +1,9 @@
 #pragma once
-// The document of score and MIDI documents: it owns the score (none for a MIDI document) and the score's MIDI
-// twin, knows whether a MIDI model exists, keeps the object-id counter, the palette state and its own property store,
-// builds itself for the pending request when new, and opens and saves files by type. Views and frames only refer to it;
-// the application's document list owns it.
+// The document of score and MIDI documents: it owns the score (none for a MIDI document) and the MIDI model (the
+// score's twin, or the model of a MIDI document), the instrument list, the undo history and the edit recorder,
+// keeps the object-id counter, the palette state and its own property store, builds itself for the pending request
+// when new, and opens and saves files by type (CCorvanelle4DocRecognition.cpp defines its recognition run). Views
+// and frames only refer to it; the application's document list owns it.
 
 #include <cstdint>
 #include <memory>
@@ -12,21 +13,26 @@
 #include "app/properties/IPropertiesOwner.h"
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/FileTypes.h"
+#include "base/COperationHistory.h"
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
+#include "base/IEditDocument.h"
 
 namespace corv {
 
+class CInstrumentList;
 class CMidi;
 class CMidiDocumentLink;
+class COperationRecorder;
 class CMidiScoreTwins;
 class CProgressTask;
 class CScore;
 class IDocumentHost;
 class IDocumentInterchange;
+class IUiThreadServices;
 struct NewScoreSettings;
 
-class CCorvanelle4Doc : public IDizDocument, public IPropertiesOwner {
+class CCorvanelle4Doc : public IDizDocument, public IEditDocument, public IPropertiesOwner {
 public:
     // Settings and preferences of the application that open and save read and write.
     static constexpr std::int32_t kSettingLastDizFile = 0x109;
@@ -66,6 +72,11 @@ public:
     bool IsRecognitionResult() const { return m_recognitionResult; }
     void SetRecognitionResult(bool value) { m_recognitionResult = value; }
     bool IsRetrieved() const { return m_retrieved; }
+    // Recognises every page of the image files (TIFF, BMP, PDF) into a new score of this document under the
+    // multi-thread progress window, one entry per worker (`workers` 0: one per processor), asking the run's
+    // questions through `ui`. The document is then named after the first file with ".diz" appended. False, with
+    // no score, when no page could be read, or the run failed or was cancelled.
+    bool RecognizePages(const std::vector<std::string>& paths, IUiThreadServices& ui, int workers = 0);
 
     const std::string& GetPathName() const { return m_pathName; }
     // The title views show: the file name of the path, or "Untitled".
@@ -75,18 +86,40 @@ public:
     void SetModifiedFlag(bool modified) { m_modified = modified; }
 
     CScore* GetScore() const { return m_score.get(); }
+    CScore* GetScore() override { return m_score.get(); }
     // Gives the document a score (recognition and MIDI conversion build one); it becomes the score's document.
     // A MIDI twin built for the old score lets it go first.
     void SetScore(std::unique_ptr<CScore> score);
     // The MIDI twin of the score, made when a score document is opened, created, recognised or converted and
     // kept in step with the score from then on; null before that and for a MIDI document.
     CMidi* GetMidi() const { return m_midi.get(); }
+    CMidi* GetMidi() override { return m_midi.get(); }
+    // The model a Standard MIDI File is read into: a new empty MIDI model of this document, which has no score.
+    CMidi& CreateMidiModel();
     void SetMidiModel(bool present, int smfFormat);
     int GetSmfFormat() const { return m_smfFormat; }
 
     std::int32_t* GetIdCounter() override { return &m_idCounter; }
     IPropertiesOwner* GetDocumentProperties() override { return this; }
     CPaletteState* GetPaletteState() override { return &m_paletteState; }
+    CInstrumentList* GetInstrumentList() override { return m_instruments.get(); }
+
+    // The undo history and the recorder every undoable edit of this document goes through.
+    COperationHistory& GetHistory() { return m_history; }
+    COperationRecorder* GetOperationRecorder() const { return m_recorder.get(); }
+    // Edit > Undo and Edit > Redo: false when there was nothing to take back or do again, or the edit could
+    // not be applied in full.
+    bool Undo();
+    bool Redo();
+    // The name of the edit the next Undo (or Redo) handles, empty when there is none.
+    std::string GetUndoName() const;
+    std::string GetRedoName() const;
+    // Edit > Default Tempo after the dialog's OK: one undoable edit; false without a score or when unchanged.
+    bool SetDefaultTempo(int beatUnit, bool dotted, int beatsPerMinute);
+
+    // IEditDocument
+    IMidiPathRoot* GetMidiPathRoot() override;
+    void SetModified(bool modified) override { m_modified = modified; }
 
 private:
     // Builds (or rebuilds) the score's MIDI twin on the calling thread, the one that owns the document; false
@@ -119,10 +152,15 @@ private:
     bool m_retrieved = false;
     bool m_ready = true;
     CPaletteState m_paletteState;
+    std::int32_t m_idCounter = 0;
+    // Before both models: the history's edits and the models' staves and events refer to the instruments, which
+    // go last.
+    std::unique_ptr<CInstrumentList> m_instruments;
+    COperationHistory m_history;
+    std::unique_ptr<COperationRecorder> m_recorder;
     std::unique_ptr<CScore> m_score;
     bool m_hasMidiModel = false;
     int m_smfFormat = 1;
-    std::int32_t m_idCounter = 0;
     // After the score and the counter: the twins go first and leave the score's change channel while it
     // still lives.
     std::unique_ptr<CMidiDocumentLink> m_midiLink;

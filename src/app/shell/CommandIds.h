@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/COperationHistory.h"
+
 namespace corv {
 
 constexpr int kCmdFileNew = 57600;
@@ -12,6 +14,9 @@ constexpr int kCmdFileClose = 57602;
 constexpr int kCmdFileSave = 57603;
 constexpr int kCmdFileSaveAs = 57604;
 constexpr int kCmdAppExit = 57665;
+constexpr int kCmdEditUndo = COperationHistory::kCommandUndo;
+constexpr int kCmdEditRedo = COperationHistory::kCommandRedo;
+constexpr int kCmdDefaultTempo = 32889;
 constexpr int kCmdNewMidi = 32923;
 constexpr int kCmdMidiInput = 32913;
 constexpr int kCmdRecognize = 32863;

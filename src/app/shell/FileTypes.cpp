@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace corv {
 
@@ -69,6 +70,16 @@ int SaveTypeForFilterIndex(bool scoreDocument, int filterIndex) {
     if (scoreDocument)
         return filterIndex >= 1 && filterIndex <= 5 ? filterIndex - 1 : -1;
     return filterIndex >= 1 && filterIndex <= 2 ? filterIndex : -1;
+}
+
+std::string WithSaveTypeExtension(const std::string& path, int type) {
+    static constexpr const char* kExtensions[] = {".diz", ".mid", ".mid", ".xml", ".nif"};
+    if (type < 0 || type >= static_cast<int>(std::size(kExtensions)) || !PathExtension(path).empty())
+        return path;
+    const auto slash = path.find_last_of('/');
+    if (path.empty() || slash == path.size() - 1)
+        return path;  // a folder is no file name
+    return path + kExtensions[type];
 }
 
 const std::vector<TFileFilter>& OpenFilters() {

@@ -43,6 +43,10 @@ enum class ESaveType { Diz = 0, MidiFormat0 = 1, MidiFormat1 = 2, MusicXml = 3, 
 // The save type of a 1-based Save As filter index for a score or a MIDI document; -1 for an index out of range.
 int SaveTypeForFilterIndex(bool scoreDocument, int filterIndex);
 
+// The path with the extension of the save type appended when its last component has none (the user typed "Song"
+// with the DIZ type chosen: "Song.diz"); any other path as it is.
+std::string WithSaveTypeExtension(const std::string& path, int type);
+
 struct TFileFilter {
     std::string name;
     std::string patterns;  // "*.rmi;*.mid"

@@ -68,6 +68,8 @@ void CCommandRouter::UpdateActions() {
             action->setCheckable(true);
             action->setChecked(state.Check() == 1);
         }
+        if (state.Text())
+            action->setText(QString::fromStdString(*state.Text()));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -29,14 +31,18 @@ public:
         m_check = on ? 1 : 0;
         m_radio = true;
     }
+    // The menu text of the command ("&Undo Paste\tCtrl+Z"), for commands whose text follows the state.
+    void SetText(std::string text) { m_text = std::move(text); }
     bool IsEnabled() const { return m_enabled; }
     int Check() const { return m_check; }
     bool IsRadio() const { return m_radio; }
+    const std::optional<std::string>& Text() const { return m_text; }
 
 private:
     int m_id;
-    bool m_enabled = false;  // nobody handles it: disabled
-    int m_check = -1;        // -1: the handler said nothing about checking
+    std::optional<std::string> m_text;  // none: the handler said nothing about the text
+    bool m_enabled = false;             // nobody handles it: disabled
+    int m_check = -1;                   // -1: the handler said nothing about checking
     bool m_radio = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corv {
 
@@ -19,6 +20,10 @@ public:
     virtual std::optional<std::string> SaveFileName(const std::string& proposed, int& filterIndex) = 0;
     virtual std::optional<std::string> OpenFileName() = 0;
     virtual bool NewDocumentDialog() = 0;
+    // The page images a recognition reads; none for Cancel.
+    virtual std::vector<std::string> RecognitionPages() { return {}; }
+    // The beats per minute the Default Tempo dialog ends with (the beat unit stays); nothing for Cancel.
+    virtual std::optional<int> DefaultTempo(int /*beatsPerMinute*/) { return std::nullopt; }
 };
 
 }  // namespace corv

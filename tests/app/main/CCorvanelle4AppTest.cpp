@@ -11,12 +11,16 @@
 #include "app/ui/CSingleInstance.h"
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
+#include "midi/CMidi.h"
 #include "model/CScore.h"
+#include "recognition/driver/RecognisedNotes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
@@ -24,10 +28,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
 
 namespace corv {
 namespace {
@@ -35,6 +47,36 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
+const fs::path kMidoSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "mido_song.py";
+const fs::path kCorpus = fs::path(CORV_TEST_DATA_DIR) / "corpus";
+
+// The standard output of a command run without a shell's help for its arguments' quoting (all are ours).
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, read);
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool HasMido() {
+    return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0;
+}
+
+std::set<std::string> FolderListing(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // The user's answers, given in advance.
 class CScript : public IDialogScript {
@@ -49,15 +91,21 @@ public:
     }
     std::optional<std::string> SaveFileName(const std::string& proposed, int& filterIndex) override {
         proposals.push_back(proposed);
-        filterIndex = 1;
+        filterIndex = saveFilter;
         return savePath;
     }
-    std::optional<std::string> OpenFileName() override { return {}; }
+    std::optional<std::string> OpenFileName() override { return openPath; }
     bool NewDocumentDialog() override { return newDocument; }
+    std::vector<std::string> RecognitionPages() override { return pages; }
+    std::optional<int> DefaultTempo(int) override { return tempo; }
 
     std::vector<std::string> messages;
     std::vector<std::string> proposals;
     std::optional<std::string> savePath;
+    int saveFilter = 1;
+    std::optional<std::string> openPath;
+    std::vector<std::string> pages;
+    std::optional<int> tempo;
     int messageAnswer = 1;
     bool newDocument = true;
 };
@@ -66,7 +114,8 @@ public:
 class CCorvanelle4AppTest : public testing::Test {
 protected:
     CCorvanelle4AppTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR"}) {
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR", "SANE_CONFIG_DIR"}) {
             const char* old = std::getenv(name);
             m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         }
@@ -75,7 +124,10 @@ protected:
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
+        // The scanner question at start-up reads no scanner configuration of the machine's.
+        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
         fs::create_directories(folder / "run");
+        fs::create_directories(folder / "sane");
     }
     ~CCorvanelle4AppTest() override {
         for (const auto& [name, value] : m_saved)
@@ -246,11 +298,22 @@ TEST_F(CCorvanelle4AppTest, SecondProcessHandsItsPathOverAndEndsWithoutAWindow) 
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], "/music/Song.diz");
+
+    // A relative path means the second copy's folder, not the first one's.
+    QProcess relative;
+    relative.setProcessEnvironment(environment);
+    relative.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
+    relative.start(QStringLiteral(CORV_PROGRAM), {QStringLiteral("scores/../Song.diz")});
+    timer.restart();
+    while ((relative.state() != QProcess::NotRunning || received.size() < 2) && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1], (folder / "Song.diz").string());
     EXPECT_FALSE(fs::exists(folder / "config" / "Corvanelle" / "Corvanelle.ini"))
         << "the second copy started nothing of its own";
 }
 
-TEST_F(CCorvanelle4AppTest, SplashClosesItselfAndTheCdWriterRequestFailsWithoutAMidiWriter) {
+TEST_F(CCorvanelle4AppTest, SplashClosesItselfAndTheCdWriterGetsItsMidiFile) {
     CSplash splash;
     // The clock starts before the splash's own timer, so however slow the machine, the splash cannot seem to
     // close early; Qt's coarse timers may fire up to 5 percent before their interval.
@@ -267,10 +330,184 @@ TEST_F(CCorvanelle4AppTest, SplashClosesItselfAndTheCdWriterRequestFailsWithoutA
     fs::copy_file(kSong, folder / "Song.diz");
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    EXPECT_FALSE(app.ExportForCdWriter((folder / "Song.diz").string(), (folder / "Song.mid").string()));
+    EXPECT_TRUE(app.ExportForCdWriter((folder / "Song.diz").string(), (folder / "Song.mid").string()));
     EXPECT_EQ(app.CountDocuments(kDocKindScore), 1) << "the score was opened for the request";
     EXPECT_EQ(app.RequestFlags() & RequestFlags::kQuiet, 0u);
-    EXPECT_FALSE(fs::exists(folder / "Song.mid"));
+    EXPECT_TRUE(fs::exists(folder / "Song.mid"));
+    for (const std::string& message : script.messages)
+        EXPECT_EQ(message.find("Articulations"), std::string::npos) << "the request never asks about articulations";
+}
+
+// A file another program wrote opens as a MIDI document through File > Open and goes back to disk through
+// Save As; the other program reads the same notes from both.
+TEST_F(CCorvanelle4AppTest, AMidiFileOfAnotherProgramOpensAndSavesBackWithTheSameNotes) {
+    if (!HasMido())
+        GTEST_SKIP() << "python3-mido is not installed";
+    const fs::path source = folder / "Mido Song.mid";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + kMidoSong.string() + "' write '" + source.string() + "'").c_str()),
+              0);
+    const std::string notes =
+        RunCommand("/usr/bin/python3 '" + kMidoSong.string() + "' notes '" + source.string() + "'");
+    ASSERT_NE(notes.find("10 38 100 1680 1200"), std::string::npos) << notes;
+
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.openPath = source.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1) << (script.messages.empty() ? "" : script.messages.back());
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    EXPECT_FALSE(document.IsScoreDocument());
+    ASSERT_NE(document.GetMidi(), nullptr);
+
+    // MIDI Format 1, typed without an extension.
+    script.savePath = (folder / "Saved").string();
+    script.saveFilter = 2;
+    ASSERT_TRUE(app.Router().Route(kCmdFileSaveAs));
+    const fs::path saved = folder / "Saved.mid";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(document.GetPathName(), saved.string());
+    EXPECT_EQ(RunCommand("/usr/bin/python3 '" + kMidoSong.string() + "' notes '" + saved.string() + "'"), notes);
+    EXPECT_EQ(FolderListing(folder.Path()).count("Saved"), 0u);
+}
+
+TEST_F(CCorvanelle4AppTest, EditUndoAndRedoNameTheEditAndTakeItBackAndDoItAgain) {
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    CScore& score = *app.DocumentAt(0)->GetScore();
+    const int before = score.GetDefaultTempo().beatsPerMinute;
+    EXPECT_FALSE(app.Router().Update(kCmdEditUndo).IsEnabled());
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo\tCtrl+Z");
+
+    script.tempo = before + 30;
+    ASSERT_TRUE(app.Router().Route(kCmdDefaultTempo));
+    EXPECT_EQ(score.GetDefaultTempo().beatsPerMinute, before + 30);
+    EXPECT_TRUE(app.DocumentAt(0)->IsModified());
+    const CCmdUI undo = app.Router().Update(kCmdEditUndo);
+    EXPECT_TRUE(undo.IsEnabled());
+    EXPECT_EQ(undo.Text(), "&Undo Set default tempo\tCtrl+Z");
+    EXPECT_FALSE(app.Router().Update(kCmdEditRedo).IsEnabled());
+
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(score.GetDefaultTempo().beatsPerMinute, before);
+    EXPECT_EQ(app.Router().Update(kCmdEditRedo).Text(), "&Redo Set default tempo\tCtrl+Y");
+    ASSERT_TRUE(app.Router().Route(kCmdEditRedo));
+    EXPECT_EQ(score.GetDefaultTempo().beatsPerMinute, before + 30);
+    // The menu follows at the next idle update.
+    app.Router().UpdateActions();
+    bool found = false;
+    for (QAction* action : app.MainFrame()->findChildren<QAction*>())
+        found = found || action->text() == QStringLiteral("&Undo Set default tempo\tCtrl+Z");
+    EXPECT_TRUE(found);
+
+    script.tempo.reset();  // the dialog cancelled: no edit
+    app.Router().Route(kCmdDefaultTempo);
+    EXPECT_EQ(app.DocumentAt(0)->GetHistory().GetEditCount(), 1);
+}
+
+// Save As under a new name, Save over the open file and a cancelled Save As: the folder holds the original and
+// the one copy, nothing else, and the original is as it was.
+TEST_F(CCorvanelle4AppTest, SavesNeverRemoveOrReplaceAnyFileButTheOneAskedFor) {
+    const fs::path work = folder / "work";
+    fs::create_directories(work);
+    const fs::path source = work / "Song.diz";
+    fs::copy_file(kSong, source);
+    const std::string original = FileBytes(source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+
+    script.savePath = (work / "Renamed").string();  // the DIZ type, no extension typed
+    ASSERT_TRUE(app.Router().Route(kCmdFileSaveAs));
+    EXPECT_EQ(document.GetPathName(), (work / "Renamed.diz").string());
+    EXPECT_EQ(FolderListing(work), (std::set<std::string>{"Song.diz", "Renamed.diz"}));
+
+    script.tempo = 77;
+    app.Router().Route(kCmdDefaultTempo);
+    ASSERT_TRUE(document.IsModified());
+    ASSERT_TRUE(app.Router().Route(kCmdFileSave));
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(FolderListing(work), (std::set<std::string>{"Song.diz", "Renamed.diz"}));
+    const std::string renamed = FileBytes(work / "Renamed.diz");
+    EXPECT_NE(renamed, original);
+
+    script.savePath.reset();  // Cancel
+    app.Router().Route(kCmdFileSaveAs);
+    EXPECT_EQ(document.GetPathName(), (work / "Renamed.diz").string());
+    EXPECT_EQ(FolderListing(work), (std::set<std::string>{"Song.diz", "Renamed.diz"}));
+    EXPECT_EQ(FileBytes(source), original);
+    EXPECT_EQ(FileBytes(work / "Renamed.diz"), renamed);
+}
+
+// Recognize through the program: the pages come from the script, the progress window shows the run, its Cancel
+// stops it without a document, and the question of a 150 dpi page is answered in a box. A run to the end gives
+// the notes the command-line recognizer finds on the same page.
+TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhatTheRecognizerFinds) {
+    const fs::path page = folder / "melody-150.tif";
+    fs::copy_file(kCorpus / "melody-150.tif", page);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+
+    // Cancel as soon as the progress window shows.
+    script.pages = {page.string(), page.string(), page.string()};
+    bool cancelled = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (dialog == nullptr || !dialog->isVisible() || dialog->windowTitle() != QStringLiteral(" Please Wait"))
+                continue;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Cancel") && button->isEnabled()) {
+                    button->click();
+                    cancelled = true;
+                }
+        }
+    });
+    watcher.start();
+    script.messageAnswer = 1;
+    app.Router().Route(kCmdRecognize);
+    watcher.stop();
+    EXPECT_TRUE(cancelled) << "the progress window showed";
+    EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "a cancelled run leaves no document";
+    const auto asked = std::count_if(script.messages.begin(), script.messages.end(),
+                                     [](const std::string& text) { return text.find("150 dpi") != std::string::npos; });
+    EXPECT_GE(asked, 1) << "the low resolution was asked about";
+
+    // A 300 dpi page asks nothing, so both recognizers read it alike.
+    const fs::path upright = folder / "melody-300.tif";
+    fs::copy_file(kCorpus / "melody-300.tif", upright);
+    script.pages = {upright.string()};
+    script.messages.clear();
+    app.Router().Route(kCmdRecognize);
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    EXPECT_TRUE(document.IsRecognitionResult());
+    EXPECT_EQ(document.GetPathName(), upright.string() + ".diz");
+    EXPECT_TRUE(script.messages.empty());
+    std::string ours;
+    for (const TRecognisedNote& note : ListRecognisedNotes(*document.GetScore()))
+        ours += FormatRecognisedNote(note) + "\n";
+    EXPECT_FALSE(ours.empty());
+
+    const std::string report = RunCommand("'" CORV_RECOGNIZER "' --notes '" + upright.string() + "' 2>/dev/null");
+    const auto listStart = report.find("notes: every head");
+    ASSERT_NE(listStart, std::string::npos) << report;
+    EXPECT_EQ(report.substr(report.find('\n', listStart) + 1), ours);
+}
+
+TEST_F(CCorvanelle4AppTest, StartUpLoadsTheCustomInstrumentNamesAndAsksTheScannerLibrary) {
+    const fs::path names = folder / "Mine.cif";
+    std::ofstream(names) << "[InstrumentNames]\n0=Grand Piano of Mine\n[DrumNames]\n36=Kick of Mine\n";
+    fs::create_directories(folder / "config" / "Corvanelle");
+    std::ofstream(folder / "config" / "Corvanelle" / "Corvanelle.ini") << "[Settings]\n93=" << names.string() << "\n";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(app.CustomInstrumentNames().GetInstrumentName(0), "Grand Piano of Mine");
+    EXPECT_EQ(app.CustomInstrumentNames().GetDrumName(36), "Kick of Mine");
+    EXPECT_NE(app.RequestFlags() & RequestFlags::kScanningAvailable, 0u) << "SANE answers";
 }
 
 }  // namespace

@@ -106,6 +106,31 @@ TEST(CIniSettingsStoreTest, AnOversizedFileIsNotReadAndNamesThatBreakLinesAreRef
     EXPECT_FALSE(store.WriteText("Settings", "long", std::string(CIniSettingsStore::kMaxValueBytes + 1, 'x')));
 }
 
+// Twenty long values would make a file the next start cannot read, and that start's first write would move
+// every setting aside: the value that would pass the limit is refused, and everything accepted reads back.
+TEST(CIniSettingsStoreTest, EveryAcceptedValueReadsBackAtTheNextStart) {
+    test::CTempFolder folder;
+    const auto path = folder / "s.ini";
+    int accepted = 0;
+    {
+        CIniSettingsStore store(path);
+        ASSERT_TRUE(store.WriteNumber("Settings", "40", 5));
+        for (int i = 0; i < 20; ++i)
+            accepted += store.WriteText("Settings", "long" + std::to_string(i), std::string(60000, 'a' + i)) ? 1 : 0;
+        EXPECT_LT(accepted, 20);
+        EXPECT_GT(accepted, 0);
+        EXPECT_FALSE(store.ReadText("Settings", "long19")) << "the refused value is not kept in memory either";
+        EXPECT_TRUE(store.WriteNumber("Settings", "41", 6)) << "short values still fit";
+    }
+    CIniSettingsStore next(path);
+    EXPECT_EQ(next.ReadNumber("Settings", "40"), 5u);
+    EXPECT_EQ(next.ReadNumber("Settings", "41"), 6u);
+    for (int i = 0; i < accepted; ++i)
+        EXPECT_EQ(next.ReadText("Settings", "long" + std::to_string(i)), std::string(60000, 'a' + i)) << i;
+    ASSERT_TRUE(next.WriteNumber("Settings", "42", 7));
+    EXPECT_FALSE(std::filesystem::exists(folder / "s.ini.unreadable"));
+}
+
 TEST(CIniSettingsStoreTest, AFileThatCouldNotBeReadIsKeptAsideNotOverwritten) {
     test::CTempFolder folder;
     const auto path = folder / "s.ini";

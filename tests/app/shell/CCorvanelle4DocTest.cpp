@@ -4,12 +4,14 @@
 #include "app/progress/CProgressTask.h"
 #include "app/properties/AppPropertyDeclarations.h"
 #include "app/properties/CIniSettingsStore.h"
+#include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
 #include "midi/CMidi.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
+#include "setup/tables/CInstrumentList.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +363,70 @@ TEST_F(CCorvanelle4DocTest, SaveNamesAndTheRecognitionResult) {
     saved->SetRecognitionResult(true);
     EXPECT_FALSE(saved->SaveToOwnPath()) << "a recognition result always asks for a name";
     EXPECT_EQ(saved->GetTitle(), "Song.diz");
+}
+
+// Through the real reader and writer: a file of two notes reads into the document's own model and writes back
+// byte-comparable; a damaged file is refused with the reader's reason and where it stopped.
+TEST_F(CCorvanelle4DocTest, MidiFilesGoThroughTheStandardMidiFileReaderAndWriter) {
+    CMidiFileInterchange midiFiles(interchange);
+    const fs::path source = folder / "Two.mid";
+    {
+        // Format 0, division 96: note 60 for a quarter, then note 64 for a quarter, then end of track.
+        const unsigned char bytes[] = {'M', 'T', 'h', 'd',  0,  0,   0,  6,    0,  0,    0,  1,    0,    96,
+                                       'M', 'T', 'r', 'k',  0,  0,   0,  20,   0,  0x90, 60, 100,  96,   0x80,
+                                       60,  0,   0,   0x90, 64, 100, 96, 0x80, 64, 0,    0,  0xFF, 0x2F, 0};
+        std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    CCorvanelle4Doc document(host, midiFiles);
+    ASSERT_TRUE(document.OnOpenDocument(source.string())) << (host.messages.empty() ? "" : host.messages[0]);
+    EXPECT_FALSE(document.IsScoreDocument());
+    EXPECT_TRUE(document.IsMidiDocument());
+    ASSERT_NE(document.GetMidi(), nullptr);
+    EXPECT_EQ(document.GetMidi()->GetDivision(), 96);
+    EXPECT_EQ(document.GetSmfFormat(), 0);
+    EXPECT_GT(document.GetInstrumentList()->GetCount(), 0) << "the channel's instrument is the document's";
+
+    const fs::path copy = folder / "Copy.mid";
+    ASSERT_TRUE(document.SaveAsType(copy.string(), static_cast<int>(ESaveType::MidiFormat0), false));
+    EXPECT_EQ(document.GetPathName(), copy.string());
+    CCorvanelle4Doc again(host, midiFiles);
+    ASSERT_TRUE(again.OnOpenDocument(copy.string()));
+    EXPECT_EQ(again.GetMidi()->GetEndTime(), document.GetMidi()->GetEndTime());
+
+    const fs::path damaged = folder / "Damaged.mid";
+    {
+        // The track says 64 bytes follow; two do.
+        const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0,   0,   0, 6, 0, 0,  0, 1,
+                                       0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, 64, 0, 0x90};
+        std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    host.messages.clear();
+    CCorvanelle4Doc refused(host, midiFiles);
+    EXPECT_FALSE(refused.OnOpenDocument(damaged.string()));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find(" at position "), std::string::npos) << host.messages[0];
+    EXPECT_TRUE(refused.GetPathName().empty());
+}
+
+TEST_F(CCorvanelle4DocTest, TheDefaultTempoIsOneUndoableEditOfTheDocumentsHistory) {
+    auto document = OpenScore();
+    EXPECT_TRUE(document->GetUndoName().empty());
+    EXPECT_FALSE(document->Undo());
+    const CScore::TDefaultTempo before = document->GetScore()->GetDefaultTempo();
+    ASSERT_TRUE(document->SetDefaultTempo(before.beatUnit, before.dotted, 90));
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(document->GetScore()->GetDefaultTempo().beatsPerMinute, 90);
+    EXPECT_EQ(document->GetUndoName(), "Set default tempo");
+    EXPECT_FALSE(document->SetDefaultTempo(before.beatUnit, before.dotted, 90)) << "no change, no edit";
+    EXPECT_EQ(document->GetHistory().GetEditCount(), 1);
+
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(document->GetScore()->GetDefaultTempo(), before);
+    EXPECT_TRUE(document->GetUndoName().empty());
+    EXPECT_EQ(document->GetRedoName(), "Set default tempo");
+    ASSERT_TRUE(document->Redo());
+    EXPECT_EQ(document->GetScore()->GetDefaultTempo().beatsPerMinute, 90);
+    EXPECT_FALSE(document->Redo());
 }
 
 }  // namespace

@@ -54,5 +54,27 @@ TEST(FileTypesTest, SaveTypesOfTheFilterIndexes) {
     EXPECT_EQ(OpenFilters()[1].patterns, "*.rmi;*.mid");
 }
 
+TEST(FileTypesTest, SaveAsAddsTheChosenTypesExtensionOnlyToANameWithout) {
+    const struct {
+        const char* path;
+        ESaveType type;
+        const char* saved;
+    } cases[] = {
+        {"/music/Song", ESaveType::Diz, "/music/Song.diz"},
+        {"/music/Song", ESaveType::MidiFormat1, "/music/Song.mid"},
+        {"/music/Song", ESaveType::MusicXml, "/music/Song.xml"},
+        {"/music/Song", ESaveType::Niff, "/music/Song.nif"},
+        {"/music/Song.DIZ", ESaveType::Diz, "/music/Song.DIZ"},
+        {"/music/Song.txt", ESaveType::Diz, "/music/Song.txt"},
+        {"/music.d/Song", ESaveType::Diz, "/music.d/Song.diz"},
+        {"/music/", ESaveType::Diz, "/music/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(WithSaveTypeExtension(c.path, static_cast<int>(c.type)), c.saved);
+    }
+    EXPECT_EQ(WithSaveTypeExtension("Song", 9), "Song");
+}
+
 }  // namespace
 }  // namespace corv

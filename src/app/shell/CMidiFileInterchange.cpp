@@ -1,0 +1,36 @@
+#include "app/shell/CMidiFileInterchange.h"
+
+#include "app/shell/CCorvanelle4Doc.h"
+#include "midi/CMidi.h"
+#include "midi/CMidiFileReader.h"
+#include "midi/CMidiFileWriter.h"
+#include "midi/MidiStatus.h"
+
+namespace corv {
+
+bool CMidiFileInterchange::ReadMidi(CCorvanelle4Doc& document, const std::string& path, std::string& error,
+                                    std::uint32_t& offset) {
+    CMidi& midi = document.CreateMidiModel();
+    CMidiFileReader reader(path);
+    if (!reader.Read(midi)) {
+        error = reader.GetMessage();
+        offset = static_cast<std::uint32_t>(reader.GetOffset());
+        return false;
+    }
+    document.SetMidiModel(true, midi.GetFileFormat());
+    return true;
+}
+
+bool CMidiFileInterchange::WriteMidi(CCorvanelle4Doc& document, const std::string& path, int smfFormat,
+                                     bool stripArticulations) {
+    CMidi* midi = document.GetMidi();
+    if (midi == nullptr)
+        return false;
+    const int ownFormat = midi->GetFileFormat();
+    midi->SetFileFormat(smfFormat);
+    const bool written = CMidiFileWriter(*midi).Write(stripArticulations ? kModeNotated : kModePerformed, path);
+    midi->SetFileFormat(ownFormat);
+    return written;
+}
+
+}  // namespace corv

@@ -1,0 +1,31 @@
+#pragma once
+// The program's reader and writer of Standard MIDI Files (.mid, .midi, .rmi): a file is read into a new MIDI model
+// of the document and the document's model (a MIDI document's own, or a score's twin) is written in the format
+// asked for. MusicXML import and NIFF go to the interchange given for them. The application owns the one instance.
+
+#include "app/shell/IDocumentHost.h"
+
+namespace corv {
+
+class CMidiFileInterchange : public IDocumentInterchange {
+public:
+    // `others` reads and writes every other exchange format; it must outlive this object.
+    explicit CMidiFileInterchange(IDocumentInterchange& others) : m_others(others) {}
+
+    bool ReadMidi(CCorvanelle4Doc& document, const std::string& path, std::string& error,
+                  std::uint32_t& offset) override;
+    // Writes the notated events (articulations stripped, for notation programs) or the performed ones; the
+    // model's own format is left as it was.
+    bool WriteMidi(CCorvanelle4Doc& document, const std::string& path, int smfFormat, bool stripArticulations) override;
+
+    bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task) override {
+        return m_others.ImportMusicXml(score, path, task);
+    }
+    bool ImportNiff(CScore& score, const std::string& path) override { return m_others.ImportNiff(score, path); }
+    int ExportNiff(CScore& score, const std::string& path) override { return m_others.ExportNiff(score, path); }
+
+private:
+    IDocumentInterchange& m_others;
+};
+
+}  // namespace corv

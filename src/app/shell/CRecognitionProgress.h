@@ -1,0 +1,43 @@
+#pragma once
+// What a recognition run in the program reports and asks: each worker's page and its steps go into one entry of
+// the multi-thread progress window, finished pages into its overall bar, and the window's Cancel stops the run.
+// The run's questions (a low resolution, a rescale, a page that failed) become OK / Cancel boxes asked on the UI
+// thread while the asking worker waits. A local object of the document's recognition, living as long as the run.
+
+#include <string>
+#include <vector>
+
+#include "recognition/driver/CRecognitionRun.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+
+namespace corv {
+
+class CMultithreadProgressDlg;
+class IUiThreadServices;
+
+class CRecognitionProgress : public IRecognitionProgress, public IRecognitionQuestions {
+public:
+    // Both must outlive this object.
+    CRecognitionProgress(CMultithreadProgressDlg& dialog, IUiThreadServices& ui);
+
+    // IRecognitionProgress: called by the run's workers under the run's lock.
+    void SetEntryText(int worker, const std::string& caption) override;
+    void PagesDone(int done, int total) override;
+    bool IsCancelled() const override;
+    void StepDone(int worker, int step, int steps) override;
+
+    // IRecognitionQuestions. OK goes on as the text asks; Cancel rescans, does not rescale or stops the run.
+    // Without a window to ask (the program is closing) a page is taken as it is and a failed page stops the run.
+    LowResolutionChoice AskLowResolution(const std::string& text) override;
+    RescaleChoice AskRescale(const std::string& text) override;
+    PageFailedChoice AskPageFailed(const std::string& text) override;
+
+private:
+    int Ask(const std::string& text);
+
+    CMultithreadProgressDlg& m_dialog;
+    IUiThreadServices& m_ui;
+    std::vector<int> m_entrySteps;  // the step count each entry's stage was divided into; 0 before the first step
+};
+
+}  // namespace corv

@@ -1,0 +1,75 @@
+#include "app/shell/CRecognitionProgress.h"
+
+#include "app/progress/CMultithreadProgressDlg.h"
+#include "app/progress/IUiThreadServices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+// The UI thread as the run's questions see it: every box is answered with `answer`.
+class CAnsweringUi : public IUiThreadServices {
+public:
+    int UiThreadRunDialog(IModalDialog&) override { return 0; }
+    int UiThreadMessageBox(const std::string& text, const std::string&) override {
+        asked.push_back(text);
+        return answer;
+    }
+    int UiThreadMessageBoxIds(int, int) override { return 0; }
+    int answer = 1;
+    std::vector<std::string> asked;
+};
+
+TEST(CRecognitionProgressTest, QuestionsAreOkCancelBoxesAndNoWindowStopsAFailedRun) {
+    const struct {
+        const char* name;
+        int answer;  // 1 OK, 2 Cancel, 0 no UI to ask
+        LowResolutionChoice lowResolution;
+        RescaleChoice rescale;
+        PageFailedChoice pageFailed;
+    } cases[] = {
+        {"OK", 1, LowResolutionChoice::Continue, RescaleChoice::Rescale, PageFailedChoice::Continue},
+        {"Cancel", 2, LowResolutionChoice::Rescan, RescaleChoice::DoNotRescale, PageFailedChoice::Cancel},
+        {"closing", 0, LowResolutionChoice::Continue, RescaleChoice::DoNotRescale, PageFailedChoice::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMultithreadProgressDlg dialog(2, 3, {}, nullptr);
+        CAnsweringUi ui;
+        ui.answer = c.answer;
+        CRecognitionProgress progress(dialog, ui);
+        EXPECT_EQ(progress.AskLowResolution("low"), c.lowResolution);
+        EXPECT_EQ(progress.AskRescale("rescale"), c.rescale);
+        EXPECT_EQ(progress.AskPageFailed("failed"), c.pageFailed);
+        EXPECT_EQ(ui.asked, (std::vector<std::string>{"low", "rescale", "failed"}));
+    }
+}
+
+TEST(CRecognitionProgressTest, EachWorkerHasItsEntryAndCancelReachesTheRun) {
+    CMultithreadProgressDlg dialog(2, 0, {}, nullptr);
+    CAnsweringUi ui;
+    CRecognitionProgress progress(dialog, ui);
+    progress.SetEntryText(1, "p1.tif, p. 2");
+    progress.StepDone(1, 2, 4);
+    progress.SetEntryText(7, "no such worker");
+    progress.StepDone(-1, 1, 4);
+    EXPECT_EQ(dialog.EntryText(1), "p1.tif, p. 2");
+    EXPECT_DOUBLE_EQ(dialog.EntryPosition(1), 0.5);
+    EXPECT_DOUBLE_EQ(dialog.EntryPosition(0), 0.0);
+    progress.PagesDone(1, 2);
+    EXPECT_DOUBLE_EQ(dialog.OverallPosition(), 0.5 + 0.5 / 2);
+    // A new page of the worker starts its entry again.
+    progress.SetEntryText(1, "p1.tif, p. 3");
+    EXPECT_DOUBLE_EQ(dialog.EntryPosition(1), 0.0);
+
+    EXPECT_FALSE(progress.IsCancelled());
+    dialog.RequestCancel();
+    EXPECT_TRUE(progress.IsCancelled());
+}
+
+}  // namespace
+}  // namespace corv
