@@ -42,7 +42,7 @@ corv_layer(corv_recognition_notes FOLDERS recognition/notes LINKS corv_recogniti
            NOTE "shape measures of the sign passes on one stave: stave zones, stroke runs, stem tables")
 corv_layer(corv_recognition_localizers FOLDERS recognition/localizers LINKS corv_recognition_notes
            NOTE "localizer managers, the page localizer and the sign stage the driver reaches through ISignStage")
-corv_layer(corv_progress FOLDERS app/progress LINKS corv_base
+corv_layer(corv_progress FOLDERS progress LINKS corv_base
            NOTE "progress tasks and the worker-to-UI question service, below the Qt line so recognition can report")
 corv_layer(corv_musicxml FOLDERS interchange/musicxml LINKS corv_score corv_progress
            NOTE "the MusicXML export: a score part as a partwise file through its own XML text emitter")

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/progress/CUiRequestQueue.h"
 #include "app/properties/CIniSettingsStore.h"
 #include "app/properties/IPropertiesOwner.h"
 #include "app/shell/CStartup.h"
@@ -17,6 +16,7 @@
 #include "app/ui/CMessageBoxes.h"
 #include "app/ui/CQtProgressDisplay.h"
 #include "platform/CDataFolders.h"
+#include "progress/CUiRequestQueue.h"
 #include "setup/tables/CCustomInstrumentNames.h"
 
 namespace corv {

@@ -1,7 +1,6 @@
 // The recognition run of a new score document: the pages of the chosen files, the run on its worker threads under
 // the multi-thread progress window, and the document named after its first page.
 
-#include "app/progress/CMultithreadProgressDlg.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CRecognitionProgress.h"
 #include "app/shell/IDocumentHost.h"
@@ -9,6 +8,7 @@
 #include "base/StringTable.h"
 #include "imaging/CGear.h"
 #include "model/CScore.h"
+#include "progress/CMultithreadProgressDlg.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/localizers/CSignStage.h"
 

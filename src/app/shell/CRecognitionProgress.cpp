@@ -1,9 +1,9 @@
 #include "app/shell/CRecognitionProgress.h"
 
-#include "app/progress/CMultithreadProgressDlg.h"
-#include "app/progress/IUiThreadServices.h"
 #include "app/shell/ShellStrings.h"
 #include "base/StringTable.h"
+#include "progress/CMultithreadProgressDlg.h"
+#include "progress/IUiThreadServices.h"
 
 namespace corv {
 

@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "app/progress/IUiThreadServices.h"
+#include "progress/IUiThreadServices.h"
 
 class QCheckBox;
 class QComboBox;

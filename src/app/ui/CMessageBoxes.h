@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/progress/CUiRequestQueue.h"
 #include "app/shell/CCheckedMessageBox.h"
+#include "progress/CUiRequestQueue.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "app/ui/CQtProgressDisplay.h"
 
-#include "app/progress/ProgressClock.h"
+#include "progress/ProgressClock.h"
 
 #include <QCoreApplication>
 #include <QDialog>

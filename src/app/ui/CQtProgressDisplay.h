@@ -3,7 +3,7 @@
 // and line per thread entry, and Cancel. It stays hidden for the first 500 ms, so short work never shows it, and
 // closes as soon as the work has finished. The application owns one and hands it to documents and workers.
 
-#include "app/progress/IProgressView.h"
+#include "progress/IProgressView.h"
 
 class QWidget;
 

@@ -1,6 +1,5 @@
 #include "interchange/musicxml/CMusicXmlWriter.h"
 
-#include "app/progress/CProgressTask.h"
 #include "base/StringTable.h"
 #include "layout/CPageTemplate.h"
 #include "layout/CPageTemplateList.h"
@@ -9,6 +8,7 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "progress/CProgressTask.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "symbols/CDurationChunk.h"

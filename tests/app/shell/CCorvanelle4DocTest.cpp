@@ -1,7 +1,6 @@
 #include "app/shell/CCorvanelle4Doc.h"
 
 #include "app/helpers/NewScoreSettings.h"
-#include "app/progress/CProgressTask.h"
 #include "app/properties/AppPropertyDeclarations.h"
 #include "app/properties/CIniSettingsStore.h"
 #include "app/shell/CMidiFileInterchange.h"
@@ -11,6 +10,7 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
+#include "progress/CProgressTask.h"
 #include "setup/tables/CInstrumentList.h"
 #include "support/TempFolder.h"
 

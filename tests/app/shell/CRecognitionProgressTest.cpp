@@ -1,7 +1,7 @@
 #include "app/shell/CRecognitionProgress.h"
 
-#include "app/progress/CMultithreadProgressDlg.h"
-#include "app/progress/IUiThreadServices.h"
+#include "progress/CMultithreadProgressDlg.h"
+#include "progress/IUiThreadServices.h"
 
 #include <gtest/gtest.h>
 

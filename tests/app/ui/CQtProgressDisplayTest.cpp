@@ -1,7 +1,7 @@
 #include "app/ui/CQtProgressDisplay.h"
 
-#include "app/progress/CMultithreadProgressDlg.h"
-#include "app/progress/CProgressTask.h"
+#include "progress/CMultithreadProgressDlg.h"
+#include "progress/CProgressTask.h"
 
 #include <gtest/gtest.h>
 

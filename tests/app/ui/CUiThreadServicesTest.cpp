@@ -1,7 +1,7 @@
-#include "app/progress/CUiRequestQueue.h"
 #include "app/ui/CMessageBoxes.h"
 #include "app/ui/CQtApplication.h"
 #include "app/ui/IDialogScript.h"
+#include "progress/CUiRequestQueue.h"
 
 #include <gtest/gtest.h>
 

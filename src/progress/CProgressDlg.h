@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/progress/IProgressView.h"
+#include "progress/IProgressView.h"
 
 namespace corv {
 

@@ -1,4 +1,4 @@
-#include "app/progress/CMultithreadProgressDlg.h"
+#include "progress/CMultithreadProgressDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/progress/ProgressClock.h"
+#include "progress/ProgressClock.h"
 
 #include <gtest/gtest.h>
 

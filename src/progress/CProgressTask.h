@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/progress/CProgressDlg.h"
+#include "progress/CProgressDlg.h"
 
 namespace corv {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/progress/CProgressDlg.h"
-#include "app/progress/CProgressTask.h"
+#include "progress/CProgressDlg.h"
+#include "progress/CProgressTask.h"
 
 namespace corv {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/progress/IUiThreadServices.h"
+#include "progress/IUiThreadServices.h"
 
 namespace corv {
 

@@ -1,4 +1,4 @@
-#include "app/progress/CProgressDlg.h"
+#include "progress/CProgressDlg.h"
 
 namespace corv {
 

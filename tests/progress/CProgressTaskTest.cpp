@@ -1,4 +1,4 @@
-#include "app/progress/CProgressTask.h"
+#include "progress/CProgressTask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/progress/CUiRequestQueue.h"
+#include "progress/CUiRequestQueue.h"
 
 #include "base/StringTable.h"
 
