@@ -21,8 +21,8 @@ corv_layer(corv_gdi FOLDERS platform/gdi LINKS corv_platform
 corv_layer(corv_gdi_qt FOLDERS platform/gdi/qt LINKS corv_gdi
            NOTE "QtGui privately, Qt only in its .cpp files")
 corv_layer(corv_base FOLDERS base LINKS corv_platform)
-corv_layer(corv_properties FOLDERS app/properties LINKS corv_base
-           NOTE "below the score, though its folder is app/")
+corv_layer(corv_properties FOLDERS properties LINKS corv_base
+           NOTE "the typed property store of the application and its documents, and the INI settings store")
 corv_layer(corv_doctables FOLDERS setup/tables LINKS corv_base corv_platform
            NOTE "below the score, though its folder is setup/")
 corv_layer(corv_app_helpers FOLDERS app/helpers LINKS corv_properties

@@ -1,9 +1,9 @@
 #include "layout/CMusicFontCache.h"
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "layout/GlyphMap.h"
 #include "platform/gdi/Utf8CodePoints.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 #include <cmath>
 #include <cstdio>

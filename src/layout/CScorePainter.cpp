@@ -1,8 +1,8 @@
 #include "layout/CScorePainter.h"
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "model/StaffPosition.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 #include <algorithm>
 #include <cmath>

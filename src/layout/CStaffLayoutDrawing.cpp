@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "layout/CScorePage.h"
 #include "layout/CScorePainter.h"
 #include "layout/CStaffLayout.h"
@@ -14,6 +12,8 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 namespace corv {
 

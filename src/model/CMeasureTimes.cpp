@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "app/properties/IPropertiesOwner.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CSystem.h"
+#include "properties/IPropertiesOwner.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/properties/CPropertySet.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/CPaletteState.h"
@@ -17,6 +15,8 @@
 #include "model/PageImageList.h"
 #include "model/ScoreLoading.h"
 #include "platform/CodePage.h"
+#include "properties/CPropertySet.h"
+#include "properties/IPropertiesOwner.h"
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CMidiInstrument.h"
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "app/properties/DocumentPropertyDeclarations.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
+#include "properties/DocumentPropertyDeclarations.h"
+#include "properties/IPropertiesOwner.h"
 #include "setup/tables/CInstrumentList.h"
 
 namespace corv {

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
@@ -14,6 +12,8 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 

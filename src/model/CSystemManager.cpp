@@ -5,8 +5,6 @@
 #include <climits>
 #include <set>
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
@@ -16,6 +14,8 @@
 #include "model/CSystem.h"
 #include "model/IScoreChangeListener.h"
 #include "model/ITempoChange.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 

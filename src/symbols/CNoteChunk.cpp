@@ -4,14 +4,14 @@
 #include <array>
 #include <unordered_set>
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/DrumKeyMaps.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CStemChunk.h"

@@ -2,9 +2,9 @@
 // text and a byte string; then one text is written, and the rewritten file, read by a new store, must give that
 // text and every other entry as before: a setting the user had is never lost to a write.
 
-#include "app/properties/CIniSettingsStore.h"
 #include "fuzz/FuzzInputFile.h"
 #include "fuzz/FuzzSupport.h"
+#include "properties/CIniSettingsStore.h"
 
 #include <optional>
 #include <string>

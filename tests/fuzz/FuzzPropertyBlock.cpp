@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/properties/DocumentPropertyDeclarations.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "fuzz/FuzzSupport.h"
+#include "properties/DocumentPropertyDeclarations.h"
+#include "properties/IPropertiesOwner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace corv;

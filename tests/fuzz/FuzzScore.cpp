@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/properties/DocumentPropertyDeclarations.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/CPaletteState.h"
@@ -27,6 +25,8 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/IScorePart.h"
+#include "properties/DocumentPropertyDeclarations.h"
+#include "properties/IPropertiesOwner.h"
 #include "setup/tables/CInstrumentList.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CGlissChunkData.h"

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "layout/CScorePage.h"
@@ -24,6 +22,8 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "platform/gdi/qt/CImageSurface.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
 #include "support/TestPart.h"
 #include "symbols/CBarlineChunk.h"

@@ -2,7 +2,7 @@
 // A property store for drawing tests: a preference set holding only the items a test adds; every other id is
 // missing and answers the store's fallback (-1, false, "error", 0).
 
-#include "app/properties/IPropertiesOwner.h"
+#include "properties/IPropertiesOwner.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "layout/PageRendering.h"
 
-#include "app/properties/IPropertiesOwner.h"
 #include "layout/CScorePage.h"
 #include "layout/ViewMode.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "properties/IPropertiesOwner.h"
 
 namespace corv::test {
 

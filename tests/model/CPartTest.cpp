@@ -6,8 +6,6 @@
 #include <climits>
 #include <set>
 
-#include "app/properties/DocumentPropertyDeclarations.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/IDizDocument.h"
@@ -19,6 +17,8 @@
 #include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
 #include "platform/FileIo.h"
+#include "properties/DocumentPropertyDeclarations.h"
+#include "properties/IPropertiesOwner.h"
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"

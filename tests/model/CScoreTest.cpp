@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/properties/DocumentPropertyDeclarations.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/CPaletteState.h"
@@ -20,6 +18,8 @@
 #include "model/PageImageList.h"
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
+#include "properties/DocumentPropertyDeclarations.h"
+#include "properties/IPropertiesOwner.h"
 #include "setup/tables/CInstrumentList.h"
 #include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"

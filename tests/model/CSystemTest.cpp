@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "base/CDizWriteStream.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CTimeSignatureChunk.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "app/properties/ISettingsStore.h"
 #include "base/StringTable.h"
+#include "properties/ISettingsStore.h"
 
 namespace corv {
 namespace {

@@ -7,7 +7,6 @@
 #include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
 #include "app/main/CUnavailableInterchange.h"
-#include "app/properties/AppPropertyDeclarations.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
@@ -23,6 +22,7 @@
 #include "base/StringTable.h"
 #include "imaging/CScanSession.h"
 #include "model/CScore.h"
+#include "properties/AppPropertyDeclarations.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 
 #include <QApplication>

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/properties/CIniSettingsStore.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "app/shell/CStartup.h"
 #include "app/shell/IDocumentHost.h"
 #include "app/ui/CCommandRouter.h"
@@ -17,6 +15,8 @@
 #include "app/ui/CQtProgressDisplay.h"
 #include "platform/CDataFolders.h"
 #include "progress/CUiRequestQueue.h"
+#include "properties/CIniSettingsStore.h"
+#include "properties/IPropertiesOwner.h"
 #include "setup/tables/CCustomInstrumentNames.h"
 
 namespace corv {

@@ -1,6 +1,5 @@
 #include "app/main/CScorePaneView.h"
 
-#include "app/properties/IPropertiesOwner.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "layout/CPageTemplate.h"
 #include "layout/CScorePage.h"
@@ -9,6 +8,7 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "platform/gdi/CDeviceContext.h"
+#include "properties/IPropertiesOwner.h"
 
 #include <algorithm>
 

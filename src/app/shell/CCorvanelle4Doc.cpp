@@ -2,7 +2,6 @@
 
 #include "app/helpers/FolderPaths.h"
 #include "app/helpers/NewScoreSettings.h"
-#include "app/properties/DocumentPropertyDeclarations.h"
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
@@ -17,6 +16,7 @@
 #include "midi/IMidiDocument.h"
 #include "model/CScore.h"
 #include "progress/CProgressTask.h"
+#include "properties/DocumentPropertyDeclarations.h"
 #include "setup/tables/CInstrumentList.h"
 
 #include <cstdio>

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/properties/IPropertiesOwner.h"
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/FileTypes.h"
 #include "base/COperationHistory.h"
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "base/IEditDocument.h"
+#include "properties/IPropertiesOwner.h"
 
 namespace corv {
 

@@ -1,6 +1,6 @@
 #include "app/shell/CZoomWnd.h"
 
-#include "app/properties/ISettingsStore.h"
+#include "properties/ISettingsStore.h"
 
 #include <filesystem>
 #include <system_error>

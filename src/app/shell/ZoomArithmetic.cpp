@@ -1,7 +1,7 @@
 #include "app/shell/ZoomArithmetic.h"
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "app/ui/CScrollZoomView.h"
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CRulerStrip.h"
 #include "layout/CSelectionRect.h"
 #include "layout/ViewPoint.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 #include <algorithm>
 

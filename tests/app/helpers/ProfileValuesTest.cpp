@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/properties/CIniSettingsStore.h"
+#include "properties/CIniSettingsStore.h"
 #include "support/TempFolder.h"
 
 namespace corv {

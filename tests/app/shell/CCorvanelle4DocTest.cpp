@@ -1,8 +1,6 @@
 #include "app/shell/CCorvanelle4Doc.h"
 
 #include "app/helpers/NewScoreSettings.h"
-#include "app/properties/AppPropertyDeclarations.h"
-#include "app/properties/CIniSettingsStore.h"
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
@@ -11,6 +9,8 @@
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "progress/CProgressTask.h"
+#include "properties/AppPropertyDeclarations.h"
+#include "properties/CIniSettingsStore.h"
 #include "setup/tables/CInstrumentList.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 #include "app/shell/CZoomWnd.h"
 
-#include "app/properties/CIniSettingsStore.h"
 #include "platform/gdi/CRecordingDeviceContext.h"
+#include "properties/CIniSettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

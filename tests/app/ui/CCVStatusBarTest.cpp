@@ -1,10 +1,10 @@
 #include "app/ui/CCVStatusBar.h"
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CScrollZoomView.h"
 #include "app/ui/MenuSearch.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 #include <gtest/gtest.h>
 

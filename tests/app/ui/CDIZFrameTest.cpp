@@ -1,10 +1,10 @@
 #include "app/ui/CDIZFrame.h"
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/ViewPanes.h"
 #include "app/ui/CScrollZoomView.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/ui/CScrollZoomView.h"
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/MenuSearch.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "app/properties/IPropertiesOwner.h"
+#include "properties/IPropertiesOwner.h"
 
-#include "app/properties/ISettingsStore.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/StringTable.h"
+#include "properties/ISettingsStore.h"
 
 namespace corv {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "app/properties/CPropertyGroup.h"
+#include "properties/CPropertyGroup.h"
 
 namespace corv {
 

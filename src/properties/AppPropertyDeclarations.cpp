@@ -1,11 +1,11 @@
-#include "app/properties/AppPropertyDeclarations.h"
+#include "properties/AppPropertyDeclarations.h"
 
 #include <cstdio>
 
-#include "app/properties/DocumentPropertyDeclarations.h"
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "base/StringTable.h"
+#include "properties/DocumentPropertyDeclarations.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 namespace corv {
 namespace {

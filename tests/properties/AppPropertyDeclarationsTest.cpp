@@ -1,12 +1,12 @@
-#include "app/properties/AppPropertyDeclarations.h"
+#include "properties/AppPropertyDeclarations.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/properties/CIniSettingsStore.h"
-#include "app/properties/CPropertyItem.h"
-#include "app/properties/DeclarationTable.h"
-#include "app/properties/IPropertiesOwner.h"
+#include "properties/CIniSettingsStore.h"
+#include "properties/CPropertyItem.h"
+#include "properties/DeclarationTable.h"
+#include "properties/IPropertiesOwner.h"
 #include "support/TempFolder.h"
 
 namespace corv {

@@ -1,12 +1,12 @@
-#include "app/properties/CPropertyItem.h"
+#include "properties/CPropertyItem.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/properties/ISettingsStore.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "platform/CodePage.h"
+#include "properties/ISettingsStore.h"
 
 namespace corv {
 namespace {

@@ -1,13 +1,13 @@
-#include "app/properties/DocumentPropertyDeclarations.h"
+#include "properties/DocumentPropertyDeclarations.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/properties/CIniSettingsStore.h"
-#include "app/properties/DeclarationTable.h"
-#include "app/properties/IPropertiesOwner.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "properties/CIniSettingsStore.h"
+#include "properties/DeclarationTable.h"
+#include "properties/IPropertiesOwner.h"
 #include "support/TempFolder.h"
 
 namespace corv {

@@ -1,4 +1,4 @@
-#include "app/properties/IPropertiesOwner.h"
+#include "properties/IPropertiesOwner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <functional>
 #include <sstream>
 
-#include "app/properties/CIniSettingsStore.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "properties/CIniSettingsStore.h"
 #include "support/DamageHarness.h"
 #include "support/TempFolder.h"
 

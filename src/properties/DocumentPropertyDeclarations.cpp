@@ -1,8 +1,8 @@
-#include "app/properties/DocumentPropertyDeclarations.h"
+#include "properties/DocumentPropertyDeclarations.h"
 
-#include "app/properties/IPropertiesOwner.h"
-#include "app/properties/PropertyIds.h"
 #include "base/StringTable.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 namespace corv {
 namespace {

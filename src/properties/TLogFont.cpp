@@ -1,4 +1,4 @@
-#include "app/properties/TLogFont.h"
+#include "properties/TLogFont.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/properties/CPropertyControl.h"
-#include "app/properties/TLogFont.h"
+#include "properties/CPropertyControl.h"
+#include "properties/TLogFont.h"
 
 namespace corv {
 

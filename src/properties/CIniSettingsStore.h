@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/properties/ISettingsStore.h"
+#include "properties/ISettingsStore.h"
 
 namespace corv {
 

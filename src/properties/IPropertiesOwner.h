@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/properties/CPropertyDeclarer.h"
-#include "app/properties/CPropertySet.h"
-#include "app/properties/TLogFont.h"
+#include "properties/CPropertyDeclarer.h"
+#include "properties/CPropertySet.h"
+#include "properties/TLogFont.h"
 
 namespace corv {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/properties/CPropertyCategory.h"
-#include "app/properties/CPropertyItem.h"
+#include "properties/CPropertyCategory.h"
+#include "properties/CPropertyItem.h"
 
 namespace corv {
 

@@ -1,4 +1,4 @@
-#include "app/properties/CIniSettingsStore.h"
+#include "properties/CIniSettingsStore.h"
 
 #include <algorithm>
 #include <charconv>

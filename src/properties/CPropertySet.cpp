@@ -1,4 +1,4 @@
-#include "app/properties/CPropertySet.h"
+#include "properties/CPropertySet.h"
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/properties/CPropertySet.h"
+#include "properties/CPropertySet.h"
 
 namespace corv::test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "app/properties/CPropertyControl.h"
+#include "properties/CPropertyControl.h"
 
 namespace corv {
 
