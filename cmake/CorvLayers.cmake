@@ -25,8 +25,8 @@ corv_layer(corv_properties FOLDERS properties LINKS corv_base
            NOTE "the typed property store of the application and its documents, and the INI settings store")
 corv_layer(corv_doctables FOLDERS setup/tables LINKS corv_base corv_platform
            NOTE "below the score, though its folder is setup/")
-corv_layer(corv_app_helpers FOLDERS app/helpers LINKS corv_properties
-           NOTE "below the score, though its folder is app/")
+corv_layer(corv_settings FOLDERS settings LINKS corv_properties
+           NOTE "the shell's window-free helpers: profile values, folder paths, paper sizes, new-score settings")
 corv_layer(corv_imaging FOLDERS imaging LINKS corv_platform
            NOTE "libtiff, poppler-cpp and SANE privately, none of their types in a header")
 corv_layer(corv_score FOLDERS model symbols spans layout
@@ -46,7 +46,7 @@ corv_layer(corv_progress FOLDERS progress LINKS corv_base
            NOTE "progress tasks and the worker-to-UI question service, below the Qt line so recognition can report")
 corv_layer(corv_musicxml FOLDERS interchange/musicxml LINKS corv_score corv_progress
            NOTE "the MusicXML export: a score part as a partwise file through its own XML text emitter")
-corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_app_helpers corv_score corv_midi corv_musicxml
+corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_score corv_midi corv_musicxml
            corv_recognition_localizers
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt

@@ -1,7 +1,5 @@
 #include "app/main/CCorvanelle4App.h"
 
-#include "app/helpers/FolderPaths.h"
-#include "app/helpers/NewScoreSettings.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CNewDocumentDialog.h"
 #include "app/main/CScorePaneView.h"
@@ -23,6 +21,8 @@
 #include "imaging/CScanSession.h"
 #include "model/CScore.h"
 #include "properties/AppPropertyDeclarations.h"
+#include "settings/FolderPaths.h"
+#include "settings/NewScoreSettings.h"
 #include "setup/tables/CInstrumentTemplateTable.h"
 
 #include <QApplication>

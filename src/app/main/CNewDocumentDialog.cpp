@@ -1,6 +1,6 @@
 #include "app/main/CNewDocumentDialog.h"
 
-#include "app/helpers/NewScoreSettings.h"
+#include "settings/NewScoreSettings.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,7 +1,5 @@
 #include "app/shell/CCorvanelle4Doc.h"
 
-#include "app/helpers/FolderPaths.h"
-#include "app/helpers/NewScoreSettings.h"
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
@@ -17,6 +15,8 @@
 #include "model/CScore.h"
 #include "progress/CProgressTask.h"
 #include "properties/DocumentPropertyDeclarations.h"
+#include "settings/FolderPaths.h"
+#include "settings/NewScoreSettings.h"
 #include "setup/tables/CInstrumentList.h"
 
 #include <cstdio>

@@ -5,9 +5,9 @@
 // first score view creates its window and registers itself as a client. This class is the window's logic; the
 // window itself is an IScanViewWindow the application makes on demand.
 
-#include "app/helpers/ProfileValues.h"
 #include "imaging/CGear.h"
 #include "platform/gdi/GdiTypes.h"
+#include "settings/ProfileValues.h"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's free area, where tool windows are kept when they are placed or restored.
 
-#include "app/helpers/ProfileValues.h"
+#include "settings/ProfileValues.h"
 
 namespace corv {
 

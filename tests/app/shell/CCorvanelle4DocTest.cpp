@@ -1,6 +1,5 @@
 #include "app/shell/CCorvanelle4Doc.h"
 
-#include "app/helpers/NewScoreSettings.h"
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
@@ -11,6 +10,7 @@
 #include "progress/CProgressTask.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/CIniSettingsStore.h"
+#include "settings/NewScoreSettings.h"
 #include "setup/tables/CInstrumentList.h"
 #include "support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "app/helpers/NewScoreSettings.h"
+#include "settings/NewScoreSettings.h"
 
 #include "base/StringTable.h"
 

@@ -1,4 +1,4 @@
-#include "app/helpers/SystemTemplateLayout.h"
+#include "settings/SystemTemplateLayout.h"
 
 #include <algorithm>
 

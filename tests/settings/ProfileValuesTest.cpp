@@ -1,4 +1,4 @@
-#include "app/helpers/ProfileValues.h"
+#include "settings/ProfileValues.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

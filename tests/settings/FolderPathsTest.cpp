@@ -1,4 +1,4 @@
-#include "app/helpers/FolderPaths.h"
+#include "settings/FolderPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/helpers/LegacyPairTable.h"
+#include "settings/LegacyPairTable.h"
 
 #include <algorithm>
 

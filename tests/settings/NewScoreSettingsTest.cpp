@@ -1,4 +1,4 @@
-#include "app/helpers/NewScoreSettings.h"
+#include "settings/NewScoreSettings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/helpers/GeneralHelpers.h"
+#include "settings/GeneralHelpers.h"
 
 #include <gtest/gtest.h>
 
