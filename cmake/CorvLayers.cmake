@@ -23,8 +23,8 @@ corv_layer(corv_gdi_qt FOLDERS platform/gdi/qt LINKS corv_gdi
 corv_layer(corv_base FOLDERS base LINKS corv_platform)
 corv_layer(corv_properties FOLDERS properties LINKS corv_base
            NOTE "the typed property store of the application and its documents, and the INI settings store")
-corv_layer(corv_doctables FOLDERS setup/tables LINKS corv_base corv_platform
-           NOTE "below the score, though its folder is setup/")
+corv_layer(corv_doctables FOLDERS doctables LINKS corv_base corv_platform
+           NOTE "the document tables the score header embeds: text styles, instrument templates, drum tracks")
 corv_layer(corv_settings FOLDERS settings LINKS corv_properties
            NOTE "the shell's window-free helpers: profile values, folder paths, paper sizes, new-score settings")
 corv_layer(corv_imaging FOLDERS imaging LINKS corv_platform

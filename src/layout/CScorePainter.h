@@ -8,11 +8,11 @@
 // Pages and staff entries register themselves under a key (the page or staff-entry object); the painter keeps
 // the key only to look it up and never dereferences it.
 
+#include "doctables/tagETextStyle.h"
 #include "layout/CMusicFontCache.h"
 #include "layout/LayoutFwd.h"
 #include "layout/ViewMode.h"
 #include "platform/gdi/CDeviceContext.h"
-#include "setup/tables/tagETextStyle.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,9 +6,9 @@
 // Characters are Unicode code points of the UTF-8 lines. The line height is -h device pixels, h being the scaled
 // font height, negative as an em height is.
 
+#include "doctables/tagETextStyle.h"
 #include "model/CTextData.h"
 #include "platform/gdi/CDeviceContext.h"
-#include "setup/tables/tagETextStyle.h"
 
 #include <array>
 #include <map>

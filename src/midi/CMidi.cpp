@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiSystem.h"
@@ -14,7 +15,6 @@
 #include "midi/OwnedObjects.h"
 #include "model/CScore.h"
 #include "model/UndoRecording.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CTempoMarkChunk.h"
 
 namespace corv {

@@ -1,10 +1,10 @@
 #include "midi/CMidiEvent.h"
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiFileBuffer.h"
 #include "midi/CMidiTrack.h"
 #include "model/CScoreSyncObject.h"
 #include "model/IMidiScoreNote.h"
-#include "setup/tables/CMidiInstrument.h"
 
 #include <algorithm>
 

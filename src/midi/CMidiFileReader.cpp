@@ -1,5 +1,7 @@
 #include "midi/CMidiFileReader.h"
 
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
@@ -17,8 +19,6 @@
 #include "midi/MidiEventFactory.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiStrings.h"
-#include "setup/tables/CInstrumentList.h"
-#include "setup/tables/CMidiInstrument.h"
 
 #include <algorithm>
 #include <filesystem>

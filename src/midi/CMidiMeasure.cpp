@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiNote.h"
@@ -12,7 +13,6 @@
 #include "midi/MidiEventOrder.h"
 #include "midi/MidiStatus.h"
 #include "midi/ScoreToMidi.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

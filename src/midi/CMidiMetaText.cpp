@@ -1,8 +1,8 @@
 #include "midi/CMidiMetaText.h"
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiFileBuffer.h"
 #include "midi/MidiStatus.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

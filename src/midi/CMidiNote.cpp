@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiFileBuffer.h"
@@ -11,7 +12,6 @@
 #include "midi/MidiStatus.h"
 #include "model/CScoreSyncObject.h"
 #include "model/IMidiScoreNote.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

@@ -11,6 +11,9 @@
 #include <limits>
 
 #include "base/StringTable.h"
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
+#include "doctables/InstrumentNames.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiMetaEvent.h"
@@ -22,9 +25,6 @@
 #include "midi/CMidiTrackEvent.h"
 #include "midi/IMidiDocument.h"
 #include "midi/NoteNames.h"
-#include "setup/tables/CInstrumentList.h"
-#include "setup/tables/CMidiInstrument.h"
-#include "setup/tables/InstrumentNames.h"
 
 namespace corv {
 

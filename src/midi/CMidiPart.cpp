@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiSystem.h"
@@ -17,7 +18,6 @@
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
 #include "model/CPart.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

@@ -1,7 +1,7 @@
 #include "midi/CMidiProgramChange.h"
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiFileBuffer.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

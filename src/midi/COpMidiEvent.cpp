@@ -2,12 +2,12 @@
 
 #include "midi/COpMidiEvent.h"
 
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiTrackEvent.h"
-#include "setup/tables/CInstrumentList.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "setup/tables/CMidiInstrument.h"
+#include "doctables/CMidiInstrument.h"
 
 namespace corv {
 

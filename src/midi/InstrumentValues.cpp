@@ -1,8 +1,8 @@
 #include "midi/InstrumentValues.h"
 
+#include "doctables/CInstrumentTemplateTable.h"
+#include "doctables/CMidiInstrument.h"
 #include "model/CStaff.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

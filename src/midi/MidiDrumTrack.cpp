@@ -7,6 +7,10 @@
 #include <string>
 
 #include "base/StringTable.h"
+#include "doctables/CDrumData.h"
+#include "doctables/CDrumTrackList.h"
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiMeasure.h"
@@ -17,10 +21,6 @@
 #include "midi/IMidiDocument.h"
 #include "midi/MidiStrings.h"
 #include "model/CScore.h"
-#include "setup/tables/CDrumData.h"
-#include "setup/tables/CDrumTrackList.h"
-#include "setup/tables/CInstrumentList.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

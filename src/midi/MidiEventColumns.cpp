@@ -8,6 +8,9 @@
 
 #include "base/StringTable.h"
 #include "base/UndoNames.h"
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
+#include "doctables/InstrumentNames.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
@@ -28,9 +31,6 @@
 #include "midi/MidiStrings.h"
 #include "midi/MidiUndoGroup.h"
 #include "midi/NoteNames.h"
-#include "setup/tables/CInstrumentList.h"
-#include "setup/tables/CMidiInstrument.h"
-#include "setup/tables/InstrumentNames.h"
 
 namespace corv {
 

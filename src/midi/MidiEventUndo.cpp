@@ -9,6 +9,7 @@
 
 #include "base/COperationRecorder.h"
 #include "base/UndoNames.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiSystem.h"
@@ -22,7 +23,6 @@
 #include "midi/MidiStatus.h"
 #include "midi/MidiUndoGroup.h"
 #include "model/UndoRecording.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

@@ -9,6 +9,8 @@
 #include "base/IDizDocument.h"
 #include "base/ScoreKinds.h"
 #include "base/StringTable.h"
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
 #include "layout/CScorePage.h"
 #include "model/CPart.h"
 #include "model/IScorePart.h"
@@ -17,8 +19,6 @@
 #include "platform/CodePage.h"
 #include "properties/CPropertySet.h"
 #include "properties/IPropertiesOwner.h"
-#include "setup/tables/CInstrumentList.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 namespace {

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "base/StringTable.h"
+#include "doctables/CDrumTrackList.h"
+#include "doctables/CETextStyleMgr.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
@@ -20,9 +23,6 @@
 #include "model/CKindFactory.h"
 #include "model/CScoreChangeChannel.h"
 #include "model/CScoreObject.h"
-#include "setup/tables/CDrumTrackList.h"
-#include "setup/tables/CETextStyleMgr.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
 
 namespace corv {
 

@@ -7,9 +7,9 @@
 
 #include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
+#include "doctables/CInstrumentList.h"
 #include "properties/DocumentPropertyDeclarations.h"
 #include "properties/IPropertiesOwner.h"
-#include "setup/tables/CInstrumentList.h"
 
 namespace corv {
 

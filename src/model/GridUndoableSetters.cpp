@@ -3,14 +3,14 @@
 // the same operation once, directly.
 
 #include "base/COperationRecorder.h"
+#include "doctables/CInstrumentTemplateTable.h"
+#include "doctables/CMidiInstrument.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/COpGridValue.h"
 #include "model/COpMeasureChunkChangeMeasure.h"
 #include "model/CStaff.h"
 #include "model/UndoRecording.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 

@@ -6,6 +6,7 @@
 
 #include "base/COperationRecorder.h"
 #include "base/UndoNames.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/COpGridValue.h"
@@ -21,7 +22,6 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/UndoRecording.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CDynaSymbolChunk.h"

@@ -2,11 +2,11 @@
 
 #include "symbols/COpNoteDel.h"
 
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/ChunkRecords.h"
-#include "setup/tables/CInstrumentList.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpNoteIns.h"

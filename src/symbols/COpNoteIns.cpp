@@ -3,6 +3,7 @@
 #include "symbols/COpNoteIns.h"
 
 #include "base/ScoreKinds.h"
+#include "doctables/CMidiInstrument.h"
 #include "model/CKindFactory.h"
 #include "model/CMeasure.h"
 #include "model/CMidiSyncObject.h"
@@ -10,7 +11,6 @@
 #include "model/CStaff.h"
 #include "model/ChunkRecords.h"
 #include "model/IMidiNoteTwin.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteBaseChunk.h"
 #include "symbols/COpNoteDel.h"

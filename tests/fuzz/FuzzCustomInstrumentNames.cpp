@@ -2,10 +2,10 @@
 // CCustomInstrumentNames::LoadCustomInstrumentNames. Every name read is trimmed and of bounded length, and saving
 // the names in the custom schemes and loading that file again gives the same names.
 
+#include "doctables/CCustomInstrumentNames.h"
+#include "doctables/InstrumentNames.h"
 #include "fuzz/FuzzInputFile.h"
 #include "fuzz/FuzzSupport.h"
-#include "setup/tables/CCustomInstrumentNames.h"
-#include "setup/tables/InstrumentNames.h"
 
 using namespace corv;
 

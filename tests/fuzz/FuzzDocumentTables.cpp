@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "base/CPaletteState.h"
+#include "doctables/CDrumTrackList.h"
+#include "doctables/CETextStyleMgr.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "fuzz/FuzzSupport.h"
-#include "setup/tables/CDrumTrackList.h"
-#include "setup/tables/CETextStyleMgr.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
 
 namespace {
 

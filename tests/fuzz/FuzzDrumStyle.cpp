@@ -2,8 +2,8 @@
 // loads plays (the event walk over any measure ends), and writing it out and reading that again gives the same
 // bytes; a file that fails leaves the style's header fields as they were.
 
+#include "doctables/CDrumData.h"
 #include "fuzz/FuzzSupport.h"
-#include "setup/tables/CDrumData.h"
 
 #include <climits>
 #include <span>

@@ -2,9 +2,9 @@
 // CInstrumentTemplateTable::ReadText. A text that fails leaves the table as it was; one that loads names every
 // row, and writing the table as text and reading that again gives the same rows.
 
+#include "doctables/CCustomInstrumentNames.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "fuzz/FuzzSupport.h"
-#include "setup/tables/CCustomInstrumentNames.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
 
 #include <string_view>
 

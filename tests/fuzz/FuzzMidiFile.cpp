@@ -1,13 +1,13 @@
 // Fuzz target: Standard MIDI Files (and RIFF "RMID" files) through CMidiFileReader::Read. A refused file leaves
 // the model without parts; a file that reads writes out in format 1, and that image reads again.
 
+#include "doctables/CInstrumentList.h"
 #include "fuzz/FuzzSupport.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiFileReader.h"
 #include "midi/CMidiFileWriter.h"
 #include "midi/IMidiDocument.h"
 #include "midi/MidiStatus.h"
-#include "setup/tables/CInstrumentList.h"
 
 using namespace corv;
 

@@ -2,8 +2,8 @@
 // fails leaves the table as it was; every template of one that loads finds itself by name and gives a layout
 // for both paper orientations.
 
+#include "doctables/CSystemTemplateTable.h"
 #include "fuzz/FuzzSupport.h"
-#include "setup/tables/CSystemTemplateTable.h"
 
 #include <string_view>
 

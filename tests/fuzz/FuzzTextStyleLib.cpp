@@ -2,9 +2,9 @@
 // has names that end inside their fields, and writing the library and reading it back gives the same styles.
 // The library has no folders, so it never writes a file.
 
+#include "doctables/CETextStyleLib.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/CDataFolders.h"
-#include "setup/tables/CETextStyleLib.h"
 
 #include <cstring>
 #include <span>

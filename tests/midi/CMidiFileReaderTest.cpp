@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/StringTable.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMetaEvent.h"
@@ -22,7 +23,6 @@
 #include "midi/MidiStrings.h"
 #include "midi/MidiTestModel.h"
 #include "midi/SmfBytes.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 namespace {

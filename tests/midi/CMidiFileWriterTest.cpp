@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiFileReader.h"
@@ -26,7 +27,6 @@
 #include "midi/CMidiTimeSignature.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiTestModel.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "support/TempFolder.h"
 
 namespace corv {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "doctables/CMidiInstrument.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "support/ScoreGridInvariants.h"
 
 namespace corv {

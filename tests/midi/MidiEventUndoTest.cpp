@@ -15,6 +15,7 @@
 #include "base/COperationRecorder.h"
 #include "base/IEditDocument.h"
 #include "base/UndoNames.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiFileBuffer.h"
@@ -27,7 +28,6 @@
 #include "midi/COpMidiEventValueChg.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiTestModel.h"
-#include "setup/tables/CMidiInstrument.h"
 
 namespace corv {
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiMeasure.h"
@@ -14,7 +15,6 @@
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/IMidiDocument.h"
-#include "setup/tables/CInstrumentList.h"
 
 namespace corv::test {
 

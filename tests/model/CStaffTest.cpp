@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "doctables/CMidiInstrument.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "model/GridRecordReader.h"
 #include "model/RecordRoundTrip.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "support/CDizFixtureWriter.h"
 
 namespace corv {

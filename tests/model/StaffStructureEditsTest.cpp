@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "doctables/CMidiInstrument.h"
 #include "model/CPasteAssociations.h"
 #include "model/EditUndoCheck.h"
 #include "model/MeasureContent.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
 

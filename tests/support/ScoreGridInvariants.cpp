@@ -9,6 +9,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "doctables/CMidiInstrument.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
@@ -17,7 +18,6 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/ScoreLoading.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"

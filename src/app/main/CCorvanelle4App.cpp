@@ -18,12 +18,12 @@
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "imaging/CScanSession.h"
 #include "model/CScore.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "settings/FolderPaths.h"
 #include "settings/NewScoreSettings.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -13,11 +13,11 @@
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CMessageBoxes.h"
 #include "app/ui/CQtProgressDisplay.h"
+#include "doctables/CCustomInstrumentNames.h"
 #include "platform/CDataFolders.h"
 #include "progress/CUiRequestQueue.h"
 #include "properties/CIniSettingsStore.h"
 #include "properties/IPropertiesOwner.h"
-#include "setup/tables/CCustomInstrumentNames.h"
 
 namespace corv {
 

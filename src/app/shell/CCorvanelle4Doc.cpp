@@ -8,6 +8,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/COperationRecorder.h"
 #include "base/StringTable.h"
+#include "doctables/CInstrumentList.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiScoreTwins.h"
@@ -17,7 +18,6 @@
 #include "properties/DocumentPropertyDeclarations.h"
 #include "settings/FolderPaths.h"
 #include "settings/NewScoreSettings.h"
-#include "setup/tables/CInstrumentList.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "app/shell/InstrumentTemplateNames.h"
 
-#include "setup/tables/CInstrumentTemplateTable.h"
+#include "doctables/CInstrumentTemplateTable.h"
 
 namespace corv {
 

@@ -1,6 +1,8 @@
 #include "interchange/musicxml/CMusicXmlWriter.h"
 
 #include "base/StringTable.h"
+#include "doctables/CInstrumentTemplateTable.h"
+#include "doctables/CMidiInstrument.h"
 #include "layout/CPageTemplate.h"
 #include "layout/CPageTemplateList.h"
 #include "model/CMeasure.h"
@@ -9,8 +11,6 @@
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "progress/CProgressTask.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/ITuplet.h"

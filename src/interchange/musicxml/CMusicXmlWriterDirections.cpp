@@ -2,13 +2,13 @@
 // expressions, metronome marks, text blocks, and the starts and stops of hairpins and octave lines), each
 // written where its chunk stands among the notes.
 
+#include "doctables/CETextStyleMgr.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
 #include "model/CSystem.h"
 #include "model/CTextData.h"
-#include "setup/tables/CETextStyleMgr.h"
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CExpressionChunk.h"
 #include "symbols/CPedalBaseChunk.h"

@@ -1,6 +1,8 @@
 // CMusicXmlWriter: the measures of a MusicXML part (number, width, print layout, the walk over every staff's
 // chunk list with backup and forward), barlines with repeats, endings and jumps, and the attributes.
 
+#include "doctables/CInstrumentTemplateTable.h"
+#include "doctables/CMidiInstrument.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "layout/CPageTemplate.h"
 #include "layout/CScorePage.h"
@@ -11,8 +13,6 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
-#include "setup/tables/CInstrumentTemplateTable.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"

@@ -3,6 +3,7 @@
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
+#include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -11,7 +12,6 @@
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/CIniSettingsStore.h"
 #include "settings/NewScoreSettings.h"
-#include "setup/tables/CInstrumentList.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "base/DrumKeyMaps.h"
+#include "doctables/CETextStyleMgr.h"
+#include "doctables/CMidiInstrument.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "layout/CPageTemplate.h"
@@ -25,8 +27,6 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
-#include "setup/tables/CETextStyleMgr.h"
-#include "setup/tables/CMidiInstrument.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"

@@ -1,11 +1,11 @@
 #include "interchange/musicxml/MusicXmlFixtures.h"
 
 #include "base/DrumKeyMaps.h"
+#include "doctables/CETextStyleMgr.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "setup/tables/CETextStyleMgr.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"

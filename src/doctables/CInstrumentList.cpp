@@ -1,0 +1,92 @@
+#include "doctables/CInstrumentList.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "base/StringTable.h"
+#include "doctables/CInstrumentTemplateTable.h"
+#include "doctables/TableStrings.h"
+
+namespace corv {
+
+CInstrumentList::CInstrumentList(std::int32_t* idCounter) : m_idCounter(idCounter) {}
+
+CInstrumentList::~CInstrumentList() = default;
+
+int CInstrumentList::GetNamingScheme() const {
+    return m_templates ? m_templates->GetInstrumentScheme() : 0;
+}
+
+void CInstrumentList::SetSoloInstrument(CMidiInstrument* instrument) {
+    if (!instrument || instrument->GetOwner() == this)
+        m_solo = instrument;
+}
+
+CMidiInstrument* CInstrumentList::FindById(std::int32_t id) const {
+    const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
+                                 [id](const auto& instrument) { return instrument->GetId() == id; });
+    return it != m_instruments.end() ? it->get() : nullptr;
+}
+
+std::int32_t CInstrumentList::NextId() {
+    // A list without a document has no counter; its instruments come with ids already. The counter is the
+    // document's, which recognition workers draw from on their own threads: one atomic step.
+    return m_idCounter ? std::atomic_ref<std::int32_t>(*m_idCounter).fetch_add(1) + 1 : -1;
+}
+
+CMidiInstrument* CInstrumentList::CreateInstrument() {
+    return AddInstrument(std::make_unique<CMidiInstrument>(NextId(), this));
+}
+
+CMidiInstrument* CInstrumentList::AddInstrument(std::unique_ptr<CMidiInstrument> instrument) {
+    if (!instrument)
+        return nullptr;
+    instrument->SetOwner(this);
+    if (instrument->GetId() == -1)
+        instrument->SetId(NextId());
+    m_instruments.push_back(std::move(instrument));
+    return m_instruments.back().get();
+}
+
+bool CInstrumentList::Contains(const CMidiInstrument* instrument) const {
+    return std::any_of(m_instruments.begin(), m_instruments.end(),
+                       [instrument](const auto& listed) { return listed.get() == instrument; });
+}
+
+std::unique_ptr<CMidiInstrument> CInstrumentList::RemoveInstrument(CMidiInstrument* instrument) {
+    const auto it = std::find_if(m_instruments.begin(), m_instruments.end(),
+                                 [instrument](const auto& listed) { return listed.get() == instrument; });
+    if (it == m_instruments.end())
+        return nullptr;
+    std::unique_ptr<CMidiInstrument> removed = std::move(*it);
+    m_instruments.erase(it);
+    // Neither reference may outlive the instrument's place in this list.
+    if (m_solo == instrument)
+        m_solo = nullptr;
+    if (m_percussion == instrument)
+        m_percussion = nullptr;
+    removed->SetOwner(nullptr);
+    return removed;
+}
+
+void CInstrumentList::DeleteInstrument(CMidiInstrument* instrument) {
+    RemoveInstrument(instrument);
+}
+
+CMidiInstrument* CInstrumentList::GetPercussionInstrument() {
+    if (!m_percussion) {
+        m_percussion = CreateInstrument();
+        m_percussion->SetName(std::string(GetString(kStrPercussionInstrument)));
+        m_percussion->SetPercussion(true);
+        m_percussion->SetProgram(0);
+        m_percussion->SetTransposition(0);
+    }
+    return m_percussion;
+}
+
+void CInstrumentList::MarkAllChanged() {
+    for (const auto& instrument : m_instruments)
+        instrument->SetChanged(true);
+}
+
+}  // namespace corv

@@ -1,0 +1,66 @@
+#pragma once
+// A document's MIDI instruments: the instruments of staff voices and MIDI tracks and the one percussion
+// instrument all percussion staves share. The list owns them, gives new ones ids from the document's object-id
+// counter and keeps the solo state. A document owns one; the MIDI clipboard owns a second one without a
+// document (no id counter).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "doctables/CMidiInstrument.h"
+
+namespace corv {
+
+class CInstrumentTemplateTable;
+
+class CInstrumentList {
+public:
+    // `idCounter` is the document's object-id counter (the one the edit recorder uses too), or null for a
+    // list without a document.
+    explicit CInstrumentList(std::int32_t* idCounter = nullptr);
+    ~CInstrumentList();
+    CInstrumentList(const CInstrumentList&) = delete;
+    CInstrumentList& operator=(const CInstrumentList&) = delete;
+
+    // The score's instrument templates, whose instrument naming scheme names programs; null = General MIDI.
+    void SetTemplateTable(const CInstrumentTemplateTable* templates) { m_templates = templates; }
+    int GetNamingScheme() const;
+
+    // The solo instrument must be null or one of this list's; any other is ignored.
+    void SetSoloInstrument(CMidiInstrument* instrument);
+    CMidiInstrument* GetSoloInstrument() const { return m_solo; }
+
+    CMidiInstrument* FindById(std::int32_t id) const;
+    // A new instrument with the next id, appended.
+    CMidiInstrument* CreateInstrument();
+    // Takes ownership of an instrument and appends it; an instrument without an id gets the next one.
+    // Answers the instrument.
+    CMidiInstrument* AddInstrument(std::unique_ptr<CMidiInstrument> instrument);
+    bool Contains(const CMidiInstrument* instrument) const;
+    // Removes and deletes a listed instrument; nothing for any other.
+    void DeleteInstrument(CMidiInstrument* instrument);
+    // Takes a listed instrument out without deleting it (undo keeps it to put it back); null when not listed.
+    std::unique_ptr<CMidiInstrument> RemoveInstrument(CMidiInstrument* instrument);
+    // The shared percussion instrument, made on first request: "Percussion", percussion flag, program 0,
+    // transposition 0.
+    CMidiInstrument* GetPercussionInstrument();
+    CMidiInstrument* GetExistingPercussionInstrument() const { return m_percussion; }
+
+    // Marks every instrument changed, so that the next channel assignment re-assigns all.
+    void MarkAllChanged();
+
+    const std::vector<std::unique_ptr<CMidiInstrument>>& Instruments() const { return m_instruments; }
+    int GetCount() const { return static_cast<int>(m_instruments.size()); }
+
+private:
+    std::int32_t NextId();
+
+    std::vector<std::unique_ptr<CMidiInstrument>> m_instruments;  // creation order
+    CMidiInstrument* m_solo = nullptr;
+    CMidiInstrument* m_percussion = nullptr;
+    std::int32_t* m_idCounter = nullptr;
+    const CInstrumentTemplateTable* m_templates = nullptr;
+};
+
+}  // namespace corv

@@ -1,0 +1,73 @@
+#include "doctables/CMidiInstrument.h"
+
+#include <algorithm>
+
+#include "doctables/CInstrumentList.h"
+
+namespace corv {
+
+void CMidiInstrument::SetPan(int pan) {
+    m_pan = static_cast<std::uint8_t>(std::clamp(pan, 0, 127));
+    m_panSetByUser = true;
+}
+
+void CMidiInstrument::SetVolume(int volume) {
+    m_volume = static_cast<std::uint8_t>(std::clamp(volume, 0, 127));
+    m_volumeSetByUser = true;
+}
+
+void CMidiInstrument::SetMute(bool mute) {
+    m_muted = mute;
+    if (!m_owner)
+        return;
+    for (const auto& other : m_owner->Instruments()) {
+        if (SharesOutput(other.get()))
+            other->m_muted = mute;
+    }
+}
+
+bool CMidiInstrument::IsSolo() const {
+    const CMidiInstrument* solo = m_owner ? m_owner->GetSoloInstrument() : nullptr;
+    return solo && solo->SharesOutput(this);
+}
+
+void CMidiInstrument::SetSolo(bool solo) {
+    if (!m_owner)
+        return;
+    if (solo)
+        m_owner->SetSoloInstrument(this);
+    else if (IsSolo())
+        m_owner->SetSoloInstrument(nullptr);
+}
+
+bool CMidiInstrument::IsSilenced() const {
+    if (m_muted)
+        return true;
+    const CMidiInstrument* solo = m_owner ? m_owner->GetSoloInstrument() : nullptr;
+    return solo && !solo->SharesOutput(this);
+}
+
+bool CMidiInstrument::SharesOutput(const CMidiInstrument* other) const {
+    return !other || (other->m_port == m_port && other->m_channel == m_channel);
+}
+
+void CMidiInstrument::CopySettingsFrom(const CMidiInstrument& other) {
+    m_program = other.m_program;
+    m_channel = other.m_channel;
+    m_port = other.m_port;
+    m_transposition = other.m_transposition;
+    m_fixedChannel = other.m_fixedChannel;
+    m_percussion = other.m_percussion;
+}
+
+void CMidiInstrument::AddUse() {
+    if (m_useCount++ == 0)
+        m_changed = true;
+}
+
+void CMidiInstrument::RemoveUse() {
+    if (m_useCount > 0 && --m_useCount == 0)
+        m_changed = true;
+}
+
+}  // namespace corv
