@@ -3,15 +3,18 @@
 #include "imaging/BmpFile.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterCrop.h"
+#include "imaging/RasterDiagnostics.h"
 #include "imaging/RasterRotation.h"
 #include "imaging/RasterScaling.h"
 #include "imaging/RasterThreshold.h"
 #include "imaging/ShearRotation.h"
+#include "platform/FileIo.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace corv {
 namespace {
@@ -52,6 +55,11 @@ GearStatus CGear::FreeImage() {
 
 GearStatus CGear::LoadPage(const std::filesystem::path& path, int pageNumber, IThresholdAsker* asker) {
     m_status = kGearFailed;
+    // The kind is checked before anything opens the path: opening a FIFO waits for a writer for ever.
+    if (std::string error; !CheckRegularFile(path, &error)) {
+        ReportError("LoadImage", "%s", error.c_str());
+        return m_status;
+    }
     if (!std::ifstream(path, std::ios::binary))
         return m_status;
     FreeImage();

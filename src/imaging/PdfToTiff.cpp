@@ -91,6 +91,9 @@ PdfConversion Convert(const std::filesystem::path& pdf, const std::filesystem::p
                       IPdfConversionDialogs* dialogs, std::string& error) {
     static std::once_flag quiet;
     std::call_once(quiet, [] { poppler::set_debug_error_function(&ForwardPopplerMessage, nullptr); });
+    // Poppler opens whatever it is given, and opening a FIFO waits for a writer for ever.
+    if (!CheckRegularFile(pdf, &error))
+        return PdfConversion::Failed;
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.string()));
     if (!document || document->is_locked() || document->pages() < 1) {
         error = "not a PDF file that can be read, or it has no pages";

@@ -113,10 +113,7 @@ std::string TemporaryName(const std::string& targetName) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error,
-                   std::uint64_t maxBytes, std::span<const std::string_view> magics) {
-    // A FIFO would block the open until a writer comes, and a device may do anything when opened: only a regular
-    // file is opened, and the opened file is checked again in case the path changed in between.
+bool CheckRegularFile(const std::filesystem::path& path, std::string* error) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         SetError(error, "Cannot open", path, errno);
@@ -130,6 +127,16 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
         SetNotRegular(error, path);
         return false;
     }
+    return true;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error,
+                   std::uint64_t maxBytes, std::span<const std::string_view> magics) {
+    // A FIFO would block the open until a writer comes, and a device may do anything when opened: only a regular
+    // file is opened, and the opened file is checked again in case the path changed in between.
+    if (!CheckRegularFile(path, error))
+        return false;
+    struct stat info {};
     CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
         SetError(error, "Cannot open", path, errno);

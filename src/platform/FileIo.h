@@ -12,6 +12,11 @@
 
 namespace corv {
 
+// Whether `path` names a regular file, found without opening it: a FIFO would block an open until a writer
+// comes, and a device may do anything when opened. A folder, a FIFO, a device or a missing file fails with a
+// readable reason in `error`. Readers that hand a path to a library check it first.
+bool CheckRegularFile(const std::filesystem::path& path, std::string* error = nullptr);
+
 // Reads the whole file into `bytes`. Fails (with a readable reason in `error`) when the path is not a regular
 // file (a FIFO, a device or a folder is refused without waiting on it), when the file can't be opened or read,
 // or is larger than `maxBytes`. With `magics` given, the file must start with one of them: its first bytes are

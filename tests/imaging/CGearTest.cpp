@@ -8,6 +8,9 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
 
 namespace corv {
 namespace {
@@ -86,6 +89,27 @@ TEST_F(CGearTest, LoadsOnePageInRecognitionForm) {
     EXPECT_EQ(gear.SourceRect().right, 83);
     EXPECT_EQ(gear.LoadPage(m_folder / "missing.tif", 1, nullptr), kGearFailed);
     EXPECT_NE(gear.Image(), nullptr) << "a file that cannot be opened keeps the page";
+}
+
+// A FIFO would block the load until a writer came: it, a folder and a device are refused without being opened,
+// with a reason that says so, and the page the holder had stays.
+TEST_F(CGearTest, APathThatIsNotARegularFileIsRefusedWithoutOpeningIt) {
+    static std::string reported;
+    SetRasterErrorCallback([](const char*, const char* text) { reported = text; });
+    const auto page = WritePages("one.tif", 1, kSaveTiffGroup4);
+    const auto fifo = m_folder / "pipe.tif";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(m_folder / "folder.tif");
+    CGear gear;
+    ASSERT_EQ(gear.LoadPage(page, 1, nullptr), kGearOk);
+    for (const std::filesystem::path& path : {fifo, m_folder / "folder.tif", std::filesystem::path("/dev/zero")}) {
+        reported.clear();
+        EXPECT_EQ(gear.LoadPage(path, 1, nullptr), kGearFailed) << path;
+        EXPECT_NE(reported.find(path.string()), std::string::npos) << reported;
+        EXPECT_NE(gear.Image(), nullptr) << path;
+    }
+    EXPECT_NE(reported.find("not a regular file"), std::string::npos) << reported;
+    SetRasterErrorCallback(nullptr);
 }
 
 TEST_F(CGearTest, LoadingAPageDoesNotDecodeTheOthers) {

@@ -104,6 +104,15 @@ TEST_F(PdfToTiffTest, AnExistingTiffIsReusedOrReplacedAsTheUserChooses) {
     EXPECT_FALSE(std::filesystem::exists(m_folder / "x.tif"));
 }
 
+TEST_F(PdfToTiffTest, AFifoGivenAsThePdfFailsWithoutWaitingForAWriter) {
+    const auto fifo = m_folder / "pipe.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_EQ(ConvertPdfToTiff(fifo, m_folder / "pipe.tif", nullptr, &error), PdfConversion::Failed);
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "pipe.tif"));
+}
+
 TEST_F(PdfToTiffTest, ProgressIsReportedPerPageAndCancellingStopsTheConversion) {
     const auto pdf = test::ImagingData("lily-three-pages.pdf");
     const auto tiff = m_folder / "three.tif";

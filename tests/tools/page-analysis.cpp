@@ -389,6 +389,7 @@ int main(int argc, char** argv) {
     out["clefs"] = Clefs(builder, recognizer);
     out["warnings"] = recognizer.Warnings();
     out["score"] = PageScore(score);
-    std::cout << out.dump(1) << "\n";
+    // A file name need not be UTF-8: its stray bytes are written as replacement characters, not refused.
+    std::cout << out.dump(1, ' ', false, json::error_handler_t::replace) << "\n";
     return 0;
 }
