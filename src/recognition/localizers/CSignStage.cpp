@@ -144,9 +144,7 @@ struct TSignStageAccess {
     }
 
     // The stave starts: each stave's clef first, then the system's time signature right of it.
-    static bool StaveStartSigns(TRun& run) {
-        return StaveStarts(run) && StartTimeSignatures(run);
-    }
+    static bool StaveStartSigns(TRun& run) { return StaveStarts(run) && StartTimeSignatures(run); }
 
     // Clefs. Reads the staves. Leaves every stave's start clef in the clef manager and as slot 0 of its start
     // record.
