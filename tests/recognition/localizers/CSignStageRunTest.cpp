@@ -147,8 +147,9 @@ TEST(CSignStageRunTest, EveryWorkerRunsItsOwnStageOverThePages) {
 }
 
 // Each page's first stave is given a treble clef, a key of two flats and a 3/4 signature at its left end just
-// before the hand-over, as the stave-start pass leaves them; without a hand-over of its own the stage gives them
-// to the page score's builder, and the merge carries them into the document, which saves and loads back.
+// before the hand-over, in place of what the stage's own readers found there, as the stave-start pass leaves
+// them; without a hand-over of its own the stage gives them to the page score's builder, and the merge carries
+// them into the document, which saves and loads back.
 TEST(CSignStageRunTest, SymbolsHandedOverReachTheMergedDocument) {
     TPages pages({"melody-300", "piano-200"});
     CCountingQuestions questions;
@@ -157,6 +158,9 @@ TEST(CSignStageRunTest, SymbolsHandedOverReachTheMergedDocument) {
         if (step != CSignStage::kSteps)
             return;
         CPageLocalizer& localizer = stage.Localizer();
+        localizer.Clefs().RemoveAll();
+        localizer.KeySigns().RemoveAll();
+        localizer.TimeSigns().RemoveAll();
         localizer.Clefs().AddData(0, {0, 0, 10, 10}, CClefChunk::kTreble);
         std::array<TRleRect, 2> flats{};
         SetRect16(flats[0], 0, 0, 4, 10);
