@@ -11,6 +11,8 @@
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "imaging/CGear.h"
+#include "imaging/ImagePages.h"
+#include "imaging/PdfToTiff.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -18,6 +20,7 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "platform/FileIo.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/driver/RecognisedNotes.h"
@@ -32,9 +35,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -71,18 +77,48 @@ private:
     bool m_show;
 };
 
+// Whether a name is taken. A symbolic link takes its name even when the file it names is missing: a new
+// document never goes through a link to wherever it points.
+bool IsTaken(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
 // The first name beside `wanted` that is not taken: wanted itself, then "name-2.diz", "name-3.diz", ...
 std::filesystem::path FreeName(const std::filesystem::path& wanted) {
-    std::error_code error;
-    if (!std::filesystem::exists(wanted, error))
+    if (!IsTaken(wanted))
         return wanted;
     for (int n = 2; n < 10000; ++n) {
         std::filesystem::path next = wanted;
         next.replace_filename(wanted.stem().string() + "-" + std::to_string(n) + wanted.extension().string());
-        if (!std::filesystem::exists(next, error))
+        if (!IsTaken(next))
             return next;
     }
     return {};
+}
+
+bool IsPdf(const std::filesystem::path& path) {
+    if (!CheckRegularFile(path, nullptr))
+        return false;
+    char head[4] = {};
+    std::ifstream file(path, std::ios::binary);
+    return file.read(head, sizeof head) && std::string_view(head, sizeof head) == "%PDF";
+}
+
+// The page-image file to read for `input`: the input itself, or for a PDF the TIFF its pages were rendered into
+// in the user's cache folder. Empty, with the reason in `error`, when a PDF cannot be converted.
+std::filesystem::path PageFileOf(const std::filesystem::path& input, std::string& error) {
+    if (!IsPdf(input))
+        return input;
+    const std::optional<std::filesystem::path> cache = PdfCacheFolder();
+    if (!cache) {
+        error = "no cache folder to render the PDF's pages into";
+        return {};
+    }
+    const std::filesystem::path tiff = PdfTiffPath(input, *cache);
+    if (ConvertPdfToTiff(input, tiff, nullptr, &error) != PdfConversion::Ready)
+        return {};
+    return tiff;
 }
 
 // The chords of every vertical event in the measure and the notes they hold.
@@ -130,7 +166,8 @@ int main(int argc, char** argv) {
     if (inputs.empty())
         return Usage();
 
-    // Every page of every input, checked before anything is recognised.
+    // The pages of every input, counted before anything is recognised without decoding them: a damaged page is
+    // reported when its turn comes.
     std::vector<std::unique_ptr<CGear>> gears;
     std::vector<TRecogItem> items;
     for (const std::filesystem::path& input : inputs) {
@@ -139,14 +176,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "recognize: %s: no such file\n", input.c_str());
             return 1;
         }
+        std::string reason;
+        const std::filesystem::path pageFile = PageFileOf(input, reason);
+        if (pageFile.empty()) {
+            std::fprintf(stderr, "recognize: %s: the PDF cannot be read: %s\n", input.c_str(), reason.c_str());
+            return 1;
+        }
         int pages = 0;
-        for (int page = 1;; ++page) {
-            CGear probe;
-            if (probe.LoadPage(input, page, nullptr) != kGearOk || !probe.Image())
-                break;
-            ++pages;
+        if (CountImagePages(pageFile, pages, nullptr) != kRasterOk)
+            pages = 0;
+        for (int page = 1; page <= pages; ++page) {
             auto gear = std::make_unique<CGear>();
-            items.push_back(TRecogItem{gear.get(), input, page, false});
+            items.push_back(TRecogItem{gear.get(), pageFile, page, false});
             gears.push_back(std::move(gear));
         }
         if (pages == 0) {

@@ -72,8 +72,21 @@ bool StartsWithOneOf(std::span<const std::uint8_t> head, std::span<const std::st
     });
 }
 
+// Whether a link may be followed, by the rule the kernel applies to links in shared folders: in a sticky folder
+// that everybody may write (/tmp), a link is followed only when it belongs to the user or to the folder's owner.
+// Anybody could have planted any other link there, to make our save write wherever it points.
+bool MayFollowLink(const std::filesystem::path& link, const struct stat& linkInfo) {
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : std::filesystem::path(".");
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0)
+        return false;
+    const bool sharedSticky = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+    return !sharedSticky || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
 // The file a save to `path` writes: `path` itself, or the file its chain of symbolic links ends at (which need
-// not exist yet). False when the chain is too long or a link cannot be read.
+// not exist yet). False when the chain is too long, a link cannot be read, or a link in a shared folder belongs
+// to somebody else.
 bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& target, std::string* error) {
     target = path;
     for (int hop = 0;; ++hop) {
@@ -82,6 +95,10 @@ bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& targ
             return true;
         if (hop == kMaxLinkHops) {
             SetError(error, "Cannot write", path, ELOOP);
+            return false;
+        }
+        if (!MayFollowLink(target, info)) {
+            SetError(error, "Cannot write", path, EACCES);
             return false;
         }
         std::error_code ec;

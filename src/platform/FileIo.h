@@ -26,9 +26,10 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
 
 // Writes `bytes` to a new temporary file beside `path`, flushes it to disk and renames it over `path`. An
 // existing target keeps its permissions and owner; a new one gets the permissions the umask allows. A symbolic
-// link is kept and the file it names is written. A target the user may not write (or that has no write
-// permission at all) is refused and left as it is. On failure the target is untouched and the temporary file
-// removed.
+// link is kept and the file it names is written, except a link in a shared sticky folder (/tmp) that belongs to
+// neither the user nor the folder's owner: that one is refused, as the kernel refuses to follow it. A target the
+// user may not write (or that has no write permission at all) is refused and left as it is. On failure the
+// target is untouched and the temporary file removed.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
 

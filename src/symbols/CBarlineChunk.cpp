@@ -284,6 +284,10 @@ void CBarlineChunk::LinkByKind(CScoreObject* object) {
     }
 }
 
+bool CBarlineChunk::MustFindRow(int row) const {
+    return row == kJumpsRow;
+}
+
 void CBarlineChunk::AfterLoad() {
     if (m_leftSystem && m_leftSystem->GetEndBarline() != this)
         m_leftSystem = nullptr;

@@ -110,6 +110,9 @@ public:
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
     void SaveDependants(CDizWriteStream& out, bool selectionOnly) override;
     void LinkByKind(CScoreObject* object) override;
+    // The jumps a barline lists are saved right after it: a file that lacks one was cut or damaged, and loading
+    // it would lose the D.C., D.S. and coda marks without a word.
+    bool MustFindRow(int row) const override;
     // Drops a system that does not name this barline on the matching side (see CSystem::AfterLoad).
     void AfterLoad() override;
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;

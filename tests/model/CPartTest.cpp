@@ -389,7 +389,7 @@ TEST(CPartTest, ASystemWhoseBarlineIsMissingFromTheFileIsDamage) {
 TEST(CPartTest, ACutBetweenRecordsThatLosesBarlinesIsDamage) {
     // Cut exactly between two records, a file used to load with the records after the cut silently gone. A cut
     // that loses a barline is refused, whether a system left names it or the system is gone too (the part names
-    // its systems); one that loses only records nothing left must have (jumps, which a barline may lack) may load.
+    // its systems). Cuts that lose a barline's jumps are refused too (see DocumentCutsTest).
     std::unique_ptr<CPart> part = test::MakeGridPart(2, 3);
     auto* jump = new CJumpChunk(++*part->GetIdCounter());
     jump->SetJumpType(CJumpChunk::kSegno);

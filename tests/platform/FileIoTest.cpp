@@ -157,6 +157,44 @@ TEST(FileIoTest, SavingOverASymbolicLinkWritesTheFileItNames) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "loop-a"));
 }
 
+// In a sticky folder everybody may write, a link is followed only when it is the user's own or the folder
+// owner's, as the kernel does: another user could plant one there to make our save write where it points.
+TEST(FileIoTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    constexpr uid_t kFolderOwner = 65534;
+    constexpr uid_t kStranger = 65533;
+    test::CTempFolder folder;
+    const auto shared = folder / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const auto victim = folder / "planted.diz";
+    struct TCase {
+        const char* name;
+        uid_t linkOwner;
+        bool followed;
+    };
+    for (const TCase& c : {TCase{"stranger.diz", kStranger, false}, TCase{"own.diz", ::geteuid(), true},
+                           TCase{"owners.diz", kFolderOwner, true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(victim);
+        std::filesystem::create_symlink(victim, shared / c.name);
+        ASSERT_EQ(::lchown((shared / c.name).c_str(), c.linkOwner, c.linkOwner), 0);
+        std::string error;
+        EXPECT_EQ(WriteFileAtomically(shared / c.name, Bytes("x"), &error), c.followed) << error;
+        EXPECT_EQ(std::filesystem::exists(victim), c.followed);
+        EXPECT_TRUE(std::filesystem::is_symlink(shared / c.name));
+        if (!c.followed) {
+            EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+        }
+    }
+    // The same stranger's link in a folder that is not sticky is an ordinary link of the user's own folder.
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    std::filesystem::remove(victim);
+    EXPECT_TRUE(WriteFileAtomically(shared / "stranger.diz", Bytes("x")));
+}
+
 TEST(FileIoTest, AReadOnlyFileIsNotReplaced) {
     test::CTempFolder folder;
     const auto path = folder / "finished.diz";
