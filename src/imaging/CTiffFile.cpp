@@ -437,6 +437,19 @@ RasterStatus CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
     return kRasterOk;
 }
 
+bool CTiffFile::PageGeometry(int& width, int& height, int& dpiX, int& dpiY) {
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    TIFFGetField(m_file, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(m_file, TIFFTAG_IMAGELENGTH, &h);
+    if (w < 1 || w > kMaxImageSide || h < 1 || h > kMaxImageSide)
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    PageResolution(m_file, width, dpiX, dpiY);
+    return true;
+}
+
 RasterStatus CTiffFile::LoadRows(RasterImage& image, int orientation) {
     const int height = GetImageHeight(image);
     const bool bottomUp = orientation == ORIENTATION_BOTLEFT;

@@ -44,6 +44,9 @@ public:
     // The bytes the current page's rows would take, from its declared size and samples, without decoding it; 0
     // for a page ReadPage would refuse for its type or size.
     std::uint64_t PageBytes();
+    // The current page's size in pixels and its resolution as ReadPage gives them, from the page's tags alone;
+    // false for a size ReadPage refuses.
+    bool PageGeometry(int& width, int& height, int& dpiX, int& dpiY);
     // Moves to the next page: 1, 0 when the current page is the last one, -1 when the next page announced
     // cannot be read, -4 on a file open for writing.
     int NextPage();

@@ -240,6 +240,28 @@ RasterStatus CountImagePages(const std::filesystem::path& path, int& count, int*
     return kRasterOk;
 }
 
+RasterStatus ReadTiffPageGeometry(const std::filesystem::path& path, std::vector<TImagePageGeometry>& pages) {
+    pages.clear();
+    std::vector<std::uint8_t> bytes;
+    if (!ReadImageFile(path, bytes))
+        return kRasterFailed;
+    std::unique_ptr<CTiffFile> file = CTiffFile::OpenRead(bytes);
+    if (!file)
+        return kRasterFailed;
+    int next = 1;
+    for (; next == 1; next = file->NextPage()) {
+        TImagePageGeometry page;
+        if (!file->PageGeometry(page.width, page.height, page.dpiX, page.dpiY))
+            page = TImagePageGeometry{};
+        pages.push_back(page);
+    }
+    if (next < 0) {
+        pages.clear();
+        return kRasterFailed;
+    }
+    return kRasterOk;
+}
+
 RasterStatus AppendImagePage(const std::filesystem::path& path, const RasterImage& page, int saveCode) {
     const int compression = CompressionOfSaveCode(saveCode);
     if (compression == 0)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace corv {
 
@@ -51,6 +52,16 @@ RasterStatus LoadImagePageBilevel(const std::filesystem::path& path, int pageInd
 // The number of pages of a BMP or TIFF file, without decoding them. 0, or -1 when the file cannot be read;
 // `format` as for LoadImagePages (1025 tells a compressed BMP).
 RasterStatus CountImagePages(const std::filesystem::path& path, int& count, int* format);
+// The size and resolution of one page, as the page would load, read from the file's headers.
+struct TImagePageGeometry {
+    int width = 0;  // 0: the page's headers give no size a load would take
+    int height = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+};
+// The geometry of every page of a TIFF file from its page headers, without decoding any page. -1 when the file
+// is no TIFF file or a page header cannot be read; a BMP file is no TIFF file here.
+RasterStatus ReadTiffPageGeometry(const std::filesystem::path& path, std::vector<TImagePageGeometry>& pages);
 // Adds a bilevel or gray page after the pages of an existing TIFF file, which are kept byte for byte. 0; -4 for
 // a BMP or unknown save code or a page type TIFF cannot hold; -1 when the file is not a readable TIFF file or
 // cannot be replaced.

@@ -245,7 +245,34 @@ TEST_F(ImagePagesTest, ResolutionTagsAndTheirUnits) {
         ASSERT_TRUE(list);
         EXPECT_EQ(GetDpiX(GetListImage(*list, 0)), c.dpiX);
         EXPECT_EQ(GetDpiY(GetListImage(*list, 0)), c.dpiY);
+        // The page headers alone give the same, without decoding the page.
+        std::vector<TImagePageGeometry> geometry;
+        ASSERT_EQ(ReadTiffPageGeometry(path, geometry), kRasterOk);
+        ASSERT_EQ(geometry.size(), 1u);
+        EXPECT_EQ(geometry[0].width, c.width);
+        EXPECT_EQ(geometry[0].height, 2);
+        EXPECT_EQ(geometry[0].dpiX, c.dpiX);
+        EXPECT_EQ(geometry[0].dpiY, c.dpiY);
     }
+}
+
+TEST_F(ImagePagesTest, PageGeometryOfEveryPageWithoutDecodingAny) {
+    auto pages = ThreePages();
+    const auto path = m_folder / "pages.tif";
+    ASSERT_EQ(SaveImagePages(path, *pages, kSaveTiffGroup4), kRasterOk);
+    std::vector<TImagePageGeometry> geometry;
+    ASSERT_EQ(ReadTiffPageGeometry(path, geometry), kRasterOk);
+    ASSERT_EQ(geometry.size(), 3u);
+    for (std::size_t i = 0; i < geometry.size(); ++i) {
+        const RasterImage& page = GetListImage(*pages, static_cast<int>(i));
+        EXPECT_EQ(geometry[i].width, GetImageWidth(page));
+        EXPECT_EQ(geometry[i].height, GetImageHeight(page));
+    }
+    // A BMP file and bytes of no image are no TIFF files; the list is left empty.
+    ASSERT_EQ(SaveImagePages(m_folder / "page.bmp", *pages, kSaveBmp), kRasterOk);
+    EXPECT_EQ(ReadTiffPageGeometry(m_folder / "page.bmp", geometry), kRasterFailed);
+    EXPECT_TRUE(geometry.empty());
+    EXPECT_EQ(ReadTiffPageGeometry(m_folder / "missing.tif", geometry), kRasterFailed);
 }
 
 TEST_F(ImagePagesTest, PhotometricAndOrientationAreHonoured) {

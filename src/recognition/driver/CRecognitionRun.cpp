@@ -2,6 +2,7 @@
 
 #include "base/StringTable.h"
 #include "imaging/CGear.h"
+#include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
 #include "model/CIdAssigner.h"
 #include "model/CMeasure.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <initializer_list>
+#include <map>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -355,27 +357,45 @@ void CRecognitionRun::MeasurePageList(const std::vector<TRecogItem>& items, doub
                                       int threads) {
     constexpr int kLowestDpi = 200;
     constexpr int kHighestDpi = 1200;
-    // Each item's size in inches, 0 x 0 when it does not count. Pages not loaded yet are read aside (the worker
-    // that takes one loads it again), by several threads when the caller gives them: reading is most of the work.
+    // Each item's size in inches, 0 x 0 when it does not count.
     std::vector<std::pair<double, double>> sizes(items.size(), {0.0, 0.0});
+    const auto setSize = [&sizes](std::size_t i, int pixelsX, int pixelsY, int dpiX, int dpiY) {
+        if (pixelsX > 0 && pixelsY > 0 && dpiX >= kLowestDpi && dpiX <= kHighestDpi && dpiY >= kLowestDpi &&
+            dpiY <= kHighestDpi)
+            sizes[i] = {static_cast<double>(pixelsX) / dpiX, static_cast<double>(pixelsY) / dpiY};
+    };
+    // Pages of TIFF files are measured from their page headers, each file walked once: decoding every page of a
+    // long file before the first is recognised would take longer than recognising the first ones.
+    std::vector<bool> measured(items.size(), false);
+    std::map<std::filesystem::path, std::vector<TImagePageGeometry>> headers;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TRecogItem& item = items[i];
+        if (item.partMarker || item.path.empty() || (item.gear && item.gear->Image()))
+            continue;
+        const auto [file, added] = headers.try_emplace(item.path);
+        if (added && ReadTiffPageGeometry(item.path, file->second) != kRasterOk)
+            file->second.clear();
+        const std::vector<TImagePageGeometry>& pages = file->second;
+        if (item.pageNumber < 1 || item.pageNumber > static_cast<int>(pages.size()))
+            continue;
+        const TImagePageGeometry& page = pages[static_cast<std::size_t>(item.pageNumber - 1)];
+        setSize(i, page.width, page.height, page.dpiX, page.dpiY);
+        measured[i] = true;
+    }
+    // The other pages not loaded yet are read aside (the worker that takes one loads it again), by several threads
+    // when the caller gives them: reading is most of the work.
     std::atomic<std::size_t> next{0};
     const auto measure = [&] {
         for (std::size_t i = next++; i < items.size(); i = next++) {
             const TRecogItem& item = items[i];
-            if (item.partMarker)
+            if (item.partMarker || measured[i])
                 continue;
             const RasterImage* image = item.gear ? item.gear->Image() : nullptr;
             CGear probe;
             if (!image && !item.path.empty() && probe.LoadPage(item.path, item.pageNumber, nullptr) == kGearOk)
                 image = probe.Image();
-            if (!image)
-                continue;
-            const int dpiX = GetDpiX(*image);
-            const int dpiY = GetDpiY(*image);
-            if (dpiX < kLowestDpi || dpiX > kHighestDpi || dpiY < kLowestDpi || dpiY > kHighestDpi)
-                continue;
-            sizes[i] = {static_cast<double>(GetImageWidth(*image)) / dpiX,
-                        static_cast<double>(GetImageHeight(*image)) / dpiY};
+            if (image)
+                setSize(i, GetImageWidth(*image), GetImageHeight(*image), GetDpiX(*image), GetDpiY(*image));
         }
     };
     std::vector<std::thread> helpers;
