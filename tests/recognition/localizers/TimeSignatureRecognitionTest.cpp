@@ -178,23 +178,24 @@ TTimeFigures Measure(const std::string& name, bool print) {
 }
 
 TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
-    // The least shares the reading reaches now, in percent. Still missed: 3/16 at a stave start (its box stops
-    // inside the 6), a 3/8 at 200 dpi and on the thickened page, 12/8 at 200 dpi, 5/4 at 600 dpi (read 3/4), a
-    // 2/4 whose lines are broken and, on piano pages, 3/16 and one cut time inside a system.
+    // 100 percent asked on the clean pages and 95 on the degraded ones; the limits below 100 are the shares
+    // reached, each held by one change inside a system: 12/8 at 200 dpi (its 8 reads as nothing), 5/4 at 600 dpi
+    // (the 5's bowl closes on a stave line into the lower loop of a 9 and reads 3) and a 2/4 whose 4 stands on
+    // broken lines.
     const struct {
         const char* page;
         double starts;
         double changes;
     } pages[] = {
-        {"meters-300", 90, 100},
-        {"meters-200", 80, 90},
-        {"meters-600", 90, 90},
-        {"meterpiano-300", 100, 80},
+        {"meters-300", 100, 100},
+        {"meters-200", 100, 90},
+        {"meters-600", 100, 90},
+        {"meterpiano-300", 100, 100},
         {"meterchoir-300", 100, 100},
-        {"meters-300-noise", 90, 100},
-        {"meters-300-broken", 90, 90},
-        {"meters-300-thick", 80, 100},
-        {"meterpiano-200-noise", 100, 80},
+        {"meters-300-noise", 100, 100},
+        {"meters-300-broken", 100, 90},
+        {"meters-300-thick", 100, 100},
+        {"meterpiano-200-noise", 100, 100},
         {"meterchoir-300-thick", 100, 100},
     };
     const bool details = std::getenv("CORV_TIME_DETAILS") != nullptr;
