@@ -1,8 +1,8 @@
 // The main job's tool on the time-signature page: the signatures it reads reach the score it writes, in the
 // order and with the values the page was engraved with.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,8 +41,7 @@ std::vector<TSignature> SourceSignatures(const std::string& page) {
 TEST(RecognizeTimeSignaturesTest, SignaturesOfTheMeterPageReachTheScore) {
     test::CTempFolder folder;
     const std::string page = "meters-300";
-    std::filesystem::copy_file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page + ".tif",
-                               folder / (page + ".tif"));
+    std::filesystem::copy_file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page + ".tif", folder / (page + ".tif"));
     const std::string command = "'" + std::string(CORV_RECOGNIZE) + "' '" + (folder / (page + ".tif")).string() +
                                 "' >'" + (folder / "output.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());

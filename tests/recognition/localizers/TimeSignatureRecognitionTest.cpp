@@ -187,15 +187,9 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         double starts;
         double changes;
     } pages[] = {
-        {"meters-300", 100, 100},
-        {"meters-200", 100, 90},
-        {"meters-600", 100, 90},
-        {"meterpiano-300", 100, 100},
-        {"meterchoir-300", 100, 100},
-        {"meters-300-noise", 100, 100},
-        {"meters-300-broken", 100, 90},
-        {"meters-300-thick", 100, 100},
-        {"meterpiano-200-noise", 100, 100},
+        {"meters-300", 100, 100},           {"meters-200", 100, 90},        {"meters-600", 100, 90},
+        {"meterpiano-300", 100, 100},       {"meterchoir-300", 100, 100},   {"meters-300-noise", 100, 100},
+        {"meters-300-broken", 100, 90},     {"meters-300-thick", 100, 100}, {"meterpiano-200-noise", 100, 100},
         {"meterchoir-300-thick", 100, 100},
     };
     const bool details = std::getenv("CORV_TIME_DETAILS") != nullptr;
