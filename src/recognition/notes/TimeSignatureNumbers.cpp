@@ -133,7 +133,17 @@ void TrimColumns(const CRleImage& image, TRleRect& box) {
     while (right + 1 < image.Width() && right < box.right + w && !probe.EmptyBelow(right + 1))
         ++right;
     const int gained = (right + 1 - left) - w;
-    if (std::abs(gained) <= (w + 2) / 5 || (gained > 0 && right + 1 - left < h)) {
+    // A larger cut is refused, as a probe row may pass through a digit's open side; it is still made when every
+    // column given up is empty both above and below (the half's digit is narrower than the box the pair gave,
+    // as a 3 over the 16 of 3/16).
+    auto blank = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            if (!probe.EmptyAbove(x) || !probe.EmptyBelow(x))
+                return false;
+        return true;
+    };
+    const bool onlyBlankCut = gained < 0 && blank(box.left, left) && blank(right + 1, box.right);
+    if (std::abs(gained) <= (w + 2) / 5 || (gained > 0 && right + 1 - left < h) || onlyBlankCut) {
         box.left = static_cast<std::int16_t>(left);
         box.right = static_cast<std::int16_t>(right + 1);
     }

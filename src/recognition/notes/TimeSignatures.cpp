@@ -196,13 +196,22 @@ bool PairBox(const TTimeReader& reader, const TRleRect& search, int c, int upper
         --a;
     while (z < Count(p) && At(p, z) > level)
         ++z;
-    if (z - a < h / 4) {
+    // Joins the ink run that begins within `reach` columns of the box's right end.
+    auto joinRun = [&](int reach) {
         int k = z;
-        while (k < Count(p) && k < z + 5 * u && At(p, k) <= level)
+        while (k < Count(p) && k < z + reach && At(p, k) <= level)
             ++k;
-        if (k < Count(p) && k < z + 5 * u)
-            while (k < Count(p) && At(p, k) > level)
-                z = ++k;
+        if (k >= Count(p) || k >= z + reach)
+            return false;
+        while (k < Count(p) && At(p, k) > level)
+            z = ++k;
+        return true;
+    };
+    if (z - a < h / 4)
+        joinRun(5 * u);
+    // Past that, a dip of at most u columns lies inside a glyph, not between glyphs (between the stem of a 1 and
+    // the loop of the 6 of a 16, the 3 above ending there), and the run after it is joined too.
+    while (joinRun(u + 1)) {
     }
     SetRect16(box, left + a, Line(lines, 1), left + z, Line(lines, 5));
     return true;

@@ -4,9 +4,9 @@
 //   - changes inside systems: the whole page road into the sign stage, each change it hands over against the
 //     source, and every signature it hands over where the source holds none counted as false.
 // Also the key reader's guard: how often it answers at a signature that starts a stave without a key, and that it
-// stays quiet at the first accidental of every key. Fails below the shares each page reaches, on any signature
-// handed over where the source has none, and on the guard answering at a key. With CORV_TIME_DETAILS set it lists
-// every system read wrong.
+// stays quiet at the first accidental of every key. Fails below the shares asked (or each page reaches), on any
+// signature handed over where the source has none, on the guard answering at a key and on it finding fewer
+// signatures than it does. With CORV_TIME_DETAILS set it lists every system read wrong.
 
 #include "../notes/CorpusPage.h"
 #include "CRecordingHandOver.h"
@@ -178,24 +178,23 @@ TTimeFigures Measure(const std::string& name, bool print) {
 }
 
 TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
-    // The least shares the reading reaches now, in percent. Still missed: 3/16 at a stave start (its box stops
-    // inside the 6), a 3/8 at 200 dpi and on the thickened page, 12/8 at 200 dpi, 5/4 at 600 dpi (read 3/4), a
-    // 2/4 whose lines are broken and, on piano pages, 3/16 and one cut time inside a system.
+    // 100 percent asked on the clean pages and 95 on the degraded ones; the limits below 100 are the shares
+    // reached, each held by one change inside a system: 12/8 at 200 dpi (the 8's lower left hairline is too thin
+    // for its left half to count as inked), 5/4 at 600 dpi (a stave line closes the top of the 5's bowl into the
+    // lower loop of a 9, which then reads 3) and a 2/4 whose 4 stands on broken lines (the line left on top of it
+    // is not trimmed, and its diagonal is not traced). The guard's figure is held where it is: at the left end of
+    // a signature it answers only when both numbers have ink there in the bands round lines 1 and 5, as a 6/8 does
+    // and a 2/4 or a 3/16 does not.
     const struct {
         const char* page;
         double starts;
         double changes;
+        int guard;  // signatures the guard finds at stave starts without a key
     } pages[] = {
-        {"meters-300", 90, 100},
-        {"meters-200", 80, 90},
-        {"meters-600", 90, 90},
-        {"meterpiano-300", 100, 80},
-        {"meterchoir-300", 100, 100},
-        {"meters-300-noise", 90, 100},
-        {"meters-300-broken", 90, 90},
-        {"meters-300-thick", 80, 100},
-        {"meterpiano-200-noise", 100, 80},
-        {"meterchoir-300-thick", 100, 100},
+        {"meters-300", 100, 100, 1},           {"meters-200", 100, 90, 0},        {"meters-600", 100, 90, 1},
+        {"meterpiano-300", 100, 100, 0},       {"meterchoir-300", 100, 100, 0},   {"meters-300-noise", 100, 100, 0},
+        {"meters-300-broken", 100, 90, 1},     {"meters-300-thick", 100, 100, 1}, {"meterpiano-200-noise", 100, 100, 0},
+        {"meterchoir-300-thick", 100, 100, 0},
     };
     const bool details = std::getenv("CORV_TIME_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -211,6 +210,7 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         EXPECT_GE(f.ChangePercent(), p.changes);
         EXPECT_EQ(f.falseOnes, 0);
         EXPECT_EQ(f.keyQuiet, f.keyStaves);
+        EXPECT_GE(f.guardFound, p.guard);
     }
 }
 

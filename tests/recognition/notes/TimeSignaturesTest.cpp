@@ -96,6 +96,24 @@ TEST(TimeSignaturesTest, TrimWideNarrowsToTheInkBetweenTheMargins) {
     EXPECT_EQ(box.right, 31);
 }
 
+TEST(TimeSignaturesTest, TrimColumnsNarrowsAWideBoxOnlyOverBlankColumns) {
+    // A digit half as wide as the box the pair gave (a 3 over a 16): the blank columns either side go, more than
+    // a fifth of the width. Ink beside it on the left, low in the box, keeps that edge.
+    for (const bool inkBeside : {false, true}) {
+        test::CTestBitmap b(100, 60);
+        b.Fill(40, 5, 56, 45);
+        if (inkBeside)
+            b.Fill(15, 32, 40, 45);
+        CRleImage image;
+        ASSERT_TRUE(image.Build(b.desc, b.bits));
+        TRleRect box;
+        SetRect16(box, 15, 5, 75, 45);
+        TrimColumns(image, box);
+        EXPECT_EQ(box.left, inkBeside ? 15 : 40) << inkBeside;
+        EXPECT_EQ(box.right, 56) << inkBeside;
+    }
+}
+
 // A corpus page with its stave table, for the readers on engraved signatures.
 struct TCorpusStaves {
     CPageRecognizer recognizer;
@@ -130,7 +148,17 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
         EXPECT_EQ(ReadTimeSignature(reader, box, numerator, denominator), 1) << "stave " << c.stave;
         EXPECT_EQ(TimeCode(numerator, denominator), c.code) << "stave " << c.stave;
     }
-    // Found right of the key, the region then holds the digits' box.
+    // Found right of the key or clef: 12/8, and 3/16 whose 3 is half as wide as the 16 and whose 16 holds a dip
+    // between its 1 and its 6 where the 3 ends.
+    for (const int stave : {3, 6}) {
+        const auto& t = page.truth["staves"][stave]["times"][0];
+        const int start = static_cast<int>(t["start"].get<double>());
+        const TStaveLines lines = StaveLinesAt(page.Reader(stave).entry, start);
+        TRleRect region;
+        SetRect16(region, start, lines.y[0], start, lines.y[4]);
+        EXPECT_EQ(RecognizeTimeSignature(page.Reader(stave), region), t["code"].get<int>()) << "stave " << stave;
+    }
+    // The region then holds the digits' box.
     const auto& t = page.truth["staves"][3]["times"][0];
     const int start = static_cast<int>(t["start"].get<double>());
     const TStaveLines lines = StaveLinesAt(page.Reader(3).entry, start);
