@@ -52,8 +52,8 @@ CMeasure::TSignOffsets CMeasure::GetSignOffsets(std::int32_t space, bool lineSta
     return offsets;
 }
 
-void CMeasure::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart,
-                                bool lineEnd, std::vector<int>& list) {
+void CMeasure::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart, bool lineEnd,
+                                std::vector<int>& list) {
     m_layoutX = x;
     const TSignOffsets offsets = GetSignOffsets(space, lineStart);
     const IPropertiesOwner* properties = GetDocumentProperties();
@@ -107,7 +107,8 @@ void CMeasure::Draw(CScorePainter& painter, int flags, bool background) const {
                               !black && IsRhythmError() && showErrors, background);
     // A multi-measure rest shows its count centred over the bar's content.
     if (m_system && m_system->GetMultiRestCount() != 0) {
-        const std::int64_t middle = static_cast<std::int64_t>(m_system->GetLeftInset()) + m_system->GetContentWidth() / 2;
+        const std::int64_t middle =
+            static_cast<std::int64_t>(m_system->GetLeftInset()) + m_system->GetContentWidth() / 2;
         painter.DrawMeasureNumber(static_cast<int>(std::clamp<std::int64_t>(middle, 0, width)),
                                   m_system->GetMultiRestCount());
     }

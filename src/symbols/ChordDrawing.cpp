@@ -73,7 +73,6 @@ bool IsTablatureMeasure(const CMeasure* measure) {
     return measure && measure->IsTablature();
 }
 
-
 }  // namespace
 
 // ---- Vertical events ----
@@ -112,8 +111,8 @@ void CVisitingVe::DrawLedgerLines(CScorePainter& painter, int) const {
 
 // ---- Chords ----
 
-void CStemChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t offset,
-                                  std::vector<int>& list, int eventBox) {
+void CStemChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t offset, std::vector<int>& list,
+                                  int eventBox) {
     const std::int32_t x = Clamp32(std::int64_t{GetX(space)} + offset);
     const std::int32_t head = GetHeadWidth(space);
     const std::int64_t left = HasHeadsLeft() ? std::int64_t{x} - head : x;
@@ -126,7 +125,8 @@ void CStemChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std:
         note->BuildLayoutBoxes(pool, space, x, offset, list);
     JoinBox(pool, eventBox, box);
     if (GetFermata() < 0 || m_articulations.HasAbove())
-        list.push_back(NewBox(pool, this, left, std::int64_t{top} + 512, right, std::int64_t{top} + 1536, x, kBoxAbove));
+        list.push_back(
+            NewBox(pool, this, left, std::int64_t{top} + 512, right, std::int64_t{top} + 1536, x, kBoxAbove));
     if (GetFermata() > 0 || m_articulations.HasBelow())
         list.push_back(
             NewBox(pool, this, left, std::int64_t{bottom} - 1280, right, std::int64_t{bottom} - 256, x, kBoxBelow));
@@ -143,7 +143,8 @@ void CStemChunk::DrawLedgerLines(CScorePainter& painter, int staff) const {
     const int headKind = IsGrace() ? 1 : code >= kHalf ? 0 : 2;
     const int index = HeadStaffFor(staff);
     painter.DrawLedgerLines(box->GetValue(), m_leftHeads.low[index], m_leftHeads.high[index], m_rightHeads.low[index],
-                            m_rightHeads.high[index], headKind, bottomLine, Clamp32(std::int64_t{bottomLine} + 2 * lines - 2));
+                            m_rightHeads.high[index], headKind, bottomLine,
+                            Clamp32(std::int64_t{bottomLine} + 2 * lines - 2));
 }
 
 std::vector<int> CStemChunk::GetDotRows() const {
@@ -236,11 +237,7 @@ void CStemChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& hand
     if (IsInBeam() || GetDurationCode() < kHalf || (box.GetFlags() & kAboveOrBelow) != 0)
         return;
     const std::int32_t x = box.GetValue();
-    const int index = pool.Alloc();
-    CDragHandle& handle = pool[index];
-    handle.Set(x, GetStemEndY(), 0, this, kStemHandleKind);
-    handle.SetLayoutItem(box.GetLayoutItem());
-    handles.push_back(index);
+    CDragHandle::Create(pool, this, x, GetStemEndY(), kStemHandleKind, box.GetLayoutItem(), handles);
 }
 
 void CStemChunk::DragHandle(CDragHandle& handle, std::int32_t, std::int32_t y, COperationRecorder* recorder) {
@@ -263,8 +260,8 @@ std::int32_t CNoteChunk::GetAccidentalX(std::int32_t space, std::int32_t offset)
     return Clamp32(std::int64_t{offset} + (event ? event->GetX() : 0) + GetAccidentalColumn() * head / 4);
 }
 
-void CNoteChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t stemX,
-                                  std::int32_t offset, std::vector<int>& list) {
+void CNoteChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t stemX, std::int32_t offset,
+                                  std::vector<int>& list) {
     const CStemChunk* chord = GetChord();
     if (!chord)
         return;
@@ -284,7 +281,8 @@ void CNoteChunk::Draw(CScorePainter& painter, const CLayoutBox& box, int flags) 
         return;
     painter.PushColor(ChunkFlags(*this, flags), chord->GetVoice());
     const std::int32_t x = box.GetValue();
-    const bool right = GetSide() == 0;
+    // The painter's flag names the stem's side of the head: a head left of the stem line has the stem at its right.
+    const bool right = GetSide() == 1;
     const std::int32_t space = SpaceOf(chord->GetMeasure());
     const std::int32_t accidentalX = GetAccidentalX(space, Clamp32(std::int64_t{x} - chord->GetX(space)));
     if (chord->IsGrace()) {
@@ -302,12 +300,8 @@ void CNoteChunk::Draw(CScorePainter& painter, const CLayoutBox& box, int flags) 
 void CNoteChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
     if ((box.GetFlags() & kBoxAccidental) != 0)
         return;
-    const int index = pool.Alloc();
-    CDragHandle& handle = pool[index];
-    handle.Set(Clamp32((std::int64_t{box.GetX1()} + box.GetX2()) / 2), Clamp32(std::int64_t{GetPitch()} * kStep), 0,
-               this, kHeadHandleKind);
-    handle.SetLayoutItem(box.GetLayoutItem());
-    handles.push_back(index);
+    CDragHandle::Create(pool, this, Clamp32((std::int64_t{box.GetX1()} + box.GetX2()) / 2),
+                        Clamp32(std::int64_t{GetPitch()} * kStep), kHeadHandleKind, box.GetLayoutItem(), handles);
 }
 
 void CNoteChunk::DragHandle(CDragHandle& handle, std::int32_t, std::int32_t y, COperationRecorder* recorder) {
@@ -324,8 +318,8 @@ std::int32_t CRestChunk::GetDotRow() const {
     return GetBasePitch() + (GetDurationCode() < 7 ? 1 : 3);
 }
 
-void CRestChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t offset,
-                                  std::vector<int>& list, int eventBox) {
+void CRestChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t offset, std::vector<int>& list,
+                                  int eventBox) {
     const CVerticalEventChunk* event = GetVerticalEvent();
     const std::int64_t eventX = std::int64_t{offset} + (event ? event->GetX() : 0);
     const std::int64_t head = GetHeadWidth(space);
@@ -393,12 +387,8 @@ void CRestChunk::Draw(CScorePainter& painter, const CLayoutBox& box, int flags) 
 void CRestChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
     if (box.GetValue() == 1 || (box.GetFlags() & kAboveOrBelow) != 0)
         return;
-    const int index = pool.Alloc();
-    CDragHandle& handle = pool[index];
-    handle.Set(Clamp32((std::int64_t{box.GetX1()} + box.GetX2()) / 2), Clamp32(std::int64_t{GetBasePitch()} * kStep),
-               0, this, kRestHandleKind);
-    handle.SetLayoutItem(box.GetLayoutItem());
-    handles.push_back(index);
+    CDragHandle::Create(pool, this, Clamp32((std::int64_t{box.GetX1()} + box.GetX2()) / 2),
+                        Clamp32(std::int64_t{GetBasePitch()} * kStep), kRestHandleKind, box.GetLayoutItem(), handles);
 }
 
 void CRestChunk::DragHandle(CDragHandle& handle, std::int32_t, std::int32_t y, COperationRecorder* recorder) {

@@ -97,11 +97,8 @@ void CClefChunk::Draw(CScorePainter& painter, const CLayoutBox& box, int flags) 
 void CClefChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
     if ((box.GetFlags() & kBoxLineStart) != 0)
         return;
-    const int index = pool.Alloc();
-    CDragHandle& handle = pool[index];
-    handle.Set(box.GetX1(), Clamp32((std::int64_t{box.GetY1()} + box.GetY2()) / 2), 0, this, kClefHandleKind);
-    handle.SetLayoutItem(box.GetLayoutItem());
-    handles.push_back(index);
+    CDragHandle::Create(pool, this, box.GetX1(), Clamp32((std::int64_t{box.GetY1()} + box.GetY2()) / 2),
+                        kClefHandleKind, box.GetLayoutItem(), handles);
 }
 
 void CClefChunk::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t, COperationRecorder* recorder) {
