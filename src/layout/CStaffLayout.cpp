@@ -45,19 +45,6 @@ CStaffLayout::CStaffLayout(CStaff* staff, CSystemLayout* line)
 
 CStaffLayout::~CStaffLayout() {
     ReleaseLayoutBoxes();
-    // The handles listed here point back at the row: they go with it.
-    const std::vector<int> handles = std::move(m_handles);
-    m_handles.clear();
-    if (!m_handlePool)
-        return;
-    for (const int index : handles) {
-        CDragHandle& handle = (*m_handlePool)[index];
-        if (handle.GetLayoutItem() != this)
-            continue;
-        handle.SetLayoutItem(nullptr);
-        handle.Release();
-        m_handlePool->Free(index);
-    }
 }
 
 void CStaffLayout::ReleaseLayoutBoxes() {

@@ -44,7 +44,7 @@ public:
     static constexpr std::uint32_t kGrandEnd = 1024;
 
     CStaffLayout(CStaff* staff, CSystemLayout* line);
-    // Gives its layout boxes and the drag handles it lists back to their pools.
+    // Gives its layout boxes back to the pool.
     ~CStaffLayout() override;
     CStaffLayout(const CStaffLayout&) = delete;
     CStaffLayout& operator=(const CStaffLayout&) = delete;

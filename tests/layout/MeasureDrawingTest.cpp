@@ -48,13 +48,12 @@ using test::kG4;
 
 constexpr double kZoom = 2.5;
 
-// Lists the handles in the staff row of the box they were made for, as the editor does, so that they go with it.
-void ListInRow(const CLayoutBox& box, CDragHandlePool& pool, const std::vector<int>& handles) {
-    auto* row = dynamic_cast<CStaffLayout*>(box.GetLayoutItem());
-    ASSERT_NE(row, nullptr);
-    row->SetHandlePool(&pool);
-    for (const int index : handles)
-        row->AddDragHandle(index);
+// Gives the handles a test made back, as the editor does before the staff rows they name go away.
+void ReleaseHandles(CDragHandlePool& pool, const std::vector<int>& handles) {
+    for (const int index : handles) {
+        pool[index].Release();
+        pool.Free(index);
+    }
 }
 
 // The boxes of a chunk, copied (the pool may move its records).
@@ -181,7 +180,6 @@ TEST_F(MeasureSheet, StemHandleDragsTheStemEndAboveOrBelowTheChordAndNothingInsi
     CLayoutBox box = BoxesOf(chord).front();
     std::vector<int> made;
     chord.CreateDragHandles(handles, made, box);
-    ListInRow(box, handles, made);
     ASSERT_EQ(made.size(), 1U);
     EXPECT_EQ(handles[made[0]].GetKind(), CStemChunk::kStemHandleKind);
     EXPECT_EQ(handles[made[0]].GetY(), 0x88004 * 256 + CStemChunk::kDefaultStemLength);
@@ -194,6 +192,7 @@ TEST_F(MeasureSheet, StemHandleDragsTheStemEndAboveOrBelowTheChordAndNothingInsi
         chord.DragHandle(handles[made[0]], 0, c.y, nullptr);
         EXPECT_EQ(chord.GetStoredStemLength(), c.stored) << std::hex << c.y;
     }
+    ReleaseHandles(handles, made);
     // A whole note has no stem to drag.
     CStemChunk& whole = *static_cast<CStemChunk*>(b.Bar(0, 1).FindNearestVerticalEvent(0, 0)->GetVoiceChunk(0));
     CLayoutBox wholeBox = BoxesOf(whole).front();
@@ -216,10 +215,10 @@ TEST_F(MeasureSheet, MidMeasureClefIsSmallAndStaysInsideTheBarWhenDragged) {
     CLayoutBox box = boxes[0];
     std::vector<int> made;
     clef->CreateDragHandles(handles, made, box);
-    ListInRow(box, handles, made);
     ASSERT_EQ(made.size(), 1U);
     clef->DragHandle(handles[made[0]], 0, 0, nullptr);
     EXPECT_EQ(clef->GetPosition(), 1);
+    ReleaseHandles(handles, made);
     // The line-start clef gets a full-size box and no handle.
     auto* start = b.Bar(0, 0).FindStartClefChunk();
     const std::vector<CLayoutBox> startBoxes = BoxesOf(*start);
