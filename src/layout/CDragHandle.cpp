@@ -8,6 +8,16 @@
 
 namespace corv {
 
+int CDragHandle::Create(CDragHandlePool& pool, ILayoutOwner* owner, std::int32_t x, std::int32_t y, std::int32_t kind,
+                        ILayoutItem* item, std::vector<int>& handles) {
+    const int index = pool.Alloc();
+    CDragHandle& handle = pool[index];
+    handle.Set(x, y, 0, owner, kind);
+    handle.SetLayoutItem(item);
+    handles.push_back(index);
+    return index;
+}
+
 void CDragHandle::Init(CDragHandlePool& pool, int index) {
     m_layoutItem = nullptr;
     m_xOffset = 0;

@@ -7,6 +7,7 @@
 // only the pool's free stack tells it is free.
 
 #include <cstdint>
+#include <vector>
 
 #include "layout/LayoutFwd.h"
 #include "model/CScoreObject.h"
@@ -31,6 +32,10 @@ class CDragHandle {
 public:
     // Ready for a new owner: no layout item, x offset 0, flags 0, unpaired.
     void Init(CDragHandlePool& pool, int index);
+    // A new handle of the pool at (x, y) of mode 0 and `kind` for the owner, in the staff entry `item`, its index
+    // appended to `handles`; answers the index.
+    static int Create(CDragHandlePool& pool, ILayoutOwner* owner, std::int32_t x, std::int32_t y, std::int32_t kind,
+                      ILayoutItem* item, std::vector<int>& handles);
     // Stores the point, mode, owner and kind and registers the handle with the owner. Owners then set the x
     // offset and flags and list the index in the staff entry.
     void Set(std::int32_t x, std::int32_t y, std::int32_t mode, ILayoutOwner* owner, std::int32_t kind);

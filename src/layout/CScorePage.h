@@ -72,6 +72,8 @@ public:
     // then every line. `properties` are the document's (null: the settings' defaults). The sheet itself is the
     // caller's: a view draws it, printing does not.
     void Draw(CScorePainter& painter, const IPropertiesOwner* properties) const;
+    // Lays out the symbols of every line of the page in the pool's boxes, so that Draw shows them.
+    void BuildLayoutBoxes(CLayoutBoxPool& pool);
 
 private:
     CPageTemplate m_template;

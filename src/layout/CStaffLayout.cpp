@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
+#include "model/CChunk.h"
 #include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "symbols/CVeBaseChunk.h"
 
 namespace corv {
 
@@ -38,6 +42,73 @@ std::int32_t MeasureTopStep(const CMeasure& measure) {
 
 CStaffLayout::CStaffLayout(CStaff* staff, CSystemLayout* line)
     : m_staff(staff), m_line(line), m_groupFlags((staff ? staff->GetGrouping() : 0) | kBarlineMember) {}
+
+CStaffLayout::~CStaffLayout() {
+    ReleaseLayoutBoxes();
+}
+
+void CStaffLayout::ReleaseLayoutBoxes() {
+    // Taken out of the member first: releasing a box calls back into RemoveLayoutBoxIndex.
+    const std::vector<int> boxes = std::move(m_boxes);
+    m_boxes.clear();
+    if (!m_boxPool)
+        return;
+    for (const int index : boxes) {
+        CLayoutBox& box = (*m_boxPool)[index];
+        if (box.IsFree() || box.GetLayoutItem() != this)
+            continue;
+        box.SetLayoutItem(nullptr);
+        box.Release();
+        m_boxPool->Free(index);
+    }
+}
+
+void CStaffLayout::BuildLayoutBoxes(CLayoutBoxPool& pool) {
+    ReleaseLayoutBoxes();
+    m_boxPool = &pool;
+    std::int64_t x = 0;
+    for (std::size_t i = 0; i < m_measures.size(); ++i) {
+        CMeasure* measure = m_measures[i];
+        if (!measure)
+            continue;
+        measure->BuildLayoutBoxes(pool, static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 0x7fffffff)),
+                                  m_staffSpace, i == 0, i + 1 == m_measures.size(), m_boxes);
+        x += measure->GetSystemWidth();
+    }
+    for (const int index : m_boxes)
+        pool[index].SetLayoutItem(this);
+}
+
+void CStaffLayout::RemoveLayoutBoxIndex(int index, int) {
+    const auto found = std::find(m_boxes.begin(), m_boxes.end(), index);
+    if (found != m_boxes.end())
+        m_boxes.erase(found);
+}
+
+void CStaffLayout::RemoveDragHandleIndex(int index) {
+    const auto found = std::find(m_handles.begin(), m_handles.end(), index);
+    if (found != m_handles.end())
+        m_handles.erase(found);
+}
+
+std::optional<std::int32_t> CStaffLayout::XInOwnerMeasure(ILayoutOwner& owner, std::int32_t x) const {
+    const auto* chunk = dynamic_cast<const CMeasureChunk*>(&owner.GetLayoutObject());
+    const auto* measure = chunk ? dynamic_cast<const CMeasure*>(chunk->GetMeasure()) : nullptr;
+    std::int64_t before = 0;
+    for (const CMeasure* each : m_measures) {
+        if (each && each == measure)
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(x - before, INT32_MIN, INT32_MAX));
+        before += each ? each->GetSystemWidth() : 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> CStaffLayout::XInMeasureAt(std::int32_t x) const {
+    std::int32_t offset = 0;
+    if (!FindMeasureAtX(x, offset, false))
+        return std::nullopt;
+    return offset;
+}
 
 void CStaffLayout::AddMeasure(CMeasure* measure) {
     if (!measure)
@@ -234,25 +305,41 @@ void CStaffLayout::Draw(CScorePainter& painter) const {
         painter.ClipToColumns(columns);
     }
     // A printed or black page shows no selection.
-    const bool showSelection = !painter.Printing() && !painter.BlackOutput();
+    const int flags = painter.Printing() || painter.BlackOutput() ? kColorBlack : 0;
+    const int entryOrigin = painter.OriginX();
     for (const CMeasure* measure : m_measures) {
-        const std::int32_t width = measure->GetSystemWidth();
-        const bool selected = showSelection && (measure->IsMeasureSelected() || measure->IsMeasureHighlighted());
-        painter.DrawMeasureMarker(measure->GetParam(kParamLineCount), MeasureBottomStep(*measure),
-                                  static_cast<unsigned>(measure->GetParam(kParamInvisibleLines)), width,
-                                  measure->IsRepeatLast(), selected, false, false);
-        // A multi-measure rest shows its count centred over the bar's content.
-        if (const CSystem* system = measure->GetSystem(); system && system->GetMultiRestCount() != 0) {
-            const std::int64_t middle =
-                static_cast<std::int64_t>(system->GetLeftInset()) + system->GetContentWidth() / 2;
-            painter.DrawMeasureNumber(static_cast<int>(std::clamp<std::int64_t>(middle, 0, width)),
-                                      system->GetMultiRestCount());
-        }
-        painter.SetOriginX(painter.OriginX() + width);
+        if (!measure)
+            continue;
+        measure->Draw(painter, flags, false);
+        painter.SetOriginX(painter.OriginX() + measure->GetSystemWidth());
     }
+    painter.SetOriginX(entryOrigin);
+    DrawSymbols(painter, flags | kColorActiveStaff);
     if (clipped)
         painter.ResetClip();
     painter.PopOrigin();
+}
+
+void CStaffLayout::DrawSymbols(CScorePainter& painter, int flags) const {
+    if (!m_boxPool || m_boxes.empty())
+        return;
+    for (const CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            if (const auto* column = dynamic_cast<const CVeBaseChunk*>(chunk))
+                column->DrawLedgerLines(painter, 0);
+        }
+    }
+    // A copy: a box owner never changes the list while drawing, but the indices stay the record of truth.
+    const std::vector<int> boxes = m_boxes;
+    for (const int index : boxes) {
+        const CLayoutBox& box = (*m_boxPool)[index];
+        if (box.IsFree() || !box.GetOwner())
+            continue;
+        if (const auto* chunk = dynamic_cast<const CChunk*>(&box.GetOwner()->GetLayoutObject()))
+            chunk->Draw(painter, box, flags);
+    }
 }
 
 }  // namespace corv

@@ -6,9 +6,11 @@
 // bottom line of a five-line staff, 0x8008 its top line).
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "layout/CInsertionCursor.h"
+#include "layout/ILayoutItem.h"
 #include "layout/LayoutFwd.h"
 
 namespace corv {
@@ -25,7 +27,7 @@ struct TOssiaExtent {
     std::int32_t spanId = 0;
 };
 
-class CStaffLayout : public ICaretStaff {
+class CStaffLayout : public ICaretStaff, public ILayoutItem {
 public:
     static constexpr std::int32_t kInitialStep = 0x8004;
     static constexpr std::int32_t kBottomLineStep = 0x8000;
@@ -42,6 +44,8 @@ public:
     static constexpr std::uint32_t kGrandEnd = 1024;
 
     CStaffLayout(CStaff* staff, CSystemLayout* line);
+    // Gives its layout boxes back to the pool.
+    ~CStaffLayout() override;
     CStaffLayout(const CStaffLayout&) = delete;
     CStaffLayout& operator=(const CStaffLayout&) = delete;
 
@@ -58,7 +62,6 @@ public:
     CStaff* GetStaff() const { return m_staff; }
     CSystemLayout* GetLine() const { return m_line; }
     const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
-    bool IsOssia() const;
     int GetStaffIndex() const;
     int GetNonOssiaIndex() const;
     std::uint32_t GetGroupFlags() const { return m_groupFlags; }
@@ -68,7 +71,6 @@ public:
     std::int32_t GetSpaceBelow() const { return m_spaceBelow; }
     // The line's squeeze sets them; the measures keep their own values.
     void SetSpaces(std::int32_t above, std::int32_t below);
-    std::int32_t GetStaffSpace() const { return m_staffSpace; }
     std::int32_t GetTopStep() const { return m_topStep; }
     std::int32_t GetBottomStep() const { return m_bottomStep; }
     // (top step - bottom step) x staff space / 2.
@@ -76,7 +78,6 @@ public:
     // Space above + staff height + space below.
     std::int64_t GetRowHeight() const;
 
-    std::int32_t GetLeftX() const { return m_leftX; }
     std::int32_t GetRightX() const { return m_rightX; }
     std::int32_t GetTopY() const { return m_topY; }
     std::int32_t GetMiddleY() const { return m_middleY; }
@@ -98,8 +99,26 @@ public:
     // Hands the painter the row's layout item, below the item registered before it (CStaffLayoutDrawing.cpp).
     void RegisterLayout(CScorePainter& painter) const;
     // The row's staff lines bar by bar, with their selection, repeat-last sign and multi-rest count, at the place
-    // the painter gave the row; an ossia row only over its ossia extents.
+    // the painter gave the row; an ossia row only over its ossia extents. Then, when the row has layout boxes,
+    // the ledger lines of its vertical events and every symbol through its boxes.
     void Draw(CScorePainter& painter) const;
+
+    // Lays out the row's symbols: the boxes of every measure from the pool, the first measure starting the line
+    // and the last ending it; the boxes built before are given back first. The row keeps the indices.
+    void BuildLayoutBoxes(CLayoutBoxPool& pool);
+    void ReleaseLayoutBoxes();
+    const std::vector<int>& GetLayoutBoxIndices() const { return m_boxes; }
+    CLayoutBoxPool* GetLayoutBoxPool() const { return m_boxPool; }
+
+    // ILayoutItem.
+    void RemoveLayoutBoxIndex(int index, int flags) override;
+    void RemoveDragHandleIndex(int index) override;
+    std::vector<int> GetDragHandles() const override { return m_handles; }
+    bool IsOssia() const override;
+    std::int32_t GetStaffSpace() const override { return m_staffSpace; }
+    std::int32_t GetLeftX() const override { return m_leftX; }
+    std::optional<std::int32_t> XInOwnerMeasure(ILayoutOwner& owner, std::int32_t x) const override;
+    std::optional<std::int32_t> XInMeasureAt(std::int32_t x) const override;
 
     // The row's drag handles: indices into the score's handle pool, listed by their owners as they build them.
     void SetHandlePool(CDragHandlePool* pool) { m_handlePool = pool; }
@@ -122,10 +141,15 @@ public:
     bool MeasureLinesAt(int x, int& firstLineStep, int& lineCount) const override;
 
 private:
+    // The ledger lines of the row's columns, then every symbol through its boxes, at the row's origin.
+    void DrawSymbols(CScorePainter& painter, int flags) const;
+
     std::vector<CMeasure*> m_measures;
     std::vector<TOssiaExtent> m_ossiaExtents;
     std::vector<int> m_handles;
     CDragHandlePool* m_handlePool = nullptr;
+    std::vector<int> m_boxes;  // indices into *m_boxPool
+    CLayoutBoxPool* m_boxPool = nullptr;
     CStaff* m_staff;
     CSystemLayout* m_line;
     std::int32_t m_spaceAbove = 0;

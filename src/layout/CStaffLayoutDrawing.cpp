@@ -158,6 +158,16 @@ void CSystemLayout::DrawBarlines(CScorePainter& painter) const {
     painter.PopOrigin();
 }
 
+void CSystemLayout::BuildLayoutBoxes(CLayoutBoxPool& pool) {
+    for (const auto& entry : m_entries)
+        entry->BuildLayoutBoxes(pool);
+}
+
+void CScorePage::BuildLayoutBoxes(CLayoutBoxPool& pool) {
+    for (const auto& line : m_lines)
+        line->BuildLayoutBoxes(pool);
+}
+
 void CScorePage::RegisterLayout(CScorePainter& painter) const {
     const TPageMargins& margins = m_template.GetMargins();
     const std::int32_t role = m_template.GetPageRole();

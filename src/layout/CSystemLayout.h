@@ -103,6 +103,8 @@ public:
     // Group bars and curly braces, staff names as the document's "Show part names:" setting asks (null
     // properties: its default), the staff rows and the barlines between the line's systems.
     void Draw(CScorePainter& painter, const IPropertiesOwner* properties) const;
+    // Lays out the symbols of every staff row of the line in the pool's boxes (CStaffLayout::BuildLayoutBoxes).
+    void BuildLayoutBoxes(CLayoutBoxPool& pool);
 
 private:
     void DrawGroupingSigns(CScorePainter& painter) const;

@@ -73,6 +73,12 @@ void CChunk::RemoveLayoutBox(int index, bool release) {
     }
 }
 
+const CLayoutBox* CChunk::GetLayoutBox(std::size_t i) const {
+    if (!m_layoutBoxPool || i >= m_layoutBoxes.size())
+        return nullptr;
+    return &(*m_layoutBoxPool)[m_layoutBoxes[i]];
+}
+
 void CChunk::Save(CDizWriteStream& out, bool selectionOnly) {
     out.BeginChunk(GetKind(), CScoreObject::GetId());
     WriteBody(out, selectionOnly);

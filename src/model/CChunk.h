@@ -16,6 +16,7 @@
 namespace corv {
 
 class CDizWriteStream;
+class CScorePainter;
 
 class CChunk : public CScoreObject, public ILayoutOwner {
 public:
@@ -47,6 +48,12 @@ public:
     void DragHandle(CDragHandle&, std::int32_t, std::int32_t, COperationRecorder*) override {}
     // Forgets every box index without touching the pool (the pool was reset as a whole).
     virtual void ClearLayoutBoxes() { m_layoutBoxes.clear(); }
+    // Draws the chunk for one of its layout boxes, at the box's place in the staff entry's frame (the painter's
+    // origin is the entry's left edge). The box's flags say which part the box stands for; `flags` are the
+    // painter's colour flags. A plain chunk draws nothing.
+    virtual void Draw(CScorePainter&, const CLayoutBox&, int /*flags*/) const {}
+    // The chunk's i-th layout box, in the order they were added; null past the end or without a pool.
+    const CLayoutBox* GetLayoutBox(std::size_t i) const;
 
     virtual bool HasContent() const { return true; }
     // 0 to 3, or -1 for a symbol that has no voice.

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "layout/LayoutFwd.h"
 #include "model/CScoreObject.h"
 #include "model/IChunkMeasure.h"
 #include "model/SourceImageRect.h"
@@ -29,6 +30,7 @@ class CNoteChunk;
 class CPart;
 class CPasteAssociations;
 class CRestChunk;
+class CScorePainter;
 class CStaff;
 class CSystem;
 class CSystemManager;
@@ -217,6 +219,29 @@ public:
     void SetStaffLineCount(std::int32_t count);
     int GetVisibleLineCount() const;
 
+    // Layout and drawing (CMeasureDrawing.cpp). BuildLayoutBoxes stores x (the measure's left edge in the staff
+    // entry's frame) as its layout x and builds, in this order, the boxes of the line-start clef, the key
+    // signature (at a line start or where the measure owns it), the system's time signature (where the system
+    // owns it), every chunk, and at a line end the courtesy time and key signatures of the next system. The
+    // offsets place the signs after the line's start (page units from x).
+    struct TSignOffsets {
+        std::int32_t clef = 0;
+        std::int32_t key = 0;
+        std::int32_t time = 0;
+    };
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart, bool lineEnd,
+                          std::vector<int>& list);
+    // Where the line-start signs stand for a staff space, and how wide they are together.
+    TSignOffsets GetSignOffsets(std::int32_t space, bool lineStart) const;
+    std::int32_t GetLayoutX() const { return m_layoutX; }
+    // The staff lines with the selected and rhythm-error looks (none with kColorBlack in `flags`), and a
+    // multi-measure rest's count centred over the content; at the painter's origin (the measure's left edge).
+    void Draw(CScorePainter& painter, int flags, bool background) const;
+    // The chunks in voice slot `voice` of the nearest vertical events before and after the chunk's event that
+    // have that slot filled; null where none.
+    void FindVoiceNeighbours(const CDurationChunk& chunk, int voice, CDurationChunk*& previous,
+                             CDurationChunk*& next) const;
+
     bool IsShown() const { return m_shown; }
     void SetShown(bool shown) { m_shown = shown; }
     bool IsLineVisible() const { return m_lineVisible; }
@@ -385,6 +410,7 @@ private:
     std::int32_t m_bottomStep = kDefaultBottomStep;
     std::uint32_t m_invisibleLines = 0;
     bool m_shown = true;
+    std::int32_t m_layoutX = 0;  // set by BuildLayoutBoxes, not saved
     bool m_lineVisible = true;
     bool m_repeatLast = false;
     bool m_measureSelected = false;

@@ -66,6 +66,14 @@ public:
     // and then hides it again), then records its deletion. Without one: detaches and deletes it at once.
     bool Delete(COperationRecorder* recorder) override;
     virtual void Relayout() {}
+    // Builds the chunk's layout boxes in the score's pool and appends their indices to `list`: x is the left
+    // edge of the chunk's measure in the staff entry's frame, `space` the entry's staff space (page units).
+    // Flag kBoxLineStart: the measure starts its line; kBoxMeasureAtLineStart: the measure starts its line and
+    // the line-start signs are laid out by the measure. A chunk without boxes adds none.
+    static constexpr int kBoxLineStart = 1;
+    static constexpr int kBoxMeasureAtLineStart = 2;
+    virtual void BuildLayoutBoxes(CLayoutBoxPool&, std::int32_t /*x*/, std::int32_t /*space*/,
+                                  std::vector<int>& /*list*/, int /*flags*/) {}
     virtual bool IsSelectedOfKind(TKindCode) const { return IsSelected(); }
     // Ticks from the start of the measure, interpolated between the vertical events around the chunk.
     virtual std::int32_t GetTimeOffset() const;

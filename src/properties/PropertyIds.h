@@ -68,6 +68,10 @@ constexpr TPropertyId kPropChordFontSize = 0x2009;
 constexpr TPropertyId kPropOverlapNotes = 0x2021;
 // Document preferences, page "Layout": the line joining a voice's chords across staves, 0 solid, 1 dotted.
 constexpr TPropertyId kPropCrossStaffLineStyle = 0x2038;
+// Document preferences, page "Layout": whether a bar whose rhythm does not add up is drawn in the error look, and
+// whether clefs are repeated at every line start (0) or shown in the first system only (1).
+constexpr TPropertyId kPropShowRhythmErrors = 0x203C;
+constexpr TPropertyId kPropClefsFirstSystemOnly = 0x203E;
 
 // Document preferences, page "Systems": the number of the first measure.
 constexpr TPropertyId kPropStartingBarNumber = 0x2032;

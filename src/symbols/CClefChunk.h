@@ -69,6 +69,20 @@ public:
     // Page units: 7/4 staff space for a small clef, 7/2 otherwise.
     static std::int32_t GetWidth(std::int32_t staffSpace, bool small) { return staffSpace * 7 / (small ? 4 : 2); }
 
+    // Drawing and box (SignDrawing.cpp). A clef at the start of a line (flag kBoxLineStart) is laid out there by
+    // its measure at full size; a clef at position 0 of a measure that starts its line (kBoxMeasureAtLineStart)
+    // gets no box of its own; any other clef is small, at its position. The box reaches a step beyond a
+    // five-line staff. The handle (kind kClefHandleKind, not at a line start) moves the clef; a mid-measure clef
+    // stays after position 0.
+    static constexpr std::int32_t kClefHandleKind = 1;
+    // The staff step of the kind's glyph (a kind outside 1..11 as treble).
+    static std::int32_t GlyphStep(std::int32_t kind);
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                          int flags) override;
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+
     bool UpdateMarked() override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

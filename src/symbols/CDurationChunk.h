@@ -219,6 +219,15 @@ public:
     virtual std::int32_t GetImageBottom() const { return m_sourceRect.bottom; }
     virtual void UnhighlightAll() = 0;
 
+    // Layout (ChordDrawing.cpp). BuildLayoutBoxes makes the chunk's boxes for a staff space (negative: the
+    // measure's scaled one) with its x moved by `offset` (the measure's left edge in the staff entry's frame),
+    // joins its main box to the vertical event's box (index `eventBox`) and appends every index to `list`.
+    // DrawLedgerLines draws the ledger lines of the heads on the staff `staff` (-1 above, 0 own, +1 below) of the
+    // painted entry. The base has neither boxes nor ledger lines.
+    virtual void BuildLayoutBoxes(CLayoutBoxPool&, std::int32_t /*space*/, std::int32_t /*offset*/,
+                                  std::vector<int>& /*list*/, int /*eventBox*/) {}
+    virtual void DrawLedgerLines(CScorePainter&, int /*staff*/) const {}
+
     bool IsHighlighted() const override;
     void Load(CDizReadStream& in) override;
     // The vertical event takes the chunk into the slot its record names.

@@ -13,6 +13,7 @@
 namespace corv {
 
 class CAccidentalState;
+class CClefChunk;
 class CMeasure;
 class COperationRecorder;
 class CPasteAssociations;
@@ -62,6 +63,16 @@ public:
     // The staff steps above the bottom line at which a key's seven accidentals stand under a clef, in the
     // order they are added; all 0 for the percussion and tablature clefs, a kind outside the table as treble.
     static std::array<std::int32_t, kMaxCount> AccidentalSteps(std::int32_t clefKind, bool flats);
+
+    // Drawing and box (SignDrawing.cpp). The box is GetWidth wide (without cancels at a line start, flag 1) and
+    // reaches a step beyond a five-line staff; a zero width makes no box. The box's extra value is the clef in
+    // force where it is drawn. Draw paints the accidentals under that clef (nothing under the percussion and
+    // tablature clefs), after the naturals cancelling the previous key when not at a line start.
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t unit, std::vector<int>& list, int flags,
+                          const CClefChunk* clef);
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    // The naturals' steps (above the bottom line) drawn for a key following the previous one under a clef.
+    std::vector<std::int32_t> GetCancelSteps(std::int32_t clefKind) const;
 
     CKeySignatureChunk* GetNext() const { return m_next; }
     CKeySignatureChunk* GetPrevious() const { return m_previous; }

@@ -157,6 +157,19 @@ public:
     void SetTieReference(TObjectId tieId, bool end);
 
     bool IsAnySelected() const override { return false; }
+    // Drawing and boxes (ChordDrawing.cpp). The head box is a head width left (side 1) or right (side 0) of the
+    // stem line `stemX` and a step up and down; an accidental adds a box left of its column, flagged
+    // kBoxAccidental. Draw paints head and accidental for the head box. The handle (kind kHeadHandleKind) at the
+    // head's middle moves the note to the dragged step.
+    static constexpr int kBoxAccidental = 0x100;
+    static constexpr std::int32_t kHeadHandleKind = 6;
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t stemX, std::int32_t offset,
+                          std::vector<int>& list);
+    // The accidental's x (page units, the entry's frame) for the measure's left edge `offset`.
+    std::int32_t GetAccidentalX(std::int32_t space, std::int32_t offset) const;
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
     void InitReferences() override;

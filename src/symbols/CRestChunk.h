@@ -51,6 +51,18 @@ public:
     std::int32_t GetWidthUnits() const override;
     std::int32_t GetAccidentalSpace() const override { return 0; }
     void UnhighlightAll() override { Unhighlight(); }
+    // Drawing and boxes (ChordDrawing.cpp). The rest box spans the glyph from the event's x moved by the shift;
+    // a fermata adds a box above or below (the chord's flags). On a tablature staff the box covers the staff
+    // beside the event and the rest is a note value, shown as the "Print note values" preference says. The
+    // handle (kind kRestHandleKind) moves the rest to the dragged step.
+    static constexpr std::int32_t kRestHandleKind = 6;
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t offset, std::vector<int>& list,
+                          int eventBox) override;
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    // The step of the dot row: one above the place for codes below 7, three above for shorter rests.
+    std::int32_t GetDotRow() const;
 
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

@@ -228,6 +228,25 @@ public:
     std::int32_t GetImageTop() const override;
     std::int32_t GetImageBottom() const override;
 
+    // Drawing and boxes (ChordDrawing.cpp). The chord box spans the heads between the stem line's edges with the
+    // stem line as its value; each note adds its head and accidental boxes; fermata and articulations add a box
+    // above (flag kBoxAbove) or below (kBoxBelow). The handle (kind kStemHandleKind, unbeamed chords of a half
+    // or shorter) drags the stem end: above the top note it sets an upward length, below the bottom note a
+    // downward one, inside the chord nothing. Draw paints stem, flags, tremolo strokes, articulations and dots
+    // for the chord box, and the lines that join a cross-staff chord to its voice's neighbours.
+    static constexpr int kBoxAbove = 0x200;
+    static constexpr int kBoxBelow = 0x400;
+    static constexpr std::int32_t kStemHandleKind = 5;
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t offset, std::vector<int>& list,
+                          int eventBox) override;
+    void DrawLedgerLines(CScorePainter& painter, int staff) const override;
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    // The pitch words at which the dots of the chord's heads stand: a head on a line moves up to the space
+    // above; equal neighbouring rows are kept once.
+    std::vector<int> GetDotRows() const;
+
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
     void InitReferences() override;

@@ -42,6 +42,11 @@ public:
     CTimeSignatureChunk* Paste(CSystem& target, COperationRecorder* recorder, CPasteAssociations& associations) const;
     // The hidden flag in its own undo step "Change chunk visibility" (UndoableSetters.cpp).
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
+    // Drawing and box (SignDrawing.cpp): a box two units wide a step beyond a five-line staff; its value is 1 on
+    // a tablature staff, where the signature is drawn small and only as the "Print note values" preference says.
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t unit, std::vector<int>& list,
+                          bool tablature);
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
     // Whether a file may hold the pair.
     static bool IsValidSignature(std::int32_t numerator, std::int32_t denominator);
 

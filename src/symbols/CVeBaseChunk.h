@@ -22,6 +22,9 @@ public:
     // its chords write their accidentals on that staff into it, keeps it as its table after, and gives those
     // notes their spelling and MIDI keys.
     virtual void ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) = 0;
+    // The ledger lines of the column's heads that stand on the staff `staff` of the painted entry (-1 the staff
+    // above, 0 its own, +1 the one below).
+    virtual void DrawLedgerLines(CScorePainter& painter, int staff) const = 0;
 
     const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }

@@ -39,6 +39,14 @@ public:
     // Tells every listed marking's data to forget the event and deletes the voices and the visiting columns.
     ~CVerticalEventChunk() override;
 
+    // The event's box: a column at its x from the staff below to the staff above, which each filled voice joins
+    // with its own boxes, widened by a unit and to at least a head width (ChordDrawing.cpp). Hidden voices take
+    // part only with kBoxWithHidden. The event itself draws nothing: its voices draw through their boxes.
+    static constexpr int kBoxWithHidden = 0x10000;
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                          int flags) override;
+    void DrawLedgerLines(CScorePainter& painter, int staff) const override;
+
     // The arpeggio before the event's chords (owned), or null. SetArpeggio only keeps the link: the arpeggio
     // tells the event (CArpeggioChunk::SetVerticalEvent).
     CArpeggioChunk* GetArpeggio() const { return m_arpeggio; }

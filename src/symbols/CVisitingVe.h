@@ -34,6 +34,8 @@ public:
 
     // The owner's chords' accidentals on this staff, with this staff's clef in force.
     void ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) override;
+    // The owner's ledger lines of the heads on this staff (ChordDrawing.cpp).
+    void DrawLedgerLines(CScorePainter& painter, int staff) const override;
 
     // Never written: the owner's chords carry the notes in the file.
     void Save(CDizWriteStream&, bool) override {}

@@ -8,12 +8,13 @@
 
 namespace corv::test {
 
-CPageRenderer::CPageRenderer(const CScore& score, double zoom)
-    : m_score(score), m_painter(&score.GetTextStyles().Styles()) {
+CPageRenderer::CPageRenderer(CScore& score, double zoom) : m_score(score), m_painter(&score.GetTextStyles().Styles()) {
     m_painter.SetZoom(zoom);
     m_painter.ResetLayout(static_cast<std::uint32_t>(ViewMode::Printing));
-    for (int i = 0; i < score.GetPageCount(); ++i)
+    for (int i = 0; i < score.GetPageCount(); ++i) {
         score.GetPageAt(i)->RegisterLayout(m_painter);
+        score.GetPageAt(i)->BuildLayoutBoxes(score.GetLayoutBoxPool());
+    }
     m_painter.ComputeTypicalSpace();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the laid-out pages of a score the way printing does: every page of the score is registered with one
-// score painter at the page origin, then any page can be drawn onto a device (a picture or a PDF page). Shared by
-// the page-drawing tests and the render-pages tool.
+// score painter at the page origin and its symbols are laid out in the score's boxes, then any page can be drawn
+// onto a device (a picture or a PDF page). Shared by the page-drawing tests and the render-pages tool.
 
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace corv::test {
 class CPageRenderer {
 public:
     // Page units are 9144 to the inch, so zoom 1 draws 91.44 pixels to the inch.
-    CPageRenderer(const CScore& score, double zoom);
+    CPageRenderer(CScore& score, double zoom);
 
     CScorePainter& Painter() { return m_painter; }
     // The page's size in device pixels.

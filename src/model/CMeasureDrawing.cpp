@@ -1,0 +1,144 @@
+// A measure on its staff entry: the layout boxes of its signs and symbols, its staff lines, and the neighbours a
+// cross-staff chord is joined to.
+
+#include <algorithm>
+#include <climits>
+
+#include "base/ScoreKinds.h"
+#include "layout/CScorePainter.h"
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/CSystem.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr int kParamBottomStep = 5;
+constexpr int kParamLineCount = 4;
+constexpr int kParamInvisibleLines = 6;
+// The box flag of a clef repeated at a line start from an earlier bar.
+constexpr int kInheritedClef = 0x80;
+
+std::int32_t Clamp32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+bool SystemStartsSignature(const CSystem* system, const CTimeSignatureChunk* signature) {
+    return system && signature && signature->IsFirstSystem(system);
+}
+
+}  // namespace
+
+CMeasure::TSignOffsets CMeasure::GetSignOffsets(std::int32_t space, bool lineStart) const {
+    TSignOffsets offsets;
+    const std::int64_t gap = space / 2;
+    std::int64_t at = gap;
+    if (lineStart) {
+        offsets.clef = Clamp32(at);
+        if (FindClefInForce(0))
+            at += CClefChunk::GetWidth(space, false) + gap;
+    }
+    offsets.key = Clamp32(at);
+    if (const CKeySignatureChunk* key = GetKeySignature(); key && (lineStart || OwnsKeySignature()))
+        at += key->GetWidth(space, !lineStart);
+    offsets.time = Clamp32(at);
+    return offsets;
+}
+
+void CMeasure::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart, bool lineEnd,
+                                std::vector<int>& list) {
+    m_layoutX = x;
+    const TSignOffsets offsets = GetSignOffsets(space, lineStart);
+    const IPropertiesOwner* properties = GetDocumentProperties();
+    const bool firstSystemOnly = properties && properties->GetPrefInt(kPropClefsFirstSystemOnly) == 1;
+    auto* startClef = const_cast<CClefChunk*>(FindClefInForce(0));
+    if (lineStart && startClef) {
+        const bool own = startClef->GetMeasure() == this && startClef->GetPosition() == 0;
+        if (!firstSystemOnly || startClef->GetMeasure() == this)
+            startClef->BuildLayoutBoxes(pool, Clamp32(std::int64_t{x} + offsets.clef), space, list,
+                                        CMeasureChunk::kBoxLineStart | (own ? 0 : kInheritedClef));
+    }
+    if (CKeySignatureChunk* key = GetKeySignature(); key && !key->IsHidden() && (lineStart || OwnsKeySignature()))
+        key->BuildLayoutBoxes(pool, Clamp32(std::int64_t{x} + offsets.key), space, list,
+                              lineStart ? CMeasureChunk::kBoxLineStart : 0, startClef);
+    CTimeSignatureChunk* time = GetTimeSignature();
+    if (time && !time->IsHidden() && SystemStartsSignature(m_system, time))
+        time->BuildLayoutBoxes(pool, Clamp32(std::int64_t{x} + offsets.time), space, list, IsTablature());
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (!chunk->IsHidden())
+            chunk->BuildLayoutBoxes(pool, x, space, list, lineStart ? CMeasureChunk::kBoxMeasureAtLineStart : 0);
+    }
+    if (!lineEnd)
+        return;
+    // Courtesy signs at the line's end announce a change at the start of the next line.
+    const CMeasure* next = GetMeasureInNextSystem();
+    if (!next)
+        return;
+    std::int64_t right = std::int64_t{x} + GetSystemWidth() - space / 2;
+    CTimeSignatureChunk* nextTime = next->GetTimeSignature();
+    if (nextTime && nextTime != time && nextTime->HasCourtesy() && !nextTime->IsHidden() &&
+        SystemStartsSignature(next->GetSystem(), nextTime)) {
+        right -= 2 * std::int64_t{space};
+        nextTime->BuildLayoutBoxes(pool, Clamp32(right), space, list, IsTablature());
+    }
+    CKeySignatureChunk* nextKey = next->GetKeySignature();
+    if (nextKey && nextKey != GetKeySignature() && next->OwnsKeySignature() && nextKey->HasCourtesy() &&
+        !nextKey->IsHidden()) {
+        right -= nextKey->GetWidth(space, true);
+        nextKey->BuildLayoutBoxes(pool, Clamp32(right), space, list, 0, FindClefInForce(CMeasureChunk::kMaxPosition));
+    }
+}
+
+void CMeasure::Draw(CScorePainter& painter, int flags, bool background) const {
+    const std::int32_t width = GetSystemWidth();
+    const bool black = (flags & kColorBlack) != 0;
+    const bool selected = !black && (IsMeasureSelected() || IsMeasureHighlighted());
+    const IPropertiesOwner* properties = GetDocumentProperties();
+    const bool showErrors = properties && properties->GetPrefInt(kPropShowRhythmErrors) > 0;
+    painter.DrawMeasureMarker(GetParam(kParamLineCount), GetParam(kParamBottomStep),
+                              static_cast<unsigned>(GetParam(kParamInvisibleLines)), width, IsRepeatLast(), selected,
+                              !black && IsRhythmError() && showErrors, background);
+    // A multi-measure rest shows its count centred over the bar's content.
+    if (m_system && m_system->GetMultiRestCount() != 0) {
+        const std::int64_t middle =
+            static_cast<std::int64_t>(m_system->GetLeftInset()) + m_system->GetContentWidth() / 2;
+        painter.DrawMeasureNumber(static_cast<int>(std::clamp<std::int64_t>(middle, 0, width)),
+                                  m_system->GetMultiRestCount());
+    }
+}
+
+void CMeasure::FindVoiceNeighbours(const CDurationChunk& chunk, int voice, CDurationChunk*& previous,
+                                   CDurationChunk*& next) const {
+    previous = nullptr;
+    next = nullptr;
+    const CVerticalEventChunk* own = chunk.GetVerticalEvent();
+    if (!own || voice < 0 || voice >= CVerticalEventChunk::kVoiceSlots)
+        return;
+    bool after = false;
+    for (CMeasureChunk* listed : m_chunks) {
+        if (listed == own) {
+            after = true;
+            continue;
+        }
+        if (listed->GetKind() != kVerticalEventKind)
+            continue;
+        CDurationChunk* filled = static_cast<CVerticalEventChunk*>(listed)->GetVoiceChunk(voice);
+        if (!filled)
+            continue;
+        if (!after) {
+            previous = filled;
+        } else {
+            next = filled;
+            return;
+        }
+    }
+}
+
+}  // namespace corv

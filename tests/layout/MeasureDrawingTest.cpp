@@ -1,0 +1,396 @@
+// A bar of music laid out by the program and drawn through its layout boxes: the boxes and handles of chords,
+// notes, rests and signs, their drags, what they draw on the recording device, and where the glyphs land in a
+// picture of the page, in process and through the render-pages tool.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "interchange/musicxml/ScoreBuilder.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
+#include "layout/CScorePage.h"
+#include "layout/PageRendering.h"
+#include "layout/PainterSheets.h"
+#include "model/CMeasure.h"
+#include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "platform/gdi/CRecordingDeviceContext.h"
+#include "support/TempFolder.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+using test::kA4;
+using test::kB4;
+using test::kC5;
+using test::kD5;
+using test::kE4;
+using test::kF4;
+using test::kG4;
+
+constexpr double kZoom = 2.5;
+
+// Gives the handles a test made back, as the editor does before the staff rows they name go away.
+void ReleaseHandles(CDragHandlePool& pool, const std::vector<int>& handles) {
+    for (const int index : handles) {
+        pool[index].Release();
+        pool.Free(index);
+    }
+}
+
+// The boxes of a chunk, copied (the pool may move its records).
+std::vector<CLayoutBox> BoxesOf(const CChunk& chunk) {
+    std::vector<CLayoutBox> boxes;
+    for (std::size_t i = 0; const CLayoutBox* box = chunk.GetLayoutBox(i); ++i)
+        boxes.push_back(*box);
+    return boxes;
+}
+
+// The measure sheet: two staves, two bars. The upper staff holds two voices with seconds and accidentals, a
+// dotted rest, a clef change inside the first bar and a key change in the second; the lower staff a bass clef,
+// chords and rests.
+class MeasureSheet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(test::PrepareQtDrawing(CORV_FONT_DIR)); }
+
+    void SetUp() override {
+        b.AddPart(2, 2);
+        b.Clef(1, 0, CClefChunk::kBass);
+        b.Key(0, 0, 2, CKeySignatureChunk::kSharps);
+        b.Key(1, 0, 2, CKeySignatureChunk::kSharps);
+        b.Key(0, 1, 1, CKeySignatureChunk::kFlats);
+        up = &b.Chord(0, 0, 0, CDurationChunk::kQuarter, {kA4, kB4, kD5});
+        b.Chord(0, 0, 0, CDurationChunk::kHalf, {kE4, kF4}).SetStemLength(-CStemChunk::kDefaultStemLength);
+        up->SetStemLength(CStemChunk::kDefaultStemLength);
+        dotted = &b.Chord(0, 0, 0x2000, CDurationChunk::kQuarter, {kG4, kA4}, 1);
+        rest = &b.Rest(0, 0, 0x4000, CDurationChunk::kEighth, 1);
+        b.Clef(0, 0, CClefChunk::kAlto, 0x5000);
+        b.Chord(0, 0, 0x6000, CDurationChunk::kQuarter, {kC5});
+        b.Chord(0, 1, 0, CDurationChunk::kWhole, {kG4});
+        b.Chord(1, 0, 0, CDurationChunk::kHalf, {test::Treble(-4)});
+        b.Rest(1, 0, 0x4000, CDurationChunk::kHalf);
+        b.Rest(1, 1, 0, CDurationChunk::kWhole);
+        for (CNoteChunk* note : up->GetNotes())
+            if (note->GetPitch() == kB4)
+                note->SetAccidental(0x08);
+        b.Finish();
+        b.Score().Repaginate();
+        ASSERT_GT(b.Score().GetPageCount(), 0);
+        page = b.Score().GetPageAt(0);
+        page->BuildLayoutBoxes(b.Score().GetLayoutBoxPool());
+    }
+
+    test::CScoreBuilder b;
+    CStemChunk* up = nullptr;
+    CStemChunk* dotted = nullptr;
+    CRestChunk* rest = nullptr;
+    CScorePage* page = nullptr;
+};
+
+TEST_F(MeasureSheet, ChordBoxesSpanHeadsAndStemAndNotesAddHeadAndAccidentalBoxes) {
+    const std::vector<CLayoutBox> chord = BoxesOf(*up);
+    ASSERT_FALSE(chord.empty());
+    const CLayoutBox& box = chord.front();
+    const std::int32_t stemX = box.GetValue();
+    EXPECT_EQ(box.GetY1(), up->GetBottomY(false));
+    EXPECT_EQ(box.GetY2(), up->GetTopY(false));
+    EXPECT_LE(box.GetX1(), stemX);
+    EXPECT_GE(box.GetX2(), stemX);
+    const std::int32_t head = up->GetHeadWidth(up->GetMeasure()->GetScaledStaffSpace());
+    for (const CNoteChunk* note : up->GetNotes()) {
+        const std::vector<CLayoutBox> boxes = BoxesOf(*note);
+        ASSERT_EQ(boxes.size(), note->GetAccidental() ? 2U : 1U);
+        EXPECT_EQ(boxes[0].GetY1(), note->GetPitch() * 256 - 256);
+        EXPECT_EQ(boxes[0].GetX1(), note->GetSide() == 1 ? stemX - head : stemX) << std::hex << note->GetPitch();
+        if (note->GetAccidental()) {
+            EXPECT_EQ(boxes[1].GetFlags(), CNoteChunk::kBoxAccidental);
+            EXPECT_LT(boxes[1].GetX2(), boxes[0].GetX2()) << "the accidental stands left of its head";
+            EXPECT_EQ(boxes[1].GetY2() - boxes[1].GetY1(), 6 * 256);
+        }
+    }
+    // The event's column takes in the chords of both voices.
+    const std::vector<CLayoutBox> column = BoxesOf(*up->GetVerticalEvent());
+    ASSERT_EQ(column.size(), 1U);
+    EXPECT_LE(column[0].GetX1(), box.GetX1());
+    EXPECT_GE(column[0].GetX2(), box.GetX2());
+}
+
+TEST_F(MeasureSheet, RestBoxesAndDotRows) {
+    CRestChunk quarter(1, CDurationChunk::kQuarter, 0);
+    EXPECT_EQ(quarter.GetBottomY(false), 0x88002 * 256);
+    EXPECT_EQ(quarter.GetTopY(false), 0x88007 * 256);
+    struct Case {
+        int code;
+        std::int32_t row;
+    };
+    for (const Case c : {Case{5, 0x88005}, Case{6, 0x88005}, Case{7, 0x88007}, Case{8, 0x88007}}) {
+        CRestChunk dottedRest(2, c.code, 1);
+        EXPECT_EQ(dottedRest.GetDotRow(), c.row) << "code " << c.code;
+    }
+    const std::vector<CLayoutBox> boxes = BoxesOf(*rest);
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].GetY1(), rest->GetBottomY(false));
+    EXPECT_EQ(boxes[0].GetY2(), rest->GetTopY(false));
+    EXPECT_GT(boxes[0].GetX2(), boxes[0].GetX1());
+}
+
+TEST_F(MeasureSheet, DotsOfAdjacentLineAndSpaceShareOneRow) {
+    struct Case {
+        std::vector<std::int32_t> pitches;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {{0x88000, 0x88001}, {0x88001}},
+        {{0x88000, 0x88002}, {0x88001, 0x88003}},
+        {{0x88001, 0x88003, 0x88004}, {0x88001, 0x88003, 0x88005}},
+    };
+    for (const Case& c : cases) {
+        CStemChunk chord(10, CDurationChunk::kQuarter, 1);
+        TObjectId id = 11;
+        for (const std::int32_t pitch : c.pitches)
+            chord.AddNewNote(id++, pitch);
+        EXPECT_EQ(chord.GetDotRows(), c.rows);
+    }
+}
+
+TEST_F(MeasureSheet, StemHandleDragsTheStemEndAboveOrBelowTheChordAndNothingInside) {
+    CStemChunk& chord = b.Chord(0, 1, 0x4000, CDurationChunk::kQuarter, {0x88000, 0x88004});
+    chord.SetStemLength(CStemChunk::kDefaultStemLength);
+    b.Finish();
+    page->BuildLayoutBoxes(b.Score().GetLayoutBoxPool());
+    CDragHandlePool& handles = b.Score().GetDragHandlePool();
+    CLayoutBox box = BoxesOf(chord).front();
+    std::vector<int> made;
+    chord.CreateDragHandles(handles, made, box);
+    ASSERT_EQ(made.size(), 1U);
+    EXPECT_EQ(handles[made[0]].GetKind(), CStemChunk::kStemHandleKind);
+    EXPECT_EQ(handles[made[0]].GetY(), 0x88004 * 256 + CStemChunk::kDefaultStemLength);
+    struct Case {
+        std::int32_t y;
+        std::int32_t stored;
+    };
+    for (const Case c : {Case{0x88004 * 256 + 2048, 2048}, Case{0x88002 * 256, 2048}, Case{0x88000 * 256 - 1024, -1024},
+                         Case{0x88004 * 256 + 512, 512}}) {
+        chord.DragHandle(handles[made[0]], 0, c.y, nullptr);
+        EXPECT_EQ(chord.GetStoredStemLength(), c.stored) << std::hex << c.y;
+    }
+    ReleaseHandles(handles, made);
+    // A whole note has no stem to drag.
+    CStemChunk& whole = *static_cast<CStemChunk*>(b.Bar(0, 1).FindNearestVerticalEvent(0, 0)->GetVoiceChunk(0));
+    CLayoutBox wholeBox = BoxesOf(whole).front();
+    made.clear();
+    whole.CreateDragHandles(handles, made, wholeBox);
+    EXPECT_TRUE(made.empty());
+}
+
+TEST_F(MeasureSheet, MidMeasureClefIsSmallAndStaysInsideTheBarWhenDragged) {
+    auto* clef = static_cast<CClefChunk*>(b.Bar(0, 0).GetClefChunkAt(0x5000));
+    ASSERT_NE(clef, nullptr);
+    ASSERT_EQ(clef->GetPosition(), 0x5000);
+    const std::vector<CLayoutBox> boxes = BoxesOf(*clef);
+    ASSERT_EQ(boxes.size(), 1U);
+    const std::int32_t space = b.Bar(0, 0).GetScaledStaffSpace();
+    EXPECT_EQ(boxes[0].GetX2() - boxes[0].GetX1(), CClefChunk::GetWidth(space, true));
+    EXPECT_EQ(boxes[0].GetY1(), 0x7FFF * 256);
+    EXPECT_EQ(boxes[0].GetY2(), 0x8009 * 256);
+    CDragHandlePool& handles = b.Score().GetDragHandlePool();
+    CLayoutBox box = boxes[0];
+    std::vector<int> made;
+    clef->CreateDragHandles(handles, made, box);
+    ASSERT_EQ(made.size(), 1U);
+    clef->DragHandle(handles[made[0]], 0, 0, nullptr);
+    EXPECT_EQ(clef->GetPosition(), 1);
+    ReleaseHandles(handles, made);
+    // The line-start clef gets a full-size box and no handle.
+    auto* start = b.Bar(0, 0).FindStartClefChunk();
+    const std::vector<CLayoutBox> startBoxes = BoxesOf(*start);
+    ASSERT_EQ(startBoxes.size(), 1U);
+    EXPECT_EQ(startBoxes[0].GetX2() - startBoxes[0].GetX1(), CClefChunk::GetWidth(space, false));
+    made.clear();
+    box = startBoxes[0];
+    start->CreateDragHandles(handles, made, box);
+    EXPECT_TRUE(made.empty());
+}
+
+TEST_F(MeasureSheet, KeyChangesDrawTheNaturalsOfThePreviousKey) {
+    struct Case {
+        int fromCount;
+        std::uint8_t fromKind;
+        int toCount;
+        std::uint8_t toKind;
+        std::vector<std::int32_t> naturals;
+    };
+    const Case cases[] = {
+        {3, CKeySignatureChunk::kSharps, 1, CKeySignatureChunk::kSharps, {0x8005, 0x8009}},
+        {2, CKeySignatureChunk::kFlats, 3, CKeySignatureChunk::kSharps, {0x8004, 0x8007}},
+        {1, CKeySignatureChunk::kFlats, 3, CKeySignatureChunk::kFlats, {}},
+    };
+    for (const Case& c : cases) {
+        test::CScoreBuilder keys;
+        keys.AddPart(1, 2);
+        keys.Key(0, 0, c.fromCount, c.fromKind);
+        keys.Key(0, 1, c.toCount, c.toKind);
+        keys.Finish();
+        const CKeySignatureChunk* second = keys.Bar(0, 1).GetKeySignature();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->GetCancelSteps(CClefChunk::kTreble), c.naturals) << c.fromCount << " to " << c.toCount;
+    }
+}
+
+TEST_F(MeasureSheet, AnEqualKeyHasNoBoxExceptAtALineStart) {
+    test::CScoreBuilder keys;
+    keys.AddPart(1, 2);
+    keys.Key(0, 0, 2, CKeySignatureChunk::kFlats);
+    keys.Key(0, 1, 2, CKeySignatureChunk::kFlats);
+    keys.Finish();
+    CKeySignatureChunk* second = keys.Bar(0, 1).GetKeySignature();
+    CLayoutBoxPool& pool = keys.Score().GetLayoutBoxPool();
+    std::vector<int> list;
+    second->BuildLayoutBoxes(pool, 0, 600, list, 0, nullptr);
+    EXPECT_TRUE(list.empty());
+    second->BuildLayoutBoxes(pool, 0, 600, list, CMeasureChunk::kBoxLineStart, nullptr);
+    ASSERT_EQ(list.size(), 1U);
+    EXPECT_EQ(pool[list[0]].GetX2(), 2 * 600 + 300);
+}
+
+TEST_F(MeasureSheet, KeysOnPercussionAndTablatureStavesDrawNothing) {
+    const CKeySignatureChunk* key = b.Bar(0, 0).GetKeySignature();
+    const std::vector<CLayoutBox> boxes = BoxesOf(*key);
+    ASSERT_FALSE(boxes.empty());
+    test::TSheet sheet(400, 200, 1);
+    struct Case {
+        std::int32_t clefKind;
+        bool draws;
+    };
+    for (const Case c :
+         {Case{CClefChunk::kTreble, true}, Case{CClefChunk::kPercussion, false}, Case{CClefChunk::kTablature, false}}) {
+        CClefChunk clef(77);
+        clef.SetClefKind(c.clefKind);
+        CLayoutBox box = boxes[0];
+        box.SetExtra(&clef);
+        CRecordingDeviceContext device;
+        sheet.painter.Begin(&device, false, false);
+        sheet.UseStaff(0);
+        key->Draw(sheet.painter, box, 0);
+        sheet.painter.End();
+        EXPECT_EQ(!device.Lines().empty(), c.draws) << c.clefKind;
+    }
+}
+
+// The device rectangle of a box of the staff row, with a margin of `slack` pixels.
+CRect DeviceRect(CScorePainter& painter, const CStaffLayout& row, const CLayoutBox& box, int slack) {
+    painter.SetCurrentObject(&row);
+    painter.UseStaffOrigin();
+    const int x1 = painter.DeviceX(box.GetX1());
+    const int x2 = painter.DeviceX(box.GetX2());
+    const int y1 = painter.StaffPosToY(box.GetY2());
+    const int y2 = painter.StaffPosToY(box.GetY1());
+    return {std::min(x1, x2) - slack, std::min(y1, y2) - slack, std::max(x1, x2) + slack, std::max(y1, y2) + slack};
+}
+
+// Every note head lies where its box says, within two pixels: on a row a quarter space off the head's centre
+// (never on a staff line), ink reaches the box's outer edge (away from the stem line), and the same place mirrored
+// across the stem line is empty unless the chord has a second there.
+void ExpectHeadsInTheirBoxes(const CScorePage& page, CScorePainter& painter,
+                             const std::function<ColorRef(int, int)>& pixel) {
+    const CSystemLayout& line = *page.GetLine(0);
+    const auto ink = [&](int x1, int x2, int y) {
+        for (int x = x1; x <= x2; ++x) {
+            if ((pixel(x, y) & 0xFF) < 128)
+                return true;
+        }
+        return false;
+    };
+    int heads = 0;
+    for (int s = 0; s < line.GetStaffCount(); ++s) {
+        const CStaffLayout& row = *line.GetStaff(s);
+        for (const CMeasure* measure : row.GetMeasures()) {
+            for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                for (int v = 0; event && v < CVerticalEventChunk::kVoiceSlots; ++v) {
+                    const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(v));
+                    for (const CNoteChunk* note : chord ? chord->GetNotes() : std::vector<CNoteChunk*>{}) {
+                        const CLayoutBox head = BoxesOf(*note).front();
+                        const CRect rect = DeviceRect(painter, row, head, 0);
+                        const int stem = painter.DeviceX(head.GetValue());
+                        const bool left = note->GetSide() == 1;
+                        // The head is a tilted oval: its left end reaches furthest below the centre, its right end
+                        // above it.
+                        const int quarter = (rect.bottom - rect.top) / 4;
+                        const int y = (rect.top + rect.bottom) / 2 + (left ? quarter : -quarter);
+                        const int outer = left ? rect.left : rect.right;
+                        const int mirrored = 2 * stem - outer;
+                        ++heads;
+                        EXPECT_TRUE(ink(outer - 2, outer + 2, y)) << "head " << std::hex << note->GetPitch();
+                        if (!chord->GetSecondFlag() && event->CountVoices(false) == 1) {
+                            EXPECT_FALSE(ink(mirrored - 2, mirrored + 2, y)) << "head " << std::hex << note->GetPitch();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(heads, 9);
+}
+
+TEST_F(MeasureSheet, DrawnPageHasEveryHeadWhereItsBoxSays) {
+    test::CPageRenderer renderer(b.Score(), kZoom);
+    CImageSurface image(renderer.PixelWidth(*page), renderer.PixelHeight(*page));
+    renderer.Draw(*page, image.DeviceContext());
+    image.SavePng(std::filesystem::path(CORV_TEST_OUTPUT_DIR) / "measure-sheet-page.png");
+    ExpectHeadsInTheirBoxes(*page, renderer.Painter(), [&](int x, int y) { return image.Pixel(x, y); });
+}
+
+TEST_F(MeasureSheet, RenderPagesToolDrawsTheSymbolsOfASavedDocument) {
+    test::CTempFolder folder;
+    const std::filesystem::path file = folder.Path() / "sheet.diz";
+    CDizWriteStream out;
+    b.Score().Save(out, false);
+    ASSERT_FALSE(out.Failed());
+    {
+        std::ofstream stream(file, std::ios::binary);
+        stream.write(reinterpret_cast<const char*>(out.Bytes().data()),
+                     static_cast<std::streamsize>(out.Bytes().size()));
+    }
+    const std::string command = std::string("QT_QPA_PLATFORM=offscreen \"") + CORV_RENDER_PAGES + "\" \"" +
+                                file.string() + "\" \"" + (folder.Path() / "png").string() + "\" --zoom 2.5 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    QImage picture(QString::fromStdString((folder.Path() / "png" / "page-001.png").string()));
+    ASSERT_FALSE(picture.isNull());
+
+    // The document as the tool read it, laid out the same way, says where the heads must be.
+    CStandaloneScoreDocument document;
+    CDizReadStream in(file.string(), &document);
+    ASSERT_TRUE(in.LoadFile(nullptr));
+    CScore score;
+    score.SetDocument(&document);
+    ASSERT_EQ(score.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
+    test::CPageRenderer renderer(score, kZoom);
+    ASSERT_EQ(picture.width(), renderer.PixelWidth(*score.GetPageAt(0)));
+    ExpectHeadsInTheirBoxes(*score.GetPageAt(0), renderer.Painter(), [&](int x, int y) -> ColorRef {
+        if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
+            return 0xFFFFFF;
+        return static_cast<ColorRef>(qGray(picture.pixel(x, y)));
+    });
+}
+
+}  // namespace
+}  // namespace corv
