@@ -1,0 +1,89 @@
+// Key signatures at the stave starts of engraved pages through the whole page road: the keys the sign stage hands
+// over are compared stave by stave with the keys of the pages' sources (the time-signature pages of
+// tests/corpus, whose lines start with and without keys in treble and bass clef). Prints per page the staves
+// whose key is read right, and fails below 100 percent on the clean pages and 95 on the degraded ones; a key
+// reported on a stave that has none counts wrong.
+
+#include "CNoteRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+class CKeyRecorder : public test::CNoteRecorder {
+public:
+    bool SelectStave(int cursor, int stave) override {
+        m_stave = stave;
+        return CNoteRecorder::SelectStave(cursor, stave);
+    }
+    void AddKeySignature(int, const TRect32&, int kind, int count) override {
+        keys.push_back({m_stave, kind, count});
+    }
+
+    struct TKey {
+        int stave, kind, count;
+    };
+    std::vector<TKey> keys;
+
+private:
+    int m_stave = 0;
+};
+
+constexpr int kSharps = 128;  // the key kinds the hand-over gives
+constexpr int kFlats = 32;
+
+struct TTruthKey {
+    int kind = 0;
+    int count = 0;
+};
+
+TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
+    const TTruthKey none{};
+    const TTruthKey sharps2{kSharps, 2}, sharps3{kSharps, 3}, sharps4{kSharps, 4};
+    const TTruthKey sharps1{kSharps, 1}, flats1{kFlats, 1}, flats2{kFlats, 2}, flats3{kFlats, 3};
+    // A line without a key statement repeats the key in force at its start.
+    const std::vector<TTruthKey> meters{none, sharps1, none, flats1, flats1, sharps2, none, flats2, flats2, sharps3};
+    const std::vector<TTruthKey> piano{none, none, sharps4, sharps4, sharps4, sharps4, flats3, flats3, flats3, flats3};
+    std::vector<TTruthKey> choir;
+    for (const TTruthKey& key : {sharps2, sharps2, flats2, flats2})
+        choir.insert(choir.end(), 4, key);
+    const struct {
+        const char* page;
+        const std::vector<TTruthKey>& staves;  // every stave's start key, top to bottom
+        double least;
+    } pages[] = {
+        {"meters-200", meters, 100},         {"meters-300", meters, 100},
+        {"meters-600", meters, 100},         {"meterpiano-300", piano, 100},
+        {"meterchoir-300", choir, 100},      {"meterpiano-200-noise", piano, 95},
+        {"meterchoir-300-thick", choir, 95}, {"meters-300-noise", meters, 95},
+        {"meters-300-broken", meters, 95},   {"meters-300-thick", meters, 95},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        CKeyRecorder recorder;
+        test::RunRecordedCorpusPage(p.page, recorder);
+        int right = 0;
+        for (std::size_t i = 0; i < p.staves.size(); ++i) {
+            TTruthKey read;
+            for (const auto& k : recorder.keys)
+                if (k.stave == static_cast<int>(i))
+                    read = {k.kind, k.count};
+            const bool same = read.kind == p.staves[i].kind && read.count == p.staves[i].count;
+            right += same ? 1 : 0;
+            if (!same)
+                std::printf("  %s stave %zu: key %d x%d, source %d x%d\n", p.page, i, read.kind, read.count,
+                            p.staves[i].kind, p.staves[i].count);
+        }
+        const double percent = 100.0 * right / static_cast<double>(p.staves.size());
+        std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%)\n", p.page, right, p.staves.size(), percent);
+        EXPECT_GE(percent, p.least);
+    }
+}
+
+}  // namespace
+}  // namespace corv
