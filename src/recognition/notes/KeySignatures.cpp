@@ -94,8 +94,19 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
     int end = -1;
     const TProfileStats band = AccidentalProfile(reader.image, Rect(box.left, L1, box.right, L5), false, P);
     if (band.min == 0) {
-        const int blank = static_cast<int>(std::find(P.begin(), P.begin() + band.count, 0) - P.begin());
-        if (box.left + blank - 2 > 0)
+        // The stave's lines hold every column of the band black: white across it is where the stave ends. A
+        // white stretch narrower than an eighth of the stave is a break in printed lines, and the search goes on.
+        const int breakWidth = std::max(1, S >> 3);
+        int blank = 0;
+        while (blank < band.count) {
+            int white = 0;
+            while (blank + white < band.count && P[static_cast<std::size_t>(blank + white)] == 0)
+                ++white;
+            if (white >= breakWidth || (white > 0 && blank + white == band.count))
+                break;
+            blank += std::max(white, 1);
+        }
+        if (blank < band.count && box.left + blank - 2 > 0)
             end = box.left + blank - 2;
     }
     if (end < 0 && band.max > S - 3) {
