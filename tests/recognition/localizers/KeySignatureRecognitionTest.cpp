@@ -1,6 +1,7 @@
 // Key signatures at the stave starts of engraved pages through the whole page road: the keys the sign stage hands
-// over are compared stave by stave with the keys of the pages' sources (the time-signature pages of
-// tests/corpus, whose lines start with and without keys in treble and bass clef). Prints per page the staves
+// over are compared stave by stave with the keys of the pages' sources in tests/corpus (the time-signature pages,
+// whose lines start with and without keys in treble and bass clef, and the melody, piano, choir, clef, rhythm
+// and articulation pages, each in one key or none). Prints per page the staves
 // whose key is read right, and fails below 100 percent on the clean pages and 95 on the degraded ones; a key
 // reported on a stave that has none counts wrong.
 
@@ -52,11 +53,17 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
     std::vector<TTruthKey> choir;
     for (const TTruthKey& key : {sharps2, sharps2, flats2, flats2})
         choir.insert(choir.end(), 4, key);
+    const std::vector<TTruthKey> every;  // the page's every stave in one key: given by `key`
     const struct {
         const char* page;
         const std::vector<TTruthKey>& staves;  // every stave's start key, top to bottom
         double least;
+        TTruthKey key{};
     } pages[] = {
+        {"clefs-300", every, 100, none},     {"rhythms-300", every, 100, none},
+        {"marks-300", every, 100, none},     {"melody-300", every, 100, sharps1},
+        {"melody-200", every, 100, sharps1}, {"piano-300", every, 100, sharps2},
+        {"piano-600", every, 100, sharps2},  {"choir-300", every, 100, flats1},
         {"meters-200", meters, 100},         {"meters-300", meters, 100},
         {"meters-600", meters, 100},         {"meterpiano-300", piano, 100},
         {"meterchoir-300", choir, 100},      {"meterpiano-200-noise", piano, 95},
@@ -66,21 +73,24 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         CKeyRecorder recorder;
-        test::RunRecordedCorpusPage(p.page, recorder);
+        const nlohmann::json page = test::RunRecordedCorpusPage(p.page, recorder);
+        std::vector<TTruthKey> truth = p.staves;
+        if (truth.empty())
+            truth.assign(page["staves"].size(), p.key);
         int right = 0;
-        for (std::size_t i = 0; i < p.staves.size(); ++i) {
+        for (std::size_t i = 0; i < truth.size(); ++i) {
             TTruthKey read;
             for (const auto& k : recorder.keys)
                 if (k.stave == static_cast<int>(i))
                     read = {k.kind, k.count};
-            const bool same = read.kind == p.staves[i].kind && read.count == p.staves[i].count;
+            const bool same = read.kind == truth[i].kind && read.count == truth[i].count;
             right += same ? 1 : 0;
             if (!same)
                 std::printf("  %s stave %zu: key %d x%d, source %d x%d\n", p.page, i, read.kind, read.count,
-                            p.staves[i].kind, p.staves[i].count);
+                            truth[i].kind, truth[i].count);
         }
-        const double percent = 100.0 * right / static_cast<double>(p.staves.size());
-        std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%)\n", p.page, right, p.staves.size(), percent);
+        const double percent = 100.0 * right / static_cast<double>(truth.size());
+        std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%)\n", p.page, right, truth.size(), percent);
         EXPECT_GE(percent, p.least);
     }
 }
