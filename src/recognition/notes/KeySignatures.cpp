@@ -333,20 +333,25 @@ int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TK
                                    !staveStart, sharps);
     int f = ReadAccidentalSequence(reader, kKeyAccidentalFlat, sequence->flats, sequence->octaveRetries, !staveStart,
                                    flats);
-    if (d > 0 && f > 0) {
-        if (sharps[0].left < flats[0].left + reader.unit)
-            f = 0;
-        else
-            d = 0;
-    }
-    if (d > f) {
+    const int key = ChooseKeyRow(d, f, sharps[0].left, flats[0].left, reader.unit);
+    if (key & kKeyResultSharps)
         boxes = sharps;
-        return d | kKeyResultSharps;
-    }
-    if (f > d) {
+    else if (key & kKeyResultFlats)
         boxes = flats;
-        return f | kKeyResultFlats;
+    return key;
+}
+
+int ChooseKeyRow(int sharps, int flats, int firstSharpLeft, int firstFlatLeft, int unit) {
+    if (sharps > 0 && flats > 0) {
+        if (firstSharpLeft < firstFlatLeft + unit)
+            flats = 0;
+        else
+            sharps = 0;
     }
+    if (sharps > flats)
+        return sharps | kKeyResultSharps;
+    if (flats > sharps)
+        return flats | kKeyResultFlats;
     return 0;
 }
 

@@ -50,6 +50,10 @@ using TKeyBoxes = std::array<TRleRect, 8>;
 // The key right of boxes[0] on the stave: at a stave start (`staveStart`) or after a barline. Returns the key
 // result and fills the boxes of the row it reports.
 int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TKeyBoxes& boxes);
+// The row a key reports when the sharps row read `sharps` and the flats row `flats` accidentals: when both read,
+// only one survives whatever the counts, the sharps when their first sharp starts left of the first flat plus
+// one unit; then the longer row. The key result, 0 when neither read.
+int ChooseKeyRow(int sharps, int flats, int firstSharpLeft, int firstFlatLeft, int unit);
 // One trial row: the accidentals of `sequence` of kind `kind` from boxes[0] on. Returns how many were found.
 int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence, bool retries,
                            bool atBarline, TKeyBoxes& boxes);
