@@ -6,10 +6,21 @@
 // reported on a stave that has none counts wrong.
 
 #include "CNoteRecorder.h"
+#include "TestPages.h"
+#include "imaging/CGear.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "recognition/driver/CRecognitionRun.h"
+#include "symbols/CKeySignatureChunk.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +104,31 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
         std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%)\n", p.page, right, truth.size(), percent);
         EXPECT_GE(percent, p.least);
     }
+}
+
+// The keys reach the score the way a user's recognition makes it: through the recognition run, its merge and its
+// finishing pass. The melody page is in G major: its score holds one sharp from its first bar.
+TEST(KeySignatureRecognitionTest, ARecognitionRunPutsTheKeyInTheScore) {
+    std::vector<std::unique_ptr<CGear>> gears;
+    gears.push_back(std::make_unique<CGear>());
+    std::vector<TRecogItem> items{
+        TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300.tif", 1, false}};
+    CStandaloneScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    test::CContinueQuestions questions;
+    CRecognitionRun run(items, questions, nullptr, 1, true);
+    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+    ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
+    ASSERT_EQ(score.GetPartCount(), 1);
+    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    ASSERT_FALSE(manager.GetSystems().empty());
+    const CMeasure* first = manager.GetSystems().front()->GetMeasure(0);
+    ASSERT_NE(first, nullptr);
+    const CKeySignatureChunk* key = first->GetKeySignature();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetCount(), 1);
+    EXPECT_EQ(key->GetKeyKind(), kSharps);
 }
 
 }  // namespace
