@@ -7,9 +7,9 @@
 //
 // The fit: each feature's plateau reaches from the least to the greatest value the engraved G clefs read,
 // rounded out to 0.01, and each ramp is half as wide as the plateau: every engraved G clef keeps full
-// membership, and a shape that strays from the clefs' own range by more than half their spread has none. The tool prints the
-// values, the fitted rows as they stand in CClefScorer.h, and the clefs and false clefs under the table in force
-// and under the fitted one. A test tool, not installed.
+// membership, and a shape that strays from the clefs' own range by more than half their spread has none. The tool
+// prints the values, the fitted rows as they stand in CClefScorer.h, and the clefs and false clefs under the table in
+// force and under the fitted one. A test tool, not installed.
 //
 // Usage: clef-g-fit PAGE...   (corpus page names without extension). The committed rows were fitted over the
 // pages of ClefRecognitionTest, clean and degraded: tests/tools/clef-g-fit.pages lists them, so
@@ -103,7 +103,7 @@ double Rescore(std::vector<TClefFeature> table, const std::array<TClefFeature, k
 
 struct TCounts {
     int clefs = 0;
-    int read = 0;         // engraved G clefs whose best window passes its limit
+    int read = 0;        // engraved G clefs whose best window passes its limit
     int falseClefs = 0;  // windows inside a measure above the inner limit round no engraved clef
 };
 
@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
             strayLeast = std::min(strayLeast, table[k].value);
             strayMost = std::max(strayMost, table[k].value);
         }
-        std::printf("feature %d: engraved G clefs %.3f .. %.3f; false clefs %.3f .. %.3f\n", k, least, most,
-                    strayLeast, strayMost);
+        std::printf("feature %d: engraved G clefs %.3f .. %.3f; false clefs %.3f .. %.3f\n", k, least, most, strayLeast,
+                    strayMost);
         std::printf("    was ClefFeature(%.2f, %.3f, %.3f, %.3f, %.3f)\n", old.weight, old.low, old.plateauStart,
                     old.plateauEnd, old.high);
         std::printf("    fit ClefFeature(%.2f, %.3f, %.3f, %.3f, %.3f)\n", row.weight, row.low, row.plateauStart,

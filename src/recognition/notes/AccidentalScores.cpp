@@ -78,8 +78,8 @@ bool BelowAround(const std::vector<int>& p, int centre, int mean) {
 
 // The inner window between the two strokes at the centre row: it must hold the crossing bars, lower than the
 // strokes. Leaves the window's maximum in `innerMax`.
-int InnerWindowPoints(const CRleImage& image, const TAccidentalBox& sign, int left, int right,
-                      std::vector<int>& p, int& innerMax, TProfileStats& inner) {
+int InnerWindowPoints(const CRleImage& image, const TAccidentalBox& sign, int left, int right, std::vector<int>& p,
+                      int& innerMax, TProfileStats& inner) {
     const int L = sign.box.left;
     inner = AccidentalProfile(image, Rect(L + left, sign.y - (sign.unit >> 2), L + right, sign.y + (sign.unit >> 2)),
                               false, p);

@@ -32,8 +32,7 @@ std::span<const int> Values(const std::vector<int>& p, const TProfileStats& s) {
 constexpr TKeySequence kGSequence{{136, 133, 137, 134, 131, 135, 132}, {132, 135, 131, 134, 130, 133, 136}, false};
 constexpr TKeySequence kFSequence{{134, 131, 135, 132, 129, 133, 130}, {130, 133, 129, 132, 128, 131, 134}, false};
 constexpr TKeySequence kCLowSequence{{133, 130, 134, 131, 135, 132, 136}, {129, 132, 128, 131, 134, 137, 133}, true};
-constexpr TKeySequence kCMiddleSequence{
-    {135, 132, 136, 133, 137, 134, 131}, {131, 134, 130, 133, 129, 132, 128}, true};
+constexpr TKeySequence kCMiddleSequence{{135, 132, 136, 133, 137, 134, 131}, {131, 134, 130, 133, 129, 132, 128}, true};
 constexpr TKeySequence kCHighSequence{{130, 134, 131, 135, 132, 136, 133}, {133, 136, 132, 135, 131, 134, 130}, true};
 
 constexpr int kClefGKind = 1;
@@ -53,20 +52,20 @@ int PageRight(const TKeyReader& reader) {
 
 const TKeySequence* KeySequenceOf(int clefKind) {
     switch (clefKind) {
-    case 1:
-    case 7:
-        return &kGSequence;
-    case 2:
-    case 8:
-        return &kFSequence;
-    case 3:
-        return &kCLowSequence;
-    case 4:
-        return &kCMiddleSequence;
-    case 5:
-        return &kCHighSequence;
-    default:
-        return nullptr;
+        case 1:
+        case 7:
+            return &kGSequence;
+        case 2:
+        case 8:
+            return &kFSequence;
+        case 3:
+            return &kCLowSequence;
+        case 4:
+            return &kCMiddleSequence;
+        case 5:
+            return &kCHighSequence;
+        default:
+            return nullptr;
     }
 }
 
@@ -295,8 +294,7 @@ int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<
     SetRect16(boxes[0], first.left - reader.unit, boxes[0].top, first.left - reader.unit, boxes[0].bottom);
     int previousLeft = boxes[0].left;
     for (int i = 0; i < 7; ++i) {
-        boxes[i].right =
-            static_cast<std::int16_t>(std::min(boxes[i].right + d + ((H + 4) >> 3), PageRight(reader)));
+        boxes[i].right = static_cast<std::int16_t>(std::min(boxes[i].right + d + ((H + 4) >> 3), PageRight(reader)));
         TRleRect found = boxes[i];
         if (!FindWithRetry(reader, kind, found, sequence[i], retries))
             return i;
@@ -329,8 +327,8 @@ int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TK
     }
     SetRect16(sharps[0], sharpStart, boxes[0].top, sharpStart, boxes[0].bottom);
     SetRect16(flats[0], flatStart, boxes[0].top, flatStart, boxes[0].bottom);
-    int d = ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence->sharps, sequence->octaveRetries,
-                                   !staveStart, sharps);
+    int d = ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence->sharps, sequence->octaveRetries, !staveStart,
+                                   sharps);
     int f = ReadAccidentalSequence(reader, kKeyAccidentalFlat, sequence->flats, sequence->octaveRetries, !staveStart,
                                    flats);
     const int key = ChooseKeyRow(d, f, sharps[0].left, flats[0].left, reader.unit);
@@ -339,6 +337,21 @@ int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TK
     else if (key & kKeyResultFlats)
         boxes = flats;
     return key;
+}
+
+TKeyChange DecideKeyChange(int inForce, int naturals, int read) {
+    const int oldKind = inForce > 0 ? inForce & 0xFF00 : 0;
+    const int oldCount = inForce > 0 ? inForce & 0xFF : 0;
+    const int newKind = read > 0 ? read & 0xFF00 : 0;
+    const int newCount = read > 0 ? read & 0xFF : 0;
+    bool changed = false;
+    if (naturals > 0)
+        changed = newKind == oldKind ? naturals <= oldCount : naturals == oldCount;
+    else if (newCount > 0)
+        changed = (oldKind == 0 || newKind == oldKind) && newCount > oldCount;
+    if (!changed)
+        return {};
+    return {true, newCount > 0 ? read : -naturals};
 }
 
 int ChooseKeyRow(int sharps, int flats, int firstSharpLeft, int firstFlatLeft, int unit) {

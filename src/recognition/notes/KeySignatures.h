@@ -54,6 +54,16 @@ int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TK
 // only one survives whatever the counts, the sharps when their first sharp starts left of the first flat plus
 // one unit; then the longer row. The key result, 0 when neither read.
 int ChooseKeyRow(int sharps, int flats, int firstSharpLeft, int firstFlatLeft, int unit);
+// Whether a stave changes its key at a barline: `inForce` the key result in force (a negative value -n a change
+// to no key by n naturals), `naturals` the cancelling naturals read there and `read` the key read after them.
+// Naturals change the key when the new key has the old one's kind and they cancel at most its count, or when it
+// has another kind (or none) and they cancel all of it; a key without naturals changes it only when it adds
+// accidentals of the same kind. The new key result then, -naturals for a change to no key.
+struct TKeyChange {
+    bool changed = false;
+    int key = 0;
+};
+TKeyChange DecideKeyChange(int inForce, int naturals, int read);
 // One trial row: the accidentals of `sequence` of kind `kind` from boxes[0] on. Returns how many were found.
 int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence, bool retries,
                            bool atBarline, TKeyBoxes& boxes);

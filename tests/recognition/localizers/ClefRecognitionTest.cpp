@@ -147,7 +147,7 @@ TEST(ClefRecognitionTest, ClefsOfEngravedPagesMatchTheirSource) {
         {"dense-300", 100},      {"ragged-200", 100},        {"ragged-300", 100},      {"repeats-200", 100},
         {"repeats-300", 100},    {"repeatswide-300", 100},   {"orchestra-200", 100},   {"orchestra-300", 100},
         {"rests-200", 100},      {"rests-300", 100},         {"rests-600", 100},       {"marks-300", 100},
-        {"rhythms-300", 100}, {"clefs-300-noise", 97},    {"clefs-300-broken", 97}, {"clefs-300-rot1", 97},
+        {"rhythms-300", 100},    {"clefs-300-noise", 97},    {"clefs-300-broken", 97}, {"clefs-300-rot1", 97},
         {"piano-300-noise", 97}, {"melody-300-broken", 97},  {"choir-300-thick", 97},  {"melody-300-rot0.3", 97},
         {"melody-300-rot1", 97}, {"melody-300-rot-0.3", 97}, {"melody-300-rot-1", 97},
     };

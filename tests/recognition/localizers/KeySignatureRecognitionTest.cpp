@@ -33,9 +33,7 @@ public:
         m_stave = stave;
         return CNoteRecorder::SelectStave(cursor, stave);
     }
-    void AddKeySignature(int, const TRect32&, int kind, int count) override {
-        keys.push_back({m_stave, kind, count});
-    }
+    void AddKeySignature(int, const TRect32&, int kind, int count) override { keys.push_back({m_stave, kind, count}); }
 
     struct TKey {
         int stave, kind, count;
@@ -71,15 +69,12 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
         double least;
         TTruthKey key{};
     } pages[] = {
-        {"clefs-300", every, 100, none},     {"rhythms-300", every, 100, none},
-        {"marks-300", every, 100, none},     {"melody-300", every, 100, sharps1},
-        {"melody-200", every, 100, sharps1}, {"piano-300", every, 100, sharps2},
-        {"piano-600", every, 100, sharps2},  {"choir-300", every, 100, flats1},
-        {"meters-200", meters, 100},         {"meters-300", meters, 100},
-        {"meters-600", meters, 100},         {"meterpiano-300", piano, 100},
-        {"meterchoir-300", choir, 100},      {"meterpiano-200-noise", piano, 95},
-        {"meterchoir-300-thick", choir, 95}, {"meters-300-noise", meters, 95},
-        {"meters-300-broken", meters, 95},   {"meters-300-thick", meters, 95},
+        {"clefs-300", every, 100, none},     {"rhythms-300", every, 100, none},   {"marks-300", every, 100, none},
+        {"melody-300", every, 100, sharps1}, {"melody-200", every, 100, sharps1}, {"piano-300", every, 100, sharps2},
+        {"piano-600", every, 100, sharps2},  {"choir-300", every, 100, flats1},   {"meters-200", meters, 100},
+        {"meters-300", meters, 100},         {"meters-600", meters, 100},         {"meterpiano-300", piano, 100},
+        {"meterchoir-300", choir, 100},      {"meterpiano-200-noise", piano, 95}, {"meterchoir-300-thick", choir, 95},
+        {"meters-300-noise", meters, 95},    {"meters-300-broken", meters, 95},   {"meters-300-thick", meters, 95},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

@@ -19,10 +19,8 @@ TEST(AccidentalScoresTest, ScoresAreTheMarginOverTheirDivisors) {
         const char* name;
         int points, threshold, divisor, result;
     } cases[] = {
-        {"sharp at its threshold", 33, kSharpThreshold, 27, 0},
-        {"sharp one above", 34, kSharpThreshold, 27, 37},
-        {"natural one above", 29, kNaturalThreshold, 24, 41},
-        {"flat nine above", 27, kFlatThreshold, 9, 1000},
+        {"sharp at its threshold", 33, kSharpThreshold, 27, 0}, {"sharp one above", 34, kSharpThreshold, 27, 37},
+        {"natural one above", 29, kNaturalThreshold, 24, 41},   {"flat nine above", 27, kFlatThreshold, 9, 1000},
         {"below the threshold", 10, kFlatThreshold, 9, 0},
     };
     for (const auto& c : cases) {

@@ -6,9 +6,9 @@
 
 #include "CorpusPage.h"
 #include "TestPages.h"
-#include "recognition/notes/ClefFeatures.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/ClefFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +173,8 @@ TEST(CClefFinderTest, AGClefOfTheFirstPassSuppressesOverlappingSecondPassWindows
     // so what is scored after that is the second pass.
     std::vector<TFoundClef> found;
     std::vector<std::pair<TRleRect, std::size_t>> scored;
-    finder.Scorer().WatchGScores([&](const TRleRect& glyph, bool, std::span<const TClefFeature>) {
-        scored.emplace_back(glyph, found.size());
-    });
+    finder.Scorer().WatchGScores(
+        [&](const TRleRect& glyph, bool, std::span<const TClefFeature>) { scored.emplace_back(glyph, found.size()); });
     table.cursor = stave;
     TRleRect left;
     TRleRect right;

@@ -61,6 +61,34 @@ TEST(KeySignaturesTest, OneRowSurvivesWhenBothRead) {
     }
 }
 
+TEST(KeySignaturesTest, KeyChangesAtABarline) {
+    const struct {
+        const char* name;
+        int inForce, naturals, read;
+        bool changed;
+        int key;
+    } cases[] = {
+        {"four naturals before two sharps in four flats", 0x204, 4, 0x102, true, 0x102},
+        {"three naturals before two sharps in four flats: too few", 0x204, 3, 0x102, false, 0},
+        {"two naturals alone in two sharps: no key", 0x102, 2, 0, true, -2},
+        {"one natural alone in two sharps: not all cancelled", 0x102, 1, 0, false, 0},
+        {"two naturals before one sharp in three sharps", 0x103, 2, 0x101, true, 0x101},
+        {"same kind, fewer accidentals, no naturals: no change", 0x103, 0, 0x101, false, 0},
+        {"same kind, more accidentals: a change", 0x101, 0, 0x103, true, 0x103},
+        {"one flat to three flats", 0x201, 0, 0x203, true, 0x203},
+        {"no key in force, two sharps", 0, 0, 0x102, true, 0x102},
+        {"after a change to no key, one flat", -2, 0, 0x201, true, 0x201},
+        {"another kind without naturals: no change", 0x102, 0, 0x203, false, 0},
+        {"nothing read", 0x102, 0, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TKeyChange change = DecideKeyChange(c.inForce, c.naturals, c.read);
+        EXPECT_EQ(change.changed, c.changed);
+        EXPECT_EQ(change.key, c.key);
+    }
+}
+
 TEST(KeySignaturesTest, AClefKindWithoutSequenceReadsNothing) {
     test::CTestBitmap bitmap(400, 300);
     test::DrawStave(bitmap, 10, 390, 100);
