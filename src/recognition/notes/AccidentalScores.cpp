@@ -3,23 +3,22 @@
 #include "recognition/notes/AccidentalScores.h"
 
 #include "recognition/driver/CRleImage.h"
+#include "recognition/notes/ClefFeatures.h"
 #include "recognition/notes/TimeSignatures.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace corv {
 
 namespace {
 
 TRleRect Rect(int left, int top, int right, int bottom) {
-    TRleRect r;
-    SetRect16(r, left, top, right, bottom);
-    return r;
+    return MakeRect16(left, top, right, bottom);
 }
 
-// An entry of the buffer as it stands; an index below 0 or past the buffer reads 0.
 int At(const std::vector<int>& p, int i) {
-    return i >= 0 && i < static_cast<int>(p.size()) ? p[static_cast<std::size_t>(i)] : 0;
+    return ProfileAt(p, i);
 }
 
 // Neither clearly below nor clearly above its mean somewhere: no stroke stands out.
@@ -76,6 +75,17 @@ bool BelowAround(const std::vector<int>& p, int centre, int mean) {
     return false;
 }
 
+// The frame the sharp and the natural share: a box with room for two strokes whose top and bottom thirds each
+// show them (a stroke stands out of the column profile there).
+bool TwoStrokeFrame(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p) {
+    const TRleRect& b = sign.box;
+    if (b.right <= b.left || b.bottom <= b.top || sign.halfWidth <= 0)
+        return false;
+    const int third = (b.bottom - b.top) / 3;
+    return !IsFlat(AccidentalProfile(image, Rect(b.left, b.top, b.right, b.top + third), false, p)) &&
+           !IsFlat(AccidentalProfile(image, Rect(b.left, b.bottom - third, b.right, b.bottom), false, p));
+}
+
 // The inner window between the two strokes at the centre row: it must hold the crossing bars, lower than the
 // strokes. Leaves the window's maximum in `innerMax`.
 int InnerWindowPoints(const CRleImage& image, const TAccidentalBox& sign, int left, int right, std::vector<int>& p,
@@ -95,37 +105,34 @@ int InnerWindowPoints(const CRleImage& image, const TAccidentalBox& sign, int le
 }  // namespace
 
 TProfileStats AccidentalProfile(const CRleImage& image, const TRleRect& rect, bool rows, std::vector<int>& buffer) {
+    thread_local std::vector<int> part;
+    if (rows)
+        ClippedRowProfile(image, rect, part);
+    else
+        ClippedColumnProfile(image, rect, part);
     TProfileStats s;
-    s.count = std::max(0, rows ? rect.bottom - rect.top : rect.right - rect.left);
-    if (static_cast<int>(buffer.size()) < s.count)
-        buffer.resize(static_cast<std::size_t>(s.count));
-    std::fill(buffer.begin(), buffer.begin() + s.count, 0);
-    TRleRect inside;
-    if (s.count > 0 && ClipRectToPage(inside, rect, image.Width(), image.Height())) {
-        std::vector<int> part;
-        int min = 0;
-        int max = 0;
-        int mean = 0;
-        if (rows)
-            image.RowProfile(inside, min, max, mean, part);
-        else
-            image.ColumnProfile(inside, min, max, mean, part);
-        const int offset = rows ? inside.top - rect.top : inside.left - rect.left;
-        for (int i = 0; i < static_cast<int>(part.size()) && offset + i < s.count; ++i)
-            buffer[static_cast<std::size_t>(offset + i)] = part[static_cast<std::size_t>(i)];
-    }
+    s.count = static_cast<int>(part.size());
+    if (buffer.size() < part.size())
+        buffer.resize(part.size());
+    std::copy(part.begin(), part.end(), buffer.begin());
     if (s.count == 0)
         return s;
-    long sum = 0;
-    s.min = s.max = buffer[0];
-    for (int i = 0; i < s.count; ++i) {
-        const int v = buffer[static_cast<std::size_t>(i)];
-        s.min = std::min(s.min, v);
-        s.max = std::max(s.max, v);
-        sum += v;
-    }
+    const auto [low, high] = std::minmax_element(part.begin(), part.end());
+    s.min = *low;
+    s.max = *high;
+    const long sum = std::accumulate(part.begin(), part.end(), 0L);
     s.mean = static_cast<int>((sum + s.count / 2) / s.count);
     return s;
+}
+
+int ProfileAt(const std::vector<int>& buffer, int i) {
+    return i >= 0 && i < static_cast<int>(buffer.size()) ? buffer[static_cast<std::size_t>(i)] : 0;
+}
+
+TRleRect MakeRect16(int left, int top, int right, int bottom) {
+    TRleRect r;
+    SetRect16(r, left, top, right, bottom);
+    return r;
 }
 
 int FirstPeakIndex(std::span<const int> profile, int key, int drop) {
@@ -241,14 +248,10 @@ int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<i
     const int h = sign.halfWidth;
     const int S = sign.staveHeight;
     const int y = sign.y;
-    if (R <= L || B <= T || h <= 0)
+    if (!TwoStrokeFrame(image, sign, p))
         return 0;
     const int q = h >> 2;
     const int e = h >> 3;
-    const int third = (B - T) / 3;
-    if (IsFlat(AccidentalProfile(image, Rect(L, T, R, T + third), false, p)) ||
-        IsFlat(AccidentalProfile(image, Rect(L, B - third, R, B), false, p)))
-        return 0;
     const int quarter = (B - T) / 4;
     const TRleRect middle = Rect(L, T + quarter, R, B - quarter);
     AccidentalProfile(image, middle, true, p);
@@ -332,14 +335,10 @@ int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector
     const int h = sign.halfWidth;
     const int S = sign.staveHeight;
     const int y = sign.y;
-    if (R <= L || B <= T || h <= 0)
+    if (!TwoStrokeFrame(image, sign, p))
         return 0;
     const int q = h >> 2;
     const int e = h >> 3;
-    const int third = (B - T) / 3;
-    if (IsFlat(AccidentalProfile(image, Rect(L, T, R, T + third), false, p)) ||
-        IsFlat(AccidentalProfile(image, Rect(L, B - third, R, B), false, p)))
-        return 0;
 
     // Upper part: the left stroke is the taller above the centre.
     const TProfileStats up = AccidentalProfile(image, Rect(L, T, R, y), false, p);

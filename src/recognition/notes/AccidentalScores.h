@@ -27,6 +27,10 @@ struct TProfileStats {
 // the buffer grows to hold them and never shrinks. The rectangle is kept on the page first: what lies outside
 // counts as white, so a box reaching past the page's edge never reads an earlier profile.
 TProfileStats AccidentalProfile(const CRleImage& image, const TRleRect& rect, bool rows, std::vector<int>& buffer);
+// An entry of the buffer as it stands: 0 for an index below 0 or past the buffer.
+int ProfileAt(const std::vector<int>& buffer, int i);
+// A rectangle of page pixels from ints.
+TRleRect MakeRect16(int left, int top, int right, int bottom);
 // (The empty-row count the sharp score uses is the time-signature reader's CountEmptyRows.)
 
 // Scanning from index 0: the first index whose value is `key`; but when before that a running maximum above

@@ -15,13 +15,11 @@ namespace corv {
 namespace {
 
 TRleRect Rect(int left, int top, int right, int bottom) {
-    TRleRect r;
-    SetRect16(r, left, top, right, bottom);
-    return r;
+    return MakeRect16(left, top, right, bottom);
 }
 
 int At(const std::vector<int>& p, int i) {
-    return i >= 0 && i < static_cast<int>(p.size()) ? p[static_cast<std::size_t>(i)] : 0;
+    return ProfileAt(p, i);
 }
 
 std::span<const int> Values(const std::vector<int>& p, const TProfileStats& s) {
