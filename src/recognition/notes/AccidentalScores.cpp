@@ -13,14 +13,6 @@ namespace corv {
 
 namespace {
 
-TRleRect Rect(int left, int top, int right, int bottom) {
-    return MakeRect16(left, top, right, bottom);
-}
-
-int At(const std::vector<int>& p, int i) {
-    return ProfileAt(p, i);
-}
-
 // Neither clearly below nor clearly above its mean somewhere: no stroke stands out.
 bool IsFlat(const TProfileStats& s) {
     return s.min >= s.mean - 1 || s.max <= s.mean + 1;
@@ -30,7 +22,7 @@ bool IsFlat(const TProfileStats& s) {
 int LeftPeak(const std::vector<int>& p, int h) {
     int best = 0;
     for (int i = 1; i < h; ++i)
-        if (At(p, i) > At(p, best))
+        if (ProfileAt(p, i) > ProfileAt(p, best))
             best = i;
     return best;
 }
@@ -39,7 +31,7 @@ int LeftPeak(const std::vector<int>& p, int h) {
 int RightPeak(const std::vector<int>& p, int h) {
     int best = h;
     for (int i = h + 1; i < 2 * h; ++i)
-        if (At(p, i) >= At(p, best))
+        if (ProfileAt(p, i) >= ProfileAt(p, best))
             best = i;
     return best;
 }
@@ -55,9 +47,9 @@ struct TExtent {
 TExtent Extent(const std::vector<int>& p, int peak, int t, bool strict, int low, int high) {
     const auto holds = [&](int v) { return strict ? v > t : v >= t; };
     TExtent e{peak, peak};
-    while (e.left > low && holds(At(p, e.left - 1)))
+    while (e.left > low && holds(ProfileAt(p, e.left - 1)))
         --e.left;
-    while (e.right + 1 < high && holds(At(p, e.right + 1)))
+    while (e.right + 1 < high && holds(ProfileAt(p, e.right + 1)))
         ++e.right;
     return e;
 }
@@ -75,6 +67,14 @@ bool BelowAround(const std::vector<int>& p, int centre, int mean) {
     return false;
 }
 
+// The score of `points`, the sign's box going to `accepted` when it scores.
+int Accepted(int points, int threshold, int divisor, const TAccidentalBox& sign, TRleRect& accepted) {
+    const int result = AccidentalResult(points, threshold, divisor);
+    if (result > 0)
+        accepted = sign.box;
+    return result;
+}
+
 // The frame the sharp and the natural share: a box with room for two strokes whose top and bottom thirds each
 // show them (a stroke stands out of the column profile there).
 bool TwoStrokeFrame(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p) {
@@ -82,8 +82,8 @@ bool TwoStrokeFrame(const CRleImage& image, const TAccidentalBox& sign, std::vec
     if (b.right <= b.left || b.bottom <= b.top || sign.halfWidth <= 0)
         return false;
     const int third = (b.bottom - b.top) / 3;
-    return !IsFlat(AccidentalProfile(image, Rect(b.left, b.top, b.right, b.top + third), false, p)) &&
-           !IsFlat(AccidentalProfile(image, Rect(b.left, b.bottom - third, b.right, b.bottom), false, p));
+    return !IsFlat(AccidentalProfile(image, MakeRect16(b.left, b.top, b.right, b.top + third), false, p)) &&
+           !IsFlat(AccidentalProfile(image, MakeRect16(b.left, b.bottom - third, b.right, b.bottom), false, p));
 }
 
 // The inner window between the two strokes at the centre row: it must hold the crossing bars, lower than the
@@ -91,8 +91,8 @@ bool TwoStrokeFrame(const CRleImage& image, const TAccidentalBox& sign, std::vec
 int InnerWindowPoints(const CRleImage& image, const TAccidentalBox& sign, int left, int right, std::vector<int>& p,
                       int& innerMax, TProfileStats& inner) {
     const int L = sign.box.left;
-    inner = AccidentalProfile(image, Rect(L + left, sign.y - (sign.unit >> 2), L + right, sign.y + (sign.unit >> 2)),
-                              false, p);
+    inner = AccidentalProfile(
+        image, MakeRect16(L + left, sign.y - (sign.unit >> 2), L + right, sign.y + (sign.unit >> 2)), false, p);
     innerMax = inner.max;
     int v = inner.min + (inner.max >> 3) < inner.max ? 2 : 0;
     int below = 0;
@@ -253,19 +253,19 @@ int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<i
     const int q = h >> 2;
     const int e = h >> 3;
     const int quarter = (B - T) / 4;
-    const TRleRect middle = Rect(L, T + quarter, R, B - quarter);
+    const TRleRect middle = MakeRect16(L, T + quarter, R, B - quarter);
     AccidentalProfile(image, middle, true, p);
     if (CountEmptyRows(middle, p) > 0)
         return 0;
 
     // Upper part: the two strokes about as tall, the left one in the left half, the right one in the right.
-    const TProfileStats up = AccidentalProfile(image, Rect(L, T, R, y), false, p);
+    const TProfileStats up = AccidentalProfile(image, MakeRect16(L, T, R, y), false, p);
     if (IsFlat(up))
         return 0;
     const int a = LeftPeak(p, h);
     const int b = RightPeak(p, h);
     const int t1 = (up.mean + up.max) >> 1;
-    int v = At(p, b) + 2 >= At(p, a) && 2 * At(p, a) >= At(p, b) ? 5 : 0;
+    int v = ProfileAt(p, b) + 2 >= ProfileAt(p, a) && 2 * ProfileAt(p, a) >= ProfileAt(p, b) ? 5 : 0;
     v += q <= a && a <= h - q + 1 ? 2 : 0;
     v += h + q <= b && b <= 2 * h - q ? 2 : 0;
     const TExtent left1 = Extent(p, a, t1, true, 0, h);
@@ -274,12 +274,12 @@ int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<i
     v += NarrowPoints(right1.Width(), q, e) + (right1.right <= 2 * h - e ? 2 : 0);
 
     // Lower part: the same, the left stroke at least as tall.
-    const TProfileStats down = AccidentalProfile(image, Rect(L, y, R, B), false, p);
+    const TProfileStats down = AccidentalProfile(image, MakeRect16(L, y, R, B), false, p);
     if (IsFlat(down))
         return 0;
     const int c = LeftPeak(p, h);
     const int d = RightPeak(p, h);
-    v += At(p, c) >= At(p, d) && 2 * At(p, d) >= At(p, c) ? 5 : 0;
+    v += ProfileAt(p, c) >= ProfileAt(p, d) && 2 * ProfileAt(p, d) >= ProfileAt(p, c) ? 5 : 0;
     v += q <= c && c <= h - q ? 2 : 0;
     v += h + q <= d && d <= 2 * h - q ? 2 : 0;
     const TExtent left2 = Extent(p, c, down.mean, false, 0, h);
@@ -314,17 +314,14 @@ int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<i
                         ++v;
                         bool dip = false;
                         for (int i = std::max(f, 0); i < g && !dip; ++i)
-                            dip = At(p, i) < (innerMax >> 1) + (innerMax >> 2);
+                            dip = ProfileAt(p, i) < (innerMax >> 1) + (innerMax >> 2);
                         v += f < g && dip ? 3 : 0;
                     }
                 }
             }
         }
     }
-    const int result = AccidentalResult(v, kSharpThreshold, 27);
-    if (result > 0)
-        accepted = sign.box;
-    return result;
+    return Accepted(v, kSharpThreshold, 27, sign, accepted);
 }
 
 int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p, TRleRect& accepted) {
@@ -341,13 +338,13 @@ int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector
     const int e = h >> 3;
 
     // Upper part: the left stroke is the taller above the centre.
-    const TProfileStats up = AccidentalProfile(image, Rect(L, T, R, y), false, p);
+    const TProfileStats up = AccidentalProfile(image, MakeRect16(L, T, R, y), false, p);
     if (IsFlat(up))
         return 0;
     const int a = LeftPeak(p, h);
     const int b = RightPeak(p, h);
     const int t1 = (up.mean + up.max) >> 1;
-    int v = At(p, b) < At(p, a) ? 5 : 0;
+    int v = ProfileAt(p, b) < ProfileAt(p, a) ? 5 : 0;
     v += a <= h - q ? 2 : 0;
     v += b >= h + q ? 2 : 0;
     const TExtent left1 = Extent(p, a, t1, true, 0, h);
@@ -356,12 +353,12 @@ int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector
     v += NarrowPoints(right1.Width(), q, e) + (right1.right >= 2 * h - 1 ? 2 : 0);
 
     // Lower part: the right stroke is the taller below it.
-    const TProfileStats down = AccidentalProfile(image, Rect(L, y, R, B), false, p);
+    const TProfileStats down = AccidentalProfile(image, MakeRect16(L, y, R, B), false, p);
     if (IsFlat(down))
         return 0;
     const int c = LeftPeak(p, h);
     const int d = RightPeak(p, h);
-    v += At(p, c) < At(p, d) ? 5 : 0;
+    v += ProfileAt(p, c) < ProfileAt(p, d) ? 5 : 0;
     v += c <= h - q ? 2 : 0;
     v += d >= h + q ? 2 : 0;
     const TExtent left2 = Extent(p, c, down.mean, false, 0, h);
@@ -376,10 +373,7 @@ int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector
     const TProfileStats rows = AccidentalProfile(image, sign.box, true, p);
     v += BelowAround(p, sign.unit - (S >> 3), rows.mean) ? 2 : 0;
     v += BelowAround(p, sign.unit + (S >> 3), rows.mean) ? 2 : 0;
-    const int result = AccidentalResult(v, kNaturalThreshold, 24);
-    if (result > 0)
-        accepted = sign.box;
-    return result;
+    return Accepted(v, kNaturalThreshold, 24, sign, accepted);
 }
 
 int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p, TRleRect& accepted) {
@@ -392,29 +386,29 @@ int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<in
     if (R <= L || B <= T)
         return 0;
     const auto even = [](const TProfileStats& s) { return s.mean == s.min || s.mean == s.max; };
-    if (even(AccidentalProfile(image, Rect(L, T, R, y), false, p)) ||
-        even(AccidentalProfile(image, Rect(L, y, R, B), false, p)))
+    if (even(AccidentalProfile(image, MakeRect16(L, T, R, y), false, p)) ||
+        even(AccidentalProfile(image, MakeRect16(L, y, R, B), false, p)))
         return 0;
 
     // The stem's top above the bowl, in the box's left three quarters.
     int v = 0;
     bool stemTop = false;
     int stemCount = 0;
-    const TRleRect topRegion = Rect(L, T - (S >> 2), R - (R - L) / 4, T + (S >> 3));
+    const TRleRect topRegion = MakeRect16(L, T - (S >> 2), R - (R - L) / 4, T + (S >> 3));
     const TProfileStats st = AccidentalProfile(image, topRegion, false, p);
     const int w = topRegion.right - topRegion.left;
     const int peak = FirstPeakIndex(std::span<const int>(p.data(), static_cast<std::size_t>(st.count)), st.max, 3);
     const int limit = w - (S >> 4) - (S >> 3);
     if (peak >= 0 && (peak < limit || (limit <= 4 && peak < 5) || peak < (w >> 2))) {
         v = 2;
-        if (At(p, peak) > st.mean + 1 && At(p, peak) > (topRegion.bottom - topRegion.top) / 3) {
+        if (ProfileAt(p, peak) > st.mean + 1 && ProfileAt(p, peak) > (topRegion.bottom - topRegion.top) / 3) {
             stemTop = true;
-            if (At(p, peak) >= S >> 4)
+            if (ProfileAt(p, peak) >= S >> 4)
                 v = 4;
             const int t = (st.mean + st.max) >> 1;
-            for (int i = peak; i > 0 && At(p, i) >= t; --i)
+            for (int i = peak; i > 0 && ProfileAt(p, i) >= t; --i)
                 ++stemCount;
-            for (int i = peak; i < w && At(p, i) > t; ++i)
+            for (int i = peak; i < w && ProfileAt(p, i) > t; ++i)
                 ++stemCount;
             v += (w >> 3) <= stemCount && stemCount <= (w >> 1) ? 2 : 0;
         }
@@ -426,9 +420,9 @@ int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<in
     const int s = FirstPeakIndex(std::span<const int>(p.data(), static_cast<std::size_t>(W)), whole.max, 1);
     v += s >= 0 && s <= W >> 2 ? 3 : 0;
     int g = 0;
-    for (int i = s; i >= 0 && At(p, i) > whole.mean; --i)
+    for (int i = s; i >= 0 && ProfileAt(p, i) > whole.mean; --i)
         ++g;
-    for (int i = s + 1; i < W && At(p, i) > whole.mean; ++i)
+    for (int i = s + 1; i < W && ProfileAt(p, i) > whole.mean; ++i)
         ++g;
     v += (W >> 3) <= g && g <= (W >> 3) + (W >> 2) ? 2 : 0;
     if (stemTop)
@@ -436,10 +430,10 @@ int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<in
     bool rises = false;
     const int from = (W >> 1) + (W >> 3);
     for (int k = 0; k < (W >> 1) - (W >> 3) - 1 && !rises; ++k)
-        rises = At(p, from + k + 1) > At(p, from + k);
+        rises = ProfileAt(p, from + k + 1) > ProfileAt(p, from + k);
     v += rises ? 0 : 2;
 
-    const TProfileStats right = AccidentalProfile(image, Rect((L + R) >> 1, T, R, B), false, p);
+    const TProfileStats right = AccidentalProfile(image, MakeRect16((L + R) >> 1, T, R, B), false, p);
     v += (((right.mean + right.max) >> 1) & ~1) >= ((B - T) & ~1) ? 1 : 0;
 
     // Rows narrower than half the box above and below the centre, and above the box.
@@ -454,11 +448,12 @@ int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<in
     int meanUp = 0;
     int meanDown = 0;
     int meanAbove = 0;
-    for (const auto& [band, mean] : {std::pair{Rect(L, T, R, y), &meanUp}, std::pair{Rect(L, y, R, B), &meanDown}}) {
+    for (const auto& [band, mean] :
+         {std::pair{MakeRect16(L, T, R, y), &meanUp}, std::pair{MakeRect16(L, y, R, B), &meanDown}}) {
         const auto [narrow, rows] = narrowRows(band, *mean);
         v += rows / 4 <= narrow && narrow <= rows - rows / 4 ? 1 : 0;
     }
-    const auto [narrowAbove, rowsAbove] = narrowRows(Rect(L, T - (S >> 2), R, T), meanAbove);
+    const auto [narrowAbove, rowsAbove] = narrowRows(MakeRect16(L, T - (S >> 2), R, T), meanAbove);
     v += 2 * narrowAbove >= rowsAbove ? 1 : 0;
     v += meanAbove < (meanUp + meanDown) / 2 ? 2 : 0;
 
@@ -474,20 +469,17 @@ int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<in
             ColumnRunHeights(image, L, R, y, p, tallest2, lowest2);
             bool reaches = false;
             for (int i = W >> 1; i < W && !reaches; ++i)
-                reaches = At(p, i) >= (tallest2 >> 2) + (tallest2 >> 1);
+                reaches = ProfileAt(p, i) >= (tallest2 >> 2) + (tallest2 >> 1);
             if (!reaches) {
                 ++v;
                 bool taller = false;
                 for (int i = (W >> 1) + (W >> 2); i < W && !taller; ++i)
-                    taller = At(p, i) > 2 * lowest2 + 1;
+                    taller = ProfileAt(p, i) > 2 * lowest2 + 1;
                 v += taller ? 3 : 0;
             }
         }
     }
-    const int result = AccidentalResult(v, kFlatThreshold, 9);
-    if (result > 0)
-        accepted = sign.box;
-    return result;
+    return Accepted(v, kFlatThreshold, 9, sign, accepted);
 }
 
 }  // namespace corv

@@ -14,14 +14,6 @@ namespace corv {
 
 namespace {
 
-TRleRect Rect(int left, int top, int right, int bottom) {
-    return MakeRect16(left, top, right, bottom);
-}
-
-int At(const std::vector<int>& p, int i) {
-    return ProfileAt(p, i);
-}
-
 std::span<const int> Values(const std::vector<int>& p, const TProfileStats& s) {
     return {p.data(), static_cast<std::size_t>(std::min<int>(s.count, static_cast<int>(p.size())))};
 }
@@ -89,7 +81,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
 
     // Where the search ends: a white column, or a stroke through the whole stave (a barline, a stem).
     int end = -1;
-    const TProfileStats band = AccidentalProfile(reader.image, Rect(box.left, L1, box.right, L5), false, P);
+    const TProfileStats band = AccidentalProfile(reader.image, MakeRect16(box.left, L1, box.right, L5), false, P);
     if (band.min == 0) {
         // The stave's lines hold every column of the band black: white across it is where the stave ends. A
         // white stretch narrower than an eighth of the stave is a break in printed lines, and the search goes on.
@@ -112,7 +104,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
             end = box.left + f - 2;
     }
     const TProfileStats strokes =
-        AccidentalProfile(reader.image, Rect(box.left, y - n, end >= 0 ? end : box.right, y + n), false, P);
+        AccidentalProfile(reader.image, MakeRect16(box.left, y - n, end >= 0 ? end : box.right, y + n), false, P);
     if (strokes.count <= 0 || !(strokes.min < strokes.mean - 2 && strokes.max > strokes.mean + 2))
         return 0;
     const int v = box.left + FirstPeakIndex(Values(P, strokes), strokes.max, 7);
@@ -124,17 +116,17 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
     // The sign's edges from the half bands above and below the centre row.
     const int at = v - workLeft;  // the left stroke's index in the working box
     const auto halfEdges = [&](int top, int bottom, bool inclusive, int& left, int& right) {
-        const TProfileStats s = AccidentalProfile(reader.image, Rect(workLeft, top, workRight, bottom), false, P);
+        const TProfileStats s = AccidentalProfile(reader.image, MakeRect16(workLeft, top, workRight, bottom), false, P);
         if (!(s.min < s.mean - 1 || s.max > s.mean + 1))
             return false;
         const int m1 = MinInRange(Values(P, s), 0, n);
         const int m2 = MinInRange(Values(P, s), n, 2 * n);
         const int t = std::max(1, p % 2 == 0 ? (s.mean + m2) >> 1 : (s.mean + 3 * m2) >> 2);
         int a = at;
-        while (a > 0 && at - a < n && At(P, a - 1) > (s.mean + m1) >> 1)
+        while (a > 0 && at - a < n && ProfileAt(P, a - 1) > (s.mean + m1) >> 1)
             --a;
         int b = at;
-        while (b + 1 < s.count && (inclusive ? At(P, b + 1) >= t : At(P, b + 1) > t))
+        while (b + 1 < s.count && (inclusive ? ProfileAt(P, b + 1) >= t : ProfileAt(P, b + 1) > t))
             ++b;
         left = workLeft + a;
         right = workLeft + b + 1;
@@ -162,17 +154,17 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
         const int hb = bottom - top;
         if (hb < (S >> 3))
             continue;
-        const TProfileStats s = AccidentalProfile(reader.image, Rect(left, top, right, bottom), false, P);
+        const TProfileStats s = AccidentalProfile(reader.image, MakeRect16(left, top, right, bottom), false, P);
         if (s.max >= (hb >> 1) + (hb >> 2))
             return 0;
     }
-    const TProfileStats sign = AccidentalProfile(reader.image, Rect(left, y - n, right - g, y + n), false, P);
+    const TProfileStats sign = AccidentalProfile(reader.image, MakeRect16(left, y - n, right - g, y + n), false, P);
     if (HasAtMostOneFall(Values(P, sign), sign.count))
         return 0;
     if (4 * w < 2 * n)
         return 0;
     TAccidentalBox scored;
-    scored.box = Rect(left, y - n, right, y + n);
+    scored.box = MakeRect16(left, y - n, right, y + n);
     scored.y = y;
     scored.halfWidth = w >> 1;
     scored.unit = n;
@@ -192,7 +184,7 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
         return 0;
 
     int end = 0;
-    const TProfileStats band = AccidentalProfile(reader.image, Rect(left, L1, box.right, L5), false, P);
+    const TProfileStats band = AccidentalProfile(reader.image, MakeRect16(left, L1, box.right, L5), false, P);
     if (band.max > S - 3) {
         const int f = FirstPeakIndex(Values(P, band), band.max, 4) - 2;
         if (f > 0)
@@ -200,12 +192,13 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
     }
 
     // The stem: the first peak of the band round the centre row, and the columns left of it at the mean or more.
-    const TProfileStats stem = AccidentalProfile(reader.image, Rect(left, y - S / 4, box.right, y + S / 4), false, P);
+    const TProfileStats stem =
+        AccidentalProfile(reader.image, MakeRect16(left, y - S / 4, box.right, y + S / 4), false, P);
     const int j = FirstPeakIndex(Values(P, stem), stem.max, S >> 3);
     if (j < 0)
         return 0;
     int before = j;
-    while (before >= 0 && At(P, before) >= stem.mean)
+    while (before >= 0 && ProfileAt(P, before) >= stem.mean)
         --before;
     left += before + 1;
     int right = left + (S >> 3) + (S >> 1);
@@ -215,17 +208,17 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
         return 0;
 
     // The bowl right of the stem.
-    const TProfileStats bowl = AccidentalProfile(reader.image, Rect(left, y - S / 8, right, y + S / 8), false, P);
+    const TProfileStats bowl = AccidentalProfile(reader.image, MakeRect16(left, y - S / 8, right, y + S / 8), false, P);
     if (!(bowl.min + 1 < bowl.mean && bowl.mean < bowl.max - 1))
         return 0;
     int r = S >> 3;
-    while (r < bowl.count && At(P, r) > (bowl.min + 2 * bowl.mean) / 3)
+    while (r < bowl.count && ProfileAt(P, r) > (bowl.min + 2 * bowl.mean) / 3)
         ++r;
     if (r == (S >> 3) || r < (S >> 4) || r > (S >> 2) + (S >> 3))
         return 0;
     right = left + r;
 
-    const TProfileStats body = AccidentalProfile(reader.image, Rect(left, y - S / 4, right, y + S / 4), false, P);
+    const TProfileStats body = AccidentalProfile(reader.image, MakeRect16(left, y - S / 4, right, y + S / 4), false, P);
     if (body.max <= (S >> 2))
         return 0;
     const int middle = (left + right) / 2;
@@ -233,12 +226,12 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
         const int hb = bottom - top;
         if (hb < (S >> 2))
             continue;
-        const TProfileStats s = AccidentalProfile(reader.image, Rect(left, top, middle, bottom), false, P);
+        const TProfileStats s = AccidentalProfile(reader.image, MakeRect16(left, top, middle, bottom), false, P);
         if (4 * s.max >= 3 * hb)
             return 0;
     }
     TAccidentalBox scored;
-    scored.box = Rect(left, y - S / 4, right, y + S / 4);
+    scored.box = MakeRect16(left, y - S / 4, right, y + S / 4);
     scored.y = y;
     scored.staveHeight = S;
     scored.unit = reader.unit;
@@ -272,7 +265,7 @@ bool FindWithRetry(const TKeyReader& reader, int kind, TRleRect& box, int p, boo
 
 bool TimeSignatureAt(const TKeyReader& reader, const TRleRect& box) {
     const TStaveSample& s = reader.entry.samples[0];
-    const TRleRect region = Rect(box.left, s.y[0] + 1, box.right, s.y[4] - 1);
+    const TRleRect region = MakeRect16(box.left, s.y[0] + 1, box.right, s.y[4] - 1);
     return IsTimeSignatureAt(TTimeReader{reader.image, reader.unit, reader.entry}, region) != 0;
 }
 
