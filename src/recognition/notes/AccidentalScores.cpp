@@ -75,6 +75,26 @@ int Accepted(int points, int threshold, int divisor, const TAccidentalBox& sign,
     return result;
 }
 
+// The peak scan from index `from` in steps of `step` (1 up, -1 down): the first index holding `key`, or the
+// index of a running maximum above key - drop once a later value falls below both it and key - drop.
+int PeakScan(std::span<const int> profile, int from, int step, int key, int drop) {
+    int best = -1;
+    int bestIndex = -1;
+    for (int i = from; i >= 0 && i < static_cast<int>(profile.size()); i += step) {
+        const int v = profile[static_cast<std::size_t>(i)];
+        if (bestIndex >= 0 && v < best && v < key - drop)
+            return bestIndex;
+        if (v == key)
+            return i;
+        if (v > best) {
+            best = v;
+            if (best > key - drop)
+                bestIndex = i;
+        }
+    }
+    return bestIndex;
+}
+
 // The frame the sharp and the natural share: a box with room for two strokes whose top and bottom thirds each
 // show them (a stroke stands out of the column profile there).
 bool TwoStrokeFrame(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p) {
@@ -136,39 +156,11 @@ TRleRect MakeRect16(int left, int top, int right, int bottom) {
 }
 
 int FirstPeakIndex(std::span<const int> profile, int key, int drop) {
-    int best = -1;
-    int bestIndex = -1;
-    for (int i = 0; i < static_cast<int>(profile.size()); ++i) {
-        const int v = profile[static_cast<std::size_t>(i)];
-        if (bestIndex >= 0 && v < best && v < key - drop)
-            return bestIndex;
-        if (v == key)
-            return i;
-        if (v > best) {
-            best = v;
-            if (best > key - drop)
-                bestIndex = i;
-        }
-    }
-    return bestIndex;
+    return PeakScan(profile, 0, 1, key, drop);
 }
 
 int LastPeakIndex(std::span<const int> profile, int from, int key, int drop) {
-    int best = -1;
-    int bestIndex = -1;
-    for (int i = std::min(from, static_cast<int>(profile.size()) - 1); i >= 0; --i) {
-        const int v = profile[static_cast<std::size_t>(i)];
-        if (bestIndex >= 0 && v < best && v < key - drop)
-            return bestIndex;
-        if (v == key)
-            return i;
-        if (v > best) {
-            best = v;
-            if (best > key - drop)
-                bestIndex = i;
-        }
-    }
-    return bestIndex;
+    return PeakScan(profile, std::min(from, static_cast<int>(profile.size()) - 1), -1, key, drop);
 }
 
 int MinInRange(std::span<const int> profile, int a, int b) {
