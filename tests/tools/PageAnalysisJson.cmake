@@ -1,5 +1,5 @@
 # Runs page-analysis on a corpus page copied to a name with a quote, a backslash and a non-ASCII letter, and checks
-# that what it prints is JSON that names the image as it is and holds the page's systems, its clefs and its page
+# that what it prints is JSON that names the image as it is and holds the page's systems, its clefs, its keys and its page
 # score.
 # Called by CTest with -DTOOL=<page-analysis> -DPAGE=<corpus page> -DWORK=<scratch folder>.
 file(REMOVE_RECURSE "${WORK}")
@@ -36,5 +36,11 @@ string(JSON treble GET "${out}" clefs 0 start kind)
 string(JSON bass GET "${out}" clefs 1 start kind)
 if(NOT treble EQUAL 1 OR NOT bass EQUAL 2)
   message(FATAL_ERROR "expected the piano page's first staves to start in treble and bass clef, got ${treble} and ${bass}")
+endif()
+# The piano page is in D major: two sharps at the start of its first stave.
+string(JSON count GET "${out}" keys 0 start count)
+string(JSON kind GET "${out}" keys 0 start kind)
+if(NOT count EQUAL 2 OR NOT kind EQUAL 128)
+  message(FATAL_ERROR "expected two sharps at the piano page's first stave, got ${count} of kind ${kind}")
 endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -1,9 +1,9 @@
 // page-analysis: runs the page road of recognition on one page image and prints what it found as JSON: the page,
 // the turns that straightened it, the staves with their samples and flags, per system its staves, barlines (x,
 // class, the staves each one crosses), measure grid (boundaries, bars per stave) and time signatures (its first
-// measure's and every change), each stave's clefs as the sign stage handed them over, and the page score. A test tool,
-// not installed. Low-resolution questions are answered "continue" and "do not rescale". Usage: page-analysis IMAGE
-// [DPI]   (DPI overrides the resolution stored in the file)
+// measure's and every change), each stave's clefs and start key as the sign stage handed them over, and the page
+// score. A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
+// Usage: page-analysis IMAGE [DPI]   (DPI overrides the resolution stored in the file)
 
 #include "base/KindCode.h"
 #include "imaging/CGear.h"
@@ -153,8 +153,8 @@ json Jumps(const CBarlineChunk* barline) {
     return jumps;
 }
 
-// The score builder, keeping the clefs the sign stage hands it, with their page stave and box.
-class CClefKeepingBuilder : public CScoreBuilder {
+// The score builder, keeping the clefs and keys the sign stage hands it, with their page stave and box.
+class CSignKeepingBuilder : public CScoreBuilder {
 public:
     using CScoreBuilder::CScoreBuilder;
     struct TClef {
@@ -170,7 +170,18 @@ public:
         clefs.push_back({m_stave, rect, code});
         CScoreBuilder::AddClef(cursor, rect, code);
     }
+    void AddKeySignature(int cursor, const TRect32& rect, int kind, int count) override {
+        keys.push_back({m_stave, rect, kind, count});
+        CScoreBuilder::AddKeySignature(cursor, rect, kind, count);
+    }
+    struct TKey {
+        int stave = 0;
+        TRect32 rect;
+        int kind = 0;
+        int count = 0;
+    };
     std::vector<TClef> clefs;
+    std::vector<TKey> keys;
 
 private:
     int m_stave = 0;
@@ -178,12 +189,12 @@ private:
 
 // Per stave its start clef (kind and box, null when none) and its clef changes (kind, the stave's measure
 // counted from 0 by the grid's boundaries left of the clef, and x), left to right.
-json Clefs(const CClefKeepingBuilder& builder, const CPageRecognizer& recognizer) {
+json Clefs(const CSignKeepingBuilder& builder, const CPageRecognizer& recognizer) {
     json staves = json::array();
     for (int i = 0; i < recognizer.Systems().count; ++i) {
         json start = nullptr;
         json changes = json::array();
-        std::vector<const CClefKeepingBuilder::TClef*> own;
+        std::vector<const CSignKeepingBuilder::TClef*> own;
         for (const auto& clef : builder.clefs)
             if (clef.stave == i)
                 own.push_back(&clef);
@@ -204,6 +215,21 @@ json Clefs(const CClefKeepingBuilder& builder, const CPageRecognizer& recognizer
             changes.push_back({{"kind", kind}, {"measure", measure}, {"x", clef->rect.left}});
         }
         staves.push_back({{"stave", i}, {"start", start}, {"changes", changes}});
+    }
+    return staves;
+}
+
+// Per stave the key at its start: count, kind (128 sharps, 32 flats) and box; null when none was read.
+json Keys(const CSignKeepingBuilder& builder, const CPageRecognizer& recognizer) {
+    json staves = json::array();
+    for (int i = 0; i < recognizer.Systems().count; ++i) {
+        json start = nullptr;
+        for (const auto& key : builder.keys)
+            if (key.stave == i && start.is_null())
+                start = {{"count", key.count},
+                         {"kind", key.kind},
+                         {"box", {key.rect.left, key.rect.top, key.rect.right, key.rect.bottom}}};
+        staves.push_back({{"stave", i}, {"start", start}});
     }
     return staves;
 }
@@ -321,7 +347,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CScore score;
-    CClefKeepingBuilder builder(score, true);
+    CSignKeepingBuilder builder(score, true);
     builder.AddPart();
     CPageRecognizer recognizer;
     recognizer.SetScoreBuilder(&builder, argv[1], 1);
@@ -387,6 +413,7 @@ int main(int argc, char** argv) {
     }
     out["systems"] = systems;
     out["clefs"] = Clefs(builder, recognizer);
+    out["keys"] = Keys(builder, recognizer);
     out["warnings"] = recognizer.Warnings();
     out["score"] = PageScore(score);
     // A file name need not be UTF-8: its stray bytes are written as replacement characters, not refused.

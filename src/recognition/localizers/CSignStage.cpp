@@ -11,6 +11,7 @@
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/SystemTimeSignatures.h"
 #include "recognition/notes/CClefFinder.h"
+#include "recognition/notes/KeySignatures.h"
 #include "recognition/notes/StaveZones.h"
 #include "recognition/notes/StrokeRuns.h"
 
@@ -28,6 +29,7 @@ namespace {
 // the key's accidentals, the right of slot 8 also the right edge of a time signature there.
 struct TStartRecord {
     std::array<TRleRect, 9> slot{};
+    int key = 0;  // the key read at the stave start (KeySignatures.h), 0 for none
 };
 
 // The work memory of one page, released when the stage ends.
@@ -146,23 +148,42 @@ struct TSignStageAccess {
     // The stave starts: each stave's clef first, then the system's time signature right of it.
     static bool StaveStartSigns(TRun& run) { return StaveStarts(run) && StartTimeSignatures(run); }
 
-    // Clefs. Reads the staves. Leaves every stave's start clef in the clef manager and as slot 0 of its start
-    // record.
+    // Clefs and keys. Reads the staves. Leaves every stave's start clef in the clef manager and as slot 0 of its
+    // start record, and the key right of it in the key-signature manager, its accidentals as slots 1 to 7.
     static bool StaveStarts(TRun& run) {
         TSystemTable& table = run.page.systems;
         CClefFinder finder(run.page.image, table, run.page.unit);
+        std::vector<int> profile;
         for (int i = 0; i < table.count; ++i) {
             TRleRect clef;
             const int kind = finder.RecognizeStaveStartClef(clef, i);
             if (kind == kClefNone)
                 continue;
-            run.work->starts[i].slot[0] = clef;
+            TStartRecord& start = run.work->starts[i];
+            start.slot[0] = clef;
             TRect32 rect;
             TRleRectToRect(rect, clef);
             run.stage.m_localizer.Clefs().AddData(i, rect, kind);
+            StaveStartKey(run, i, kind, profile);
         }
         table.cursor = 0;
         return true;
+    }
+
+    static void StaveStartKey(TRun& run, int i, int clefKind, std::vector<int>& profile) {
+        TStartRecord& start = run.work->starts[i];
+        TKeyBoxes boxes{};
+        boxes[0] = start.slot[0];
+        const TKeyReader reader{run.page.image, run.page.unit, run.page.systems.entries[i], profile};
+        const int key = ReadKeySignature(reader, true, clefKind, boxes);
+        const int count = key & 0xFF;
+        if (count == 0)
+            return;
+        start.key = key;
+        for (int k = 0; k < count; ++k)
+            start.slot[static_cast<std::size_t>(k + 1)] = boxes[static_cast<std::size_t>(k)];
+        run.stage.m_localizer.KeySigns().AddKeySignature(i, (key & kKeyResultFlats) != 0, count,
+                                                         std::span<const TRleRect>(boxes.data(), count));
     }
 
     // Clef changes inside the measures of a five-line stave, from the music start to the stave's end: each goes
@@ -202,8 +223,10 @@ struct TSignStageAccess {
         const TSystemTable& table = run.page.systems;
         for (const auto& [first, last] : SystemRanges(table)) {
             std::vector<TStaveSignBoxes> staves(static_cast<std::size_t>(last - first + 1));
-            for (int i = first; i <= last; ++i)
+            for (int i = first; i <= last; ++i) {
                 staves[static_cast<std::size_t>(i - first)].box = run.work->starts[i].slot;
+                staves[static_cast<std::size_t>(i - first)].key = run.work->starts[i].key;
+            }
             RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
                                           run.stage.m_localizer.TimeSigns());
             for (int i = first; i <= last; ++i)

@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -51,7 +53,8 @@ inline constexpr std::array<TClefFeature, kFClefFeatureCount> kFClefFeatures{{
 // G clef: 0 (glyph top - window top) / h, 1 glyph height / h, 2 glyph height / width, 3 left-right balance,
 // 4 first-band density, 5 third-band density, 6 upper loop, 7 spine, 8 roundness of the lower loop. Feature 0
 // has a trapezoid for the stave start (the clef reaches above the stave) and one inside a measure (a change
-// clef is smaller). The weights sum to 10.25.
+// clef is smaller). The weights sum to 10.25. Features 4, 6 and 7 are fitted to the engraved corpus by
+// tests/tools/clef-g-fit (a stack of flags on a stem passed the wider trapezoids as a G clef).
 inline constexpr TClefFeature kGClefTopAtStaveStart = ClefFeature(1.0, -0.4, -0.4, -0.2, 0.05);
 inline constexpr TClefFeature kGClefTopInMeasure = ClefFeature(1.0, -0.5, -0.25, 0.05, 0.25);
 inline constexpr std::array<TClefFeature, kGClefFeatureCount> kGClefFeatures{{
@@ -59,10 +62,10 @@ inline constexpr std::array<TClefFeature, kGClefFeatureCount> kGClefFeatures{{
     ClefFeature(1.0, 0.85, 1.0, 1.5, 1.75),
     ClefFeature(1.0, 1.7, 2.1, 3.0, 3.66),
     ClefFeature(1.0, -0.25, -0.125, 0.1, 0.24),
-    ClefFeature(1.0, 0.01, 0.165, 0.27, 0.52),
+    ClefFeature(1.0, 0.21, 0.24, 0.3, 0.33),
     ClefFeature(1.0, 0.22, 0.5, 0.8, 0.95),
-    ClefFeature(1.25, 0, 0.1, 0.33, 0.5),
-    ClefFeature(1.5, 0.05, 0.25, 0.8, 1.1),
+    ClefFeature(1.25, 0.115, 0.16, 0.25, 0.295),
+    ClefFeature(1.5, 0.14, 0.28, 0.56, 0.7),
     ClefFeature(1.5, 0.1, 0.75, 8.0, 8.0),
 }};
 
@@ -97,6 +100,12 @@ public:
     // The feature table of the last scoring (features, then the result record); empty before the first.
     std::span<const TClefFeature> LastFeatures() const { return m_last; }
 
+    // Told of every G window that reaches the features: its glyph's box, whether at a stave start, and the
+    // feature table as LastFeatures gives it. The G feature fit (tests/tools/clef-g-fit) watches the passes
+    // with it; the page road sets none.
+    using TGWatch = std::function<void(const TRleRect& glyph, bool staveStart, std::span<const TClefFeature>)>;
+    void WatchGScores(TGWatch watch) { m_gWatch = std::move(watch); }
+
 private:
     double Finish(std::span<const TClefFeature> table);
     // Marks the rows of a profile that hold a stave line (at least `lineCount` pixels), with the row after each
@@ -114,6 +123,7 @@ private:
     std::vector<std::int16_t> m_dotProfile;
     std::vector<std::int16_t> m_dotEdges;
     std::vector<TClefFeature> m_last;
+    TGWatch m_gWatch;
 };
 
 }  // namespace corv

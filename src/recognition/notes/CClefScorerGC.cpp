@@ -146,7 +146,10 @@ double CClefScorer::ScoreGClef(TRleRect& window, bool staveStart) {
     f[7].value = GClefSpine(m_image, window, glyph, m_lineRows, extended.top);
     f[8].value = GClefLowerLoop(m_image, glyph, m_lineRows, extended.top);
     window = glyph;
-    return Finish(f);
+    const double score = Finish(f);
+    if (m_gWatch)
+        m_gWatch(glyph, staveStart, m_last);
+    return score;
 }
 
 double CClefScorer::ScoreCClef(TRleRect& window) {

@@ -137,12 +137,9 @@ TClefFigures Measure(const std::string& name, bool details) {
 }
 
 TEST(ClefRecognitionTest, ClefsOfEngravedPagesMatchTheirSource) {
-    // rhythms-300 reads one clef where none stands: the stack of four flags on a 64th note's stem scores 0.92
-    // as a G clef inside a measure (its strokes pass the spine and loop tests); the figure keeps it in sight.
     const struct {
         const char* page;
-        double least;        // percent of engraved clefs read right
-        int falseClefs = 0;  // clefs reported where none is engraved, at most
+        double least;  // percent of engraved clefs read right
     } pages[] = {
         {"clefs-200", 100},      {"clefs-300", 100},         {"clefs-600", 100},       {"melody-200", 100},
         {"melody-300", 100},     {"melody-400", 100},        {"melody-600", 100},      {"piano-200", 100},
@@ -150,7 +147,7 @@ TEST(ClefRecognitionTest, ClefsOfEngravedPagesMatchTheirSource) {
         {"dense-300", 100},      {"ragged-200", 100},        {"ragged-300", 100},      {"repeats-200", 100},
         {"repeats-300", 100},    {"repeatswide-300", 100},   {"orchestra-200", 100},   {"orchestra-300", 100},
         {"rests-200", 100},      {"rests-300", 100},         {"rests-600", 100},       {"marks-300", 100},
-        {"rhythms-300", 100, 1}, {"clefs-300-noise", 97},    {"clefs-300-broken", 97}, {"clefs-300-rot1", 97},
+        {"rhythms-300", 100},    {"clefs-300-noise", 97},    {"clefs-300-broken", 97}, {"clefs-300-rot1", 97},
         {"piano-300-noise", 97}, {"melody-300-broken", 97},  {"choir-300-thick", 97},  {"melody-300-rot0.3", 97},
         {"melody-300-rot1", 97}, {"melody-300-rot-0.3", 97}, {"melody-300-rot-1", 97},
     };
@@ -164,7 +161,7 @@ TEST(ClefRecognitionTest, ClefsOfEngravedPagesMatchTheirSource) {
             p.page, f.right, f.clefs, f.Percent(), f.falseClefs, f.boxesRight, f.boxes);
         EXPECT_GT(f.clefs, 0);
         EXPECT_GE(f.Percent(), p.least);
-        EXPECT_LE(f.falseClefs, p.falseClefs);
+        EXPECT_EQ(f.falseClefs, 0);
         EXPECT_EQ(f.boxesRight, f.boxes);
     }
 }

@@ -4,12 +4,15 @@
 
 #include "recognition/notes/CClefFinder.h"
 
+#include "CorpusPage.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/ClefFeatures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -149,6 +152,50 @@ TEST(CClefFinderTest, AStaveStartOfBlankStaveLinesHasNoClef) {
     std::vector<TFoundClef> found;
     EXPECT_EQ(finder.RecognizeInnerClefs({20, 100, 380, 180}, nullptr, 0, found), 0);
     EXPECT_TRUE(found.empty());
+}
+
+// The G search's second pass profiles only the lower part of the stave, where a G clef's lower loop stands on
+// its own: a window there that overlaps a clef the first pass accepted is never scored, so the clef is not
+// emitted twice. The clef change of clefs-300's third stave, read from the page the page road prepared.
+TEST(CClefFinderTest, AGClefOfTheFirstPassSuppressesOverlappingSecondPassWindows) {
+    CPageRecognizer recognizer;
+    ASSERT_EQ(test::RunCorpusPage("clefs-300", recognizer), PageResult::Recognised);
+    TSystemTable table = recognizer.Systems();
+    ASSERT_GT(table.count, 2);
+    const int stave = 2;
+    const int h = table.entries[stave].spacing * 4;
+    const int clefX = 821;  // the engraved change clef's centre (clefs-300.json)
+    TRleRect region;
+    SetRect16(region, clefX - 2 * h, table.entries[stave].samples[0].y[0], clefX + 2 * h,
+              table.entries[stave].samples[0].y[4]);
+    CClefFinder finder(recognizer.Image(), table, recognizer.Unit());
+    // Every window the scorer sees, with the clefs emitted by then: the first pass ends by emitting its clef,
+    // so what is scored after that is the second pass.
+    std::vector<TFoundClef> found;
+    std::vector<std::pair<TRleRect, std::size_t>> scored;
+    finder.Scorer().WatchGScores(
+        [&](const TRleRect& glyph, bool, std::span<const TClefFeature>) { scored.emplace_back(glyph, found.size()); });
+    table.cursor = stave;
+    TRleRect left;
+    TRleRect right;
+    finder.GetStaveEndRects(region, left, right);
+    CClefFinder::TEmit emit{nullptr, &found, {}};
+    CClefFinder::TBest best;
+    std::vector<int> profile;
+    ClippedColumnProfile(recognizer.Image(), region, profile);
+    finder.SearchGClef(stave, left, right, region, *std::min_element(profile.begin(), profile.end()), best, &emit);
+
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].value, kClefG | kClefInMeasure);
+    EXPECT_TRUE(found[0].rect.left <= clefX && clefX < found[0].rect.right);
+    ASSERT_FALSE(emit.gAccepted.empty());
+    for (const auto& [window, emitted] : scored) {
+        if (emitted == 0)
+            continue;
+        for (const TRleRect& accepted : emit.gAccepted)
+            EXPECT_FALSE(OverlapsHorizontally(window, accepted))
+                << "second-pass window " << window.left << ".." << window.right;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,362 @@
+// The key-signature reader and its sharp and flat finders.
+
+#include "recognition/notes/KeySignatures.h"
+
+#include "recognition/driver/CRleImage.h"
+#include "recognition/notes/AccidentalScores.h"
+#include "recognition/notes/TimeSignatures.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+namespace corv {
+
+namespace {
+
+std::span<const int> Values(const std::vector<int>& p, const TProfileStats& s) {
+    return {p.data(), static_cast<std::size_t>(std::min<int>(s.count, static_cast<int>(p.size())))};
+}
+
+// Sharps and flats per clef: G, F, then C on the second, the middle and the fourth line.
+constexpr TKeySequence kGSequence{{136, 133, 137, 134, 131, 135, 132}, {132, 135, 131, 134, 130, 133, 136}, false};
+constexpr TKeySequence kFSequence{{134, 131, 135, 132, 129, 133, 130}, {130, 133, 129, 132, 128, 131, 134}, false};
+constexpr TKeySequence kCLowSequence{{133, 130, 134, 131, 135, 132, 136}, {129, 132, 128, 131, 134, 137, 133}, true};
+constexpr TKeySequence kCMiddleSequence{{135, 132, 136, 133, 137, 134, 131}, {131, 134, 130, 133, 129, 132, 128}, true};
+constexpr TKeySequence kCHighSequence{{130, 134, 131, 135, 132, 136, 133}, {133, 136, 132, 135, 131, 134, 130}, true};
+
+constexpr int kClefGKind = 1;
+constexpr int kClefGAltKind = 7;
+constexpr int kClefCMiddleKind = 4;
+constexpr int kClefCHighKind = 5;
+
+int StaveHeightOf(const TStaveEntry& entry) {
+    return entry.samples[0].y[4] - entry.samples[0].y[0];
+}
+
+int PageRight(const TKeyReader& reader) {
+    return reader.image.Width() - reader.unit;
+}
+
+}  // namespace
+
+const TKeySequence* KeySequenceOf(int clefKind) {
+    switch (clefKind) {
+        case 1:
+        case 7:
+            return &kGSequence;
+        case 2:
+        case 8:
+            return &kFSequence;
+        case 3:
+            return &kCLowSequence;
+        case 4:
+            return &kCMiddleSequence;
+        case 5:
+            return &kCHighSequence;
+        default:
+            return nullptr;
+    }
+}
+
+int RowOfPosition(const TStaveLines& lines, int p) {
+    const int S = lines.y[4] - lines.y[0];
+    if (p < 128)
+        return RowOfPosition(lines, p + 8) + S;
+    if (p > 136)
+        return RowOfPosition(lines, p - 8) - S;
+    return (lines.y[(137 - p) >> 1] + lines.y[(136 - p) >> 1]) >> 1;
+}
+
+int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
+    std::vector<int>& P = reader.buffer;
+    const TStaveLines lines = StaveLinesAt(reader.entry, (box.left + box.right) / 2);
+    const int L1 = lines.y[0];
+    const int L5 = lines.y[4];
+    const int S = L5 - L1;
+    const int y = RowOfPosition(lines, p);
+    const int n = 2 * S / 5;
+    if (S <= 0 || n <= 0 || box.right <= box.left)
+        return 0;
+
+    // Where the search ends: a white column, or a stroke through the whole stave (a barline, a stem).
+    int end = -1;
+    const TProfileStats band = AccidentalProfile(reader.image, MakeRect16(box.left, L1, box.right, L5), false, P);
+    if (band.min == 0) {
+        // The stave's lines hold every column of the band black: white across it is where the stave ends. A
+        // white stretch narrower than an eighth of the stave is a break in printed lines, and the search goes on.
+        const int breakWidth = std::max(1, S >> 3);
+        int blank = 0;
+        while (blank < band.count) {
+            int white = 0;
+            while (blank + white < band.count && P[static_cast<std::size_t>(blank + white)] == 0)
+                ++white;
+            if (white >= breakWidth || (white > 0 && blank + white == band.count))
+                break;
+            blank += std::max(white, 1);
+        }
+        if (blank < band.count && box.left + blank - 2 > 0)
+            end = box.left + blank - 2;
+    }
+    if (end < 0 && band.max > S - 3) {
+        const int f = FirstPeakIndex(Values(P, band), band.max, 4);
+        if (f >= 3)
+            end = box.left + f - 2;
+    }
+    const TProfileStats strokes =
+        AccidentalProfile(reader.image, MakeRect16(box.left, y - n, end >= 0 ? end : box.right, y + n), false, P);
+    if (strokes.count <= 0 || !(strokes.min < strokes.mean - 2 && strokes.max > strokes.mean + 2))
+        return 0;
+    const int v = box.left + FirstPeakIndex(Values(P, strokes), strokes.max, 7);
+    const int workLeft = v - n;
+    const int workRight = end >= 0 ? end : v + n;
+    if (workRight <= workLeft)
+        return 0;
+
+    // The sign's edges from the half bands above and below the centre row.
+    const int at = v - workLeft;  // the left stroke's index in the working box
+    const auto halfEdges = [&](int top, int bottom, bool inclusive, int& left, int& right) {
+        const TProfileStats s = AccidentalProfile(reader.image, MakeRect16(workLeft, top, workRight, bottom), false, P);
+        if (!(s.min < s.mean - 1 || s.max > s.mean + 1))
+            return false;
+        const int m1 = MinInRange(Values(P, s), 0, n);
+        const int m2 = MinInRange(Values(P, s), n, 2 * n);
+        const int t = std::max(1, p % 2 == 0 ? (s.mean + m2) >> 1 : (s.mean + 3 * m2) >> 2);
+        int a = at;
+        while (a > 0 && at - a < n && ProfileAt(P, a - 1) > (s.mean + m1) >> 1)
+            --a;
+        int b = at;
+        while (b + 1 < s.count && (inclusive ? ProfileAt(P, b + 1) >= t : ProfileAt(P, b + 1) > t))
+            ++b;
+        left = workLeft + a;
+        right = workLeft + b + 1;
+        return true;
+    };
+    int a1 = 0;
+    int b1 = 0;
+    int a2 = 0;
+    int b2 = 0;
+    if (!halfEdges(y - S / 4, y, false, a1, b1) || !halfEdges(y, y + S / 4, true, a2, b2))
+        return 0;
+    const int left = std::max(a1, a2);
+    int right = std::min(b1, b2);
+    int g = 0;
+    if (std::abs(b2 - b1) < 3) {
+        g = std::abs(b2 - b1);
+        right += g;
+    }
+    const int w = right - left;
+    if (w < (n >> 2) + (n >> 3) + (n >> 4) || w > 2 * n || (left + right) / 2 < box.left)
+        return 0;
+
+    // A stroke crossing the stave above or below the sign (a stem, a barline) is not part of it.
+    for (const auto& [top, bottom] : {std::pair{y + n, L5}, std::pair{L1, y - n}}) {
+        const int hb = bottom - top;
+        if (hb < (S >> 3))
+            continue;
+        const TProfileStats s = AccidentalProfile(reader.image, MakeRect16(left, top, right, bottom), false, P);
+        if (s.max >= (hb >> 1) + (hb >> 2))
+            return 0;
+    }
+    const TProfileStats sign = AccidentalProfile(reader.image, MakeRect16(left, y - n, right - g, y + n), false, P);
+    if (HasAtMostOneFall(Values(P, sign), sign.count))
+        return 0;
+    if (4 * w < 2 * n)
+        return 0;
+    TAccidentalBox scored;
+    scored.box = MakeRect16(left, y - n, right, y + n);
+    scored.y = y;
+    scored.halfWidth = w >> 1;
+    scored.unit = n;
+    scored.staveHeight = S;
+    return ScoreSharp(reader.image, scored, P, box);
+}
+
+int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
+    std::vector<int>& P = reader.buffer;
+    const TStaveLines lines = StaveLinesAt(reader.entry, (box.left + box.right) / 2);
+    int left = box.left - reader.unit;
+    const int L1 = lines.y[0];
+    const int L5 = lines.y[4];
+    const int S = L5 - L1;
+    const int y = RowOfPosition(lines, p);
+    if (S <= 0 || box.right <= left)
+        return 0;
+
+    int end = 0;
+    const TProfileStats band = AccidentalProfile(reader.image, MakeRect16(left, L1, box.right, L5), false, P);
+    if (band.max > S - 3) {
+        const int f = FirstPeakIndex(Values(P, band), band.max, 4) - 2;
+        if (f > 0)
+            end = left + f;
+    }
+
+    // The stem: the first peak of the band round the centre row, and the columns left of it at the mean or more.
+    const TProfileStats stem =
+        AccidentalProfile(reader.image, MakeRect16(left, y - S / 4, box.right, y + S / 4), false, P);
+    const int j = FirstPeakIndex(Values(P, stem), stem.max, S >> 3);
+    if (j < 0)
+        return 0;
+    int before = j;
+    while (before >= 0 && ProfileAt(P, before) >= stem.mean)
+        --before;
+    left += before + 1;
+    int right = left + (S >> 3) + (S >> 1);
+    if (end > 0 && end < right)
+        right = end;
+    if (right <= left)
+        return 0;
+
+    // The bowl right of the stem.
+    const TProfileStats bowl = AccidentalProfile(reader.image, MakeRect16(left, y - S / 8, right, y + S / 8), false, P);
+    if (!(bowl.min + 1 < bowl.mean && bowl.mean < bowl.max - 1))
+        return 0;
+    int r = S >> 3;
+    while (r < bowl.count && ProfileAt(P, r) > (bowl.min + 2 * bowl.mean) / 3)
+        ++r;
+    if (r == (S >> 3) || r < (S >> 4) || r > (S >> 2) + (S >> 3))
+        return 0;
+    right = left + r;
+
+    const TProfileStats body = AccidentalProfile(reader.image, MakeRect16(left, y - S / 4, right, y + S / 4), false, P);
+    if (body.max <= (S >> 2))
+        return 0;
+    const int middle = (left + right) / 2;
+    for (const auto& [top, bottom] : {std::pair{y + S / 4, L5}, std::pair{L1, y - S / 2}}) {
+        const int hb = bottom - top;
+        if (hb < (S >> 2))
+            continue;
+        const TProfileStats s = AccidentalProfile(reader.image, MakeRect16(left, top, middle, bottom), false, P);
+        if (4 * s.max >= 3 * hb)
+            return 0;
+    }
+    TAccidentalBox scored;
+    scored.box = MakeRect16(left, y - S / 4, right, y + S / 4);
+    scored.y = y;
+    scored.staveHeight = S;
+    scored.unit = reader.unit;
+    return ScoreFlat(reader.image, scored, P, box);
+}
+
+int FindKeyAccidentalAt(const TKeyReader& reader, int kind, TRleRect& box, int p) {
+    if (kind == kKeyAccidentalSharp)
+        return FindSharpAt(reader, box, p);
+    if (kind == kKeyAccidentalFlat)
+        return FindFlatAt(reader, box, p);
+    return 0;
+}
+
+namespace {
+
+// An accidental of the sequence in `box`, or one an octave away when the sequence allows it (none for the
+// positions 131 to 133, whose octaves lie off the stave). The box holds the sign when found.
+bool FindWithRetry(const TKeyReader& reader, int kind, TRleRect& box, int p, bool retries) {
+    const TRleRect start = box;
+    if (FindKeyAccidentalAt(reader, kind, box, p))
+        return true;
+    box = start;
+    if (!retries || (p > 130 && p < 134))
+        return false;
+    if (FindKeyAccidentalAt(reader, kind, box, p <= 130 ? p + 7 : p - 7))
+        return true;
+    box = start;
+    return false;
+}
+
+bool TimeSignatureAt(const TKeyReader& reader, const TRleRect& box) {
+    const TStaveSample& s = reader.entry.samples[0];
+    const TRleRect region = MakeRect16(box.left, s.y[0] + 1, box.right, s.y[4] - 1);
+    return IsTimeSignatureAt(TTimeReader{reader.image, reader.unit, reader.entry}, region) != 0;
+}
+
+}  // namespace
+
+int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence, bool retries,
+                           bool atBarline, TKeyBoxes& boxes) {
+    const int H = StaveHeightOf(reader.entry);
+    const int d = (H + 2) >> 2;
+    const int right = boxes[0].left + (atBarline ? ((H + 1) >> 1) + d : H);
+    boxes[0].right = static_cast<std::int16_t>(std::min(right, PageRight(reader)));
+    TRleRect first = boxes[0];
+    if (!FindWithRetry(reader, kind, first, sequence[0], retries))
+        return 0;
+    if (!atBarline && TimeSignatureAt(reader, first))
+        return 0;
+    SetRect16(boxes[0], first.left - reader.unit, boxes[0].top, first.left - reader.unit, boxes[0].bottom);
+    int previousLeft = boxes[0].left;
+    for (int i = 0; i < 7; ++i) {
+        boxes[i].right = static_cast<std::int16_t>(std::min(boxes[i].right + d + ((H + 4) >> 3), PageRight(reader)));
+        TRleRect found = boxes[i];
+        if (!FindWithRetry(reader, kind, found, sequence[i], retries))
+            return i;
+        if (!atBarline && found.left - previousLeft > (H >> 2) && TimeSignatureAt(reader, found))
+            return 0;
+        boxes[i] = found;
+        previousLeft = found.left;
+        if (i + 1 < static_cast<int>(boxes.size()))
+            SetRect16(boxes[i + 1], found.right, found.top, found.right, found.bottom);
+    }
+    return 7;
+}
+
+int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TKeyBoxes& boxes) {
+    const TKeySequence* sequence = KeySequenceOf(clefKind);
+    if (!sequence)
+        return 0;
+    const int x = boxes[0].right;
+    TKeyBoxes sharps{};
+    TKeyBoxes flats{};
+    int sharpStart = x;
+    int flatStart = x;
+    if (staveStart) {
+        if (clefKind == kClefGKind) {
+            sharpStart = x - reader.unit;
+            flatStart = x + reader.unit;
+        } else if (clefKind == kClefGAltKind || clefKind == kClefCMiddleKind || clefKind == kClefCHighKind) {
+            flatStart = x + reader.unit;
+        }
+    }
+    SetRect16(sharps[0], sharpStart, boxes[0].top, sharpStart, boxes[0].bottom);
+    SetRect16(flats[0], flatStart, boxes[0].top, flatStart, boxes[0].bottom);
+    int d = ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence->sharps, sequence->octaveRetries, !staveStart,
+                                   sharps);
+    int f = ReadAccidentalSequence(reader, kKeyAccidentalFlat, sequence->flats, sequence->octaveRetries, !staveStart,
+                                   flats);
+    const int key = ChooseKeyRow(d, f, sharps[0].left, flats[0].left, reader.unit);
+    if (key & kKeyResultSharps)
+        boxes = sharps;
+    else if (key & kKeyResultFlats)
+        boxes = flats;
+    return key;
+}
+
+TKeyChange DecideKeyChange(int inForce, int naturals, int read) {
+    const int oldKind = inForce > 0 ? inForce & 0xFF00 : 0;
+    const int oldCount = inForce > 0 ? inForce & 0xFF : 0;
+    const int newKind = read > 0 ? read & 0xFF00 : 0;
+    const int newCount = read > 0 ? read & 0xFF : 0;
+    bool changed = false;
+    if (naturals > 0)
+        changed = newKind == oldKind ? naturals <= oldCount : naturals == oldCount;
+    else if (newCount > 0)
+        changed = (oldKind == 0 || newKind == oldKind) && newCount > oldCount;
+    if (!changed)
+        return {};
+    return {true, newCount > 0 ? read : -naturals};
+}
+
+int ChooseKeyRow(int sharps, int flats, int firstSharpLeft, int firstFlatLeft, int unit) {
+    if (sharps > 0 && flats > 0) {
+        if (firstSharpLeft < firstFlatLeft + unit)
+            flats = 0;
+        else
+            sharps = 0;
+    }
+    if (sharps > flats)
+        return sharps | kKeyResultSharps;
+    if (flats > sharps)
+        return flats | kKeyResultFlats;
+    return 0;
+}
+
+}  // namespace corv

@@ -1,0 +1,130 @@
+// Key signatures at the stave starts of engraved pages through the whole page road: the keys the sign stage hands
+// over are compared stave by stave with the keys of the pages' sources in tests/corpus (the time-signature pages,
+// whose lines start with and without keys in treble and bass clef, and the melody, piano, choir, clef, rhythm
+// and articulation pages, each in one key or none). Prints per page the staves
+// whose key is read right, and fails below 100 percent on the clean pages and 95 on the degraded ones; a key
+// reported on a stave that has none counts wrong.
+
+#include "CNoteRecorder.h"
+#include "TestPages.h"
+#include "imaging/CGear.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "recognition/driver/CRecognitionRun.h"
+#include "symbols/CKeySignatureChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+class CKeyRecorder : public test::CNoteRecorder {
+public:
+    bool SelectStave(int cursor, int stave) override {
+        m_stave = stave;
+        return CNoteRecorder::SelectStave(cursor, stave);
+    }
+    void AddKeySignature(int, const TRect32&, int kind, int count) override { keys.push_back({m_stave, kind, count}); }
+
+    struct TKey {
+        int stave, kind, count;
+    };
+    std::vector<TKey> keys;
+
+private:
+    int m_stave = 0;
+};
+
+constexpr int kSharps = 128;  // the key kinds the hand-over gives
+constexpr int kFlats = 32;
+
+struct TTruthKey {
+    int kind = 0;
+    int count = 0;
+};
+
+TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
+    const TTruthKey none{};
+    const TTruthKey sharps2{kSharps, 2}, sharps3{kSharps, 3}, sharps4{kSharps, 4};
+    const TTruthKey sharps1{kSharps, 1}, flats1{kFlats, 1}, flats2{kFlats, 2}, flats3{kFlats, 3};
+    // A line without a key statement repeats the key in force at its start.
+    const std::vector<TTruthKey> meters{none, sharps1, none, flats1, flats1, sharps2, none, flats2, flats2, sharps3};
+    const std::vector<TTruthKey> piano{none, none, sharps4, sharps4, sharps4, sharps4, flats3, flats3, flats3, flats3};
+    std::vector<TTruthKey> choir;
+    for (const TTruthKey& key : {sharps2, sharps2, flats2, flats2})
+        choir.insert(choir.end(), 4, key);
+    const std::vector<TTruthKey> every;  // the page's every stave in one key: given by `key`
+    const struct {
+        const char* page;
+        const std::vector<TTruthKey>& staves;  // every stave's start key, top to bottom
+        double least;
+        TTruthKey key{};
+    } pages[] = {
+        {"clefs-300", every, 100, none},     {"rhythms-300", every, 100, none},   {"marks-300", every, 100, none},
+        {"melody-300", every, 100, sharps1}, {"melody-200", every, 100, sharps1}, {"piano-300", every, 100, sharps2},
+        {"piano-600", every, 100, sharps2},  {"choir-300", every, 100, flats1},   {"meters-200", meters, 100},
+        {"meters-300", meters, 100},         {"meters-600", meters, 100},         {"meterpiano-300", piano, 100},
+        {"meterchoir-300", choir, 100},      {"meterpiano-200-noise", piano, 95}, {"meterchoir-300-thick", choir, 95},
+        {"meters-300-noise", meters, 95},    {"meters-300-broken", meters, 95},   {"meters-300-thick", meters, 95},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        CKeyRecorder recorder;
+        const nlohmann::json page = test::RunRecordedCorpusPage(p.page, recorder);
+        std::vector<TTruthKey> truth = p.staves;
+        if (truth.empty())
+            truth.assign(page["staves"].size(), p.key);
+        int right = 0;
+        for (std::size_t i = 0; i < truth.size(); ++i) {
+            TTruthKey read;
+            for (const auto& k : recorder.keys)
+                if (k.stave == static_cast<int>(i))
+                    read = {k.kind, k.count};
+            const bool same = read.kind == truth[i].kind && read.count == truth[i].count;
+            right += same ? 1 : 0;
+            if (!same)
+                std::printf("  %s stave %zu: key %d x%d, source %d x%d\n", p.page, i, read.kind, read.count,
+                            truth[i].kind, truth[i].count);
+        }
+        const double percent = 100.0 * right / static_cast<double>(truth.size());
+        std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%)\n", p.page, right, truth.size(), percent);
+        EXPECT_GE(percent, p.least);
+    }
+}
+
+// The keys reach the score the way a user's recognition makes it: through the recognition run, its merge and its
+// finishing pass. The melody page is in G major: its score holds one sharp from its first bar.
+TEST(KeySignatureRecognitionTest, ARecognitionRunPutsTheKeyInTheScore) {
+    std::vector<std::unique_ptr<CGear>> gears;
+    gears.push_back(std::make_unique<CGear>());
+    std::vector<TRecogItem> items{
+        TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300.tif", 1, false}};
+    CStandaloneScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    test::CContinueQuestions questions;
+    CRecognitionRun run(items, questions, nullptr, 1, true);
+    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+    ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
+    ASSERT_EQ(score.GetPartCount(), 1);
+    const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    ASSERT_FALSE(manager.GetSystems().empty());
+    const CMeasure* first = manager.GetSystems().front()->GetMeasure(0);
+    ASSERT_NE(first, nullptr);
+    const CKeySignatureChunk* key = first->GetKeySignature();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetCount(), 1);
+    EXPECT_EQ(key->GetKeyKind(), kSharps);
+}
+
+}  // namespace
+}  // namespace corv
