@@ -61,8 +61,10 @@ public:
     void RemoveAllEvents(bool deleteEvents);
     // Deletes the measure with its events in an edit named "Remove midi measure" (MidiStructureUndo.cpp):
     // every event's deletion is recorded before the measure's, so undo brings back the measure, then its
-    // events. A measure of a score-linked track is the score's to change: refused.
+    // events. A measure of a score-linked track is the score's to change, and one holding a tied note would
+    // lose the tie: both refused.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    bool HasTiedNotes() const;
     // Books (or releases) the instruments of every channel event with the track.
     void AddInstrumentUses();
     void ReleaseInstrumentUses();

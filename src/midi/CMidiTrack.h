@@ -72,10 +72,11 @@ public:
     bool RemoveMeasure(CMidiMeasure* measure, bool shift);
     // A new empty measure of the track in the system (which must hold none of it), under a new id, in an edit
     // named "Add midi measure"; and the whole track with its measures and events, in an edit named "Remove
-    // midi track", the contents' deletions recorded first (MidiStructureUndo.cpp). Tracks of staves and the
-    // conductor track are refused.
+    // midi track", the contents' deletions recorded first (MidiStructureUndo.cpp). Tracks of staves, the
+    // conductor track and a track holding tied notes are refused.
     CMidiMeasure* InsertMeasureWithUndo(COperationRecorder* recorder, CMidiSystem& system);
     bool DeleteWithUndo(COperationRecorder* recorder);
+    bool HasTiedNotes() const;
 
     // Events across measures.
     CMidiTrackEvent* FindLastEventBefore(std::int32_t tick, int status, int type) const;

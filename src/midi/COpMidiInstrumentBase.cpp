@@ -57,7 +57,6 @@ bool COpMidiInstrumentChg::Apply() {
         return false;
     m_oldProgram = instrument->GetProgram();
     instrument->SetProgram(static_cast<std::uint8_t>(m_program));
-    instrument->SetChanged(true);
     return true;
 }
 

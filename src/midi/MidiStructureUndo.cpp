@@ -14,6 +14,7 @@
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
@@ -45,12 +46,16 @@ bool CMidiMeasure::DeleteWithUndo(COperationRecorder* recorder) {
     CMidiTrack* track = GetTrack();
     if (!track || track->GetStaff() || !IsPureMidi(track->GetPart()))
         return false;
+    // A note tied across the bar line would come back without its tie: the tie is cut first by the editor.
+    if (HasTiedNotes())
+        return false;
     return InUndoGroup(recorder, kUndoRemoveMidiMeasure, [&] {
-        // An end event leaves with the event it ends.
+        // An end event leaves with the event it ends. The last event goes first: undo adds them back first to
+        // last, each after those of its tick already there, which is their order now.
         std::vector<CMidiTrackEvent*> events;
-        for (CMidiTrackEvent* event : GetEvents()) {
-            if (!dynamic_cast<CMidiDurationEndEvent*>(event))
-                events.push_back(event);
+        for (auto event = GetEvents().rbegin(); event != GetEvents().rend(); ++event) {
+            if (!dynamic_cast<CMidiDurationEndEvent*>(*event))
+                events.push_back(*event);
         }
         for (CMidiTrackEvent* event : events) {
             if (FindEvent(event->GetId()) && !RecordOrExecute<COpMidiEventDel>(recorder, *event))
@@ -59,6 +64,23 @@ bool CMidiMeasure::DeleteWithUndo(COperationRecorder* recorder) {
         // The measure is deleted by the operation: nothing of it may be touched after.
         return RecordOrExecute<COpMidiMeasureDel>(recorder, *this);
     });
+}
+
+bool CMidiMeasure::HasTiedNotes() const {
+    for (const CMidiTrackEvent* event : GetEvents()) {
+        const auto* note = dynamic_cast<const CMidiNote*>(event);
+        if (note && (note->GetTiePrevious() || note->GetTieNext()))
+            return true;
+    }
+    return false;
+}
+
+bool CMidiTrack::HasTiedNotes() const {
+    for (const auto& measure : m_measures) {
+        if (measure->HasTiedNotes())
+            return true;
+    }
+    return false;
 }
 
 CMidiMeasure* CMidiTrack::InsertMeasureWithUndo(COperationRecorder* recorder, CMidiSystem& system) {
@@ -71,7 +93,7 @@ CMidiMeasure* CMidiTrack::InsertMeasureWithUndo(COperationRecorder* recorder, CM
 }
 
 bool CMidiTrack::DeleteWithUndo(COperationRecorder* recorder) {
-    if (IsConductor() || GetStaff() || !IsPureMidi(m_part))
+    if (IsConductor() || GetStaff() || !IsPureMidi(m_part) || HasTiedNotes())
         return false;
     return InUndoGroup(recorder, kUndoRemoveMidiTrack, [&] {
         while (CMidiMeasure* measure = GetLastMeasure()) {
