@@ -39,8 +39,7 @@ bool COpMidiEventChanChg::Apply() {
 std::unique_ptr<CAtomOperation> COpMidiEventChanChg::CreateAtomInverse() const {
     if (!m_applied)
         return nullptr;
-    return std::unique_ptr<CAtomOperation>(
-        new COpMidiEventChanChg(*this, m_oldChannel, m_channel, m_oldInstrumentId));
+    return std::unique_ptr<CAtomOperation>(new COpMidiEventChanChg(*this, m_oldChannel, m_channel, m_oldInstrumentId));
 }
 
 }  // namespace corv

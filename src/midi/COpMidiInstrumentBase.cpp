@@ -61,8 +61,7 @@ bool COpMidiInstrumentChg::Apply() {
 }
 
 std::unique_ptr<CAtomOperation> COpMidiInstrumentChg::CreateAtomInverse() const {
-    return std::unique_ptr<CAtomOperation>(
-        new COpMidiInstrumentChg(*this, GetInstrumentId(), m_oldProgram, m_program));
+    return std::unique_ptr<CAtomOperation>(new COpMidiInstrumentChg(*this, GetInstrumentId(), m_oldProgram, m_program));
 }
 
 // Deletion.
@@ -94,8 +93,7 @@ bool COpMidiInstrumentDel::Apply() {
 std::unique_ptr<CAtomOperation> COpMidiInstrumentDel::CreateAtomInverse() const {
     if (!m_state)
         return nullptr;
-    return std::make_unique<COpMidiInstrumentIns>(*this, GetInstrumentId(), m_values, m_state.get(), m_index,
-                                                  m_solo);
+    return std::make_unique<COpMidiInstrumentIns>(*this, GetInstrumentId(), m_values, m_state.get(), m_index, m_solo);
 }
 
 // Insertion.
@@ -106,8 +104,8 @@ COpMidiInstrumentIns::COpMidiInstrumentIns(IMidiPathRoot* midi, std::int32_t id,
 }
 
 COpMidiInstrumentIns::COpMidiInstrumentIns(const CMidiAtomOperation& other, std::int32_t id,
-                                           const TMidiInstrumentValues& values, const CMidiInstrument* state,
-                                           int index, bool solo)
+                                           const TMidiInstrumentValues& values, const CMidiInstrument* state, int index,
+                                           bool solo)
     : COpMidiInstrumentBase(other, id), m_values(values), m_state(CopyOf(state)), m_index(index), m_solo(solo) {}
 
 COpMidiInstrumentIns::~COpMidiInstrumentIns() = default;

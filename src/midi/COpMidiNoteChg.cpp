@@ -121,8 +121,8 @@ bool COpMidiEventTimeDurationChg::Apply() {
 std::unique_ptr<CAtomOperation> COpMidiEventTimeDurationChg::CreateAtomInverse() const {
     if (!m_applied)
         return nullptr;
-    auto inverse = std::unique_ptr<COpMidiEventTimeDurationChg>(
-        new COpMidiEventTimeDurationChg(*this, m_oldTick, m_oldDuration));
+    auto inverse =
+        std::unique_ptr<COpMidiEventTimeDurationChg>(new COpMidiEventTimeDurationChg(*this, m_oldTick, m_oldDuration));
     inverse->Ids() = m_movedPath;
     return inverse;
 }

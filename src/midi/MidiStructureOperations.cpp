@@ -162,8 +162,7 @@ bool COpMidiMeasureIns::Apply() {
     if (!part || !track || !system || id == 0 || system->GetMeasureForTrack(track) || track->FindMeasureById(id))
         return false;
     // A refused insertion has deleted the new measure already.
-    return track->InsertMeasure(MeasurePositionIn(*part, *track, *system), std::make_unique<CMidiMeasure>(id),
-                                system);
+    return track->InsertMeasure(MeasurePositionIn(*part, *track, *system), std::make_unique<CMidiMeasure>(id), system);
 }
 
 std::unique_ptr<CAtomOperation> COpMidiMeasureIns::CreateAtomInverse() const {

@@ -108,8 +108,9 @@ CMidiTrack* CMidiPart::InsertTrackWithUndo(COperationRecorder* recorder, int ind
     if (!IsPureMidi(this) || index < 1 || index > GetTrackCount(false))
         return nullptr;
     const std::int32_t id = NewId(recorder, m_midi);
-    const bool inserted = InUndoGroup(
-        recorder, kUndoAddMidiTrack, [&] { return RecordOrExecute<COpMidiTrackIns>(recorder, *this, id, index, name); });
+    const bool inserted = InUndoGroup(recorder, kUndoAddMidiTrack, [&] {
+        return RecordOrExecute<COpMidiTrackIns>(recorder, *this, id, index, name);
+    });
     return inserted ? FindTrackById(id) : nullptr;
 }
 

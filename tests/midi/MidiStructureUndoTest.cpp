@@ -91,10 +91,9 @@ std::string DumpModel(CMidi& midi) {
             const CMidiInstrument& i = *instrument;
             out << "instrument #" << i.GetId() << " program " << int(i.GetProgram()) << " port " << i.GetPort()
                 << " channel " << int(i.GetChannel()) << " fixed " << i.IsFixedChannel() << " percussion "
-                << i.IsPercussion() << " transposition " << i.GetTransposition() << " pan " << int(i.GetPan())
-                << '/' << i.IsPanSetByUser() << " volume " << int(i.GetVolume()) << '/' << i.IsVolumeSetByUser()
-                << " mute " << i.IsMuted() << " solo " << i.IsSolo() << " '" << i.GetName() << "' uses "
-                << i.GetUseCount() << '\n';
+                << i.IsPercussion() << " transposition " << i.GetTransposition() << " pan " << int(i.GetPan()) << '/'
+                << i.IsPanSetByUser() << " volume " << int(i.GetVolume()) << '/' << i.IsVolumeSetByUser() << " mute "
+                << i.IsMuted() << " solo " << i.IsSolo() << " '" << i.GetName() << "' uses " << i.GetUseCount() << '\n';
         }
     }
     return out.str();
@@ -187,9 +186,9 @@ TEST(MidiEventFactoryTest, OneTableFromStatusAndMetaTypeToClass) {
         int storedStatus;
         int storedSubKind;
     } rows[] = {
-        {0x90, 0, true, 0x90, 0},     {0x91, 0, false, 0, 0},       {0x80, 0, false, 0, 0},
-        {0xB0, 0, true, 0xB0, 0},     {0xE0, 0, true, 0xE0, 0},     {0xF0, 0x33, true, 0xF0, 0xF0},
-        {0xF7, 0xF2, true, 0xF7, 0xF2}, {0xF2, 0, false, 0, 0},     {0xFF, 0x00, true, 0xFF, 0x00},
+        {0x90, 0, true, 0x90, 0},       {0x91, 0, false, 0, 0},         {0x80, 0, false, 0, 0},
+        {0xB0, 0, true, 0xB0, 0},       {0xE0, 0, true, 0xE0, 0},       {0xF0, 0x33, true, 0xF0, 0xF0},
+        {0xF7, 0xF2, true, 0xF7, 0xF2}, {0xF2, 0, false, 0, 0},         {0xFF, 0x00, true, 0xFF, 0x00},
         {0xFF, 0x20, true, 0xFF, 0x20}, {0xFF, 0x7F, true, 0xFF, 0x7F}, {0xFF, 0x0A, true, 0xFF, 0x0A},
     };
     for (const auto& row : rows) {
@@ -307,9 +306,8 @@ TEST_F(MidiStructureUndoTest, NotesChangeKeyAlongTheirTieChainAndMoveAcrossMeasu
     CMidiNote* note = AddNote(0, 240, 60, 600);
     ASSERT_TRUE(m_model.Track(1).ApplyNoteDuration(note, 600));
     ASSERT_NE(note->GetTieNext(), nullptr);
-    CheckEdit("key and velocity of a tied note", [&](auto& r) {
-        return r.Do(std::make_unique<COpMidiNoteChg>(*note->GetTieNext(), 67, 30));
-    });
+    CheckEdit("key and velocity of a tied note",
+              [&](auto& r) { return r.Do(std::make_unique<COpMidiNoteChg>(*note->GetTieNext(), 67, 30)); });
     m_recorder.Begin(44164);
     ASSERT_TRUE(m_recorder.Do(std::make_unique<COpMidiNoteChg>(*note, 62, 100)));
     ASSERT_TRUE(m_recorder.End());
@@ -318,9 +316,8 @@ TEST_F(MidiStructureUndoTest, NotesChangeKeyAlongTheirTieChainAndMoveAcrossMeasu
     CMidiNote* lone = AddNote(1, 0, 72, 120);
     CheckEdit("length", [&](auto& r) { return r.Do(std::make_unique<COpMidiEventDurationChg>(*lone, 300)); });
     const std::int32_t next = m_model.Measure(2).GetStartTick() + 60;
-    CheckEdit("into the next measure", [&](auto& r) {
-        return r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*lone, next, 240));
-    });
+    CheckEdit("into the next measure",
+              [&](auto& r) { return r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*lone, next, 240)); });
     m_recorder.Begin(44164);
     ASSERT_TRUE(m_recorder.Do(std::make_unique<COpMidiEventTimeDurationChg>(*lone, next, 240)));
     ASSERT_TRUE(m_recorder.End());
@@ -440,7 +437,9 @@ void RunFileSequence(std::uint32_t seed) {
                  &midi, r.NewObjectId(), TMidiInstrumentValues{pick(128), 0, pick(16), pick(2) == 1, false})));
          }},
         {"track inserted",
-         [&](auto& r) { return int(part.InsertTrackWithUndo(&r, 1 + pick(part.GetTrackCount(false)), "new") != nullptr); }},
+         [&](auto& r) {
+             return int(part.InsertTrackWithUndo(&r, 1 + pick(part.GetTrackCount(false)), "new") != nullptr);
+         }},
         {"track deleted",
          [&](auto& r) {
              CMidiTrack* track = anyTrack();
@@ -486,7 +485,8 @@ void RunFileSequence(std::uint32_t seed) {
             const int done = action(recorder);
             recorder.End();
             if (done == -1) {
-                ASSERT_TRUE(DumpModel(midi) == snapshots[applied]) << "seed " << seed << " step " << step << ": " << name;
+                ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
+                    << "seed " << seed << " step " << step << ": " << name;
                 continue;
             }
             ASSERT_EQ(done, 1) << "seed " << seed << " step " << step << ": " << name << " failed";
