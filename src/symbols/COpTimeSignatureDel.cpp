@@ -28,13 +28,14 @@ bool COpTimeSignatureDel::Apply() {
     m_hidden = signature->IsHidden();
     const CSystem* before = manager->GetSystem(system->GetIndex() - 1);
     CTimeSignatureChunk* previous = before ? before->GetTimeSignature() : nullptr;
-    // The part's first signature has none to hand its systems to: they would be left without one.
-    if (!previous)
-        return false;
     // The last system to leave deletes the signature.
     const std::vector<CSystem*> governed = signature->GetSystems();
-    for (CSystem* each : governed)
-        previous->AddSystem(each, true);
+    for (CSystem* each : governed) {
+        if (previous)
+            previous->AddSystem(each, true);
+        else
+            signature->RemoveSystem(each, true);
+    }
     return true;
 }
 
