@@ -39,13 +39,33 @@ CMidiInstrument* CInstrumentList::CreateInstrument() {
 }
 
 CMidiInstrument* CInstrumentList::AddInstrument(std::unique_ptr<CMidiInstrument> instrument) {
+    return InsertInstrument(GetCount(), std::move(instrument));
+}
+
+CMidiInstrument* CInstrumentList::InsertInstrument(int index, std::unique_ptr<CMidiInstrument> instrument) {
     if (!instrument)
         return nullptr;
     instrument->SetOwner(this);
     if (instrument->GetId() == -1)
         instrument->SetId(NextId());
-    m_instruments.push_back(std::move(instrument));
-    return m_instruments.back().get();
+    const auto place = m_instruments.begin() + std::clamp(index, 0, GetCount());
+    return m_instruments.insert(place, std::move(instrument))->get();
+}
+
+int CInstrumentList::IndexOf(const CMidiInstrument* instrument) const {
+    for (int i = 0; i < GetCount(); ++i) {
+        if (m_instruments[static_cast<std::size_t>(i)].get() == instrument)
+            return i;
+    }
+    return -1;
+}
+
+CMidiInstrument* CInstrumentList::FindByChannel(int channel) const {
+    for (const auto& instrument : m_instruments) {
+        if (instrument->GetChannel() == channel)
+            return instrument.get();
+    }
+    return nullptr;
 }
 
 bool CInstrumentList::Contains(const CMidiInstrument* instrument) const {

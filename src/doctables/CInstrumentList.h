@@ -37,6 +37,12 @@ public:
     // Takes ownership of an instrument and appends it; an instrument without an id gets the next one.
     // Answers the instrument.
     CMidiInstrument* AddInstrument(std::unique_ptr<CMidiInstrument> instrument);
+    // The same at a place of the list (clamped to its ends): undo puts a deleted instrument back where it was.
+    CMidiInstrument* InsertInstrument(int index, std::unique_ptr<CMidiInstrument> instrument);
+    // The place of a listed instrument, -1 for any other.
+    int IndexOf(const CMidiInstrument* instrument) const;
+    // The first instrument that plays on the channel (0..15), null when the channel is free.
+    CMidiInstrument* FindByChannel(int channel) const;
     bool Contains(const CMidiInstrument* instrument) const;
     // Removes and deletes a listed instrument; nothing for any other.
     void DeleteInstrument(CMidiInstrument* instrument);

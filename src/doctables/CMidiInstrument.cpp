@@ -60,6 +60,18 @@ void CMidiInstrument::CopySettingsFrom(const CMidiInstrument& other) {
     m_percussion = other.m_percussion;
 }
 
+void CMidiInstrument::CopyStateFrom(const CMidiInstrument& other) {
+    CopySettingsFrom(other);
+    m_currentProgram = other.m_currentProgram;
+    m_pan = other.m_pan;
+    m_volume = other.m_volume;
+    m_panSetByUser = other.m_panSetByUser;
+    m_volumeSetByUser = other.m_volumeSetByUser;
+    m_muted = other.m_muted;
+    m_name = other.m_name;
+    m_voice = other.m_voice;
+}
+
 void CMidiInstrument::AddUse() {
     if (m_useCount++ == 0)
         m_changed = true;

@@ -68,6 +68,9 @@ public:
 
     // Program, channel, port, transposition, fixed-channel and percussion flags.
     void CopySettingsFrom(const CMidiInstrument& other);
+    // Everything the instrument keeps but its id, owner and use count: the settings above, the playing
+    // program, pan and volume with whether the user set them, mute, name and voice (undo of a deletion).
+    void CopyStateFrom(const CMidiInstrument& other);
 
     const std::string& GetName() const { return m_name; }  // UTF-8
     void SetName(std::string name) { m_name = std::move(name); }

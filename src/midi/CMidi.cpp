@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNoteGroup.h"
@@ -46,6 +47,16 @@ void CMidi::SetDocument(IMidiDocument* document) {
 
 CInstrumentList* CMidi::GetInstrumentList() const {
     return m_document ? m_document->GetInstrumentList() : m_ownInstruments;
+}
+
+CMidiInstrument* CMidi::CreateInstrumentForChannel(int channel) {
+    CInstrumentList* list = GetInstrumentList();
+    if (!list)
+        return nullptr;
+    CMidiInstrument* instrument = list->CreateInstrument();
+    instrument->SetChannel(static_cast<std::uint8_t>(channel));
+    instrument->SetProgram(0);
+    return instrument;
 }
 
 std::int32_t* CMidi::GetIdCounter() const {

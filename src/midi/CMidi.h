@@ -23,6 +23,7 @@
 namespace corv {
 
 class CInstrumentList;
+class CMidiInstrument;
 class COperationRecorder;
 class CMidiNoteGroup;
 class CMidiTempo;
@@ -50,6 +51,8 @@ public:
     IMidiDocument* GetDocument() const { return m_document; }
     void SetInstrumentList(CInstrumentList* list) { m_ownInstruments = list; }
     CInstrumentList* GetInstrumentList() const;
+    // A new instrument of the list on the channel (0..15), program 0; null without a list.
+    CMidiInstrument* CreateInstrumentForChannel(int channel);
     std::int32_t* GetIdCounter() const;
     // The document's counter goes up by one and its new value is the id; 0 without a document.
     std::int32_t NewObjectId();

@@ -25,6 +25,10 @@ public:
     virtual void SetInstrument(CMidiInstrument* instrument);
     // The instrument must belong to the model's instrument list (or be null).
     bool SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument);
+    // Moves the event to the instrument of another channel (0..15): the first one the list has there, or a new
+    // one (program 0) whose insertion is recorded in the same edit. Refused for an event without an
+    // instrument or linked to a score note (MidiStructureUndo.cpp).
+    bool SetChannelWithUndo(COperationRecorder* recorder, int channel);
     // The voice (0..3) of the linked score note, else the instrument's channel, -1 without instrument.
     virtual int GetChannelIndex() const;
 

@@ -18,6 +18,7 @@ class CDrumData;
 class CMidiNoteGroup;
 class CMidiSystem;
 class CMidiTrack;
+class COperationRecorder;
 class CMidiTrackEvent;
 
 // One track per MIDI channel, or null where a channel has none.
@@ -58,6 +59,12 @@ public:
     // is not in the list sends the event to the end. An event's end event follows it.
     void RepositionEvent(CMidiTrackEvent* event, const CMidiTrackEvent* anchor);
     void RemoveAllEvents(bool deleteEvents);
+    // Deletes the measure with its events in an edit named "Remove midi measure" (MidiStructureUndo.cpp):
+    // every event's deletion is recorded before the measure's, so undo brings back the measure, then its
+    // events. A measure of a score-linked track is the score's to change, and one holding a tied note would
+    // lose the tie: both refused.
+    bool DeleteWithUndo(COperationRecorder* recorder);
+    bool HasTiedNotes() const;
     // Books (or releases) the instruments of every channel event with the track.
     void AddInstrumentUses();
     void ReleaseInstrumentUses();

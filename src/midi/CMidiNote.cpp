@@ -25,6 +25,13 @@ int Clamp7(int value) {
 
 CMidiNote::CMidiNote(std::int32_t id, int status) : CMidiDurationEvent(id, status, kMidiNoteOff) {}
 
+CMidiTrackEvent* CMidiNote::Clone() const {
+    auto* copy = new CMidiNote(GetId(), *this);
+    copy->SetNotatedDuration(GetNotatedDuration());
+    copy->SetInstrument(GetInstrument());
+    return copy;
+}
+
 CMidiNote::CMidiNote(std::int32_t id, const CMidiNote& other)
     : CMidiDurationEvent(id, other.GetStatusByte(), other.GetEndStatus()),
       m_key(other.m_key),

@@ -51,6 +51,9 @@ public:
 
     // Applies the instrument to every note of the tie chain.
     void SetInstrument(CMidiInstrument* instrument) override;
+    // The same id, status, key, velocities, offsets, durations, voice and instrument; no links or groups (the
+    // undo of a deletion puts the note back as it was).
+    CMidiTrackEvent* Clone() const override;
 
     // Tie links, kept mutual; every note whose links change keeps the chain's one end event in place. A link
     // that would close the chain into a ring is refused.

@@ -21,6 +21,7 @@ class CMidiMeasure;
 class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
+class COperationRecorder;
 class CPart;
 
 // How times are shown and read: measure:beat:tick ("1:1:0000") or absolute ticks.
@@ -61,6 +62,11 @@ public:
     // for a track of another part.
     std::unique_ptr<CMidiTrack> TakeTrack(CMidiTrack* track);
     void RemoveTrack(CMidiTrack* track);
+    // A new empty track at the slot (1 .. the track count) under a new id, in an edit named "Add midi track";
+    // a new system at the index with an empty measure in every track, in an edit named "Add midi system"
+    // (MidiStructureUndo.cpp). Both refuse a part linked to a score.
+    CMidiTrack* InsertTrackWithUndo(COperationRecorder* recorder, int index, const std::string& name);
+    CMidiSystem* InsertSystemWithUndo(COperationRecorder* recorder, int index);
     // The automatic drum track (MidiDrumTrack.cpp): a track at the end, named "Automatic drum track", with a
     // measure in every system, filled from the score's drum plan; an existing one is only filled again.
     CMidiTrack* AddAutomaticDrumTrack();

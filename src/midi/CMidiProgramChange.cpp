@@ -32,7 +32,10 @@ CMidiTrackEvent* CMidiProgramChange::Clone() const {
     auto* copy = new CMidiProgramChange(GetId());
     copy->SetOffsets(GetOffset(), GetNotatedOffset());
     copy->SetInstrument(GetInstrument());
-    copy->m_program = GetProgram();
+    // The own program and the follow flag as stored: a copy that took the instrument's program as its own
+    // would keep it after the instrument's changed.
+    copy->m_program = m_program;
+    copy->m_follows = m_follows;
     return copy;
 }
 

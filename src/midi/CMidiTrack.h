@@ -70,6 +70,13 @@ public:
     // null for one of another track.
     std::unique_ptr<CMidiMeasure> TakeMeasure(CMidiMeasure* measure, bool shift);
     bool RemoveMeasure(CMidiMeasure* measure, bool shift);
+    // A new empty measure of the track in the system (which must hold none of it), under a new id, in an edit
+    // named "Add midi measure"; and the whole track with its measures and events, in an edit named "Remove
+    // midi track", the contents' deletions recorded first (MidiStructureUndo.cpp). Tracks of staves, the
+    // conductor track and a track holding tied notes are refused.
+    CMidiMeasure* InsertMeasureWithUndo(COperationRecorder* recorder, CMidiSystem& system);
+    bool DeleteWithUndo(COperationRecorder* recorder);
+    bool HasTiedNotes() const;
 
     // Events across measures.
     CMidiTrackEvent* FindLastEventBefore(std::int32_t tick, int status, int type) const;

@@ -4,6 +4,7 @@
 
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
+#include "midi/CMidiMeasure.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
@@ -73,9 +74,14 @@ std::unique_ptr<CMidiMetaEvent> CreateMidiMetaEvent(std::int32_t id, int type) {
 }
 
 std::unique_ptr<CMidiTrackEvent> CreateMidiEvent(std::int32_t id, int status, int type) {
-    if (status < kMidiSysEx)
-        return CreateMidiChannelEvent(id, status);
     switch (status) {
+        case kMidiNoteOn:
+        case kMidiKeyPressure:
+        case kMidiControlChange:
+        case kMidiProgramChange:
+        case kMidiChannelPressure:
+        case kMidiPitchBend:
+            return CreateMidiChannelEvent(id, status);
         case kMidiSysEx:
             return std::make_unique<CMidiSysExEvent>(id);
         case kMidiSysCommon:
@@ -85,6 +91,17 @@ std::unique_ptr<CMidiTrackEvent> CreateMidiEvent(std::int32_t id, int status, in
         default:
             return nullptr;
     }
+}
+
+bool InsertMidiEvent(CMidiMeasure& measure, std::int32_t id, std::int32_t offset, int status, int type) {
+    std::unique_ptr<CMidiTrackEvent> event = CreateMidiEvent(id, status, type);
+    if (!event)
+        return false;
+    event->SetOffsets(offset, offset);
+    if (!measure.AddEvent(event.get()))
+        return false;
+    event.release();
+    return true;
 }
 
 }  // namespace corv

@@ -130,6 +130,28 @@ void CScore::RemovePartAt(int index) {
     RebuildPageList();
 }
 
+CPart* CScore::InsertPart(int index, TObjectId partId, TObjectId staffId, TObjectId systemId, TObjectId measureId,
+                          TObjectId startBarlineId, TObjectId endBarlineId) {
+    if (index < 0 || index > GetPartCount() || partId == 0 || FindPartById(partId))
+        return nullptr;
+    auto created = std::make_unique<CPart>(partId);
+    CPart* part = created.get();
+    part->SetScore(this);
+    part->Init(this, staffId, systemId, measureId, startBarlineId, endBarlineId);
+    m_parts.insert(m_parts.begin() + index, std::move(created));
+    UpdatePartIndexes();
+    m_changes.PartAdded(*part);
+    RebuildPageList();
+    return part;
+}
+
+bool CScore::DeletePart(int index) {
+    if (index < 0 || index >= GetPartCount())
+        return false;
+    RemovePartAt(index);
+    return true;
+}
+
 void CScore::UpdatePartIndexes() {
     for (int i = 0; i < GetPartCount(); ++i) {
         if (IScorePart* part = GetPart(i))

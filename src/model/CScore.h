@@ -32,6 +32,7 @@ class CDizWriteStream;
 class CScorePage;
 class IDizDocument;
 class IPropertiesOwner;
+class CPart;
 class IScorePart;
 
 // String-table id for a file that is no score document at all (neither "DIZ " nor "DIZX").
@@ -120,6 +121,13 @@ public:
     void AddPart(std::unique_ptr<IScorePart> part);
     // Deletes the part at the index (clearing the drum-track part when it was that one) and renumbers.
     void RemovePartAt(int index);
+    // A new part under `partId` at the index (0 .. count), initialised with one staff, one system, its measure
+    // and its two barlines under the given ids; the listeners (the MIDI twin) are told. Null for an index out
+    // of range or a part id already in use.
+    CPart* InsertPart(int index, TObjectId partId, TObjectId staffId, TObjectId systemId, TObjectId measureId,
+                      TObjectId startBarlineId, TObjectId endBarlineId);
+    // Takes the part at the index out and destroys it (RemovePartAt); false for an index out of range.
+    bool DeletePart(int index);
     void UpdatePartIndexes();
     IScorePart* FindPartById(TObjectId id) const;
     // -1 when the part is not this score's.

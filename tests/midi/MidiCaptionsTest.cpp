@@ -92,7 +92,9 @@ TEST(MidiCaptionsTest, EveryKindNamesItsStatusAndItsColumns) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.status) + "/" + std::to_string(row.type));
-        const std::unique_ptr<CMidiTrackEvent> event = CreateMidiEvent(1, row.status, row.type);
+        // Statuses with a channel, and note off, are what a file holds; the reader makes them by channel status.
+        const std::unique_ptr<CMidiTrackEvent> event =
+            row.status < 0xF0 ? CreateMidiChannelEvent(1, row.status) : CreateMidiEvent(1, row.status, row.type);
         ASSERT_NE(event, nullptr);
         EXPECT_EQ(event->GetColumnText(CMidiTrackEvent::kColumnStatus, 0), row.statusText);
         EXPECT_EQ(Captions(*event), row.captions);

@@ -28,52 +28,15 @@
 #include "midi/COpMidiEventValueChg.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiTestModel.h"
+#include "midi/MidiUndoTestSupport.h"
 
 namespace corv {
 namespace {
 
 using L = IMidiPathObject;
 
-// Every event of every track, one line each, in list order: what an exact undo must give back.
-std::string DumpModel(CMidi& midi) {
-    std::ostringstream out;
-    for (int p = 0; p < midi.GetPartCount(); ++p) {
-        const CMidiPart& part = *midi.GetPart(p);
-        for (int t = 0; t < part.GetTrackCount(false); ++t) {
-            const CMidiTrack& track = *part.GetTrack(t);
-            for (int s = 0; s < part.GetSystemCount(); ++s) {
-                const CMidiMeasure* measure = part.GetSystem(s)->GetMeasureForTrack(&track);
-                if (!measure)
-                    continue;
-                for (const CMidiTrackEvent* event : measure->GetEvents()) {
-                    out << t << '/' << s << " #" << event->GetId() << " status " << event->GetStatusByte() << " at "
-                        << event->GetOffset() << '/' << event->GetNotatedOffset() << " bytes";
-                    CMidiFileBuffer buffer;
-                    if (event->WriteToFile(buffer, kModePerformed)) {
-                        for (const std::uint8_t byte : buffer.GetBytes())
-                            out << ' ' << static_cast<int>(byte);
-                    }
-                    if (const auto* channelEvent = dynamic_cast<const CMidiEvent*>(event)) {
-                        const CMidiInstrument* instrument = channelEvent->GetInstrument();
-                        out << " instrument " << (instrument ? instrument->GetId() : 0);
-                    }
-                    out << '\n';
-                }
-            }
-        }
-    }
-    return out.str();
-}
-
-class CMidiEditDocument : public IEditDocument {
-public:
-    explicit CMidiEditDocument(CMidi& midi) : m_midi(midi) {}
-    CMidi* GetMidi() override { return &m_midi; }
-    IMidiPathRoot* GetMidiPathRoot() override { return &m_midi; }
-
-private:
-    CMidi& m_midi;
-};
+using test::CMidiEditDocument;
+using test::DumpModel;
 
 // A pure MIDI model of three systems and two user tracks, one event of every editable kind, and a recorder
 // with an undo history over it.
@@ -121,17 +84,7 @@ protected:
 
     // Runs one edit in its own undo step and checks undo and redo against the dumps.
     void CheckEdit(const std::string& name, const std::function<bool(COperationRecorder&)>& edit) {
-        SCOPED_TRACE(name);
-        const std::string before = DumpModel(m_model.Midi());
-        m_recorder.Begin(44164);
-        ASSERT_TRUE(edit(m_recorder));
-        ASSERT_TRUE(m_recorder.End());
-        const std::string after = DumpModel(m_model.Midi());
-        EXPECT_NE(after, before);
-        ASSERT_TRUE(m_history.Undo());
-        EXPECT_EQ(DumpModel(m_model.Midi()), before);
-        ASSERT_TRUE(m_history.Redo());
-        EXPECT_EQ(DumpModel(m_model.Midi()), after);
+        test::CheckMidiEdit(m_model.Midi(), m_recorder, m_history, name, edit);
     }
 
     test::CMidiTestModel m_model{3, 2};

@@ -21,6 +21,7 @@
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/COpLongChunkChangeStaff.h"
 #include "spans/COpLongChunkCreate.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
@@ -118,6 +119,29 @@ TEST_F(SpanUndoTest, DeletingWithAHistoryIsOneStepThatUndoRestoresExactly) {
     EXPECT_EQ(trill->GetValue(), 9);
     EXPECT_EQ(trill->GetAccidental(), 0x80);
     EXPECT_TRUE(trill->IsHidden());
+}
+
+// An operation whose marking is no longer where its path says fails and changes nothing: a deletion of a marking
+// already gone (its inverse would make one that never existed), and a staff move of a marking that left the first
+// staff.
+TEST_F(SpanUndoTest, OperationsOnAMarkingThatIsNotThereAnswerFalse) {
+    COperationRecorder& recorder = m_document.m_recorder;
+    auto gone = std::make_unique<COpLongChunkDel>(m_trill);
+    auto moved = std::make_unique<COpLongChunkChangeStaff>(m_tuplet, &Staff(1));
+    ASSERT_TRUE(m_trill->DeleteWithUndo(&recorder));
+    recorder.Begin(44164);
+    ASSERT_TRUE(recorder.Do(std::make_unique<COpLongChunkChangeStaff>(m_tuplet, &Staff(1))));
+    ASSERT_TRUE(recorder.End());
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+    const int undos = m_document.m_history.GetUndoCount();
+    recorder.Begin(44164);
+    EXPECT_FALSE(recorder.Do(std::move(gone)));
+    EXPECT_FALSE(recorder.End());
+    recorder.Begin(44164);
+    EXPECT_FALSE(recorder.Do(std::move(moved)));
+    EXPECT_FALSE(recorder.End());
+    EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+    EXPECT_EQ(m_document.m_history.GetUndoCount(), undos);
 }
 
 // Beams and ties link chords and notes instead of anchors: undoing their deletion links the same ones again.

@@ -1,0 +1,439 @@
+// The MIDI operations of tracks, systems, measures, instruments, channels and notes, and the event factory:
+// each edit, its undo and its redo checked against a text dump of the whole model (tracks, systems and
+// measures by id, every event with its file bytes, every instrument with all it keeps), the refusals that
+// change nothing, and a random do/undo/redo sequence over a MIDI file another program wrote.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/COperationHistory.h"
+#include "base/COperationRecorder.h"
+#include "base/IEditDocument.h"
+#include "doctables/CMidiInstrument.h"
+#include "midi/CMidiControlEvent.h"
+#include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiFileBuffer.h"
+#include "midi/CMidiFileReader.h"
+#include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPitchBend.h"
+#include "midi/CMidiSysExEvent.h"
+#include "midi/COpMidiEventChanChg.h"
+#include "midi/COpMidiEventIns.h"
+#include "midi/COpMidiEventValueChg.h"
+#include "midi/COpMidiInstrumentBase.h"
+#include "midi/COpMidiNoteChg.h"
+#include "midi/MidiEventFactory.h"
+#include "midi/MidiStatus.h"
+#include "midi/MidiStructureOperations.h"
+#include "midi/MidiTestModel.h"
+#include "midi/MidiUndoTestSupport.h"
+#include "support/CUndoPropertyHarness.h"
+
+namespace corv {
+namespace {
+
+using test::CMidiEditDocument;
+using test::DumpModel;
+using test::FirstDifference;
+
+// A pure MIDI model of three systems and two user tracks with a recorder that keeps an undo history.
+class MidiStructureUndoTest : public testing::Test {
+protected:
+    MidiStructureUndoTest() {
+        m_history.SetDocument(&m_document);
+        m_piano = m_model.Document().m_instruments.CreateInstrument();
+        m_piano->SetProgram(0);
+        m_organ = m_model.Document().m_instruments.CreateInstrument();
+        m_organ->SetChannel(3);
+        m_organ->SetProgram(19);
+    }
+
+    CMidiNote* AddNote(int system, std::int32_t offset, int key, std::int32_t duration, int slot = 1) {
+        auto* note = new CMidiNote(m_model.Midi().NewObjectId(), key, 80, offset, duration);
+        note->SetInstrument(m_piano);
+        EXPECT_TRUE(m_model.Measure(system, slot).AddEvent(note));
+        return note;
+    }
+
+    // Runs one edit in its own undo step and checks undo and redo against the dumps.
+    void CheckEdit(const std::string& name, const std::function<bool(COperationRecorder&)>& edit) {
+        test::CheckMidiEdit(m_model.Midi(), m_recorder, m_history, name, edit);
+        ASSERT_TRUE(m_history.Undo());
+    }
+
+    // One operation executed alone through the recorder: whether it was kept, and the model unchanged if not.
+    bool Refused(std::unique_ptr<CAtomOperation> operation) {
+        const std::string before = DumpModel(m_model.Midi());
+        m_recorder.Begin(44164);
+        const bool done = m_recorder.Do(std::move(operation));
+        m_recorder.End();
+        EXPECT_EQ(DumpModel(m_model.Midi()), before);
+        return !done;
+    }
+
+    test::CMidiTestModel m_model{3, 2};
+    CMidiEditDocument m_document{m_model.Midi()};
+    COperationHistory m_history;
+    COperationRecorder m_recorder{&m_document, &m_history, m_model.Document().GetIdCounter()};
+    CMidiInstrument* m_piano = nullptr;
+    CMidiInstrument* m_organ = nullptr;
+};
+
+TEST(MidiEventFactoryTest, OneTableFromStatusAndMetaTypeToClass) {
+    const struct {
+        int status;
+        int subKind;
+        bool made;
+        int storedStatus;
+        int storedSubKind;
+    } rows[] = {
+        {0x90, 0, true, 0x90, 0},       {0x91, 0, false, 0, 0},         {0x80, 0, false, 0, 0},
+        {0xB0, 0, true, 0xB0, 0},       {0xE0, 0, true, 0xE0, 0},       {0xF0, 0x33, true, 0xF0, 0xF0},
+        {0xF7, 0xF2, true, 0xF7, 0xF2}, {0xF2, 0, false, 0, 0},         {0xFF, 0x00, true, 0xFF, 0x00},
+        {0xFF, 0x20, true, 0xFF, 0x20}, {0xFF, 0x7F, true, 0xFF, 0x7F}, {0xFF, 0x0A, true, 0xFF, 0x0A},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.status) + "/" + std::to_string(row.subKind));
+        const std::unique_ptr<CMidiTrackEvent> event = CreateMidiEvent(7, row.status, row.subKind);
+        ASSERT_EQ(event != nullptr, row.made);
+        if (!event)
+            continue;
+        EXPECT_EQ(event->GetId(), 7);
+        EXPECT_EQ(event->GetStatusByte(), row.storedStatus);
+        EXPECT_EQ(event->GetSubType(), row.storedSubKind);
+        EXPECT_EQ(event->GetMidiMeasure(), nullptr);
+    }
+    // Numbers take two bytes for a sequence number and one for the prefixes; unknown meta types keep raw data.
+    EXPECT_EQ(dynamic_cast<CMidiMetaNumber&>(*CreateMidiEvent(1, 0xFF, 0x00)).GetData().size(), 2u);
+    EXPECT_EQ(dynamic_cast<CMidiMetaNumber&>(*CreateMidiEvent(1, 0xFF, 0x21)).GetData().size(), 1u);
+    EXPECT_NE(dynamic_cast<CMidiMetaData*>(CreateMidiEvent(1, 0xFF, 0x0A).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CMidiNote*>(CreateMidiEvent(1, 0x90, 0).get()), nullptr);
+}
+
+TEST_F(MidiStructureUndoTest, InsertMidiEventSetsBothOffsetsAndARefusedStatusLeavesTheMeasure) {
+    CMidiMeasure& measure = m_model.Measure(1);
+    ASSERT_TRUE(InsertMidiEvent(measure, 500, 240, kMidiPitchBend, 0));
+    const CMidiTrackEvent* event = measure.FindEvent(500);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetOffset(), 240);
+    EXPECT_EQ(event->GetNotatedOffset(), 240);
+    const std::string before = DumpModel(m_model.Midi());
+    EXPECT_FALSE(InsertMidiEvent(measure, 501, 0, 0x91, 0));
+    EXPECT_EQ(DumpModel(m_model.Midi()), before);
+    // The undoable insertion refuses the same status without a trace.
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiEventIns>(measure, 502, 0, 0x91, 0)));
+    EXPECT_EQ(m_history.GetUndoCount(), 0);
+}
+
+TEST_F(MidiStructureUndoTest, TracksSystemsAndMeasuresComeBackUnderTheirIds) {
+    AddNote(0, 0, 60, 240);
+    AddNote(1, 120, 64, 240, 2);
+    CMidiTrack& second = m_model.Track(2);
+    CheckEdit("a track inserted",
+              [&](auto& r) { return m_model.Part().InsertTrackWithUndo(&r, 2, "strings") != nullptr; });
+    CheckEdit("a track deleted with its measures and notes", [&](auto& r) { return second.DeleteWithUndo(&r); });
+    CheckEdit("a system inserted in the middle",
+              [&](auto& r) { return m_model.Part().InsertSystemWithUndo(&r, 1) != nullptr; });
+    CheckEdit("a measure deleted with its note", [&](auto& r) { return m_model.Measure(0).DeleteWithUndo(&r); });
+    ASSERT_TRUE(m_model.Measure(2).DeleteWithUndo(nullptr));
+    CheckEdit("a measure inserted where one is missing",
+              [&](auto& r) { return m_model.Track(1).InsertMeasureWithUndo(&r, m_model.System(2)) != nullptr; });
+    // The conductor track is no user's to delete, and a system holds one measure of a track.
+    EXPECT_FALSE(m_model.Part().GetConductorTrack()->DeleteWithUndo(&m_recorder));
+    EXPECT_EQ(m_model.Track(1).InsertMeasureWithUndo(&m_recorder, m_model.System(0)), nullptr);
+}
+
+TEST_F(MidiStructureUndoTest, ARefusedMeasureInsertionMakesNothingAndAnswersFalse) {
+    // A measure id the track already has, and a system that already holds a measure of the track.
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiMeasureIns>(m_model.Track(1), m_model.System(1), 9000)));
+    ASSERT_TRUE(m_model.Measure(2).DeleteWithUndo(nullptr));
+    const std::int32_t taken = m_model.Measure(1).GetId();
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiMeasureIns>(m_model.Track(1), m_model.System(2), taken)));
+    CheckEdit("a fresh id", [&](auto& r) {
+        return r.Do(std::make_unique<COpMidiMeasureIns>(m_model.Track(1), m_model.System(2), 9001));
+    });
+}
+
+TEST_F(MidiStructureUndoTest, UndoingAnInstrumentDeletionBringsBackTheWholeInstrument) {
+    m_organ->SetPan(20);
+    m_organ->SetVolume(90);
+    m_organ->SetTransposition(-12);
+    m_organ->SetName("Church organ");
+    m_organ->SetMute(true);
+    m_organ->SetSolo(true);
+    m_organ->SetPercussion(true);
+    m_organ->SetFixedChannel(true);
+    m_organ->SetPort(2);
+    CheckEdit("deleted", [&](auto& r) { return r.Do(std::make_unique<COpMidiInstrumentDel>(*m_organ)); });
+    CheckEdit("program", [&](auto& r) { return r.Do(std::make_unique<COpMidiInstrumentChg>(*m_piano, 40)); });
+    CheckEdit("inserted", [&](auto& r) {
+        return r.Do(std::make_unique<COpMidiInstrumentIns>(&m_model.Midi(), r.NewObjectId(),
+                                                           TMidiInstrumentValues{5, 1, 9, true, false}));
+    });
+}
+
+TEST_F(MidiStructureUndoTest, InstrumentOperationsWithoutATargetAnswerFalse) {
+    AddNote(0, 0, 60, 120);
+    const TMidiInstrumentValues values{1, 0, 2, false, false};
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentIns>(&m_model.Midi(), 0, values)));
+    // An id the list holds already.
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentIns>(&m_model.Midi(), m_piano->GetId(), values)));
+    // An instrument events still play through.
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentDel>(*m_piano)));
+    CMidiInstrument unlisted(0, nullptr);
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentDel>(unlisted)));
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentChg>(unlisted, 3)));
+    // Without a MIDI root nothing is looked up.
+    COpMidiInstrumentIns rootless(nullptr, 777, values);
+    EXPECT_FALSE(rootless.Execute());
+}
+
+TEST_F(MidiStructureUndoTest, AChannelChangeMakesAnInstrumentAndUndoTakesItAway) {
+    CMidiNote* note = AddNote(0, 0, 60, 120);
+    const int before = m_model.Document().m_instruments.GetCount();
+    CheckEdit("to a free channel", [&](auto& r) { return note->SetChannelWithUndo(&r, 7); });
+    EXPECT_EQ(m_model.Document().m_instruments.GetCount(), before);
+    CheckEdit("to the organ's channel", [&](auto& r) { return note->SetChannelWithUndo(&r, 3); });
+    ASSERT_TRUE(note->SetChannelWithUndo(&m_recorder, 3));
+    EXPECT_EQ(note->GetInstrument(), m_organ);
+    // Without history the instrument is made at once and kept.
+    ASSERT_TRUE(note->SetChannelWithUndo(nullptr, 11));
+    EXPECT_EQ(note->GetInstrument()->GetChannel(), 11);
+    EXPECT_EQ(note->GetInstrument()->GetProgram(), 0);
+    EXPECT_EQ(m_model.Document().m_instruments.GetCount(), before + 1);
+}
+
+TEST_F(MidiStructureUndoTest, NotesChangeKeyAlongTheirTieChainAndMoveAcrossMeasures) {
+    CMidiNote* note = AddNote(0, 240, 60, 600);
+    ASSERT_TRUE(m_model.Track(1).ApplyNoteDuration(note, 600));
+    ASSERT_NE(note->GetTieNext(), nullptr);
+    CheckEdit("key and velocity of a tied note",
+              [&](auto& r) { return r.Do(std::make_unique<COpMidiNoteChg>(*note->GetTieNext(), 67, 30)); });
+    m_recorder.Begin(44164);
+    ASSERT_TRUE(m_recorder.Do(std::make_unique<COpMidiNoteChg>(*note, 62, 100)));
+    ASSERT_TRUE(m_recorder.End());
+    EXPECT_EQ(note->GetTieNext()->GetKey(), 62);
+    ASSERT_TRUE(m_history.Undo());
+    CMidiNote* lone = AddNote(1, 0, 72, 120);
+    CheckEdit("length", [&](auto& r) { return r.Do(std::make_unique<COpMidiEventDurationChg>(*lone, 300)); });
+    const std::int32_t next = m_model.Measure(2).GetStartTick() + 60;
+    CheckEdit("into the next measure",
+              [&](auto& r) { return r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*lone, next, 240)); });
+    m_recorder.Begin(44164);
+    ASSERT_TRUE(m_recorder.Do(std::make_unique<COpMidiEventTimeDurationChg>(*lone, next, 240)));
+    ASSERT_TRUE(m_recorder.End());
+    EXPECT_EQ(lone->GetMidiMeasure(), &m_model.Measure(2));
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(m_model.Measure(1).FindEvent(lone->GetId()), lone);
+    EXPECT_EQ(lone->GetTime(), m_model.Measure(1).GetStartTick());
+}
+
+TEST_F(MidiStructureUndoTest, ValueOperationsStoreWhatTheEventKeeps) {
+    auto* control = new CMidiControlEvent(m_model.Midi().NewObjectId());
+    control->SetInstrument(m_piano);
+    ASSERT_TRUE(m_model.Measure(0).AddEvent(control));
+    const struct {
+        int controller;
+        int value;
+        int stored;
+    } rows[] = {{64, 200, 72}, {1, 200, 200}, {7, 0x4001, 0x0001}};
+    m_recorder.Begin(44164);
+    for (const auto& row : rows) {
+        ASSERT_TRUE(control->SetControlWithUndo(&m_recorder, row.controller, row.value));
+        EXPECT_EQ(control->GetValue(), row.stored) << row.controller;
+    }
+    auto* key = new CMidiMetaKeySignature(m_model.Midi().NewObjectId());
+    ASSERT_TRUE(m_model.Measure(0).AddEvent(key));
+    for (const auto& [given, stored] : {std::pair{9, 7}, std::pair{-9, -7}}) {
+        ASSERT_TRUE(key->SetWithUndo(&m_recorder, given, 5));
+        EXPECT_EQ(key->GetKey(), stored);
+        EXPECT_EQ(key->GetMode(), 0);
+    }
+    ASSERT_TRUE(m_recorder.End());
+}
+
+// Random edits of a MIDI file another program wrote: every undo gives back the dump from before its edit, every
+// redo the dump from after it, and no edit the walk offers fails.
+void RunFileSequence(std::uint32_t seed) {
+    const std::filesystem::path file = "/usr/share/games/openttd/baseset/openmsx/5432gone_redfarn.mid";
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    test::CMidiTestDocument document;
+    CMidi midi;
+    midi.SetDocument(&document);
+    CMidiFileReader reader(file.string());
+    ASSERT_TRUE(reader.Read(midi));
+    CMidiEditDocument edit(midi);
+    COperationHistory history;
+    history.SetDocument(&edit);
+    COperationRecorder recorder(&edit, &history, document.GetIdCounter());
+    CMidiPart& part = *midi.GetPart(0);
+    std::mt19937 random(seed);
+    auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    auto anyTrack = [&]() { return part.GetTrack(1 + pick(part.GetTrackCount(false) - 1)); };
+    auto anyMeasure = [&]() -> CMidiMeasure* {
+        CMidiTrack* track = anyTrack();
+        return track->GetMeasureCount() > 0 ? track->GetMeasure(pick(track->GetMeasureCount())) : nullptr;
+    };
+    auto anyNote = [&]() -> CMidiNote* {
+        CMidiMeasure* measure = anyMeasure();
+        std::vector<CMidiNote*> notes;
+        for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
+            if (auto* note = dynamic_cast<CMidiNote*>(event))
+                notes.push_back(note);
+        }
+        return notes.empty() ? nullptr : notes[static_cast<std::size_t>(pick(static_cast<int>(notes.size())))];
+    };
+    auto unusedInstrument = [&]() -> CMidiInstrument* {
+        for (const auto& instrument : document.m_instruments.Instruments()) {
+            if (instrument->GetUseCount() == 0)
+                return instrument.get();
+        }
+        return nullptr;
+    };
+    // Each answers whether it found something to do; what it does must then succeed.
+    const std::vector<std::pair<std::string, std::function<int(COperationRecorder&)>>> actions = {
+        {"note key and velocity",
+         [&](auto& r) {
+             CMidiNote* note = anyNote();
+             return note ? int(r.Do(std::make_unique<COpMidiNoteChg>(*note, 30 + pick(60), 1 + pick(126)))) : -1;
+         }},
+        {"note length within its bar",
+         [&](auto& r) {
+             CMidiNote* note = anyNote();
+             if (!note || note->GetTieNext() || note->GetTiePrevious())
+                 return -1;
+             const std::int32_t room = note->GetMidiMeasure()->GetLength() - note->GetOffset();
+             return room > 1 ? int(r.Do(std::make_unique<COpMidiEventDurationChg>(*note, 1 + pick(room - 1)))) : -1;
+         }},
+        {"note moved within its track",
+         [&](auto& r) {
+             CMidiNote* note = anyNote();
+             if (!note || note->GetTieNext() || note->GetTiePrevious())
+                 return -1;
+             CMidiMeasure* measure = note->GetMidiMeasure();
+             const std::int32_t tick = measure->GetStartTick() + pick(measure->GetLength());
+             const std::int32_t room = measure->GetEndTick() - tick;
+             return int(r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*note, tick, pick(room))));
+         }},
+        {"channel",
+         [&](auto& r) {
+             CMidiNote* note = anyNote();
+             return note && note->GetInstrument() ? int(note->SetChannelWithUndo(&r, pick(16))) : -1;
+         }},
+        {"instrument program",
+         [&](auto& r) {
+             const auto& list = document.m_instruments.Instruments();
+             return int(r.Do(std::make_unique<COpMidiInstrumentChg>(
+                 *list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))], pick(128))));
+         }},
+        {"instrument deleted",
+         [&](auto& r) {
+             CMidiInstrument* instrument = unusedInstrument();
+             return instrument ? int(r.Do(std::make_unique<COpMidiInstrumentDel>(*instrument))) : -1;
+         }},
+        {"instrument inserted",
+         [&](auto& r) {
+             return int(r.Do(std::make_unique<COpMidiInstrumentIns>(
+                 &midi, r.NewObjectId(), TMidiInstrumentValues{pick(128), 0, pick(16), pick(2) == 1, false})));
+         }},
+        {"track inserted",
+         [&](auto& r) {
+             return int(part.InsertTrackWithUndo(&r, 1 + pick(part.GetTrackCount(false)), "new") != nullptr);
+         }},
+        {"track deleted",
+         [&](auto& r) {
+             CMidiTrack* track = anyTrack();
+             return part.GetTrackCount(false) > 2 && !track->HasTiedNotes() ? int(track->DeleteWithUndo(&r)) : -1;
+         }},
+        {"system inserted",
+         [&](auto& r) { return int(part.InsertSystemWithUndo(&r, pick(part.GetSystemCount() + 1)) != nullptr); }},
+        {"measure emptied and deleted",
+         [&](auto& r) {
+             CMidiMeasure* measure = anyMeasure();
+             if (!measure)
+                 return -1;
+             return measure->HasTiedNotes() ? -1 : int(measure->DeleteWithUndo(&r));
+         }},
+        {"measure inserted",
+         [&](auto& r) {
+             CMidiTrack* track = anyTrack();
+             for (int s = 0; s < part.GetSystemCount(); ++s) {
+                 if (!part.GetSystem(s)->GetMeasureForTrack(track))
+                     return int(track->InsertMeasureWithUndo(&r, *part.GetSystem(s)) != nullptr);
+             }
+             return -1;
+         }},
+        {"event inserted",
+         [&](auto& r) {
+             CMidiMeasure* measure = anyMeasure();
+             const int statuses[] = {kMidiPitchBend, kMidiControlChange, kMidiSysEx, kMidiMeta};
+             return measure ? int(CMidiTrackEvent::InsertWithUndo(&r, *measure, pick(measure->GetLength()),
+                                                                  statuses[pick(4)], kMetaText) != nullptr)
+                            : -1;
+         }},
+    };
+    std::vector<std::string> snapshots{DumpModel(midi)};
+    std::vector<std::string> names;  // names[k]: the action of edit k + 1
+    std::size_t applied = 0;
+    int edits = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const int kind = pick(4);
+        if (kind < 2) {
+            const auto& [name, action] = actions[static_cast<std::size_t>(pick(static_cast<int>(actions.size())))];
+            const int undos = history.GetUndoCount();
+            recorder.Begin(44164);
+            const int done = action(recorder);
+            recorder.End();
+            if (done == -1) {
+                ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
+                    << "seed " << seed << " step " << step << ": " << name;
+                continue;
+            }
+            ASSERT_EQ(done, 1) << "seed " << seed << " step " << step << ": " << name << " failed";
+            if (history.GetUndoCount() > undos) {
+                snapshots.resize(++applied);
+                snapshots.push_back(DumpModel(midi));
+                names.resize(applied - 1);
+                names.push_back(name);
+                ++edits;
+            }
+        } else if (kind == 2 && history.CanUndo()) {
+            ASSERT_TRUE(history.Undo());
+            --applied;
+            ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
+                << "seed " << seed << " step " << step << ": undo of " << names[applied] << ", "
+                << FirstDifference(DumpModel(midi), snapshots[applied]);
+        } else if (kind == 3 && history.CanRedo()) {
+            ASSERT_TRUE(history.Redo());
+            ++applied;
+            ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
+                << "seed " << seed << " step " << step << ": redo of " << names[applied - 1] << ", "
+                << FirstDifference(DumpModel(midi), snapshots[applied]);
+        }
+    }
+    std::cout << "seed " << seed << ": " << edits << " edits of the MIDI file\n";
+    midi.RemoveAllParts();
+}
+
+TEST(MidiStructureUndoPropertyTest, FixedSeed) {
+    RunFileSequence(20261214);
+}
+
+TEST(MidiStructureUndoPropertyTest, SeedOfThisRun) {
+    const std::uint32_t seed = test::UndoPropertyRunSeed();
+    std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
+    RunFileSequence(seed);
+}
+
+}  // namespace
+}  // namespace corv
