@@ -21,6 +21,7 @@ constexpr std::int32_t kUndoChangeDots = 44085;
 constexpr std::int32_t kUndoInsertRepeatLastMeasure = 44086;
 constexpr std::int32_t kUndoChangeVoice = 44095;
 constexpr std::int32_t kUndoRemoveTempoMark = 44097;
+constexpr std::int32_t kUndoSetDefaultTempo = 44098;
 constexpr std::int32_t kUndoDynamicsProperties = 44104;
 constexpr std::int32_t kUndoSlurProperties = 44105;
 constexpr std::int32_t kUndoChangeBracketing = 44106;

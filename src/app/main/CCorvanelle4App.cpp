@@ -21,6 +21,9 @@
 #include "doctables/CInstrumentTemplateTable.h"
 #include "imaging/CScanSession.h"
 #include "model/CScore.h"
+#include "platform/desktop/DefaultApplication.h"
+#include "platform/desktop/LocalPrinters.h"
+#include "platform/gdi/qt/QtGuiRuntime.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "settings/FolderPaths.h"
 #include "settings/NewScoreSettings.h"
@@ -47,6 +50,8 @@ namespace {
 
 constexpr std::string_view kRecentSection = "Recent File List";
 constexpr int kAboutCloseAfterMs = 15000;
+// The type of the uncompressed MusicXML files the score is handed over as.
+constexpr const char* kMusicXmlMimeType = "application/vnd.recordare.musicxml+xml";
 
 std::string Str(int id) {
     return std::string(GetString(id));
@@ -218,8 +223,11 @@ void CCorvanelle4App::OpenSettings() {
 }
 
 bool CCorvanelle4App::CheckMusicFont() {
-    if (m_folders && m_folders->FindForReading("fonts/bravura/Bravura.otf"))
-        return true;
+    // The score panes draw every music symbol in this face, so it is registered with the font database for
+    // this process: the user need not install it.
+    if (m_folders)
+        if (const auto font = m_folders->FindForReading("fonts/bravura/Bravura.otf"); font && LoadMusicFont(*font))
+            return true;
     m_boxes.ShowId(kStrMusicFontOld, EMessageIcon::Exclamation);
     return false;
 }
@@ -229,6 +237,10 @@ void CCorvanelle4App::LoadRecentFiles(int count) {
     for (int i = 1; i <= count; ++i)
         if (auto path = m_settings->ReadText(kRecentSection, "File" + std::to_string(i)); path && !path->empty())
             m_recentFiles.push_back(*path);
+}
+
+void CCorvanelle4App::DetectPdfPrinters() {
+    m_pdfPrinters = FindPdfPrinters(EnumerateLocalPrinters());
 }
 
 void CCorvanelle4App::DeclarePreferencesAndSettings() {
@@ -269,6 +281,12 @@ void CCorvanelle4App::CreateUserDataFolder() {
     }
 }
 
+void CCorvanelle4App::LoadCursorLibrary() {
+    // The library ships with the program; it is not one of the files a user keeps a copy of.
+    if (!m_folders || !m_cursors.Load(m_folders->ProgramFolder() / "cursors"))
+        m_boxes.ShowId(kStrCursorLibraryMissing, EMessageIcon::Exclamation);
+}
+
 bool CCorvanelle4App::RegisterTemplates() {
     m_templateExtensions = TemplateExtensionLists();
     return m_templateExtensions.size() == 3;
@@ -302,6 +320,10 @@ bool CCorvanelle4App::IsScannerInstalled() {
     // when the user scans.
     CScanSession session;
     return session.OpenSourceManager();
+}
+
+void CCorvanelle4App::LookupNotationProgram() {
+    m_notationProgram = FindDefaultApplicationCommand(kMusicXmlMimeType);
 }
 
 void CCorvanelle4App::PostCommand(int commandId) {

@@ -10,7 +10,9 @@
 
 #include "app/shell/CStartup.h"
 #include "app/shell/IDocumentHost.h"
+#include "app/shell/PdfPrinters.h"
 #include "app/ui/CCommandRouter.h"
+#include "app/ui/CCursorLibrary.h"
 #include "app/ui/CMessageBoxes.h"
 #include "app/ui/CQtProgressDisplay.h"
 #include "doctables/CCustomInstrumentNames.h"
@@ -60,6 +62,12 @@ public:
     const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     // The user's names of the programs and drum keys, loaded at start-up from the file setting 0x93 names.
     const CCustomInstrumentNames& CustomInstrumentNames() const { return m_customNames; }
+    // Which of the known PDF printer drivers the print server offers, as last detected.
+    const TPdfPrinterFlags& PdfPrinters() const { return m_pdfPrinters; }
+    // The command line of the desktop's program for MusicXML files (with its field codes), or empty.
+    const std::string& NotationProgramCommand() const { return m_notationProgram; }
+    // The palette tools' cursors, loaded at start-up.
+    const CCursorLibrary& CursorLibrary() const { return m_cursors; }
 
     int CountDocuments(int kindMask) const;
     CCorvanelle4Doc* DocumentAt(int index) const;
@@ -88,11 +96,11 @@ public:
     void OpenSettings() override;
     bool CheckMusicFont() override;
     void LoadRecentFiles(int count) override;
-    void DetectPdfPrinters() override {}
+    void DetectPdfPrinters() override;
     void DeclarePreferencesAndSettings() override;
     void InstallSampleFiles() override;
     void CreateUserDataFolder() override;
-    void LoadCursorLibrary() override {}
+    void LoadCursorLibrary() override;
     bool RegisterTemplates() override;
     bool CreateMainWindow() override;
     void CreatePlayback() override {}
@@ -108,7 +116,7 @@ public:
     void ShowAboutBox() override;
     bool IsScannerInstalled() override;
     void SetRequestFlag(std::uint32_t flag) override { m_requestFlags |= flag; }
-    void FindNotationProgram() override {}
+    void LookupNotationProgram() override;
     bool HasAutosaveFiles() override { return false; }
     void PostRecoverAutosave() override {}
     bool ShowTaskWindowOnStart() override { return GetPrefBool(kPrefShowTaskWindow); }
@@ -155,6 +163,9 @@ private:
     std::vector<std::string> m_recentFiles;
     std::vector<std::string> m_templateExtensions;
     CCustomInstrumentNames m_customNames;
+    TPdfPrinterFlags m_pdfPrinters{};
+    std::string m_notationProgram;
+    CCursorLibrary m_cursors;
     bool m_exited = false;
 };
 

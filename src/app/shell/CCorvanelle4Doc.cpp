@@ -8,6 +8,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/COperationRecorder.h"
 #include "base/StringTable.h"
+#include "base/UndoNames.h"
 #include "doctables/CInstrumentList.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "midi/CMidi.h"
@@ -24,9 +25,6 @@
 namespace corv {
 
 namespace {
-
-// The undo name of Edit > Default Tempo: "Set default tempo".
-constexpr std::int32_t kUndoSetDefaultTempo = 44098;
 
 // Clears the document's ready flag for one operation and restores it on every way out.
 class CNotReady {
