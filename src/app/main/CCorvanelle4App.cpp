@@ -4,6 +4,7 @@
 #include "app/main/CNewDocumentDialog.h"
 #include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
+#include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
@@ -30,7 +31,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -171,29 +171,20 @@ void CCorvanelle4App::SetUpCommands() {
         kCmdDefaultTempo,
         [this] {
             if (CCorvanelle4Doc* document = ActiveDocument())
-                OnDefaultTempo(*document);
+                document->OnDefaultTempo();
         },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() && ActiveDocument()->IsScoreDocument()); });
 }
 
-void CCorvanelle4App::OnDefaultTempo(CCorvanelle4Doc& document) {
-    if (!document.IsScoreDocument())
-        return;
-    const CScore::TDefaultTempo tempo = document.GetScore()->GetDefaultTempo();
-    std::optional<int> beatsPerMinute;
+bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {
     if (m_script) {
-        beatsPerMinute = m_script->DefaultTempo(tempo.beatsPerMinute);
-    } else {
-        // Until the Tempo dialog of the editing dialogs arrives, only the beats per minute are asked.
-        bool ok = false;
-        const int chosen =
-            QInputDialog::getInt(m_mainFrame.get(), QStringLiteral("Default Tempo"),
-                                 QStringLiteral("Beats per minute:"), tempo.beatsPerMinute, 10, 400, 1, &ok);
-        if (ok)
-            beatsPerMinute = chosen;
+        const std::optional<int> chosen = m_script->DefaultTempo(beatsPerMinute);
+        if (chosen)
+            beatsPerMinute = *chosen;
+        return chosen.has_value();
     }
-    if (beatsPerMinute)
-        document.SetDefaultTempo(tempo.beatUnit, tempo.dotted, *beatsPerMinute);
+    CTempoDlg dialog(beatUnit, dotted, beatsPerMinute, m_mainFrame.get());
+    return dialog.DoModal() == 1;
 }
 
 // Start-up steps.

@@ -83,6 +83,7 @@ public:
     ICheckedMessageBoxView& CheckedMessageBoxView() override { return m_boxes; }
     IProgressDisplay* ProgressDisplay() override { return &m_progress; }
     bool RunNewDocumentDialog(NewScoreSettings& settings) override;
+    bool RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) override;
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override;
     bool RunRecognition(CCorvanelle4Doc& document) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
@@ -138,7 +139,6 @@ private:
     bool OnFileSaveAs(CCorvanelle4Doc& document);
     void OnFileOpen();
     void OnFileNew(std::uint32_t requestFlags, int templateIndex);
-    void OnDefaultTempo(CCorvanelle4Doc& document);
     // The page images of a recognition: the script's, or those the user picks.
     std::vector<std::string> AskRecognitionPages();
     void SaveRecentFiles();

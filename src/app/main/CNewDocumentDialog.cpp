@@ -1,5 +1,6 @@
 #include "app/main/CNewDocumentDialog.h"
 
+#include "app/main/CTempoDlg.h"
 #include "settings/NewScoreSettings.h"
 
 #include <QDialogButtonBox>
@@ -8,11 +9,6 @@
 #include <QSpinBox>
 
 namespace corv {
-
-namespace {
-constexpr int kMinTempo = 10;
-constexpr int kMaxTempo = 400;
-}  // namespace
 
 CNewDocumentDialog::CNewDocumentDialog(NewScoreSettings& settings, QWidget* parent)
     : CDialog(parent), m_settings(settings), m_title(new QLineEdit), m_composer(new QLineEdit), m_tempo(new QSpinBox) {
@@ -31,7 +27,7 @@ CNewDocumentDialog::CNewDocumentDialog(NewScoreSettings& settings, QWidget* pare
 void CNewDocumentDialog::DoDataExchange(CDataExchange& exchange) {
     exchange.Text(m_title, m_settings.title);
     exchange.Text(m_composer, m_settings.composer);
-    exchange.Number(m_tempo, m_settings.beatsPerMinute, kMinTempo, kMaxTempo);
+    exchange.Number(m_tempo, m_settings.beatsPerMinute, CTempoDlg::kMinBeatsPerMinute, CTempoDlg::kMaxBeatsPerMinute);
 }
 
 }  // namespace corv

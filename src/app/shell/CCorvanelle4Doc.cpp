@@ -152,6 +152,14 @@ bool CCorvanelle4Doc::SetDefaultTempo(int beatUnit, bool dotted, int beatsPerMin
     return m_recorder->End();
 }
 
+void CCorvanelle4Doc::OnDefaultTempo() {
+    if (!m_score)
+        return;
+    CScore::TDefaultTempo tempo = m_score->GetDefaultTempo();
+    if (m_host.RunTempoDialog(tempo.beatUnit, tempo.dotted, tempo.beatsPerMinute))
+        SetDefaultTempo(tempo.beatUnit, tempo.dotted, tempo.beatsPerMinute);
+}
+
 bool CCorvanelle4Doc::Quiet() const {
     return (m_host.RequestFlags() & RequestFlags::kQuiet) != 0;
 }

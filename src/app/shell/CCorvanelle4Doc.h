@@ -116,6 +116,8 @@ public:
     std::string GetRedoName() const;
     // Edit > Default Tempo after the dialog's OK: one undoable edit; false without a score or when unchanged.
     bool SetDefaultTempo(int beatUnit, bool dotted, int beatsPerMinute);
+    // Edit > Default Tempo: the Tempo dialog over the score's default tempo; OK sets it as one edit.
+    void OnDefaultTempo();
 
     // IEditDocument
     IMidiPathRoot* GetMidiPathRoot() override;

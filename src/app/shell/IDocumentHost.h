@@ -31,6 +31,9 @@ public:
     virtual IProgressDisplay* ProgressDisplay() = 0;
     // The New Document dialog; false when cancelled.
     virtual bool RunNewDocumentDialog(NewScoreSettings& settings) = 0;
+    // The Tempo dialog, filled with the values given (beat unit as a note-value code); false when cancelled,
+    // else the values are the user's.
+    virtual bool RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) = 0;
     // Builds a new score from the dialog's settings.
     virtual bool BuildScore(CScore& score, const NewScoreSettings& settings) = 0;
     virtual bool RunRecognition(CCorvanelle4Doc& document) = 0;

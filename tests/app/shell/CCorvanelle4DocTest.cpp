@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace corv {
 namespace {
@@ -55,6 +56,15 @@ public:
         settings.title = "Song";
         return !cancelDialog;
     }
+    bool RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) override {
+        tempoShown = {beatUnit, dotted, beatsPerMinute};
+        if (!tempoAnswer)
+            return false;
+        beatUnit = tempoAnswer->beatUnit;
+        dotted = tempoAnswer->dotted;
+        beatsPerMinute = tempoAnswer->beatsPerMinute;
+        return true;
+    }
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override {
         score.SetTitle(settings.title);
         return true;
@@ -83,6 +93,8 @@ public:
     int conversions = 0;
     bool reopenOk = true;
     int scoreActive = 0;
+    std::optional<CScore::TDefaultTempo> tempoShown;
+    std::optional<CScore::TDefaultTempo> tempoAnswer;  // none: the Tempo dialog is cancelled
 };
 
 class CInterchangeDouble : public IDocumentInterchange {
@@ -427,6 +439,20 @@ TEST_F(CCorvanelle4DocTest, TheDefaultTempoIsOneUndoableEditOfTheDocumentsHistor
     ASSERT_TRUE(document->Redo());
     EXPECT_EQ(document->GetScore()->GetDefaultTempo().beatsPerMinute, 90);
     EXPECT_FALSE(document->Redo());
+}
+
+TEST_F(CCorvanelle4DocTest, DefaultTempoShowsTheScoresTempoAndSetsTheAnswerUnlessCancelled) {
+    auto document = OpenScore();
+    const CScore::TDefaultTempo before = document->GetScore()->GetDefaultTempo();
+    document->OnDefaultTempo();
+    EXPECT_EQ(host.tempoShown, before);
+    EXPECT_EQ(document->GetScore()->GetDefaultTempo(), before) << "cancelled";
+    EXPECT_FALSE(document->IsModified());
+
+    host.tempoAnswer = CScore::TDefaultTempo{3, true, 72};
+    document->OnDefaultTempo();
+    EXPECT_EQ(document->GetScore()->GetDefaultTempo(), *host.tempoAnswer);
+    EXPECT_EQ(document->GetUndoName(), "Set default tempo");
 }
 
 }  // namespace
