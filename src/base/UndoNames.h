@@ -44,6 +44,7 @@ constexpr std::int32_t kUndoChangePitchBend = 44148;
 constexpr std::int32_t kUndoChangeMidiEvent = 44149;
 constexpr std::int32_t kUndoChangeSmpteOffset = 44150;
 constexpr std::int32_t kUndoChangeNoteStartTime = 44152;
+constexpr std::int32_t kUndoDeleteInstrument = 44180;
 constexpr std::int32_t kUndoInsertMidiEvent = 44181;
 constexpr std::int32_t kUndoDeleteMidiEvent = 44182;
 constexpr std::int32_t kUndoDeleteExpression = 44191;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
 #include "doctables/CInstrumentList.h"
+#include "doctables/COpMidiInstrumentDel.h"
 
 namespace corv {
 
@@ -58,6 +61,18 @@ void CMidiInstrument::CopySettingsFrom(const CMidiInstrument& other) {
     m_transposition = other.m_transposition;
     m_fixedChannel = other.m_fixedChannel;
     m_percussion = other.m_percussion;
+}
+
+bool CMidiInstrument::DeleteWithUndo(COperationRecorder& recorder) {
+    if (m_owner == nullptr)
+        return false;
+    if (!recorder.HasHistory()) {
+        m_owner->DeleteInstrument(this);
+        return true;
+    }
+    recorder.Begin(kUndoDeleteInstrument);
+    recorder.Do(std::make_unique<COpMidiInstrumentDel>(*this));
+    return recorder.End();
 }
 
 void CMidiInstrument::AddUse() {
