@@ -538,45 +538,31 @@ bool CCorvanelle4App::SaveModified(CCorvanelle4Doc& document) {
 }
 
 bool CCorvanelle4App::OnFileSave(CCorvanelle4Doc& document) {
-    if (!document.SaveToOwnPath())
-        return document.GetPathName().empty() || document.IsRecognitionResult() ? OnFileSaveAs(document) : false;
-    if (TOpenDocument* entry = EntryOf(&document))
-        UpdateTitles(*entry);
-    return true;
-}
-
-bool CCorvanelle4App::OnFileSaveAs(CCorvanelle4Doc& document) {
-    const bool score = document.IsScoreDocument();
-    const std::string proposed = document.SuggestSaveName("diz");
-    int filterIndex = 1;
-    std::string path;
-    if (m_script) {
-        auto chosen = m_script->SaveFileName(proposed, filterIndex);
-        if (!chosen)
-            return false;
-        path = *chosen;
-    } else {
-        const QString filters = FilterString(SaveFilters(score));
-        QString selected;
-        const QString chosen = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(),
-                                                            QString::fromStdString(proposed), filters, &selected);
-        if (chosen.isEmpty())
-            return false;
-        path = chosen.toStdString();
-        filterIndex = static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
-        if (filterIndex < 1)
-            filterIndex = 1;
-    }
-    const int type = SaveTypeForFilterIndex(score, filterIndex);
-    if (type < 0)
-        return false;
-    path = WithSaveTypeExtension(path, type);
-    const bool saved = document.SaveAsType(path, type, false);
-    if (saved)
-        document.SetRecognitionResult(false);
+    const bool saved = document.OnFileSave();
     if (TOpenDocument* entry = EntryOf(&document))
         UpdateTitles(*entry);
     return saved;
+}
+
+bool CCorvanelle4App::OnFileSaveAs(CCorvanelle4Doc& document) {
+    const bool saved = document.OnFileSaveAs();
+    if (TOpenDocument* entry = EntryOf(&document))
+        UpdateTitles(*entry);
+    return saved;
+}
+
+std::optional<std::string> CCorvanelle4App::RunSaveFileDialog(const std::string& proposed, bool scoreDocument,
+                                                              int& filterIndex) {
+    if (m_script)
+        return m_script->SaveFileName(proposed, filterIndex);
+    const QString filters = FilterString(SaveFilters(scoreDocument));
+    QString selected;
+    const QString chosen = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(), QString::fromStdString(proposed),
+                                                        filters, &selected);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    filterIndex = std::max(1, static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1);
+    return chosen.toStdString();
 }
 
 void CCorvanelle4App::OnFileOpen() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ public:
     IProgressDisplay* ProgressDisplay() override { return &m_progress; }
     bool RunNewDocumentDialog(NewScoreSettings& settings) override;
     bool RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) override;
+    std::optional<std::string> RunSaveFileDialog(const std::string& proposed, bool scoreDocument,
+                                                 int& filterIndex) override;
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override;
     bool RunRecognition(CCorvanelle4Doc& document) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;

@@ -3,7 +3,6 @@
 #include "app/main/CTempoDlg.h"
 #include "settings/NewScoreSettings.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -18,10 +17,7 @@ CNewDocumentDialog::CNewDocumentDialog(NewScoreSettings& settings, QWidget* pare
     layout->addRow(QStringLiteral("Title:"), m_title);
     layout->addRow(QStringLiteral("Composer:"), m_composer);
     layout->addRow(QStringLiteral("Tempo (quarters per minute):"), m_tempo);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CNewDocumentDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CNewDocumentDialog::reject);
-    layout->addRow(buttons);
+    AddOkCancelRow(*layout);
 }
 
 void CNewDocumentDialog::DoDataExchange(CDataExchange& exchange) {

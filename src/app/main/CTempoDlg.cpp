@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QSpinBox>
 
@@ -45,10 +44,7 @@ CTempoDlg::CTempoDlg(int& beatUnit, bool& dotted, int& beatsPerMinute, QWidget* 
     layout->addRow(QStringLiteral("&Beat:"), m_unit);
     layout->addRow(QString(), m_dot);
     layout->addRow(QStringLiteral("Beats per &minute:"), m_rate);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CTempoDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CTempoDlg::reject);
-    layout->addRow(buttons);
+    AddOkCancelRow(*layout);
 }
 
 void CTempoDlg::DoDataExchange(CDataExchange& exchange) {

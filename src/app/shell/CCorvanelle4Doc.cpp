@@ -2,6 +2,7 @@
 
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/FileTypes.h"
 #include "app/shell/IDocumentHost.h"
 #include "app/shell/ShellStrings.h"
 #include "base/CDizReadStream.h"
@@ -354,6 +355,27 @@ bool CCorvanelle4Doc::SaveToOwnPath() {
     if (m_hasMidiModel)
         return SaveAsType(m_pathName, m_smfFormat == 0 ? 1 : 2, false);
     return false;
+}
+
+bool CCorvanelle4Doc::OnFileSave() {
+    if (m_pathName.empty() || m_recognitionResult)
+        return OnFileSaveAs();
+    return SaveToOwnPath();
+}
+
+bool CCorvanelle4Doc::OnFileSaveAs() {
+    const bool score = IsScoreDocument();
+    int filterIndex = 1;
+    const std::optional<std::string> chosen = m_host.RunSaveFileDialog(SuggestSaveName("diz"), score, filterIndex);
+    if (!chosen)
+        return false;
+    const int type = SaveTypeForFilterIndex(score, filterIndex);
+    if (type < 0)
+        return false;
+    const bool saved = SaveAsType(WithSaveTypeExtension(*chosen, type), type, false);
+    if (saved)
+        m_recognitionResult = false;
+    return saved;
 }
 
 std::string CCorvanelle4Doc::SuggestSaveName(const std::string& extension) const {

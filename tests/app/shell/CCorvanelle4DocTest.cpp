@@ -65,6 +65,11 @@ public:
         beatsPerMinute = tempoAnswer->beatsPerMinute;
         return true;
     }
+    std::optional<std::string> RunSaveFileDialog(const std::string& proposed, bool, int& filterIndex) override {
+        proposals.push_back(proposed);
+        filterIndex = saveFilter;
+        return savePath;
+    }
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override {
         score.SetTitle(settings.title);
         return true;
@@ -95,6 +100,9 @@ public:
     int scoreActive = 0;
     std::optional<CScore::TDefaultTempo> tempoShown;
     std::optional<CScore::TDefaultTempo> tempoAnswer;  // none: the Tempo dialog is cancelled
+    std::vector<std::string> proposals;
+    std::optional<std::string> savePath;  // none: the save-file dialog is cancelled
+    int saveFilter = 1;
 };
 
 class CInterchangeDouble : public IDocumentInterchange {
@@ -375,6 +383,25 @@ TEST_F(CCorvanelle4DocTest, SaveNamesAndTheRecognitionResult) {
     saved->SetRecognitionResult(true);
     EXPECT_FALSE(saved->SaveToOwnPath()) << "a recognition result always asks for a name";
     EXPECT_EQ(saved->GetTitle(), "Song.diz");
+}
+
+TEST_F(CCorvanelle4DocTest, FileSaveAsksForANameOnlyWhenItNeedsOneAndSaveAsAddsTheExtension) {
+    auto recognised = OpenScore();
+    recognised->SetRecognitionResult(true);
+    EXPECT_FALSE(recognised->OnFileSave()) << "cancelled";
+    ASSERT_EQ(host.proposals.size(), 1u) << "a recognition result is saved through Save As";
+    EXPECT_EQ(host.proposals[0], (folder / "Song").string());
+    EXPECT_TRUE(recognised->IsRecognitionResult());
+
+    host.savePath = (folder / "Copy").string();
+    ASSERT_TRUE(recognised->OnFileSave());
+    EXPECT_TRUE(fs::exists(folder / "Copy.diz")) << "the DIZ type's extension is added";
+    EXPECT_FALSE(fs::exists(folder / "Copy"));
+    EXPECT_EQ(recognised->GetPathName(), (folder / "Copy.diz").string());
+    EXPECT_FALSE(recognised->IsRecognitionResult());
+
+    EXPECT_TRUE(recognised->OnFileSave());
+    EXPECT_EQ(host.proposals.size(), 2u) << "a named document saves without asking";
 }
 
 // Through the real reader and writer: a file of two notes reads into the document's own model and writes back
