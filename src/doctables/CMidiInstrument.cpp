@@ -5,7 +5,7 @@
 #include "base/COperationRecorder.h"
 #include "base/UndoNames.h"
 #include "doctables/CInstrumentList.h"
-#include "doctables/COpMidiInstrumentDel.h"
+#include "doctables/COpInstrumentListDel.h"
 
 namespace corv {
 
@@ -71,7 +71,7 @@ bool CMidiInstrument::DeleteWithUndo(COperationRecorder& recorder) {
         return true;
     }
     recorder.Begin(kUndoDeleteInstrument);
-    recorder.Do(std::make_unique<COpMidiInstrumentDel>(*this));
+    recorder.Do(std::make_unique<COpInstrumentListDel>(*this));
     return recorder.End();
 }
 

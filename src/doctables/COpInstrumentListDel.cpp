@@ -1,4 +1,4 @@
-#include "doctables/COpMidiInstrumentDel.h"
+#include "doctables/COpInstrumentListDel.h"
 
 #include "doctables/CInstrumentList.h"
 
@@ -9,11 +9,11 @@ namespace {
 // The inverse: puts the held instrument back at the end of the list.
 class COpMidiInstrumentPutBack : public CAtomOperation {
 public:
-    COpMidiInstrumentPutBack(CInstrumentList& list, std::int32_t id, COpMidiInstrumentDel::THeld held)
+    COpMidiInstrumentPutBack(CInstrumentList& list, std::int32_t id, COpInstrumentListDel::THeld held)
         : m_list(list), m_id(id), m_held(std::move(held)) {}
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override {
-        return std::make_unique<COpMidiInstrumentDel>(m_list, m_id, m_held);
+        return std::make_unique<COpInstrumentListDel>(m_list, m_id, m_held);
     }
     bool Execute() override {
         if (!*m_held || m_list.FindById(m_id) != nullptr)
@@ -26,23 +26,23 @@ public:
 private:
     CInstrumentList& m_list;
     std::int32_t m_id;
-    COpMidiInstrumentDel::THeld m_held;
+    COpInstrumentListDel::THeld m_held;
 };
 
 }  // namespace
 
-COpMidiInstrumentDel::COpMidiInstrumentDel(CMidiInstrument& instrument)
-    : COpMidiInstrumentDel(*instrument.GetOwner(), instrument.GetId(),
+COpInstrumentListDel::COpInstrumentListDel(CMidiInstrument& instrument)
+    : COpInstrumentListDel(*instrument.GetOwner(), instrument.GetId(),
                            std::make_shared<std::unique_ptr<CMidiInstrument>>()) {}
 
-COpMidiInstrumentDel::COpMidiInstrumentDel(CInstrumentList& list, std::int32_t id, THeld held)
+COpInstrumentListDel::COpInstrumentListDel(CInstrumentList& list, std::int32_t id, THeld held)
     : m_list(list), m_id(id), m_held(std::move(held)) {}
 
-std::unique_ptr<CAtomOperation> COpMidiInstrumentDel::CreateAtomInverse() const {
+std::unique_ptr<CAtomOperation> COpInstrumentListDel::CreateAtomInverse() const {
     return std::make_unique<COpMidiInstrumentPutBack>(m_list, m_id, m_held);
 }
 
-bool COpMidiInstrumentDel::Execute() {
+bool COpInstrumentListDel::Execute() {
     CMidiInstrument* instrument = m_list.FindById(m_id);
     if (instrument == nullptr)
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 // Takes an instrument out of its document's instrument list as one undoable change. The instrument itself is
 // kept, not deleted, while the edit can be undone: undo puts that very object back under its id (and redo takes
-// it out again), so anything that still names it by id or pointer finds it unchanged.
+// it out again), so anything that still names it by id or pointer finds it unchanged. This is the list's own
+// deletion, for the list's users below the MIDI model; the MIDI model's edits go through COpMidiInstrumentDel.
 
 #include <cstdint>
 #include <memory>
@@ -13,13 +14,13 @@ namespace corv {
 class CInstrumentList;
 class CMidiInstrument;
 
-class COpMidiInstrumentDel : public CAtomOperation {
+class COpInstrumentListDel : public CAtomOperation {
 public:
     // The instrument must be listed in a list (its owner).
-    explicit COpMidiInstrumentDel(CMidiInstrument& instrument);
+    explicit COpInstrumentListDel(CMidiInstrument& instrument);
     // The instrument this deletion and its inverses hand back and forth; empty while it is listed.
     using THeld = std::shared_ptr<std::unique_ptr<CMidiInstrument>>;
-    COpMidiInstrumentDel(CInstrumentList& list, std::int32_t id, THeld held);
+    COpInstrumentListDel(CInstrumentList& list, std::int32_t id, THeld held);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
     // False when the list no longer holds an instrument of this id.
