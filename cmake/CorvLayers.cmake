@@ -20,6 +20,8 @@ corv_layer(corv_gdi FOLDERS platform/gdi LINKS corv_platform
            NOTE "no Qt")
 corv_layer(corv_gdi_qt FOLDERS platform/gdi/qt LINKS corv_gdi
            NOTE "QtGui privately, Qt only in its .cpp files")
+corv_layer(corv_desktop FOLDERS platform/desktop LINKS corv_platform
+           NOTE "libcups privately: the print server's printers, and the desktop's default application for a file type")
 corv_layer(corv_base FOLDERS base LINKS corv_platform)
 corv_layer(corv_properties FOLDERS properties LINKS corv_base
            NOTE "the typed property store of the application and its documents, and the INI settings store")
@@ -51,5 +53,5 @@ corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_s
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt
            NOTE "our thin layer over Qt Widgets, Qt Network and Qt Svg; draws through the QPainter device context")
-corv_layer(corv_app FOLDERS app/main LINKS corv_ui
+corv_layer(corv_app FOLDERS app/main LINKS corv_ui corv_desktop
            NOTE "the application object, main window and dialogs, and the program corvanelle")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/COperationRecorder.h"
 #include "base/StringTable.h"
 #include "doctables/CInstrumentTemplateTable.h"
 #include "doctables/TableStrings.h"
@@ -102,6 +103,18 @@ CMidiInstrument* CInstrumentList::GetPercussionInstrument() {
         m_percussion->SetTransposition(0);
     }
     return m_percussion;
+}
+
+void CInstrumentList::DeleteUnusedWithUndo(COperationRecorder& recorder) {
+    recorder.Begin(0);
+    // A copy: each deletion takes its instrument out of the list being walked.
+    std::vector<CMidiInstrument*> listed;
+    for (const auto& instrument : m_instruments)
+        listed.push_back(instrument.get());
+    for (CMidiInstrument* instrument : listed)
+        if (instrument->GetUseCount() == 0 && instrument != m_percussion && instrument->GetVoice() < 0)
+            instrument->DeleteWithUndo(recorder);
+    recorder.End();
 }
 
 void CInstrumentList::MarkAllChanged() {

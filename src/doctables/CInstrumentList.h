@@ -13,6 +13,8 @@
 namespace corv {
 
 class CInstrumentTemplateTable;
+class CMidi;
+class COperationRecorder;
 
 class CInstrumentList {
 public:
@@ -56,6 +58,15 @@ public:
     // Marks every instrument changed, so that the next channel assignment re-assigns all.
     void MarkAllChanged();
 
+    // Deletes, as one undoable step inside the recorder's transaction, every instrument that no MIDI event plays
+    // through, except the percussion instrument and the instruments of staff voices (a staff keeps pointing at
+    // its voices' instruments, so one of them must not go while the staff stays).
+    void DeleteUnusedWithUndo(COperationRecorder& recorder);
+
+    // The MIDI model a list without a document works on (the clipboard's own); not owned.
+    void SetMidiRoot(CMidi* midi) { m_midiRoot = midi; }
+    CMidi* GetMidiRoot() const { return m_midiRoot; }
+
     const std::vector<std::unique_ptr<CMidiInstrument>>& Instruments() const { return m_instruments; }
     int GetCount() const { return static_cast<int>(m_instruments.size()); }
 
@@ -67,6 +78,7 @@ private:
     CMidiInstrument* m_percussion = nullptr;
     std::int32_t* m_idCounter = nullptr;
     const CInstrumentTemplateTable* m_templates = nullptr;
+    CMidi* m_midiRoot = nullptr;
 };
 
 }  // namespace corv

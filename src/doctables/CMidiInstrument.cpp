@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
 #include "doctables/CInstrumentList.h"
+#include "doctables/COpInstrumentListDel.h"
 
 namespace corv {
 
@@ -70,6 +73,18 @@ void CMidiInstrument::CopyStateFrom(const CMidiInstrument& other) {
     m_muted = other.m_muted;
     m_name = other.m_name;
     m_voice = other.m_voice;
+}
+
+bool CMidiInstrument::DeleteWithUndo(COperationRecorder& recorder) {
+    if (m_owner == nullptr)
+        return false;
+    if (!recorder.HasHistory()) {
+        m_owner->DeleteInstrument(this);
+        return true;
+    }
+    recorder.Begin(kUndoDeleteInstrument);
+    recorder.Do(std::make_unique<COpInstrumentListDel>(*this));
+    return recorder.End();
 }
 
 void CMidiInstrument::AddUse() {

@@ -10,6 +10,7 @@
 namespace corv {
 
 class CInstrumentList;
+class COperationRecorder;
 
 class CMidiInstrument {
 public:
@@ -65,6 +66,11 @@ public:
     bool IsSilenced() const;
     // Same port and channel; true for null.
     bool SharesOutput(const CMidiInstrument* other) const;
+
+    // Takes the instrument out of its list as the edit "Delete instrument" (nested in an open transaction). With
+    // a recorder that keeps no history the instrument is deleted at once. False when it is in no list or the
+    // change could not be made.
+    bool DeleteWithUndo(COperationRecorder& recorder);
 
     // Program, channel, port, transposition, fixed-channel and percussion flags.
     void CopySettingsFrom(const CMidiInstrument& other);

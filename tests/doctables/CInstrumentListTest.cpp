@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/COperationHistory.h"
+#include "base/COperationRecorder.h"
 #include "doctables/CInstrumentTemplateTable.h"
 
 namespace corv {
@@ -100,6 +102,55 @@ TEST(CInstrumentListTest, UseCountMarksChangesAtZero) {
     templates.SetInstrumentScheme(3);
     list.SetTemplateTable(&templates);
     EXPECT_EQ(list.GetNamingScheme(), 3);
+}
+
+TEST(CInstrumentListTest, DeleteUnusedTakesOutUnusedMidiInstrumentsAndOneUndoPutsThemBack) {
+    std::int32_t counter = 0;
+    CInstrumentList list(&counter);
+    COperationHistory history;
+    COperationRecorder recorder(nullptr, &history, &counter);
+    CMidiInstrument* percussion = list.GetPercussionInstrument();
+    CMidiInstrument* used = list.CreateInstrument();
+    used->AddUse();
+    CMidiInstrument* unused = list.CreateInstrument();
+    unused->SetChannel(3);
+    CMidiInstrument* ofStaff = list.CreateInstrument();
+    ofStaff->SetVoice(0);
+    CMidiInstrument* solo = list.CreateInstrument();
+    list.SetSoloInstrument(solo);
+    const std::int32_t unusedId = unused->GetId();
+    const std::int32_t soloId = solo->GetId();
+
+    recorder.Begin(0);  // the recording's own transaction
+    list.DeleteUnusedWithUndo(recorder);
+    ASSERT_TRUE(recorder.End());
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_TRUE(list.Contains(percussion)) << "kept even though nothing plays through it";
+    EXPECT_TRUE(list.Contains(used));
+    EXPECT_TRUE(list.Contains(ofStaff)) << "its staff still points at it";
+    EXPECT_EQ(list.FindById(unusedId), nullptr);
+    EXPECT_EQ(list.GetSoloInstrument(), nullptr);
+    EXPECT_EQ(history.GetEditCount(), 1);
+
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(list.GetCount(), 5);
+    EXPECT_EQ(list.FindById(unusedId), unused) << "the same instrument, under its id";
+    EXPECT_EQ(unused->GetChannel(), 3);
+    EXPECT_EQ(list.FindById(soloId), solo);
+    ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.FindById(unusedId), nullptr);
+}
+
+TEST(CInstrumentListTest, DeletingAnInstrumentOutsideAnyHistoryDeletesItAtOnce) {
+    std::int32_t counter = 0;
+    CInstrumentList list(&counter);
+    COperationRecorder loader(nullptr, nullptr, &counter);
+    CMidiInstrument* instrument = list.CreateInstrument();
+    EXPECT_TRUE(instrument->DeleteWithUndo(loader));
+    EXPECT_EQ(list.GetCount(), 0);
+    CMidiInstrument unlisted;
+    EXPECT_FALSE(unlisted.DeleteWithUndo(loader));
 }
 
 }  // namespace

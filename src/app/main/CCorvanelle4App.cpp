@@ -4,6 +4,7 @@
 #include "app/main/CNewDocumentDialog.h"
 #include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
+#include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
@@ -21,13 +22,15 @@
 #include "doctables/CInstrumentTemplateTable.h"
 #include "imaging/CScanSession.h"
 #include "model/CScore.h"
+#include "platform/desktop/DefaultApplication.h"
+#include "platform/desktop/LocalPrinters.h"
+#include "platform/gdi/qt/QtGuiRuntime.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "settings/FolderPaths.h"
 #include "settings/NewScoreSettings.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -47,6 +50,8 @@ namespace {
 
 constexpr std::string_view kRecentSection = "Recent File List";
 constexpr int kAboutCloseAfterMs = 15000;
+// The type of the uncompressed MusicXML files the score is handed over as.
+constexpr const char* kMusicXmlMimeType = "application/vnd.recordare.musicxml+xml";
 
 std::string Str(int id) {
     return std::string(GetString(id));
@@ -166,29 +171,20 @@ void CCorvanelle4App::SetUpCommands() {
         kCmdDefaultTempo,
         [this] {
             if (CCorvanelle4Doc* document = ActiveDocument())
-                OnDefaultTempo(*document);
+                document->OnDefaultTempo();
         },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() && ActiveDocument()->IsScoreDocument()); });
 }
 
-void CCorvanelle4App::OnDefaultTempo(CCorvanelle4Doc& document) {
-    if (!document.IsScoreDocument())
-        return;
-    const CScore::TDefaultTempo tempo = document.GetScore()->GetDefaultTempo();
-    std::optional<int> beatsPerMinute;
+bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {
     if (m_script) {
-        beatsPerMinute = m_script->DefaultTempo(tempo.beatsPerMinute);
-    } else {
-        // Until the Tempo dialog of the editing dialogs arrives, only the beats per minute are asked.
-        bool ok = false;
-        const int chosen =
-            QInputDialog::getInt(m_mainFrame.get(), QStringLiteral("Default Tempo"),
-                                 QStringLiteral("Beats per minute:"), tempo.beatsPerMinute, 10, 400, 1, &ok);
-        if (ok)
-            beatsPerMinute = chosen;
+        const std::optional<int> chosen = m_script->DefaultTempo(beatsPerMinute);
+        if (chosen)
+            beatsPerMinute = *chosen;
+        return chosen.has_value();
     }
-    if (beatsPerMinute)
-        document.SetDefaultTempo(tempo.beatUnit, tempo.dotted, *beatsPerMinute);
+    CTempoDlg dialog(beatUnit, dotted, beatsPerMinute, m_mainFrame.get());
+    return dialog.DoModal() == 1;
 }
 
 // Start-up steps.
@@ -218,8 +214,11 @@ void CCorvanelle4App::OpenSettings() {
 }
 
 bool CCorvanelle4App::CheckMusicFont() {
-    if (m_folders && m_folders->FindForReading("fonts/bravura/Bravura.otf"))
-        return true;
+    // The score panes draw every music symbol in this face, so it is registered with the font database for
+    // this process: the user need not install it.
+    if (m_folders)
+        if (const auto font = m_folders->FindForReading("fonts/bravura/Bravura.otf"); font && LoadMusicFont(*font))
+            return true;
     m_boxes.ShowId(kStrMusicFontOld, EMessageIcon::Exclamation);
     return false;
 }
@@ -229,6 +228,10 @@ void CCorvanelle4App::LoadRecentFiles(int count) {
     for (int i = 1; i <= count; ++i)
         if (auto path = m_settings->ReadText(kRecentSection, "File" + std::to_string(i)); path && !path->empty())
             m_recentFiles.push_back(*path);
+}
+
+void CCorvanelle4App::DetectPdfPrinters() {
+    m_pdfPrinters = FindPdfPrinters(EnumerateLocalPrinters());
 }
 
 void CCorvanelle4App::DeclarePreferencesAndSettings() {
@@ -269,6 +272,12 @@ void CCorvanelle4App::CreateUserDataFolder() {
     }
 }
 
+void CCorvanelle4App::LoadCursorLibrary() {
+    // The library ships with the program; it is not one of the files a user keeps a copy of.
+    if (!m_folders || !m_cursors.Load(m_folders->ProgramFolder() / "cursors"))
+        m_boxes.ShowId(kStrCursorLibraryMissing, EMessageIcon::Exclamation);
+}
+
 bool CCorvanelle4App::RegisterTemplates() {
     m_templateExtensions = TemplateExtensionLists();
     return m_templateExtensions.size() == 3;
@@ -302,6 +311,10 @@ bool CCorvanelle4App::IsScannerInstalled() {
     // when the user scans.
     CScanSession session;
     return session.OpenSourceManager();
+}
+
+void CCorvanelle4App::LookupNotationProgram() {
+    m_notationProgram = FindDefaultApplicationCommand(kMusicXmlMimeType);
 }
 
 void CCorvanelle4App::PostCommand(int commandId) {
@@ -525,45 +538,31 @@ bool CCorvanelle4App::SaveModified(CCorvanelle4Doc& document) {
 }
 
 bool CCorvanelle4App::OnFileSave(CCorvanelle4Doc& document) {
-    if (!document.SaveToOwnPath())
-        return document.GetPathName().empty() || document.IsRecognitionResult() ? OnFileSaveAs(document) : false;
-    if (TOpenDocument* entry = EntryOf(&document))
-        UpdateTitles(*entry);
-    return true;
-}
-
-bool CCorvanelle4App::OnFileSaveAs(CCorvanelle4Doc& document) {
-    const bool score = document.IsScoreDocument();
-    const std::string proposed = document.SuggestSaveName("diz");
-    int filterIndex = 1;
-    std::string path;
-    if (m_script) {
-        auto chosen = m_script->SaveFileName(proposed, filterIndex);
-        if (!chosen)
-            return false;
-        path = *chosen;
-    } else {
-        const QString filters = FilterString(SaveFilters(score));
-        QString selected;
-        const QString chosen = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(),
-                                                            QString::fromStdString(proposed), filters, &selected);
-        if (chosen.isEmpty())
-            return false;
-        path = chosen.toStdString();
-        filterIndex = static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
-        if (filterIndex < 1)
-            filterIndex = 1;
-    }
-    const int type = SaveTypeForFilterIndex(score, filterIndex);
-    if (type < 0)
-        return false;
-    path = WithSaveTypeExtension(path, type);
-    const bool saved = document.SaveAsType(path, type, false);
-    if (saved)
-        document.SetRecognitionResult(false);
+    const bool saved = document.OnFileSave();
     if (TOpenDocument* entry = EntryOf(&document))
         UpdateTitles(*entry);
     return saved;
+}
+
+bool CCorvanelle4App::OnFileSaveAs(CCorvanelle4Doc& document) {
+    const bool saved = document.OnFileSaveAs();
+    if (TOpenDocument* entry = EntryOf(&document))
+        UpdateTitles(*entry);
+    return saved;
+}
+
+std::optional<std::string> CCorvanelle4App::RunSaveFileDialog(const std::string& proposed, bool scoreDocument,
+                                                              int& filterIndex) {
+    if (m_script)
+        return m_script->SaveFileName(proposed, filterIndex);
+    const QString filters = FilterString(SaveFilters(scoreDocument));
+    QString selected;
+    const QString chosen = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(), QString::fromStdString(proposed),
+                                                        filters, &selected);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    filterIndex = std::max(1, static_cast<int>(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1);
+    return chosen.toStdString();
 }
 
 void CCorvanelle4App::OnFileOpen() {

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/CStartup.h"
 #include "app/shell/IDocumentHost.h"
+#include "app/shell/PdfPrinters.h"
 #include "app/ui/CCommandRouter.h"
+#include "app/ui/CCursorLibrary.h"
 #include "app/ui/CMessageBoxes.h"
 #include "app/ui/CQtProgressDisplay.h"
 #include "doctables/CCustomInstrumentNames.h"
@@ -60,6 +63,12 @@ public:
     const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     // The user's names of the programs and drum keys, loaded at start-up from the file setting 0x93 names.
     const CCustomInstrumentNames& CustomInstrumentNames() const { return m_customNames; }
+    // Which of the known PDF printer drivers the print server offers, as last detected.
+    const TPdfPrinterFlags& PdfPrinters() const { return m_pdfPrinters; }
+    // The command line of the desktop's program for MusicXML files (with its field codes), or empty.
+    const std::string& NotationProgramCommand() const { return m_notationProgram; }
+    // The palette tools' cursors, loaded at start-up.
+    const CCursorLibrary& CursorLibrary() const { return m_cursors; }
 
     int CountDocuments(int kindMask) const;
     CCorvanelle4Doc* DocumentAt(int index) const;
@@ -75,6 +84,9 @@ public:
     ICheckedMessageBoxView& CheckedMessageBoxView() override { return m_boxes; }
     IProgressDisplay* ProgressDisplay() override { return &m_progress; }
     bool RunNewDocumentDialog(NewScoreSettings& settings) override;
+    bool RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) override;
+    std::optional<std::string> RunSaveFileDialog(const std::string& proposed, bool scoreDocument,
+                                                 int& filterIndex) override;
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override;
     bool RunRecognition(CCorvanelle4Doc& document) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
@@ -88,11 +100,11 @@ public:
     void OpenSettings() override;
     bool CheckMusicFont() override;
     void LoadRecentFiles(int count) override;
-    void DetectPdfPrinters() override {}
+    void DetectPdfPrinters() override;
     void DeclarePreferencesAndSettings() override;
     void InstallSampleFiles() override;
     void CreateUserDataFolder() override;
-    void LoadCursorLibrary() override {}
+    void LoadCursorLibrary() override;
     bool RegisterTemplates() override;
     bool CreateMainWindow() override;
     void CreatePlayback() override {}
@@ -108,7 +120,7 @@ public:
     void ShowAboutBox() override;
     bool IsScannerInstalled() override;
     void SetRequestFlag(std::uint32_t flag) override { m_requestFlags |= flag; }
-    void FindNotationProgram() override {}
+    void LookupNotationProgram() override;
     bool HasAutosaveFiles() override { return false; }
     void PostRecoverAutosave() override {}
     bool ShowTaskWindowOnStart() override { return GetPrefBool(kPrefShowTaskWindow); }
@@ -130,7 +142,6 @@ private:
     bool OnFileSaveAs(CCorvanelle4Doc& document);
     void OnFileOpen();
     void OnFileNew(std::uint32_t requestFlags, int templateIndex);
-    void OnDefaultTempo(CCorvanelle4Doc& document);
     // The page images of a recognition: the script's, or those the user picks.
     std::vector<std::string> AskRecognitionPages();
     void SaveRecentFiles();
@@ -155,6 +166,9 @@ private:
     std::vector<std::string> m_recentFiles;
     std::vector<std::string> m_templateExtensions;
     CCustomInstrumentNames m_customNames;
+    TPdfPrinterFlags m_pdfPrinters{};
+    std::string m_notationProgram;
+    CCursorLibrary m_cursors;
     bool m_exited = false;
 };
 

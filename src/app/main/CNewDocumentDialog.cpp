@@ -1,18 +1,13 @@
 #include "app/main/CNewDocumentDialog.h"
 
+#include "app/main/CTempoDlg.h"
 #include "settings/NewScoreSettings.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 
 namespace corv {
-
-namespace {
-constexpr int kMinTempo = 10;
-constexpr int kMaxTempo = 400;
-}  // namespace
 
 CNewDocumentDialog::CNewDocumentDialog(NewScoreSettings& settings, QWidget* parent)
     : CDialog(parent), m_settings(settings), m_title(new QLineEdit), m_composer(new QLineEdit), m_tempo(new QSpinBox) {
@@ -22,16 +17,13 @@ CNewDocumentDialog::CNewDocumentDialog(NewScoreSettings& settings, QWidget* pare
     layout->addRow(QStringLiteral("Title:"), m_title);
     layout->addRow(QStringLiteral("Composer:"), m_composer);
     layout->addRow(QStringLiteral("Tempo (quarters per minute):"), m_tempo);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CNewDocumentDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CNewDocumentDialog::reject);
-    layout->addRow(buttons);
+    AddOkCancelRow(*layout);
 }
 
 void CNewDocumentDialog::DoDataExchange(CDataExchange& exchange) {
     exchange.Text(m_title, m_settings.title);
     exchange.Text(m_composer, m_settings.composer);
-    exchange.Number(m_tempo, m_settings.beatsPerMinute, kMinTempo, kMaxTempo);
+    exchange.Number(m_tempo, m_settings.beatsPerMinute, CTempoDlg::kMinBeatsPerMinute, CTempoDlg::kMaxBeatsPerMinute);
 }
 
 }  // namespace corv

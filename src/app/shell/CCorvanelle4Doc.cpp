@@ -2,12 +2,14 @@
 
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/FileTypes.h"
 #include "app/shell/IDocumentHost.h"
 #include "app/shell/ShellStrings.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/COperationRecorder.h"
 #include "base/StringTable.h"
+#include "base/UndoNames.h"
 #include "doctables/CInstrumentList.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "midi/CMidi.h"
@@ -24,9 +26,6 @@
 namespace corv {
 
 namespace {
-
-// The undo name of Edit > Default Tempo: "Set default tempo".
-constexpr std::int32_t kUndoSetDefaultTempo = 44098;
 
 // Clears the document's ready flag for one operation and restores it on every way out.
 class CNotReady {
@@ -152,6 +151,14 @@ bool CCorvanelle4Doc::SetDefaultTempo(int beatUnit, bool dotted, int beatsPerMin
     m_recorder->Begin(kUndoSetDefaultTempo);
     m_score->SetDefaultTempoWithUndo(m_recorder.get(), tempo);
     return m_recorder->End();
+}
+
+void CCorvanelle4Doc::OnDefaultTempo() {
+    if (!m_score)
+        return;
+    CScore::TDefaultTempo tempo = m_score->GetDefaultTempo();
+    if (m_host.RunTempoDialog(tempo.beatUnit, tempo.dotted, tempo.beatsPerMinute))
+        SetDefaultTempo(tempo.beatUnit, tempo.dotted, tempo.beatsPerMinute);
 }
 
 bool CCorvanelle4Doc::Quiet() const {
@@ -348,6 +355,27 @@ bool CCorvanelle4Doc::SaveToOwnPath() {
     if (m_hasMidiModel)
         return SaveAsType(m_pathName, m_smfFormat == 0 ? 1 : 2, false);
     return false;
+}
+
+bool CCorvanelle4Doc::OnFileSave() {
+    if (m_pathName.empty() || m_recognitionResult)
+        return OnFileSaveAs();
+    return SaveToOwnPath();
+}
+
+bool CCorvanelle4Doc::OnFileSaveAs() {
+    const bool score = IsScoreDocument();
+    int filterIndex = 1;
+    const std::optional<std::string> chosen = m_host.RunSaveFileDialog(SuggestSaveName("diz"), score, filterIndex);
+    if (!chosen)
+        return false;
+    const int type = SaveTypeForFilterIndex(score, filterIndex);
+    if (type < 0)
+        return false;
+    const bool saved = SaveAsType(WithSaveTypeExtension(*chosen, type), type, false);
+    if (saved)
+        m_recognitionResult = false;
+    return saved;
 }
 
 std::string CCorvanelle4Doc::SuggestSaveName(const std::string& extension) const {

@@ -58,6 +58,12 @@ public:
     bool SaveAsType(const std::string& path, int type, bool keepArticulations);
     // File > Save without a dialog: false when the document needs a name first (File > Save As).
     bool SaveToOwnPath();
+    // File > Save: under the document's own name, or through Save As while it has none or is a recognition's
+    // result. True when written.
+    bool OnFileSave();
+    // File > Save As: the save-file dialog, then the chosen type under the chosen name (its extension added
+    // when missing). True when written; the recognition-result flag is then cleared.
+    bool OnFileSaveAs();
     // The name Save As proposes, without extension.
     std::string SuggestSaveName(const std::string& extension) const;
     bool SaveMidiForCdWriter(const std::string& path);
@@ -116,6 +122,8 @@ public:
     std::string GetRedoName() const;
     // Edit > Default Tempo after the dialog's OK: one undoable edit; false without a score or when unchanged.
     bool SetDefaultTempo(int beatUnit, bool dotted, int beatsPerMinute);
+    // Edit > Default Tempo: the Tempo dialog over the score's default tempo; OK sets it as one edit.
+    void OnDefaultTempo();
 
     // IEditDocument
     IMidiPathRoot* GetMidiPathRoot() override;

@@ -54,7 +54,7 @@ bool RunStartup(IStartupServices& services, const TStartCommand& command) {
         services.ShowAboutBox();
     if (services.IsScannerInstalled())
         services.SetRequestFlag(RequestFlags::kScanningAvailable);
-    services.FindNotationProgram();
+    services.LookupNotationProgram();
     const bool switchGiven = command.kind == EStartCommand::Recognize || command.kind == EStartCommand::Scan;
     if (services.HasAutosaveFiles())
         services.PostRecoverAutosave();

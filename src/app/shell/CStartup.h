@@ -42,7 +42,7 @@ public:
     virtual void ShowAboutBox() = 0;  // self-closing
     virtual bool IsScannerInstalled() = 0;
     virtual void SetRequestFlag(std::uint32_t flag) = 0;
-    virtual void FindNotationProgram() = 0;
+    virtual void LookupNotationProgram() = 0;
     virtual bool HasAutosaveFiles() = 0;
     virtual void PostRecoverAutosave() = 0;
     virtual bool ShowTaskWindowOnStart() = 0;

@@ -5,6 +5,7 @@
 // reader. The application implements both interfaces; tests give doubles.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/shell/CCheckedMessageBox.h"
@@ -31,6 +32,13 @@ public:
     virtual IProgressDisplay* ProgressDisplay() = 0;
     // The New Document dialog; false when cancelled.
     virtual bool RunNewDocumentDialog(NewScoreSettings& settings) = 0;
+    // The Tempo dialog, filled with the values given (beat unit as a note-value code); false when cancelled,
+    // else the values are the user's.
+    virtual bool RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) = 0;
+    // The save-file dialog of the document's kind over the proposed name (without extension); the chosen path,
+    // and in `filterIndex` the 1-based index of the chosen file type, or nothing when cancelled.
+    virtual std::optional<std::string> RunSaveFileDialog(const std::string& proposed, bool scoreDocument,
+                                                         int& filterIndex) = 0;
     // Builds a new score from the dialog's settings.
     virtual bool BuildScore(CScore& score, const NewScoreSettings& settings) = 0;
     virtual bool RunRecognition(CCorvanelle4Doc& document) = 0;

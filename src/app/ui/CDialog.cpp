@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -51,6 +53,13 @@ bool CDialog::UpdateData(bool saving) {
 int CDialog::DoModal() {
     UpdateData(false);
     return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void CDialog::AddOkCancelRow(QFormLayout& layout) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDialog::reject);
+    layout.addRow(buttons);
 }
 
 void CDialog::accept() {

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QSpinBox;
 
@@ -48,6 +49,8 @@ public:
 
 protected:
     virtual void DoDataExchange(CDataExchange& exchange) = 0;
+    // The OK and Cancel buttons as the last row of the dialog's form; OK runs the checked exchange.
+    void AddOkCancelRow(QFormLayout& layout);
 };
 
 }  // namespace corv

@@ -14,6 +14,7 @@
 #include "midi/CMidi.h"
 #include "model/CScore.h"
 #include "recognition/driver/RecognisedNotes.h"
+#include "support/PrivatePrintServer.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -114,8 +119,8 @@ public:
 class CCorvanelle4AppTest : public testing::Test {
 protected:
     CCorvanelle4AppTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR", "SANE_CONFIG_DIR"}) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR",
+                                 "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
             const char* old = std::getenv(name);
             m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         }
@@ -128,6 +133,8 @@ protected:
         setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
         fs::create_directories(folder / "run");
         fs::create_directories(folder / "sane");
+        // Nor are the machine's printers listed: a test that wants some starts a print server of its own.
+        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
     }
     ~CCorvanelle4AppTest() override {
         for (const auto& [name, value] : m_saved)
@@ -220,6 +227,34 @@ TEST_F(CCorvanelle4AppTest, AScoreOpensInAFrameWithRulersBothPanesAndTheStatusBa
     EXPECT_TRUE(app.Router().Route(kCmdViewScoreOnly));
     EXPECT_EQ(splitter.PaneCount(), 1);
     EXPECT_EQ(splitter.Pane(0), score);
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppTest, StartUpRegistersTheMusicFontSoTheScorePaneDrawsItsSymbols) {
+    ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("Bravura")))
+        << "the machine has the music font installed: this test cannot tell start-up's registration from it";
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    for (const std::string& message : script.messages)
+        EXPECT_EQ(message.find("font"), std::string::npos) << message;
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Bravura")));
+    const QFont music(QStringLiteral("Bravura"), 24);
+    EXPECT_EQ(QFontInfo(music).family(), QStringLiteral("Bravura")) << "a fallback face would draw no notes";
+    EXPECT_TRUE(QFontMetrics(music).inFontUcs4(0xE0A4)) << "black note head";
+
+    QCoreApplication::processEvents();
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    CScrollZoomView* pane = frame->Splitter().Pane(frame->Splitter().PaneCount() - 1);
+    pane->resize(800, 1000);
+    const QImage shown = pane->viewport()->grab().toImage();
+    int black = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            black += qGray(shown.pixel(x, y)) < 64;
+    EXPECT_GT(black, 500) << "the score's staves and notes are drawn in black on the white page";
     app.ExitInstance();
 }
 
@@ -508,6 +543,34 @@ TEST_F(CCorvanelle4AppTest, StartUpLoadsTheCustomInstrumentNamesAndAsksTheScanne
     EXPECT_EQ(app.CustomInstrumentNames().GetInstrumentName(0), "Grand Piano of Mine");
     EXPECT_EQ(app.CustomInstrumentNames().GetDrumName(36), "Kick of Mine");
     EXPECT_NE(app.RequestFlags() & RequestFlags::kScanningAvailable, 0u) << "SANE answers";
+}
+
+TEST_F(CCorvanelle4AppTest, StartUpFindsThePdfPrintersTheNotationProgramAndTheToolCursors) {
+    test::CPrivatePrintServer server(folder.Path(), {"PDF995", "pdfcreator", "Office-Laser"});
+    if (!server.Running())
+        GTEST_SKIP() << server.Problem();
+    // The desktop of the test names a program for MusicXML files (the desktop passes over entries whose program
+    // is not there).
+    fs::create_directories(folder / "data" / "applications");
+    fs::create_directories(folder / "config");
+    const fs::path notate = folder / "notate";
+    std::ofstream(notate) << "#!/bin/sh\n";
+    fs::permissions(notate, fs::perms::owner_all);
+    std::ofstream(folder / "data" / "applications" / "notate.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Notate\nExec=" << notate.string() << " --import %f\n";
+    std::ofstream(folder / "config" / "mimeapps.list")
+        << "[Default Applications]\napplication/vnd.recordare.musicxml+xml=notate.desktop\n";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const std::string& message : script.messages)
+        EXPECT_EQ(message.find("cursors"), std::string::npos) << message;
+    EXPECT_EQ(app.PdfPrinters(), (TPdfPrinterFlags{false, false, true, false})) << "names compare exactly";
+    if (std::system("command -v xdg-mime >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(app.NotationProgramCommand(), notate.string() + " --import %f");
+    }
+    EXPECT_TRUE(app.CursorLibrary().IsLoaded());
+    EXPECT_EQ(app.CursorLibrary().Cursor(16403).shape(), Qt::BitmapCursor) << "the tool Note 1/4";
+    EXPECT_EQ(app.CursorLibrary().Cursor(16409).shape(), Qt::ArrowCursor) << "a tool without a cursor of its own";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace corv {
 namespace {
@@ -55,6 +56,20 @@ public:
         settings.title = "Song";
         return !cancelDialog;
     }
+    bool RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) override {
+        tempoShown = {beatUnit, dotted, beatsPerMinute};
+        if (!tempoAnswer)
+            return false;
+        beatUnit = tempoAnswer->beatUnit;
+        dotted = tempoAnswer->dotted;
+        beatsPerMinute = tempoAnswer->beatsPerMinute;
+        return true;
+    }
+    std::optional<std::string> RunSaveFileDialog(const std::string& proposed, bool, int& filterIndex) override {
+        proposals.push_back(proposed);
+        filterIndex = saveFilter;
+        return savePath;
+    }
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override {
         score.SetTitle(settings.title);
         return true;
@@ -83,6 +98,11 @@ public:
     int conversions = 0;
     bool reopenOk = true;
     int scoreActive = 0;
+    std::optional<CScore::TDefaultTempo> tempoShown;
+    std::optional<CScore::TDefaultTempo> tempoAnswer;  // none: the Tempo dialog is cancelled
+    std::vector<std::string> proposals;
+    std::optional<std::string> savePath;  // none: the save-file dialog is cancelled
+    int saveFilter = 1;
 };
 
 class CInterchangeDouble : public IDocumentInterchange {
@@ -365,6 +385,25 @@ TEST_F(CCorvanelle4DocTest, SaveNamesAndTheRecognitionResult) {
     EXPECT_EQ(saved->GetTitle(), "Song.diz");
 }
 
+TEST_F(CCorvanelle4DocTest, FileSaveAsksForANameOnlyWhenItNeedsOneAndSaveAsAddsTheExtension) {
+    auto recognised = OpenScore();
+    recognised->SetRecognitionResult(true);
+    EXPECT_FALSE(recognised->OnFileSave()) << "cancelled";
+    ASSERT_EQ(host.proposals.size(), 1u) << "a recognition result is saved through Save As";
+    EXPECT_EQ(host.proposals[0], (folder / "Song").string());
+    EXPECT_TRUE(recognised->IsRecognitionResult());
+
+    host.savePath = (folder / "Copy").string();
+    ASSERT_TRUE(recognised->OnFileSave());
+    EXPECT_TRUE(fs::exists(folder / "Copy.diz")) << "the DIZ type's extension is added";
+    EXPECT_FALSE(fs::exists(folder / "Copy"));
+    EXPECT_EQ(recognised->GetPathName(), (folder / "Copy.diz").string());
+    EXPECT_FALSE(recognised->IsRecognitionResult());
+
+    EXPECT_TRUE(recognised->OnFileSave());
+    EXPECT_EQ(host.proposals.size(), 2u) << "a named document saves without asking";
+}
+
 // Through the real reader and writer: a file of two notes reads into the document's own model and writes back
 // byte-comparable; a damaged file is refused with the reader's reason and where it stopped.
 TEST_F(CCorvanelle4DocTest, MidiFilesGoThroughTheStandardMidiFileReaderAndWriter) {
@@ -427,6 +466,20 @@ TEST_F(CCorvanelle4DocTest, TheDefaultTempoIsOneUndoableEditOfTheDocumentsHistor
     ASSERT_TRUE(document->Redo());
     EXPECT_EQ(document->GetScore()->GetDefaultTempo().beatsPerMinute, 90);
     EXPECT_FALSE(document->Redo());
+}
+
+TEST_F(CCorvanelle4DocTest, DefaultTempoShowsTheScoresTempoAndSetsTheAnswerUnlessCancelled) {
+    auto document = OpenScore();
+    const CScore::TDefaultTempo before = document->GetScore()->GetDefaultTempo();
+    document->OnDefaultTempo();
+    EXPECT_EQ(host.tempoShown, before);
+    EXPECT_EQ(document->GetScore()->GetDefaultTempo(), before) << "cancelled";
+    EXPECT_FALSE(document->IsModified());
+
+    host.tempoAnswer = CScore::TDefaultTempo{3, true, 72};
+    document->OnDefaultTempo();
+    EXPECT_EQ(document->GetScore()->GetDefaultTempo(), *host.tempoAnswer);
+    EXPECT_EQ(document->GetUndoName(), "Set default tempo");
 }
 
 }  // namespace

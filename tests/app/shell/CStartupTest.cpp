@@ -51,7 +51,7 @@ public:
     void ShowAboutBox() override { Log("about"); }
     bool IsScannerInstalled() override { return scanner; }
     void SetRequestFlag(std::uint32_t flag) override { Log("flag " + std::to_string(flag)); }
-    void FindNotationProgram() override { Log("notation program"); }
+    void LookupNotationProgram() override { Log("notation program"); }
     bool HasAutosaveFiles() override { return autosave; }
     void PostRecoverAutosave() override { Log("recover"); }
     bool ShowTaskWindowOnStart() override { return taskWindow; }

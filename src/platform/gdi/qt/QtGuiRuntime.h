@@ -10,12 +10,9 @@ namespace corv {
 // Creates the process's GUI application object when there is none yet; safe to call more than once.
 void EnsureGuiRuntime();
 
-// The start-up message when the music font cannot be loaded (string-table id).
-constexpr int kStrMusicFontNotLoaded = 105;
-
 // Registers the music font file (data/fonts/bravura/Bravura.otf of the program's data folder) so that device
-// contexts find it by face name. Returns false when the file is missing or is not a font; start-up then shows
-// kStrMusicFontNotLoaded and carries on, as the score still opens with wrong symbols.
+// contexts find it by face name. Returns false when the file is missing or is not a font; start-up then warns and
+// carries on, as the score still opens with wrong symbols.
 bool LoadMusicFont(const std::filesystem::path& fontFile);
 
 }  // namespace corv

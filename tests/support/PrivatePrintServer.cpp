@@ -1,0 +1,76 @@
+#include "support/PrivatePrintServer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace corv::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDaemon = "/usr/sbin/cupsd";
+constexpr const char* kAdmin = "/usr/sbin/lpadmin";
+
+}  // namespace
+
+CPrivatePrintServer::CPrivatePrintServer(const fs::path& folder, const std::vector<std::string>& queues) {
+    if (!fs::exists(kDaemon) || !fs::exists(kAdmin)) {
+        m_problem = "cupsd or lpadmin is not installed";
+        return;
+    }
+    const fs::path root = folder / "cups";
+    for (const char* sub : {"", "state", "cache", "spool", "tmp", "ppd"})
+        fs::create_directories(root / sub);
+    const fs::path socket = root / "cups.sock";
+    std::ofstream(root / "cupsd.conf") << "Listen " << socket.string() << "\n"
+                                       << "LogLevel warn\nBrowsing No\nDefaultAuthType None\n"
+                                       << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                       << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n";
+    std::ofstream(root / "cups-files.conf")
+        << "ServerRoot " << root.string() << "\nStateDir " << (root / "state").string() << "\nCacheDir "
+        << (root / "cache").string() << "\nRequestRoot " << (root / "spool").string() << "\nTempDir "
+        << (root / "tmp").string() << "\nErrorLog " << (root / "error_log").string() << "\nAccessLog "
+        << (root / "access_log").string() << "\nPageLog " << (root / "page_log").string()
+        << "\nFileDevice Yes\nSystemGroup root\n";
+    m_server = fork();
+    if (m_server == 0) {
+        execl(kDaemon, kDaemon, "-f", "-c", (root / "cupsd.conf").c_str(), "-s", (root / "cups-files.conf").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (const char* old = std::getenv("CUPS_SERVER"))
+        m_savedServer = old;
+    setenv("CUPS_SERVER", socket.c_str(), 1);
+    for (int wait = 0; wait < 100 && !fs::exists(socket); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!fs::exists(socket)) {
+        m_problem = "cupsd did not start; see " + (root / "error_log").string();
+        return;
+    }
+    for (const std::string& queue : queues) {
+        const std::string command = std::string(kAdmin) + " -h '" + socket.string() + "' -p '" + queue +
+                                    "' -E -v file:///dev/null >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            m_problem = "lpadmin refused queue " + queue;
+            return;
+        }
+    }
+    m_running = true;
+}
+
+CPrivatePrintServer::~CPrivatePrintServer() {
+    if (m_server > 0) {
+        kill(m_server, SIGTERM);
+        waitpid(m_server, nullptr, 0);
+    }
+    m_savedServer ? setenv("CUPS_SERVER", m_savedServer->c_str(), 1) : unsetenv("CUPS_SERVER");
+}
+
+}  // namespace corv::test

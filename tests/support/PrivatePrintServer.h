@@ -1,0 +1,33 @@
+#pragma once
+// A print server (cupsd) of the test's own, listening on a socket in the test's folder, with the queues the test
+// names (each printing to /dev/null). The client library finds it through CUPS_SERVER, which the server sets for
+// its lifetime; nothing of the machine's printing is read or changed.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace corv::test {
+
+class CPrivatePrintServer {
+public:
+    CPrivatePrintServer(const std::filesystem::path& folder, const std::vector<std::string>& queues);
+    ~CPrivatePrintServer();
+    CPrivatePrintServer(const CPrivatePrintServer&) = delete;
+    CPrivatePrintServer& operator=(const CPrivatePrintServer&) = delete;
+
+    // False when cupsd is not installed or would not start; the reason is in Problem().
+    bool Running() const { return m_running; }
+    const std::string& Problem() const { return m_problem; }
+
+private:
+    pid_t m_server = -1;
+    bool m_running = false;
+    std::string m_problem;
+    std::optional<std::string> m_savedServer;
+};
+
+}  // namespace corv::test
