@@ -2,8 +2,13 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace corv {
 
@@ -11,6 +16,25 @@ namespace {
 constexpr std::uint32_t kMidiErrorNone = 0;
 constexpr std::uint16_t kTechnologyPort = 1;
 constexpr std::uint16_t kAllChannels = 0xFFFF;
+
+// The sequencers worth asking: asking one that is not there only prints complaints. ALSA needs its sequencer
+// device; JACK a running server, which keeps its socket in /dev/shm.
+std::vector<RtMidi::Api> AvailableApis() {
+    std::vector<RtMidi::Api> apis;
+    std::error_code ignored;
+    if (std::filesystem::exists("/dev/snd/seq", ignored))
+        apis.push_back(RtMidi::LINUX_ALSA);
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string prefix =
+        std::string("jack_") + (server && *server ? server : "default") + "_" + std::to_string(getuid()) + "_";
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            apis.push_back(RtMidi::UNIX_JACK);
+            break;
+        }
+    }
+    return apis;
+}
 
 int DataBytesOf(std::uint32_t status) {
     switch (status & 0xF0u) {
@@ -34,17 +58,20 @@ CMidiPortOutputs::~CMidiPortOutputs() {
 void CMidiPortOutputs::Enumerate(const TCustomMidiOut& custom) {
     m_custom = custom;
     m_devices.clear();
-    try {
-        RtMidiOut lister(RtMidi::UNSPECIFIED, "corvanelle");
-        const unsigned count = lister.getPortCount();
-        for (unsigned i = 0; i < count; ++i) {
-            TDevice device;
-            device.name = lister.getPortName(i);
-            device.index = i;
-            m_devices.push_back(std::move(device));
+    for (RtMidi::Api api : AvailableApis()) {
+        try {
+            RtMidiOut lister(api, "corvanelle");
+            const unsigned count = lister.getPortCount();
+            for (unsigned i = 0; i < count; ++i) {
+                TDevice device;
+                device.name = lister.getPortName(i);
+                device.api = static_cast<int>(api);
+                device.index = i;
+                m_devices.push_back(std::move(device));
+            }
+        } catch (const RtMidiError&) {
+            // This sequencer went away: its ports are not listed.
         }
-    } catch (const RtMidiError&) {
-        // No sequencer on this machine: only the synthesizer and the custom devices play.
     }
     const std::uint32_t customCount = m_custom.getNumDevs ? m_custom.getNumDevs() : 0;
     for (std::uint32_t i = 0; i < customCount; ++i) {
@@ -82,7 +109,7 @@ void CMidiPortOutputs::Enable(std::uint32_t portMask) {
             continue;
         }
         try {
-            device.out = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, "corvanelle");
+            device.out = std::make_unique<RtMidiOut>(static_cast<RtMidi::Api>(device.api), "corvanelle");
             device.out->openPort(device.index, "play");
             device.open = true;
         } catch (const RtMidiError&) {
