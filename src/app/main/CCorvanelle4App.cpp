@@ -7,6 +7,7 @@
 #include "app/main/CUnavailableInterchange.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
+#include "playback/CMidiPlayback.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/FileTypes.h"
 #include "app/shell/InstrumentTemplateNames.h"
@@ -105,6 +106,9 @@ void CCorvanelle4App::ExitInstance() {
         return;
     m_exited = true;
     m_uiQueue->Close();
+    for (const auto& entry : m_documents)
+        ForgetPlayback(*entry->document);
+    m_playback.reset();
     m_documents.clear();
     m_mainFrame.reset();
     m_splash.reset();
@@ -169,6 +173,7 @@ void CCorvanelle4App::SetUpCommands() {
                 OnDefaultTempo(*document);
         },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() && ActiveDocument()->IsScoreDocument()); });
+    SetUpPlaybackCommands();
 }
 
 void CCorvanelle4App::OnDefaultTempo(CCorvanelle4Doc& document) {
@@ -502,6 +507,8 @@ void CCorvanelle4App::FrameClosed(CChildFrame* frame) {
     if (entry == nullptr)
         return;
     std::erase(entry->frames, frame);
+    if (entry->frames.empty())
+        ForgetPlayback(*entry->document);
     if (entry->frames.empty())
         std::erase_if(m_documents, [entry](const auto& e) { return e.get() == entry; });
     else
