@@ -107,6 +107,9 @@ std::uint32_t CTimerEngine::SetTimerData(std::int32_t startTick, TTimerSink* sin
     std::lock_guard<std::mutex> hold(m_lock);
     if (!Buffer(buffer))
         return 0;
+    // Opening the sound card can take a while: the clock starts after it.
+    if (start && m_synth && !m_virtual)
+        m_synth->StartAudio();
     if (sink)
         m_sink = sink;
     m_playBuffer = buffer;
@@ -123,11 +126,8 @@ std::uint32_t CTimerEngine::SetTimerData(std::int32_t startTick, TTimerSink* sin
     m_nextClick = now;
     m_clickIndex = 0;
     m_running = start;
-    if (start) {
-        if (m_synth && !m_virtual)
-            m_synth->StartAudio();
+    if (start)
         EnsureThread();
-    }
     return 1;
 }
 
