@@ -19,6 +19,13 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// ThreadSanitizer slows every thread several times over: there the times are only checked loosely.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kLatenessLimit = 50.0;
+#else
+constexpr double kLatenessLimit = 10.0;
+#endif
+
 struct TReports {
     std::mutex lock;
     std::vector<std::pair<std::int64_t, TClock::time_point>> taken;  // reference, arrival
@@ -77,7 +84,7 @@ TEST(RealClockTest, RecordsAreTakenWithinTenMillisecondsOverTwoSeconds) {
         worst = std::max(worst, std::abs(actual - expected));
     }
     std::printf("largest lateness of a record over 2 s: %.2f ms\n", worst);
-    EXPECT_LT(worst, 10.0);
+    EXPECT_LT(worst, kLatenessLimit);
     EXPECT_GE(reports.playEnds, 1) << "the emptied buffer asked for more";
 }
 
