@@ -11,8 +11,8 @@ namespace corv {
 // One record of a circular buffer. References are ids the program chooses (0 = none), never addresses, so a
 // report that arrives after the program dropped its entry finds nothing.
 struct TTimerRecord {
-    std::int32_t tick = 0;  // ticks from the play origin
-    std::uint32_t word = 0;  // played going forward (0 = nothing)
+    std::int32_t tick = 0;          // ticks from the play origin
+    std::uint32_t word = 0;         // played going forward (0 = nothing)
     std::uint32_t reverseWord = 0;  // played going backward (0 = nothing)
     std::uint64_t forwardReference = 0;
     std::uint64_t reverseReference = 0;
@@ -49,9 +49,9 @@ struct TCapturedWord {
 };
 
 namespace TimerMessages {
-constexpr std::uint32_t kPeriod = 0x506;  // lParam: play tick relative to the origin
+constexpr std::uint32_t kPeriod = 0x506;      // lParam: play tick relative to the origin
 constexpr std::uint32_t kTakenEvent = 0x507;  // wParam: tick of the record, lParam: its reference
-constexpr std::uint32_t kPlayEnd = 0x508;  // the buffer ran low or empty: refill
+constexpr std::uint32_t kPlayEnd = 0x508;     // the buffer ran low or empty: refill
 constexpr std::uint32_t kInputEvent = 0x509;
 constexpr std::uint32_t kIgnored1 = 0x50A;
 constexpr std::uint32_t kIgnored2 = 0x50B;

@@ -29,8 +29,8 @@ std::string NameOf(const TMidiOutCaps& caps) {
 }
 
 std::uint32_t ChannelWord(int port, int channel, std::uint32_t status, std::uint32_t data1, std::uint32_t data2) {
-    return static_cast<std::uint32_t>(port) << 24 | status | static_cast<std::uint32_t>(channel) | (data1 & 0x7Fu) << 8 |
-           (data2 & 0x7Fu) << 16;
+    return static_cast<std::uint32_t>(port) << 24 | status | static_cast<std::uint32_t>(channel) |
+           (data1 & 0x7Fu) << 8 | (data2 & 0x7Fu) << 16;
 }
 
 std::vector<CMidiInstrument*> UsedInstruments(const CMidi& model, bool drum) {
@@ -61,7 +61,8 @@ CMidiDeviceManager::CMidiDeviceManager(CTimerLibrary& library, const std::vector
 }
 
 CMidiDeviceRecord* CMidiDeviceManager::Port(int port) {
-    return port >= 0 && port < static_cast<int>(m_outputs.size()) ? &m_outputs[static_cast<std::size_t>(port)] : nullptr;
+    return port >= 0 && port < static_cast<int>(m_outputs.size()) ? &m_outputs[static_cast<std::size_t>(port)]
+                                                                  : nullptr;
 }
 
 std::vector<std::string> CMidiDeviceManager::EnabledOutputNames() const {
@@ -144,7 +145,8 @@ void CMidiDeviceManager::Occupy(int port, int channel, CMidiInstrument* instrume
     instrument->SetPort(static_cast<std::uint32_t>(port));
     instrument->SetChannel(static_cast<std::uint8_t>(channel));
     slot.program = instrument->HasOwnProgram() ? instrument->GetProgram() : 0;
-    slot.transposition = static_cast<std::int8_t>(instrument->HasOwnTransposition() ? instrument->GetTransposition() : 0);
+    slot.transposition =
+        static_cast<std::int8_t>(instrument->HasOwnTransposition() ? instrument->GetTransposition() : 0);
     slot.pan = instrument->GetPan();
     slot.volume = instrument->GetVolume();
     SendSetup(*instrument);
@@ -284,7 +286,8 @@ void CMidiDeviceManager::SyncChannel(const CMidiInstrument& instrument) {
 void CMidiDeviceManager::SetChannelPan(int value, CMidiInstrument* instrument) {
     if (!instrument || !IsInUse(instrument))
         return;
-    Port(static_cast<int>(instrument->GetPort()))->Slot(instrument->GetChannel()).pan = static_cast<std::uint8_t>(value & 0x7F);
+    Port(static_cast<int>(instrument->GetPort()))->Slot(instrument->GetChannel()).pan =
+        static_cast<std::uint8_t>(value & 0x7F);
     SyncChannel(*instrument);
 }
 
@@ -389,8 +392,12 @@ bool CMidiDeviceManager::AllocateKind(CMidi& model, bool drum, int shortBy) {
     const int available = static_cast<int>(free.size()) + static_cast<int>(taken.size()) - fixedDrums;
     using TKey = std::pair<int, int>;
     const std::vector<std::function<TKey(const CMidiInstrument&)>> keys = {
-        [](const CMidiInstrument& i) { return TKey{i.GetProgram(), i.GetTransposition()}; },
-        [](const CMidiInstrument& i) { return TKey{i.GetProgram(), 0}; },
+        [](const CMidiInstrument& i) {
+            return TKey{i.GetProgram(), i.GetTransposition()};
+        },
+        [](const CMidiInstrument& i) {
+            return TKey{i.GetProgram(), 0};
+        },
     };
     std::map<TKey, std::vector<CMidiInstrument*>> groups;
     for (const auto& key : keys) {

@@ -51,7 +51,8 @@ void CMidiDeviceRecord::SendVolume(CTimerLibrary& library) const {
     const auto port = static_cast<std::uint32_t>(PortNumber());
     library.MidiMessage(MakePortCommand(TimerCommands::kLeftVolume, port, m_left), 0);
     library.MidiMessage(MakePortCommand(TimerCommands::kRightVolume, port, m_right), 0);
-    library.MidiMessage(MakePortCommand(TimerCommands::kPortVolumePercent, port, std::max(m_left, m_right) * 100 / kFullVolume), 0);
+    library.MidiMessage(
+        MakePortCommand(TimerCommands::kPortVolumePercent, port, std::max(m_left, m_right) * 100 / kFullVolume), 0);
 }
 
 }  // namespace corv

@@ -442,9 +442,9 @@ void CMidiEventFeeder::OnTrackInserted(CMidiTrack& track) {
 void CMidiEventFeeder::OnTrackRemoved(const CMidiTrack& track) {
     auto inTrack = [&track](const TMidiPosition& p) { return p.event && p.event->GetTrack() == &track; };
     m_highlights.erase(std::remove_if(m_highlights.begin(), m_highlights.end(), inTrack), m_highlights.end());
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [&](const TPendingEntry& e) { return inTrack(e.position); }),
-                    m_pending.end());
+    m_pending.erase(
+        std::remove_if(m_pending.begin(), m_pending.end(), [&](const TPendingEntry& e) { return inTrack(e.position); }),
+        m_pending.end());
     for (auto& sounding : m_sounding)
         sounding.erase(std::remove_if(sounding.begin(), sounding.end(),
                                       [&track](const CMidiNote* n) { return n->GetTrack() == &track; }),
@@ -461,9 +461,9 @@ void CMidiEventFeeder::OnEventRemoved(const CMidiTrackEvent* event) {
                                    [event](const TPendingEntry& e) { return e.position.event == event; }),
                     m_pending.end());
     for (auto& sounding : m_sounding)
-        sounding.erase(std::remove_if(sounding.begin(), sounding.end(),
-                                      [event](const CMidiNote* n) { return n == event; }),
-                       sounding.end());
+        sounding.erase(
+            std::remove_if(sounding.begin(), sounding.end(), [event](const CMidiNote* n) { return n == event; }),
+            sounding.end());
     if (m_iterator)
         m_iterator->SkipEvent(event);
 }

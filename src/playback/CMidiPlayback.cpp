@@ -224,9 +224,9 @@ void CMidiPlayback::AddListener(int id, TListener listener) {
 }
 
 void CMidiPlayback::RemoveListener(int id) {
-    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
-                                     [id](const auto& entry) { return entry.first == id; }),
-                      m_listeners.end());
+    m_listeners.erase(
+        std::remove_if(m_listeners.begin(), m_listeners.end(), [id](const auto& entry) { return entry.first == id; }),
+        m_listeners.end());
 }
 
 void CMidiPlayback::NotifyListeners(std::uint32_t message, std::int64_t wParam) {
@@ -288,12 +288,16 @@ void CMidiPlayback::StopEcho() {
 void CMidiPlayback::SendMetronomeSetup() {
     m_library.SendOptionWord(kMetronomeBits, GetRecordOptionBits());
     const std::pair<std::uint32_t, std::int32_t> commands[] = {
-        {TimerCommands::kMetronomePort, kSettingMetronomePort},   {TimerCommands::kMetronomeChannel, kSettingMetronomeChannel},
-        {TimerCommands::kAccentKey, kSettingAccentKey},           {TimerCommands::kAccentVelocity, kSettingAccentVelocity},
-        {TimerCommands::kClickKey, kSettingClickKey},             {TimerCommands::kClickVelocity, kSettingClickVelocity},
+        {TimerCommands::kMetronomePort, kSettingMetronomePort},
+        {TimerCommands::kMetronomeChannel, kSettingMetronomeChannel},
+        {TimerCommands::kAccentKey, kSettingAccentKey},
+        {TimerCommands::kAccentVelocity, kSettingAccentVelocity},
+        {TimerCommands::kClickKey, kSettingClickKey},
+        {TimerCommands::kClickVelocity, kSettingClickVelocity},
     };
     for (const auto& [command, setting] : commands)
-        m_library.MidiMessage(command << 24 | (static_cast<std::uint32_t>(std::max(0, Setting(setting))) & 0xFFFFu) << 8, 0);
+        m_library.MidiMessage(
+            command << 24 | (static_cast<std::uint32_t>(std::max(0, Setting(setting))) & 0xFFFFu) << 8, 0);
     m_library.MidiMessage(TimerCommands::kCountIn << 24, 0);
 }
 

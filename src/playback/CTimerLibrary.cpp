@@ -15,37 +15,135 @@ namespace {
 
 // The exports in binding order; the test exports of our engine follow.
 enum EExport : int {
-    kInitializeDll, kBeforeFreeDll, kSetTimerData, kStartTimer, kStopTimer, kEnableSound, kDisableSound, kStartNote,
-    kStopNote, kAllNotesOff, kMidiMessage, kGoToTime, kStopRecord, kStartRecord, kStartEcho, kStopEcho,
-    kAllocCircularBuffer, kClearCircularBuffer, kFreeCircularBuffer, kIsBufFull, kIsBufEmpty, kPutEvent, kGetEvent,
-    kGetNextTime, kGetLastPutTime, kGetLastPutEvent, kChangeDir, kCBufGetDir, kCBufSetDir, kIsPendingPeriod,
-    kIsPendingTaken, kIsPendingInput, kSetPendingPeriod, kSetPendingTaken, kSetPendingInput, kMidiOutGetNumDevs,
-    kMidiOutGetDevCapsA, kMidiOutOpen, kMidiOutClose, kMidiOutReset, kMidiOutShortMsg, kMidiOutGetVolume,
-    kMidiOutSetVolume, kRegisterGetNumDevs, kRegisterGetDevCaps, kRegisterOpen, kRegisterClose, kRegisterReset,
-    kRegisterShortMsg, kRegisterGetVolume, kRegisterSetVolume, kTestVirtualClock, kTestAdvanceClock,
-    kTestTakeWords, kTestTakeAudio, kExportCount
+    kInitializeDll,
+    kBeforeFreeDll,
+    kSetTimerData,
+    kStartTimer,
+    kStopTimer,
+    kEnableSound,
+    kDisableSound,
+    kStartNote,
+    kStopNote,
+    kAllNotesOff,
+    kMidiMessage,
+    kGoToTime,
+    kStopRecord,
+    kStartRecord,
+    kStartEcho,
+    kStopEcho,
+    kAllocCircularBuffer,
+    kClearCircularBuffer,
+    kFreeCircularBuffer,
+    kIsBufFull,
+    kIsBufEmpty,
+    kPutEvent,
+    kGetEvent,
+    kGetNextTime,
+    kGetLastPutTime,
+    kGetLastPutEvent,
+    kChangeDir,
+    kCBufGetDir,
+    kCBufSetDir,
+    kIsPendingPeriod,
+    kIsPendingTaken,
+    kIsPendingInput,
+    kSetPendingPeriod,
+    kSetPendingTaken,
+    kSetPendingInput,
+    kMidiOutGetNumDevs,
+    kMidiOutGetDevCapsA,
+    kMidiOutOpen,
+    kMidiOutClose,
+    kMidiOutReset,
+    kMidiOutShortMsg,
+    kMidiOutGetVolume,
+    kMidiOutSetVolume,
+    kRegisterGetNumDevs,
+    kRegisterGetDevCaps,
+    kRegisterOpen,
+    kRegisterClose,
+    kRegisterReset,
+    kRegisterShortMsg,
+    kRegisterGetVolume,
+    kRegisterSetVolume,
+    kTestVirtualClock,
+    kTestAdvanceClock,
+    kTestTakeWords,
+    kTestTakeAudio,
+    kExportCount
 };
 
-constexpr std::array<const char*, kExportCount> kExportNames = {
-    "InitializeDll", "BeforeFreeDll", "SetTimerData", "StartTimer", "StopTimer", "EnableSound", "DisableSound",
-    "StartNote", "StopNote", "AllNotesOff", "MidiMessage", "GoToTime", "StopRecord", "StartRecord", "StartEcho",
-    "StopEcho", "AllocCircularBuffer", "ClearCircularBuffer", "FreeCircularBuffer", "IsBufFull", "IsBufEmpty",
-    "PutEvent", "GetEvent", "GetNextTime", "GetLastPutTime", "GetLastPutEvent", "ChangeDir", "CBufGetDir",
-    "CBufSetDir", "IsPending_WM_PERIOD", "IsPending_WM_TAKENEVENT", "IsPending_WM_INPUTEVENT",
-    "SetPending_WM_PERIOD", "SetPending_WM_TAKENEVENT", "SetPending_WM_INPUTEVENT", "MidiOutGetNumDevs",
-    "MidiOutGetDevCapsA", "MidiOutOpen", "MidiOutClose", "MidiOutReset", "MidiOutShortMsg", "MidiOutGetVolume",
-    "MidiOutSetVolume", "RegisterCustomMidiOutGetNumDevsProc", "RegisterCustomMidiOutGetDevCapsAProc",
-    "RegisterCustomMidiOutOpenProc", "RegisterCustomMidiOutCloseProc", "RegisterCustomMidiOutResetProc",
-    "RegisterCustomMidiOutShortMsgProc", "RegisterCustomMidiOutGetVolumeProc", "RegisterCustomMidiOutSetVolumeProc",
-    "TestVirtualClock", "TestAdvanceClock", "TestTakeWords", "TestTakeAudio"};
+constexpr std::array<const char*, kExportCount> kExportNames = {"InitializeDll",
+                                                                "BeforeFreeDll",
+                                                                "SetTimerData",
+                                                                "StartTimer",
+                                                                "StopTimer",
+                                                                "EnableSound",
+                                                                "DisableSound",
+                                                                "StartNote",
+                                                                "StopNote",
+                                                                "AllNotesOff",
+                                                                "MidiMessage",
+                                                                "GoToTime",
+                                                                "StopRecord",
+                                                                "StartRecord",
+                                                                "StartEcho",
+                                                                "StopEcho",
+                                                                "AllocCircularBuffer",
+                                                                "ClearCircularBuffer",
+                                                                "FreeCircularBuffer",
+                                                                "IsBufFull",
+                                                                "IsBufEmpty",
+                                                                "PutEvent",
+                                                                "GetEvent",
+                                                                "GetNextTime",
+                                                                "GetLastPutTime",
+                                                                "GetLastPutEvent",
+                                                                "ChangeDir",
+                                                                "CBufGetDir",
+                                                                "CBufSetDir",
+                                                                "IsPending_WM_PERIOD",
+                                                                "IsPending_WM_TAKENEVENT",
+                                                                "IsPending_WM_INPUTEVENT",
+                                                                "SetPending_WM_PERIOD",
+                                                                "SetPending_WM_TAKENEVENT",
+                                                                "SetPending_WM_INPUTEVENT",
+                                                                "MidiOutGetNumDevs",
+                                                                "MidiOutGetDevCapsA",
+                                                                "MidiOutOpen",
+                                                                "MidiOutClose",
+                                                                "MidiOutReset",
+                                                                "MidiOutShortMsg",
+                                                                "MidiOutGetVolume",
+                                                                "MidiOutSetVolume",
+                                                                "RegisterCustomMidiOutGetNumDevsProc",
+                                                                "RegisterCustomMidiOutGetDevCapsAProc",
+                                                                "RegisterCustomMidiOutOpenProc",
+                                                                "RegisterCustomMidiOutCloseProc",
+                                                                "RegisterCustomMidiOutResetProc",
+                                                                "RegisterCustomMidiOutShortMsgProc",
+                                                                "RegisterCustomMidiOutGetVolumeProc",
+                                                                "RegisterCustomMidiOutSetVolumeProc",
+                                                                "TestVirtualClock",
+                                                                "TestAdvanceClock",
+                                                                "TestTakeWords",
+                                                                "TestTakeAudio"};
 
 constexpr std::uint32_t kMidiErrorBadDevice = 2;
 
 // The program drives no custom output device of its own yet: the procedures answer that there is none.
-std::uint32_t CustomGetNumDevs() { return 0; }
-std::uint32_t CustomGetDevCaps(std::uint32_t, TMidiOutCaps*, std::uint32_t) { return kMidiErrorBadDevice; }
-std::uint32_t CustomOneDevice(std::uint32_t) { return kMidiErrorBadDevice; }
-std::uint32_t CustomShortMsg(std::uint32_t, std::uint32_t) { return kMidiErrorBadDevice; }
+std::uint32_t CustomGetNumDevs() {
+    return 0;
+}
+std::uint32_t CustomGetDevCaps(std::uint32_t, TMidiOutCaps*, std::uint32_t) {
+    return kMidiErrorBadDevice;
+}
+std::uint32_t CustomOneDevice(std::uint32_t) {
+    return kMidiErrorBadDevice;
+}
+std::uint32_t CustomShortMsg(std::uint32_t, std::uint32_t) {
+    return kMidiErrorBadDevice;
+}
 
 std::string FormatOneString(std::string_view format, const std::string& value) {
     std::string text(format);

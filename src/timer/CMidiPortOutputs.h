@@ -47,7 +47,7 @@ private:
     struct TDevice {
         std::string name;
         bool custom = false;
-        int api = 0;  // the RtMidi interface it was listed by
+        int api = 0;              // the RtMidi interface it was listed by
         std::uint32_t index = 0;  // RtMidi port number or custom device number
         std::unique_ptr<RtMidiOut> out;
         bool open = false;

@@ -372,15 +372,17 @@ void CTimerEngine::SendChannelMessage(std::uint32_t word, std::int64_t time, boo
     // What the program plays itself (an instrument's set-up, an audition) passes; the records do not.
     if (fromBuffer && noteOn && (state.flags & TimerCommands::kFlagSilenced))
         return;
-    if (fromBuffer && kind == kStatusControl && ((data1 == kControllerPan && (state.flags & TimerCommands::kFlagPanFixed)) ||
-                                   (data1 == kControllerVolume && (state.flags & TimerCommands::kFlagVolumeFixed))))
+    if (fromBuffer && kind == kStatusControl &&
+        ((data1 == kControllerPan && (state.flags & TimerCommands::kFlagPanFixed)) ||
+         (data1 == kControllerVolume && (state.flags & TimerCommands::kFlagVolumeFixed))))
         return;
     if (kind == kStatusNoteOn || kind == kStatusNoteOff || kind == kStatusKeyPressure) {
         // The key a note-on was moved to is the key its note-off releases, whatever the transposition does between.
         std::int8_t& sounding = m_soundingKey[slot * 128 + data1];
         std::uint32_t key = data1;
         if (noteOn) {
-            const int shift = state.transposition + (static_cast<int>(channel) == kDrumChannel ? 0 : m_globalTransposition);
+            const int shift =
+                state.transposition + (static_cast<int>(channel) == kDrumChannel ? 0 : m_globalTransposition);
             key = static_cast<std::uint32_t>(std::clamp(static_cast<int>(data1) + shift, 0, 127));
             sounding = static_cast<std::int8_t>(key);
         } else if (sounding >= 0) {

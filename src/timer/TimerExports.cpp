@@ -6,12 +6,12 @@
 
 using corv::CTimerEngine;
 using corv::TCapturedWord;
-using corv::TimerMessages::kInputEvent;
-using corv::TimerMessages::kPeriod;
-using corv::TimerMessages::kTakenEvent;
 using corv::TMidiOutCaps;
 using corv::TTimerRecord;
 using corv::TTimerSink;
+using corv::TimerMessages::kInputEvent;
+using corv::TimerMessages::kPeriod;
+using corv::TimerMessages::kTakenEvent;
 namespace TimerExports = corv::TimerExports;
 
 #define CORV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -47,9 +47,15 @@ CORV_EXPORT std::uint32_t EnableSound(std::uint32_t portMask) {
     return 0;
 }
 
-CORV_EXPORT std::uint32_t DisableSound() { return 0; }
-CORV_EXPORT std::uint32_t StartNote() { return 0; }
-CORV_EXPORT std::uint32_t StopNote() { return 0; }
+CORV_EXPORT std::uint32_t DisableSound() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t StartNote() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t StopNote() {
+    return 0;
+}
 
 CORV_EXPORT std::uint32_t AllNotesOff() {
     CTimerEngine::Get().AllNotesOff();
@@ -66,7 +72,9 @@ CORV_EXPORT std::uint32_t GoToTime(std::int32_t tick, TTimerSink*, std::uint32_t
     return 0;
 }
 
-CORV_EXPORT std::uint32_t StopRecord() { return 0; }
+CORV_EXPORT std::uint32_t StopRecord() {
+    return 0;
+}
 
 // Recording from MIDI inputs is not offered by this engine yet: a start answers "not recording".
 CORV_EXPORT std::uint32_t StartRecord(std::uint32_t, TTimerSink*, std::uint32_t, std::uint32_t, std::int32_t,
@@ -74,8 +82,12 @@ CORV_EXPORT std::uint32_t StartRecord(std::uint32_t, TTimerSink*, std::uint32_t,
     return 0;
 }
 
-CORV_EXPORT std::uint32_t StartEcho(std::uint32_t, std::uint32_t) { return 0; }
-CORV_EXPORT std::uint32_t StopEcho() { return 1; }
+CORV_EXPORT std::uint32_t StartEcho(std::uint32_t, std::uint32_t) {
+    return 0;
+}
+CORV_EXPORT std::uint32_t StopEcho() {
+    return 1;
+}
 
 CORV_EXPORT std::uint32_t AllocCircularBuffer(std::uint32_t capacity) {
     return CTimerEngine::Get().AllocBuffer(capacity);
@@ -91,8 +103,12 @@ CORV_EXPORT std::uint32_t FreeCircularBuffer(std::uint32_t buffer) {
     return 0;
 }
 
-CORV_EXPORT std::uint32_t IsBufFull(std::uint32_t buffer) { return CTimerEngine::Get().IsBufFull(buffer); }
-CORV_EXPORT std::uint32_t IsBufEmpty(std::uint32_t buffer) { return CTimerEngine::Get().IsBufEmpty(buffer); }
+CORV_EXPORT std::uint32_t IsBufFull(std::uint32_t buffer) {
+    return CTimerEngine::Get().IsBufFull(buffer);
+}
+CORV_EXPORT std::uint32_t IsBufEmpty(std::uint32_t buffer) {
+    return CTimerEngine::Get().IsBufEmpty(buffer);
+}
 
 CORV_EXPORT std::uint32_t PutEvent(std::uint32_t buffer, TTimerRecord* record) {
     return CTimerEngine::Get().PutEvent(buffer, record);
@@ -102,24 +118,38 @@ CORV_EXPORT std::uint32_t GetEvent(std::uint32_t buffer, TTimerRecord* record) {
     return CTimerEngine::Get().GetEvent(buffer, record);
 }
 
-CORV_EXPORT std::uint32_t GetNextTime() { return 0; }
+CORV_EXPORT std::uint32_t GetNextTime() {
+    return 0;
+}
 
 CORV_EXPORT std::uint32_t GetLastPutTime(std::uint32_t buffer) {
     return static_cast<std::uint32_t>(CTimerEngine::Get().GetLastPutTime(buffer));
 }
 
-CORV_EXPORT std::uint32_t GetLastPutEvent() { return 0; }
-CORV_EXPORT std::uint32_t ChangeDir() { return 0; }
-CORV_EXPORT std::uint32_t CBufGetDir() { return 0; }
+CORV_EXPORT std::uint32_t GetLastPutEvent() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t ChangeDir() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t CBufGetDir() {
+    return 0;
+}
 
 CORV_EXPORT std::uint32_t CBufSetDir(std::uint32_t buffer, std::int32_t direction) {
     CTimerEngine::Get().SetDirection(buffer, direction);
     return 0;
 }
 
-CORV_EXPORT std::uint32_t IsPending_WM_PERIOD() { return 0; }
-CORV_EXPORT std::uint32_t IsPending_WM_TAKENEVENT() { return 0; }
-CORV_EXPORT std::uint32_t IsPending_WM_INPUTEVENT() { return 0; }
+CORV_EXPORT std::uint32_t IsPending_WM_PERIOD() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t IsPending_WM_TAKENEVENT() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t IsPending_WM_INPUTEVENT() {
+    return 0;
+}
 
 CORV_EXPORT std::uint32_t SetPending_WM_PERIOD(std::uint32_t, std::uint32_t) {
     CTimerEngine::Get().Rearm(kPeriod);
@@ -136,23 +166,37 @@ CORV_EXPORT std::uint32_t SetPending_WM_INPUTEVENT(std::uint32_t, std::uint32_t)
     return 0;
 }
 
-CORV_EXPORT std::uint32_t MidiOutGetNumDevs() { return CTimerEngine::Get().OutputCount(); }
+CORV_EXPORT std::uint32_t MidiOutGetNumDevs() {
+    return CTimerEngine::Get().OutputCount();
+}
 
 CORV_EXPORT std::uint32_t MidiOutGetDevCapsA(std::uint32_t device, TMidiOutCaps* caps, std::uint32_t size) {
     return CTimerEngine::Get().OutputCaps(device, caps, size);
 }
 
-CORV_EXPORT std::uint32_t MidiOutOpen() { return 0; }
-CORV_EXPORT std::uint32_t MidiOutClose() { return 0; }
-CORV_EXPORT std::uint32_t MidiOutReset() { return 0; }
-CORV_EXPORT std::uint32_t MidiOutShortMsg() { return 0; }
-CORV_EXPORT std::uint32_t MidiOutGetVolume() { return 0; }
-CORV_EXPORT std::uint32_t MidiOutSetVolume() { return 0; }
+CORV_EXPORT std::uint32_t MidiOutOpen() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t MidiOutClose() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t MidiOutReset() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t MidiOutShortMsg() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t MidiOutGetVolume() {
+    return 0;
+}
+CORV_EXPORT std::uint32_t MidiOutSetVolume() {
+    return 0;
+}
 
-#define CORV_REGISTER(name, member, type)                                            \
-    CORV_EXPORT std::uint32_t name(void* procedure) {                              \
+#define CORV_REGISTER(name, member, type)                                                  \
+    CORV_EXPORT std::uint32_t name(void* procedure) {                                      \
         CTimerEngine::Get().CustomProcedures().member = reinterpret_cast<type>(procedure); \
-        return 0;                                                                   \
+        return 0;                                                                          \
     }
 
 CORV_REGISTER(RegisterCustomMidiOutGetNumDevsProc, getNumDevs, TimerExports::TCustomGetNumDevs)

@@ -81,8 +81,8 @@ TEST_F(CMidiEventFeederTest, ATieIsStruckOnceAndTheLongerOfTwoNotesOfOneKeySound
     Note(2, 0, 64, 480);
     Note(2, 120, 64, 120);
     m_player.PlayToEnd(m_model.Midi(), 10000);
-    EXPECT_EQ(NoteWords(), (std::vector<std::string>{"on 60 @1000", "off 60 @4000", "on 64 @4000", "on 64 @4500",
-                                                     "off 64 @6000"}));
+    EXPECT_EQ(NoteWords(),
+              (std::vector<std::string>{"on 60 @1000", "off 60 @4000", "on 64 @4000", "on 64 @4500", "off 64 @6000"}));
     EXPECT_FALSE(m_player.Playback().IsPlaying());
     EXPECT_TRUE(Controller().IsAtRest()) << "the end of the piece stops and rewinds";
 }

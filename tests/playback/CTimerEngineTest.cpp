@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/TimerAbi.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/TimerWords.h"
 #include "playback/VirtualPlayer.h"
-#include "platform/TimerAbi.h"
 
 namespace corv {
 namespace {
@@ -108,7 +108,7 @@ TEST_F(CTimerEngineTest, TheTempoSliderScalesAndAHeldTempoIgnoresTempoRecords) {
     Put(480, NoteOff(60));
     Start();
     m_library.MidiMessage(MakeKeyPairCommand(0x9D, 200, 100), -1);  // twice as fast
-    m_library.MidiMessage(MakePortMessage(0x89, 500000), -1);  // the user holds 120 beats a minute
+    m_library.MidiMessage(MakePortMessage(0x89, 500000), -1);       // the user holds 120 beats a minute
     Advance(1500);
     const auto played = Played();
     ASSERT_EQ(played.size(), 2u);
@@ -129,9 +129,9 @@ TEST_F(CTimerEngineTest, AJumpRecordGoesOnAtItsTick) {
 }
 
 TEST_F(CTimerEngineTest, ChannelCommandsSilenceFixTransposeAndMove) {
-    m_library.MidiMessage(MakeChannelCommand(0x81, 0, 1, 0x80), 0);  // channel 1 silenced
+    m_library.MidiMessage(MakeChannelCommand(0x81, 0, 1, 0x80), 0);         // channel 1 silenced
     m_library.MidiMessage(MakeChannelCommand(0x81, 0, 2, 0x04 | 0x02), 0);  // channel 2: pan and volume fixed
-    m_library.MidiMessage(MakeChannelCommand(0x82, 0, 3, -2), 0);  // channel 3 two semitones down
+    m_library.MidiMessage(MakeChannelCommand(0x82, 0, 3, -2), 0);           // channel 3 two semitones down
     Put(0, NoteOn(60, 1));
     Put(0, 0xB2u | 10u << 8 | 20u << 16);
     Put(0, 0xB2u | 7u << 8 | 20u << 16);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "playback/TimerWords.h"
 #include "platform/TimerAbi.h"
+#include "playback/TimerWords.h"
 
 namespace corv {
 namespace {
@@ -56,8 +56,9 @@ TEST(CTimerLibraryTest, AMissingLibrarySaysSoOnceAndEverythingElseDoesNothing) {
     EXPECT_FALSE(library.Load("/nonexistent/folder", nullptr, show));
     EXPECT_FALSE(library.Load("/nonexistent/folder", nullptr, show));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Failed to load midi library (libcorvtimer.so). Playback and recording will not be "
-                           "possible.");
+    EXPECT_EQ(messages[0],
+              "Failed to load midi library (libcorvtimer.so). Playback and recording will not be "
+              "possible.");
     EXPECT_EQ(library.StartTimer(1, 2000, 500, -1, 0, nullptr, 1, 0, 1), 0u);
     EXPECT_EQ(library.AllocCircularBuffer(4096), 0u);
     EXPECT_EQ(library.IsBufFull(1), 1u) << "feeders see a full buffer and put nothing";
@@ -72,8 +73,7 @@ TEST(CTimerLibraryTest, ALibraryThatDoesNotInitialiseIsFreedSilently) {
         setenv("CORV_FAKE_TIMER_INIT", answer, 1);
         CTimerLibrary library;
         int messages = 0;
-        EXPECT_FALSE(library.Load(CORV_FAKE_TIMER_FOLDER, nullptr, [&](const std::string&) { ++messages; }))
-            << answer;
+        EXPECT_FALSE(library.Load(CORV_FAKE_TIMER_FOLDER, nullptr, [&](const std::string&) { ++messages; })) << answer;
         EXPECT_EQ(messages, 0) << answer;
         EXPECT_FALSE(library.IsLoaded());
     }

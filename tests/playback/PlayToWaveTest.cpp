@@ -52,8 +52,12 @@ TWave ReadWave(const fs::path& path) {
     TWave wave;
     if (bytes.size() < 44)
         return wave;
-    auto u16 = [&bytes](std::size_t at) { return static_cast<int>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8); };
-    auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16; };
+    auto u16 = [&bytes](std::size_t at) {
+        return static_cast<int>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+    };
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
+    };
     wave.channels = u16(22);
     wave.rate = static_cast<int>(u32(24));
     wave.bits = u16(34);
@@ -80,8 +84,8 @@ TEST(PlayToWaveTest, KnownPitchesSoundInOrderAtTheirTimes) {
     const test::TBytes file = test::Smf(0, 120, {events});
     const fs::path midi = folder.Path() / "abab-c.mid";
     const fs::path wave = folder.Path() / "abab-c.wav";
-    std::ofstream(midi, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                 static_cast<std::streamsize>(file.size()));
+    std::ofstream(midi, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 
     const std::string command = std::string(CORV_PLAY_TO_WAVE) + " '" + midi.string() + "' '" + wave.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
@@ -113,7 +117,8 @@ TEST(PlayToWaveTest, KnownPitchesSoundInOrderAtTheirTimes) {
         for (int other : {69, 71, 72}) {
             if (other == keys[i])
                 continue;
-            EXPECT_GT(own, 4.0 * Goertzel(sound.mono, from, to, Frequency(other))) << "note " << i << " against " << other;
+            EXPECT_GT(own, 4.0 * Goertzel(sound.mono, from, to, Frequency(other)))
+                << "note " << i << " against " << other;
         }
     }
 }

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/TimerAbi.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/TimerWords.h"
 #include "playback/VirtualPlayer.h"
-#include "platform/TimerAbi.h"
 
 namespace corv {
 namespace {
