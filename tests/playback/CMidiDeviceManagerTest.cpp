@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <string>
@@ -13,6 +12,7 @@
 #include "midi/CMidi.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/TimerWords.h"
+#include "playback/VirtualPlayer.h"
 
 namespace corv {
 namespace {
@@ -34,20 +34,9 @@ protected:
         instrument->AddUse();
         return instrument;
     }
-    std::vector<std::uint32_t> Words() const {
-        const std::string path = std::string(CORV_FAKE_TIMER_FOLDER) + "/" + CTimerLibrary::kFileName;
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        auto count = reinterpret_cast<std::uint32_t (*)()>(dlsym(handle, "FakeWordCount"));
-        auto word = reinterpret_cast<std::uint32_t (*)(std::uint32_t)>(dlsym(handle, "FakeWord"));
-        std::vector<std::uint32_t> words;
-        for (std::uint32_t i = 0; i < count(); ++i)
-            words.push_back(word(i));
-        dlclose(handle);
-        return words;
-    }
     int CountCommand(std::uint32_t command) const {
         int count = 0;
-        for (std::uint32_t word : Words())
+        for (std::uint32_t word : test::FakeTimerWords())
             count += (word >> 24) == command ? 1 : 0;
         return count;
     }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <string>
@@ -10,27 +9,10 @@
 
 #include "platform/TimerAbi.h"
 #include "playback/TimerWords.h"
+#include "playback/VirtualPlayer.h"
 
 namespace corv {
 namespace {
-
-using TCount = std::uint32_t (*)();
-using TWord = std::uint32_t (*)(std::uint32_t);
-
-// The words the stand-in library was given.
-std::vector<std::uint32_t> FakeWords() {
-    const std::string path = std::string(CORV_FAKE_TIMER_FOLDER) + "/" + CTimerLibrary::kFileName;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    std::vector<std::uint32_t> words;
-    if (!handle)
-        return words;
-    auto count = reinterpret_cast<TCount>(dlsym(handle, "FakeWordCount"));
-    auto word = reinterpret_cast<TWord>(dlsym(handle, "FakeWord"));
-    for (std::uint32_t i = 0; i < count(); ++i)
-        words.push_back(word(i));
-    dlclose(handle);
-    return words;
-}
 
 TEST(TimerWordsTest, ThePackingTable) {
     EXPECT_EQ(MakeChannelKey(3, 9), 0x39u);
@@ -87,10 +69,10 @@ TEST(CTimerLibraryTest, UnboundExportsDoNothingAndCommandsGoThroughMidiMessage) 
     EXPECT_EQ(library.IsBufFull(7), 1u);
     EXPECT_EQ(library.StartTimer(1, 2000, 500, -1, 0, nullptr, 1, 0, 1), 0u);
     EXPECT_EQ(library.MidiOutGetNumDevs(), 0u);
-    const std::size_t before = FakeWords().size();
+    const std::size_t before = test::FakeTimerWords().size();
     library.SendOptionWord(6, 2);
     library.SendRecordTarget(255, 255);
-    const std::vector<std::uint32_t> words = FakeWords();
+    const std::vector<std::uint32_t> words = test::FakeTimerWords();
     ASSERT_EQ(words.size(), before + 3);
     EXPECT_EQ(words[before], 0x91000600u);
     EXPECT_EQ(words[before + 1], 0x92000200u);

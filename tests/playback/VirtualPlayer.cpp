@@ -1,5 +1,7 @@
 #include "playback/VirtualPlayer.h"
 
+#include <dlfcn.h>
+
 #include "playback/CMidiPlayback.h"
 #include "playback/CTimerLibrary.h"
 
@@ -7,6 +9,22 @@ namespace corv::test {
 
 std::string TimerLibraryFolder() {
     return CORV_TIMER_FOLDER;
+}
+
+std::vector<std::uint32_t> FakeTimerWords() {
+    std::vector<std::uint32_t> words;
+#ifdef CORV_FAKE_TIMER_FOLDER
+    const std::string path = std::string(CORV_FAKE_TIMER_FOLDER) + "/" + CTimerLibrary::kFileName;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return words;
+    auto count = reinterpret_cast<std::uint32_t (*)()>(dlsym(handle, "FakeWordCount"));
+    auto word = reinterpret_cast<std::uint32_t (*)(std::uint32_t)>(dlsym(handle, "FakeWord"));
+    for (std::uint32_t i = 0; i < count(); ++i)
+        words.push_back(word(i));
+    dlclose(handle);
+#endif
+    return words;
 }
 
 CVirtualPlayer::CVirtualPlayer() : m_library(std::make_unique<CTimerLibrary>()) {

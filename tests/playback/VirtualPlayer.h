@@ -41,6 +41,8 @@ private:
 
 // The folder the engine was built into.
 std::string TimerLibraryFolder();
+// The words the stand-in timer library (FakeTimerLibrary.cpp, loaded from CORV_FAKE_TIMER_FOLDER) was sent.
+std::vector<std::uint32_t> FakeTimerWords();
 
 }  // namespace test
 }  // namespace corv
