@@ -97,6 +97,9 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
     ASSERT_GT(port, 0) << "the device list shows the JACK client's port";
     player.Playback().OpenDevices({portName});
     ASSERT_NE(player.Playback().DeviceManager()->OutputMask() & (1u << port), 0u);
+    // Enabling the port connects it to the input; JACK makes the connection on its own thread a moment later.
+    library.EnableSound(player.Playback().DeviceManager()->OutputMask());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     test::CMidiTestModel model(1, 1);
     CMidiInstrument* instrument = model.Document().m_instruments.CreateInstrument();
