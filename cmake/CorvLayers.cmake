@@ -23,6 +23,8 @@ corv_layer(corv_gdi_qt FOLDERS platform/gdi/qt LINKS corv_gdi
 corv_layer(corv_desktop FOLDERS platform/desktop LINKS corv_platform
            NOTE "libcups privately: the print server's printers, and the desktop's default application for a file type")
 corv_layer(corv_base FOLDERS base LINKS corv_platform)
+corv_layer(corv_timer FOLDERS timer LINKS corv_platform
+           NOTE "the timer engine: a shared library the program loads by path (FluidSynth, RtMidi, RtAudio privately), sharing only platform/TimerAbi.h")
 corv_layer(corv_properties FOLDERS properties LINKS corv_base
            NOTE "the typed property store of the application and its documents, and the INI settings store")
 corv_layer(corv_doctables FOLDERS doctables LINKS corv_base corv_platform
@@ -36,6 +38,8 @@ corv_layer(corv_score FOLDERS model symbols spans layout
            NOTE "model, symbols, spanning markings and layout need each other, see below")
 corv_layer(corv_midi FOLDERS midi LINKS corv_score
            NOTE "the MIDI model: parts, systems, tracks, measures, events and notes, twinned with the score")
+corv_layer(corv_playback FOLDERS playback LINKS corv_midi
+           NOTE "playback: the timer library binding, MIDI devices and channels, the event feeder, the play controller and the playback window (no Qt)")
 corv_layer(corv_ocr FOLDERS ocr LINKS corv_imaging
            NOTE "text recognition: glyph features, the classifier tree and its generated model tables")
 corv_layer(corv_recognition_driver FOLDERS recognition/driver LINKS corv_base corv_imaging corv_score
@@ -53,5 +57,5 @@ corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_s
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt
            NOTE "our thin layer over Qt Widgets, Qt Network and Qt Svg; draws through the QPainter device context")
-corv_layer(corv_app FOLDERS app/main LINKS corv_ui corv_desktop
+corv_layer(corv_app FOLDERS app/main LINKS corv_ui corv_desktop corv_playback
            NOTE "the application object, main window and dialogs, and the program corvanelle")

@@ -2,12 +2,13 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/CorvLayerTable.cmake)
 
-# corv_library(NAME SOURCES ... [LINKS ...]): a static library of our own code, with the row of
+# corv_library(NAME [SHARED] SOURCES ... [LINKS ...]): a static library of our own code (SHARED: a shared one,
+# for the libraries the program loads itself), with the row of
 # cmake/CorvLayers.cmake that names it. It links the row's targets (LINKS, when given, must say the same). Its
 # include root, build/include/NAME, shows only its own folders (as links to them), so the library and its users
 # write includes from src/ ("base/KindCode.h") and see the headers of the libraries they link and no others.
 function(corv_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LINKS" ${ARGN})
   get_property(layers GLOBAL PROPERTY CORV_LAYERS)
   if(NOT name IN_LIST layers)
     message(FATAL_ERROR "${name} has no row in cmake/CorvLayers.cmake")
@@ -31,7 +32,11 @@ function(corv_library name)
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${includeRoot}/${folder} SYMBOLIC)
   endforeach()
 
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${includeRoot})
   target_link_libraries(${name} PUBLIC ${links} PRIVATE corv_warnings)
 endfunction()

@@ -25,6 +25,7 @@
 #include "platform/desktop/DefaultApplication.h"
 #include "platform/desktop/LocalPrinters.h"
 #include "platform/gdi/qt/QtGuiRuntime.h"
+#include "playback/CMidiPlayback.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "settings/FolderPaths.h"
 #include "settings/NewScoreSettings.h"
@@ -110,6 +111,9 @@ void CCorvanelle4App::ExitInstance() {
         return;
     m_exited = true;
     m_uiQueue->Close();
+    for (const auto& entry : m_documents)
+        ForgetPlayback(*entry->document);
+    m_playback.reset();
     m_documents.clear();
     m_mainFrame.reset();
     m_splash.reset();
@@ -174,6 +178,7 @@ void CCorvanelle4App::SetUpCommands() {
                 document->OnDefaultTempo();
         },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() && ActiveDocument()->IsScoreDocument()); });
+    SetUpPlaybackCommands();
 }
 
 bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {
@@ -515,6 +520,8 @@ void CCorvanelle4App::FrameClosed(CChildFrame* frame) {
     if (entry == nullptr)
         return;
     std::erase(entry->frames, frame);
+    if (entry->frames.empty())
+        ForgetPlayback(*entry->document);
     if (entry->frames.empty())
         std::erase_if(m_documents, [entry](const auto& e) { return e.get() == entry; });
     else

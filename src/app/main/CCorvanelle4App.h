@@ -27,6 +27,7 @@ namespace corv {
 class CChildFrame;
 class CCorvanelle4Doc;
 class CMainFrame;
+class CMidiPlayback;
 class CScrollZoomView;
 class CSplash;
 class IDialogScript;
@@ -60,6 +61,7 @@ public:
     CCommandRouter& Router() { return m_router; }
     IUiThreadServices& UiThreadServices() { return *m_uiQueue; }
     CMessageBoxes& MessageBoxes() { return m_boxes; }
+    CMidiPlayback* Playback() const { return m_playback.get(); }
     const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     // The user's names of the programs and drum keys, loaded at start-up from the file setting 0x93 names.
     const CCustomInstrumentNames& CustomInstrumentNames() const { return m_customNames; }
@@ -107,10 +109,12 @@ public:
     void LoadCursorLibrary() override;
     bool RegisterTemplates() override;
     bool CreateMainWindow() override;
-    void CreatePlayback() override {}
+    // Playback (CCorvanelle4AppPlayback.cpp): the playback object over the timer library, which loads from the
+    // program's library folder, the MIDI devices and the echo of MIDI input.
+    void CreatePlayback() override;
     void LoadCustomInstrumentNames() override;
-    void OpenMidiDevices() override {}
-    void ApplyEchoSetting() override {}
+    void OpenMidiDevices() override;
+    void ApplyEchoSetting() override;
     void PostCommand(int commandId) override;
     bool OpenDocumentFile(const std::string& path) override { return OpenDocument(path) != nullptr; }
     void ShowMainWindow() override;
@@ -142,6 +146,9 @@ private:
     bool OnFileSaveAs(CCorvanelle4Doc& document);
     void OnFileOpen();
     void OnFileNew(std::uint32_t requestFlags, int templateIndex);
+    // Play/Pause and Stop of the active document, and the end of a document's playback when it closes.
+    void SetUpPlaybackCommands();
+    void ForgetPlayback(CCorvanelle4Doc& document);
     // The page images of a recognition: the script's, or those the user picks.
     std::vector<std::string> AskRecognitionPages();
     void SaveRecentFiles();
@@ -169,6 +176,7 @@ private:
     TPdfPrinterFlags m_pdfPrinters{};
     std::string m_notationProgram;
     CCursorLibrary m_cursors;
+    std::unique_ptr<CMidiPlayback> m_playback;
     bool m_exited = false;
 };
 

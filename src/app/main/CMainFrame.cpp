@@ -40,6 +40,9 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     for (const auto& [text, id] : editItems)
         m_router.Bind(edit->addAction(QString::fromUtf8(text)), id);
     AddViewMenu();
+    QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
+    m_router.Bind(playback->addAction(QStringLiteral("&Play/Pause\tSpace")), kCmdPlaybackPlayPause);
+    m_router.Bind(playback->addAction(QStringLiteral("&Stop")), kCmdPlaybackStop);
 
     MakeToolBox(kMainToolBox, "Main",
                 {{"New DIZ", kCmdFileNew},

@@ -26,6 +26,8 @@ constexpr int kCmdOpenFile = 32914;
 constexpr int kCmdOpenImage = 63528;
 constexpr int kCmdOpenLastFile = 63529;
 constexpr int kCmdOpenMidi = 63530;
+constexpr int kCmdPlaybackPlayPause = 32869;
+constexpr int kCmdPlaybackStop = 32870;
 constexpr int kCmdResetToolsAndPalettes = 32928;
 constexpr int kCmdTileWindows = 57651;
 

@@ -13,6 +13,8 @@
 #include "app/ui/MenuSearch.h"
 #include "midi/CMidi.h"
 #include "model/CScore.h"
+#include "playback/CMidiPlayController.h"
+#include "playback/CMidiPlayback.h"
 #include "recognition/driver/RecognisedNotes.h"
 #include "support/PrivatePrintServer.h"
 #include "support/TempFolder.h"
@@ -403,6 +405,37 @@ TEST_F(CCorvanelle4AppTest, AMidiFileOfAnotherProgramOpensAndSavesBackWithTheSam
     EXPECT_EQ(document.GetPathName(), saved.string());
     EXPECT_EQ(RunCommand("/usr/bin/python3 '" + kMidoSong.string() + "' notes '" + saved.string() + "'"), notes);
     EXPECT_EQ(FolderListing(folder.Path()).count("Saved"), 0u);
+}
+
+// Playback > Play/Pause plays an open MIDI document on the real clock: the position moves on from the messages of
+// the timer engine, handled on the user-interface thread; Stop ends it and rewinds.
+TEST_F(CCorvanelle4AppTest, PlayPauseAndStopPlayAnOpenMidiDocument) {
+    const fs::path source = "/usr/share/games/openttd/baseset/openmsx/coconut_run2.mid";
+    if (!fs::exists(source))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_NE(app.Playback(), nullptr);
+    ASSERT_TRUE(app.Playback()->IsTimerLibraryLoaded());
+    CMidi& model = *app.DocumentAt(0)->GetMidi();
+    ASSERT_TRUE(app.Router().Update(kCmdPlaybackPlayPause).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    ASSERT_TRUE(app.Playback()->IsPlaying());
+    CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
+    QElapsedTimer clock;
+    clock.start();
+    while (controller.CurrentTick() < 240 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(controller.CurrentTick(), 240) << "a second of play at the file's tempo";
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    EXPECT_FALSE(app.Playback()->IsPlaying()) << "paused";
+    EXPECT_GT(controller.CurrentTick(), 0) << "a pause keeps the place";
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    EXPECT_TRUE(app.Playback()->IsPlaying());
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    EXPECT_FALSE(app.Playback()->IsPlaying());
+    EXPECT_TRUE(controller.IsAtRest());
+    app.ExitInstance();
 }
 
 TEST_F(CCorvanelle4AppTest, EditUndoAndRedoNameTheEditAndTakeItBackAndDoItAgain) {

@@ -1,0 +1,97 @@
+// The application's side of playback: it makes the playback object at start-up, loads the timer engine from the
+// program's own library folder (lib/corvanelle beside bin/, or the build tree's), has the playback's messages
+// handled on the user-interface thread, and offers Play/Pause and Stop for the active document.
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <filesystem>
+
+#include "app/main/CCorvanelle4App.h"
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CommandIds.h"
+#include "midi/CMidi.h"
+#include "playback/CMidiPlayController.h"
+#include "playback/CMidiPlayback.h"
+#include "playback/CTimerLibrary.h"
+#include "settings/FolderPaths.h"
+
+namespace corv {
+
+namespace fs = std::filesystem;
+
+namespace {
+// The library folder of an installed program, else the one the build put the engine in.
+std::string ProgramLibraryFolder() {
+    const fs::path installed = fs::path(GetProgramFileFolder()).parent_path() / "lib" / "corvanelle";
+    std::error_code ignored;
+    if (fs::exists(installed / CTimerLibrary::kFileName, ignored))
+        return installed.string();
+    return CORV_TIMER_BUILD_FOLDER;
+}
+}  // namespace
+
+void CCorvanelle4App::CreatePlayback() {
+    m_playback = std::make_unique<CMidiPlayback>(GetTimerLibrary(), this);
+    // The engine posts from its own thread; the messages are handled where the windows live.
+    m_playback->SetWakeUp([this] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this] {
+                if (m_playback)
+                    m_playback->PumpMessages();
+            },
+            Qt::QueuedConnection);
+    });
+    m_playback->LoadTimerLibrary(ProgramLibraryFolder(), [this](const std::string& text) {
+        m_boxes.Show(text, std::string(), EMessageIcon::Exclamation);
+    });
+}
+
+void CCorvanelle4App::OpenMidiDevices() {
+    if (m_playback)
+        m_playback->OpenDevices({});
+}
+
+void CCorvanelle4App::ApplyEchoSetting() {
+    if (m_playback)
+        m_playback->StartEchoIfEnabled();
+}
+
+void CCorvanelle4App::ForgetPlayback(CCorvanelle4Doc& document) {
+    if (m_playback && document.GetMidi())
+        m_playback->OnModelDestroyed(*document.GetMidi());
+}
+
+void CCorvanelle4App::SetUpPlaybackCommands() {
+    auto playable = [this] {
+        const CCorvanelle4Doc* document = ActiveDocument();
+        return m_playback && m_playback->IsTimerLibraryLoaded() && document && document->GetMidi();
+    };
+    m_documentCommands.On(
+        kCmdPlaybackPlayPause,
+        [this, playable] {
+            if (!playable())
+                return;
+            CMidi& model = *ActiveDocument()->GetMidi();
+            if (m_playback->IsPlaying() && m_playback->GetAttachedModel() == &model)
+                m_playback->Stop();  // pause: the controller keeps its place
+            else
+                m_playback->StartPlayback(model, false);
+        },
+        [playable](CCmdUI& state) { state.Enable(playable()); });
+    m_documentCommands.On(
+        kCmdPlaybackStop,
+        [this] {
+            const CCorvanelle4Doc* document = ActiveDocument();
+            if (!m_playback || !document || !document->GetMidi())
+                return;
+            CMidi& model = *document->GetMidi();
+            if (m_playback->GetAttachedModel() == &model)
+                m_playback->Stop();
+            m_playback->GetPlayController(model)->Reset();
+        },
+        [this](CCmdUI& state) { state.Enable(m_playback && m_playback->IsPlaying()); });
+}
+
+}  // namespace corv

@@ -1,0 +1,115 @@
+#pragma once
+// The playback state of one MIDI model: the play range, the position in performed ticks (repeats unrolled) and
+// in score ticks per part, the tempo in force and the user's override, the loop and scrub flags, and the event
+// feeder. The playback window attaches one controller at a time and passes it the timer library's messages;
+// a detached controller keeps its position, so each document resumes where it stopped.
+//
+// Play ticks count along the performed order (the repeat structure of part 0's score); score ticks along the
+// written score. Parts without a score, and scrubbing, use one scale for both.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corv {
+
+class CMidi;
+class CMidiEventFeeder;
+class CMidiPlayback;
+class CMidiSystem;
+class CMidiTrack;
+class CMidiTrackEvent;
+
+class CMidiPlayController {
+public:
+    static constexpr std::int64_t kDefaultTempo = 500000;
+
+    CMidiPlayController(CMidi* model, CMidiPlayback& playback);
+    ~CMidiPlayController();
+    CMidiPlayController(const CMidiPlayController&) = delete;
+    CMidiPlayController& operator=(const CMidiPlayController&) = delete;
+
+    CMidi* Model() const { return m_model; }
+    CMidiPlayback& Playback() const { return m_playback; }
+    CMidiEventFeeder& Feeder() const { return *m_feeder; }
+
+    bool IsPlaying() const;
+    bool IsRecording() const;
+    bool IsScrub() const { return m_scrub; }
+    bool IsLoop() const { return m_loop; }
+    bool IsAtRest() const { return m_atRest; }
+    void SetScrubMode(bool scrub) { m_scrub = scrub; }
+    std::int32_t Origin() const { return m_origin; }
+    std::int32_t CurrentTick() const { return m_currentTick; }
+    std::int32_t RangeStart() const { return m_rangeStart; }
+    std::int32_t RangeEnd() const { return m_rangeEnd; }
+    std::int32_t MappedEnd() const { return m_mappedEnd; }
+    std::int32_t ScorePosition() const { return m_scorePosition; }
+    const std::vector<std::int32_t>& PartPositions() const { return m_partPositions; }
+    void SetPartPosition(int part, std::int32_t scoreTick);
+    CMidiSystem* CurrentSystem() const { return m_currentSystem; }
+    std::int64_t Tempo() const { return m_tempo; }
+    bool IsTempoOverridden() const { return m_tempoOverride; }
+
+    void Reset();
+    void Prepare();
+    void OnStopped();
+    void Activate();
+    void ResendSetup();
+    void SetPosition(std::int32_t playTick, bool withEnds);
+    void SetStartPosition(std::int32_t scoreTick, bool withEnds);
+    void Locate(std::int32_t playTick);
+    void SetPlayPosition(std::int32_t scoreTick);
+    void StepSystems(int count);
+    void Scrub(std::int32_t scoreTick);
+    void SetTempoOverride(int beatsPerMinute);
+    void TempoFromModel();
+    // A played tempo event: taken unless the user holds the tempo.
+    void TempoPlayed(std::int64_t microsPerQuarter);
+    // The loop's jump: the position goes back to the range start; answers it in play ticks.
+    std::int32_t MoveToRangeStart();
+
+    void OnPeriod(std::int64_t tick);
+    void OnTakenEvent(std::int64_t tick, std::uint64_t reference);
+    void OnPlayEnd();
+    void OnInputEvent();
+    void OnTrackInserted(CMidiTrack& track);
+    void OnTrackRemoved(CMidiTrack& track);
+    void OnEventRemoved(CMidiTrackEvent* event);
+    // Called by the playback window when the model goes; afterwards the controller plays nothing.
+    void OnModelDestroyed();
+
+    std::int32_t PlayToScoreTime(int part, std::int32_t playTick) const;
+    std::int32_t ScoreToPlayTime(int part, std::int32_t scoreTick) const;
+    std::int32_t PartEndTime(int part) const;
+
+private:
+    void UpdatePosition(std::int32_t scoreTick);
+    void SendTempo();
+    void SendTimeHint(int playing);
+    // The start of the first selected measure in score ticks; -1 without a selection.
+    std::int32_t SelectionStart() const;
+    bool Unrolled(int part) const;
+
+    CMidi* m_model;
+    CMidiPlayback& m_playback;
+    std::unique_ptr<CMidiEventFeeder> m_feeder;
+    std::int32_t m_rangeStart = -1;
+    std::int32_t m_rangeEnd = -1;
+    std::int32_t m_mappedEnd = -1;
+    std::int32_t m_scorePosition = -1;
+    std::vector<std::int32_t> m_partPositions;
+    std::vector<std::int32_t> m_partEnds;
+    std::int32_t m_currentTick = -1;
+    std::int32_t m_origin = 0;
+    bool m_atRest = true;
+    bool m_loop = false;
+    bool m_scrub = false;
+    bool m_recording = false;
+    std::int64_t m_tempo = kDefaultTempo;
+    bool m_tempoOverride = false;
+    CMidiSystem* m_currentSystem = nullptr;
+    int m_extraRepeats = 0;
+};
+
+}  // namespace corv

@@ -1,0 +1,304 @@
+#include "playback/CMidiPlayback.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "midi/CMidi.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTempo.h"
+#include "midi/CMidiTrackEvent.h"
+#include "playback/CMidiDeviceManager.h"
+#include "playback/CMidiEventFeeder.h"
+#include "playback/CMidiPlayController.h"
+#include "playback/CTimerLibrary.h"
+#include "playback/PlayHints.h"
+#include "properties/IPropertiesOwner.h"
+
+namespace corv {
+
+namespace {
+constexpr std::int32_t kSettingMetronomePort = 1438;
+constexpr std::int32_t kSettingMetronomeChannel = 1439;
+constexpr std::int32_t kSettingAccentKey = 1434;
+constexpr std::int32_t kSettingAccentVelocity = 1436;
+constexpr std::int32_t kSettingClickKey = 1435;
+constexpr std::int32_t kSettingClickVelocity = 1437;
+constexpr std::uint32_t kMetronomeBits = TimerOptions::kAccentClick | TimerOptions::kOtherClicks;
+}  // namespace
+
+CMidiPlayback::CMidiPlayback(CTimerLibrary& library, IPropertiesOwner* settings)
+    : m_library(library), m_settings(settings) {
+    m_sink.post = &CMidiPlayback::PostFromLibrary;
+    m_sink.context = this;
+}
+
+CMidiPlayback::~CMidiPlayback() {
+    SetController(nullptr);
+    m_controllers.clear();
+}
+
+void CMidiPlayback::PostFromLibrary(void* context, std::uint32_t message, std::int64_t wParam, std::int64_t lParam) {
+    auto* self = static_cast<CMidiPlayback*>(context);
+    std::function<void()> wakeUp;
+    {
+        std::lock_guard<std::mutex> hold(self->m_queueLock);
+        self->m_queue.push_back({message, wParam, lParam});
+        wakeUp = self->m_wakeUp;
+    }
+    if (wakeUp)
+        wakeUp();
+}
+
+void CMidiPlayback::SetWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard<std::mutex> hold(m_queueLock);
+    m_wakeUp = std::move(wakeUp);
+}
+
+int CMidiPlayback::PumpMessages() {
+    int handled = 0;
+    for (;;) {
+        TMessage next{};
+        {
+            std::lock_guard<std::mutex> hold(m_queueLock);
+            if (m_queue.empty())
+                return handled;
+            next = m_queue.front();
+            m_queue.pop_front();
+        }
+        HandleMessage(next.message, next.wParam, next.lParam);
+        ++handled;
+    }
+}
+
+bool CMidiPlayback::HandleMessage(std::uint32_t message, std::int64_t wParam, std::int64_t lParam) {
+    switch (message) {
+        case TimerMessages::kPeriod:
+            if (m_controller)
+                m_controller->OnPeriod(lParam);
+            return true;
+        case TimerMessages::kTakenEvent:
+            if (m_controller)
+                m_controller->OnTakenEvent(wParam, static_cast<std::uint64_t>(lParam));
+            return true;
+        case TimerMessages::kPlayEnd:
+            if (m_controller) {
+                m_controller->OnPlayEnd();
+            } else if (m_playing) {
+                m_library.StopRecord();
+                m_recording = false;
+                OnStopped();
+            }
+            return true;
+        case TimerMessages::kInputEvent:
+            if (m_controller)
+                m_controller->OnInputEvent();
+            return true;
+        case TimerMessages::kIgnored1:
+        case TimerMessages::kIgnored2:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CMidiPlayback::LoadTimerLibrary(const std::string& folder,
+                                     const std::function<void(const std::string&)>& showMessage) {
+    return m_library.Load(folder, &m_sink, showMessage);
+}
+
+bool CMidiPlayback::IsTimerLibraryLoaded() const {
+    return m_library.IsLoaded();
+}
+
+void CMidiPlayback::OpenDevices(const std::vector<std::string>& savedOutputNames) {
+    m_devices = std::make_unique<CMidiDeviceManager>(m_library, savedOutputNames);
+}
+
+CMidiPlayController* CMidiPlayback::GetPlayController(CMidi& model) {
+    auto& slot = m_controllers[&model];
+    if (!slot)
+        slot = std::make_unique<CMidiPlayController>(&model, *this);
+    return slot.get();
+}
+
+void CMidiPlayback::OnModelDestroyed(CMidi& model) {
+    const auto found = m_controllers.find(&model);
+    if (found == m_controllers.end())
+        return;
+    if (m_controller == found->second.get())
+        SetController(nullptr);
+    found->second->OnModelDestroyed();
+    m_controllers.erase(found);
+}
+
+CMidi* CMidiPlayback::GetAttachedModel() const {
+    return m_controller ? m_controller->Model() : nullptr;
+}
+
+bool CMidiPlayback::StartPlayback(CMidi& model, bool scrub) {
+    CMidiPlayController* controller = GetPlayController(model);
+    if (m_controller != controller) {
+        Stop();
+        SetController(controller);
+    }
+    controller->SetScrubMode(scrub);
+    return Play();
+}
+
+bool CMidiPlayback::Play() {
+    if (!m_controller || !m_controller->Model())
+        return false;
+    m_playing = true;
+    m_controller->Prepare();
+    const std::int32_t start = std::max(0, m_controller->CurrentTick() - 1);
+    if (!StartTimer(start, m_controller->IsScrub())) {
+        m_controller->OnStopped();
+        m_controller->Reset();
+        return false;
+    }
+    return true;
+}
+
+bool CMidiPlayback::StartTimer(std::int32_t startTick, bool arm) {
+    const std::uint32_t mask = m_devices ? m_devices->OutputMask() : 1u;
+    m_library.EnableSound(mask);
+    if (m_devices)
+        m_devices->SendAllVolumes();
+    const std::uint32_t flags = GetRecordOptionBits() & ~kMetronomeBits;
+    std::uint32_t measureMs = 0;
+    std::uint32_t beatMs = 0;
+    if (CMidi* model = m_controller->Model()) {
+        const CMidiTempo* tempo = model->GetDefaultTempo();
+        const std::int32_t micros = tempo ? tempo->GetTempo() : 500000;
+        if (const CMidiSystem* system = m_controller->CurrentSystem()) {
+            measureMs = static_cast<std::uint32_t>(
+                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerMeasure(), micros));
+            beatMs = static_cast<std::uint32_t>(
+                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerBeat(), micros));
+        }
+    }
+    const std::uint32_t buffer = m_controller->Feeder().Buffer();
+    if (arm) {
+        m_playing = m_library.SetTimerData(1, measureMs, beatMs, -1, startTick, &m_sink, buffer, flags, mask) != 0;
+    } else {
+        m_playing = m_library.StartTimer(1, measureMs, beatMs, -1, startTick, &m_sink, buffer, flags, mask) != 0;
+        NotifyListeners(kListenerStarted, m_playing ? 1 : 0);
+    }
+    if (!m_playing)
+        OnStopped();
+    return m_playing;
+}
+
+bool CMidiPlayback::Record(int) {
+    return false;
+}
+
+void CMidiPlayback::Stop() {
+    if (!m_playing)
+        return;
+    m_library.StopRecord();
+    m_recording = false;
+    OnStopped();
+    if (m_controller)
+        m_controller->OnStopped();
+}
+
+void CMidiPlayback::OnStopped() {
+    m_library.StopTimer();
+    m_library.AllNotesOff();
+    m_playing = false;
+    NotifyListeners(kListenerStopped, 0);
+}
+
+void CMidiPlayback::SetController(CMidiPlayController* controller) {
+    if (m_playing)
+        Stop();
+    m_controller = controller;
+    if (m_controller)
+        m_controller->Activate();
+}
+
+void CMidiPlayback::AddListener(int id, TListener listener) {
+    m_listeners.emplace_back(id, std::move(listener));
+}
+
+void CMidiPlayback::RemoveListener(int id) {
+    m_listeners.erase(
+        std::remove_if(m_listeners.begin(), m_listeners.end(), [id](const auto& entry) { return entry.first == id; }),
+        m_listeners.end());
+}
+
+void CMidiPlayback::NotifyListeners(std::uint32_t message, std::int64_t wParam) {
+    const auto listeners = m_listeners;
+    for (const auto& [id, listener] : listeners)
+        listener(message, wParam, 0);
+}
+
+void CMidiPlayback::GoToTime(std::int32_t tick) {
+    if (m_playing && m_controller)
+        m_library.GoToTime(tick, &m_sink, m_controller->Feeder().Buffer());
+}
+
+void CMidiPlayback::SendMidiWord(std::uint32_t word) {
+    m_library.MidiMessage(word, static_cast<std::int32_t>(m_devices ? m_devices->OutputMask() : 1u));
+}
+
+void CMidiPlayback::SendEvent(const CMidiTrackEvent& event, int step, int first, int count) {
+    if (count <= 0)
+        count = event.GetMessageCount();
+    if (first == 0)
+        first = step;
+    if (step == 0 || count < std::abs(first))
+        return;
+    const int words = count - std::abs(first) + 1;
+    for (int i = 0, index = first; i < words; ++i, index += step)
+        SendMidiWord(event.GetMessage(index));
+}
+
+int CMidiPlayback::Setting(std::int32_t id) const {
+    return m_settings ? m_settings->GetSettingInt(id) : 0;
+}
+
+std::uint32_t CMidiPlayback::GetRecordOptionBits() const {
+    std::uint32_t bits = Setting(kSettingExternalTimer) > 0 ? TimerOptions::kExternalTimer : 0u;
+    if (Setting(kSettingMetronomeRecording) > 0) {
+        if (Setting(kSettingAccentClick) > 0)
+            bits |= TimerOptions::kAccentClick;
+        if (Setting(kSettingOtherClicks) > 0)
+            bits |= TimerOptions::kOtherClicks;
+    }
+    return bits;
+}
+
+std::uint32_t CMidiPlayback::GetInputMask() const {
+    return m_devices ? m_devices->InputMask() : 0u;
+}
+
+bool CMidiPlayback::StartEchoIfEnabled() {
+    if (Setting(kSettingEcho) <= 0)
+        return true;
+    return m_library.StartEcho(GetInputMask(), m_devices ? m_devices->OutputMask() : 1u);
+}
+
+void CMidiPlayback::StopEcho() {
+    m_library.StopEcho();
+}
+
+void CMidiPlayback::SendMetronomeSetup() {
+    m_library.SendOptionWord(kMetronomeBits, GetRecordOptionBits());
+    const std::pair<std::uint32_t, std::int32_t> commands[] = {
+        {TimerCommands::kMetronomePort, kSettingMetronomePort},
+        {TimerCommands::kMetronomeChannel, kSettingMetronomeChannel},
+        {TimerCommands::kAccentKey, kSettingAccentKey},
+        {TimerCommands::kAccentVelocity, kSettingAccentVelocity},
+        {TimerCommands::kClickKey, kSettingClickKey},
+        {TimerCommands::kClickVelocity, kSettingClickVelocity},
+    };
+    for (const auto& [command, setting] : commands)
+        m_library.MidiMessage(
+            command << 24 | (static_cast<std::uint32_t>(std::max(0, Setting(setting))) & 0xFFFFu) << 8, 0);
+    m_library.MidiMessage(TimerCommands::kCountIn << 24, 0);
+}
+
+}  // namespace corv

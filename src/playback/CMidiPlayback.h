@@ -1,0 +1,123 @@
+#pragma once
+// The one playback object of the program: it receives the timer library's messages through its message sink
+// (queued from the library's thread and handled on the user-interface thread), starts and stops playback of
+// the attached play controller, sends single words and events to the outputs, and tells its listeners when
+// playback starts (0x400, wParam 1 or 0) and stops (0x401). It owns the play controllers of the open MIDI
+// models and the device manager. It is free of any window system: the shell calls PumpMessages when the wake-up
+// function says messages wait, and OnAuditionTimer for its timer.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/TimerAbi.h"
+
+namespace corv {
+
+class CMidi;
+class CMidiDeviceManager;
+class CMidiPlayController;
+class CMidiTrackEvent;
+class CTimerLibrary;
+class IPlayViews;
+class IPropertiesOwner;
+
+class CMidiPlayback {
+public:
+    static constexpr std::uint32_t kListenerStarted = 0x400;
+    static constexpr std::uint32_t kListenerStopped = 0x401;
+    static constexpr int kAuditionTimer = 22;
+    // Settings read from the application.
+    static constexpr std::int32_t kSettingEcho = 1429;
+    static constexpr std::int32_t kSettingExternalTimer = 1430;
+    static constexpr std::int32_t kSettingMetronomeRecording = 1431;
+    static constexpr std::int32_t kSettingAccentClick = 1432;
+    static constexpr std::int32_t kSettingOtherClicks = 1433;
+
+    using TListener = std::function<void(std::uint32_t message, std::int64_t wParam, std::int64_t lParam)>;
+
+    explicit CMidiPlayback(CTimerLibrary& library, IPropertiesOwner* settings = nullptr);
+    ~CMidiPlayback();
+    CMidiPlayback(const CMidiPlayback&) = delete;
+    CMidiPlayback& operator=(const CMidiPlayback&) = delete;
+
+    CTimerLibrary& Library() const { return m_library; }
+    TTimerSink* Sink() { return &m_sink; }
+    // Loads the library from the program's library folder with this object's sink (start-up, once).
+    bool LoadTimerLibrary(const std::string& folder, const std::function<void(const std::string&)>& showMessage);
+    bool IsTimerLibraryLoaded() const;
+    // Builds the device manager from the library's ports and the saved selection.
+    void OpenDevices(const std::vector<std::string>& savedOutputNames);
+    CMidiDeviceManager* DeviceManager() const { return m_devices.get(); }
+    void SetViews(IPlayViews* views) { m_views = views; }
+    IPlayViews* Views() const { return m_views; }
+
+    // Called from any thread after a message was queued: the shell wakes its user-interface thread.
+    void SetWakeUp(std::function<void()> wakeUp);
+    // Handles the queued messages on the user-interface thread; answers how many.
+    int PumpMessages();
+    // The library's messages 0x506..0x50B; false for any other.
+    bool HandleMessage(std::uint32_t message, std::int64_t wParam, std::int64_t lParam);
+
+    // The model's controller, made on first use; the playback object owns it until the model goes.
+    CMidiPlayController* GetPlayController(CMidi& model);
+    // Stops and forgets the model's controller before the model dies.
+    void OnModelDestroyed(CMidi& model);
+    CMidiPlayController* Controller() const { return m_controller; }
+    CMidi* GetAttachedModel() const;
+    bool IsPlaying() const { return m_playing; }
+    bool IsRecording() const { return m_recording; }
+
+    bool Play();
+    // Recording needs the recorder, which this program does not have yet: the start fails.
+    bool Record(int kind);
+    void Stop();
+    void SetController(CMidiPlayController* controller);
+    void OnStopped();
+    // Attaches the model's controller (stopping another) and plays it, as the document's Play command does.
+    bool StartPlayback(CMidi& model, bool scrub);
+
+    void AddListener(int id, TListener listener);
+    void RemoveListener(int id);
+    void GoToTime(std::int32_t tick);
+    void SendMidiWord(std::uint32_t word);
+    void SendEvent(const CMidiTrackEvent& event, int step, int first, int count);
+    std::uint32_t GetRecordOptionBits() const;
+    std::uint32_t GetInputMask() const;
+    bool StartEchoIfEnabled();
+    void StopEcho();
+    void SendMetronomeSetup();
+
+private:
+    static void PostFromLibrary(void* context, std::uint32_t message, std::int64_t wParam, std::int64_t lParam);
+    bool StartTimer(std::int32_t startTick, bool arm);
+    void NotifyListeners(std::uint32_t message, std::int64_t wParam);
+    int Setting(std::int32_t id) const;
+
+    struct TMessage {
+        std::uint32_t message;
+        std::int64_t wParam;
+        std::int64_t lParam;
+    };
+
+    CTimerLibrary& m_library;
+    IPropertiesOwner* m_settings;
+    TTimerSink m_sink;
+    std::mutex m_queueLock;
+    std::deque<TMessage> m_queue;
+    std::function<void()> m_wakeUp;
+    std::unique_ptr<CMidiDeviceManager> m_devices;
+    IPlayViews* m_views = nullptr;
+    std::map<CMidi*, std::unique_ptr<CMidiPlayController>> m_controllers;
+    CMidiPlayController* m_controller = nullptr;
+    bool m_playing = false;
+    bool m_recording = false;
+    std::vector<std::pair<int, TListener>> m_listeners;
+};
+
+}  // namespace corv
