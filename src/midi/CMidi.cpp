@@ -274,7 +274,7 @@ bool CMidi::DeleteNoteGroup(CMidiNoteGroup* group) {
 void CMidi::DeleteOrphanNoteGroups() {
     std::vector<CMidiNoteGroup*> orphans;
     for (const auto& group : m_noteGroups) {
-        if (!group->GetScoreObject())
+        if (!group->HasScoreTwin())
             orphans.push_back(group.get());
     }
     for (CMidiNoteGroup* group : orphans)

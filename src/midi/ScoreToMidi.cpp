@@ -6,6 +6,7 @@
 
 #include "midi/CMidi.h"
 #include "midi/CMidiArpeggio.h"
+#include "midi/CMidiArticulationGroups.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiMeasure.h"
@@ -66,6 +67,15 @@ void ForEachHead(const CVerticalEventChunk& event, TVisit visit) {
             continue;
         for (CNoteChunk* head : chord->GetNotes())
             visit(*head);
+    }
+}
+
+// Every chord or rest of a vertical event, in slot order.
+template <typename TVisit>
+void ForEachDurationChunk(const CVerticalEventChunk& event, TVisit visit) {
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        if (auto* chunk = event.GetVoiceChunk(slot))
+            visit(*chunk);
     }
 }
 
@@ -351,6 +361,7 @@ CMidiArpeggio* BuildMidiArpeggio(CArpeggioChunk& arpeggio, CMidiMeasure& midiMea
 void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
     if (auto* event = dynamic_cast<CVerticalEventChunk*>(&chunk)) {
         ForEachHead(*event, [&midiMeasure](CNoteChunk& head) { BuildMidiNote(head, midiMeasure); });
+        ForEachDurationChunk(*event, [&midiMeasure](CDurationChunk& chord) { RefreshMidiChordMarks(chord, midiMeasure); });
         if (CArpeggioChunk* arpeggio = event->GetArpeggio())
             BuildMidiArpeggio(*arpeggio, midiMeasure);
         BuildMidiLyric(*event, midiMeasure);
@@ -387,6 +398,8 @@ void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {
     };
     if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk)) {
         ForEachHead(*event, [&remove](CNoteChunk& head) { remove(head); });
+        if (CMidi* midi = MidiOfChunk(chunk))
+            ForEachDurationChunk(*event, [midi](CDurationChunk& chord) { DeleteMidiChordMarks(chord, *midi); });
         // The arpeggio may go with its event; a chunk attached again gets a new group.
         const CArpeggioChunk* arpeggio = event->GetArpeggio();
         if (auto* group = arpeggio ? dynamic_cast<CMidiArpeggio*>(arpeggio->GetMidiObject()) : nullptr) {
