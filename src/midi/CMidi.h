@@ -25,6 +25,8 @@ namespace corv {
 class CInstrumentList;
 class COperationRecorder;
 class CMidiNoteGroup;
+class CMidiStyle;
+class CMidiStylesGroup;
 class CMidiTempo;
 class CMidiTrack;
 class CScore;
@@ -109,6 +111,14 @@ public:
     std::int32_t ParseTime(const std::string& text) const;
     CMidiTrack* GetConductorTrack() const;
     void FlushAllPendingUpdates(bool reapplyStyles);
+
+    // Playback styles. The root's styles group passes a style added to it on to every part and track; each
+    // group counts one reference, and the style dies with the last group that lets it go.
+    CMidiStylesGroup& GetStyles() { return *m_styles; }
+    void AddStyle(CMidiStyle* style);
+    void RemoveStyle(int kind);
+    // Every measure regenerates with the styles as they are now.
+    void ApplyStyles();
     void SortAllEvents(int mode);
 
     // Ticks of a note value: 1 breve, 2 whole, 3 half, 4 quarter ... 9 the 128th; at least one tick.
@@ -167,6 +177,7 @@ private:
     int m_fileFormat = 1;
     std::vector<std::unique_ptr<CMidiPart>> m_parts;
     std::vector<std::unique_ptr<CMidiNoteGroup>> m_noteGroups;
+    std::unique_ptr<CMidiStylesGroup> m_styles;
     std::int32_t m_defaultTempoId = 0;  // the id of the default tempo event; 0 before one is made
     std::array<std::uint32_t, kPortCount> m_portVolumeLeft{};
     std::array<std::uint32_t, kPortCount> m_portVolumeRight{};

@@ -104,6 +104,18 @@ CMidiNote* TwinNote(const CNoteBaseChunk* head) {
 
 // The MIDI notes of the tied heads, kept only where the key is the same and the notes touch.
 void LinkTies(CNoteBaseChunk& head, CMidiNote& note) {
+    // Continuations a note group or style made for the note's last pass go before the ties are made again.
+    while (CMidiNote* made = note.GetTieNext()) {
+        if (!made->GetOwnerGroup())
+            break;
+        CMidiNote* after = made->GetTieNext();
+        made->SetTieNext(nullptr);
+        note.SetTieNext(after);
+        if (CMidiMeasure* measure = made->GetMidiMeasure())
+            measure->RemoveEvent(made, true);
+        else
+            delete made;
+    }
     const std::int32_t end = note.GetOffset() + note.GetDuration();
     CMidiNote* next = TwinNote(head.GetNextTiedNote());
     if (next && (next == &note || next->GetKey() != note.GetKey() ||
