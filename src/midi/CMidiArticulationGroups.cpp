@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "midi/CMidi.h"
+#include "midi/CMidiFermata.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiTrack.h"
@@ -378,6 +379,8 @@ std::unique_ptr<CMidiArticulationGroup> MakeGroup(int kind) {
             return std::make_unique<CMidiTremolo>(-1);
         case CMidiNoteGroup::kTurnKind:
             return std::make_unique<CMidiTurn>(-1);
+        case CMidiNoteGroup::kFermataKind:
+            return std::make_unique<CMidiFermata>(-1);
         default:
             return std::make_unique<CMidiAccent>(kind, -1);
     }
@@ -391,7 +394,9 @@ void RefreshMidiChordMarks(CDurationChunk& chord, CMidiMeasure& midiMeasure) {
     if (!midi)
         return;
     const auto* stem = dynamic_cast<const CStemChunk*>(&chord);
-    const std::vector<int> wanted = stem ? WantedKinds(stem->GetArticulations()) : std::vector<int>{};
+    std::vector<int> wanted = stem ? WantedKinds(stem->GetArticulations()) : std::vector<int>{};
+    if (chord.GetFermata() != 0)
+        wanted.insert(wanted.begin(), CMidiNoteGroup::kFermataKind);
     std::vector<CMidiArticulationGroup*> groups;
     std::vector<CMidiArticulationGroup*> unwanted;
     for (CMidiSyncObject* twin : chord.GetMarkTwins()) {

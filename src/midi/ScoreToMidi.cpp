@@ -230,6 +230,18 @@ CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& mid
     return event;
 }
 
+std::int32_t ClipChunkToMidiMeasure(const CDurationChunk& chunk, const CMidiMeasure& midiMeasure,
+                                    std::int32_t& start) {
+    const CMidiSystem* system = midiMeasure.GetSystem();
+    start = 0;
+    if (!system)
+        return 0;
+    start = system->ScoreTimeToTicks(chunk.GetVeTime());
+    std::int32_t duration = system->ScoreTimeToTicks(chunk.GetDuration(false));
+    ClipToMeasure(midiMeasure.GetLength(), start, duration);
+    return duration;
+}
+
 bool IsContiguous(std::int32_t endOffset, const CMidiMeasure* a, std::int32_t startOffset, const CMidiMeasure* b) {
     if (!a || !b)
         return false;
@@ -247,9 +259,8 @@ CMidiNote* BuildMidiNote(CNoteBaseChunk& head, CMidiMeasure& midiMeasure) {
     const std::int32_t key = Clamp7(head.GetMidiKey(false));
     const int velocity = Clamp7(head.GetStoredVelocity());
 
-    std::int32_t start = system->ScoreTimeToTicks(chord->GetVeTime());
-    std::int32_t duration = system->ScoreTimeToTicks(chord->GetDuration(false));
-    ClipToMeasure(length, start, duration);
+    std::int32_t start = 0;
+    std::int32_t duration = ClipChunkToMidiMeasure(*chord, midiMeasure, start);
     // The notated note also covers the graces before the chord and the time cut off its end.
     const std::int32_t graceLead = system->ScoreTimeToTicks(chord->GetVeTime() - chord->GetVeTimeBeforeGraces());
     const std::int32_t trailing = system->ScoreTimeToTicks(chord->GetTimeCut());

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "midi/CMidiArticulationGroups.h"
+#include "midi/CMidiFermata.h"
+#include "midi/CMidiTempo.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiStatus.h"
@@ -191,6 +193,38 @@ TEST_F(ArticulationGroupsTest, OrnamentsTooShortOrTooFastLeaveTheNoteAlone) {
         EXPECT_EQ(Played(*chord->GetNotes()[0]).size(), 1u);
         EXPECT_EQ(TwinOf(*chord->GetNotes()[0])->GetDuration(), test.length);
     }
+}
+
+TEST_F(ArticulationGroupsTest, AFermataSlowsTheTempoForItsChordAndRestoresIt) {
+    // 120 beats per minute by default; the fermata's strength 50 halves it for the second quarter.
+    AddChord(0, {kC4});
+    CStemChunk* held = AddChord(0, {kE4});
+    AddChord(0, {kC4});
+    held->SetParam(CDurationChunk::kParamFermata, -1);
+    held->SetParam(CDurationChunk::kParamFermataTempo, 50);
+    ASSERT_EQ(held->GetMarkTwins().size(), 1u);
+    const auto* fermata = dynamic_cast<const CMidiFermata*>(held->GetMarkTwins()[0]);
+    ASSERT_NE(fermata, nullptr);
+    ASSERT_NE(fermata->GetStartTempo(), nullptr);
+    ASSERT_NE(fermata->GetRestoreTempo(), nullptr);
+    EXPECT_EQ(fermata->GetStartTempo()->GetTime(), 120);
+    EXPECT_EQ(fermata->GetStartTempo()->GetBpm(), 60);
+    EXPECT_EQ(fermata->GetRestoreTempo()->GetTime(), 240);
+    EXPECT_EQ(fermata->GetRestoreTempo()->GetTempo(), 500000);
+    EXPECT_FALSE(fermata->GetStartTempo()->IsIncluded(kModeNotated)) << "the written tempo stays";
+
+    // Regenerating finds the tempo of before the fermata again, not its own.
+    Regenerate(0);
+    EXPECT_EQ(fermata->GetStartTempo()->GetBpm(), 60);
+
+    // A strength with its top bit set writes nothing; the fermata taken off deletes its group.
+    const int conductorEvents = MidiBar(0).GetSystem()->GetMeasure(0)->GetEventCount();
+    held->SetParam(CDurationChunk::kParamFermataTempo, -50);
+    EXPECT_EQ(fermata->GetStartTempo(), nullptr);
+    EXPECT_EQ(fermata->GetRestoreTempo(), nullptr);
+    EXPECT_EQ(MidiBar(0).GetSystem()->GetMeasure(0)->GetEventCount(), conductorEvents - 2);
+    held->SetParam(CDurationChunk::kParamFermata, 0);
+    EXPECT_TRUE(held->GetMarkTwins().empty());
 }
 
 }  // namespace
