@@ -58,6 +58,7 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
     if (!score)
         return;
     m_midi.SetScoreObject(score);
+    m_midi.EnableMidiSync(true);
     for (int i = 0; i < score->GetPartCount(); ++i) {
         if (CPart* part = PartOf(*score->GetPart(i)))
             BuildPart(*part, m_midi.GetPartCount());

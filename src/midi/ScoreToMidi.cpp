@@ -253,6 +253,10 @@ bool IsContiguous(std::int32_t endOffset, const CMidiMeasure* a, std::int32_t st
 CMidiNote* BuildMidiNote(CNoteBaseChunk& head, CMidiMeasure& midiMeasure) {
     const CMidiSystem* system = midiMeasure.GetSystem();
     const CDurationChunk* chord = head.GetStem();
+    const CMidiTrack* owner = midiMeasure.GetTrack();
+    const CMidi* midi = owner ? owner->GetMidi() : nullptr;
+    if (midi && !midi->IsMidiSyncEnabled())
+        return TwinNote(&head);
     if (!system || !chord)
         return nullptr;
     const std::int32_t length = midiMeasure.GetLength();

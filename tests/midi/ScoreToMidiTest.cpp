@@ -649,5 +649,18 @@ TEST_F(ScoreToMidiTest, TheDrumTrackPartPlaysTheDrumPlanThroughThePercussionInst
     EXPECT_EQ(part.GetTrackCount(false), 2);
 }
 
+TEST_F(ScoreToMidiTest, WithTheRefreshSwitchOffAHeadChangeLeavesItsMidiNoteAlone) {
+    EXPECT_TRUE(m_midi.IsMidiSyncEnabled()) << "the build switched it on";
+    CStemChunk* chord = AddChord(0, {kC4});
+    CNoteChunk& head = *chord->GetNotes()[0];
+    m_midi.EnableMidiSync(false);
+    head.SetVelocity(40);
+    chord->GetVerticalEvent()->ReportChanged();
+    EXPECT_EQ(TwinOf(head)->GetVelocity(), CNoteBaseChunk::kDefaultVelocity);
+    m_midi.EnableMidiSync(true);
+    chord->GetVerticalEvent()->ReportChanged();
+    EXPECT_EQ(TwinOf(head)->GetVelocity(), 40);
+}
+
 }  // namespace
 }  // namespace corv
