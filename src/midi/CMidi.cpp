@@ -318,6 +318,14 @@ void CMidi::ApplyStyles() {
     FlushAllPendingUpdates(true);
 }
 
+void CMidi::RegenerateGroupsOfKind(int kind) {
+    for (const auto& group : m_noteGroups) {
+        if (group->GetKind() == kind)
+            group->MarkMeasuresPending();
+    }
+    FlushAllPendingUpdates(true);
+}
+
 void CMidi::DeleteAllNoteGroups() {
     while (!m_noteGroups.empty())
         DeleteNoteGroup(m_noteGroups.back().get());

@@ -125,6 +125,8 @@ public:
     void RemoveStyle(int kind);
     // Every measure regenerates with the styles as they are now.
     void ApplyStyles();
+    // The measures of every note group of the kind regenerate.
+    void RegenerateGroupsOfKind(int kind);
     void SortAllEvents(int mode);
 
     // Ticks of a note value: 1 breve, 2 whole, 3 half, 4 quarter ... 9 the 128th; at least one tick.

@@ -100,6 +100,10 @@ void CMidiArticulationGroup::SetDurationChunk(CDurationChunk* chunk) {
     RegisterWithMeasures();
 }
 
+bool CMidiArticulationGroup::HasScoreTwin() const {
+    return m_chunk && m_chunk->GetVerticalEvent() && m_chunk->GetMeasure();
+}
+
 void CMidiArticulationGroup::MarkChunkGone(const CScoreSyncObject& chunk) {
     if (&chunk != m_chunk)
         return;
@@ -408,8 +412,16 @@ void RefreshMidiChordMarks(CDurationChunk& chord, CMidiMeasure& midiMeasure) {
                                        [group](const CMidiArticulationGroup* other) { return other->GetKind() == group->GetKind(); });
         (keep ? groups : unwanted).push_back(group);
     }
-    for (CMidiArticulationGroup* group : unwanted)
+    // Of several ornaments on a note the one that joined it first plays, so a changed set of marks is made
+    // again in its fixed order: the chord then plays as a chord built afresh with these marks would.
+    if (!unwanted.empty() || groups.size() != wanted.size()) {
+        unwanted.insert(unwanted.end(), groups.begin(), groups.end());
+        groups.clear();
+    }
+    for (CMidiArticulationGroup* group : unwanted) {
+        group->MarkMeasuresPending();
         midi->DeleteNoteGroup(group);
+    }
     for (int kind : wanted) {
         auto found = std::find_if(groups.begin(), groups.end(),
                                   [kind](const CMidiArticulationGroup* group) { return group->GetKind() == kind; });

@@ -35,7 +35,8 @@ public:
     // Binds the group to the chord (leaving the one before) and makes the MIDI twins of its notes the members,
     // keeping those that stay in the order they joined.
     virtual void SetDurationChunk(CDurationChunk* chunk);
-    bool HasScoreTwin() const override { return m_chunk != nullptr; }
+    // The chord is still in a vertical event of a measure; one taken out (kept only by undo) has none.
+    bool HasScoreTwin() const override;
     void MarkChunkGone(const CScoreSyncObject& chunk) override;
 
     // The MIDI measure of the chord, only while the group has a chord and members.
