@@ -65,7 +65,8 @@ struct TLargeScore {
             held->AddNewNote(doc.Next(), kC4, 0);
             held->AddNewNote(doc.Next(), kG4, 0);
             CStemArticulations marks;
-            const int mark[] = {CStemArticulations::kStaccato, CStemArticulations::kAccent, CStemArticulations::kTenuto};
+            const int mark[] = {CStemArticulations::kStaccato, CStemArticulations::kAccent,
+                                CStemArticulations::kTenuto};
             marks.bytes[static_cast<std::size_t>(mark[beat % 3])] = 1;
             if (bar % 4 == 0 && beat == 0)
                 marks.bytes[CStemArticulations::kMordent] = 1;
@@ -121,5 +122,3 @@ void BM_MeasureRegeneration(benchmark::State& state) {
 BENCHMARK(BM_MeasureRegeneration)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-

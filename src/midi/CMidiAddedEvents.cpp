@@ -53,8 +53,9 @@ void CMidiAddedEvents::EraseRange(std::size_t first, std::size_t last, bool with
 }
 
 std::size_t CMidiAddedEvents::FirstInMeasure(const CMidiMeasure* measure) const {
-    const auto found = std::find_if(m_events.begin(), m_events.end(),
-                                    [measure](const CMidiTrackEvent* event) { return event->GetMidiMeasure() == measure; });
+    const auto found = std::find_if(m_events.begin(), m_events.end(), [measure](const CMidiTrackEvent* event) {
+        return event->GetMidiMeasure() == measure;
+    });
     return static_cast<std::size_t>(found - m_events.begin());
 }
 
@@ -141,7 +142,8 @@ void CMidiAddedEvents::Delete(std::vector<CMidiTrackEvent*> doomed, bool withTie
     for (std::size_t i = 0; withTieChains && i < listed; ++i) {
         auto* note = dynamic_cast<CMidiNote*>(doomed[i]);
         for (CMidiNote* next = note ? note->GetTieNext() : nullptr;
-             next && next->GetOwnerGroup() && next->GetOwnerGroup() == note->GetOwnerGroup(); next = next->GetTieNext()) {
+             next && next->GetOwnerGroup() && next->GetOwnerGroup() == note->GetOwnerGroup();
+             next = next->GetTieNext()) {
             if (std::find(doomed.begin(), doomed.end(), next) == doomed.end())
                 doomed.push_back(next);
         }

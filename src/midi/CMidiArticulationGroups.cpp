@@ -408,8 +408,9 @@ void RefreshMidiChordMarks(CDurationChunk& chord, CMidiMeasure& midiMeasure) {
         if (!group)
             continue;
         const bool keep = std::find(wanted.begin(), wanted.end(), group->GetKind()) != wanted.end() &&
-                          std::none_of(groups.begin(), groups.end(),
-                                       [group](const CMidiArticulationGroup* other) { return other->GetKind() == group->GetKind(); });
+                          std::none_of(groups.begin(), groups.end(), [group](const CMidiArticulationGroup* other) {
+                              return other->GetKind() == group->GetKind();
+                          });
         (keep ? groups : unwanted).push_back(group);
     }
     // Of several ornaments on a note the one that joined it first plays, so a changed set of marks is made

@@ -146,7 +146,7 @@ private:
     int m_firstGlobalTrack = 0;
     std::vector<CMidiMeasure*> m_pending;  // unique, sorted
     std::unique_ptr<CMidiStylesGroup> m_styles;
-    std::vector<CMidiMeasure*> m_work;     // queued since the last pass of a flush
+    std::vector<CMidiMeasure*> m_work;  // queued since the last pass of a flush
 };
 
 }  // namespace corv

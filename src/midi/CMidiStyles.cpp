@@ -10,11 +10,11 @@
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "model/CMeasure.h"
+#include "spans/CBeamChunkData.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
-#include "spans/CBeamChunkData.h"
 
 namespace corv {
 
@@ -161,7 +161,8 @@ void CStyleSwing::Apply(CMidiMeasure& measure) {
                         continue;
                     const std::int32_t notatedOffset = note->GetNotatedOffset();
                     const std::int32_t notatedDuration = note->GetNotatedDuration();
-                    track->MoveNote(note, system->GetStartTick() + note->GetOffset() + gain, 2 * note->GetDuration() / 3);
+                    track->MoveNote(note, system->GetStartTick() + note->GetOffset() + gain,
+                                    2 * note->GetDuration() / 3);
                     note->SetNotatedOffset(notatedOffset);
                     note->SetNotatedDuration(notatedDuration);
                 }

@@ -230,8 +230,7 @@ CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& mid
     return event;
 }
 
-std::int32_t ClipChunkToMidiMeasure(const CDurationChunk& chunk, const CMidiMeasure& midiMeasure,
-                                    std::int32_t& start) {
+std::int32_t ClipChunkToMidiMeasure(const CDurationChunk& chunk, const CMidiMeasure& midiMeasure, std::int32_t& start) {
     const CMidiSystem* system = midiMeasure.GetSystem();
     start = 0;
     if (!system)
@@ -388,7 +387,8 @@ CMidiArpeggio* BuildMidiArpeggio(CArpeggioChunk& arpeggio, CMidiMeasure& midiMea
 void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
     if (auto* event = dynamic_cast<CVerticalEventChunk*>(&chunk)) {
         ForEachHead(*event, [&midiMeasure](CNoteChunk& head) { BuildMidiNote(head, midiMeasure); });
-        ForEachDurationChunk(*event, [&midiMeasure](CDurationChunk& chord) { RefreshMidiChordMarks(chord, midiMeasure); });
+        ForEachDurationChunk(*event,
+                             [&midiMeasure](CDurationChunk& chord) { RefreshMidiChordMarks(chord, midiMeasure); });
         if (CArpeggioChunk* arpeggio = event->GetArpeggio())
             BuildMidiArpeggio(*arpeggio, midiMeasure);
         BuildMidiLyric(*event, midiMeasure);

@@ -254,7 +254,7 @@ private:
     int m_dots;
     std::int32_t m_shift = 0;
     std::uint8_t m_orderKey = 0;
-    std::vector<ITuplet*> m_tuplets;  // not owned
+    std::vector<ITuplet*> m_tuplets;            // not owned
     std::vector<CMidiSyncObject*> m_markTwins;  // not owned
     std::int8_t m_fermata = 0;
     std::int8_t m_fermataTempo = kDefaultFermataTempo;

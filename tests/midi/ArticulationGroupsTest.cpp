@@ -11,8 +11,8 @@
 
 #include "midi/CMidiArticulationGroups.h"
 #include "midi/CMidiFermata.h"
-#include "midi/CMidiTempo.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiStatus.h"
 #include "midi/ScoreMidiFixture.h"
@@ -142,11 +142,9 @@ TEST_F(ArticulationGroupsTest, OrnamentsDivideTheHighestNote) {
     EXPECT_EQ(Played(*mordent->GetNotes()[0]), (std::vector<TPlayed>{{0, 60, 480, v}})) << "only the top note";
     EXPECT_EQ(Played(*lower->GetNotes()[0]),
               (std::vector<TPlayed>{{480, 64, 60, v}, {540, 62, 60, v}, {600, 64, 360, v}}));
-    EXPECT_EQ(Played(*turn->GetNotes()[0]), (std::vector<TPlayed>{{960, 64, 96, v},
-                                                                  {1056, 62, 96, v},
-                                                                  {1152, 64, 96, v},
-                                                                  {1248, 65, 96, v},
-                                                                  {1344, 64, 96, v}}));
+    EXPECT_EQ(Played(*turn->GetNotes()[0]),
+              (std::vector<TPlayed>{
+                  {960, 64, 96, v}, {1056, 62, 96, v}, {1152, 64, 96, v}, {1248, 65, 96, v}, {1344, 64, 96, v}}));
     // Three strokes at division 480: a repeat every 60 ticks, each 40 long.
     std::vector<TPlayed> repeats;
     for (std::int32_t start = 1440; start < 1920; start += 60)

@@ -507,7 +507,8 @@ std::map<long, long> TemposOf(const TLines& lines) {
         std::string track;
         long tick = 0;
         in >> track >> tick;
-        tempos[tick] = std::stol(line.substr(at + 10, 2) + line.substr(at + 13, 2) + line.substr(at + 16, 2), nullptr, 16);
+        tempos[tick] =
+            std::stol(line.substr(at + 10, 2) + line.substr(at + 13, 2) + line.substr(at + 16, 2), nullptr, 16);
     }
     return tempos;
 }
@@ -553,9 +554,8 @@ TEST_F(PerformanceFileTest, BothReadersHearTheMarksInThePerformedFileAndNoneInTh
     const std::string performed = (folder / "performed.mid").string();
     ASSERT_TRUE(CMidiFileWriter(m_midi).Write(kModePerformed, performed));
     const int v = CNoteBaseChunk::kDefaultVelocity;
-    std::vector<TNote> expected = {{0, 60, v, 240},    {960, 64, v, 60},     {1020, 65, v, 60},
-                                   {1080, 64, v, 360}, {1440, 60, 100, 480}, {1920, 60, v, 480},
-                                   {2400, 64, v, 480}};
+    std::vector<TNote> expected = {{0, 60, v, 240},      {960, 64, v, 60},   {1020, 65, v, 60}, {1080, 64, v, 360},
+                                   {1440, 60, 100, 480}, {1920, 60, v, 480}, {2400, 64, v, 480}};
     for (long tick = 480; tick < 960; tick += 60)
         expected.emplace_back(tick, 67, v, 40);
     std::sort(expected.begin(), expected.end());

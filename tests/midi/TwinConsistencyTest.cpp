@@ -103,7 +103,8 @@ protected:
         const auto pick = [](R& r, int count) { return std::uniform_int_distribution<int>(0, count - 1)(r); };
         const auto chord = [this, pick](R& r) -> CStemChunk* {
             const std::vector<CStemChunk*> chords = Chords();
-            return chords.empty() ? nullptr : chords[static_cast<std::size_t>(pick(r, static_cast<int>(chords.size())))];
+            return chords.empty() ? nullptr
+                                  : chords[static_cast<std::size_t>(pick(r, static_cast<int>(chords.size())))];
         };
         return {
             {"fermata",
@@ -146,7 +147,8 @@ protected:
             return {};
         const auto at = std::mismatch(kept.begin(), kept.end(), fresh.begin(), fresh.end());
         const auto from = std::max<std::ptrdiff_t>(0, at.first - kept.begin() - 200);
-        return "the kept twin differs from a fresh build:\n...kept:  " + kept.substr(static_cast<std::size_t>(from), 500) +
+        return "the kept twin differs from a fresh build:\n...kept:  " +
+               kept.substr(static_cast<std::size_t>(from), 500) +
                "\n...fresh: " + fresh.substr(static_cast<std::size_t>(from), 500);
     }
 

@@ -10,18 +10,18 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
 #include "model/CMeasure.h"
-#include "model/CStaff.h"
-#include "symbols/CNoteChunk.h"
-#include "symbols/CStemChunk.h"
-#include "symbols/CVerticalEventChunk.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "progress/CProgressTask.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/CIniSettingsStore.h"
 #include "settings/NewScoreSettings.h"
 #include "support/TempFolder.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <gtest/gtest.h>
 
