@@ -37,8 +37,8 @@ struct TLargeScore {
     CStemChunk* edited = nullptr;
 
     TLargeScore() {
-        doc.m_score.AddPart(test::MakeGridPart(kStaves, kBars));
-        CSystemManager& manager = *static_cast<CPart*>(doc.m_score.GetPart(0))->GetSystemManager();
+        doc.GetScore()->AddPart(test::MakeGridPart(kStaves, kBars));
+        CSystemManager& manager = *static_cast<CPart*>(doc.GetScore()->GetPart(0))->GetSystemManager();
         for (int s = 0; s < kStaves; ++s) {
             CStaff& staff = *manager.GetStaff(s);
             auto* clef = new CClefChunk(doc.Next());
@@ -94,7 +94,7 @@ void BM_TwinBuild(benchmark::State& state) {
     CMidiScoreTwins twins(midi);
     std::int64_t groups = 0;
     for (auto _ : state) {
-        twins.BuildFromScore(&score.doc.m_score);
+        twins.BuildFromScore(score.doc.GetScore());
         groups = midi.GetNoteGroupCount();
     }
     twins.BuildFromScore(nullptr);
@@ -108,7 +108,7 @@ void BM_MeasureRegeneration(benchmark::State& state) {
     CMidi midi;
     midi.SetDocument(&document);
     CMidiScoreTwins twins(midi);
-    twins.BuildFromScore(&score.doc.m_score);
+    twins.BuildFromScore(score.doc.GetScore());
     CStemArticulations marks = score.edited->GetArticulations();
     std::uint8_t strokes = 0;
     for (auto _ : state) {

@@ -176,6 +176,12 @@ void CMidiAccent::Generate(CMidiMeasure& measure) {
 
 // CMidiArticulationNoteAddingGroup -------------------------------------------------------------------------
 
+void CMidiArticulationNoteAddingGroup::SetDurationChunk(CDurationChunk* chunk) {
+    if (m_dividesNote && chunk != GetDurationChunk())
+        m_added.ClearAll(true);
+    CMidiArticulationGroup::SetDurationChunk(chunk);
+}
+
 void CMidiArticulationNoteAddingGroup::ForgetEvent(const CMidiTrackEvent* event) {
     ForgetAddedNote(m_added, event);
 }
@@ -259,12 +265,6 @@ void CMidiStaccatoTenuto::Generate(CMidiMeasure& measure) {
 
 // Ornaments --------------------------------------------------------------------------------------------------
 
-void CMidiMordent::SetDurationChunk(CDurationChunk* chunk) {
-    if (chunk != GetDurationChunk())
-        GetAddedEvents().ClearAll(true);
-    CMidiArticulationGroup::SetDurationChunk(chunk);
-}
-
 void CMidiMordent::Generate(CMidiMeasure& measure) {
     const auto [head, note] = HighestIn(measure);
     const CStemChunk* stem = GetStem();
@@ -281,12 +281,6 @@ void CMidiMordent::Generate(CMidiMeasure& measure) {
     if (part > 0)
         parts = {{start + part, part, key}, {start + 2 * part, duration - 2 * part, note->GetKey()}};
     Divide(measure, *note, part, parts, false);
-}
-
-void CMidiTurn::SetDurationChunk(CDurationChunk* chunk) {
-    if (chunk != GetDurationChunk())
-        GetAddedEvents().ClearAll(true);
-    CMidiArticulationGroup::SetDurationChunk(chunk);
 }
 
 void CMidiTurn::Generate(CMidiMeasure& measure) {
@@ -309,12 +303,6 @@ void CMidiTurn::Generate(CMidiMeasure& measure) {
             parts.push_back({start + (i + 1) * part, part, keys[i]});
     }
     Divide(measure, *note, part, parts, false);
-}
-
-void CMidiTremolo::SetDurationChunk(CDurationChunk* chunk) {
-    if (chunk != GetDurationChunk())
-        GetAddedEvents().ClearAll(true);
-    CMidiArticulationGroup::SetDurationChunk(chunk);
 }
 
 void CMidiTremolo::Generate(CMidiMeasure& measure) {

@@ -69,8 +69,11 @@ public:
 // the notes an ornament divides the highest note into.
 class CMidiArticulationNoteAddingGroup : public CMidiArticulationGroup, public CMidiNoteAddingGroup {
 public:
-    CMidiArticulationNoteAddingGroup(int kind, std::int32_t id) : CMidiArticulationGroup(kind, id) {}
+    // An ornament (dividesNote) deletes the notes it made whenever it is bound to another chord.
+    CMidiArticulationNoteAddingGroup(int kind, std::int32_t id, bool dividesNote)
+        : CMidiArticulationGroup(kind, id), m_dividesNote(dividesNote) {}
     ~CMidiArticulationNoteAddingGroup() override { m_added.ClearAll(true); }
+    void SetDurationChunk(CDurationChunk* chunk) override;
     void ForgetEvent(const CMidiTrackEvent* event) override;
     CMidiAddedEvents& GetAddedEvents() { return m_added; }
     const CMidiAddedEvents& GetAddedEvents() const { return m_added; }
@@ -90,6 +93,7 @@ protected:
 
 private:
     CMidiAddedEvents m_added;
+    bool m_dividesNote;
 };
 
 // Staccato (kind 8) shortens to a percentage of the performed length, tenuto (9) lengthens by one; the
@@ -97,7 +101,7 @@ private:
 class CMidiStaccatoTenuto : public CMidiArticulationNoteAddingGroup {
 public:
     explicit CMidiStaccatoTenuto(bool staccato, std::int32_t id)
-        : CMidiArticulationNoteAddingGroup(staccato ? kStaccatoKind : kTenutoKind, id), m_staccato(staccato) {}
+        : CMidiArticulationNoteAddingGroup(staccato ? kStaccatoKind : kTenutoKind, id, false), m_staccato(staccato) {}
     bool IsStaccato() const { return m_staccato; }
     // A note leaving the group loses the continuations made for it in its measure.
     bool RemoveNote(CMidiNote* note) override;
@@ -111,8 +115,7 @@ private:
 class CMidiMordent : public CMidiArticulationNoteAddingGroup {
 public:
     CMidiMordent(bool lower, std::int32_t id)
-        : CMidiArticulationNoteAddingGroup(lower ? kLowerMordentKind : kUpperMordentKind, id), m_lower(lower) {}
-    void SetDurationChunk(CDurationChunk* chunk) override;
+        : CMidiArticulationNoteAddingGroup(lower ? kLowerMordentKind : kUpperMordentKind, id, true), m_lower(lower) {}
     void Generate(CMidiMeasure& measure) override;
 
 private:
@@ -122,8 +125,7 @@ private:
 // Turn: five fifths of the note: written, lower, written, upper, written.
 class CMidiTurn : public CMidiArticulationNoteAddingGroup {
 public:
-    explicit CMidiTurn(std::int32_t id) : CMidiArticulationNoteAddingGroup(kTurnKind, id) {}
-    void SetDurationChunk(CDurationChunk* chunk) override;
+    explicit CMidiTurn(std::int32_t id) : CMidiArticulationNoteAddingGroup(kTurnKind, id, true) {}
     void Generate(CMidiMeasure& measure) override;
 };
 
@@ -132,8 +134,7 @@ class CMidiTremolo : public CMidiArticulationNoteAddingGroup {
 public:
     // More strokes than this make a period below one tick at any division: the note stays as written.
     static constexpr int kMaxStrokes = 30;
-    explicit CMidiTremolo(std::int32_t id) : CMidiArticulationNoteAddingGroup(kTremoloKind, id) {}
-    void SetDurationChunk(CDurationChunk* chunk) override;
+    explicit CMidiTremolo(std::int32_t id) : CMidiArticulationNoteAddingGroup(kTremoloKind, id, true) {}
     void Generate(CMidiMeasure& measure) override;
 };
 
