@@ -15,6 +15,7 @@
 #include "midi/MidiTestModel.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "support/CTestScoreDocument.h"
@@ -34,11 +35,13 @@ constexpr std::int32_t kG4 = 0x88002;
 
 struct TLargeScore {
     test::CTestScoreDocument doc;
+    CScore score;
     CStemChunk* edited = nullptr;
 
     TLargeScore() {
-        doc.GetScore()->AddPart(test::MakeGridPart(kStaves, kBars));
-        CSystemManager& manager = *static_cast<CPart*>(doc.GetScore()->GetPart(0))->GetSystemManager();
+        score.SetDocument(&doc);
+        score.AddPart(test::MakeGridPart(kStaves, kBars));
+        CSystemManager& manager = *static_cast<CPart*>(score.GetPart(0))->GetSystemManager();
         for (int s = 0; s < kStaves; ++s) {
             CStaff& staff = *manager.GetStaff(s);
             auto* clef = new CClefChunk(doc.Next());
@@ -94,7 +97,7 @@ void BM_TwinBuild(benchmark::State& state) {
     CMidiScoreTwins twins(midi);
     std::int64_t groups = 0;
     for (auto _ : state) {
-        twins.BuildFromScore(score.doc.GetScore());
+        twins.BuildFromScore(&score.score);
         groups = midi.GetNoteGroupCount();
     }
     twins.BuildFromScore(nullptr);
@@ -108,7 +111,7 @@ void BM_MeasureRegeneration(benchmark::State& state) {
     CMidi midi;
     midi.SetDocument(&document);
     CMidiScoreTwins twins(midi);
-    twins.BuildFromScore(score.doc.GetScore());
+    twins.BuildFromScore(&score.score);
     CStemArticulations marks = score.edited->GetArticulations();
     std::uint8_t strokes = 0;
     for (auto _ : state) {
