@@ -6,6 +6,7 @@
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNoteGroup.h"
+#include "midi/CMidiStyles.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
@@ -27,7 +28,7 @@ constexpr int kLongestNoteValue = 9;  // the 128th
 
 }  // namespace
 
-CMidi::CMidi() : CMidiRangeSelectionObject(-1) {
+CMidi::CMidi() : CMidiRangeSelectionObject(-1), m_styles(std::make_unique<CMidiStylesGroup>()) {
     m_portVolumeLeft.fill(kFullPortVolume);
     m_portVolumeRight.fill(kFullPortVolume);
 }
@@ -181,6 +182,9 @@ CMidiPart* CMidi::InsertPart(int index, std::unique_ptr<CMidiPart> part) {
         return nullptr;
     index = std::clamp(index, 0, GetPartCount());
     CMidiPart* inserted = part.get();
+    inserted->GetStyles().CopyFrom(*m_styles);
+    for (int i = 0; i < inserted->GetTrackCount(false); ++i)
+        inserted->GetTrack(i)->GetStyles().CopyFrom(*m_styles);
     m_parts.insert(m_parts.begin() + index, std::move(part));
     RenumberParts(index);
     NotifyViews(kMidiHintPartInserted, inserted->GetId());
@@ -285,11 +289,52 @@ bool CMidi::DeleteNoteGroup(CMidiNoteGroup* group) {
 void CMidi::DeleteOrphanNoteGroups() {
     std::vector<CMidiNoteGroup*> orphans;
     for (const auto& group : m_noteGroups) {
-        if (!group->GetScoreObject())
+        if (!group->HasScoreTwin())
             orphans.push_back(group.get());
     }
     for (CMidiNoteGroup* group : orphans)
         DeleteNoteGroup(group);
+}
+
+void CMidi::AddStyle(CMidiStyle* style) {
+    if (!style)
+        return;
+    m_styles->AddStyle(style);
+    for (const auto& part : m_parts) {
+        part->GetStyles().AddStyle(style);
+        for (int i = 0; i < part->GetTrackCount(false); ++i)
+            part->GetTrack(i)->GetStyles().AddStyle(style);
+    }
+    ApplyStyles();
+}
+
+void CMidi::RemoveStyle(int kind) {
+    for (const auto& part : m_parts) {
+        for (int i = 0; i < part->GetTrackCount(false); ++i)
+            part->GetTrack(i)->GetStyles().RemoveStyle(kind);
+        part->GetStyles().RemoveStyle(kind);
+    }
+    m_styles->RemoveStyle(kind);
+    ApplyStyles();
+}
+
+void CMidi::ApplyStyles() {
+    for (const auto& part : m_parts) {
+        for (int i = 0; i < part->GetTrackCount(false); ++i) {
+            CMidiTrack* track = part->GetTrack(i);
+            for (int n = 0; n < track->GetMeasureCount(); ++n)
+                track->GetMeasure(n)->MarkPending(false);
+        }
+    }
+    FlushAllPendingUpdates(true);
+}
+
+void CMidi::RegenerateGroupsOfKind(int kind) {
+    for (const auto& group : m_noteGroups) {
+        if (group->GetKind() == kind)
+            group->MarkMeasuresPending();
+    }
+    FlushAllPendingUpdates(true);
 }
 
 void CMidi::DeleteAllNoteGroups() {

@@ -11,6 +11,7 @@
 // As IMidiPathRoot it is where undoable MIDI operations look their objects up by id, level by level.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ class CInstrumentList;
 class CMidiInstrument;
 class COperationRecorder;
 class CMidiNoteGroup;
+class CMidiStyle;
+class CMidiStylesGroup;
 class CMidiTempo;
 class CMidiTrack;
 class CScore;
@@ -112,6 +115,21 @@ public:
     std::int32_t ParseTime(const std::string& text) const;
     CMidiTrack* GetConductorTrack() const;
     void FlushAllPendingUpdates(bool reapplyStyles);
+
+    // Playback styles. The root's styles group passes a style added to it on to every part and track; each
+    // group counts one reference, and the style dies with the last group that lets it go.
+    CMidiStylesGroup& GetStyles() { return *m_styles; }
+
+    // The refresh switch of the score twin: off until the twin is first built from its score, and off while
+    // the score is rewritten from the model; while it is off, note refreshes leave the model's notes alone.
+    bool IsMidiSyncEnabled() const { return m_syncEnabled.load(); }
+    void EnableMidiSync(bool enabled) { m_syncEnabled.store(enabled); }
+    void AddStyle(CMidiStyle* style);
+    void RemoveStyle(int kind);
+    // Every measure regenerates with the styles as they are now.
+    void ApplyStyles();
+    // The measures of every note group of the kind regenerate.
+    void RegenerateGroupsOfKind(int kind);
     void SortAllEvents(int mode);
 
     // Ticks of a note value: 1 breve, 2 whole, 3 half, 4 quarter ... 9 the 128th; at least one tick.
@@ -170,6 +188,8 @@ private:
     int m_fileFormat = 1;
     std::vector<std::unique_ptr<CMidiPart>> m_parts;
     std::vector<std::unique_ptr<CMidiNoteGroup>> m_noteGroups;
+    std::unique_ptr<CMidiStylesGroup> m_styles;
+    std::atomic<bool> m_syncEnabled{false};
     std::int32_t m_defaultTempoId = 0;  // the id of the default tempo event; 0 before one is made
     std::array<std::uint32_t, kPortCount> m_portVolumeLeft{};
     std::array<std::uint32_t, kPortCount> m_portVolumeRight{};

@@ -1,5 +1,7 @@
 #include "midi/CMidiMeasure.h"
 
+#include "midi/CMidiStyles.h"
+
 #include <algorithm>
 
 #include "doctables/CMidiInstrument.h"
@@ -321,6 +323,8 @@ void CMidiMeasure::MarkPending(bool reapply) {
     const std::vector<CMidiNoteGroup*> groups = m_groups;
     for (CMidiNoteGroup* group : groups)
         group->OnMeasureChanged(this);
+    if (m_track)
+        m_track->GetStyles().OnMeasureChanged(this);
 }
 
 void CMidiMeasure::ResetGenerated(bool regenerate) {
@@ -340,6 +344,8 @@ void CMidiMeasure::ResetGenerated(bool regenerate) {
 void CMidiMeasure::Regenerate() {
     if (!m_track)
         return;
+    CMidiStylesGroup& styles = m_track->GetStyles();
+    styles.ApplyBefore(*this);
     std::stable_sort(m_groups.begin(), m_groups.end(), MidiNoteGroupPrecedes);
     // A group may leave the measure while it generates.
     const std::vector<CMidiNoteGroup*> groups = m_groups;
@@ -347,6 +353,7 @@ void CMidiMeasure::Regenerate() {
         if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end())
             group->Generate(*this);
     }
+    styles.ApplyAfter(*this);
     SortEvents(kModePerformed);
 }
 

@@ -60,6 +60,9 @@ CMidiNote::CMidiNote(std::int32_t id, int key, int velocity, std::int32_t offset
 CMidiNote::~CMidiNote() {
     while (!m_groups.empty())
         RemoveGroup(m_groups.front());
+    SetAddedNext(nullptr);
+    if (m_addedPrevious)
+        m_addedPrevious->SetAddedNext(nullptr);
     // The note before this one becomes the tail of its chain and gets an end event of its own.
     CMidiNote* previous = m_tiePrevious;
     CMidiNote* next = m_tieNext;
@@ -77,6 +80,37 @@ CMidiNote::~CMidiNote() {
         instrument->RemoveUse();
         StoreInstrument(nullptr);
     }
+}
+
+void CMidiNote::SetPlayedVelocity(int velocity, bool alongTieChain) {
+    for (CMidiNote* note = this; note; note = alongTieChain ? note->m_tieNext : nullptr)
+        note->m_playedVelocity = Clamp7(velocity);
+}
+
+void CMidiNote::CopyFrom(const CMidiNote& other) {
+    if (&other == this)
+        return;
+    m_key = other.m_key;
+    m_playedVelocity = other.m_playedVelocity;
+    m_writtenVelocity = other.m_writtenVelocity;
+    m_playedOffVelocity = other.m_playedOffVelocity;
+    m_writtenOffVelocity = other.m_writtenOffVelocity;
+    m_voice = other.GetVoice();
+    SetOffsets(other.GetOffset(), other.GetNotatedOffset());
+    SetDuration(other.GetDuration());
+}
+
+void CMidiNote::SetAddedNext(CMidiNote* note) {
+    if (note == m_addedNext || note == this)
+        return;
+    if (m_addedNext)
+        m_addedNext->m_addedPrevious = nullptr;
+    m_addedNext = note;
+    if (!note)
+        return;
+    if (note->m_addedPrevious)
+        note->m_addedPrevious->m_addedNext = nullptr;
+    note->m_addedPrevious = this;
 }
 
 bool CMidiNote::AddGroup(CMidiNoteGroup* group) {
@@ -119,8 +153,6 @@ int GroupClass(int kind) {
     return 5;
 }
 
-constexpr int kGlissandoKind = 12;
-
 }  // namespace
 
 bool CMidiNote::IsGroupActive(const CMidiNoteGroup* group) const {
@@ -133,7 +165,7 @@ bool CMidiNote::IsGroupActive(const CMidiNoteGroup* group) const {
         if (earlier == group)
             return true;
         const int earlierClass = GroupClass(earlier->GetKind());
-        if (earlierClass == 5 || (earlierClass == 4 && kind != kGlissandoKind))
+        if (earlierClass == 5 || (earlierClass == 4 && kind != CMidiNoteGroup::kGlissandoKind))
             return false;
     }
     return false;
@@ -182,7 +214,7 @@ bool CMidiNote::IsIncluded(int mode) const {
     const CMidiMeasure* measure = GetMidiMeasure();
     if (GetDuration() == 0 && measure && GetOffset() == measure->GetLength())
         return false;
-    return mode != kModeNotated || !IsGrace();
+    return mode != kModeNotated || (!IsGrace() && !GetOwnerGroup());
 }
 
 bool CMidiNote::ReadDataBytes(CMidiFileBuffer& reader) {

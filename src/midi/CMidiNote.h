@@ -35,6 +35,11 @@ public:
     int GetOffVelocity() const { return m_playedOffVelocity; }
     int GetWrittenOffVelocity() const { return m_writtenOffVelocity; }
     void SetVelocities(int played, int written);
+    // The performed velocity alone, clamped to 0..127; along the tie chain from this note when asked.
+    void SetPlayedVelocity(int velocity, bool alongTieChain);
+    // Takes the other note's key, velocities, offsets, performed duration and voice (not its links), as a note
+    // a group reuses for another pass.
+    void CopyFrom(const CMidiNote& other);
     void SetOffVelocities(int played, int written);
 
     std::uint32_t GetStatus(int index) const override;
@@ -66,6 +71,12 @@ public:
     CMidiDurationEndEvent* GetChainEndEvent() { return GetTieTail()->GetEndEvent(); }
     // Sum of the chain's durations from its head: notated ones in mode 1, performed ones otherwise.
     std::int32_t GetTieChainLength(int mode);
+
+    // Notes a note group played in place of part of this one (a trill's alternations, a tremolo's repeats):
+    // they follow it as parts of the written note. Kept mutual; cleared on both sides when either goes.
+    CMidiNote* GetAddedNext() const { return m_addedNext; }
+    CMidiNote* GetAddedPrevious() const { return m_addedPrevious; }
+    void SetAddedNext(CMidiNote* note);
 
     // Links the note to its score note and caches that note's voice.
     void SetScoreNote(CScoreSyncObject* note);
@@ -106,6 +117,8 @@ private:
     int m_writtenOffVelocity = 0;
     CMidiNote* m_tiePrevious = nullptr;
     CMidiNote* m_tieNext = nullptr;
+    CMidiNote* m_addedPrevious = nullptr;
+    CMidiNote* m_addedNext = nullptr;
     int m_voice = -1;
     std::vector<CMidiNoteGroup*> m_groups;  // not owned
 };

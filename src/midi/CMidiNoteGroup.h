@@ -17,11 +17,33 @@ namespace corv {
 
 class CMidiMeasure;
 class CMidiNote;
+class CMidiTrackEvent;
 
 class CMidiNoteGroup : public CMidiObject {
 public:
     // Kind codes: the order in which a regenerating measure runs its groups (lowest first).
+    static constexpr int kVelocityAsModKind = 0;
+    static constexpr int kAccelerandoKind = 1;
+    static constexpr int kFermataKind = 2;
+    static constexpr int kCrescendoKind = 3;
+    static constexpr int kSforzatoKind = 4;
+    static constexpr int kSforzandoKind = 5;
+    static constexpr int kSoftAccentKind = 6;
+    static constexpr int kAccentKind = 7;
+    static constexpr int kStaccatoKind = 8;
+    static constexpr int kTenutoKind = 9;
+    static constexpr int kSlurKind = 10;
     static constexpr int kArpeggioKind = 11;
+    static constexpr int kGlissandoKind = 12;
+    static constexpr int kTrillKind = 13;
+    static constexpr int kUpperMordentKind = 14;
+    static constexpr int kLowerMordentKind = 15;
+    static constexpr int kTremoloKind = 16;
+    static constexpr int kAltTremoloKind = 17;
+    static constexpr int kTurnKind = 18;
+    static constexpr int kStylesGroupKind = 19;
+    static constexpr int kSwingKind = 20;
+    static constexpr int kRandomKind = 21;
 
     CMidiNoteGroup(int kind, std::int32_t id) : CMidiObject(id), m_kind(kind) {}
     // Lets every member go and leaves every measure.
@@ -30,6 +52,8 @@ public:
     CMidiNoteGroup& operator=(const CMidiNoteGroup&) = delete;
 
     int GetKind() const { return m_kind; }
+    // Whether the score mark the group plays is still there; the model deletes groups that lost theirs.
+    virtual bool HasScoreTwin() const { return GetScoreObject() != nullptr; }
     const std::vector<CMidiNote*>& GetMembers() const { return m_members; }
     const std::vector<CMidiMeasure*>& GetMeasures() const { return m_measures; }
 
@@ -43,6 +67,8 @@ public:
     // Takes the note out of the members; the measure it lies in loses the group when no member is left there.
     virtual bool RemoveNote(CMidiNote* note);
     void RemoveAllNotes();
+    // An event the group made is being deleted elsewhere; the base made none.
+    virtual void ForgetEvent(const CMidiTrackEvent* /*event*/) {}
     // Changes the members that lie in the measure; the base changes nothing.
     virtual void Generate(CMidiMeasure& /*measure*/) {}
     // Queues the members' measures for regeneration.

@@ -1,5 +1,7 @@
 #include "midi/CMidiPart.h"
 
+#include "midi/CMidiStyles.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -49,7 +51,8 @@ bool ReadInt(const std::string& text, std::size_t& at, std::int32_t& value) {
 
 }  // namespace
 
-CMidiPart::CMidiPart(std::int32_t id, CMidi* midi) : CMidiRangeSelectionObject(id), m_midi(midi) {}
+CMidiPart::CMidiPart(std::int32_t id, CMidi* midi)
+    : CMidiRangeSelectionObject(id), m_midi(midi), m_styles(std::make_unique<CMidiStylesGroup>()) {}
 
 CMidiPart::~CMidiPart() {
     m_pending.clear();
@@ -119,6 +122,7 @@ CMidiTrack* CMidiPart::InsertTrack(int index, std::unique_ptr<CMidiTrack> track)
         return nullptr;
     index = std::clamp(index, 0, GetTrackCount(false));
     CMidiTrack* inserted = track.get();
+    inserted->GetStyles().CopyFrom(*m_styles);
     m_tracks.insert(m_tracks.begin() + index, std::move(track));
     RenumberTracks(index);
     RenumberGlobalTracks();

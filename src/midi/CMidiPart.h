@@ -18,6 +18,7 @@ namespace corv {
 
 class CMidi;
 class CMidiMeasure;
+class CMidiStylesGroup;
 class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
@@ -120,6 +121,8 @@ public:
     void RemovePending(CMidiMeasure* measure);
     void FlushPendingUpdates(bool reapplyStyles);
     const std::vector<CMidiMeasure*>& GetPending() const { return m_pending; }
+    // The playback styles of the part; a track inserted into the part takes them.
+    CMidiStylesGroup& GetStyles() { return *m_styles; }
 
     bool HasSelection() const;
 
@@ -148,7 +151,8 @@ private:
     int m_partIndex = 0;
     int m_firstGlobalTrack = 0;
     std::vector<CMidiMeasure*> m_pending;  // unique, sorted
-    std::vector<CMidiMeasure*> m_work;     // queued since the last pass of a flush
+    std::unique_ptr<CMidiStylesGroup> m_styles;
+    std::vector<CMidiMeasure*> m_work;  // queued since the last pass of a flush
 };
 
 }  // namespace corv

@@ -5,6 +5,7 @@
 
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
@@ -58,6 +59,7 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
     if (!score)
         return;
     m_midi.SetScoreObject(score);
+    m_midi.EnableMidiSync(true);
     for (int i = 0; i < score->GetPartCount(); ++i) {
         if (CPart* part = PartOf(*score->GetPart(i)))
             BuildPart(*part, m_midi.GetPartCount());
@@ -69,6 +71,8 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
         m_midi.SetPortVolumeRight(score->GetPortVolumeRight(port), port);
     }
     m_midi.EnsureDefaultTempo();
+    // Fermatas slow the tempo in force, which includes the default tempo only now that it stands.
+    m_midi.RegenerateGroupsOfKind(CMidiNoteGroup::kFermataKind);
     score->GetChangeChannel().AddListener(*this);
     m_listening = score;
 }

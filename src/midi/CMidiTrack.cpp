@@ -1,5 +1,7 @@
 #include "midi/CMidiTrack.h"
 
+#include "midi/CMidiStyles.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -31,7 +33,10 @@ bool IsEndOfTrack(const CMidiTrackEvent* event) {
 }  // namespace
 
 CMidiTrack::CMidiTrack(std::int32_t id, CMidiPart* part, bool conductor)
-    : CMidiRangeSelectionObject(id), m_part(part), m_conductor(conductor) {}
+    : CMidiRangeSelectionObject(id),
+      m_part(part),
+      m_styles(std::make_unique<CMidiStylesGroup>()),
+      m_conductor(conductor) {}
 
 CMidiTrack::~CMidiTrack() {
     // Measures go first to last, each with its events; they stop booking with this track first.

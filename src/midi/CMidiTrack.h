@@ -25,6 +25,7 @@ class CMidiInstrument;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiPart;
+class CMidiStylesGroup;
 class CMidiSystem;
 class CMidiTrackEvent;
 
@@ -126,6 +127,9 @@ public:
     void Rescale(std::int32_t oldDivision, std::int32_t newDivision);
     void FlushPartUpdates(bool reapplyStyles);
 
+    // The playback styles of the track, which its measures apply when they regenerate.
+    CMidiStylesGroup& GetStyles() { return *m_styles; }
+
     bool HasSelection() const;
     void SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) override;
 
@@ -146,6 +150,7 @@ private:
     std::vector<std::unique_ptr<CMidiMeasure>> m_measures;  // time order
     std::map<CMidiInstrument*, int> m_instrumentUses;
     std::map<CMidiInstrument*, int> m_noteInstrumentUses;
+    std::unique_ptr<CMidiStylesGroup> m_styles;
     std::string m_name;
     int m_lowestKey = -1;
     int m_highestKey = -1;

@@ -1,6 +1,7 @@
 #include "midi/CMidiTrackEvent.h"
 
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
@@ -61,9 +62,13 @@ std::uint32_t CMidiTrackEvent::GetStatus(int /*index*/) const {
     return static_cast<std::uint32_t>(m_status);
 }
 
-bool CMidiTrackEvent::IsIncluded(int /*mode*/) const {
-    // No event of this model is added by a note group yet, so every event takes part in both modes.
-    return true;
+CMidiTrackEvent::~CMidiTrackEvent() {
+    if (m_ownerGroup)
+        m_ownerGroup->ForgetEvent(this);
+}
+
+bool CMidiTrackEvent::IsIncluded(int mode) const {
+    return mode != kModeNotated || !m_ownerGroup;
 }
 
 bool CMidiTrackEvent::WriteToFile(CMidiFileBuffer& /*buffer*/, int /*mode*/) const {

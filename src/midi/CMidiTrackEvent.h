@@ -15,6 +15,7 @@ namespace corv {
 class CMidi;
 class CMidiFileBuffer;
 class CMidiMeasure;
+class CMidiNoteGroup;
 class CMidiParam;
 class CMidiTrack;
 class COperationRecorder;
@@ -22,7 +23,10 @@ class COperationRecorder;
 class CMidiTrackEvent : public CMidiObject {
 public:
     CMidiTrackEvent(std::int32_t id, int status) : CMidiObject(id), m_status(status) {}
-    ~CMidiTrackEvent() override = default;
+    // Tells the group that made the event that it has gone.
+    ~CMidiTrackEvent() override;
+    CMidiTrackEvent(const CMidiTrackEvent&) = delete;
+    CMidiTrackEvent& operator=(const CMidiTrackEvent&) = delete;
 
     // The status byte without channel (0x80 .. 0xFF).
     int GetStatusByte() const { return m_status; }
@@ -60,6 +64,11 @@ public:
     virtual std::uint32_t GetMessage(int index) const { return GetStatus(index); }
     // Mode 0 (performed) takes every event; mode 1 (notated) leaves out events a note group added.
     virtual bool IsIncluded(int mode) const;
+
+    // The note group that made the event for a performance mark and deletes it again; null for the events of
+    // the score's symbols, of files and of MIDI edits.
+    CMidiNoteGroup* GetOwnerGroup() const { return m_ownerGroup; }
+    void SetOwnerGroup(CMidiNoteGroup* group) { m_ownerGroup = group; }
 
     // Appends the event's Standard MIDI File bytes (after the delta time) in the time mode; false when the
     // buffer cannot grow or the kind has no file form.
@@ -114,6 +123,7 @@ private:
     std::int32_t m_offset = 0;
     std::int32_t m_notatedOffset = 0;
     CMidiMeasure* m_measure = nullptr;
+    CMidiNoteGroup* m_ownerGroup = nullptr;  // not owned
 };
 
 }  // namespace corv

@@ -6,6 +6,7 @@
 
 #include "midi/CMidi.h"
 #include "midi/CMidiArpeggio.h"
+#include "midi/CMidiArticulationGroups.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiMeasure.h"
@@ -69,6 +70,15 @@ void ForEachHead(const CVerticalEventChunk& event, TVisit visit) {
     }
 }
 
+// Every chord or rest of a vertical event, in slot order.
+template <typename TVisit>
+void ForEachDurationChunk(const CVerticalEventChunk& event, TVisit visit) {
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        if (auto* chunk = event.GetVoiceChunk(slot))
+            visit(*chunk);
+    }
+}
+
 // Moves an event made earlier into the given measure, or adds a new one; an event already there is placed
 // again for its new values.
 void PlaceIn(CMidiMeasure& midiMeasure, CMidiTrackEvent& event) {
@@ -94,6 +104,18 @@ CMidiNote* TwinNote(const CNoteBaseChunk* head) {
 
 // The MIDI notes of the tied heads, kept only where the key is the same and the notes touch.
 void LinkTies(CNoteBaseChunk& head, CMidiNote& note) {
+    // Continuations a note group or style made for the note's last pass go before the ties are made again.
+    while (CMidiNote* made = note.GetTieNext()) {
+        if (!made->GetOwnerGroup())
+            break;
+        CMidiNote* after = made->GetTieNext();
+        made->SetTieNext(nullptr);
+        note.SetTieNext(after);
+        if (CMidiMeasure* measure = made->GetMidiMeasure())
+            measure->RemoveEvent(made, true);
+        else
+            delete made;
+    }
     const std::int32_t end = note.GetOffset() + note.GetDuration();
     CMidiNote* next = TwinNote(head.GetNextTiedNote());
     if (next && (next == &note || next->GetKey() != note.GetKey() ||
@@ -208,6 +230,17 @@ CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& mid
     return event;
 }
 
+std::int32_t ClipChunkToMidiMeasure(const CDurationChunk& chunk, const CMidiMeasure& midiMeasure, std::int32_t& start) {
+    const CMidiSystem* system = midiMeasure.GetSystem();
+    start = 0;
+    if (!system)
+        return 0;
+    start = system->ScoreTimeToTicks(chunk.GetVeTime());
+    std::int32_t duration = system->ScoreTimeToTicks(chunk.GetDuration(false));
+    ClipToMeasure(midiMeasure.GetLength(), start, duration);
+    return duration;
+}
+
 bool IsContiguous(std::int32_t endOffset, const CMidiMeasure* a, std::int32_t startOffset, const CMidiMeasure* b) {
     if (!a || !b)
         return false;
@@ -219,15 +252,18 @@ bool IsContiguous(std::int32_t endOffset, const CMidiMeasure* a, std::int32_t st
 CMidiNote* BuildMidiNote(CNoteBaseChunk& head, CMidiMeasure& midiMeasure) {
     const CMidiSystem* system = midiMeasure.GetSystem();
     const CDurationChunk* chord = head.GetStem();
+    const CMidiTrack* owner = midiMeasure.GetTrack();
+    const CMidi* midi = owner ? owner->GetMidi() : nullptr;
+    if (midi && !midi->IsMidiSyncEnabled())
+        return TwinNote(&head);
     if (!system || !chord)
         return nullptr;
     const std::int32_t length = midiMeasure.GetLength();
     const std::int32_t key = Clamp7(head.GetMidiKey(false));
     const int velocity = Clamp7(head.GetStoredVelocity());
 
-    std::int32_t start = system->ScoreTimeToTicks(chord->GetVeTime());
-    std::int32_t duration = system->ScoreTimeToTicks(chord->GetDuration(false));
-    ClipToMeasure(length, start, duration);
+    std::int32_t start = 0;
+    std::int32_t duration = ClipChunkToMidiMeasure(*chord, midiMeasure, start);
     // The notated note also covers the graces before the chord and the time cut off its end.
     const std::int32_t graceLead = system->ScoreTimeToTicks(chord->GetVeTime() - chord->GetVeTimeBeforeGraces());
     const std::int32_t trailing = system->ScoreTimeToTicks(chord->GetTimeCut());
@@ -351,6 +387,8 @@ CMidiArpeggio* BuildMidiArpeggio(CArpeggioChunk& arpeggio, CMidiMeasure& midiMea
 void BuildMidiEventsForChunk(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
     if (auto* event = dynamic_cast<CVerticalEventChunk*>(&chunk)) {
         ForEachHead(*event, [&midiMeasure](CNoteChunk& head) { BuildMidiNote(head, midiMeasure); });
+        ForEachDurationChunk(*event,
+                             [&midiMeasure](CDurationChunk& chord) { RefreshMidiChordMarks(chord, midiMeasure); });
         if (CArpeggioChunk* arpeggio = event->GetArpeggio())
             BuildMidiArpeggio(*arpeggio, midiMeasure);
         BuildMidiLyric(*event, midiMeasure);
@@ -387,6 +425,8 @@ void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {
     };
     if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk)) {
         ForEachHead(*event, [&remove](CNoteChunk& head) { remove(head); });
+        if (CMidi* midi = MidiOfChunk(chunk))
+            ForEachDurationChunk(*event, [midi](CDurationChunk& chord) { DeleteMidiChordMarks(chord, *midi); });
         // The arpeggio may go with its event; a chunk attached again gets a new group.
         const CArpeggioChunk* arpeggio = event->GetArpeggio();
         if (auto* group = arpeggio ? dynamic_cast<CMidiArpeggio*>(arpeggio->GetMidiObject()) : nullptr) {

@@ -14,6 +14,7 @@
 namespace corv {
 
 class CArpeggioChunk;
+class CDurationChunk;
 class CMeasure;
 class CMeasureChunk;
 class CMidiArpeggio;
@@ -82,6 +83,10 @@ void FillMidiMeasure(CMeasure& measure, CMidiMeasure& midiMeasure);
 // Deletes the note groups of the measure's model whose symbol has gone and lets every queued measure
 // regenerate with its note groups.
 void SettleMidiGroups(CMidiMeasure& midiMeasure);
+
+// The chord's (or rest's) performed start in the measure, in ticks, as the note of a head of it starts;
+// answers its length without grace time, both cut at the measure's end as a note is.
+std::int32_t ClipChunkToMidiMeasure(const CDurationChunk& chunk, const CMidiMeasure& midiMeasure, std::int32_t& start);
 
 // Whether something ending at `endOffset` of measure A goes on without a gap at `startOffset` of measure B:
 // the same measure and the same offset, or B right after A, the end at or beyond A's length and the start 0.

@@ -17,6 +17,10 @@ public:
     // Cuts the link on both sides; answers the old partner.
     virtual CScoreSyncObject* Unlink();
 
+    // A score chunk whose performance mark this object plays (besides its own partner) is being deleted; the
+    // object must drop its pointer to it.
+    virtual void MarkChunkGone(const CScoreSyncObject& /*chunk*/) {}
+
     // Makes score the partner and links it back; the previous score partner is not told.
     void SetScoreObject(CScoreSyncObject* score);
     CScoreSyncObject* GetScoreObject() const { return m_scorePartner; }

@@ -9,6 +9,7 @@
 #include "base/CDizWriteStream.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
+#include "model/CMidiSyncObject.h"
 #include "spans/CBeamChunkData.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/ITuplet.h"
@@ -36,6 +37,19 @@ CDurationChunk::~CDurationChunk() {
     m_tuplets.clear();
     for (ITuplet* tuplet : tuplets)
         tuplet->RemoveMember(*this);
+    const std::vector<CMidiSyncObject*> twins = std::move(m_markTwins);
+    m_markTwins.clear();
+    for (CMidiSyncObject* twin : twins)
+        twin->MarkChunkGone(*this);
+}
+
+void CDurationChunk::AddMarkTwin(CMidiSyncObject* twin) {
+    if (twin && std::find(m_markTwins.begin(), m_markTwins.end(), twin) == m_markTwins.end())
+        m_markTwins.push_back(twin);
+}
+
+void CDurationChunk::RemoveMarkTwin(CMidiSyncObject* twin) {
+    m_markTwins.erase(std::remove(m_markTwins.begin(), m_markTwins.end(), twin), m_markTwins.end());
 }
 
 std::int32_t CDurationChunk::CodeTicks(int code) {
@@ -263,13 +277,20 @@ void CDurationChunk::SetParam(int index, std::int32_t value) {
             break;
         case kParamFermata:
             m_fermata = static_cast<std::int8_t>(value);
+            ReportPlaybackChanged();
             break;
         case kParamFermataTempo:
             m_fermataTempo = static_cast<std::int8_t>(value);
+            ReportPlaybackChanged();
             break;
         default:
             break;
     }
+}
+
+void CDurationChunk::ReportPlaybackChanged() {
+    if (m_event)
+        m_event->ReportChanged();
 }
 
 bool CDurationChunk::SetBeam(CLongChunkData* beam) {

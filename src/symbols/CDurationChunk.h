@@ -17,6 +17,7 @@ namespace corv {
 
 class CLongChunkData;
 class CMeasure;
+class CMidiSyncObject;
 class COperationRecorder;
 class CPasteAssociations;
 class CVerticalEventChunk;
@@ -44,8 +45,15 @@ public:
     static constexpr int kParamFermataTempo = 4;
 
     CDurationChunk(TObjectId id, TKindCode kind, int code, int dots);
-    // Leaves every tuplet of its list.
+    // Leaves every tuplet of its list and tells the twins of its marks that it goes.
     ~CDurationChunk() override;
+
+    // The MIDI twins of the chunk's performance marks (articulations, fermata, loudness as modulation); not
+    // owned. The chunk keeps the list only to tell each twin when it is deleted (CMidiSyncObject::
+    // MarkChunkGone), so that none keeps a dangling chunk.
+    void AddMarkTwin(CMidiSyncObject* twin);
+    void RemoveMarkTwin(CMidiSyncObject* twin);
+    const std::vector<CMidiSyncObject*>& GetMarkTwins() const { return m_markTwins; }
 
     // The value of a code before dots and tuplets; 0 for a code outside 1..9.
     static std::int32_t CodeTicks(int code);
@@ -238,6 +246,8 @@ public:
 
     // The vertical event id the record named, until the load has linked it.
     TObjectId GetVerticalEventReference() const;
+    // Tells the listeners of the score, through the vertical event, that what the chunk plays changed.
+    void ReportPlaybackChanged();
 
 private:
     // The voice change of one chunk, without the tie chain.
@@ -253,7 +263,8 @@ private:
     int m_dots;
     std::int32_t m_shift = 0;
     std::uint8_t m_orderKey = 0;
-    std::vector<ITuplet*> m_tuplets;  // not owned
+    std::vector<ITuplet*> m_tuplets;            // not owned
+    std::vector<CMidiSyncObject*> m_markTwins;  // not owned
     std::int8_t m_fermata = 0;
     std::int8_t m_fermataTempo = kDefaultFermataTempo;
     SourceImageRect m_sourceRect;

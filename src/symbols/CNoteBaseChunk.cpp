@@ -25,8 +25,12 @@ std::int32_t CNoteBaseChunk::GetParam(int index) const {
 }
 
 void CNoteBaseChunk::SetParam(int index, std::int32_t value) {
-    if (index == kParamVelocity)
-        SetVelocity(value);
+    if (index != kParamVelocity)
+        return;
+    SetVelocity(value);
+    // The note's MIDI twin plays the new velocity.
+    if (CDurationChunk* chord = GetStem())
+        chord->ReportPlaybackChanged();
 }
 
 bool CNoteBaseChunk::IsGrace() const {

@@ -290,6 +290,11 @@ std::int32_t CStemChunk::GetParam(int index) const {
     }
 }
 
+void CStemChunk::SetArticulations(const CStemArticulations& articulations) {
+    m_articulations = articulations;
+    ReportPlaybackChanged();
+}
+
 void CStemChunk::SetParam(int index, std::int32_t value) {
     const auto byte = static_cast<std::uint8_t>(value);
     switch (index) {
@@ -298,12 +303,15 @@ void CStemChunk::SetParam(int index, std::int32_t value) {
             break;
         case kParamStaccatoLength:
             m_articulations.bytes[CStemArticulations::kStaccatoLength] = byte;
+            ReportPlaybackChanged();
             break;
         case kParamTenutoExtension:
             m_articulations.bytes[CStemArticulations::kTenutoExtension] = byte;
+            ReportPlaybackChanged();
             break;
         case kParamAccentStrength:
             m_articulations.bytes[CStemArticulations::kAccentStrength] = byte;
+            ReportPlaybackChanged();
             break;
         default:
             CDurationChunk::SetParam(index, value);

@@ -141,7 +141,8 @@ public:
     bool ShiftWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves) override;
 
     const CStemArticulations& GetArticulations() const { return m_articulations; }
-    void SetArticulations(const CStemArticulations& articulations) { m_articulations = articulations; }
+    // The MIDI twin hears of the change through the chord's vertical event.
+    void SetArticulations(const CStemArticulations& articulations);
     bool SetArticulationsWithUndo(COperationRecorder* recorder, const CStemArticulations& articulations);
     // One undo step "Change articulation": the palette's articulation kinds 1..15, above or below.
     bool ChangeArticulationWithUndo(COperationRecorder* recorder, int kind, bool above);

@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "doctables/CMidiInstrument.h"
@@ -27,6 +29,7 @@
 #include "midi/CMidiTimeSignature.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiTestModel.h"
+#include "midi/ScoreMidiFixture.h"
 #include "support/TempFolder.h"
 
 namespace corv {
@@ -444,6 +447,135 @@ TEST(CMidiFileWriterTest, FilesLilypondWritesReadAndWriteBackEventForEvent) {
         ++files;
     }
     EXPECT_EQ(files, 3);
+}
+
+// (tick, key, velocity, duration) of a reader's notes, a note-off ending the latest open note of its track and
+// key; ordered by tick, then key.
+using TNote = std::tuple<long, int, int, long>;
+std::vector<TNote> ReadNotes(const TLines& lines) {
+    struct TMessage {
+        std::string track;
+        long tick = 0;
+        int status = 0;
+        int key = 0;
+        int velocity = 0;
+    };
+    std::vector<TMessage> messages;
+    for (const std::string& line : lines) {
+        std::stringstream in(line);
+        TMessage message;
+        std::string status;
+        std::string key;
+        std::string velocity;
+        in >> message.track >> message.tick >> status >> key >> velocity;
+        message.status = std::stoi(status, nullptr, 16) & 0xF0;
+        if (message.status != 0x80 && message.status != 0x90)
+            continue;
+        message.key = std::stoi(key, nullptr, 16);
+        message.velocity = std::stoi(velocity, nullptr, 16);
+        if (message.velocity == 0)
+            message.status = 0x80;
+        messages.push_back(message);
+    }
+    std::stable_sort(messages.begin(), messages.end(), [](const TMessage& a, const TMessage& b) {
+        return std::tie(a.track, a.tick, a.status) < std::tie(b.track, b.tick, b.status);
+    });
+    std::map<std::string, std::vector<std::pair<long, int>>> open;
+    std::vector<TNote> notes;
+    for (const TMessage& message : messages) {
+        auto& started = open[message.track + " " + std::to_string(message.key)];
+        if (message.status == 0x90) {
+            started.emplace_back(message.tick, message.velocity);
+        } else if (!started.empty()) {
+            notes.emplace_back(started.back().first, message.key, started.back().second,
+                               message.tick - started.back().first);
+            started.pop_back();
+        }
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+// The tempo values of a reader's lines, by tick.
+std::map<long, long> TemposOf(const TLines& lines) {
+    std::map<long, long> tempos;
+    for (const std::string& line : lines) {
+        const std::size_t at = line.find(" ff 51 03 ");
+        if (at == std::string::npos)
+            continue;
+        std::stringstream in(line);
+        std::string track;
+        long tick = 0;
+        in >> track >> tick;
+        tempos[tick] =
+            std::stol(line.substr(at + 10, 2) + line.substr(at + 13, 2) + line.substr(at + 16, 2), nullptr, 16);
+    }
+    return tempos;
+}
+
+class PerformanceFileTest : public test::CScoreMidiFixture {
+protected:
+    PerformanceFileTest() {
+        EXPECT_TRUE(m_midi.SetDivision(480));
+        m_twins.BuildFromScore(&m_doc.m_score);
+    }
+    static void Mark(CStemChunk& chord, int byte, std::uint8_t value) {
+        CStemArticulations record = chord.GetArticulations();
+        record.bytes[static_cast<std::size_t>(byte)] = value;
+        chord.SetArticulations(record);
+    }
+};
+
+TEST_F(PerformanceFileTest, BothReadersHearTheMarksInThePerformedFileAndNoneInTheNotatedOne) {
+    if (!HasMidicsv() || !HasMido())
+        GTEST_SKIP() << "midicsv or python3-mido is not installed";
+    // Bar 0: staccato, tremolo of three strokes, mordent, accent 25 on velocity 80; bar 1: a fermata of 50.
+    CStemChunk* staccato = AddChord(0, {test::kC4});
+    CStemChunk* tremolo = AddChord(0, {test::kG4});
+    CStemChunk* mordent = AddChord(0, {test::kE4});
+    CStemChunk* accent = AddChord(0, {test::kC4});
+    CStemChunk* held = AddChord(1, {test::kC4});
+    AddChord(1, {test::kE4});
+    accent->GetNotes()[0]->SetVelocity(80);
+    accent->GetVerticalEvent()->ReportChanged();
+    test::CTempFolder folder;
+    const std::string plain = (folder / "plain.mid").string();
+    ASSERT_TRUE(CMidiFileWriter(m_midi).Write(kModeNotated, plain));
+
+    Mark(*staccato, CStemArticulations::kStaccato, 1);
+    Mark(*staccato, CStemArticulations::kStaccatoLength, 50);
+    Mark(*tremolo, CStemArticulations::kTremoloStrokes, 3);
+    Mark(*mordent, CStemArticulations::kMordent, 1);
+    Mark(*accent, CStemArticulations::kAccent, 1);
+    Mark(*accent, CStemArticulations::kAccentStrength, 25);
+    held->SetParam(CDurationChunk::kParamFermata, -1);
+    held->SetParam(CDurationChunk::kParamFermataTempo, 50);
+
+    const std::string performed = (folder / "performed.mid").string();
+    ASSERT_TRUE(CMidiFileWriter(m_midi).Write(kModePerformed, performed));
+    const int v = CNoteBaseChunk::kDefaultVelocity;
+    std::vector<TNote> expected = {{0, 60, v, 240},      {960, 64, v, 60},   {1020, 65, v, 60}, {1080, 64, v, 360},
+                                   {1440, 60, 100, 480}, {1920, 60, v, 480}, {2400, 64, v, 480}};
+    for (long tick = 480; tick < 960; tick += 60)
+        expected.emplace_back(tick, 67, v, 40);
+    std::sort(expected.begin(), expected.end());
+    const TLines fromMidicsv = CanonicalMidicsv(performed, false);
+    const TLines fromMido = CanonicalMido(performed);
+    EXPECT_EQ(ReadNotes(fromMidicsv), expected);
+    EXPECT_EQ(ReadNotes(fromMido), expected);
+    // 120 beats per minute, 60 under the fermata's chord, 120 again at its end.
+    const std::map<long, long> tempos = {{0, 500000}, {1920, 1000000}, {2400, 500000}};
+    EXPECT_EQ(TemposOf(fromMidicsv), tempos);
+    EXPECT_EQ(TemposOf(fromMido), tempos);
+
+    // The notated file is the file of the score without its marks.
+    const std::string notated = (folder / "notated.mid").string();
+    ASSERT_TRUE(CMidiFileWriter(m_midi).Write(kModeNotated, notated));
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(notated), bytes(plain));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "midi/CMidiSysExEvent.h"
 #include "midi/CMidiTempo.h"
 #include "midi/MidiTestModel.h"
+#include "midi/ScoreMidiFixture.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -58,102 +59,12 @@
 namespace corv {
 namespace {
 
-// Treble-clef pitch words of the own staff: middle C sits at step 0x7FFE.
-constexpr std::int32_t kC4 = 0x87FFE;
-constexpr std::int32_t kE4 = 0x88000;
-constexpr std::int32_t kG4 = 0x88002;
-constexpr std::int32_t kC5 = 0x88005;
+using test::kC4;
+using test::kC5;
+using test::kE4;
+using test::kG4;
 
-// One staff over three systems of 4/4, a treble clef in the first bar, and the MIDI twin built from it.
-class ScoreToMidiTest : public testing::Test {
-protected:
-    ScoreToMidiTest() {
-        m_doc.m_score.AddPart(test::MakeGridPart(1, 3));
-        auto* clef = new CClefChunk(Next());
-        clef->SetClefKind(CClefChunk::kTreble);
-        clef->AttachToMeasure(Bar(0));
-        Staff().PropagateClefs();
-        m_midi.SetDocument(&m_document);
-        m_twins.BuildFromScore(&m_doc.m_score);
-    }
-
-    TObjectId Next() { return m_doc.Next(); }
-    CSystemManager& Manager() { return *static_cast<CPart*>(m_doc.m_score.GetPart(0))->GetSystemManager(); }
-    CStaff& Staff() { return *Manager().GetStaff(0); }
-    CMeasure& Bar(int index) { return *Staff().GetMeasure(index); }
-    CMidiMeasure& MidiBar(int index) { return *dynamic_cast<CMidiMeasure*>(Bar(index).GetMidiObject()); }
-
-    // A chord of the note value after the bar's last event, holding heads of the pitch words; the bar then
-    // times its events and the staff its pitches, as the editor does.
-    CStemChunk* AddChord(int bar, std::vector<std::int32_t> pitches, int code = CDurationChunk::kQuarter) {
-        return AddChordTo(Staff(), bar, std::move(pitches), code);
-    }
-    CStemChunk* AddChordTo(CStaff& staff, int bar, std::vector<std::int32_t> pitches, int code) {
-        CMeasure& measure = *staff.GetMeasure(bar);
-        auto* event = new CVerticalEventChunk(Next());
-        event->SetPosition(0x1000 + 0x1000 * static_cast<std::int32_t>(measure.GetChunks().size()));
-        event->AttachToMeasure(measure);
-        measure.SortChunks();
-        auto chord = std::make_unique<CStemChunk>(Next(), code, 0);
-        int slot = -1;
-        EXPECT_TRUE(event->AddDurationChunk(*chord, slot));
-        CStemChunk* held = chord.release();
-        for (std::int32_t pitch : pitches)
-            held->AddNewNote(Next(), pitch, 0);
-        measure.RecalcEventTimes(false);
-        staff.PropagateClefs();
-        return held;
-    }
-    void Retime(int bar) {
-        Bar(bar).RecalcEventTimes(false);
-        Staff().PropagateClefs();
-    }
-
-    // A tie between the two heads, owned by the staff.
-    CTieChunkData* Tie(CNoteChunk& start, CNoteChunk& end) {
-        auto* tie = new CTieChunkData(Next());
-        tie->SetStaff(&Staff());
-        tie->AddNote(start);
-        tie->AddNote(end);
-        tie->RebuildPieces();
-        return tie;
-    }
-
-    static std::vector<const CMidiNote*> NotesOf(const CMidiMeasure& measure) {
-        std::vector<const CMidiNote*> notes;
-        for (const CMidiTrackEvent* event : measure.GetEvents()) {
-            if (const auto* note = dynamic_cast<const CMidiNote*>(event))
-                notes.push_back(note);
-        }
-        return notes;
-    }
-    static CMidiNote* TwinOf(const CNoteChunk& head) { return dynamic_cast<CMidiNote*>(head.GetMidiObject()); }
-    // The performed offsets of the chord's notes, lowest head first.
-    static std::vector<std::int32_t> Starts(const CStemChunk& chord) {
-        std::vector<std::int32_t> starts;
-        for (const CNoteChunk* head : chord.GetNotes())
-            starts.push_back(TwinOf(*head) ? TwinOf(*head)->GetOffset() : -1);
-        return starts;
-    }
-    // An arpeggio with the style and playback setting before the chord, in one undo step.
-    CArpeggioChunk* Arpeggiate(CStemChunk& chord, std::uint8_t style, std::uint8_t playback) {
-        m_doc.m_recorder.Begin(kInsertArpeggio);
-        CArpeggioChunk* arpeggio = InsertArpeggio(&m_doc.m_recorder, *chord.GetVerticalEvent(), style);
-        EXPECT_NE(arpeggio, nullptr);
-        if (arpeggio) {
-            EXPECT_TRUE(arpeggio->SetPropertyWithUndo(&m_doc.m_recorder, playback));
-        }
-        EXPECT_TRUE(m_doc.m_recorder.End());
-        return arpeggio;
-    }
-    static constexpr std::int32_t kInsertArpeggio = 44118;
-    static constexpr std::int32_t kInsertKey = kUndoChangeKeySignature;
-
-    test::CTestEditDocument m_doc;
-    test::CMidiTestDocument m_document{&m_doc.m_counter};
-    CMidi m_midi;
-    CMidiScoreTwins m_twins{m_midi};
-};
+class ScoreToMidiTest : public test::CScoreMidiFixture {};
 
 TEST_F(ScoreToMidiTest, HeadsInsertedDeletedAndMovedKeepTheirMidiNotesInStep) {
     AddChord(0, {kC4}, CDurationChunk::kEighth);
@@ -736,6 +647,19 @@ TEST_F(ScoreToMidiTest, TheDrumTrackPartPlaysTheDrumPlanThroughThePercussionInst
     m_doc.m_score.SetDrumTrackPart(nullptr);
     EXPECT_EQ(part.GetDrumTrack(), nullptr);
     EXPECT_EQ(part.GetTrackCount(false), 2);
+}
+
+TEST_F(ScoreToMidiTest, WithTheRefreshSwitchOffAHeadChangeLeavesItsMidiNoteAlone) {
+    EXPECT_TRUE(m_midi.IsMidiSyncEnabled()) << "the build switched it on";
+    CStemChunk* chord = AddChord(0, {kC4});
+    CNoteChunk& head = *chord->GetNotes()[0];
+    m_midi.EnableMidiSync(false);
+    head.SetVelocity(40);
+    chord->GetVerticalEvent()->ReportChanged();
+    EXPECT_EQ(TwinOf(head)->GetVelocity(), CNoteBaseChunk::kDefaultVelocity);
+    m_midi.EnableMidiSync(true);
+    chord->GetVerticalEvent()->ReportChanged();
+    EXPECT_EQ(TwinOf(head)->GetVelocity(), 40);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ std::uint32_t UndoPropertyRunSeed() {
 }
 
 TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TUndoAction>& actions, std::uint32_t seed,
-                               int steps) {
+                               int steps, const TUndoStepCheck& check) {
     TUndoRunResult result;
     CScore& score = document.m_score;
     COperationHistory& history = document.m_history;
@@ -150,6 +150,10 @@ TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TU
         }
         if (std::string problem = CheckGrids(score); !problem.empty()) {
             result.failure = Describe(seed, step, what + " broke the grid: " + problem);
+            return result;
+        }
+        if (std::string problem = check ? check() : std::string(); !problem.empty()) {
+            result.failure = Describe(seed, step, what + ": " + problem);
             return result;
         }
     }

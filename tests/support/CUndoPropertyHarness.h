@@ -43,11 +43,14 @@ struct TUndoRunResult {
 // The document's whole score as the bytes a save writes.
 std::vector<std::uint8_t> SnapshotScore(CScore& score);
 
+// A check of the layers that follow the score, run after every step; it answers what it found wrong, or empty.
+using TUndoStepCheck = std::function<std::string()>;
+
 // Runs `steps` random steps from `seed` on the document: about half edits (an action picked at random, in a
 // transaction named 44164), a quarter undos, a quarter redos. The document's history must be empty at the
 // start.
 TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TUndoAction>& actions, std::uint32_t seed,
-                               int steps);
+                               int steps, const TUndoStepCheck& check = {});
 
 // The seed for this run's second sequence: CORV_UNDO_SEED when set (to replay a failure), else a fresh one.
 std::uint32_t UndoPropertyRunSeed();

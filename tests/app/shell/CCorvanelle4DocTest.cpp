@@ -5,14 +5,23 @@
 #include "app/shell/IDocumentHost.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiTrack.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "progress/CProgressTask.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/CIniSettingsStore.h"
 #include "settings/NewScoreSettings.h"
 #include "support/TempFolder.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -445,6 +454,55 @@ TEST_F(CCorvanelle4DocTest, MidiFilesGoThroughTheStandardMidiFileReaderAndWriter
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_NE(host.messages[0].find(" at position "), std::string::npos) << host.messages[0];
     EXPECT_TRUE(refused.GetPathName().empty());
+}
+
+// A score's MIDI file plays its marks: saved keeping the articulations, a staccato quarter sounds half its
+// length in the file the real writer made; saved with "Remove Articulations", it sounds as written.
+TEST_F(CCorvanelle4DocTest, AScoresMidiFileKeepsOrRemovesItsArticulations) {
+    OpenScore();
+    CMidiFileInterchange midiFiles(interchange);
+    CCorvanelle4Doc document(host, midiFiles);
+    ASSERT_TRUE(document.OnOpenDocument((folder / "Song.diz").string()));
+    std::int32_t& ids = *document.GetIdCounter();
+    CPart& added = *static_cast<CPart*>(document.GetScore()->GetPart(0));
+    CMeasure& bar = *added.GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    auto* event = new CVerticalEventChunk(++ids);
+    event->SetPosition(0x1000);
+    event->AttachToMeasure(bar);
+    auto chord = std::make_unique<CStemChunk>(++ids, CDurationChunk::kQuarter, 0);
+    int slot = -1;
+    ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
+    CStemChunk* staccato = chord.release();
+    staccato->AddNewNote(++ids, 0x87FFE, 0);
+    bar.RecalcEventTimes(false);
+    added.GetSystemManager()->GetStaff(0)->PropagateClefs();
+    event->ReportChanged();
+    CStemArticulations marks;
+    marks.bytes[CStemArticulations::kStaccato] = 1;
+    marks.bytes[CStemArticulations::kStaccatoLength] = 50;
+    staccato->SetArticulations(marks);
+    // The length of the one note of a saved file, read back through the reader.
+    const auto savedLength = [&](const char* name, bool keep) -> std::int32_t {
+        host.app.SetPrefBool(CCorvanelle4Doc::kPrefAskArticulations, false);
+        host.app.SetPrefInt(CCorvanelle4Doc::kPrefKeepArticulations, keep ? 1 : 0);
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.SaveAsType(path.string(), static_cast<int>(ESaveType::MidiFormat1), false));
+        CCorvanelle4Doc read(host, midiFiles);
+        EXPECT_TRUE(read.OnOpenDocument(path.string()));
+        const CMidi* midi = read.GetMidi();
+        for (int t = 0; midi && t < midi->GetPart(0)->GetTrackCount(false); ++t) {
+            const CMidiTrack* track = midi->GetPart(0)->GetTrack(t);
+            for (int m = 0; m < track->GetMeasureCount(); ++m) {
+                for (const CMidiTrackEvent* midiEvent : track->GetMeasure(m)->GetEvents()) {
+                    if (const auto* note = dynamic_cast<const CMidiNote*>(midiEvent))
+                        return note->GetDuration() * 120 / midi->GetDivision();
+                }
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(savedLength("Kept.mid", true), 60);
+    EXPECT_EQ(savedLength("Removed.mid", false), 120);
 }
 
 TEST_F(CCorvanelle4DocTest, TheDefaultTempoIsOneUndoableEditOfTheDocumentsHistory) {

@@ -1,0 +1,175 @@
+// The MIDI twin the score's change channel keeps equals a twin built afresh from the same score after every
+// step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics and arpeggios on chords
+// that carry articulation marks, through the score's own undoable operations. The comparison is a text dump
+// of parts, tracks, measures and events without ids.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "midi/CMidiDurationEvent.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiTempo.h"
+#include "midi/CMidiTrack.h"
+#include "midi/ScoreMidiFixture.h"
+#include "support/CUndoPropertyHarness.h"
+#include "symbols/CLyricItem.h"
+
+namespace corv {
+namespace {
+
+using test::kC4;
+using test::kE4;
+using test::kG4;
+
+// One line per event, sorted within its measure, so that the order of events at one offset does not count.
+std::string DumpTwin(const CMidi& midi) {
+    std::ostringstream out;
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        const CMidiPart& part = *midi.GetPart(p);
+        out << "part " << p << " tracks " << part.GetTrackCount(false) << "\n";
+        for (int t = 0; t < part.GetTrackCount(false); ++t) {
+            const CMidiTrack& track = *part.GetTrack(t);
+            out << " track " << t << " measures " << track.GetMeasureCount() << "\n";
+            for (int m = 0; m < track.GetMeasureCount(); ++m) {
+                const CMidiMeasure& measure = *track.GetMeasure(m);
+                std::vector<std::string> lines;
+                for (const CMidiTrackEvent* event : measure.GetEvents()) {
+                    std::ostringstream line;
+                    line << std::hex << event->GetStatusByte() << std::dec << " " << event->GetSubType() << " @"
+                         << event->GetOffset() << "/" << event->GetNotatedOffset();
+                    if (const auto* timed = dynamic_cast<const CMidiDurationEvent*>(event))
+                        line << " for " << timed->GetDuration() << "/" << timed->GetNotatedDuration();
+                    if (const auto* note = dynamic_cast<const CMidiNote*>(event))
+                        line << " key " << note->GetKey() << " v " << note->GetVelocity() << "/"
+                             << note->GetWrittenVelocity() << (note->GetTieNext() ? " tied" : "")
+                             << (note->GetOwnerGroup() ? " added" : "");
+                    if (const auto* tempo = dynamic_cast<const CMidiTempo*>(event))
+                        line << " tempo " << tempo->GetTempo();
+                    lines.push_back(line.str());
+                }
+                std::sort(lines.begin(), lines.end());
+                out << "  measure " << m << " length " << measure.GetLength() << "\n";
+                for (const std::string& line : lines)
+                    out << "   " << line << "\n";
+            }
+        }
+    }
+    return out.str();
+}
+
+class TwinConsistencyTest : public test::CScoreMidiFixture {
+protected:
+    TwinConsistencyTest() {
+        EXPECT_TRUE(m_midi.SetDivision(480));
+        for (int bar = 0; bar < 3; ++bar) {
+            AddChord(bar, {kC4, kE4});
+            AddChord(bar, {kG4}, CDurationChunk::kEighth);
+            AddChord(bar, {kE4}, CDurationChunk::kEighth);
+            CStemChunk* half = AddChord(bar, {kC4, kG4}, CDurationChunk::kHalf);
+            CStemArticulations marks;
+            marks.bytes[CStemArticulations::kAccent] = 1;
+            marks.bytes[bar == 1 ? CStemArticulations::kMordent : CStemArticulations::kStaccato] = 1;
+            half->SetArticulations(marks);
+        }
+        m_twins.BuildFromScore(&m_doc.m_score);
+    }
+
+    // The chords of the staff, in bar and list order.
+    std::vector<CStemChunk*> Chords() {
+        std::vector<CStemChunk*> chords;
+        for (int bar = 0; bar < Staff().GetMeasureCount(); ++bar) {
+            for (CMeasureChunk* chunk : Bar(bar).GetChunks()) {
+                auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+                for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    if (auto* chord = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(slot)))
+                        chords.push_back(chord);
+                }
+            }
+        }
+        return chords;
+    }
+
+    std::vector<test::TUndoAction> Actions() {
+        using R = std::mt19937;
+        using Rec = COperationRecorder;
+        const auto pick = [](R& r, int count) { return std::uniform_int_distribution<int>(0, count - 1)(r); };
+        const auto chord = [this, pick](R& r) -> CStemChunk* {
+            const std::vector<CStemChunk*> chords = Chords();
+            return chords.empty() ? nullptr
+                                  : chords[static_cast<std::size_t>(pick(r, static_cast<int>(chords.size())))];
+        };
+        return {
+            {"fermata",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->SetFermataWithUndo(&rec, pick(r, 2) == 0 ? -1 : 0);
+             }},
+            {"velocity",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && !target->GetNotes().empty() &&
+                        target->GetNotes()[0]->SetVelocityWithUndo(&rec, 40 + 10 * pick(r, 8));
+             }},
+            {"pitch shifted",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->ShiftWithUndo(&rec, pick(r, 2) == 0 ? 1 : -1, 0);
+             }},
+            {"lyric",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 const char* texts[] = {"la", "_", ""};
+                 return target && target->GetVerticalEvent()->SetLyricTextWithUndo(&rec, 0, texts[pick(r, 3)], '-');
+             }},
+            {"arpeggio",
+             [chord](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && !target->GetVerticalEvent()->GetArpeggio() &&
+                        InsertArpeggio(&rec, *target->GetVerticalEvent(), 0) != nullptr;
+             }},
+        };
+    }
+
+    // The kept twin's dump against the dump of a twin built afresh, which then goes on as the kept one.
+    std::string Compare() {
+        const std::string kept = DumpTwin(m_midi);
+        m_twins.BuildFromScore(&m_doc.m_score);
+        const std::string fresh = DumpTwin(m_midi);
+        if (kept == fresh)
+            return {};
+        const auto at = std::mismatch(kept.begin(), kept.end(), fresh.begin(), fresh.end());
+        const auto from = std::max<std::ptrdiff_t>(0, at.first - kept.begin() - 200);
+        return "the kept twin differs from a fresh build:\n...kept:  " +
+               kept.substr(static_cast<std::size_t>(from), 500) +
+               "\n...fresh: " + fresh.substr(static_cast<std::size_t>(from), 500);
+    }
+
+    void Run(std::uint32_t seed) {
+        const test::TUndoRunResult result =
+            test::RunUndoProperty(m_doc, Actions(), seed, 160, [this] { return Compare(); });
+        EXPECT_EQ(result.failure, "");
+        EXPECT_GT(result.edits, 20);
+        EXPECT_GT(result.undos, 10);
+    }
+};
+
+TEST_F(TwinConsistencyTest, FixedSeed) {
+    Run(61);
+}
+
+TEST_F(TwinConsistencyTest, SeedOfThisRun) {
+    const std::uint32_t seed = test::UndoPropertyRunSeed();
+    std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
+    Run(seed);
+}
+
+}  // namespace
+}  // namespace corv
