@@ -227,10 +227,10 @@ public:
     // rows are left to tell.
     int MeasuredStrokeWidth(const CRleImage& image, const CStaveParams& params) const;
 
-    // Erases the stem's pixels from the page through `mask`: without `accidentalsOnly` the stem rectangle (with
-    // its flags), every head and every accidental; with it only the accidentals a later accidental pass found
-    // (accidentalPass not 0). Defined in StemPixels.cpp.
-    void RegisterPixels(CEraseMask& mask, bool accidentalsOnly, const CStaveParams& params) const;
+    // Erases the stem's pixels from the page through `mask`: mode 0 the stem rectangle (with its flags), every
+    // head and every accidental; mode 1 only the accidentals a later accidental pass found (accidentalPass not 0).
+    // Defined in StemPixels.cpp.
+    void Erase(CEraseMask& mask, int mode, const CStaveParams& params) const;
 
     // The heads in order after OrderNotes: index into Notes, -1 past the heads.
     int NoteOrderAt(int k) const { return m_noteOrder[static_cast<std::size_t>(k)]; }
