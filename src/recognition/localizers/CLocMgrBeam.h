@@ -16,6 +16,7 @@
 
 namespace corv {
 
+class CEraseMask;
 class CStemTable;
 class ISymbolHandOver;
 
@@ -84,6 +85,10 @@ public:
     // search found no beam but which a beam reached (IsPartOfBeam, MergeBeams) thus point the way their beam
     // says. Defined in BeamStemDirections.cpp.
     void AlignStemDirections(const std::vector<CStemTable*>& tables) const;
+    // Erases every beam from the page through `mask`: between each two neighbouring stems of a beam, the band
+    // from the beamed ends' outer edge inwards over as many beam lines as the two ends hold at most, a pixel
+    // wider on each edge for the fringe. Stems outside the tables are passed over. Defined in SymbolErasure.cpp.
+    void EraseFromImage(CEraseMask& mask, const std::vector<CStemTable*>& tables) const;
 
 private:
     std::vector<CLocBeamPage> m_beams;  // staves in order, within a stave in ascending order of x0

@@ -257,8 +257,11 @@ void CPageLocalizer::Clear() noexcept {
     // finder goes with the page instead of being matched by address.
     m_stemFinder.reset();
     m_finderImage = nullptr;
+    RestorePage();
     m_eraseMask.Forget();
     m_savedImage.reset();
+    m_savedIsUnerased = false;
+    m_drawnPage.reset();
 }
 
 bool CPageLocalizer::IsClear() const {

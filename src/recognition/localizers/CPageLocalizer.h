@@ -127,6 +127,13 @@ public:
     // passes on, the unerased page then live.
     void RunLongSymbols(const std::function<void(const CRleImage&)>& localize);
     const CEraseMask& EraseMask() const { return m_eraseMask; }
+    // The erasure of the page road, where the page is known by its runs only: a bitmap of the page is drawn from
+    // `runs`, EraseLocatedSymbols works on it, and the passes after it read the erased page through `runs`.
+    // RestorePage (also called by Clear, so on every path out of the page) puts the unerased bitmap back and
+    // rebuilds `runs` from it: the page the road began with, run for run. False when the bitmap cannot be had
+    // (nothing is erased then).
+    bool ErasePage(CRleImage& runs, const TSystemTable& staves);
+    void RestorePage() noexcept;
 
     // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
@@ -203,6 +210,8 @@ private:
     std::array<std::pair<int, int>, kStemTableSlots> m_stavePairs{};
     CEraseMask m_eraseMask;
     std::unique_ptr<RasterImage> m_savedImage;  // the page before erasing, or the erased one while swapped
+    std::unique_ptr<RasterImage> m_drawnPage;   // the bitmap ErasePage drew from the runs, erased in place
+    bool m_savedIsUnerased = false;             // the copy holds the page before erasing
 };
 
 }  // namespace corv

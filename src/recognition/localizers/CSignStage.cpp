@@ -383,6 +383,13 @@ struct TSignStageAccess {
         return true;
     }
 
+    // Reads the stem tables and the managers. Leaves the page's runs without the symbols located so far, for the
+    // passes after it; the page's own runs come back when the stage ends, on every path.
+    static bool Erasure(TRun& run) {
+        run.stage.m_localizer.ErasePage(run.page.image, run.page.systems);
+        return true;
+    }
+
     // Reads every manager. Leaves their symbols in the page score, kind by kind: through the hand-over the
     // stage was given, else through the page's own score builder.
     static bool HandOver(TRun& run) {
@@ -415,7 +422,7 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"stem sides and beams", "stems shared, stem sides, beams", nullptr},
     {"notes", "note heads, dots and flags on every stem", &TSignStageAccess::Notes},
     {"octave lines", "octave lines", nullptr},
-    {"erasure", "located symbols erased from the page image", nullptr},
+    {"erasure", "located symbols erased from the page image", &TSignStageAccess::Erasure},
     {"final passes", "mark arbitration", nullptr},
     {"long symbols", "slurs, ties, hairpins, tuplets, voltas", nullptr},
     {"hand-over", "every manager's symbols in the page score", &TSignStageAccess::HandOver},

@@ -4,15 +4,16 @@
 // marks beyond its ends. A stem lives by value in its stave's stem table (CStemTable), which copies whole records
 // when it inserts or removes; nobody keeps a pointer to a stem across such a change.
 //
-// Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). NoteSearch.cpp: the
-// search along the stem (ends, windows, head tests, dots). FlagCount.cpp: the flags. FalseStems.cpp: the
-// false-stem test. StemFinish.cpp: the finishing pass, the marks at the stem ends and the heads lying in a
-// neighbouring stave. StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to the other
-// copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
+// Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). HeadTests.cpp: the
+// head tests of one window. NoteSearch.cpp: the search along the stem (ends, windows, dots). FlagCount.cpp: the
+// flags. FalseStems.cpp: the false-stem test. StemFinish.cpp: the finishing pass, the marks at the stem ends and the
+// heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to
+// the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
 
 #include "recognition/driver/TRleRect.h"
 
 #include <array>
+#include <span>
 
 namespace corv {
 
@@ -29,6 +30,19 @@ struct TStemNote {
     // Clears the entry and makes it a live head at `position` with rectangle `head`.
     void Init(int position, const TRect32& head);
     void Clear() { *this = TStemNote{}; }
+
+    // The head tests of a window beside a stem (HeadTests.cpp). TestHead measures the head's width from the stem
+    // side twice (as a filled head, as an open head), narrows `window` in place to the plausible width and runs
+    // the open test, then the filled one; 1 (also in used) when a head was accepted, with head, kind and score.
+    int TestHead(int onLeftSide, int staffPosition, TRect32& window, const CRleImage& image,
+                 const CStaveParams& params);
+    // Widths from the stem side of a smoothed column profile of n columns (onLeft gives the stem side).
+    int MeasureFilledWidth(std::span<const int> profile, int n, int filledMean, int windowHeight) const;
+    int MeasureOpenWidth(std::span<const int> profile, int n, int openMean) const;
+    // The fuzzy tests of the head rectangle in the entry, `profile` starting at its first column. Each stores its
+    // score; 1 when accepted (filled set accordingly, used 1).
+    int TestOpenHead(std::span<const int> profile, const CRleImage& image, const CStaveParams& params);
+    int TestFilledHead(std::span<const int> profile, const CRleImage& image, const CStaveParams& params);
 
     int used = 0;  // 1 for a live head
     TRect32 head;
@@ -213,10 +227,10 @@ public:
     // rows are left to tell.
     int MeasuredStrokeWidth(const CRleImage& image, const CStaveParams& params) const;
 
-    // Erases the stem's pixels from the page through `mask`: without `accidentalsOnly` the stem rectangle (with
-    // its flags), every head and every accidental; with it only the accidentals a later accidental pass found
-    // (accidentalPass not 0). Defined in StemPixels.cpp.
-    void RegisterPixels(CEraseMask& mask, bool accidentalsOnly, const CStaveParams& params) const;
+    // Erases the stem's pixels from the page through `mask`: mode 0 the stem rectangle (with its flags), every
+    // head and every accidental; mode 1 only the accidentals a later accidental pass found (accidentalPass not 0).
+    // Defined in StemPixels.cpp.
+    void Erase(CEraseMask& mask, int mode, const CStaveParams& params) const;
 
     // The heads in order after OrderNotes: index into Notes, -1 past the heads.
     int NoteOrderAt(int k) const { return m_noteOrder[static_cast<std::size_t>(k)]; }

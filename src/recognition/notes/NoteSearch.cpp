@@ -24,9 +24,6 @@ constexpr double kMaxBeamThickness = 0.75;  // a head beside a stem end is a ful
 constexpr double kBeamProbe = 0.5;          // first column probed beside the stem
 constexpr double kBeamReach = 1.6;          // a beam still stands this far from the stem; a flag does not
 constexpr double kMaxBeamStack = 3.2;       // from the stem end, the deepest a third beam reaches
-// Least score of an open head: a slanted interior misses one of the three probes (0.83); the windows half a
-// step off a head score 0.5 at most.
-constexpr double kOpenHeadScore = 0.8;
 
 int BlackIn(const CRleImage& image, int left, int top, int right, int bottom) {
     left = std::max(left, 0);
@@ -233,7 +230,8 @@ int CLocStem::PlaceHeadWindows(const CRleImage& image, const CStaveParams& param
 
 namespace {
 
-// The filled-head test: most of the window's inner part black, with a centre column that is black too.
+// The second opinion on a window the head tests rejected (HeadTests.cpp), for the heads whose outline the
+// window cuts: the filled-head test: most of the window's inner part black, with a centre column that is black too.
 double FilledHeadScore(const CRleImage& image, const TRect32& r, const CStaveParams& params) {
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
@@ -317,6 +315,31 @@ double InkOffLines(const CRleImage& image, const TRect32& r, const CStaveParams&
     return area > 0 ? static_cast<double>(black) / area : 0;
 }
 
+// Least score of an open head in the second opinion: a slanted interior misses one of the three probes (0.83);
+// the windows half a step off a head score 0.5 at most.
+constexpr double kOpenHeadScore = 0.8;
+constexpr double kSecondOpinionWeight = 0.5;
+
+// The head tests of a window beside a stem: the entry's TestHead first; a window it rejects gets the second
+// opinion, which reads the whole window as the head. True when a head was accepted, `tested` then filled.
+bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams& params, TStemNote& tested) {
+    TRect32 window = w.rect;
+    if (tested.TestHead(w.side == 0 ? 1 : 0, w.position, window, image, params))
+        return true;
+    const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
+    const double filled = FilledHeadScore(image, w.rect, params);
+    const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine);
+    if (filled <= 0.85 && open < kOpenHeadScore)
+        return false;
+    tested.Init(w.position, w.rect);
+    tested.onLeft = w.side == 0 ? 1 : 0;
+    tested.filled = filled > 0.85 ? 1 : 0;
+    // Below every score the head tests accept with, so that a head they accepted keeps its place against a
+    // shadow of it half a step off that only the second opinion took.
+    tested.score = kSecondOpinionWeight * (tested.filled ? filled : open);
+    return true;
+}
+
 // Weight of the ink in a head's score: small enough never to reorder heads whose tests scored apart.
 constexpr double kInkWeight = 0.0005;
 
@@ -331,16 +354,14 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
         if (NoteCount == kSearchNotes)
             break;  // fifteen heads, not sixteen, per stem
         const THeadWindow& w = Windows[static_cast<std::size_t>(k)];
-        const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
-        const double filled = FilledHeadScore(image, w.rect, params);
-        const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine);
-        if (filled <= 0.85 && open < kOpenHeadScore)
+        TStemNote tested;
+        if (!TestWindow(w, image, params, tested))
             continue;
         TStemNote& n = GetNote(NoteCount++);
-        n.Init(w.position, w.rect);
-        n.onLeft = w.side == 0 ? 1 : 0;
-        n.filled = filled > 0.85 ? 1 : 0;
-        n.score = n.filled ? filled : open + kInkWeight * InkOffLines(image, w.rect, params);
+        n.Init(w.position, tested.head);
+        n.onLeft = tested.onLeft;
+        n.filled = tested.filled;
+        n.score = n.filled ? tested.score : tested.score + kInkWeight * InkOffLines(image, tested.head, params);
         ++(n.onLeft ? LeftCount : RightCount);
     }
     if (NoteCount > 0) {
@@ -546,7 +567,9 @@ int CLocStem::SeparateFrom(CLocStem& other, const CRleImage& image, const CStave
         return 2 * w >= std::min(a.right - a.left, b.right - b.left) &&
                3 * h >= std::min(a.bottom - a.top, b.bottom - b.top);
     };
-    // The window of `stem` where head i would stand one step farther from `position`, or -1.
+    // The window of `stem` where head i would stand one step farther from `position`, or -1; the head the test
+    // narrowed it to goes into shiftedHead (0 this stem, 1 the other).
+    std::array<TRect32, 2> shiftedHead{};
     auto shiftedWindow = [&](const CLocStem& stem, int i, int position) {
         const TStemNote& n = stem.GetNote(i);
         const int target = n.position + (n.position - position);
@@ -557,9 +580,9 @@ int CLocStem::SeparateFrom(CLocStem& other, const CRleImage& image, const CStave
             const THeadWindow& w = stem.Windows[static_cast<std::size_t>(k)];
             if (w.position != target || w.side != (n.onLeft ? 0 : 1))
                 continue;
-            const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
-            const bool head = n.filled ? FilledHeadScore(image, w.rect, params) > 0.85
-                                       : OpenHeadScore(image, w.rect, onLine) >= kOpenHeadScore;
+            TStemNote tested;
+            const bool head = TestWindow(w, image, params, tested) && tested.filled == n.filled;
+            shiftedHead[&stem == this ? 0U : 1U] = tested.head;
             return head ? k : -1;
         }
         return -1;
@@ -579,7 +602,7 @@ int CLocStem::SeparateFrom(CLocStem& other, const CRleImage& image, const CStave
             TStemNote& n = wa >= 0 ? a : b;
             const THeadWindow& w = stem.Windows[static_cast<std::size_t>(wa >= 0 ? wa : wb)];
             n.position = w.position;
-            n.head = w.rect;
+            n.head = shiftedHead[wa >= 0 ? 0U : 1U];
             stem.OrderNotes();
             stem.UpdateBounds(true);
             ++moved;

@@ -44,9 +44,9 @@ TRect32 HeadArea(const TRect32& head, const CStaveParams& params) {
 
 }  // namespace
 
-void CLocStem::RegisterPixels(CEraseMask& mask, bool accidentalsOnly, const CStaveParams& params) const {
+void CLocStem::Erase(CEraseMask& mask, int mode, const CStaveParams& params) const {
     const int heads = std::clamp(NoteCount, 0, kNotes);
-    if (accidentalsOnly) {
+    if (mode == 1) {
         for (int i = 0; i < heads; ++i) {
             const TStemNote& note = m_notes[static_cast<std::size_t>(i)];
             if (note.used && note.accidentalKind >= 0 && note.accidentalPass != 0)

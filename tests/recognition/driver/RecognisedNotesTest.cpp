@@ -281,10 +281,10 @@ struct TFigures {
     int notesRight = 0;  // of those, the ones the recognised bar has in the same order
     int extra = 0;       // recognised notes beyond the right ones
     int bars = 0;
-    int barsRight = 0;   // bars whose recognised sequence equals the truth's
-    int wholeNotes = 0;  // in the truth
-    bool withWholeNotes = false;
-    bool groups = false;  // beam groups compared (else beamed or not)
+    int barsRight = 0;        // bars whose recognised sequence equals the truth's
+    int wholeNotes = 0;       // in the truth
+    int wholeNotesFound = 0;  // in the score
+    bool groups = false;      // beam groups compared (else beamed or not)
     double NotePercent() const { return notes ? 100.0 * notesRight / notes : 0; }
     double BarPercent() const { return bars ? 100.0 * barsRight / bars : 0; }
 };
@@ -306,10 +306,11 @@ TFigures Measure(const std::string& name, bool details) {
     const nlohmann::json page = nlohmann::json::parse(in);
     TFigures f;
     const std::vector<TRecognisedNote> listed = ListRecognisedNotes(score);
-    // Whole notes come from passes other than the stem road; they are compared once the score holds any.
-    f.withWholeNotes = std::any_of(listed.begin(), listed.end(),
-                                   [](const TRecognisedNote& note) { return note.code == CDurationChunk::kWhole; });
-    const auto truth = TruthBars(page, f.withWholeNotes, f.groups, f.wholeNotes);
+    // Whole notes come from passes other than the stem road; they are counted in the figure all the same, as
+    // missed while the score holds none.
+    f.wholeNotesFound = static_cast<int>(std::count_if(
+        listed.begin(), listed.end(), [](const TRecognisedNote& note) { return note.code == CDurationChunk::kWhole; }));
+    const auto truth = TruthBars(page, true, f.groups, f.wholeNotes);
     auto found = RecognisedBars(listed, f.groups);
     int foundNotes = 0;
     for (const auto& [place, bar] : found)
@@ -339,9 +340,11 @@ TFigures Measure(const std::string& name, bool details) {
 }
 
 // The aim is every note right on the 300-dpi pages and 98 percent on the others; the limits are the figures the
-// road reaches today: every note and every bar right on the melody and piano pages at 200, 300 and 600 dpi and on
-// the pages turned by 1 degree either way, with no note found that was never engraved (the clef, the time
-// signature, an accidental's strokes or the tempo mark's small note read as heads would each show as one).
+// road reaches today: every note on a stem and every bar without a whole note right on the melody and piano pages
+// at 200, 300 and 600 dpi and on the pages turned by 1 degree either way, with no note found that was never
+// engraved (the clef, the time signature, an accidental's strokes or the tempo mark's small note read as heads
+// would each show as one). The three whole notes of the melody pages, each a bar of its own, are not read yet:
+// they count as missed (138 of 141 notes right; 29 of 32 bars, their three bars missed).
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
@@ -350,9 +353,9 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         int bars;      // least number of bars read right in full
         int extra;     // most notes found beyond the right ones
     } pages[] = {
-        {"melody-300", 100, 100, 29, 0},     {"piano-300", 100, 100, 44, 0},       {"melody-200", 98, 100, 29, 0},
-        {"melody-600", 98, 100, 29, 0},      {"piano-200", 98, 100, 44, 0},        {"piano-600", 98, 100, 44, 0},
-        {"melody-300-rot1", 98, 100, 29, 0}, {"melody-300-rot-1", 98, 100, 29, 0},
+        {"melody-300", 100, 97.8, 29, 0},     {"piano-300", 100, 100, 44, 0},        {"melody-200", 98, 97.8, 29, 0},
+        {"melody-600", 98, 97.8, 29, 0},      {"piano-200", 98, 100, 44, 0},         {"piano-600", 98, 100, 44, 0},
+        {"melody-300-rot1", 98, 97.8, 29, 0}, {"melody-300-rot-1", 98, 97.8, 29, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -360,11 +363,11 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         const TFigures f = Measure(p.page, details);
         std::printf(
             "%-17s notes %3d/%3d right (%5.1f%%%s), bars %2d/%2d right in full (%5.1f%%), %d extra notes; "
-            "counted: heads on stems, %s, the truth's %d whole notes %s\n",
+            "counted: heads on stems, %s, the truth's %d whole notes among them (%d in the score)\n",
             p.page, f.notesRight, f.notes, f.NotePercent(), f.NotePercent() < p.aim ? ", below the aim" : "",
             f.barsRight, f.bars, f.BarPercent(), f.extra,
             f.groups ? "beam groups compared" : "beamed or not compared (the truth numbers no groups)", f.wholeNotes,
-            f.withWholeNotes ? "among them" : "left out (the score has none)");
+            f.wholeNotesFound);
         EXPECT_GT(f.notes, 0);
         EXPECT_GE(f.NotePercent(), p.notes);
         EXPECT_GE(f.barsRight, p.bars);

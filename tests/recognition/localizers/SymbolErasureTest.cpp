@@ -1,15 +1,16 @@
 // Symbol erasure through the page localizer: what the managers and the stems erase, the copy of the unerased
-// page swapped in and out (and freed once however the page ends), and the erasure of a real corpus page's stems
-// with its staff lines painted back.
+// page swapped in and out (and freed once however the page ends), the erasure of a page known by its runs only
+// and the runs given back when the page ends, and the road's erasure of the stems, heads and beams of the corpus
+// pages with their staff lines painted back.
 
 #include "../driver/TestPages.h"
 #include "../notes/CorpusPage.h"
-#include "imaging/CGear.h"
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/CSignStage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,24 @@ namespace corv {
 namespace {
 
 using test::CTestBitmap;
+
+// True when both images hold the same runs, word for word.
+bool SameRuns(const CRleImage& a, const CRleImage& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    auto same = [](TRleLine x, TRleLine y) {
+        if (!x || !y)
+            return x == y;
+        return std::equal(x, x + x[0], y, y + y[0]);
+    };
+    for (int y = 0; y < a.Height(); ++y)
+        if (!same(a.RowLine(y), b.RowLine(y)))
+            return false;
+    for (int x = 0; x < a.Width(); ++x)
+        if (!same(a.ColumnLine(x), b.ColumnLine(x)))
+            return false;
+    return true;
+}
 
 // A stave over [10, 390) with 3-pixel lines centred on rows 41, 61, ... 121, and one symbol of each kind the
 // erasure treats differently. `kept` is what must survive the erasure: the lines, the symbols of kinds that stay,
@@ -131,11 +150,11 @@ TEST(SymbolErasureTest, AStemAddsOnlyItsLaterAccidentalsWithTheFlag) {
     CEraseMask mask;
     mask.Setup(page, runs, p.staves, CEraseMask::kPageLevels);
     CStemTable& table = localizer.GetStemTable(0);
-    table.GetStem(0).RegisterPixels(mask, true, table.Params());
+    table.GetStem(0).Erase(mask, 1, table.Params());
     EXPECT_EQ(test::RasterBits(page), p.drawn.bits);  // the accidental came with the first search (pass 0)
 
     table.GetStem(0).GetNote(0).accidentalPass = 1;
-    table.GetStem(0).RegisterPixels(mask, true, table.Params());
+    table.GetStem(0).Erase(mask, 1, table.Params());
     CTestBitmap expected = p.drawn;
     expected.Fill(136, 112, 144, 124, false);
     EXPECT_EQ(test::RasterBits(page), expected.bits);
@@ -209,6 +228,37 @@ TEST(SymbolErasureTest, LongSymbolsSeeTheUnerasedPage) {
     EXPECT_FALSE(localizer.HasSavedImage());
 }
 
+TEST(SymbolErasureTest, APageKnownByItsRunsIsErasedAndGivenBackWhenThePageEnds) {
+    TErasurePage p;
+    const CRleImage original = test::BuildImage(p.drawn);
+    CRleImage runs = original;
+    CPageLocalizer localizer;
+    try {
+        CPageLocalizer::TPageGuard guard(localizer);
+        p.Locate(localizer);
+        ASSERT_TRUE(localizer.ErasePage(runs, p.staves));
+        EXPECT_EQ(runs.IsBlack(161, 30), 0);  // the stem is gone
+        EXPECT_EQ(runs.IsBlack(100, 61), 1);  // the staff line stays
+        EXPECT_EQ(runs.IsBlack(300, 15), 1);  // the jump sign stays
+        // A long-symbol pass swaps the unerased page in and fails before swapping it out again.
+        ASSERT_TRUE(localizer.SwapSavedImage());
+        throw std::runtime_error("a pass failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(SameRuns(runs, original));
+    EXPECT_TRUE(localizer.IsClear());
+
+    // A page that ends normally is given back too, and a second erasure starts from the page as it is.
+    {
+        CPageLocalizer::TPageGuard guard(localizer);
+        p.Locate(localizer);
+        ASSERT_TRUE(localizer.ErasePage(runs, p.staves));
+        ASSERT_TRUE(localizer.ErasePage(runs, p.staves));
+        EXPECT_EQ(runs.IsBlack(161, 30), 0);
+    }
+    EXPECT_TRUE(SameRuns(runs, original));
+}
+
 TEST(SymbolErasureTest, NothingRunsBeforeThePageIsErased) {
     CPageLocalizer localizer;
     EXPECT_FALSE(localizer.SwapSavedImage());
@@ -222,57 +272,77 @@ double TruthLineY(const test::TTruthLine& line, double x) {
     return line.x1 == line.x0 ? line.y0 : line.y0 + (line.y1 - line.y0) * (x - line.x0) / (line.x1 - line.x0);
 }
 
-struct TPianoErasure {
+// The ink the erasure is to take, and what of it is left: black pixels of the located stems, heads and beams,
+// off the staff-line pieces the erasure paints back.
+struct TPageErasure {
     int stems = 0;
-    int stemInkBefore = 0;  // black pixels of the stems' rectangles off the staff lines, before erasing
-    int stemInkAfter = 0;
+    int heads = 0;
+    int beams = 0;
+    long inkBefore = 0;
+    long inkAfter = 0;
     int linePoints = 0;  // staff-line centres at the stems' columns, black before erasing
     int linePointsBlack = 0;
-    bool restored = false;  // the saved page swapped in gives the page back byte for byte
+    bool erased = false;    // the road's erasure ran and the runs changed
+    bool restored = false;  // after the page the runs are those the road began with, word for word
+    double Residue() const { return inkBefore > 0 ? 100.0 * static_cast<double>(inkAfter) / inkBefore : 100; }
 };
 
-// Runs the page road over corpus page piano-300 and, where the sign stage erases, erases the located stems and
-// the barlines from a copy of the page through the page localizer, then measures what is left.
-TPianoErasure ErasePianoPage() {
-    TPianoErasure result;
-    const test::TCorpusTruth truth = test::LoadCorpusTruth("piano-300");
-    const CGear* holder = nullptr;
+// Runs the page road over a corpus page and measures, once the sign stage has erased the page, what is left of
+// the stems, heads and beams it located, and after the page whether the runs came back.
+TPageErasure MeasureErasure(const std::string& name) {
+    TPageErasure result;
+    const test::TCorpusTruth truth = test::LoadCorpusTruth(name);
     CPageRecognizer recognizer;
     CSignStage stage;
     recognizer.SetSignStage(&stage);
-    RasterImage copy;
-    CRleImage runs;
+    CRleImage before;
     stage.SetStepHook([&](int step) {
-        if (std::string(CSignStage::StepName(step)) != "erasure")
+        const std::string stepName = CSignStage::StepName(step);
+        if (stepName == "erasure") {
+            before = recognizer.Image();
             return;
-        result = {};
-        CPageLocalizer& localizer = stage.Localizer();
-        const CRleImage& before = recognizer.Image();
-        copy = *holder->Image();
-        localizer.EraseLocatedSymbols(copy, runs, recognizer.Systems());
+        }
+        if (stepName != "final passes")
+            return;
+        const CRleImage& after = recognizer.Image();
+        const CPageLocalizer& localizer = stage.Localizer();
+        result.erased = !SameRuns(before, after);
+        const int width = before.Width();
+        std::vector<std::uint8_t> onLine(static_cast<std::size_t>(width) * before.Height(), 0);
+        for (const TRect32& g : localizer.EraseMask().Segments())
+            for (int y = std::max(g.top, 0); y <= std::min(g.bottom, before.Height() - 1); ++y)
+                for (int x = std::max(g.left, 0); x < std::min(g.right, width); ++x)
+                    onLine[static_cast<std::size_t>(y) * width + x] = 1;
+        // Each pixel counted once, however many symbols claim it.
+        std::vector<std::uint8_t> counted(onLine.size(), 0);
+        auto count = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= width || y >= before.Height())
+                return;
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            if (onLine[at] || counted[at] || !before.IsBlack(x, y))
+                return;
+            counted[at] = 1;
+            ++result.inkBefore;
+            result.inkAfter += after.IsBlack(x, y);
+        };
+        auto countRect = [&](const TRect32& r) {
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    count(x, y);
+        };
         for (int s = 0; s < localizer.CountStemTables(); ++s) {
-            const CStemTable& table = localizer.GetStemTable(s);
+            const CStemTable& table = const_cast<CPageLocalizer&>(localizer).GetStemTable(s);
             for (int i = 0; i < table.Count(); ++i) {
                 const CLocStem& stem = table.GetStem(i);
                 ++result.stems;
-                // The staff-line pieces painted back inside the stem's rectangle.
-                std::vector<TRect32> lines;
-                for (const TRect32& g : localizer.EraseMask().Segments())
-                    if (g.left < stem.StemRect.right && g.right > stem.StemRect.left && g.top < stem.StemRect.bottom &&
-                        g.bottom >= stem.StemRect.top)
-                        lines.push_back(g);
-                auto onLine = [&](int x, int y) {
-                    for (const TRect32& g : lines)
-                        if (x >= g.left && x < g.right && y >= g.top && y <= g.bottom)
-                            return true;
-                    return false;
-                };
-                for (int y = stem.StemRect.top; y < stem.StemRect.bottom; ++y)
-                    for (int x = stem.StemRect.left; x < stem.StemRect.right; ++x)
-                        if (!onLine(x, y)) {
-                            result.stemInkBefore += before.IsBlack(x, y);
-                            result.stemInkAfter += runs.IsBlack(x, y);
-                        }
+                countRect(stem.StemRect);
+                for (int k = 0; k < stem.NoteCount; ++k) {
+                    const TStemNote& note = stem.GetNote(k);
+                    if (!note.used)
+                        continue;
+                    ++result.heads;
+                    countRect(note.head);
+                }
                 if (static_cast<std::size_t>(s) >= truth.staves.size())
                     continue;
                 const int x = (stem.StemRect.left + stem.StemRect.right) / 2;
@@ -283,33 +353,59 @@ TPianoErasure ErasePianoPage() {
                     if (!before.IsBlack(x, y))
                         continue;
                     ++result.linePoints;
-                    result.linePointsBlack += runs.IsBlack(x, y);
+                    result.linePointsBlack += after.IsBlack(x, y);
                 }
             }
         }
-        const std::vector<std::uint8_t> erased = copy.m_block;
-        result.restored = localizer.SwapSavedImage() && copy.m_block == holder->Image()->m_block &&
-                          localizer.SwapSavedImage() && copy.m_block == erased;
+        // A beam's ink: at every column between its ends, the black run through each of its lines.
+        const CLocMgrBeam& beams = localizer.Beams();
+        for (int b = 0; b < beams.GetCount(); ++b) {
+            const CLocBeamPage& beam = beams.GetBeam(b);
+            ++result.beams;
+            const TBeamStemRef& ref = beam.stems[0];
+            const int inward = ref.end == 0 ? 1 : -1;
+            const int spacing = truth.staves.empty() ? 20 : static_cast<int>(truth.staves[0].space);
+            for (int x = std::min(beam.x0, beam.x1); x < std::max(beam.x0, beam.x1); ++x)
+                for (int line = 0; line < std::max(1, beam.lines); ++line) {
+                    const int y = beam.LineAt(x) + inward * (line * (3 * spacing) / 4 + beam.thickness / 2);
+                    int start = 0;
+                    int end = 0;
+                    if (before.GetColumnRun(y, x, start, end) != kRunBlack || end - start > 2 * spacing)
+                        continue;  // white there, or a stem
+                    for (int row = start; row < end; ++row)
+                        count(x, row);
+                }
+        }
     });
+    bool loaded = false;
     double turnedBy = 0;
-    if (test::RunCorpusPageWithHolder(
-            "piano-300", recognizer, [&](const CGear& gear) { holder = &gear; }, &turnedBy) != PageResult::Recognised ||
-        turnedBy != 0)
+    if (test::RunCorpusPage(name, recognizer, &loaded, &turnedBy) != PageResult::Recognised || !loaded || turnedBy != 0)
         return {};
+    // The page's runs after the stage are the runs the stage began with.
+    result.restored = SameRuns(before, recognizer.Image());
     EXPECT_FALSE(stage.Localizer().HasSavedImage());
     return result;
 }
 
-TEST(SymbolErasureTest, StemsOfACorpusPageGoAndItsStaffLinesStay) {
-    const TPianoErasure r = ErasePianoPage();
-    std::printf("piano-300: %d stems, stem ink %d -> %d, staff-line points at stems %d of %d black\n", r.stems,
-                r.stemInkBefore, r.stemInkAfter, r.linePointsBlack, r.linePoints);
-    ASSERT_GT(r.stems, 50);
-    EXPECT_GT(r.stemInkBefore, 20 * r.stems);
-    EXPECT_EQ(r.stemInkAfter, 0);
-    ASSERT_GT(r.linePoints, 2 * r.stems);
-    EXPECT_EQ(r.linePointsBlack, r.linePoints);
-    EXPECT_TRUE(r.restored);
+// The road erases what the sign stage located before the passes after it run: fewer than 2 percent of the ink of
+// the stems, heads and beams found stays on the piano and melody pages at every resolution, the staff lines under
+// the stems stay, and the page's runs come back word for word when the stage ends.
+TEST(SymbolErasureTest, TheRoadErasesStemsHeadsAndBeamsAndRestoresThePage) {
+    for (const char* name : {"piano-300", "melody-300", "piano-200", "melody-200", "piano-600", "melody-600"}) {
+        SCOPED_TRACE(name);
+        const TPageErasure r = MeasureErasure(name);
+        std::printf(
+            "%-11s %3d stems, %3d heads, %2d beams: ink %ld -> %ld (%.2f%% left), staff-line points at "
+            "stems %d of %d black, runs restored: %s\n",
+            name, r.stems, r.heads, r.beams, r.inkBefore, r.inkAfter, r.Residue(), r.linePointsBlack, r.linePoints,
+            r.restored ? "yes" : "no");
+        ASSERT_GT(r.stems, 50);
+        EXPECT_TRUE(r.erased);
+        EXPECT_LT(r.Residue(), 2.0);
+        ASSERT_GT(r.linePoints, 2 * r.stems);
+        EXPECT_EQ(r.linePointsBlack, r.linePoints);
+        EXPECT_TRUE(r.restored);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// CLocStem::RegisterPixels: what a stem erases from the page: its widened rectangle and flags, and each head
+// CLocStem::Erase: what a stem erases from the page: its widened rectangle and flags, and each head
 // grown a quarter of its height, the growth stopping at a staff line just beyond the head.
 
 #include "recognition/notes/CLocStem.h"
@@ -71,8 +71,7 @@ TEST(StemPixelsTest, StemAndHeadsAreErasedWithTheirMargins) {
         CTestBitmap expected = drawn;
         for (const TRect32& r : c.erased)
             expected.Fill(r.left, r.top, r.right, r.bottom, false);
-        EXPECT_EQ(test::BitsAfterErasing(drawn, [&](CEraseMask& mask) { stem.RegisterPixels(mask, false, params); }),
-                  expected.bits);
+        EXPECT_EQ(test::BitsAfterErasing(drawn, [&](CEraseMask& mask) { stem.Erase(mask, 0, params); }), expected.bits);
     }
 }
 
