@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     ICheckedMessageBoxView& CheckedMessageBoxView() override { return m_view; }
     IProgressDisplay* ProgressDisplay() override { return nullptr; }
     bool RunNewDocumentDialog(NewScoreSettings&) override { return false; }
+    bool RunTempoDialog(int&, bool&, int&) override { return false; }
+    std::optional<std::string> RunSaveFileDialog(const std::string&, bool, int&) override { return std::nullopt; }
     bool BuildScore(CScore&, const NewScoreSettings&) override { return false; }
     bool RunRecognition(CCorvanelle4Doc&) override { return false; }
     bool ConvertMidiToScore(CCorvanelle4Doc&) override { return false; }
