@@ -117,8 +117,8 @@ private:
 };
 
 // Runs one edit in its own undo step and checks undo and redo against the dumps; leaves the edit done.
-inline void CheckMidiEdit(CMidi& midi, COperationRecorder& recorder, COperationHistory& history, const std::string& name,
-                          const std::function<bool(COperationRecorder&)>& edit) {
+inline void CheckMidiEdit(CMidi& midi, COperationRecorder& recorder, COperationHistory& history,
+                          const std::string& name, const std::function<bool(COperationRecorder&)>& edit) {
     SCOPED_TRACE(name);
     const std::string before = DumpModel(midi);
     recorder.Begin(44164);

@@ -88,7 +88,7 @@ TEST(CBarlineChunkTest, EndingsAreFoundAcrossSystems) {
     EXPECT_EQ(opening->FindEndingEnd(), nullptr);
 }
 
-TEST(CBarlineChunkTest, JumpsMoveWithMergeAndMissingJumpRecordsAreDropped) {
+TEST(CBarlineChunkTest, JumpsMoveWithMergeAndAMissingJumpRecordIsDamage) {
     auto part = test::MakeGridPart(1, 3);
     CSystemManager& manager = *part->GetSystemManager();
     CBarlineChunk* first = manager.GetSystem(0)->GetEndBarline();
@@ -110,8 +110,9 @@ TEST(CBarlineChunkTest, JumpsMoveWithMergeAndMissingJumpRecordsAreDropped) {
     EXPECT_EQ(first->GetJump(0)->GetToolCommand(), 16467);
     EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
 
-    // The segno's record renamed to a kind the loader skips: the barline loads with the fine only, and the
-    // grid stays whole.
+    // The segno's record renamed to a kind the loader skips: the barline names a jump the file lacks, and the
+    // records are refused as damaged, as a measure naming a chunk the file lacks is; loading them would drop the
+    // segno without a word.
     std::vector<std::uint8_t> bytes = test::SavePartRecords(*part);
     CDizReadStream in(bytes);
     in.ReadHeader();
@@ -124,12 +125,7 @@ TEST(CBarlineChunkTest, JumpsMoveWithMergeAndMissingJumpRecordsAreDropped) {
     ASSERT_EQ(record.kind, MakeKind("repe"));
     bytes[static_cast<std::size_t>(record.start)] = 'x';
     CScore holder;
-    ASSERT_TRUE(test::LoadPartRecords(holder, bytes));
-    const auto& loaded = dynamic_cast<CPart&>(holder.GetPart(0)->GetPartObject());
-    EXPECT_THAT(CheckScoreGrid(loaded), IsEmpty());
-    const CBarlineChunk* barline = loaded.GetSystemManager()->GetSystem(0)->GetEndBarline();
-    ASSERT_EQ(barline->GetJumps().size(), 1u);
-    EXPECT_EQ(barline->GetJump(0)->GetJumpType(), CJumpChunk::kFine);
+    EXPECT_FALSE(test::LoadPartRecords(holder, bytes));
 }
 
 }  // namespace
