@@ -34,15 +34,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// jackd with the dummy driver, stopped by its process id.
+// jackd with the dummy driver under a server name of this process's own, stopped by its process id. The name
+// is made this process's default, so its clients (the engine's ports, the test's input, jack_lsp) meet that
+// server, while the tests running beside it never see a JACK server and keep to their own outputs.
 class CJackServer {
 public:
-    CJackServer() {
+    CJackServer() : m_name("corvtest-" + std::to_string(::getpid())) {
         const char* jackd = "/usr/bin/jackd";
         if (!fs::exists(jackd))
             return;
-        char* argv[] = {const_cast<char*>(jackd), const_cast<char*>("--no-realtime"), const_cast<char*>("-d"),
-                        const_cast<char*>("dummy"), nullptr};
+        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        char* argv[] = {const_cast<char*>(jackd),
+                        const_cast<char*>("--no-realtime"),
+                        const_cast<char*>("-n"),
+                        m_name.data(),
+                        const_cast<char*>("-d"),
+                        const_cast<char*>("dummy"),
+                        nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -60,6 +68,7 @@ public:
     bool IsStarted() const { return m_pid > 0; }
 
 private:
+    std::string m_name;
     pid_t m_pid = 0;
 };
 
