@@ -1,4 +1,5 @@
-# The recognize tool on a corpus page: writes a DIZ document beside the page and reports; a second run never
+# The recognize tool on a corpus page: writes a DIZ document beside the page and reports (the page's clefs and
+# key signatures among what it counts); a second run never
 # writes over the first document, and with --notes lists one line for each note it reports; a file that is not
 # an image gives an error and no document.
 file(REMOVE_RECURSE ${WORK})
@@ -11,6 +12,7 @@ if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/${name}.diz)
   message(FATAL_ERROR "recognize failed (${rc}): ${out} ${err}")
 endif()
 if(NOT out MATCHES "pages 1, systems [1-9][0-9]*, parts 1, staves [1-9][0-9]*, measures [1-9][0-9]*"
+   OR NOT out MATCHES "clefs [1-9][0-9]*, key signatures [1-9][0-9]*, time signatures [0-9]+"
    OR NOT out MATCHES "chords [0-9]+, notes [0-9]+, beams [0-9]+, pedal lines [0-9]+")
   message(FATAL_ERROR "no report: ${out}")
 endif()
