@@ -41,22 +41,31 @@ function(corv_library name)
   target_link_libraries(${name} PUBLIC ${links} PRIVATE corv_warnings)
 endfunction()
 
-# corv_test(NAME [THREADED] SOURCES ... LINKS ...): one GoogleTest executable registered with CTest.
+# corv_test(NAME [THREADED] [ALONE filter] SOURCES ... LINKS ...): one GoogleTest executable registered with CTest.
 # Tests run from the source tree's tests/ folder so they can find tests/data/. THREADED marks programs that test
 # code running on several threads: their tests carry the label "threaded", and the target corv_threaded_tests
-# builds them all, so scripts/test can run them under ThreadSanitizer too.
+# builds them all, so scripts/test can run them under ThreadSanitizer too. ALONE takes a GoogleTest filter of tests
+# that measure real time: CTest runs them with nothing else running beside them, so a busy machine cannot make
+# them late.
 function(corv_test name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "ALONE" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} corv_test_support GTest::gtest GTest::gmock GTest::gtest_main
                         corv_warnings)
   target_compile_definitions(${name} PRIVATE CORV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  set(properties "")
   if(ARG_THREADED)
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS threaded)
+    list(APPEND properties LABELS threaded)
     set_property(GLOBAL APPEND PROPERTY CORV_THREADED_TESTS ${name})
+  endif()
+  if(ARG_ALONE)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "-${ARG_ALONE}" PROPERTIES ${properties})
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "${ARG_ALONE}" PROPERTIES ${properties} RUN_SERIAL TRUE)
   else()
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${properties})
   endif()
 endfunction()
 
