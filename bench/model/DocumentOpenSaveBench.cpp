@@ -127,6 +127,49 @@ void OpenDocument(benchmark::State& state) {
     }
 }
 
+// Writes through more memory than the processor caches hold, so that what the last open left in them is gone.
+void EvictCaches() {
+    static std::vector<std::uint8_t> sweep(512u << 20);
+    static std::uint8_t round = 0;
+    ++round;
+    for (std::size_t at = 0; at < sweep.size(); at += 64)
+        sweep[at] = round;
+    benchmark::DoNotOptimize(sweep.data());
+}
+
+// Each open starts with caches that hold none of the document, as a user's open after other work does. The
+// repeated opens above keep a small document in the caches from one open to the next, which a large one never
+// fits; here both pay the same, and "ratio_to_10_pages" compares them on that footing.
+void OpenDocumentCold(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const auto coldSeconds = [](const std::filesystem::path& path) {
+        EvictCaches();
+        return OpenSeconds(path);
+    };
+    const std::filesystem::path& path = Document(pages);
+    if (path.empty()) {
+        state.SkipWithError("the document could not be made");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = coldSeconds(path);
+        if (seconds == 0) {
+            state.SkipWithError("the document does not load");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["pages"] = pages;
+    if (pages > 10) {
+        double ten = 0;
+        for (int i = 0; i < 5; ++i)
+            ten += coldSeconds(Document(10));
+        state.counters["ratio_to_10_pages"] = total / static_cast<double>(state.iterations()) / (ten / 5);
+    }
+}
+
 void SaveDocument(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
     const std::filesystem::path& path = Document(pages);
@@ -145,6 +188,7 @@ void SaveDocument(benchmark::State& state) {
 }
 
 BENCHMARK(OpenDocument)->Arg(10)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenDocumentCold)->Arg(10)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveDocument)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,7 @@
 // of a load, an object keeps the ids it refers to in its reference table; nothing else keeps file ids.
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "base/KindCode.h"
@@ -19,8 +19,9 @@ class CDizReadStream;
 class CScoreObject;
 
 using TObjectId = std::uint32_t;
-// Id to object, built once per load.
-using TIdMap = std::map<TObjectId, CScoreObject*>;
+// Id to object, built once per load. Hashed: a load looks up every reference of every object, and a tree of a
+// large document's objects makes each lookup a chain of cache misses.
+using TIdMap = std::unordered_map<TObjectId, CScoreObject*>;
 
 class CScoreObject : public CScoreSyncObject {
 public:

@@ -160,6 +160,14 @@ void CStaff::ResizeMeasureSlots(int count) {
 int CStaff::IndexOfMeasure(const CMeasure* measure) const {
     if (!measure)
         return -1;
+    // Slot i holds the measure of system i, so the index the system last stored is the answer whenever it is
+    // still right; only a stale one (during a structure edit) costs the search. Passes that ask for every
+    // measure's slot stay linear in the document that way.
+    if (const CSystem* system = measure->GetSystem()) {
+        const int hint = system->GetIndex();
+        if (hint >= 0 && hint < GetMeasureCount() && m_measures[static_cast<std::size_t>(hint)] == measure)
+            return hint;
+    }
     const auto at = std::find(m_measures.begin(), m_measures.end(), measure);
     return at == m_measures.end() ? -1 : static_cast<int>(at - m_measures.begin());
 }

@@ -23,12 +23,19 @@ bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const C
 
 void BuildIdMap(TIdMap& map, const std::vector<CScoreObject*>& list) {
     map.clear();
+    map.reserve(list.size());
     for (CScoreObject* object : list)
         map[object->GetId()] = object;
 }
 
 int DeleteUnowned(std::vector<CScoreObject*>& list) {
-    const std::unordered_set<CScoreObject*> inList(list.begin(), list.end());
+    // An owner chain that ends ends at an object without an owner: only those of the list can be roots here,
+    // and there are few of them, where the list holds every object of the document.
+    std::unordered_set<CScoreObject*> unownedInList;
+    for (CScoreObject* object : list) {
+        if (!object->GetOwner())
+            unownedInList.insert(object);
+    }
     // Owner chains are short (a note, its chord, measure, system manager, part, score); the bound only
     // stops a cycle of owners that a hostile file might make a class link.
     const std::size_t maxSteps = list.size() + 64;
@@ -49,7 +56,7 @@ int DeleteUnowned(std::vector<CScoreObject*>& list) {
         if (cycle) {
             // Dropped but not deleted: deleting inside an ownership cycle would free objects twice.
             doomed.insert(object);
-        } else if (inList.count(top)) {
+        } else if (unownedInList.count(top)) {
             // The chain ends at a loaded object that nothing took: the whole subtree goes with its root.
             doomed.insert(object);
             if (top == object)
