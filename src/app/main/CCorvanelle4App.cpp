@@ -179,6 +179,7 @@ void CCorvanelle4App::SetUpCommands() {
         },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() && ActiveDocument()->IsScoreDocument()); });
     SetUpPlaybackCommands();
+    SetUpApplicationCommands();
 }
 
 bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {
@@ -340,6 +341,10 @@ void CCorvanelle4App::ShowCongratulation(const std::string& text) {
 }
 
 void CCorvanelle4App::ShowAboutBox() {
+    RunAboutBox(true);
+}
+
+void CCorvanelle4App::RunAboutBox(bool autoClose) {
     const std::string text = Str(kStrAppTitle) + "\nVersion 0.1";
     if (m_script) {
         m_boxes.Show(text, Str(kStrAppTitle), EMessageIcon::Information);
@@ -347,11 +352,20 @@ void CCorvanelle4App::ShowAboutBox() {
     }
     QMessageBox about(QMessageBox::Information, QString::fromStdString(Str(kStrAppTitle)), QString::fromStdString(text),
                       QMessageBox::Ok, m_mainFrame.get());
-    QTimer::singleShot(kAboutCloseAfterMs, &about, &QMessageBox::accept);
+    if (autoClose)
+        QTimer::singleShot(kAboutCloseAfterMs, &about, &QMessageBox::accept);
     about.exec();
 }
 
 // Documents.
+
+void CCorvanelle4App::UpdateAllDocuments() {
+    for (const auto& entry : m_documents)
+        for (CChildFrame* frame : entry->frames)
+            for (QWidget* widget : frame->findChildren<QWidget*>())
+                widget->update();
+}
+
 
 int CCorvanelle4App::CountDocuments(int kindMask) const {
     return static_cast<int>(std::count_if(m_documents.begin(), m_documents.end(),
