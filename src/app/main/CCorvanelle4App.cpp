@@ -243,6 +243,10 @@ void CCorvanelle4App::DetectPdfPrinters() {
 void CCorvanelle4App::DeclarePreferencesAndSettings() {
     TAppDeclarationInputs inputs;
     inputs.documentsFolder = GetMyDocumentsFolder();
+    // The first known PDF printer driver the print server offers is the driver until the user picks one.
+    for (std::size_t driver = 1; driver < m_pdfPrinters.size() && inputs.pdfDriverDefault == 0; ++driver)
+        if (m_pdfPrinters[driver])
+            inputs.pdfDriverDefault = static_cast<std::int32_t>(driver);
     CInstrumentTemplateTable templates;
     if (m_folders)
         templates.LoadUserFile(*m_folders);

@@ -4,13 +4,16 @@
 #include "app/main/CSplash.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/ShellStrings.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CPropertiesDialog.h"
 #include "app/ui/CScrollZoomView.h"
 #include "app/ui/CSingleInstance.h"
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
+#include "base/StringTable.h"
 #include "midi/CMidi.h"
 #include "model/CScore.h"
 #include "playback/CMidiPlayController.h"
@@ -29,7 +32,10 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -41,6 +47,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,6 +78,11 @@ std::string RunCommand(const std::string& command) {
 
 bool HasMido() {
     return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::set<std::string> FolderListing(const fs::path& folder) {
@@ -105,6 +117,8 @@ public:
     bool NewDocumentDialog() override { return newDocument; }
     std::vector<std::string> RecognitionPages() override { return pages; }
     std::optional<int> DefaultTempo(int) override { return tempo; }
+    std::optional<std::string> PdfPrinter() override { return pdfPrinter; }
+    void ShellOpen(const std::string& target) override { opened.push_back(target); }
 
     std::vector<std::string> messages;
     std::vector<std::string> proposals;
@@ -115,7 +129,39 @@ public:
     std::optional<int> tempo;
     int messageAnswer = 1;
     bool newDocument = true;
+    std::optional<std::string> pdfPrinter;
+    std::vector<std::string> opened;
 };
+
+// The menu item that sends `command`, searched through every menu of the bar.
+QAction* MenuAction(QWidget* menu, int command) {
+    for (QAction* action : menu->actions()) {
+        if (CCommandRouter::CommandOf(action) == command)
+            return action;
+        if (action->menu() != nullptr)
+            if (QAction* inner = MenuAction(action->menu(), command))
+                return inner;
+    }
+    return nullptr;
+}
+
+// Runs `inDialog` on the modal window the menu command opens, then chooses the menu command.
+template <typename Dialog>
+void ChooseWithDialog(QWidget* menuBar, int command, std::function<void(Dialog&)> inDialog) {
+    QAction* action = MenuAction(menuBar, command);
+    ASSERT_NE(action, nullptr) << command;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        ran = dialog != nullptr;
+        if (dialog != nullptr)
+            inDialog(*dialog);
+        if (QApplication::activeModalWidget() != nullptr)
+            QApplication::activeModalWidget()->close();
+    });
+    action->trigger();
+    EXPECT_TRUE(ran) << "no dialog opened for command " << command;
+}
 
 // A private home, settings and runtime folder for every test, so nothing of the user's is read or written.
 class CCorvanelle4AppTest : public testing::Test {
@@ -604,6 +650,75 @@ TEST_F(CCorvanelle4AppTest, StartUpFindsThePdfPrintersTheNotationProgramAndTheTo
     EXPECT_TRUE(app.CursorLibrary().IsLoaded());
     EXPECT_EQ(app.CursorLibrary().Cursor(16403).shape(), Qt::BitmapCursor) << "the tool Note 1/4";
     EXPECT_EQ(app.CursorLibrary().Cursor(16409).shape(), Qt::ArrowCursor) << "a tool without a cursor of its own";
+}
+
+TEST_F(CCorvanelle4AppTest, ProgramPreferencesOpenOnEveryDeclaredPageAndApplyWritesTheSettingsFile) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.messages.clear();  // the first start's About box
+    const CPropertySet& set = *app.PreferenceSet();
+    ChooseWithDialog<CPropertiesDialog>(app.MainFrame()->menuBar(), kCmdProgramPreferences, [&](CPropertiesDialog& dialog) {
+        std::vector<std::string> expected;
+        for (const auto& [index, category] : set.Categories())
+            expected.emplace_back(GetString(category->GetCaptionId()));
+        EXPECT_EQ(dialog.GetEntries(CDialogPropertiesManager::kIdCategoryList), expected);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), set.GetCaption());
+        for (const auto& [id, item] : set.Items()) {
+            if (item->GetMainControlType() != EPropertyControlType::None) {
+                EXPECT_NE(dialog.Control(id), nullptr) << std::hex << id;
+            }
+        }
+        EXPECT_NE(dynamic_cast<QComboBox*>(dialog.Control(0x30)), nullptr);
+        // The units drop-down converts the calibration as the user picks.
+        auto* units = static_cast<QComboBox*>(dialog.Control(0x30));
+        units->setCurrentIndex(1);
+        emit units->activated(1);
+        EXPECT_EQ(static_cast<QLineEdit*>(dialog.Control(0x31))->text().toStdString(), "10.92");
+        // A bad count: Apply shows the message and changes nothing.
+        static_cast<QLineEdit*>(dialog.Control(0x74))->setText("twelve");
+        dialog.Click(CDialogPropertiesManager::kIdApply);
+        EXPECT_EQ(script.messages, std::vector<std::string>{"Please enter an integer."});
+        EXPECT_EQ(app.GetPrefInt(0x30), 0);
+        static_cast<QLineEdit*>(dialog.Control(0x74))->setText("12");
+        dialog.Click(CDialogPropertiesManager::kIdApply);
+        EXPECT_EQ(app.GetPrefInt(0x30), 1);
+        EXPECT_EQ(app.GetPrefInt(0x74), 12);
+        // "Never" disables the counts.
+        static_cast<QAbstractButton*>(dialog.Control(0x73))->click();
+        EXPECT_FALSE(dialog.Control(0x74)->isEnabled());
+        EXPECT_FALSE(dialog.Control(0x77)->isEnabled());
+        // Choosing a page shows its controls.
+        auto* list = static_cast<QListWidget*>(dialog.Control(CDialogPropertiesManager::kIdCategoryList));
+        list->setCurrentRow(static_cast<int>(std::find(expected.begin(), expected.end(), "DIZ-PDF") - expected.begin()));
+        EXPECT_TRUE(dialog.Control(0x2090)->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.Control(0x74)->isVisibleTo(&dialog));
+        dialog.Click(CDialogPropertiesManager::kIdCancel);
+    });
+    EXPECT_EQ(app.GetPrefInt(0x70), 2) << "Cancel dropped the rule the user picked";
+    const std::string settings = ReadFile(folder / "config" / "Corvanelle" / "Corvanelle.ini");
+    EXPECT_NE(settings.find("74=12"), std::string::npos) << settings.substr(0, 400);
+}
+
+TEST_F(CCorvanelle4AppTest, ManualWithoutItsFileOffersTheManualPageAndTheMidiModesFollowTheMenu) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.messages.clear();
+    script.messageAnswer = 6;
+    MenuAction(app.MainFrame()->menuBar(), kCmdManualOpen)->trigger();
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_NE(script.messages[0].find("not installed"), std::string::npos);
+    EXPECT_EQ(script.opened, std::vector<std::string>{std::string(GetString(kStrManualOnline))});
+
+    EXPECT_EQ(app.GetSettingInt(0x502), 0);
+    QAction* ticks = MenuAction(app.MainFrame()->menuBar(), kCmdMidiTimeAsTicks);
+    QAction* beats = MenuAction(app.MainFrame()->menuBar(), kCmdMidiTimeAsBeats);
+    ticks->trigger();
+    EXPECT_EQ(app.GetSettingInt(0x502), 1);
+    app.Router().UpdateActions();
+    EXPECT_TRUE(ticks->isChecked());
+    EXPECT_FALSE(beats->isChecked());
+    beats->trigger();
+    EXPECT_EQ(app.GetSettingInt(0x502), 0);
 }
 
 }  // namespace
