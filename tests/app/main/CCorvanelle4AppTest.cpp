@@ -644,6 +644,7 @@ TEST_F(CCorvanelle4AppTest, StartUpFindsThePdfPrintersTheNotationProgramAndTheTo
     for (const std::string& message : script.messages)
         EXPECT_EQ(message.find("cursors"), std::string::npos) << message;
     EXPECT_EQ(app.PdfPrinters(), (TPdfPrinterFlags{false, false, true, false})) << "names compare exactly";
+    EXPECT_EQ(app.GetPrefInt(0x2090), 2) << "the driver found is the PDF driver until the user picks one";
     if (std::system("command -v xdg-mime >/dev/null 2>&1") == 0) {
         EXPECT_EQ(app.NotationProgramCommand(), notate.string() + " --import %f");
     }
