@@ -11,6 +11,7 @@
 #include "app/ui/IDialogScript.h"
 #include "base/StringTable.h"
 #include "platform/CDataFolders.h"
+#include "platform/desktop/DefaultApplication.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -55,6 +56,24 @@ void CCorvanelle4App::SetUpApplicationCommands() {
         m_appCommands.On(
             mode.command, [this, mode] { SetDisplaySetting(mode.setting, mode.value); },
             [this, mode](CCmdUI& state) { state.SetCheck(GetSettingInt(mode.setting) == mode.value); });
+    m_documentCommands.On(
+        kCmdOpenInNotationProgram,
+        [this] {
+            CCorvanelle4Doc* document = ActiveDocument();
+            if (document == nullptr || !document->IsScoreDocument() || m_notationProgram.empty())
+                return;
+            std::filesystem::path target = document->GetPathName();
+            if (target.empty() && m_folders)
+                target = m_folders->UserFolder() / "Untitled";
+            if (target.empty())
+                return;
+            target.replace_extension(".musicxml");
+            if (document->ExportMusicXml(target.string()))
+                StartApplication(m_notationProgram, target.string());
+        },
+        [this](CCmdUI& state) {
+            state.Enable(!m_notationProgram.empty() && ActiveDocument() && ActiveDocument()->IsScoreDocument());
+        });
     m_appCommands.On(kCmdAppAbout, [this] { RunAboutBox(false); });
     m_appCommands.On(kCmdManualDownload, [this] { RunDownloadManual(); });
     m_appCommands.On(kCmdManualOpen, [this] {

@@ -37,6 +37,8 @@ constexpr int kCmdManualDownload = 334;
 constexpr int kCmdManualOpen = 335;
 constexpr int kCmdManualOnline = 331;
 constexpr int kCmdCheckForUpdates = 336;
+// Saves the score as MusicXML beside its file and opens that in the desktop's program for MusicXML.
+constexpr int kCmdOpenInNotationProgram = 32925;
 // How the MIDI views show times and velocities (settings 0x502 and 0x503).
 constexpr int kCmdMidiTimeAsBeats = 22417;
 constexpr int kCmdMidiTimeAsTicks = 22416;

@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -54,6 +55,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace corv {
 namespace {
@@ -720,6 +722,43 @@ TEST_F(CCorvanelle4AppTest, ManualWithoutItsFileOffersTheManualPageAndTheMidiMod
     EXPECT_FALSE(beats->isChecked());
     beats->trigger();
     EXPECT_EQ(app.GetSettingInt(0x502), 0);
+}
+
+TEST_F(CCorvanelle4AppTest, NotationProgramGetsTheScoresNameAsOneArgumentAndRunsNothingInIt) {
+    if (std::system("command -v xdg-mime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdg-utils is not installed";
+    const fs::path source = folder / "a \"b\"; $(touch x) c.diz";
+    fs::copy_file(kSong, source);
+    {
+        // No program for MusicXML files on this desktop: the command is unknown and does nothing.
+        CCorvanelle4App app(&script);
+        ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+        EXPECT_EQ(app.NotationProgramCommand(), "");
+        MenuAction(app.MainFrame()->menuBar(), kCmdOpenInNotationProgram)->trigger();
+        EXPECT_FALSE(fs::exists(folder / "a \"b\"; $(touch x) c.musicxml"));
+    }
+    // A desktop entry of the test's own as the default program; it writes its arguments one per line.
+    fs::create_directories(folder / "data" / "applications");
+    const fs::path notate = folder / "notate";
+    const fs::path arguments = folder / "arguments.txt";
+    std::ofstream(notate) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << arguments.string()
+                          << ".part'\nmv '" << arguments.string() << ".part' '" << arguments.string() << "'\n";
+    fs::permissions(notate, fs::perms::owner_all);
+    std::ofstream(folder / "data" / "applications" / "notate.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Notate\nExec=" << notate.string() << " --import %f\n";
+    std::ofstream(folder / "config" / "mimeapps.list")
+        << "[Default Applications]\napplication/vnd.recordare.musicxml+xml=notate.desktop\n";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_FALSE(app.NotationProgramCommand().empty());
+    MenuAction(app.MainFrame()->menuBar(), kCmdOpenInNotationProgram)->trigger();
+    for (int wait = 0; wait < 100 && !fs::exists(arguments); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const fs::path exported = folder / "a \"b\"; $(touch x) c.musicxml";
+    EXPECT_TRUE(fs::is_regular_file(exported));
+    EXPECT_EQ(ReadFile(arguments), "--import\n" + exported.string() + "\n");
+    EXPECT_FALSE(fs::exists(folder / "x"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
 }
 
 }  // namespace
