@@ -27,6 +27,7 @@
 namespace corv {
 
 class CChildFrame;
+class IAboutSound;
 class CCorvanelle4Doc;
 class CMainFrame;
 class CMidiPlayback;
@@ -200,6 +201,9 @@ private:
     CCursorLibrary m_cursors;
     std::unique_ptr<CMidiPlayback> m_playback;
     bool m_exited = false;
+    // The tick count (milliseconds) when start-up began, for the About box's running time.
+    std::uint32_t m_startTicks = 0;
+    std::unique_ptr<IAboutSound> m_aboutSound;
 };
 
 }  // namespace corv

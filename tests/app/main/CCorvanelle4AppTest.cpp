@@ -1,5 +1,6 @@
 #include "app/main/CCorvanelle4App.h"
 
+#include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CSplash.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -759,6 +760,17 @@ TEST_F(CCorvanelle4AppTest, NotationProgramGetsTheScoresNameAsOneArgumentAndRuns
     EXPECT_EQ(ReadFile(arguments), "--import\n" + exported.string() + "\n");
     EXPECT_FALSE(fs::exists(folder / "x"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+}
+
+TEST_F(CCorvanelle4AppTest, HelpAboutShowsTheAboutBoxThatNeverClosesByItself) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    ChooseWithDialog<CAboutDlg>(app.MainFrame()->menuBar(), kCmdAppAbout, [](CAboutDlg& about) {
+        EXPECT_FALSE(about.IsAutoCloseActive());
+        about.OnDoubleClick({0, 0}, Qt::ShiftModifier | Qt::ControlModifier);
+        EXPECT_NE(about.StatisticsText().find("Total running time:\t0:00:"), std::string::npos)
+            << about.StatisticsText();
+    });
 }
 
 }  // namespace
