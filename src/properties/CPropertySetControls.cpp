@@ -24,8 +24,7 @@ std::string FirstString(const CPropertyControl& control) {
 
 }  // namespace
 
-std::vector<int> CPropertyItem::CreateControls(IPropertyDialogControls& windows, std::int32_t x,
-                                               std::int32_t y) const {
+std::vector<int> CPropertyItem::CreateControls(IPropertyDialogControls& windows, std::int32_t x, std::int32_t y) const {
     std::vector<int> handles;
     for (const CPropertyControl& control : m_controls) {
         TDialogWindow window;
@@ -35,55 +34,55 @@ std::vector<int> CPropertyItem::CreateControls(IPropertyDialogControls& windows,
         aux.id = control.controlId + 1;
         bool hasAux = false;
         switch (control.type) {
-        case EPropertyControlType::None:
-            continue;
-        case EPropertyControlType::Label:
-            window.kind = EDialogWindowKind::Static;
-            window.text = FirstString(control);
-            break;
-        case EPropertyControlType::PushButton:
-            window.kind = EDialogWindowKind::PushButton;
-            window.text = FirstString(control);
-            break;
-        case EPropertyControlType::CheckBox:
-            window.kind = EDialogWindowKind::CheckBox;
-            window.text = FirstString(control);
-            break;
-        case EPropertyControlType::RadioButton:
-            window.kind = EDialogWindowKind::RadioButton;
-            window.text = FirstString(control);
-            window.startsGroup = control.valueOffset == 0;
-            break;
-        case EPropertyControlType::Edit:
-            window.kind = EDialogWindowKind::Edit;
-            if (control.auxKind == EPropertyAuxKind::Browse) {
-                hasAux = true;
-                aux.kind = EDialogWindowKind::PushButton;
-                aux.rect = Moved(control.auxRect, x, y);
-                aux.text = FirstString(control);
-            } else if (control.auxKind == EPropertyAuxKind::Spin) {
-                hasAux = true;
-                aux.kind = EDialogWindowKind::Spin;
-                aux.rect = {window.rect.right, window.rect.top, window.rect.right + kSpinWidth, window.rect.bottom};
-                aux.rangeMinimum = control.rangeMinimum;
-                aux.rangeMaximum = control.rangeMaximum;
-            }
-            break;
-        case EPropertyControlType::ComboBox:
-            window.kind = EDialogWindowKind::ComboBox;
-            window.entries = control.strings;
-            window.sorted = control.sorted;
-            break;
-        case EPropertyControlType::Slider:
-            window.kind = EDialogWindowKind::Slider;
-            window.rangeMinimum = control.rangeMinimum;
-            window.rangeMaximum = control.rangeMaximum;
-            if (control.auxKind == EPropertyAuxKind::ValueLabel) {
-                hasAux = true;
-                aux.kind = EDialogWindowKind::Static;
-                aux.rect = Moved(control.auxRect, x, y);
-            }
-            break;
+            case EPropertyControlType::None:
+                continue;
+            case EPropertyControlType::Label:
+                window.kind = EDialogWindowKind::Static;
+                window.text = FirstString(control);
+                break;
+            case EPropertyControlType::PushButton:
+                window.kind = EDialogWindowKind::PushButton;
+                window.text = FirstString(control);
+                break;
+            case EPropertyControlType::CheckBox:
+                window.kind = EDialogWindowKind::CheckBox;
+                window.text = FirstString(control);
+                break;
+            case EPropertyControlType::RadioButton:
+                window.kind = EDialogWindowKind::RadioButton;
+                window.text = FirstString(control);
+                window.startsGroup = control.valueOffset == 0;
+                break;
+            case EPropertyControlType::Edit:
+                window.kind = EDialogWindowKind::Edit;
+                if (control.auxKind == EPropertyAuxKind::Browse) {
+                    hasAux = true;
+                    aux.kind = EDialogWindowKind::PushButton;
+                    aux.rect = Moved(control.auxRect, x, y);
+                    aux.text = FirstString(control);
+                } else if (control.auxKind == EPropertyAuxKind::Spin) {
+                    hasAux = true;
+                    aux.kind = EDialogWindowKind::Spin;
+                    aux.rect = {window.rect.right, window.rect.top, window.rect.right + kSpinWidth, window.rect.bottom};
+                    aux.rangeMinimum = control.rangeMinimum;
+                    aux.rangeMaximum = control.rangeMaximum;
+                }
+                break;
+            case EPropertyControlType::ComboBox:
+                window.kind = EDialogWindowKind::ComboBox;
+                window.entries = control.strings;
+                window.sorted = control.sorted;
+                break;
+            case EPropertyControlType::Slider:
+                window.kind = EDialogWindowKind::Slider;
+                window.rangeMinimum = control.rangeMinimum;
+                window.rangeMaximum = control.rangeMaximum;
+                if (control.auxKind == EPropertyAuxKind::ValueLabel) {
+                    hasAux = true;
+                    aux.kind = EDialogWindowKind::Static;
+                    aux.rect = Moved(control.auxRect, x, y);
+                }
+                break;
         }
         handles.push_back(windows.CreateWindow(window));
         if (hasAux)

@@ -13,13 +13,13 @@ namespace corv {
 
 enum class EDialogWindowKind {
     GroupBox,
-    Static,       // a label, a value display or a slider's value label
-    PushButton,   // also an edit's browse button
+    Static,      // a label, a value display or a slider's value label
+    PushButton,  // also an edit's browse button
     CheckBox,
     RadioButton,
     Edit,
-    Spin,         // an up-down control buddied to the edit of id - 1
-    ComboBox,     // a drop-down list
+    Spin,      // an up-down control buddied to the edit of id - 1
+    ComboBox,  // a drop-down list
     Slider,
 };
 
@@ -31,7 +31,7 @@ struct TDialogWindow {
     std::string text;
     std::vector<std::string> entries;  // drop-down entries
     bool sorted = false;
-    bool startsGroup = false;  // a radio button that starts a new radio group
+    bool startsGroup = false;       // a radio button that starts a new radio group
     std::int32_t rangeMinimum = 0;  // spin and slider
     std::int32_t rangeMaximum = 0;
 };

@@ -46,12 +46,11 @@ CPrivatePrintServer::CPrivatePrintServer(const fs::path& folder, const std::vect
                                        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                        << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n";
     std::ofstream(root / "cups-files.conf")
-        << "ServerRoot " << root.string() << "\nServerBin " << bin.string() << "\nStateDir " << (root / "state").string()
-        << "\nCacheDir "
-        << (root / "cache").string() << "\nRequestRoot " << (root / "spool").string() << "\nTempDir "
-        << (root / "tmp").string() << "\nErrorLog " << (root / "error_log").string() << "\nAccessLog "
-        << (root / "access_log").string() << "\nPageLog " << (root / "page_log").string()
-        << "\nFileDevice Yes\nSystemGroup root\n";
+        << "ServerRoot " << root.string() << "\nServerBin " << bin.string() << "\nStateDir "
+        << (root / "state").string() << "\nCacheDir " << (root / "cache").string() << "\nRequestRoot "
+        << (root / "spool").string() << "\nTempDir " << (root / "tmp").string() << "\nErrorLog "
+        << (root / "error_log").string() << "\nAccessLog " << (root / "access_log").string() << "\nPageLog "
+        << (root / "page_log").string() << "\nFileDevice Yes\nSystemGroup root\n";
     m_server = fork();
     if (m_server == 0) {
         execl(kDaemon, kDaemon, "-f", "-c", (root / "cupsd.conf").c_str(), "-s", (root / "cups-files.conf").c_str(),

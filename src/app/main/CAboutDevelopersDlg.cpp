@@ -68,7 +68,8 @@ void CAboutDevelopersDlg::OnNext() {
     ShowPage(m_counter);
     ++m_counter;
     if (m_counter == 3)
-        setWindowTitle(QString::fromUtf8(GetString(kStrDevelopers).data(), static_cast<int>(GetString(kStrDevelopers).size())));
+        setWindowTitle(
+            QString::fromUtf8(GetString(kStrDevelopers).data(), static_cast<int>(GetString(kStrDevelopers).size())));
     if (m_counter == 4) {
         setWindowTitle(QString::fromUtf8(GetString(kStrMusic).data(), static_cast<int>(GetString(kStrMusic).size())));
         m_next->setText(QString::fromStdString(std::string(GetString(kStrOk)).substr(0, kMaxButtonText)));

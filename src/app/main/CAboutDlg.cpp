@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,7 +48,8 @@ QPixmap Emblem() {
 
 CAboutDlg::CAboutDlg(bool autoClose, TAboutEnvironment environment, QWidget* parent)
     : QDialog(parent), m_env(std::move(environment)) {
-    const QString title = QString::fromUtf8(GetString(kStrAppTitle).data(), static_cast<int>(GetString(kStrAppTitle).size()));
+    const QString title =
+        QString::fromUtf8(GetString(kStrAppTitle).data(), static_cast<int>(GetString(kStrAppTitle).size()));
     setWindowTitle(QStringLiteral("About ") + title);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -69,10 +71,16 @@ CAboutDlg::CAboutDlg(bool autoClose, TAboutEnvironment environment, QWidget* par
     layout->addWidget(ok, 0, Qt::AlignRight);
     m_statistics = new QPlainTextEdit(this);
     m_statistics->setReadOnly(true);
-    m_statistics->setTabStopDistance(16 * fontMetrics().averageCharWidth() / 4 * 4);
+    // One tab stop of 16 dialog units (a dialog unit is a quarter of the average character width).
+    m_statistics->setTabStopDistance(16.0 * fontMetrics().averageCharWidth() / 4);
     m_statistics->setFixedHeight(120);
     layout->addWidget(m_statistics);
+    OnInitDialog(autoClose);
+}
+
+void CAboutDlg::OnInitDialog(bool autoClose) {
     adjustSize();
+    layout()->activate();
     // Compact: the window ends where the statistics panel begins.
     m_fullHeight = height();
     m_compactHeight = m_statistics->geometry().top();

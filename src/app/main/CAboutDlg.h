@@ -61,6 +61,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Compact height, the sound unless Shift is held, the auto-close timer.
+    void OnInitDialog(bool autoClose);
     void PlaySound();
     void ShowStatistics();
 

@@ -32,8 +32,8 @@
 #include "settings/NewScoreSettings.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -394,7 +394,6 @@ void CCorvanelle4App::UpdateAllDocuments() {
             for (QWidget* widget : frame->findChildren<QWidget*>())
                 widget->update();
 }
-
 
 int CCorvanelle4App::CountDocuments(int kindMask) const {
     return static_cast<int>(std::count_if(m_documents.begin(), m_documents.end(),

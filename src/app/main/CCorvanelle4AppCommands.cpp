@@ -84,7 +84,8 @@ void CCorvanelle4App::SetUpApplicationCommands() {
     m_appCommands.On(kCmdCheckForUpdates, [this] { ShellOpenResourceString(kStrUpdatesPage); });
     // No driver installer ships here: the buttons only choose their driver.
     for (int command = kCmdInstallPdfDriverFirst; command <= kCmdInstallPdfDriverLast; ++command)
-        m_appCommands.On(command, [this, command] { SetPrefInt(kPrefPdfDriver, command - kCmdInstallPdfDriverFirst + 1); });
+        m_appCommands.On(command,
+                         [this, command] { SetPrefInt(kPrefPdfDriver, command - kCmdInstallPdfDriverFirst + 1); });
 }
 
 void CCorvanelle4App::SetDisplaySetting(std::int32_t id, std::int32_t value) {

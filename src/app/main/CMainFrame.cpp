@@ -25,8 +25,10 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     const std::pair<const char*, int> fileItems[] = {
-        {"&New\tCtrl+N", kCmdFileNew},   {"&Open...\tCtrl+O", kCmdFileOpen},
-        {"&Save\tCtrl+S", kCmdFileSave}, {"Save &As...", kCmdFileSaveAs},
+        {"&New\tCtrl+N", kCmdFileNew},
+        {"&Open...\tCtrl+O", kCmdFileOpen},
+        {"&Save\tCtrl+S", kCmdFileSave},
+        {"Save &As...", kCmdFileSaveAs},
         {"Save as MusicXML and open in the notation program", kCmdOpenInNotationProgram},
         {"E&xit", kCmdAppExit},
     };

@@ -18,7 +18,7 @@ namespace corv {
 
 namespace {
 
-constexpr std::int32_t kPrefPageType = 0x32;   // 0 Letter, 1 A4, 2 Legal
+constexpr std::int32_t kPrefPageType = 0x32;  // 0 Letter, 1 A4, 2 Legal
 constexpr std::int32_t kPrefPdfDriver = 0x2090;
 constexpr std::int32_t kPrefPdfPrinterName = 0x2091;
 constexpr std::int32_t kPdfDriverOther = 4;
@@ -32,12 +32,12 @@ QPageLayout::Orientation& ApplicationOrientation() {
 
 QPageSize PageSizeOf(const IPropertiesOwner& app) {
     switch (app.GetPrefInt(kPrefPageType)) {
-    case 1:
-        return QPageSize(QPageSize::A4);
-    case 2:
-        return QPageSize(QPageSize::Legal);
-    default:
-        return QPageSize(QPageSize::Letter);
+        case 1:
+            return QPageSize(QPageSize::A4);
+        case 2:
+            return QPageSize(QPageSize::Legal);
+        default:
+            return QPageSize(QPageSize::Letter);
     }
 }
 

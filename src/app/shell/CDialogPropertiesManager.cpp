@@ -85,8 +85,14 @@ void SetIntEdit(CPropertyItem& item, std::int32_t value) {
 CDialogPropertiesManager::CDialogPropertiesManager(CPropertySet& set, IPropertyDialogControls& controls,
                                                    IPreferencesDialogServices& services, ISettingsStore* settings,
                                                    bool reloadDefaults, int initialCaptionId)
-    : m_set(set), m_controls(controls), m_services(services), m_settings(settings), m_reloadDefaults(reloadDefaults),
-      m_initialCaptionId(initialCaptionId), m_title(set.GetCaption()), m_exceptional(controls) {}
+    : m_set(set),
+      m_controls(controls),
+      m_services(services),
+      m_settings(settings),
+      m_reloadDefaults(reloadDefaults),
+      m_initialCaptionId(initialCaptionId),
+      m_title(set.GetCaption()),
+      m_exceptional(controls) {}
 
 CDialogPropertiesManager::~CDialogPropertiesManager() {
     m_set.DestroyControls(m_controls);
@@ -120,7 +126,7 @@ std::string CDialogPropertiesManager::BannerText() const {
     const int selected = m_controls.GetSelection(kIdCategoryList);
     const std::vector<std::string> entries = m_controls.GetEntries(kIdCategoryList);
     return selected >= 0 && selected < static_cast<int>(entries.size()) ? entries[static_cast<std::size_t>(selected)]
-                                                                         : std::string();
+                                                                        : std::string();
 }
 
 void CDialogPropertiesManager::OnSpecialControlChanged() {
@@ -148,98 +154,98 @@ bool CDialogPropertiesManager::Exchange(bool saving, bool store) {
 bool CDialogPropertiesManager::ExchangeItem(CPropertyItem& item, bool saving, bool store) {
     const int id = item.GetId();
     switch (item.GetMainControlType()) {
-    case EPropertyControlType::CheckBox:
-        if (const auto value = IntEdit(item)) {
-            if (!saving)
-                m_controls.SetCheck(id, *value != 0);
-            else if (store)
-                SetIntEdit(item, m_controls.GetCheck(id) ? 1 : 0);
-        }
-        return true;
-    case EPropertyControlType::RadioButton: {
-        const CPropertyControl* first = MainControl(item);
-        const auto value = IntEdit(item);
-        if (first == nullptr || first->valueOffset != 0 || !value)
+        case EPropertyControlType::CheckBox:
+            if (const auto value = IntEdit(item)) {
+                if (!saving)
+                    m_controls.SetCheck(id, *value != 0);
+                else if (store)
+                    SetIntEdit(item, m_controls.GetCheck(id) ? 1 : 0);
+            }
             return true;
-        // The group is the item's buttons; a button's index is its place among them.
-        std::vector<int> buttons;
-        for (const CPropertyControl& control : item.Controls())
-            if (control.type == EPropertyControlType::RadioButton)
-                buttons.push_back(control.controlId);
-        if (!saving) {
-            for (std::size_t i = 0; i < buttons.size(); ++i)
-                m_controls.SetCheck(buttons[i], static_cast<std::int32_t>(i) == *value);
-        } else if (store) {
-            std::int32_t checked = -1;
-            for (std::size_t i = 0; i < buttons.size() && checked < 0; ++i)
-                if (m_controls.GetCheck(buttons[i]))
-                    checked = static_cast<std::int32_t>(i);
-            SetIntEdit(item, checked);
-        }
-        return true;
-    }
-    case EPropertyControlType::Edit:
-        if (auto* real = dynamic_cast<CPropertyItem_double*>(&item)) {
-            if (!saving) {
-                m_controls.SetText(id, DoubleText(real->GetEdit()));
+        case EPropertyControlType::RadioButton: {
+            const CPropertyControl* first = MainControl(item);
+            const auto value = IntEdit(item);
+            if (first == nullptr || first->valueOffset != 0 || !value)
                 return true;
-            }
-            const auto parsed = ParseDouble(m_controls.GetText(id));
-            if (parsed && store)
-                real->SetEdit(*parsed);
-            return parsed.has_value();
-        }
-        if (auto* number = dynamic_cast<CPropertyItem_int*>(&item)) {
+            // The group is the item's buttons; a button's index is its place among them.
+            std::vector<int> buttons;
+            for (const CPropertyControl& control : item.Controls())
+                if (control.type == EPropertyControlType::RadioButton)
+                    buttons.push_back(control.controlId);
             if (!saving) {
-                m_controls.SetText(id, IntText(number->GetEdit()));
-                if (m_controls.HasControl(id + 1) && m_controls.GetPosition(id + 1) != number->GetEdit())
-                    m_controls.SetPosition(id + 1, number->GetEdit());
-                return true;
-            }
-            const auto parsed = ParseInt(m_controls.GetText(id));
-            if (parsed && store)
-                number->SetEdit(*parsed);
-            return parsed.has_value();
-        }
-        if (auto* text = dynamic_cast<CPropertyItem_string*>(&item)) {
-            if (!saving)
-                m_controls.SetText(id, text->GetEdit());
-            else if (store)
-                text->SetEdit(m_controls.GetText(id));
-        }
-        return true;
-    case EPropertyControlType::ComboBox:
-        if (auto* number = dynamic_cast<CPropertyItem_int*>(&item)) {
-            if (!saving)
-                m_controls.SetSelection(id, number->GetEdit());
-            else if (store)
-                number->SetEdit(m_controls.GetSelection(id));
-        } else if (auto* text = dynamic_cast<CPropertyItem_string*>(&item)) {
-            const std::vector<std::string> entries = m_controls.GetEntries(id);
-            const int selected = m_controls.GetSelection(id);
-            if (!saving) {
-                int match = -1;
-                for (std::size_t i = 0; i < entries.size() && match < 0; ++i)
-                    if (entries[i] == text->GetEdit())
-                        match = static_cast<int>(i);
-                m_controls.SetSelection(id, match);
-            } else if (store && selected >= 0 && selected < static_cast<int>(entries.size())) {
-                text->SetEdit(entries[static_cast<std::size_t>(selected)]);
-            }
-        }
-        return true;
-    case EPropertyControlType::Slider:
-        if (auto* number = dynamic_cast<CPropertyItem_int*>(&item)) {
-            if (!saving) {
-                m_controls.SetPosition(id, number->GetEdit());
-                FillSliderLabel(item);
+                for (std::size_t i = 0; i < buttons.size(); ++i)
+                    m_controls.SetCheck(buttons[i], static_cast<std::int32_t>(i) == *value);
             } else if (store) {
-                number->SetEdit(m_controls.GetPosition(id));
+                std::int32_t checked = -1;
+                for (std::size_t i = 0; i < buttons.size() && checked < 0; ++i)
+                    if (m_controls.GetCheck(buttons[i]))
+                        checked = static_cast<std::int32_t>(i);
+                SetIntEdit(item, checked);
             }
+            return true;
         }
-        return true;
-    default:
-        return true;
+        case EPropertyControlType::Edit:
+            if (auto* real = dynamic_cast<CPropertyItem_double*>(&item)) {
+                if (!saving) {
+                    m_controls.SetText(id, DoubleText(real->GetEdit()));
+                    return true;
+                }
+                const auto parsed = ParseDouble(m_controls.GetText(id));
+                if (parsed && store)
+                    real->SetEdit(*parsed);
+                return parsed.has_value();
+            }
+            if (auto* number = dynamic_cast<CPropertyItem_int*>(&item)) {
+                if (!saving) {
+                    m_controls.SetText(id, IntText(number->GetEdit()));
+                    if (m_controls.HasControl(id + 1) && m_controls.GetPosition(id + 1) != number->GetEdit())
+                        m_controls.SetPosition(id + 1, number->GetEdit());
+                    return true;
+                }
+                const auto parsed = ParseInt(m_controls.GetText(id));
+                if (parsed && store)
+                    number->SetEdit(*parsed);
+                return parsed.has_value();
+            }
+            if (auto* text = dynamic_cast<CPropertyItem_string*>(&item)) {
+                if (!saving)
+                    m_controls.SetText(id, text->GetEdit());
+                else if (store)
+                    text->SetEdit(m_controls.GetText(id));
+            }
+            return true;
+        case EPropertyControlType::ComboBox:
+            if (auto* number = dynamic_cast<CPropertyItem_int*>(&item)) {
+                if (!saving)
+                    m_controls.SetSelection(id, number->GetEdit());
+                else if (store)
+                    number->SetEdit(m_controls.GetSelection(id));
+            } else if (auto* text = dynamic_cast<CPropertyItem_string*>(&item)) {
+                const std::vector<std::string> entries = m_controls.GetEntries(id);
+                const int selected = m_controls.GetSelection(id);
+                if (!saving) {
+                    int match = -1;
+                    for (std::size_t i = 0; i < entries.size() && match < 0; ++i)
+                        if (entries[i] == text->GetEdit())
+                            match = static_cast<int>(i);
+                    m_controls.SetSelection(id, match);
+                } else if (store && selected >= 0 && selected < static_cast<int>(entries.size())) {
+                    text->SetEdit(entries[static_cast<std::size_t>(selected)]);
+                }
+            }
+            return true;
+        case EPropertyControlType::Slider:
+            if (auto* number = dynamic_cast<CPropertyItem_int*>(&item)) {
+                if (!saving) {
+                    m_controls.SetPosition(id, number->GetEdit());
+                    FillSliderLabel(item);
+                } else if (store) {
+                    number->SetEdit(m_controls.GetPosition(id));
+                }
+            }
+            return true;
+        default:
+            return true;
     }
 }
 
@@ -260,25 +266,25 @@ bool CDialogPropertiesManager::Apply() {
 
 void CDialogPropertiesManager::OnButton(int id) {
     switch (id) {
-    case kIdOk:
-        if (Apply())
-            m_services.EndDialog(kIdOk);
-        return;
-    case kIdCancel:
-        m_services.EndDialog(kIdCancel);
-        return;
-    case kIdApply:
-        Apply();
-        return;
-    case kIdRestoreDefault:
-        m_set.ResetAll();
-        if (m_reloadDefaults && m_settings != nullptr)
-            m_set.LoadAll(*m_settings, true);
-        m_set.PaintValueDisplays(m_controls);
-        DoDataExchange(false);
-        return;
-    default:
-        break;
+        case kIdOk:
+            if (Apply())
+                m_services.EndDialog(kIdOk);
+            return;
+        case kIdCancel:
+            m_services.EndDialog(kIdCancel);
+            return;
+        case kIdApply:
+            Apply();
+            return;
+        case kIdRestoreDefault:
+            m_set.ResetAll();
+            if (m_reloadDefaults && m_settings != nullptr)
+                m_set.LoadAll(*m_settings, true);
+            m_set.PaintValueDisplays(m_controls);
+            DoDataExchange(false);
+            return;
+        default:
+            break;
     }
     if (CPropertyItem* item = m_set.Find(id))
         ItemButton(*item);

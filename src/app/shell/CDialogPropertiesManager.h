@@ -55,9 +55,8 @@ public:
 
     // `settings` (may be null) is where Apply saves an auto-saving set and where "Restore default" reloads from
     // when `reloadDefaults` is set.
-    CDialogPropertiesManager(CPropertySet& set, IPropertyDialogControls& controls,
-                             IPreferencesDialogServices& services, ISettingsStore* settings, bool reloadDefaults,
-                             int initialCaptionId);
+    CDialogPropertiesManager(CPropertySet& set, IPropertyDialogControls& controls, IPreferencesDialogServices& services,
+                             ISettingsStore* settings, bool reloadDefaults, int initialCaptionId);
     ~CDialogPropertiesManager();
     CDialogPropertiesManager(const CDialogPropertiesManager&) = delete;
     CDialogPropertiesManager& operator=(const CDialogPropertiesManager&) = delete;

@@ -38,7 +38,8 @@ constexpr int kAutosaveFirstId = CDPMExceptionalBehavior::kRuleFirstId;
 constexpr int kAutosaveLastId = CDPMExceptionalBehavior::kRuleFirstId + 3;
 
 QColor ColourOf(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 std::uint32_t BgrOf(const QColor& colour) {
@@ -135,8 +136,8 @@ CPropertiesDialog::CPropertiesDialog(CPropertySet& set, ISettingsStore* settings
     : QDialog(parent), m_hooks(std::move(hooks)) {
     setFont(QApplication::font());  // every control takes the desktop's UI font
     CreateFixedControls();
-    m_manager = std::make_unique<CDialogPropertiesManager>(set, *this, *this, settings, reloadDefaults,
-                                                           initialCaptionId);
+    m_manager =
+        std::make_unique<CDialogPropertiesManager>(set, *this, *this, settings, reloadDefaults, initialCaptionId);
     setWindowTitle(QString::fromStdString(m_manager->Title()));
     const int originX = m_categories->x() + m_categories->width() + 23 - kMargin;
     const int originY = m_banner->y() + m_banner->height() + 15 - kMargin;
@@ -198,74 +199,74 @@ int CPropertiesDialog::CreateWindow(const TDialogWindow& window) {
     const QString text = QString::fromStdString(window.text);
     const int id = window.id;
     switch (window.kind) {
-    case EDialogWindowKind::GroupBox:
-        widget = new QGroupBox(text, this);
-        break;
-    case EDialogWindowKind::Static:
-        widget = new CDisplayLabel(text, this);
-        static_cast<QLabel*>(widget)->setWordWrap(true);
-        break;
-    case EDialogWindowKind::PushButton: {
-        auto* button = new QPushButton(text, this);
-        button->setAutoDefault(false);
-        QObject::connect(button, &QPushButton::clicked, this, [this, id] { m_manager->OnButton(id); });
-        widget = button;
-        break;
-    }
-    case EDialogWindowKind::CheckBox: {
-        auto* box = new QCheckBox(text, this);
-        QObject::connect(box, &QCheckBox::clicked, this, [this, id] { m_manager->OnButton(id); });
-        widget = box;
-        break;
-    }
-    case EDialogWindowKind::RadioButton: {
-        auto* radio = new QRadioButton(text, this);
-        // Buttons are exclusive within the run that starts at a group's first button.
-        QButtonGroup* group = nullptr;
-        if (!window.startsGroup)
-            for (auto it = m_created.rbegin(); it != m_created.rend() && group == nullptr; ++it)
-                if (auto* previous = qobject_cast<QRadioButton*>(*it))
-                    group = previous->group();
-        if (group == nullptr)
-            group = new QButtonGroup(radio);
-        group->addButton(radio);
-        QObject::connect(radio, &QRadioButton::clicked, this, [this, id] {
-            m_manager->OnButton(id);
-            if (id >= kAutosaveFirstId && id <= kAutosaveLastId)
-                m_manager->OnSpecialControlChanged();
-        });
-        widget = radio;
-        break;
-    }
-    case EDialogWindowKind::Edit:
-        widget = new QLineEdit(this);
-        break;
-    case EDialogWindowKind::Spin:
-        widget = new CUpDown(this, window.rangeMinimum, window.rangeMaximum,
-                             [this, id](int delta) { m_manager->OnSpinDelta(id, delta); });
-        break;
-    case EDialogWindowKind::ComboBox: {
-        auto* combo = new QComboBox(this);
-        QStringList entries;
-        for (const std::string& entry : window.entries)
-            entries << QString::fromStdString(entry);
-        if (window.sorted)
-            entries.sort();
-        combo->addItems(entries);
-        combo->setCurrentIndex(-1);
-        if (id == CDPMExceptionalBehavior::kUnitsId)
-            QObject::connect(combo, &QComboBox::activated, this, [this] { m_manager->OnSpecialControlChanged(); });
-        widget = combo;
-        break;
-    }
-    case EDialogWindowKind::Slider: {
-        auto* slider = new QSlider(Qt::Horizontal, this);
-        slider->setRange(window.rangeMinimum, window.rangeMaximum);
-        slider->setTickPosition(QSlider::NoTicks);
-        QObject::connect(slider, &QSlider::valueChanged, this, [this, id] { m_manager->UpdateSliderLabel(id); });
-        widget = slider;
-        break;
-    }
+        case EDialogWindowKind::GroupBox:
+            widget = new QGroupBox(text, this);
+            break;
+        case EDialogWindowKind::Static:
+            widget = new CDisplayLabel(text, this);
+            static_cast<QLabel*>(widget)->setWordWrap(true);
+            break;
+        case EDialogWindowKind::PushButton: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(false);
+            QObject::connect(button, &QPushButton::clicked, this, [this, id] { m_manager->OnButton(id); });
+            widget = button;
+            break;
+        }
+        case EDialogWindowKind::CheckBox: {
+            auto* box = new QCheckBox(text, this);
+            QObject::connect(box, &QCheckBox::clicked, this, [this, id] { m_manager->OnButton(id); });
+            widget = box;
+            break;
+        }
+        case EDialogWindowKind::RadioButton: {
+            auto* radio = new QRadioButton(text, this);
+            // Buttons are exclusive within the run that starts at a group's first button.
+            QButtonGroup* group = nullptr;
+            if (!window.startsGroup)
+                for (auto it = m_created.rbegin(); it != m_created.rend() && group == nullptr; ++it)
+                    if (auto* previous = qobject_cast<QRadioButton*>(*it))
+                        group = previous->group();
+            if (group == nullptr)
+                group = new QButtonGroup(radio);
+            group->addButton(radio);
+            QObject::connect(radio, &QRadioButton::clicked, this, [this, id] {
+                m_manager->OnButton(id);
+                if (id >= kAutosaveFirstId && id <= kAutosaveLastId)
+                    m_manager->OnSpecialControlChanged();
+            });
+            widget = radio;
+            break;
+        }
+        case EDialogWindowKind::Edit:
+            widget = new QLineEdit(this);
+            break;
+        case EDialogWindowKind::Spin:
+            widget = new CUpDown(this, window.rangeMinimum, window.rangeMaximum,
+                                 [this, id](int delta) { m_manager->OnSpinDelta(id, delta); });
+            break;
+        case EDialogWindowKind::ComboBox: {
+            auto* combo = new QComboBox(this);
+            QStringList entries;
+            for (const std::string& entry : window.entries)
+                entries << QString::fromStdString(entry);
+            if (window.sorted)
+                entries.sort();
+            combo->addItems(entries);
+            combo->setCurrentIndex(-1);
+            if (id == CDPMExceptionalBehavior::kUnitsId)
+                QObject::connect(combo, &QComboBox::activated, this, [this] { m_manager->OnSpecialControlChanged(); });
+            widget = combo;
+            break;
+        }
+        case EDialogWindowKind::Slider: {
+            auto* slider = new QSlider(Qt::Horizontal, this);
+            slider->setRange(window.rangeMinimum, window.rangeMaximum);
+            slider->setTickPosition(QSlider::NoTicks);
+            QObject::connect(slider, &QSlider::valueChanged, this, [this, id] { m_manager->UpdateSliderLabel(id); });
+            widget = slider;
+            break;
+        }
     }
     int height = window.rect.bottom - window.rect.top;
     if (window.kind == EDialogWindowKind::ComboBox)
@@ -456,8 +457,8 @@ bool CPropertiesDialog::ChooseFont(TLogFont& font) {
     if (!ok)
         return false;
     font.SetFace(chosen.family().toStdString());
-    const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
-                                              : static_cast<int>(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+    const int pixels =
+        chosen.pixelSize() > 0 ? chosen.pixelSize() : static_cast<int>(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
     font.height = -pixels;  // a character height, as the font record keeps it
     font.weight = chosen.weight();
     font.italic = chosen.italic() ? 1 : 0;

@@ -93,17 +93,17 @@ private:
     QListWidget* m_categories = nullptr;
     QWidget* m_banner = nullptr;
     std::map<int, QWidget*> m_fixed;
-    std::vector<QWidget*> m_created;           // by handle
-    std::multimap<int, QWidget*> m_byId;       // created windows by control id
+    std::vector<QWidget*> m_created;      // by handle
+    std::multimap<int, QWidget*> m_byId;  // created windows by control id
     std::unique_ptr<CDialogPropertiesManager> m_manager;
 };
 
 // Runs the dialog modally for IPropertiesOwner::RunPreferencesDialog.
 class CPreferencesDialogRunner : public IPreferencesDialogRunner {
 public:
-    CPreferencesDialogRunner(TPreferencesDialogHooks hooks, QWidget* parent) : m_hooks(std::move(hooks)), m_parent(parent) {}
-    int RunPreferences(CPropertySet& set, ISettingsStore* settings, bool reloadDefaults,
-                       int initialCaptionId) override;
+    CPreferencesDialogRunner(TPreferencesDialogHooks hooks, QWidget* parent)
+        : m_hooks(std::move(hooks)), m_parent(parent) {}
+    int RunPreferences(CPropertySet& set, ISettingsStore* settings, bool reloadDefaults, int initialCaptionId) override;
 
 private:
     TPreferencesDialogHooks m_hooks;

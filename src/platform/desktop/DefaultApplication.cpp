@@ -129,7 +129,8 @@ std::vector<std::string> ExecArguments(const std::string& execLine, const std::s
     for (std::size_t i = 0; i < execLine.size(); ++i) {
         const char c = execLine[i];
         if (quoted) {
-            if (c == '\\' && i + 1 < execLine.size() && std::string_view("\"`$\\").find(execLine[i + 1]) != std::string_view::npos)
+            if (c == '\\' && i + 1 < execLine.size() &&
+                std::string_view("\"`$\\").find(execLine[i + 1]) != std::string_view::npos)
                 word += execLine[++i];
             else if (c == '"')
                 quoted = false;

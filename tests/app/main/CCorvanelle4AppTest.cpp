@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -33,7 +34,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,9 +49,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -661,43 +661,45 @@ TEST_F(CCorvanelle4AppTest, ProgramPreferencesOpenOnEveryDeclaredPageAndApplyWri
     ASSERT_TRUE(app.InitInstance({}));
     script.messages.clear();  // the first start's About box
     const CPropertySet& set = *app.PreferenceSet();
-    ChooseWithDialog<CPropertiesDialog>(app.MainFrame()->menuBar(), kCmdProgramPreferences, [&](CPropertiesDialog& dialog) {
-        std::vector<std::string> expected;
-        for (const auto& [index, category] : set.Categories())
-            expected.emplace_back(GetString(category->GetCaptionId()));
-        EXPECT_EQ(dialog.GetEntries(CDialogPropertiesManager::kIdCategoryList), expected);
-        EXPECT_EQ(dialog.windowTitle().toStdString(), set.GetCaption());
-        for (const auto& [id, item] : set.Items()) {
-            if (item->GetMainControlType() != EPropertyControlType::None) {
-                EXPECT_NE(dialog.Control(id), nullptr) << std::hex << id;
+    ChooseWithDialog<CPropertiesDialog>(
+        app.MainFrame()->menuBar(), kCmdProgramPreferences, [&](CPropertiesDialog& dialog) {
+            std::vector<std::string> expected;
+            for (const auto& [index, category] : set.Categories())
+                expected.emplace_back(GetString(category->GetCaptionId()));
+            EXPECT_EQ(dialog.GetEntries(CDialogPropertiesManager::kIdCategoryList), expected);
+            EXPECT_EQ(dialog.windowTitle().toStdString(), set.GetCaption());
+            for (const auto& [id, item] : set.Items()) {
+                if (item->GetMainControlType() != EPropertyControlType::None) {
+                    EXPECT_NE(dialog.Control(id), nullptr) << std::hex << id;
+                }
             }
-        }
-        EXPECT_NE(dynamic_cast<QComboBox*>(dialog.Control(0x30)), nullptr);
-        // The units drop-down converts the calibration as the user picks.
-        auto* units = static_cast<QComboBox*>(dialog.Control(0x30));
-        units->setCurrentIndex(1);
-        emit units->activated(1);
-        EXPECT_EQ(static_cast<QLineEdit*>(dialog.Control(0x31))->text().toStdString(), "10.92");
-        // A bad count: Apply shows the message and changes nothing.
-        static_cast<QLineEdit*>(dialog.Control(0x74))->setText("twelve");
-        dialog.Click(CDialogPropertiesManager::kIdApply);
-        EXPECT_EQ(script.messages, std::vector<std::string>{"Please enter an integer."});
-        EXPECT_EQ(app.GetPrefInt(0x30), 0);
-        static_cast<QLineEdit*>(dialog.Control(0x74))->setText("12");
-        dialog.Click(CDialogPropertiesManager::kIdApply);
-        EXPECT_EQ(app.GetPrefInt(0x30), 1);
-        EXPECT_EQ(app.GetPrefInt(0x74), 12);
-        // "Never" disables the counts.
-        static_cast<QAbstractButton*>(dialog.Control(0x73))->click();
-        EXPECT_FALSE(dialog.Control(0x74)->isEnabled());
-        EXPECT_FALSE(dialog.Control(0x77)->isEnabled());
-        // Choosing a page shows its controls.
-        auto* list = static_cast<QListWidget*>(dialog.Control(CDialogPropertiesManager::kIdCategoryList));
-        list->setCurrentRow(static_cast<int>(std::find(expected.begin(), expected.end(), "DIZ-PDF") - expected.begin()));
-        EXPECT_TRUE(dialog.Control(0x2090)->isVisibleTo(&dialog));
-        EXPECT_FALSE(dialog.Control(0x74)->isVisibleTo(&dialog));
-        dialog.Click(CDialogPropertiesManager::kIdCancel);
-    });
+            EXPECT_NE(dynamic_cast<QComboBox*>(dialog.Control(0x30)), nullptr);
+            // The units drop-down converts the calibration as the user picks.
+            auto* units = static_cast<QComboBox*>(dialog.Control(0x30));
+            units->setCurrentIndex(1);
+            emit units->activated(1);
+            EXPECT_EQ(static_cast<QLineEdit*>(dialog.Control(0x31))->text().toStdString(), "10.92");
+            // A bad count: Apply shows the message and changes nothing.
+            static_cast<QLineEdit*>(dialog.Control(0x74))->setText("twelve");
+            dialog.Click(CDialogPropertiesManager::kIdApply);
+            EXPECT_EQ(script.messages, std::vector<std::string>{"Please enter an integer."});
+            EXPECT_EQ(app.GetPrefInt(0x30), 0);
+            static_cast<QLineEdit*>(dialog.Control(0x74))->setText("12");
+            dialog.Click(CDialogPropertiesManager::kIdApply);
+            EXPECT_EQ(app.GetPrefInt(0x30), 1);
+            EXPECT_EQ(app.GetPrefInt(0x74), 12);
+            // "Never" disables the counts.
+            static_cast<QAbstractButton*>(dialog.Control(0x73))->click();
+            EXPECT_FALSE(dialog.Control(0x74)->isEnabled());
+            EXPECT_FALSE(dialog.Control(0x77)->isEnabled());
+            // Choosing a page shows its controls.
+            auto* list = static_cast<QListWidget*>(dialog.Control(CDialogPropertiesManager::kIdCategoryList));
+            list->setCurrentRow(
+                static_cast<int>(std::find(expected.begin(), expected.end(), "DIZ-PDF") - expected.begin()));
+            EXPECT_TRUE(dialog.Control(0x2090)->isVisibleTo(&dialog));
+            EXPECT_FALSE(dialog.Control(0x74)->isVisibleTo(&dialog));
+            dialog.Click(CDialogPropertiesManager::kIdCancel);
+        });
     EXPECT_EQ(app.GetPrefInt(0x70), 2) << "Cancel dropped the rule the user picked";
     const std::string settings = ReadFile(folder / "config" / "Corvanelle" / "Corvanelle.ini");
     EXPECT_NE(settings.find("74=12"), std::string::npos) << settings.substr(0, 400);

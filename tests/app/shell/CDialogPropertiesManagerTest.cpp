@@ -29,9 +29,7 @@ public:
         std::vector<std::string> entries;
     };
 
-    CFakeControls() {
-        m_fixed[CDialogPropertiesManager::kIdCategoryList] = TWindow{};
-    }
+    CFakeControls() { m_fixed[CDialogPropertiesManager::kIdCategoryList] = TWindow{}; }
 
     int CreateWindow(const TDialogWindow& window) override {
         TWindow made;
@@ -59,7 +57,9 @@ public:
         if (TWindow* window = Find(id))
             window->selection = index >= 0 && index < static_cast<int>(window->entries.size()) ? index : -1;
     }
-    std::vector<std::string> GetEntries(int id) const override { return Find(id) ? Find(id)->entries : std::vector<std::string>{}; }
+    std::vector<std::string> GetEntries(int id) const override {
+        return Find(id) ? Find(id)->entries : std::vector<std::string>{};
+    }
     void AddEntry(int id, const std::string& text) override {
         if (TWindow* window = Find(id))
             window->entries.push_back(text);
