@@ -297,8 +297,6 @@ constexpr TSetting kSettingsAfterSwitches[] = {
     {0x419, 'i', 100}, {0x41a, 'i', 35}, {0x406, 'i', 5},
 };
 
-// Velocity of each dynamic kind 0 to 15 (ppp 45 ... fp 80), ids 0x407 to 0x416.
-constexpr std::int32_t kDynamicVelocities[16] = {0, 0, 0, 45, 55, 65, 75, 85, 95, 105, 115, 110, 110, 35, 125, 80};
 // Tempo of the tempo words Lento to Prestissimo, ids 0x41d to 0x424.
 constexpr std::int32_t kTempoWordTempos[8] = {30, 60, 90, 120, 150, 180, 210, 240};
 
@@ -362,7 +360,7 @@ void DeclareAppProperties(IPropertiesOwner& app, const TAppDeclarationInputs& in
     app.AddBool(0x209, false, false);
     Declare(app, kSettingsAfterSwitches);
     for (int kind = 0; kind < 16; ++kind)
-        app.AddInt(0x407 + kind, true, kDynamicVelocities[kind]);
+        app.AddInt(0x407 + kind, true, DefaultDynamicVelocity(kind));
     for (int word = 0; word < 8; ++word)
         app.AddInt(0x41d + word, true, kTempoWordTempos[word]);
     Declare(app, kSettingsPlayback);
@@ -376,6 +374,12 @@ void DeclareAppProperties(IPropertiesOwner& app, const TAppDeclarationInputs& in
     app.AddBool(kSettingAskOverlay, true, true);
     app.AddString(0x720, true, inputs.vstPluginPath);
     app.AddBool(0x721, true, false);
+}
+
+std::int32_t DefaultDynamicVelocity(int kind) {
+    // ppp 45, pp 55, p 65, mp 75, mf 85, f 95, ff 105, fff 115, sf 110, sfz 110, pppp 35, ffff 125, fp 80.
+    static constexpr std::int32_t kVelocities[16] = {0, 0, 0, 45, 55, 65, 75, 85, 95, 105, 115, 110, 110, 35, 125, 80};
+    return kind >= 0 && kind < 16 ? kVelocities[kind] : 85;
 }
 
 }  // namespace corv

@@ -33,6 +33,10 @@ struct TAppDeclarationInputs {
 // pages (DeclareDocumentDefaults).
 void DeclarePreferencesPages(IPropertiesOwner& app, const TAppDeclarationInputs& inputs);
 
+// The velocity a dynamic of kind 0 to 15 plays with unless the user set another (settings 0x407 to 0x416); 85
+// for any other kind.
+std::int32_t DefaultDynamicVelocity(int kind);
+
 // Opens the settings set and declares its items.
 void DeclareAppProperties(IPropertiesOwner& app, const TAppDeclarationInputs& inputs);
 

@@ -4,7 +4,7 @@
 // knows how it is kept in the settings store (key: its id in lower-case hex under "Settings") and how its
 // record body looks in a DIZ document. The property set owns its items.
 //
-// Defined in CPropertyItem.cpp: the base and every kind.
+// Defined in CPropertyItem.cpp: the base and every kind; CreateControls in CPropertySetControls.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,7 @@ namespace corv {
 class CDizReadStream;
 class CDizWriteStream;
 class CPropertyGroup;
+class IPropertyDialogControls;
 class ISettingsStore;
 
 // Kind letters as stored in documents; also the letters the getters check.
@@ -80,6 +81,10 @@ public:
     void SetMainControlType(EPropertyControlType type) { m_mainControlType = type; }
     std::vector<CPropertyControl>& Controls() { return m_controls; }
     const std::vector<CPropertyControl>& Controls() const { return m_controls; }
+
+    // Creates the windows of every control in declaration order, hidden, moved by (x, y): an edit's browse
+    // button or spin and a slider's value label take the control's id + 1. Answers the windows' handles.
+    std::vector<int> CreateControls(IPropertyDialogControls& windows, std::int32_t x, std::int32_t y) const;
 
 private:
     std::int32_t m_id;  // never 0 in a document: 0 ends a record list

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "properties/CPropertyCategory.h"
 #include "properties/CPropertyItem.h"
@@ -14,7 +15,9 @@ namespace corv {
 
 class CDizReadStream;
 class CDizWriteStream;
+class IPropertyDialogControls;
 class ISettingsStore;
+struct TValueDisplay;
 
 class CPropertySet {
 public:
@@ -41,6 +44,19 @@ public:
     void ResetAll();
     void LoadAll(const ISettingsStore& store, bool intoEdit);
 
+    // The preferences dialog's windows (CPropertySetControls.cpp). CreateControls makes, for every category in
+    // index order and every group in key order, the group box at the group's rectangle moved by the page origin
+    // and then the controls of its items at the group's inner origin, all hidden. The set keeps the handles until
+    // DestroyControls.
+    void CreateControls(IPropertyDialogControls& windows, std::int32_t originX, std::int32_t originY);
+    void DestroyControls(IPropertyDialogControls& windows);
+    // Appends every category's caption to the list `listId`, so that list position = category index.
+    void FillCategoryList(IPropertyDialogControls& windows, int listId) const;
+    // Shows the windows of category `index` and hides all others.
+    void ShowCategory(IPropertyDialogControls& windows, int index) const;
+    // Repaints every label declared as a value display (id = item id + 0x4000) from its item's edit copy.
+    void PaintValueDisplays(IPropertyDialogControls& windows) const;
+
     // The items in ascending id order, each as id and body, then a 32-bit zero.
     void WriteStream(CDizWriteStream& out) const;
     // Reads one list written by WriteStream (in any version). Ids the set holds take the stored values; others
@@ -53,6 +69,11 @@ private:
     std::string m_caption;
     std::map<int, std::unique_ptr<CPropertyCategory>> m_categories;
     std::map<std::int32_t, std::unique_ptr<CPropertyItem>> m_items;
+    struct TCreatedWindow {
+        int category;
+        int handle;
+    };
+    std::vector<TCreatedWindow> m_windows;
 };
 
 }  // namespace corv

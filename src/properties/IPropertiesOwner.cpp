@@ -314,4 +314,12 @@ bool IPropertiesOwner::ReadStream(CDizReadStream& in) {
     return CPropertySet::ReadStream(in, m_preferences.get()) && CPropertySet::ReadStream(in, m_settingsSet.get());
 }
 
+int IPropertiesOwner::RunPreferencesDialog(IPreferencesDialogRunner& runner, bool reloadDefaults,
+                                           int initialCaptionId) {
+    if (!m_preferences)
+        return 2;
+    m_preferences->SyncAll(false);
+    return runner.RunPreferences(*m_preferences, m_settings, reloadDefaults, initialCaptionId);
+}
+
 }  // namespace corv

@@ -23,6 +23,16 @@ class CDizReadStream;
 class CDizWriteStream;
 class ISettingsStore;
 
+// Shows the preferences dialog over a set; the window layer implements it and knows the dialog's owner window.
+class IPreferencesDialogRunner {
+public:
+    virtual ~IPreferencesDialogRunner() = default;
+    // Runs the dialog modally over `set`, whose edit copies already hold its values; answers 1 for OK, 2 for
+    // Cancel. `reloadDefaults`: "Restore default" also reloads the edit copies from `settings` (may be null).
+    virtual int RunPreferences(CPropertySet& set, ISettingsStore* settings, bool reloadDefaults,
+                               int initialCaptionId) = 0;
+};
+
 class IPropertiesOwner {
 public:
     // `settings` (not owned, may be null) is where auto-saving sets write and registry items read.
@@ -70,6 +80,11 @@ public:
     void AddComboIds(const std::vector<int>& stringIds, const TPropertyRect& rect, int bind);
     void AddSlider(const TPropertyRect& rect, std::int32_t rangeMinimum, std::int32_t rangeMaximum, int bind,
                    bool valueLabel, const TPropertyRect* labelRect, std::string labelFormat);
+
+    // The preferences dialog over the preference set: edit copies := values, then `runner` shows it, opened on the
+    // page whose caption is string `initialCaptionId` (-1 or 0: the first page). Answers the dialog's result, 2
+    // when there is no preference set.
+    int RunPreferencesDialog(IPreferencesDialogRunner& runner, bool reloadDefaults, int initialCaptionId);
 
     // Getters: value, else the fallbacks (no set / id missing or other kind).
     bool GetPrefBool(std::int32_t id) const;            // false / false

@@ -61,4 +61,8 @@ double GetPaperSizeHeight(int index) {
     return index >= 0 && index < 4 ? kPaperSizes[index].height : 0;
 }
 
+double ConvertUnitsAtResolution(int value, double resolution) {
+    return ConvertUnits(value, kUnitPixels, kUnitInches, resolution);
+}
+
 }  // namespace corv

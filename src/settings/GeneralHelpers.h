@@ -22,6 +22,8 @@ enum EUnit : int { kUnitPixels = 0, kUnitInches = 1, kUnitMetres = 2 };
 // code also turns densities in dots per metre into dots per inch with (1 -> 2) and back with (2 -> 1). Pairs not
 // listed (metres to pixels) and a zero resolution give 0.
 double ConvertUnits(double value, int fromUnit, int toUnit, double resolution);
+// Pixels to inches at `resolution` dots per inch (the document's recognition measures its pages so).
+double ConvertUnitsAtResolution(int value, double resolution);
 
 // Width and height in inches of page type 0 Letter, 1 A4, 2 Legal, 3 Letter; 0 for any other index.
 double GetPaperSizeWidth(int index);

@@ -28,17 +28,29 @@ CPrivatePrintServer::CPrivatePrintServer(const fs::path& folder, const std::vect
     const fs::path root = folder / "cups";
     for (const char* sub : {"", "state", "cache", "spool", "tmp", "ppd"})
         fs::create_directories(root / sub);
+    // The server's programs are the machine's, but for one backend of the test's own: "capture:<path>" writes each
+    // job to <path> as it was sent (a queue without a model passes jobs on unfiltered).
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin / "backend");
+    for (const char* sub : {"daemon", "filter", "cgi-bin", "monitor", "notifier"}) {
+        std::error_code error;
+        fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub, bin / sub, error);
+    }
+    std::ofstream(bin / "backend" / "capture")
+        << "#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
+        << "out=\"${DEVICE_URI#capture:}\"\nif [ -n \"$6\" ]; then cat \"$6\" >\"$out\"; else cat >\"$out\"; fi\n";
+    fs::permissions(bin / "backend" / "capture", fs::perms::owner_all);
     const fs::path socket = root / "cups.sock";
     std::ofstream(root / "cupsd.conf") << "Listen " << socket.string() << "\n"
                                        << "LogLevel warn\nBrowsing No\nDefaultAuthType None\n"
                                        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                        << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n";
     std::ofstream(root / "cups-files.conf")
-        << "ServerRoot " << root.string() << "\nStateDir " << (root / "state").string() << "\nCacheDir "
-        << (root / "cache").string() << "\nRequestRoot " << (root / "spool").string() << "\nTempDir "
-        << (root / "tmp").string() << "\nErrorLog " << (root / "error_log").string() << "\nAccessLog "
-        << (root / "access_log").string() << "\nPageLog " << (root / "page_log").string()
-        << "\nFileDevice Yes\nSystemGroup root\n";
+        << "ServerRoot " << root.string() << "\nServerBin " << bin.string() << "\nStateDir "
+        << (root / "state").string() << "\nCacheDir " << (root / "cache").string() << "\nRequestRoot "
+        << (root / "spool").string() << "\nTempDir " << (root / "tmp").string() << "\nErrorLog "
+        << (root / "error_log").string() << "\nAccessLog " << (root / "access_log").string() << "\nPageLog "
+        << (root / "page_log").string() << "\nFileDevice Yes\nSystemGroup root\n";
     m_server = fork();
     if (m_server == 0) {
         execl(kDaemon, kDaemon, "-f", "-c", (root / "cupsd.conf").c_str(), "-s", (root / "cups-files.conf").c_str(),
@@ -54,15 +66,20 @@ CPrivatePrintServer::CPrivatePrintServer(const fs::path& folder, const std::vect
         m_problem = "cupsd did not start; see " + (root / "error_log").string();
         return;
     }
+    m_socket = socket;
     for (const std::string& queue : queues) {
-        const std::string command = std::string(kAdmin) + " -h '" + socket.string() + "' -p '" + queue +
-                                    "' -E -v file:///dev/null >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
+        if (!AddQueue(queue, "file:///dev/null")) {
             m_problem = "lpadmin refused queue " + queue;
             return;
         }
     }
     m_running = true;
+}
+
+bool CPrivatePrintServer::AddQueue(const std::string& queue, const std::string& deviceUri) {
+    const std::string command = std::string(kAdmin) + " -h '" + m_socket.string() + "' -p '" + queue + "' -E -v '" +
+                                deviceUri + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 CPrivatePrintServer::~CPrivatePrintServer() {

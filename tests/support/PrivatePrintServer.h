@@ -22,9 +22,14 @@ public:
     // False when cupsd is not installed or would not start; the reason is in Problem().
     bool Running() const { return m_running; }
     const std::string& Problem() const { return m_problem; }
+    // A raw queue (jobs reach the device as they were sent) on `deviceUri`; "capture:/folder/out.pdf" writes each
+    // job to that file (the backend runs as root, so the folder needs no other rights). The
+    // names and the URI are the test's own, quoted for the shell as they stand.
+    bool AddQueue(const std::string& queue, const std::string& deviceUri);
 
 private:
     pid_t m_server = -1;
+    std::filesystem::path m_socket;
     bool m_running = false;
     std::string m_problem;
     std::optional<std::string> m_savedServer;

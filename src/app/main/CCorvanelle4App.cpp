@@ -1,5 +1,6 @@
 #include "app/main/CCorvanelle4App.h"
 
+#include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CNewDocumentDialog.h"
 #include "app/main/CScorePaneView.h"
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -39,6 +41,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -50,7 +53,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kRecentSection = "Recent File List";
-constexpr int kAboutCloseAfterMs = 15000;
+constexpr const char* kVersionText = "0.1";
+
+// Milliseconds of a monotonic clock, wrapping as a 32-bit tick count does.
+std::uint32_t TickCount() {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+// The About box's sound: the program has no sound output for it, so it is silent.
+class CSilentSound : public IAboutSound {
+public:
+    bool Play() override { return true; }
+    void Stop() override {}
+};
 // The type of the uncompressed MusicXML files the score is handed over as.
 constexpr const char* kMusicXmlMimeType = "application/vnd.recordare.musicxml+xml";
 
@@ -103,6 +120,7 @@ CCorvanelle4App::~CCorvanelle4App() {
 }
 
 bool CCorvanelle4App::InitInstance(const TStartCommand& command) {
+    m_startTicks = TickCount();
     return RunStartup(*this, command);
 }
 
@@ -179,6 +197,7 @@ void CCorvanelle4App::SetUpCommands() {
         },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() && ActiveDocument()->IsScoreDocument()); });
     SetUpPlaybackCommands();
+    SetUpApplicationCommands();
 }
 
 bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {
@@ -242,6 +261,10 @@ void CCorvanelle4App::DetectPdfPrinters() {
 void CCorvanelle4App::DeclarePreferencesAndSettings() {
     TAppDeclarationInputs inputs;
     inputs.documentsFolder = GetMyDocumentsFolder();
+    // The first known PDF printer driver the print server offers is the driver until the user picks one.
+    for (std::size_t driver = 1; driver < m_pdfPrinters.size() && inputs.pdfDriverDefault == 0; ++driver)
+        if (m_pdfPrinters[driver])
+            inputs.pdfDriverDefault = static_cast<std::int32_t>(driver);
     CInstrumentTemplateTable templates;
     if (m_folders)
         templates.LoadUserFile(*m_folders);
@@ -340,18 +363,37 @@ void CCorvanelle4App::ShowCongratulation(const std::string& text) {
 }
 
 void CCorvanelle4App::ShowAboutBox() {
-    const std::string text = Str(kStrAppTitle) + "\nVersion 0.1";
-    if (m_script) {
-        m_boxes.Show(text, Str(kStrAppTitle), EMessageIcon::Information);
+    RunAboutBox(true);
+}
+
+void CCorvanelle4App::RunAboutBox(bool autoClose) {
+    // With a script, the first start's box is a message the script answers; Help > About always shows the box.
+    if (m_script && autoClose) {
+        m_boxes.Show(Str(kStrAppTitle) + "\nVersion " + kVersionText, Str(kStrAppTitle), EMessageIcon::Information);
         return;
     }
-    QMessageBox about(QMessageBox::Information, QString::fromStdString(Str(kStrAppTitle)), QString::fromStdString(text),
-                      QMessageBox::Ok, m_mainFrame.get());
-    QTimer::singleShot(kAboutCloseAfterMs, &about, &QMessageBox::accept);
+    TAboutEnvironment environment;
+    environment.settings = this;
+    environment.tickCount = [] { return TickCount(); };
+    environment.startTicks = m_startTicks;
+    environment.modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    if (!m_aboutSound)
+        m_aboutSound = std::make_unique<CSilentSound>();
+    environment.sound = m_aboutSound.get();
+    environment.openLink = [this](const std::string& target) { ShellOpen(target); };
+    environment.versionText = kVersionText;
+    CAboutDlg about(autoClose, std::move(environment), m_mainFrame.get());
     about.exec();
 }
 
 // Documents.
+
+void CCorvanelle4App::UpdateAllDocuments() {
+    for (const auto& entry : m_documents)
+        for (CChildFrame* frame : entry->frames)
+            for (QWidget* widget : frame->findChildren<QWidget*>())
+                widget->update();
+}
 
 int CCorvanelle4App::CountDocuments(int kindMask) const {
     return static_cast<int>(std::count_if(m_documents.begin(), m_documents.end(),

@@ -4,6 +4,7 @@
 // fixed order. One instance, made by main() once this copy knows it is the only one running.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CCursorLibrary.h"
 #include "app/ui/CMessageBoxes.h"
+#include "app/ui/CPropertiesDialog.h"
 #include "app/ui/CQtProgressDisplay.h"
 #include "doctables/CCustomInstrumentNames.h"
 #include "platform/CDataFolders.h"
@@ -25,6 +27,7 @@
 namespace corv {
 
 class CChildFrame;
+class IAboutSound;
 class CCorvanelle4Doc;
 class CMainFrame;
 class CMidiPlayback;
@@ -71,6 +74,17 @@ public:
     const std::string& NotationProgramCommand() const { return m_notationProgram; }
     // The palette tools' cursors, loaded at start-up.
     const CCursorLibrary& CursorLibrary() const { return m_cursors; }
+
+    // Application commands (CCorvanelle4AppCommands.cpp).
+    // The program preferences, opened on the page captioned by string `captionId` (-1: the first page).
+    void OpenPreferencesPage(int captionId);
+    // Hands a file or web address to the desktop's program for it.
+    void ShellOpen(const std::string& target);
+    void ShellOpenResourceString(int stringId);
+    // The manual named by string `stringId` in the program folder; false when that file is not there.
+    bool OpenManualFile(int stringId);
+    // Every window of every document shows its document again (after a display setting changed).
+    void UpdateAllDocuments();
 
     int CountDocuments(int kindMask) const;
     CCorvanelle4Doc* DocumentAt(int index) const;
@@ -153,6 +167,15 @@ private:
     std::vector<std::string> AskRecognitionPages();
     void SaveRecentFiles();
     void SetUpCommands();
+    void SetUpApplicationCommands();
+    // The About box; `autoClose`: it closes itself after 15 s as if OK was pressed (the first start's box).
+    void RunAboutBox(bool autoClose);
+    // The offer of the manual when it is not installed.
+    void RunDownloadManual();
+    // `sendCommand` runs a command of the dialog's owner.
+    TPreferencesDialogHooks PreferencesHooks(std::function<void(int)> sendCommand);
+    // Sets setting `id` to `value` and updates the documents, only when it changes.
+    void SetDisplaySetting(std::int32_t id, std::int32_t value);
 
     IDialogScript* m_script;
     std::unique_ptr<CIniSettingsStore> m_settings;
@@ -178,6 +201,9 @@ private:
     CCursorLibrary m_cursors;
     std::unique_ptr<CMidiPlayback> m_playback;
     bool m_exited = false;
+    // The tick count (milliseconds) when start-up began, for the About box's running time.
+    std::uint32_t m_startTicks = 0;
+    std::unique_ptr<IAboutSound> m_aboutSound;
 };
 
 }  // namespace corv

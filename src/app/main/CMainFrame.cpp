@@ -25,8 +25,11 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     const std::pair<const char*, int> fileItems[] = {
-        {"&New\tCtrl+N", kCmdFileNew},   {"&Open...\tCtrl+O", kCmdFileOpen},
-        {"&Save\tCtrl+S", kCmdFileSave}, {"Save &As...", kCmdFileSaveAs},
+        {"&New\tCtrl+N", kCmdFileNew},
+        {"&Open...\tCtrl+O", kCmdFileOpen},
+        {"&Save\tCtrl+S", kCmdFileSave},
+        {"Save &As...", kCmdFileSaveAs},
+        {"Save as MusicXML and open in the notation program", kCmdOpenInNotationProgram},
         {"E&xit", kCmdAppExit},
     };
     for (const auto& [text, id] : fileItems)
@@ -36,6 +39,8 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         {"&Undo\tCtrl+Z", kCmdEditUndo},
         {"&Redo\tCtrl+Y", kCmdEditRedo},
         {"Default &Tempo...", kCmdDefaultTempo},
+        {"Program &Preferences...", kCmdProgramPreferences},
+        {"&Document Preferences...", kCmdDocumentPreferences},
     };
     for (const auto& [text, id] : editItems)
         m_router.Bind(edit->addAction(QString::fromUtf8(text)), id);
@@ -43,6 +48,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
     m_router.Bind(playback->addAction(QStringLiteral("&Play/Pause\tSpace")), kCmdPlaybackPlayPause);
     m_router.Bind(playback->addAction(QStringLiteral("&Stop")), kCmdPlaybackStop);
+    AddHelpMenu();
 
     MakeToolBox(kMainToolBox, "Main",
                 {{"New DIZ", kCmdFileNew},
@@ -102,13 +108,33 @@ void CMainFrame::AddViewMenu() {
     QMenu* split = view->addMenu(QStringLiteral("Split screen"));
     m_router.Bind(split->addAction(QStringLiteral("Horizontal")), kCmdSplitHorizontal);
     m_router.Bind(split->addAction(QStringLiteral("Vertical")), kCmdSplitVertical);
+    QMenu* midi = view->addMenu(QStringLiteral("MIDI display"));
+    const std::pair<const char*, int> midiItems[] = {
+        {"MIDI time as measure, beat and tick", kCmdMidiTimeAsBeats},
+        {"MIDI time as ticks", kCmdMidiTimeAsTicks},
+        {"MIDI velocity as value 0-127", kCmdMidiVelocityAsValue},
+        {"MIDI velocity as percent", kCmdMidiVelocityAsPercent},
+    };
+    for (const auto& [text, id] : midiItems)
+        m_router.Bind(midi->addAction(QString::fromUtf8(text)), id);
     QMenu* panes = view->addMenu(QStringLiteral("View Panes"));
     m_router.Bind(panes->addAction(QStringLiteral("View TIFF and DIZ")), kCmdViewImageAndScore);
     m_router.Bind(panes->addAction(QStringLiteral("View TIFF only")), kCmdViewImageOnly);
     m_router.Bind(panes->addAction(QStringLiteral("View DIZ only")), kCmdViewScoreOnly);
     // The marks follow the active window before the menu opens, not only when the program is idle.
-    for (QMenu* menu : {zoom, split, panes})
+    for (QMenu* menu : {zoom, split, midi, panes})
         connect(menu, &QMenu::aboutToShow, this, [this] { m_router.UpdateActions(); });
+}
+
+void CMainFrame::AddHelpMenu() {
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu* manual = help->addMenu(QStringLiteral("&Manual"));
+    m_router.Bind(manual->addAction(QStringLiteral("&Download")), kCmdManualDownload);
+    m_router.Bind(manual->addAction(QStringLiteral("&Using the manual")), kCmdManualOpen);
+    m_router.Bind(help->addAction(QStringLiteral("&Interactive Manual Online...")), kCmdManualOnline);
+    m_router.Bind(help->addAction(QStringLiteral("Check for &Updates...")), kCmdCheckForUpdates);
+    help->addSeparator();
+    m_router.Bind(help->addAction(QStringLiteral("&About Corvanelle Studio...")), kCmdAppAbout);
 }
 
 QToolBar* CMainFrame::ToolBox(int id) const {

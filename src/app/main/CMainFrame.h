@@ -58,6 +58,7 @@ private:
     void ShowBarsForKind(int kind) override;
     // View > Zoom, Split screen and View Panes.
     void AddViewMenu();
+    void AddHelpMenu();
     QToolBar* MakeToolBox(int id, const char* title, std::initializer_list<std::pair<const char*, int>> buttons);
 
     CCommandRouter& m_router;

@@ -30,6 +30,23 @@ constexpr int kCmdPlaybackPlayPause = 32869;
 constexpr int kCmdPlaybackStop = 32870;
 constexpr int kCmdResetToolsAndPalettes = 32928;
 constexpr int kCmdTileWindows = 57651;
+constexpr int kCmdProgramPreferences = 35023;
+constexpr int kCmdDocumentPreferences = 35024;
+constexpr int kCmdAppAbout = 57664;
+constexpr int kCmdManualDownload = 334;
+constexpr int kCmdManualOpen = 335;
+constexpr int kCmdManualOnline = 331;
+constexpr int kCmdCheckForUpdates = 336;
+// Saves the score as MusicXML beside its file and opens that in the desktop's program for MusicXML.
+constexpr int kCmdOpenInNotationProgram = 32925;
+// How the MIDI views show times and velocities (settings 0x502 and 0x503).
+constexpr int kCmdMidiTimeAsBeats = 22417;
+constexpr int kCmdMidiTimeAsTicks = 22416;
+constexpr int kCmdMidiVelocityAsValue = 22414;
+constexpr int kCmdMidiVelocityAsPercent = 22415;
+// The PDF page's three driver buttons; each sets the PDF driver preference to its driver.
+constexpr int kCmdInstallPdfDriverFirst = 33221;
+constexpr int kCmdInstallPdfDriverLast = 33223;
 
 // One-shot requests a command leaves for the document it is about to create or open.
 namespace RequestFlags {

@@ -15,6 +15,14 @@ constexpr int kStrMidiOpenError = 313;
 constexpr int kStrMidiFileCaption = 314;
 constexpr int kStrMidiAtPosition = 315;
 constexpr int kStrCriticalError = 1176;
+// The user manual in the program folder (two spellings), and the maker's pages for the manual and for updates.
+constexpr int kStrManualFile = 1177;
+constexpr int kStrManualOnline = 1178;
+constexpr int kStrManualFileOther = 1202;
+constexpr int kStrUpdatesPage = 63042;
+constexpr int kStrDownloadManualOffer = 90905;
+constexpr int kStrEnterInteger = 90906;
+constexpr int kStrEnterNumber = 90907;
 constexpr int kStrNiffPartFiles = 24719;
 constexpr int kStrMusicXmlPartFiles = 24763;
 constexpr int kStrAppTitle = 57344;

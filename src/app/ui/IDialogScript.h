@@ -24,6 +24,10 @@ public:
     virtual std::vector<std::string> RecognitionPages() { return {}; }
     // The beats per minute the Default Tempo dialog ends with (the beat unit stays); nothing for Cancel.
     virtual std::optional<int> DefaultTempo(int /*beatsPerMinute*/) { return std::nullopt; }
+    // The printer the PDF Printer dialog ends with; nothing for Cancel.
+    virtual std::optional<std::string> PdfPrinter() { return std::nullopt; }
+    // A file or web address the program asks the desktop to open; with a script nothing is opened.
+    virtual void ShellOpen(const std::string& /*target*/) {}
 };
 
 }  // namespace corv

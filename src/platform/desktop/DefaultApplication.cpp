@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -116,6 +117,101 @@ std::string FindDefaultApplicationCommand(const std::string& mimeType) {
             return ExecOf(folder / id);
     }
     return {};
+}
+
+std::vector<std::string> ExecArguments(const std::string& execLine, const std::string& path) {
+    // Split into words: blanks separate, double quotes group, and inside quotes a backslash escapes one of
+    // " ` $ \.
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < execLine.size(); ++i) {
+        const char c = execLine[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < execLine.size() &&
+                std::string_view("\"`$\\").find(execLine[i + 1]) != std::string_view::npos)
+                word += execLine[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            if (c == '"')
+                quoted = true;
+            else
+                word += c;
+        }
+    }
+    if (quoted)
+        return {};
+    if (inWord)
+        words.push_back(std::move(word));
+    // Field codes.
+    std::vector<std::string> arguments;
+    bool fileGiven = false;
+    for (const std::string& each : words) {
+        if (each == "%f" || each == "%F" || each == "%u" || each == "%U") {
+            arguments.push_back(path);
+            fileGiven = true;
+            continue;
+        }
+        std::string expanded;
+        bool dropped = false;
+        for (std::size_t i = 0; i < each.size(); ++i) {
+            if (each[i] != '%' || i + 1 >= each.size()) {
+                expanded += each[i];
+                continue;
+            }
+            const char code = each[++i];
+            if (code == '%') {
+                expanded += '%';
+            } else if (code == 'f' || code == 'F' || code == 'u' || code == 'U') {
+                expanded += path;
+                fileGiven = true;
+            } else {
+                dropped = true;  // %i %c %k and the deprecated codes name nothing we have
+            }
+        }
+        if (!expanded.empty() || !dropped)
+            arguments.push_back(std::move(expanded));
+    }
+    if (arguments.empty())
+        return {};
+    if (!fileGiven)
+        arguments.push_back(path);
+    return arguments;
+}
+
+bool StartApplication(const std::string& execLine, const std::string& path) {
+    const std::vector<std::string> arguments = ExecArguments(execLine, path);
+    if (arguments.empty())
+        return false;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    // The program runs on its own; only its exit status is collected, so that it leaves no zombie behind.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 }  // namespace corv

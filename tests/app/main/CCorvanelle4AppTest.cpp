@@ -1,16 +1,20 @@
 #include "app/main/CCorvanelle4App.h"
 
+#include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CSplash.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/ShellStrings.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CPropertiesDialog.h"
 #include "app/ui/CScrollZoomView.h"
 #include "app/ui/CSingleInstance.h"
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
+#include "base/StringTable.h"
 #include "midi/CMidi.h"
 #include "model/CScore.h"
 #include "playback/CMidiPlayController.h"
@@ -22,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -30,6 +35,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -39,14 +46,17 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace corv {
 namespace {
@@ -71,6 +81,11 @@ std::string RunCommand(const std::string& command) {
 
 bool HasMido() {
     return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::set<std::string> FolderListing(const fs::path& folder) {
@@ -105,6 +120,8 @@ public:
     bool NewDocumentDialog() override { return newDocument; }
     std::vector<std::string> RecognitionPages() override { return pages; }
     std::optional<int> DefaultTempo(int) override { return tempo; }
+    std::optional<std::string> PdfPrinter() override { return pdfPrinter; }
+    void ShellOpen(const std::string& target) override { opened.push_back(target); }
 
     std::vector<std::string> messages;
     std::vector<std::string> proposals;
@@ -115,7 +132,39 @@ public:
     std::optional<int> tempo;
     int messageAnswer = 1;
     bool newDocument = true;
+    std::optional<std::string> pdfPrinter;
+    std::vector<std::string> opened;
 };
+
+// The menu item that sends `command`, searched through every menu of the bar.
+QAction* MenuAction(QWidget* menu, int command) {
+    for (QAction* action : menu->actions()) {
+        if (CCommandRouter::CommandOf(action) == command)
+            return action;
+        if (action->menu() != nullptr)
+            if (QAction* inner = MenuAction(action->menu(), command))
+                return inner;
+    }
+    return nullptr;
+}
+
+// Runs `inDialog` on the modal window the menu command opens, then chooses the menu command.
+template <typename Dialog>
+void ChooseWithDialog(QWidget* menuBar, int command, std::function<void(Dialog&)> inDialog) {
+    QAction* action = MenuAction(menuBar, command);
+    ASSERT_NE(action, nullptr) << command;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        ran = dialog != nullptr;
+        if (dialog != nullptr)
+            inDialog(*dialog);
+        if (QApplication::activeModalWidget() != nullptr)
+            QApplication::activeModalWidget()->close();
+    });
+    action->trigger();
+    EXPECT_TRUE(ran) << "no dialog opened for command " << command;
+}
 
 // A private home, settings and runtime folder for every test, so nothing of the user's is read or written.
 class CCorvanelle4AppTest : public testing::Test {
@@ -598,12 +647,132 @@ TEST_F(CCorvanelle4AppTest, StartUpFindsThePdfPrintersTheNotationProgramAndTheTo
     for (const std::string& message : script.messages)
         EXPECT_EQ(message.find("cursors"), std::string::npos) << message;
     EXPECT_EQ(app.PdfPrinters(), (TPdfPrinterFlags{false, false, true, false})) << "names compare exactly";
+    EXPECT_EQ(app.GetPrefInt(0x2090), 2) << "the driver found is the PDF driver until the user picks one";
     if (std::system("command -v xdg-mime >/dev/null 2>&1") == 0) {
         EXPECT_EQ(app.NotationProgramCommand(), notate.string() + " --import %f");
     }
     EXPECT_TRUE(app.CursorLibrary().IsLoaded());
     EXPECT_EQ(app.CursorLibrary().Cursor(16403).shape(), Qt::BitmapCursor) << "the tool Note 1/4";
     EXPECT_EQ(app.CursorLibrary().Cursor(16409).shape(), Qt::ArrowCursor) << "a tool without a cursor of its own";
+}
+
+TEST_F(CCorvanelle4AppTest, ProgramPreferencesOpenOnEveryDeclaredPageAndApplyWritesTheSettingsFile) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.messages.clear();  // the first start's About box
+    const CPropertySet& set = *app.PreferenceSet();
+    ChooseWithDialog<CPropertiesDialog>(
+        app.MainFrame()->menuBar(), kCmdProgramPreferences, [&](CPropertiesDialog& dialog) {
+            std::vector<std::string> expected;
+            for (const auto& [index, category] : set.Categories())
+                expected.emplace_back(GetString(category->GetCaptionId()));
+            EXPECT_EQ(dialog.GetEntries(CDialogPropertiesManager::kIdCategoryList), expected);
+            EXPECT_EQ(dialog.windowTitle().toStdString(), set.GetCaption());
+            for (const auto& [id, item] : set.Items()) {
+                if (item->GetMainControlType() != EPropertyControlType::None) {
+                    EXPECT_NE(dialog.Control(id), nullptr) << std::hex << id;
+                }
+            }
+            EXPECT_NE(dynamic_cast<QComboBox*>(dialog.Control(0x30)), nullptr);
+            // The units drop-down converts the calibration as the user picks.
+            auto* units = static_cast<QComboBox*>(dialog.Control(0x30));
+            units->setCurrentIndex(1);
+            emit units->activated(1);
+            EXPECT_EQ(static_cast<QLineEdit*>(dialog.Control(0x31))->text().toStdString(), "10.92");
+            // A bad count: Apply shows the message and changes nothing.
+            static_cast<QLineEdit*>(dialog.Control(0x74))->setText("twelve");
+            dialog.Click(CDialogPropertiesManager::kIdApply);
+            EXPECT_EQ(script.messages, std::vector<std::string>{"Please enter an integer."});
+            EXPECT_EQ(app.GetPrefInt(0x30), 0);
+            static_cast<QLineEdit*>(dialog.Control(0x74))->setText("12");
+            dialog.Click(CDialogPropertiesManager::kIdApply);
+            EXPECT_EQ(app.GetPrefInt(0x30), 1);
+            EXPECT_EQ(app.GetPrefInt(0x74), 12);
+            // "Never" disables the counts.
+            static_cast<QAbstractButton*>(dialog.Control(0x73))->click();
+            EXPECT_FALSE(dialog.Control(0x74)->isEnabled());
+            EXPECT_FALSE(dialog.Control(0x77)->isEnabled());
+            // Choosing a page shows its controls.
+            auto* list = static_cast<QListWidget*>(dialog.Control(CDialogPropertiesManager::kIdCategoryList));
+            list->setCurrentRow(
+                static_cast<int>(std::find(expected.begin(), expected.end(), "DIZ-PDF") - expected.begin()));
+            EXPECT_TRUE(dialog.Control(0x2090)->isVisibleTo(&dialog));
+            EXPECT_FALSE(dialog.Control(0x74)->isVisibleTo(&dialog));
+            dialog.Click(CDialogPropertiesManager::kIdCancel);
+        });
+    EXPECT_EQ(app.GetPrefInt(0x70), 2) << "Cancel dropped the rule the user picked";
+    const std::string settings = ReadFile(folder / "config" / "Corvanelle" / "Corvanelle.ini");
+    EXPECT_NE(settings.find("74=12"), std::string::npos) << settings.substr(0, 400);
+}
+
+TEST_F(CCorvanelle4AppTest, ManualWithoutItsFileOffersTheManualPageAndTheMidiModesFollowTheMenu) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.messages.clear();
+    script.messageAnswer = 6;
+    MenuAction(app.MainFrame()->menuBar(), kCmdManualOpen)->trigger();
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_NE(script.messages[0].find("not installed"), std::string::npos);
+    EXPECT_EQ(script.opened, std::vector<std::string>{std::string(GetString(kStrManualOnline))});
+
+    EXPECT_EQ(app.GetSettingInt(0x502), 0);
+    QAction* ticks = MenuAction(app.MainFrame()->menuBar(), kCmdMidiTimeAsTicks);
+    QAction* beats = MenuAction(app.MainFrame()->menuBar(), kCmdMidiTimeAsBeats);
+    ticks->trigger();
+    EXPECT_EQ(app.GetSettingInt(0x502), 1);
+    app.Router().UpdateActions();
+    EXPECT_TRUE(ticks->isChecked());
+    EXPECT_FALSE(beats->isChecked());
+    beats->trigger();
+    EXPECT_EQ(app.GetSettingInt(0x502), 0);
+}
+
+TEST_F(CCorvanelle4AppTest, NotationProgramGetsTheScoresNameAsOneArgumentAndRunsNothingInIt) {
+    if (std::system("command -v xdg-mime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdg-utils is not installed";
+    const fs::path source = folder / "a \"b\"; $(touch x) c.diz";
+    fs::copy_file(kSong, source);
+    {
+        // No program for MusicXML files on this desktop: the command is unknown and does nothing.
+        CCorvanelle4App app(&script);
+        ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+        EXPECT_EQ(app.NotationProgramCommand(), "");
+        MenuAction(app.MainFrame()->menuBar(), kCmdOpenInNotationProgram)->trigger();
+        EXPECT_FALSE(fs::exists(folder / "a \"b\"; $(touch x) c.musicxml"));
+    }
+    // A desktop entry of the test's own as the default program; it writes its arguments one per line.
+    fs::create_directories(folder / "data" / "applications");
+    const fs::path notate = folder / "notate";
+    const fs::path arguments = folder / "arguments.txt";
+    std::ofstream(notate) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << arguments.string()
+                          << ".part'\nmv '" << arguments.string() << ".part' '" << arguments.string() << "'\n";
+    fs::permissions(notate, fs::perms::owner_all);
+    std::ofstream(folder / "data" / "applications" / "notate.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Notate\nExec=" << notate.string() << " --import %f\n";
+    std::ofstream(folder / "config" / "mimeapps.list")
+        << "[Default Applications]\napplication/vnd.recordare.musicxml+xml=notate.desktop\n";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_FALSE(app.NotationProgramCommand().empty());
+    MenuAction(app.MainFrame()->menuBar(), kCmdOpenInNotationProgram)->trigger();
+    for (int wait = 0; wait < 100 && !fs::exists(arguments); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const fs::path exported = folder / "a \"b\"; $(touch x) c.musicxml";
+    EXPECT_TRUE(fs::is_regular_file(exported));
+    EXPECT_EQ(ReadFile(arguments), "--import\n" + exported.string() + "\n");
+    EXPECT_FALSE(fs::exists(folder / "x"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+}
+
+TEST_F(CCorvanelle4AppTest, HelpAboutShowsTheAboutBoxThatNeverClosesByItself) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    ChooseWithDialog<CAboutDlg>(app.MainFrame()->menuBar(), kCmdAppAbout, [](CAboutDlg& about) {
+        EXPECT_FALSE(about.IsAutoCloseActive());
+        about.OnDoubleClick({0, 0}, Qt::ShiftModifier | Qt::ControlModifier);
+        EXPECT_NE(about.StatisticsText().find("Total running time:\t0:00:"), std::string::npos)
+            << about.StatisticsText();
+    });
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace corv {
 namespace {
@@ -80,6 +82,27 @@ TEST_F(DefaultApplicationTest, WithoutTheDesktopToolThereIsNoProgram) {
     setenv("PATH", (folder / "empty").c_str(), 1);
     EXPECT_EQ(FindDefaultApplicationCommand(kMusicXml), "");
     setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(DefaultApplicationExecTest, FieldCodesAndQuotingGiveOneArgumentForTheFile) {
+    const std::string file = "/music/a \"b\"; $(touch x) c.musicxml";
+    const struct {
+        const char* name;
+        const char* exec;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"file code", "notate --import %f", {"notate", "--import", file}},
+        {"list and URL codes", "notate %U", {"notate", file}},
+        {"no code: the file comes last", "notate --new", {"notate", "--new", file}},
+        {"quoted program with escapes",
+         R"("/opt/my notate/run" "--title=\"A \$x\"" %f)",
+         {"/opt/my notate/run", "--title=\"A $x\"", file}},
+        {"code inside a word, %% and dropped codes", "notate --in=%f 100%% %i %c", {"notate", "--in=" + file, "100%"}},
+        {"broken quoting", "notate \"--import %f", {}},
+        {"empty", "", {}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(ExecArguments(row.exec, file), row.expected) << row.name;
 }
 
 }  // namespace
