@@ -114,6 +114,7 @@ public:
     bool IsOpen() const { return m_open; }
     int RecycleSlot() const { return m_recycleSlot; }
     void SetRecycleSlot(int barId) { m_recycleSlot = barId; }
+    bool IsRecycleOn() const { return PreferenceOn(kPrefRecyclePalettes); }
 
     void SaveStateToRecord(CPaletteState& state) const;
     void RestoreStateFromRecord(const CPaletteState& state);
