@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/main/AllDocuments.h"
 #include "app/main/CCorvanelle4App.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
@@ -92,6 +93,47 @@ void CCorvanelle4App::SetUpPlaybackCommands() {
             m_playback->GetPlayController(model)->Reset();
         },
         [this](CCmdUI& state) { state.Enable(m_playback && m_playback->IsPlaying()); });
+}
+
+void CCorvanelle4App::EnsurePlaybackWindow() {
+    if (!m_playback)
+        CreatePlayback();
+}
+
+void CCorvanelle4App::StopPlayingOrRecording() {
+    if (m_playback && (m_playback->IsPlaying() || m_playback->IsRecording()))
+        m_playback->Stop();
+}
+
+bool CCorvanelle4App::IsTimerLibraryBound() const {
+    return m_playback && m_playback->IsTimerLibraryLoaded();
+}
+
+void CCorvanelle4App::AllNotesOff() {
+    if (IsTimerLibraryBound())
+        m_playback->Library().AllNotesOff();
+}
+
+void CCorvanelle4App::ApplyEcho() {
+    ApplyEchoSetting();
+}
+
+void CCorvanelle4App::SwitchEchoOff() {
+    if (m_playback)
+        m_playback->StopEcho();
+}
+
+void CCorvanelle4App::SendTempoWord(std::uint32_t word) {
+    if (IsTimerLibraryBound())
+        m_playback->Library().MidiMessage(word, -1);
+}
+
+void CCorvanelle4App::ReassignAllInstruments() {
+    corv::ReassignAllInstruments(AllDocuments(), m_playback ? m_playback->DeviceManager() : nullptr, {});
+}
+
+void CCorvanelle4App::RecalcAllScores() {
+    corv::RecalcAllScores(AllDocuments());
 }
 
 }  // namespace corv

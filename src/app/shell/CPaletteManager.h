@@ -112,6 +112,7 @@ public:
     void ShowAllPalettes(bool show);
     void CloseAllSubPalettes();
     bool IsOpen() const { return m_open; }
+    bool IsBarVisible(int bar) const { return m_host != nullptr && m_host->IsBarVisible(bar); }
     int RecycleSlot() const { return m_recycleSlot; }
     void SetRecycleSlot(int barId) { m_recycleSlot = barId; }
     bool IsRecycleOn() const { return PreferenceOn(kPrefRecyclePalettes); }

@@ -3,6 +3,7 @@
 // buttons and the spring-loaded tempo slider. Its buttons post commands 1171..1174, which the main window hands
 // to the active score document's transport; it shows whether that document plays or records.
 
+#include "app/shell/CommandIds.h"
 #include "app/ui/CCVToolBox.h"
 
 namespace corv {
@@ -11,11 +12,6 @@ class CCmdUI;
 class CCVTempoToolBoxSlider;
 class ITempoWordSink;
 
-constexpr int kCmdTransportToBeginning = 1171;
-constexpr int kCmdTransportStop = 1172;
-constexpr int kCmdTransportPlayPause = 1173;
-constexpr int kCmdTransportRecord = 1174;
-constexpr int kCmdTempoSlider = 1175;
 constexpr int kHintPlayState = 13;  // the playback side's hint that playing or recording started or ended
 
 // The active score document's transport, as the console's commands reach it.
