@@ -38,12 +38,12 @@ void CMainFrameCommands::AddViewCommands() {
             command,
             [this, id = id] {
                 if (QToolBar* bar = m_frame.ToolBox(id))
-                    bar->setVisible(!bar->isVisible());
+                    bar->setVisible(!bar->isVisibleTo(&m_frame));
             },
             [this, id = id](CCmdUI& state) {
                 const QToolBar* bar = m_frame.ToolBox(id);
                 state.Enable(bar != nullptr);
-                state.SetCheck(bar != nullptr && bar->isVisible() ? 1 : 0);
+                state.SetCheck(bar != nullptr && bar->isVisibleTo(&m_frame) ? 1 : 0);
             });
     }
     for (int bar = 0; bar < kPaletteBarCount; ++bar) {
