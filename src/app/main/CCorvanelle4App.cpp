@@ -8,6 +8,7 @@
 #include "app/main/CSplash.h"
 #include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
+#include "app/main/PaletteCustomDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
@@ -320,6 +321,11 @@ bool CCorvanelle4App::CreateMainWindow() {
     environment.cursors = &m_cursors;
     environment.message = [this](const std::string& text) {
         m_boxes.Show(text, std::string(), EMessageIcon::Exclamation);
+    };
+    environment.customDialog = [this](int command, TCustomToolValues& values) {
+        if (m_script)
+            return m_script->PaletteCustomValues(command, values);
+        return RunPaletteCustomDialog(command, values, m_mainFrame.get());
     };
     environment.focusView = [this] {
         if (QMdiSubWindow* window = m_mainFrame->MdiArea()->activeSubWindow())

@@ -3,6 +3,8 @@
 // file dialogs and the New Document dialog. When the application has a script, no such window is shown and the
 // script's answer is used; without one the real window runs. Tests own the script.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ public:
     virtual std::vector<std::string> RecognitionPages() { return {}; }
     // The beats per minute the Default Tempo dialog ends with (the beat unit stays); nothing for Cancel.
     virtual std::optional<int> DefaultTempo(int /*beatsPerMinute*/) { return std::nullopt; }
+    // The values a palette tool's custom dialog (16431, 16497, 16503) ends with, edited in place; false for
+    // Cancel. `values` holds the five custom tool values.
+    virtual bool PaletteCustomValues(int /*command*/, std::array<std::uint16_t, 5>& /*values*/) { return false; }
 };
 
 }  // namespace corv

@@ -109,6 +109,12 @@ public:
     bool NewDocumentDialog() override { return newDocument; }
     std::vector<std::string> RecognitionPages() override { return pages; }
     std::optional<int> DefaultTempo(int) override { return tempo; }
+    bool PaletteCustomValues(int command, std::array<std::uint16_t, 5>& values) override {
+        customDialogs.emplace_back(command, values[0]);
+        if (restCount)
+            values[0] = *restCount;
+        return restCount.has_value();
+    }
 
     std::vector<std::string> messages;
     std::vector<std::string> proposals;
@@ -117,6 +123,8 @@ public:
     std::optional<std::string> openPath;
     std::vector<std::string> pages;
     std::optional<int> tempo;
+    std::vector<std::pair<int, int>> customDialogs;  // tool, rest count shown
+    std::optional<std::uint16_t> restCount;          // none: Cancel
     int messageAnswer = 1;
     bool newDocument = true;
 };
@@ -365,6 +373,43 @@ TEST_F(CCorvanelle4AppTest, PalettesAndToolBoxesAnswerTheViewMenu) {
     EXPECT_TRUE(app.Router().Route(kCmdResetToolsAndPalettes));
     EXPECT_TRUE(windows.Bar(0)->isVisible());
     EXPECT_FALSE(windows.Bar(4)->isVisible());
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppTest, PaletteContextMenuRecyclesABarAndCustomToolsAskTheirValues) {
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    QCoreApplication::processEvents();
+    CPaletteWindows& windows = *app.PaletteWindows();
+    app.Router().Route(kCmdViewFirstPalette + 5);  // View > Palettes > Tempo
+    ASSERT_TRUE(windows.Bar(5)->isVisible());
+    const QPoint tempoCorner = windows.Bar(5)->frameGeometry().topLeft();
+
+    app.SetPrefBool(kPrefRecyclePalettes, true);
+    windows.Bar(5)->RightClicked(QPoint(5, 5));
+    QMenu* menu = windows.OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(app.PaletteManager().RecycleSlot(), 0x4005);
+    QAction* dynamics = menu->actions()[4];
+    EXPECT_EQ(CCommandRouter::CommandOf(dynamics), kCmdViewFirstPalette + 4);
+    dynamics->trigger();
+    menu->hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(windows.Bar(5)->isVisible());
+    EXPECT_TRUE(windows.Bar(4)->isVisible());
+    EXPECT_EQ(windows.Bar(4)->frameGeometry().topLeft(), tempoCorner);
+
+    // The multiple-measure rest asks its count, 2 at first; the answer is kept for the next time.
+    script.restCount = 9;
+    EXPECT_TRUE(app.Router().Route(kToolMultiMeasureRest));
+    script.restCount.reset();
+    app.Router().Route(kToolQuarterNote);
+    app.Router().Route(kToolMultiMeasureRest);
+    EXPECT_EQ(script.customDialogs,
+              (std::vector<std::pair<int, int>>{{kToolMultiMeasureRest, 2}, {kToolMultiMeasureRest, 9}}));
+    EXPECT_EQ(app.PaletteManager().CustomValues()[0], 9);
     app.ExitInstance();
 }
 
