@@ -162,7 +162,7 @@ public:
     bool RunJukeboxDialog() override { return false; }
     void ShowJukebox() override {}
     void RunTaskWindow() override {}
-    ITransport* ActiveTransport() override { return nullptr; }
+    ITransport* ActiveTransport() override;
     // ITempoWordSink: the mini console's tempo slider, to the timer library when it is bound.
     void SendTempoWord(std::uint32_t word) override;
 
@@ -217,6 +217,9 @@ private:
     std::string m_notationProgram;
     CCursorLibrary m_cursors;
     std::unique_ptr<CMidiPlayback> m_playback;
+    // The mini console's buttons on the active score document (CCorvanelle4AppPlayback.cpp).
+    class CDocumentTransport;
+    std::shared_ptr<CDocumentTransport> m_transport;  // shared: its deleter is made where the class is complete
     CPaletteManager m_paletteManager;
     std::unique_ptr<CPaletteWindows> m_paletteWindows;
     std::unique_ptr<CMainFrameCommands> m_frameCommands;

@@ -5,6 +5,7 @@
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCVMiniConsole.h"
 #include "app/ui/CCVStatusBar.h"
+#include "app/ui/CCVToolBoxCtrl.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
@@ -77,6 +78,15 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     m_console->Create(kMiniConsole);
     m_console->setObjectName(QStringLiteral("miniconsole"));
     consoleBar->addWidget(m_console);
+    m_router.AddUpdater([this] {
+        m_console->UpdateCommandStates([this](CCVToolBoxCtrl& control) {
+            const CCmdUI state = m_router.Update(control.CommandId());
+            CCVToolCmdUI update(control);
+            update.Enable(state.IsEnabled());
+            if (state.Check() >= 0)
+                update.SetCheck(state.Check());
+        });
+    });
     MakeToolBox(kImageToolBox, "Image", {});
     addToolBar(Qt::LeftToolBarArea, MakeToolBox(kTaskToolBox, "Navigator",
                                                 {{"Open File", kCmdOpenFile},

@@ -7,6 +7,7 @@
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CCVMiniConsole.h"
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/CPaletteBar.h"
@@ -363,6 +364,12 @@ TEST_F(CCorvanelle4AppTest, PalettesAndToolBoxesAnswerTheViewMenu) {
     EXPECT_TRUE(app.Router().Route(kCmdViewMainToolBar));
     EXPECT_TRUE(main->isVisibleTo(app.MainFrame()));
     EXPECT_EQ(app.Router().Update(kCmdViewMainToolBar).Check(), 1);
+
+    // The mini console's buttons follow their commands: the active score plays from the console, not records.
+    app.Router().UpdateActions();
+    const auto& console = app.MainFrame()->MiniConsole()->Controls();
+    EXPECT_TRUE(console[2]->isEnabled());
+    EXPECT_FALSE(console[3]->isEnabled());
 
     const bool echo = app.GetSettingBool(kSettingEchoToOutputs);
     EXPECT_TRUE(app.Router().Route(kCmdEchoToOutputs));
