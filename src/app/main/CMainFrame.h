@@ -36,6 +36,8 @@ public:
 
     QMdiArea* MdiArea() const { return m_mdi; }
     CBarLayoutSlots& Layouts() { return m_layouts; }
+    // Puts back the standard tool-box arrangement of every document kind.
+    void ResetBarLayout() { m_layouts.Reset(); }
     QToolBar* ToolBox(int id) const;
     CCVStatusBar* StatusBar() const { return m_statusBar; }
     // The transport tool box inside the tool bar kMiniConsole.

@@ -90,7 +90,7 @@ void CMainFrameCommands::AddPaletteCommands() {
     On(kCmdPalettesReset, [this] { ResetPalettes(); });
     On(kCmdResetToolsAndPalettes, [this] {
         ResetPalettes();
-        m_frame.Layouts().Reset();
+        m_frame.ResetBarLayout();
     });
 }
 
