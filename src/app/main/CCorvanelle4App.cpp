@@ -1,12 +1,15 @@
 #include "app/main/CCorvanelle4App.h"
 
 #include "app/main/CAboutDlg.h"
+#include "app/main/AllDocuments.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/CMainFrameCommands.h"
 #include "app/main/CNewDocumentDialog.h"
 #include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
 #include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
+#include "app/main/PaletteCustomDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
@@ -14,9 +17,11 @@
 #include "app/shell/InstrumentTemplateNames.h"
 #include "app/shell/ShellStrings.h"
 #include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CCVMiniConsole.h"
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CPaletteWindows.h"
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
@@ -30,12 +35,14 @@
 #include "properties/AppPropertyDeclarations.h"
 #include "settings/FolderPaths.h"
 #include "settings/NewScoreSettings.h"
+#include "settings/ProfileValues.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -98,6 +105,7 @@ CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
                   chain.push_back(frame);
           if (ActiveDocument() != nullptr)
               chain.push_back(&m_documentCommands);
+          chain.push_back(m_frameCommands.get());
           chain.push_back(&m_appCommands);
           return chain;
       }) {
@@ -133,6 +141,8 @@ void CCorvanelle4App::ExitInstance() {
         ForgetPlayback(*entry->document);
     m_playback.reset();
     m_documents.clear();
+    m_frameCommands.reset();
+    m_paletteWindows.reset();
     m_mainFrame.reset();
     m_splash.reset();
 }
@@ -158,10 +168,6 @@ void CCorvanelle4App::SetUpCommands() {
     m_appCommands.On(kCmdTileWindows, [this] {
         if (m_mainFrame)
             m_mainFrame->MdiArea()->tileSubWindows();
-    });
-    m_appCommands.On(kCmdResetToolsAndPalettes, [this] {
-        if (m_mainFrame)
-            m_mainFrame->Layouts().Reset();
     });
     m_documentCommands.On(kCmdFileSave, [this] {
         if (CCorvanelle4Doc* document = ActiveDocument())
@@ -325,9 +331,65 @@ bool CCorvanelle4App::CreateMainWindow() {
         for (auto& entry : m_documents)
             if (!SaveModified(*entry->document))
                 return false;
+        m_paletteManager.ApplyPlacements(true);
+        if (m_settings)
+            WriteProfileBinaryById(*m_settings, kProfilePalettes, m_paletteManager.SavePlacements());
         return true;
     });
+
+    if (CCVMiniConsole* console = m_mainFrame->MiniConsole())
+        console->TempoSlider()->SetSink(this);
+    CPaletteWindows::TEnvironment environment;
+    environment.mainWindow = m_mainFrame.get();
+    environment.cursors = &m_cursors;
+    environment.message = [this](const std::string& text) {
+        m_boxes.Show(text, std::string(), EMessageIcon::Exclamation);
+    };
+    environment.customDialog = [this](int command, TCustomToolValues& values) {
+        if (m_script)
+            return m_script->PaletteCustomValues(command, values);
+        return RunPaletteCustomDialog(command, values, m_mainFrame.get());
+    };
+    environment.focusView = [this] {
+        if (QMdiSubWindow* window = m_mainFrame->MdiArea()->activeSubWindow())
+            window->setFocus();
+    };
+    TToolBoxServices services;
+    services.post = [this](int command) { PostCommand(command); };
+    services.send = [this](int command) { m_router.Route(command); };
+    m_paletteWindows = std::make_unique<CPaletteWindows>(services, environment);
+    if (!m_paletteManager.Create(*m_paletteWindows, *this))
+        return false;
+    m_paletteWindows->SetManager(&m_paletteManager);
+    std::optional<std::vector<std::uint8_t>> saved;
+    if (std::vector<std::uint8_t> bytes(4 * kPaletteBarCount);
+        m_settings && GetProfileBinaryById(*m_settings, kProfilePalettes, bytes))
+        saved = bytes;
+    m_paletteManager.LoadPlacements(saved);
+    // Every palette tool is a command: the manager selects it.
+    for (int tool = kFirstPaletteTool; tool <= kLastPaletteTool; ++tool)
+        m_appCommands.On(tool, [this, tool] { m_paletteManager.SelectPaletteTool(tool); });
+    m_frameCommands =
+        std::make_unique<CMainFrameCommands>(*m_mainFrame, m_mainFrame->MiniConsole(), m_paletteManager, *this, *this,
+                                             [this] { return CountDocuments(kDocKindScore) > 0; });
+    QObject::connect(m_mainFrame->MdiArea(), &QMdiArea::subWindowActivated, m_mainFrame.get(),
+                     [this](QMdiSubWindow*) { ActivePaletteDocumentChanged(); });
     return true;
+}
+
+void CCorvanelle4App::ActivePaletteDocumentChanged() {
+    CCorvanelle4Doc* document = ActiveDocument();
+    if (document != nullptr && document->IsScoreDocument())
+        m_paletteManager.SetCurrentState(document->GetPaletteState());
+    else if (CountDocuments(kDocKindScore) == 0)
+        m_paletteManager.SetCurrentState(nullptr);
+}
+
+std::vector<CCorvanelle4Doc*> CCorvanelle4App::AllDocuments() const {
+    std::vector<CCorvanelle4Doc*> documents;
+    for (const auto& entry : m_documents)
+        documents.push_back(entry->document.get());
+    return documents;
 }
 
 void CCorvanelle4App::LoadCustomInstrumentNames() {
@@ -562,8 +624,10 @@ void CCorvanelle4App::FrameClosed(CChildFrame* frame) {
     if (entry == nullptr)
         return;
     std::erase(entry->frames, frame);
-    if (entry->frames.empty())
+    if (entry->frames.empty()) {
         ForgetPlayback(*entry->document);
+        m_paletteManager.ReleaseState(entry->document->GetPaletteState());
+    }
     if (entry->frames.empty())
         std::erase_if(m_documents, [entry](const auto& e) { return e.get() == entry; });
     else
@@ -587,6 +651,8 @@ bool CCorvanelle4App::SaveModified(CCorvanelle4Doc& document) {
 }
 
 bool CCorvanelle4App::OnFileSave(CCorvanelle4Doc& document) {
+    if (document.GetPaletteState() == m_paletteManager.CurrentState())
+        m_paletteManager.SaveCurrentState();
     const bool saved = document.OnFileSave();
     if (TOpenDocument* entry = EntryOf(&document))
         UpdateTitles(*entry);
@@ -594,6 +660,8 @@ bool CCorvanelle4App::OnFileSave(CCorvanelle4Doc& document) {
 }
 
 bool CCorvanelle4App::OnFileSaveAs(CCorvanelle4Doc& document) {
+    if (document.GetPaletteState() == m_paletteManager.CurrentState())
+        m_paletteManager.SaveCurrentState();
     const bool saved = document.OnFileSaveAs();
     if (TOpenDocument* entry = EntryOf(&document))
         UpdateTitles(*entry);

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main/IFramePlayback.h"
+#include "app/shell/CPaletteManager.h"
 #include "app/shell/CStartup.h"
 #include "app/shell/IDocumentHost.h"
 #include "app/shell/PdfPrinters.h"
+#include "app/ui/CCVToolBoxSlider.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CCursorLibrary.h"
 #include "app/ui/CMessageBoxes.h"
@@ -30,12 +33,18 @@ class CChildFrame;
 class IAboutSound;
 class CCorvanelle4Doc;
 class CMainFrame;
+class CMainFrameCommands;
+class CPaletteWindows;
 class CMidiPlayback;
 class CScrollZoomView;
 class CSplash;
 class IDialogScript;
 
-class CCorvanelle4App : public IPropertiesOwner, public IStartupServices, public IDocumentHost {
+class CCorvanelle4App : public IPropertiesOwner,
+                        public IStartupServices,
+                        public IDocumentHost,
+                        public IFramePlayback,
+                        public ITempoWordSink {
 public:
     static constexpr int kRecentFileCount = 4;
     static constexpr std::int32_t kSettingStartCount = 0x92;
@@ -74,6 +83,9 @@ public:
     const std::string& NotationProgramCommand() const { return m_notationProgram; }
     // The palette tools' cursors, loaded at start-up.
     const CCursorLibrary& CursorLibrary() const { return m_cursors; }
+    // The symbol palettes: the tools' state and the bars that show it (null before the main window exists).
+    CPaletteManager& PaletteManager() { return m_paletteManager; }
+    CPaletteWindows* PaletteWindows() const { return m_paletteWindows.get(); }
 
     // Application commands (CCorvanelle4AppCommands.cpp).
     // The program preferences, opened on the page captioned by string `captionId` (-1: the first page).
@@ -143,6 +155,31 @@ public:
     void PostRecoverAutosave() override {}
     bool ShowTaskWindowOnStart() override { return GetPrefBool(kPrefShowTaskWindow); }
 
+    // IFramePlayback (CCorvanelle4AppPlayback.cpp). The device, VST, instrument and jukebox dialogs and the task
+    // window are not built yet: they answer as if cancelled.
+    void EnsurePlaybackWindow() override;
+    void StopPlayingOrRecording() override;
+    bool IsTimerLibraryBound() const override;
+    void AllNotesOff() override;
+    void ApplyEcho() override;
+    void SwitchEchoOff() override;
+    bool RunMidiDeviceDialog() override { return false; }
+    void ReassignAllInstruments() override;
+    void RunVstSetupDialog(int& /*playThroughVst*/) override {}
+    void RecalcAllScores() override;
+    bool HasPluginHost() const override { return false; }
+    bool IsPluginEditorOpen() const override { return false; }
+    void SetPluginEditorOpen(bool /*open*/) override {}
+    void RunInstrumentSettings() override {}
+    bool IsJukeboxOpen() const override { return false; }
+    void RaiseJukebox() override {}
+    bool RunJukeboxDialog() override { return false; }
+    void ShowJukebox() override {}
+    void RunTaskWindow() override {}
+    ITransport* ActiveTransport() override;
+    // ITempoWordSink: the mini console's tempo slider, to the timer library when it is bound.
+    void SendTempoWord(std::uint32_t word) override;
+
 private:
     struct TOpenDocument;
 
@@ -176,6 +213,9 @@ private:
     TPreferencesDialogHooks PreferencesHooks(std::function<void(int)> sendCommand);
     // Sets setting `id` to `value` and updates the documents, only when it changes.
     void SetDisplaySetting(std::int32_t id, std::int32_t value);
+    // The palettes follow the active document's palette state.
+    void ActivePaletteDocumentChanged();
+    std::vector<CCorvanelle4Doc*> AllDocuments() const;
 
     IDialogScript* m_script;
     std::unique_ptr<CIniSettingsStore> m_settings;
@@ -200,6 +240,12 @@ private:
     std::string m_notationProgram;
     CCursorLibrary m_cursors;
     std::unique_ptr<CMidiPlayback> m_playback;
+    // The mini console's buttons on the active score document (CCorvanelle4AppPlayback.cpp).
+    class CDocumentTransport;
+    std::shared_ptr<CDocumentTransport> m_transport;  // shared: its deleter is made where the class is complete
+    CPaletteManager m_paletteManager;
+    std::unique_ptr<CPaletteWindows> m_paletteWindows;
+    std::unique_ptr<CMainFrameCommands> m_frameCommands;
     bool m_exited = false;
     // The tick count (milliseconds) when start-up began, for the About box's running time.
     std::uint32_t m_startTicks = 0;

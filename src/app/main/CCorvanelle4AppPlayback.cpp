@@ -7,9 +7,11 @@
 
 #include <filesystem>
 
+#include "app/main/AllDocuments.h"
 #include "app/main/CCorvanelle4App.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
+#include "app/ui/CCVMiniConsole.h"
 #include "midi/CMidi.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
@@ -92,6 +94,80 @@ void CCorvanelle4App::SetUpPlaybackCommands() {
             m_playback->GetPlayController(model)->Reset();
         },
         [this](CCmdUI& state) { state.Enable(m_playback && m_playback->IsPlaying()); });
+}
+
+// To the beginning, Play/Pause and Stop act as the Playback menu's commands on the active document; recording
+// from the console waits for the recording commands.
+class CCorvanelle4App::CDocumentTransport : public ITransport {
+public:
+    explicit CDocumentTransport(CCorvanelle4App& app) : m_app(app) {}
+    void Rewind() override {
+        CCorvanelle4Doc* document = m_app.ActiveDocument();
+        if (!m_app.m_playback || document == nullptr || document->GetMidi() == nullptr)
+            return;
+        CMidi& model = *document->GetMidi();
+        if (m_app.m_playback->IsPlaying() && m_app.m_playback->GetAttachedModel() == &model)
+            m_app.m_playback->GoToTime(0);
+        else
+            m_app.m_playback->GetPlayController(model)->Reset();
+    }
+    void Stop() override { m_app.m_router.Route(kCmdPlaybackStop); }
+    void PlayPause() override { m_app.m_router.Route(kCmdPlaybackPlayPause); }
+    void Record() override {}
+    bool CanRecord() const override { return false; }
+
+private:
+    CCorvanelle4App& m_app;
+};
+
+ITransport* CCorvanelle4App::ActiveTransport() {
+    const CCorvanelle4Doc* document = ActiveDocument();
+    if (document == nullptr || !document->IsScoreDocument())
+        return nullptr;
+    if (!m_transport)
+        m_transport = std::make_shared<CDocumentTransport>(*this);
+    return m_transport.get();
+}
+
+void CCorvanelle4App::EnsurePlaybackWindow() {
+    if (!m_playback)
+        CreatePlayback();
+}
+
+void CCorvanelle4App::StopPlayingOrRecording() {
+    if (m_playback && (m_playback->IsPlaying() || m_playback->IsRecording()))
+        m_playback->Stop();
+}
+
+bool CCorvanelle4App::IsTimerLibraryBound() const {
+    return m_playback && m_playback->IsTimerLibraryLoaded();
+}
+
+void CCorvanelle4App::AllNotesOff() {
+    if (IsTimerLibraryBound())
+        m_playback->Library().AllNotesOff();
+}
+
+void CCorvanelle4App::ApplyEcho() {
+    ApplyEchoSetting();
+}
+
+void CCorvanelle4App::SwitchEchoOff() {
+    if (m_playback)
+        m_playback->StopEcho();
+}
+
+void CCorvanelle4App::SendTempoWord(std::uint32_t word) {
+    if (IsTimerLibraryBound())
+        m_playback->Library().MidiMessage(word, -1);
+}
+
+void CCorvanelle4App::ReassignAllInstruments() {
+    corv::ReassignAllInstruments(AllDocuments(), m_playback ? m_playback->DeviceManager() : nullptr, {});
+}
+
+void CCorvanelle4App::RecalcAllScores() {
+    corv::RecalcAllScores(AllDocuments());
 }
 
 }  // namespace corv

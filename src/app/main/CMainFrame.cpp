@@ -1,8 +1,11 @@
 #include "app/main/CMainFrame.h"
 
 #include "app/shell/CommandIds.h"
+#include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CCVMiniConsole.h"
 #include "app/ui/CCVStatusBar.h"
+#include "app/ui/CCVToolBoxCtrl.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
@@ -34,6 +37,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     };
     for (const auto& [text, id] : fileItems)
         m_router.Bind(file->addAction(QString::fromUtf8(text)), id);
+    m_router.Bind(file->addAction(QStringLiteral("Show &Task Window\tCtrl+W")), kCmdShowTaskWindow);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     const std::pair<const char*, int> editItems[] = {
         {"&Undo\tCtrl+Z", kCmdEditUndo},
@@ -48,6 +52,19 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
     m_router.Bind(playback->addAction(QStringLiteral("&Play/Pause\tSpace")), kCmdPlaybackPlayPause);
     m_router.Bind(playback->addAction(QStringLiteral("&Stop")), kCmdPlaybackStop);
+    playback->addSeparator();
+    const std::pair<const char*, int> playbackItems[] = {
+        {"&Midi Devices...", kCmdMidiDevices},
+        {"MIDI &Panic", kCmdMidiPanic},
+        {"&VST Playback Setup...", kCmdVstPlaybackSetup},
+        {"Open VST plugin editor", kCmdVstEditor},
+        {"Echo recorded events to output devices", kCmdEchoToOutputs},
+        {"&Instrument Settings...", kCmdInstrumentSettings},
+        {"&Jukebox...", kCmdJukebox},
+    };
+    for (const auto& [text, id] : playbackItems)
+        m_router.Bind(playback->addAction(QString::fromUtf8(text)), id);
+    connect(playback, &QMenu::aboutToShow, this, [this] { m_router.UpdateActions(); });
     AddHelpMenu();
 
     MakeToolBox(kMainToolBox, "Main",
@@ -59,7 +76,23 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
                  {"Reset Tools and Palettes", kCmdResetToolsAndPalettes},
                  {"Tile Windows", kCmdTileWindows}});
     MakeToolBox(kScoreToolBox, "DIZ", {});
-    MakeToolBox(kMiniConsole, "Mini Console", {});
+    QToolBar* consoleBar = MakeToolBox(kMiniConsole, "Mini Console", {});
+    TToolBoxServices consoleServices;
+    consoleServices.post = [this](int command) { Post([this, command] { m_router.Route(command); }); };
+    consoleServices.send = [this](int command) { m_router.Route(command); };
+    m_console = new CCVMiniConsole(consoleServices, nullptr, consoleBar);
+    m_console->Create(kMiniConsole);
+    m_console->setObjectName(QStringLiteral("miniconsole"));
+    consoleBar->addWidget(m_console);
+    m_router.AddUpdater([this] {
+        m_console->UpdateCommandStates([this](CCVToolBoxCtrl& control) {
+            const CCmdUI state = m_router.Update(control.CommandId());
+            CCVToolCmdUI update(control);
+            update.Enable(state.IsEnabled());
+            if (state.Check() >= 0)
+                update.SetCheck(state.Check());
+        });
+    });
     MakeToolBox(kImageToolBox, "Image", {});
     addToolBar(Qt::LeftToolBarArea, MakeToolBox(kTaskToolBox, "Navigator",
                                                 {{"Open File", kCmdOpenFile},
@@ -121,8 +154,29 @@ void CMainFrame::AddViewMenu() {
     m_router.Bind(panes->addAction(QStringLiteral("View TIFF and DIZ")), kCmdViewImageAndScore);
     m_router.Bind(panes->addAction(QStringLiteral("View TIFF only")), kCmdViewImageOnly);
     m_router.Bind(panes->addAction(QStringLiteral("View DIZ only")), kCmdViewScoreOnly);
+    view->addSeparator();
+    const std::pair<const char*, int> bars[] = {
+        {"&Navigator", kCmdViewNavigator},      {"&Image Toolbar", kCmdViewImageToolBar},
+        {"&Main Toolbar", kCmdViewMainToolBar}, {"&Corvanelle Toolbar", kCmdViewScoreToolBar},
+        {"Mini &Console", kCmdViewMiniConsole},
+    };
+    for (const auto& [text, id] : bars)
+        m_router.Bind(view->addAction(QString::fromUtf8(text)), id);
+    QMenu* palettes = view->addMenu(QStringLiteral("&Palettes"));
+    for (int bar = 0; bar < kPaletteBarCount; ++bar) {
+        QString text = QString::fromUtf8(PaletteBars()[static_cast<std::size_t>(bar)].title).replace('&', "&&");
+        if (bar == 0)
+            text += QStringLiteral("\tF2");
+        m_router.Bind(palettes->addAction(text), kCmdViewFirstPalette + bar);
+    }
+    palettes->addSeparator();
+    m_router.Bind(palettes->addAction(QStringLiteral("Show &All")), kCmdPalettesShowAll);
+    m_router.Bind(palettes->addAction(QStringLiteral("&Hide All")), kCmdPalettesHideAll);
+    m_router.Bind(palettes->addAction(QStringLiteral("&Recycle")), kCmdPalettesRecycle);
+    m_router.Bind(palettes->addAction(QStringLiteral("R&eset")), kCmdPalettesReset);
+    m_router.Bind(view->addAction(QStringLiteral("Reset Tools and Palettes\tF1")), kCmdResetToolsAndPalettes);
     // The marks follow the active window before the menu opens, not only when the program is idle.
-    for (QMenu* menu : {zoom, split, midi, panes})
+    for (QMenu* menu : {view, zoom, split, midi, panes, palettes})
         connect(menu, &QMenu::aboutToShow, this, [this] { m_router.UpdateActions(); });
 }
 

@@ -16,6 +16,7 @@ class QToolBar;
 
 namespace corv {
 
+class CCVMiniConsole;
 class CCVStatusBar;
 class CChildFrame;
 class CCommandRouter;
@@ -35,8 +36,12 @@ public:
 
     QMdiArea* MdiArea() const { return m_mdi; }
     CBarLayoutSlots& Layouts() { return m_layouts; }
+    // Puts back the standard tool-box arrangement of every document kind.
+    void ResetBarLayout() { m_layouts.Reset(); }
     QToolBar* ToolBox(int id) const;
     CCVStatusBar* StatusBar() const { return m_statusBar; }
+    // The transport tool box inside the tool bar kMiniConsole.
+    CCVMiniConsole* MiniConsole() const { return m_console; }
     void AddChild(CChildFrame* frame);
     // A document of the kind (0 none, 1 score, 2 MIDI, 4 image) became active; `secondMode` picks kind 5.
     void UpdateToolbarsForDocKind(int documentKind, bool secondMode);
@@ -56,7 +61,7 @@ private:
     std::vector<std::uint8_t> CaptureLayout() override;
     void RestoreLayout(const std::vector<std::uint8_t>& layout) override;
     void ShowBarsForKind(int kind) override;
-    // View > Zoom, Split screen and View Panes.
+    // View > Zoom, Split screen, View Panes, the tool boxes and Palettes.
     void AddViewMenu();
     void AddHelpMenu();
     QToolBar* MakeToolBox(int id, const char* title, std::initializer_list<std::pair<const char*, int>> buttons);
@@ -64,6 +69,7 @@ private:
     CCommandRouter& m_router;
     QMdiArea* m_mdi;
     CCVStatusBar* m_statusBar = nullptr;
+    CCVMiniConsole* m_console = nullptr;
     std::map<int, QToolBar*> m_toolBoxes;
     CBarLayoutSlots m_layouts;
     std::function<bool()> m_closeQuery;

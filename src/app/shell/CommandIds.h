@@ -48,6 +48,30 @@ constexpr int kCmdMidiVelocityAsPercent = 22415;
 constexpr int kCmdInstallPdfDriverFirst = 33221;
 constexpr int kCmdInstallPdfDriverLast = 33223;
 
+// The main window's own commands: its tool boxes, the palettes, the transport and the playback set-up.
+constexpr int kCmdViewNavigator = 32912;
+constexpr int kCmdViewImageToolBar = 32799;
+constexpr int kCmdViewMainToolBar = 59392;
+constexpr int kCmdViewScoreToolBar = 32838;
+constexpr int kCmdViewMiniConsole = 32935;
+constexpr int kCmdViewFirstPalette = 16384;  // View > Palettes > Notes and the six after: bar id 0x4000 + i
+constexpr int kCmdPalettesShowAll = 32897;
+constexpr int kCmdPalettesHideAll = 32898;
+constexpr int kCmdPalettesRecycle = 99;
+constexpr int kCmdPalettesReset = 32877;
+constexpr int kCmdTransportToBeginning = 1171;
+constexpr int kCmdTransportStop = 1172;
+constexpr int kCmdTransportPlayPause = 1173;
+constexpr int kCmdTransportRecord = 1174;
+constexpr int kCmdTempoSlider = 1175;
+constexpr int kCmdEchoToOutputs = 22452;
+constexpr int kCmdMidiDevices = 22433;
+constexpr int kCmdMidiPanic = 22444;
+constexpr int kCmdVstPlaybackSetup = 22443;
+constexpr int kCmdVstEditor = 32809;
+constexpr int kCmdInstrumentSettings = 22468;
+constexpr int kCmdJukebox = 22445;
+
 // One-shot requests a command leaves for the document it is about to create or open.
 namespace RequestFlags {
 constexpr std::uint32_t kRecognize = 0x1;

@@ -71,6 +71,8 @@ void CCommandRouter::UpdateActions() {
         if (state.Text())
             action->setText(QString::fromStdString(*state.Text()));
     }
+    for (const auto& updater : m_updaters)
+        updater();
 }
 
 void CCommandRouter::StartIdleUpdates(QObject* owner) {

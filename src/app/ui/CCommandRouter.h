@@ -87,12 +87,16 @@ public:
     // The command a bound action sends, 0 for an action that was never bound.
     static int CommandOf(const QAction* action);
     void UpdateActions();
+    // Runs after the bound actions on every UpdateActions: controls that are not actions (tool-box buttons)
+    // follow their commands' states here.
+    void AddUpdater(std::function<void()> updater) { m_updaters.push_back(std::move(updater)); }
     // The idle driver: updates the bound actions whenever the event loop has gone idle (a zero timer).
     void StartIdleUpdates(QObject* owner);
 
 private:
     ChainProvider m_chain;
     std::vector<std::pair<QAction*, int>> m_actions;
+    std::vector<std::function<void()>> m_updaters;
 };
 
 }  // namespace corv

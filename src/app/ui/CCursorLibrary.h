@@ -16,6 +16,7 @@ public:
     // start-up reports before going on.
     bool Load(const std::filesystem::path& folder);
     bool IsLoaded() const { return !m_cursors.empty(); }
+    bool Has(int id) const { return m_cursors.count(id) != 0; }
     // The cursor of this id, or the arrow when the library lacks it or was not loaded.
     QCursor Cursor(int id) const;
 

@@ -3,6 +3,8 @@
 // file dialogs and the New Document dialog. When the application has a script, no such window is shown and the
 // script's answer is used; without one the real window runs. Tests own the script.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ public:
     virtual std::optional<std::string> PdfPrinter() { return std::nullopt; }
     // A file or web address the program asks the desktop to open; with a script nothing is opened.
     virtual void ShellOpen(const std::string& /*target*/) {}
+    // The values a palette tool's custom dialog (16431, 16497, 16503) ends with, edited in place; false for
+    // Cancel. `values` holds the five custom tool values.
+    virtual bool PaletteCustomValues(int /*command*/, std::array<std::uint16_t, 5>& /*values*/) { return false; }
 };
 
 }  // namespace corv

@@ -2,14 +2,19 @@
 
 #include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/CMainFrameCommands.h"
 #include "app/main/CSplash.h"
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CPaletteManager.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/ShellStrings.h"
 #include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CCVMiniConsole.h"
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/CPropertiesDialog.h"
+#include "app/ui/CPaletteBar.h"
+#include "app/ui/CPaletteWindows.h"
 #include "app/ui/CScrollZoomView.h"
 #include "app/ui/CSingleInstance.h"
 #include "app/ui/IDialogScript.h"
@@ -122,6 +127,12 @@ public:
     std::optional<int> DefaultTempo(int) override { return tempo; }
     std::optional<std::string> PdfPrinter() override { return pdfPrinter; }
     void ShellOpen(const std::string& target) override { opened.push_back(target); }
+    bool PaletteCustomValues(int command, std::array<std::uint16_t, 5>& values) override {
+        customDialogs.emplace_back(command, values[0]);
+        if (restCount)
+            values[0] = *restCount;
+        return restCount.has_value();
+    }
 
     std::vector<std::string> messages;
     std::vector<std::string> proposals;
@@ -130,6 +141,8 @@ public:
     std::optional<std::string> openPath;
     std::vector<std::string> pages;
     std::optional<int> tempo;
+    std::vector<std::pair<int, int>> customDialogs;  // tool, rest count shown
+    std::optional<std::uint16_t> restCount;          // none: Cancel
     int messageAnswer = 1;
     bool newDocument = true;
     std::optional<std::string> pdfPrinter;
@@ -356,6 +369,161 @@ TEST_F(CCorvanelle4AppTest, EachDocumentKindGetsBackItsToolBoxArrangement) {
     EXPECT_FALSE(image->isVisibleTo(&frame));
     frame.Layouts().Reset();
     EXPECT_TRUE(image->isVisibleTo(&frame)) << "reset puts the standard arrangement back";
+}
+
+// The selected palette tools, as the manager holds them.
+std::set<int> SelectedTools(const CPaletteManager& palettes) {
+    std::set<int> selected;
+    for (int tool = kFirstPaletteTool; tool <= kLastPaletteTool; ++tool)
+        if (palettes.IsToolSelected(tool))
+            selected.insert(tool);
+    return selected;
+}
+
+TEST_F(CCorvanelle4AppTest, PalettesAndToolBoxesAnswerTheViewMenu) {
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    QCoreApplication::processEvents();
+    CPaletteManager& palettes = app.PaletteManager();
+    CPaletteWindows& windows = *app.PaletteWindows();
+    EXPECT_TRUE(palettes.IsOpen()) << "a score document is active";
+    EXPECT_TRUE(windows.Bar(0)->isVisible());
+    EXPECT_FALSE(windows.Bar(4)->isVisible());
+
+    EXPECT_TRUE(app.Router().Route(kCmdPalettesShowAll));
+    for (int bar = 0; bar < kPaletteBarCount; ++bar)
+        EXPECT_TRUE(windows.Bar(bar)->isVisible()) << bar;
+    EXPECT_TRUE(app.Router().Route(kCmdViewFirstPalette + 4));  // View > Palettes > Dynamics
+    EXPECT_FALSE(windows.Bar(4)->isVisible());
+    app.Router().UpdateActions();
+    const QMenu* menu = FindMenuWithCommand(app.MainFrame()->menuBar(), kCmdViewFirstPalette);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    EXPECT_FALSE(menu->actions()[4]->isChecked());
+
+    // A tool chosen by its command shows its palette and checks its button.
+    EXPECT_TRUE(app.Router().Route(16513));  // "Forte"
+    EXPECT_TRUE(windows.Bar(4)->isVisible());
+    EXPECT_TRUE(windows.Bar(4)->FindButton(16513)->IsChecked());
+
+    QToolBar* main = app.MainFrame()->ToolBox(CMainFrame::kMainToolBox);
+    main->hide();
+    EXPECT_TRUE(app.Router().Route(kCmdViewMainToolBar));
+    EXPECT_TRUE(main->isVisibleTo(app.MainFrame()));
+    EXPECT_EQ(app.Router().Update(kCmdViewMainToolBar).Check(), 1);
+
+    // The mini console's buttons follow their commands: the active score plays from the console, not records.
+    app.Router().UpdateActions();
+    const auto& console = app.MainFrame()->MiniConsole()->Controls();
+    EXPECT_TRUE(console[2]->isEnabled());
+    EXPECT_FALSE(console[3]->isEnabled());
+
+    const bool echo = app.GetSettingBool(kSettingEchoToOutputs);
+    EXPECT_TRUE(app.Router().Route(kCmdEchoToOutputs));
+    EXPECT_NE(app.GetSettingBool(kSettingEchoToOutputs), echo);
+
+    EXPECT_TRUE(app.Router().Route(kCmdPalettesHideAll));
+    EXPECT_FALSE(windows.Bar(0)->isVisible());
+    EXPECT_TRUE(app.Router().Route(kCmdResetToolsAndPalettes));
+    EXPECT_TRUE(windows.Bar(0)->isVisible());
+    EXPECT_FALSE(windows.Bar(4)->isVisible());
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppTest, PaletteContextMenuRecyclesABarAndCustomToolsAskTheirValues) {
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    QCoreApplication::processEvents();
+    CPaletteWindows& windows = *app.PaletteWindows();
+    app.Router().Route(kCmdViewFirstPalette + 5);  // View > Palettes > Tempo
+    ASSERT_TRUE(windows.Bar(5)->isVisible());
+    const QPoint tempoCorner = windows.Bar(5)->frameGeometry().topLeft();
+
+    app.SetPrefBool(kPrefRecyclePalettes, true);
+    windows.Bar(5)->RightClicked(QPoint(5, 5));
+    QMenu* menu = windows.OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(app.PaletteManager().RecycleSlot(), 0x4005);
+    QAction* dynamics = menu->actions()[4];
+    EXPECT_EQ(CCommandRouter::CommandOf(dynamics), kCmdViewFirstPalette + 4);
+    dynamics->trigger();
+    menu->hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(windows.Bar(5)->isVisible());
+    EXPECT_TRUE(windows.Bar(4)->isVisible());
+    EXPECT_EQ(windows.Bar(4)->frameGeometry().topLeft(), tempoCorner);
+
+    // The multiple-measure rest asks its count, 2 at first; the answer is kept for the next time.
+    script.restCount = 9;
+    EXPECT_TRUE(app.Router().Route(kToolMultiMeasureRest));
+    script.restCount.reset();
+    app.Router().Route(kToolQuarterNote);
+    app.Router().Route(kToolMultiMeasureRest);
+    EXPECT_EQ(script.customDialogs,
+              (std::vector<std::pair<int, int>>{{kToolMultiMeasureRest, 2}, {kToolMultiMeasureRest, 9}}));
+    EXPECT_EQ(app.PaletteManager().CustomValues()[0], 9);
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppTest, EachScoreKeepsItsPaletteStateAcrossSwitchesAndFiles) {
+    const fs::path first = folder / "First.diz";
+    const fs::path second = folder / "Second.diz";
+    fs::copy_file(kSong, first);
+    fs::copy_file(kSong, second);
+    const auto activate = [](CCorvanelle4App& app, int index) {
+        QMdiArea& area = *app.MainFrame()->MdiArea();
+        for (QMdiSubWindow* window : area.subWindowList())
+            if (dynamic_cast<CDIZFrame*>(window) != nullptr && app.ActiveDocument() != app.DocumentAt(index)) {
+                area.setActiveSubWindow(window);
+                QCoreApplication::processEvents();
+            }
+        return app.ActiveDocument() == app.DocumentAt(index);
+    };
+    {
+        CCorvanelle4App app(&script);
+        ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, first.string()}));
+        app.SetPrefBool(kPrefNimblePalettes, true);
+        ASSERT_NE(app.OpenDocument(second.string()), nullptr);
+        QCoreApplication::processEvents();
+        CPaletteManager& palettes = app.PaletteManager();
+        ASSERT_TRUE(activate(app, 0));
+        app.Router().Route(16404);
+        ASSERT_TRUE(activate(app, 1));
+        app.Router().Route(16456);
+        palettes.SetEditModeFlags(kExclusiveModes, kModeDelete);
+        ASSERT_TRUE(activate(app, 0));
+        EXPECT_EQ(SelectedTools(palettes), std::set<int>{16404});
+        EXPECT_EQ(palettes.EditMode() & kExclusiveModes, kModeInsert);
+        ASSERT_TRUE(activate(app, 1));
+        EXPECT_EQ(SelectedTools(palettes), std::set<int>{16456});
+        EXPECT_EQ(palettes.EditMode() & kExclusiveModes, kModeDelete);
+        for (int index : {0, 1}) {
+            ASSERT_TRUE(activate(app, index));
+            app.DocumentAt(index)->SetModifiedFlag(true);
+            EXPECT_TRUE(app.Router().Route(kCmdFileSave));
+        }
+        app.ExitInstance();
+    }
+    CCorvanelle4App again(&script);
+    ASSERT_TRUE(again.InitInstance({EStartCommand::OpenFile, first.string()}));
+    again.SetPrefBool(kPrefNimblePalettes, true);
+    ASSERT_NE(again.OpenDocument(second.string()), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(activate(again, 0));
+    EXPECT_EQ(SelectedTools(again.PaletteManager()), std::set<int>{16404});
+    ASSERT_TRUE(activate(again, 1));
+    EXPECT_EQ(SelectedTools(again.PaletteManager()), std::set<int>{16456});
+    EXPECT_EQ(again.PaletteManager().EditMode() & kExclusiveModes, kModeDelete);
+
+    // With the preference off a switch changes nothing.
+    again.SetPrefBool(kPrefNimblePalettes, false);
+    ASSERT_TRUE(activate(again, 0));
+    EXPECT_EQ(SelectedTools(again.PaletteManager()), std::set<int>{16456});
+    again.ExitInstance();
 }
 
 TEST_F(CCorvanelle4AppTest, UnreadableFileOnTheCommandLineEndsStartUpWithAMessage) {
