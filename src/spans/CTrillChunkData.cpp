@@ -33,36 +33,12 @@ void CTrillChunkData::SetAccidental(int accidental) {
     RefreshTwin();
 }
 
-void CTrillChunkData::MemberJoined(CStemChunk& chord) {
-    TellTwin(chord, true);
-}
-
-void CTrillChunkData::MemberLeft(CStemChunk& chord) {
-    TellTwin(chord, false);
-}
-
-void CTrillChunkData::TellTwin(const CStemChunk& chord, bool joined) const {
-    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
-    if (!twin)
-        return;
-    for (CNoteChunk* note : chord.GetNotes()) {
-        if (!note->GetMidiObject())
-            continue;
-        if (joined)
-            twin->AddNote(note->GetMidiObject());
-        else
-            twin->RemoveNote(note->GetMidiObject());
-    }
-    const CMeasure* measure = chord.GetMeasure();
-    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
-}
-
 void CTrillChunkData::RefillMidiTwin() const {
     INoteGroupTwin* twin = NoteGroupTwinOf(*this);
     if (!twin)
         return;
     twin->ClearNotes();
-    for (const CStemChunk* chord : GetMembers()) {
+    for (const CStemChunk* chord : GetAssociatedStems()) {
         for (CNoteChunk* note : chord->GetNotes()) {
             if (note->GetMidiObject())
                 twin->AddNote(note->GetMidiObject());

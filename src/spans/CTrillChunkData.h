@@ -57,15 +57,8 @@ public:
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
-    // The twin takes or drops the MIDI notes of the chord's heads, lowest first, and hears the chord's MIDI
-    // measure.
-    void MemberJoined(CStemChunk& chord) override;
-    void MemberLeft(CStemChunk& chord) override;
 
 private:
-    // The twin, when there is one, takes (joined) or drops the MIDI notes of the chord's heads.
-    void TellTwin(const CStemChunk& chord, bool joined) const;
-
     int m_value = kDefaultValue;  // as stored, written back unchanged
     int m_accidental = 0;
 };
