@@ -10,7 +10,6 @@
 #include "model/IMidiSystemClock.h"
 #include "platform/CodePage.h"
 #include "spans/INoteGroupTwin.h"
-#include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -101,22 +100,12 @@ void CTempoChunkData::ForgetMember(CChunk& member) {
 }
 
 void CTempoChunkData::TellTwinAboutEvent(const CVerticalEventChunk& event, bool joined) const {
-    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
-    if (!twin)
-        return;
+    std::vector<const CStemChunk*> chords;
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-        const auto* stem = dynamic_cast<const CStemChunk*>(event.GetVoiceChunk(slot));
-        for (CNoteChunk* note : stem ? stem->GetNotes() : std::vector<CNoteChunk*>{}) {
-            if (!note->GetMidiObject())
-                continue;
-            if (joined)
-                twin->AddNote(note->GetMidiObject());
-            else
-                twin->RemoveNote(note->GetMidiObject());
-        }
+        if (const auto* chord = dynamic_cast<const CStemChunk*>(event.GetVoiceChunk(slot)))
+            chords.push_back(chord);
     }
-    const CMeasure* measure = MeasureOfChunk(&event);
-    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
+    TellNoteGroupTwin(*this, chords, MeasureOfChunk(&event), joined);
 }
 
 std::int32_t CTempoChunkData::GetStartTick() const {

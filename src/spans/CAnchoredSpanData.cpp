@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "base/CDizReadStream.h"
-#include "base/ScoreKinds.h"
 #include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -43,6 +43,24 @@ CMeasure* StepAlong(CMeasure* measure, std::int32_t& position) {
 
 INoteGroupTwin* NoteGroupTwinOf(const CScoreSyncObject& object) {
     return dynamic_cast<INoteGroupTwin*>(object.GetMidiObject());
+}
+
+void TellNoteGroupTwin(const CScoreSyncObject& marking, std::span<const CStemChunk* const> chords,
+                       const CMeasure* measure, bool joined) {
+    INoteGroupTwin* twin = NoteGroupTwinOf(marking);
+    if (!twin)
+        return;
+    for (const CStemChunk* chord : chords) {
+        for (CNoteChunk* note : chord->GetNotes()) {
+            if (!note->GetMidiObject())
+                continue;
+            if (joined)
+                twin->AddNote(note->GetMidiObject());
+            else
+                twin->RemoveNote(note->GetMidiObject());
+        }
+    }
+    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
 }
 
 int CAnchoredSpanData::ReadVoice(CDizReadStream& in) {
@@ -122,19 +140,8 @@ void CAnchoredSpanData::ReleaseMembers() {
 }
 
 void CAnchoredSpanData::TellTwinAboutChord(const CStemChunk& chord, bool joined) const {
-    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
-    if (!twin)
-        return;
-    for (CNoteChunk* note : chord.GetNotes()) {
-        if (!note->GetMidiObject())
-            continue;
-        if (joined)
-            twin->AddNote(note->GetMidiObject());
-        else
-            twin->RemoveNote(note->GetMidiObject());
-    }
-    const CMeasure* measure = chord.GetMeasure();
-    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
+    const CStemChunk* chords[] = {&chord};
+    TellNoteGroupTwin(*this, chords, chord.GetMeasure(), joined);
 }
 
 bool CAnchoredSpanData::StartsAtEvent(const CVerticalEventChunk& event) const {

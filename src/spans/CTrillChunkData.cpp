@@ -1,12 +1,16 @@
 #include "spans/CTrillChunkData.h"
 
+#include <cstdlib>
+
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "layout/CScorePainter.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "spans/INoteGroupTwin.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -31,6 +35,23 @@ void CTrillChunkData::SetValue(int value) {
 void CTrillChunkData::SetAccidental(int accidental) {
     m_accidental = accidental & 0xFF;
     RefreshTwin();
+}
+
+bool CTrillChunk::SetAccidentalWithUndo(COperationRecorder* recorder, int accidental) {
+    auto* data = dynamic_cast<CTrillChunkData*>(GetData());
+    return data && data->SetAccidentalWithUndo(recorder, accidental);
+}
+
+void CTrillChunkData::SnapToEvent() {
+    CLongChunkEnd* start = GetStartAnchor();
+    CMeasure* measure = MeasureOfChunk(start);
+    const CVerticalEventChunk* event = measure ? measure->FindNearestVerticalEvent(start->GetPosition(), 0) : nullptr;
+    if (!event || std::abs(std::int64_t{event->GetPosition()} - start->GetPosition()) > measure->GetHeadWidthPosition())
+        return;
+    start->SetPosition(event->GetPosition() - 1);
+    if (CLongChunkEnd* end = GetEndAnchor(); end && MeasureOfChunk(end) == measure)
+        end->SetPosition(event->GetPosition() + 1);
+    measure->SortChunks();
 }
 
 void CTrillChunkData::RefillMidiTwin() const {

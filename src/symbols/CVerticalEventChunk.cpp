@@ -27,8 +27,8 @@ constexpr int kSlotRow = 2;
 
 // The markings over the event's measure look at the notes they cover again.
 void CoveredNotesMayHaveChanged(const CVerticalEventChunk& event) {
-    const auto* measure = event.GetMeasure() ? dynamic_cast<const CMeasure*>(&event.GetMeasure()->GetMeasureObject())
-                                             : nullptr;
+    const auto* measure =
+        event.GetMeasure() ? dynamic_cast<const CMeasure*>(&event.GetMeasure()->GetMeasureObject()) : nullptr;
     if (measure)
         measure->CoveredNotesMayHaveChanged();
 }

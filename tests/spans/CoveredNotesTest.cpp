@@ -151,16 +151,22 @@ TEST_F(CoveredNotesTest, MarkingsListTheNotesBetweenTheirAnchorsThroughEveryEdit
     const std::vector<TStep> steps = {
         {"inserting a chord into a new event late in the first bar",
          [&] {
-             auto* event = dynamic_cast<CVerticalEventChunk*>(InsertMeasureChunk(
-                 &Recorder(), Bar(0, 0), kVerticalEventKind, Recorder().NewObjectId(), 0x6000, {}));
+             auto* event = dynamic_cast<CVerticalEventChunk*>(
+                 InsertMeasureChunk(&Recorder(), Bar(0, 0), kVerticalEventKind, Recorder().NewObjectId(), 0x6000, {}));
              return event && event->InsertDurationChunkWithUndo(&Recorder(), kStemKind, 1, CDurationChunk::kQuarter);
          },
-         "0:3000 0:5000 0:6000 1:1000 1:3000", {}},
+         "0:3000 0:5000 0:6000 1:1000 1:3000",
+         {}},
         {"moving the first event of the second bar past the end anchor",
-         [&] { return EventAt(0, 1, 0x1000)->SetPositionWithUndo(&Recorder(), 0x5800); }, "0:3000 0:5000 1:3000", {}},
+         [&] { return EventAt(0, 1, 0x1000)->SetPositionWithUndo(&Recorder(), 0x5800); },
+         "0:3000 0:5000 1:3000",
+         {}},
         {"deleting the event in the middle of the first bar",
-         [&] { return Bar(0, 0).DeleteChunksWithUndo(&Recorder(), kVerticalEventKind, 0x5000, 0x5000, false, false) == 1; },
-         "0:3000 1:1000 1:3000", {}},
+         [&] {
+             return Bar(0, 0).DeleteChunksWithUndo(&Recorder(), kVerticalEventKind, 0x5000, 0x5000, false, false) == 1;
+         },
+         "0:3000 1:1000 1:3000",
+         {}},
         {"pasting a bar whose chord joins the second bar's event at 0x3000",
          [&] {
              CPasteAssociations associations;
