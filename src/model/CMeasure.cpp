@@ -299,9 +299,15 @@ void CMeasure::SortChunks() {
 }
 
 void CMeasure::CoveredNotesMayHaveChanged() const {
-    // A score that loads, resets or dies is muted: its markings are rebuilt after a load, or go.
+    // A part that dies deletes its staves before its systems, so the staff is asked for only while its manager
+    // still lists it. A score that loads, resets or dies is muted: its markings are rebuilt after a load, or go.
+    const CSystemManager* manager = m_system ? m_system->GetSystemManager() : nullptr;
+    // Compared by address alone: the staff may be gone.
+    if (!m_staff || !manager ||
+        std::find(manager->GetStaves().begin(), manager->GetStaves().end(), m_staff) == manager->GetStaves().end())
+        return;
     const auto* channel = dynamic_cast<const CScoreChangeChannel*>(GetChangeChannel());
-    if (m_staff && !(channel && channel->IsMuted()))
+    if (!channel || !channel->IsMuted())
         m_staff->CoveredNotesMayHaveChanged(*this);
 }
 
