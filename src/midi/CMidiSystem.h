@@ -11,6 +11,7 @@
 
 #include "midi/CMidiObject.h"
 #include "midi/ILinkedItem.h"
+#include "model/IMidiSystemClock.h"
 
 namespace corv {
 
@@ -30,7 +31,7 @@ struct TMidiTimeSignature {
     bool operator==(const TMidiTimeSignature&) const = default;
 };
 
-class CMidiSystem : public CMidiObject, public ILinkedItem {
+class CMidiSystem : public CMidiObject, public ILinkedItem, public IMidiSystemClock {
 public:
     // Score units of a whole note.
     static constexpr std::int64_t kScoreUnitsPerWhole = 0x2A000;
@@ -63,7 +64,7 @@ public:
     void MoveConductorEventsTo(CMidiSystem& other);
 
     // Time and length, in ticks of the model's division. Every length is at least one tick.
-    std::int32_t GetStartTick() const { return m_startTick; }
+    std::int32_t GetStartTick() const override { return m_startTick; }
     std::int32_t GetDivision() const;
     std::int32_t GetTicksPerMeasure() const;
     std::int32_t GetNominalTicksPerMeasure() const;
@@ -75,7 +76,7 @@ public:
     std::int32_t TicksToBeats(std::int32_t ticks, std::int32_t& remainder) const;
     // Score units (0x2A000 a whole note) to ticks and back, both truncating, in 64-bit arithmetic; the results
     // are clamped to the 32-bit range.
-    std::int32_t ScoreTimeToTicks(std::int64_t scoreTime) const;
+    std::int32_t ScoreTimeToTicks(std::int64_t scoreTime) const override;
     std::int64_t TicksToScoreTime(std::int32_t ticks) const;
 
     // A duration from the system's start as whole system lengths, beats and ticks, following systems with the

@@ -20,8 +20,10 @@ namespace corv {
 class CChunk;
 class CDizWriteStream;
 class CLongChunkEnd;
+class CMeasure;
 class COperationRecorder;
 class CStaff;
+class CVerticalEventChunk;
 
 class CLongChunkData : public CScoreObject {
 public:
@@ -125,6 +127,12 @@ public:
     virtual bool IsValid() const { return true; }
     // A member (a note, a chord) that is going away; families that keep their members by pointer drop it.
     virtual void ForgetMember(CChunk&) {}
+    // The first and the last vertical event the marking associates (tempo changes), null when it has none.
+    virtual CVerticalEventChunk* GetFirstAssociated() const { return nullptr; }
+    virtual CVerticalEventChunk* GetLastAssociated() const { return nullptr; }
+    // Told by the staff after a symbol of the measure came, went, moved or changed its voices; families that
+    // collect the notes they cover collect them again when the change may touch them.
+    virtual void CoveredNotesMayHaveChanged(const CMeasure&) {}
 
     // With a list, appends the members and then the data object itself to it; leaves the staff's list and
     // deletes the data object. The anchors stay where they are.

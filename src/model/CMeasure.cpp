@@ -9,6 +9,7 @@
 #include "base/ScoreKinds.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
+#include "model/CScoreChangeChannel.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -294,6 +295,20 @@ void CMeasure::SortChunks() {
     // Two clefs may have changed places.
     if (const CMeasureChunk* clef = FindLastChunkOfKind(kClefKind))
         ClefsMayHaveChanged(*clef);
+    CoveredNotesMayHaveChanged();
+}
+
+void CMeasure::CoveredNotesMayHaveChanged() const {
+    // A part that dies deletes its staves before its systems, so the staff is asked for only while its manager
+    // still lists it. A score that loads, resets or dies is muted: its markings are rebuilt after a load, or go.
+    const CSystemManager* manager = m_system ? m_system->GetSystemManager() : nullptr;
+    // Compared by address alone: the staff may be gone.
+    if (!m_staff || !manager ||
+        std::find(manager->GetStaves().begin(), manager->GetStaves().end(), m_staff) == manager->GetStaves().end())
+        return;
+    const auto* channel = dynamic_cast<const CScoreChangeChannel*>(GetChangeChannel());
+    if (!channel || !channel->IsMuted())
+        m_staff->CoveredNotesMayHaveChanged(*this);
 }
 
 bool CMeasure::HasChunkOfKind(TKindCode kind) const {
@@ -410,6 +425,8 @@ void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<C
         return;  // DetachFromMeasure called back here
     m_chunks.erase(std::remove(m_chunks.begin(), m_chunks.end(), &chunk), m_chunks.end());
     ClefsMayHaveChanged(chunk);
+    // While the chunk still lives, so that the chords it takes along leave their markings in order.
+    CoveredNotesMayHaveChanged();
     if (deleted)
         deleted->push_back(&chunk);
     if (deleteChunk)
@@ -583,6 +600,7 @@ int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {
     index = std::clamp(index, 0, static_cast<int>(m_chunks.size()));
     m_chunks.insert(m_chunks.begin() + index, moved);
     ClefsMayHaveChanged(*moved);
+    CoveredNotesMayHaveChanged();
     return from;
 }
 

@@ -293,6 +293,9 @@ public:
     // start or the end; a chunk that is not in the list finds nothing.
     CMeasureChunk* FindChunkById(TObjectId id) const;
     void SortChunks();
+    // A symbol came, went, moved or changed its voices: the staff's markings that collect the notes they cover
+    // look again.
+    void CoveredNotesMayHaveChanged() const;
     // Moves a listed chunk to the index of the chunk list (clamped to its end); undo uses it to bring back an
     // order among chunks of equal position that sorting alone would not restore. Answers the chunk's index
     // before the move, -1 when the chunk is not listed.

@@ -49,6 +49,7 @@ CStaff::CStaff(TObjectId id) : CScoreObject(kStaffKind, id) {
 // Measures belong to their systems; whoever removes a staff from its grid lets its measures go first
 // (CSystemManager::RemoveStaff). A staff that a damaged load never placed must not touch them at all.
 CStaff::~CStaff() {
+    m_tellingCoverage = true;
     while (!m_spanning.empty())
         m_spanning.back()->DetachAndDelete(nullptr);
 }
@@ -359,6 +360,16 @@ void CStaff::RebuildSpanningMarkings() {
         data->RebuildPieces();
         data->LayoutPieces();
     }
+}
+
+void CStaff::CoveredNotesMayHaveChanged(const CMeasure& measure) {
+    if (m_tellingCoverage)
+        return;
+    m_tellingCoverage = true;
+    const std::vector<CLongChunkData*> markings = m_spanning;
+    for (CLongChunkData* data : markings)
+        data->CoveredNotesMayHaveChanged(measure);
+    m_tellingCoverage = false;
 }
 
 void CStaff::RebuildAndPruneSpanningMarkings(COperationRecorder* recorder) {

@@ -123,6 +123,9 @@ public:
     bool TakeLoadedSpanningData(CLongChunkData& data);
     // Re-creates and lays out the visible pieces of every marking.
     void RebuildSpanningMarkings();
+    // Every marking of the staff hears of a change in the measure that may change the notes it covers. Calls made
+    // while the markings are being told, or while the staff is being deleted, are dropped.
+    void CoveredNotesMayHaveChanged(const CMeasure& measure);
     // The same, then every marking that can no longer stand (a beam without stems, a tie or glissando without
     // both notes, a slur without both anchors, ...) is deleted: through the recorder (one step with a history),
     // or at once without one.
@@ -257,6 +260,7 @@ private:
     int m_nextLinkSlot = 0;
     TDrumKeyMaps m_drumKeyMaps{};
     std::vector<CLongChunkData*> m_spanning;  // owned
+    bool m_tellingCoverage = false;
 };
 
 }  // namespace corv

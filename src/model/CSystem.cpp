@@ -9,9 +9,11 @@
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
+#include "model/CMidiSyncObject.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "model/IMidiSystemClock.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "symbols/CBarlineChunk.h"
@@ -627,6 +629,10 @@ bool CSystem::HasTimeSignatureReference() const {
 
 TObjectId CSystem::GetPartIdReference() const {
     return GetReference(kPartRow, 0);
+}
+
+const IMidiSystemClock* CSystem::GetMidiSystem() const {
+    return dynamic_cast<const IMidiSystemClock*>(GetMidiObject());
 }
 
 }  // namespace corv

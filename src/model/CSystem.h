@@ -21,6 +21,7 @@ class CMeasure;
 class CPart;
 class CStaff;
 class CSystemManager;
+class IMidiSystemClock;
 class CTimeSignatureChunk;
 class IPropertiesOwner;
 
@@ -42,6 +43,8 @@ public:
     // A new measure for every empty slot, attached to the manager's staff of that slot.
     void CreateMissingMeasures();
 
+    // The system's MIDI twin as a clock, null when it has none.
+    const IMidiSystemClock* GetMidiSystem() const;
     CSystemManager* GetSystemManager() const { return m_manager; }
     void SetSystemManager(CSystemManager* manager) { m_manager = manager; }
     CPart* GetPart() const;

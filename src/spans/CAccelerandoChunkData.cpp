@@ -1,11 +1,125 @@
 #include "spans/CAccelerandoChunkData.h"
 
+#include <algorithm>
+
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "layout/CScorePainter.h"
+#include "model/CMeasure.h"
+#include "model/CSystem.h"
+#include "model/IMidiSystemClock.h"
 #include "platform/CodePage.h"
+#include "spans/INoteGroupTwin.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
+
+namespace {
+
+// The event's tick in the MIDI model: its system's start plus its time, null without a MIDI system.
+bool EventTick(const CVerticalEventChunk& event, std::int64_t extra, std::int32_t& tick) {
+    const CMeasure* measure = MeasureOfChunk(&event);
+    const CSystem* system = measure ? measure->GetSystem() : nullptr;
+    const IMidiSystemClock* clock = system ? system->GetMidiSystem() : nullptr;
+    if (!clock)
+        return false;
+    tick = clock->GetStartTick() + clock->ScoreTimeToTicks(std::int64_t{event.GetTime()} + extra);
+    return true;
+}
+
+}  // namespace
+
+CTempoChunkData::~CTempoChunkData() {
+    const std::vector<CVerticalEventChunk*> events = std::move(m_events);
+    m_events.clear();
+    for (CVerticalEventChunk* event : events)
+        event->RemoveSpanData(*this);
+}
+
+CVerticalEventChunk* CTempoChunkData::GetFirstAssociated() const {
+    return m_events.empty() ? nullptr : m_events.front();
+}
+
+CVerticalEventChunk* CTempoChunkData::GetLastAssociated() const {
+    return m_events.empty() ? nullptr : m_events.back();
+}
+
+void CTempoChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
+    list.insert(list.end(), m_events.begin(), m_events.end());
+}
+
+CChunk* CTempoChunkData::GetFirstMember() const {
+    return GetFirstAssociated();
+}
+
+CChunk* CTempoChunkData::GetLastMember() const {
+    return GetLastAssociated();
+}
+
+void CTempoChunkData::AddAssociated(CVerticalEventChunk& event) {
+    if (std::find(m_events.begin(), m_events.end(), &event) != m_events.end())
+        return;
+    m_events.push_back(&event);
+    event.AddSpanData(*this);
+    TellTwinAboutEvent(event, true);
+}
+
+void CTempoChunkData::RemoveAssociated(CVerticalEventChunk& event) {
+    const auto it = std::find(m_events.begin(), m_events.end(), &event);
+    if (it == m_events.end())
+        return;
+    m_events.erase(it);
+    event.RemoveSpanData(*this);
+    TellTwinAboutEvent(event, false);
+}
+
+void CTempoChunkData::ReleaseMembers() {
+    while (!m_events.empty())
+        RemoveAssociated(*m_events.back());
+}
+
+void CTempoChunkData::Reassociate() {
+    ReleaseMembers();
+    for (CVerticalEventChunk* event : CoveredEvents())
+        AddAssociated(*event);
+}
+
+void CTempoChunkData::RebuildPieces() {
+    CAnchoredSpanData::RebuildPieces();
+    Reassociate();
+}
+
+void CTempoChunkData::ForgetMember(CChunk& member) {
+    const auto it = std::find(m_events.begin(), m_events.end(), &member);
+    if (it == m_events.end())
+        return;
+    CVerticalEventChunk* event = *it;
+    m_events.erase(it);
+    TellTwinAboutEvent(*event, false);
+}
+
+void CTempoChunkData::TellTwinAboutEvent(const CVerticalEventChunk& event, bool joined) const {
+    std::vector<const CStemChunk*> chords;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        if (const auto* chord = dynamic_cast<const CStemChunk*>(event.GetVoiceChunk(slot)))
+            chords.push_back(chord);
+    }
+    TellNoteGroupTwin(*this, chords, MeasureOfChunk(&event), joined);
+}
+
+std::int32_t CTempoChunkData::GetStartTick() const {
+    std::int32_t tick = 0;
+    return m_events.empty() || !EventTick(*m_events.front(), 0, tick) ? 0 : tick;
+}
+
+std::int32_t CTempoChunkData::GetEndTick() const {
+    std::int32_t tick = 0;
+    if (m_events.empty())
+        return 0;
+    const CVerticalEventChunk& last = *m_events.back();
+    return EventTick(last, last.GetLongestDuration(false), tick) ? tick : 0;
+}
 
 void CTempoChunkData::SetBeginValue(int value) {
     m_begin = value;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "spans/CAnchoredSpanData.h"
 
@@ -19,6 +20,8 @@ public:
     static constexpr std::int32_t kDefaultBasePosition = 0x8801000;
 
     CTempoChunkData(const char (&family)[4], TObjectId id) : CAnchoredSpanData(family, id) {}
+    // Every associated event lets go of the span.
+    ~CTempoChunkData() override;
 
     std::int32_t GetBasePitch() const override { return m_basePosition; }
     void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
@@ -31,10 +34,42 @@ public:
     // Both as one "Accelerando/descelerando properties" edit (COpAccelBeginEndValues).
     bool SetBeginEndValuesWithUndo(COperationRecorder* recorder, int begin, int end);
 
+    // The associated vertical events: every event of the staff from the start anchor up to the end anchor, or
+    // to the end of the staff without one; none without a start anchor. Each event lists the span among its
+    // span data and tells it when it goes away.
+    const std::vector<CVerticalEventChunk*>& GetAssociatedEvents() const { return m_events; }
+    CVerticalEventChunk* GetFirstAssociated() const override;
+    CVerticalEventChunk* GetLastAssociated() const override;
+    // An event joins (leaves) the list and the event's span data; the MIDI twin, when there is one, takes (drops)
+    // the MIDI notes of the heads of its four voice slots and rebuilds the event's MIDI measure. Adding a listed
+    // event or removing an unlisted one changes nothing.
+    void AddAssociated(CVerticalEventChunk& event);
+    void RemoveAssociated(CVerticalEventChunk& event);
+    // Every associated event leaves, then the covered ones join in staff order.
+    void Reassociate();
+    void RefreshCoveredNotes() override { Reassociate(); }
+    void ReleaseMembers() override;
+    // An associated event that is going away leaves the list; the event clears its own.
+    void ForgetMember(CChunk& member) override;
+    // The members are the associated events: an event that moves takes along the anchor of the span it begins
+    // or ends.
+    void CollectMembers(std::vector<CScoreObject*>& list) const override;
+    CChunk* GetFirstMember() const override;
+    CChunk* GetLastMember() const override;
+    // The pieces, then the associated events.
+    void RebuildPieces() override;
+    // For the MIDI twin: the first associated event's tick (its system's start tick plus the event's time in
+    // ticks), and the last one's tick plus its longest duration; 0 without an event or a MIDI system.
+    std::int32_t GetStartTick() const;
+    std::int32_t GetEndTick() const;
+
 protected:
     void SetValues(int begin, int end);
 
 private:
+    void TellTwinAboutEvent(const CVerticalEventChunk& event, bool joined) const;
+
+    std::vector<CVerticalEventChunk*> m_events;  // not owned; each lists this span
     std::int32_t m_basePosition = kDefaultBasePosition;
     int m_begin = 100;
     int m_end = 150;

@@ -24,7 +24,7 @@ void CAll8ChunkData::SetSubtype(int kind) {
     m_kind = kind == kOttavaBassa ? kOttavaBassa : kOttavaAlta;
     SetBasePitch(m_kind == kOttavaBassa ? kBassaBasePosition : kAltaBasePosition);
     if (m_kind != old)
-        ReportKeysChanged(GetMembers());
+        ReportKeysChanged(GetAssociatedStems());
 }
 
 void CAll8ChunkData::CopyPropertiesFrom(const CLongChunkData& other) {

@@ -6,6 +6,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -16,6 +17,8 @@
 #include "spans/COpLongChunkEndCreate.h"
 #include "spans/INoteGroupTwin.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -42,6 +45,24 @@ INoteGroupTwin* NoteGroupTwinOf(const CScoreSyncObject& object) {
     return dynamic_cast<INoteGroupTwin*>(object.GetMidiObject());
 }
 
+void TellNoteGroupTwin(const CScoreSyncObject& marking, std::span<const CStemChunk* const> chords,
+                       const CMeasure* measure, bool joined) {
+    INoteGroupTwin* twin = NoteGroupTwinOf(marking);
+    if (!twin)
+        return;
+    for (const CStemChunk* chord : chords) {
+        for (CNoteChunk* note : chord->GetNotes()) {
+            if (!note->GetMidiObject())
+                continue;
+            if (joined)
+                twin->AddNote(note->GetMidiObject());
+            else
+                twin->RemoveNote(note->GetMidiObject());
+        }
+    }
+    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
+}
+
 int CAnchoredSpanData::ReadVoice(CDizReadStream& in) {
     const int voice = static_cast<std::int8_t>(in.ReadBE(1));
     return voice >= 0 && voice <= 3 ? voice : -1;
@@ -52,33 +73,134 @@ void CAnchoredSpanData::RefreshTwin() const {
         twin->Refresh();
 }
 
-std::vector<CDurationChunk*> CAnchoredSpanData::CoveredOccupants(int voice) const {
-    std::vector<CDurationChunk*> occupants;
+std::vector<CVerticalEventChunk*> CAnchoredSpanData::CoveredEvents() const {
+    std::vector<CVerticalEventChunk*> events;
     const CLongChunkEnd* start = GetStartAnchor();
     const CLongChunkEnd* end = GetEndAnchor();
     CMeasure* measure = MeasureOfChunk(start);
     if (!measure || start == end || measure->GetStaff() != GetStaff())
-        return occupants;
+        return events;
     bool started = false;
     for (; measure; measure = measure->GetMeasureInNextSystem()) {
         for (CMeasureChunk* chunk : measure->GetChunks()) {
             if (chunk == end)
-                return occupants;
+                return events;
             if (chunk == start) {
                 started = true;
                 continue;
             }
-            auto* event = started ? dynamic_cast<CVerticalEventChunk*>(chunk) : nullptr;
-            if (!event)
-                continue;
-            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-                CDurationChunk* occupant = event->GetVoiceChunk(slot);
-                if (occupant && (voice == -1 || voice == slot))
-                    occupants.push_back(occupant);
-            }
+            if (auto* event = started ? dynamic_cast<CVerticalEventChunk*>(chunk) : nullptr)
+                events.push_back(event);
+        }
+    }
+    return events;
+}
+
+std::vector<CDurationChunk*> CAnchoredSpanData::CoveredOccupants(int voice) const {
+    std::vector<CDurationChunk*> occupants;
+    for (const CVerticalEventChunk* event : CoveredEvents()) {
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            CDurationChunk* occupant = event->GetVoiceChunk(slot);
+            if (occupant && (voice == -1 || voice == slot))
+                occupants.push_back(occupant);
         }
     }
     return occupants;
+}
+
+void CAnchoredSpanData::ReassociateStems(int voice) {
+    CAnchoredSpanData::ReleaseMembers();
+    for (CDurationChunk* occupant : CoveredOccupants(voice)) {
+        if (auto* stem = occupant->GetKind() == kStemKind ? dynamic_cast<CStemChunk*>(occupant) : nullptr)
+            AddAssociated(*stem);
+    }
+}
+
+void CAnchoredSpanData::AddAssociated(CStemChunk& stem) {
+    if (std::find(m_stems.begin(), m_stems.end(), &stem) != m_stems.end())
+        return;
+    m_stems.push_back(&stem);
+    stem.AddCoveringLine(*this);
+    TellTwinAboutChord(stem, true);
+}
+
+void CAnchoredSpanData::RemoveAssociated(CStemChunk& stem) {
+    const auto it = std::find(m_stems.begin(), m_stems.end(), &stem);
+    if (it == m_stems.end())
+        return;
+    m_stems.erase(it);
+    stem.RemoveCoveringLine(*this);
+    TellTwinAboutChord(stem, false);
+}
+
+void CAnchoredSpanData::ReleaseMembers() {
+    // From the back, so that the list shrinks at its end.
+    while (!m_stems.empty())
+        RemoveAssociated(*m_stems.back());
+}
+
+void CAnchoredSpanData::TellTwinAboutChord(const CStemChunk& chord, bool joined) const {
+    const CStemChunk* chords[] = {&chord};
+    TellNoteGroupTwin(*this, chords, chord.GetMeasure(), joined);
+}
+
+bool CAnchoredSpanData::StartsAtEvent(const CVerticalEventChunk& event) const {
+    return !m_stems.empty() && m_stems.front()->GetVerticalEvent() == &event;
+}
+
+bool CAnchoredSpanData::EndsAtEvent(const CVerticalEventChunk& event) const {
+    return !m_stems.empty() && m_stems.back()->GetVerticalEvent() == &event;
+}
+
+int CAnchoredSpanData::CountStemGroups() const {
+    int groups = 0;
+    const CVerticalEventChunk* previous = nullptr;
+    for (const CStemChunk* stem : m_stems) {
+        if (groups == 0 || stem->GetVerticalEvent() != previous)
+            ++groups;
+        previous = stem->GetVerticalEvent();
+    }
+    return groups;
+}
+
+void CAnchoredSpanData::CoveredNotesMayHaveChanged(const CMeasure& measure) {
+    bool touches = !GetEndAnchor();
+    for (const CLongChunkEnd* end : GetEnds())
+        touches = touches || MeasureOfChunk(end) == &measure;
+    for (const CAnchoredSpanPiece* piece : m_pieces)
+        touches = touches || MeasureOfChunk(piece) == &measure;
+    if (touches)
+        RefreshCoveredNotes();
+}
+
+void CAnchoredSpanData::ForgetMember(CChunk& member) {
+    const auto it = std::find(m_stems.begin(), m_stems.end(), &member);
+    if (it == m_stems.end())
+        return;
+    CStemChunk* stem = *it;
+    m_stems.erase(it);
+    TellTwinAboutChord(*stem, false);
+}
+
+void CAnchoredSpanData::CollectMembers(std::vector<CScoreObject*>& list) const {
+    list.insert(list.end(), m_stems.begin(), m_stems.end());
+}
+
+CChunk* CAnchoredSpanData::GetFirstMember() const {
+    return GetFirstStem();
+}
+
+CChunk* CAnchoredSpanData::GetLastMember() const {
+    return GetLastStem();
+}
+
+void CAnchoredSpanData::HighlightMembers(bool on) {
+    for (CStemChunk* stem : m_stems) {
+        if (on)
+            stem->Highlight();
+        else
+            stem->Unhighlight();
+    }
 }
 
 CMeasure* MeasureOfChunk(const CMeasureChunk* chunk) {
@@ -146,6 +268,11 @@ CAnchoredSpanData::CAnchoredSpanData(const char (&family)[4], TObjectId id)
       m_pieceKind(FamilyKind(family, '~')) {}
 
 CAnchoredSpanData::~CAnchoredSpanData() {
+    // The chords let go without the twin: it goes with the marking.
+    const std::vector<CStemChunk*> stems = std::move(m_stems);
+    m_stems.clear();
+    for (CStemChunk* stem : stems)
+        stem->RemoveCoveringLine(*this);
     std::vector<CAnchoredSpanPiece*> pieces = std::move(m_pieces);
     m_pieces.clear();
     DeletePieces(pieces);

@@ -21,6 +21,8 @@ class CMeasure;
 class COperationRecorder;
 class CPasteAssociations;
 class CScorePainter;
+class CStemChunk;
+class CVerticalEventChunk;
 
 // Drawing flags the pieces read: the selection colour, and the editor's nudge and hidden-symbols modes, in which
 // the dashed extents of the text markings show.
@@ -114,8 +116,9 @@ public:
     // Deletes the marking at once with every end (start anchor first), appending each deleted object to
     // `deleted` when given. The members it collected let go of it first.
     void DeleteWithEnds(std::vector<CScoreObject*>* deleted);
-    // The members the marking collected (octave lines' and trills' chords) let go of it, as before a deletion.
-    virtual void ReleaseMembers() {}
+    // The members the marking collected let go of it, as before a deletion: every covered chord (the twin drops
+    // its notes); families with members of their own add theirs.
+    virtual void ReleaseMembers();
     // With an undo history: one undo step, named by the family, that deletes the marking with its ends and whose
     // undo brings back every value. Without one the marking goes at once and nothing is recorded.
     bool DeleteWithUndo(COperationRecorder* recorder);
@@ -165,10 +168,36 @@ public:
     // through the recorder makes it again under the same ids. Answers the re-made marking, null when the
     // recorder refused (the marking is gone then).
     static CAnchoredSpanData* RemakeWithUndo(CAnchoredSpanData& aside, COperationRecorder& recorder);
-    // Anchored families keep no member list of their own yet.
-    void CollectMembers(std::vector<CScoreObject*>&) const override {}
-    CChunk* GetFirstMember() const override { return nullptr; }
-    CChunk* GetLastMember() const override { return nullptr; }
+    // The covered chords of the families that collect them (slurs, hairpins, crescendo words, octave lines,
+    // trills): the chords ("stem" occupants) of the marking's voice, or of all four slots, in the vertical events
+    // from the start anchor up to the end anchor, in staff order. Each chord lists the marking among its
+    // covering lines and tells it when it goes away. The list is empty for the other families.
+    const std::vector<CStemChunk*>& GetAssociatedStems() const { return m_stems; }
+    CStemChunk* GetFirstStem() const { return m_stems.empty() ? nullptr : m_stems.front(); }
+    CStemChunk* GetLastStem() const { return m_stems.empty() ? nullptr : m_stems.back(); }
+    // Whether the first (last) covered chord belongs to the event; false without chords.
+    bool StartsAtEvent(const CVerticalEventChunk& event) const;
+    bool EndsAtEvent(const CVerticalEventChunk& event) const;
+    // Runs of consecutive covered chords that share one vertical event; 0 without chords.
+    int CountStemGroups() const;
+    // A chord joins (leaves) the covered chords: the list, the chord's covering lines, and the MIDI twin, when
+    // there is one, takes (drops) the MIDI notes of the chord's heads and rebuilds the chord's MIDI measure.
+    // Adding a listed chord or removing an unlisted one changes nothing.
+    void AddAssociated(CStemChunk& stem);
+    void RemoveAssociated(CStemChunk& stem);
+    // Families that collect covered notes collect them again (every current one leaves first); others do
+    // nothing.
+    virtual void RefreshCoveredNotes() {}
+    // After a symbol of the measure came, went, moved or changed its voices: a marking that collects covered
+    // notes and lies in the measure (a piece or an anchor there) or runs on to the end of its staff collects
+    // them again.
+    void CoveredNotesMayHaveChanged(const CMeasure& measure) override;
+    // A covered chord that is going away leaves the list; the chord clears its own list.
+    void ForgetMember(CChunk& member) override;
+    void CollectMembers(std::vector<CScoreObject*>& list) const override;
+    CChunk* GetFirstMember() const override;
+    CChunk* GetLastMember() const override;
+    void HighlightMembers(bool on) override;
 
     // Whether a copy of the marking may be pasted onto the staff; slurs and ties stay off tablature staves.
     virtual bool CanPasteOnto(const CStaff&) const { return true; }
@@ -193,6 +222,11 @@ protected:
     // anchor, when both anchors are one chunk or when the start lies on another staff than the marking (a
     // damaged file's); without an end anchor the walk runs to the end of the staff.
     std::vector<CDurationChunk*> CoveredOccupants(int voice) const;
+    // The vertical events that walk passes, in staff order.
+    std::vector<CVerticalEventChunk*> CoveredEvents() const;
+    // Reassociate for the chord-collecting families: every covered chord leaves, then the chords of
+    // CoveredOccupants (voice) join, each once, in staff order.
+    void ReassociateStems(int voice);
     // The family's piece for a fresh id.
     virtual CAnchoredSpanPiece* MakePiece(TObjectId id) = 0;
     // The chunks the marking runs between: its start and end anchors, or the first and last of its steps.
@@ -209,7 +243,11 @@ private:
     TKindCode m_startKind;
     TKindCode m_endKind;
     TKindCode m_pieceKind;
+    // The twin takes (joined) or drops the MIDI notes of the chord's heads and rebuilds its MIDI measure.
+    void TellTwinAboutChord(const CStemChunk& chord, bool joined) const;
+
     std::vector<CAnchoredSpanPiece*> m_pieces;  // each owned by its measure
+    std::vector<CStemChunk*> m_stems;           // not owned; each lists this marking
     std::int32_t m_totalLength = 1;
 };
 

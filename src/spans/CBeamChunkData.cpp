@@ -295,6 +295,27 @@ CDurationChunk* CBeamChunkData::GetPreviousStem(const CDurationChunk& stem) cons
     return found == m_stems.end() || found == m_stems.begin() ? nullptr : *(found - 1);
 }
 
+bool CBeamChunkData::SetStemsVoiceWithUndo(COperationRecorder* recorder, int voice) {
+    bool done = true;
+    // A copy: a stem's new slot may re-sort the list.
+    const std::vector<CDurationChunk*> stems = m_stems;
+    for (CDurationChunk* stem : stems) {
+        if (stem->GetVoice() != voice)
+            done = stem->SetVoiceWithUndo(recorder, voice) && done;
+    }
+    return done;
+}
+
+bool CBeamChunkData::SetStemsPermanentVoice(COperationRecorder* recorder, int voice) {
+    bool done = true;
+    const std::vector<CDurationChunk*> stems = m_stems;
+    for (CDurationChunk* stem : stems) {
+        if (stem->GetPermanentVoice() != voice)
+            done = stem->SetPermanentVoiceWithUndo(recorder, voice) && done;
+    }
+    return done;
+}
+
 bool CBeamChunkData::SpansMeasures() const {
     return !m_stems.empty() && MeasureOfStem(m_stems.front()) != MeasureOfStem(m_stems.back());
 }

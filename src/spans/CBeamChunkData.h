@@ -104,6 +104,11 @@ public:
     // The neighbour in the list; null at either end and for a stem not in the list.
     CDurationChunk* GetNextStem(const CDurationChunk& stem) const;
     CDurationChunk* GetPreviousStem(const CDurationChunk& stem) const;
+    // Every stem takes the voice slot (its undoable voice setter, which leaves a stem already there alone), or
+    // the permanent voice, in the caller's edit: a stem whose voice changes takes its whole beam along. False when
+    // a stem refused.
+    bool SetStemsVoiceWithUndo(COperationRecorder* recorder, int voice);
+    bool SetStemsPermanentVoice(COperationRecorder* recorder, int voice);
     // Whether the first and the last stem lie in different bars.
     bool SpansMeasures() const;
     // The last stem of the nearest earlier piece with stems, the first of the nearest later one; null when

@@ -19,6 +19,18 @@ void CDynamicsChunkData::SetSubtype(int kind, int softVelocity, int loudVelocity
     m_end = m_kind == kCrescendo ? loudVelocity : softVelocity;
 }
 
+void CDynamicsChunkData::Reassociate() {
+    if (GetEndAnchor())
+        ReassociateStems(m_voice);
+    else
+        ReleaseMembers();
+}
+
+void CDynamicsChunkData::RebuildPieces() {
+    CAnchoredSpanData::RebuildPieces();
+    Reassociate();
+}
+
 void CDynamicsChunkData::SetBeginVelocity(int velocity) {
     m_begin = velocity;
     RefreshTwin();

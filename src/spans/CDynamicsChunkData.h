@@ -41,6 +41,13 @@ public:
     void SetEndVelocity(int velocity);
     // Both as one "Dynamics properties" edit (COpDynamicsBeginEndVelocity).
     bool SetBeginEndVelocityWithUndo(COperationRecorder* recorder, int begin, int end);
+    // The covered chords (AddAssociated, RemoveAssociated, GetAssociatedStems, StartsAtEvent, EndsAtEvent of
+    // the base), collected again between the two anchors; none when either anchor is missing.
+    void Reassociate();
+    void RefreshCoveredNotes() override { Reassociate(); }
+    void RefreshAfterVoiceChange() override { Reassociate(); }
+    // The pieces, then the covered chords.
+    void RebuildPieces() override;
     // The marking reaches 9/8 of a staff space past its end anchor.
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
     // "Delete crescendo" or "Delete decrescendo".

@@ -3,55 +3,31 @@
 #include <algorithm>
 #include <set>
 
-#include "base/ScoreKinds.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
-CLineSpanData::~CLineSpanData() {
-    const std::vector<CStemChunk*> members = std::move(m_members);
-    m_members.clear();
-    for (CStemChunk* member : members)
-        member->RemoveCoveringLine(*this);
-}
-
-void CLineSpanData::DropMember(CStemChunk& member) {
-    member.RemoveCoveringLine(*this);
-    MemberLeft(member);
-}
-
 void CLineSpanData::ReleaseMembers() {
-    const std::vector<CStemChunk*> old = std::move(m_members);
-    m_members.clear();
-    for (CStemChunk* member : old)
-        DropMember(*member);
+    const std::vector<CStemChunk*> old = GetAssociatedStems();
+    CAnchoredSpanData::ReleaseMembers();
     if (MovesMemberKeys())
         ReportKeysChanged(old);
 }
 
 void CLineSpanData::Reassociate() {
-    const std::vector<CStemChunk*> old = std::move(m_members);
-    m_members.clear();
-    for (CStemChunk* member : old)
-        DropMember(*member);
-    for (CDurationChunk* occupant : CoveredOccupants(m_voice)) {
-        auto* stem = occupant->GetKind() == kStemKind ? dynamic_cast<CStemChunk*>(occupant) : nullptr;
-        if (!stem || std::find(m_members.begin(), m_members.end(), stem) != m_members.end())
-            continue;
-        m_members.push_back(stem);
-        stem->AddCoveringLine(*this);
-        MemberJoined(*stem);
-    }
+    const std::vector<CStemChunk*> old = GetAssociatedStems();
+    ReassociateStems(m_voice);
     if (!MovesMemberKeys())
         return;
     // Only the chords that joined or left sound another key now.
+    const std::vector<CStemChunk*>& now = GetAssociatedStems();
     std::vector<CStemChunk*> changed;
     for (CStemChunk* stem : old) {
-        if (std::find(m_members.begin(), m_members.end(), stem) == m_members.end())
+        if (std::find(now.begin(), now.end(), stem) == now.end())
             changed.push_back(stem);
     }
-    for (CStemChunk* stem : m_members) {
+    for (CStemChunk* stem : now) {
         if (std::find(old.begin(), old.end(), stem) == old.end())
             changed.push_back(stem);
     }
@@ -71,36 +47,6 @@ void CLineSpanData::ReportKeysChanged(const std::vector<CStemChunk*>& chords) {
 void CLineSpanData::RebuildPieces() {
     CAnchoredSpanData::RebuildPieces();
     Reassociate();
-}
-
-void CLineSpanData::CollectMembers(std::vector<CScoreObject*>& list) const {
-    list.insert(list.end(), m_members.begin(), m_members.end());
-}
-
-CChunk* CLineSpanData::GetFirstMember() const {
-    return m_members.empty() ? nullptr : m_members.front();
-}
-
-CChunk* CLineSpanData::GetLastMember() const {
-    return m_members.empty() ? nullptr : m_members.back();
-}
-
-void CLineSpanData::ForgetMember(CChunk& member) {
-    const auto it = std::find(m_members.begin(), m_members.end(), &member);
-    if (it == m_members.end())
-        return;
-    CStemChunk* stem = *it;
-    m_members.erase(it);
-    MemberLeft(*stem);
-}
-
-void CLineSpanData::HighlightMembers(bool on) {
-    for (CStemChunk* member : m_members) {
-        if (on)
-            member->Highlight();
-        else
-            member->Unhighlight();
-    }
 }
 
 }  // namespace corv

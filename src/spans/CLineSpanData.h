@@ -17,8 +17,6 @@ class CLineSpanData : public CAnchoredSpanData {
 public:
     CLineSpanData(const char (&family)[4], TObjectId id, std::int32_t basePosition)
         : CAnchoredSpanData(family, id), m_basePosition(basePosition) {}
-    // Every member chord lets go of the line.
-    ~CLineSpanData() override;
 
     int GetVoice() const override { return m_voice; }
     void SetVoice(int voice) override { m_voice = voice; }
@@ -26,41 +24,27 @@ public:
     void SetBasePitch(std::int32_t position) override { m_basePosition = position; }
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 8; }
 
-    // The chords ("stem" occupants, neither rests nor tablature chords) of the line's voice slot, or of all
-    // four, in the vertical events from the start anchor up to the end anchor, in staff order.
-    const std::vector<CStemChunk*>& GetMembers() const { return m_members; }
-    // Every current member lets go of the line, then the chords covered now join it. Chords whose membership
-    // changed are reported to the score's change channel when the family moves their keys.
+    // The covered chords (GetAssociatedStems) are collected again; chords whose membership changed are
+    // reported to the score's change channel when the family moves their keys.
     void Reassociate();
+    void RefreshCoveredNotes() override { Reassociate(); }
     // Every member lets go of the line; chords whose keys it moved are reported changed.
     void ReleaseMembers() override;
     // The pieces, then the members.
     void RebuildPieces() override;
     void RefreshAfterVoiceChange() override { Reassociate(); }
-    void CollectMembers(std::vector<CScoreObject*>& list) const override;
-    CChunk* GetFirstMember() const override;
-    CChunk* GetLastMember() const override;
-    // A member chord that is going away; the chord clears its own list.
-    void ForgetMember(CChunk& member) override;
-    void HighlightMembers(bool on) override;
 
 protected:
     // For the records: reads the voice byte (as ReadVoice) into the marking.
     void LoadVoice(CDizReadStream& in) { m_voice = ReadVoice(in); }
-    // What the family does beyond the two lists when a chord joins or leaves (a trill tells its MIDI twin).
-    virtual void MemberJoined(CStemChunk&) {}
-    virtual void MemberLeft(CStemChunk&) {}
     // Whether the members' keys depend on the line: their vertical events are then reported changed.
     virtual bool MovesMemberKeys() const { return false; }
     // Reports the vertical events of the chords, one per measure, to the score's change channel.
     static void ReportKeysChanged(const std::vector<CStemChunk*>& chords);
 
 private:
-    void DropMember(CStemChunk& member);
-
     int m_voice = -1;
     std::int32_t m_basePosition;
-    std::vector<CStemChunk*> m_members;  // not owned; each lists this line
 };
 
 }  // namespace corv

@@ -6,12 +6,14 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "layout/CScorePainter.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/GrandStaffGroup.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
 namespace {
@@ -180,6 +182,25 @@ void CLongPedalChunkData::SortSteps() {
     std::stable_sort(m_steps.begin(), m_steps.end(), [](const CLongPedalStepChunk* a, const CLongPedalStepChunk* b) {
         return StepPlace(a) < StepPlace(b);
     });
+}
+
+CLongPedalStepChunk* CLongPedalChunkData::CreateStepWithUndo(COperationRecorder& recorder, CMeasure& measure,
+                                                             std::int32_t position) {
+    const auto id = static_cast<TObjectId>(recorder.NewObjectId());
+    auto* step =
+        dynamic_cast<CLongPedalStepChunk*>(InsertMeasureChunk(&recorder, measure, kLongPedalStepKind, id, position));
+    return step && AssociateWithUndo(&recorder, *step) ? step : nullptr;
+}
+
+CLongPedalChunkData* CLongPedalChunkData::CreateLongPedalWithUndo(COperationRecorder& recorder, int kind,
+                                                                  CMeasure& startMeasure, std::int32_t startPosition,
+                                                                  CMeasure& endMeasure, std::int32_t endPosition) {
+    auto* line = dynamic_cast<CLongPedalChunkData*>(
+        CreateWithUndo(recorder, kLongPedalDataKind, kind, startMeasure, startPosition, endMeasure, endPosition));
+    if (!line || !line->CreateStepWithUndo(recorder, startMeasure, startPosition) ||
+        !line->CreateStepWithUndo(recorder, endMeasure, endPosition))
+        return nullptr;
+    return line;
 }
 
 void CLongPedalChunkData::AddStep(CLongPedalStepChunk& step) {

@@ -145,6 +145,22 @@ public:
     // The step stays in its measure either way.
     bool AssociateChunk(CChunk& chunk, int place) override;
     bool DeassociateChunk(CChunk& chunk) override;
+    // The same in the caller's edit (COpLongChunkAssociate, COpLongChunkDeassociate); without a history the
+    // change is made at once.
+    bool AssociateWithUndo(COperationRecorder* recorder, CLongPedalStepChunk& step) {
+        return Associate(recorder, step);
+    }
+    bool DeassociateWithUndo(COperationRecorder* recorder, CLongPedalStepChunk& step) {
+        return Deassociate(recorder, step);
+    }
+    // A new step at the position of the measure, under a new id from the recorder, that joins the line; null,
+    // associating nothing, when the step could not be made.
+    CLongPedalStepChunk* CreateStepWithUndo(COperationRecorder& recorder, CMeasure& measure, std::int32_t position);
+    // A new line of the kind on the start measure's staff (COpLongChunkCreate) with a step at each place; null
+    // when the staff refused it.
+    static CLongPedalChunkData* CreateLongPedalWithUndo(COperationRecorder& recorder, int kind, CMeasure& startMeasure,
+                                                        std::int32_t startPosition, CMeasure& endMeasure,
+                                                        std::int32_t endPosition);
 
     bool IsComplete() const override { return m_steps.size() >= 2; }
     std::vector<CLongChunkEnd*> GetEnds() const override { return {m_steps.begin(), m_steps.end()}; }

@@ -156,6 +156,11 @@ CSlurChunkData::CSlurChunkData(TObjectId id) : CArcChunkData("slu", id) {
     SetPoint(3, {GetPoints()[3].x, kDefaultHeight});
 }
 
+void CSlurChunkData::RebuildPieces() {
+    CArcChunkData::RebuildPieces();
+    Reassociate();
+}
+
 void CSlurChunkData::SetExtension(int percent, bool on) {
     const auto bits = static_cast<std::uint8_t>(std::clamp(percent, 0, 0x7F));
     m_extension = on ? bits : static_cast<std::uint8_t>(bits | 0x80);

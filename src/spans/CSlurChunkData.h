@@ -103,6 +103,14 @@ public:
     // and last slurred events' bottom extremes when below, top extremes when above), then fits the controls.
     void PlaceAboveOrBelow(bool below, std::int32_t firstExtreme, std::int32_t lastExtreme);
 
+    // The covered chords (AddAssociated, RemoveAssociated, GetFirstStem, GetLastStem, StartsAtEvent,
+    // EndsAtEvent, CountStemGroups of the base): collected again from the start anchor up to the end anchor, or
+    // to the end of the staff without one; none without a start anchor.
+    void Reassociate() { ReassociateStems(m_voice); }
+    void RefreshCoveredNotes() override { Reassociate(); }
+    void RefreshAfterVoiceChange() override { Reassociate(); }
+    // The pieces, then the covered chords.
+    void RebuildPieces() override;
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

@@ -1,12 +1,16 @@
 #include "spans/CTrillChunkData.h"
 
+#include <cstdlib>
+
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "layout/CScorePainter.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "spans/INoteGroupTwin.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -33,28 +37,21 @@ void CTrillChunkData::SetAccidental(int accidental) {
     RefreshTwin();
 }
 
-void CTrillChunkData::MemberJoined(CStemChunk& chord) {
-    TellTwin(chord, true);
+bool CTrillChunk::SetAccidentalWithUndo(COperationRecorder* recorder, int accidental) {
+    auto* data = dynamic_cast<CTrillChunkData*>(GetData());
+    return data && data->SetAccidentalWithUndo(recorder, accidental);
 }
 
-void CTrillChunkData::MemberLeft(CStemChunk& chord) {
-    TellTwin(chord, false);
-}
-
-void CTrillChunkData::TellTwin(const CStemChunk& chord, bool joined) const {
-    INoteGroupTwin* twin = NoteGroupTwinOf(*this);
-    if (!twin)
+void CTrillChunkData::SnapToEvent() {
+    CLongChunkEnd* start = GetStartAnchor();
+    CMeasure* measure = MeasureOfChunk(start);
+    const CVerticalEventChunk* event = measure ? measure->FindNearestVerticalEvent(start->GetPosition(), 0) : nullptr;
+    if (!event || std::abs(std::int64_t{event->GetPosition()} - start->GetPosition()) > measure->GetHeadWidthPosition())
         return;
-    for (CNoteChunk* note : chord.GetNotes()) {
-        if (!note->GetMidiObject())
-            continue;
-        if (joined)
-            twin->AddNote(note->GetMidiObject());
-        else
-            twin->RemoveNote(note->GetMidiObject());
-    }
-    const CMeasure* measure = chord.GetMeasure();
-    twin->RefreshMeasure(measure ? measure->GetMidiObject() : nullptr);
+    start->SetPosition(event->GetPosition() - 1);
+    if (CLongChunkEnd* end = GetEndAnchor(); end && MeasureOfChunk(end) == measure)
+        end->SetPosition(event->GetPosition() + 1);
+    measure->SortChunks();
 }
 
 void CTrillChunkData::RefillMidiTwin() const {
@@ -62,7 +59,7 @@ void CTrillChunkData::RefillMidiTwin() const {
     if (!twin)
         return;
     twin->ClearNotes();
-    for (const CStemChunk* chord : GetMembers()) {
+    for (const CStemChunk* chord : GetAssociatedStems()) {
         for (CNoteChunk* note : chord->GetNotes()) {
             if (note->GetMidiObject())
                 twin->AddNote(note->GetMidiObject());

@@ -15,6 +15,8 @@ namespace corv {
 class CTrillChunk : public CAnchoredSpanPiece {
 public:
     using CAnchoredSpanPiece::CAnchoredSpanPiece;
+    // The data's, for an accidental tool used on the piece; false without data.
+    bool SetAccidentalWithUndo(COperationRecorder* recorder, int accidental);
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
 };
@@ -49,6 +51,10 @@ public:
     bool SetAccidentalWithUndo(COperationRecorder* recorder, int accidental);
     // The MIDI twin, when there is one, drops its notes and takes the MIDI notes of every member chord again.
     void RefillMidiTwin() const;
+    // Moves the start anchor just before the vertical event of its bar nearest to it, and the end anchor, when it
+    // lies in the same bar, just after that event; nothing when the bar has no event or the nearest one lies more
+    // than a head width (9/8 of a staff space) away. No undo: the staff's fix-up after recognition calls it.
+    void SnapToEvent();
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     // The voice and the value (its low 6 bits); the accidental and the height stay at their defaults.
     void PastePropertiesFrom(const CLongChunkData& source) override;
@@ -57,15 +63,8 @@ public:
 
 protected:
     CAnchoredSpanPiece* MakePiece(TObjectId id) override;
-    // The twin takes or drops the MIDI notes of the chord's heads, lowest first, and hears the chord's MIDI
-    // measure.
-    void MemberJoined(CStemChunk& chord) override;
-    void MemberLeft(CStemChunk& chord) override;
 
 private:
-    // The twin, when there is one, takes (joined) or drops the MIDI notes of the chord's heads.
-    void TellTwin(const CStemChunk& chord, bool joined) const;
-
     int m_value = kDefaultValue;  // as stored, written back unchanged
     int m_accidental = 0;
 };

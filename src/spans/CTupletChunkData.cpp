@@ -8,6 +8,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "layout/CScorePainter.h"
+#include "layout/DurationPattern.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "platform/CodePage.h"
@@ -268,6 +269,23 @@ void CTupletChunkData::RebuildPieces() {
 
 void CTupletChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {
     list.insert(list.end(), m_members.begin(), m_members.end());
+}
+
+CDurationChunk* CTupletChunkData::GetNextMember(const CChunk& member) const {
+    const auto it = std::find(m_members.begin(), m_members.end(), &member);
+    return it == m_members.end() || it + 1 == m_members.end() ? nullptr : *(it + 1);
+}
+
+CDurationChunk* CTupletChunkData::GetPreviousMember(const CChunk& member) const {
+    const auto it = std::find(m_members.begin(), m_members.end(), &member);
+    return it == m_members.end() || it == m_members.begin() ? nullptr : *(it - 1);
+}
+
+std::string CTupletChunkData::GetRhythmSignature() const {
+    std::string text;
+    for (const CDurationChunk* member : m_members)
+        AppendDurationCode(text, member->GetKind() == kRestKind, member->GetDurationCode(), member->GetDots());
+    return text;
 }
 
 CChunk* CTupletChunkData::GetFirstMember() const {

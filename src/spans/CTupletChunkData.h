@@ -106,6 +106,12 @@ public:
     void CollectMembers(std::vector<CScoreObject*>& list) const override;
     CChunk* GetFirstMember() const override;
     CChunk* GetLastMember() const override;
+    // The member after (before) the chunk; null past either end or for a chunk that is no member.
+    CDurationChunk* GetNextMember(const CChunk& member) const;
+    CDurationChunk* GetPreviousMember(const CChunk& member) const;
+    // A letter and a digit per member, in order: the note-value code as a capital letter (A a breve ... E an
+    // eighth), a small one for a rest, then the dots; three plain eighths read "E0E0E0".
+    std::string GetRhythmSignature() const;
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     // The counts, the label and the voice; the bracket heights are placed afresh.
     void PastePropertiesFrom(const CLongChunkData& source) override;

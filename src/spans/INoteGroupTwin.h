@@ -4,6 +4,7 @@
 // through its MIDI partner link and never owns it here.
 
 #include <cstdint>
+#include <span>
 
 #include "model/CMidiSyncObject.h"
 
@@ -21,7 +22,14 @@ public:
     virtual void Refresh() = 0;
 };
 
+class CMeasure;
+class CStemChunk;
+
 // The twin linked to the score object, null when it has none or its partner is not a note group.
 INoteGroupTwin* NoteGroupTwinOf(const CScoreSyncObject& object);
+// The marking's twin, when it has one, takes (joined) or drops the MIDI notes of the chords' heads, then rebuilds
+// the MIDI measure of `measure`.
+void TellNoteGroupTwin(const CScoreSyncObject& marking, std::span<const CStemChunk* const> chords,
+                       const CMeasure* measure, bool joined);
 
 }  // namespace corv

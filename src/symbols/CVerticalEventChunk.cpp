@@ -6,6 +6,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CVoiceOrderer.h"
@@ -23,6 +24,14 @@ namespace corv {
 namespace {
 
 constexpr int kSlotRow = 2;
+
+// The markings over the event's measure look at the notes they cover again.
+void CoveredNotesMayHaveChanged(const CVerticalEventChunk& event) {
+    const auto* measure =
+        event.GetMeasure() ? dynamic_cast<const CMeasure*>(&event.GetMeasure()->GetMeasureObject()) : nullptr;
+    if (measure)
+        measure->CoveredNotesMayHaveChanged();
+}
 constexpr int kSlotEntries = 5;  // four voices, then the arpeggio
 
 constexpr std::uint32_t kLyricEmpty = 1;
@@ -89,7 +98,10 @@ CVerticalEventChunk::CVerticalEventChunk(TObjectId id) : CVeBaseChunk(kVerticalE
 CVerticalEventChunk::~CVerticalEventChunk() {
     for (std::int32_t flag : kVisitorFlags)
         DeleteVisitingVe(flag);
+    const std::vector<CLongChunkData*> spans = std::move(m_spanData);
     m_spanData.clear();
+    for (CLongChunkData* span : spans)
+        span->ForgetMember(*this);
     if (CArpeggioChunk* arpeggio = m_arpeggio) {
         m_arpeggio = nullptr;
         arpeggio->DetachFromVerticalEvent(true);
@@ -141,6 +153,7 @@ bool CVerticalEventChunk::AddDurationChunk(CDurationChunk& chunk, int& slot) {
     chunk.SetVoiceIndex(slot);
     ResolveCollisions();
     ReportChanged();
+    CoveredNotesMayHaveChanged(*this);
     return true;
 }
 
@@ -152,6 +165,7 @@ void CVerticalEventChunk::RemoveDurationChunk(CDurationChunk& chunk) {
     ResolveCollisions();
     // Told while the chord and its heads still live, so that their MIDI twins go with them.
     ReportChanged();
+    CoveredNotesMayHaveChanged(*this);
 }
 
 bool CVerticalEventChunk::PlaceInVoice(CDurationChunk& chunk, int newSlot, int oldSlot) {
@@ -167,6 +181,7 @@ bool CVerticalEventChunk::PlaceInVoice(CDurationChunk& chunk, int newSlot, int o
     // after it: the measure spells again.
     if (CarriesAccidentals(&chunk) || CarriesAccidentals(occupant))
         RefreshPitches();
+    CoveredNotesMayHaveChanged(*this);
     return true;
 }
 

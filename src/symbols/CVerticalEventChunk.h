@@ -102,7 +102,7 @@ public:
     bool IsGrace() const { return m_grace; }
     void SetGrace(bool grace) { m_grace = grace; }
 
-    // Markings whose first or last associated event this is; not owned.
+    // Markings that associate the event (tempo changes); not owned. Each is told when the event goes away.
     const std::vector<CLongChunkData*>& GetSpanData() const { return m_spanData; }
     void AddSpanData(CLongChunkData& data);
     void RemoveSpanData(CLongChunkData& data);

@@ -99,7 +99,7 @@ TEST_F(CLineSpanDataTest, TheChordsOfTheVoiceBetweenTheAnchorsAreMembers) {
         SCOPED_TRACE(c.name);
         // The end anchor comes after the chord at its place, as an anchor put down after the chord does.
         auto* line = Line<CAll8ChunkData>(0, 0x0C00, 1, 0x4000, c.voice);
-        EXPECT_EQ(line->GetMembers(), c.members);
+        EXPECT_EQ(line->GetAssociatedStems(), c.members);
         EXPECT_EQ(line->GetFirstMember(), c.members.empty() ? nullptr : c.members.front());
         EXPECT_EQ(line->GetLastMember(), c.members.empty() ? nullptr : c.members.back());
         for (CStemChunk* chord : {before, firstLow, firstHigh, secondLow, nextBar, atEnd, after}) {
@@ -131,7 +131,7 @@ TEST_F(CLineSpanDataTest, OctaveLinesOverAChordAddUpAndFollowItsMembership) {
     second->GetEndAnchor()->SetPosition(0x1800);
     Bar(1).SortChunks();
     Staff().RebuildSpanningMarkings();
-    EXPECT_TRUE(second->GetMembers().empty());
+    EXPECT_TRUE(second->GetAssociatedStems().empty());
     EXPECT_EQ(chord->GetOctaveShift(), -1);
 
     // A line set to another voice lets the chord go at once.
@@ -164,7 +164,7 @@ TEST_F(CLineSpanDataTest, ATrillHandsTheNotesOfItsChordsToItsTwin) {
     }
     Bar(0).SortChunks();
     Staff().RebuildSpanningMarkings();
-    EXPECT_EQ(trill->GetMembers(), Chords({covered}));
+    EXPECT_EQ(trill->GetAssociatedStems(), Chords({covered}));
     const std::vector<void*> coveredNotes = {covered->GetNotes()[0]->GetMidiObject(),
                                              covered->GetNotes()[1]->GetMidiObject()};
     EXPECT_EQ(twin.notes, coveredNotes) << "the notes of the voice-1 chord, lowest first";
@@ -181,7 +181,7 @@ TEST_F(CLineSpanDataTest, ATrillHandsTheNotesOfItsChordsToItsTwin) {
     // A chord that goes away leaves the trill and takes its notes out of the twin.
     covered->GetVerticalEvent()->RemoveDurationChunk(*covered);
     delete covered;
-    EXPECT_TRUE(trill->GetMembers().empty());
+    EXPECT_TRUE(trill->GetAssociatedStems().empty());
     EXPECT_TRUE(twin.notes.empty());
     twin.Unlink();
 }
