@@ -15,6 +15,7 @@
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -101,7 +102,9 @@ void CMidiArticulationGroup::SetDurationChunk(CDurationChunk* chunk) {
 }
 
 bool CMidiArticulationGroup::HasScoreTwin() const {
-    return m_chunk && m_chunk->GetVerticalEvent() && m_chunk->GetMeasure();
+    // A chord being taken out has left its slot while it still names its event.
+    const CVerticalEventChunk* event = m_chunk ? m_chunk->GetVerticalEvent() : nullptr;
+    return event && event->SlotOf(*m_chunk) >= 0 && m_chunk->GetMeasure();
 }
 
 void CMidiArticulationGroup::MarkChunkGone(const CScoreSyncObject& chunk) {

@@ -150,14 +150,25 @@ void CMidiScoreTwins::BuildMeasure(CMeasure& measure) {
     auto midiMeasure = std::make_unique<CMidiMeasure>(m_midi.NewObjectId());
     midiMeasure->SetScoreObject(&measure);
     CMidiMeasure* twin = midiMeasure.get();
-    if (track->InsertMeasure(position, std::move(midiMeasure), midiSystem))
+    if (track->InsertMeasure(position, std::move(midiMeasure), midiSystem)) {
+        RegroupNeighbourOf(*twin);
         FillMidiMeasure(measure, *twin);
+    }
+}
+
+void CMidiScoreTwins::RegroupNeighbourOf(const CMidiMeasure& twin) {
+    // A lengthened note of the bar before continues into the bar after it, or is cut where no bar follows.
+    if (CMidiMeasure* previous = twin.GetPrevious(); previous && !previous->GetGroups().empty())
+        previous->MarkPending(true);
 }
 
 void CMidiScoreTwins::RemoveMeasureTwin(CMeasure& measure) {
     CMidiMeasure* twin = TwinOf<CMidiMeasure>(&measure);
-    if (CMidiTrack* track = twin ? twin->GetTrack() : nullptr)
-        track->RemoveMeasure(twin, false);
+    CMidiTrack* track = twin ? twin->GetTrack() : nullptr;
+    if (!track)
+        return;
+    RegroupNeighbourOf(*twin);
+    track->RemoveMeasure(twin, false);
 }
 
 void CMidiScoreTwins::StaffAdded(CStaff& staff) {

@@ -166,6 +166,41 @@ TEST_F(ArticulationGroupsTest, OrnamentsDivideTheHighestNote) {
     EXPECT_EQ(MidiBar(0).GetEventCount(), before - 2 * 7) << "seven notes with their note-offs";
 }
 
+TEST_F(ArticulationGroupsTest, AMordentDividesATenutoNoteContinuedOverTheBarLine) {
+    UseDivision(480);
+    AddChord(0, {kC4});
+    AddChord(0, {kC4});
+    CStemChunk* chord = AddChord(0, {kC4, kG4}, CDurationChunk::kHalf);
+    AddChord(1, {kC4});
+    const int v = CNoteBaseChunk::kDefaultVelocity;
+    // 960 + 30 percent from beat three: 960 in the bar and 288 tied over; the mordent divides the 960.
+    const auto expect = [&] {
+        EXPECT_EQ(Played(*chord->GetNotes()[1]),
+                  (std::vector<TPlayed>{{960, 67, 120, v}, {1080, 69, 120, v}, {1200, 67, 720, v}}));
+        const CMidiNote* last = TwinOf(*chord->GetNotes()[1])->GetAddedNext()->GetAddedNext();
+        ASSERT_NE(last->GetTieNext(), nullptr);
+        EXPECT_EQ(last->GetTieNext()->GetDuration(), 288);
+        ASSERT_NE(TwinOf(*chord->GetNotes()[0])->GetTieNext(), nullptr);
+        EXPECT_EQ(TwinOf(*chord->GetNotes()[0])->GetTieNext()->GetDuration(), 288);
+    };
+    Mark(*chord, {{CStemArticulations::kTenuto, 1}, {CStemArticulations::kMordent, 1}});
+    {
+        SCOPED_TRACE("kept");
+        expect();
+    }
+    m_twins.BuildFromScore(&m_doc.m_score);
+    {
+        SCOPED_TRACE("built afresh");
+        expect();
+    }
+    Regenerate(1);
+    Regenerate(0);
+    {
+        SCOPED_TRACE("regenerated");
+        expect();
+    }
+}
+
 TEST_F(ArticulationGroupsTest, OrnamentsTooShortOrTooFastLeaveTheNoteAlone) {
     struct TCase {
         const char* name;

@@ -1,6 +1,6 @@
 // The MIDI twin the score's change channel keeps equals a twin built afresh from the same score after every
-// step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics and arpeggios on chords
-// that carry articulation marks, through the score's own undoable operations. The comparison is a text dump
+// step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics, arpeggios, sets of
+// articulation marks and deleted chords, through the score's own undoable operations. The comparison is a text dump
 // of parts, tracks, measures and events without ids.
 
 #include <gtest/gtest.h>
@@ -128,6 +128,26 @@ protected:
                  CStemChunk* target = chord(r);
                  const char* texts[] = {"la", "_", ""};
                  return target && target->GetVerticalEvent()->SetLyricTextWithUndo(&rec, 0, texts[pick(r, 3)], '-');
+             }},
+            {"articulations",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 if (!target)
+                     return false;
+                 const int kinds[] = {CStemArticulations::kAccent,          CStemArticulations::kStaccato,
+                                      CStemArticulations::kTenuto,          CStemArticulations::kMordent,
+                                      CStemArticulations::kInvertedMordent, CStemArticulations::kTurn,
+                                      CStemArticulations::kSforzato};
+                 CStemArticulations marks;
+                 for (const int kind : kinds)
+                     marks.bytes[static_cast<std::size_t>(kind)] = static_cast<std::uint8_t>(pick(r, 3) == 0);
+                 marks.bytes[CStemArticulations::kTremoloStrokes] = static_cast<std::uint8_t>(pick(r, 6) / 2);
+                 return target->SetArticulationsWithUndo(&rec, marks);
+             }},
+            {"chord deleted",
+             [chord](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->DeleteWithUndo(&rec);
              }},
             {"arpeggio",
              [chord](R& r, Rec& rec, CScore&) {
