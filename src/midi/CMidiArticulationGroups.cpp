@@ -46,12 +46,11 @@ std::int32_t Round(double value) {
     return static_cast<std::int32_t>(value + 0.5);
 }
 
-// The key one staff step above (below) the note, with the accidental byte of the ornament.
-int NeighbourKey(const CNoteChunk& head, int direction, std::uint8_t accidental) {
-    return Clamp7(head.ComputeMidiKey(head.GetPitch() + direction, accidental));
-}
-
 }  // namespace
+
+int MidiNeighbourKey(const CNoteChunk& head, int direction, int accidental) {
+    return Clamp7(head.ComputeMidiKey(head.GetPitch() + direction, static_cast<std::uint8_t>(accidental)));
+}
 
 void SetPerformedDuration(CMidiTrack& track, CMidiNote& note, std::int32_t duration) {
     const std::int32_t notated = note.GetNotatedDuration();
@@ -189,35 +188,40 @@ void CMidiArticulationNoteAddingGroup::ForgetEvent(const CMidiTrackEvent* event)
     ForgetAddedNote(m_added, event);
 }
 
-void CMidiArticulationNoteAddingGroup::Divide(CMidiMeasure& measure, CMidiNote& note, std::int32_t keep,
-                                              const std::vector<TPart>& parts, bool sameKeyTie) {
-    CMidiTrack* track = measure.GetTrack();
-    CMidiAddedEvents::TRun run = m_added.BeginRun(measure);
+void DivideMidiNote(CMidiAddedEvents& added, CMidiAddedEvents::TRun& run, CMidiNoteGroup& owner, CMidiNote& note,
+                    std::int32_t keep, const std::vector<TMidiNotePart>& parts, bool sameKeyTie) {
+    CMidiMeasure* measure = note.GetMidiMeasure();
+    CMidiTrack* track = measure ? measure->GetTrack() : nullptr;
     // The onward tie comes off first, or shortening the note would delete the written continuation.
     CMidiNote* onward = note.GetTieNext();
     note.SetTieNext(nullptr);
-    if (track && !parts.empty() && keep > 0) {
-        SetPerformedDuration(*track, note, keep);
-        CMidiNote* previous = &note;
-        for (const TPart& part : parts) {
-            CMidiNote* added = m_added.TakeNote(run, note, *this);
-            added->SetKey(part.key);
-            added->SetDuration(part.length);
-            track->MoveNote(added, part.tick, part.length);
-            previous->SetAddedNext(added);
-            previous = added;
-        }
-        if (onward) {
-            const bool touches =
-                IsContiguous(previous->GetOffset() + previous->GetDuration(), previous->GetMidiMeasure(),
-                             onward->GetOffset(), onward->GetMidiMeasure()) &&
-                (!sameKeyTie || previous->GetKey() == onward->GetKey());
-            if (touches)
-                previous->SetTieNext(onward);
-            else
-                previous->SetAddedNext(onward);
-        }
+    if (!track || parts.empty() || keep <= 0)
+        return;
+    SetPerformedDuration(*track, note, keep);
+    CMidiNote* previous = &note;
+    for (const TMidiNotePart& part : parts) {
+        CMidiNote* made = added.TakeNote(run, note, owner);
+        made->SetKey(part.key);
+        made->SetDuration(part.length);
+        track->MoveNote(made, part.tick, part.length);
+        previous->SetAddedNext(made);
+        previous = made;
     }
+    if (onward) {
+        const bool touches = IsContiguous(previous->GetOffset() + previous->GetDuration(), previous->GetMidiMeasure(),
+                                          onward->GetOffset(), onward->GetMidiMeasure()) &&
+                             (!sameKeyTie || previous->GetKey() == onward->GetKey());
+        if (touches)
+            previous->SetTieNext(onward);
+        else
+            previous->SetAddedNext(onward);
+    }
+}
+
+void CMidiArticulationNoteAddingGroup::Divide(CMidiMeasure& measure, CMidiNote& note, std::int32_t keep,
+                                              const std::vector<TMidiNotePart>& parts, bool sameKeyTie) {
+    CMidiAddedEvents::TRun run = m_added.BeginRun(measure);
+    DivideMidiNote(m_added, run, *this, note, keep, parts, sameKeyTie);
     m_added.FinishRun(run, true);
     std::vector<CMidiMeasure*> measures;
     CollectMeasures(measures);
@@ -277,10 +281,10 @@ void CMidiMordent::Generate(CMidiMeasure& measure) {
     }
     const std::int32_t duration = note->GetDuration();
     const std::int32_t part = duration / 8;
-    const int key = m_lower ? NeighbourKey(*head, -1, RecordByte(*stem, CStemArticulations::kOrnamentUpper))
-                            : NeighbourKey(*head, 1, RecordByte(*stem, CStemArticulations::kOrnamentLower));
+    const int key = m_lower ? MidiNeighbourKey(*head, -1, RecordByte(*stem, CStemArticulations::kOrnamentUpper))
+                            : MidiNeighbourKey(*head, 1, RecordByte(*stem, CStemArticulations::kOrnamentLower));
     const std::int32_t start = note->GetTime();
-    std::vector<TPart> parts;
+    std::vector<TMidiNotePart> parts;
     if (part > 0)
         parts = {{start + part, part, key}, {start + 2 * part, duration - 2 * part, note->GetKey()}};
     Divide(measure, *note, part, parts, false);
@@ -295,11 +299,11 @@ void CMidiTurn::Generate(CMidiMeasure& measure) {
     }
     const std::int32_t part = note->GetDuration() / 5;
     // The record keeps the accidental drawn below the turn before the one drawn above it.
-    const int upper = NeighbourKey(*head, 1, RecordByte(*stem, CStemArticulations::kOrnamentUpper));
-    const int lower = NeighbourKey(*head, -1, RecordByte(*stem, CStemArticulations::kOrnamentLower));
+    const int upper = MidiNeighbourKey(*head, 1, RecordByte(*stem, CStemArticulations::kOrnamentUpper));
+    const int lower = MidiNeighbourKey(*head, -1, RecordByte(*stem, CStemArticulations::kOrnamentLower));
     const int written = note->GetKey();
     const std::int32_t start = note->GetTime();
-    std::vector<TPart> parts;
+    std::vector<TMidiNotePart> parts;
     if (part > 0) {
         const int keys[] = {lower, written, upper, written};
         for (int i = 0; i < 4; ++i)
@@ -322,7 +326,7 @@ void CMidiTremolo::Generate(CMidiMeasure& measure) {
     const std::int32_t played = Round(period - period / 3);
     const std::int32_t duration = note->GetDuration();
     const std::int32_t start = note->GetTime();
-    std::vector<TPart> parts;
+    std::vector<TMidiNotePart> parts;
     if (period >= 1.0 && played > 0 && duration > period) {
         for (int k = 1; start + k * period <= start + duration - period; ++k)
             parts.push_back({start + Round(k * period), played, note->GetKey()});

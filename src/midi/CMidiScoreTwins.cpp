@@ -7,6 +7,7 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiSpanGroups.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/ScoreToMidi.h"
@@ -18,6 +19,7 @@
 #include "model/CSystemManager.h"
 #include "model/IChunkMeasure.h"
 #include "model/IScorePart.h"
+#include "spans/CAnchoredSpanData.h"
 #include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
@@ -71,6 +73,16 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
         m_midi.SetPortVolumeRight(score->GetPortVolumeRight(port), port);
     }
     m_midi.EnsureDefaultTempo();
+    // The spanning markings' groups, once every note they may cover has its twin.
+    for (int i = 0; i < score->GetPartCount(); ++i) {
+        const CPart* part = PartOf(*score->GetPart(i));
+        const CSystemManager* manager = part ? part->GetSystemManager() : nullptr;
+        for (CStaff* staff : manager ? manager->GetStaves() : std::vector<CStaff*>{}) {
+            for (CLongChunkData* span : staff->GetSpanningData())
+                RefreshMidiSpanGroup(*span, m_midi);
+        }
+    }
+    m_midi.FlushAllPendingUpdates(true);
     // Fermatas slow the tempo in force, which includes the default tempo only now that it stands.
     m_midi.RegenerateGroupsOfKind(CMidiNoteGroup::kFermataKind);
     score->GetChangeChannel().AddListener(*this);
@@ -222,6 +234,8 @@ void CMidiScoreTwins::MeasuresSwapped(CMeasure& first, CMeasure& second) {
 void CMidiScoreTwins::ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure) {
     if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure))) {
         BuildMidiEventsForChunk(chunk, *twin);
+        if (const auto* piece = dynamic_cast<const CAnchoredSpanPiece*>(&chunk); piece && piece->GetSpanData())
+            RefreshMidiSpanGroup(*piece->GetSpanData(), m_midi);
         SettleMidiGroups(*twin);
     }
 }
