@@ -9,6 +9,7 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiTrack.h"
+#include "midi/CMidiVelocityAsMod.h"
 #include "midi/MidiStatus.h"
 #include "midi/ScoreToMidi.h"
 #include "model/CMeasure.h"
@@ -380,6 +381,8 @@ std::unique_ptr<CMidiArticulationGroup> MakeGroup(int kind) {
             return std::make_unique<CMidiTurn>(-1);
         case CMidiNoteGroup::kFermataKind:
             return std::make_unique<CMidiFermata>(-1);
+        case CMidiNoteGroup::kVelocityAsModKind:
+            return std::make_unique<CMidiVelocityAsMod>(-1);
         default:
             return std::make_unique<CMidiAccent>(kind, -1);
     }
@@ -396,6 +399,8 @@ void RefreshMidiChordMarks(CDurationChunk& chord, CMidiMeasure& midiMeasure) {
     std::vector<int> wanted = stem ? WantedKinds(stem->GetArticulations()) : std::vector<int>{};
     if (chord.GetFermata() != 0)
         wanted.insert(wanted.begin(), CMidiNoteGroup::kFermataKind);
+    if (stem && !stem->GetNotes().empty() && midi->IsVelocityAsModulation())
+        wanted.insert(wanted.begin(), CMidiNoteGroup::kVelocityAsModKind);
     std::vector<CMidiArticulationGroup*> groups;
     std::vector<CMidiArticulationGroup*> unwanted;
     for (CMidiSyncObject* twin : chord.GetMarkTwins()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "midi/CMidiArticulationGroups.h"
+#include "midi/CMidiControlEvent.h"
 #include "midi/CMidiFermata.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTempo.h"
@@ -258,6 +259,33 @@ TEST_F(ArticulationGroupsTest, AFermataSlowsTheTempoForItsChordAndRestoresIt) {
     EXPECT_EQ(MidiBar(0).GetSystem()->GetMeasure(0)->GetEventCount(), conductorEvents - 2);
     held->SetParam(CDurationChunk::kParamFermata, 0);
     EXPECT_TRUE(held->GetMarkTwins().empty());
+}
+
+TEST_F(ArticulationGroupsTest, AChordSendsItsLoudnessAsModulationWhileTheModelAsksForIt) {
+    m_midi.SetVelocityAsModulation(true);
+    UseDivision(480);
+    AddChord(0, {kC4});
+    CStemChunk* chord = AddChord(0, {kC4, kG4});
+    chord->GetNotes()[0]->SetVelocityWithUndo(nullptr, 64);
+    chord->GetNotes()[1]->SetVelocityWithUndo(nullptr, 96);
+    const auto modulation = [this](int bar) {
+        std::vector<std::pair<std::int32_t, int>> found;
+        for (const CMidiTrackEvent* event : MidiBar(bar).GetEvents()) {
+            if (const auto* control = dynamic_cast<const CMidiControlEvent*>(event))
+                found.emplace_back(control->GetTime(), control->GetController() == 1 ? control->GetValue() : -1);
+        }
+        return found;
+    };
+    // The average 80 in fourteen bits: 80 x 16383 / 128.
+    const std::vector<std::pair<std::int32_t, int>> expected = {{0, CNoteBaseChunk::kDefaultVelocity * 0x3FFF / 128},
+                                                                {480, 10239}};
+    EXPECT_EQ(modulation(0), expected);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    EXPECT_EQ(modulation(0), expected) << "built afresh";
+
+    m_midi.SetVelocityAsModulation(false);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    EXPECT_TRUE(modulation(0).empty());
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ class TwinConsistencyTest : public test::CScoreMidiFixture {
 protected:
     TwinConsistencyTest() {
         EXPECT_TRUE(m_midi.SetDivision(480));
+        // Every chord sends its loudness as modulation too, so velocity edits reach a group of their own.
+        m_midi.SetVelocityAsModulation(true);
         for (int bar = 0; bar < 3; ++bar) {
             AddChord(bar, {kC4, kE4});
             AddChord(bar, {kG4}, CDurationChunk::kEighth);
