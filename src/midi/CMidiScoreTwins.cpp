@@ -62,10 +62,13 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
         return;
     m_midi.SetScoreObject(score);
     m_midi.EnableMidiSync(true);
+    m_midi.DeferSettling(true);
     for (int i = 0; i < score->GetPartCount(); ++i) {
         if (CPart* part = PartOf(*score->GetPart(i)))
             BuildPart(*part, m_midi.GetPartCount());
     }
+    m_midi.DeferSettling(false);
+    m_midi.DeleteOrphanNoteGroups();
     if (IScorePart* drums = score->GetDrumTrackPart())
         m_midi.RecreateDrumTrack(TwinOf<CMidiPart>(PartOf(*drums)));
     for (int port = 0; port < CMidi::kPortCount; ++port) {
