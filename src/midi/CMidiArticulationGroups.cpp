@@ -59,6 +59,23 @@ void SetPerformedDuration(CMidiTrack& track, CMidiNote& note, std::int32_t durat
     note.SetNotatedDuration(notated);
 }
 
+void LengthenMidiNote(CMidiNote& note, std::int64_t played, CMidiAddedEvents& added, CMidiNoteGroup& owner) {
+    CMidiMeasure* measure = note.GetMidiMeasure();
+    CMidiTrack* track = measure ? measure->GetTrack() : nullptr;
+    if (!track)
+        return;
+    // The track's last measure has no bar after it to continue into.
+    if (!measure->GetNext())
+        played = std::min<std::int64_t>(played, measure->GetLength() - note.GetOffset());
+    if (played <= 0)
+        return;
+    SetPerformedDuration(*track, note, static_cast<std::int32_t>(std::min<std::int64_t>(played, INT32_MAX)));
+    for (CMidiNote* continuation = note.GetTieNext(); continuation; continuation = continuation->GetTieNext()) {
+        if (!continuation->GetScoreObject())
+            added.Adopt(continuation, owner);
+    }
+}
+
 void ForgetAddedNote(CMidiAddedEvents& added, const CMidiTrackEvent* event) {
     if (event && event->GetStatusByte() == kMidiNoteOn)
         added.Forget(event);
@@ -256,17 +273,7 @@ void CMidiStaccatoTenuto::Generate(CMidiMeasure& measure) {
             continue;
         const std::int64_t duration = note->GetDuration();
         std::int64_t played = m_staccato ? duration * percent / 100 : duration + duration * percent / 100;
-        played = std::max<std::int64_t>(played, 1);
-        // The track's last measure has no bar after it to continue into.
-        if (!measure.GetNext() && note->GetOffset() + played > measure.GetLength())
-            played = measure.GetLength() - note->GetOffset();
-        if (played <= 0)
-            continue;
-        SetPerformedDuration(*track, *note, static_cast<std::int32_t>(played));
-        for (CMidiNote* continuation = note->GetTieNext(); continuation; continuation = continuation->GetTieNext()) {
-            if (!continuation->GetScoreObject())
-                GetAddedEvents().Adopt(continuation, *this);
-        }
+        LengthenMidiNote(*note, std::max<std::int64_t>(played, 1), GetAddedEvents(), *this);
     }
     GetAddedEvents().SortByTime();
 }

@@ -156,6 +156,10 @@ void DeleteMidiChordMarks(CDurationChunk& chord, CMidi& midi);
 // The key one staff step above (direction 1) or below (-1) the score note, with an ornament's accidental code.
 int MidiNeighbourKey(const CNoteChunk& head, int direction, int accidental);
 
+// Lengthens or shortens the note to `played` ticks, cut at the end of a track's last measure; the tie
+// continuations the track makes over the bar line join the owner's added events.
+void LengthenMidiNote(CMidiNote& note, std::int64_t played, CMidiAddedEvents& added, CMidiNoteGroup& owner);
+
 // Performed length of the note, with its notated length put back.
 void SetPerformedDuration(CMidiTrack& track, CMidiNote& note, std::int32_t duration);
 

@@ -146,16 +146,8 @@ void CMidiSlur::Generate(CMidiMeasure& measure) {
         std::int64_t played = note->GetDuration();
         if (!slur->IsExtensionOff())
             played += played * slur->GetExtensionPercent() / 100;
-        played = std::min<std::int64_t>(played, std::int64_t{end} - note->GetTime());
-        if (!measure.GetNext())
-            played = std::min<std::int64_t>(played, measure.GetLength() - note->GetOffset());
-        if (played <= 0)
-            continue;
-        SetPerformedDuration(*track, *note, static_cast<std::int32_t>(played));
-        for (CMidiNote* continuation = note->GetTieNext(); continuation; continuation = continuation->GetTieNext()) {
-            if (!continuation->GetScoreObject())
-                GetAddedEvents().Adopt(continuation, *this);
-        }
+        LengthenMidiNote(*note, std::min<std::int64_t>(played, std::int64_t{end} - note->GetTime()), GetAddedEvents(),
+                         *this);
     }
     GetAddedEvents().SortByTime();
 }

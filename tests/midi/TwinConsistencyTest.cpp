@@ -1,7 +1,7 @@
 // The MIDI twin the score's change channel keeps equals a twin built afresh from the same score after every
 // step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics, arpeggios, sets of
-// articulation marks and deleted chords, through the score's own undoable operations. The comparison is a text dump
-// of parts, tracks, measures and events without ids.
+// articulation marks, deleted notes and chords, and chords moved to another voice or event or split, through the
+// score's own undoable operations. The comparison is a text dump of parts, tracks, measures and events without ids.
 
 #include <gtest/gtest.h>
 
@@ -150,6 +150,31 @@ protected:
              [chord](R& r, Rec& rec, CScore&) {
                  CStemChunk* target = chord(r);
                  return target && target->DeleteWithUndo(&rec);
+             }},
+            {"note deleted",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 if (!target || target->GetNotes().empty())
+                     return false;
+                 const auto index = static_cast<std::size_t>(pick(r, static_cast<int>(target->GetNotes().size())));
+                 return target->GetNotes()[index]->DeleteWithUndo(&rec);
+             }},
+            {"chord to another voice",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->SetVoiceWithUndo(&rec, pick(r, CVerticalEventChunk::kVoiceSlots));
+             }},
+            {"chord to another event",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 CStemChunk* other = chord(r);
+                 return target && other &&
+                        target->MoveToVerticalEventWithUndo(&rec, *other->GetVerticalEvent(), pick(r, 5) - 1);
+             }},
+            {"chord split",
+             [chord](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->SplitWithUndo(&rec);
              }},
             {"arpeggio",
              [chord](R& r, Rec& rec, CScore&) {
