@@ -124,6 +124,13 @@ public:
     // the score is rewritten from the model; while it is off, note refreshes leave the model's notes alone.
     bool IsMidiSyncEnabled() const { return m_syncEnabled.load(); }
     void EnableMidiSync(bool enabled) { m_syncEnabled.store(enabled); }
+    // Whether every chord sends its loudness as the modulation wheel (CMidiVelocityAsMod); chords take a
+    // change when their twins are made or refreshed again.
+    bool IsVelocityAsModulation() const { return m_velocityAsModulation; }
+    // While a whole twin is being built, the groups settle once at its end instead of after every measure.
+    bool IsSettlingDeferred() const { return m_settlingDeferred; }
+    void DeferSettling(bool deferred) { m_settlingDeferred = deferred; }
+    void SetVelocityAsModulation(bool on) { m_velocityAsModulation = on; }
     void AddStyle(CMidiStyle* style);
     void RemoveStyle(int kind);
     // Every measure regenerates with the styles as they are now.
@@ -190,6 +197,8 @@ private:
     std::vector<std::unique_ptr<CMidiNoteGroup>> m_noteGroups;
     std::unique_ptr<CMidiStylesGroup> m_styles;
     std::atomic<bool> m_syncEnabled{false};
+    bool m_velocityAsModulation = false;
+    bool m_settlingDeferred = false;
     std::int32_t m_defaultTempoId = 0;  // the id of the default tempo event; 0 before one is made
     std::array<std::uint32_t, kPortCount> m_portVolumeLeft{};
     std::array<std::uint32_t, kPortCount> m_portVolumeRight{};

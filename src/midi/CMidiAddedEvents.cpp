@@ -25,22 +25,25 @@ void CMidiAddedEvents::ClearAll(bool withTieChains) {
 }
 
 void CMidiAddedEvents::ClearMeasure(const CMidiMeasure* measure, bool withTieChains) {
-    std::vector<CMidiTrackEvent*> doomed;
-    for (CMidiTrackEvent* event : m_events) {
-        if (event->GetMidiMeasure() == measure)
-            doomed.push_back(event);
-    }
-    Delete(std::move(doomed), withTieChains);
+    ClearWhere([measure](const CMidiTrackEvent& event) { return event.GetMidiMeasure() == measure; }, withTieChains);
 }
 
 void CMidiAddedEvents::RemoveStale(const std::vector<CMidiMeasure*>& measures, bool withTieChains) {
-    std::vector<CMidiTrackEvent*> doomed;
+    ClearWhere(
+        [&measures](const CMidiTrackEvent& event) {
+            const CMidiMeasure* measure = event.GetMidiMeasure();
+            return !measure || std::find(measures.begin(), measures.end(), measure) == measures.end();
+        },
+        withTieChains);
+}
+
+void CMidiAddedEvents::ClearWhere(const std::function<bool(const CMidiTrackEvent&)>& doomed, bool withTieChains) {
+    std::vector<CMidiTrackEvent*> events;
     for (CMidiTrackEvent* event : m_events) {
-        const CMidiMeasure* measure = event->GetMidiMeasure();
-        if (!measure || std::find(measures.begin(), measures.end(), measure) == measures.end())
-            doomed.push_back(event);
+        if (doomed(*event))
+            events.push_back(event);
     }
-    Delete(std::move(doomed), withTieChains);
+    Delete(std::move(events), withTieChains);
 }
 
 void CMidiAddedEvents::EraseRange(std::size_t first, std::size_t last, bool withTieChains) {

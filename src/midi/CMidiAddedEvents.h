@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace corv {
@@ -43,6 +44,8 @@ public:
     void ClearMeasure(const CMidiMeasure* measure, bool withTieChains);
     // The events whose measure is not one of the given ones (or that lie in none).
     void RemoveStale(const std::vector<CMidiMeasure*>& measures, bool withTieChains);
+    // The events the predicate picks.
+    void ClearWhere(const std::function<bool(const CMidiTrackEvent&)>& doomed, bool withTieChains);
     void EraseRange(std::size_t first, std::size_t last, bool withTieChains);
 
     // The position of the first listed event of the measure, and the position after its run; both the end of

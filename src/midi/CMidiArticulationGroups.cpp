@@ -9,12 +9,14 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiTrack.h"
+#include "midi/CMidiVelocityAsMod.h"
 #include "midi/MidiStatus.h"
 #include "midi/ScoreToMidi.h"
 #include "model/CMeasure.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -45,17 +47,33 @@ std::int32_t Round(double value) {
     return static_cast<std::int32_t>(value + 0.5);
 }
 
-// The key one staff step above (below) the note, with the accidental byte of the ornament.
-int NeighbourKey(const CNoteChunk& head, int direction, std::uint8_t accidental) {
-    return Clamp7(head.ComputeMidiKey(head.GetPitch() + direction, accidental));
-}
-
 }  // namespace
+
+int MidiNeighbourKey(const CNoteChunk& head, int direction, int accidental) {
+    return Clamp7(head.ComputeMidiKey(head.GetPitch() + direction, static_cast<std::uint8_t>(accidental)));
+}
 
 void SetPerformedDuration(CMidiTrack& track, CMidiNote& note, std::int32_t duration) {
     const std::int32_t notated = note.GetNotatedDuration();
     track.ApplyNoteDuration(&note, duration);
     note.SetNotatedDuration(notated);
+}
+
+void LengthenMidiNote(CMidiNote& note, std::int64_t played, CMidiAddedEvents& added, CMidiNoteGroup& owner) {
+    CMidiMeasure* measure = note.GetMidiMeasure();
+    CMidiTrack* track = measure ? measure->GetTrack() : nullptr;
+    if (!track)
+        return;
+    // The track's last measure has no bar after it to continue into.
+    if (!measure->GetNext())
+        played = std::min<std::int64_t>(played, measure->GetLength() - note.GetOffset());
+    if (played <= 0)
+        return;
+    SetPerformedDuration(*track, note, static_cast<std::int32_t>(std::min<std::int64_t>(played, INT32_MAX)));
+    for (CMidiNote* continuation = note.GetTieNext(); continuation; continuation = continuation->GetTieNext()) {
+        if (!continuation->GetScoreObject())
+            added.Adopt(continuation, owner);
+    }
 }
 
 void ForgetAddedNote(CMidiAddedEvents& added, const CMidiTrackEvent* event) {
@@ -101,7 +119,9 @@ void CMidiArticulationGroup::SetDurationChunk(CDurationChunk* chunk) {
 }
 
 bool CMidiArticulationGroup::HasScoreTwin() const {
-    return m_chunk && m_chunk->GetVerticalEvent() && m_chunk->GetMeasure();
+    // A chord being taken out has left its slot while it still names its event.
+    const CVerticalEventChunk* event = m_chunk ? m_chunk->GetVerticalEvent() : nullptr;
+    return event && event->SlotOf(*m_chunk) >= 0 && m_chunk->GetMeasure();
 }
 
 void CMidiArticulationGroup::MarkChunkGone(const CScoreSyncObject& chunk) {
@@ -186,35 +206,40 @@ void CMidiArticulationNoteAddingGroup::ForgetEvent(const CMidiTrackEvent* event)
     ForgetAddedNote(m_added, event);
 }
 
-void CMidiArticulationNoteAddingGroup::Divide(CMidiMeasure& measure, CMidiNote& note, std::int32_t keep,
-                                              const std::vector<TPart>& parts, bool sameKeyTie) {
-    CMidiTrack* track = measure.GetTrack();
-    CMidiAddedEvents::TRun run = m_added.BeginRun(measure);
+void DivideMidiNote(CMidiAddedEvents& added, CMidiAddedEvents::TRun& run, CMidiNoteGroup& owner, CMidiNote& note,
+                    std::int32_t keep, const std::vector<TMidiNotePart>& parts, bool sameKeyTie) {
+    CMidiMeasure* measure = note.GetMidiMeasure();
+    CMidiTrack* track = measure ? measure->GetTrack() : nullptr;
     // The onward tie comes off first, or shortening the note would delete the written continuation.
     CMidiNote* onward = note.GetTieNext();
     note.SetTieNext(nullptr);
-    if (track && !parts.empty() && keep > 0) {
-        SetPerformedDuration(*track, note, keep);
-        CMidiNote* previous = &note;
-        for (const TPart& part : parts) {
-            CMidiNote* added = m_added.TakeNote(run, note, *this);
-            added->SetKey(part.key);
-            added->SetDuration(part.length);
-            track->MoveNote(added, part.tick, part.length);
-            previous->SetAddedNext(added);
-            previous = added;
-        }
-        if (onward) {
-            const bool touches =
-                IsContiguous(previous->GetOffset() + previous->GetDuration(), previous->GetMidiMeasure(),
-                             onward->GetOffset(), onward->GetMidiMeasure()) &&
-                (!sameKeyTie || previous->GetKey() == onward->GetKey());
-            if (touches)
-                previous->SetTieNext(onward);
-            else
-                previous->SetAddedNext(onward);
-        }
+    if (!track || parts.empty() || keep <= 0)
+        return;
+    SetPerformedDuration(*track, note, keep);
+    CMidiNote* previous = &note;
+    for (const TMidiNotePart& part : parts) {
+        CMidiNote* made = added.TakeNote(run, note, owner);
+        made->SetKey(part.key);
+        made->SetDuration(part.length);
+        track->MoveNote(made, part.tick, part.length);
+        previous->SetAddedNext(made);
+        previous = made;
     }
+    if (onward) {
+        const bool touches = IsContiguous(previous->GetOffset() + previous->GetDuration(), previous->GetMidiMeasure(),
+                                          onward->GetOffset(), onward->GetMidiMeasure()) &&
+                             (!sameKeyTie || previous->GetKey() == onward->GetKey());
+        if (touches)
+            previous->SetTieNext(onward);
+        else
+            previous->SetAddedNext(onward);
+    }
+}
+
+void CMidiArticulationNoteAddingGroup::Divide(CMidiMeasure& measure, CMidiNote& note, std::int32_t keep,
+                                              const std::vector<TMidiNotePart>& parts, bool sameKeyTie) {
+    CMidiAddedEvents::TRun run = m_added.BeginRun(measure);
+    DivideMidiNote(m_added, run, *this, note, keep, parts, sameKeyTie);
     m_added.FinishRun(run, true);
     std::vector<CMidiMeasure*> measures;
     CollectMeasures(measures);
@@ -248,17 +273,7 @@ void CMidiStaccatoTenuto::Generate(CMidiMeasure& measure) {
             continue;
         const std::int64_t duration = note->GetDuration();
         std::int64_t played = m_staccato ? duration * percent / 100 : duration + duration * percent / 100;
-        played = std::max<std::int64_t>(played, 1);
-        // The track's last measure has no bar after it to continue into.
-        if (!measure.GetNext() && note->GetOffset() + played > measure.GetLength())
-            played = measure.GetLength() - note->GetOffset();
-        if (played <= 0)
-            continue;
-        SetPerformedDuration(*track, *note, static_cast<std::int32_t>(played));
-        for (CMidiNote* continuation = note->GetTieNext(); continuation; continuation = continuation->GetTieNext()) {
-            if (!continuation->GetScoreObject())
-                GetAddedEvents().Adopt(continuation, *this);
-        }
+        LengthenMidiNote(*note, std::max<std::int64_t>(played, 1), GetAddedEvents(), *this);
     }
     GetAddedEvents().SortByTime();
 }
@@ -274,10 +289,10 @@ void CMidiMordent::Generate(CMidiMeasure& measure) {
     }
     const std::int32_t duration = note->GetDuration();
     const std::int32_t part = duration / 8;
-    const int key = m_lower ? NeighbourKey(*head, -1, RecordByte(*stem, CStemArticulations::kOrnamentUpper))
-                            : NeighbourKey(*head, 1, RecordByte(*stem, CStemArticulations::kOrnamentLower));
+    const int key = m_lower ? MidiNeighbourKey(*head, -1, RecordByte(*stem, CStemArticulations::kOrnamentUpper))
+                            : MidiNeighbourKey(*head, 1, RecordByte(*stem, CStemArticulations::kOrnamentLower));
     const std::int32_t start = note->GetTime();
-    std::vector<TPart> parts;
+    std::vector<TMidiNotePart> parts;
     if (part > 0)
         parts = {{start + part, part, key}, {start + 2 * part, duration - 2 * part, note->GetKey()}};
     Divide(measure, *note, part, parts, false);
@@ -292,11 +307,11 @@ void CMidiTurn::Generate(CMidiMeasure& measure) {
     }
     const std::int32_t part = note->GetDuration() / 5;
     // The record keeps the accidental drawn below the turn before the one drawn above it.
-    const int upper = NeighbourKey(*head, 1, RecordByte(*stem, CStemArticulations::kOrnamentUpper));
-    const int lower = NeighbourKey(*head, -1, RecordByte(*stem, CStemArticulations::kOrnamentLower));
+    const int upper = MidiNeighbourKey(*head, 1, RecordByte(*stem, CStemArticulations::kOrnamentUpper));
+    const int lower = MidiNeighbourKey(*head, -1, RecordByte(*stem, CStemArticulations::kOrnamentLower));
     const int written = note->GetKey();
     const std::int32_t start = note->GetTime();
-    std::vector<TPart> parts;
+    std::vector<TMidiNotePart> parts;
     if (part > 0) {
         const int keys[] = {lower, written, upper, written};
         for (int i = 0; i < 4; ++i)
@@ -319,7 +334,7 @@ void CMidiTremolo::Generate(CMidiMeasure& measure) {
     const std::int32_t played = Round(period - period / 3);
     const std::int32_t duration = note->GetDuration();
     const std::int32_t start = note->GetTime();
-    std::vector<TPart> parts;
+    std::vector<TMidiNotePart> parts;
     if (period >= 1.0 && played > 0 && duration > period) {
         for (int k = 1; start + k * period <= start + duration - period; ++k)
             parts.push_back({start + Round(k * period), played, note->GetKey()});
@@ -373,6 +388,8 @@ std::unique_ptr<CMidiArticulationGroup> MakeGroup(int kind) {
             return std::make_unique<CMidiTurn>(-1);
         case CMidiNoteGroup::kFermataKind:
             return std::make_unique<CMidiFermata>(-1);
+        case CMidiNoteGroup::kVelocityAsModKind:
+            return std::make_unique<CMidiVelocityAsMod>(-1);
         default:
             return std::make_unique<CMidiAccent>(kind, -1);
     }
@@ -389,6 +406,8 @@ void RefreshMidiChordMarks(CDurationChunk& chord, CMidiMeasure& midiMeasure) {
     std::vector<int> wanted = stem ? WantedKinds(stem->GetArticulations()) : std::vector<int>{};
     if (chord.GetFermata() != 0)
         wanted.insert(wanted.begin(), CMidiNoteGroup::kFermataKind);
+    if (stem && !stem->GetNotes().empty() && midi->IsVelocityAsModulation())
+        wanted.insert(wanted.begin(), CMidiNoteGroup::kVelocityAsModKind);
     std::vector<CMidiArticulationGroup*> groups;
     std::vector<CMidiArticulationGroup*> unwanted;
     for (CMidiSyncObject* twin : chord.GetMarkTwins()) {

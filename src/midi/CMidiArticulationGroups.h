@@ -25,6 +25,20 @@ class CNoteChunk;
 class CStemChunk;
 struct CStemArticulations;
 
+// One note played in place of part of a written note: start tick, length and key.
+struct TMidiNotePart {
+    std::int32_t tick = 0;
+    std::int32_t length = 0;
+    int key = 0;
+};
+
+// Divides the written note: it keeps `keep` ticks and the parts follow it as notes taken from the run of the
+// owner's added events, chained to it with added-note links; its onward tie moves to the last of them, as a
+// tie when that one ends where the continuation starts (and, with sameKeyTie, has its key), otherwise as an
+// added-note link. Without parts, or when the note cannot be shortened, only the tie comes off.
+void DivideMidiNote(CMidiAddedEvents& added, CMidiAddedEvents::TRun& run, CMidiNoteGroup& owner, CMidiNote& note,
+                    std::int32_t keep, const std::vector<TMidiNotePart>& parts, bool sameKeyTie);
+
 class CMidiArticulationGroup : public CMidiNoteGroup {
 public:
     CMidiArticulationGroup(int kind, std::int32_t id) : CMidiNoteGroup(kind, id) {}
@@ -79,16 +93,9 @@ public:
     const CMidiAddedEvents& GetAddedEvents() const { return m_added; }
 
 protected:
-    // Divides the written note: it keeps `keep` ticks and the generated notes (start tick, length, key)
-    // follow it as added notes; its onward tie moves to the last of them, as a tie when that one ends where
-    // the continuation starts (and, with sameKeyTie, has its key), otherwise as an added-note link. Without
-    // parts, or when the note cannot be shortened, the notes of the run are deleted.
-    struct TPart {
-        std::int32_t tick = 0;
-        std::int32_t length = 0;
-        int key = 0;
-    };
-    void Divide(CMidiMeasure& measure, CMidiNote& note, std::int32_t keep, const std::vector<TPart>& parts,
+    // Divides the written note in the measure (DivideMidiNote) over the run of the measure's added notes; the
+    // notes of the run not taken again are deleted.
+    void Divide(CMidiMeasure& measure, CMidiNote& note, std::int32_t keep, const std::vector<TMidiNotePart>& parts,
                 bool sameKeyTie);
 
 private:
@@ -145,6 +152,13 @@ void RefreshMidiChordMarks(CDurationChunk& chord, CMidiMeasure& midiMeasure);
 
 // Deletes every performance group bound to the chord (its chord leaves the score).
 void DeleteMidiChordMarks(CDurationChunk& chord, CMidi& midi);
+
+// The key one staff step above (direction 1) or below (-1) the score note, with an ornament's accidental code.
+int MidiNeighbourKey(const CNoteChunk& head, int direction, int accidental);
+
+// Lengthens or shortens the note to `played` ticks, cut at the end of a track's last measure; the tie
+// continuations the track makes over the bar line join the owner's added events.
+void LengthenMidiNote(CMidiNote& note, std::int64_t played, CMidiAddedEvents& added, CMidiNoteGroup& owner);
 
 // Performed length of the note, with its notated length put back.
 void SetPerformedDuration(CMidiTrack& track, CMidiNote& note, std::int32_t duration);

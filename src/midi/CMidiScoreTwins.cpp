@@ -7,6 +7,7 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiSpanGroups.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/ScoreToMidi.h"
@@ -18,6 +19,7 @@
 #include "model/CSystemManager.h"
 #include "model/IChunkMeasure.h"
 #include "model/IScorePart.h"
+#include "spans/CAnchoredSpanData.h"
 #include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
@@ -60,10 +62,13 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
         return;
     m_midi.SetScoreObject(score);
     m_midi.EnableMidiSync(true);
+    m_midi.DeferSettling(true);
     for (int i = 0; i < score->GetPartCount(); ++i) {
         if (CPart* part = PartOf(*score->GetPart(i)))
             BuildPart(*part, m_midi.GetPartCount());
     }
+    m_midi.DeferSettling(false);
+    m_midi.DeleteOrphanNoteGroups();
     if (IScorePart* drums = score->GetDrumTrackPart())
         m_midi.RecreateDrumTrack(TwinOf<CMidiPart>(PartOf(*drums)));
     for (int port = 0; port < CMidi::kPortCount; ++port) {
@@ -71,6 +76,16 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
         m_midi.SetPortVolumeRight(score->GetPortVolumeRight(port), port);
     }
     m_midi.EnsureDefaultTempo();
+    // The spanning markings' groups, once every note they may cover has its twin.
+    for (int i = 0; i < score->GetPartCount(); ++i) {
+        const CPart* part = PartOf(*score->GetPart(i));
+        const CSystemManager* manager = part ? part->GetSystemManager() : nullptr;
+        for (CStaff* staff : manager ? manager->GetStaves() : std::vector<CStaff*>{}) {
+            for (CLongChunkData* span : staff->GetSpanningData())
+                RefreshMidiSpanGroup(*span, m_midi);
+        }
+    }
+    m_midi.FlushAllPendingUpdates(true);
     // Fermatas slow the tempo in force, which includes the default tempo only now that it stands.
     m_midi.RegenerateGroupsOfKind(CMidiNoteGroup::kFermataKind);
     score->GetChangeChannel().AddListener(*this);
@@ -150,14 +165,25 @@ void CMidiScoreTwins::BuildMeasure(CMeasure& measure) {
     auto midiMeasure = std::make_unique<CMidiMeasure>(m_midi.NewObjectId());
     midiMeasure->SetScoreObject(&measure);
     CMidiMeasure* twin = midiMeasure.get();
-    if (track->InsertMeasure(position, std::move(midiMeasure), midiSystem))
+    if (track->InsertMeasure(position, std::move(midiMeasure), midiSystem)) {
+        RegroupNeighbourOf(*twin);
         FillMidiMeasure(measure, *twin);
+    }
+}
+
+void CMidiScoreTwins::RegroupNeighbourOf(const CMidiMeasure& twin) {
+    // A lengthened note of the bar before continues into the bar after it, or is cut where no bar follows.
+    if (CMidiMeasure* previous = twin.GetPrevious(); previous && !previous->GetGroups().empty())
+        previous->MarkPending(true);
 }
 
 void CMidiScoreTwins::RemoveMeasureTwin(CMeasure& measure) {
     CMidiMeasure* twin = TwinOf<CMidiMeasure>(&measure);
-    if (CMidiTrack* track = twin ? twin->GetTrack() : nullptr)
-        track->RemoveMeasure(twin, false);
+    CMidiTrack* track = twin ? twin->GetTrack() : nullptr;
+    if (!track)
+        return;
+    RegroupNeighbourOf(*twin);
+    track->RemoveMeasure(twin, false);
 }
 
 void CMidiScoreTwins::StaffAdded(CStaff& staff) {
@@ -211,6 +237,8 @@ void CMidiScoreTwins::MeasuresSwapped(CMeasure& first, CMeasure& second) {
 void CMidiScoreTwins::ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure) {
     if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure))) {
         BuildMidiEventsForChunk(chunk, *twin);
+        if (const auto* piece = dynamic_cast<const CAnchoredSpanPiece*>(&chunk); piece && piece->GetSpanData())
+            RefreshMidiSpanGroup(*piece->GetSpanData(), m_midi);
         SettleMidiGroups(*twin);
     }
 }

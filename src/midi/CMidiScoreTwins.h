@@ -13,6 +13,7 @@
 namespace corv {
 
 class CMidi;
+class CMidiMeasure;
 class CMidiPart;
 class CMidiSystem;
 class CMidiTrack;
@@ -54,6 +55,8 @@ private:
     CMidiSystem* BuildSystem(CMidiPart& midiPart, CSystem& system);
     void BuildMeasure(CMeasure& measure);
     void RemoveMeasureTwin(CMeasure& measure);
+    // Queues the bar before the measure twin for its groups to run again: its last notes may reach into it.
+    static void RegroupNeighbourOf(const CMidiMeasure& twin);
     // The score system's signature, bar count and lock flag.
     void CopySystemTiming(CMidiSystem& midiSystem, const CSystem& system);
 

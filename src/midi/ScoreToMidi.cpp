@@ -494,7 +494,7 @@ void FillMidiMeasure(CMeasure& measure, CMidiMeasure& midiMeasure) {
 void SettleMidiGroups(CMidiMeasure& midiMeasure) {
     const CMidiTrack* track = midiMeasure.GetTrack();
     CMidi* midi = track ? track->GetMidi() : nullptr;
-    if (!midi)
+    if (!midi || midi->IsSettlingDeferred())
         return;
     midi->DeleteOrphanNoteGroups();
     midi->FlushAllPendingUpdates(true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "midi/CMidiArticulationGroups.h"
+#include "midi/CMidiControlEvent.h"
 #include "midi/CMidiFermata.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTempo.h"
@@ -166,6 +167,41 @@ TEST_F(ArticulationGroupsTest, OrnamentsDivideTheHighestNote) {
     EXPECT_EQ(MidiBar(0).GetEventCount(), before - 2 * 7) << "seven notes with their note-offs";
 }
 
+TEST_F(ArticulationGroupsTest, AMordentDividesATenutoNoteContinuedOverTheBarLine) {
+    UseDivision(480);
+    AddChord(0, {kC4});
+    AddChord(0, {kC4});
+    CStemChunk* chord = AddChord(0, {kC4, kG4}, CDurationChunk::kHalf);
+    AddChord(1, {kC4});
+    const int v = CNoteBaseChunk::kDefaultVelocity;
+    // 960 + 30 percent from beat three: 960 in the bar and 288 tied over; the mordent divides the 960.
+    const auto expect = [&] {
+        EXPECT_EQ(Played(*chord->GetNotes()[1]),
+                  (std::vector<TPlayed>{{960, 67, 120, v}, {1080, 69, 120, v}, {1200, 67, 720, v}}));
+        const CMidiNote* last = TwinOf(*chord->GetNotes()[1])->GetAddedNext()->GetAddedNext();
+        ASSERT_NE(last->GetTieNext(), nullptr);
+        EXPECT_EQ(last->GetTieNext()->GetDuration(), 288);
+        ASSERT_NE(TwinOf(*chord->GetNotes()[0])->GetTieNext(), nullptr);
+        EXPECT_EQ(TwinOf(*chord->GetNotes()[0])->GetTieNext()->GetDuration(), 288);
+    };
+    Mark(*chord, {{CStemArticulations::kTenuto, 1}, {CStemArticulations::kMordent, 1}});
+    {
+        SCOPED_TRACE("kept");
+        expect();
+    }
+    m_twins.BuildFromScore(&m_doc.m_score);
+    {
+        SCOPED_TRACE("built afresh");
+        expect();
+    }
+    Regenerate(1);
+    Regenerate(0);
+    {
+        SCOPED_TRACE("regenerated");
+        expect();
+    }
+}
+
 TEST_F(ArticulationGroupsTest, OrnamentsTooShortOrTooFastLeaveTheNoteAlone) {
     struct TCase {
         const char* name;
@@ -223,6 +259,33 @@ TEST_F(ArticulationGroupsTest, AFermataSlowsTheTempoForItsChordAndRestoresIt) {
     EXPECT_EQ(MidiBar(0).GetSystem()->GetMeasure(0)->GetEventCount(), conductorEvents - 2);
     held->SetParam(CDurationChunk::kParamFermata, 0);
     EXPECT_TRUE(held->GetMarkTwins().empty());
+}
+
+TEST_F(ArticulationGroupsTest, AChordSendsItsLoudnessAsModulationWhileTheModelAsksForIt) {
+    m_midi.SetVelocityAsModulation(true);
+    UseDivision(480);
+    AddChord(0, {kC4});
+    CStemChunk* chord = AddChord(0, {kC4, kG4});
+    chord->GetNotes()[0]->SetVelocityWithUndo(nullptr, 64);
+    chord->GetNotes()[1]->SetVelocityWithUndo(nullptr, 96);
+    const auto modulation = [this](int bar) {
+        std::vector<std::pair<std::int32_t, int>> found;
+        for (const CMidiTrackEvent* event : MidiBar(bar).GetEvents()) {
+            if (const auto* control = dynamic_cast<const CMidiControlEvent*>(event))
+                found.emplace_back(control->GetTime(), control->GetController() == 1 ? control->GetValue() : -1);
+        }
+        return found;
+    };
+    // The average 80 in fourteen bits: 80 x 16383 / 128.
+    const std::vector<std::pair<std::int32_t, int>> expected = {{0, CNoteBaseChunk::kDefaultVelocity * 0x3FFF / 128},
+                                                                {480, 10239}};
+    EXPECT_EQ(modulation(0), expected);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    EXPECT_EQ(modulation(0), expected) << "built afresh";
+
+    m_midi.SetVelocityAsModulation(false);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    EXPECT_TRUE(modulation(0).empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The MIDI twin the score's change channel keeps equals a twin built afresh from the same score after every
-// step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics and arpeggios on chords
-// that carry articulation marks, through the score's own undoable operations. The comparison is a text dump
-// of parts, tracks, measures and events without ids.
+// step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics, arpeggios, sets of
+// articulation marks, deleted notes and chords, and chords moved to another voice or event or split, through the
+// score's own undoable operations. The comparison is a text dump of parts, tracks, measures and events without ids.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,8 @@ class TwinConsistencyTest : public test::CScoreMidiFixture {
 protected:
     TwinConsistencyTest() {
         EXPECT_TRUE(m_midi.SetDivision(480));
+        // Every chord sends its loudness as modulation too, so velocity edits reach a group of their own.
+        m_midi.SetVelocityAsModulation(true);
         for (int bar = 0; bar < 3; ++bar) {
             AddChord(bar, {kC4, kE4});
             AddChord(bar, {kG4}, CDurationChunk::kEighth);
@@ -128,6 +130,51 @@ protected:
                  CStemChunk* target = chord(r);
                  const char* texts[] = {"la", "_", ""};
                  return target && target->GetVerticalEvent()->SetLyricTextWithUndo(&rec, 0, texts[pick(r, 3)], '-');
+             }},
+            {"articulations",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 if (!target)
+                     return false;
+                 const int kinds[] = {CStemArticulations::kAccent,          CStemArticulations::kStaccato,
+                                      CStemArticulations::kTenuto,          CStemArticulations::kMordent,
+                                      CStemArticulations::kInvertedMordent, CStemArticulations::kTurn,
+                                      CStemArticulations::kSforzato};
+                 CStemArticulations marks;
+                 for (const int kind : kinds)
+                     marks.bytes[static_cast<std::size_t>(kind)] = static_cast<std::uint8_t>(pick(r, 3) == 0);
+                 marks.bytes[CStemArticulations::kTremoloStrokes] = static_cast<std::uint8_t>(pick(r, 6) / 2);
+                 return target->SetArticulationsWithUndo(&rec, marks);
+             }},
+            {"chord deleted",
+             [chord](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->DeleteWithUndo(&rec);
+             }},
+            {"note deleted",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 if (!target || target->GetNotes().empty())
+                     return false;
+                 const auto index = static_cast<std::size_t>(pick(r, static_cast<int>(target->GetNotes().size())));
+                 return target->GetNotes()[index]->DeleteWithUndo(&rec);
+             }},
+            {"chord to another voice",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->SetVoiceWithUndo(&rec, pick(r, CVerticalEventChunk::kVoiceSlots));
+             }},
+            {"chord to another event",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 CStemChunk* other = chord(r);
+                 return target && other &&
+                        target->MoveToVerticalEventWithUndo(&rec, *other->GetVerticalEvent(), pick(r, 5) - 1);
+             }},
+            {"chord split",
+             [chord](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->SplitWithUndo(&rec);
              }},
             {"arpeggio",
              [chord](R& r, Rec& rec, CScore&) {

@@ -1,0 +1,212 @@
+// The spanning markings play through their note groups in the MIDI twin: a slur overlaps its notes, a trill
+// alternates with the note above, a glissando runs the semitones between its notes, a two-note tremolo
+// alternates its chords, a crescendo ramps velocities and an accelerando writes tempo steps. The markings hand
+// their notes over through their twin interface, as the score does when chords join them.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "midi/CMidiPart.h"
+#include "midi/CMidiSpanGroups.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTempo.h"
+#include "midi/CMidiTrack.h"
+#include "midi/ScoreMidiFixture.h"
+#include "spans/CAccelerandoChunkData.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CGlissChunkData.h"
+#include "spans/CLongTremoloChunkData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTrillChunkData.h"
+
+namespace corv {
+namespace {
+
+using test::kC4;
+using test::kE4;
+using test::kG4;
+
+// (tick, key, duration) of a played note.
+using TPlayed = std::tuple<std::int32_t, int, std::int32_t>;
+
+class SpanGroupsTest : public test::CScoreMidiFixture {
+protected:
+    void UseDivision(std::int32_t division) {
+        ASSERT_TRUE(m_midi.SetDivision(division));
+        m_twins.BuildFromScore(&m_doc.m_score);
+    }
+    // The marking's group, handed the first notes of the chords as the score hands over covered notes.
+    CMidiSpanTwinLink& Link(CLongChunkData& span, const std::vector<CStemChunk*>& chords) {
+        CMidiNoteGroup* group = MakeMidiSpanGroup(span, m_midi);
+        EXPECT_NE(group, nullptr);
+        auto& link = *dynamic_cast<CMidiSpanTwinLink*>(span.GetMidiObject());
+        for (CStemChunk* chord : chords)
+            link.AddNote(chord->GetNotes()[0]->GetMidiObject());
+        link.Refresh();
+        return link;
+    }
+    static std::vector<TPlayed> Played(const CNoteChunk& head) {
+        std::vector<TPlayed> played;
+        for (const CMidiNote* note = TwinOf(head); note; note = note->GetAddedNext())
+            played.emplace_back(note->GetTime(), note->GetKey(), note->GetDuration());
+        return played;
+    }
+    static const CNoteChunk& Head(const CStemChunk* chord) { return *chord->GetNotes()[0]; }
+};
+
+TEST_F(SpanGroupsTest, ASlurOverlapsItsNotesUpToItsEnd) {
+    UseDivision(480);
+    const std::vector<CStemChunk*> chords = {AddChord(0, {kC4}), AddChord(0, {kE4}), AddChord(0, {kG4})};
+    CSlurChunkData slur(900);
+    CMidiSpanTwinLink& link = Link(slur, chords);
+    EXPECT_EQ(TwinOf(Head(chords[0]))->GetDuration(), 600) << "25 percent by default";
+    EXPECT_EQ(TwinOf(Head(chords[1]))->GetDuration(), 600);
+    EXPECT_EQ(TwinOf(Head(chords[2]))->GetDuration(), 480) << "the last note ends the slur";
+    EXPECT_EQ(TwinOf(Head(chords[1]))->GetNotatedDuration(), 480);
+
+    slur.SetExtension(25, false);
+    EXPECT_EQ(TwinOf(Head(chords[0]))->GetDuration(), 480) << "the extension switched off";
+    slur.SetExtension(50, true);
+    EXPECT_EQ(TwinOf(Head(chords[0]))->GetDuration(), 720);
+    // A note taken out plays as written again.
+    link.RemoveNote(TwinOf(Head(chords[0])));
+    EXPECT_EQ(TwinOf(Head(chords[0]))->GetDuration(), 480);
+}
+
+TEST_F(SpanGroupsTest, ASlurCrossingTheBarLineTiesOverAndItsContinuationGoesWithTheNote) {
+    UseDivision(480);
+    for (int i = 0; i < 3; ++i)
+        AddChord(0, {kC4});
+    const std::vector<CStemChunk*> chords = {AddChord(0, {kE4}), AddChord(1, {kG4}, CDurationChunk::kHalf)};
+    CSlurChunkData slur(900);
+    CMidiSpanTwinLink& link = Link(slur, chords);
+    const CMidiNote& crossing = *TwinOf(Head(chords[0]));
+    ASSERT_NE(crossing.GetTieNext(), nullptr);
+    EXPECT_EQ(crossing.GetTieNext()->GetDuration(), 120);
+    EXPECT_EQ(crossing.GetTieNext()->GetMidiMeasure(), &MidiBar(1));
+    const int before = MidiBar(1).GetEventCount();
+    link.RemoveNote(TwinOf(Head(chords[0])));
+    EXPECT_EQ(crossing.GetTieNext(), nullptr);
+    EXPECT_EQ(MidiBar(1).GetEventCount(), before - 2) << "the continuation and its note-off";
+}
+
+TEST_F(SpanGroupsTest, ATrillAlternatesWithTheNoteAboveAndASpeedOfZeroLeavesTheNote) {
+    UseDivision(480);
+    CStemChunk* chord = AddChord(0, {kE4});
+    CTrillChunkData trill(900);
+    Link(trill, {chord});
+    // Speed 5 at division 480: x = 3, notes of 80.
+    EXPECT_EQ(
+        Played(Head(chord)),
+        (std::vector<TPlayed>{{0, 64, 80}, {80, 65, 80}, {160, 64, 80}, {240, 65, 80}, {320, 64, 80}, {400, 65, 80}}));
+    std::vector<std::int32_t> ids;
+    for (const CMidiNote* note = TwinOf(Head(chord))->GetAddedNext(); note; note = note->GetAddedNext())
+        ids.push_back(note->GetId());
+    trill.SetValue(5);
+    std::vector<std::int32_t> again;
+    for (const CMidiNote* note = TwinOf(Head(chord))->GetAddedNext(); note; note = note->GetAddedNext())
+        again.push_back(note->GetId());
+    EXPECT_EQ(again, ids) << "regenerating reuses the notes";
+
+    trill.SetValue(0);
+    EXPECT_EQ(Played(Head(chord)), (std::vector<TPlayed>{{0, 64, 480}})) << "no division by zero";
+}
+
+TEST_F(SpanGroupsTest, AGlissandoRunsTheSemitonesBetweenItsNotes) {
+    // Division 400: a quarter C4 at 0 and a half G4 after it end at 1200.
+    UseDivision(400);
+    CStemChunk* from = AddChord(0, {kC4});
+    CStemChunk* to = AddChord(0, {kG4}, CDurationChunk::kHalf);
+    CGlissChunkData gliss(900);
+    gliss.AddNote(*from->GetNotes()[0]);
+    gliss.AddNote(*to->GetNotes()[0]);
+    RefreshMidiSpanGroup(gliss, m_midi);
+    m_midi.FlushAllPendingUpdates(true);
+    std::vector<TPlayed> run;
+    for (int key = 60; key < 67; ++key)
+        run.emplace_back(150 * (key - 60), key, 150);
+    EXPECT_EQ(Played(Head(from)), run);
+    EXPECT_EQ(Played(Head(to)), (std::vector<TPlayed>{{1050, 67, 150}})) << "the end note keeps its end";
+    EXPECT_EQ(TwinOf(Head(to))->GetNotatedOffset(), 400);
+
+    // A semitone is no glissando.
+    CStemChunk* e = AddChord(1, {kE4});
+    CStemChunk* f = AddChord(1, {kE4 + 1});
+    CGlissChunkData semitone(901);
+    semitone.AddNote(*e->GetNotes()[0]);
+    semitone.AddNote(*f->GetNotes()[0]);
+    RefreshMidiSpanGroup(semitone, m_midi);
+    m_midi.FlushAllPendingUpdates(true);
+    EXPECT_EQ(Played(Head(e)), (std::vector<TPlayed>{{1600, 64, 400}}));
+    EXPECT_EQ(Played(Head(f)), (std::vector<TPlayed>{{2000, 65, 400}}));
+}
+
+TEST_F(SpanGroupsTest, ATwoNoteTremoloAlternatesItsChords) {
+    UseDivision(480);
+    // Two halves, each of which counts as a quarter in the tremolo.
+    CLongTremoloChunkData tremolo(900);
+    CStemChunk* first = AddChord(0, {kC4}, CDurationChunk::kHalf);
+    tremolo.AddChunk(*first);
+    CStemChunk* second = AddChord(0, {kG4}, CDurationChunk::kHalf);
+    tremolo.AddChunk(*second);
+    tremolo.SetBeamCount(1);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    RefreshMidiSpanGroup(tremolo, m_midi);
+    m_midi.FlushAllPendingUpdates(true);
+    // A period of 240, each note 160 long.
+    EXPECT_EQ(Played(Head(first)), (std::vector<TPlayed>{{0, 60, 160}, {240, 67, 160}, {480, 60, 160}}));
+    EXPECT_EQ(Played(Head(second)), (std::vector<TPlayed>{{720, 67, 160}}));
+
+    tremolo.SetBeamCount(127);
+    MidiBar(0).MarkPending(true);
+    m_midi.FlushAllPendingUpdates(true);
+    EXPECT_EQ(Played(Head(first)), (std::vector<TPlayed>{{0, 60, 480}})) << "no undefined shift";
+    EXPECT_EQ(Played(Head(second)), (std::vector<TPlayed>{{480, 67, 480}}));
+}
+
+TEST_F(SpanGroupsTest, ACrescendoRampsTheVelocities) {
+    UseDivision(480);
+    const std::vector<CStemChunk*> chords = {AddChord(0, {kC4}), AddChord(0, {kC4}), AddChord(0, {kC4}),
+                                             AddChord(0, {kC4})};
+    CHairpinChunkData hairpin(900);
+    Link(hairpin, chords);
+    std::vector<int> velocities;
+    for (const CStemChunk* chord : chords)
+        velocities.push_back(TwinOf(Head(chord))->GetVelocity());
+    EXPECT_EQ(velocities, (std::vector<int>{50, 68, 86, 105}));
+    EXPECT_EQ(TwinOf(Head(chords[1]))->GetWrittenVelocity(), CNoteBaseChunk::kDefaultVelocity);
+
+    CStemChunk* alone = AddChord(1, {kC4});
+    CCrescendoChunkData word(901);
+    Link(word, {alone});
+    EXPECT_EQ(TwinOf(Head(alone))->GetVelocity(), 50) << "one note plays the begin velocity";
+}
+
+TEST_F(SpanGroupsTest, AnAccelerandoStepsTheTempoAndRestoresItAtItsEnd) {
+    // Division 1200: a bar of 4800 ticks under the default 120 beats per minute.
+    UseDivision(1200);
+    const std::vector<CStemChunk*> chords = {AddChord(0, {kC4}), AddChord(0, {kC4}), AddChord(0, {kC4}),
+                                             AddChord(0, {kC4})};
+    CAccelerandoChunkData accelerando(900);
+    Link(accelerando, chords);
+    std::vector<std::pair<std::int32_t, std::int32_t>> tempos;
+    const CMidiTrack& conductor = *MidiBar(0).GetTrack()->GetPart()->GetTrack(0);
+    for (const CMidiTrackEvent* event = conductor.GetMeasure(0)->GetEvents().front(); event;
+         event = conductor.GetNextEvent(event)) {
+        if (const auto* tempo = dynamic_cast<const CMidiTempo*>(event); tempo && tempo->GetOwnerGroup())
+            tempos.emplace_back(tempo->GetTime(), tempo->GetBpm());
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> expected;
+    for (int k = 1; k <= 9; ++k)
+        expected.emplace_back(480 * k, 120 + 60 * 480 * k / 4320);
+    expected.emplace_back(4800, 120);
+    EXPECT_EQ(tempos, expected);
+    EXPECT_EQ(expected[0].second, 126);
+    EXPECT_EQ(expected[8].second, 180);
+}
+
+}  // namespace
+}  // namespace corv
