@@ -1,0 +1,31 @@
+#pragma once
+// The score the playback tests hear: two parts of one treble staff each over two 4/4 bars at the default tempo,
+//   |: A4 (half, staccato)  B4 (half, tied over the repeat barline) :|  B4 (half)  C5 (half)
+// in both parts, so that the performance is A B A B C; B is still sounding at the repeat's jump, and the second
+// time round it goes on into the last bar.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "support/CTestEditDocument.h"
+
+namespace corv::test {
+
+class CRepeatScore {
+public:
+    static constexpr int kParts = 2;
+    // The keys of the performance, in order.
+    static std::vector<int> PlayedKeys() { return {69, 71, 69, 71, 72}; }
+
+    CRepeatScore();
+    CScore& Score() { return m_doc.m_score; }
+    CTestEditDocument& Document() { return m_doc; }
+    // The score as a DIZ file.
+    bool Save(const std::filesystem::path& path);
+
+private:
+    CTestEditDocument m_doc;
+};
+
+}  // namespace corv::test
