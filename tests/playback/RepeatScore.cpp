@@ -77,6 +77,11 @@ CRepeatScore::CRepeatScore() {
     }
 }
 
+CMeasure& CRepeatScore::Bar(int part, int bar) {
+    auto& scorePart = static_cast<CPart&>(m_doc.m_score.GetPart(part)->GetPartObject());
+    return *scorePart.GetSystemManager()->GetStaff(0)->GetMeasure(bar);
+}
+
 bool CRepeatScore::Save(const std::filesystem::path& path) {
     CDizWriteStream out;
     m_doc.m_score.Save(out, false);

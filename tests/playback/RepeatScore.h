@@ -10,6 +10,10 @@
 
 #include "support/CTestEditDocument.h"
 
+namespace corv {
+class CMeasure;
+}
+
 namespace corv::test {
 
 class CRepeatScore {
@@ -21,6 +25,7 @@ public:
     CRepeatScore();
     CScore& Score() { return m_doc.m_score; }
     CTestEditDocument& Document() { return m_doc; }
+    CMeasure& Bar(int part, int bar);
     // The score as a DIZ file.
     bool Save(const std::filesystem::path& path);
 
