@@ -26,24 +26,6 @@ constexpr std::int32_t kA4 = 0x88003;
 constexpr std::int32_t kB4 = 0x88004;
 constexpr std::int32_t kC5 = 0x88005;
 
-// A one-head chord of the note value after the bar's last event; the bar then times its events and the staff
-// its pitches, as the editor does.
-CNoteChunk& AddHalf(CTestEditDocument& doc, CStaff& staff, int bar, std::int32_t pitch) {
-    CMeasure& measure = *staff.GetMeasure(bar);
-    auto* event = new CVerticalEventChunk(doc.Next());
-    event->SetPosition(0x1000 + 0x1000 * static_cast<std::int32_t>(measure.GetChunks().size()));
-    event->AttachToMeasure(measure);
-    measure.SortChunks();
-    auto chord = std::make_unique<CStemChunk>(doc.Next(), CDurationChunk::kHalf, 0);
-    int slot = -1;
-    event->AddDurationChunk(*chord, slot);
-    CStemChunk* held = chord.release();
-    held->AddNewNote(doc.Next(), pitch, 0);
-    measure.RecalcEventTimes(false);
-    staff.PropagateClefs();
-    return *held->GetNotes()[0];
-}
-
 void MakeStaccato(CStemChunk& chord) {
     CStemArticulations record = chord.GetArticulations();
     record.bytes[CStemArticulations::kStaccato] = 1;
@@ -53,6 +35,30 @@ void MakeStaccato(CStemChunk& chord) {
 
 }  // namespace
 
+CNoteChunk& AddChord(CTestEditDocument& doc, CStaff& staff, int bar, const std::vector<std::int32_t>& pitches,
+                     int code) {
+    CMeasure& measure = *staff.GetMeasure(bar);
+    auto* event = new CVerticalEventChunk(doc.Next());
+    event->SetPosition(0x1000 + 0x1000 * static_cast<std::int32_t>(measure.GetChunks().size()));
+    event->AttachToMeasure(measure);
+    measure.SortChunks();
+    auto chord = std::make_unique<CStemChunk>(doc.Next(), code, 0);
+    int slot = -1;
+    event->AddDurationChunk(*chord, slot);
+    CStemChunk* held = chord.release();
+    for (std::int32_t pitch : pitches)
+        held->AddNewNote(doc.Next(), pitch, 0);
+    measure.RecalcEventTimes(false);
+    return *held->GetNotes()[0];
+}
+
+void AddTrebleClef(CTestEditDocument& doc, CStaff& staff) {
+    auto* clef = new CClefChunk(doc.Next());
+    clef->SetClefKind(CClefChunk::kTreble);
+    clef->AttachToMeasure(*staff.GetMeasure(0));
+    staff.PropagateClefs();
+}
+
 CRepeatScore::CRepeatScore() {
     for (int p = 0; p < kParts; ++p) {
         CPart& part = AddGridPart(m_doc, 1, 2);
@@ -60,14 +66,12 @@ CRepeatScore::CRepeatScore() {
         manager.GetSystem(0)->GetStartBarline()->SetParam(0, CBarlineChunk::kLeftRepeat);
         manager.GetSystem(0)->GetEndBarline()->SetParam(0, CBarlineChunk::kRightRepeat);
         CStaff& staff = *manager.GetStaff(0);
-        auto* clef = new CClefChunk(m_doc.Next());
-        clef->SetClefKind(CClefChunk::kTreble);
-        clef->AttachToMeasure(*staff.GetMeasure(0));
+        AddTrebleClef(m_doc, staff);
+        CNoteChunk& a = AddChord(m_doc, staff, 0, {kA4}, CDurationChunk::kHalf);
+        CNoteChunk& b = AddChord(m_doc, staff, 0, {kB4}, CDurationChunk::kHalf);
+        CNoteChunk& held = AddChord(m_doc, staff, 1, {kB4}, CDurationChunk::kHalf);
+        AddChord(m_doc, staff, 1, {kC5}, CDurationChunk::kHalf);
         staff.PropagateClefs();
-        CNoteChunk& a = AddHalf(m_doc, staff, 0, kA4);
-        CNoteChunk& b = AddHalf(m_doc, staff, 0, kB4);
-        CNoteChunk& held = AddHalf(m_doc, staff, 1, kB4);
-        AddHalf(m_doc, staff, 1, kC5);
         MakeStaccato(*a.GetChord());
         auto* tie = new CTieChunkData(m_doc.Next());
         tie->SetStaff(&staff);

@@ -12,9 +12,19 @@
 
 namespace corv {
 class CMeasure;
+class CNoteChunk;
+class CStaff;
 }
 
 namespace corv::test {
+
+// Adds a chord of the note value holding heads of the pitch words after the bar's last event, and the bar times
+// its events. The staff's pitches follow from its clefs once the caller propagates them (CStaff::PropagateClefs),
+// as the editor does after an edit. Answers the chord's first head.
+CNoteChunk& AddChord(CTestEditDocument& doc, CStaff& staff, int bar, const std::vector<std::int32_t>& pitches,
+                     int code);
+// A treble clef at the start of the staff.
+void AddTrebleClef(CTestEditDocument& doc, CStaff& staff);
 
 class CRepeatScore {
 public:
