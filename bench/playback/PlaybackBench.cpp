@@ -40,19 +40,9 @@ constexpr int kBars = 200;
 constexpr int kRepeatEvery = 8;
 constexpr std::int32_t kC4 = 0x87FFE;
 
-// The MIDI side of the score's document, with the score's instruments.
-class CScoreMidiDocument : public test::CMidiTestDocument {
-public:
-    explicit CScoreMidiDocument(test::CTestEditDocument& score) : CMidiTestDocument(&score.m_counter), m_score(score) {}
-    CInstrumentList* GetInstrumentList() override { return m_score.GetInstrumentList(); }
-
-private:
-    test::CTestEditDocument& m_score;
-};
-
 struct TLargeScore {
     test::CTestEditDocument doc;
-    CScoreMidiDocument midiDocument{doc};
+    test::CScoreMidiDocument midiDocument{doc};
     CMidi midi;
     CMidiScoreTwins twins{midi};
 

@@ -258,12 +258,12 @@ bool CMidiEventFeeder::Fill() {
                 return true;
             continue;
         }
-        const bool skip = (IsNoteOn(event) && end >= 0 && tick >= end) ||
-                          (event->GetStatusByte() == kMidiMeta && event->GetSubType() == kMetaTempo &&
-                           event->GetTrack() != tempoTrack) ||
-                          !event->IsIncluded(kModePerformed) ||
-                          (IsNoteOn(event) &&
-                           IsContinuationToSkip(*static_cast<CMidiNote*>(event), PartIndexOf(event, position)));
+        const bool skip =
+            (IsNoteOn(event) && end >= 0 && tick >= end) ||
+            (event->GetStatusByte() == kMidiMeta && event->GetSubType() == kMetaTempo &&
+             event->GetTrack() != tempoTrack) ||
+            !event->IsIncluded(kModePerformed) ||
+            (IsNoteOn(event) && IsContinuationToSkip(*static_cast<CMidiNote*>(event), PartIndexOf(event, position)));
         if (skip) {
             m_resumeIndex = 0;
             continue;

@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "midi/MidiTestModel.h"
 #include "support/CTestEditDocument.h"
 
 namespace corv {
 class CMeasure;
 class CNoteChunk;
 class CStaff;
-}
+}  // namespace corv
 
 namespace corv::test {
 
@@ -25,6 +26,16 @@ CNoteChunk& AddChord(CTestEditDocument& doc, CStaff& staff, int bar, const std::
                      int code);
 // A treble clef at the start of the staff.
 void AddTrebleClef(CTestEditDocument& doc, CStaff& staff);
+
+// The MIDI side of a test score's document: the instruments are the score's, as in the program's documents.
+class CScoreMidiDocument : public CMidiTestDocument {
+public:
+    explicit CScoreMidiDocument(CTestEditDocument& score) : CMidiTestDocument(&score.m_counter), m_score(score) {}
+    CInstrumentList* GetInstrumentList() override { return m_score.GetInstrumentList(); }
+
+private:
+    CTestEditDocument& m_score;
+};
 
 class CRepeatScore {
 public:

@@ -51,9 +51,8 @@ std::string SoxSays(const std::string& option, const std::filesystem::path& file
 
 // 4/4 at 120 beats a minute: a half lasts 1000 ms, the staccato A 500. The first B is released at the repeat's
 // jump; the second goes on over the barline into the last bar and is struck and released once.
-const std::vector<std::string> kWalk = {"on 69 @0",    "off 69 @500",  "on 71 @1000", "off 71 @2000",
-                                        "on 69 @2000", "off 69 @2500", "on 71 @3000", "off 71 @5000",
-                                        "on 72 @5000", "off 72 @6000"};
+const std::vector<std::string> kWalk = {"on 69 @0",     "off 69 @500", "on 71 @1000",  "off 71 @2000", "on 69 @2000",
+                                        "off 69 @2500", "on 71 @3000", "off 71 @5000", "on 72 @5000",  "off 72 @6000"};
 const std::vector<double> kOnsets = {0, 1000, 2000, 3000, 5000};
 
 TEST(ScorePlaybackTest, ADizScoreSoundsItsRepeatTieAndStaccato) {
@@ -97,17 +96,6 @@ TEST(ScorePlaybackTest, ADizScoreSoundsItsRepeatTieAndStaccato) {
     EXPECT_EQ(SoxSays("-c", wave), "2\n");
 }
 
-// The MIDI side of the score's document: the instruments are the score's, as in the program's documents.
-class CScoreMidiDocument : public test::CMidiTestDocument {
-public:
-    explicit CScoreMidiDocument(test::CTestEditDocument& score)
-        : CMidiTestDocument(&score.m_counter), m_score(score) {}
-    CInstrumentList* GetInstrumentList() override { return m_score.GetInstrumentList(); }
-
-private:
-    test::CTestEditDocument& m_score;
-};
-
 // The play controller over the twin of the score in memory.
 class ScoreControllerTest : public testing::Test {
 protected:
@@ -121,7 +109,7 @@ protected:
     std::int32_t BarLength() const { return m_midi.GetPart(0)->GetFirstSystem()->GetLength(); }
 
     test::CRepeatScore m_score;
-    CScoreMidiDocument m_document{m_score.Document()};
+    test::CScoreMidiDocument m_document{m_score.Document()};
     CMidi m_midi;
     CMidiScoreTwins m_twins{m_midi};
     test::CVirtualPlayer m_player;

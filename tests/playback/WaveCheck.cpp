@@ -15,7 +15,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
 
-bool PlayToWave(const std::filesystem::path& input, const std::filesystem::path& wave, std::vector<TPlayedWord>& words) {
+bool PlayToWave(const std::filesystem::path& input, const std::filesystem::path& wave,
+                std::vector<TPlayedWord>& words) {
     const std::string command = std::string(CORV_PLAY_TO_WAVE) + " '" + input.string() + "' '" + wave.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
