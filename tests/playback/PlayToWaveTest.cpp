@@ -37,11 +37,7 @@ TEST(PlayToWaveTest, KnownPitchesSoundInOrderAtTheirTimes) {
 
     std::vector<test::TPlayedWord> words;
     ASSERT_TRUE(test::PlayToWave(midi, wave, words));
-    std::vector<double> onsets;
-    for (const test::TPlayedWord& played : words) {
-        if ((played.word & 0xF0) == 0x90 && (played.word >> 16 & 0x7F))
-            onsets.push_back(played.milliseconds);
-    }
+    const std::vector<double> onsets = test::NoteOnTimes(words, -1);
 
     ASSERT_EQ(onsets.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)

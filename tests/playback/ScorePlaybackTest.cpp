@@ -75,11 +75,7 @@ TEST(ScorePlaybackTest, ADizScoreSoundsItsRepeatTieAndStaccato) {
     for (const auto& [channel, notes] : byChannel)
         EXPECT_EQ(notes, kWalk) << "channel " << channel;
 
-    std::vector<double> onsets;
-    for (const test::TPlayedWord& played : words) {
-        if ((played.word & 0xFF) == 0x90 && (played.word >> 16 & 0x7F))
-            onsets.push_back(played.milliseconds);
-    }
+    const std::vector<double> onsets = test::NoteOnTimes(words, byChannel.begin()->first);
     ASSERT_EQ(onsets.size(), kOnsets.size());
     for (std::size_t i = 0; i < onsets.size(); ++i)
         EXPECT_NEAR(onsets[i], kOnsets[i], 10.0) << "note " << i;

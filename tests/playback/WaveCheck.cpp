@@ -33,6 +33,16 @@ bool PlayToWave(const std::filesystem::path& input, const std::filesystem::path&
     return pclose(pipe) == 0;
 }
 
+std::vector<double> NoteOnTimes(const std::vector<TPlayedWord>& words, int channel) {
+    std::vector<double> onsets;
+    for (const TPlayedWord& played : words) {
+        const bool onChannel = channel < 0 || (played.word & 0x0F) == static_cast<std::uint32_t>(channel);
+        if ((played.word & 0xF0) == 0x90 && onChannel && (played.word >> 16 & 0x7F))
+            onsets.push_back(played.milliseconds);
+    }
+    return onsets;
+}
+
 TWave ReadWave(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -24,6 +24,8 @@ struct TPlayedWord {
 
 // Runs play-to-wave on the input; false when the tool failed.
 bool PlayToWave(const std::filesystem::path& input, const std::filesystem::path& wave, std::vector<TPlayedWord>& words);
+// The times of the note-ons played on the MIDI channel (on any channel when it is negative).
+std::vector<double> NoteOnTimes(const std::vector<TPlayedWord>& words, int channel);
 TWave ReadWave(const std::filesystem::path& path);
 double KeyFrequency(int key);
 double Goertzel(const std::vector<double>& samples, std::size_t from, std::size_t to, double frequency);
