@@ -106,10 +106,22 @@ void CMidiEventFeeder::Reposition(bool scrub, std::int32_t tick) {
         m_iterator->SeekScoreTime(kModePerformed, tick);
     else
         m_iterator->Seek(kModePerformed, tick);
-    m_previousSystem = nullptr;
-    m_currentSystem = nullptr;
+    m_walks.assign(static_cast<std::size_t>(model->GetPartCount()), {});
     m_resumeIndex = m_iterator->Step() ? 1 : 0;
-    m_currentSystem = m_iterator->GetSystem();
+    if (m_resumeIndex == 1)
+        EnterSystemOfPosition();
+}
+
+void CMidiEventFeeder::EnterSystemOfPosition() {
+    const int part = PartIndexOf(m_iterator->GetPosition().event, m_iterator->GetPosition());
+    if (part < 0 || part >= static_cast<int>(m_walks.size()))
+        return;
+    TPartWalk& walk = m_walks[static_cast<std::size_t>(part)];
+    CMidiSystem* system = m_iterator->GetSystem();
+    if (system == walk.current)
+        return;
+    walk.previous = walk.current;
+    walk.current = system;
 }
 
 void CMidiEventFeeder::Restart() {
@@ -180,14 +192,18 @@ int CMidiEventFeeder::NoteEndIndex(const CMidiTrackEvent& event, std::uint32_t w
     return index < kNoteEndEntries ? index : -1;
 }
 
-bool CMidiEventFeeder::IsContinuationToSkip(const CMidiNote& note) const {
+bool CMidiEventFeeder::IsContinuationToSkip(const CMidiNote& note, int part) const {
     const CMidiNote* previous = note.GetTiePrevious();
     if (!previous)
         return false;
     const CMidiMeasure* measure = previous->GetMidiMeasure();
     if (measure == note.GetMidiMeasure())
         return true;
-    return measure && m_previousSystem && measure->GetSystem() == m_previousSystem;
+    // The tied sound goes on only when the part's walk came straight from the predecessor's system.
+    if (!measure || part < 0 || part >= static_cast<int>(m_walks.size()))
+        return false;
+    const CMidiSystem* before = m_walks[static_cast<std::size_t>(part)].previous;
+    return before && measure->GetSystem() == before;
 }
 
 bool CMidiEventFeeder::Fill() {
@@ -205,10 +221,7 @@ bool CMidiEventFeeder::Fill() {
             if (!m_iterator->Step())
                 return true;
             m_resumeIndex = 1;
-            if (m_iterator->GetSystem() != m_currentSystem) {
-                m_previousSystem = m_currentSystem;
-                m_currentSystem = m_iterator->GetSystem();
-            }
+            EnterSystemOfPosition();
         }
         const TMidiPosition position = m_iterator->GetPosition();
         const std::int32_t tick = m_iterator->GetTime(kModePerformed);
@@ -245,11 +258,12 @@ bool CMidiEventFeeder::Fill() {
                 return true;
             continue;
         }
-        const bool skip = (IsNoteOn(event) && end >= 0 && tick >= end) ||
-                          (event->GetStatusByte() == kMidiMeta && event->GetSubType() == kMetaTempo &&
-                           event->GetTrack() != tempoTrack) ||
-                          !event->IsIncluded(kModePerformed) ||
-                          (IsNoteOn(event) && IsContinuationToSkip(*static_cast<CMidiNote*>(event)));
+        const bool skip =
+            (IsNoteOn(event) && end >= 0 && tick >= end) ||
+            (event->GetStatusByte() == kMidiMeta && event->GetSubType() == kMetaTempo &&
+             event->GetTrack() != tempoTrack) ||
+            !event->IsIncluded(kModePerformed) ||
+            (IsNoteOn(event) && IsContinuationToSkip(*static_cast<CMidiNote*>(event), PartIndexOf(event, position)));
         if (skip) {
             m_resumeIndex = 0;
             continue;

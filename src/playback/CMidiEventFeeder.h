@@ -70,7 +70,9 @@ private:
              std::uint64_t reverse);
     bool IsFull();
     void Played(const TMidiPosition& position);
-    bool IsContinuationToSkip(const CMidiNote& note) const;
+    // Follows the part's walk into the system of the iterator's position.
+    void EnterSystemOfPosition();
+    bool IsContinuationToSkip(const CMidiNote& note, int part) const;
     int PartIndexOf(const CMidiTrackEvent* event, const TMidiPosition& position) const;
     int NoteEndIndex(const CMidiTrackEvent& event, std::uint32_t word) const;
 
@@ -83,8 +85,13 @@ private:
     bool m_iteratorScrubs = false;
     // The word index to go on with at the iterator's position; 0 when the position is done.
     int m_resumeIndex = 0;
-    CMidiSystem* m_currentSystem = nullptr;
-    CMidiSystem* m_previousSystem = nullptr;
+    // The system each part's walk stands in and the one it played just before, by part index. Parts are
+    // walked side by side, so the systems of one part are followed apart from the others'.
+    struct TPartWalk {
+        CMidiSystem* current = nullptr;
+        CMidiSystem* previous = nullptr;
+    };
+    std::vector<TPartWalk> m_walks;
     std::vector<std::vector<CMidiNote*>> m_sounding;
     std::vector<std::int32_t> m_noteEnds;
     std::int32_t m_scrubPosition = 0;

@@ -12,6 +12,7 @@
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
+#include "model/CMeasure.h"
 #include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayback.h"
@@ -114,7 +115,30 @@ void CMidiPlayController::SetStartPosition(std::int32_t scoreTick, bool withEnds
 }
 
 std::int32_t CMidiPlayController::SelectionStart() const {
-    return -1;
+    if (!m_model || !m_model->GetScore())
+        return -1;
+    std::int32_t start = -1;
+    for (int p = 0; p < m_model->GetPartCount(); ++p) {
+        const CMidiPart* part = m_model->GetPart(p);
+        if (!part->GetScorePart())
+            continue;
+        for (int t = 0; t < part->GetTrackCount(false); ++t) {
+            const CMidiTrack* track = part->GetTrack(t);
+            if (!track || !track->GetStaff())
+                continue;
+            for (int m = 0; m < track->GetMeasureCount(); ++m) {
+                const CMidiMeasure* measure = track->GetMeasure(m);
+                const CMeasure* scoreMeasure = measure ? measure->GetMeasure() : nullptr;
+                if (!scoreMeasure || !scoreMeasure->IsMeasureSelected() || !measure->GetSystem())
+                    continue;
+                const std::int32_t tick = measure->GetSystem()->GetStartTick();
+                if (start < 0 || tick < start)
+                    start = tick;
+                break;
+            }
+        }
+    }
+    return start;
 }
 
 void CMidiPlayController::Reset() {

@@ -3,72 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "midi/SmfBytes.h"
+#include "playback/WaveCheck.h"
 #include "support/TempFolder.h"
 
 namespace corv {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kSampleRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
-
-double Frequency(int key) {
-    return 440.0 * std::pow(2.0, (key - 69) / 12.0);
-}
-
-// Power of one frequency over a window of mono samples.
-double Goertzel(const std::vector<double>& samples, std::size_t from, std::size_t to, double frequency) {
-    const double coefficient = 2.0 * std::cos(2.0 * kPi * frequency / kSampleRate);
-    double previous = 0;
-    double before = 0;
-    for (std::size_t i = from; i < to && i < samples.size(); ++i) {
-        const double current = samples[i] + coefficient * previous - before;
-        before = previous;
-        previous = current;
-    }
-    return previous * previous + before * before - coefficient * previous * before;
-}
-
-struct TWave {
-    int channels = 0;
-    int rate = 0;
-    int bits = 0;
-    std::vector<double> mono;
-};
-
-TWave ReadWave(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TWave wave;
-    if (bytes.size() < 44)
-        return wave;
-    auto u16 = [&bytes](std::size_t at) {
-        return static_cast<int>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8);
-    };
-    auto u32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
-    };
-    wave.channels = u16(22);
-    wave.rate = static_cast<int>(u32(24));
-    wave.bits = u16(34);
-    const std::uint32_t dataBytes = u32(40);
-    for (std::size_t at = 44; at + 3 < 44 + static_cast<std::size_t>(dataBytes) && at + 3 < bytes.size(); at += 4) {
-        const auto left = static_cast<std::int16_t>(u16(at));
-        const auto right = static_cast<std::int16_t>(u16(at + 2));
-        wave.mono.push_back((left + right) / 65536.0);
-    }
-    return wave;
-}
 
 TEST(PlayToWaveTest, KnownPitchesSoundInOrderAtTheirTimes) {
     test::CTempFolder folder;
@@ -87,40 +35,21 @@ TEST(PlayToWaveTest, KnownPitchesSoundInOrderAtTheirTimes) {
     std::ofstream(midi, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 
-    const std::string command = std::string(CORV_PLAY_TO_WAVE) + " '" + midi.string() + "' '" + wave.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<double> onsets;
-    char line[128];
-    while (std::fgets(line, sizeof line, pipe)) {
-        double milliseconds = 0;
-        unsigned word = 0;
-        if (std::sscanf(line, "%lf %x", &milliseconds, &word) == 2 && (word & 0xF0) == 0x90 && (word >> 16 & 0x7F))
-            onsets.push_back(milliseconds);
-    }
-    ASSERT_EQ(pclose(pipe), 0);
+    std::vector<test::TPlayedWord> words;
+    ASSERT_TRUE(test::PlayToWave(midi, wave, words));
+    const std::vector<double> onsets = test::NoteOnTimes(words, -1);
 
     ASSERT_EQ(onsets.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_NEAR(onsets[i], 500.0 * static_cast<double>(i), 10.0) << "note " << i;
 
-    const TWave sound = ReadWave(wave);
+    const test::TWave sound = test::ReadWave(wave);
     EXPECT_EQ(sound.channels, 2);
-    EXPECT_EQ(sound.rate, kSampleRate);
+    EXPECT_EQ(sound.rate, test::kWaveRate);
     EXPECT_EQ(sound.bits, 16);
     // Five quarters at 120 beats a minute, and the second of decay the tool leaves.
-    EXPECT_NEAR(static_cast<double>(sound.mono.size()) / kSampleRate, 2.5 + 1.0, 0.1);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const auto from = static_cast<std::size_t>((onsets[i] + 50.0) * kSampleRate / 1000.0);
-        const auto to = static_cast<std::size_t>((onsets[i] + 400.0) * kSampleRate / 1000.0);
-        const double own = Goertzel(sound.mono, from, to, Frequency(keys[i]));
-        for (int other : {69, 71, 72}) {
-            if (other == keys[i])
-                continue;
-            EXPECT_GT(own, 4.0 * Goertzel(sound.mono, from, to, Frequency(other)))
-                << "note " << i << " against " << other;
-        }
-    }
+    EXPECT_NEAR(static_cast<double>(sound.mono.size()) / test::kWaveRate, 2.5 + 1.0, 0.1);
+    test::ExpectEachNoteDominates(sound, onsets, keys);
 }
 
 }  // namespace

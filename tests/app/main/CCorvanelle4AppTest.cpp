@@ -22,8 +22,10 @@
 #include "base/StringTable.h"
 #include "midi/CMidi.h"
 #include "model/CScore.h"
+#include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
+#include "playback/RepeatScore.h"
 #include "recognition/driver/RecognisedNotes.h"
 #include "support/PrivatePrintServer.h"
 #include "support/TempFolder.h"
@@ -652,6 +654,27 @@ TEST_F(CCorvanelle4AppTest, PlayPauseAndStopPlayAnOpenMidiDocument) {
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
     EXPECT_FALSE(app.Playback()->IsPlaying());
     EXPECT_TRUE(controller.IsAtRest());
+    app.ExitInstance();
+}
+
+// Play/Pause on an open score document plays the notes of the score: by the time the command returns, the event
+// feeder has put the note words of both parts (ten each) among the records it handed the timer engine.
+TEST_F(CCorvanelle4AppTest, PlayPausePlaysTheNotesOfAnOpenScore) {
+    const fs::path source = folder / "Repeat.diz";
+    ASSERT_TRUE(test::CRepeatScore().Save(source));
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_NE(app.Playback(), nullptr);
+    ASSERT_TRUE(app.Playback()->IsTimerLibraryLoaded());
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
+    CMidi& model = *app.DocumentAt(0)->GetMidi();
+    ASSERT_TRUE(app.Router().Update(kCmdPlaybackPlayPause).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    ASSERT_TRUE(app.Playback()->IsPlaying());
+    const CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
+    EXPECT_GE(controller.Feeder().PendingCount(), 2 * 10);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    EXPECT_FALSE(app.Playback()->IsPlaying());
     app.ExitInstance();
 }
 
