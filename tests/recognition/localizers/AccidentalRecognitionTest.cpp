@@ -90,9 +90,9 @@ TEST(AccidentalRecognitionTest, AccidentalsBeforeTheHeadsMatchTheirSource) {
         double least;       // percent of the engraved accidentals read right
         double mostPlain;   // percent of the plain heads given one
     } pages[] = {
-        {"keystreble-300", 0, 100},       {"keysbass-300", 0, 100},       {"keysalto-300", 0, 100},
-        {"keystenor-300", 0, 100},        {"keystreble-200", 0, 100},     {"keysalto-600", 0, 100},
-        {"keystreble-300-noise", 0, 100}, {"keysbass-300-broken", 0, 100}, {"keystenor-200-noise", 0, 100},
+        {"keystreble-300", 88, 1},       {"keysbass-300", 87, 1},        {"keysalto-300", 95, 1},
+        {"keystenor-300", 94, 2.2},      {"keystreble-200", 66, 1},      {"keysalto-600", 96, 1},
+        {"keystreble-300-noise", 88, 1}, {"keysbass-300-broken", 77, 1}, {"keystenor-200-noise", 56, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

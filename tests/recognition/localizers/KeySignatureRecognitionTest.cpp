@@ -33,10 +33,13 @@ public:
         m_stave = stave;
         return CNoteRecorder::SelectStave(cursor, stave);
     }
-    void AddKeySignature(int, const TRect32&, int kind, int count) override { keys.push_back({m_stave, kind, count}); }
+    void AddKeySignature(int, const TRect32& rect, int kind, int count) override {
+        keys.push_back({m_stave, kind, count, rect});
+    }
 
     struct TKey {
         int stave, kind, count;
+        TRect32 rect;
     };
     std::vector<TKey> keys;
 
@@ -97,6 +100,46 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
         }
         const double percent = 100.0 * right / static_cast<double>(truth.size());
         std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%)\n", p.page, right, truth.size(), percent);
+        EXPECT_GE(percent, p.least);
+    }
+}
+
+// The key pages: the fifteen major keys at the line starts in treble, bass, alto and tenor clef. A stave's start
+// key is the key handed over that begins before the engraved start key ends.
+TEST(KeySignatureRecognitionTest, KeysAtTheStartsOfTheKeyPagesMatchTheirSource) {
+    const struct {
+        const char* page;
+        double least;
+    } pages[] = {
+        {"keystreble-300", 93}, {"keysbass-300", 93},        {"keysalto-300", 100},
+        {"keystenor-300", 93},  {"keystreble-200", 93},      {"keysalto-600", 100},
+        {"keystreble-300-noise", 93}, {"keysbass-300-broken", 93}, {"keystenor-200-noise", 93},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        CKeyRecorder recorder;
+        const nlohmann::json page = test::RunRecordedCorpusPage(p.page, recorder);
+        const TTruthKey none{};
+        int right = 0;
+        const std::size_t staves = page["staves"].size();
+        for (std::size_t i = 0; i < staves; ++i) {
+            // A line in C major has no key at its start; its first key is a change.
+            const nlohmann::json& first = page["staves"][i]["keys"][0];
+            const bool atStart = first["start"].get<bool>();
+            const double end = atStart ? first["x1"].get<double>() : page["staves"][i]["barlines"][0]["x0"].get<double>();
+            TTruthKey read;
+            for (const auto& k : recorder.keys)
+                if (k.stave == static_cast<int>(i) && k.rect.left < end)
+                    read = {k.kind, k.count};
+            const TTruthKey truth = atStart ? TTruthKey{first["kind"].get<int>(), first["count"].get<int>()} : none;
+            const bool same = read.kind == truth.kind && read.count == truth.count;
+            right += same ? 1 : 0;
+            if (!same)
+                std::printf("  %s stave %zu: key %d x%d, source %d x%d\n", p.page, i, read.kind, read.count,
+                            truth.kind, truth.count);
+        }
+        const double percent = 100.0 * right / static_cast<double>(staves);
+        std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%)\n", p.page, right, staves, percent);
         EXPECT_GE(percent, p.least);
     }
 }
