@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "base/CDizReadStream.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "model/CMeasure.h"
 #include "support/TempFolder.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"

@@ -1,8 +1,8 @@
 // page-analysis: runs the page road of recognition on one page image and prints what it found as JSON: the page,
 // the turns that straightened it, the staves with their samples and flags, per system its staves, barlines (x,
 // class, the staves each one crosses), measure grid (boundaries, bars per stave) and time signatures (its first
-// measure's and every change), each stave's clefs, start key and key changes as the sign stage handed them over, and the page
-// score. A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
+// measure's and every change), each stave's clefs, start key and key changes as the sign stage handed them over, and
+// the page score. A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
 // Usage: page-analysis IMAGE [DPI]   (DPI overrides the resolution stored in the file)
 
 #include "base/KindCode.h"
@@ -220,7 +220,8 @@ json Clefs(const CSignKeepingBuilder& builder, const CPageRecognizer& recognizer
                          {"box", {clef->rect.left, clef->rect.top, clef->rect.right, clef->rect.bottom}}};
                 continue;
             }
-            changes.push_back({{"kind", kind}, {"measure", MeasureOf(recognizer, i, clef->rect.left)}, {"x", clef->rect.left}});
+            changes.push_back(
+                {{"kind", kind}, {"measure", MeasureOf(recognizer, i, clef->rect.left)}, {"x", clef->rect.left}});
         }
         staves.push_back({{"stave", i}, {"start", start}, {"changes", changes}});
     }

@@ -29,7 +29,7 @@ namespace {
 // the key's accidentals, the right of slot 8 also the right edge of a time signature there.
 struct TStartRecord {
     std::array<TRleRect, 9> slot{};
-    int key = 0;  // the key read at the stave start (KeySignatures.h), 0 for none
+    int key = 0;   // the key read at the stave start (KeySignatures.h), 0 for none
     int clef = 0;  // the clef kind at the stave start, 0 for none
 };
 
@@ -303,7 +303,8 @@ struct TSignStageAccess {
                         continue;
                     TBarlineBlock& block = run.page.barlines[BlockOf(table, i)];
                     const int at = std::max(1, block.FirstBarline()) + k - 1;
-                    const int right = time ? stave.box[8].right : stave.box[static_cast<std::size_t>(stave.key & 7)].right;
+                    const int right =
+                        time ? stave.box[8].right : stave.box[static_cast<std::size_t>(stave.key & 7)].right;
                     if (at < block.NextFree() && block[at].right < right)
                         block[at].right = static_cast<std::int16_t>(right);
                 }

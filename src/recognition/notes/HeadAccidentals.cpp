@@ -144,9 +144,9 @@ bool ChooseAccidental(const CRleImage& image, TCandidate& c, std::vector<int>& p
     TBlock& flat = c.Flat();
     if (first.score > 0 && (first.kind == kAccidentalNatural || first.kind == kAccidentalSharp) && flat.score > 0 &&
         flat.kind == kAccidentalFlat) {
-        const TRleRect below =
-            MakeRect16(std::min(first.rect.left, flat.rect.left), flat.rect.bottom - (flat.rect.bottom - flat.rect.top) / 4,
-                       std::max(first.rect.right, flat.rect.right), first.rect.bottom);
+        const TRleRect below = MakeRect16(std::min(first.rect.left, flat.rect.left),
+                                          flat.rect.bottom - (flat.rect.bottom - flat.rect.top) / 4,
+                                          std::max(first.rect.right, flat.rect.right), first.rect.bottom);
         if (below.bottom > below.top && ColumnMax(image, below, p) * 4 >= 3 * (below.bottom - below.top))
             flat.score = 0;
     }
@@ -162,8 +162,8 @@ bool ChooseAccidental(const CRleImage& image, TCandidate& c, std::vector<int>& p
 }
 
 // One search pass over the heads whose search is due. True when a head got a result.
-bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<TRleRect> heads, std::span<int> positions,
-                std::span<TCandidate> candidates) {
+bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<TRleRect> heads,
+                std::span<int> positions, std::span<TCandidate> candidates) {
     bool found = false;
     for (std::size_t i = 0; i < heads.size(); ++i) {
         TCandidate& c = candidates[i];
@@ -294,7 +294,8 @@ int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleR
         return 0;
     int left = hx - H / 2;
     // A barline or a stem in the window: the flat lies right of it.
-    const TProfileStats whole = AccidentalProfile(image, MakeRect16(left, Top(search), hx - 2, Bottom(search)), false, p);
+    const TProfileStats whole =
+        AccidentalProfile(image, MakeRect16(left, Top(search), hx - 2, Bottom(search)), false, p);
     if (whole.count <= 0)
         return 0;
     if (whole.max >= H - 2) {
@@ -364,7 +365,8 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
         return 0;
     int left = hx - H / 2 - H / 4;
     bool barline = false;
-    const TProfileStats whole = AccidentalProfile(image, MakeRect16(left, Top(search), hx - 3, Bottom(search)), false, p);
+    const TProfileStats whole =
+        AccidentalProfile(image, MakeRect16(left, Top(search), hx - 3, Bottom(search)), false, p);
     if (whole.count <= 0)
         return 0;
     if (whole.max > H - 1) {
@@ -432,12 +434,7 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
     if (!dip)
         return 0;
 
-    TAccidentalBox sign;
-    sign.box = MakeRect16(signLeft, m - h, signRight, m + h);
-    sign.y = m;
-    sign.halfWidth = W >> 1;
-    sign.unit = h;
-    sign.staveHeight = H;
+    const TAccidentalBox sign = StrokeSignBox(signLeft, signRight, m, W >> 1, h, H);
     TRleRect sharpBox;
     TRleRect naturalBox;
     int sharp = ScoreSharp(image, sign, p, sharpBox);

@@ -175,8 +175,8 @@ int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRec
     const bool bottomInside = s1.bottom >= s2.top && s1.bottom < s2.bottom;
     const int cross = std::abs(s1.bottom - s2.top);
     const bool natural = s1.left - x <= 2 * (L[4] - L[1]) && std::abs(s1.left - x) < S / 2 &&
-                         (topInside || bottomInside) && std::abs(s2.left - s1.right) < S / 4 &&
-                         s1.Width() <= widest && s2.Width() <= widest && S / 4 < cross && cross < S / 16 + S / 2 &&
+                         (topInside || bottomInside) && std::abs(s2.left - s1.right) < S / 4 && s1.Width() <= widest &&
+                         s2.Width() <= widest && S / 4 < cross && cross < S / 16 + S / 2 &&
                          std::abs(s2.top - s1.top) >= u && std::abs(s2.bottom - s1.bottom) >= u;
     if (!natural)
         return Refuse(box, leftOnEntry);
@@ -207,9 +207,8 @@ int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRec
         int W = 0;
         if (window.right <= window.left || !NaturalStrokesIn(reader, window, S, a, b, W))
             continue;
-        const bool pair = a.left - box.right < S / 2 && b.left - a.right < S / 4 && a.Width() < W &&
-                          b.Width() < W && a.bottom - b.top > S / 4 &&
-                          (b.bottom - a.bottom) + (b.top - a.top) > 2 * u &&
+        const bool pair = a.left - box.right < S / 2 && b.left - a.right < S / 4 && a.Width() < W && b.Width() < W &&
+                          a.bottom - b.top > S / 4 && (b.bottom - a.bottom) + (b.top - a.top) > 2 * u &&
                           a.bottom - b.top < reader.entry.typicalBlack / 2 + S / 2 && b.top - a.top >= u &&
                           b.bottom - a.bottom >= u;
         if (!pair)
@@ -230,10 +229,12 @@ TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind
     const int u = reader.unit;
     const TStaveLines lines = StaveLinesAt(reader.entry, x);
     SetRect16(boxes[0], x, lines.y[0], x, lines.y[4]);
-    boxes[1] = boxes[0];
+    // The flat finder looks a unit left of where it is sent: sent to the barline's edge, it would take the
+    // barline for a flat's stem. The key search starts a unit right of the barline, as it does right of naturals.
+    SetRect16(boxes[1], x + u, lines.y[0], x + u, lines.y[4]);
 
     // Naturals first: the key search starts a unit right of them.
-    TRleRect naturals = boxes[1];
+    TRleRect naturals = boxes[0];
     int d = ReadNaturals(reader, clefKind, keyInForce, naturals);
     if (d > 0) {
         result.naturalsBox = naturals;

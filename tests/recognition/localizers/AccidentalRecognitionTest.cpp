@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace corv {
@@ -77,22 +77,23 @@ TAccidentalFigures MeasurePage(const std::string& name) {
                             note["x"].get<double>(), note["position"].get<int>(), read, engraved);
         }
     }
-    std::printf("%-22s accidentals right %d/%d (%5.1f%%), of heads found %d/%d (%5.1f%%); plain heads given one "
-                "%d/%d (%4.1f%%)\n",
-                name.c_str(), f.right, f.engraved, f.RightPercent(), f.right, f.engravedFound,
-                f.RightOfFoundPercent(), f.plainGiven, f.plain, f.PlainGivenPercent());
+    std::printf(
+        "%-22s accidentals right %d/%d (%5.1f%%), of heads found %d/%d (%5.1f%%); plain heads given one "
+        "%d/%d (%4.1f%%)\n",
+        name.c_str(), f.right, f.engraved, f.RightPercent(), f.right, f.engravedFound, f.RightOfFoundPercent(),
+        f.plainGiven, f.plain, f.PlainGivenPercent());
     return f;
 }
 
 TEST(AccidentalRecognitionTest, AccidentalsBeforeTheHeadsMatchTheirSource) {
     const struct {
         const char* page;
-        double least;       // percent of the engraved accidentals read right
-        double mostPlain;   // percent of the plain heads given one
+        double least;      // percent of the engraved accidentals read right
+        double mostPlain;  // percent of the plain heads given one
     } pages[] = {
         {"keystreble-300", 88, 1},       {"keysbass-300", 87, 1},        {"keysalto-300", 95, 1},
         {"keystenor-300", 94, 2.2},      {"keystreble-200", 66, 1},      {"keysalto-600", 96, 1},
-        {"keystreble-300-noise", 88, 1}, {"keysbass-300-broken", 77, 1}, {"keystenor-200-noise", 56, 1},
+        {"keystreble-300-noise", 88, 1}, {"keysbass-300-broken", 77, 1}, {"keystenor-200-noise", 59, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

@@ -116,9 +116,9 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         double leastStarts;
         double leastChanges;
     } pages[] = {
-        {"keystreble-300", 93, 80},       {"keysbass-300", 93, 73},        {"keysalto-300", 100, 80},
-        {"keystenor-300", 93, 66},        {"keystreble-200", 93, 60},      {"keysalto-600", 100, 53},
-        {"keystreble-300-noise", 93, 80}, {"keysbass-300-broken", 93, 60}, {"keystenor-200-noise", 93, 53},
+        {"keystreble-300", 93, 86},       {"keysbass-300", 93, 80},        {"keysalto-300", 100, 86},
+        {"keystenor-300", 93, 73},        {"keystreble-200", 93, 66},      {"keysalto-600", 100, 60},
+        {"keystreble-300-noise", 93, 86}, {"keysbass-300-broken", 93, 60}, {"keystenor-200-noise", 93, 53},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
@@ -166,10 +166,8 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
                 // A change to no key is handed over as a key of no accidentals.
                 const TTruthKey truth{key["count"].get<int>() > 0 ? key["kind"].get<int>() : kSharps,
                                       key["count"].get<int>()};
-                changesRight += report("change", take(from["x0"].get<double>() - space, key["x1"].get<double>()),
-                                       truth)
-                                    ? 1
-                                    : 0;
+                changesRight +=
+                    report("change", take(from["x0"].get<double>() - space, key["x1"].get<double>()), truth) ? 1 : 0;
             }
             for (std::size_t r = 0; r < recorder.keys.size(); ++r) {
                 const auto& k = recorder.keys[r];
@@ -182,9 +180,10 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         }
         const double startPercent = 100.0 * startsRight / static_cast<double>(staves);
         const double changePercent = changes ? 100.0 * changesRight / changes : 100;
-        std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%), key changes right %d/%d (%5.1f%%), keys where "
-                    "none is engraved %d\n",
-                    p.page, startsRight, staves, startPercent, changesRight, changes, changePercent, strays);
+        std::printf(
+            "%-20s stave-start keys right %d/%zu (%5.1f%%), key changes right %d/%d (%5.1f%%), keys where "
+            "none is engraved %d\n",
+            p.page, startsRight, staves, startPercent, changesRight, changes, changePercent, strays);
         EXPECT_GE(startPercent, p.leastStarts);
         EXPECT_GE(changePercent, p.leastChanges);
     }

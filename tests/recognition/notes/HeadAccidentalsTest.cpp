@@ -1,9 +1,11 @@
 // The accidentals before note heads on an engraved page (the treble key page of tests/corpus): every kind found
 // on its head, and the page's own signs moved about to make the cases the search settles: two flats side by
 // side, a natural just left of a flat, a barline just left of a head. Also the rectangle arithmetic the search
-// settles overlaps with. The share found over whole pages is measured by AccidentalRecognitionTest.
+// settles overlaps with. The share found over whole pages is measured by AccidentalRecognitionTest. On the same
+// page, the key changes inside its lines with the naturals that cancel the old key.
 
 #include "recognition/notes/HeadAccidentals.h"
+#include "recognition/notes/KeySignatures.h"
 
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
@@ -185,6 +187,46 @@ TEST(HeadAccidentalsTest, SignsMovedBesideAFlat) {
     const TStaveEntry e = barline.Entry(stave);
     barline.bitmap.Fill(flat.rect.left - 6, e.samples[0].y[0], flat.rect.left - 3, e.samples[0].y[4] + 1);
     EXPECT_EQ(FindOne(barline, i).kind, kAccidentalFlat);
+}
+
+// The key changes of the treble page's lines, each right of the barline that ends the line's second measure.
+TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
+    const CKeyPage page;
+    const CRleImage image = test::BuildImage(page.bitmap);
+    const struct {
+        const char* name;
+        int stave, inForce, key, naturals;
+    } cases[] = {
+        {"four naturals before two sharps in four flats", 3, 0x204, 0x102, 4},
+        {"two naturals alone in two sharps: no key", 4, 0x102, -2, 2},
+        {"two naturals before one sharp in three sharps", 6, 0x103, 0x101, 2},
+        {"three flats after one flat, no naturals", 8, 0x201, 0x203, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json& staff = page.truth["staves"][c.stave];
+        const int x = static_cast<int>(std::lround(staff["barlines"][1]["x1"].get<double>()));
+        const TStaveEntry entry = page.Entry(c.stave);
+        std::vector<int> buffer;
+        const TKeyReader reader{image, 4, entry, buffer};
+        TSignatureBoxes boxes{};
+        const TSignatureChange change = RecognizeSignatureChange(reader, 1, c.inForce, x, boxes);
+        EXPECT_TRUE(change.changed) << "read " << change.read;
+        EXPECT_EQ(change.key, c.key);
+        EXPECT_EQ(change.naturals, c.naturals);
+        const nlohmann::json& key = staff["keys"][1];
+        if (c.naturals > 0) {
+            // The naturals' box, for the trash, covers the engraved naturals.
+            EXPECT_LE(change.naturalsBox.left, key["naturalBox"]["x0"].get<double>() + 2);
+            EXPECT_GE(change.naturalsBox.right, key["naturalBox"]["x1"].get<double>() - 3);
+        }
+        // Without a key in force of that kind the same barline holds no change: a key of fewer accidentals of
+        // the kind in force, without naturals, is none either.
+        if (c.naturals == 0) {
+            TSignatureBoxes again{};
+            EXPECT_FALSE(RecognizeSignatureChange(reader, 1, 0x204, x, again).changed);
+        }
+    }
 }
 
 TEST(HeadAccidentalsTest, RectangleArithmetic) {
