@@ -124,7 +124,7 @@ struct TBlock {
     int score = 0;
 };
 
-struct TCandidate {
+struct TAccidentalCandidate {
     bool search = false;
     std::array<TBlock, 4> blocks{};  // sharp or natural (the winner), flat, double sharp, second sign
     TBlock& First() { return blocks[0]; }
@@ -139,7 +139,7 @@ int ColumnMax(const CRleImage& image, const TRleRect& rect, std::vector<int>& p)
 
 // Settles one head's blocks: a flat that is the top of the sharp or natural below it goes; a double sharp wins;
 // else the better of the flat and the sharp or natural. True when the first block holds a result.
-bool ChooseAccidental(const CRleImage& image, TCandidate& c, std::vector<int>& p) {
+bool ChooseAccidental(const CRleImage& image, TAccidentalCandidate& c, std::vector<int>& p) {
     TBlock& first = c.First();
     TBlock& flat = c.Flat();
     if (first.score > 0 && (first.kind == kAccidentalNatural || first.kind == kAccidentalSharp) && flat.score > 0 &&
@@ -163,10 +163,10 @@ bool ChooseAccidental(const CRleImage& image, TCandidate& c, std::vector<int>& p
 
 // One search pass over the heads whose search is due. True when a head got a result.
 bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<TRleRect> heads,
-                std::span<int> positions, std::span<TCandidate> candidates) {
+                std::span<int> positions, std::span<TAccidentalCandidate> candidates) {
     bool found = false;
     for (std::size_t i = 0; i < heads.size(); ++i) {
-        TCandidate& c = candidates[i];
+        TAccidentalCandidate& c = candidates[i];
         if (c.First().score > 0 || !c.search)
             continue;
         c.search = false;
@@ -456,13 +456,13 @@ bool FindAccidentals(const CRleImage& image, const TStaveEntry& entry, std::span
                      std::span<int> positions, std::vector<int>& buffer) {
     constexpr std::size_t kHeads = 16;
     const std::size_t count = std::min({heads.size(), positions.size(), kHeads});
-    std::array<TCandidate, kHeads> candidates{};
+    std::array<TAccidentalCandidate, kHeads> candidates{};
     TAccidentalSearch search{image, entry.samples[0], entry.samples[0].y[4] - entry.samples[0].y[0], buffer};
     for (std::size_t i = 0; i < count; ++i)
         candidates[i].search = true;
     const std::span<TRleRect> h = heads.first(count);
     const std::span<int> pos = positions.first(count);
-    const std::span<TCandidate> c(candidates.data(), count);
+    const std::span<TAccidentalCandidate> c(candidates.data(), count);
     const auto limitOf = [&](std::size_t i) { return static_cast<int>(h[i].left); };
     const auto setLimit = [&](std::size_t i, int x) {
         c[i].search = true;
