@@ -42,6 +42,10 @@ FAMILIES = {
     "meterpiano": 2,  # the same on piano systems
     "meterchoir": 4,  # the same on choir systems of four staves
     "clefs": 1,  # lines starting in every clef, clef changes inside bars and just after barlines
+    "keystreble": 1,  # the fifteen major keys at line starts and changing inside lines, accidentals before notes
+    "keysbass": 1,  # the same in the bass clef
+    "keysalto": 1,  # the same in the alto clef
+    "keystenor": 1,  # the same in the tenor clef
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -103,10 +107,21 @@ PAGES = [
     ("clefs-300-noise", "clefs", 300, "noise"),
     ("clefs-300-broken", "clefs", 300, "broken"),
     ("clefs-300-rot1", "clefs", 300, "rot1"),
+    ("keystreble-300", "keystreble", 300, "clean"),
+    ("keysbass-300", "keysbass", 300, "clean"),
+    ("keysalto-300", "keysalto", 300, "clean"),
+    ("keystenor-300", "keystenor", 300, "clean"),
+    ("keystreble-200", "keystreble", 200, "clean"),
+    ("keysalto-600", "keysalto", 600, "clean"),
+    ("keystreble-300-noise", "keystreble", 300, "noise"),
+    ("keysbass-300-broken", "keysbass", 300, "broken"),
+    ("keystenor-200-noise", "keystenor", 200, "noise"),
 ]
 
 # Families whose truth lists their notes.
-NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms")
+NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor")
+# Families whose truth lists their key signatures and the accidentals of their notes.
+KEY_FAMILIES = ("keystreble", "keysbass", "keysalto", "keystenor")
 # Families whose truth lists their time signatures.
 TIME_FAMILIES = ("meters", "meterpiano", "meterchoir")
 # Families whose notes also list their articulations.
@@ -503,6 +518,8 @@ def truth_notes(per_staff, scale, transform):
                  "dots": n["dots"], "measure": n["measure"]}
             if "marks" in n:
                 e["marks"] = n["marks"]
+            if "accidental" in n:
+                e["accidental"] = n["accidental"]
             s = n["stem"]
             if s:
                 cx, top = transform((s["x0"] + s["x1"]) / 2 * scale, s["top"] * scale)
@@ -615,6 +632,116 @@ def sign_starts(ps_path, staves):
         keys = [px for px, py, name in prefixes if name.startswith("accidentals") and top - 3 < py < bottom + 3 and
                 clef_end - 0.2 < px < start]
         result.append((start, min(keys) if keys else None))
+    return result
+
+
+ACCIDENTAL_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /accidentals\.([a-z]+) glyphshow")
+COLOUR_RE = re.compile(rb"gsave ([\d.]+) ([\d.]+) ([\d.]+) setrgbcolor|grestore")
+# The accidental codes of the recognition's hand-over, and each glyph's extent in staff spaces: left, right and
+# the top and bottom relative to the glyph's origin (y downwards).
+ACCIDENTAL_CODE = {"natural": 8, "flat": 32, "flatflat": 48, "sharp": 128, "doublesharp": 192}
+ACCIDENTAL_EXTENT = {"natural": (0.67, -1.35, 1.35), "flat": (0.92, -1.95, 0.6), "flatflat": (1.7, -1.95, 0.6),
+                     "sharp": (1.1, -1.4, 1.4), "doublesharp": (1.0, -0.5, 0.5)}
+KEY_COLOUR = "key"  # the key signatures (blue 0.01 in the sources), cancelling naturals red 0.01
+CANCEL_COLOUR = "cancel"
+
+
+def accidental_glyphs(ps_path):
+    """Every accidental glyph of the PostScript: (x, y downwards, name, colour, block), the colour telling a key
+    signature's accidentals and cancelling naturals from those of the notes, the block numbering each coloured
+    group of glyphs (one key signature or one row of naturals)."""
+    text = open(ps_path, "rb").read()
+    marks_ = []
+    block = 0
+    for m in COLOUR_RE.finditer(text):
+        if m.group(0).startswith(b"gsave"):
+            block += 1
+            r, b = float(m.group(1)), float(m.group(3))
+            marks_.append((m.start(), KEY_COLOUR if b > 0 else CANCEL_COLOUR if r > 0 else None, block))
+        else:
+            marks_.append((m.start(), None, 0))
+    result = []
+    for m in ACCIDENTAL_RE.finditer(text):
+        before = [mk for mk in marks_ if mk[0] < m.start()]
+        colour, at = (before[-1][1], before[-1][2]) if before else (None, 0)
+        result.append((float(m.group(1)), -float(m.group(2)), m.group(3).decode(), colour, at))
+    return result
+
+
+def staff_of_y(staves, y):
+    return min(range(len(staves)), key=lambda k: abs(y - (staves[k][0][2] + staves[k][-1][2]) / 2))
+
+
+def note_accidentals(ps_path, staves, per_staff):
+    """Gives every note its accidental code (0 none): a black accidental glyph belongs to the nearest head right
+    of it at its height on its staff."""
+    for staff in per_staff:
+        for n in staff:
+            n["accidental"] = 0
+    for x, y, name, colour, _ in accidental_glyphs(ps_path):
+        if colour is not None or name not in ACCIDENTAL_CODE:
+            continue
+        staff = per_staff[staff_of_y(staves, y)]
+        owners = [n for n in staff if abs(n["y"] - y) < 0.1 and n["x"] > x]
+        if owners:
+            min(owners, key=lambda n: n["x"])["accidental"] = ACCIDENTAL_CODE[name]
+
+
+def key_signatures(ps_path, staves, bars):
+    """Per staff, its key signatures and key changes left to right: the box of the accidentals (staff spaces, y
+    downwards), `kind` (128 sharps, 32 flats, 0 a change to no key), `count`, the cancelling `naturals` before it
+    and their box, the `measure` it starts and `start` (at the line's start, before its first barline)."""
+    groups = {}
+    for x, y, name, colour, block in accidental_glyphs(ps_path):
+        if colour is not None:
+            groups.setdefault(block, []).append((x, y, name, colour))
+    result = [[] for _ in staves]
+    cancels = [[] for _ in staves]
+    for glyphs in groups.values():
+        i = staff_of_y(staves, sum(g[1] for g in glyphs) / len(glyphs))
+        x0 = min(g[0] for g in glyphs)
+        x1 = max(g[0] + ACCIDENTAL_EXTENT[g[2]][0] for g in glyphs)
+        y0 = min(g[1] + ACCIDENTAL_EXTENT[g[2]][1] for g in glyphs)
+        y1 = max(g[1] + ACCIDENTAL_EXTENT[g[2]][2] for g in glyphs)
+        if glyphs[0][3] == CANCEL_COLOUR:
+            cancels[i].append({"box": (x0, y0, x1, y1), "count": len(glyphs)})
+            continue
+        kind = ACCIDENTAL_CODE[glyphs[0][2]]
+        result[i].append({"box": (x0, y0, x1, y1), "kind": kind, "count": len(glyphs), "naturals": 0})
+    for i, staff in enumerate(result):
+        for c in cancels[i]:
+            after = [k for k in staff if c["box"][2] - 0.1 <= k["box"][0] < c["box"][2] + 2.0]
+            if after:
+                after[0]["naturals"] = c["count"]
+                after[0]["naturalBox"] = c["box"]
+            else:
+                staff.append({"box": c["box"], "kind": 0, "count": 0, "naturals": c["count"],
+                              "naturalBox": c["box"]})
+        first_bar = min((left for left, _, _ in bars[i]), default=None)
+        for k in staff:
+            x = k.get("naturalBox", k["box"])[0]
+            k["measure"] = sum(1 for b in bar_starts(bars[i]) if b < x)
+            k["start"] = first_bar is None or x < first_bar
+        staff.sort(key=lambda k: k["box"][0])
+    return result
+
+
+def truth_keys(per_staff, scale, transform):
+    """Pixel truth of the key signatures, moved as the page was."""
+    def box(b):
+        (ax, ay), (bx, by) = transform(b[0] * scale, b[1] * scale), transform(b[2] * scale, b[3] * scale)
+        return {"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2)}
+    result = []
+    for staff in per_staff:
+        entries = []
+        for k in staff:
+            e = box(k["box"])
+            e.update({"kind": k["kind"], "count": k["count"], "naturals": k["naturals"], "measure": k["measure"],
+                      "start": k["start"]})
+            if "naturalBox" in k:
+                e["naturalBox"] = box(k["naturalBox"])
+            entries.append(e)
+        result.append(entries)
     return result
 
 
@@ -768,6 +895,8 @@ def make_page(name, family, dpi, variant, work, extents):
         per_staff, beam_polygons = notes(pdf, staves, bars)
         if family in MARK_FAMILIES:
             marks(pdf, per_staff)
+        if family in KEY_FAMILIES:
+            note_accidentals(pdf, staves, per_staff)
         for staff, entries in zip(staves_truth, truth_notes(per_staff, scale, transform)):
             staff["notes"] = entries
         for staff, entries in zip(staves_truth, truth_beams(beam_polygons, scale, transform)):
@@ -779,6 +908,9 @@ def make_page(name, family, dpi, variant, work, extents):
             staff["signStart"] = round(transform(start * scale, lines[2][2] * scale)[0], 2)
             if key is not None:
                 staff["keyStart"] = round(transform(key * scale, lines[2][2] * scale)[0], 2)
+    if family in KEY_FAMILIES:
+        for staff, entries in zip(staves_truth, truth_keys(key_signatures(pdf, staves, bars), scale, transform)):
+            staff["keys"] = entries
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
             staff["clefs"] = entries

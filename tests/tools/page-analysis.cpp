@@ -1,8 +1,8 @@
 // page-analysis: runs the page road of recognition on one page image and prints what it found as JSON: the page,
 // the turns that straightened it, the staves with their samples and flags, per system its staves, barlines (x,
 // class, the staves each one crosses), measure grid (boundaries, bars per stave) and time signatures (its first
-// measure's and every change), each stave's clefs and start key as the sign stage handed them over, and the page
-// score. A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
+// measure's and every change), each stave's clefs, start key and key changes as the sign stage handed them over, and
+// the page score. A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
 // Usage: page-analysis IMAGE [DPI]   (DPI overrides the resolution stored in the file)
 
 #include "base/KindCode.h"
@@ -107,7 +107,7 @@ json Stave(const TStaveEntry& entry) {
 }
 
 // The symbols of a measure in position order: kind, position and time; a clef its kind, a vertical event the
-// pitch words of its chords' notes (staff positions).
+// pitch words of its chords' notes (staff positions) and beside them their accidental codes (0 none).
 json Symbols(const CMeasure& measure) {
     json symbols = json::array();
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
@@ -119,11 +119,15 @@ json Symbols(const CMeasure& measure) {
         if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
             symbol["grace"] = event->IsGrace();
             json notes = json::array();
+            json accidentals = json::array();
             for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
                 if (const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot)))
-                    for (const CNoteChunk* note : chord->GetNotes())
+                    for (const CNoteChunk* note : chord->GetNotes()) {
                         notes.push_back(note->GetPitch());
+                        accidentals.push_back(note->GetAccidental());
+                    }
             symbol["notes"] = notes;
+            symbol["accidentals"] = accidentals;
         }
         symbols.push_back(symbol);
     }
@@ -187,6 +191,16 @@ private:
     int m_stave = 0;
 };
 
+// The measure of stave i that x lies in, counted from 0 by the grid's boundaries left of it.
+int MeasureOf(const CPageRecognizer& recognizer, int i, int x) {
+    int measure = 0;
+    for (const TGridSystem& system : recognizer.Grid().Systems())
+        if (i >= system.firstStave && i < system.firstStave + system.staveCount)
+            for (const TGridBoundary& b : system.boundaries)
+                measure += b.right + recognizer.Systems().entries[system.firstStave].leftX <= x ? 1 : 0;
+    return measure;
+}
+
 // Per stave its start clef (kind and box, null when none) and its clef changes (kind, the stave's measure
 // counted from 0 by the grid's boundaries left of the clef, and x), left to right.
 json Clefs(const CSignKeepingBuilder& builder, const CPageRecognizer& recognizer) {
@@ -206,30 +220,36 @@ json Clefs(const CSignKeepingBuilder& builder, const CPageRecognizer& recognizer
                          {"box", {clef->rect.left, clef->rect.top, clef->rect.right, clef->rect.bottom}}};
                 continue;
             }
-            int measure = 0;
-            for (const TGridSystem& system : recognizer.Grid().Systems())
-                if (i >= system.firstStave && i < system.firstStave + system.staveCount)
-                    for (const TGridBoundary& b : system.boundaries)
-                        measure +=
-                            b.right + recognizer.Systems().entries[system.firstStave].leftX <= clef->rect.left ? 1 : 0;
-            changes.push_back({{"kind", kind}, {"measure", measure}, {"x", clef->rect.left}});
+            changes.push_back(
+                {{"kind", kind}, {"measure", MeasureOf(recognizer, i, clef->rect.left)}, {"x", clef->rect.left}});
         }
         staves.push_back({{"stave", i}, {"start", start}, {"changes", changes}});
     }
     return staves;
 }
 
-// Per stave the key at its start: count, kind (128 sharps, 32 flats) and box; null when none was read.
+// Per stave the key at its start: count, kind (128 sharps, 32 flats) and box, null when none was read; and the
+// key changes inside it, left to right, each with the stave's measure it stands in (a change to no key has count
+// 0).
 json Keys(const CSignKeepingBuilder& builder, const CPageRecognizer& recognizer) {
     json staves = json::array();
     for (int i = 0; i < recognizer.Systems().count; ++i) {
         json start = nullptr;
+        json changes = json::array();
+        std::vector<const CSignKeepingBuilder::TKey*> own;
         for (const auto& key : builder.keys)
-            if (key.stave == i && start.is_null())
-                start = {{"count", key.count},
-                         {"kind", key.kind},
-                         {"box", {key.rect.left, key.rect.top, key.rect.right, key.rect.bottom}}};
-        staves.push_back({{"stave", i}, {"start", start}});
+            if (key.stave == i)
+                own.push_back(&key);
+        std::sort(own.begin(), own.end(), [](auto* a, auto* b) { return a->rect.left < b->rect.left; });
+        for (const auto* key : own) {
+            const json box = {key->rect.left, key->rect.top, key->rect.right, key->rect.bottom};
+            const int measure = MeasureOf(recognizer, i, key->rect.left);
+            if (measure == 0 && start.is_null() && changes.empty())
+                start = {{"count", key->count}, {"kind", key->kind}, {"box", box}};
+            else
+                changes.push_back({{"count", key->count}, {"kind", key->kind}, {"measure", measure}, {"box", box}});
+        }
+        staves.push_back({{"stave", i}, {"start", start}, {"changes", changes}});
     }
     return staves;
 }

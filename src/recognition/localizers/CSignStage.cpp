@@ -29,7 +29,8 @@ namespace {
 // the key's accidentals, the right of slot 8 also the right edge of a time signature there.
 struct TStartRecord {
     std::array<TRleRect, 9> slot{};
-    int key = 0;  // the key read at the stave start (KeySignatures.h), 0 for none
+    int key = 0;   // the key read at the stave start (KeySignatures.h), 0 for none
+    int clef = 0;  // the clef kind at the stave start, 0 for none
 };
 
 // The work memory of one page, released when the stage ends.
@@ -161,6 +162,7 @@ struct TSignStageAccess {
                 continue;
             TStartRecord& start = run.work->starts[i];
             start.slot[0] = clef;
+            start.clef = kind;
             TRect32 rect;
             TRleRectToRect(rect, clef);
             run.stage.m_localizer.Clefs().AddData(i, rect, kind);
@@ -235,11 +237,46 @@ struct TSignStageAccess {
         return true;
     }
 
-    // Time signatures inside the systems. Reads the barlines: right of every barline after a system's first, on
-    // each of its staves. Leaves each system's signature there in the time-signature manager, and the barline's
-    // right edge moved to the signature's right edge.
+    // A key change on stave i right of the barline at x, with the cancelling naturals before it. Leaves a change in
+    // the key-signature manager (a change to no key as a key without accidentals), its naturals in the trash,
+    // the key in force updated, and the stave's boxes filled for the time signature read after the key.
+    static void KeyChange(TRun& run, int i, int x, int& keyInForce, TStaveSignBoxes& stave, std::vector<int>& profile) {
+        const TStartRecord& start = run.work->starts[i];
+        const TStaveEntry& entry = run.page.systems.entries[i];
+        if (entry.samples[0].lineCount != 5 || KeySequenceOf(start.clef) == nullptr)
+            return;
+        const TKeyReader reader{run.page.image, run.page.unit, entry, profile};
+        TSignatureBoxes boxes{};
+        const TSignatureChange change = RecognizeSignatureChange(reader, start.clef, keyInForce, x, boxes);
+        stave.box = boxes;
+        if (!change.changed)
+            return;
+        keyInForce = change.key;
+        const int count = change.key > 0 ? change.key & 0xFF : 0;
+        stave.key = change.key > 0 ? change.key : 0;
+        CPageLocalizer& localizer = run.stage.m_localizer;
+        if (count > 0)
+            localizer.KeySigns().AddKeySignature(i, (change.key & kKeyResultFlats) != 0, count,
+                                                 std::span<const TRleRect>(boxes.data() + 1, count));
+        else
+            localizer.KeySigns().AddKeySignature(i, false, 0, std::span<const TRleRect>(&change.naturalsBox, 1));
+        if (change.naturals > 0) {
+            TRect32 rect;
+            TRleRectToRect(rect, change.naturalsBox);
+            localizer.Trash().AddTrash(i, rect);
+        }
+    }
+
+    // Key and time signatures inside the systems. Reads the barlines: right of every barline after a system's
+    // first, on each of its staves. Leaves a key change of a stave in the key-signature manager (its cancelling
+    // naturals in the trash), each system's time signature in the time-signature manager, and the barline's right
+    // edge moved to the right edge of the key or the signature.
     static bool InnerTimeSignatures(TRun& run) {
         const TSystemTable& table = run.page.systems;
+        std::vector<int> keys(static_cast<std::size_t>(table.count));
+        for (int i = 0; i < table.count; ++i)
+            keys[static_cast<std::size_t>(i)] = run.work->starts[i].key;
+        std::vector<int> profile;
         for (const auto& [first, last] : SystemRanges(table)) {
             int columns = 0;
             for (int i = first; i <= last; ++i)
@@ -253,15 +290,21 @@ struct TSignStageAccess {
                     const int x = at < block.NextFree() ? block[at].right : table.entries[i].rightX;
                     TRleRect start;
                     SetRect16(start, x, s.y[0], x, s.y[std::clamp(s.lineCount, 1, kMaxSampleLines) - 1]);
-                    staves[static_cast<std::size_t>(i - first)].box.fill(start);
+                    TStaveSignBoxes& stave = staves[static_cast<std::size_t>(i - first)];
+                    stave.box.fill(start);
+                    if (at < block.NextFree())
+                        KeyChange(run, i, x, keys[static_cast<std::size_t>(i)], stave, profile);
                 }
-                if (RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
-                                                  run.stage.m_localizer.TimeSigns()) == 0)
-                    continue;
+                const bool time = RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
+                                                                run.stage.m_localizer.TimeSigns()) != 0;
                 for (int i = first; i <= last; ++i) {
+                    const TStaveSignBoxes& stave = staves[static_cast<std::size_t>(i - first)];
+                    if (!time && stave.key == 0)
+                        continue;
                     TBarlineBlock& block = run.page.barlines[BlockOf(table, i)];
                     const int at = std::max(1, block.FirstBarline()) + k - 1;
-                    const int right = staves[static_cast<std::size_t>(i - first)].box[8].right;
+                    const int right =
+                        time ? stave.box[8].right : stave.box[static_cast<std::size_t>(stave.key & 7)].right;
                     if (at < block.NextFree() && block[at].right < right)
                         block[at].right = static_cast<std::int16_t>(right);
                 }
@@ -414,7 +457,8 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"work memory", "found-symbol and stroke-run lists, start records", &TSignStageAccess::WorkMemory},
     {"stave starts", "clefs, key signatures and system time signatures", &TSignStageAccess::StaveStartSigns},
     {"measures", "music start, measure cursors, stroke runs at measure starts", &TSignStageAccess::Measures},
-    {"inner time signatures", "time signatures inside the systems", &TSignStageAccess::InnerTimeSignatures},
+    {"inner time signatures", "key changes and time signatures inside the systems",
+     &TSignStageAccess::InnerTimeSignatures},
     {"chord diagrams", "fretboard diagrams above the staves", nullptr},
     {"glyph dispatcher", "pedal and dynamics marks between the staves", nullptr},
     {"stave hand-over", "measure counts, stem tables with stave parameters and the stems found",

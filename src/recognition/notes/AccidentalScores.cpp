@@ -228,6 +228,16 @@ void BridgedColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std:
     }
 }
 
+TAccidentalBox StrokeSignBox(int left, int right, int y, int halfWidth, int unit, int staveHeight) {
+    TAccidentalBox sign;
+    sign.box = MakeRect16(left, y - unit, right, y + unit);
+    sign.y = y;
+    sign.halfWidth = halfWidth;
+    sign.unit = unit;
+    sign.staveHeight = staveHeight;
+    return sign;
+}
+
 int AccidentalResult(int points, int threshold, int divisor) {
     return points > threshold ? (points - threshold) * 1000 / divisor : 0;
 }

@@ -65,6 +65,10 @@ struct TAccidentalBox {
     int staveHeight = 0;
 };
 
+// The box of a sign of two strokes (a sharp or a natural) centred on row y: columns [left, right) and the rows
+// `unit` above and below y, its strokes looked for in the two halves of `halfWidth` columns.
+TAccidentalBox StrokeSignBox(int left, int right, int y, int halfWidth, int unit, int staveHeight);
+
 // The result of a point score: (points - threshold) * 1000 / divisor above the threshold, else 0.
 int AccidentalResult(int points, int threshold, int divisor);
 

@@ -8,7 +8,8 @@
 // head tests of one window. NoteSearch.cpp: the search along the stem (ends, windows, dots). FlagCount.cpp: the
 // flags. FalseStems.cpp: the false-stem test. StemFinish.cpp: the finishing pass, the marks at the stem ends and the
 // heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to
-// the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
+// the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam. StemAccidentals.cpp: the
+// accidentals before the heads.
 
 #include "recognition/driver/TRleRect.h"
 
@@ -126,6 +127,9 @@ public:
     // The search of NoteSearch.cpp: beams at the ends, heads, dots and flags. 1 when the stem was accepted.
     // Throws CLocExc_BadRect for an empty stem rectangle.
     int LocateNotes(const CRleImage& image, CStaveParams& params);
+    // The accidental in front of every head (StemAccidentals.cpp): each head found to have one takes its code,
+    // its rectangle and `pass`, and the bounds grow by it on the left, top and bottom. The number of heads marked.
+    int FindAccidentals(const CRleImage& image, const CStaveParams& params, int pass);
     // Places the candidate head windows beside the stem; returns their count.
     int PlaceHeadWindows(const CRleImage& image, const CStaveParams& params);
     // Traces the beams at both stem ends into Ends and BeamLines.

@@ -163,13 +163,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
         return 0;
     if (4 * w < 2 * n)
         return 0;
-    TAccidentalBox scored;
-    scored.box = MakeRect16(left, y - n, right, y + n);
-    scored.y = y;
-    scored.halfWidth = w >> 1;
-    scored.unit = n;
-    scored.staveHeight = S;
-    return ScoreSharp(reader.image, scored, P, box);
+    return ScoreSharp(reader.image, StrokeSignBox(left, right, y, w >> 1, n, S), P, box);
 }
 
 int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {

@@ -64,6 +64,29 @@ struct TKeyChange {
     int key = 0;
 };
 TKeyChange DecideKeyChange(int inForce, int naturals, int read);
+// The naturals that cancel the key in force (`keyInForce`, a key result) right of box.right on a stave of clef
+// kind `clefKind`: the first natural must stand at the position of one of the key's accidentals, the others at
+// the positions of the accidentals after it, each right of the one before. Answers how many accidentals of the
+// key they cancel (from the first one's on), 0 when fewer than half of those naturals were seen or there are
+// none; the box then covers the naturals (on a refusal a zero-width box).
+int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRect& box);
+
+// The signs of a stave at one barline: box 0 a zero-width box where the key was sought, boxes 1 to 7 the key's
+// accidentals, box 8 where a time signature is read.
+using TSignatureBoxes = std::array<TRleRect, 9>;
+struct TSignatureChange {
+    bool changed = false;  // the stave changes its key here
+    int key = 0;           // the key result it changes to (-naturals for a change to no key)
+    int read = 0;          // the key result read
+    int naturals = 0;      // the cancelling naturals read, 0 none
+    TRleRect naturalsBox{};
+};
+// A key change on one stave right of the barline at x: cancelling naturals, then a key right of them (or, for a
+// key of the same kind with fewer accidentals, naturals after it), and the decision of DecideKeyChange. Fills
+// the boxes; box 8 is the new key's last accidental, or box 0 (right of any naturals) without a change. The time
+// signature right of box 8 is the system pass's to read.
+TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind, int keyInForce, int x,
+                                          TSignatureBoxes& boxes);
 // One trial row: the accidentals of `sequence` of kind `kind` from boxes[0] on. Returns how many were found.
 int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence, bool retries,
                            bool atBarline, TKeyBoxes& boxes);

@@ -535,6 +535,7 @@ int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {
     FindBeamLines(image, params);
     if (FindHeads(image, params) == 0)
         return 0;
+    FindAccidentals(image, params, 0);
     FindDots(image, params);
     if (NoteCount == 0)
         return 0;

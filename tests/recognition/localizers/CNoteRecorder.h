@@ -22,6 +22,7 @@ namespace corv::test {
 struct TRecordedNote {
     int position = 0;
     TRect32 rect;
+    int accidental = -1;  // the code handed over, -1 none
 };
 
 struct TRecordedStem {
@@ -44,8 +45,8 @@ public:
         stems.push_back({m_stave, kind, dots, up, {}, {}, -1});
         return static_cast<int>(stems.size()) - 1;
     }
-    void AddNote(int, int stem, int position, int, int, const TRect32& rect) override {
-        stems.at(static_cast<std::size_t>(stem)).notes.push_back({position, rect});
+    void AddNote(int, int stem, int position, int accidental, int, const TRect32& rect) override {
+        stems.at(static_cast<std::size_t>(stem)).notes.push_back({position, rect, accidental});
     }
     void SetStemLength(int, int stem, bool, const TRect32& rect) override {
         stems.at(static_cast<std::size_t>(stem)).rect = rect;

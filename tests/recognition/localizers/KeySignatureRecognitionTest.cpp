@@ -33,10 +33,13 @@ public:
         m_stave = stave;
         return CNoteRecorder::SelectStave(cursor, stave);
     }
-    void AddKeySignature(int, const TRect32&, int kind, int count) override { keys.push_back({m_stave, kind, count}); }
+    void AddKeySignature(int, const TRect32& rect, int kind, int count) override {
+        keys.push_back({m_stave, kind, count, rect});
+    }
 
     struct TKey {
         int stave, kind, count;
+        TRect32 rect;
     };
     std::vector<TKey> keys;
 
@@ -98,6 +101,91 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
         const double percent = 100.0 * right / static_cast<double>(truth.size());
         std::printf("%-20s stave-start keys right %d/%zu (%5.1f%%)\n", p.page, right, truth.size(), percent);
         EXPECT_GE(percent, p.least);
+    }
+}
+
+// The key pages: the fifteen major keys at the line starts in treble, bass, alto and tenor clef, each changed
+// inside its line to the next key of the list, with the naturals that cancel the old one. A stave's start key is
+// the key handed over that begins before the engraved start key ends (before the first barline in C major); a
+// change is the key handed over that begins between the engraved change's naturals (or its first accidental)
+// less a staff space and its end. Prints the start keys and the changes read right and the keys handed over
+// where none is engraved, and fails below the figures the recognition reaches.
+TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource) {
+    const struct {
+        const char* page;
+        double leastStarts;
+        double leastChanges;
+    } pages[] = {
+        {"keystreble-300", 93, 86},       {"keysbass-300", 93, 80},        {"keysalto-300", 100, 86},
+        {"keystenor-300", 93, 73},        {"keystreble-200", 93, 66},      {"keysalto-600", 100, 60},
+        {"keystreble-300-noise", 93, 86}, {"keysbass-300-broken", 93, 60}, {"keystenor-200-noise", 93, 53},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        CKeyRecorder recorder;
+        const nlohmann::json page = test::RunRecordedCorpusPage(p.page, recorder);
+        const TTruthKey none{};
+        int startsRight = 0;
+        int changes = 0;
+        int changesRight = 0;
+        int strays = 0;
+        const std::size_t staves = page["staves"].size();
+        for (std::size_t i = 0; i < staves; ++i) {
+            const nlohmann::json& staff = page["staves"][i];
+            const double space = staff["space"].get<double>();
+            std::vector<bool> matched(recorder.keys.size());
+            const auto take = [&](double from, double to) {
+                TTruthKey read;
+                for (std::size_t r = 0; r < recorder.keys.size(); ++r) {
+                    const auto& k = recorder.keys[r];
+                    if (k.stave == static_cast<int>(i) && !matched[r] && k.rect.left >= from && k.rect.left < to) {
+                        read = {k.kind, k.count};
+                        matched[r] = true;
+                    }
+                }
+                return read;
+            };
+            const auto report = [&](const char* what, const TTruthKey& read, const TTruthKey& truth) {
+                const bool same = read.kind == truth.kind && read.count == truth.count;
+                if (!same)
+                    std::printf("  %s stave %zu %s: key %d x%d, source %d x%d\n", p.page, i, what, read.kind,
+                                read.count, truth.kind, truth.count);
+                return same;
+            };
+            // A line in C major has no key at its start; its first key is a change.
+            const nlohmann::json& first = staff["keys"][0];
+            const bool atStart = first["start"].get<bool>();
+            const double end = atStart ? first["x1"].get<double>() : staff["barlines"][0]["x0"].get<double>();
+            const TTruthKey start = atStart ? TTruthKey{first["kind"].get<int>(), first["count"].get<int>()} : none;
+            startsRight += report("start", take(0, end), start) ? 1 : 0;
+            for (const nlohmann::json& key : staff["keys"]) {
+                if (key["start"].get<bool>())
+                    continue;
+                ++changes;
+                const nlohmann::json& from = key.contains("naturalBox") ? key["naturalBox"] : key;
+                // A change to no key is handed over as a key of no accidentals.
+                const TTruthKey truth{key["count"].get<int>() > 0 ? key["kind"].get<int>() : kSharps,
+                                      key["count"].get<int>()};
+                changesRight +=
+                    report("change", take(from["x0"].get<double>() - space, key["x1"].get<double>()), truth) ? 1 : 0;
+            }
+            for (std::size_t r = 0; r < recorder.keys.size(); ++r) {
+                const auto& k = recorder.keys[r];
+                if (k.stave == static_cast<int>(i) && !matched[r]) {
+                    ++strays;
+                    std::printf("  %s stave %zu: key %d x%d at x %d where none is engraved\n", p.page, i, k.kind,
+                                k.count, k.rect.left);
+                }
+            }
+        }
+        const double startPercent = 100.0 * startsRight / static_cast<double>(staves);
+        const double changePercent = changes ? 100.0 * changesRight / changes : 100;
+        std::printf(
+            "%-20s stave-start keys right %d/%zu (%5.1f%%), key changes right %d/%d (%5.1f%%), keys where "
+            "none is engraved %d\n",
+            p.page, startsRight, staves, startPercent, changesRight, changes, changePercent, strays);
+        EXPECT_GE(startPercent, p.leastStarts);
+        EXPECT_GE(changePercent, p.leastChanges);
     }
 }
 

@@ -1,0 +1,258 @@
+// The accidentals before note heads on an engraved page (the treble key page of tests/corpus): every kind found
+// on its head, and the page's own signs moved about to make the cases the search settles: two flats side by
+// side, a natural just left of a flat, a barline just left of a head. Also the rectangle arithmetic the search
+// settles overlaps with. The share found over whole pages is measured by AccidentalRecognitionTest. On the same
+// page, the key changes inside its lines with the naturals that cancel the old key.
+
+#include "recognition/notes/HeadAccidentals.h"
+#include "recognition/notes/KeySignatures.h"
+
+#include "TestPages.h"
+#include "recognition/driver/CRleImage.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+// The treble key page, its truth, and a stave entry per stave from the truth's lines.
+struct CKeyPage {
+    test::CTestBitmap bitmap = Original().bitmap;
+    nlohmann::json truth = Original().truth;
+
+    // The page as read from the corpus, once.
+    struct TOriginal {
+        test::CTestBitmap bitmap = test::LoadCorpusPage("keystreble-300");
+        nlohmann::json truth;
+    };
+    static const TOriginal& Original() {
+        static const TOriginal original = [] {
+            TOriginal o;
+            std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/keystreble-300.json");
+            o.truth = nlohmann::json::parse(in);
+            return o;
+        }();
+        return original;
+    }
+    TStaveEntry Entry(int stave) const {
+        const nlohmann::json& lines = truth["staves"][stave]["lines"];
+        TStaveEntry e;
+        e.sampleCount = 2;
+        e.typicalBlack = 2;
+        for (int s = 0; s < 2; ++s) {
+            TStaveSample& sample = e.samples[static_cast<std::size_t>(s)];
+            sample.x = static_cast<int>(lines[0][s == 0 ? "x0" : "x1"].get<double>());
+            sample.lineCount = 5;
+            for (int k = 0; k < 5; ++k)
+                sample.y[static_cast<std::size_t>(k)] =
+                    static_cast<int>(std::lround(lines[k][s == 0 ? "y0" : "y1"].get<double>()));
+        }
+        e.leftX = e.samples[0].x;
+        e.rightX = e.samples[1].x;
+        e.spacing = (e.samples[0].y[4] - e.samples[0].y[0]) / 4;
+        return e;
+    }
+    const nlohmann::json& Note(int stave, int index) const { return truth["staves"][stave]["notes"][index]; }
+    double Space(int stave) const { return truth["staves"][stave]["space"].get<double>(); }
+    // The head of a note as the search takes it: its left edge the search limit.
+    TRleRect Head(int stave, int index) const {
+        const nlohmann::json& n = Note(stave, index);
+        const double half = 0.6 * Space(stave);
+        const double x = n["x"].get<double>();
+        const double y = n["y"].get<double>();
+        TRleRect r;
+        SetRect16(r, static_cast<int>(x - half), static_cast<int>(y - half / 1.3), static_cast<int>(x + half),
+                  static_cast<int>(y + half / 1.3));
+        return r;
+    }
+    // Whites columns [x0, x1) of the stave's rows but its lines.
+    void ClearKeepingLines(int stave, int x0, int x1) {
+        const TStaveEntry e = Entry(stave);
+        const int s = e.spacing;
+        for (int y = e.samples[0].y[0] - 3 * s; y < e.samples[0].y[4] + 3 * s; ++y) {
+            bool line = false;
+            for (int k = 0; k < 5; ++k)
+                line = line || std::abs(y - e.samples[0].y[static_cast<std::size_t>(k)]) <= 1;
+            if (!line)
+                bitmap.Fill(x0, y, x1, y + 1, false);
+        }
+    }
+    // Copies the ink of the original page's `from` so that its left edge lands at x.
+    void Stamp(const TRleRect& from, int x) {
+        for (int y = from.top; y < from.bottom; ++y)
+            for (int i = 0; i < from.right - from.left; ++i)
+                if (Original().bitmap.Get(from.left + i, y))
+                    bitmap.Set(x + i, y, true);
+    }
+};
+
+// The first single note (not in a chord) engraved with `kind`: its stave and index; -1 when none.
+struct TNoteAt {
+    int stave = -1;
+    int index = -1;
+};
+TNoteAt SingleNoteWith(const CKeyPage& page, int kind) {
+    for (std::size_t s = 0; s < page.truth["staves"].size(); ++s) {
+        const nlohmann::json& notes = page.truth["staves"][s]["notes"];
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const double x = notes[i]["x"].get<double>();
+            bool alone = true;
+            for (std::size_t j = 0; j < notes.size(); ++j)
+                alone = alone && (j == i || std::abs(notes[j]["x"].get<double>() - x) > 2);
+            if (alone && notes[i]["accidental"].get<int>() == kind)
+                return {static_cast<int>(s), static_cast<int>(i)};
+        }
+    }
+    return {};
+}
+
+struct TFound {
+    int kind = 0;
+    TRleRect rect{};
+};
+
+TFound FindOne(const CKeyPage& page, TNoteAt at) {
+    const int stave = at.stave;
+    const int index = at.index;
+    const CRleImage image = test::BuildImage(page.bitmap);
+    std::vector<TRleRect> heads{page.Head(stave, index)};
+    std::vector<int> positions{page.Note(stave, index)["position"].get<int>()};
+    std::vector<int> buffer;
+    FindAccidentals(image, page.Entry(stave), heads, positions, buffer);
+    return {positions[0], heads[0]};
+}
+
+TEST(HeadAccidentalsTest, EachKindIsFoundOnItsHead) {
+    const CKeyPage page;
+    ASSERT_GT(page.bitmap.desc.width, 0);
+    for (const int kind : {kAccidentalSharp, kAccidentalFlat, kAccidentalNatural, kAccidentalDoubleSharp}) {
+        SCOPED_TRACE(kind);
+        const TNoteAt at = SingleNoteWith(page, kind);
+        ASSERT_GE(at.index, 0);
+        const TFound found = FindOne(page, at);
+        EXPECT_EQ(found.kind, kind);
+        EXPECT_LT(found.rect.right, page.Head(at.stave, at.index).left + 2);
+    }
+    // A plain head gets none.
+    const TNoteAt plain = SingleNoteWith(page, kAccidentalNone);
+    ASSERT_GE(plain.index, 0);
+    EXPECT_EQ(FindOne(page, plain).kind, kAccidentalNone);
+}
+
+TEST(HeadAccidentalsTest, SignsMovedBesideAFlat) {
+    const CKeyPage original;
+    const TNoteAt i = SingleNoteWith(original, kAccidentalFlat);
+    ASSERT_GE(i.index, 0);
+    const int stave = i.stave;
+    const TFound flat = FindOne(original, i);
+    ASSERT_EQ(flat.kind, kAccidentalFlat);
+    const int width = flat.rect.right - flat.rect.left;
+
+    // A second flat a pixel left of the first: one double flat over both, scoring as the better of the two.
+    CKeyPage twoFlats;
+    twoFlats.ClearKeepingLines(stave, flat.rect.left - 3 * width, flat.rect.left);
+    twoFlats.Stamp(flat.rect, flat.rect.left - width - 1);
+    const TFound doubled = FindOne(twoFlats, i);
+    EXPECT_EQ(doubled.kind, kAccidentalDoubleFlat);
+    EXPECT_LE(doubled.rect.left, flat.rect.left - width);
+    EXPECT_EQ(doubled.rect.right, flat.rect.right);
+
+    // A natural just left of the flat is taken into it.
+    const TNoteAt n = SingleNoteWith(original, kAccidentalNatural);
+    ASSERT_GE(n.index, 0);
+    const TFound natural = FindOne(original, n);
+    ASSERT_EQ(natural.kind, kAccidentalNatural);
+    CKeyPage absorbed;
+    const int naturalWidth = natural.rect.right - natural.rect.left;
+    absorbed.ClearKeepingLines(stave, flat.rect.left - 3 * width, flat.rect.left);
+    // The natural's rows moved to the flat's: the sign's middle on the flat's middle.
+    const int shift = (flat.rect.top + flat.rect.bottom) / 2 - (natural.rect.top + natural.rect.bottom) / 2;
+    for (int y = natural.rect.top; y < natural.rect.bottom; ++y)
+        for (int x = 0; x < naturalWidth; ++x)
+            if (CKeyPage::Original().bitmap.Get(natural.rect.left + x, y))
+                absorbed.bitmap.Set(flat.rect.left - naturalWidth - 1 + x, y + shift, true);
+    const TFound joined = FindOne(absorbed, i);
+    EXPECT_EQ(joined.kind, kAccidentalFlat);
+    EXPECT_LT(joined.rect.left, flat.rect.left - naturalWidth / 2);
+
+    // A barline just left of the sign is stepped over.
+    CKeyPage barline;
+    barline.ClearKeepingLines(stave, flat.rect.left - 3 * width, flat.rect.left);
+    const TStaveEntry e = barline.Entry(stave);
+    barline.bitmap.Fill(flat.rect.left - 6, e.samples[0].y[0], flat.rect.left - 3, e.samples[0].y[4] + 1);
+    EXPECT_EQ(FindOne(barline, i).kind, kAccidentalFlat);
+}
+
+// The key changes of the treble page's lines, each right of the barline that ends the line's second measure.
+TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
+    const CKeyPage page;
+    const CRleImage image = test::BuildImage(page.bitmap);
+    const struct {
+        const char* name;
+        int stave, inForce, key, naturals;
+    } cases[] = {
+        {"four naturals before two sharps in four flats", 3, 0x204, 0x102, 4},
+        {"two naturals alone in two sharps: no key", 4, 0x102, -2, 2},
+        {"two naturals before one sharp in three sharps", 6, 0x103, 0x101, 2},
+        {"three flats after one flat, no naturals", 8, 0x201, 0x203, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json& staff = page.truth["staves"][c.stave];
+        const int x = static_cast<int>(std::lround(staff["barlines"][1]["x1"].get<double>()));
+        const TStaveEntry entry = page.Entry(c.stave);
+        std::vector<int> buffer;
+        const TKeyReader reader{image, 4, entry, buffer};
+        TSignatureBoxes boxes{};
+        const TSignatureChange change = RecognizeSignatureChange(reader, 1, c.inForce, x, boxes);
+        EXPECT_TRUE(change.changed) << "read " << change.read;
+        EXPECT_EQ(change.key, c.key);
+        EXPECT_EQ(change.naturals, c.naturals);
+        const nlohmann::json& key = staff["keys"][1];
+        if (c.naturals > 0) {
+            // The naturals' box, for the trash, covers the engraved naturals.
+            EXPECT_LE(change.naturalsBox.left, key["naturalBox"]["x0"].get<double>() + 2);
+            EXPECT_GE(change.naturalsBox.right, key["naturalBox"]["x1"].get<double>() - 3);
+        }
+        // Without a key in force of that kind the same barline holds no change: a key of fewer accidentals of
+        // the kind in force, without naturals, is none either.
+        if (c.naturals == 0) {
+            TSignatureBoxes again{};
+            EXPECT_FALSE(RecognizeSignatureChange(reader, 1, 0x204, x, again).changed);
+        }
+    }
+}
+
+TEST(HeadAccidentalsTest, RectangleArithmetic) {
+    const auto rect = [](int l, int t, int r, int b) {
+        TRleRect x;
+        SetRect16(x, l, t, r, b);
+        return x;
+    };
+    const struct {
+        const char* name;
+        TRleRect a, b;
+        int permille;
+    } cases[] = {
+        {"apart", rect(0, 0, 10, 10), rect(20, 0, 30, 10), 0},
+        {"the same", rect(0, 0, 10, 10), rect(0, 0, 10, 10), 1000},
+        {"half over", rect(0, 0, 10, 10), rect(5, 0, 15, 10), 500},
+        {"a quarter of a larger one", rect(0, 0, 20, 20), rect(10, 10, 30, 30), 250},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OverlapPermille(c.a, c.b), c.permille) << c.name;
+    const TRleRect u = UnionOfRects(rect(5, 2, 9, 20), rect(0, 4, 7, 30));
+    EXPECT_EQ(u.left, 0);
+    EXPECT_EQ(u.top, 2);
+    EXPECT_EQ(u.right, 9);
+    EXPECT_EQ(u.bottom, 30);
+}
+
+}  // namespace
+}  // namespace corv
