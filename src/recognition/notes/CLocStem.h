@@ -5,12 +5,13 @@
 // when it inserts or removes; nobody keeps a pointer to a stem across such a change.
 //
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). HeadTests.cpp: the
-// head tests of one window. NoteSearch.cpp: the search along the stem (ends, windows, dots). FlagCount.cpp: the
+// head tests of one window. HeadWindows.cpp: the windows they run in. NoteSearch.cpp: the search along the stem (ends, windows, dots). FlagCount.cpp: the
 // flags. FalseStems.cpp: the false-stem test. StemFinish.cpp: the finishing pass, the marks at the stem ends and the
 // heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to
 // the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
 
 #include "recognition/driver/TRleRect.h"
+#include "recognition/driver/TSystemTable.h"
 
 #include <array>
 #include <span>
@@ -62,11 +63,11 @@ struct TStemNote {
 struct TStemEnd {
     int leftBeams = 0;
     int rightBeams = 0;
-    int y = 0;            // y of the stem end
-    int leftOuterY = 0;   // y of the beam farthest from the end on the left, when leftBeams > 0
-    int rightOuterY = 0;  // the same on the right
-    int step = 0;         // signed distance from one beam to the next, pixels (positive downwards)
-    double slope = 0;     // dy / dx of the beam lines at this end
+    int y = 0;          // y of the stem end
+    int yLeft = 0;      // y of the beam farthest from the end on the left, when leftBeams > 0
+    int yRight = 0;     // the same on the right
+    int step = 0;       // signed distance from one beam to the next, pixels (positive downwards)
+    double slope = 0;   // dy / dx of the beam lines at this end
     int Beams() const { return leftBeams > rightBeams ? leftBeams : rightBeams; }
 };
 
@@ -89,6 +90,21 @@ struct THeadWindow {
     TRect32 rect;
     int side = 0;  // 0 left of the stem, 1 right
     int position = 0;
+};
+
+// The stave and ledger lines crossing a strip beside a stem, top first, and the ledger lines printed there.
+struct TLineList {
+    std::array<int, 32> y{};
+    int count = 0;
+    int topPosition = 0;  // staff position of y[0]
+    int ledgerCount = 0;  // ledger lines found outside the beam zone
+    TRect32 ledgerRect;   // over them; inverted when none
+};
+
+// The rows the beams at a stem's ends take; empty when top > bottom.
+struct TBeamZone {
+    int top = 0;
+    int bottom = -1;
 };
 
 class CLocStem {
@@ -126,8 +142,13 @@ public:
     // The search of NoteSearch.cpp: beams at the ends, heads, dots and flags. 1 when the stem was accepted.
     // Throws CLocExc_BadRect for an empty stem rectangle.
     int LocateNotes(const CRleImage& image, CStaveParams& params);
-    // Places the candidate head windows beside the stem; returns their count.
+    // Places the candidate head windows beside the stem, one per line and space of the lines found beside it
+    // (HeadWindows.cpp), left side first, and sets LedgerCount and LedgerRect; returns the window count.
     int PlaceHeadWindows(const CRleImage& image, const CStaveParams& params);
+    // The stave lines and the ledger lines (found, or expected where none is printed) crossing `strip`, from its
+    // row profile; returns the ledger lines found outside `beams`.
+    static int FindLinesBeside(const TRect32& strip, const TStaveLines& lines, TLineList& out, int capacity,
+                               const TBeamZone& beams, const CRleImage& image, const CStaveParams& params);
     // Traces the beams at both stem ends into Ends and BeamLines.
     void FindBeamLines(const CRleImage& image, const CStaveParams& params);
 
