@@ -15,6 +15,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace corv {
 
@@ -71,12 +72,43 @@ struct TStemEnd {
     int Beams() const { return leftBeams > rightBeams ? leftBeams : rightBeams; }
 };
 
-// The beam line found at one stem end: the stroke the beams start from.
+// The beam line found at one stem end (BeamLines.cpp): the outer edge of the bar leaving the stem there, from its
+// left end to its right end, with the number of beams stacked under it and the thickness of one.
 struct TBeamLine {
     int found = 0;  // 1 when a beam line was traced
-    int count = 0;  // beam lines stacked at the end
-    int thickness = 0;
-    TRect32 rect;
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    int thickness = 0;  // of one beam; negative while a traced edge runs along the beams' bottom
+    int count = 0;      // beams stacked at the end, 1 .. 4
+    double slope = 0;
+    double intercept = 0;
+
+    // Traces a beam from (startX, startY) in the direction of limitX, its edge on the side of limitY: the edge,
+    // the beam count, the slope. Traces longer than two staff spaces feed the stave's mean beam thickness. 1 when
+    // a beam was fitted.
+    int Fit(int startX, int startY, int limitX, int limitY, const CRleImage& image, CStaveParams& params);
+    // The edge rows column by column from (x, y) in direction dir; `down` when the beam lies below its edge.
+    static void TraceEdge(int x, int y, int dir, bool down, int& n, std::vector<int>& ys, const CRleImage& image,
+                          const CStaveParams& params);
+    // The number of stacked beams and the thickness of one, from the black below each traced edge row; may cut
+    // the trace at three missed columns in a row. 1 when a count was established.
+    int CountBeams(int x, int dir, bool down, int& n, std::span<const int> ys, const CRleImage& image,
+                   const CStaveParams& params);
+    // The slope and intercept from agreeing five-column windows of a trace of 17 columns or more, the trace
+    // trimmed to where it leaves that line. Always 1.
+    int RefineSlope(int x, int dir, int& n, std::span<const int> ys, const CStaveParams& params);
+    // Least squares over (firstX + i step, ys[i]), i < n; 0 and 0 for a degenerate set.
+    static void FitLine(int firstX, int step, int n, std::span<const int> ys, double& slope, double& intercept);
+    // One end's line from its left and right traces; returns the found flag.
+    int Merge(const TBeamLine& left, const TBeamLine& right);
+    // The slope and intercept weighted by the two lines' lengths; returns the other's length.
+    int BlendSlope(const TBeamLine& other);
+    // Left end first and a positive thickness, the edge moved to the beams' top.
+    void Normalise();
+    // The rectangle over the beams under the line; empty when none was found.
+    TRect32 Rect() const;
 };
 
 // The typical filled head and stem of a stave as measured on the page, pixels; 0 when unknown.
@@ -149,8 +181,11 @@ public:
     // row profile; returns the ledger lines found outside `beams`.
     static int FindLinesBeside(const TRect32& strip, const TStaveLines& lines, TLineList& out, int capacity,
                                const TBeamZone& beams, const CRleImage& image, const CStaveParams& params);
-    // Traces the beams at both stem ends into Ends and BeamLines.
-    void FindBeamLines(const CRleImage& image, const CStaveParams& params);
+    // Fits the beam lines at both stem ends (BeamLines.cpp); an end whose first rows are cut off by a white gap
+    // across the stem is fitted again below the gap, and the stem then ends there. 1 when either end has one.
+    int FindBeamLines(const CRleImage& image, CStaveParams& params);
+    // The beams leaving each end to either side, counted at columns beside the stem, into Ends.
+    void FindEndBeams(const CRleImage& image, const CStaveParams& params);
 
     // Two voices on one stem: 1 when the stem has two heads or more and beams at both ends, or heads on both sides
     // and the stem reaching 3/8 of the stave height past its heads at both ends.

@@ -116,7 +116,7 @@ int ThickRuns(const CRleImage& image, const CStaveParams& params, int x, int y0,
 
 }  // namespace
 
-void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params) {
+void CLocStem::FindEndBeams(const CRleImage& image, const CStaveParams& params) {
     const int s = Spacing(params);
     const int minRun = std::max(2, static_cast<int>(kMinBeamThickness * s));
     const int maxRun = static_cast<int>(kMaxBeamThickness * s);
@@ -179,15 +179,6 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
             (side == 0 ? e.yLeft : e.yRight) = nearRuns[static_cast<std::size_t>(count - 1)];
             e.step = count > 1 ? nearRuns[1] - nearRuns[0] : inward * (3 * s) / 4;
             e.slope = static_cast<double>(farRun - nearRuns[0]) / (far - near);
-        }
-        TBeamLine& line = BeamLines[static_cast<std::size_t>(end)];
-        line = TBeamLine{};
-        if (e.Beams() > 0) {
-            line.found = 1;
-            line.count = e.Beams();
-            line.thickness = minRun;
-            line.rect = {StemRect.left - s, std::min(e.y, e.y + inward * e.Beams() * s), StemRect.right + s,
-                         std::max(e.y, e.y + inward * e.Beams() * s)};
         }
     }
 }
@@ -496,7 +487,7 @@ int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {
     if (StemRect.left >= StemRect.right || StemRect.top >= StemRect.bottom)
         throw CLocExc_BadRect(StemRect.left, StemRect.top, StemRect.right, StemRect.bottom);
     Valid = 0;
-    FindBeamLines(image, params);
+    FindEndBeams(image, params);
     if (FindHeads(image, params) == 0)
         return 0;
     FindDots(image, params);
