@@ -256,6 +256,10 @@ int TBeamLine::Fit(int startX, int startY, int limitX, int limitY, const CRleIma
     std::vector<int> ys;
     int n = 0;
     TraceEdge(startX, startY, dir, down, n, ys, image, params);
+    // A white start moves to the nearer end of its gap; a gap running past the reach of this end leads to ink
+    // that belongs to the other end or to another symbol.
+    if (n > 0 && (down ? ys[0] > limitY : ys[0] < limitY))
+        return 0;
     const int least = s.height / 3;
     if (n < least || !CountBeams(startX, dir, down, n, ys, image, params) || n < least)
         return 0;
