@@ -109,7 +109,23 @@ struct TBeamLine {
     void Normalise();
     // The rectangle over the beams under the line; empty when none was found.
     TRect32 Rect() const;
+    // A count above 1 whose total thickness is off the stave's mean beam by more than half a beam per beam
+    // becomes one less or one more, the thickness shared out anew (StemEnds.cpp).
+    void NormaliseCount(const CStaveParams& params);
 };
+
+// The beam bands beside a stem end (StemEnds.cpp). FindBeamBand: the first band of rows from y1 towards y2 whose
+// strips between xFrom and xTo, shifted along `slope`, are mostly black and stay black over twice that span; 1
+// with its start in y1 and its far edge in y2 and `far`. BandColumnFill: the black pixels of each of `columns`
+// columns from x in the strip of `height` rows from y along `slope`, with their least, greatest and rounded mean.
+// BandLength: how far from x in direction dir the column run along `slope` through y stays black and at least
+// three quarters of `thickness` long.
+int FindBeamBand(int& y1, int& y2, int& far, int xFrom, int xTo, double slope, const CStaveParams& params,
+                 const CRleImage& image);
+void BandColumnFill(int x, int y, int columns, int height, double slope, std::vector<int>& values, int& minimum,
+                    int& maximum, int& mean, const CStaveParams& params, const CRleImage& image);
+int BandLength(int x, int y, int thickness, double slope, int dir, const CStaveParams& params,
+               const CRleImage& image);
 
 // The typical filled head and stem of a stave as measured on the page, pixels; 0 when unknown.
 struct TStaveNoteSizes {
@@ -186,6 +202,20 @@ public:
     int FindBeamLines(const CRleImage& image, CStaveParams& params);
     // The beams leaving each end to either side, counted at columns beside the stem, into Ends.
     void FindEndBeams(const CRleImage& image, const CStaveParams& params);
+    // The beams at end 0 (top) or 1 (bottom) (StemEnds.cpp). SeedStemEnd: a beam of thickness d over rows top ..
+    // top + d and columns left .. right seeds the end when it reaches past the stem on a side, one beam there, and
+    // the stem then ends at the beam's outer edge; 0, nothing changed, when it reaches past on neither side.
+    int SeedStemEnd(int top, int left, int right, int d, double slope, int end);
+    void ClearStemEnd(int end);
+    // The stem edge on `side` (0 left, 1 right) and the rows from the end to the outermost beam there; 0 when that
+    // side has no beam.
+    int GetEndBeamSpan(int end, int side, int& x, int& yFrom, int& yTo) const;
+    // Counts the beams stacked inwards from the end anew, side by side, band by band.
+    void TraceStemEnd(int end, const CRleImage& image, const CStaveParams& params);
+    // Counts further beams stacked beyond the end, up to four a side.
+    void ExtendEndBeams(int end, const CRleImage& image, const CStaveParams& params);
+    // NormaliseCount on beam line `index` when it was found and holds more than one beam.
+    void NormaliseBeamCount(const CStaveParams& params, int index);
 
     // Two voices on one stem: 1 when the stem has two heads or more and beams at both ends, or heads on both sides
     // and the stem reaching 3/8 of the stave height past its heads at both ends.
