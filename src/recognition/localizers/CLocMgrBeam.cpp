@@ -118,8 +118,8 @@ std::vector<TBeamedEnd> BeamedEnds(CStemTable& table) {
             // The thickness of the beam line fitted at the end; a beam too short for a fit has the stave's.
             const TBeamLine& line = stem.BeamLines[static_cast<std::size_t>(e)];
             const int thickness = line.found ? line.thickness : table.Params().beamThickness;
-            ends.push_back({StemCentre(stem), end.y, end.leftBeams, end.rightBeams, end.slope, j, e,
-                            std::max(1, thickness)});
+            ends.push_back(
+                {StemCentre(stem), end.y, end.leftBeams, end.rightBeams, end.slope, j, e, std::max(1, thickness)});
         }
     }
     std::stable_sort(ends.begin(), ends.end(), [](const TBeamedEnd& a, const TBeamedEnd& b) { return a.x < b.x; });

@@ -19,7 +19,9 @@ namespace corv {
 
 namespace {
 
-int Round(double v) { return static_cast<int>(v + 0.5); }
+int Round(double v) {
+    return static_cast<int>(v + 0.5);
+}
 
 // The stave's measures a trace needs: lines, spacing, the typical black count of a column across the stave,
 // half and a quarter of a staff space.
@@ -51,12 +53,13 @@ TTraceScale ScaleOf(const CStaveParams& params) {
 }
 
 // Thinner black runs than this beside a beam's edge are noise (a stave line, a speck).
-int MinBeamRun(const TTraceScale& s) { return std::max({s.quarter, (3 * s.typicalBlack + 5) / 10, (s.beam + 1) / 2}); }
+int MinBeamRun(const TTraceScale& s) {
+    return std::max({s.quarter, (3 * s.typicalBlack + 5) / 10, (s.beam + 1) / 2});
+}
 
 }  // namespace
 
-void TBeamLine::FitLine(int firstX, int step, int n, std::span<const int> ys, double& slopeOut,
-                        double& interceptOut) {
+void TBeamLine::FitLine(int firstX, int step, int n, std::span<const int> ys, double& slopeOut, double& interceptOut) {
     double sx = 0;
     double sy = 0;
     double sxx = 0;
@@ -152,8 +155,7 @@ int TBeamLine::CountBeams(int x, int dir, bool down, int& n, std::span<const int
         while (run < shortRun) {
             int gs = 0;
             int ge = 0;
-            if (far < 0 || far >= image.Height() || image.GetColumnRun(far, cx, gs, ge) == kRunBlack ||
-                ge - gs > 2)
+            if (far < 0 || far >= image.Height() || image.GetColumnRun(far, cx, gs, ge) == kRunBlack || ge - gs > 2)
                 break;
             const int next = down ? ge : gs - 1;
             if (next < 0 || next >= image.Height())
@@ -187,8 +189,8 @@ int TBeamLine::CountBeams(int x, int dir, bool down, int& n, std::span<const int
     for (int k = 1; k <= 4; ++k)
         if (columns[static_cast<std::size_t>(k)] > 4) {
             count = k;
-            thickness = Round(static_cast<double>(tally[static_cast<std::size_t>(k)]) /
-                              columns[static_cast<std::size_t>(k)]);
+            thickness =
+                Round(static_cast<double>(tally[static_cast<std::size_t>(k)]) / columns[static_cast<std::size_t>(k)]);
             if (k > 1)
                 thickness = Round(static_cast<double>(thickness) / k);
             return 1;
@@ -355,13 +357,13 @@ int CLocStem::FindBeamLines(const CRleImage& image, CStaveParams& params) {
     int last = 0;
     const int top = StemRect.top;
     if (!fitEnd(0, std::max(0, top), top + reach) &&
-        FindEdgeGap(image, 1, top, StemRect.bottom, StemRect.left, StemRect.right, first, last) &&
-        last - top > 3 && last - top < stemHeight / 3 && fitEnd(0, last, last + reach))
+        FindEdgeGap(image, 1, top, StemRect.bottom, StemRect.left, StemRect.right, first, last) && last - top > 3 &&
+        last - top < stemHeight / 3 && fitEnd(0, last, last + reach))
         StemRect.top = last;
     const int bottom = std::min(image.Height(), StemRect.bottom) - 1;
     if (!fitEnd(1, bottom, bottom - reach) &&
-        FindEdgeGap(image, 1, bottom, StemRect.top, StemRect.left, StemRect.right, first, last) &&
-        bottom - last >= 4 && bottom - last < stemHeight / 3 && fitEnd(1, last, last - reach))
+        FindEdgeGap(image, 1, bottom, StemRect.top, StemRect.left, StemRect.right, first, last) && bottom - last >= 4 &&
+        bottom - last < stemHeight / 3 && fitEnd(1, last, last - reach))
         StemRect.bottom = last + 1;
     int any = 0;
     for (TBeamLine& line : BeamLines)

@@ -5,10 +5,10 @@
 // when it inserts or removes; nobody keeps a pointer to a stem across such a change.
 //
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). HeadTests.cpp: the
-// head tests of one window. HeadWindows.cpp: the windows they run in. NoteSearch.cpp: the search along the stem (ends, windows, dots). FlagCount.cpp: the
-// flags. FalseStems.cpp: the false-stem test. StemFinish.cpp: the finishing pass, the marks at the stem ends and the
-// heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to
-// the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
+// head tests of one window. HeadWindows.cpp: the windows they run in. NoteSearch.cpp: the search along the stem (ends,
+// windows, dots). FlagCount.cpp: the flags. FalseStems.cpp: the false-stem test. StemFinish.cpp: the finishing pass,
+// the marks at the stem ends and the heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a
+// stem shared by two staves moved to the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
 
 #include "recognition/driver/TRleRect.h"
 #include "recognition/driver/TSystemTable.h"
@@ -64,11 +64,11 @@ struct TStemNote {
 struct TStemEnd {
     int leftBeams = 0;
     int rightBeams = 0;
-    int y = 0;          // y of the stem end
-    int yLeft = 0;      // y of the beam farthest from the end on the left, when leftBeams > 0
-    int yRight = 0;     // the same on the right
-    int step = 0;       // signed distance from one beam to the next, pixels (positive downwards)
-    double slope = 0;   // dy / dx of the beam lines at this end
+    int y = 0;         // y of the stem end
+    int yLeft = 0;     // y of the beam farthest from the end on the left, when leftBeams > 0
+    int yRight = 0;    // the same on the right
+    int step = 0;      // signed distance from one beam to the next, pixels (positive downwards)
+    double slope = 0;  // dy / dx of the beam lines at this end
     int Beams() const { return leftBeams > rightBeams ? leftBeams : rightBeams; }
 };
 
@@ -124,8 +124,7 @@ int FindBeamBand(int& y1, int& y2, int& far, int xFrom, int xTo, double slope, c
                  const CRleImage& image);
 void BandColumnFill(int x, int y, int columns, int height, double slope, std::vector<int>& values, int& minimum,
                     int& maximum, int& mean, const CStaveParams& params, const CRleImage& image);
-int BandLength(int x, int y, int thickness, double slope, int dir, const CStaveParams& params,
-               const CRleImage& image);
+int BandLength(int x, int y, int thickness, double slope, int dir, const CStaveParams& params, const CRleImage& image);
 
 // The typical filled head and stem of a stave as measured on the page, pixels; 0 when unknown.
 struct TStaveNoteSizes {

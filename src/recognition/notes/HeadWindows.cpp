@@ -28,7 +28,9 @@ int LineSpacing(const TStaveLines& lines) {
 
 // The staff position of stave line l (top line first): the bottom line of every stave stands at the bottom-line
 // position, so the positions of the notes do not depend on the number of lines.
-int StaveLinePosition(int lineCount, int l) { return kBottomLinePosition + 2 * (lineCount - 1 - l); }
+int StaveLinePosition(int lineCount, int l) {
+    return kBottomLinePosition + 2 * (lineCount - 1 - l);
+}
 
 // Row profile peaks: only the local maxima stay, a plateau's peak moved to its middle row; the first row and the
 // rows of a rise that never falls again are cleared.
@@ -117,8 +119,8 @@ int CLocStem::FindLinesBeside(const TRect32& strip, const TStaveLines& lines, TL
             int best = -1;
             for (int y = lo; y <= hi; ++y)
                 if (profile[static_cast<std::size_t>(y - top)] > 0 &&
-                    (best < 0 || profile[static_cast<std::size_t>(y - top)] >
-                                     profile[static_cast<std::size_t>(best - top)]))
+                    (best < 0 ||
+                     profile[static_cast<std::size_t>(y - top)] > profile[static_cast<std::size_t>(best - top)]))
                     best = y;
             int line = b + dir * S;
             if (best >= 0) {

@@ -19,8 +19,12 @@ namespace corv {
 
 namespace {
 
-int Round(double v) { return static_cast<int>(v + 0.5); }
-int Sign(int v) { return v < 0 ? -1 : 1; }
+int Round(double v) {
+    return static_cast<int>(v + 0.5);
+}
+int Sign(int v) {
+    return v < 0 ? -1 : 1;
+}
 
 int StaffSpace(const CStaveParams& params) {
     return params.entry && params.entry->spacing > 0 ? params.entry->spacing : (params.staveHeight + 2) / 4;
@@ -225,8 +229,8 @@ void CLocStem::TraceStemEnd(int end, const CRleImage& image, const CStaveParams&
             bool counted = false;
             if (count < 4 && FindBeamBand(n, p, farEdge, edge[static_cast<std::size_t>(side)],
                                           limit[static_cast<std::size_t>(side)], e.slope, params, image)) {
-                const int expected = count < 2 ? outer + (e.step + 1) / 2 : outer + (outer - count * e.step - e.y) /
-                                                                                        (count - 1);
+                const int expected =
+                    count < 2 ? outer + (e.step + 1) / 2 : outer + (outer - count * e.step - e.y) / (count - 1);
                 counted = (std::abs(expected - n) <= (3 * thick + 3) / 5 &&
                            std::abs(expected + e.step - farEdge) < (4 * thick + 3) / 5) ||
                           BandLength(edge[static_cast<std::size_t>(side)], (n + farEdge) / 2, thick, e.slope,
