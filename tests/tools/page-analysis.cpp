@@ -2,8 +2,10 @@
 // the turns that straightened it, the staves with their samples and flags, per system its staves, barlines (x,
 // class, the staves each one crosses), measure grid (boundaries, bars per stave) and time signatures (its first
 // measure's and every change), each stave's clefs, start key and key changes as the sign stage handed them over, and
-// the page score. A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
-// Usage: page-analysis IMAGE [DPI]   (DPI overrides the resolution stored in the file)
+// the page score. With --erased, the page as the sign stage leaves it after erasing the symbols it located goes to a
+// PNG picture, for the gallery, and the JSON gives the black pixels before and after the erasure. A test tool, not
+// installed. Low-resolution questions are answered "continue" and "do not rescale".
+// Usage: page-analysis IMAGE [DPI] [--erased PICTURE.png]   (DPI overrides the resolution stored in the file)
 
 #include "base/KindCode.h"
 #include "imaging/CGear.h"
@@ -17,6 +19,7 @@
 #include "model/SourceImageRect.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CRecogSession.h"
+#include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/localizers/CSignStage.h"
@@ -31,6 +34,8 @@
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
+#include <QImage>
+#include <QString>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -341,11 +346,55 @@ json LineTimeSignatures(const CScore& score, const TSystemTable& table, const TG
     return {{"code", first}, {"changes", changes}};
 }
 
+// Black pixels of the page's runs.
+long BlackPixels(const CRleImage& image) {
+    long black = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        if (TRleLine line = image.RowLine(y))
+            black += CRleImage::CountBlack(0, image.Width(), line);
+    return black;
+}
+
+// The runs as a gray picture, ink black on white.
+bool SavePicture(const CRleImage& image, const std::string& path) {
+    QImage picture(image.Width(), image.Height(), QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return false;
+    picture.fill(255);
+    for (int y = 0; y < image.Height(); ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int x = 0; x < image.Width();) {
+            int start = 0;
+            int end = 0;
+            const int kind = image.GetRowRun(x, y, start, end);
+            if (end <= x)
+                break;
+            if (kind == kRunBlack)
+                std::fill(row + x, row + end, uchar{0});
+            x = end;
+        }
+    }
+    return picture.save(QString::fromStdString(path), "PNG");
+}
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: page-analysis IMAGE [DPI]\n");
+    std::vector<std::string> args;
+    std::string erasedPath;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--erased" && i + 1 < argc)
+            erasedPath = argv[++i];
+        else
+            args.push_back(argv[i]);
+    }
+    if (args.empty() || args.size() > 2) {
+        std::fprintf(stderr, "usage: page-analysis IMAGE [DPI] [--erased PICTURE.png]\n");
         return 2;
     }
+    std::vector<char*> kept{argv[0]};
+    for (std::string& a : args)
+        kept.push_back(a.data());
+    argc = static_cast<int>(kept.size());
+    argv = kept.data();
     CGear gear;
     if (gear.LoadPage(argv[1], 1, nullptr) != kGearOk || !gear.Image()) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -373,6 +422,24 @@ int main(int argc, char** argv) {
     recognizer.SetScoreBuilder(&builder, argv[1], 1);
     CSignStage signs;
     recognizer.SetSignStage(&signs);
+    // The erased page is the live one from the erasure to the end of the stage: it is looked at as the step
+    // after the erasure begins.
+    int erasure = 0;
+    for (int step = 1; step <= CSignStage::kSteps; ++step)
+        if (std::string(CSignStage::StepName(step)) == "erasure")
+            erasure = step;
+    long blackBefore = -1;
+    long blackAfter = -1;
+    bool pictureSaved = false;
+    if (!erasedPath.empty())
+        signs.SetStepHook([&](int step) {
+            if (step == erasure)
+                blackBefore = BlackPixels(recognizer.Image());
+            if (step == erasure + 1) {
+                blackAfter = BlackPixels(recognizer.Image());
+                pictureSaved = SavePicture(recognizer.Image(), erasedPath);
+            }
+        });
     const PageResult result = session.RecognizeJob(job, recognizer);
     const TSystemTable& table = recognizer.Systems();
     const TBarlineTable& barlines = recognizer.Barlines();
@@ -436,6 +503,10 @@ int main(int argc, char** argv) {
     out["keys"] = Keys(builder, recognizer);
     out["warnings"] = recognizer.Warnings();
     out["score"] = PageScore(score);
+    if (!erasedPath.empty())
+        out["erased"] = {{"picture", pictureSaved ? erasedPath : std::string()},
+                         {"blackBefore", blackBefore},
+                         {"blackAfter", blackAfter}};
     // A file name need not be UTF-8: its stray bytes are written as replacement characters, not refused.
     std::cout << out.dump(1, ' ', false, json::error_handler_t::replace) << "\n";
     return 0;

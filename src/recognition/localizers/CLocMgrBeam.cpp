@@ -113,11 +113,13 @@ std::vector<TBeamedEnd> BeamedEnds(CStemTable& table) {
             continue;
         for (int e = 0; e < 2; ++e) {
             const TStemEnd& end = stem.Ends[static_cast<std::size_t>(e)];
-            const TBeamLine& line = stem.BeamLines[static_cast<std::size_t>(e)];
-            if (!line.found || end.Beams() <= 0)
+            if (end.Beams() <= 0)
                 continue;
+            // The thickness of the beam line fitted at the end; a beam too short for a fit has the stave's.
+            const TBeamLine& line = stem.BeamLines[static_cast<std::size_t>(e)];
+            const int thickness = line.found ? line.thickness : table.Params().beamThickness;
             ends.push_back(
-                {StemCentre(stem), end.y, end.leftBeams, end.rightBeams, end.slope, j, e, std::max(1, line.thickness)});
+                {StemCentre(stem), end.y, end.leftBeams, end.rightBeams, end.slope, j, e, std::max(1, thickness)});
         }
     }
     std::stable_sort(ends.begin(), ends.end(), [](const TBeamedEnd& a, const TBeamedEnd& b) { return a.x < b.x; });

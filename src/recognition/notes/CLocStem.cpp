@@ -38,13 +38,6 @@ const TStemNote& CLocStem::GetNote(int i) const {
     return m_notes[static_cast<std::size_t>(i)];
 }
 
-const TBeamLine& CLocStem::GetBeamLine(int end) const {
-    const TBeamLine& line = BeamLines[end == 0 ? 0 : 1];
-    if (!line.found)
-        throw CLocExc_NotRecognizedBeam();
-    return line;
-}
-
 void CLocStem::AppendNote(int position, const TRect32& head) {
     if (NoteCount >= kNotes)
         throw CLocExc_NoEmptyNote();

@@ -5,16 +5,18 @@
 // when it inserts or removes; nobody keeps a pointer to a stem across such a change.
 //
 // Defined in CLocStem.cpp: the head table (append, remove, order, bounds, direction, dots). HeadTests.cpp: the
-// head tests of one window. NoteSearch.cpp: the search along the stem (ends, windows, dots). FlagCount.cpp: the
-// flags. FalseStems.cpp: the false-stem test. StemFinish.cpp: the finishing pass, the marks at the stem ends and the
-// heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a stem shared by two staves moved to
-// the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam. StemAccidentals.cpp: the
-// accidentals before the heads.
+// head tests of one window. HeadWindows.cpp: the windows they run in. NoteSearch.cpp: the search along the stem (ends,
+// windows, dots). FlagCount.cpp: the flags. FalseStems.cpp: the false-stem test. StemFinish.cpp: the finishing pass,
+// the marks at the stem ends and the heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a
+// stem shared by two staves moved to the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
+// StemAccidentals.cpp: the accidentals before the heads.
 
 #include "recognition/driver/TRleRect.h"
+#include "recognition/driver/TSystemTable.h"
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace corv {
 
@@ -63,21 +65,67 @@ struct TStemNote {
 struct TStemEnd {
     int leftBeams = 0;
     int rightBeams = 0;
-    int y = 0;            // y of the stem end
-    int leftOuterY = 0;   // y of the beam farthest from the end on the left, when leftBeams > 0
-    int rightOuterY = 0;  // the same on the right
-    int step = 0;         // signed distance from one beam to the next, pixels (positive downwards)
-    double slope = 0;     // dy / dx of the beam lines at this end
+    int y = 0;         // y of the stem end
+    int yLeft = 0;     // y of the beam farthest from the end on the left, when leftBeams > 0
+    int yRight = 0;    // the same on the right
+    int step = 0;      // signed distance from one beam to the next, pixels (positive downwards)
+    double slope = 0;  // dy / dx of the beam lines at this end
     int Beams() const { return leftBeams > rightBeams ? leftBeams : rightBeams; }
 };
 
-// The beam line found at one stem end: the stroke the beams start from.
+// The beam line found at one stem end (BeamLines.cpp): the outer edge of the bar leaving the stem there, from its
+// left end to its right end, with the number of beams stacked under it and the thickness of one.
 struct TBeamLine {
     int found = 0;  // 1 when a beam line was traced
-    int count = 0;  // beam lines stacked at the end
-    int thickness = 0;
-    TRect32 rect;
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    int thickness = 0;  // of one beam; negative while a traced edge runs along the beams' bottom
+    int count = 0;      // beams stacked at the end, 1 .. 4
+    double slope = 0;
+    double intercept = 0;
+
+    // Traces a beam from (startX, startY) in the direction of limitX, its edge on the side of limitY: the edge,
+    // the beam count, the slope. Traces longer than two staff spaces feed the stave's mean beam thickness. 1 when
+    // a beam was fitted.
+    int Fit(int startX, int startY, int limitX, int limitY, const CRleImage& image, CStaveParams& params);
+    // The edge rows column by column from (x, y) in direction dir; `down` when the beam lies below its edge.
+    static void TraceEdge(int x, int y, int dir, bool down, int& n, std::vector<int>& ys, const CRleImage& image,
+                          const CStaveParams& params);
+    // The number of stacked beams and the thickness of one, from the black below each traced edge row; may cut
+    // the trace at three missed columns in a row. 1 when a count was established.
+    int CountBeams(int x, int dir, bool down, int& n, std::span<const int> ys, const CRleImage& image,
+                   const CStaveParams& params);
+    // The slope and intercept from agreeing five-column windows of a trace of 17 columns or more, the trace
+    // trimmed to where it leaves that line. Always 1.
+    int RefineSlope(int x, int dir, int& n, std::span<const int> ys, const CStaveParams& params);
+    // Least squares over (firstX + i step, ys[i]), i < n; 0 and 0 for a degenerate set.
+    static void FitLine(int firstX, int step, int n, std::span<const int> ys, double& slope, double& intercept);
+    // One end's line from its left and right traces; returns the found flag.
+    int Merge(const TBeamLine& left, const TBeamLine& right);
+    // The slope and intercept weighted by the two lines' lengths; returns the other's length.
+    int BlendSlope(const TBeamLine& other);
+    // Left end first and a positive thickness, the edge moved to the beams' top.
+    void Normalise();
+    // The rectangle over the beams under the line; empty when none was found.
+    TRect32 Rect() const;
+    // A count above 1 whose total thickness is off the stave's mean beam by more than half a beam per beam
+    // becomes one less or one more, the thickness shared out anew (StemEnds.cpp).
+    void NormaliseCount(const CStaveParams& params);
 };
+
+// The beam bands beside a stem end (StemEnds.cpp). FindBeamBand: the first band of rows from y1 towards y2 whose
+// strips between xFrom and xTo, shifted along `slope`, are mostly black and stay black over twice that span; 1
+// with its start in y1 and its far edge in y2 and `far`. BandColumnFill: the black pixels of each of `columns`
+// columns from x in the strip of `height` rows from y along `slope`, with their least, greatest and rounded mean.
+// BandLength: how far from x in direction dir the column run along `slope` through y stays black and at least
+// three quarters of `thickness` long.
+int FindBeamBand(int& y1, int& y2, int& far, int xFrom, int xTo, double slope, const CStaveParams& params,
+                 const CRleImage& image);
+void BandColumnFill(int x, int y, int columns, int height, double slope, std::vector<int>& values, int& minimum,
+                    int& maximum, int& mean, const CStaveParams& params, const CRleImage& image);
+int BandLength(int x, int y, int thickness, double slope, int dir, const CStaveParams& params, const CRleImage& image);
 
 // The typical filled head and stem of a stave as measured on the page, pixels; 0 when unknown.
 struct TStaveNoteSizes {
@@ -90,6 +138,21 @@ struct THeadWindow {
     TRect32 rect;
     int side = 0;  // 0 left of the stem, 1 right
     int position = 0;
+};
+
+// The stave and ledger lines crossing a strip beside a stem, top first, and the ledger lines printed there.
+struct TLineList {
+    std::array<int, 32> y{};
+    int count = 0;
+    int topPosition = 0;  // staff position of y[0]
+    int ledgerCount = 0;  // ledger lines found outside the beam zone
+    TRect32 ledgerRect;   // over them; inverted when none
+};
+
+// The rows the beams at a stem's ends take; empty when top > bottom.
+struct TBeamZone {
+    int top = 0;
+    int bottom = -1;
 };
 
 class CLocStem {
@@ -130,10 +193,32 @@ public:
     // The accidental in front of every head (StemAccidentals.cpp): each head found to have one takes its code,
     // its rectangle and `pass`, and the bounds grow by it on the left, top and bottom. The number of heads marked.
     int FindAccidentals(const CRleImage& image, const CStaveParams& params, int pass);
-    // Places the candidate head windows beside the stem; returns their count.
+    // Places the candidate head windows beside the stem, one per line and space of the lines found beside it
+    // (HeadWindows.cpp), left side first, and sets LedgerCount and LedgerRect; returns the window count.
     int PlaceHeadWindows(const CRleImage& image, const CStaveParams& params);
-    // Traces the beams at both stem ends into Ends and BeamLines.
-    void FindBeamLines(const CRleImage& image, const CStaveParams& params);
+    // The stave lines and the ledger lines (found, or expected where none is printed) crossing `strip`, from its
+    // row profile; returns the ledger lines found outside `beams`.
+    static int FindLinesBeside(const TRect32& strip, const TStaveLines& lines, TLineList& out, int capacity,
+                               const TBeamZone& beams, const CRleImage& image, const CStaveParams& params);
+    // Fits the beam lines at both stem ends (BeamLines.cpp); an end whose first rows are cut off by a white gap
+    // across the stem is fitted again below the gap, and the stem then ends there. 1 when either end has one.
+    int FindBeamLines(const CRleImage& image, CStaveParams& params);
+    // The beams leaving each end to either side, counted at columns beside the stem, into Ends.
+    void FindEndBeams(const CRleImage& image, const CStaveParams& params);
+    // The beams at end 0 (top) or 1 (bottom) (StemEnds.cpp). SeedStemEnd: a beam of thickness d over rows top ..
+    // top + d and columns left .. right seeds the end when it reaches past the stem on a side, one beam there, and
+    // the stem then ends at the beam's outer edge; 0, nothing changed, when it reaches past on neither side.
+    int SeedStemEnd(int top, int left, int right, int d, double slope, int end);
+    void ClearStemEnd(int end);
+    // The stem edge on `side` (0 left, 1 right) and the rows from the end to the outermost beam there; 0 when that
+    // side has no beam.
+    int GetEndBeamSpan(int end, int side, int& x, int& yFrom, int& yTo) const;
+    // Counts the beams stacked inwards from the end anew, side by side, band by band.
+    void TraceStemEnd(int end, const CRleImage& image, const CStaveParams& params);
+    // Counts further beams stacked beyond the end, up to four a side.
+    void ExtendEndBeams(int end, const CRleImage& image, const CStaveParams& params);
+    // NormaliseCount on beam line `index` when it was found and holds more than one beam.
+    void NormaliseBeamCount(const CStaveParams& params, int index);
 
     // Two voices on one stem: 1 when the stem has two heads or more and beams at both ends, or heads on both sides
     // and the stem reaching 3/8 of the stave height past its heads at both ends.

@@ -77,6 +77,7 @@ void CStemTable::AddStaveCandidates(const CStemFinder& finder, const CRleImage& 
         stem.BoundsRect = stem.StemRect;
         try {
             stem.FindBeamLines(image, m_params);
+            stem.FindEndBeams(image, m_params);
         } catch (const CLocExc&) {
             // The stem stays without beams; its head search decides about it.
         }

@@ -116,7 +116,7 @@ int ThickRuns(const CRleImage& image, const CStaveParams& params, int x, int y0,
 
 }  // namespace
 
-void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params) {
+void CLocStem::FindEndBeams(const CRleImage& image, const CStaveParams& params) {
     const int s = Spacing(params);
     const int minRun = std::max(2, static_cast<int>(kMinBeamThickness * s));
     const int maxRun = static_cast<int>(kMaxBeamThickness * s);
@@ -176,56 +176,11 @@ void CLocStem::FindBeamLines(const CRleImage& image, const CStaveParams& params)
                                          nearRuns[static_cast<std::size_t>(count - 1)]) < s)
                 ++count;
             (side == 0 ? e.leftBeams : e.rightBeams) = count;
-            (side == 0 ? e.leftOuterY : e.rightOuterY) = nearRuns[static_cast<std::size_t>(count - 1)];
+            (side == 0 ? e.yLeft : e.yRight) = nearRuns[static_cast<std::size_t>(count - 1)];
             e.step = count > 1 ? nearRuns[1] - nearRuns[0] : inward * (3 * s) / 4;
             e.slope = static_cast<double>(farRun - nearRuns[0]) / (far - near);
         }
-        TBeamLine& line = BeamLines[static_cast<std::size_t>(end)];
-        line = TBeamLine{};
-        if (e.Beams() > 0) {
-            line.found = 1;
-            line.count = e.Beams();
-            line.thickness = minRun;
-            line.rect = {StemRect.left - s, std::min(e.y, e.y + inward * e.Beams() * s), StemRect.right + s,
-                         std::max(e.y, e.y + inward * e.Beams() * s)};
-        }
     }
-}
-
-int CLocStem::PlaceHeadWindows(const CRleImage& image, const CStaveParams& params) {
-    WindowCount = 0;
-    TLinesAt lines;
-    if (!LinesAt(params, (StemRect.left + StemRect.right + 1) / 2, lines))
-        return 0;
-    const int S = lines.spacing;
-    const int height = S - 2;
-    const int width = std::max(params.filledHeadWidth, S) * 9 / 8;
-    if (width <= 2 || height <= 2)
-        return 0;
-    const int step = (params.staveHeight + 4) / 8;
-    int top = std::max(0, StemRect.top - step);
-    int bottom = std::min(image.Height() - 1, StemRect.bottom + step);
-    // Heads never sit among the beams: the search starts past the last beam of a beamed end.
-    if (Ends[0].Beams() > 0)
-        top = std::max(top, Ends[0].y + Ends[0].Beams() * (3 * S) / 4);
-    if (Ends[1].Beams() > 0)
-        bottom = std::min(bottom, Ends[1].y - Ends[1].Beams() * (3 * S) / 4);
-    for (int side = 0; side < 2; ++side) {
-        const int left = side == 0 ? std::max(0, StemRect.left - width) : StemRect.right;
-        const int right = side == 0 ? StemRect.left : std::min(image.Width(), StemRect.right + width);
-        for (int p = lines.TopPosition() + 24; p >= kBottomLinePosition - 24; --p) {
-            const int centre = lines.YOf(p);
-            if (centre < top || centre > bottom - height / 4)
-                continue;
-            if (WindowCount == kWindows)
-                return WindowCount;  // the 57th window is not placed
-            THeadWindow& w = Windows[static_cast<std::size_t>(WindowCount++)];
-            w.rect = {left, centre - height / 2, right, centre - height / 2 + height};
-            w.side = side;
-            w.position = p;
-        }
-    }
-    return WindowCount;
 }
 
 namespace {
@@ -532,7 +487,7 @@ int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {
     if (StemRect.left >= StemRect.right || StemRect.top >= StemRect.bottom)
         throw CLocExc_BadRect(StemRect.left, StemRect.top, StemRect.right, StemRect.bottom);
     Valid = 0;
-    FindBeamLines(image, params);
+    FindEndBeams(image, params);
     if (FindHeads(image, params) == 0)
         return 0;
     FindAccidentals(image, params, 0);

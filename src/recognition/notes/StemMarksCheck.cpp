@@ -46,7 +46,7 @@ TRect32 CLocStem::BeamRect() const {
     TRect32 r;
     for (const TBeamLine& line : BeamLines)
         if (line.found)
-            r = UnionRect32(r, line.rect);
+            r = UnionRect32(r, line.Rect());
     return r;
 }
 

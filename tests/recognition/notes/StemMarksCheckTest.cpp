@@ -73,9 +73,9 @@ std::vector<int> Edges(const TRect32& r) {
 TEST(StemMarksCheckTest, TheBeamRectangleCoversTheBeamLinesFoundAtBothEnds) {
     CLocStem stem = StemAt(100, 50, 200);
     EXPECT_TRUE(IsRectEmpty32(stem.BeamRect()));
-    stem.BeamLines[1] = {1, 2, 5, {90, 180, 113, 200}};
+    stem.BeamLines[1] = {1, 90, 180, 112, 190, 5, 2};
     EXPECT_EQ(Edges(stem.BeamRect()), (std::vector<int>{90, 180, 113, 200}));
-    stem.BeamLines[0] = {1, 1, 5, {92, 50, 111, 60}};
+    stem.BeamLines[0] = {1, 92, 50, 110, 55, 5, 1};
     EXPECT_EQ(Edges(stem.BeamRect()), (std::vector<int>{90, 50, 113, 200}));
     stem.BeamLines[1].found = 0;
     EXPECT_EQ(Edges(stem.BeamRect()), (std::vector<int>{92, 50, 111, 60}));
@@ -93,7 +93,7 @@ TEST(StemMarksCheckTest, NeighboursWithinAStaveHeightClearEachOthersTenutosOnThe
     a.MarkRects[9] = {350, 150, 370, 154};
     // b, 17 pixels left of a: beams at its bottom end; a tenuto above on a's ledger line.
     CLocStem b = StemAt(360, 120, 200);
-    b.BeamLines[1] = {1, 1, 5, {350, 152, 375, 160}};
+    b.BeamLines[1] = {1, 350, 152, 374, 155, 5, 1};
     b.MarkFlags = kMarkTenutoAbove;
     b.MarkRects[8] = {385, 58, 405, 62};
     // c, more than a stave height left of both: its tenuto on a's ledger line is not a's to judge.

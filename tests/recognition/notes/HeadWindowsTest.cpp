@@ -1,0 +1,126 @@
+// The head windows beside a drawn stem: one per line and per space of the lines found in the strips beside it,
+// ledger lines expected where none is printed, none among the beams at a stem end, and not more than 56.
+
+#include "TestPages.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/CLocStem.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corv {
+namespace {
+
+using test::CTestBitmap;
+
+constexpr int kStaveTop = 200;  // lines at 200, 220, .. 280
+
+struct TWindowPage {
+    CTestBitmap bitmap{400, 700};
+    TStaveEntry entry = test::StaveEntry(20, 380, kStaveTop);
+    CStaveParams params;
+    TWindowPage() {
+        test::DrawStave(bitmap, 20, 380, kStaveTop);
+        entry.typicalBlack = 10;
+        params.entry = &entry;
+        params.staveHeight = 80;
+        params.filledHeadWidth = 24;
+    }
+    CLocStem Stem(int top, int bottom) {
+        bitmap.Fill(200, top, 203, bottom);
+        CLocStem stem;
+        stem.StemRect = {200, top, 203, bottom};
+        return stem;
+    }
+};
+
+std::vector<int> PositionsOfSide(const CLocStem& stem, int side) {
+    std::vector<int> out;
+    for (int k = 0; k < stem.WindowCount; ++k)
+        if (stem.Windows[static_cast<std::size_t>(k)].side == side)
+            out.push_back(stem.Windows[static_cast<std::size_t>(k)].position);
+    return out;
+}
+
+int CentreOf(const CLocStem& stem, int side, int position) {
+    for (int k = 0; k < stem.WindowCount; ++k) {
+        const THeadWindow& w = stem.Windows[static_cast<std::size_t>(k)];
+        if (w.side == side && w.position == position)
+            return (w.rect.top + w.rect.bottom) / 2;
+    }
+    return -1;
+}
+
+std::vector<int> Range(int from, int to) {
+    std::vector<int> out;
+    for (int p = from; p >= to; --p)
+        out.push_back(p);
+    return out;
+}
+
+TEST(HeadWindowsTest, AStemAboveTheStaveGetsWindowsAtTheExpectedLedgerLinesLeftSideFirst) {
+    TWindowPage page;
+    CLocStem stem = page.Stem(150, 290);
+    const CRleImage image = test::BuildImage(page.bitmap);
+    ASSERT_EQ(stem.PlaceHeadWindows(image, page.params), 30);
+    // Ledger lines at 180, 160 and 140 are expected, none printed: the search top (140) skips the line at 140
+    // itself, and the windows run from the space below it to the space below the bottom line.
+    EXPECT_EQ(PositionsOfSide(stem, 0), Range(141, 127));
+    EXPECT_EQ(PositionsOfSide(stem, 1), Range(141, 127));
+    EXPECT_EQ(stem.Windows[0].side, 0);
+    EXPECT_EQ(CentreOf(stem, 0, 140), 160);
+    EXPECT_EQ(CentreOf(stem, 1, 139), 170);
+    EXPECT_EQ(CentreOf(stem, 0, 128), 280);
+    EXPECT_EQ(stem.Windows[0].rect.right, 200);
+    EXPECT_EQ(stem.Windows[0].rect.left, 200 - 27);
+    EXPECT_EQ(stem.LedgerCount, 0);
+}
+
+TEST(HeadWindowsTest, PrintedLedgerLinesAreCountedOutsideTheBeamsOnly) {
+    TWindowPage page;
+    page.bitmap.Fill(160, 180, 240, 182);  // a ledger line above the stave
+    CLocStem stem = page.Stem(150, 290);
+    const CRleImage image = test::BuildImage(page.bitmap);
+    stem.PlaceHeadWindows(image, page.params);
+    EXPECT_EQ(stem.LedgerCount, 1);
+    EXPECT_EQ(stem.LedgerRect.top, 180);
+    EXPECT_EQ(stem.LedgerRect.bottom, 181);
+
+    // A beam at the top end reaching over the line: the line is the beam's, and no head sits among the beams.
+    CLocStem beamed = page.Stem(150, 290);
+    beamed.Ends[0].rightBeams = 1;
+    beamed.Ends[0].y = 150;
+    beamed.Ends[0].yRight = 184;
+    beamed.Ends[0].step = 10;
+    beamed.PlaceHeadWindows(image, page.params);
+    EXPECT_EQ(beamed.LedgerCount, 0);
+    EXPECT_EQ(PositionsOfSide(beamed, 0), Range(136, 127));
+}
+
+TEST(HeadWindowsTest, AStemOverTheWholePageStopsAtFiftySixWindows) {
+    TWindowPage page;
+    CLocStem stem = page.Stem(10, 690);
+    const CRleImage image = test::BuildImage(page.bitmap);
+    EXPECT_EQ(stem.PlaceHeadWindows(image, page.params), CLocStem::kWindows);
+    EXPECT_EQ(PositionsOfSide(stem, 1).size(), 0u);
+}
+
+TEST(HeadWindowsTest, AStripOfThreeColumnsOrLessHoldsNoLine) {
+    TWindowPage page;
+    const CRleImage image = test::BuildImage(page.bitmap);
+    TStaveLines lines;
+    lines.x = 200;
+    InterpolateStaveLines(lines, page.entry);
+    TLineList list;
+    EXPECT_EQ(CLocStem::FindLinesBeside({200, 150, 203, 300}, lines, list, 32, {}, image, page.params), 0);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(CLocStem::FindLinesBeside({180, 150, 220, 300}, lines, list, 32, {}, image, page.params), 0);
+    EXPECT_EQ(list.count, 7);  // two expected ledger lines above, the five stave lines
+    EXPECT_EQ(list.topPosition, 140);
+}
+
+}  // namespace
+}  // namespace corv
