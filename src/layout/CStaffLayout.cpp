@@ -9,12 +9,12 @@
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
+#include "layout/CSystemLayout.h"
 #include "model/CChunk.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
-#include "layout/CSystemLayout.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
@@ -418,8 +418,8 @@ void CStaffLayout::DrawLyrics(CScorePainter& painter) const {
         for (const CMeasureChunk* chunk : measure->GetChunks()) {
             const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
             if (event && !event->IsHidden() && event->GetLyricCount() != 0)
-                columns.push_back({event, static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                                              left + event->GetX(), INT32_MIN, INT32_MAX))});
+                columns.push_back({event, static_cast<std::int32_t>(
+                                              std::clamp<std::int64_t>(left + event->GetX(), INT32_MIN, INT32_MAX))});
         }
         left += measure->GetSystemWidth();
     }

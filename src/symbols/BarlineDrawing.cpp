@@ -62,7 +62,8 @@ bool CBarlineChunk::OpensRepeat(std::int32_t kind) {
 void CBarlineChunk::BuildLayoutBox(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
                                    int flags) {
     const std::int64_t half = std::max(space / 2, 1);
-    list.push_back(NewBox(pool, this, std::int64_t{x} - half, kStaffBottom, std::int64_t{x} + half, kStaffTop, x, flags));
+    list.push_back(
+        NewBox(pool, this, std::int64_t{x} - half, kStaffBottom, std::int64_t{x} + half, kStaffTop, x, flags));
 }
 
 void CBarlineChunk::LayoutJumps(CLayoutBoxPool& pool, std::int32_t x, std::vector<int>& list, std::int32_t unit,
@@ -75,7 +76,8 @@ void CBarlineChunk::LayoutJumps(CLayoutBoxPool& pool, std::int32_t x, std::vecto
 
 void CBarlineChunk::Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const {
     const CSystemLayout* line = LineOf(box);
-    if (!line || line->GetLastStaff() != box.GetLayoutItem())
+    // The painter joins the barline across the staves of each barline group from the line's first row.
+    if (!line || line->GetFirstStaff() != box.GetLayoutItem())
         return;
     const bool repeatBox = (box.GetFlags() & kBoxLineStartRepeat) != 0;
     const bool atStart = !repeatBox && m_rightSystem && m_rightSystem == line->GetFirstSystem();

@@ -51,8 +51,8 @@ public:
 
     // Layout and drawing (BarlineDrawing.cpp): a box around the jump at the barline's x plus its offset (the
     // box's value), none for words or glyphs when the caller skips them. One handle (kind 0) moves the jump.
-    void Layout(CLayoutBoxPool& pool, std::int32_t barlineX, std::vector<int>& list, std::int32_t unit,
-                bool skipWords, bool skipGlyphs);
+    void Layout(CLayoutBoxPool& pool, std::int32_t barlineX, std::vector<int>& list, std::int32_t unit, bool skipWords,
+                bool skipGlyphs);
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;

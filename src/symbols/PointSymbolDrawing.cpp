@@ -61,8 +61,10 @@ const CStaffLayout* EntryOf(const CLayoutBox& box) {
 int CGuitarChordChunk::GetShownMode() const {
     if (GetDisplayMode() != kUseDocumentMode)
         return GetDisplayMode() - 1;
+    // A document without the setting reads -1: it shows name and diagram.
     const IPropertiesOwner* properties = PropertiesOf(*this);
-    return properties ? properties->GetPrefInt(kPropChordDisplayMode) : kChordDiagramAndName;
+    const int mode = properties ? properties->GetPrefInt(kPropChordDisplayMode) : kChordDiagramAndName;
+    return mode >= kChordDiagramAndName && mode <= kChordNameOnly ? mode : kChordDiagramAndName;
 }
 
 void CGuitarChordChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space,
@@ -117,8 +119,8 @@ void CGuitarChordChunk::Draw(CScorePainter& painter, const CLayoutBox& box, int 
     TChordFont font;
     MakeChordFont(font, properties ? properties->GetPrefString(kPropChordFontFace) : std::string(),
                   properties && properties->GetPrefBool(kPropChordFontBold),
-                  properties && properties->GetPrefBool(kPropChordFontItalic),
-                  Percent(properties, kPropChordFontSize), mode);
+                  properties && properties->GetPrefBool(kPropChordFontItalic), Percent(properties, kPropChordFontSize),
+                  mode);
     TGuitarChordGrid grid;
     const CGuitarChordData& chord = GetChord();
     grid.shape = chord.size;
@@ -127,6 +129,8 @@ void CGuitarChordChunk::Draw(CScorePainter& painter, const CLayoutBox& box, int 
     const bool longNames = properties && properties->GetPrefBool(kPropChordLongKindNames);
     const auto color = static_cast<ColorRef>(properties ? properties->GetPrefDword(kPropChordColor) : 0);
     CGuitarChordChunkDrawer drawer(grid, GetChordName(longNames), font, color);
+    // The diagram's lengths are hundredths of centimetres at the scale, as the box measures them.
+    drawer.SetUnitFlag(1);
     const int styled = ChunkFlags(*this, flags);
     painter.PushColor(styled, -1);
     painter.DrawGuitarChord(box.GetValue(), static_cast<int>(GetPitch()), Percent(properties, kPropChordDiagramScale),
@@ -299,10 +303,10 @@ void CVerticalEventChunk::DrawLyrics(CScorePainter& painter, std::int32_t x, con
         if (line == m_editedLyricLine || item.IsEmpty())
             continue;
         const std::int64_t w = item.GetWidth();
-        const std::int64_t right = next ? std::int64_t{next->x} - next->event->GetLyricWidth(line) / 2
-                                        : (std::int64_t{x} + rowEnd) / 2;
-        const std::int64_t left = previous ? std::int64_t{previous->x} + previous->event->GetLyricWidth(line) / 2
-                                           : std::int64_t{x} / 2;
+        const std::int64_t right =
+            next ? std::int64_t{next->x} - next->event->GetLyricWidth(line) / 2 : (std::int64_t{x} + rowEnd) / 2;
+        const std::int64_t left =
+            previous ? std::int64_t{previous->x} + previous->event->GetLyricWidth(line) / 2 : std::int64_t{x} / 2;
         const std::string& text = item.GetText();
         if (text == "_") {
             painter.DrawLyricLine(Clamp32(left), x, baseline, line, 0, "_", false);
