@@ -1,6 +1,6 @@
 // A page of music laid out by the program, drawn at 300 dpi and read by the recognition road: the notes read back
 // are compared with the notes written, bar by bar, as the sequence of (staff position, duration class) of the
-// heads. Prints the share read back and fails below 95 percent.
+// heads. Prints the share read back, and every bar not read back in full, and fails below 95 percent.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -76,24 +77,24 @@ int Common(const std::vector<std::pair<int, int>>& a, const std::vector<std::pai
 TEST(PageReadBackTest, NotesOfAPageDrawnAt300DpiReadBackWithTheirPlacesAndDurations) {
     ASSERT_TRUE(test::PrepareQtDrawing(CORV_FONT_DIR));
     // A piano page: quarters with seconds, thirds and accidentals over halves in the bass. The events keep clear
-    // of the bar's first eighth, where the line-start signs stand.
+    // of the bar's first eighth, where the line-start signs stand, and of its last quarter, which in the narrow
+    // bars the line gives them would touch the next barline.
     test::CScoreBuilder b;
     constexpr int kBars = 8;
     b.AddPart(2, kBars);
     b.Brace(0, 1);
-    for (int bar = 0; bar < kBars; ++bar)
-        b.Clef(1, bar, CClefChunk::kBass);
+    b.Clef(1, 0, CClefChunk::kBass);
     const int tops[] = {0, 2, 4, 1, 3, 5, -1, 2};
     for (int bar = 0; bar < kBars; ++bar) {
         const int t = tops[bar];
         b.Chord(0, bar, 0x1400, CDurationChunk::kQuarter, {Treble(t), Treble(t + 2)});
-        b.Chord(0, bar, 0x3000, CDurationChunk::kQuarter, {Treble(t + 3)});
-        CStemChunk& second = b.Chord(0, bar, 0x4C00, CDurationChunk::kQuarter, {Treble(t + 1), Treble(t + 2)});
-        b.Chord(0, bar, 0x6800, CDurationChunk::kQuarter, {Treble(t + 4)});
+        b.Chord(0, bar, 0x2C00, CDurationChunk::kQuarter, {Treble(t + 3)});
+        CStemChunk& second = b.Chord(0, bar, 0x4400, CDurationChunk::kQuarter, {Treble(t + 1), Treble(t + 2)});
+        b.Chord(0, bar, 0x5C00, CDurationChunk::kQuarter, {Treble(t + 4)});
         if (bar % 3 == 0)
             second.GetNotes().front()->SetAccidental(0x08);
         b.Chord(1, bar, 0x1400, CDurationChunk::kHalf, {Treble(2 - t / 2)});
-        b.Chord(1, bar, 0x4C00, CDurationChunk::kHalf, {Treble(4 - t / 2)});
+        b.Chord(1, bar, 0x4400, CDurationChunk::kHalf, {Treble(4 - t / 2)});
     }
     b.Finish();
     b.Score().Repaginate();
@@ -137,7 +138,18 @@ TEST(PageReadBackTest, NotesOfAPageDrawnAt300DpiReadBackWithTheirPlacesAndDurati
     for (const auto& [place, heads] : written) {
         const auto at = found.find(place);
         notes += static_cast<int>(heads.size());
-        right += at == found.end() ? 0 : Common(heads, at->second);
+        const int common = at == found.end() ? 0 : Common(heads, at->second);
+        right += common;
+        if (common != static_cast<int>(heads.size())) {
+            std::string text =
+                "  staff " + std::to_string(place.first + 1) + " bar " + std::to_string(place.second + 1) + ": written";
+            for (const auto& [position, code] : heads)
+                text += " " + std::to_string(position) + "/" + DurationClassName(code);
+            text += "; read";
+            for (const auto& [position, code] : at == found.end() ? std::vector<std::pair<int, int>>{} : at->second)
+                text += " " + std::to_string(position) + "/" + DurationClassName(code);
+            std::printf("%s\n", text.c_str());
+        }
     }
     const double percent = notes ? 100.0 * right / notes : 0;
     std::printf(

@@ -147,10 +147,10 @@ TEST_F(PointSymbolSheet, GuitarChordBoxFollowsTheDisplayModeAndGrowsWithTheNameS
     // reaches 3061 right of its left string. A name shown alone takes 538.58 units a character; "C" has one,
     // "Cm7b5" five.
     const auto frets = static_cast<std::int32_t>(72 / 2.54 * 100 / half);
-    for (const Case c : {Case{3, "", -269 - 20, 269 + 255, 2 + 27 / half},
-                         Case{3, "m7b5", -1346 - 20, 1346 + 255, 2 + 27 / half},
-                         Case{1, "", -1275 - 510, -1275 + 3061, 2 + 37 / half + frets + 1},
-                         Case{2, "m7b5", -1275 - 510, -1275 + 3061, 2 + frets + 1}}) {
+    for (const Case c :
+         {Case{3, "", -269 - 20, 269 + 255, 2 + 27 / half}, Case{3, "m7b5", -1346 - 20, 1346 + 255, 2 + 27 / half},
+          Case{1, "", -1275 - 510, -1275 + 3061, 2 + 37 / half + frets + 1},
+          Case{2, "m7b5", -1275 - 510, -1275 + 3061, 2 + frets + 1}}) {
         CGuitarChordData data = chord->GetChord();
         data.SetKind(std::string(c.kind).substr(0, 2));
         data.SetSecond(std::string(c.kind).size() > 2 ? std::string(c.kind).substr(2) : "");
