@@ -10,6 +10,7 @@
 
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
+#include "platform/gdi/GdiTypes.h"
 
 namespace corv::test {
 
