@@ -9,12 +9,18 @@
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
+#include "layout/CSystemLayout.h"
 #include "model/CChunk.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CTextChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVeBaseChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 namespace corv {
 
@@ -75,8 +81,50 @@ void CStaffLayout::BuildLayoutBoxes(CLayoutBoxPool& pool) {
                                   m_staffSpace, i == 0, i + 1 == m_measures.size(), m_boxes);
         x += measure->GetSystemWidth();
     }
+    BuildBarlineBoxes(pool);
     for (const int index : m_boxes)
         pool[index].SetLayoutItem(this);
+}
+
+void CStaffLayout::BuildBarlineBoxes(CLayoutBoxPool& pool) {
+    if (!m_line)
+        return;
+    // The line's first row carries the jumps; every row a box of each barline.
+    const bool jumps = m_line->GetFirstStaff() == this;
+    std::int64_t x = 0;
+    for (std::size_t i = 0; i < m_measures.size(); ++i) {
+        const CMeasure* measure = m_measures[i];
+        CSystem* system = measure ? measure->GetSystem() : nullptr;
+        if (!system)
+            continue;
+        CBarlineChunk* start = system->GetStartBarline();
+        if (i == 0 && start && !start->IsHidden()) {
+            start->BuildLayoutBox(pool, 0, m_staffSpace, m_boxes, CBarlineChunk::kBoxLineStart);
+            if (CBarlineChunk::OpensRepeat(start->GetBarlineKind()))
+                start->BuildLayoutBox(pool, LineStartRepeatX(*measure), m_staffSpace, m_boxes,
+                                      CBarlineChunk::kBoxLineStartRepeat);
+            // Jumps at a barline that ends a line are written there, not again at the next line's start.
+            if (jumps && !start->GetLeftSystem())
+                start->LayoutJumps(pool, 0, m_boxes, m_staffSpace, false, false);
+        }
+        x += measure->GetSystemWidth();
+        CBarlineChunk* end = system->GetEndBarline();
+        if (!end || end->IsHidden())
+            continue;
+        const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 0x7fffffff));
+        end->BuildLayoutBox(pool, at, m_staffSpace, m_boxes,
+                            i + 1 == m_measures.size() ? CBarlineChunk::kBoxLineEnd : 0);
+        if (jumps)
+            end->LayoutJumps(pool, at, m_boxes, m_staffSpace, false, false);
+    }
+}
+
+std::int32_t CStaffLayout::LineStartRepeatX(const CMeasure& measure) const {
+    std::int64_t x = measure.GetSignOffsets(m_staffSpace, true).time;
+    const CTimeSignatureChunk* time = measure.GetTimeSignature();
+    if (time && !time->IsHidden() && time->IsFirstSystem(measure.GetSystem()))
+        x += 2 * std::int64_t{m_staffSpace};
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 0x7fffffff));
 }
 
 void CStaffLayout::RemoveLayoutBoxIndex(int index, int) {
@@ -314,6 +362,7 @@ void CStaffLayout::Draw(CScorePainter& painter) const {
         painter.SetOriginX(painter.OriginX() + measure->GetSystemWidth());
     }
     painter.SetOriginX(entryOrigin);
+    MeasureTexts(painter);
     DrawSymbols(painter, flags | kColorActiveStaff);
     if (clipped)
         painter.ResetClip();
@@ -339,6 +388,49 @@ void CStaffLayout::DrawSymbols(CScorePainter& painter, int flags) const {
             continue;
         if (const auto* chunk = dynamic_cast<const CChunk*>(&box.GetOwner()->GetLayoutObject()))
             chunk->Draw(painter, box, flags);
+    }
+    DrawLyrics(painter);
+}
+
+void CStaffLayout::MeasureTexts(CScorePainter& painter) const {
+    static const std::vector<tagETextStyle> kNoStyles;
+    CDeviceContext* device = painter.Device();
+    if (!device)
+        return;
+    const std::vector<tagETextStyle>& styles = painter.TextStyles() ? *painter.TextStyles() : kNoStyles;
+    for (const CMeasure* measure : m_measures) {
+        for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>{}) {
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk); event && event->GetLyricCount() != 0)
+                event->MeasureLyrics(*device, styles);
+            else if (auto* text = dynamic_cast<CTextChunk*>(chunk))
+                text->Measure(*device, styles);
+        }
+    }
+}
+
+void CStaffLayout::DrawLyrics(CScorePainter& painter) const {
+    using TColumn = CVerticalEventChunk::TLyricNeighbour;
+    std::vector<TColumn> columns;
+    std::int64_t left = 0;
+    for (const CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            if (event && !event->IsHidden() && event->GetLyricCount() != 0)
+                columns.push_back({event, static_cast<std::int32_t>(
+                                              std::clamp<std::int64_t>(left + event->GetX(), INT32_MIN, INT32_MAX))});
+        }
+        left += measure->GetSystemWidth();
+    }
+    // The first lyric line hangs three spaces under the row's lowest line or note.
+    const std::int32_t step = std::min(m_bottomStep, kBottomLineStep) - 6;
+    const std::int32_t baseline = (pitchword::kOwnStaff | (step & pitchword::kStepBits)) * 256;
+    const auto rowEnd = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const TColumn* previous = i > 0 ? &columns[i - 1] : nullptr;
+        const TColumn* next = i + 1 < columns.size() ? &columns[i + 1] : nullptr;
+        columns[i].event->DrawLyrics(painter, columns[i].x, previous, next, rowEnd, baseline);
     }
 }
 

@@ -141,8 +141,16 @@ public:
     bool MeasureLinesAt(int x, int& firstLineStep, int& lineCount) const override;
 
 private:
-    // The ledger lines of the row's columns, then every symbol through its boxes, at the row's origin.
+    // The ledger lines of the row's columns, then every symbol through its boxes, then the lyrics, at the row's
+    // origin.
     void DrawSymbols(CScorePainter& painter, int flags) const;
+    // Lyric widths and text sizes measured on the painter's device (boxes built later take them).
+    void MeasureTexts(CScorePainter& painter) const;
+    void DrawLyrics(CScorePainter& painter) const;
+    // A box of each barline the row shows: the first system's start barline at the left edge (with its left
+    // repeat after the line-start signs), every system's end barline; jumps in the line's first row.
+    void BuildBarlineBoxes(CLayoutBoxPool& pool);
+    std::int32_t LineStartRepeatX(const CMeasure& measure) const;
 
     std::vector<CMeasure*> m_measures;
     std::vector<TOssiaExtent> m_ossiaExtents;

@@ -2,6 +2,8 @@
 // painter (which places the staves vertically) and draw themselves: page numbers, title and composer, grouping
 // signs, staff names, staff lines and the barlines between systems.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "layout/CScorePage.h"
@@ -151,11 +153,30 @@ void CSystemLayout::DrawBarlines(CScorePainter& painter) const {
     painter.PushOrigin();
     if (m_entries.size() > 1)
         painter.DrawBarline(1, true, false);  // the line's start joins all its staves
+    // Laid-out barlines draw themselves through their boxes, with their kinds.
+    const CStaffLayout* last = GetLastStaff();
+    if (last && !last->GetLayoutBoxIndices().empty()) {
+        painter.PopOrigin();
+        return;
+    }
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         painter.SetOriginX(painter.OriginX() + m_records[i].system->GetScaledWidth());
         painter.DrawBarline(1, false, i + 1 == m_records.size());
     }
     painter.PopOrigin();
+}
+
+void CSystemLayout::ResizeSystems(COperationRecorder* recorder, std::int32_t delta) const {
+    std::int64_t total = 0;
+    for (const TSystemRecord& record : m_records)
+        total += record.system->GetScaledWidth();
+    if (total <= 0)
+        return;
+    const double factor = (static_cast<double>(total) + delta) / static_cast<double>(total);
+    for (const TSystemRecord& record : m_records) {
+        const double width = std::trunc(record.system->GetScaledWidth() * factor);
+        record.system->SetWidthWithUndo(recorder, static_cast<std::int32_t>(std::clamp(width, 1.0, 2147483647.0)));
+    }
 }
 
 void CSystemLayout::BuildLayoutBoxes(CLayoutBoxPool& pool) {

@@ -11,6 +11,7 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CScorePage;
 class CScorePainter;
 class CStaff;
@@ -105,6 +106,9 @@ public:
     void Draw(CScorePainter& painter, const IPropertiesOwner* properties) const;
     // Lays out the symbols of every staff row of the line in the pool's boxes (CStaffLayout::BuildLayoutBoxes).
     void BuildLayoutBoxes(CLayoutBoxPool& pool);
+    // Every system of the line takes the width scaled width x (systems width + delta) / systems width, cut
+    // toward zero, through the recorder (a barline dragged at the line's end).
+    void ResizeSystems(COperationRecorder* recorder, std::int32_t delta) const;
 
 private:
     void DrawGroupingSigns(CScorePainter& painter) const;

@@ -63,6 +63,16 @@ constexpr TPropertyId kPropChordFontFace = 0x2005;
 constexpr TPropertyId kPropChordFontItalic = 0x2006;
 constexpr TPropertyId kPropChordFontBold = 0x2008;
 constexpr TPropertyId kPropChordFontSize = 0x2009;
+// The guitar chords' colour, the document's display mode (0 name and diagram, 1 diagram, 2 name), long kind
+// names ("maj", "min") and the diagram's scale in percent.
+constexpr TPropertyId kPropChordColor = 0x2001;
+constexpr TPropertyId kPropChordDisplayMode = 0x2002;
+constexpr TPropertyId kPropChordLongKindNames = 0x2004;
+constexpr TPropertyId kPropChordDiagramScale = 0x200B;
+// Document preferences, page "Systems": whether the first bar is numbered, and where bar numbers appear (0 none,
+// 1 at line starts, 2 at every barline).
+constexpr TPropertyId kPropNumberFirstBar = 0x2031;
+constexpr TPropertyId kPropBarNumberAppearance = 0x2033;
 
 // Document preferences, page "Score symbols": voices of one time may share a note head ("Overlap notes").
 constexpr TPropertyId kPropOverlapNotes = 0x2021;

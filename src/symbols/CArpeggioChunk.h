@@ -99,6 +99,21 @@ public:
     CArpeggioChunk* GetBottom();
 
     int GetToolCommand() const { return kToolCommand; }
+
+    // Layout and drawing (PointSymbolDrawing.cpp). The room the chain's accidentals take before the chords, in
+    // quarter heads: the largest of the event's voices plus 2, or the upper (asked upwards) or lower (asked
+    // downwards) chain's when that is at least as large.
+    std::int32_t GetChainAccidentalSpace(bool up, bool down) const;
+    // The box before the event at x: a head and an eighth wide, moved left by the chain's accidental room, from
+    // a step above the highest to a step below the lowest covered step (the covered heads where no limit is set).
+    void LayoutBox(CLayoutBoxPool& pool, std::int32_t x, std::int32_t unit, std::vector<int>& list);
+    // The chain's line is drawn once, by its bottom arpeggio, from the top arpeggio's box down to its own.
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    // Handle kind 0 sets the highest step (top of a chain), kind 1 the lowest (bottom of a chain).
+    static constexpr int kTopHandleKind = 0;
+    static constexpr int kBottomHandleKind = 1;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     // The links of the chain are selected with it.
     void Select() override;
     void Deselect() override;

@@ -100,6 +100,26 @@ public:
 
     int GetToolCommand() const;
 
+    // Layout and drawing (BarlineDrawing.cpp). The staff rows of a line give the barline one box each at its x
+    // (the box's value): kBoxLineStartRepeat marks the left repeat drawn after the signs at a line start,
+    // kBoxLineStart the barline at the line's left edge, kBoxLineEnd the one at its right edge. Drawn once per
+    // line, from the line's first row; the line draws the left edge's join itself.
+    static constexpr int kBoxLineEnd = 0x08;
+    static constexpr int kBoxLineStartRepeat = 0x40;
+    static constexpr int kBoxLineStart = 0x100;
+    // Handle kinds: the line's systems scale together (line end), or the two neighbours trade width.
+    static constexpr int kLineHandleKind = 2;
+    static constexpr int kNeighbourHandleKind = 4;
+    void BuildLayoutBox(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list, int flags);
+    // The jumps' boxes at the barline's x; jumps drawn in words or as glyphs may be left out.
+    void LayoutJumps(CLayoutBoxPool& pool, std::int32_t x, std::vector<int>& list, std::int32_t unit, bool skipWords,
+                     bool skipGlyphs);
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    // Whether the kind opens a repeated section (left and double repeats).
+    static bool OpensRepeat(std::int32_t kind);
+
     // Stores the system ids (each only when not 0) and the part id in the reference rows, and appends a
     // jump id; for readers that fill the rows by hand (the reader of old files, paste).
     void SetReferenceIds(TObjectId left, TObjectId right, TObjectId part);

@@ -39,6 +39,17 @@ public:
     std::int32_t GetStepsAbove() const { return 2; }
     std::int32_t GetStepsBelow() const { return 0; }
     int GetToolCommand() const { return kToolCommand; }
+
+    // Layout and drawing (PointSymbolDrawing.cpp). The box covers the diagram and the name as the display mode
+    // shows them; its value is the x the diagram is centred on. One handle (kind 7) moves the symbol.
+    static constexpr int kHandleKind = 7;
+    // The display mode in force: the symbol's own, else the document's (0 name and diagram, 1 diagram, 2 name).
+    int GetShownMode() const;
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                          int flags) override;
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     // "Delete guitar chord".
     bool Delete(COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;

@@ -49,6 +49,14 @@ public:
 
     int GetToolCommand() const;
 
+    // Layout and drawing (BarlineDrawing.cpp): a box around the jump at the barline's x plus its offset (the
+    // box's value), none for words or glyphs when the caller skips them. One handle (kind 0) moves the jump.
+    void Layout(CLayoutBoxPool& pool, std::int32_t barlineX, std::vector<int>& list, std::int32_t unit, bool skipWords,
+                bool skipGlyphs);
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+
     // Undoable forms (defined in model/UndoableSetters.cpp). Successive moves of one jump in a transaction
     // merge into one step. Delete records the jump's position and hidden flag, then its deletion.
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);

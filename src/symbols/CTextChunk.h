@@ -5,11 +5,16 @@
 // Owned by its measure.
 
 #include <cstdint>
+#include <vector>
+
+#include "doctables/tagETextStyle.h"
 
 #include "model/CTextData.h"
 #include "symbols/CMeasureSimplePosChunk.h"
 
 namespace corv {
+
+class CDeviceContext;
 
 class CTextChunk : public CMeasureSimplePosChunk {
 public:
@@ -40,6 +45,14 @@ public:
     void SetBeingEdited(bool edited) { m_beingEdited = edited; }
 
     int GetToolCommand() const { return kToolCommand; }
+
+    // Layout and drawing (PointSymbolDrawing.cpp). Measure stores the text's size at zoom 100 in its style
+    // (style 0 when the index names none); the box runs from the chunk's x over the measured width and from the
+    // staff position down over the measured height. Nothing is drawn while the editor shows the text.
+    void Measure(CDeviceContext& device, const std::vector<tagETextStyle>& styles);
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                          int flags) override;
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
     // "Delete text": the text and the staff position are recorded, then the deletion.
     bool Delete(COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;

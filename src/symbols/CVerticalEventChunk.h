@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "doctables/tagETextStyle.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CLyricItem.h"
 #include "symbols/CVeBaseChunk.h"
@@ -22,6 +23,7 @@ namespace corv {
 
 class CArpeggioChunk;
 class CClefChunk;
+class CDeviceContext;
 class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
@@ -46,6 +48,21 @@ public:
     void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
                           int flags) override;
     void DrawLedgerLines(CScorePainter& painter, int staff) const override;
+
+    // Lyrics on the page (PointSymbolDrawing.cpp). MeasureLyrics gives every item the width of its text at zoom
+    // 100 in the lyric style (0 for "_" and "-"). DrawLyrics draws every line but the one being edited under the
+    // event at x, the line's baseline at the staff position `baseline`, between its neighbours on the row (null
+    // at the row's ends; `rowEnd` is the row's right edge).
+    struct TLyricNeighbour {
+        const CVerticalEventChunk* event = nullptr;
+        std::int32_t x = 0;
+    };
+    void MeasureLyrics(CDeviceContext& device, const std::vector<tagETextStyle>& styles);
+    void DrawLyrics(CScorePainter& painter, std::int32_t x, const TLyricNeighbour* previous,
+                    const TLyricNeighbour* next, std::int32_t rowEnd, std::int32_t baseline) const;
+    // The lyric line the in-place editor shows, -1 when none.
+    int GetEditedLyricLine() const { return m_editedLyricLine; }
+    void SetEditedLyricLine(int line) { m_editedLyricLine = line; }
 
     // The arpeggio before the event's chords (owned), or null. SetArpeggio only keeps the link: the arpeggio
     // tells the event (CArpeggioChunk::SetVerticalEvent).
@@ -291,6 +308,7 @@ private:
     std::vector<CLongChunkData*> m_spanData;
     bool m_grace = false;
     std::vector<CLyricItem> m_lyrics;
+    int m_editedLyricLine = -1;
     std::array<CVisitingVe*, 2> m_visitors{};  // above, below; owned by the measures that list them
 };
 

@@ -302,9 +302,12 @@ TEST_F(SamplePages, RowBarsShowRepeatSignMultiRestCountAndSelection) {
     EXPECT_TRUE(HasInk(*printed.image, area(barColumns(0), middleSpace)));  // the repeat-last sign
     EXPECT_TRUE(HasInk(*printed.image, area(barColumns(1), aboveStaff)));   // the count "3"
     EXPECT_TRUE(HasInk(*printed.image, area(barColumns(1), middleSpace)));  // the multi-rest bar
+    // Above a bar the numbers of the barlines at its ends reach in; between them it stays white.
+    const int numberRoom = Px(2 * flute.GetStaffSpace());
     for (int bar : {2, 3}) {
         EXPECT_FALSE(HasInk(*printed.image, area(barColumns(bar), middleSpace))) << bar;
-        EXPECT_FALSE(HasInk(*printed.image, area(barColumns(bar), aboveStaff))) << bar;
+        const auto [left, right] = barColumns(bar);
+        EXPECT_FALSE(HasInk(*printed.image, area({left + numberRoom, right - numberRoom}, aboveStaff))) << bar;
     }
     // The selection is the screen's only: the printed page leaves the bar white, the screen fills it.
     auto notWhite = [](ColorRef c) { return RedOf(c) < 250 || GreenOf(c) < 250 || BlueOf(c) < 250; };

@@ -4,18 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
@@ -23,9 +17,9 @@
 #include "layout/CScorePage.h"
 #include "layout/PageRendering.h"
 #include "layout/PainterSheets.h"
+#include "layout/SavedScoreRendering.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
-#include "model/CStandaloneScoreDocument.h"
 #include "platform/gdi/CRecordingDeviceContext.h"
 #include "support/TempFolder.h"
 #include "symbols/CClefChunk.h"
@@ -361,35 +355,13 @@ TEST_F(MeasureSheet, DrawnPageHasEveryHeadWhereItsBoxSays) {
 
 TEST_F(MeasureSheet, RenderPagesToolDrawsTheSymbolsOfASavedDocument) {
     test::CTempFolder folder;
-    const std::filesystem::path file = folder.Path() / "sheet.diz";
-    CDizWriteStream out;
-    b.Score().Save(out, false);
-    ASSERT_FALSE(out.Failed());
-    {
-        std::ofstream stream(file, std::ios::binary);
-        stream.write(reinterpret_cast<const char*>(out.Bytes().data()),
-                     static_cast<std::streamsize>(out.Bytes().size()));
-    }
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen \"") + CORV_RENDER_PAGES + "\" \"" +
-                                file.string() + "\" \"" + (folder.Path() / "png").string() + "\" --zoom 2.5 >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    QImage picture(QString::fromStdString((folder.Path() / "png" / "page-001.png").string()));
-    ASSERT_FALSE(picture.isNull());
-
+    const test::TSavedScore saved = test::RenderSavedScore(b.Score(), folder.Path(), kZoom);
+    ASSERT_TRUE(saved.score);
     // The document as the tool read it, laid out the same way, says where the heads must be.
-    CStandaloneScoreDocument document;
-    CDizReadStream in(file.string(), &document);
-    ASSERT_TRUE(in.LoadFile(nullptr));
-    CScore score;
-    score.SetDocument(&document);
-    ASSERT_EQ(score.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
-    test::CPageRenderer renderer(score, kZoom);
-    ASSERT_EQ(picture.width(), renderer.PixelWidth(*score.GetPageAt(0)));
-    ExpectHeadsInTheirBoxes(*score.GetPageAt(0), renderer.Painter(), [&](int x, int y) -> ColorRef {
-        if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
-            return 0xFFFFFF;
-        return static_cast<ColorRef>(qGray(picture.pixel(x, y)));
-    });
+    test::CPageRenderer renderer(*saved.score, kZoom);
+    ASSERT_EQ(saved.firstPage.width(), renderer.PixelWidth(*saved.score->GetPageAt(0)));
+    ExpectHeadsInTheirBoxes(*saved.score->GetPageAt(0), renderer.Painter(),
+                            [&](int x, int y) { return test::GrayAt(saved.firstPage, x, y); });
 }
 
 }  // namespace
