@@ -194,9 +194,9 @@ TEST_F(ScoreToMidiTest, NotesUnderAnOctaveLineSoundAnOctaveAwayOnceItTakesTheirC
         }
         return found;
     };
-    EXPECT_EQ(keys(), (std::vector<int>{60, 60, 67, 64})) << "the line has not taken its chords yet";
+    EXPECT_EQ(keys(), (std::vector<int>{60, 72, 79, 76})) << "sorting the bars hands the line its chords";
     Staff().RebuildSpanningMarkings();
-    EXPECT_EQ(keys(), (std::vector<int>{60, 72, 79, 76}));
+    EXPECT_EQ(keys(), (std::vector<int>{60, 72, 79, 76})) << "a rebuild takes the same chords";
     line->SetSubtype(CAll8ChunkData::kOttavaBassa);
     EXPECT_EQ(keys(), (std::vector<int>{60, 48, 55, 52}));
     line->GetStartAnchor()->SetPosition(0x7000);

@@ -1,7 +1,7 @@
 #include "app/main/CCorvanelle4App.h"
 
-#include "app/main/CAboutDlg.h"
 #include "app/main/AllDocuments.h"
+#include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CMainFrameCommands.h"
 #include "app/main/CNewDocumentDialog.h"
