@@ -281,5 +281,14 @@ TEST(AppPropertyDeclarationsTest, ControlsCarryTheirItemsIds) {
     EXPECT_EQ(set.Find(0x2090)->GetMainControlType(), EPropertyControlType::ComboBox);
 }
 
+TEST(AppPropertyDeclarationsTest, DynamicsGetTheirDefaultVelocitiesAndAnythingElseMezzoForte) {
+    const std::pair<int, std::int32_t> cases[] = {
+        {-1, 85}, {0, 0},   {1, 0},    {2, 0},    {3, 45},   {4, 55},  {5, 65},   {6, 75},  {7, 85},
+        {8, 95},  {9, 105}, {10, 115}, {11, 110}, {12, 110}, {13, 35}, {14, 125}, {15, 80}, {16, 85},
+    };
+    for (const auto& [kind, velocity] : cases)
+        EXPECT_EQ(DefaultDynamicVelocity(kind), velocity) << "dynamic kind " << kind;
+}
+
 }  // namespace
 }  // namespace corv
