@@ -27,6 +27,7 @@
 #include "recognition/localizers/CSignStage.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -122,7 +123,7 @@ std::filesystem::path PageFileOf(const std::filesystem::path& input, std::string
 }
 
 // The chords of every vertical event in the measure and the notes they hold.
-void CountChords(const CMeasure& measure, int& chords, int& notes) {
+void CountChords(const CMeasure& measure, int& chords, int& notes, int& accidentals) {
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
         const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
         for (const CDurationChunk* voice = event ? event->GetNextVoiceChunk(nullptr) : nullptr; voice;
@@ -130,6 +131,8 @@ void CountChords(const CMeasure& measure, int& chords, int& notes) {
             if (const auto* chord = dynamic_cast<const CStemChunk*>(voice)) {
                 ++chords;
                 notes += static_cast<int>(chord->GetNotes().size());
+                for (const CNoteChunk* note : chord->GetNotes())
+                    accidentals += note->GetAccidental() != 0 ? 1 : 0;
             }
         }
     }
@@ -233,6 +236,7 @@ int main(int argc, char** argv) {
     int times = 0;
     int chords = 0;
     int notes = 0;
+    int accidentals = 0;
     int beams = 0;
     int pedalLines = 0;
     std::map<TKindCode, int> kinds;
@@ -250,7 +254,7 @@ int main(int argc, char** argv) {
             times += system->OwnsTimeSignature();
             for (const CMeasure* measure : system->GetMeasures()) {
                 measure->CountKinds(kinds);
-                CountChords(*measure, chords, notes);
+                CountChords(*measure, chords, notes, accidentals);
             }
         }
     }
@@ -262,7 +266,8 @@ int main(int argc, char** argv) {
     std::printf("pages %d, systems %d, parts %d, staves %d, measures %d\n", totals.pagesEnded, systems,
                 score.GetPartCount(), staves, measures);
     std::printf("clefs %d, key signatures %d, time signatures %d\n", kinds[kClefKind], kinds[kKeySignatureKind], times);
-    std::printf("chords %d, notes %d, beams %d, pedal lines %d\n", chords, notes, beams, pedalLines);
+    std::printf("chords %d, notes %d, beams %d, pedal lines %d, accidentals %d\n", chords, notes, beams, pedalLines,
+                accidentals);
     if (listNotes) {
         std::printf(
             "notes: every head of every chord, whole notes among them only where recognition made them; "
