@@ -13,9 +13,9 @@
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/FileTypes.h"
 #include "base/COperationHistory.h"
-#include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "base/IEditDocument.h"
+#include "base/TPaletteState.h"
 #include "properties/IPropertiesOwner.h"
 
 namespace corv {
@@ -107,7 +107,7 @@ public:
 
     std::int32_t* GetIdCounter() override { return &m_idCounter; }
     IPropertiesOwner* GetDocumentProperties() override { return this; }
-    CPaletteState* GetPaletteState() override { return &m_paletteState; }
+    TPaletteState* GetPaletteState() override { return &m_paletteState; }
     CInstrumentList* GetInstrumentList() override { return m_instruments.get(); }
 
     // The undo history and the recorder every undoable edit of this document goes through.
@@ -159,7 +159,7 @@ private:
     bool m_recognitionResult = false;
     bool m_retrieved = false;
     bool m_ready = true;
-    CPaletteState m_paletteState;
+    TPaletteState m_paletteState;
     std::int32_t m_idCounter = 0;
     // Before both models: the history's edits and the models' staves and events refer to the instruments, which
     // go last.

@@ -17,7 +17,7 @@
 
 namespace corv {
 
-class CPaletteState;
+class TPaletteState;
 class IPropertiesOwner;
 
 // Bits of the edit-mode word.
@@ -117,12 +117,12 @@ public:
     void SetRecycleSlot(int barId) { m_recycleSlot = barId; }
     bool IsRecycleOn() const { return PreferenceOn(kPrefRecyclePalettes); }
 
-    void SaveStateToRecord(CPaletteState& state) const;
-    void RestoreStateFromRecord(const CPaletteState& state);
-    void SetCurrentState(CPaletteState* state);
+    void SaveStateToRecord(TPaletteState& state) const;
+    void RestoreStateFromRecord(const TPaletteState& state);
+    void SetCurrentState(TPaletteState* state);
     void SaveCurrentState();
-    void ReleaseState(const CPaletteState* state);
-    const CPaletteState* CurrentState() const { return m_current; }
+    void ReleaseState(const TPaletteState* state);
+    const TPaletteState* CurrentState() const { return m_current; }
 
 private:
     static std::size_t Index(int command) { return static_cast<std::size_t>(command - kFirstPaletteTool); }
@@ -151,7 +151,7 @@ private:
     std::array<std::uint32_t, kPaletteBarCount> m_placements{};
     bool m_open = false;
     int m_recycleSlot = 0;
-    CPaletteState* m_current = nullptr;
+    TPaletteState* m_current = nullptr;
 };
 
 }  // namespace corv

@@ -2,7 +2,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
-#include "base/CPaletteState.h"
+#include "base/TPaletteState.h"
 #include "properties/IPropertiesOwner.h"
 
 #include <gtest/gtest.h>
@@ -351,8 +351,8 @@ TEST_F(CPaletteManagerTest, ShowingDynamicsCascadesOrRecyclesTempo) {
 }
 
 TEST_F(CPaletteManagerTest, DocumentsKeepTheirOwnPaletteState) {
-    CPaletteState first;
-    CPaletteState second;
+    TPaletteState first;
+    TPaletteState second;
     manager.SetCurrentState(&first);
     EXPECT_TRUE(manager.IsOpen());
     manager.SelectPaletteTool(16404);
@@ -379,12 +379,12 @@ TEST_F(CPaletteManagerTest, DocumentsKeepTheirOwnPaletteState) {
     EXPECT_EQ(manager.EditMode() & kExclusiveModes, kModeInsert);
 
     // Saved and read back, each state restores the same way.
-    for (CPaletteState* state : {&first, &second}) {
+    for (TPaletteState* state : {&first, &second}) {
         CDizWriteStream out;
-        state->Write(out);
+        WritePaletteState(*state, out);
         CDizReadStream in(out);
-        CPaletteState reread;
-        reread.Read(in);
+        TPaletteState reread;
+        ReadPaletteState(reread, in);
         EXPECT_EQ(reread, *state);
     }
 

@@ -12,7 +12,7 @@ namespace corv {
 class CDizReadStream;
 class CDizWriteStream;
 
-class CPaletteState {
+class TPaletteState {
 public:
     static constexpr int kToolCount = 174;
     static constexpr int kCustomValueCount = 5;
@@ -27,6 +27,8 @@ public:
         std::int32_t y = 0;
         bool operator==(const TPlacement&) const = default;
     };
+    using TBars = std::array<TPlacement, kBarCount>;
+    using TSubPalettes = std::array<TPlacement, kSubPaletteCount>;
 
     bool IsValid() const { return m_valid; }
     void SetValid(bool valid) { m_valid = valid; }
@@ -43,21 +45,24 @@ public:
         m_subPalettes.at(static_cast<std::size_t>(index)) = placement;
     }
 
-    // The block of the score header: an invalid state writes only its present byte 0.
-    void Write(CDizWriteStream& out) const;
-    // Reads the block. A block whose counts differ from this program's is read past and leaves the state
-    // invalid; a block cut short marks the stream damaged (the state is then invalid too).
-    void Read(CDizReadStream& in);
+    const TBars& GetBars() const { return m_bars; }
+    const TSubPalettes& GetSubPalettes() const { return m_subPalettes; }
 
-    bool operator==(const CPaletteState&) const = default;
+    bool operator==(const TPaletteState&) const = default;
 
 private:
     bool m_valid = false;
     std::uint32_t m_editMode = 0;
     std::array<bool, kToolCount> m_toolSelected{};
     std::array<std::uint16_t, kCustomValueCount> m_customValues{};
-    std::array<TPlacement, kBarCount> m_bars{};
-    std::array<TPlacement, kSubPaletteCount> m_subPalettes{};
+    TBars m_bars{};
+    TSubPalettes m_subPalettes{};
 };
+
+// The block of the score header: an invalid state writes only its present byte 0.
+void WritePaletteState(const TPaletteState& state, CDizWriteStream& out);
+// Reads the block. A block whose counts differ from this program's is read past and leaves the state
+// invalid; a block cut short marks the stream damaged (the state is then invalid too).
+void ReadPaletteState(TPaletteState& state, CDizReadStream& in);
 
 }  // namespace corv
