@@ -247,6 +247,27 @@ bool CPart::MustFindRow(int row) const {
     return row == kStavesRow || row == kSystemsRow;
 }
 
+int CPart::FindSlotToLink(int row, TObjectId id, const std::function<bool(int)>& taken) {
+    // The load offers the row's objects in the row's order, so the slot after the last one linked is nearly
+    // always the one: it is tried first. Any slot before it that names the same id was offered this very
+    // object already and took it or refused it for a reason that still holds.
+    int& next = m_nextLinkSlot[static_cast<std::size_t>(row)];
+    const int count = GetReferenceCount(row);
+    const auto fits = [&](int i) { return GetReference(row, i) == id && !taken(i); };
+    int slot = -1;
+    if (next < count && fits(next)) {
+        slot = next;
+    } else {
+        for (int i = 0; i < count && slot < 0; ++i) {
+            if (fits(i))
+                slot = i;
+        }
+    }
+    if (slot >= 0)
+        next = slot + 1;
+    return slot;
+}
+
 void CPart::LinkByKind(CScoreObject* object) {
     if (!m_manager)
         return;
@@ -258,22 +279,16 @@ void CPart::LinkByKind(CScoreObject* object) {
         auto* staff = dynamic_cast<CStaff*>(object);
         if (!staff || staff->GetSystemManager() || !staff->HasReference(0, GetId()))
             return;
-        for (int i = 0; i < GetReferenceCount(kStavesRow); ++i) {
-            if (GetReference(kStavesRow, i) == id && !m_manager->GetStaff(i)) {
-                m_manager->SetStaffAt(i, staff);
-                return;
-            }
-        }
+        const int slot = FindSlotToLink(kStavesRow, id, [this](int i) { return m_manager->GetStaff(i) != nullptr; });
+        if (slot >= 0)
+            m_manager->SetStaffAt(slot, staff);
     } else if (kind == kSystemKind) {
         auto* system = dynamic_cast<CSystem*>(object);
         if (!system || system->GetSystemManager() || system->GetPartIdReference() != GetId())
             return;
-        for (int i = 0; i < GetReferenceCount(kSystemsRow); ++i) {
-            if (GetReference(kSystemsRow, i) == id && !m_manager->GetSystem(i)) {
-                m_manager->SetSystemAt(i, system);
-                return;
-            }
-        }
+        const int slot = FindSlotToLink(kSystemsRow, id, [this](int i) { return m_manager->GetSystem(i) != nullptr; });
+        if (slot >= 0)
+            m_manager->SetSystemAt(slot, system);
     }
 }
 

@@ -199,6 +199,9 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
+    // The first slot of `row` that names id and is not `taken`, or -1.
+    int FindSlotToLink(int row, TObjectId id, const std::function<bool(int)>& taken);
+
     CScore* m_score = nullptr;
     std::vector<std::unique_ptr<CScorePage>> m_pages;
     std::unique_ptr<CSystemManager> m_manager;
@@ -212,6 +215,7 @@ private:
     PageImageList m_pageImages;
     std::int32_t m_ownIdCounter = 0;
     bool m_mendedAfterLoad = false;
+    std::array<int, 2> m_nextLinkSlot{};  // per row of staves and systems: where the load links next
 };
 
 }  // namespace corv

@@ -12,35 +12,44 @@ bool CScoreObject::IsOrphan(std::vector<CScoreObject*>*) {
     return false;
 }
 
+std::size_t CScoreObject::RowBegin(int row) const {
+    return 1 + static_cast<std::size_t>(RowCount()) + (row == 0 ? 0 : m_references[static_cast<std::size_t>(row)]);
+}
+
+std::size_t CScoreObject::RowEnd(int row) const {
+    return 1 + static_cast<std::size_t>(RowCount()) + m_references[static_cast<std::size_t>(row) + 1];
+}
+
 bool CScoreObject::HasReference(int row, TObjectId id) const {
-    if (row < 0 || row >= static_cast<int>(m_references.size()))
+    if (row < 0 || row >= RowCount())
         return false;
-    const auto& ids = m_references[row];
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
+    const auto first = m_references.begin() + static_cast<std::ptrdiff_t>(RowBegin(row));
+    const auto last = m_references.begin() + static_cast<std::ptrdiff_t>(RowEnd(row));
+    return std::find(first, last, id) != last;
 }
 
 TObjectId CScoreObject::GetReference(int row, int index) const {
     if (index < 0 || index >= GetReferenceCount(row))
         return 0;
-    return m_references[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)];
+    return m_references[RowBegin(row) + static_cast<std::size_t>(index)];
 }
 
 int CScoreObject::GetReferenceCount(int row) const {
-    if (row < 0 || row >= static_cast<int>(m_references.size()))
+    if (row < 0 || row >= RowCount())
         return 0;
-    return static_cast<int>(m_references[static_cast<std::size_t>(row)].size());
+    return static_cast<int>(RowEnd(row) - RowBegin(row));
 }
 
 int CScoreObject::ResolveReferences(const TIdMap& idMap) {
     int missing = 0;
-    // LinkByKind may not add rows, but index-based loops stay valid even if it does.
-    for (std::size_t row = 0; row < m_references.size(); ++row) {
-        for (std::size_t k = 0; k < m_references[row].size(); ++k) {
-            const TObjectId id = m_references[row][k];
+    // LinkByKind may not add rows or entries, but loops that ask the table each time stay valid even if it does.
+    for (int row = 0; row < RowCount(); ++row) {
+        for (int k = 0; k < GetReferenceCount(row); ++k) {
+            const TObjectId id = GetReference(row, k);
             const auto found = idMap.find(id);
             if (found != idMap.end())
                 LinkByKind(found->second);
-            else if (id != 0 && MustFindRow(static_cast<int>(row)))
+            else if (id != 0 && MustFindRow(row))
                 ++missing;
         }
     }
@@ -48,24 +57,33 @@ int CScoreObject::ResolveReferences(const TIdMap& idMap) {
 }
 
 void CScoreObject::PrepareReferences(int rows) {
-    if (static_cast<int>(m_references.size()) < rows)
-        m_references.resize(static_cast<std::size_t>(rows));
+    const int count = RowCount();
+    if (rows <= count)
+        return;
+    if (m_references.empty())
+        m_references.push_back(0);
+    // New rows are empty: each ends where the last row ends.
+    const TObjectId idCount = count == 0 ? 0 : m_references[static_cast<std::size_t>(count)];
+    m_references.insert(m_references.begin() + 1 + count, static_cast<std::size_t>(rows - count), idCount);
+    m_references[0] = static_cast<TObjectId>(rows);
 }
 
 TObjectId CScoreObject::FirstReference(int row) const {
-    if (row < 0 || row >= static_cast<int>(m_references.size()) || m_references[row].empty())
-        return 0;
-    return m_references[row].front();
+    return GetReference(row, 0);
 }
 
 void CScoreObject::AddReference(int row, TObjectId id) {
+    if (row < 0)
+        return;
     PrepareReferences(row + 1);
-    m_references[row].push_back(id);
+    m_references.insert(m_references.begin() + static_cast<std::ptrdiff_t>(RowEnd(row)), id);
+    for (int later = row; later < RowCount(); ++later)
+        ++m_references[static_cast<std::size_t>(later) + 1];
 }
 
 void CScoreObject::SetReference(int row, int index, TObjectId id) {
     if (index >= 0 && index < GetReferenceCount(row))
-        m_references[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)] = id;
+        m_references[RowBegin(row) + static_cast<std::size_t>(index)] = id;
 }
 
 }  // namespace corv

@@ -101,7 +101,13 @@ private:
     bool m_selected = false;
     bool m_highlighted = false;
     bool m_marked = false;
-    std::vector<std::vector<TObjectId>> m_references;
+    // The reference table in one block, so that a load allocates once per object, not once per row: entry 0
+    // is the row count n, entries 1..n where each row ends among the ids, and the ids follow, row after row.
+    std::vector<TObjectId> m_references;
+
+    int RowCount() const { return m_references.empty() ? 0 : static_cast<int>(m_references[0]); }
+    std::size_t RowBegin(int row) const;
+    std::size_t RowEnd(int row) const;
 };
 
 }  // namespace corv

@@ -399,6 +399,10 @@ void CStaff::RelinkKeySignatures() {
 }
 
 void CStaff::PropagateClefs() {
+    if (m_manager && m_manager->IsDeferringPitches()) {
+        m_manager->DeferPitchesOf(this);
+        return;
+    }
     // Every note asks for its clef; the memo answers each from the measure before it.
     const CClefCarryPass pass(m_manager);
     const CClefChunk* inForce = nullptr;

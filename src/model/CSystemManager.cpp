@@ -66,6 +66,23 @@ void CSystemManager::EndClefCarry() {
         m_clefCarry.clear();
 }
 
+void CSystemManager::EndPitchDeferral() {
+    if (m_pitchDeferralDepth == 0 || --m_pitchDeferralDepth > 0)
+        return;
+    std::vector<CStaff*> stale;
+    stale.swap(m_pitchesStale);
+    // In staff order, and only staves still in the part: one removed meanwhile is gone.
+    for (CStaff* staff : m_staves) {
+        if (staff && std::find(stale.begin(), stale.end(), staff) != stale.end())
+            staff->PropagateClefs();
+    }
+}
+
+void CSystemManager::DeferPitchesOf(CStaff* staff) {
+    if (std::find(m_pitchesStale.begin(), m_pitchesStale.end(), staff) == m_pitchesStale.end())
+        m_pitchesStale.push_back(staff);
+}
+
 IScoreChangeListener* CSystemManager::GetChangeChannel() const {
     return m_part ? m_part->GetChangeChannel() : nullptr;
 }

@@ -184,6 +184,14 @@ public:
     std::unordered_map<const CMeasure*, const CClefChunk*>& ClefCarryMemo() { return m_clefCarry; }
     void ForgetClefCarry() { m_clefCarry.clear(); }
 
+    // While a pass removes many clefs, the staves put off recomputing their pitches (CStaff::PropagateClefs)
+    // and each staff it touched recomputes them once when the pass ends: a recomputation per clef would walk
+    // the whole staff once per clef. Such passes read no pitch meanwhile. Passes open and close it in pairs.
+    void BeginPitchDeferral() { ++m_pitchDeferralDepth; }
+    void EndPitchDeferral();
+    bool IsDeferringPitches() const { return m_pitchDeferralDepth > 0; }
+    void DeferPitchesOf(CStaff* staff);
+
 private:
     // Re-makes the barline chain: system 0 keeps its start barline, every end barline is the next system's
     // start barline, missing barlines are made. Answers whether anything changed.
@@ -196,6 +204,20 @@ private:
     std::int32_t m_ownCounter = 0;
     int m_clefCarryDepth = 0;
     std::unordered_map<const CMeasure*, const CClefChunk*> m_clefCarry;  // measure: the clef it carries in
+    int m_pitchDeferralDepth = 0;
+    std::vector<CStaff*> m_pitchesStale;  // staves whose pitches wait for the end of the deferral
+};
+
+// Defers the pitch recomputation of the part's staves for one pass (CSystemManager::BeginPitchDeferral).
+class CPitchDeferralPass {
+public:
+    explicit CPitchDeferralPass(CSystemManager& manager) : m_manager(manager) { m_manager.BeginPitchDeferral(); }
+    ~CPitchDeferralPass() { m_manager.EndPitchDeferral(); }
+    CPitchDeferralPass(const CPitchDeferralPass&) = delete;
+    CPitchDeferralPass& operator=(const CPitchDeferralPass&) = delete;
+
+private:
+    CSystemManager& m_manager;
 };
 
 // Holds the part's clef memo open for one pass (CSystemManager::BeginClefCarry).

@@ -208,6 +208,7 @@ bool CSystemManager::NumberUnreadEndings(COperationRecorder* recorder) {
 
 bool CSystemManager::RemoveUselessClefs(COperationRecorder* recorder) {
     bool done = true;
+    const CPitchDeferralPass deferral(*this);
     for (CStaff* staff : m_staves) {
         // The clef in force as the staff runs on; a clef at a bar's start that repeats it changes nothing.
         std::int32_t inForce = -1;

@@ -145,10 +145,14 @@ void CKeySignatureChunk::AddMeasure(CMeasure* measure) {
     if (!measure)
         return;
     measure->SetKeySignatureRef(this);
-    if (std::find(m_measures.begin(), m_measures.end(), measure) != m_measures.end())
+    // Measures mostly join at the end of the run; sorting is needed only when one does not. One that comes
+    // after the last in the run cannot be in it yet, so only the others are looked for.
+    const int last = m_measures.empty() ? -1 : m_measures.back()->GetSystemIndex();
+    const int index = measure->GetSystemIndex();
+    if ((m_measures.empty() || last >= index) &&
+        std::find(m_measures.begin(), m_measures.end(), measure) != m_measures.end())
         return;
-    // Measures mostly join at the end of the run; sorting is needed only when one does not.
-    const bool inOrder = m_measures.empty() || m_measures.back()->GetSystemIndex() <= measure->GetSystemIndex();
+    const bool inOrder = m_measures.empty() || last <= index;
     m_measures.push_back(measure);
     if (!inOrder)
         SortMeasures();

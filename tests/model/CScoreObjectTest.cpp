@@ -14,6 +14,19 @@ public:
     }
     void LinkByKind(CScoreObject* object) override { offered.push_back(object->GetId()); }
     std::vector<TObjectId> offered;
+
+    using CScoreObject::AddReference;
+    using CScoreObject::FirstReference;
+    using CScoreObject::PrepareReferences;
+    using CScoreObject::SetReference;
+    // Every row as the table answers it.
+    std::vector<std::vector<TObjectId>> Rows(int count) const {
+        std::vector<std::vector<TObjectId>> rows(static_cast<std::size_t>(count));
+        for (int row = 0; row < count; ++row)
+            for (int k = 0; k < GetReferenceCount(row); ++k)
+                rows[static_cast<std::size_t>(row)].push_back(GetReference(row, k));
+        return rows;
+    }
 };
 
 TEST(CScoreObjectTest, UpdateMarkedFollowsTheSelection) {
@@ -37,6 +50,26 @@ TEST(CScoreObjectTest, ResolvesReferencesRowByRowAndSkipsMissingIds) {
     EXPECT_FALSE(referring.HasReference(7, 10));
     referring.ClearReferences();
     EXPECT_FALSE(referring.HasReference(0, 10));
+}
+
+TEST(CScoreObjectTest, RowsFilledInAnyOrderKeepTheirOwnEntries) {
+    // Records add to earlier rows after later ones exist, and prepare rows they leave empty.
+    CReferringObject referring;  // row 0: 10; row 2: 30, 31
+    referring.AddReference(1, 20);
+    referring.AddReference(0, 11);
+    referring.PrepareReferences(5);
+    referring.AddReference(4, 40);
+    referring.AddReference(2, 32);
+    referring.SetReference(2, 0, 33);
+    referring.SetReference(3, 0, 99);  // row 3 is empty: nothing to replace
+    referring.AddReference(-1, 7);     // no such row
+    EXPECT_EQ(referring.Rows(6), (std::vector<std::vector<TObjectId>>{{10, 11}, {20}, {33, 31, 32}, {}, {40}, {}}));
+    EXPECT_EQ(referring.FirstReference(2), 33u);
+    EXPECT_EQ(referring.FirstReference(3), 0u);
+    EXPECT_EQ(referring.GetReference(2, 3), 0u);
+    EXPECT_EQ(referring.GetReference(-1, 0), 0u);
+    EXPECT_TRUE(referring.HasReference(4, 40));
+    EXPECT_FALSE(referring.HasReference(3, 40));
 }
 
 }  // namespace
