@@ -1,7 +1,6 @@
 #include "layout/CStaffLayout.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -178,21 +177,6 @@ std::int32_t CStaffLayout::StepToY(std::int32_t step) const {
 int CStaffLayout::IndexOfMeasure(const CMeasure* measure) const {
     const auto found = std::find(m_measures.begin(), m_measures.end(), measure);
     return found == m_measures.end() ? -1 : static_cast<int>(found - m_measures.begin());
-}
-
-CDragHandle* CStaffLayout::FindHandleAt(std::int32_t deviceX, std::int32_t deviceY) const {
-    constexpr std::int64_t kReach = 3;
-    if (!m_handlePool)
-        return nullptr;
-    for (const int index : m_handles) {
-        if (index < 0 || index >= m_handlePool->Capacity())
-            continue;
-        CDragHandle& handle = (*m_handlePool)[index];
-        if (std::abs(std::int64_t{handle.GetDeviceX()} - deviceX) <= kReach &&
-            std::abs(std::int64_t{handle.GetDeviceY()} - deviceY) <= kReach)
-            return &handle;
-    }
-    return nullptr;
 }
 
 CMeasure* CStaffLayout::FindMeasureAtX(std::int32_t x, std::int32_t& offset, bool clamp) const {

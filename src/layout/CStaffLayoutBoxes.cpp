@@ -70,6 +70,34 @@ bool Meets(const CLayoutBox& box, std::int64_t x1, std::int64_t y1, std::int64_t
     return box.GetX1() <= x2 && box.GetX2() >= x1 && box.GetY1() <= y2 && box.GetY2() >= y1;
 }
 
+// The first of the handles listed that the test accepts, or null.
+template <typename TTest>
+CDragHandle* FirstHandle(CDragHandlePool* pool, const std::vector<int>& handles, TTest accepts) {
+    if (!pool)
+        return nullptr;
+    for (const int index : handles) {
+        if (index < 0 || index >= pool->Capacity())
+            continue;
+        CDragHandle& handle = (*pool)[index];
+        if (accepts(handle))
+            return &handle;
+    }
+    return nullptr;
+}
+
+// Every listed box of the row through its owner. A copy of the list: a box owner never changes it while drawing,
+// but the indices stay the record of truth.
+void DrawThroughBoxes(CScorePainter& painter, const CLayoutBoxPool& pool, std::vector<int> boxes,
+                      const ILayoutItem* row, int flags) {
+    for (const int index : boxes) {
+        const CLayoutBox& box = pool[index];
+        if (box.IsFree() || !box.GetOwner() || box.GetLayoutItem() != row)
+            continue;
+        if (const auto* chunk = dynamic_cast<const CChunk*>(&box.GetOwner()->GetLayoutObject()))
+            chunk->Draw(painter, box, flags);
+    }
+}
+
 }  // namespace
 
 void CStaffLayout::LayoutMeasures(CLayoutBoxPool& pool, bool lyricsOnly) {
@@ -292,31 +320,14 @@ void CStaffLayout::CollectMeasuresInRect(std::int32_t x1, std::int32_t step1, st
 }
 
 void CStaffLayout::DrawBoxes(CScorePainter& painter, int flags) const {
-    if (!m_boxPool)
-        return;
-    // In the order the measures built the boxes: an event sets up what its chords and notes draw with. A copy: a
-    // box owner never changes the list while drawing, but the indices stay the record of truth.
-    const std::vector<int> boxes = m_drawOrder;
-    for (const int index : boxes) {
-        const CLayoutBox& box = (*m_boxPool)[index];
-        if (box.IsFree() || !box.GetOwner() || box.GetLayoutItem() != this)
-            continue;
-        if (const auto* chunk = dynamic_cast<const CChunk*>(&box.GetOwner()->GetLayoutObject()))
-            chunk->Draw(painter, box, flags);
-    }
+    // In the order the measures built the boxes: an event sets up what its chords and notes draw with.
+    if (m_boxPool)
+        DrawThroughBoxes(painter, *m_boxPool, m_drawOrder, this, flags);
 }
 
 void CStaffLayout::DrawBarlines(CScorePainter& painter, int flags) const {
-    if (!m_boxPool)
-        return;
-    const std::vector<int> boxes = m_barlineBoxes;
-    for (const int index : boxes) {
-        const CLayoutBox& box = (*m_boxPool)[index];
-        if (box.IsFree() || !box.GetOwner())
-            continue;
-        if (const auto* chunk = dynamic_cast<const CChunk*>(&box.GetOwner()->GetLayoutObject()))
-            chunk->Draw(painter, box, flags);
-    }
+    if (m_boxPool)
+        DrawThroughBoxes(painter, *m_boxPool, m_barlineBoxes, this, flags);
 }
 
 void CStaffLayout::DrawHandles(CScorePainter& painter) const {
@@ -373,16 +384,16 @@ void CStaffLayout::RemoveDragHandleIndex(int index) {
 }
 
 CDragHandle* CStaffLayout::FindHandle(const TDragHandleIdentity& identity) const {
-    if (!m_handlePool)
-        return nullptr;
-    for (const int index : m_handles) {
-        if (index < 0 || index >= m_handlePool->Capacity())
-            continue;
-        CDragHandle& handle = (*m_handlePool)[index];
-        if (handle.GetIdentity() == identity)
-            return &handle;
-    }
-    return nullptr;
+    return FirstHandle(m_handlePool, m_handles,
+                       [&identity](const CDragHandle& handle) { return handle.GetIdentity() == identity; });
+}
+
+CDragHandle* CStaffLayout::FindHandleAt(std::int32_t deviceX, std::int32_t deviceY) const {
+    constexpr std::int64_t kReach = 3;
+    return FirstHandle(m_handlePool, m_handles, [&](const CDragHandle& handle) {
+        return std::abs(std::int64_t{handle.GetDeviceX()} - deviceX) <= kReach &&
+               std::abs(std::int64_t{handle.GetDeviceY()} - deviceY) <= kReach;
+    });
 }
 
 bool CStaffLayout::UsesVoice(int voice) const {
