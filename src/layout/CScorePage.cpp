@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "layout/CSymbolSignMeasurer.h"
 #include "model/CSystem.h"
 
 namespace corv {
 
 CScorePage::CScorePage(const CPageTemplate& pageTemplate, int pageIndex, CPart* part)
-    : m_template(pageTemplate), m_pageIndex(pageIndex), m_part(part) {
+    : m_template(pageTemplate), m_pageIndex(pageIndex), m_part(part), m_measurer(&CSymbolSignMeasurer::Instance()) {
     m_lines.reserve(10);
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "layout/CPageTemplate.h"
@@ -49,6 +51,7 @@ public:
     // The page's number among all pages of the score, set after every pagination.
     int GetPageNumber() const { return m_pageNumber; }
     void SetPageNumber(int number) { m_pageNumber = number; }
+    // The widths of the signs at the lines' starts; the symbols' own by default, null for none.
     void SetSignMeasurer(const ISignMeasurer* measurer) { m_measurer = measurer; }
 
     int GetLineCount() const { return static_cast<int>(m_lines.size()); }
@@ -60,6 +63,8 @@ public:
     std::int32_t GetLineTop(const CSystemLayout* line) const;
     // The line whose systems' indexes span the given index, or null.
     CSystemLayout* FindLineBySystemIndex(int index) const;
+    // The line whose first and last systems' start barlines carry bar numbers around the given one, or null.
+    CSystemLayout* FindLineByBarNumber(std::int32_t barNumber) const;
     CSystemLayout* FindLineOfSystem(const CSystem* system) const;
     // The staff entry under a page point on the first line that has one, or null.
     CStaffLayout* HitTestLine(std::int32_t x, std::int32_t y, CSystemLayout** line) const;
@@ -74,6 +79,20 @@ public:
     void Draw(CScorePainter& painter, const IPropertiesOwner* properties) const;
     // Lays out the symbols of every line of the page in the pool's boxes, so that Draw shows them.
     void BuildLayoutBoxes(CLayoutBoxPool& pool);
+
+    // Navigation and questions (CScorePageLines.cpp). The line above and below a line of the page (null: the
+    // page's last, resp. first line); at the page's edge, with `leavePage`, the neighbouring page's nearest line.
+    CSystemLayout* GetPreviousLine(const CSystemLayout* line, bool leavePage) const;
+    CSystemLayout* GetNextLine(const CSystemLayout* line, bool leavePage) const;
+    // The part's page before and after this one, null at the ends or without a part.
+    CScorePage* GetPreviousPage() const;
+    CScorePage* GetNextPage() const;
+    bool IsFirstPage() const;
+    std::pair<std::int32_t, std::int32_t> GetSize() const { return {GetWidth(), GetHeight()}; }
+    std::string GetSizeText(bool metricUnits) const { return m_template.GetSizeText(metricUnits); }
+    const ISignMeasurer* GetSignMeasurer() const { return m_measurer; }
+    // Full layout of every line: insets, boxes and drag handles.
+    void LayoutSystems(CLayoutBoxPool& boxes, CDragHandlePool& handles);
 
 private:
     CPageTemplate m_template;

@@ -1,7 +1,6 @@
 #include "layout/CStaffLayout.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -50,93 +49,10 @@ CStaffLayout::CStaffLayout(CStaff* staff, CSystemLayout* line)
     : m_staff(staff), m_line(line), m_groupFlags((staff ? staff->GetGrouping() : 0) | kBarlineMember) {}
 
 CStaffLayout::~CStaffLayout() {
-    ReleaseLayoutBoxes();
-}
-
-void CStaffLayout::ReleaseLayoutBoxes() {
-    // Taken out of the member first: releasing a box calls back into RemoveLayoutBoxIndex.
-    const std::vector<int> boxes = std::move(m_boxes);
-    m_boxes.clear();
-    if (!m_boxPool)
-        return;
-    for (const int index : boxes) {
-        CLayoutBox& box = (*m_boxPool)[index];
-        if (box.IsFree() || box.GetLayoutItem() != this)
-            continue;
-        box.SetLayoutItem(nullptr);
-        box.Release();
-        m_boxPool->Free(index);
-    }
-}
-
-void CStaffLayout::BuildLayoutBoxes(CLayoutBoxPool& pool) {
-    ReleaseLayoutBoxes();
-    m_boxPool = &pool;
-    std::int64_t x = 0;
-    for (std::size_t i = 0; i < m_measures.size(); ++i) {
-        CMeasure* measure = m_measures[i];
-        if (!measure)
-            continue;
-        measure->BuildLayoutBoxes(pool, static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 0x7fffffff)),
-                                  m_staffSpace, i == 0, i + 1 == m_measures.size(), m_boxes);
-        x += measure->GetSystemWidth();
-    }
-    BuildBarlineBoxes(pool);
-    for (const int index : m_boxes)
-        pool[index].SetLayoutItem(this);
-}
-
-void CStaffLayout::BuildBarlineBoxes(CLayoutBoxPool& pool) {
-    if (!m_line)
-        return;
-    // The line's first row carries the jumps; every row a box of each barline.
-    const bool jumps = m_line->GetFirstStaff() == this;
-    std::int64_t x = 0;
-    for (std::size_t i = 0; i < m_measures.size(); ++i) {
-        const CMeasure* measure = m_measures[i];
-        CSystem* system = measure ? measure->GetSystem() : nullptr;
-        if (!system)
-            continue;
-        CBarlineChunk* start = system->GetStartBarline();
-        if (i == 0 && start && !start->IsHidden()) {
-            start->BuildLayoutBox(pool, 0, m_staffSpace, m_boxes, CBarlineChunk::kBoxLineStart);
-            if (CBarlineChunk::OpensRepeat(start->GetBarlineKind()))
-                start->BuildLayoutBox(pool, LineStartRepeatX(*measure), m_staffSpace, m_boxes,
-                                      CBarlineChunk::kBoxLineStartRepeat);
-            // Jumps at a barline that ends a line are written there, not again at the next line's start.
-            if (jumps && !start->GetLeftSystem())
-                start->LayoutJumps(pool, 0, m_boxes, m_staffSpace, false, false);
-        }
-        x += measure->GetSystemWidth();
-        CBarlineChunk* end = system->GetEndBarline();
-        if (!end || end->IsHidden())
-            continue;
-        const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 0x7fffffff));
-        end->BuildLayoutBox(pool, at, m_staffSpace, m_boxes,
-                            i + 1 == m_measures.size() ? CBarlineChunk::kBoxLineEnd : 0);
-        if (jumps)
-            end->LayoutJumps(pool, at, m_boxes, m_staffSpace, false, false);
-    }
-}
-
-std::int32_t CStaffLayout::LineStartRepeatX(const CMeasure& measure) const {
-    std::int64_t x = measure.GetSignOffsets(m_staffSpace, true).time;
-    const CTimeSignatureChunk* time = measure.GetTimeSignature();
-    if (time && !time->IsHidden() && time->IsFirstSystem(measure.GetSystem()))
-        x += 2 * std::int64_t{m_staffSpace};
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 0x7fffffff));
-}
-
-void CStaffLayout::RemoveLayoutBoxIndex(int index, int) {
-    const auto found = std::find(m_boxes.begin(), m_boxes.end(), index);
-    if (found != m_boxes.end())
-        m_boxes.erase(found);
-}
-
-void CStaffLayout::RemoveDragHandleIndex(int index) {
-    const auto found = std::find(m_handles.begin(), m_handles.end(), index);
-    if (found != m_handles.end())
-        m_handles.erase(found);
+    // Handles listed by hand (AddDragHandle) stay their lister's.
+    if (m_handlesBuilt)
+        ReleaseHandles();
+    ReleaseBoxes(false);
 }
 
 std::optional<std::int32_t> CStaffLayout::XInOwnerMeasure(ILayoutOwner& owner, std::int32_t x) const {
@@ -263,21 +179,6 @@ int CStaffLayout::IndexOfMeasure(const CMeasure* measure) const {
     return found == m_measures.end() ? -1 : static_cast<int>(found - m_measures.begin());
 }
 
-CDragHandle* CStaffLayout::FindHandleAt(std::int32_t deviceX, std::int32_t deviceY) const {
-    constexpr std::int64_t kReach = 3;
-    if (!m_handlePool)
-        return nullptr;
-    for (const int index : m_handles) {
-        if (index < 0 || index >= m_handlePool->Capacity())
-            continue;
-        CDragHandle& handle = (*m_handlePool)[index];
-        if (std::abs(std::int64_t{handle.GetDeviceX()} - deviceX) <= kReach &&
-            std::abs(std::int64_t{handle.GetDeviceY()} - deviceY) <= kReach)
-            return &handle;
-    }
-    return nullptr;
-}
-
 CMeasure* CStaffLayout::FindMeasureAtX(std::int32_t x, std::int32_t& offset, bool clamp) const {
     if (m_measures.empty())
         return nullptr;
@@ -370,7 +271,7 @@ void CStaffLayout::Draw(CScorePainter& painter) const {
 }
 
 void CStaffLayout::DrawSymbols(CScorePainter& painter, int flags) const {
-    if (!m_boxPool || m_boxes.empty())
+    if (!m_boxPool || !m_laidOut)
         return;
     for (const CMeasure* measure : m_measures) {
         if (!measure)
@@ -380,15 +281,8 @@ void CStaffLayout::DrawSymbols(CScorePainter& painter, int flags) const {
                 column->DrawLedgerLines(painter, 0);
         }
     }
-    // A copy: a box owner never changes the list while drawing, but the indices stay the record of truth.
-    const std::vector<int> boxes = m_boxes;
-    for (const int index : boxes) {
-        const CLayoutBox& box = (*m_boxPool)[index];
-        if (box.IsFree() || !box.GetOwner())
-            continue;
-        if (const auto* chunk = dynamic_cast<const CChunk*>(&box.GetOwner()->GetLayoutObject()))
-            chunk->Draw(painter, box, flags);
-    }
+    DrawBoxes(painter, flags);
+    DrawBarlines(painter, flags);
     DrawLyrics(painter);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/KindCode.h"
 #include "layout/CInsertionCursor.h"
 #include "layout/ILayoutItem.h"
 #include "layout/LayoutFwd.h"
@@ -16,9 +17,11 @@
 namespace corv {
 
 class CMeasure;
+class CMeasureChunk;
 class CScorePainter;
 class CStaff;
 class CSystemLayout;
+struct TDragHandleIdentity;
 
 // A horizontal range of an ossia staff's row in which the ossia is shown, relative to the row's left x.
 struct TOssiaExtent {
@@ -103,12 +106,67 @@ public:
     // the ledger lines of its vertical events and every symbol through its boxes.
     void Draw(CScorePainter& painter) const;
 
-    // Lays out the row's symbols: the boxes of every measure from the pool, the first measure starting the line
-    // and the last ending it; the boxes built before are given back first. The row keeps the indices.
-    void BuildLayoutBoxes(CLayoutBoxPool& pool);
-    void ReleaseLayoutBoxes();
+    // The row's layout (CStaffLayoutBoxes.cpp). Lays out the row's symbols in the pool's boxes: every measure
+    // from left to right with the line's record of its system, the first starting the line and the last ending
+    // it, the barlines at the systems' edges (the end one before the courtesy room); then the boxes are sorted
+    // smallest first and, on an ossia staff, only what stands over the ossia pieces is kept. The boxes built
+    // before are given back first. With `lyricsOnly` only the lyric boxes are rebuilt.
+    void LayoutMeasures(CLayoutBoxPool& pool, bool lyricsOnly);
+    void BuildLayoutBoxes(CLayoutBoxPool& pool) { LayoutMeasures(pool, false); }
+    bool IsLaidOut() const { return m_laidOut; }
+    // Gives the boxes back to the pool: the lyric boxes always, the symbol and barline boxes unless
+    // `lyricsOnly`.
+    void ReleaseBoxes(bool lyricsOnly);
+    // A stable sort of the symbol boxes by capped height (positions) x capped width (page units), smallest first,
+    // so that hit testing finds the smallest box under the pointer.
+    void SortBoxesByArea();
+    // The x ranges of the ossia pieces among the boxes, with their spans' ids.
+    void CollectOssiaExtents();
+    // Gives back every box that is not an ossia piece's and touches no ossia extent.
+    void DropBoxesOutsideOssias();
+    // The symbol boxes, the barline boxes (flag kLayoutBoxBarlineList) and the lyric boxes (flag
+    // kLayoutBoxLyricList): indices into the pool.
     const std::vector<int>& GetLayoutBoxIndices() const { return m_boxes; }
+    const std::vector<int>& GetBarlineBoxIndices() const { return m_barlineBoxes; }
+    const std::vector<int>& GetLyricBoxIndices() const { return m_lyricBoxes; }
     CLayoutBoxPool* GetLayoutBoxPool() const { return m_boxPool; }
+    // Removes the index from the list the box's flags choose.
+    void RemoveBox(int index);
+
+    // The first box of the symbol boxes, then of the barline boxes, that holds (x relative to the left x, step)
+    // edges included, the step taken on this staff; with a filter, only boxes whose owner's kind it accepts.
+    // Null when none does.
+    CLayoutBox* HitTestBox(std::int32_t x, std::int32_t step, const std::vector<TKindCode>* filter = nullptr) const;
+    // Every symbol box that meets the rectangle (x relative to the left x, staff steps of this staff, corners in
+    // any order): its owner is selected; any other box's owner loses its mouse-over highlight.
+    void SelectBoxesInRect(std::int32_t x1, std::int32_t step1, std::int32_t x2, std::int32_t step2,
+                           const std::vector<TKindCode>* filter = nullptr) const;
+    // The measures whose staff area (bottom to top line) meets the rectangle, appended in row order.
+    void CollectMeasuresInRect(std::int32_t x1, std::int32_t step1, std::int32_t x2, std::int32_t step2,
+                               std::vector<CMeasure*>& measures) const;
+
+    // Draws every symbol box through its owner, with the row's colour flags (black on a printed page).
+    void DrawBoxes(CScorePainter& painter, int flags) const;
+    void DrawBarlines(CScorePainter& painter, int flags) const;
+    // Every drag handle as a small square at its place; the painter keeps where it drew each.
+    void DrawHandles(CScorePainter& painter) const;
+
+    // Questions of the row's measures.
+    bool UsesVoice(int voice) const;
+    // The next chunk of the kind after `after` (null: from the row's start), on through the following measures.
+    CMeasureChunk* NextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const;
+    CMeasureChunk* FindFirstVerticalEvent() const;
+    // The width of the clef at the start of the row's first measure, and of the key signature at the start of a
+    // measure of the row, for a staff space; as the line's insets reserve them.
+    std::int32_t GetLeadingWidth(std::int32_t space) const;
+    std::int32_t GetKeyWidth(int measureIndex, std::int32_t space) const;
+    // Lyrics: the largest lyric line count of the row's events, whether there is any, whether a line is empty
+    // in every event, and the staff position of the baseline (seven steps below the bottom line).
+    static constexpr std::int32_t kLyricBaseline = 0x87FF900;
+    int GetLyricLineCount() const;
+    bool HasLyrics() const { return GetLyricLineCount() > 0; }
+    bool IsLyricLineEmpty(int line) const;
+    std::int32_t GetLyricBaseline() const { return kLyricBaseline; }
 
     // ILayoutItem.
     void RemoveLayoutBoxIndex(int index, int flags) override;
@@ -124,9 +182,17 @@ public:
     void SetHandlePool(CDragHandlePool* pool) { m_handlePool = pool; }
     void AddDragHandle(int index) { m_handles.push_back(index); }
     const std::vector<int>& GetDragHandleIndices() const { return m_handles; }
+    // Gives the handles back, then lets the owner of every symbol box and barline box make its handles in the
+    // pool; every handle is told the row.
+    void BuildHandles(CDragHandlePool& pool);
+    bool HandlesBuilt() const { return m_handlesBuilt; }
+    void ReleaseHandles();
+    void RemoveHandle(int index);
     // The first handle whose last drawn device point lies within 3 pixels of (x, y) on both axes; null when none
     // does or the row has no pool.
     CDragHandle* FindHandleAt(std::int32_t deviceX, std::int32_t deviceY) const;
+    // The handle with that identity, or null.
+    CDragHandle* FindHandle(const TDragHandleIdentity& identity) const;
 
     std::vector<TOssiaExtent>& OssiaExtents() { return m_ossiaExtents; }
     const std::vector<TOssiaExtent>& GetOssiaExtents() const { return m_ossiaExtents; }
@@ -148,8 +214,11 @@ private:
     void MeasureTexts(CScorePainter& painter) const;
     void DrawLyrics(CScorePainter& painter) const;
     // A box of each barline the row shows: the first system's start barline at the left edge (with its left
-    // repeat after the line-start signs), every system's end barline; jumps in the line's first row.
-    void BuildBarlineBoxes(CLayoutBoxPool& pool);
+    // repeat after the line-start signs), every system's end barline before the line's courtesy room; jumps in
+    // the line's first row.
+    void BuildBarlineBoxes(CLayoutBoxPool& pool, std::vector<int>& list);
+    // Moves the boxes the measures listed into the list their flags choose.
+    void SortIntoLists(std::vector<int>& built);
     std::int32_t LineStartRepeatX(const CMeasure& measure) const;
 
     std::vector<CMeasure*> m_measures;
@@ -157,6 +226,11 @@ private:
     std::vector<int> m_handles;
     CDragHandlePool* m_handlePool = nullptr;
     std::vector<int> m_boxes;  // indices into *m_boxPool
+    std::vector<int> m_barlineBoxes;
+    std::vector<int> m_drawOrder;  // the symbol boxes as the measures built them
+    std::vector<int> m_lyricBoxes;
+    bool m_laidOut = false;
+    bool m_handlesBuilt = false;
     CLayoutBoxPool* m_boxPool = nullptr;
     CStaff* m_staff;
     CSystemLayout* m_line;

@@ -155,7 +155,7 @@ void CSystemLayout::DrawBarlines(CScorePainter& painter) const {
         painter.DrawBarline(1, true, false);  // the line's start joins all its staves
     // Laid-out barlines draw themselves through their boxes, with their kinds.
     const CStaffLayout* last = GetLastStaff();
-    if (last && !last->GetLayoutBoxIndices().empty()) {
+    if (last && last->IsLaidOut()) {
         painter.PopOrigin();
         return;
     }

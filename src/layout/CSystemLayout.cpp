@@ -126,7 +126,13 @@ void CSystemLayout::ComputeGroupFlags() {
 }
 
 void CSystemLayout::ComputeInsets(const ISignMeasurer* measurer) {
-    // Left insets: room for the clef, the key and time signatures and repeat dots at each system's start.
+    ComputeLeftInsets(measurer);
+    ComputeRightInsets(measurer);
+}
+
+void CSystemLayout::ComputeLeftInsets(const ISignMeasurer* measurer) {
+    // Room for the clef, the key and time signatures and repeat dots at each system's start, from the line's
+    // largest staff space (a tablature staff's counts a third).
     std::int32_t a = 0;
     for (const auto& entry : m_entries)
         a = std::max(a, entry->IsTablature() ? entry->GetStaffSpace() / 3 : entry->GetStaffSpace());
@@ -135,7 +141,7 @@ void CSystemLayout::ComputeInsets(const ISignMeasurer* measurer) {
         TSystemRecord& record = m_records[i];
         CSystem* system = record.system;
         record.startGap = h;
-        const bool repeatDots = HasRepeatDotsAfter(system->GetStartBarline());
+        const bool repeatDots = HasRepeatDotsAfter(system->GetBarline(true));
         std::int64_t barlineEnd = h;
         if (i > 0) {
             if (repeatDots)
@@ -166,7 +172,9 @@ void CSystemLayout::ComputeInsets(const ISignMeasurer* measurer) {
             }
         }
         const CTimeSignatureChunk* time = system->GetTimeSignature();
-        std::int64_t timeEnd = signsEnd + (time && time->IsFirstSystem(system) ? 2 * static_cast<std::int64_t>(a) : 0);
+        const CMeasure* measure = system->GetMeasure(0);
+        const bool newTime = time && measure && time->IsFirstMeasure(*measure);
+        std::int64_t timeEnd = signsEnd + (newTime ? 2 * static_cast<std::int64_t>(a) : 0);
         std::int64_t contentLeft = timeEnd;
         if (i == 0 && repeatDots) {
             timeEnd += a;
@@ -176,10 +184,13 @@ void CSystemLayout::ComputeInsets(const ISignMeasurer* measurer) {
         record.signsEnd = ClampToInt32(signsEnd);
         record.timeEnd = ClampToInt32(timeEnd);
         record.contentLeft = ClampToInt32(contentLeft);
+        system->SetInsets(record.contentLeft, system->GetRightInset());
     }
+}
 
-    // Right insets: room for courtesy signatures at the end of the line when the next system changes them.
-    a = 0;
+void CSystemLayout::ComputeRightInsets(const ISignMeasurer* measurer) {
+    // Room for courtesy signatures at the end of the line when the next system changes them.
+    std::int32_t a = 0;
     for (const auto& entry : m_entries)
         a = std::max(a, entry->GetStaffSpace());
     for (TSystemRecord& record : m_records)
@@ -189,8 +200,8 @@ void CSystemLayout::ComputeInsets(const ISignMeasurer* measurer) {
         const CSystem* next = last.system->GetNext();
         if (next) {
             const CTimeSignatureChunk* nextTime = next->GetTimeSignature();
-            const std::int64_t courtesyTime =
-                nextTime && nextTime != last.system->GetTimeSignature() ? 2 * static_cast<std::int64_t>(a) : 0;
+            const bool timeShown = nextTime && nextTime != last.system->GetTimeSignature() && nextTime->HasCourtesy();
+            const std::int64_t courtesyTime = timeShown ? 2 * static_cast<std::int64_t>(a) : 0;
             std::int64_t courtesyKeys = courtesyTime;
             if (measurer) {
                 for (const auto& entry : m_entries) {
@@ -198,7 +209,7 @@ void CSystemLayout::ComputeInsets(const ISignMeasurer* measurer) {
                     const CMeasure* measure = entry->GetMeasures().empty() ? nullptr : entry->GetMeasures().back();
                     const CMeasure* following = slot >= 0 ? next->GetMeasure(slot) : nullptr;
                     const CKeySignatureChunk* key = following ? following->GetKeySignature() : nullptr;
-                    if (key && measure && key != measure->GetKeySignature())
+                    if (key && measure && key != measure->GetKeySignature() && key->HasCourtesy())
                         courtesyKeys = std::max<std::int64_t>(
                             courtesyKeys, courtesyTime + measurer->KeyWidth(*key, entry->GetStaffSpace(), true));
                 }
@@ -210,7 +221,7 @@ void CSystemLayout::ComputeInsets(const ISignMeasurer* measurer) {
         }
     }
     for (const TSystemRecord& record : m_records)
-        record.system->SetInsets(record.contentLeft, record.rightReserve);
+        record.system->SetInsets(record.system->GetLeftInset(), record.rightReserve);
 }
 
 std::int32_t CSystemLayout::GetHeight() const {

@@ -56,8 +56,16 @@ public:
     // not uniformly across the line, and completes the group flags.
     void BuildStaffEntries();
     void ComputeGroupFlags();
-    // Left insets for the signs at each system's start, right inset for courtesy signs at the line's end.
+    // Left insets for the signs at each system's start, then right insets for courtesy signs at the line's end.
+    // Without a measurer no room is kept for clefs and key signatures.
     void ComputeInsets(const ISignMeasurer* measurer);
+    void ComputeLeftInsets(const ISignMeasurer* measurer);
+    void ComputeRightInsets(const ISignMeasurer* measurer);
+    // Lays the line out: its insets, then every row's boxes and drag handles (only the lyric boxes with
+    // `lyricsOnly`). Answers the number of staff entries.
+    int Layout(CLayoutBoxPool& boxes, CDragHandlePool& handles, bool lyricsOnly);
+    // The insets again, and every row gives back its boxes and handles. Answers the number of staff entries.
+    int ResetStaffEntries();
     // Sum of the rows' heights, plus top offset, plus twice the system spacing; cached.
     std::int32_t GetHeight() const;
     // Shrinks the spaces above and below every row by the amount in proportion; nothing when they sum to less.
@@ -80,6 +88,16 @@ public:
     int IndexOfStaff(const CStaffLayout* entry) const;
     CStaffLayout* FindStaffEntry(const CStaff* staff) const;
     bool ShowsStaff(const CStaff* staff) const { return FindStaffEntry(staff) != nullptr; }
+    // The entries that are not ossia staves.
+    int CountVisibleStaves() const;
+    CStaffLayout* GetVisibleStaff(int index) const;
+    CStaffLayout* GetFirstVisibleStaff() const { return GetVisibleStaff(0); }
+
+    // The line above, on this page or the one before; where the line stands on its page and in its part.
+    CSystemLayout* GetPreviousLine() const;
+    bool IsFirstOnPage() const;
+    bool IsLastOnPage() const;
+    bool IsFirstOfPart() const;
 
     std::int32_t GetLeftIndent() const { return m_leftIndent; }
     std::int32_t GetRightIndent() const { return m_rightIndent; }
@@ -89,6 +107,8 @@ public:
 
     // Page y of the line's top (its page's line top; 0 without a page), and of an entry's top staff line.
     std::int32_t GetTop() const;
+    // The line's top plus its top offset.
+    std::int32_t GetStaffAreaTop() const { return GetTop() + m_topOffset; }
     std::int32_t GetStaffTop(const CStaffLayout* entry) const;
     // Gives every entry its page position: x from the page's left margin plus the left indent, y of its top line.
     void PlaceStaves();

@@ -98,6 +98,8 @@ public:
     // reported in `deleted`).
     CBarlineChunk* GetStartBarline() const { return m_startBarline; }
     CBarlineChunk* GetEndBarline() const { return m_endBarline; }
+    // The start barline, or the end barline when `start` is false.
+    CBarlineChunk* GetBarline(bool start) const { return start ? m_startBarline : m_endBarline; }
     void SetBarline(bool start, CBarlineChunk* barline, std::vector<CScoreObject*>* deleted);
     void ClearBarline(bool start, std::vector<CScoreObject*>* deleted) { SetBarline(start, nullptr, deleted); }
     // Stores or clears a side without telling the barline (the barline's own calls and chain rebuilding).

@@ -56,6 +56,10 @@ std::int32_t CTimeSignatureChunk::GetEffectiveDenominator() const {
     return m_denominator == 0 ? m_numerator : m_denominator;
 }
 
+bool CTimeSignatureChunk::IsFirstMeasure(const CMeasure& measure) const {
+    return measure.GetSystem() && IsFirstSystem(measure.GetSystem());
+}
+
 void CTimeSignatureChunk::AddSystem(CSystem* system, bool sort) {
     if (!system)
         return;

@@ -13,6 +13,7 @@
 namespace corv {
 
 class COperationRecorder;
+class CMeasure;
 class CPasteAssociations;
 class CSystem;
 
@@ -60,6 +61,8 @@ public:
     // Governed systems, sorted by index.
     const std::vector<CSystem*>& GetSystems() const { return m_systems; }
     bool IsFirstSystem(const CSystem* system) const { return !m_systems.empty() && m_systems.front() == system; }
+    // Whether the signature starts at the measure's system (false for a measure outside a system).
+    bool IsFirstMeasure(const CMeasure& measure) const;
     // The system takes this signature as the one in force and joins the list.
     void AddSystem(CSystem* system, bool sort);
     // The system drops the signature and leaves the list; with deleteWhenEmpty the signature deletes itself

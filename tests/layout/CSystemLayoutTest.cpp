@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ISignMeasurer.h"
+#include "model/CPart.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "support/TestPart.h"
+#include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -218,6 +223,52 @@ TEST(SystemLayoutTest, AHandleIsFoundWithinThreePixelsOfWhereItWasDrawn) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(row.FindHandleAt(c.x, c.y), c.found) << c.x << ", " << c.y;
+}
+
+TEST(SystemLayoutTest, LinesAndPagesLeadToTheirNeighbours) {
+    TestPart part(2, 12, 6000);
+    part.UsePage(TestPart::Page(20000, 40000, 1000));
+    part.Part().Paginate(false);
+    ASSERT_GE(part.Part().GetPageCount(), 2);
+    CScorePage& first = *part.Part().GetPage(0);
+    CScorePage& second = *part.Part().GetPage(1);
+    ASSERT_GE(first.GetLineCount(), 2);
+    ASSERT_GE(second.GetLineCount(), 1);
+    CSystemLayout* top = first.GetLine(0);
+    CSystemLayout* last = first.GetLine(first.GetLineCount() - 1);
+
+    EXPECT_TRUE(first.IsFirstPage());
+    EXPECT_FALSE(second.IsFirstPage());
+    EXPECT_EQ(first.GetNextPage(), &second);
+    EXPECT_EQ(second.GetPreviousPage(), &first);
+    EXPECT_EQ(first.GetPreviousPage(), nullptr);
+    EXPECT_EQ(first.GetNextLine(nullptr, false), top);
+    EXPECT_EQ(first.GetPreviousLine(nullptr, false), last);
+    EXPECT_EQ(first.GetNextLine(top, false), first.GetLine(1));
+    // At the page's edge only with leave page.
+    EXPECT_EQ(first.GetNextLine(last, false), nullptr);
+    EXPECT_EQ(first.GetNextLine(last, true), second.GetLine(0));
+    EXPECT_EQ(second.GetPreviousLine(second.GetLine(0), true), last);
+    EXPECT_EQ(second.GetLine(0)->GetPreviousLine(), last);
+    EXPECT_EQ(top->GetPreviousLine(), nullptr);
+
+    EXPECT_TRUE(top->IsFirstOnPage());
+    EXPECT_TRUE(top->IsFirstOfPart());
+    EXPECT_TRUE(last->IsLastOnPage());
+    EXPECT_FALSE(second.GetLine(0)->IsFirstOfPart());
+    EXPECT_EQ(top->GetStaffAreaTop(), top->GetTop() + top->GetTopOffset());
+    EXPECT_EQ(top->CountVisibleStaves(), 2);
+    EXPECT_EQ(top->GetVisibleStaff(1), top->GetStaff(1));
+    EXPECT_EQ(top->GetVisibleStaff(2), nullptr);
+    EXPECT_EQ(first.GetSize(), std::make_pair(20000, 40000));
+
+    // Bar numbers at the lines' first systems' start barlines find their lines.
+    for (int i = 0; i < 12; ++i)
+        part.System(i).GetBarline(true)->SetBarNumber(i + 1);
+    const int firstOfSecondLine = first.GetLine(1)->GetFirstSystem()->GetIndex() + 1;
+    EXPECT_EQ(first.FindLineByBarNumber(firstOfSecondLine), first.GetLine(1));
+    EXPECT_EQ(first.FindLineByBarNumber(1), top);
+    EXPECT_EQ(first.FindLineByBarNumber(99), nullptr);
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ protected:
         rest = &b.Rest(0, 0, 0x4000, CDurationChunk::kEighth, 1);
         b.Clef(0, 0, CClefChunk::kAlto, 0x5000);
         b.Chord(0, 0, 0x6000, CDurationChunk::kQuarter, {kC5});
-        b.Chord(0, 1, 0, CDurationChunk::kWhole, {kG4});
+        // A little after the key change, where spacing puts a bar's first note: at 0 it would touch the flat.
+        b.Chord(0, 1, 0x0400, CDurationChunk::kWhole, {kG4});
         b.Chord(1, 0, 0, CDurationChunk::kHalf, {test::Treble(-4)});
         b.Rest(1, 0, 0x4000, CDurationChunk::kHalf);
         b.Rest(1, 1, 0, CDurationChunk::kWhole);

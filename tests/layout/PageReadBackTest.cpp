@@ -18,8 +18,11 @@
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "layout/PageRendering.h"
 #include "layout/PainterSheets.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "platform/gdi/qt/CImageSurface.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
@@ -76,9 +79,8 @@ int Common(const std::vector<std::pair<int, int>>& a, const std::vector<std::pai
 
 TEST(PageReadBackTest, NotesOfAPageDrawnAt300DpiReadBackWithTheirPlacesAndDurations) {
     ASSERT_TRUE(test::PrepareQtDrawing(CORV_FONT_DIR));
-    // A piano page: quarters with seconds, thirds and accidentals over halves in the bass. The events keep clear
-    // of the bar's first eighth, where the line-start signs stand, and of its last quarter, which in the narrow
-    // bars the line gives them would touch the next barline.
+    // A piano page: quarters with seconds, thirds and accidentals over halves in the bass, from the bar's first
+    // eighth (just after the signs at a line's start) to its last quarter (just before the next barline).
     test::CScoreBuilder b;
     constexpr int kBars = 8;
     b.AddPart(2, kBars);
@@ -87,23 +89,27 @@ TEST(PageReadBackTest, NotesOfAPageDrawnAt300DpiReadBackWithTheirPlacesAndDurati
     const int tops[] = {0, 2, 4, 1, 3, 5, -1, 2};
     for (int bar = 0; bar < kBars; ++bar) {
         const int t = tops[bar];
-        b.Chord(0, bar, 0x1400, CDurationChunk::kQuarter, {Treble(t), Treble(t + 2)});
-        b.Chord(0, bar, 0x2C00, CDurationChunk::kQuarter, {Treble(t + 3)});
-        CStemChunk& second = b.Chord(0, bar, 0x4400, CDurationChunk::kQuarter, {Treble(t + 1), Treble(t + 2)});
-        b.Chord(0, bar, 0x5C00, CDurationChunk::kQuarter, {Treble(t + 4)});
+        b.Chord(0, bar, 0x0400, CDurationChunk::kQuarter, {Treble(t), Treble(t + 2)});
+        b.Chord(0, bar, 0x2600, CDurationChunk::kQuarter, {Treble(t + 3)});
+        CStemChunk& second = b.Chord(0, bar, 0x4A00, CDurationChunk::kQuarter, {Treble(t + 1), Treble(t + 2)});
+        b.Chord(0, bar, 0x6800, CDurationChunk::kQuarter, {Treble(t + 4)});
         if (bar % 3 == 0)
             second.GetNotes().front()->SetAccidental(0x08);
-        b.Chord(1, bar, 0x1400, CDurationChunk::kHalf, {Treble(2 - t / 2)});
-        b.Chord(1, bar, 0x4400, CDurationChunk::kHalf, {Treble(4 - t / 2)});
+        b.Chord(1, bar, 0x0400, CDurationChunk::kHalf, {Treble(2 - t / 2)});
+        b.Chord(1, bar, 0x4A00, CDurationChunk::kHalf, {Treble(4 - t / 2)});
     }
     b.Finish();
+    // The builder's first bar keeps the part's starting width; the bars share the line evenly, as spaced music
+    // of even bars does.
+    for (CSystem* system : b.Part(0).GetSystemManager()->GetSystems())
+        system->SetWidth(2000);
     b.Score().Repaginate();
     ASSERT_EQ(b.Score().GetPageCount(), 1);
     CScorePage& page = *b.Score().GetPageAt(0);
-
     test::CPageRenderer renderer(b.Score(), kZoom);
     CImageSurface picture(renderer.PixelWidth(page), renderer.PixelHeight(page));
     renderer.Draw(page, picture.DeviceContext());
+    picture.SavePng(std::filesystem::path(CORV_TEST_OUTPUT_DIR) / "page-read-back.png");
     std::unique_ptr<RasterImage> image = NewBilevelImage(picture.Height(), picture.Width());
     ASSERT_TRUE(image);
     for (int y = 0; y < picture.Height(); ++y) {

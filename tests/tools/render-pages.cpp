@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include "base/CDizReadStream.h"
 #include "layout/CScorePage.h"
 #include "layout/PageRendering.h"
 #include "layout/PainterSheets.h"
@@ -59,17 +58,17 @@ int main(int argc, char** argv) {
     }
 
     CStandaloneScoreDocument document;
-    CDizReadStream in(input.string(), &document);
-    std::string error;
-    if (!in.LoadFile(&error)) {
-        std::fprintf(stderr, "render-pages: cannot read %s: %s\n", input.string().c_str(), error.c_str());
-        return 1;
-    }
     CScore score;
-    score.SetDocument(&document);
-    if (score.LoadFromStream(&document, in) != ScoreLoadStatus::Loaded) {
-        std::fprintf(stderr, "render-pages: %s is not a readable score document\n", input.string().c_str());
-        return 1;
+    std::string error;
+    switch (test::LoadScoreDocument(input, document, score, error)) {
+        case test::DocumentLoad::Loaded:
+            break;
+        case test::DocumentLoad::Unreadable:
+            std::fprintf(stderr, "render-pages: cannot read %s: %s\n", input.string().c_str(), error.c_str());
+            return 1;
+        case test::DocumentLoad::NotAScore:
+            std::fprintf(stderr, "render-pages: %s is not a readable score document\n", input.string().c_str());
+            return 1;
     }
     std::error_code made;
     std::filesystem::create_directories(folder, made);
