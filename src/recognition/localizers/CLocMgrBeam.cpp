@@ -3,6 +3,9 @@
 #include "recognition/localizers/CLocMgrBeam.h"
 
 #include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CSpanMask.h"
+#include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/localizers/StemHandOver.h"
 #include "recognition/notes/CStemTable.h"
@@ -13,31 +16,6 @@
 #include <cstdlib>
 
 namespace corv {
-
-int CLocBeamPage::LineAt(int x) const {
-    return y0 + static_cast<int>((x - x0) * slope + 0.5);
-}
-
-bool CLocBeamPage::AddStemRef(const TBeamStemRef& ref) {
-    if (stemCount >= kStems)
-        return false;
-    stems[static_cast<std::size_t>(stemCount++)] = ref;
-    return true;
-}
-
-void CLocBeamPage::RemoveStemRef(int i) {
-    if (i < 0 || i >= stemCount)
-        throw CLocExc_BadNum(i);
-    for (int k = i; k + 1 < stemCount; ++k)
-        stems[static_cast<std::size_t>(k)] = stems[static_cast<std::size_t>(k + 1)];
-    stems[static_cast<std::size_t>(--stemCount)] = TBeamStemRef{};
-}
-
-const CLocBeamPage& CLocMgrBeam::GetBeam(int i) const {
-    if (i < 0 || i >= GetCount())
-        throw CLocExc_BadNum(i);
-    return m_beams[static_cast<std::size_t>(i)];
-}
 
 namespace {
 
@@ -59,128 +37,425 @@ int StemRight(const CLocStem& stem) {
     return stem.StemRect.right - 1;
 }
 
-int StemCentre(const CLocStem& stem) {
-    return (stem.StemRect.left + stem.StemRect.right) / 2;
-}
-
-// The entry of `beam` naming the same stem as `ref` (stave and index; with `sameEnd` also the same end), or -1.
-int FindStemRef(const CLocBeamPage& beam, const TBeamStemRef& ref, bool sameEnd) {
-    for (int k = 0; k < beam.stemCount; ++k) {
-        const TBeamStemRef& own = beam.stems[static_cast<std::size_t>(k)];
-        if (own.stave == ref.stave && own.stem == ref.stem && (!sameEnd || own.end == ref.end))
-            return k;
-    }
-    return -1;
+// The staves the pass walks: from 0 up to the first without a table.
+int WalkedStaves(const std::vector<CStemTable*>& tables) {
+    int n = 0;
+    while (static_cast<std::size_t>(n) < tables.size() && tables[static_cast<std::size_t>(n)])
+        ++n;
+    return n;
 }
 
 // `r` takes the stems of `s` it lacks (up to its capacity) and reaches out to them.
 void TakeStems(CLocBeamPage& r, const CLocBeamPage& s, const std::vector<CStemTable*>& tables) {
     for (int k = 0; k < s.stemCount; ++k) {
         const TBeamStemRef& ref = s.stems[static_cast<std::size_t>(k)];
-        if (FindStemRef(r, ref, false) < 0 && !r.AddStemRef(ref))
+        if (!r.HasStem(ref.stave, ref.stem) && r.stemCount >= CLocBeamPage::kStems)
             break;
+        if (!r.HasStem(ref.stave, ref.stem))
+            r.AddStemRef(ref.stave, ref.stem, ref.end);
     }
-    r.lines = std::max(r.lines, s.lines);
+    r.count = std::max(r.count, s.count);
     CLocMgrBeam::ExtendToStems(r, tables);
 }
 
 // `r` absorbs `s`: the slope blended by the two lengths, then the stems `r` lacks.
 void Absorb(CLocBeamPage& r, const CLocBeamPage& s, const std::vector<CStemTable*>& tables) {
-    const int a = std::abs(r.x1 - r.x0);
-    const int b = std::abs(s.x1 - s.x0);
-    const double w = a <= 0 ? 0.0 : (b <= 0 ? 1.0 : static_cast<double>(a) / (a + b));
-    r.slope = (1 - w) * s.slope + w * r.slope;
+    r.BlendSlope(s);
     TakeStems(r, s, tables);
 }
 
-// A beamed stem end: where the stem ends and how many beams leave it on each side.
-struct TBeamedEnd {
-    int x = 0;  // the stem's centre
-    int y = 0;
-    int left = 0;
-    int right = 0;
-    double slope = 0;
-    int stem = 0;
-    int end = 0;
-    int thickness = 0;
-};
+// A side that the seeded end gives one beam keeps the stack of beams the stem's own end search counted there, with
+// the row of its outermost beam: the hand-over reads the note's beams from the ends.
+void KeepStackedBeams(TStemEnd& seeded, const TStemEnd& counted) {
+    if (seeded.leftBeams == 1 && counted.leftBeams > 1) {
+        seeded.leftBeams = counted.leftBeams;
+        seeded.yLeft = counted.yLeft;
+    }
+    if (seeded.rightBeams == 1 && counted.rightBeams > 1) {
+        seeded.rightBeams = counted.rightBeams;
+        seeded.yRight = counted.yRight;
+    }
+}
 
-std::vector<TBeamedEnd> BeamedEnds(CStemTable& table) {
-    std::vector<TBeamedEnd> ends;
-    for (int j = 0; j < table.Count(); ++j) {
-        const CLocStem& stem = table.GetStem(j);
-        if (!stem.Valid)
+// The beam lines of `stem` where its end search counted beams: a side with beams that the traced line does not
+// reach past the stem reaches a third of the stave height past it along the line, and an end without a traced line gets
+// one from the end's row and slope, the stave's beam thick. False when the stem has no beam line after all.
+bool LinesFromEnds(CLocStem& stem, const CStaveParams& params) {
+    const int reach = params.staveHeight / 3;
+    const int thickness = std::max(1, params.beamThickness);
+    const int centre = (stem.StemRect.left + stem.StemRect.right) / 2;
+    bool any = false;
+    for (std::size_t e = 0; e < 2; ++e) {
+        const TStemEnd& end = stem.Ends[e];
+        TBeamLine& line = stem.BeamLines[e];
+        if (!line.found && end.Beams() > 0) {
+            // The end's row is the outer edge: the top of the beams at the top end, their bottom at the bottom end.
+            const int top = e == 0 ? end.y : end.y - thickness + 1;
+            line.found = 1;
+            line.x0 = line.x1 = centre;
+            line.y0 = line.y1 = top;
+            line.thickness = thickness;
+            line.count = end.Beams();
+            line.slope = end.slope;
+        }
+        if (!line.found)
             continue;
-        for (int e = 0; e < 2; ++e) {
-            const TStemEnd& end = stem.Ends[static_cast<std::size_t>(e)];
-            if (end.Beams() <= 0)
-                continue;
-            // The thickness of the beam line fitted at the end; a beam too short for a fit has the stave's.
-            const TBeamLine& line = stem.BeamLines[static_cast<std::size_t>(e)];
-            const int thickness = line.found ? line.thickness : table.Params().beamThickness;
-            ends.push_back(
-                {StemCentre(stem), end.y, end.leftBeams, end.rightBeams, end.slope, j, e, std::max(1, thickness)});
+        any = true;
+        // A trace too short for a slope of its own keeps 0; the end search saw one.
+        if (std::abs(line.x1 - line.x0) < 16 && end.Beams() > 0)
+            line.slope = end.slope;
+        if (end.leftBeams > 0 && line.x0 >= StemLeft(stem)) {
+            const int x = StemLeft(stem) - reach;
+            line.y0 = LineYAtFrom(x, line.x0, line.y0, line.slope);
+            line.x0 = x;
+        }
+        if (end.rightBeams > 0 && line.x1 <= StemRight(stem)) {
+            const int x = StemRight(stem) + reach;
+            line.y1 = LineYAtFrom(x, line.x1, line.y1, line.slope);
+            line.x1 = x;
         }
     }
-    std::stable_sort(ends.begin(), ends.end(), [](const TBeamedEnd& a, const TBeamedEnd& b) { return a.x < b.x; });
-    return ends;
-}
-
-// The beam piece between two stem ends, `left` with beams on its right, `right` with beams on its left.
-CLocBeamPage Piece(int stave, const TBeamedEnd& left, const TBeamedEnd& right) {
-    CLocBeamPage piece;
-    piece.x0 = left.x;
-    piece.y0 = left.y;
-    piece.x1 = right.x;
-    piece.y1 = right.y;
-    piece.slope = static_cast<double>(right.y - left.y) / (right.x - left.x);
-    piece.thickness = std::max(left.thickness, right.thickness);
-    piece.lines = std::max({left.left, left.right, right.left, right.right});
-    piece.AddStemRef({stave, left.stem, left.end});
-    piece.AddStemRef({stave, right.stem, right.end});
-    return piece;
-}
-
-// The beam pieces of one stave: from every beamed end, the nearest end it faces whose end lies where the slopes
-// seen at both ends lead, looked for to the right and to the left alike.
-void TracePieces(int stave, CStemTable& table, std::vector<CLocBeamPage>& pieces) {
-    const int height = std::max(4, table.Params().staveHeight);
-    const int tolerance = std::max(2, height / 6);
-    const int reach = 3 * height;  // the widest gap between two stems of one beam
-    const std::vector<TBeamedEnd> ends = BeamedEnds(table);
-    auto meets = [&](const TBeamedEnd& left, const TBeamedEnd& right) {
-        const int dx = right.x - left.x;
-        if (left.right <= 0 || right.left <= 0 || left.stem == right.stem || dx <= 0 || dx > reach)
-            return false;
-        return std::abs(left.y + 0.5 * (left.slope + right.slope) * dx - right.y) <= tolerance;
-    };
-    const int n = static_cast<int>(ends.size());
-    for (int i = 0; i < n; ++i) {
-        const TBeamedEnd& end = ends[static_cast<std::size_t>(i)];
-        for (int k = i + 1; k < n && ends[static_cast<std::size_t>(k)].x - end.x <= reach; ++k) {
-            if (meets(end, ends[static_cast<std::size_t>(k)])) {
-                pieces.push_back(Piece(stave, end, ends[static_cast<std::size_t>(k)]));
-                break;
-            }
-        }
-        for (int k = i - 1; k >= 0 && end.x - ends[static_cast<std::size_t>(k)].x <= reach; --k) {
-            if (meets(ends[static_cast<std::size_t>(k)], end)) {
-                pieces.push_back(Piece(stave, ends[static_cast<std::size_t>(k)], end));
-                break;
-            }
-        }
-    }
+    return any;
 }
 
 }  // namespace
 
-bool CLocMgrBeam::IsPartOfBeam(const CLocBeamPage& a, const CLocBeamPage& b, const std::vector<CStemTable*>& tables) {
+const CLocBeamPage& CLocMgrBeam::GetBeam(int i) const {
+    if (i < 0 || i >= GetCount())
+        throw CLocExc_BadNum(i);
+    return m_beams[static_cast<std::size_t>(i)];
+}
+
+int CLocMgrBeam::GetStemCount(int i) const {
+    return i < 0 || i >= GetCount() ? -1 : m_beams[static_cast<std::size_t>(i)].stemCount;
+}
+
+int CLocMgrBeam::GetMajority(int i, int& stave, int& side) const {
+    if (i < 0 || i >= GetCount())
+        return -1;
+    m_beams[static_cast<std::size_t>(i)].GetMajority(stave, side);
+    return i;
+}
+
+int CLocMgrBeam::GetBegin(int i, int& x, int& y) const {
+    if (i < 0 || i >= GetCount())
+        return -1;
+    x = m_beams[static_cast<std::size_t>(i)].x0;
+    y = m_beams[static_cast<std::size_t>(i)].y0;
+    return 0;
+}
+
+int CLocMgrBeam::GetEnd(int i, int& x, int& y) const {
+    if (i < 0 || i >= GetCount())
+        return -1;
+    x = m_beams[static_cast<std::size_t>(i)].x1;
+    y = m_beams[static_cast<std::size_t>(i)].y1;
+    return 0;
+}
+
+const CStaveParams& CLocMgrBeam::GetStaveParams(int i, const std::vector<CStemTable*>& tables) const {
+    int stave = 0;
+    if (i >= 0 && i < GetCount() && m_beams[static_cast<std::size_t>(i)].stemCount > 0)
+        stave = m_beams[static_cast<std::size_t>(i)].stems[0].stave;
+    return TableOf(tables, stave).Params();
+}
+
+void CLocMgrBeam::RemoveBeam(int i) {
+    m_beams.erase(m_beams.begin() + i);
+}
+
+int CLocMgrBeam::Reposition(int i) {
+    auto at = [&](int k) -> CLocBeamPage& { return m_beams[static_cast<std::size_t>(k)]; };
+    const int start = i;
+    while (i > 0 && at(i).x0 < at(i - 1).x0) {
+        std::swap(at(i), at(i - 1));
+        --i;
+    }
+    if (i == start)
+        while (i + 1 < GetCount() && at(i + 1).x0 < at(i).x0) {
+            std::swap(at(i), at(i + 1));
+            ++i;
+        }
+    return i;
+}
+
+int CLocMgrBeam::AddBeamPage(const TBeamLine& line, int stave, int stem, int end) {
+    CLocBeamPage page;
+    page.CopyLine(line);
+    if (m_localizer) {
+        const std::pair<int, int> links = m_localizer->GetStavePair(stave);
+        page.crossStave = links.first;
+        page.secondLink = links.second;
+    }
+    page.AddStemRef(stave, stem, end);
+    m_beams.push_back(page);
+    return Reposition(GetCount() - 1);
+}
+
+void CLocMgrBeam::Sort(const std::vector<CStemTable*>& tables, const CRleImage& image) {
+    RemoveAll();
+    const int staves = WalkedStaves(tables);
+    for (int s = 0; s < staves; ++s) {
+        CStemTable& table = *tables[static_cast<std::size_t>(s)];
+        for (int j = 0; j < table.Count(); ++j) {
+            const CLocStem& stem = table.GetStem(j);
+            // The edge trace finds no line, or too short a one, in a close stack of short beams or between
+            // stems close together; the beams the stem's end search counted stand in for it.
+            CLocStem counted = stem;
+            if (LinesFromEnds(counted, table.Params()))
+                CollectStemBeams(counted, table.Params(), s, j, image);
+        }
+    }
+    if (m_beams.empty())
+        return;
+    AttachStems(tables, image);
+    MergeJoined(tables, image);
+    ClipToStems(tables);
+    RemoveWeak(tables);
+    UnifyThickness(tables);
+    RecountBeamLines(tables);
+    CheckStemEnds(tables);
+}
+
+void CLocMgrBeam::CollectStemBeams(const CLocStem& stem, const CStaveParams& params, int stave, int index,
+                                   const CRleImage& image) {
+    const int h = params.staveHeight;
+    try {
+        for (int e = 0; e < 2; ++e) {
+            if (!stem.BeamLines[static_cast<std::size_t>(e)].found)
+                continue;
+            const TBeamLine& line = stem.GetBeamLine(e);
+            const int reach = std::min(image.Width() - 1, h / 6 + std::max(StemRight(stem), line.x1));
+            bool taken = false;
+            for (int i = 0; i < GetCount(); ++i) {
+                CLocBeamPage& record = m_beams[static_cast<std::size_t>(i)];
+                if (record.x0 > reach || record.HasStem(stave, index))
+                    break;
+                if (record.Join(line, h / 6, params, image) && record.AddStemRef(stave, index, e)) {
+                    Reposition(i);
+                    taken = true;
+                    break;
+                }
+            }
+            if (!taken)
+                AddBeamPage(line, stave, index, e);
+        }
+    } catch (const CLocExc&) {
+        // The rest of this stem's ends stay out; the records keep what they took.
+    }
+}
+
+void CLocMgrBeam::AttachStems(const std::vector<CStemTable*>& tables, const CRleImage& image) {
+    for (CLocBeamPage& record : m_beams)
+        record.previousStemCount = record.stemCount;
+    const int staves = WalkedStaves(tables);
+    for (int s = 0; s < staves; ++s) {
+        const CStemTable& table = *tables[static_cast<std::size_t>(s)];
+        const CStaveParams& params = table.Params();
+        const int tolerance = params.staveHeight / 4;
+        for (int k = 0; k < table.Count(); ++k) {
+            const CLocStem& stem = table.GetStem(k);
+            for (int i = 0; i < GetCount() && StemRight(stem) >= m_beams[static_cast<std::size_t>(i)].x0 - tolerance;
+                 ++i) {
+                CLocBeamPage& record = m_beams[static_cast<std::size_t>(i)];
+                int end = 0;
+                if (!record.HasStem(s, k) && record.MatchStem(stem.StemRect, tolerance, end, params, image))
+                    record.AddStemRef(s, k, end);
+            }
+        }
+    }
+}
+
+void CLocMgrBeam::MergeJoined(const std::vector<CStemTable*>& tables, const CRleImage& image) {
+    for (int i = 0; i < GetCount(); ++i) {
+        bool merged = true;
+        while (merged) {
+            merged = false;
+            CLocBeamPage& a = m_beams[static_cast<std::size_t>(i)];
+            const CStaveParams& params = GetStaveParams(i, tables);
+            const int tolerance = (3 * std::abs(a.thickness) + 1) / 2;
+            for (int j = i + 1; j < GetCount() && m_beams[static_cast<std::size_t>(j)].x0 < a.x1 + tolerance; ++j) {
+                const CLocBeamPage& b = m_beams[static_cast<std::size_t>(j)];
+                bool neighbours = false;
+                try {
+                    neighbours = AreNeighbours(a, b, tables);
+                } catch (const CLocExc_BadNum&) {
+                    // A stem reference out of its table joins nothing.
+                }
+                if (a.Join(b, tolerance, params, image) || neighbours) {
+                    a.MergeStems(b);
+                    RemoveBeam(j);
+                    merged = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void CLocMgrBeam::ClipToStems(const std::vector<CStemTable*>& tables) {
+    for (CLocBeamPage& record : m_beams) {
+        if (record.stemCount <= 0)
+            continue;
+        try {
+            int a = record.x1;
+            int b = record.x0;
+            for (int k = 0; k < record.stemCount; ++k) {
+                const CLocStem& stem = record.GetStem(k, tables);
+                a = std::min(a, StemLeft(stem));
+                b = std::max(b, StemRight(stem));
+            }
+            a = std::max(a, record.x0);
+            b = std::min(b, record.x1);
+            if (a != record.x0 || b != record.x1)
+                record.SetEnds(a, b);
+        } catch (const CLocExc_BadNum&) {
+            // That record keeps its ends.
+        }
+    }
+}
+
+void CLocMgrBeam::RemoveWeak(const std::vector<CStemTable*>& tables) {
+    for (int i = 0; i < GetCount();) {
+        const CLocBeamPage& record = m_beams[static_cast<std::size_t>(i)];
+        const int h = GetStaveParams(i, tables).staveHeight;
+        const int shortest = record.previousStemCount < 2 ? (h + 1) / 2 : (h + 2) / 3;
+        if (record.stemCount < 2 || record.x1 - record.x0 <= shortest)
+            RemoveBeam(i);
+        else
+            ++i;
+    }
+    for (int a = 0; a < GetCount();) {
+        bool removedA = false;
+        for (int i = a + 1; i < GetCount();) {
+            CLocBeamPage& first = m_beams[static_cast<std::size_t>(a)];
+            CLocBeamPage& other = m_beams[static_cast<std::size_t>(i)];
+            if (other.x0 - 2 * std::abs(other.thickness) >= first.x1)
+                break;
+            int flag = 0;
+            int shared = 0;
+            try {
+                shared = MergeSharing(first, other, flag, tables);
+            } catch (const CLocExc_BadNum&) {
+                shared = 0;
+            }
+            if (shared && flag == 1) {
+                RemoveBeam(a);
+                removedA = true;
+                break;
+            }
+            if (shared)
+                RemoveBeam(i);
+            else
+                ++i;
+        }
+        if (!removedA)
+            ++a;
+    }
+}
+
+void CLocMgrBeam::RecountBeamLines(const std::vector<CStemTable*>& tables) {
+    for (const CLocBeamPage& record : m_beams)
+        for (int k = 0; k < record.stemCount; ++k) {
+            const TBeamStemRef& ref = record.stems[static_cast<std::size_t>(k)];
+            try {
+                StemOfStave(tables, ref.stave, ref.stem)
+                    .NormaliseBeamCount(TableOf(tables, ref.stave).Params(), ref.end);
+            } catch (const CLocExc_BadNum&) {
+                // That reference is skipped.
+            }
+        }
+}
+
+void CLocMgrBeam::CheckStemEnds(const std::vector<CStemTable*>& tables) {
+    for (int i = 0; i < GetCount();) {
+        CLocBeamPage& record = m_beams[static_cast<std::size_t>(i)];
+        record.SortStemRefs();
+        record.UpdateSlope();
+        for (int j = 0; j < record.stemCount;) {
+            const TBeamStemRef ref = record.stems[static_cast<std::size_t>(j)];
+            bool keep = true;
+            try {
+                CLocStem& stem = StemOfStave(tables, ref.stave, ref.stem);
+                const int b = TableOf(tables, ref.stave).Params().beamThickness;
+                const int y = record.LineYAt((stem.StemRect.left + stem.StemRect.right) / 2);
+                const int d = (std::abs(record.thickness) + 2 * b + 1) / 3;
+                const TStemEnd counted = stem.Ends[ref.end == 0 ? 0U : 1U];
+                keep = stem.SeedStemEnd(y, record.x0, record.x1, d, record.slope, ref.end) != 0;
+                if (keep)
+                    KeepStackedBeams(stem.Ends[ref.end == 0 ? 0U : 1U], counted);
+            } catch (const CLocExc_BadNum&) {
+                keep = false;
+            }
+            if (keep)
+                ++j;
+            else
+                record.RemoveStemRef(j);
+        }
+        if (record.stemCount == 0)
+            RemoveBeam(i);
+        else
+            ++i;
+    }
+}
+
+void CLocMgrBeam::CountStemEndBeams(const std::vector<CStemTable*>& tables, const CRleImage& image) {
+    for (const CLocBeamPage& record : m_beams) {
+        try {
+            int stave = 0;
+            int side = 0;
+            record.GetMajority(stave, side);
+            for (int k = 0; k < record.stemCount; ++k) {
+                const TBeamStemRef& ref = record.stems[static_cast<std::size_t>(k)];
+                if (ref.end != side)
+                    StemOfStave(tables, ref.stave, ref.stem)
+                        .ExtendEndBeams(ref.end, image, TableOf(tables, ref.stave).Params());
+            }
+        } catch (const CLocExc&) {
+            // That record is skipped.
+        } catch (const CLocExc_BadNum&) {
+        }
+    }
+}
+
+void CLocMgrBeam::OnStemRemoved(int stave, int stem) {
+    for (int i = 0; i < GetCount();) {
+        CLocBeamPage& record = m_beams[static_cast<std::size_t>(i)];
+        for (int k = 0; k < record.stemCount;) {
+            TBeamStemRef& ref = record.stems[static_cast<std::size_t>(k)];
+            if (ref.stave == stave && ref.stem == stem) {
+                record.RemoveStemRef(k);
+                continue;
+            }
+            if (ref.stave == stave && ref.stem > stem)
+                --ref.stem;
+            ++k;
+        }
+        if (record.stemCount == 0)
+            RemoveBeam(i);
+        else
+            ++i;
+    }
+}
+
+void CLocMgrBeam::OnStemInserted(int stave, int stem, int flag) {
+    for (CLocBeamPage& record : m_beams)
+        for (int k = 0; k < record.stemCount; ++k) {
+            TBeamStemRef& ref = record.stems[static_cast<std::size_t>(k)];
+            if (ref.stave != stave)
+                continue;
+            if (ref.stem > stem || (ref.stem == stem && !(flag && ref.end == 0)))
+                ++ref.stem;
+        }
+}
+
+bool CLocMgrBeam::AreNeighbours(const CLocBeamPage& a, const CLocBeamPage& b, const std::vector<CStemTable*>& tables) {
     if (b.x0 < a.x0 || b.x1 > a.x1)
         return false;
-    const int t = a.thickness + b.thickness;
+    const int t = std::abs(a.thickness) + std::abs(b.thickness);
     if (std::max(b.y0, b.y1) + t < std::min(a.y0, a.y1) || std::max(a.y0, a.y1) + t < std::min(b.y0, b.y1))
         return false;
-    if (std::abs(a.LineAt(b.x0) - b.y0) > t || std::abs(a.LineAt(b.x1) - b.y1) > t)
+    if (std::abs(a.LineYAt(b.x0) - b.y0) > t || std::abs(a.LineYAt(b.x1) - b.y1) > t)
         return false;
     if (b.stemCount <= 0)
         return false;
@@ -193,27 +468,27 @@ bool CLocMgrBeam::IsPartOfBeam(const CLocBeamPage& a, const CLocBeamPage& b, con
     return false;
 }
 
-int CLocMgrBeam::MergeBeams(CLocBeamPage& q, CLocBeamPage& p, int& absorbed, const std::vector<CStemTable*>& tables) {
+int CLocMgrBeam::MergeSharing(CLocBeamPage& a, CLocBeamPage& b, int& flag, const std::vector<CStemTable*>& tables) {
     int shared = 0;
     bool atTop = false;  // a stem beamed at its top end: the heads lie below the beams
-    for (int k = 0; k < q.stemCount; ++k) {
-        const TBeamStemRef& ref = q.stems[static_cast<std::size_t>(k)];
-        shared += FindStemRef(p, ref, true) >= 0 ? 1 : 0;
+    for (int k = 0; k < a.stemCount; ++k) {
+        const TBeamStemRef& ref = a.stems[static_cast<std::size_t>(k)];
+        shared += b.HasStemEnd(ref.stave, ref.stem, ref.end);
         atTop = atTop || ref.end == 0;
     }
-    for (int k = 0; k < p.stemCount; ++k)
-        atTop = atTop || p.stems[static_cast<std::size_t>(k)].end == 0;
+    for (int k = 0; k < b.stemCount; ++k)
+        atTop = atTop || b.stems[static_cast<std::size_t>(k)].end == 0;
     if (shared == 0)
         return 0;
     // The beam farther from the heads goes into the one nearer them.
-    const int yp = p.LineAt(q.x0);
-    const bool qFar = atTop ? q.y0 < yp : yp < q.y0;
-    absorbed = qFar ? 1 : 0;
-    if (qFar) {
-        if (shared != q.stemCount)
-            Absorb(p, q, tables);
-    } else if (shared != p.stemCount) {
-        Absorb(q, p, tables);
+    const int yb = b.LineYAt(a.x0);
+    const bool aFar = atTop ? a.y0 < yb : yb < a.y0;
+    flag = aFar ? 1 : 0;
+    if (aFar) {
+        if (shared != a.stemCount)
+            Absorb(b, a, tables);
+    } else if (shared != b.stemCount) {
+        Absorb(a, b, tables);
     }
     return 1;
 }
@@ -229,19 +504,17 @@ void CLocMgrBeam::ExtendToStems(CLocBeamPage& beam, const std::vector<CStemTable
         b = k == 0 ? StemRight(stem) : std::max(b, StemRight(stem));
     }
     if (a < beam.x0) {
-        beam.y0 = beam.LineAt(a);
+        beam.y0 = beam.LineYAt(a);
         beam.x0 = a;
     }
     if (b > beam.x1) {
-        beam.y1 = beam.LineAt(b);
+        beam.y1 = beam.LineYAt(b);
         beam.x1 = b;
     }
 }
 
-void CLocMgrBeam::ShareBeamThickness(const std::vector<CStemTable*>& tables) {
-    std::size_t count = 0;
-    while (count < tables.size() && tables[count])
-        ++count;
+void CLocMgrBeam::UnifyThickness(const std::vector<CStemTable*>& tables) {
+    const std::size_t count = static_cast<std::size_t>(WalkedStaves(tables));
     if (count == 0)
         return;
     const int a = tables[0]->Params().staveHeight;
@@ -265,87 +538,101 @@ void CLocMgrBeam::ShareBeamThickness(const std::vector<CStemTable*>& tables) {
         tables[i]->Params().SeedWeighted(mean);
 }
 
-void CLocMgrBeam::Sort(const std::vector<CStemTable*>& tables) {
-    RemoveAll();
-    for (std::size_t stave = 0; stave < tables.size(); ++stave)
-        if (tables[stave] && tables[stave]->Count() > 0)
-            TracePieces(static_cast<int>(stave), *tables[stave], m_beams);
-    for (CLocBeamPage& piece : m_beams)
-        ExtendToStems(piece, tables);
-    auto byPlace = [](const CLocBeamPage& a, const CLocBeamPage& b) {
-        return a.stems[0].stave != b.stems[0].stave ? a.stems[0].stave < b.stems[0].stave : a.x0 < b.x0;
-    };
-    std::stable_sort(m_beams.begin(), m_beams.end(), byPlace);
-    // Every piece was traced from both its stems: one of each pair goes. A piece that lies along a longer one
-    // may hold a stem the longer one passed over (a stem whose beams on one side were missed): the longer one
-    // takes it, so no stem of a beam is lost with the piece.
-    for (std::size_t i = 0; i < m_beams.size(); ++i) {
-        for (std::size_t j = 0; j < m_beams.size();) {
-            if (j != i && m_beams[j].stems[0].stave == m_beams[i].stems[0].stave &&
-                IsPartOfBeam(m_beams[i], m_beams[j], tables)) {
-                TakeStems(m_beams[i], m_beams[j], tables);
-                m_beams.erase(m_beams.begin() + static_cast<std::ptrdiff_t>(j));
-                if (j < i)
-                    --i;
-            } else {
-                ++j;
-            }
-        }
-    }
-    // Pieces sharing a stem are one beam. A merge can make a beam share stems with one passed over, so the
-    // pass repeats until nothing merges.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (std::size_t i = 0; i < m_beams.size(); ++i) {
-            for (std::size_t j = i + 1; j < m_beams.size();) {
-                int absorbed = 0;
-                if (m_beams[j].x0 <= m_beams[i].x1 && m_beams[i].x0 <= m_beams[j].x1 &&
-                    MergeBeams(m_beams[i], m_beams[j], absorbed, tables) == 1) {
-                    if (absorbed == 1)
-                        std::swap(m_beams[i], m_beams[j]);
-                    m_beams.erase(m_beams.begin() + static_cast<std::ptrdiff_t>(j));
-                    merged = true;
-                } else {
-                    ++j;
-                }
-            }
-        }
-    }
-    for (CLocBeamPage& beam : m_beams) {
-        // The hand-over links the stems left to right.
-        std::sort(beam.stems.begin(), beam.stems.begin() + beam.stemCount,
-                  [&](const TBeamStemRef& a, const TBeamStemRef& b) {
-                      return StemLeft(StemOf(tables, a)) < StemLeft(StemOf(tables, b));
-                  });
-        TableOf(tables, beam.stems[0].stave).Params().AddWeighted(beam.thickness, beam.lines);
-    }
-    std::stable_sort(m_beams.begin(), m_beams.end(), byPlace);
-    ShareBeamThickness(tables);
-}
-
 void CLocMgrBeam::StavePass(ISymbolHandOver& builder, int cursor, const std::vector<CStemTable*>& tables) {
-    for (const CLocBeamPage& beam : m_beams) {
-        const int stave = beam.stems[0].stave;
-        if (stave < 0 || static_cast<std::size_t>(stave) >= tables.size() || !tables[static_cast<std::size_t>(stave)])
-            continue;
+    for (int i = 0; i < GetCount();) {
+        CLocBeamPage& beam = m_beams[static_cast<std::size_t>(i)];
+        int stave = 0;
+        int side = 0;
+        beam.GetMajority(stave, side);
         if (!builder.SelectStave(cursor, stave))
             return;  // the builder has no such stave: no later beam can be placed either
+        // Stems that lost every beam at both ends leave the beam.
+        for (int k = 0; k < beam.stemCount;) {
+            bool beamed = false;
+            try {
+                const CLocStem& stem = beam.GetStem(k, tables);
+                for (const TStemEnd& end : stem.Ends)
+                    beamed = beamed || end.leftBeams > 0 || end.rightBeams > 0;
+            } catch (const CLocExc_BadNum&) {
+                beamed = false;
+            }
+            if (beamed)
+                ++k;
+            else
+                beam.RemoveStemRef(k);
+        }
+        if (beam.stemCount < 2) {
+            for (int k = 0; k < beam.stemCount; ++k) {
+                try {
+                    beam.GetStem(k, tables).ClearStemEnd(beam.stems[static_cast<std::size_t>(k)].end);
+                } catch (const CLocExc_BadNum&) {
+                    // Nothing to clear.
+                }
+            }
+            RemoveBeam(i);
+            continue;
+        }
+        ++i;
         const int handle = builder.AddBeam(cursor, beam.y0, beam.y1);
         if (handle < 0)
             continue;
-        CStemTable& table = *tables[static_cast<std::size_t>(stave)];
-        for (int k = 0; k < beam.stemCount; ++k) {
-            const TBeamStemRef& ref = beam.stems[static_cast<std::size_t>(k)];
+        // The hand-over links the stems left to right.
+        std::vector<TBeamStemRef> order(beam.stems.begin(), beam.stems.begin() + beam.stemCount);
+        std::stable_sort(order.begin(), order.end(), [&](const TBeamStemRef& a, const TBeamStemRef& b) {
             try {
-                CLocStem& stem = table.GetStem(ref.stem);
+                return StemLeft(StemOf(tables, a)) < StemLeft(StemOf(tables, b));
+            } catch (const CLocExc_BadNum&) {
+                return false;
+            }
+        });
+        for (const TBeamStemRef& ref : order) {
+            try {
+                CLocStem& stem = StemOfStave(tables, ref.stave, ref.stem);
                 if (stem.HandedOver || !stem.Valid)
                     continue;
-                const int event = HandOverStem(stem, builder, cursor, 0, ref.end);
+                const int event = HandOverStem(stem, builder, cursor, ref.stave - stave, ref.end);
                 if (event >= 0)
                     builder.SetStemBeam(cursor, event, handle);
             } catch (const CLocExc&) {
                 // That stem stays unhanded; the plain stem hand-over tries it again.
+            } catch (const CLocExc_BadNum&) {
             }
+        }
+    }
+}
+
+void CLocMgrBeam::CollectRects(CSpanMask& mask, const std::vector<CStemTable*>& tables) const {
+    for (const CLocBeamPage& beam : m_beams) {
+        if (beam.stemCount <= 0)
+            continue;
+        try {
+            std::vector<TBeamStemRef> order(beam.stems.begin(), beam.stems.begin() + beam.stemCount);
+            // Selection by left edge; the stave of the last reference fetched gives the margin.
+            int lastStave = order[0].stave;
+            for (std::size_t p = 0; p + 1 < order.size(); ++p) {
+                std::size_t best = p;
+                for (std::size_t q = p + 1; q < order.size(); ++q) {
+                    lastStave = order[q].stave;
+                    if (StemLeft(StemOf(tables, order[q])) < StemLeft(StemOf(tables, order[best])))
+                        best = q;
+                }
+                std::swap(order[p], order[best]);
+            }
+            const int g = TableOf(tables, lastStave).Params().beamThickness / 3;
+            for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+                const CLocStem& a = StemOf(tables, order[k]);
+                const CLocStem& b = StemOf(tables, order[k + 1]);
+                int xa = 0;
+                int ta = 0;
+                int ba = 0;
+                int xb = 0;
+                int tb = 0;
+                int bb = 0;
+                if (a.GetEndBeamSpan(order[k].end, 1, xa, ta, ba) && b.GetEndBeamSpan(order[k + 1].end, 0, xb, tb, bb))
+                    mask.AddQuad(xa, ta - g, ba + g, xb, tb - g, bb + g);
+            }
+        } catch (const CLocExc_BadNum&) {
+            // That record is skipped.
         }
     }
 }

@@ -60,6 +60,18 @@ std::pair<int, int>& CPageLocalizer::GetStavePair(int stave) {
     return m_stavePairs[static_cast<std::size_t>(stave)];
 }
 
+const std::pair<int, int>& CPageLocalizer::GetStavePair(int stave) const {
+    if (!SlotInRange(stave))
+        throw CLocExc_BadNumStave(stave);
+    return m_stavePairs[static_cast<std::size_t>(stave)];
+}
+
+CLocStem& CPageLocalizer::GetStemOfStave(int stave, int stem) const {
+    if (!SlotInRange(stave) || !m_stemTables[static_cast<std::size_t>(stave)])
+        throw CLocExc_BadNumStave(stave);
+    return m_stemTables[static_cast<std::size_t>(stave)]->GetStem(stem);
+}
+
 int CPageLocalizer::CountStemTables() const {
     int n = 0;
     while (n < kStemTableSlots && m_stemTables[static_cast<std::size_t>(n)])
@@ -131,7 +143,8 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         kept += table->Count();
     }
     const std::vector<CStemTable*> tables = StemTables();
-    m_beams.Sort(tables);
+    m_beams.Sort(tables, image);
+    m_beams.CountStemEndBeams(tables, image);
     m_beams.AlignStemDirections(tables);
     return kept;
 }

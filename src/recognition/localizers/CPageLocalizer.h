@@ -58,6 +58,10 @@ public:
     CStemTable& GetStemTable(int stave);
     // The stave's pair of link flags; throws CLocExc_BadNumStave outside 0 .. 63.
     std::pair<int, int>& GetStavePair(int stave);
+    const std::pair<int, int>& GetStavePair(int stave) const;
+    // Stem `stem` of stave `stave`; throws CLocExc_BadNumStave for a stave without a table and CLocExc_BadNumStem
+    // for a stem outside it.
+    CLocStem& GetStemOfStave(int stave, int stem) const;
     // Leading stave indexes, from 0, that have a table.
     int CountStemTables() const;
     // Tables made on this page.
@@ -201,7 +205,7 @@ private:
     CDynamicFFFF m_ffff{*this};
     CDynamicSF m_sforzato{*this};
     CDynamicSFZ m_sforzando{*this};
-    CLocMgrBeam m_beams;
+    CLocMgrBeam m_beams{*this};
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;

@@ -60,7 +60,7 @@ int StemFermata(unsigned markFlags) {
 
 int HandOverStem(CLocStem& stem, ISymbolHandOver& builder, int cursor, int staffSide, int end) {
     const int kind = StemDurationKind(stem, end);
-    stem.OrderNotes();
+    stem.SortNoteHeads();
     int x = stem.StemRect.left - 1;
     for (int k = 0; k < stem.NoteCount; ++k)
         x = std::min(x, stem.GetNote(stem.NoteOrderAt(k)).head.left);

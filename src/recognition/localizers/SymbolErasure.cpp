@@ -4,6 +4,7 @@
 #include "recognition/localizers/CPageLocalizer.h"
 
 #include "imaging/RasterImage.h"
+#include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/CLocMgr.h"
@@ -77,7 +78,7 @@ void CLocMgrBeam::EraseFromImage(CEraseMask& mask, const std::vector<CStemTable*
             e.right = stem.StemRect.right;
             e.inward = ref.end == 0 ? 1 : -1;
             e.y = ref.end == 0 ? stem.StemRect.top : stem.StemRect.bottom - 1;
-            e.lines = std::max({1, end.Beams(), beam.lines});
+            e.lines = std::max({1, end.Beams(), beam.count});
             e.spacing = spacing;
             e.pitch = end.Beams() > 1 && end.step != 0 ? std::abs(end.step) : (3 * spacing) / 4;
             ends.push_back(e);
@@ -126,6 +127,31 @@ void CPageLocalizer::EraseLocatedSymbols(RasterImage& page, CRleImage& runs, con
                               &m_forte,     &m_fortissimo, &m_sforzato,  &m_sforzando};
     for (CLocMgr* manager : after)
         manager->EraseFromImage(m_eraseMask);
+    m_eraseMask.RedrawLines();
+    m_eraseMask.RebuildRle();
+    // With the neighbouring notes gone, accidentals they hid can be seen: a second search for the heads without
+    // one, and what it finds is erased too.
+    int found = 0;
+    for (int s = 0; s < tables; ++s) {
+        CStemTable& table = *m_stemTables[static_cast<std::size_t>(s)];
+        for (int i = 0; i < table.Count(); ++i) {
+            try {
+                CLocStem& stem = table.GetStem(i);
+                stem.SortNoteHeads();
+                found += stem.RecheckNoteHeads(runs, table.Params(), 1);
+            } catch (const CLocExc&) {
+                // That stem keeps what it had.
+            }
+        }
+    }
+    if (found <= 0)
+        return;
+    for (int s = 0; s < tables; ++s) {
+        CStemTable& table = *m_stemTables[static_cast<std::size_t>(s)];
+        table.SeparateTouchingStems(runs);
+        for (int i = 0; i < table.Count(); ++i)
+            table.GetStem(i).Erase(m_eraseMask, 1, table.Params());
+    }
     m_eraseMask.RedrawLines();
     m_eraseMask.RebuildRle();
 }

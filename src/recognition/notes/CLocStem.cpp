@@ -110,7 +110,7 @@ void CLocStem::RemoveSide(int side) {
     UpdateBounds(false);
 }
 
-void CLocStem::OrderNotes() {
+void CLocStem::SortNoteHeads() {
     LeftCount = 0;
     for (int i = 0; i < NoteCount; ++i)
         LeftCount += m_notes[static_cast<std::size_t>(i)].onLeft ? 1 : 0;

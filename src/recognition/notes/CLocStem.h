@@ -180,7 +180,7 @@ public:
     // Removes every head on the left (0) or the right (1); nothing when that side has none.
     void RemoveSide(int side);
     // Recounts the sides and orders the heads top first (right before left at one position).
-    void OrderNotes();
+    void SortNoteHeads();
     void ComputeNoteRects();
     void UpdateBounds(bool recompute);
     void DecideDirection();
@@ -193,6 +193,10 @@ public:
     // The accidental in front of every head (StemAccidentals.cpp): each head found to have one takes its code,
     // its rectangle and `pass`, and the bounds grow by it on the left, top and bottom. The number of heads marked.
     int FindAccidentals(const CRleImage& image, const CStaveParams& params, int pass);
+    // The accidental search again, on the page with the located symbols erased, for the heads that have none:
+    // ink of neighbouring notes no longer hides one. Those found take `pass`. Returns the heads that took one
+    // (StemAccidentals.cpp).
+    int RecheckNoteHeads(const CRleImage& image, const CStaveParams& params, int pass);
     // Places the candidate head windows beside the stem, one per line and space of the lines found beside it
     // (HeadWindows.cpp), left side first, and sets LedgerCount and LedgerRect; returns the window count.
     int PlaceHeadWindows(const CRleImage& image, const CStaveParams& params);
@@ -321,7 +325,7 @@ public:
     // Defined in StemPixels.cpp.
     void Erase(CEraseMask& mask, int mode, const CStaveParams& params) const;
 
-    // The heads in order after OrderNotes: index into Notes, -1 past the heads.
+    // The heads in order after SortNoteHeads: index into Notes, -1 past the heads.
     int NoteOrderAt(int k) const { return m_noteOrder[static_cast<std::size_t>(k)]; }
 
     int Valid = 0;
@@ -351,6 +355,8 @@ public:
     int HandedOver = 0;
 
 private:
+    // The accidental search of FindAccidentals over every head, or with `bareOnly` over the heads without one.
+    int SearchAccidentals(const CRleImage& image, const CStaveParams& params, int pass, bool bareOnly);
     int FindHeads(const CRleImage& image, CStaveParams& params);
     void CleanHeads(const CStaveParams& params);
     void FindDots(const CRleImage& image, const CStaveParams& params);

@@ -184,4 +184,26 @@ bool CStemTable::HasMarkContaining(const TRect32& rect) const {
     return false;
 }
 
+void CStemTable::SeparateTouchingStems(const CRleImage& image) {
+    const int h = m_params.staveHeight;
+    for (int i = 0; i < m_count; ++i) {
+        CLocStem& q = GetStem(i);
+        try {
+            for (int j = i + 1; j < m_count; ++j) {
+                CLocStem& r = GetStem(j);
+                if (r.BoundsRect.right < q.BoundsRect.left - h)
+                    break;
+                const TRect32 meet{std::max(q.BoundsRect.left, r.BoundsRect.left),
+                                   std::max(q.BoundsRect.top, r.BoundsRect.top),
+                                   std::min(q.BoundsRect.right, r.BoundsRect.right),
+                                   std::min(q.BoundsRect.bottom, r.BoundsRect.bottom)};
+                if (!IsRectEmpty32(meet))
+                    q.SeparateFrom(r, image, m_params);
+            }
+        } catch (const CLocExc&) {
+            // The next stem goes on.
+        }
+    }
+}
+
 }  // namespace corv

@@ -79,6 +79,9 @@ public:
     // name leaving the table; a pair that stays clears the accidentals lying on each other. A CLocExc settles
     // nothing for that pair. Returns the stems removed.
     int ResolveStemPairs(const CRleImage& image);
+    // Every stem whose bounds meet those of a later stem within a stave height to its left is separated from it
+    // (CLocStem::SeparateFrom); a stem whose separation throws goes on with the next.
+    void SeparateTouchingStems(const CRleImage& image);
     // True as soon as a stem, in slot order, has a fermata both corners of `rect` lie at (CLocStem::IsNearEndMark):
     // the rectangle is part of that fermata.
     bool HasMarkContaining(const TRect32& rect) const;

@@ -323,7 +323,7 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
         CleanHeads(params);
         ComputeNoteRects();
     }
-    OrderNotes();
+    SortNoteHeads();
     return NoteCount;
 }
 
@@ -559,7 +559,7 @@ int CLocStem::SeparateFrom(CLocStem& other, const CRleImage& image, const CStave
             const THeadWindow& w = stem.Windows[static_cast<std::size_t>(wa >= 0 ? wa : wb)];
             n.position = w.position;
             n.head = shiftedHead[wa >= 0 ? 0U : 1U];
-            stem.OrderNotes();
+            stem.SortNoteHeads();
             stem.UpdateBounds(true);
             ++moved;
         }

@@ -12,6 +12,14 @@
 namespace corv {
 
 int CLocStem::FindAccidentals(const CRleImage& image, const CStaveParams& params, int pass) {
+    return SearchAccidentals(image, params, pass, false);
+}
+
+int CLocStem::RecheckNoteHeads(const CRleImage& image, const CStaveParams& params, int pass) {
+    return SearchAccidentals(image, params, pass, true);
+}
+
+int CLocStem::SearchAccidentals(const CRleImage& image, const CStaveParams& params, int pass, bool bareOnly) {
     if (params.entry == nullptr || NoteCount <= 0)
         return 0;
     std::array<TRleRect, kNotes> heads{};
@@ -23,7 +31,7 @@ int CLocStem::FindAccidentals(const CRleImage& image, const CStaveParams& params
         if (i < 0)
             break;
         const TStemNote& n = GetNote(i);
-        if (!n.used)
+        if (!n.used || (bareOnly && n.accidentalKind >= 0))
             continue;
         // A head right of the stem has the stem in front of it: the search ends at the stem.
         const int left = n.onLeft ? n.head.left : StemRect.left;

@@ -42,7 +42,7 @@ void CLocStem::RemoveNotes(const std::array<bool, kNotes>& drops) {
     for (int i = NoteCount - 1; i >= 0; --i)
         if (drops[static_cast<std::size_t>(i)])
             DropEntry(i);
-    OrderNotes();
+    SortNoteHeads();
     if (NoteCount > 0) {
         HasFilledHead = 0;
         for (int i = 0; i < NoteCount; ++i)
@@ -172,7 +172,7 @@ int CLocStem::PruneHeadChain(const std::array<int, kNotes>* marks) {
             return 0;
         drops[0] = true;
     } else {
-        OrderNotes();
+        SortNoteHeads();
         int last = -1;
         for (int k = 0; k < NoteCount; ++k) {
             // From the head end: the lowest head first on an up stem, the highest on a down stem.

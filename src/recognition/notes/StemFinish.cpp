@@ -163,7 +163,7 @@ int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bo
     if (filled > 0 && filled < NoteCount)
         RemoveNotesOfKind(1);
 
-    OrderNotes();
+    SortNoteHeads();
     const bool up = Direction == 0;
     const TStemNote& topHead = GetNote(NoteOrderAt(0));
     const TStemNote& bottomHead = GetNote(NoteOrderAt(NoteCount - 1));
@@ -199,7 +199,7 @@ int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bo
         }
         if (removed) {
             UpdateBounds(true);
-            OrderNotes();
+            SortNoteHeads();
         }
     }
 
@@ -321,7 +321,7 @@ void CLocStem::AssignCrossStaffPositions(const CLocStem& other, const CStavePara
     const int bottomLine = topLine + otherParams.staveHeight;
     const int hint = fromTop ? -1 : 1;
     const int step = std::max(1, (otherParams.staveHeight + 4) / 8);
-    OrderNotes();
+    SortNoteHeads();
     // The head farthest into the other stave's direction is visited last and stays: a stem keeps one head on its
     // own stave.
     for (int v = 0; v + 1 < NoteCount; ++v) {

@@ -157,7 +157,7 @@ void CLocStem::MoveNotesTo(const CStaveParams& ownParams, CLocStem& other, const
     if (static_cast<int>(heads.size()) > kSearchNotes)
         throw CLocExc_NoEmptyNote();
     if (moved) {
-        // The head table keeps the left heads first, each side from the highest position down (OrderNotes).
+        // The head table keeps the left heads first, each side from the highest position down (SortNoteHeads).
         std::stable_sort(heads.begin(), heads.end(), [](const TStemNote& a, const TStemNote& b) {
             return a.onLeft != b.onLeft ? a.onLeft > b.onLeft : a.position > b.position;
         });
@@ -174,7 +174,7 @@ void CLocStem::MoveNotesTo(const CStaveParams& ownParams, CLocStem& other, const
         }
         other.StemRect.top = std::min(other.StemRect.top, StemRect.top);
         other.StemRect.bottom = std::max(other.StemRect.bottom, StemRect.bottom);
-        other.OrderNotes();
+        other.SortNoteHeads();
         other.UpdateBounds(true);
         other.DecideDirection();
         other.TallyDots();

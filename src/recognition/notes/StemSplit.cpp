@@ -57,7 +57,7 @@ void CLocStem::MoveToLower(CLocStem& lower, const std::array<bool, kNotes>& move
     Direction = 0;
     lower.Direction = 1;
     for (CLocStem* stem : {this, &lower}) {
-        stem->OrderNotes();
+        stem->SortNoteHeads();
         stem->UpdateBounds(true);
     }
 }

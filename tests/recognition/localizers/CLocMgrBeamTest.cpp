@@ -4,7 +4,10 @@
 #include "recognition/localizers/CLocMgrBeam.h"
 
 #include "CRecordingHandOver.h"
+#include "TestPages.h"
 #include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CSpanMask.h"
 #include "recognition/notes/CStemTable.h"
 
 #include <gtest/gtest.h>
@@ -48,86 +51,194 @@ CStemTable Table(std::vector<CLocStem> stems) {
     return table;
 }
 
-// The beams as "stave:stem,stem,...", stems by their left edge.
+// The beams as "stave:stem,stem,...", stems by their left edge in the beam's order.
 std::vector<std::string> Groups(const CLocMgrBeam& beams, const std::vector<CStemTable*>& tables) {
     std::vector<std::string> out;
     for (int i = 0; i < beams.GetCount(); ++i) {
         const CLocBeamPage& b = beams.GetBeam(i);
-        std::string text = std::to_string(b.stems[0].stave) + ":";
+        std::vector<int> lefts;
         for (int k = 0; k < b.stemCount; ++k) {
             const TBeamStemRef& ref = b.stems[static_cast<std::size_t>(k)];
-            const CStemTable& table = *tables[static_cast<std::size_t>(ref.stave)];
-            text += (k ? "," : "") + std::to_string(table.GetStem(ref.stem).StemRect.left);
+            lefts.push_back(tables[static_cast<std::size_t>(ref.stave)]->GetStem(ref.stem).StemRect.left);
         }
+        std::sort(lefts.begin(), lefts.end());
+        std::string text = std::to_string(b.stems[0].stave) + ":";
+        for (std::size_t k = 0; k < lefts.size(); ++k)
+            text += (k ? "," : "") + std::to_string(lefts[k]);
         out.push_back(text);
     }
     return out;
 }
 
-TEST(CLocMgrBeamTest, BeamedEndsThatFaceEachOtherOnOneLineJoin) {
+// A page of drawn beams and the down stems that hang over them: each stem runs from 60 rows above the beam's
+// top edge to its bottom edge. A stem's own search found the beam line when it is `traced`; it then spans the
+// beam as drawn.
+struct TBeamSheet {
+    struct TBeam {
+        int x0, x1, y;  // the top edge at x0
+        double slope;
+        std::vector<int> stems;  // left edges
+        std::vector<bool> traced;
+        int thickness = 8;
+    };
+    explicit TBeamSheet(const std::vector<TBeam>& beams) {
+        params.image = &bitmap.desc;
+        std::vector<CLocStem> stems;
+        for (const TBeam& b : beams) {
+            auto top = [&](int x) { return b.y + static_cast<int>((x - b.x0) * b.slope + 0.5); };
+            for (int x = b.x0; x <= b.x1; ++x)
+                bitmap.Fill(x, top(x), x + 1, top(x) + b.thickness);
+            for (std::size_t k = 0; k < b.stems.size(); ++k) {
+                const int x = b.stems[k];
+                const int bottom = top(x + 1) + b.thickness - 1;
+                bitmap.Fill(x, bottom - 60, x + 3, bottom + 1);
+                CLocStem stem = BeamedStem(x, bottom, k > 0 ? 1 : 0, k + 1 < b.stems.size() ? 1 : 0, b.slope);
+                TBeamLine& line = stem.BeamLines[1];
+                line.found = k < b.traced.size() && b.traced[k] ? 1 : 0;
+                if (!line.found)
+                    stem.Ends[1].leftBeams = stem.Ends[1].rightBeams = 0;  // nor did its end search count any
+                line.x0 = b.x0;
+                line.y0 = b.y;
+                line.x1 = b.x1;
+                line.y1 = top(b.x1);
+                line.thickness = b.thickness;
+                line.count = 1;
+                line.slope = b.slope;
+                stems.push_back(stem);
+            }
+        }
+        table = Table(stems);
+        table.Params().image = &bitmap.desc;
+        table.Params().beamThickness = 8;
+        image = test::BuildImage(bitmap);
+        tables = {&table};
+    }
+    test::CTestBitmap bitmap{900, 500};
+    CStaveParams params;
+    CStemTable table;
+    CRleImage image;
+    std::vector<CStemTable*> tables;
+};
+
+TEST(CLocMgrBeamTest, SortJoinsTheStemsOfEachDrawnBeam) {
+    using TBeam = TBeamSheet::TBeam;
+    const std::vector<bool> all(4, true);
     const struct {
         const char* name;
-        std::vector<CLocStem> stems;
+        std::vector<TBeam> beams;
         std::vector<std::string> groups;
     } cases[] = {
-        {"a pair", {BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 1, 0)}, {"0:100,150"}},
-        {"four on a slope",
-         {BeamedStem(100, 300, 0, 2, 0.2), BeamedStem(140, 308, 2, 2, 0.2), BeamedStem(180, 316, 2, 1, 0.2),
-          BeamedStem(220, 324, 1, 0, 0.2)},
-         {"0:100,140,180,220"}},
+        {"a pair", {TBeam{100, 153, 300, 0, {100, 150}, all}}, {"0:100,150"}},
+        {"four on a slope", {TBeam{100, 223, 300, 0.2, {100, 140, 180, 220}, all}}, {"0:100,140,180,220"}},
         {"two pairs side by side",
-         {BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 1, 0), BeamedStem(200, 300, 0, 1),
-          BeamedStem(250, 300, 1, 0)},
-         {"0:100,150", "0:200,250"}},
-        {"the second end lies off the line", {BeamedStem(100, 300, 0, 1), BeamedStem(150, 330, 1, 0)}, {}},
-        {"beams on the wrong sides", {BeamedStem(100, 300, 1, 0), BeamedStem(150, 300, 0, 1)}, {}},
-        {"too far apart", {BeamedStem(100, 300, 0, 1), BeamedStem(100 + 3 * kHeight + 10, 300, 1, 0)}, {}},
-        {"one beamed stem and a plain one", {BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 0, 0)}, {}},
-        {"a middle stem whose beams on the right were missed",
-         {BeamedStem(100, 300, 0, 1), BeamedStem(140, 300, 1, 0), BeamedStem(180, 300, 1, 0)},
+         {TBeam{100, 153, 300, 0, {100, 150}, all}, TBeam{300, 353, 300, 0, {300, 350}, all}},
+         {"0:100,150", "0:300,350"}},
+        {"a middle stem whose own search found no beam is attached",
+         {TBeam{100, 183, 300, 0, {100, 140, 180}, {true, false, true}}},
          {"0:100,140,180"}},
+        {"a beam only one stem reaches goes", {TBeam{100, 160, 300, 0, {100}, all}}, {}},
+        {"a beam shorter than half the stave with one stem of its own goes",
+         {TBeam{100, 126, 300, 0, {100, 123}, {true, false}}},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CStemTable table = Table(c.stems);
-        const std::vector<CStemTable*> tables{&table};
+        TBeamSheet sheet(c.beams);
         CLocMgrBeam beams;
-        beams.Sort(tables);
-        EXPECT_EQ(Groups(beams, tables), c.groups);
+        beams.Sort(sheet.tables, sheet.image);
+        EXPECT_EQ(Groups(beams, sheet.tables), c.groups);
     }
 }
 
-TEST(CLocMgrBeamTest, PiecesTracedFromBothEndsBecomeOneBeamAlongTheStems) {
-    // Five stems on a slope of 0.2: each piece is traced from both its stems and shares stems with its
-    // neighbours; one beam remains, its ends at the outer edges of its outer stems.
-    std::vector<CLocStem> stems;
-    for (int k = 0; k < 5; ++k)
-        stems.push_back(BeamedStem(100 + 40 * k, 300 + 8 * k, k ? 1 : 0, k < 4 ? 1 : 0, 0.2));
-    CStemTable table = Table(stems);
-    const std::vector<CStemTable*> tables{&table};
+TEST(CLocMgrBeamTest, SortClipsTheBeamToItsStemsAndSetsTheirEnds) {
+    TBeamSheet sheet({{90, 233, 300, 0.2, {100, 140, 180, 220}, std::vector<bool>(4, true)}});
     CLocMgrBeam beams;
-    beams.Sort(tables);
-    ASSERT_EQ(Groups(beams, tables), (std::vector<std::string>{"0:100,140,180,220,260"}));
+    beams.Sort(sheet.tables, sheet.image);
+    beams.Sort(sheet.tables, sheet.image);  // starts afresh
+    ASSERT_EQ(beams.GetCount(), 1);
     const CLocBeamPage& beam = beams.GetBeam(0);
     EXPECT_EQ(beam.x0, 100);
-    EXPECT_EQ(beam.x1, 262);
-    EXPECT_NEAR(beam.slope, 0.2, 1e-9);
-    EXPECT_EQ(beam.y0, 300);
-    EXPECT_EQ(beam.y1, 332);
-    EXPECT_EQ(beam.lines, 1);
-}
-
-TEST(CLocMgrBeamTest, StavesAreJoinedApartAndSortStartsAfresh) {
-    CStemTable top = Table({BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 1, 0)});
-    CStemTable bottom = Table({BeamedStem(120, 300, 0, 1), BeamedStem(170, 300, 1, 0)});
-    const std::vector<CStemTable*> tables{&top, nullptr, &bottom};
-    CLocMgrBeam beams;
-    beams.Sort(tables);
-    beams.Sort(tables);
-    EXPECT_EQ(Groups(beams, tables), (std::vector<std::string>{"0:100,150", "2:120,170"}));
-    EXPECT_THROW(beams.GetBeam(2), CLocExc_BadNum);
+    EXPECT_EQ(beam.x1, 222);
+    EXPECT_NEAR(beam.slope, 0.2, 0.02);
+    // Every stem end now has one beam on each side the beam reaches past it.
+    for (int i = 0; i < sheet.table.Count(); ++i) {
+        const CLocStem& stem = sheet.table.GetStem(i);
+        SCOPED_TRACE(stem.StemRect.left);
+        EXPECT_EQ(stem.Ends[1].leftBeams, stem.StemRect.left > 100 ? 1 : 0);
+        EXPECT_EQ(stem.Ends[1].rightBeams, stem.StemRect.left < 220 ? 1 : 0);
+    }
+    int x = 0;
+    int y = 0;
+    EXPECT_EQ(beams.GetBegin(0, x, y), 0);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(beams.GetEnd(1, x, y), -1);
+    EXPECT_EQ(beams.GetStemCount(0), 4);
+    int stave = -1;
+    int side = -1;
+    EXPECT_EQ(beams.GetMajority(0, stave, side), 0);
+    EXPECT_EQ(side, 1);
+    EXPECT_THROW(beams.GetBeam(1), CLocExc_BadNum);
     beams.RemoveAll();
     EXPECT_EQ(beams.GetCount(), 0);
+}
+
+TEST(CLocMgrBeamTest, AStemBeamedAtBothEndsJoinsTwoBeams) {
+    // The middle stem carries the lower beam at its bottom end and the upper beam at its top end.
+    TBeamSheet sheet({{100, 203, 300, 0, {100, 150, 200}, std::vector<bool>(3, true)}});
+    CLocStem& middle = sheet.table.GetStem(1);
+    ASSERT_EQ(middle.StemRect.left, 150);
+    sheet.bitmap.Fill(150, 220, 253, 228);  // the upper beam, from the middle stem to one more stem
+    sheet.bitmap.Fill(250, 220, 253, 300);
+    middle.StemRect.top = 220;
+    TBeamLine& upper = middle.BeamLines[0];
+    upper = {1, 150, 220, 252, 220, 8, 1, 0, 0};
+    CLocStem right;
+    right.Valid = 1;
+    right.StemRect = {250, 220, 253, 300};
+    right.BeamLines[0] = upper;
+    sheet.table.InsertAt(0, right);
+    sheet.image = test::BuildImage(sheet.bitmap);
+    CLocMgrBeam beams;
+    beams.Sort(sheet.tables, sheet.image);
+    EXPECT_EQ(Groups(beams, sheet.tables), (std::vector<std::string>{"0:100,150,200", "0:150,250"}));
+}
+
+TEST(CLocMgrBeamTest, StemTableEditsRenumberTheReferencesOfTheirStaveOnly) {
+    TBeamSheet sheet({{100, 203, 300, 0, {100, 150, 200}, std::vector<bool>(3, true)}});
+    CLocMgrBeam beams;
+    beams.Sort(sheet.tables, sheet.image);
+    ASSERT_EQ(beams.GetCount(), 1);
+    auto stems = [&] {
+        std::vector<std::pair<int, int>> out;
+        const CLocBeamPage& b = beams.GetBeam(0);
+        for (int k = 0; k < b.stemCount; ++k)
+            out.emplace_back(b.stems[static_cast<std::size_t>(k)].stave, b.stems[static_cast<std::size_t>(k)].stem);
+        return out;
+    };
+    EXPECT_EQ(stems(), (std::vector<std::pair<int, int>>{{0, 2}, {0, 1}, {0, 0}}));
+    beams.OnStemInserted(0, 1, 0);
+    EXPECT_EQ(stems(), (std::vector<std::pair<int, int>>{{0, 3}, {0, 2}, {0, 0}}));
+    beams.OnStemRemoved(1, 0);  // another stave
+    EXPECT_EQ(stems(), (std::vector<std::pair<int, int>>{{0, 3}, {0, 2}, {0, 0}}));
+    beams.OnStemRemoved(0, 2);
+    EXPECT_EQ(stems(), (std::vector<std::pair<int, int>>{{0, 2}, {0, 0}}));
+    beams.OnStemInserted(0, 0, 1);  // the flag keeps top-end references to that stem: these are bottom ends
+    EXPECT_EQ(stems(), (std::vector<std::pair<int, int>>{{0, 3}, {0, 1}}));
+    beams.OnStemRemoved(0, 3);
+    beams.OnStemRemoved(0, 1);
+    EXPECT_EQ(beams.GetCount(), 0);
+}
+
+TEST(CLocMgrBeamTest, CollectRectsMasksTheBeamBetweenNeighbouringStems) {
+    TBeamSheet sheet({{100, 203, 300, 0, {100, 150, 200}, std::vector<bool>(3, true)}});
+    CLocMgrBeam beams;
+    beams.Sort(sheet.tables, sheet.image);
+    CSpanMask mask(500);
+    beams.CollectRects(mask, sheet.tables);
+    EXPECT_TRUE(mask.Covers(125, 303));
+    EXPECT_TRUE(mask.Covers(175, 303));
+    EXPECT_FALSE(mask.Covers(125, 250));  // above the beam, among the heads
+    EXPECT_FALSE(mask.Covers(260, 303));  // right of the last stem
 }
 
 // Stems of one stave at the given left edges, beamed at the bottom (down) or top end.
@@ -162,8 +273,10 @@ struct TStaveStems {
         beam.y1 = y1;
         beam.slope = slope;
         beam.thickness = thickness;
-        for (int x : stemLefts)
-            beam.AddStemRef(Ref(x, end));
+        for (int x : stemLefts) {
+            const TBeamStemRef ref = Ref(x, end);
+            beam.AddStemRef(ref.stave, ref.stem, ref.end);
+        }
         return beam;
     }
     // The beam's stems as their left edges, in the beam's order.
@@ -176,7 +289,7 @@ struct TStaveStems {
     CStemTable table;
 };
 
-TEST(CLocMgrBeamTest, IsPartOfBeamWantsThePieceInsideOnTheLineAndOverAStem) {
+TEST(CLocMgrBeamTest, AreNeighboursWantsThePieceInsideOnTheLineAndOverAStem) {
     // Stems 3 pixels wide; the stave height 60 lets a stem of A stand up to 15 pixels beside the piece.
     const TStaveStems s({100, 150, 200, 247});
     const std::vector<CStemTable*> tables{const_cast<CStemTable*>(&s.table)};
@@ -203,11 +316,11 @@ TEST(CLocMgrBeamTest, IsPartOfBeamWantsThePieceInsideOnTheLineAndOverAStem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CLocMgrBeam::IsPartOfBeam(c.a, c.b, tables), c.part);
+        EXPECT_EQ(CLocMgrBeam::AreNeighbours(c.a, c.b, tables), c.part);
     }
 }
 
-TEST(CLocMgrBeamTest, MergeBeamsLetsTheBeamNearerTheHeadsTakeTheOther) {
+TEST(CLocMgrBeamTest, MergeSharingLetsTheBeamNearerTheHeadsTakeTheOther) {
     const struct {
         const char* name;
         bool down;  // stems beamed at their bottom ends, heads above the beams
@@ -279,7 +392,7 @@ TEST(CLocMgrBeamTest, MergeBeamsLetsTheBeamNearerTheHeadsTakeTheOther) {
         const CLocBeamPage q0 = q;
         const CLocBeamPage p0 = p;
         int absorbed = -1;
-        EXPECT_EQ(CLocMgrBeam::MergeBeams(q, p, absorbed, tables), c.answer);
+        EXPECT_EQ(CLocMgrBeam::MergeSharing(q, p, absorbed, tables), c.answer);
         EXPECT_EQ(absorbed, c.absorbed);
         if (c.absorbed < 0) {
             EXPECT_EQ(s.Lefts(q), c.qStems);
@@ -297,13 +410,13 @@ TEST(CLocMgrBeamTest, MergeBeamsLetsTheBeamNearerTheHeadsTakeTheOther) {
     }
 }
 
-TEST(CLocMgrBeamTest, MergeBeamsCountsOnlyStemsBeamedAtTheSameEnd) {
+TEST(CLocMgrBeamTest, MergeSharingCountsOnlyStemsBeamedAtTheSameEnd) {
     const TStaveStems s({100, 150, 200});
     const std::vector<CStemTable*> tables{const_cast<CStemTable*>(&s.table)};
     CLocBeamPage q = s.Beam(101, 300, 151, 300, 0, {100, 150}, 1);
     CLocBeamPage p = s.Beam(151, 250, 201, 250, 0, {150, 200}, 0);
     int absorbed = -1;
-    EXPECT_EQ(CLocMgrBeam::MergeBeams(q, p, absorbed, tables), 0);
+    EXPECT_EQ(CLocMgrBeam::MergeSharing(q, p, absorbed, tables), 0);
     EXPECT_EQ(absorbed, -1);
 }
 
@@ -336,7 +449,7 @@ TEST(CLocMgrBeamTest, ExtendToStemsMovesTheEndsAlongTheLineToTheOuterStemEdges) 
     EXPECT_THROW(CLocMgrBeam::ExtendToStems(lost, tables), CLocExc_BadNumStave);
 }
 
-TEST(CLocMgrBeamTest, ShareBeamThicknessPoolsTheWeighedMeansOfStavesOfOneSize) {
+TEST(CLocMgrBeamTest, UnifyThicknessPoolsTheWeighedMeansOfStavesOfOneSize) {
     struct TStave {
         int height;
         int mean, weight;
@@ -367,7 +480,7 @@ TEST(CLocMgrBeamTest, ShareBeamThicknessPoolsTheWeighedMeansOfStavesOfOneSize) {
             params.weightedSum = c.staves[i].mean * c.staves[i].weight;
             pointers.push_back(&tables[i]);
         }
-        CLocMgrBeam::ShareBeamThickness(pointers);
+        CLocMgrBeam::UnifyThickness(pointers);
         for (std::size_t i = 0; i < c.after.size(); ++i) {
             const CStaveParams& params = tables[i].Params();
             EXPECT_EQ(params.beamThickness, c.after[i].mean) << "stave " << i;
@@ -376,7 +489,7 @@ TEST(CLocMgrBeamTest, ShareBeamThicknessPoolsTheWeighedMeansOfStavesOfOneSize) {
     }
 }
 
-TEST(CLocMgrBeamTest, ShareBeamThicknessStopsAtTheFirstStaveWithoutATable) {
+TEST(CLocMgrBeamTest, UnifyThicknessStopsAtTheFirstStaveWithoutATable) {
     CStemTable first;
     CStemTable third;
     for (CStemTable* t : {&first, &third}) {
@@ -386,7 +499,7 @@ TEST(CLocMgrBeamTest, ShareBeamThicknessStopsAtTheFirstStaveWithoutATable) {
     }
     const std::vector<CStemTable*> tables{&first, nullptr, &third};
     const int thirdMean = third.Params().beamThickness;
-    CLocMgrBeam::ShareBeamThickness(tables);
+    CLocMgrBeam::UnifyThickness(tables);
     EXPECT_EQ(first.Params().weightSum, 1);
     EXPECT_EQ(third.Params().beamThickness, thirdMean);
     EXPECT_EQ(third.Params().weightSum, 4);
@@ -411,46 +524,74 @@ public:
 };
 
 TEST(CLocMgrBeamTest, StavePassHandsOverEachBeamWithItsStemsLinked) {
-    CStemTable table = Table({BeamedStem(100, 300, 0, 2, 0.1), BeamedStem(150, 305, 2, 0, 0.1)});
-    const std::vector<CStemTable*> tables{&table};
+    TBeamSheet sheet({{100, 153, 300, 0.1, {100, 150}, {true, true}}});
     CLocMgrBeam beams;
-    beams.Sort(tables);
+    beams.Sort(sheet.tables, sheet.image);
     CBeamRecorder recorder;
-    beams.StavePass(recorder, 0, tables);
-    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"stave 0 0", "beam 300 305", "stem x86 kind6", "link 0 0",
-                                                        "stem x136 kind6", "link 1 0"}));
-    EXPECT_TRUE(table.GetStem(0).HandedOver);
-    EXPECT_TRUE(table.GetStem(1).HandedOver);
+    beams.StavePass(recorder, 0, sheet.tables);
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"stave 0 0", "beam 300 305", "stem x86 kind5", "link 0 0",
+                                                        "stem x136 kind5", "link 1 0"}));
+    EXPECT_TRUE(sheet.table.GetStem(0).HandedOver);
+    EXPECT_TRUE(sheet.table.GetStem(1).HandedOver);
 }
 
 TEST(CLocMgrBeamTest, ABuilderWithoutBeamsLeavesTheStemsToThePlainHandOver) {
-    CStemTable table = Table({BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 1, 0)});
-    const std::vector<CStemTable*> tables{&table};
+    TBeamSheet sheet({{100, 153, 300, 0, {100, 150}, {true, true}}});
     CLocMgrBeam beams;
-    beams.Sort(tables);
+    beams.Sort(sheet.tables, sheet.image);
     CBeamRecorder recorder;
     recorder.makeBeams = false;
-    beams.StavePass(recorder, 0, tables);
+    beams.StavePass(recorder, 0, sheet.tables);
     EXPECT_EQ(recorder.lines, (std::vector<std::string>{"stave 0 0", "beam 300 300"}));
-    EXPECT_FALSE(table.GetStem(0).HandedOver);
-    EXPECT_FALSE(table.GetStem(1).HandedOver);
+    EXPECT_FALSE(sheet.table.GetStem(0).HandedOver);
+    EXPECT_FALSE(sheet.table.GetStem(1).HandedOver);
+}
+
+TEST(CLocMgrBeamTest, StavePassDropsBeamsWhoseStemsLostTheirBeams) {
+    TBeamSheet sheet({{100, 153, 300, 0, {100, 150}, {true, true}}, {300, 353, 300, 0, {300, 350}, {true, true}}});
+    CLocMgrBeam beams;
+    beams.Sort(sheet.tables, sheet.image);
+    ASSERT_EQ(beams.GetCount(), 2);
+    CLocStem& lost = sheet.table.GetStem(3);  // the stem at 100
+    ASSERT_EQ(lost.StemRect.left, 100);
+    lost.ClearStemEnd(1);
+    CBeamRecorder recorder;
+    beams.StavePass(recorder, 0, sheet.tables);
+    EXPECT_EQ(beams.GetCount(), 1);
+    EXPECT_EQ(sheet.table.GetStem(2).Ends[1].Beams(), 0);  // the stem at 150, left alone in its beam
+    EXPECT_TRUE(sheet.table.GetStem(0).HandedOver);
+    EXPECT_FALSE(sheet.table.GetStem(2).HandedOver);
+}
+
+TEST(CLocMgrBeamTest, ABuilderWithoutTheStaveStopsThePass) {
+    class CNoStaves : public CBeamRecorder {
+    public:
+        bool SelectStave(int, int) override { return false; }
+    };
+    TBeamSheet sheet({{100, 153, 300, 0, {100, 150}, {true, true}}, {300, 353, 300, 0, {300, 350}, {true, true}}});
+    CLocMgrBeam beams;
+    beams.Sort(sheet.tables, sheet.image);
+    CNoStaves recorder;
+    beams.StavePass(recorder, 0, sheet.tables);
+    EXPECT_TRUE(recorder.lines.empty());
+    EXPECT_EQ(beams.GetCount(), 2);
 }
 
 TEST(CLocMgrBeamTest, AlignStemDirectionsPointsBeamedStemsTheWayTheirBeamHoldsThem) {
     // Two stems beamed at their bottom ends and one plain stem, all read as pointing up: the beamed ones turn
     // down with their beam, the plain one keeps its direction.
-    std::vector<CLocStem> stems{BeamedStem(100, 300, 0, 1), BeamedStem(150, 300, 1, 0), BeamedStem(400, 300, 0, 0)};
-    for (CLocStem& stem : stems)
-        stem.Direction = 0;
-    CStemTable table = Table(stems);
-    const std::vector<CStemTable*> tables{&table};
+    TBeamSheet sheet({{100, 153, 300, 0, {100, 150}, {true, true}}});
+    CLocStem plain = BeamedStem(400, 300, 0, 0);
+    sheet.table.InsertAt(0, plain);
+    for (int i = 0; i < sheet.table.Count(); ++i)
+        sheet.table.GetStem(i).Direction = 0;
     CLocMgrBeam beams;
-    beams.Sort(tables);
-    ASSERT_EQ(Groups(beams, tables), (std::vector<std::string>{"0:100,150"}));
-    beams.AlignStemDirections(tables);
-    EXPECT_EQ(table.GetStem(0).Direction, 0);  // the plain stem at 400, first from the right
-    EXPECT_EQ(table.GetStem(1).Direction, 1);
-    EXPECT_EQ(table.GetStem(2).Direction, 1);
+    beams.Sort(sheet.tables, sheet.image);
+    ASSERT_EQ(Groups(beams, sheet.tables), (std::vector<std::string>{"0:100,150"}));
+    beams.AlignStemDirections(sheet.tables);
+    EXPECT_EQ(sheet.table.GetStem(0).Direction, 0);  // the plain stem at 400, first from the right
+    EXPECT_EQ(sheet.table.GetStem(1).Direction, 1);
+    EXPECT_EQ(sheet.table.GetStem(2).Direction, 1);
 }
 
 }  // namespace

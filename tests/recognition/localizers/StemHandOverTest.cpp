@@ -73,7 +73,7 @@ CLocStem DownStem(std::vector<int> positions) {
         n.filled = 1;
     }
     stem.NoteCount = static_cast<int>(positions.size());
-    stem.OrderNotes();
+    stem.SortNoteHeads();
     return stem;
 }
 

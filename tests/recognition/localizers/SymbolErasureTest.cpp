@@ -366,8 +366,9 @@ TPageErasure MeasureErasure(const std::string& name) {
             const int inward = ref.end == 0 ? 1 : -1;
             const int spacing = truth.staves.empty() ? 20 : static_cast<int>(truth.staves[0].space);
             for (int x = std::min(beam.x0, beam.x1); x < std::max(beam.x0, beam.x1); ++x)
-                for (int line = 0; line < std::max(1, beam.lines); ++line) {
-                    const int y = beam.LineAt(x) + inward * (line * (3 * spacing) / 4 + beam.thickness / 2);
+                for (int line = 0; line < std::max(1, beam.count); ++line) {
+                    // The line runs along the top of the outermost beam; the others stack inwards from it.
+                    const int y = beam.LineYAt(x) + beam.thickness / 2 + inward * (line * (3 * spacing) / 4);
                     int start = 0;
                     int end = 0;
                     if (before.GetColumnRun(y, x, start, end) != kRunBlack || end - start > 2 * spacing)

@@ -150,7 +150,7 @@ TEST(CLocStemTest, OrderPutsHeadsTopFirstAndTheRightOneFirstAtOnePosition) {
         stem.AppendNote(h.position, {0, 0, 10, 10});
         stem.GetNote(stem.NoteCount - 1).onLeft = h.onLeft;
     }
-    stem.OrderNotes();
+    stem.SortNoteHeads();
     EXPECT_EQ(stem.LeftCount, 2);
     EXPECT_EQ(stem.RightCount, 2);
     std::vector<int> order;

@@ -35,7 +35,7 @@ inline CLocStem DrawnStem(int x, int top, int bottom, const std::vector<TDrawnHe
         n.filled = h.filled ? 1 : 0;
     }
     stem.NoteCount = static_cast<int>(heads.size());
-    stem.OrderNotes();
+    stem.SortNoteHeads();
     stem.UpdateBounds(true);
     return stem;
 }
