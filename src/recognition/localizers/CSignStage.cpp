@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -29,8 +30,9 @@ namespace {
 // the key's accidentals, the right of slot 8 also the right edge of a time signature there.
 struct TStartRecord {
     std::array<TRleRect, 9> slot{};
-    int key = 0;   // the key read at the stave start (KeySignatures.h), 0 for none
-    int clef = 0;  // the clef kind at the stave start, 0 for none
+    int key = 0;                          // the key read at the stave start (KeySignatures.h), 0 for none
+    int clef = 0;                         // the clef kind at the stave start, 0 for none
+    std::vector<TFoundClef> clefChanges;  // the clefs changed inside the stave's measures, left to right
 };
 
 // The work memory of one page, released when the stage ends.
@@ -189,7 +191,8 @@ struct TSignStageAccess {
     }
 
     // Clef changes inside the measures of a five-line stave, from the music start to the stave's end: each goes
-    // to the clef manager with kClefInMeasure and into the found-symbol list.
+    // to the clef manager with kClefInMeasure, into the found-symbol list and into the stave's start record, whose
+    // key changes are read in the clef in force.
     static void MeasureClefs(TRun& run, int i, const TBarlineBlock& block) {
         TSystemTable& table = run.page.systems;
         const TStaveEntry& entry = table.entries[i];
@@ -215,6 +218,7 @@ struct TSignStageAccess {
             TRleRectToRect(rect, clef.rect);
             run.stage.m_localizer.Clefs().AddData(i, rect, clef.value);
         }
+        run.work->starts[i].clefChanges = std::move(found);
         table.cursor = i;
     }
 
@@ -237,17 +241,19 @@ struct TSignStageAccess {
         return true;
     }
 
-    // A key change on stave i right of the barline at x, with the cancelling naturals before it. Leaves a change in
-    // the key-signature manager (a change to no key as a key without accidentals), its naturals in the trash,
-    // the key in force updated, and the stave's boxes filled for the time signature read after the key.
+    // A key change on stave i right of the barline at x, in the clef in force there, with the cancelling naturals
+    // before it. Leaves a change in the key-signature manager (a change to no key as a key without accidentals),
+    // its naturals in the trash, the key in force updated, and the stave's boxes filled for the time signature
+    // read after the key.
     static void KeyChange(TRun& run, int i, int x, int& keyInForce, TStaveSignBoxes& stave, std::vector<int>& profile) {
-        const TStartRecord& start = run.work->starts[i];
         const TStaveEntry& entry = run.page.systems.entries[i];
-        if (entry.samples[0].lineCount != 5 || KeySequenceOf(start.clef) == nullptr)
+        const TStartRecord& start = run.work->starts[i];
+        const int clef = ClefKindAt(start.clef, start.clefChanges, x);
+        if (entry.samples[0].lineCount != 5 || KeySequenceOf(clef) == nullptr)
             return;
         const TKeyReader reader{run.page.image, run.page.unit, entry, profile};
         TSignatureBoxes boxes{};
-        const TSignatureChange change = RecognizeSignatureChange(reader, start.clef, keyInForce, x, boxes);
+        const TSignatureChange change = RecognizeSignatureChange(reader, clef, keyInForce, x, boxes);
         stave.box = boxes;
         if (!change.changed)
             return;

@@ -78,6 +78,14 @@ TRleRect CClefFinder::CandidateWindow(const TRleRect& left, const TRleRect& righ
     return window;
 }
 
+int ClefKindAt(int startKind, std::span<const TFoundClef> changes, int x) {
+    int kind = startKind;
+    for (const TFoundClef& change : changes)
+        if (change.rect.left < x)
+            kind = change.value & ~kClefInMeasure;
+    return kind;
+}
+
 int CClefKindOf(const TRleRect& tightened, const TRleRect& staveWindow) {
     const int above = tightened.top - staveWindow.top;
     const int below = staveWindow.bottom - tightened.bottom;

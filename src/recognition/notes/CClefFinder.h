@@ -34,6 +34,10 @@ struct TFoundClef {
     int value = 0;
 };
 
+// The clef kind in force at column x of a stave: that of the last clef change starting left of x (`changes` left
+// to right, as the inner search gives them), else the stave's start clef.
+int ClefKindAt(int startKind, std::span<const TFoundClef> changes, int x);
+
 // The decision at a stave start over the best scores of the three searches: G above 0.64, F above 0.66 or C
 // above 0.55, the highest winning and G before F before C on equal scores; with all three under their limits
 // the percussion clef when its bars were found, else kClefNone.

@@ -314,6 +314,18 @@ int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleR
     int s = j;
     while (s > 0 && ProfileAt(p, s - 1) >= stemBand.mean)
         --s;
+    // A flat touching this one on the left (the two flats of a double flat) holds the stretch above the mean
+    // through its bowl to its own stem, and the box measured from there is refused as too wide or taken for one
+    // flat. The stem alone is the columns each of three quarters of the column right of it or more (a stem's edge
+    // falls off gently, a bowl stands well below it); it is taken when a flat stands left of it.
+    int tall = j;
+    while (tall > s && 4 * ProfileAt(p, tall - 1) >= 3 * ProfileAt(p, tall))
+        --tall;
+    if (tall > s) {
+        TRleRect touching;
+        if (FindFlat(search, TAccidentalHead{left + tall - 1, head.position, head.row}, touching) > 0)
+            s = tall;
+    }
     left += s;
     int right = std::min(left + H / 8 + H / 2, hx);
     // The bowl right of the stem.

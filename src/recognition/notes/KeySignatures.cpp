@@ -18,9 +18,10 @@ std::span<const int> Values(const std::vector<int>& p, const TProfileStats& s) {
     return {p.data(), static_cast<std::size_t>(std::min<int>(s.count, static_cast<int>(p.size())))};
 }
 
-// Sharps and flats per clef: G, F, then C on the second, the middle and the fourth line.
-constexpr TKeySequence kGSequence{{136, 133, 137, 134, 131, 135, 132}, {132, 135, 131, 134, 130, 133, 136}, false};
-constexpr TKeySequence kFSequence{{134, 131, 135, 132, 129, 133, 130}, {130, 133, 129, 132, 128, 131, 134}, false};
+// Sharps and flats per clef: G, F, then C on the second, the middle and the fourth line. The seventh flat of the
+// G and F clefs stands in the lower octave, in the first space and below the stave, where engravers print it.
+constexpr TKeySequence kGSequence{{136, 133, 137, 134, 131, 135, 132}, {132, 135, 131, 134, 130, 133, 129}, false};
+constexpr TKeySequence kFSequence{{134, 131, 135, 132, 129, 133, 130}, {130, 133, 129, 132, 128, 131, 127}, false};
 constexpr TKeySequence kCLowSequence{{133, 130, 134, 131, 135, 132, 136}, {129, 132, 128, 131, 134, 137, 133}, true};
 constexpr TKeySequence kCMiddleSequence{{135, 132, 136, 133, 137, 134, 131}, {131, 134, 130, 133, 129, 132, 128}, true};
 constexpr TKeySequence kCHighSequence{{130, 134, 131, 135, 132, 136, 133}, {133, 136, 132, 135, 131, 134, 130}, true};

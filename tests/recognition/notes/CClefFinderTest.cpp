@@ -42,6 +42,21 @@ TEST(CClefFinderTest, StaveStartChoiceKeepsTheLimitsAndTheTies) {
     }
 }
 
+// A key change is read in the clef in force at its barline: the last clef changed left of it, else the start clef.
+TEST(CClefFinderTest, ClefKindInForceAtAColumn) {
+    const std::vector<TFoundClef> changes{{TRleRect{400, 0, 430, 80}, kClefF | kClefInMeasure},
+                                          {TRleRect{900, 0, 930, 80}, kClefCMiddle | kClefInMeasure}};
+    const struct {
+        int x;
+        int kind;
+    } cases[] = {{100, kClefG}, {400, kClefG}, {401, kClefF}, {899, kClefF}, {1500, kClefCMiddle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(ClefKindAt(kClefG, changes, c.x), c.kind);
+    }
+    EXPECT_EQ(ClefKindAt(kClefCHigh, {}, 700), kClefCHigh);
+}
+
 TEST(CClefFinderTest, CClefKindByWhereTheGlyphStands) {
     const TRleRect stave{100, 200, 140, 280};  // spacing 20
     const struct {

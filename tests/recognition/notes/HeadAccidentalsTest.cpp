@@ -131,7 +131,9 @@ TFound FindOne(const CKeyPage& page, TNoteAt at) {
 TEST(HeadAccidentalsTest, EachKindIsFoundOnItsHead) {
     const CKeyPage page;
     ASSERT_GT(page.bitmap.desc.width, 0);
-    for (const int kind : {kAccidentalSharp, kAccidentalFlat, kAccidentalNatural, kAccidentalDoubleSharp}) {
+    // The double flat is the engraver's: its two flats touch, the bowl of the left one against the stem of the right.
+    for (const int kind :
+         {kAccidentalSharp, kAccidentalFlat, kAccidentalNatural, kAccidentalDoubleSharp, kAccidentalDoubleFlat}) {
         SCOPED_TRACE(kind);
         const TNoteAt at = SingleNoteWith(page, kind);
         ASSERT_GE(at.index, 0);

@@ -19,7 +19,8 @@ TEST(KeySignaturesTest, SequencesByClefKind) {
     EXPECT_EQ(KeySequenceOf(1)->sharps, (std::array<int, 7>{136, 133, 137, 134, 131, 135, 132}));
     EXPECT_EQ(KeySequenceOf(7), KeySequenceOf(1));
     EXPECT_EQ(KeySequenceOf(8), KeySequenceOf(2));
-    EXPECT_EQ(KeySequenceOf(2)->flats, (std::array<int, 7>{130, 133, 129, 132, 128, 131, 134}));
+    EXPECT_EQ(KeySequenceOf(2)->flats, (std::array<int, 7>{130, 133, 129, 132, 128, 131, 127}));
+    EXPECT_EQ(KeySequenceOf(1)->flats[6], 129);
     EXPECT_EQ(KeySequenceOf(4)->sharps[4], 137);
     EXPECT_FALSE(KeySequenceOf(1)->octaveRetries);
     EXPECT_FALSE(KeySequenceOf(2)->octaveRetries);
