@@ -109,6 +109,11 @@ public:
     CDrumTrackList& GetDrumTrack() { return m_drumTrack; }
     // Takes the other score's instrument templates and text styles.
     void CopySetupFrom(const CScore& other);
+    // A new score for the document holding a copy of the part, or of every part when none is given (each with
+    // fresh ids from the document's counter, CPart::Clone), with this score's text styles, instrument templates,
+    // drum track (its part mapped to the copy), default tempo, title, composer and first-edit flag; paginated.
+    // Port volumes and view mode keep their defaults. Null when a part could not be copied.
+    std::unique_ptr<CScore> Clone(IDizDocument* document, const CPart* only = nullptr) const;
     // The drum track becomes a copy of the list (cleared when none is given), played on the part.
     void SetDrumTrack(const CDrumTrackList* list, IScorePart* part);
 

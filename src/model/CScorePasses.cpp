@@ -1,4 +1,4 @@
-// CScore's passes over every part in order, and its page and tempo queries.
+// CScore's passes over every part in order, its page and tempo queries, and its copy.
 
 #include <algorithm>
 #include <cstdint>
@@ -66,6 +66,33 @@ void CScore::CollectLeafObjects(std::vector<CScoreObject*>& list) {
         if (part)
             part->GetPartObject().CollectLeafObjects(list);
     }
+}
+
+std::unique_ptr<CScore> CScore::Clone(IDizDocument* document, const CPart* only) const {
+    auto clone = std::make_unique<CScore>();
+    clone->SetDocument(document);
+    clone->SetKindFactory(*m_kindFactory);
+    clone->CopySetupFrom(*this);
+    clone->m_drumTrack = m_drumTrack;
+    clone->m_defaultTempo = m_defaultTempo;
+    clone->m_title = m_title;
+    clone->m_composer = m_composer;
+    clone->m_firstEdit = m_firstEdit;
+    IScorePart* drumTrackPart = nullptr;
+    for (const auto& each : m_parts) {
+        auto* part = each ? dynamic_cast<CPart*>(&each->GetPartObject()) : nullptr;
+        if (!part || (only && part != only))
+            continue;
+        std::unique_ptr<CPart> copy = part->Clone(clone.get());
+        if (!copy)
+            return nullptr;
+        if (each.get() == m_drumTrackPart)
+            drumTrackPart = copy.get();
+        clone->AddPart(std::move(copy));
+    }
+    clone->SetDrumTrackPart(drumTrackPart);
+    clone->Repaginate();
+    return clone;
 }
 
 }  // namespace corv

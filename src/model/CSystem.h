@@ -176,6 +176,10 @@ public:
     // keepPositions); when either bar was a multi-measure rest and the merged bar holds no vertical event, it
     // becomes a rest of the larger count. The next system itself stays: the barline between them removes it.
     bool AppendNextWithUndo(CSystem& next, COperationRecorder* recorder, bool keepPositions);
+    // The signature in force when it already reads numerator/denominator; otherwise the system's own signature
+    // (a new one, under a fresh id, when it starts none) set to those values. Null when refused.
+    CTimeSignatureChunk* SetTimeSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
+                                                  std::int32_t denominator);
 
     // Parameters 0..4 and the lock flag (5); other indexes read 0 and are ignored.
     std::int32_t GetSpacingParam(int index) const;

@@ -1,10 +1,11 @@
-// CSystem's passes over its measures: event times, selection and highlight, showing and scaling, and the
-// append of the next bar's content.
+// CSystem's passes over its measures: event times, selection and highlight, showing and scaling; the append of
+// the next bar's content and the setting of the bar's time signature.
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
+#include "base/COperationRecorder.h"
 #include "layout/CHitList.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
@@ -164,6 +165,21 @@ bool CSystem::AppendNextWithUndo(CSystem& next, COperationRecorder* recorder, bo
     if (restCount != 0 && CountVerticalEvents() == 0 && restCount != m_multiRestCount)
         return SetMultiRestWithUndo(recorder, restCount);
     return true;
+}
+
+CTimeSignatureChunk* CSystem::SetTimeSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
+                                                       std::int32_t denominator) {
+    if (m_timeSignature && m_timeSignature->GetNumerator() == numerator &&
+        m_timeSignature->GetDenominator() == denominator)
+        return m_timeSignature;
+    if (!recorder)
+        return nullptr;
+    CTimeSignatureChunk* signature = OwnsTimeSignature() ? m_timeSignature : nullptr;
+    if (!signature)
+        signature = InsertTimeSignature(recorder, static_cast<TObjectId>(recorder->NewObjectId()), *this);
+    if (!signature || !signature->SetSignatureWithUndo(recorder, numerator, denominator, true))
+        return nullptr;
+    return signature;
 }
 
 }  // namespace corv

@@ -1,10 +1,13 @@
 // Inserting and deleting whole parts with undo through the score: a part full of content emptied and deleted
 // comes back byte for byte with undo and goes again with redo, the MIDI twin's listeners hear of every part that
-// comes and goes, and a part deleted without an undo history simply goes.
+// comes and goes, and a part deleted without an undo history simply goes. Also the score's copy and its default
+// tempo in quarter notes.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/COperationRecorder.h"
@@ -120,6 +123,44 @@ TEST(PartStructureEditsTest, WithoutAnUndoHistoryThePartSimplyGoes) {
     ASSERT_EQ(score.GetPartCount(), 1);
     EXPECT_EQ(score.GetPart(0), other);
     EXPECT_EQ(other->GetPartIndex(), 0);
+}
+
+TEST(PartStructureEditsTest, AClonedScoreCopiesItsPartsUnderFreshIdsWithTheHeaderValues) {
+    TScoreUndoFixture fixture(true);
+    CScore& score = fixture.document.m_score;
+    score.SetComposer("Anon");
+    score.SetDefaultTempo({3, true, 72});
+    score.SetParam(0, true);
+    ASSERT_NE(score.InsertPartWithUndo(&fixture.document.m_recorder, 1), nullptr);
+    score.SetDrumTrackPart(fixture.part);
+
+    for (const CPart* only : {static_cast<const CPart*>(nullptr), static_cast<const CPart*>(fixture.part)}) {
+        SCOPED_TRACE(only ? "one part" : "every part");
+        std::unique_ptr<CScore> clone = score.Clone(score.GetDocument(), only);
+        ASSERT_NE(clone, nullptr);
+        ASSERT_EQ(clone->GetPartCount(), only ? 1 : 2);
+        const auto& copy = dynamic_cast<const CPart&>(clone->GetPart(0)->GetPartObject());
+        EXPECT_NE(copy.GetId(), fixture.part->GetId());
+        EXPECT_TRUE(CheckScoreGrid(copy).empty());
+        EXPECT_EQ(copy.GetSystemManager()->GetSystemCount(), TScoreUndoFixture::kSystems);
+        EXPECT_EQ(clone->GetDrumTrackPart(), clone->GetPart(0));
+        EXPECT_EQ(clone->GetTitle(), "Study");
+        EXPECT_EQ(clone->GetComposer(), "Anon");
+        EXPECT_EQ(clone->GetDefaultTempo(), score.GetDefaultTempo());
+        EXPECT_TRUE(clone->GetParam(0));
+        EXPECT_GE(clone->GetPageCount(), 1);
+    }
+}
+
+TEST(PartStructureEditsTest, TheDefaultTempoCountsInQuarterNotes) {
+    const std::tuple<CScore::TDefaultTempo, std::int32_t> cases[] = {
+        {{4, false, 120}, 120}, {{3, false, 60}, 120}, {{3, true, 60}, 180}, {{5, false, 120}, 60}, {{4, false, 0}, 1},
+    };
+    for (const auto& [tempo, quarters] : cases) {
+        CScore score;
+        score.SetDefaultTempo(tempo);
+        EXPECT_EQ(score.GetDefaultQuarterTempo(), quarters) << tempo.beatUnit << " " << tempo.beatsPerMinute;
+    }
 }
 
 }  // namespace

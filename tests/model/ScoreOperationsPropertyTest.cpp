@@ -598,6 +598,10 @@ std::vector<TUndoAction> ScoreActions() {
              CSystem* next = system->GetNext();
              return next && system->AppendNextWithUndo(*next, &rec, Pick(r, 2) == 1);
          }},
+        {"time signature of a bar set",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnySystem(r, s)->SetTimeSignatureWithUndo(&rec, 2 + Pick(r, 3), Pick(r, 2) == 1 ? 4 : 8) != nullptr;
+         }},
         {"line gap of every system",
          [](R& r, Rec& rec, CScore& s) { return Manager(s).SetLineGapAll(&rec, 50 * Pick(r, 4)); }},
     };
