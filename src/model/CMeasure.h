@@ -80,6 +80,11 @@ public:
     bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
     bool SetShownWithUndo(COperationRecorder* recorder, bool shown);
     bool SetRepeatLastWithUndo(COperationRecorder* recorder, bool repeatLast);
+    // Space above, space below and staff space := percent x value / 100, held within 32 bits; the low position
+    // is a place, not a size, and stays. Only the values that change are recorded (CSystemPasses.cpp).
+    bool ScaleGeometryWithUndo(COperationRecorder* recorder, int percent);
+    // The measure as a whole and every chunk it holds are deselected (CSystemPasses.cpp).
+    void DeselectAll();
     // Deletes the measure inside the caller's transaction: its symbols first, then its parameters and flags
     // recorded as they are (so undo gives them back to the re-created measure), then the measure; the slot
     // stays empty. Without an undo history the measure is deleted directly. A key signature the measure owns

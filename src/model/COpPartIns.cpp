@@ -37,7 +37,7 @@ COpPartIns::COpPartIns(CScore* score, int index, const TPartIds& ids) : m_index(
 }
 
 CPart* COpPartIns::ApplyDirect(CScore& score, int index, const TPartIds& ids) {
-    return score.InsertPart(index, ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]);
+    return score.InsertPartAt(index, ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]);
 }
 
 bool COpPartIns::Apply() {

@@ -21,6 +21,8 @@ namespace corv {
 
 class COperationRecorder;
 class CBarlineChunk;
+class CHitList;
+class CLongChunkData;
 class CRepeatStructure;
 class CScore;
 class CScorePage;
@@ -116,6 +118,44 @@ public:
     CScorePage* GetPage(int index) const override;
     // The line that holds the system of that index, or null (before pagination, or past the last line).
     CSystemLayout* FindLineBySystemIndex(int index) const;
+
+    // Page and line queries (CPartQueries.cpp); each answers null, or -1 for an index, when nothing matches.
+    int IndexOfPage(const CScorePage* page) const;
+    CScorePage* GetFirstPage() const { return GetPage(0); }
+    CScorePage* GetLastPage() const { return GetPage(GetPageCount() - 1); }
+    CScorePage* GetPreviousPage(const CScorePage* page) const;
+    CScorePage* GetNextPage(const CScorePage* page) const;
+    bool IsFirstPage(const CScorePage* page) const { return page && page == GetFirstPage(); }
+    // Appends the part's pages in order.
+    void AppendPagesTo(std::vector<CScorePage*>& list) const;
+    // The line whose first system's bar number <= n <= its last system's bar number.
+    CSystemLayout* FindLineByBarNumber(std::int32_t n) const;
+    CSystemLayout* FindLineOfSystem(const CSystem* system) const;
+    // The spanning marking's data object of that id on any staff, the first staff first.
+    CLongChunkData* FindSpanningDataById(TObjectId id) const;
+    bool HasPageImages() const { return m_pageImages.GetSlotCount() > 0; }
+
+    // The editor's selection lists. CollectSelection: the selected measures and chunks of every system. The
+    // range forms visit systems first..last (first -1: system 0, last -1: the last system) and take the measure
+    // of one staff, or all measures for staffIndex -1: CollectStaffSelectionInRange adds their selection,
+    // CollectMeasuresInRange the measures themselves.
+    void CollectSelection(CHitList& list) const;
+    void CollectStaffSelectionInRange(CHitList& list, int first, int last, int staffIndex) const;
+    void CollectMeasuresInRange(CHitList& list, int first, int last, int staffIndex) const;
+
+    // Asks the score to re-paginate this part (RepaginateThroughScore); TouchScore counts a change of the
+    // score without paginating, which views take as a sign to lay out again.
+    void RequestRepaginate() { RepaginateThroughScore(); }
+    void TouchScore();
+    // Every staff lays the pieces of its spanning markings out again.
+    void LayoutSpanningMarkings();
+    // Every system clears the highlight of its measures, chunks, barlines and time signature, and every staff
+    // that of its spanning markings.
+    void UnhighlightAll();
+    // Empties the part down to one staff and one system with the values of a new part and takes it out of the
+    // score, every change recorded (PartStructureEdits.cpp). Needs a recorder that keeps an undo history; the
+    // score's DeletePartWithUndo opens the undo step around it.
+    bool DeleteWithUndo(COperationRecorder* recorder);
 
     // Part-wide layout commands. Each records its changes through the recorder when it keeps an undo history
     // and applies them directly otherwise (no recorder, or one without history); each re-paginates the part

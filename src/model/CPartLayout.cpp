@@ -42,6 +42,8 @@ void SetMeasureParamIfChanged(COperationRecorder* recorder, CMeasure& measure, i
 void CPart::Paginate(bool longView) {
     if (m_manager) {
         m_manager->Paginate(m_pages, m_pageTemplates, longView);
+        // A spanning marking has one piece per line it crosses: the new lines need new pieces.
+        m_manager->RebuildSpanningMarkingsAll();
     } else {
         // A part that never got its grid still shows one empty page.
         m_pages.clear();
@@ -303,23 +305,8 @@ bool CPart::FinishRecognition(const TRecognitionCleanUp& cleanUp, const TRecogni
 bool CPart::ScaleAll(COperationRecorder* recorder, int percent) {
     if (!m_manager || percent <= 0)
         return false;
-    const auto scaled = [percent](std::int32_t value) {
-        const std::int64_t result = std::int64_t{value} * percent / 100;
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(result, std::numeric_limits<std::int32_t>::min(),
-                                                                  std::numeric_limits<std::int32_t>::max()));
-    };
-    for (CSystem* system : m_manager->GetSystems()) {
-        for (int index = 0; index < CSystem::kSpacingParamCount; ++index)
-            SetSpacingIfChanged(recorder, *system, index, scaled(system->GetSpacingParam(index)));
-        const std::int32_t width = scaled(system->GetNominalWidth());
-        if (width != system->GetNominalWidth())
-            system->SetWidthWithUndo(recorder, width);
-        for (CMeasure* measure : system->GetMeasures()) {
-            // Space above, space below and staff space; the low position is a place, not a size.
-            for (int index = 0; index < 3; ++index)
-                SetMeasureParamIfChanged(recorder, *measure, index, scaled(measure->GetParam(index)));
-        }
-    }
+    for (CSystem* system : m_manager->GetSystems())
+        system->ScaleWithUndo(recorder, percent);
     if (recorder && recorder->HasHistory()) {
         CPageTemplateList templates = m_pageTemplates;
         templates.ScaleAll(percent);

@@ -130,8 +130,8 @@ void CScore::RemovePartAt(int index) {
     RebuildPageList();
 }
 
-CPart* CScore::InsertPart(int index, TObjectId partId, TObjectId staffId, TObjectId systemId, TObjectId measureId,
-                          TObjectId startBarlineId, TObjectId endBarlineId) {
+CPart* CScore::InsertPartAt(int index, TObjectId partId, TObjectId staffId, TObjectId systemId, TObjectId measureId,
+                            TObjectId startBarlineId, TObjectId endBarlineId) {
     if (index < 0 || index > GetPartCount() || partId == 0 || FindPartById(partId))
         return nullptr;
     auto created = std::make_unique<CPart>(partId);

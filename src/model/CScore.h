@@ -79,6 +79,9 @@ public:
     const std::string& GetComposer() const { return m_composer; }
     void SetComposer(std::string composer) { m_composer = std::move(composer); }
     const TDefaultTempo& GetDefaultTempo() const { return m_defaultTempo; }
+    // The default tempo in quarter notes per minute: beats per minute times the beat's length in quarters,
+    // at least 1 (a beat unit without a length counts as a quarter).
+    std::int32_t GetDefaultQuarterTempo() const;
     void SetDefaultTempo(const TDefaultTempo& tempo) { m_defaultTempo = tempo; }
     // Index 0 is the first-edit flag (set on a score that came out of recognition); other indexes answer false
     // and ignore changes.
@@ -106,6 +109,11 @@ public:
     CDrumTrackList& GetDrumTrack() { return m_drumTrack; }
     // Takes the other score's instrument templates and text styles.
     void CopySetupFrom(const CScore& other);
+    // A new score for the document holding a copy of the part, or of every part when none is given (each with
+    // fresh ids from the document's counter, CPart::Clone), with this score's text styles, instrument templates,
+    // drum track (its part mapped to the copy), default tempo, title, composer and first-edit flag; paginated.
+    // Port volumes and view mode keep their defaults. Null when a part could not be copied.
+    std::unique_ptr<CScore> Clone(IDizDocument* document, const CPart* only = nullptr) const;
     // The drum track becomes a copy of the list (cleared when none is given), played on the part.
     void SetDrumTrack(const CDrumTrackList* list, IScorePart* part);
 
@@ -124,10 +132,16 @@ public:
     // A new part under `partId` at the index (0 .. count), initialised with one staff, one system, its measure
     // and its two barlines under the given ids; the listeners (the MIDI twin) are told. Null for an index out
     // of range or a part id already in use.
-    CPart* InsertPart(int index, TObjectId partId, TObjectId staffId, TObjectId systemId, TObjectId measureId,
-                      TObjectId startBarlineId, TObjectId endBarlineId);
+    CPart* InsertPartAt(int index, TObjectId partId, TObjectId staffId, TObjectId systemId, TObjectId measureId,
+                        TObjectId startBarlineId, TObjectId endBarlineId);
     // Takes the part at the index out and destroys it (RemovePartAt); false for an index out of range.
     bool DeletePart(int index);
+    // The undoable forms (PartStructureEdits.cpp), each one undo step of its own, re-paginating afterwards.
+    // InsertPartWithUndo makes a part of one staff and one system at the index (0 .. count) under six fresh ids
+    // and answers it, null when refused. DeletePartWithUndo empties the part down to that shape, every change
+    // recorded, and then takes it out; without an undo history the part simply goes.
+    CPart* InsertPartWithUndo(COperationRecorder* recorder, int index);
+    bool DeletePartWithUndo(CPart& part, COperationRecorder* recorder);
     void UpdatePartIndexes();
     IScorePart* FindPartById(TObjectId id) const;
     // -1 when the part is not this score's.
@@ -148,6 +162,7 @@ public:
     // value they last laid out.
     std::int32_t GetChangeCounter() const { return m_changeCounter; }
     static std::int32_t NextChangeCount(std::int32_t counter);
+    void CountChange() { m_changeCounter = NextChangeCount(m_changeCounter); }
     // Paginates the part, or every part in order when none is given.
     void Repaginate(IScorePart* part = nullptr);
     ViewMode GetViewMode() const { return m_viewMode; }
@@ -157,6 +172,17 @@ public:
     void RebuildPageList();
     int GetPageCount() const { return static_cast<int>(m_pageList.size()); }
     CScorePage* GetPageAt(int index) const;
+    // The page's index in the page list, -1 when it is not there.
+    int GetPageIndex(const CScorePage* page) const;
+
+    // Passes over every part in order (CScorePasses.cpp), without undo: bar numbers; key signatures and clefs
+    // linked again along every staff; the start times of every vertical event; every highlight cleared; and
+    // every object of every part appended to the list.
+    void RenumberMeasures();
+    void RelinkSignatures();
+    void RecalcEventTimes();
+    void UnhighlightAll();
+    void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
 
     // Page images of the parts. Puts page `pageInFile` (counted from 1) of the image file into the part's slot
     // for its page `pageIndex` and reads it through the document's page-image reader; false when the part

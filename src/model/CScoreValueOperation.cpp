@@ -138,6 +138,18 @@ bool COpStaffNameAbbr::Apply() {
     return true;
 }
 
+COpStaffOwnValues::COpStaffOwnValues(CStaff* staff, TStaffValues values)
+    : CScoreValueOperation(0, 0, std::move(values)) {
+    SetPathFromStaff(staff, Ids(), Objects());
+    SetOldValue({staff->GetOssiaKind(), staff->SaveOwnValues()});
+}
+
+bool COpStaffOwnValues::Apply() {
+    GetStaff()->SetOssiaKind(m_new.ossiaKind);
+    GetStaff()->RestoreOwnValues(m_new.ownValues);
+    return true;
+}
+
 COpMeasureParam::COpMeasureParam(CMeasure* measure, int index, std::int32_t value)
     : CScoreValueOperation(0, index, value) {
     SetPathFromMeasure(measure, Ids(), Objects());

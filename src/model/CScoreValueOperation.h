@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/CScore.h"
 #include "model/CScoreAtomOperation.h"
@@ -101,6 +102,14 @@ CORV_SCORE_VALUE_OPERATION(COpStaffTemplate, std::int32_t, CStaff* staff, std::i
 using TNameAbbreviation = std::pair<std::string, std::string>;
 CORV_SCORE_VALUE_OPERATION(COpStaffNameAbbr, TNameAbbreviation, CStaff* staff, std::string name,
                            std::string abbreviation);
+// The staff's ossia kind and its own values as CStaff::SaveOwnValues writes them (names, grouping, template,
+// voices, drum maps): what a part emptied for its deletion puts back on its first staff.
+struct TStaffValues {
+    std::int32_t ossiaKind = 0;
+    std::vector<std::uint8_t> ownValues;
+    bool operator==(const TStaffValues&) const = default;
+};
+CORV_SCORE_VALUE_OPERATION(COpStaffOwnValues, TStaffValues, CStaff* staff, TStaffValues values);
 // Measure geometry parameter `index` (see CMeasure::GetParam).
 CORV_SCORE_VALUE_OPERATION(COpMeasureParam, std::int32_t, CMeasure* measure, int index, std::int32_t value);
 // The value is the hidden state: the measure's shown flag is its opposite.

@@ -362,6 +362,11 @@ void CStaff::RebuildSpanningMarkings() {
     }
 }
 
+void CStaff::LayoutSpanningMarkings() {
+    for (CLongChunkData* data : m_spanning)
+        data->LayoutPieces();
+}
+
 void CStaff::CoveredNotesMayHaveChanged(const CMeasure& measure) {
     if (m_tellingCoverage)
         return;

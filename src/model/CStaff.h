@@ -123,6 +123,8 @@ public:
     bool TakeLoadedSpanningData(CLongChunkData& data);
     // Re-creates and lays out the visible pieces of every marking.
     void RebuildSpanningMarkings();
+    // Lays the existing pieces of every marking out again.
+    void LayoutSpanningMarkings();
     // Every marking of the staff hears of a change in the measure that may change the notes it covers. Calls made
     // while the markings are being told, or while the staff is being deleted, are dropped.
     void CoveredNotesMayHaveChanged(const CMeasure& measure);

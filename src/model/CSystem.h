@@ -21,6 +21,8 @@ class CMeasure;
 class CPart;
 class CStaff;
 class CSystemManager;
+class CHitList;
+class CScore;
 class IMidiSystemClock;
 class CTimeSignatureChunk;
 class IPropertiesOwner;
@@ -151,6 +153,35 @@ public:
     void FinishRecognition(COperationRecorder* recorder, std::int32_t joinOption);
     // Clears the selected-as-a-whole flag of every measure.
     void DeselectMeasures();
+
+    // Passes over the measures (CSystemPasses.cpp). RecalcEventTimes gives every measure's vertical events their
+    // start times (graces included). DeselectAll deselects every measure with its chunks, and the time signature;
+    // UnhighlightAll clears the highlight of every measure and chunk, of the start barline (first system only),
+    // the end barline and their jumps, and of the time signature.
+    CScore* GetScore() const;
+    void RecalcEventTimes();
+    void DeselectAll();
+    void UnhighlightAll();
+    // The selected measures and chunks of each measure (of the staff at that slot only, unless -1) join the
+    // editor's hit list: a selected measure as a measure, a selected chunk as a hit.
+    void CollectSelection(CHitList& list) const;
+    void CollectStaffSelection(CHitList& list, int staffIndex) const;
+    // Whether one of the first n measures carries its rhythm-error flag.
+    bool AnyFlaggedAbove(int n) const;
+    // Every measure whose staff is not an ossia staff is shown.
+    bool ShowAllMeasuresWithUndo(COperationRecorder* recorder);
+    // Spacing parameters 0..4 and the nominal width := percent x value / 100, then every measure's staff
+    // geometry likewise (CMeasure::ScaleGeometryWithUndo); only what changes is recorded. False, with nothing
+    // changed, for a percent that is not positive.
+    bool ScaleWithUndo(COperationRecorder* recorder, int percent);
+    // This bar takes the next one's content, slot by slot (CMeasure::MergeWithUndo, positions kept when
+    // keepPositions); when either bar was a multi-measure rest and the merged bar holds no vertical event, it
+    // becomes a rest of the larger count. The next system itself stays: the barline between them removes it.
+    bool AppendNextWithUndo(CSystem& next, COperationRecorder* recorder, bool keepPositions);
+    // The signature in force when it already reads numerator/denominator; otherwise the system's own signature
+    // (a new one, under a fresh id, when it starts none) set to those values. Null when refused.
+    CTimeSignatureChunk* SetTimeSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
+                                                  std::int32_t denominator);
 
     // Parameters 0..4 and the lock flag (5); other indexes read 0 and are ignored.
     std::int32_t GetSpacingParam(int index) const;

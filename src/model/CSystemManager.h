@@ -18,6 +18,7 @@ class COperationRecorder;
 class CBarlineChunk;
 class CClefChunk;
 class CDizWriteStream;
+class CLongChunkData;
 class CMeasure;
 class CPageTemplateList;
 class CPart;
@@ -93,6 +94,24 @@ public:
     // Each system's start tempo from the last tempo change of the system before it.
     void PropagateTempo();
 
+    bool HasAtMostOneStaff() const { return GetStaffCount() <= 1; }
+    bool HasSeveralStaves() const { return GetStaffCount() >= 2; }
+    // The spanning marking's data object of that id on any staff, or null.
+    CLongChunkData* FindSpanningDataById(TObjectId id) const;
+
+    // Fan-out passes (CSystemManagerPasses.cpp). RecalcEventTimes: every system's vertical events get their
+    // start times. RelinkSignatures: every staff links its key signatures again, then propagates its clefs.
+    // RebuildSpanningMarkingsAll re-creates every staff's marking pieces (one per system they cross) and lays
+    // them out; LayoutSpanningMarkingsAll only lays the existing pieces out again. UnhighlightAll clears the
+    // highlight of every system's objects and of every staff's markings. SetLineGapAll sets spacing parameter 0
+    // of every system.
+    void RecalcEventTimes();
+    void RelinkSignatures();
+    void RebuildSpanningMarkingsAll();
+    void LayoutSpanningMarkingsAll();
+    void UnhighlightAll();
+    bool SetLineGapAll(COperationRecorder* recorder, std::int32_t gap);
+
     // Structure, without undo. CreateStaff leaves the new staff's measures to the caller.
     CStaff* CreateStaff(TObjectId id, std::int32_t ossiaKind, int index);
     // Deletes the staff and its measures.
@@ -114,6 +133,15 @@ public:
     // (directly without an undo history); keepRight as for InsertSystem. Answers the new system, null when it
     // could not be made. Defined in UndoableSetters.cpp.
     CSystem* InsertSystemWithUndo(COperationRecorder* recorder, int index, bool keepRight);
+    // The staff of that id gets a new measure in every system; with `staffBelow` each new measure takes the
+    // staff geometry of that staff's measure in the same system. Answers the staff, null when refused
+    // (StaffStructureEdits.cpp).
+    CStaff* CreateMeasuresForStaffWithUndo(COperationRecorder* recorder, TObjectId staffId, const CStaff* staffBelow);
+    // Empties the part inside the caller's transaction (StaffStructureEdits.cpp): every spanning marking is
+    // deleted, every system's own time signature and every measure's content; then the staves after the first
+    // and the systems after the first go, and the measures of the first system are deselected. Refused,
+    // changing nothing, while a staff holds a marking that cannot be deleted with undo.
+    bool ClearWithUndo(COperationRecorder* recorder);
 
     // Voice usage by staff (the first 100 staves) and voice slot: 1 where a measure of the staff holds a
     // duration chunk in the slot (CSystemManagerVoices.cpp).

@@ -1,5 +1,6 @@
-// The undoable structure edits of staves: inserting a staff into a part, deleting or clearing one with its ossia
-// staves, and the staff's own values that an undone deletion gives back.
+// The undoable structure edits of staves: inserting a staff into a part (with its measures), deleting or clearing
+// one with its ossia staves, emptying the whole grid of a part, and the staff's own values that an undone deletion
+// gives back.
 
 #include <algorithm>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "model/UndoRecording.h"
 #include "platform/CodePage.h"
 #include "spans/CAnchoredSpanData.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 namespace {
@@ -151,29 +154,65 @@ CStaff* CPart::InsertStaffWithUndo(COperationRecorder* recorder, int index, std:
     if (group)
         recorder->Begin(kUndoCreateStaff);
     const auto staffId = static_cast<TObjectId>(recorder->NewObjectId());
-    bool done = group ? recorder->Do(std::make_unique<COpStaffIns>(this, index, staffId, ossiaKind))
-                      : CreateStaff(staffId, ossiaKind, index) != nullptr;
-    CStaff* staff = done ? m_manager->FindStaffById(staffId) : nullptr;
-    for (CSystem* system : m_manager->GetSystems()) {
-        if (!staff)
-            break;
+    const bool done = group ? recorder->Do(std::make_unique<COpStaffIns>(this, index, staffId, ossiaKind))
+                            : CreateStaff(staffId, ossiaKind, index) != nullptr;
+    CStaff* staff = done ? m_manager->CreateMeasuresForStaffWithUndo(recorder, staffId, staffBelow) : nullptr;
+    if (group && !recorder->End())
+        return nullptr;
+    return staff;
+}
+
+CStaff* CSystemManager::CreateMeasuresForStaffWithUndo(COperationRecorder* recorder, TObjectId staffId,
+                                                       const CStaff* staffBelow) {
+    CStaff* staff = FindStaffById(staffId);
+    if (!staff || !recorder)
+        return nullptr;
+    const bool record = KeepsHistory(recorder);
+    for (CSystem* system : m_systems) {
         const auto measureId = static_cast<TObjectId>(recorder->NewObjectId());
-        if (group)
+        bool done = true;
+        if (record)
             done = recorder->Do(std::make_unique<COpMeasureCreate>(staff, system, measureId));
         else
             (new CMeasure(measureId))->AttachToSystemAndStaff(system, staff);
         CMeasure* measure = done ? system->GetMeasure(staff->GetIndex()) : nullptr;
+        if (!measure)
+            return nullptr;
         const CMeasure* model = staffBelow ? system->GetMeasure(staffBelow->GetIndex()) : nullptr;
-        for (int param = 0; measure && model && param < kGeometryParams; ++param) {
-            if (measure->GetParam(param) != model->GetParam(param))
-                done = measure->SetParamWithUndo(recorder, param, model->GetParam(param)) && done;
+        for (int param = 0; model && param < kGeometryParams; ++param) {
+            if (measure->GetParam(param) != model->GetParam(param) &&
+                !measure->SetParamWithUndo(recorder, param, model->GetParam(param)))
+                return nullptr;
         }
-        if (!done)
-            staff = nullptr;
     }
-    if (group && !recorder->End())
-        return nullptr;
-    return done ? staff : nullptr;
+    return staff;
+}
+
+bool CSystemManager::ClearWithUndo(COperationRecorder* recorder) {
+    if (!std::all_of(m_staves.begin(), m_staves.end(), [](const CStaff* staff) { return CanDeleteMarkings(*staff); }))
+        return false;
+    bool done = true;
+    for (CStaff* staff : m_staves)
+        done = done && DeleteMarkings(*staff, recorder);
+    for (CSystem* system : m_systems) {
+        if (!done)
+            break;
+        if (CTimeSignatureChunk* signature = system->GetTimeSignature(); signature && system->OwnsTimeSignature())
+            done = signature->DeleteWithUndo(recorder);
+        for (CMeasure* measure : system->GetMeasures()) {
+            if (done && measure && measure->OwnsKeySignature())
+                done = measure->GetKeySignature()->DeleteWithUndo(recorder);
+            if (done && measure)
+                done = measure->ClearContentWithUndo(recorder, false);
+        }
+    }
+    while (done && GetStaffCount() > 1)
+        done = DeleteOneStaff(*m_staves.back(), recorder);
+    while (done && GetSystemCount() > 1)
+        done = m_systems.back()->DeleteWithUndo(recorder);
+    if (done)
+        m_systems.front()->DeselectMeasures();
+    return done;
 }
 
 }  // namespace corv

@@ -1,9 +1,10 @@
-// Random edits of the score, its part, systems (split and deleted with their signatures), staves (inserted and
-// deleted and cleared with their ossias, relinked, moved into another system), measures
-// (merged, cleared, made repeat-last, their symbols deleted by kind and range), measure symbols, rests, vertical events
-// and key and time signatures, with undo and redo, on the small score of ScoreUndoFixture: undo must give back the
-// saved bytes from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence
-// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// Random edits of the score, its parts (inserted, emptied and deleted), systems (split, scaled, appended to and
+// deleted with their signatures), staves (inserted and deleted and cleared with their ossias, relinked, moved into
+// another system), measures (merged, cleared, made repeat-last, their symbols deleted by kind and range), measure
+// symbols, rests, vertical events and key and time signatures, with undo and redo, on the small score of
+// ScoreUndoFixture: undo must give back the saved bytes from before each edit, redo those from after it, and the grid
+// must stay sound throughout. One sequence has a fixed seed; the second takes a new seed every run (printed;
+// CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -571,6 +572,38 @@ std::vector<TUndoAction> ScoreActions() {
          }},
         {"vertical events deleted",
          [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->DeleteVerticalEventsWithUndo(&rec) > 0; }},
+        // The edits that leave the part in front with one staff and one system come seldom, so that most edits
+        // still find the full part.
+        {"part inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             const int index = Pick(r, 8) == 0 ? 0 : 1 + Pick(r, s.GetPartCount());
+             return s.GetPartCount() < 3 && s.InsertPartWithUndo(&rec, index) != nullptr;
+         }},
+        {"part deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             if (s.GetPartCount() < 2)
+                 return false;
+             const int index = Pick(r, 8) == 0 ? 0 : 1 + Pick(r, s.GetPartCount() - 1);
+             return s.DeletePartWithUndo(dynamic_cast<CPart&>(s.GetPart(index)->GetPartObject()), &rec);
+         }},
+        {"grid of the part emptied",
+         [](R& r, Rec& rec, CScore& s) { return Pick(r, 8) == 0 && Manager(s).ClearWithUndo(&rec); }},
+        {"system scaled",
+         [](R& r, Rec& rec, CScore& s) { return AnySystem(r, s)->ScaleWithUndo(&rec, 50 + 25 * Pick(r, 5)); }},
+        {"every measure of a system shown",
+         [](R& r, Rec& rec, CScore& s) { return AnySystem(r, s)->ShowAllMeasuresWithUndo(&rec); }},
+        {"next system's content appended",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystem* system = AnySystem(r, s);
+             CSystem* next = system->GetNext();
+             return next && system->AppendNextWithUndo(*next, &rec, Pick(r, 2) == 1);
+         }},
+        {"time signature of a bar set",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnySystem(r, s)->SetTimeSignatureWithUndo(&rec, 2 + Pick(r, 3), Pick(r, 2) == 1 ? 4 : 8) != nullptr;
+         }},
+        {"line gap of every system",
+         [](R& r, Rec& rec, CScore& s) { return Manager(s).SetLineGapAll(&rec, 50 * Pick(r, 4)); }},
     };
 }
 
