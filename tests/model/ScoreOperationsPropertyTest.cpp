@@ -1,9 +1,10 @@
 // Random edits of the score, its part, systems (split and deleted with their signatures), staves (inserted and
-// deleted and cleared with their ossias, relinked, moved into another system), measures
-// (merged, cleared, made repeat-last, their symbols deleted by kind and range), measure symbols, rests, vertical events
-// and key and time signatures, with undo and redo, on the small score of ScoreUndoFixture: undo must give back the
-// saved bytes from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence
-// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// deleted and cleared with their ossias, relinked, moved into another system), measures (merged, cleared, made
+// repeat-last, their symbols deleted by kind and range), measure symbols, rests, vertical events, key and time
+// signatures, the document tables, and whole parts inserted, with undo and redo, on the small score
+// of ScoreUndoFixture: undo must give back the saved bytes from before each edit, redo those from after it, and
+// the grid must stay sound throughout. One sequence has a fixed seed; the second takes a new seed every run
+// (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "model/COpSwapMeasures.h"
 #include "model/CPasteAssociations.h"
 #include "model/CScoreValueOperation.h"
+#include "model/ScoreEdits.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CBarlineChunk.h"
@@ -110,6 +112,39 @@ std::vector<TUndoAction> ScoreActions() {
         {"default tempo",
          [](R& r, Rec& rec, CScore& s) {
              return s.SetDefaultTempoWithUndo(&rec, {3 + Pick(r, 3), Pick(r, 2) == 1, 60 + 10 * Pick(r, 10)});
+         }},
+        {"drum track",
+         [](R& r, Rec& rec, CScore& s) {
+             CDrumTrackList list;
+             list.Clear();
+             list.InsertFrom(Pick(r, 2) == 0 ? "Rock" : "Waltz", Pick(r, 4));
+             IScorePart* part = Pick(r, 3) == 0 ? nullptr : s.GetPart(Pick(r, s.GetPartCount()));
+             return SetDrumTrackWithUndo(s, &rec, list, part);
+         }},
+        {"text styles",
+         [](R& r, Rec& rec, CScore& s) {
+             CETextStyleMgr styles = s.GetTextStyles();
+             if (styles.GetSize() > CETextStyleMgr::kFixedStyleCount && Pick(r, 2) == 0)
+                 styles.RemoveAt(styles.GetSize() - 1);
+             else if (Pick(r, 2) == 0)
+                 styles.AddRecognitionStyle(20 + Pick(r, 20), Pick(r, 2) == 1);
+             else if (styles.GetSize() > 0)
+                 styles.GetAt(Pick(r, styles.GetSize())).lfHeight = -10 - Pick(r, 30);
+             return SetTextStylesWithUndo(s, &rec, styles);
+         }},
+        {"score voices",
+         [](R& r, Rec& rec, CScore& s) {
+             CInstrumentTemplateTable table = s.GetInstrumentTemplates();
+             if (table.GetCount() == 0 || Pick(r, 3) == 0)
+                 table.AddTemplate();
+             else
+                 table.SetName(Pick(r, table.GetCount()), "V" + std::to_string(Pick(r, 5)));
+             return SetInstrumentTemplatesWithUndo(s, &rec, table);
+         }},
+        {"part inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             // At most three parts, so that the edits of the first part keep finding its symbols.
+             return s.GetPartCount() < 3 && InsertPartWithUndo(s, &rec, Pick(r, s.GetPartCount() + 1)) != nullptr;
          }},
         {"part name",
          [](R& r, Rec& rec, CScore& s) { return ThePart(s).SetNameWithUndo(&rec, "P" + std::to_string(Pick(r, 4))); }},
