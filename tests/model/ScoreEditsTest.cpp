@@ -1,4 +1,4 @@
-// The score's document tables replaced with undo, and whole parts inserted with undo: each edit is
+// The score's document tables replaced with undo, and whole parts inserted and deleted with undo: each edit is
 // one step, undo gives back the saved bytes from before it and the objects under their ids, redo the bytes from
 // after it.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
 #include "model/CScoreValueOperation.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
@@ -91,13 +92,62 @@ TEST(ScoreEditsTest, AGoneDrumTrackPartFailsTheEditAndLeavesTheScore) {
     EXPECT_EQ(SnapshotScore(score), before);
 }
 
-// The fixture's part (three staves, four systems, symbols, signatures and jumps) and a second part behind it.
+// The fixture's part (three staves, four systems, symbols, signatures and jumps) with a name, parameters and
+// the drum track set, and a second part behind it.
 struct TTwoPartScore {
     TScoreUndoFixture f{true};
     CPart* second = nullptr;
 
-    TTwoPartScore() { second = &AddGridPart(f.document, 2, 3); }
+    TTwoPartScore() {
+        second = &AddGridPart(f.document, 2, 3);
+        f.part->SetName("Strings");
+        for (int index = 0; index < 4; ++index)
+            f.part->SetParam(index, 10 + index);
+        f.Score().SetDrumTrack(nullptr, f.part);
+    }
 };
+
+TEST(ScoreEditsTest, ADeletedPartComesBackWholeUnderItsIdsAndPlaysTheDrumTrackAgain) {
+    TTwoPartScore s;
+    CScore& score = s.f.Score();
+    const TObjectId partId = s.f.part->GetId();
+    const TObjectId lastStaffId = s.f.part->GetSystemManager()->GetStaff(2)->GetId();
+    const TObjectId lastSystemId = s.f.part->GetSystemManager()->GetLastSystem()->GetId();
+    ExpectOneStepThatUndoesExactly(s.f.document, [&] { return DeletePartWithUndo(*s.f.part, &s.f.Recorder()); });
+    auto* back = dynamic_cast<CPart*>(score.FindPartById(partId));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPartIndex(), 0);
+    EXPECT_EQ(back->GetName(), "Strings");
+    EXPECT_NE(back->GetSystemManager()->FindStaffById(lastStaffId), nullptr);
+    EXPECT_NE(back->GetSystemManager()->FindSystemById(lastSystemId), nullptr);
+    EXPECT_EQ(score.GetDrumTrackPart(), back);
+    EXPECT_TRUE(CheckScoreGrid(*back).empty());
+
+    // On its own the deletion is a step of its own name.
+    ASSERT_TRUE(DeletePartWithUndo(*back, &s.f.Recorder()));
+    EXPECT_EQ(s.f.History().GetCurrent()->GetUndoNameId(), kUndoDeletePart);
+    ASSERT_EQ(score.GetPartCount(), 1);
+    EXPECT_EQ(score.GetPart(0), s.second);
+    EXPECT_EQ(score.GetDrumTrackPart(), nullptr);
+}
+
+TEST(ScoreEditsTest, TheLastPartAndTheOnlyPartAreDeletedAndUndoneToTheSameBytes) {
+    TTwoPartScore s;
+    ExpectOneStepThatUndoesExactly(s.f.document, [&] { return DeletePartWithUndo(*s.second, &s.f.Recorder()); });
+    ASSERT_TRUE(s.f.History().Redo());
+    ASSERT_EQ(s.f.Score().GetPartCount(), 1);
+    ExpectOneStepThatUndoesExactly(s.f.document, [&] { return DeletePartWithUndo(*s.f.part, &s.f.Recorder()); });
+}
+
+TEST(ScoreEditsTest, WithoutAHistoryAPartGoesAtOnceAndAPartOutsideTheScoreIsRefused) {
+    TTwoPartScore s;
+    CPart stray(9999);
+    EXPECT_FALSE(DeletePartWithUndo(stray, &s.f.Recorder()));
+    COperationRecorder loader(nullptr, nullptr, &s.f.document.m_counter);
+    EXPECT_TRUE(DeletePartWithUndo(*s.second, &loader));
+    EXPECT_EQ(s.f.Score().GetPartCount(), 1);
+    EXPECT_FALSE(s.f.History().CanUndo());
+}
 
 TEST(ScoreEditsTest, APartInsertedWithUndoIsMinimalAndUndoTakesItOut) {
     TTwoPartScore s;

@@ -1,7 +1,7 @@
 // Random edits of the score, its part, systems (split and deleted with their signatures), staves (inserted and
 // deleted and cleared with their ossias, relinked, moved into another system), measures (merged, cleared, made
 // repeat-last, their symbols deleted by kind and range), measure symbols, rests, vertical events, key and time
-// signatures, the document tables, and whole parts inserted, with undo and redo, on the small score
+// signatures, the document tables, and whole parts inserted and deleted, with undo and redo, on the small score
 // of ScoreUndoFixture: undo must give back the saved bytes from before each edit, redo those from after it, and
 // the grid must stay sound throughout. One sequence has a fixed seed; the second takes a new seed every run
 // (printed; CORV_UNDO_SEED=<seed> replays it).
@@ -145,6 +145,13 @@ std::vector<TUndoAction> ScoreActions() {
          [](R& r, Rec& rec, CScore& s) {
              // At most three parts, so that the edits of the first part keep finding its symbols.
              return s.GetPartCount() < 3 && InsertPartWithUndo(s, &rec, Pick(r, s.GetPartCount() + 1)) != nullptr;
+         }},
+        {"part deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             if (s.GetPartCount() < 2)
+                 return false;
+             return DeletePartWithUndo(dynamic_cast<CPart&>(s.GetPart(Pick(r, s.GetPartCount()))->GetPartObject()),
+                                       &rec);
          }},
         {"part name",
          [](R& r, Rec& rec, CScore& s) { return ThePart(s).SetNameWithUndo(&rec, "P" + std::to_string(Pick(r, 4))); }},
