@@ -2,10 +2,20 @@
 
 #include "midi/COpMidiEventTimeChg.h"
 
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
+#include "midi/MidiStatus.h"
 
 namespace corv {
+
+bool MidiPartHolds(const CMidiPart& part, std::int32_t tick, std::int32_t length, bool atEnd) {
+    const std::int64_t end = part.GetEndTime();
+    if (length >= 0)
+        return tick < end && static_cast<std::int64_t>(tick) + length <= end;
+    return tick < end || (atEnd && tick == end);
+}
 
 COpMidiEventTimeChg::COpMidiEventTimeChg(const CMidiTrackEvent& event, std::int32_t tick, bool atEnd)
     : COpMidiEvent(event), m_tick(tick), m_atEnd(atEnd) {}
@@ -17,6 +27,10 @@ bool COpMidiEventTimeChg::Apply() {
     CMidiTrackEvent* event = GetEvent();
     CMidiTrack* track = event ? event->GetTrack() : nullptr;
     if (!track)
+        return false;
+    auto* note = dynamic_cast<CMidiNote*>(event);
+    const std::int32_t length = note ? note->GetTieChainLength(kModePerformed) : -1;
+    if (track->GetPart() && !MidiPartHolds(*track->GetPart(), m_tick, length, m_atEnd))
         return false;
     const std::int32_t oldTick = event->GetTime();
     if (!track->MoveEvent(event, m_tick, m_atEnd))

@@ -1,6 +1,8 @@
 #pragma once
 // Moves one MIDI event to an absolute tick through its track (CMidiTrack::MoveEvent), which may carry it into
-// another measure of the track. The inverse names the event where the move left it and moves it back.
+// another measure of the track. The inverse names the event where the move left it and moves it back. A move
+// past the systems the part has is refused: the track would append systems that no undo takes away, so the
+// caller inserts them first with undo (CMidiTrackEvent::SetTimeWithUndo does).
 
 #include <cstdint>
 #include <memory>
@@ -8,6 +10,13 @@
 #include "midi/COpMidiEvent.h"
 
 namespace corv {
+
+class CMidiPart;
+
+// Whether the part's systems hold an event moved to `tick` without the track appending any: a note (length 0 or
+// more, its whole tie chain) must start before the part's end and end by it; another event (length -1) must
+// start before the end, or on it with atEnd.
+bool MidiPartHolds(const CMidiPart& part, std::int32_t tick, std::int32_t length, bool atEnd);
 
 class COpMidiEventTimeChg final : public COpMidiEvent {
 public:

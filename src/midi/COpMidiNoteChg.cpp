@@ -5,6 +5,7 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiTrack.h"
+#include "midi/COpMidiEventTimeChg.h"
 
 namespace corv {
 
@@ -102,6 +103,9 @@ bool COpMidiEventTimeDurationChg::Apply() {
     auto* note = dynamic_cast<CMidiNote*>(GetEvent());
     CMidiTrack* track = note ? note->GetTrack() : nullptr;
     if (!track || m_duration < 0)
+        return false;
+    // Systems the move would append are the caller's to insert with undo.
+    if (track->GetPart() && !MidiPartHolds(*track->GetPart(), m_tick, m_duration, false))
         return false;
     const std::int32_t oldTick = note->GetTime();
     const std::int32_t oldDuration = LengthFrom(*note);

@@ -12,6 +12,8 @@
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTimeSignature.h"
 #include "midi/CMidiTrack.h"
@@ -65,11 +67,22 @@ bool CMidiTrackEvent::SetTimeWithUndo(COperationRecorder* recorder, std::int32_t
         return true;
     // An end of track may stand on the very end of its measure; it is what the upkeep below moves.
     const bool endOfTrack = IsEndOfTrack(*this);
-    if (!RecordOrExecute<COpMidiEventTimeChg>(recorder, *this, tick, endOfTrack))
-        return false;
-    if (CMidiTrack* track = GetTrack(); track && !endOfTrack)
-        track->UpdateEndOfTrackWithUndo(recorder, false);
-    return true;
+    CMidiTrack* track = GetTrack();
+    CMidiPart* part = track ? track->GetPart() : nullptr;
+    auto* note = dynamic_cast<CMidiNote*>(this);
+    const std::int32_t length = note ? note->GetTieChainLength(kModePerformed) : -1;
+    return InUndoGroup(recorder, kUndoChangeNoteStartTime, [&] {
+        // A move past the part's end first appends the systems it needs, so that undo takes them away again.
+        while (part && !MidiPartHolds(*part, tick, length, endOfTrack)) {
+            if (!part->InsertSystemWithUndo(recorder, part->GetSystemCount()))
+                return false;
+        }
+        if (!RecordOrExecute<COpMidiEventTimeChg>(recorder, *this, tick, endOfTrack))
+            return false;
+        if (track && !endOfTrack)
+            track->UpdateEndOfTrackWithUndo(recorder, false);
+        return true;
+    });
 }
 
 bool CMidiTrackEvent::DeleteWithUndo(COperationRecorder* recorder) {

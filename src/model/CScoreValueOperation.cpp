@@ -51,6 +51,59 @@ bool COpScoreDefaultTempo::Apply() {
     return true;
 }
 
+bool TDrumTrackSetting::operator==(const TDrumTrackSetting& other) const {
+    if (partId != other.partId || list.GetCount() != other.list.GetCount())
+        return false;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CDrumData& mine = list.GetAt(i);
+        const CDrumData& theirs = other.list.GetAt(i);
+        if (mine.GetName() != theirs.GetName() || mine.GetFirstMeasure() != theirs.GetFirstMeasure() ||
+            mine.GetLastMeasure() != theirs.GetLastMeasure())
+            return false;
+    }
+    return true;
+}
+
+COpScoreDrumTrack::COpScoreDrumTrack(CScore* score, const CDrumTrackList& list, IScorePart* part)
+    : CScoreValueOperation(0, 0, {list, part ? part->GetPartObject().GetId() : 0}) {
+    SetScoreRoot(score);
+    IScorePart* current = score->GetDrumTrackPart();
+    SetOldValue({score->GetDrumTrack(), current ? current->GetPartObject().GetId() : 0});
+}
+
+bool COpScoreDrumTrack::Apply() {
+    IScorePart* part = nullptr;
+    if (m_new.partId != 0) {
+        part = GetRoot()->FindPartById(m_new.partId);
+        if (!part)
+            return false;
+    }
+    GetRoot()->SetDrumTrack(&m_new.list, part);
+    return true;
+}
+
+COpScoreTextStylesChange::COpScoreTextStylesChange(CScore* score, const CETextStyleMgr& styles)
+    : CScoreValueOperation(0, 0, styles) {
+    SetScoreRoot(score);
+    SetOldValue(score->GetTextStyles());
+}
+
+bool COpScoreTextStylesChange::Apply() {
+    GetRoot()->GetTextStyles() = m_new;
+    return true;
+}
+
+COpScoreVoicesChange::COpScoreVoicesChange(CScore* score, const CInstrumentTemplateTable& table)
+    : CScoreValueOperation(0, 0, table) {
+    SetScoreRoot(score);
+    SetOldValue(score->GetInstrumentTemplates());
+}
+
+bool COpScoreVoicesChange::Apply() {
+    GetRoot()->SetInstrumentTemplates(m_new);
+    return true;
+}
+
 COpPartName::COpPartName(CPart* part, std::string name) : CScoreValueOperation(0, 0, std::move(name)) {
     SetPathFromPart(part, Ids(), Objects());
     SetOldValue(part->GetName());

@@ -86,6 +86,20 @@ CORV_SCORE_VALUE_OPERATION(COpScoreTitleComposer, TTitleComposer, CScore* score,
 CORV_SCORE_VALUE_OPERATION(COpScoreParam, bool, CScore* score, int index, bool value);
 CORV_SCORE_VALUE_OPERATION(COpScoreDefaultTempo, CScore::TDefaultTempo, CScore* score,
                            const CScore::TDefaultTempo& tempo);
+// The automatic drum track's plan and the part that plays it (0: none), by value.
+struct TDrumTrackSetting {
+    CDrumTrackList list = CDrumTrackList();
+    TObjectId partId = 0;
+    bool operator==(const TDrumTrackSetting& other) const;
+};
+// A part no longer in the score fails the operation; without a part the drum track plays nowhere.
+CORV_SCORE_VALUE_OPERATION(COpScoreDrumTrack, TDrumTrackSetting, CScore* score, const CDrumTrackList& list,
+                           IScorePart* part);
+// The whole text style array, element count included.
+CORV_SCORE_VALUE_OPERATION(COpScoreTextStylesChange, CETextStyleMgr, CScore* score, const CETextStyleMgr& styles);
+// The whole instrument template table (the score's voices).
+CORV_SCORE_VALUE_OPERATION(COpScoreVoicesChange, CInstrumentTemplateTable, CScore* score,
+                           const CInstrumentTemplateTable& table);
 CORV_SCORE_VALUE_OPERATION(COpPartName, std::string, CPart* part, std::string name);
 // Part parameter `index` (0 show title, 1 show composer, 2 and 3 their offsets).
 CORV_SCORE_VALUE_OPERATION(COpPartParam, std::int32_t, CPart* part, int index, std::int32_t value);

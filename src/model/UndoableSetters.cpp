@@ -34,6 +34,7 @@
 #include "symbols/COpJumpSymbolIns.h"
 #include "symbols/COpKeySignatureDel.h"
 #include "symbols/COpKeySignatureIns.h"
+#include "symbols/COpTimeSignatureDel.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CTextChunk.h"
@@ -116,7 +117,8 @@ bool CSystem::CarrySignaturesToWithUndo(CSystem& next, COperationRecorder* recor
     const std::int32_t denominator = signature.GetDenominator();
     const bool courtesy = signature.HasCourtesy();
     const bool hidden = signature.IsHidden();
-    if (!m_timeSignature->DeleteWithUndo(recorder) || !recorder)
+    // Through the operation: the part's first signature, which its own delete refuses, moves on here.
+    if (!recorder || !RecordOrExecute<COpTimeSignatureDel>(recorder, m_timeSignature))
         return false;
     CTimeSignatureChunk* carried = InsertTimeSignature(recorder, static_cast<TObjectId>(recorder->NewObjectId()), next);
     if (!carried || !carried->SetSignatureWithUndo(recorder, numerator, denominator, courtesy))
@@ -152,7 +154,9 @@ bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
             return false;
     }
     // The last system has no next one to take its time signature: it goes with the system.
-    if (OwnsTimeSignature() && !m_timeSignature->DeleteWithUndo(recorder))
+    // Through the operation: this may be the part's first signature, whose own delete is refused, governing
+    // only this system.
+    if (OwnsTimeSignature() && !recorder->Do(std::make_unique<COpTimeSignatureDel>(m_timeSignature)))
         return false;
     // The start barline goes with the system and comes back bare: its state is recorded as it is.
     CBarlineChunk& barline = *m_startBarline;

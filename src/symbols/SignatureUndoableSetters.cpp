@@ -76,7 +76,15 @@ bool CTimeSignatureChunk::SetSignatureWithUndo(COperationRecorder* recorder, std
 }
 
 bool CTimeSignatureChunk::DeleteWithUndo(COperationRecorder* recorder) {
-    if (!GetOwner() || !static_cast<CSystem*>(GetOwner())->OwnsTimeSignature())
+    if (!GetOwner() || !static_cast<CSystem*>(GetOwner())->OwnsTimeSignature() || m_systems.empty())
+        return false;
+    // The part's first signature has none before it to take its systems back: they would be left without one.
+    // A system's deletion carries it to the next system instead, and the undo of an insertion removes it
+    // through the operation itself.
+    const CSystem* first = m_systems.front();
+    const CSystemManager* manager = first->GetSystemManager();
+    const CSystem* before = manager ? manager->GetSystem(first->GetIndex() - 1) : nullptr;
+    if (!before || !before->GetTimeSignature())
         return false;
     return RecordOrExecute<COpTimeSignatureDel>(recorder, this);
 }

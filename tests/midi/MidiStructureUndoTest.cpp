@@ -28,6 +28,7 @@
 #include "midi/CMidiSysExEvent.h"
 #include "midi/COpMidiEventChanChg.h"
 #include "midi/COpMidiEventIns.h"
+#include "midi/COpMidiEventTimeChg.h"
 #include "midi/COpMidiEventValueChg.h"
 #include "midi/COpMidiInstrumentBase.h"
 #include "midi/COpMidiNoteChg.h"
@@ -235,6 +236,25 @@ TEST_F(MidiStructureUndoTest, NotesChangeKeyAlongTheirTieChainAndMoveAcrossMeasu
     ASSERT_TRUE(m_history.Undo());
     EXPECT_EQ(m_model.Measure(1).FindEvent(lone->GetId()), lone);
     EXPECT_EQ(lone->GetTime(), m_model.Measure(1).GetStartTick());
+}
+
+TEST_F(MidiStructureUndoTest, AnEventMovedPastTheEndBringsItsSystemsAndUndoTakesThemAway) {
+    CMidiNote* note = AddNote(2, 0, 60, 120);
+    const int systems = m_model.Part().GetSystemCount();
+    const std::int32_t end = m_model.Part().GetEndTime();
+    const std::int32_t bar = m_model.Measure(2).GetEndTick() - m_model.Measure(2).GetStartTick();
+    // Into the third bar past the end: the systems come with the move, in the same step, under ids that redo
+    // keeps.
+    CheckEdit("past the end", [&](auto& r) { return note->SetTimeWithUndo(&r, end + 2 * bar + 60); });
+    EXPECT_EQ(m_model.Part().GetSystemCount(), systems);
+    ASSERT_TRUE(m_history.Redo());
+    EXPECT_EQ(m_model.Part().GetSystemCount(), systems + 3);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(m_model.Part().GetSystemCount(), systems);
+    // The operation alone never appends systems: a move it cannot hold is refused.
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiEventTimeChg>(*note, end + 60, false)));
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiEventTimeDurationChg>(*note, end - 60, 240)));
+    EXPECT_EQ(m_history.GetRedoCount(), 1);
 }
 
 TEST_F(MidiStructureUndoTest, ValueOperationsStoreWhatTheEventKeeps) {

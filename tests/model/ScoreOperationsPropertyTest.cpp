@@ -18,6 +18,7 @@
 #include "model/COpSwapMeasures.h"
 #include "model/CPasteAssociations.h"
 #include "model/CScoreValueOperation.h"
+#include "model/ScoreEdits.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CBarlineChunk.h"
@@ -111,6 +112,34 @@ std::vector<TUndoAction> ScoreActions() {
         {"default tempo",
          [](R& r, Rec& rec, CScore& s) {
              return s.SetDefaultTempoWithUndo(&rec, {3 + Pick(r, 3), Pick(r, 2) == 1, 60 + 10 * Pick(r, 10)});
+         }},
+        {"drum track",
+         [](R& r, Rec& rec, CScore& s) {
+             CDrumTrackList list;
+             list.Clear();
+             list.InsertFrom(Pick(r, 2) == 0 ? "Rock" : "Waltz", Pick(r, 4));
+             IScorePart* part = Pick(r, 3) == 0 ? nullptr : s.GetPart(Pick(r, s.GetPartCount()));
+             return SetDrumTrackWithUndo(s, &rec, list, part);
+         }},
+        {"text styles",
+         [](R& r, Rec& rec, CScore& s) {
+             CETextStyleMgr styles = s.GetTextStyles();
+             if (styles.GetSize() > CETextStyleMgr::kFixedStyleCount && Pick(r, 2) == 0)
+                 styles.RemoveAt(styles.GetSize() - 1);
+             else if (Pick(r, 2) == 0)
+                 styles.AddRecognitionStyle(20 + Pick(r, 20), Pick(r, 2) == 1);
+             else if (styles.GetSize() > 0)
+                 styles.GetAt(Pick(r, styles.GetSize())).lfHeight = -10 - Pick(r, 30);
+             return SetTextStylesWithUndo(s, &rec, styles);
+         }},
+        {"score voices",
+         [](R& r, Rec& rec, CScore& s) {
+             CInstrumentTemplateTable table = s.GetInstrumentTemplates();
+             if (table.GetCount() == 0 || Pick(r, 3) == 0)
+                 table.AddTemplate();
+             else
+                 table.SetName(Pick(r, table.GetCount()), "V" + std::to_string(Pick(r, 5)));
+             return SetInstrumentTemplatesWithUndo(s, &rec, table);
          }},
         {"part name",
          [](R& r, Rec& rec, CScore& s) { return ThePart(s).SetNameWithUndo(&rec, "P" + std::to_string(Pick(r, 4))); }},

@@ -77,7 +77,7 @@ TEST(SignatureUndoableSettersTest, KeySignaturesTakeOverAndHandBackTheirRuns) {
 
 TEST(SignatureUndoableSettersTest, AMeasureOrSystemThatOwnsASignatureRefusesASecond) {
     // A second signature would take the owner's whole run and delete the first beyond undo: inserting answers
-    // the signature the owner has, and the operations refuse.
+    // the signature the owner has, and the operations refuse. The part's first signature cannot be deleted.
     TScoreUndoFixture fixture(true);
     CSystemManager& manager = *fixture.part->GetSystemManager();
     CMeasure& measure = *manager.GetStaff(1)->GetMeasure(2);
@@ -95,6 +95,10 @@ TEST(SignatureUndoableSettersTest, AMeasureOrSystemThatOwnsASignatureRefusesASec
     recorder.Begin(44164);
     EXPECT_FALSE(recorder.Do(std::make_unique<COpTimeSignatureIns>(&system, recorder.NewObjectId())));
     EXPECT_FALSE(recorder.End());
+    // The part's first time signature has none before it to take its systems back: its delete is refused.
+    recorder.Begin(44164);
+    EXPECT_FALSE(manager.GetSystem(0)->GetTimeSignature()->DeleteWithUndo(&recorder));
+    recorder.End();
     EXPECT_EQ(SnapshotScore(fixture.Score()), before);
     EXPECT_FALSE(fixture.History().CanUndo());
 }
@@ -109,7 +113,6 @@ TEST(SignatureUndoableSettersTest, TimeSignaturesTakeOverAndHandBackTheirRuns) {
         {"insert in the middle of a run", 1, true, {3, 4, 6, 6}},
         {"insert at the last system", 3, true, {3, 3, 6, 4}},
         {"delete the second: its run falls back", 2, false, {3, 3, 3, 3}},
-        {"delete the first: no signature before it", 0, false, {-1, -1, 6, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
