@@ -14,11 +14,11 @@
 #include "model/COpPartPageTemplates.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
-#include "model/ScoreEdits.h"
 #include "model/CScoreValueOperation.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreEdits.h"
 #include "model/UndoRecording.h"
 #include "symbols/CBarlineChunk.h"
 
@@ -135,7 +135,8 @@ bool CScore::DeletePartWithUndo(CPart& part, COperationRecorder* recorder) {
         return DeletePart(index);
     recorder->Begin(kUndoDeletePart);
     // A part that plays the drum track hands it over to none first, so that undo gives it back.
-    const bool handedOver = GetDrumTrackPart() != &part || SetDrumTrackWithUndo(*this, recorder, GetDrumTrack(), nullptr);
+    const bool handedOver =
+        GetDrumTrackPart() != &part || SetDrumTrackWithUndo(*this, recorder, GetDrumTrack(), nullptr);
     const bool deleted = handedOver && part.DeleteWithUndo(recorder);
     const bool done = recorder->End() && deleted;
     // The pages of the parts after it are numbered again; no line of theirs changes.

@@ -97,10 +97,8 @@ TEST(CPartQueriesTest, SelectionsAreGatheredOverARangeOfSystemsAndStaves) {
         std::size_t measures;
     };
     const TCase cases[] = {
-        {"every system, every staff", -1, -1, -1, 1, 1},
-        {"staff 1 only", -1, -1, 1, 1, 0},
-        {"systems 2 to the last", 2, -1, -1, 0, 1},
-        {"systems 0 to 1", 0, 1, -1, 1, 0},
+        {"every system, every staff", -1, -1, -1, 1, 1},  {"staff 1 only", -1, -1, 1, 1, 0},
+        {"systems 2 to the last", 2, -1, -1, 0, 1},       {"systems 0 to 1", 0, 1, -1, 1, 0},
         {"a range past the last system", 5, 9, -1, 0, 0},
     };
     for (const TCase& c : cases) {

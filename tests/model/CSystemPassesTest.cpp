@@ -96,9 +96,8 @@ TEST(CSystemPassesTest, AppendingTheNextBarTakesItsContentAndItsMultiRest) {
         }
         next.SetMultiRestCount(c.restCount);
         const std::size_t chunks = system.GetMeasure(0)->GetChunks().size() + next.GetMeasure(0)->GetChunks().size();
-        EditAndUndo(fixture, [&](COperationRecorder& recorder) {
-            return system.AppendNextWithUndo(next, &recorder, false);
-        });
+        EditAndUndo(fixture,
+                    [&](COperationRecorder& recorder) { return system.AppendNextWithUndo(next, &recorder, false); });
         ASSERT_TRUE(system.AppendNextWithUndo(next, nullptr, false));
         EXPECT_EQ(system.GetMeasure(0)->GetChunks().size(), chunks);
         EXPECT_TRUE(next.GetMeasure(0)->GetChunks().empty());

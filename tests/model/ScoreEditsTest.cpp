@@ -113,7 +113,8 @@ TEST(ScoreEditsTest, ADeletedPartComesBackWholeUnderItsIdsAndPlaysTheDrumTrackAg
     const TObjectId partId = s.f.part->GetId();
     const TObjectId lastStaffId = s.f.part->GetSystemManager()->GetStaff(2)->GetId();
     const TObjectId lastSystemId = s.f.part->GetSystemManager()->GetLastSystem()->GetId();
-    ExpectOneStepThatUndoesExactly(s.f.document, [&] { return s.f.Score().DeletePartWithUndo(*s.f.part, &s.f.Recorder()); });
+    ExpectOneStepThatUndoesExactly(s.f.document,
+                                   [&] { return s.f.Score().DeletePartWithUndo(*s.f.part, &s.f.Recorder()); });
     auto* back = dynamic_cast<CPart*>(score.FindPartById(partId));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetPartIndex(), 0);
@@ -133,10 +134,12 @@ TEST(ScoreEditsTest, ADeletedPartComesBackWholeUnderItsIdsAndPlaysTheDrumTrackAg
 
 TEST(ScoreEditsTest, TheLastPartAndTheOnlyPartAreDeletedAndUndoneToTheSameBytes) {
     TTwoPartScore s;
-    ExpectOneStepThatUndoesExactly(s.f.document, [&] { return s.f.Score().DeletePartWithUndo(*s.second, &s.f.Recorder()); });
+    ExpectOneStepThatUndoesExactly(s.f.document,
+                                   [&] { return s.f.Score().DeletePartWithUndo(*s.second, &s.f.Recorder()); });
     ASSERT_TRUE(s.f.History().Redo());
     ASSERT_EQ(s.f.Score().GetPartCount(), 1);
-    ExpectOneStepThatUndoesExactly(s.f.document, [&] { return s.f.Score().DeletePartWithUndo(*s.f.part, &s.f.Recorder()); });
+    ExpectOneStepThatUndoesExactly(s.f.document,
+                                   [&] { return s.f.Score().DeletePartWithUndo(*s.f.part, &s.f.Recorder()); });
 }
 
 TEST(ScoreEditsTest, WithoutAHistoryAPartGoesAtOnceAndAPartOutsideTheScoreIsRefused) {
