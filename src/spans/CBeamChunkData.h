@@ -70,6 +70,11 @@ public:
     static constexpr std::int32_t kEndHandle = 1;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    // A fixed band from its first stem's bar position to its last; the editor picks the stems, not the beam.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t) const override { return {0x800C00, 0x800E00}; }
+    bool BoxTakesStartExtension() const override { return false; }
+    bool BoxTakesEndExtension() const override { return false; }
+    bool MatchesFilter(int, int, int) const override { return false; }
 
 private:
     std::vector<CDurationChunk*> m_stems;  // not owned
