@@ -165,8 +165,7 @@ bool CLongChunkEnd::MoveWithUndo(std::span<CMeasure* const> lineMeasures, std::i
     return !m_data || m_data->ClampAnchorsWithUndo(recorder);
 }
 
-bool CLongChunkEnd::MoveToX(std::int32_t x, std::span<CMeasure* const> lineMeasures,
-                            COperationRecorder* recorder) {
+bool CLongChunkEnd::MoveToX(std::int32_t x, std::span<CMeasure* const> lineMeasures, COperationRecorder* recorder) {
     std::int64_t measureLeft = 0;
     const CMeasure* own = nullptr;
     for (const CMeasure* measure : lineMeasures) {

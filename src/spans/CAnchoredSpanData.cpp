@@ -315,8 +315,7 @@ void CAnchoredSpanPiece::MoveAnchorOfHandle(const CDragHandle& handle, bool end,
         anchor->MoveToX(anchorX, entry->GetMeasures(), recorder);
 }
 
-void CAnchoredSpanPiece::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y,
-                                    COperationRecorder* recorder) {
+void CAnchoredSpanPiece::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) {
     // The anchor move rebuilds the pieces and may delete this one: keep the marking and leave it for last.
     CAnchoredSpanData* data = m_data;
     if (!data)

@@ -166,7 +166,6 @@ CAnchoredSpanPiece* CHairpinChunkData::MakePiece(TObjectId id) {
     return new CHarpinChunk(GetPieceKind(), id, *this);
 }
 
-
 std::pair<std::int32_t, std::int32_t> CHarpinChunk::BoxHeights(std::int32_t) const {
     const std::int64_t base = GetHandleY();
     const std::int64_t half = GetData() ? GetData()->GetProperty0() : 0;

@@ -14,11 +14,11 @@
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
 #include "layout/CStaffLayout.h"
-#include "model/StaffPosition.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/GrandStaffGroup.h"
+#include "model/StaffPosition.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
@@ -329,7 +329,6 @@ CAnchoredSpanPiece* CLongPedalChunkData::MakePiece(TObjectId id) {
     return new CLongPedalChunk(GetPieceKind(), id, *this);
 }
 
-
 std::pair<std::int32_t, std::int32_t> CLongPedalChunk::BoxHeights(std::int32_t) const {
     const CLongChunkData* line = GetData();
     const std::int64_t base = line ? line->GetBasePitch() : 0;
@@ -355,8 +354,8 @@ bool CLongPedalChunk::MatchesFilter(int filter, int tool, int options) const {
            ((filter & kFilterToolActs) != 0 && (filter & kFilterAnyWithoutTool) != 0 && tool == 0);
 }
 
-void CLongPedalStepChunk::CreateDragHandlesAt(CDragHandlePool& pool, std::vector<int>& handles,
-                                              const CLayoutBox& box, std::int32_t barX) {
+void CLongPedalStepChunk::CreateDragHandlesAt(CDragHandlePool& pool, std::vector<int>& handles, const CLayoutBox& box,
+                                              std::int32_t barX) {
     const CLongPedalChunkData* line = GetLine();
     if (!line)
         return;

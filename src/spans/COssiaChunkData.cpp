@@ -43,8 +43,8 @@ CAnchoredSpanPiece* COssiaChunkData::MakePiece(TObjectId id) {
 COssiaChunkData* COssiaChunkData::CreateOssiaWithUndo(COperationRecorder& recorder, CMeasure& startMeasure,
                                                       std::int32_t startPosition, CMeasure& endMeasure,
                                                       std::int32_t endPosition) {
-    return dynamic_cast<COssiaChunkData*>(CreateWithUndo(recorder, MakeKind("oss-"), 0, startMeasure, startPosition,
-                                                         endMeasure, endPosition));
+    return dynamic_cast<COssiaChunkData*>(
+        CreateWithUndo(recorder, MakeKind("oss-"), 0, startMeasure, startPosition, endMeasure, endPosition));
 }
 
 }  // namespace corv

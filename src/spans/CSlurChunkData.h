@@ -11,8 +11,8 @@
 // bits 0-6 percent, bit 7 off), flag byte (u8, read as a truth value).
 
 #include <array>
-#include <utility>
 #include <cstdint>
+#include <utility>
 
 #include "spans/CAnchoredSpanData.h"
 

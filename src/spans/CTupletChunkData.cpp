@@ -11,10 +11,10 @@
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
-#include "model/StaffPosition.h"
 #include "layout/DurationPattern.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
+#include "model/StaffPosition.h"
 #include "platform/CodePage.h"
 #include "spans/CBeamChunkData.h"
 #include "symbols/CDurationChunk.h"
@@ -346,7 +346,6 @@ CAnchoredSpanPiece* CTupletChunkData::MakePiece(TObjectId id) {
     return new CTupletChunk(GetPieceKind(), id, *this);
 }
 
-
 std::int32_t CTupletChunk::DrawnEndHeight() const {
     const auto* data = dynamic_cast<const CTupletChunkData*>(GetData());
     return data ? data->GetHeight(0) : 0;
@@ -366,8 +365,7 @@ void CTupletChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& ha
     if (StartsHere())
         AddHandle(pool, handles, box, box.GetX1(), data->GetHeight(0), kBeginHandle, 0);
     if (EndsHere())
-        AddHandle(pool, handles, box, box.GetX2(), DrawnEndHeight(), kEndHandle,
-                  GetEndExtension(box.GetStaffSpace()));
+        AddHandle(pool, handles, box, box.GetX2(), DrawnEndHeight(), kEndHandle, GetEndExtension(box.GetStaffSpace()));
 }
 
 void CTupletChunk::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) {

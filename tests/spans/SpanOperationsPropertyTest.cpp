@@ -97,8 +97,8 @@ std::vector<TUndoAction> SpanActions() {
         {"ossia created",
          [](R& r, Rec& rec, CScore& s) {
              const TStretch at = AnyStretch(r, s);
-             return COssiaChunkData::CreateOssiaWithUndo(rec, MeasureAt(s, at.startSystem, at.staff),
-                                                         at.startPosition, MeasureAt(s, at.endSystem, at.staff),
+             return COssiaChunkData::CreateOssiaWithUndo(rec, MeasureAt(s, at.startSystem, at.staff), at.startPosition,
+                                                         MeasureAt(s, at.endSystem, at.staff),
                                                          at.endPosition) != nullptr;
          }},
         {"pedal line created",
