@@ -123,7 +123,7 @@ public:
     // Whether the first stem points down (or is absent from the drawing), whether it is a grace chord; false
     // without stems.
     bool FirstAssociatedStemGoesDown() const override;
-    bool FirstAssociatedIsGrace() const;
+    bool FirstAssociatedIsGrace() const override;
     // A stem's number of beam lines: its note-value code minus 4 (eighth 1, sixteenth 2, ...), at least 0.
     static std::int32_t BeamLines(const CDurationChunk& stem);
     // How far a stem meeting the beam from the other side than its first chord reaches on through it: all its

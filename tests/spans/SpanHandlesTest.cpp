@@ -19,6 +19,7 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreUndoFixture.h"
 #include "platform/gdi/qt/CImageSurface.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAll8ChunkData.h"
@@ -28,7 +29,6 @@
 #include "spans/CSlurChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
-#include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 
 namespace corv {
@@ -121,7 +121,8 @@ protected:
     std::vector<const CLayoutBox*> BoxesOf(const CAnchoredSpanData& data) {
         std::vector<const CLayoutBox*> boxes;
         for (int index : m_entry->GetLayoutBoxIndices()) {
-            const auto* piece = dynamic_cast<const CAnchoredSpanPiece*>(&m_boxPool[index].GetOwner()->GetLayoutObject());
+            const auto* piece =
+                dynamic_cast<const CAnchoredSpanPiece*>(&m_boxPool[index].GetOwner()->GetLayoutObject());
             if (piece && piece->GetSpanData() == &data)
                 boxes.push_back(&m_boxPool[index]);
         }
