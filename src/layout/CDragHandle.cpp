@@ -4,9 +4,19 @@
 #include "layout/ILayoutItem.h"
 #include "layout/ILayoutOwner.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace corv {
+namespace {
+
+// Whether the staff entry still lists the handle: a released handle keeps its old contents, owner included.
+bool IsListed(const ILayoutItem& item, int index) {
+    const std::vector<int> handles = item.GetDragHandles();
+    return std::find(handles.begin(), handles.end(), index) != handles.end();
+}
+
+}  // namespace
 
 int CDragHandle::Create(CDragHandlePool& pool, ILayoutOwner* owner, std::int32_t x, std::int32_t y, std::int32_t kind,
                         ILayoutItem* item, std::vector<int>& handles) {
@@ -72,6 +82,8 @@ void CDragHandle::MoveTo(std::int32_t x, std::int32_t y, COperationRecorder* rec
         return;
     // The owner's edit may re-lay out the page and move this record: keep what is needed afterwards.
     ILayoutOwner* owner = m_owner;
+    ILayoutItem* item = m_layoutItem;
+    const int index = m_index;
     owner->SetAssociatedHighlight(false);
     std::optional<std::int32_t> ownerX;
     if ((m_flags & kDragHandleEntryRelativeX) != 0)
@@ -82,7 +94,10 @@ void CDragHandle::MoveTo(std::int32_t x, std::int32_t y, COperationRecorder* rec
         ownerX = m_layoutItem->XInMeasureAt(x);
     if (ownerX)
         owner->DragHandle(*this, *ownerX, y, recorder);
-    owner->SetAssociatedHighlight(true);
+    // The edit may have rebuilt the owner away (a span piece whose bar the marking left): its handles then left
+    // the entry's list with it, and the marking lit itself up again.
+    if (IsListed(*item, index))
+        owner->SetAssociatedHighlight(true);
 }
 
 void CDragHandle::MoveBy(std::int32_t dx, std::int32_t dy, COperationRecorder* recorder) {
@@ -99,8 +114,10 @@ void CDragHandle::Drag(std::int32_t x, std::int32_t y, COperationRecorder* recor
     const std::int32_t kind = m_kind;
     const std::int32_t dx = x - m_x;
     const std::int32_t dy = y - m_y;
-    for (int index : m_layoutItem->GetDragHandles()) {
-        if (index < 0 || index >= pool.Capacity())
+    ILayoutItem& item = *m_layoutItem;
+    for (int index : item.GetDragHandles()) {
+        // An earlier move may have taken the handle's owner away, and the handle out of the list with it.
+        if (index < 0 || index >= pool.Capacity() || !IsListed(item, index))
             continue;
         CDragHandle& handle = pool[index];
         if (handle.m_kind == kind && handle.IsOwnerSelected())

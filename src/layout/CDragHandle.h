@@ -26,7 +26,7 @@ struct TDragHandleIdentity {
 };
 
 // Handle flag: the owner takes the dragged x relative to the staff entry's left edge.
-constexpr std::int32_t kDragHandleEntryRelativeX = 0x4;
+constexpr std::int32_t kDragHandleEntryRelativeX = 0x2;
 
 class CDragHandle {
 public:
@@ -44,6 +44,8 @@ public:
     // Makes this handle and the handle at otherIndex each other's partner; earlier partners of either are
     // unpaired first.
     void Pair(int otherIndex);
+    // A curve's end point and its neighbouring control point move and are drawn as one group: they are paired.
+    void LinkGroup(int otherIndex) { Pair(otherIndex); }
     // The paired handle, or null.
     CDragHandle* GetPartner() const;
     TDragHandleIdentity GetIdentity() const;

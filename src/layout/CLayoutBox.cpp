@@ -5,9 +5,12 @@
 
 #include "base/ScoreKinds.h"
 #include "layout/CLayoutPool.h"
+#include "layout/CScorePainter.h"
 #include "layout/ILayoutItem.h"
 #include "layout/ILayoutOwner.h"
+#include "model/CChunk.h"
 #include "model/CScoreObject.h"
+#include "symbols/CTempoMarkChunk.h"
 
 namespace corv {
 
@@ -57,6 +60,41 @@ void CLayoutBox::Release() {
 
 void CLayoutBox::Detach() {
     Unlist();
+}
+
+void CLayoutBox::Draw(CScorePainter& painter, int flags, const CRect* clip) const {
+    if (m_owner == nullptr)
+        return;
+    const std::pair<int, int> span{m_x1, m_x2};
+    if (clip != nullptr && !painter.IsSpanVisible(&span, clip))
+        return;
+    const auto* chunk = dynamic_cast<const CChunk*>(&m_owner->GetLayoutObject());
+    if (chunk == nullptr)
+        return;
+    // A metronome mark that is not displayed keeps its boxes for the editor but is never drawn.
+    if (const auto* mark = dynamic_cast<const CTempoMarkChunk*>(chunk); mark && !mark->GetData().display)
+        return;
+    if (chunk->IsSelected())
+        flags |= kColorSelected;
+    if (chunk->IsHighlighted())
+        flags |= kColorHighlighted;
+    if (chunk->IsHidden())
+        flags |= kColorHidden;
+    chunk->Draw(painter, *this, flags);
+}
+
+void CLayoutBox::DrawOwnerBoxes(CScorePainter& painter, const ILayoutItem* entry, int flags) const {
+    if (m_owner == nullptr)
+        return;
+    if (const auto* chunk = dynamic_cast<const CChunk*>(&m_owner->GetLayoutObject()))
+        chunk->DrawAllBoxes(painter, entry, flags);
+}
+
+bool CLayoutBox::MatchesFilter(int filter, int tool, int options) const {
+    if (m_owner == nullptr)
+        return false;
+    const auto* chunk = dynamic_cast<const CChunk*>(&m_owner->GetLayoutObject());
+    return chunk != nullptr && chunk->MatchesFilter(filter, tool, options);
 }
 
 void CLayoutBox::HighlightOwner() {

@@ -13,6 +13,9 @@
 
 namespace corv {
 
+class CScorePainter;
+struct CRect;
+
 class CLayoutBox {
 public:
     // Ready for a new owner: no layout item, owner, flags or extra; the caches are left to their owner.
@@ -34,6 +37,16 @@ public:
     void Release();
     // Release without telling the owner.
     void Detach();
+
+    // Draws the owner through this box, its drawing flags gaining 1 when the owner is selected, 2 when it is
+    // highlighted and 0x10 when it is hidden. Nothing without owner, for a metronome mark that is not displayed,
+    // or when a clip rectangle (device pixels) is given and the box, widened by its own width on each side,
+    // misses the clip's x range.
+    void Draw(CScorePainter& painter, int flags, const CRect* clip) const;
+    // Draws every box of the owner, those of `entry` with the active-staff flag; nothing without owner.
+    void DrawOwnerBoxes(CScorePainter& painter, const ILayoutItem* entry, int flags) const;
+    // Whether the editor may pick the owner under the selection filter (the owner's answer); false without owner.
+    bool MatchesFilter(int filter, int tool, int options) const;
 
     // The owner's mouse-over highlight; nothing without owner.
     void HighlightOwner();

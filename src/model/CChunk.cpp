@@ -6,6 +6,7 @@
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
+#include "layout/CScorePainter.h"
 
 namespace corv {
 namespace {
@@ -92,6 +93,18 @@ void CChunk::InitReferences() {
 
 void CChunk::Load(CDizReadStream&) {
     InitReferences();
+}
+
+void CChunk::DrawAllBoxes(CScorePainter& painter, const ILayoutItem* entry, int flags) const {
+    if (!m_layoutBoxPool)
+        return;
+    // A copy: the indices stay the record of truth while the owner draws.
+    const std::vector<int> boxes = m_layoutBoxes;
+    for (const int index : boxes) {
+        const CLayoutBox& box = (*m_layoutBoxPool)[index];
+        if (!box.IsFree())
+            box.Draw(painter, flags | (entry && box.GetLayoutItem() == entry ? kColorActiveStaff : 0), nullptr);
+    }
 }
 
 }  // namespace corv

@@ -52,6 +52,11 @@ public:
     // origin is the entry's left edge). The box's flags say which part the box stands for; `flags` are the
     // painter's colour flags. A plain chunk draws nothing.
     virtual void Draw(CScorePainter&, const CLayoutBox&, int /*flags*/) const {}
+    // Draws the chunk through every one of its layout boxes; the boxes of `entry` get the active-staff flag.
+    void DrawAllBoxes(CScorePainter& painter, const ILayoutItem* entry, int flags) const;
+    // Whether the editor may pick the chunk: `filter` and `options` are the selection filter's bit sets, `tool`
+    // the current palette command (0 for none). A plain chunk never matches.
+    virtual bool MatchesFilter(int /*filter*/, int /*tool*/, int /*options*/) const { return false; }
     // The chunk's i-th layout box, in the order they were added; null past the end or without a pool.
     const CLayoutBox* GetLayoutBox(std::size_t i) const;
 

@@ -9,6 +9,7 @@
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "symbols/CDurationChunk.h"
 
 namespace corv {
 namespace {
@@ -219,6 +220,32 @@ bool CLongChunkData::HasMemberReference(TObjectId id) const {
 
 int CLongChunkData::GetMemberReferenceCount() const {
     return GetReferenceCount(kMemberRow);
+}
+
+namespace {
+
+// The vertical event a member stands in: a chord's or a rest's event; null for other members.
+const CVerticalEventChunk* EventOfMember(const CChunk* member) {
+    const auto* occupant = dynamic_cast<const CDurationChunk*>(member);
+    return occupant ? occupant->GetVerticalEvent() : nullptr;
+}
+
+}  // namespace
+
+bool CLongChunkData::IsFirstMember(const CChunk& chunk) const {
+    return GetFirstMember() == &chunk;
+}
+
+bool CLongChunkData::IsLastMember(const CChunk& chunk) const {
+    return GetLastMember() == &chunk;
+}
+
+bool CLongChunkData::FirstMemberIsIn(const CVerticalEventChunk& event) const {
+    return EventOfMember(GetFirstMember()) == &event;
+}
+
+bool CLongChunkData::LastMemberIsIn(const CVerticalEventChunk& event) const {
+    return EventOfMember(GetLastMember()) == &event;
 }
 
 }  // namespace corv

@@ -110,6 +110,14 @@ public:
     virtual void SetVoice(int) {}
     // Whether the first chord the marking takes in points its stem down; only beams have stems to ask.
     virtual bool FirstAssociatedStemGoesDown() const { return false; }
+    // Whether the first chord the marking takes in stands in a grace event; only beams have stems to ask.
+    virtual bool FirstAssociatedIsGrace() const { return false; }
+    // Whether the chunk is the marking's first (last) member, and whether that member stands in the vertical
+    // event; false without members. Octave lines, trills and tuplets answer from their covered notes.
+    bool IsFirstMember(const CChunk& chunk) const;
+    bool IsLastMember(const CChunk& chunk) const;
+    bool FirstMemberIsIn(const CVerticalEventChunk& event) const;
+    bool LastMemberIsIn(const CVerticalEventChunk& event) const;
     // How far the marking reaches before its start and after its end, for a staff space of `unit`.
     virtual std::int32_t GetStartExtension(std::int32_t /*unit*/) const { return 0; }
     virtual std::int32_t GetEndExtension(std::int32_t /*unit*/) const { return 0; }

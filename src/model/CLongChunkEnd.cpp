@@ -116,11 +116,13 @@ bool CLongChunkEnd::ResolveMove(std::span<CMeasure* const> lineMeasures, std::in
     if (m_data) {
         const CLongChunkEnd* start = m_data->GetStartAnchor();
         const CLongChunkEnd* end = m_data->GetEndAnchor();
+        // Never out of the bar: a start anchor meeting an end anchor at 0 stays at 0 with it, and likewise at
+        // the bar's end.
         if (this == start && end && end != this && end->GetMeasure() == target && position >= end->GetPosition())
-            position = end->GetPosition() - 1;
+            position = std::max<std::int64_t>(std::int64_t{end->GetPosition()} - 1, 0);
         else if (this == end && start && start != this && start->GetMeasure() == target &&
                  position <= start->GetPosition())
-            position = start->GetPosition() + 1;
+            position = std::min<std::int64_t>(std::int64_t{start->GetPosition()} + 1, kMaxPosition);
     }
     landed = static_cast<std::int32_t>(std::clamp<std::int64_t>(position, INT32_MIN, INT32_MAX));
     return true;
@@ -161,6 +163,29 @@ bool CLongChunkEnd::MoveWithUndo(std::span<CMeasure* const> lineMeasures, std::i
     if (!SetPositionWithUndo(recorder, position))
         return false;
     return !m_data || m_data->ClampAnchorsWithUndo(recorder);
+}
+
+bool CLongChunkEnd::MoveToX(std::int32_t x, std::span<CMeasure* const> lineMeasures, COperationRecorder* recorder) {
+    std::int64_t measureLeft = 0;
+    const CMeasure* own = nullptr;
+    for (const CMeasure* measure : lineMeasures) {
+        if (measure && measure == GetMeasure()) {
+            own = measure;
+            break;
+        }
+        measureLeft += measure ? measure->GetSystemWidth() : 0;
+    }
+    if (!own || own->GetContentWidth() <= 0)
+        return false;
+    const std::int64_t inContent = std::int64_t{x} - measureLeft - own->GetContentLeft();
+    const std::int64_t position = inContent * kMaxPosition / own->GetContentWidth();
+    if (!MoveWithUndo(lineMeasures, static_cast<std::int32_t>(std::clamp<std::int64_t>(position, INT32_MIN, INT32_MAX)),
+                      recorder))
+        return false;
+    if (m_data)
+        m_data->RebuildPieces();
+    ReportChanged();
+    return true;
 }
 
 }  // namespace corv

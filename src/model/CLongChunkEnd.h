@@ -55,6 +55,13 @@ public:
     // data object's clamp of its anchors. Without an undo history it is MoveTo.
     bool MoveWithUndo(std::span<CMeasure* const> lineMeasures, std::int32_t p, COperationRecorder* recorder);
 
+    // A drag of the anchor to x, page units from the left edge of the line whose measures are given in order:
+    // x becomes a position of the anchor's own measure (below 0 or past 0x8000 when x lies outside its content)
+    // and the anchor moves there with undo (MoveWithUndo); then the marking rebuilds and lays out its pieces,
+    // and what the anchor sounds is reported changed. False, changing nothing, when the anchor's measure is not
+    // in the line or its content has no width.
+    bool MoveToX(std::int32_t x, std::span<CMeasure* const> lineMeasures, COperationRecorder* recorder);
+
 private:
     // Where a move to p lands (the rules of MoveTo); false when the anchor's measure is not in the line.
     bool ResolveMove(std::span<CMeasure* const> lineMeasures, std::int32_t p, CMeasure*& target,

@@ -728,4 +728,23 @@ int CStaff::GetMeasureReferenceCount() const {
     return GetReferenceCount(kMeasuresRow);
 }
 
+std::int32_t* CStaff::GetIdCounter() const {
+    CPart* part = GetPart();
+    return part ? part->GetIdCounter() : nullptr;
+}
+
+CMeasureChunk* CStaff::FindNextChunkOfKind(const CMeasureChunk& after, TKindCode kind) const {
+    const auto* measure =
+        after.GetMeasure() ? dynamic_cast<const CMeasure*>(&after.GetMeasure()->GetMeasureObject()) : nullptr;
+    if (!measure || measure->GetStaff() != this)
+        return nullptr;
+    if (CMeasureChunk* next = measure->FindNextChunkOfKind(&after, kind))
+        return next;
+    for (const CMeasure* bar = measure->GetMeasureInNextSystem(); bar; bar = bar->GetMeasureInNextSystem()) {
+        if (CMeasureChunk* first = bar->FindFirstChunkOfKind(kind))
+            return first;
+    }
+    return nullptr;
+}
+
 }  // namespace corv

@@ -18,6 +18,7 @@ class CDizWriteStream;
 class CInstrumentList;
 class CInstrumentTemplateTable;
 class CLongChunkData;
+class CMeasureChunk;
 class CMeasure;
 class CMidiInstrument;
 class COperationRecorder;
@@ -44,6 +45,12 @@ public:
     CSystemManager* GetSystemManager() const { return m_manager; }
     void SetSystemManager(CSystemManager* manager) { m_manager = manager; }
     CPart* GetPart() const;
+    // The document's object-id counter, reached through the part; null when the staff is in no part. Callers
+    // take the next id by incrementing it.
+    std::int32_t* GetIdCounter() const;
+    // The next chunk of the kind (0: any) after `after` along the staff, going on into the staff's measures of
+    // the following bars; null at the staff's end or when `after` is in no measure of the staff.
+    CMeasureChunk* FindNextChunkOfKind(const CMeasureChunk& after, TKindCode kind) const;
     int GetIndex() const { return m_index; }
     void SetIndex(int index) { m_index = index; }
     // -1 for an ossia staff, else the position among the part's normal staves.

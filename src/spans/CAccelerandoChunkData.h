@@ -84,6 +84,11 @@ public:
     int GetVoice() const override { return -1; }
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // "Accelerando", "Decelerando" and "Ritenuto"; the tempo line is no text to the selection filter.
+    bool IsFamilyTool(int tool) const override { return tool == 16526 || tool == 16527 || tool == 16552; }
+    bool MatchesFilter(int filter, int tool, int options) const override {
+        return MatchesCommonFilter(filter, tool, options, false);
+    }
 };
 
 class CAccelerandoChunkData : public CTempoChunkData {

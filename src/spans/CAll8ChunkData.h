@@ -16,6 +16,10 @@ public:
     using CAnchoredSpanPiece::CAnchoredSpanPiece;
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // A step below and above the line.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t) const override { return LineBoxHeights(); }
+    // "Ottava alto" and "Ottava basso".
+    bool IsFamilyTool(int tool) const override { return tool == 16546 || tool == 16547; }
 };
 
 class CAll8ChunkData : public CLineSpanData {

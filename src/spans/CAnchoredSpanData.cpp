@@ -7,10 +7,15 @@
 #include "base/CDizReadStream.h"
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
+#include "layout/CStaffLayout.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
+#include "model/StaffPosition.h"
 #include "spans/COpLongChunkAssociate.h"
 #include "spans/COpLongChunkCreate.h"
 #include "spans/COpLongChunkDel.h"
@@ -250,6 +255,97 @@ int CAnchoredSpanPiece::SpanEnd(std::int32_t boxRight, std::int32_t space) const
 }
 
 void CAnchoredSpanPiece::Draw(CScorePainter&, std::int32_t, std::int32_t, int, std::int32_t) const {}
+
+void CAnchoredSpanPiece::Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const {
+    Draw(painter, box.GetX1(), box.GetX2(), flags, box.GetStaffSpace());
+}
+
+std::pair<std::int32_t, std::int32_t> CAnchoredSpanPiece::BoxHeights(std::int32_t) const {
+    const std::int32_t base = GetHandleY();
+    return {ClampPosition(std::int64_t{base} - 256), ClampPosition(std::int64_t{base} + 512)};
+}
+
+std::pair<std::int32_t, std::int32_t> CAnchoredSpanPiece::LineBoxHeights() const {
+    const std::int32_t base = GetHandleY();
+    return {ClampPosition(std::int64_t{base} - 256), ClampPosition(std::int64_t{base} + 256)};
+}
+
+void CAnchoredSpanPiece::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space,
+                                          std::vector<int>& list, int) {
+    if (!m_data)
+        return;
+    const std::int64_t start = std::int64_t{x} + GetLeftX();
+    std::int64_t left = start - (BoxTakesStartExtension() ? GetStartExtension(space) : 0);
+    std::int64_t right = std::int64_t{x} + GetRightX() + (BoxTakesEndExtension() ? GetEndExtension(space) : 0);
+    if (right < left)
+        left = right = start;
+    const auto [low, high] = BoxHeights(space);
+    const int index = pool.Alloc();
+    pool[index].Set(this, ClampPosition(left), low, ClampPosition(right), high, ClampPosition(start));
+    list.push_back(index);
+}
+
+int CAnchoredSpanPiece::AddHandle(CDragHandlePool& pool, std::vector<int>& handles, const CLayoutBox& box,
+                                  std::int32_t x, std::int32_t y, std::int32_t kind, std::int32_t xOffset) {
+    const int index = pool.Alloc();
+    CDragHandle& handle = pool[index];
+    handle.Set(x, y, kSpanHandleMode, this, kind);
+    handle.SetXOffset(xOffset);
+    handle.SetFlags(kDragHandleEntryRelativeX);
+    handle.SetLayoutItem(box.GetLayoutItem());
+    handles.push_back(index);
+    return index;
+}
+
+void CAnchoredSpanPiece::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
+    const std::int32_t space = box.GetStaffSpace();
+    // The x offset is the handle's distance from its anchor: the box reaches the extension before the start
+    // anchor and beyond the end anchor.
+    if (StartsHere())
+        AddHandle(pool, handles, box, box.GetX1(), GetHandleY(), kSpanStartHandle, -GetStartExtension(space));
+    if (EndsHere())
+        AddHandle(pool, handles, box, box.GetX2(), GetHandleY(), kSpanEndHandle, GetEndExtension(space));
+}
+
+void CAnchoredSpanPiece::MoveAnchorOfHandle(const CDragHandle& handle, bool end, std::int32_t anchorX,
+                                            COperationRecorder* recorder) const {
+    const auto* entry = dynamic_cast<const CStaffLayout*>(handle.GetLayoutItem());
+    CLongChunkEnd* anchor = !m_data ? nullptr : end ? m_data->GetEndAnchor() : m_data->GetStartAnchor();
+    if (anchor && entry)
+        anchor->MoveToX(anchorX, entry->GetMeasures(), recorder);
+}
+
+void CAnchoredSpanPiece::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) {
+    // The anchor move rebuilds the pieces and may delete this one: keep the marking and leave it for last.
+    CAnchoredSpanData* data = m_data;
+    if (!data)
+        return;
+    if ((handle.GetKind() & kSpanHandleBase) != 0)
+        data->SetBasePitchWithUndo(recorder, y);
+    const std::int32_t anchorX = ClampPosition(std::int64_t{x} - handle.GetXOffset());
+    if ((handle.GetKind() & (kSpanHandleStartAnchor | kSpanHandleEndAnchor)) != 0)
+        MoveAnchorOfHandle(handle, (handle.GetKind() & kSpanHandleEndAnchor) != 0, anchorX, recorder);
+    data->HighlightMembers(true);
+}
+
+void CAnchoredSpanPiece::SetAssociatedHighlight(bool on) {
+    if (m_data)
+        m_data->HighlightMembers(on);
+}
+
+bool CAnchoredSpanPiece::MatchesCommonFilter(int filter, int tool, int options, bool asksTexts) const {
+    if ((options & kFilterOptionAll) != 0)
+        return true;
+    if ((filter & kFilterToolShows) != 0 && (tool == 0 || IsFamilyTool(tool)))
+        return true;
+    if ((filter & (kFilterMarkings | kFilterEverything)) != 0 || (asksTexts && (filter & kFilterTexts) != 0))
+        return true;
+    return (filter & kFilterToolActs) != 0 && (filter & kFilterAnyWithoutTool) != 0 && tool == 0;
+}
+
+bool CAnchoredSpanPiece::MatchesFilter(int filter, int tool, int options) const {
+    return MatchesCommonFilter(filter, tool, options, true);
+}
 
 int CAnchoredSpanPiece::ColorFlags(int flags) const {
     return flags | (m_data && m_data->IsSelected() ? kSpanSelectedColor : 0);

@@ -8,6 +8,8 @@
 // Families derive from CAnchoredSpanData and CAnchoredSpanPiece and add their values and record fields.
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "model/CLongChunk.h"
@@ -29,6 +31,25 @@ class CVerticalEventChunk;
 constexpr int kSpanSelectedColor = 0x1;
 constexpr int kSpanNudgeMode = 0x1000;
 constexpr int kSpanHiddenSymbolsMode = 0x2000;
+
+// The editor's selection filter bits and option the pieces answer (MatchesFilter).
+constexpr int kFilterToolActs = 0x10;           // the current tool would act on the symbol
+constexpr int kFilterToolShows = 0x40;          // the symbol shows the current tool's feature
+constexpr int kFilterMarkings = 0x100;          // markings in general
+constexpr int kFilterTexts = 0x400;             // text-like markings
+constexpr int kFilterAnyWithoutTool = 0x10000;  // with kFilterToolActs: anything when no tool is chosen
+constexpr int kFilterEverything = 0x100000;
+constexpr int kFilterOptionAll = 0x1;  // every symbol matches
+
+// Drag handle kinds of the pieces, read as bits: the start anchor, the end anchor and the base position follow
+// the handle; a hairpin's leg handles also set its opening.
+constexpr std::int32_t kSpanHandleStartAnchor = 0x1;
+constexpr std::int32_t kSpanHandleEndAnchor = 0x2;
+constexpr std::int32_t kSpanHandleBase = 0x4;
+constexpr std::int32_t kSpanHandleOpening = 0x8;
+constexpr std::int32_t kSpanStartHandle = kSpanHandleBase | kSpanHandleStartAnchor;  // 5
+constexpr std::int32_t kSpanEndHandle = kSpanHandleBase | kSpanHandleEndAnchor;      // 6
+constexpr std::int32_t kSpanHandleMode = 3;
 
 class CAnchoredSpanPiece : public CLongChunk {
 public:
@@ -56,6 +77,37 @@ public:
     int SpanEnd(std::int32_t boxRight, std::int32_t space) const;
     // The data object forgets the piece before deleting it.
     void Forget() { m_data = nullptr; }
+    // One layout box: from the bar's x plus start x (less the start extension in the first piece) to the bar's
+    // x plus end x (plus the end extension in the last; both at the start when that would turn the box round),
+    // between the family's BoxHeights; its value is the bar's x plus start x.
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                          int flags) override;
+    // The lower and upper staff position of the box for a staff space: a text's, from a step below the base
+    // position to two steps above it.
+    virtual std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t space) const;
+    // Whether the box reaches over the start and end extensions; ossias, beams, glissandi and tremolos end at
+    // their anchors or notes, pedal lines reach only over the end.
+    virtual bool BoxTakesStartExtension() const { return true; }
+    virtual bool BoxTakesEndExtension() const { return true; }
+    // Drawing through the box: the piece's share between the box's edges, at the box's staff space.
+    void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    // The start handle (kind 5) at the box's left edge in the first piece and the end handle (kind 6) at its
+    // right edge in the last, at the handle height, each standing for its anchor at the extension's distance.
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    // Reads the kind as bits: the base position follows y (kSpanHandleBase), and the start or the end anchor
+    // moves to x less the handle's x offset. x is taken from the staff entry's left edge.
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    bool KeepsXInOwnMeasure() const override { return true; }
+    // While a handle is dragged the members of the whole marking light up.
+    void SetAssociatedHighlight(bool on) override;
+    // Whether the editor may pick the piece: everything with the all option; the family's tools (or no tool)
+    // when the filter asks what the symbol shows; markings, texts and everything; anything when no tool is
+    // chosen. Families that are never picked on their own, and those with other rules, override it.
+    bool MatchesFilter(int filter, int tool, int options) const override;
+    // The box of a line marking (octave lines, trills): a step below and above the base position.
+    std::pair<std::int32_t, std::int32_t> LineBoxHeights() const;
+    // Whether `tool` is one of the palette commands that make the family; none by default.
+    virtual bool IsFamilyTool(int /*tool*/) const { return false; }
     // Draws the piece's share of the marking between the layout box's left and right edges (page units from
     // the painter's origin), for a staff space of `space`. `flags` are the drawing flags; a selected marking
     // adds the selection colour. Pieces without a data object draw nothing.
@@ -65,6 +117,16 @@ public:
 protected:
     // The drawing flags with the selection colour added when the marking is selected.
     int ColorFlags(int flags) const;
+    // The rule of MatchesFilter, with the text filter asked or not (accelerandos are not texts to it).
+    bool MatchesCommonFilter(int filter, int tool, int options, bool asksTexts) const;
+    // A handle of the pool at (x, y) for this piece, of mode 3 and taken from the entry's left edge, standing for
+    // a point `xOffset` to its left; listed in `handles` and in the box's staff entry. Answers the index.
+    int AddHandle(CDragHandlePool& pool, std::vector<int>& handles, const CLayoutBox& box, std::int32_t x,
+                  std::int32_t y, std::int32_t kind, std::int32_t xOffset);
+    // The anchor part of a drag: the end (or start) anchor moves to `anchorX` along the line of bars of the
+    // handle's staff entry, and the marking rebuilds its pieces, which may delete this one.
+    void MoveAnchorOfHandle(const CDragHandle& handle, bool end, std::int32_t anchorX,
+                            COperationRecorder* recorder) const;
     static bool ShowsContinuation(int flags) { return (flags & (kSpanNudgeMode | kSpanHiddenSymbolsMode)) != 0; }
 
 private:

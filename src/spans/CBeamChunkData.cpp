@@ -75,8 +75,7 @@ std::int32_t TipOf(const CStemChunk& stem) {
 }
 
 std::int32_t* IdCounterOf(const CStaff& staff) {
-    CPart* part = staff.GetPart();
-    return part ? part->GetIdCounter() : nullptr;
+    return staff.GetIdCounter();
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ public:
     static constexpr std::int32_t kEndHandle = 1;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    // A fixed band from its first stem's bar position to its last; the editor picks the stems, not the beam.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t) const override { return {0x800C00, 0x800E00}; }
+    bool BoxTakesStartExtension() const override { return false; }
+    bool BoxTakesEndExtension() const override { return false; }
+    bool MatchesFilter(int, int, int) const override { return false; }
 
 private:
     std::vector<CDurationChunk*> m_stems;  // not owned
@@ -118,7 +123,7 @@ public:
     // Whether the first stem points down (or is absent from the drawing), whether it is a grace chord; false
     // without stems.
     bool FirstAssociatedStemGoesDown() const override;
-    bool FirstAssociatedIsGrace() const;
+    bool FirstAssociatedIsGrace() const override;
     // A stem's number of beam lines: its note-value code minus 4 (eighth 1, sixteenth 2, ...), at least 0.
     static std::int32_t BeamLines(const CDurationChunk& stem);
     // How far a stem meeting the beam from the other side than its first chord reaches on through it: all its

@@ -5,7 +5,11 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
+#include "model/StaffPosition.h"
 #include "platform/CodePage.h"
 
 namespace corv {
@@ -160,6 +164,48 @@ void CHairpinChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
 
 CAnchoredSpanPiece* CHairpinChunkData::MakePiece(TObjectId id) {
     return new CHarpinChunk(GetPieceKind(), id, *this);
+}
+
+std::pair<std::int32_t, std::int32_t> CHarpinChunk::BoxHeights(std::int32_t) const {
+    const std::int64_t base = GetHandleY();
+    const std::int64_t half = GetData() ? GetData()->GetProperty0() : 0;
+    return {ClampPosition(base - half), ClampPosition(base + half)};
+}
+
+void CHarpinChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
+    const CLongChunkData* data = GetData();
+    if (!data)
+        return;
+    const std::int64_t base = data->GetBasePitch();
+    const std::int64_t half = data->GetProperty0();
+    const std::int32_t extension = GetEndExtension(box.GetStaffSpace());
+    // An opening hairpin (kind 1) has its point at the start, a closing one at the end.
+    const bool opening = data->GetSubtype() == 1;
+    if (StartsHere()) {
+        if (opening) {
+            AddHandle(pool, handles, box, box.GetX1(), ClampPosition(base), kSpanStartHandle, 0);
+        } else {
+            AddHandle(pool, handles, box, box.GetX1(), ClampPosition(base + half), kUpperLegAtStart, 0);
+            AddHandle(pool, handles, box, box.GetX1(), ClampPosition(base - half), kLowerLegAtStart, 0);
+        }
+    }
+    if (EndsHere()) {
+        if (opening) {
+            AddHandle(pool, handles, box, box.GetX2(), ClampPosition(base + half), kUpperLegAtEnd, extension);
+            AddHandle(pool, handles, box, box.GetX2(), ClampPosition(base - half), kLowerLegAtEnd, extension);
+        } else {
+            AddHandle(pool, handles, box, box.GetX2(), ClampPosition(base), kSpanEndHandle, extension);
+        }
+    }
+}
+
+void CHarpinChunk::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) {
+    auto* hairpin = dynamic_cast<CHairpinChunkData*>(GetData());
+    if (!hairpin)
+        return;
+    if ((handle.GetKind() & kSpanHandleOpening) != 0)
+        hairpin->SetProperty0WithUndo(recorder, hairpin->HalfOpeningForDrag(y));
+    CAnchoredSpanPiece::DragHandle(handle, x, y, recorder);
 }
 
 }  // namespace corv

@@ -71,6 +71,8 @@ public:
     using CAnchoredSpanPiece::CAnchoredSpanPiece;
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // The crescendo and decrescendo word tools.
+    bool IsFamilyTool(int tool) const override { return tool == 16506 || tool == 16507; }
 };
 
 class CCrescendoChunkData : public CDynamicsChunkData {
@@ -98,9 +100,25 @@ private:
 // at its end for a diminuendo.
 class CHarpinChunk : public CAnchoredSpanPiece {
 public:
+    // Handle kinds of the legs at the open end, read as bits (kSpanHandle...): 0x10 the upper leg, 0x20 the lower.
+    static constexpr std::int32_t kUpperLegAtStart = 0x19;
+    static constexpr std::int32_t kUpperLegAtEnd = 0x1a;
+    static constexpr std::int32_t kLowerLegAtStart = 0x29;
+    static constexpr std::int32_t kLowerLegAtEnd = 0x2a;
+
     using CAnchoredSpanPiece::CAnchoredSpanPiece;
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // The wedge's height: the base position less and plus the half opening.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t space) const override;
+    // At the point, one handle at the base position (kind 5 or 6); at the open end one on each leg, which also
+    // set the opening.
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    // The opening (bit 0x8) follows the dragged distance from the base, at least the hairpin's minimum; then the
+    // base drag.
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    // The crescendo and decrescendo hairpin tools.
+    bool IsFamilyTool(int tool) const override { return tool == 16504 || tool == 16505; }
 };
 
 class CHairpinChunkData : public CDynamicsChunkData {

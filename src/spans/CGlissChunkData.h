@@ -25,6 +25,11 @@ public:
     // The line from a step below the start note to a step below the end note, in the current colour.
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // Sixteen to seventeen steps above the bottom line, from note to note; no handles, no tool of its own.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t) const override { return {0x801000, 0x801100}; }
+    bool BoxTakesStartExtension() const override { return false; }
+    bool BoxTakesEndExtension() const override { return false; }
+    void CreateDragHandles(CDragHandlePool&, std::vector<int>&, CLayoutBox&) override {}
 };
 
 class CGlissChunkData : public CLinkedPairSpan<CAnchoredSpanData, CNoteChunk> {

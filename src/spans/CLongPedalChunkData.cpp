@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <climits>
+#include <tuple>
 #include <utility>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
+#include "layout/CStaffLayout.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/GrandStaffGroup.h"
+#include "model/StaffPosition.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
@@ -22,12 +28,14 @@ constexpr int kVoices = 4;
 constexpr int kPedalDown = 127;
 constexpr int kPedalUp = 0;
 
-// Bar index then position: the order of steps along the staff. Steps outside a staff's measures sort last.
-std::pair<int, std::int32_t> StepPlace(const CLongPedalStepChunk* step) {
+// Bar index, position, then the place in the measure's list: the order of steps along the staff, the same
+// however the steps came back (steps at one position keep their measure's order, which undo restores). Steps
+// outside a staff's measures sort last.
+std::tuple<int, std::int32_t, int> StepPlace(const CLongPedalStepChunk* step) {
     const CMeasure* measure = MeasureOfChunk(step);
     const CStaff* staff = measure ? measure->GetStaff() : nullptr;
     const int index = staff ? staff->IndexOfMeasure(measure) : INT_MAX;
-    return {index < 0 ? INT_MAX : index, step->GetPosition()};
+    return {index < 0 ? INT_MAX : index, step->GetPosition(), measure ? measure->IndexOfChunk(*step) : INT_MAX};
 }
 
 }  // namespace
@@ -308,6 +316,8 @@ void CLongPedalChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     out.WriteBE(static_cast<std::uint16_t>(m_kind), 2);
     out.WriteBE(static_cast<std::uint32_t>(m_basePosition), 4);
     out.WriteBE(static_cast<std::uint32_t>(m_height), 4);
+    // A step moved since the last rebuild may stand out of order: the file always lists them along the staff.
+    SortSteps();
     std::vector<std::uint32_t> ids;
     ids.reserve(m_steps.size());
     for (const CLongPedalStepChunk* step : m_steps)
@@ -317,6 +327,75 @@ void CLongPedalChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
 
 CAnchoredSpanPiece* CLongPedalChunkData::MakePiece(TObjectId id) {
     return new CLongPedalChunk(GetPieceKind(), id, *this);
+}
+
+std::pair<std::int32_t, std::int32_t> CLongPedalChunk::BoxHeights(std::int32_t) const {
+    const CLongChunkData* line = GetData();
+    const std::int64_t base = line ? line->GetBasePitch() : 0;
+    const std::int64_t height = line ? line->GetProperty0() : 0;
+    return {ClampPosition(std::min(base, base + height)), ClampPosition(std::max(base, base + height))};
+}
+
+void CLongPedalChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
+    // The box's value is the bar's x plus the piece's start x.
+    const std::int32_t barX = ClampPosition(std::int64_t{box.GetValue()} - GetLeftX());
+    for (CLongPedalStepChunk* step : m_steps)
+        step->CreateDragHandlesAt(pool, handles, box, barX);
+}
+
+bool CLongPedalChunk::MatchesFilter(int filter, int tool, int options) const {
+    if ((options & kFilterOptionAll) != 0)
+        return true;
+    if ((filter & kFilterToolShows) != 0 && (tool == 0 || IsFamilyTool(tool)))
+        return true;
+    if ((filter & kFilterToolActs) != 0 && tool == kPedalNotchTool)
+        return GetData() && GetData()->GetSubtype() == CLongPedalChunkData::kNotched;
+    return (filter & kFilterMarkings) != 0 ||
+           ((filter & kFilterToolActs) != 0 && (filter & kFilterAnyWithoutTool) != 0 && tool == 0);
+}
+
+void CLongPedalStepChunk::CreateDragHandlesAt(CDragHandlePool& pool, std::vector<int>& handles, const CLayoutBox& box,
+                                              std::int32_t barX) {
+    const CLongPedalChunkData* line = GetLine();
+    if (!line)
+        return;
+    const std::int32_t x = ClampPosition(std::int64_t{barX} + GetX());
+    const std::int64_t base = line->GetBasePitch();
+    const std::int64_t height = line->GetProperty0();
+    const auto add = [&](std::int64_t y, std::int32_t kind, std::int32_t mode) {
+        const int index = pool.Alloc();
+        CDragHandle& handle = pool[index];
+        handle.Set(x, ClampPosition(y), mode, this, kind);
+        handle.SetFlags(kDragHandleEntryRelativeX);
+        handle.SetLayoutItem(box.GetLayoutItem());
+        handles.push_back(index);
+    };
+    if (GetRole() == Role::Inner) {
+        add(base + height / 2, kHandleMovesStep, 2);
+        return;
+    }
+    add(base, kHandleMovesStep | kHandleMovesBase, kSpanHandleMode);
+    add(base + height, kHandleMovesStep | kHandleMovesHeight, kSpanHandleMode);
+}
+
+void CLongPedalStepChunk::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y,
+                                     COperationRecorder* recorder) {
+    CLongPedalChunkData* line = GetLine();
+    if (!line)
+        return;
+    if ((handle.GetKind() & kHandleMovesBase) != 0)
+        line->SetBasePitchWithUndo(recorder, y);
+    else if ((handle.GetKind() & kHandleMovesHeight) != 0)
+        line->SetProperty0WithUndo(recorder, ClampPosition(std::int64_t{y} - line->GetBasePitch()));
+    const auto* entry = dynamic_cast<const CStaffLayout*>(handle.GetLayoutItem());
+    if ((handle.GetKind() & kHandleMovesStep) != 0 && entry)
+        MoveToX(ClampPosition(std::int64_t{x} - handle.GetXOffset()), entry->GetMeasures(), recorder);
+    line->HighlightMembers(true);
+}
+
+void CLongPedalStepChunk::SetAssociatedHighlight(bool on) {
+    if (CLongPedalChunkData* line = GetLine())
+        line->HighlightMembers(on);
 }
 
 }  // namespace corv

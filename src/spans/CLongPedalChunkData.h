@@ -53,6 +53,20 @@ public:
     // A copy on its way out takes itself off the list.
     void ForgetCopy(CLongPedalStepVisitingChunk* copy);
 
+    // Drag handles at the step's x in a bar whose left edge lies at `barX` in the staff entry: a first or last
+    // step has one at the line's base position (kind 3: step and base) and one at its top (kind 5: step and
+    // height), an inner step one halfway up (kind 1: the step only). The line's piece asks for them.
+    static constexpr std::int32_t kHandleMovesStep = 0x1;
+    static constexpr std::int32_t kHandleMovesBase = 0x2;
+    static constexpr std::int32_t kHandleMovesHeight = 0x4;
+    void CreateDragHandlesAt(CDragHandlePool& pool, std::vector<int>& handles, const CLayoutBox& box,
+                             std::int32_t barX);
+    // Reads the kind as bits: the base follows y, or the height follows y's distance from the base, and the step
+    // moves to x (from the staff entry's left edge) less the handle's x offset.
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    bool KeepsXInOwnMeasure() const override { return true; }
+    void SetAssociatedHighlight(bool on) override;
+
 private:
     enum class Role { None, First, Inner, Last };
     Role GetRole() const;
@@ -108,6 +122,18 @@ public:
     // Kind 7: a plain bracket; other kinds a notch at each inner step of the bar.
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // From the base position up the line's height, from the first step to past the last.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t space) const override;
+    bool BoxTakesStartExtension() const override { return false; }
+    // The handles of the steps in the piece's bar.
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    bool IsFamilyTool(int tool) const override { return tool == kPedalTool || tool == kPedalNotchTool; }
+    // The common rule, but the notched-pedal tool acts only on a notched line and the filter for texts does not
+    // ask pedal lines.
+    bool MatchesFilter(int filter, int tool, int options) const override;
+
+    static constexpr int kPedalNotchTool = 16534;
+    static constexpr int kPedalTool = 16535;
 
 private:
     std::vector<CLongPedalStepChunk*> m_steps;  // owned by their measures

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "layout/CScorePainter.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
+#include "model/UndoRecording.h"
+#include "spans/COpLongChunkCreate.h"
 #include "spans/LinkedMembers.h"
 #include "symbols/CStemChunk.h"
 
@@ -22,6 +26,19 @@ CStemChunk* AsChord(CDurationChunk* stem) {
 }
 
 // Where the tremolo's beams meet the stem.
+// The staff two chords can share a tremolo on: both chords, two of them, neither in a tremolo yet, on a staff of
+// a part that hands out ids. Null otherwise.
+CStaff* StaffForTremolo(CDurationChunk& first, CDurationChunk& second) {
+    CStemChunk* chords[2] = {AsChord(&first), AsChord(&second)};
+    const CMeasure* measure = first.GetMeasure();
+    CStaff* staff = measure ? measure->GetStaff() : nullptr;
+    CPart* part = staff ? staff->GetPart() : nullptr;
+    if (!chords[0] || !chords[1] || chords[0] == chords[1] || chords[0]->GetTremoloData() ||
+        chords[1]->GetTremoloData() || !part || !part->GetIdCounter())
+        return nullptr;
+    return staff;
+}
+
 std::int32_t TipOf(const CDurationChunk& stem) {
     return stem.IsStemDown() ? stem.GetBottomY(true) : stem.GetTopY(true);
 }
@@ -63,18 +80,30 @@ void CLongTremoloChunkData::Link(CDurationChunk& stem, int, CLongChunkData* span
 }
 
 CLongTremoloChunkData* CLongTremoloChunkData::Create(CDurationChunk& first, CDurationChunk& second) {
-    CStemChunk* chords[2] = {AsChord(&first), AsChord(&second)};
-    const CMeasure* measure = first.GetMeasure();
-    CStaff* staff = measure ? measure->GetStaff() : nullptr;
-    CPart* part = staff ? staff->GetPart() : nullptr;
-    if (!chords[0] || !chords[1] || chords[0] == chords[1] || chords[0]->GetTremoloData() ||
-        chords[1]->GetTremoloData() || !part || !part->GetIdCounter())
+    CStaff* staff = StaffForTremolo(first, second);
+    if (!staff)
         return nullptr;
-    auto* tremolo = new CLongTremoloChunkData(static_cast<TObjectId>(++*part->GetIdCounter()));
+    auto* tremolo = new CLongTremoloChunkData(static_cast<TObjectId>(++*staff->GetPart()->GetIdCounter()));
     tremolo->SetStaff(staff);
     tremolo->AddChunk(first);
     tremolo->AddChunk(second);
     tremolo->RebuildPieces();
+    return tremolo;
+}
+
+CLongTremoloChunkData* CLongTremoloChunkData::CreateTremoloSpanWithUndo(COperationRecorder* recorder,
+                                                                        CDurationChunk& first, CDurationChunk& second) {
+    if (!KeepsHistory(recorder))
+        return Create(first, second);
+    CStaff* staff = StaffForTremolo(first, second);
+    if (!staff)
+        return nullptr;
+    const auto id = static_cast<TObjectId>(recorder->NewObjectId());
+    if (!recorder->Do(std::make_unique<COpLongChunkCreate>(staff, MakeKind("tre-"), id, 0)))
+        return nullptr;
+    auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(staff->FindSpanningDataById(id));
+    if (!tremolo || !tremolo->Associate(recorder, first) || !tremolo->Associate(recorder, second))
+        return nullptr;
     return tremolo;
 }
 

@@ -24,6 +24,12 @@ public:
     // The tremolo beams from the first tip to the second, stacked towards the notes.
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // A fixed band between its two chords; the editor picks the chords, not the tremolo, which has no handles.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t) const override { return {0x800F00, 0x801000}; }
+    bool BoxTakesStartExtension() const override { return false; }
+    bool BoxTakesEndExtension() const override { return false; }
+    void CreateDragHandles(CDragHandlePool&, std::vector<int>&, CLayoutBox&) override {}
+    bool MatchesFilter(int, int, int) const override { return false; }
 };
 
 class CLongTremoloChunkData : public CLinkedPairSpan<CAnchoredSpanData, CDurationChunk> {
@@ -37,6 +43,11 @@ public:
     // A tremolo between the two chords on the first one's staff, its id from the part's counter; null when a
     // stem is missing, the two are one, either is in a tremolo already, or the staff is in no part.
     static CLongTremoloChunkData* Create(CDurationChunk& first, CDurationChunk& second);
+    // The same as an undoable edit: with an undo history the tremolo is created (COpLongChunkCreate) and takes
+    // the two chords (COpLongChunkAssociate) through the recorder, in the caller's transaction; without one it is
+    // Create. Null, recording nothing, for chords Create refuses.
+    static CLongTremoloChunkData* CreateTremoloSpanWithUndo(COperationRecorder* recorder, CDurationChunk& first,
+                                                            CDurationChunk& second);
 
     CDurationChunk* GetFirstStem() const { return GetMember(0); }
     CDurationChunk* GetSecondStem() const { return GetMember(1); }

@@ -1,5 +1,7 @@
 #include "spans/COssiaChunkData.h"
 
+#include <algorithm>
+
 #include "model/CLongChunkEnd.h"
 
 namespace corv {
@@ -27,14 +29,22 @@ void COssiaChunkData::AnchorMoved(COperationRecorder* recorder) {
     CLongChunkEnd* end = GetEndAnchor();
     if (start && end && start->GetMeasure() && start->GetMeasure() == end->GetMeasure() &&
         end->GetPosition() <= start->GetPosition()) {
+        // Kept inside the bar: anchors that met at an edge stay there.
         const std::int32_t oldStart = start->GetPosition();
-        start->SetPositionWithUndo(recorder, end->GetPosition() - 1);
-        end->SetPositionWithUndo(recorder, oldStart + 1);
+        start->SetPositionWithUndo(recorder, std::max(end->GetPosition() - 1, 0));
+        end->SetPositionWithUndo(recorder, std::min(oldStart + 1, CMeasureChunk::kMaxPosition));
     }
 }
 
 CAnchoredSpanPiece* COssiaChunkData::MakePiece(TObjectId id) {
     return new COssiaChunk(GetPieceKind(), id, *this);
+}
+
+COssiaChunkData* COssiaChunkData::CreateOssiaWithUndo(COperationRecorder& recorder, CMeasure& startMeasure,
+                                                      std::int32_t startPosition, CMeasure& endMeasure,
+                                                      std::int32_t endPosition) {
+    return dynamic_cast<COssiaChunkData*>(
+        CreateWithUndo(recorder, MakeKind("oss-"), 0, startMeasure, startPosition, endMeasure, endPosition));
 }
 
 }  // namespace corv

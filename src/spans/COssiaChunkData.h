@@ -19,6 +19,19 @@ public:
     int GetVoice() const override { return -1; }
     // Never drawn, selected or not.
     void Draw(CScorePainter&, std::int32_t, std::int32_t, int, std::int32_t) const override {}
+    // A step below and above the middle line, from anchor to anchor.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t) const override {
+        return {kMiddleLine - 256, kMiddleLine + 256};
+    }
+    bool BoxTakesStartExtension() const override { return false; }
+    bool BoxTakesEndExtension() const override { return false; }
+    // Picked only as a marking, and not by the everything option.
+    bool MatchesFilter(int filter, int, int options) const override {
+        return (options & kFilterOptionAll) == 0 && (filter & kFilterMarkings) != 0;
+    }
+
+private:
+    static constexpr std::int32_t kMiddleLine = 0x8800400;
 };
 
 class COssiaChunkData : public CAnchoredSpanData {
@@ -37,6 +50,11 @@ public:
     // are set one apart around each other's old places. Each change is recorded when the recorder keeps a
     // history.
     void AnchorMoved(COperationRecorder* recorder);
+    // Records, in the caller's edit, an ossia from the start place to the end place on the start measure's staff
+    // with its two anchors (CreateWithUndo). Null when the staff refused it.
+    static COssiaChunkData* CreateOssiaWithUndo(COperationRecorder& recorder, CMeasure& startMeasure,
+                                                std::int32_t startPosition, CMeasure& endMeasure,
+                                                std::int32_t endPosition);
     void ClampAnchors() override { AnchorMoved(nullptr); }
     bool ClampAnchorsWithUndo(COperationRecorder* recorder) override {
         AnchorMoved(recorder);

@@ -5,8 +5,12 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
 #include "model/CStaff.h"
+#include "model/StaffPosition.h"
 
 namespace corv {
 namespace {
@@ -208,6 +212,73 @@ void CSlurChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
 
 CAnchoredSpanPiece* CSlurChunkData::MakePiece(TObjectId id) {
     return new CSlurChunk(GetPieceKind(), id, *this);
+}
+
+std::pair<std::int32_t, std::int32_t> CArcChunk::BoxHeights(std::int32_t) const {
+    const auto* arc = dynamic_cast<const CArcChunkData*>(GetData());
+    if (!arc)
+        return {0, 0};
+    const std::array<ArcPoint, 4>& points = arc->GetPoints();
+    const std::int64_t heights[] = {points[0].y, std::int64_t{points[0].y} + points[1].y, points[3].y,
+                                    std::int64_t{points[3].y} + points[2].y};
+    const auto [low, high] = std::minmax_element(std::begin(heights), std::end(heights));
+    return {ClampPosition(*low), ClampPosition(*high)};
+}
+
+void CSlurChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
+    const auto* arc = dynamic_cast<const CArcChunkData*>(GetData());
+    if (!arc)
+        return;
+    const std::int32_t space = box.GetStaffSpace();
+    const std::array<ArcPoint, 4> curve = arc->CurveOfPiece(*this, box.GetX1(), box.GetX2(), space);
+    const std::array<ArcPoint, 4>& points = arc->GetPoints();
+    // The end handles stand for their anchors: the curve starts and ends the extensions away from them.
+    if (StartsHere()) {
+        const std::int32_t offset = -arc->GetStartExtension(space);
+        const int start = AddHandle(pool, handles, box, curve[0].x, points[0].y, kStartPoint, offset);
+        const int control = AddHandle(pool, handles, box, ClampPosition(std::int64_t{curve[0].x} + points[1].x),
+                                      ClampPosition(std::int64_t{points[0].y} + points[1].y), kFirstControl, offset);
+        pool[start].LinkGroup(control);
+    }
+    if (EndsHere()) {
+        const std::int32_t offset = arc->GetEndExtension(space);
+        const int control = AddHandle(pool, handles, box, ClampPosition(std::int64_t{curve[3].x} - points[2].x),
+                                      ClampPosition(std::int64_t{points[3].y} + points[2].y), kSecondControl, offset);
+        const int end = AddHandle(pool, handles, box, curve[3].x, points[3].y, kEndPoint, offset);
+        pool[end].LinkGroup(control);
+    }
+}
+
+void CSlurChunk::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) {
+    auto* arc = dynamic_cast<CArcChunkData*>(GetData());
+    if (!arc)
+        return;
+    const std::array<ArcPoint, 4> points = arc->GetPoints();
+    const std::int64_t moved = std::int64_t{x} - handle.GetX();
+    const std::int32_t anchorX = ClampPosition(std::int64_t{x} - handle.GetXOffset());
+    switch (handle.GetKind()) {
+        case kStartPoint:
+            arc->SetPointWithUndo(recorder, 0, {points[0].x, y});
+            MoveAnchorOfHandle(handle, false, anchorX, recorder);
+            break;
+        case kFirstControl:
+            arc->SetPointWithUndo(recorder, 1,
+                                  {ClampPosition(std::max<std::int64_t>(0, points[1].x + moved)),
+                                   CArcChunkData::ClampDraggedOffset(ClampPosition(std::int64_t{y} - points[0].y))});
+            break;
+        case kSecondControl:
+            arc->SetPointWithUndo(recorder, 2,
+                                  {ClampPosition(std::max<std::int64_t>(0, points[2].x - moved)),
+                                   CArcChunkData::ClampDraggedOffset(ClampPosition(std::int64_t{y} - points[3].y))});
+            break;
+        case kEndPoint:
+            arc->SetPointWithUndo(recorder, 3, {points[3].x, y});
+            MoveAnchorOfHandle(handle, true, anchorX, recorder);
+            break;
+        default:
+            break;
+    }
+    arc->HighlightMembers(true);
 }
 
 }  // namespace corv

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "spans/CAnchoredSpanData.h"
 
@@ -64,12 +65,34 @@ private:
     std::array<ArcPoint, 4> m_points;
 };
 
-class CSlurChunk : public CAnchoredSpanPiece {
+// A piece of a curve (slurs and ties): its box reaches from the lowest to the highest point of the curve's
+// control polygon.
+class CArcChunk : public CAnchoredSpanPiece {
 public:
     using CAnchoredSpanPiece::CAnchoredSpanPiece;
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t space) const override;
+};
+
+class CSlurChunk : public CArcChunk {
+public:
+    // Handle kinds: the start point, the first control point, the second control point, the end point.
+    static constexpr std::int32_t kStartPoint = 0;
+    static constexpr std::int32_t kFirstControl = 1;
+    static constexpr std::int32_t kSecondControl = 2;
+    static constexpr std::int32_t kEndPoint = 3;
+
+    using CArcChunk::CArcChunk;
     // The piece's share of the curve, filled and clipped to the box.
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // The first piece has handles at the curve's start and its first control point, the last piece at the
+    // second control point and the end, each end linked with its control point.
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    // An end point sets its height and moves its anchor; a control point sets its offsets, the horizontal one
+    // by the distance dragged and the vertical one from its end's height, at least 256 either way.
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    // "Legato".
+    bool IsFamilyTool(int tool) const override { return tool == 16436; }
 };
 
 class CSlurChunkData : public CArcChunkData {

@@ -32,9 +32,14 @@ struct TTieLine {
     bool continues = false;
 };
 
-class CTieChunk : public CAnchoredSpanPiece {
+class CTieChunk : public CArcChunk {
 public:
-    using CAnchoredSpanPiece::CAnchoredSpanPiece;
+    using CArcChunk::CArcChunk;
+    // A tie follows its notes: it has no handles and the editor picks the notes, not the tie.
+    bool BoxTakesStartExtension() const override { return false; }
+    bool BoxTakesEndExtension() const override { return false; }
+    void CreateDragHandles(CDragHandlePool&, std::vector<int>&, CLayoutBox&) override {}
+    bool MatchesFilter(int, int, int) const override { return false; }
     // The piece's share of the tie's arc with every piece on one line.
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;

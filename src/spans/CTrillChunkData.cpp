@@ -4,6 +4,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "layout/CLayoutBox.h"
 #include "layout/CScorePainter.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
@@ -108,6 +109,13 @@ void CTrillChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
 
 CAnchoredSpanPiece* CTrillChunkData::MakePiece(TObjectId id) {
     return new CTrillChunk(GetPieceKind(), id, *this);
+}
+
+bool CTrillChunk::MatchesFilter(int filter, int tool, int options) const {
+    const bool accidentalTool = tool == 16416 || tool == 16418 || tool == 16420;
+    if ((options & kFilterOptionAll) == 0 && accidentalTool && (filter & (kFilterToolActs | kFilterToolShows)) != 0)
+        return true;
+    return MatchesCommonFilter(filter, tool, options, true);
 }
 
 }  // namespace corv

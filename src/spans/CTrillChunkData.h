@@ -19,6 +19,14 @@ public:
     bool SetAccidentalWithUndo(COperationRecorder* recorder, int accidental);
     void Draw(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags,
               std::int32_t space) const override;
+    // A step below and above the line.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t) const override { return LineBoxHeights(); }
+    bool IsFamilyTool(int tool) const override { return tool == kTrillTool; }
+    // Besides the common rule, the sharp, flat and natural tools act on a trill and show on it.
+    bool MatchesFilter(int filter, int tool, int options) const override;
+
+private:
+    static constexpr int kTrillTool = 16440;
 };
 
 class CTrillChunkData : public CLineSpanData {

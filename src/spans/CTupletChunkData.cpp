@@ -7,10 +7,14 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "layout/CDragHandle.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
 #include "layout/DurationPattern.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
+#include "model/StaffPosition.h"
 #include "platform/CodePage.h"
 #include "spans/CBeamChunkData.h"
 #include "symbols/CDurationChunk.h"
@@ -340,6 +344,38 @@ void CTupletChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
 
 CAnchoredSpanPiece* CTupletChunkData::MakePiece(TObjectId id) {
     return new CTupletChunk(GetPieceKind(), id, *this);
+}
+
+std::int32_t CTupletChunk::DrawnEndHeight() const {
+    const auto* data = dynamic_cast<const CTupletChunkData*>(GetData());
+    return data ? data->GetHeight(0) : 0;
+}
+
+std::pair<std::int32_t, std::int32_t> CTupletChunk::BoxHeights(std::int32_t) const {
+    const auto* data = dynamic_cast<const CTupletChunkData*>(GetData());
+    const std::int64_t begin = data ? data->GetHeight(0) : 0;
+    const std::int64_t end = DrawnEndHeight();
+    return {ClampPosition(std::min(begin, end) - 512), ClampPosition(std::max(begin, end) + 512)};
+}
+
+void CTupletChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) {
+    const auto* data = dynamic_cast<const CTupletChunkData*>(GetData());
+    if (!data)
+        return;
+    if (StartsHere())
+        AddHandle(pool, handles, box, box.GetX1(), data->GetHeight(0), kBeginHandle, 0);
+    if (EndsHere())
+        AddHandle(pool, handles, box, box.GetX2(), DrawnEndHeight(), kEndHandle, GetEndExtension(box.GetStaffSpace()));
+}
+
+void CTupletChunk::DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) {
+    auto* data = dynamic_cast<CTupletChunkData*>(GetData());
+    if (!data)
+        return;
+    // The level bracket drawn keeps both ends at one height.
+    data->SetPositionWithUndo(recorder, 0, y);
+    data->SetPositionWithUndo(recorder, 1, y);
+    CAnchoredSpanPiece::DragHandle(handle, x, y, recorder);
 }
 
 }  // namespace corv

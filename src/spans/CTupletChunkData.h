@@ -40,6 +40,23 @@ public:
     // height when the style's angle is flat or none.
     void DrawStyled(CScorePainter& painter, std::int32_t boxLeft, std::int32_t boxRight, int flags, std::int32_t space,
                     const TTupletStyle& style) const;
+    // Two steps below the lower and above the higher bracket end; the box starts at the start anchor and
+    // reaches the end extension past the end anchor.
+    std::pair<std::int32_t, std::int32_t> BoxHeights(std::int32_t space) const override;
+    bool BoxTakesStartExtension() const override { return false; }
+    // The begin handle (kind 1) at the box's left edge at the begin height, the end handle (kind 2) at its right
+    // edge at the end height drawn. A drag sets the heights (both, for the level bracket drawn) and moves the
+    // anchor of its end.
+    static constexpr std::int32_t kBeginHandle = 1;
+    static constexpr std::int32_t kEndHandle = 2;
+    void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
+    // The tuplet tools, duplet to custom group and septuplet.
+    bool IsFamilyTool(int tool) const override { return (tool >= 16498 && tool <= 16503) || tool == 16561; }
+
+private:
+    // The end height the default style draws: a level bracket at the begin height.
+    std::int32_t DrawnEndHeight() const;
 };
 
 class CTupletChunkData : public CAnchoredSpanData, public ITuplet {

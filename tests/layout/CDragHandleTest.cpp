@@ -96,6 +96,7 @@ TEST(CDragHandleTest, MoveToHandsTheOwnerAnXInTheRightFrame) {
         handle.Set(0, 0, 1, &owner, 5);
         handle.SetFlags(c.flags);
         handle.SetLayoutItem(&item);
+        item.handleList.push_back(handle.GetIndex());
         handle.MoveTo(c.x, 7, nullptr);
         EXPECT_EQ(owner.drags, c.drags);
         // The span lights down while the owner edits, and up again afterwards.

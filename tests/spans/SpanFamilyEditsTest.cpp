@@ -108,6 +108,20 @@ TEST_F(SpanFamilyEditsTest, ATupletWalksItsMembersAndSpellsTheirRhythm) {
     EXPECT_EQ(tuplet->GetNextMember(*last), nullptr);
     EXPECT_EQ(tuplet->GetPreviousMember(*first), nullptr);
     EXPECT_EQ(tuplet->GetNextMember(*outside), nullptr);
+
+    // The member queries the chords and events ask, and the staff walk the collection goes by.
+    EXPECT_TRUE(tuplet->IsFirstMember(*first));
+    EXPECT_TRUE(tuplet->IsLastMember(*last));
+    EXPECT_FALSE(tuplet->IsFirstMember(*rest));
+    EXPECT_TRUE(tuplet->FirstMemberIsIn(*first->GetVerticalEvent()));
+    EXPECT_FALSE(tuplet->LastMemberIsIn(*first->GetVerticalEvent()));
+    EXPECT_EQ(Staff().FindNextChunkOfKind(*tuplet->GetStartAnchor(), MakeKind("vert")), first->GetVerticalEvent());
+    EXPECT_EQ(Staff().FindNextChunkOfKind(*outside->GetVerticalEvent(), tuplet->GetStartKind()), nullptr);
+    auto* later = Span<CTupletChunkData>(1, 0x1000, 1, 0x2000);
+    EXPECT_EQ(Staff().FindNextChunkOfKind(*outside->GetVerticalEvent(), later->GetStartKind()),
+              later->GetStartAnchor());
+    EXPECT_FALSE(later->IsFirstMember(*first));
+    EXPECT_FALSE(later->FirstMemberIsIn(*first->GetVerticalEvent()));
 }
 
 TEST_F(SpanFamilyEditsTest, ATrillSnapsAroundTheNearestEventOnlyWhenItIsNearEnough) {
