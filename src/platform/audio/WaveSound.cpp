@@ -30,23 +30,23 @@ std::optional<TWaveSound> Fail(std::string* error, const char* reason) {
 // One sample of `bytesPerSample` little-endian bytes as a float in -1..1.
 float Sample(const std::uint8_t* p, std::uint16_t bytesPerSample, bool isFloat) {
     switch (bytesPerSample) {
-    case 1:
-        return (static_cast<int>(p[0]) - 128) / 128.0f;
-    case 2:
-        return static_cast<std::int16_t>(Le16(p)) / 32768.0f;
-    case 3: {
-        const std::int32_t value = static_cast<std::int32_t>((p[0] << 8) | (p[1] << 16) | (p[2] << 24)) >> 8;
-        return static_cast<float>(value) / 8388608.0f;
-    }
-    default: {
-        const std::uint32_t word = Le32(p);
-        if (isFloat) {
-            float value;
-            std::memcpy(&value, &word, sizeof value);
-            return value;
+        case 1:
+            return (static_cast<int>(p[0]) - 128) / 128.0f;
+        case 2:
+            return static_cast<std::int16_t>(Le16(p)) / 32768.0f;
+        case 3: {
+            const std::int32_t value = static_cast<std::int32_t>((p[0] << 8) | (p[1] << 16) | (p[2] << 24)) >> 8;
+            return static_cast<float>(value) / 8388608.0f;
         }
-        return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(word)) / 2147483648.0);
-    }
+        default: {
+            const std::uint32_t word = Le32(p);
+            if (isFloat) {
+                float value;
+                std::memcpy(&value, &word, sizeof value);
+                return value;
+            }
+            return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(word)) / 2147483648.0);
+        }
     }
 }
 

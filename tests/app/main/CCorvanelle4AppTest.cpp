@@ -20,6 +20,7 @@
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
+#include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "model/CScore.h"
 #include "platform/audio/CCaptureAudioSink.h"
@@ -686,9 +687,18 @@ TEST_F(CCorvanelle4AppTest, PlayPausePlaysTheNotesOfAnOpenScore) {
     ASSERT_TRUE(app.Playback()->IsTimerLibraryLoaded());
     ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
     CMidi& model = *app.DocumentAt(0)->GetMidi();
+    // A pan the user set gives way, when play starts, to the one the instrument's track has.
+    CMidiInstrument* used = nullptr;
+    for (const auto& instrument : app.DocumentAt(0)->GetInstrumentList()->Instruments())
+        if (used == nullptr && instrument->GetUseCount() > 0)
+            used = instrument.get();
+    ASSERT_NE(used, nullptr);
+    used->SetPan(5);
     ASSERT_TRUE(app.Router().Update(kCmdPlaybackPlayPause).IsEnabled());
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
     ASSERT_TRUE(app.Playback()->IsPlaying());
+    EXPECT_FALSE(used->IsPanSetByUser());
+    EXPECT_EQ(used->GetPan(), 64);
     const CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
     EXPECT_GE(controller.Feeder().PendingCount(), 2 * 10);
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));

@@ -92,10 +92,10 @@ TEST(WaveSoundTest, DamagedOrForeignFilesGiveAnErrorAndNeverReadPastTheEnd) {
 
     std::vector<std::vector<std::uint8_t>> bad;
     bad.emplace_back(good.begin(), good.begin() + 11);  // no header
-    bad.push_back(Wave(2, 1, 4, {1, 2, 3, 4}));       // compressed
-    bad.push_back(Wave(1, 0, 16, {1, 2, 3, 4}));      // no channels
-    bad.push_back(Wave(1, 1, 40, {1, 2, 3, 4, 5}));   // 5-byte samples
-    bad.push_back(Wave(3, 1, 16, {1, 2, 3, 4}));      // 16-bit floats
+    bad.push_back(Wave(2, 1, 4, {1, 2, 3, 4}));         // compressed
+    bad.push_back(Wave(1, 0, 16, {1, 2, 3, 4}));        // no channels
+    bad.push_back(Wave(1, 1, 40, {1, 2, 3, 4, 5}));     // 5-byte samples
+    bad.push_back(Wave(3, 1, 16, {1, 2, 3, 4}));        // 16-bit floats
     std::vector<std::uint8_t> shortFormat = good;
     shortFormat[28] = 12;  // the format chunk claims 12 bytes (it follows the 12 of the header and 12 of LIST)
     bad.push_back(shortFormat);
