@@ -162,7 +162,7 @@ void CInstrumentList::ReleaseSustain() {
     if (m_devices == nullptr)
         return;
     for (const auto& instrument : m_instruments)
-        m_devices->SendSustainOff(*instrument);
+        instrument->SendSustainOff();
 }
 
 void CInstrumentList::ResetFromTracks(std::int32_t tick) {

@@ -26,6 +26,11 @@ void CMidiInstrument::SendSetup() const {
         m_owner->GetDevices()->SendSetup(*this);
 }
 
+void CMidiInstrument::SendSustainOff() const {
+    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
+        m_owner->GetDevices()->SendSustainOff(*this);
+}
+
 void CMidiInstrument::SetVolume(int volume) {
     m_volume = static_cast<std::uint8_t>(std::clamp(volume, 0, 127));
     m_volumeSetByUser = true;

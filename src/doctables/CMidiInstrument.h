@@ -59,6 +59,8 @@ public:
     // Its silence and fixed flags, program, volume, pan and transposition to its port and channel, through the
     // list's devices; nothing without them.
     void SendSetup() const;
+    // Controller 64 (sustain) value 0 at once on its port and channel, through the list's devices.
+    void SendSustainOff() const;
 
     bool IsMuted() const { return m_muted; }
     // Mutes (or unmutes) every instrument of the list on this port and channel, which share one output.
