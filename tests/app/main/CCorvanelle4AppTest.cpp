@@ -1025,11 +1025,16 @@ TEST_F(CCorvanelle4AppTest, MidiDisplayModesRedrawTheDocumentsOnlyWhenTheChoiceC
     auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
     ASSERT_NE(frame, nullptr);
     CPaintCounter paints(*frame);
-    // The frame's first drawing settles before the choices are made.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The frame's first drawing settles before the choices are made: a quiet 300 ms, however loaded the machine.
+    for (int round = 0; round < 20; ++round) {
+        paints.count = 0;
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (paints.count == 0)
+            break;
+    }
     const struct {
         int command;
         std::int32_t setting;
