@@ -22,6 +22,8 @@ corv_layer(corv_gdi_qt FOLDERS platform/gdi/qt LINKS corv_gdi
            NOTE "QtGui privately, Qt only in its .cpp files")
 corv_layer(corv_desktop FOLDERS platform/desktop LINKS corv_platform
            NOTE "libcups privately: the print server's printers, and the desktop's default application for a file type, started with an argument list")
+corv_layer(corv_audio FOLDERS platform/audio LINKS corv_platform
+           NOTE "RtAudio privately: short sounds to the sound card, read from WAVE files, and a capture sink for tests")
 corv_layer(corv_base FOLDERS base LINKS corv_platform)
 corv_layer(corv_timer FOLDERS timer LINKS corv_platform
            NOTE "the timer engine: a shared library the program loads by path (FluidSynth, RtMidi, RtAudio privately), sharing only platform/TimerAbi.h")
@@ -57,5 +59,5 @@ corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_s
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt
            NOTE "our thin layer over Qt Widgets, Qt Network and Qt Svg; draws through the QPainter device context")
-corv_layer(corv_app FOLDERS app/main LINKS corv_ui corv_desktop corv_playback
+corv_layer(corv_app FOLDERS app/main LINKS corv_ui corv_desktop corv_audio corv_playback
            NOTE "the application object, main window and dialogs, printing through Qt Print Support, and the program corvanelle")

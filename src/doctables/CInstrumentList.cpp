@@ -61,7 +61,8 @@ int CInstrumentList::IndexOf(const CMidiInstrument* instrument) const {
     return -1;
 }
 
-CMidiInstrument* CInstrumentList::FindByChannel(int channel) const {
+CMidiInstrument* CInstrumentList::FindByChannel(int channel) {
+    UpdateChannels();
     for (const auto& instrument : m_instruments) {
         if (instrument->GetChannel() == channel)
             return instrument.get();
@@ -120,6 +121,62 @@ void CInstrumentList::DeleteUnusedWithUndo(COperationRecorder& recorder) {
 void CInstrumentList::MarkAllChanged() {
     for (const auto& instrument : m_instruments)
         instrument->SetChanged(true);
+}
+
+bool CInstrumentList::UpdateChannels() {
+    if (m_idCounter == nullptr || m_devices == nullptr)
+        return true;
+    for (const auto& instrument : m_instruments)
+        if (m_devices->IsInUse(*instrument))
+            return false;
+    bool changed = false;
+    for (const auto& instrument : m_instruments) {
+        changed = changed || instrument->IsChanged();
+        instrument->SetChanged(false);
+    }
+    if (!changed)
+        return true;
+    std::stable_sort(m_instruments.begin(), m_instruments.end(), [](const auto& a, const auto& b) {
+        const bool aStaff = a->GetVoice() >= 0;
+        const bool bStaff = b->GetVoice() >= 0;
+        if (aStaff != bStaff)
+            return aStaff;
+        if (aStaff)
+            return false;  // staff voices keep the order the score made them in
+        if (a->GetPort() != b->GetPort())
+            return a->GetPort() < b->GetPort();
+        return a->GetChannel() < b->GetChannel();
+    });
+    return m_devices->AssignChannels();
+}
+
+void CInstrumentList::SendSetupOfUsed() {
+    if (m_devices == nullptr)
+        return;
+    for (const auto& instrument : m_instruments)
+        if (instrument->GetUseCount() != 0)
+            instrument->SendSetup();
+}
+
+void CInstrumentList::ReleaseSustain() {
+    if (m_devices == nullptr)
+        return;
+    for (const auto& instrument : m_instruments)
+        instrument->SendSustainOff();
+}
+
+void CInstrumentList::ResetFromTracks(std::int32_t tick) {
+    if (m_devices == nullptr)
+        return;
+    for (const auto& instrument : m_instruments) {
+        if (instrument->GetUseCount() == 0)
+            continue;
+        const TInstrumentTrackState state = m_devices->TrackStateAt(*instrument, tick);
+        instrument->ResetPanVolume(state.pan, state.volume);
+        m_devices->SetChannelPan(*instrument, state.pan);
+        m_devices->SetChannelVolume(*instrument, state.volume);
+        instrument->SetCurrentProgram(state.program);
+    }
 }
 
 }  // namespace corv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doctables/CMidiInstrument.h"
+#include "doctables/IInstrumentDevices.h"
 
 namespace corv {
 
@@ -43,8 +44,8 @@ public:
     CMidiInstrument* InsertInstrument(int index, std::unique_ptr<CMidiInstrument> instrument);
     // The place of a listed instrument, -1 for any other.
     int IndexOf(const CMidiInstrument* instrument) const;
-    // The first instrument that plays on the channel (0..15), null when the channel is free.
-    CMidiInstrument* FindByChannel(int channel) const;
+    // After UpdateChannels, the first instrument that plays on the channel (0..15), null when it is free.
+    CMidiInstrument* FindByChannel(int channel);
     bool Contains(const CMidiInstrument* instrument) const;
     // Removes and deletes a listed instrument; nothing for any other.
     void DeleteInstrument(CMidiInstrument* instrument);
@@ -57,6 +58,21 @@ public:
 
     // Marks every instrument changed, so that the next channel assignment re-assigns all.
     void MarkAllChanged();
+
+    // The playback side serving this list's model (not owned; null: the device methods below do nothing).
+    void SetDevices(IInstrumentDevices* devices) { m_devices = devices; }
+    IInstrumentDevices* GetDevices() const { return m_devices; }
+    // When instruments changed: sorts the list (staff voices first in the order they were made, then the others
+    // by port and channel) and lets the devices re-assign ports and channels. False, changing nothing, while
+    // the player holds any instrument; true with nothing to do, without devices or for a list without document.
+    bool UpdateChannels();
+    // Each instrument some event plays through sends its set-up.
+    void SendSetupOfUsed();
+    // Sustain off at once on every instrument's port and channel.
+    void ReleaseSustain();
+    // Pan, volume and playing program of every used instrument as its track has them at `tick`; pan and volume
+    // go to the devices and are no longer the user's.
+    void ResetFromTracks(std::int32_t tick);
 
     // Deletes, as one undoable step inside the recorder's transaction, every instrument that no MIDI event plays
     // through, except the percussion instrument and the instruments of staff voices (a staff keeps pointing at
@@ -79,6 +95,7 @@ private:
     std::int32_t* m_idCounter = nullptr;
     const CInstrumentTemplateTable* m_templates = nullptr;
     CMidi* m_midiRoot = nullptr;
+    IInstrumentDevices* m_devices = nullptr;
 };
 
 }  // namespace corv

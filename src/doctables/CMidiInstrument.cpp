@@ -14,6 +14,23 @@ void CMidiInstrument::SetPan(int pan) {
     m_panSetByUser = true;
 }
 
+void CMidiInstrument::ResetPanVolume(int pan, int volume) {
+    m_pan = static_cast<std::uint8_t>(std::clamp(pan, 0, 127));
+    m_volume = static_cast<std::uint8_t>(std::clamp(volume, 0, 127));
+    m_panSetByUser = false;
+    m_volumeSetByUser = false;
+}
+
+void CMidiInstrument::SendSetup() const {
+    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
+        m_owner->GetDevices()->SendSetup(*this);
+}
+
+void CMidiInstrument::SendSustainOff() const {
+    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
+        m_owner->GetDevices()->SendSustainOff(*this);
+}
+
 void CMidiInstrument::SetVolume(int volume) {
     m_volume = static_cast<std::uint8_t>(std::clamp(volume, 0, 127));
     m_volumeSetByUser = true;

@@ -54,6 +54,13 @@ public:
     std::uint8_t GetVolume() const { return m_volume; }
     void SetVolume(int volume);
     bool IsVolumeSetByUser() const { return m_volumeSetByUser; }
+    // Pan and volume as the track has them: neither is the user's any more.
+    void ResetPanVolume(int pan, int volume);
+    // Its silence and fixed flags, program, volume, pan and transposition to its port and channel, through the
+    // list's devices; nothing without them.
+    void SendSetup() const;
+    // Controller 64 (sustain) value 0 at once on its port and channel, through the list's devices.
+    void SendSustainOff() const;
 
     bool IsMuted() const { return m_muted; }
     // Mutes (or unmutes) every instrument of the list on this port and channel, which share one output.

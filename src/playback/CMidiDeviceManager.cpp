@@ -8,6 +8,7 @@
 #include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
+#include "midi/MidiStatus.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/TimerWords.h"
 
@@ -176,6 +177,12 @@ void CMidiDeviceManager::SendSetup(const CMidiInstrument& instrument) {
     m_library.MidiMessage(MakeChannelCommand(TimerCommands::kTransposition, static_cast<std::uint32_t>(port),
                                              static_cast<std::uint32_t>(channel), transposition),
                           0);
+}
+
+void CMidiDeviceManager::SendSustainOff(const CMidiInstrument& instrument) {
+    const int port = static_cast<int>(instrument.GetPort() & 0x7Fu);
+    m_library.MidiMessage(ChannelWord(port, instrument.GetChannel() & 0xF, kControlChange, kControllerSustain, 0),
+                          static_cast<std::int32_t>(m_outputMask));
 }
 
 void CMidiDeviceManager::UseInstrument(CMidiInstrument* instrument) {

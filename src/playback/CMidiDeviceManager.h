@@ -59,6 +59,8 @@ public:
     // The instrument's set-up on its port and channel: its silence and fixed flags, program, volume, pan and
     // transposition.
     void SendSetup(const CMidiInstrument& instrument);
+    // Controller 64 (sustain) value 0 at once on the instrument's port and channel.
+    void SendSustainOff(const CMidiInstrument& instrument);
     int InstrumentsOn(int port, int channel) const;
 
 private:

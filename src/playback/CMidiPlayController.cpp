@@ -13,6 +13,7 @@
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
 #include "model/CMeasure.h"
+#include "playback/CInstrumentDevices.h"
 #include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayback.h"
@@ -24,10 +25,28 @@ namespace corv {
 
 CMidiPlayController::CMidiPlayController(CMidi* model, CMidiPlayback& playback)
     : m_model(model), m_playback(playback), m_feeder(std::make_unique<CMidiEventFeeder>(*this)) {
+    if (m_model) {
+        if (CInstrumentList* list = m_model->GetInstrumentList()) {
+            m_instrumentDevices =
+                std::make_unique<CInstrumentDevices>(*m_model, [this] { return m_playback.DeviceManager(); });
+            list->SetDevices(m_instrumentDevices.get());
+            list->UpdateChannels();
+        }
+    }
     Reset();
 }
 
-CMidiPlayController::~CMidiPlayController() = default;
+CMidiPlayController::~CMidiPlayController() {
+    DetachInstrumentList();
+}
+
+void CMidiPlayController::DetachInstrumentList() {
+    if (!m_model)
+        return;
+    if (CInstrumentList* list = m_model->GetInstrumentList())
+        if (list->GetDevices() == m_instrumentDevices.get())
+            list->SetDevices(nullptr);
+}
 
 bool CMidiPlayController::IsPlaying() const {
     return m_playback.Controller() == this && m_playback.IsPlaying();
@@ -210,6 +229,12 @@ void CMidiPlayController::SendTempo() {
 
 void CMidiPlayController::Prepare() {
     Activate();
+    if (m_model) {
+        if (CInstrumentList* list = m_model->GetInstrumentList()) {
+            list->ResetFromTracks(std::max(m_currentTick, 0));
+            list->SendSetupOfUsed();
+        }
+    }
     m_atRest = false;
     m_loop = m_model && m_model->IsLoop();
     if (!m_recording)
@@ -427,6 +452,7 @@ void CMidiPlayController::OnEventRemoved(CMidiTrackEvent* event) {
 }
 
 void CMidiPlayController::OnModelDestroyed() {
+    DetachInstrumentList();
     if (m_model)
         m_feeder->OnMidiRemoved(*m_model);
     m_model = nullptr;

@@ -14,6 +14,7 @@
 namespace corv {
 
 class CMidi;
+class CInstrumentDevices;
 class CMidiEventFeeder;
 class CMidiPlayback;
 class CMidiSystem;
@@ -84,6 +85,8 @@ public:
     std::int32_t PartEndTime(int part) const;
 
 private:
+    // Takes this controller's devices off the model's instrument list.
+    void DetachInstrumentList();
     void UpdatePosition(std::int32_t scoreTick);
     void SendTempo();
     void SendTimeHint(int playing);
@@ -94,6 +97,7 @@ private:
     CMidi* m_model;
     CMidiPlayback& m_playback;
     std::unique_ptr<CMidiEventFeeder> m_feeder;
+    std::unique_ptr<CInstrumentDevices> m_instrumentDevices;  // set on the model's instrument list
     std::int32_t m_rangeStart = -1;
     std::int32_t m_rangeEnd = -1;
     std::int32_t m_mappedEnd = -1;

@@ -65,6 +65,12 @@ std::string CMultithreadProgressDlg::EntryText(int index) const {
     return m_tasks[static_cast<std::size_t>(index)]->StatusText();
 }
 
+void CMultithreadProgressDlg::RestartClock() {
+    m_completedUnits.store(0);
+    SetPosition(0.0);
+    ResetStartTime();
+}
+
 void CMultithreadProgressDlg::SetTextId(int stringId) {
     SetStatusText(std::string(GetString(stringId)));
 }

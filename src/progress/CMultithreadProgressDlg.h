@@ -45,6 +45,8 @@ public:
     void SetCompletedUnits(std::int32_t units) { m_completedUnits.store(units); }
     std::int32_t GetCompletedUnits() const { return m_completedUnits.load(); }
 
+    // A new phase: no unit completed, the overall fraction 0 and the clock from now.
+    void RestartClock();
     void SetTextId(int stringId);
     bool IsCancelled() const { return CancelFlag(); }
     // Every entry's cancel flag, then the whole run's.

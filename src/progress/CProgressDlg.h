@@ -27,7 +27,7 @@ public:
     std::string EntryText(int) const override { return {}; }
     bool IsFinished() const override { return m_finished.load(std::memory_order_acquire); }
     void RequestCancel() override { m_cancelled.store(true, std::memory_order_relaxed); }
-    std::chrono::steady_clock::time_point StartTime() const override { return m_start; }
+    std::chrono::steady_clock::time_point StartTime() const override { return m_start.load(); }
     void SetFinishedCallback(std::function<void()> callback) override;
 
 protected:
@@ -36,12 +36,14 @@ protected:
     bool CancelFlag() const { return m_cancelled.load(std::memory_order_relaxed); }
     // Publishes the finished state (after the result was stored) and wakes a waiting window.
     void MarkFinished();
+    // The elapsed and remaining times count from now; the window's timer may read the start meanwhile.
+    void ResetStartTime() { m_start.store(std::chrono::steady_clock::now()); }
 
 private:
     std::atomic<double> m_position{0.0};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_cancelled{false};
-    std::chrono::steady_clock::time_point m_start;
+    std::atomic<std::chrono::steady_clock::time_point> m_start;
     mutable std::mutex m_textLock;
     std::string m_statusText;
     std::function<void()> m_onFinished;

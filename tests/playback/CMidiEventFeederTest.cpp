@@ -1,6 +1,7 @@
 // The event feeder and the play controller over small MIDI models, played on the engine's virtual clock: the
 // note words the engine played, with their times, are what the feeder put.
 
+#include "playback/CInstrumentDevices.h"
 #include "playback/CMidiEventFeeder.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
+#include "midi/CMidiControlEvent.h"
 #include "midi/CMidiNote.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/MidiTestModel.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
@@ -167,6 +171,47 @@ TEST_F(CMidiEventFeederTest, LocateKeepsAnOverriddenTempo) {
     const int first = std::stoi(words[0].substr(words[0].find('@') + 1));
     const int second = std::stoi(words[2].substr(words[2].find('@') + 1));
     EXPECT_EQ(second - first, 1000);
+}
+
+// Play starts with each used instrument's pan, volume and program as its track has them at the start, and the
+// list's sustain-off reaches the instrument's channel at once.
+TEST_F(CMidiEventFeederTest, PlayStartsFromTheTracksSettingsAndTheListReleasesTheSustain) {
+    const auto control = [&](int bar, int offset, int controller, int value) {
+        auto* event = new CMidiControlEvent(m_model.Midi().NewObjectId());
+        event->SetControl(controller, value << 7);
+        event->SetOffset(offset);
+        event->SetInstrument(m_instrument);
+        m_model.Measure(bar).AddEvent(event);
+    };
+    control(0, 0, 10, 20);
+    control(0, 0, 7, 80);
+    control(1, 0, 10, 100);
+    auto* program = new CMidiProgramChange(m_model.Midi().NewObjectId());
+    program->SetProgram(33);
+    program->SetInstrument(m_instrument);
+    m_model.Measure(0).AddEvent(program);
+    Note(0, 0, 60, 120);
+    m_instrument->SetPan(5);
+
+    CInstrumentDevices tracks(m_model.Midi(), [] { return nullptr; });
+    const TInstrumentTrackState bar1 = tracks.TrackStateAt(*m_instrument, 480);
+    EXPECT_EQ(bar1.pan, 100);
+    EXPECT_EQ(bar1.volume, 80);
+    EXPECT_EQ(bar1.program, 33);
+
+    ASSERT_TRUE(m_player.Playback().StartPlayback(m_model.Midi(), false));
+    EXPECT_EQ(m_instrument->GetPan(), 20);
+    EXPECT_EQ(m_instrument->GetVolume(), 80);
+    EXPECT_EQ(m_instrument->GetCurrentProgram(), 33);
+    EXPECT_FALSE(m_instrument->IsPanSetByUser());
+    m_player.Playback().Stop();
+    m_player.TakeWords();
+    m_model.Document().m_instruments.ReleaseSustain();
+    m_player.Advance(10);
+    bool sustainOff = false;
+    for (const TCapturedWord& word : m_player.TakeWords())
+        sustainOff = sustainOff || (word.word & 0xFFFFFFu) == (0xB0u | 64u << 8);
+    EXPECT_TRUE(sustainOff);
 }
 
 TEST_F(CMidiEventFeederTest, APartPastItsEndShowsMinusTwoWhileTheOthersGoOn) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,31 @@ TEST(CMultithreadProgressDlgTest, ZeroTotalAndZeroEntriesAreGuarded) {
     EXPECT_DOUBLE_EQ(dialog.OverallPosition(), 0.0);
     CMultithreadProgressDlg negative(-2, 3, {}, nullptr);
     EXPECT_EQ(negative.EntryCount(), 0);
+}
+
+TEST(CMultithreadProgressDlgTest, RestartClockStartsANewPhaseWhileTheWindowReadsTheClock) {
+    CMultithreadProgressDlg dialog(1, 4, {}, nullptr);
+    dialog.AddCompletedUnits(3);
+    const auto first = dialog.StartTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The window's timer reads the start and the fraction while a worker restarts the clock.
+    std::atomic<bool> done{false};
+    std::thread window([&] {
+        while (!done.load()) {
+            (void)dialog.StartTime();
+            (void)dialog.OverallPosition();
+        }
+    });
+    std::thread worker([&] {
+        dialog.SetTotalUnits(1);
+        dialog.RestartClock();
+        done.store(true);
+    });
+    worker.join();
+    window.join();
+    EXPECT_GT(dialog.StartTime(), first);
+    EXPECT_EQ(dialog.GetCompletedUnits(), 0);
+    EXPECT_DOUBLE_EQ(dialog.OverallPosition(), 0.0);
 }
 
 TEST(CMultithreadProgressDlgTest, CancelReachesEveryEntry) {

@@ -28,7 +28,6 @@ constexpr int kStrAppTitle = 57344;
 constexpr std::int32_t kSettingRecognitions = 0x90;
 constexpr std::int32_t kSettingMidiConversions = 0x91;
 constexpr std::int32_t kSettingStartCount = 0x92;
-constexpr std::int32_t kSettingRunningSeconds = 0xB2;
 
 // The box's picture: the program's initials on a navy square.
 QPixmap Emblem() {

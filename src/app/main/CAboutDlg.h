@@ -42,6 +42,8 @@ class CAboutDlg : public QDialog {
 public:
     static constexpr int kAutoCloseMs = 15000;
     static constexpr int kPictureId = 1076;
+    // The running time of earlier runs in seconds; the program adds each run's time at its end.
+    static constexpr std::int32_t kSettingRunningSeconds = 0xB2;
 
     CAboutDlg(bool autoClose, TAboutEnvironment environment, QWidget* parent = nullptr);
 

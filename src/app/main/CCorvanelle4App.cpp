@@ -28,6 +28,8 @@
 #include "doctables/CInstrumentTemplateTable.h"
 #include "imaging/CScanSession.h"
 #include "model/CScore.h"
+#include "platform/audio/CRtAudioSink.h"
+#include "platform/audio/WaveSound.h"
 #include "platform/desktop/DefaultApplication.h"
 #include "platform/desktop/LocalPrinters.h"
 #include "platform/gdi/qt/QtGuiRuntime.h"
@@ -61,6 +63,8 @@ namespace {
 
 constexpr std::string_view kRecentSection = "Recent File List";
 constexpr const char* kVersionText = "0.1";
+// The About box's sound, in the program's data folder.
+constexpr const char* kAboutSoundFile = "sounds/about.wav";
 
 // Milliseconds of a monotonic clock, wrapping as a 32-bit tick count does.
 std::uint32_t TickCount() {
@@ -69,11 +73,17 @@ std::uint32_t TickCount() {
             .count());
 }
 
-// The About box's sound: the program has no sound output for it, so it is silent.
-class CSilentSound : public IAboutSound {
+// The About box's sound: the program's short WAVE through its audio output. A missing or damaged file is
+// silent; without an output device Play fails and the box goes on.
+class CWaveAboutSound : public IAboutSound {
 public:
-    bool Play() override { return true; }
-    void Stop() override {}
+    CWaveAboutSound(IAudioSink& output, std::optional<TWaveSound> wave) : m_output(output), m_wave(std::move(wave)) {}
+    bool Play() override { return m_wave && m_output.Play(*m_wave); }
+    void Stop() override { m_output.Stop(); }
+
+private:
+    IAudioSink& m_output;
+    std::optional<TWaveSound> m_wave;
 };
 // The type of the uncompressed MusicXML files the score is handed over as.
 constexpr const char* kMusicXmlMimeType = "application/vnd.recordare.musicxml+xml";
@@ -109,6 +119,7 @@ CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
           chain.push_back(&m_appCommands);
           return chain;
       }) {
+    m_tickCount = TickCount;
     m_boxes.SetScript(script);
     m_uiQueue = std::make_unique<CUiRequestQueue>(
         [](std::function<void()> job) { QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection); },
@@ -128,7 +139,8 @@ CCorvanelle4App::~CCorvanelle4App() {
 }
 
 bool CCorvanelle4App::InitInstance(const TStartCommand& command) {
-    m_startTicks = TickCount();
+    m_startTicks = m_tickCount();
+    m_timingRun = true;
     return RunStartup(*this, command);
 }
 
@@ -136,6 +148,13 @@ void CCorvanelle4App::ExitInstance() {
     if (m_exited)
         return;
     m_exited = true;
+    if (m_timingRun) {
+        // This run's seconds join those of the earlier runs (unsigned: the tick count wraps).
+        const std::uint32_t seconds = (m_tickCount() - m_startTicks) / 1000;
+        SetSettingDword(CAboutDlg::kSettingRunningSeconds,
+                        GetSettingDword(CAboutDlg::kSettingRunningSeconds) + seconds);
+        m_timingRun = false;
+    }
     m_uiQueue->Close();
     for (const auto& entry : m_documents)
         ForgetPlayback(*entry->document);
@@ -436,11 +455,17 @@ void CCorvanelle4App::RunAboutBox(bool autoClose) {
     }
     TAboutEnvironment environment;
     environment.settings = this;
-    environment.tickCount = [] { return TickCount(); };
+    environment.tickCount = m_tickCount;
     environment.startTicks = m_startTicks;
     environment.modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    if (!m_aboutSound)
-        m_aboutSound = std::make_unique<CSilentSound>();
+    if (!m_aboutSound) {
+        if (!m_audioOutput)
+            m_audioOutput = std::make_unique<CRtAudioSink>();
+        std::optional<TWaveSound> wave;
+        if (m_folders)
+            wave = ReadWaveFile(m_folders->ProgramFolder() / kAboutSoundFile);
+        m_aboutSound = std::make_unique<CWaveAboutSound>(*m_audioOutput, std::move(wave));
+    }
     environment.sound = m_aboutSound.get();
     environment.openLink = [this](const std::string& target) { ShellOpen(target); };
     environment.versionText = kVersionText;

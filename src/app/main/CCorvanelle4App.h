@@ -23,6 +23,7 @@
 #include "app/ui/CQtProgressDisplay.h"
 #include "doctables/CCustomInstrumentNames.h"
 #include "platform/CDataFolders.h"
+#include "platform/audio/IAudioSink.h"
 #include "progress/CUiRequestQueue.h"
 #include "properties/CIniSettingsStore.h"
 #include "properties/IPropertiesOwner.h"
@@ -74,6 +75,10 @@ public:
     IUiThreadServices& UiThreadServices() { return *m_uiQueue; }
     CMessageBoxes& MessageBoxes() { return m_boxes; }
     CMidiPlayback* Playback() const { return m_playback.get(); }
+    // Where the program's short sounds go: the sound card unless a test gives its own sink before start-up.
+    void SetAudioOutput(std::unique_ptr<IAudioSink> output) { m_audioOutput = std::move(output); }
+    // The millisecond tick count (wrapping at 32 bits) that times the run; tests move it by hand.
+    void SetTickCount(std::function<std::uint32_t()> tickCount) { m_tickCount = std::move(tickCount); }
     const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     // The user's names of the programs and drum keys, loaded at start-up from the file setting 0x93 names.
     const CCustomInstrumentNames& CustomInstrumentNames() const { return m_customNames; }
@@ -248,7 +253,10 @@ private:
     std::unique_ptr<CMainFrameCommands> m_frameCommands;
     bool m_exited = false;
     // The tick count (milliseconds) when start-up began, for the About box's running time.
+    std::function<std::uint32_t()> m_tickCount;
     std::uint32_t m_startTicks = 0;
+    bool m_timingRun = false;  // from start-up until the run's time is added to the settings
+    std::unique_ptr<IAudioSink> m_audioOutput;
     std::unique_ptr<IAboutSound> m_aboutSound;
 };
 

@@ -12,6 +12,7 @@
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CCVMiniConsole.h"
+#include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
@@ -92,6 +93,8 @@ void CCorvanelle4App::SetUpPlaybackCommands() {
             if (m_playback->GetAttachedModel() == &model)
                 m_playback->Stop();
             m_playback->GetPlayController(model)->Reset();
+            if (CInstrumentList* list = model.GetInstrumentList())
+                list->ReleaseSustain();
         },
         [this](CCmdUI& state) { state.Enable(m_playback && m_playback->IsPlaying()); });
 }

@@ -30,6 +30,14 @@ void CRecognitionProgress::PagesDone(int done, int total) {
     m_dialog.SetCompletedUnits(done);
 }
 
+void CRecognitionProgress::BeginFinishing() {
+    m_dialog.SetTotalUnits(1);
+    m_dialog.RestartClock();
+    if (m_dialog.GetEntryCount() > 0)
+        m_dialog.SelectEntry(0);
+    m_dialog.SetTextId(kStrRecognitionFinishing);
+}
+
 bool CRecognitionProgress::IsCancelled() const {
     return m_dialog.IsCancelled();
 }

@@ -23,6 +23,8 @@ public:
     // IRecognitionProgress: called by the run's workers under the run's lock.
     void SetEntryText(int worker, const std::string& caption) override;
     void PagesDone(int done, int total) override;
+    // One unit of work, the clock from now, entry 0 saying the recognition is being finished.
+    void BeginFinishing() override;
     bool IsCancelled() const override;
     void StepDone(int worker, int step, int steps) override;
 

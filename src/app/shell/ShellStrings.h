@@ -8,6 +8,7 @@ constexpr int kStrDoNotDisplayAgain = 30;
 constexpr int kStrInvalidImageAssociations = 77;
 constexpr int kStrMusicFontOld = 105;
 constexpr int kStrCursorLibraryMissing = 166;
+constexpr int kStrRecognitionFinishing = 272;
 constexpr int kStrArticulationQuestion = 303;
 constexpr int kStrRemoveArticulations = 304;
 constexpr int kStrLeaveArticulations = 305;

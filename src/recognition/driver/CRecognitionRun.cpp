@@ -433,6 +433,8 @@ bool CRecognitionRun::RecognizeAll(CScore& target, std::int32_t& idCounter) {
         thread.join();
     if (m_started == 0 || Cancelled())
         return false;
+    if (m_progress)
+        m_progress->BeginFinishing();
     if (!m_results.MergeAll(target, idCounter, m_addAtBottom))
         return false;
     target.FinishRecognition(m_joinOffsetVoices);

@@ -37,6 +37,8 @@ public:
     virtual bool IsCancelled() const = 0;
     // Worker `worker` has finished step `step` of the `steps` steps of its page's sign stage.
     virtual void StepDone(int /*worker*/, int /*step*/, int /*steps*/) {}
+    // Every page is recognised; the run now merges the page scores and finishes the score.
+    virtual void BeginFinishing() {}
 };
 
 // The page scores of a run, in the order the pages were handed out.

@@ -20,8 +20,10 @@
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
+#include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "model/CScore.h"
+#include "platform/audio/CCaptureAudioSink.h"
 #include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
@@ -180,6 +182,23 @@ void ChooseWithDialog(QWidget* menuBar, int command, std::function<void(Dialog&)
     action->trigger();
     EXPECT_TRUE(ran) << "no dialog opened for command " << command;
 }
+
+// Counts the paint events of a window and every widget in it.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget& window) {
+        window.installEventFilter(this);
+        for (QWidget* child : window.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+
+    int count = 0;
+};
 
 // A private home, settings and runtime folder for every test, so nothing of the user's is read or written.
 class CCorvanelle4AppTest : public testing::Test {
@@ -668,9 +687,18 @@ TEST_F(CCorvanelle4AppTest, PlayPausePlaysTheNotesOfAnOpenScore) {
     ASSERT_TRUE(app.Playback()->IsTimerLibraryLoaded());
     ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
     CMidi& model = *app.DocumentAt(0)->GetMidi();
+    // A pan the user set gives way, when play starts, to the one the instrument's track has.
+    CMidiInstrument* used = nullptr;
+    for (const auto& instrument : app.DocumentAt(0)->GetInstrumentList()->Instruments())
+        if (used == nullptr && instrument->GetUseCount() > 0)
+            used = instrument.get();
+    ASSERT_NE(used, nullptr);
+    used->SetPan(5);
     ASSERT_TRUE(app.Router().Update(kCmdPlaybackPlayPause).IsEnabled());
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
     ASSERT_TRUE(app.Playback()->IsPlaying());
+    EXPECT_FALSE(used->IsPanSetByUser());
+    EXPECT_EQ(used->GetPan(), 64);
     const CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
     EXPECT_GE(controller.Feeder().PendingCount(), 2 * 10);
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
@@ -955,15 +983,76 @@ TEST_F(CCorvanelle4AppTest, NotationProgramGetsTheScoresNameAsOneArgumentAndRuns
     EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
 }
 
-TEST_F(CCorvanelle4AppTest, HelpAboutShowsTheAboutBoxThatNeverClosesByItself) {
+// Help > About plays the program's short sound through its audio output and shows the running time of this run
+// and the earlier ones; at the end of the run its time joins the earlier ones in the settings.
+TEST_F(CCorvanelle4AppTest, HelpAboutPlaysItsSoundNeverClosesByItselfAndTheRunningTimeAddsUp) {
+    std::uint32_t now = 0xFFFFF000u;  // the tick count wraps during the run
+    {
+        CCorvanelle4App app(&script);
+        auto capture = std::make_unique<CCaptureAudioSink>();
+        const CCaptureAudioSink& sound = *capture;
+        app.SetAudioOutput(std::move(capture));
+        app.SetTickCount([&now] { return now; });
+        ASSERT_TRUE(app.InitInstance({}));
+        app.SetSettingDword(CAboutDlg::kSettingRunningSeconds, 3600);
+        now += 65000;
+        ChooseWithDialog<CAboutDlg>(app.MainFrame()->menuBar(), kCmdAppAbout, [&](CAboutDlg& about) {
+            EXPECT_FALSE(about.IsAutoCloseActive());
+            ASSERT_EQ(sound.Played().size(), 1u);
+            EXPECT_EQ(sound.Played()[0].sampleRate, 22050u);
+            EXPECT_GT(sound.Played()[0].FrameCount(), 22050u / 4) << "the program's own WAVE";
+            about.OnDoubleClick({0, 0}, Qt::ShiftModifier | Qt::ControlModifier);
+            EXPECT_NE(about.StatisticsText().find("Total running time:\t1:01:05"), std::string::npos)
+                << about.StatisticsText();
+        });
+        EXPECT_GE(sound.Stops(), 1) << "closing the box stops the sound";
+        now += 10000;
+        app.ExitInstance();
+    }
+    EXPECT_NE(ReadFile(folder / "config" / "Corvanelle" / "Corvanelle.ini").find("b2=3675"), std::string::npos);
+    CCorvanelle4App next(&script);
+    next.SetTickCount([&now] { return now; });
+    ASSERT_TRUE(next.InitInstance({}));
+    EXPECT_EQ(next.GetSettingDword(CAboutDlg::kSettingRunningSeconds), 3675u);
+}
+
+// The MIDI display modes redraw the open documents when the choice changes, and nothing when it is chosen again.
+TEST_F(CCorvanelle4AppTest, MidiDisplayModesRedrawTheDocumentsOnlyWhenTheChoiceChanges) {
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
     CCorvanelle4App app(&script);
-    ASSERT_TRUE(app.InitInstance({}));
-    ChooseWithDialog<CAboutDlg>(app.MainFrame()->menuBar(), kCmdAppAbout, [](CAboutDlg& about) {
-        EXPECT_FALSE(about.IsAutoCloseActive());
-        about.OnDoubleClick({0, 0}, Qt::ShiftModifier | Qt::ControlModifier);
-        EXPECT_NE(about.StatisticsText().find("Total running time:\t0:00:"), std::string::npos)
-            << about.StatisticsText();
-    });
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    CPaintCounter paints(*frame);
+    // The frame's first drawing settles before the choices are made: a quiet 300 ms, however loaded the machine.
+    for (int round = 0; round < 20; ++round) {
+        paints.count = 0;
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (paints.count == 0)
+            break;
+    }
+    const struct {
+        int command;
+        std::int32_t setting;
+        std::int32_t value;
+        bool redraws;
+    } choices[] = {{kCmdMidiTimeAsBeats, 0x502, 0, false},      {kCmdMidiTimeAsTicks, 0x502, 1, true},
+                   {kCmdMidiTimeAsTicks, 0x502, 1, false},      {kCmdMidiVelocityAsValue, 0x503, 1, false},
+                   {kCmdMidiVelocityAsPercent, 0x503, 0, true}, {kCmdMidiVelocityAsPercent, 0x503, 0, false}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.command);
+        paints.count = 0;
+        MenuAction(app.MainFrame()->menuBar(), choice.command)->trigger();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.GetSettingInt(choice.setting), choice.value);
+        EXPECT_EQ(paints.count > 0, choice.redraws) << paints.count << " paints";
+    }
+    app.ExitInstance();
 }
 
 }  // namespace

@@ -65,6 +65,14 @@ TEST(CRecognitionProgressTest, EachWorkerHasItsEntryAndCancelReachesTheRun) {
     // A new page of the worker starts its entry again.
     progress.SetEntryText(1, "p1.tif, p. 3");
     EXPECT_DOUBLE_EQ(dialog.EntryPosition(1), 0.0);
+    // The last phase: one unit, the clock from now, the message in the window.
+    const auto pagesStarted = dialog.StartTime();
+    progress.StepDone(0, 1, 2);
+    progress.BeginFinishing();
+    EXPECT_DOUBLE_EQ(dialog.OverallPosition(), 0.0);
+    EXPECT_DOUBLE_EQ(dialog.EntryPosition(0), 0.0);
+    EXPECT_GE(dialog.StartTime(), pagesStarted);
+    EXPECT_EQ(dialog.StatusText(), "Recognition postprocessing, please wait...");
 
     EXPECT_FALSE(progress.IsCancelled());
     dialog.RequestCancel();
