@@ -79,7 +79,6 @@ void ForEachDurationChunk(const CVerticalEventChunk& event, TVisit visit) {
     }
 }
 
-
 // The model that holds the twin of the chunk's measure; null when the measure has none.
 CMidi* MidiOfChunk(const CMeasureChunk& chunk) {
     const auto* measure = dynamic_cast<const CMeasure*>(chunk.GetMeasure());
