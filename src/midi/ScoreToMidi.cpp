@@ -497,7 +497,7 @@ void SettleMidiGroups(CMidiMeasure& midiMeasure) {
     CMidi* midi = track ? track->GetMidi() : nullptr;
     if (!midi || midi->IsSettlingDeferred())
         return;
-    midi->DeleteOrphanNoteGroups();
+    midi->DeleteOrphanNoteGroups(midiMeasure);
     midi->FlushAllPendingUpdates(true);
 }
 
