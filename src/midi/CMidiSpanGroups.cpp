@@ -368,10 +368,9 @@ void CMidiAccelerando::Generate(CMidiMeasure& measure) {
         GetAddedEvents().ClearAll(true);
         return;
     }
-    const std::int64_t a = members.front()->GetTime();
-    std::int64_t b = a;
-    for (const CMidiNote* member : members)
-        b = std::max<std::int64_t>(b, member->GetTime() + member->GetDuration());
+    // The span runs over its covered events as written: from the first one's tick to the last one's end.
+    const std::int64_t a = span->GetStartTick();
+    const std::int64_t b = span->GetEndTick();
     CMidiAddedEvents::TRun run = GetAddedEvents().BeginRun(*home);
     std::int32_t restoreTempo = 0;
     CMidiTempo* lastPlaced = nullptr;

@@ -190,8 +190,18 @@ TEST_F(SpanGroupsTest, AnAccelerandoStepsTheTempoAndRestoresItAtItsEnd) {
     UseDivision(1200);
     const std::vector<CStemChunk*> chords = {AddChord(0, {kC4}), AddChord(0, {kC4}), AddChord(0, {kC4}),
                                              AddChord(0, {kC4})};
+    // The span is the events' written time: the last chord's staccato halves its played note, not the span.
+    CStemArticulations staccato;
+    staccato.bytes[CStemArticulations::kStaccato] = 1;
+    chords.back()->SetArticulations(staccato);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    ASSERT_EQ(TwinOf(Head(chords.back()))->GetDuration(), 600);
+    // The marking covers the chords' events, which hand their notes to its group.
     CAccelerandoChunkData accelerando(900);
-    Link(accelerando, chords);
+    ASSERT_NE(MakeMidiSpanGroup(accelerando, m_midi), nullptr);
+    for (CStemChunk* chord : chords)
+        accelerando.AddAssociated(*chord->GetVerticalEvent());
+    dynamic_cast<CMidiSpanTwinLink*>(accelerando.GetMidiObject())->Refresh();
     std::vector<std::pair<std::int32_t, std::int32_t>> tempos;
     const CMidiTrack& conductor = *MidiBar(0).GetTrack()->GetPart()->GetTrack(0);
     for (const CMidiTrackEvent* event = conductor.GetMeasure(0)->GetEvents().front(); event;
