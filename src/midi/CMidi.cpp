@@ -272,7 +272,44 @@ CMidiNoteGroup* CMidi::AdoptNoteGroup(std::unique_ptr<CMidiNoteGroup> group) {
     if (!group)
         return nullptr;
     m_noteGroups.push_back(std::move(group));
+    m_unplacedGroups.push_back(m_noteGroups.back().get());
     return m_noteGroups.back().get();
+}
+
+namespace {
+
+void EraseGroup(std::vector<CMidiNoteGroup*>& groups, const CMidiNoteGroup* group) {
+    groups.erase(std::remove(groups.begin(), groups.end(), group), groups.end());
+}
+
+}  // namespace
+
+void CMidi::PlaceChordGroup(CMidiNoteGroup* group, const CMidiMeasure* measure) {
+    if (const auto placed = m_measureOfGroup.find(group); placed != m_measureOfGroup.end()) {
+        if (placed->second == measure)
+            return;
+        if (const auto bucket = m_groupsOfMeasure.find(placed->second); bucket != m_groupsOfMeasure.end()) {
+            EraseGroup(bucket->second, group);
+            if (bucket->second.empty())
+                m_groupsOfMeasure.erase(bucket);
+        }
+        m_measureOfGroup.erase(placed);
+    } else {
+        if (!measure)
+            return;
+        EraseGroup(m_unplacedGroups, group);
+    }
+    if (measure) {
+        m_measureOfGroup[group] = measure;
+        m_groupsOfMeasure[measure].push_back(group);
+    } else {
+        m_unplacedGroups.push_back(group);
+    }
+}
+
+void CMidi::SuspectOrphan(CMidiNoteGroup* group) {
+    if (group && std::find(m_orphanSuspects.begin(), m_orphanSuspects.end(), group) == m_orphanSuspects.end())
+        m_orphanSuspects.push_back(group);
 }
 
 bool CMidi::DeleteNoteGroup(CMidiNoteGroup* group) {
@@ -280,9 +317,12 @@ bool CMidi::DeleteNoteGroup(CMidiNoteGroup* group) {
                                     [group](const auto& owned) { return owned.get() == group; });
     if (found == m_noteGroups.end())
         return false;
-    // Taken out of the list first: its destructor reaches notes and measures, which may ask the model.
+    // Taken out of the lists first: its destructor reaches notes and measures, which may ask the model.
     std::unique_ptr<CMidiNoteGroup> doomed = std::move(*found);
     m_noteGroups.erase(found);
+    PlaceChordGroup(group, nullptr);
+    EraseGroup(m_unplacedGroups, group);
+    EraseGroup(m_orphanSuspects, group);
     return true;
 }
 
@@ -291,6 +331,22 @@ void CMidi::DeleteOrphanNoteGroups() {
     for (const auto& group : m_noteGroups) {
         if (!group->HasScoreTwin())
             orphans.push_back(group.get());
+    }
+    m_orphanSuspects.clear();
+    for (CMidiNoteGroup* group : orphans)
+        DeleteNoteGroup(group);
+}
+
+void CMidi::DeleteOrphanNoteGroups(const CMidiMeasure& settled) {
+    std::vector<CMidiNoteGroup*> candidates = m_unplacedGroups;
+    if (const auto bucket = m_groupsOfMeasure.find(&settled); bucket != m_groupsOfMeasure.end())
+        candidates.insert(candidates.end(), bucket->second.begin(), bucket->second.end());
+    candidates.insert(candidates.end(), m_orphanSuspects.begin(), m_orphanSuspects.end());
+    m_orphanSuspects.clear();
+    std::vector<CMidiNoteGroup*> orphans;
+    for (CMidiNoteGroup* group : candidates) {
+        if (!group->HasScoreTwin() && std::find(orphans.begin(), orphans.end(), group) == orphans.end())
+            orphans.push_back(group);
     }
     for (CMidiNoteGroup* group : orphans)
         DeleteNoteGroup(group);

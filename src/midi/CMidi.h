@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/IMidiPathRoot.h"
@@ -100,8 +101,18 @@ public:
     CMidiNoteGroup* AdoptNoteGroup(std::unique_ptr<CMidiNoteGroup> group);
     // Deletes an owned group, which lets its members and measures go; false for a group the model does not own.
     bool DeleteNoteGroup(CMidiNoteGroup* group);
-    // Deletes the groups whose score symbol has gone (the symbol cut the link when it died).
+    // Deletes the groups whose score symbol has gone (the symbol cut the link when it died), looking at all.
     void DeleteOrphanNoteGroups();
+    // The same after an edit that settles one measure twin: only the groups that edit could have orphaned are
+    // looked at. Those are the chord groups placed in that measure (a chord leaves its event or its bar only by
+    // an edit of the measure it was refreshed in), the groups whose chord died, and every group not bound to a
+    // chord (spans, arpeggios, styles).
+    void DeleteOrphanNoteGroups(const CMidiMeasure& settled);
+    // The measure twin the group's chord was last refreshed in; null takes the group back to those looked at
+    // after every edit.
+    void PlaceChordGroup(CMidiNoteGroup* group, const CMidiMeasure* measure);
+    // The group lost its chord: the next settling looks at it whatever measure it settles.
+    void SuspectOrphan(CMidiNoteGroup* group);
     void DeleteAllNoteGroups();
     int GetNoteGroupCount() const { return static_cast<int>(m_noteGroups.size()); }
     void RenumberGlobalTracks();
@@ -195,6 +206,11 @@ private:
     int m_fileFormat = 1;
     std::vector<std::unique_ptr<CMidiPart>> m_parts;
     std::vector<std::unique_ptr<CMidiNoteGroup>> m_noteGroups;
+    // Every owned group is in one of the two: placed by its chord's measure twin, or unplaced.
+    std::unordered_map<const CMidiMeasure*, std::vector<CMidiNoteGroup*>> m_groupsOfMeasure;
+    std::unordered_map<const CMidiNoteGroup*, const CMidiMeasure*> m_measureOfGroup;
+    std::vector<CMidiNoteGroup*> m_unplacedGroups;
+    std::vector<CMidiNoteGroup*> m_orphanSuspects;
     std::unique_ptr<CMidiStylesGroup> m_styles;
     std::atomic<bool> m_syncEnabled{false};
     bool m_velocityAsModulation = false;

@@ -129,6 +129,8 @@ void CMidiArticulationGroup::MarkChunkGone(const CScoreSyncObject& chunk) {
         return;
     m_chunk = nullptr;
     RemoveAllNotes();
+    if (m_midi)
+        m_midi->SuspectOrphan(this);
 }
 
 void CMidiArticulationGroup::CollectMeasures(std::vector<CMidiMeasure*>& measures) const {
@@ -436,7 +438,9 @@ void RefreshMidiChordMarks(CDurationChunk& chord, CMidiMeasure& midiMeasure) {
         CMidiArticulationGroup* group =
             found != groups.end() ? *found
                                   : static_cast<CMidiArticulationGroup*>(midi->AdoptNoteGroup(MakeGroup(kind)));
+        group->SetMidi(midi);
         group->SetDurationChunk(&chord);
+        midi->PlaceChordGroup(group, &midiMeasure);
     }
     if (!wanted.empty() || !unwanted.empty())
         midiMeasure.MarkPending(false);

@@ -52,6 +52,8 @@ public:
     // The chord is still in a vertical event of a measure; one taken out (kept only by undo) has none.
     bool HasScoreTwin() const override;
     void MarkChunkGone(const CScoreSyncObject& chunk) override;
+    // The model that owns the group and is told when its chord dies.
+    void SetMidi(CMidi* midi) { m_midi = midi; }
 
     // The MIDI measure of the chord, only while the group has a chord and members.
     void CollectMeasures(std::vector<CMidiMeasure*>& measures) const override;
@@ -68,6 +70,7 @@ protected:
 
 private:
     CDurationChunk* m_chunk = nullptr;  // not owned; cleared when the chord goes
+    CMidi* m_midi = nullptr;            // the owner
 };
 
 // Accents: sforzato (kind 4) and sforzando (5) add 30 percent to the score note's velocity, the soft accent

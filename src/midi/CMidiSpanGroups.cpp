@@ -224,7 +224,13 @@ void CMidiGlissando::Generate(CMidiMeasure& measure) {
         return;
     CMidiTrack* track = measure.GetTrack();
     const std::int32_t startTick = first->GetTime();
-    const std::int32_t endTick = last->GetTime() + last->GetDuration();
+    const std::int32_t noteEnd = last->GetTime() + last->GetDuration();
+    // An end note that begins another glissando keeps the second half of its time for that one's run.
+    const bool beginsAnother = std::any_of(last->GetGroups().begin(), last->GetGroups().end(), [this, last](auto* g) {
+        const auto* other = dynamic_cast<const CMidiGlissando*>(g);
+        return other && other != this && other->StartNote() == last;
+    });
+    const std::int32_t endTick = beginsAnother ? noteEnd - last->GetDuration() / 2 : noteEnd;
     const int startKey = first->GetKey();
     const int endKey = last->GetKey();
     CMidiAddedEvents::TRun run{0, GetAddedEvents().GetEvents().size()};
@@ -257,8 +263,8 @@ void CMidiGlissando::Generate(CMidiMeasure& measure) {
         // The end note starts after the run and ends where it did.
         const std::int32_t notatedOffset = last->GetNotatedOffset();
         const std::int32_t notatedDuration = last->GetNotatedDuration();
-        if (endTick - p > 0) {
-            track->MoveNote(last, p, endTick - p);
+        if (noteEnd - p > 0) {
+            track->MoveNote(last, p, noteEnd - p);
             last->SetNotatedOffset(notatedOffset);
             last->SetNotatedDuration(notatedDuration);
         }
@@ -368,10 +374,9 @@ void CMidiAccelerando::Generate(CMidiMeasure& measure) {
         GetAddedEvents().ClearAll(true);
         return;
     }
-    const std::int64_t a = members.front()->GetTime();
-    std::int64_t b = a;
-    for (const CMidiNote* member : members)
-        b = std::max<std::int64_t>(b, member->GetTime() + member->GetDuration());
+    // The span runs over its covered events as written: from the first one's tick to the last one's end.
+    const std::int64_t a = span->GetStartTick();
+    const std::int64_t b = span->GetEndTick();
     CMidiAddedEvents::TRun run = GetAddedEvents().BeginRun(*home);
     std::int32_t restoreTempo = 0;
     CMidiTempo* lastPlaced = nullptr;

@@ -60,12 +60,10 @@ void CMidiVelocityAsMod::Generate(CMidiMeasure& measure) {
     }
     m_control->SetControl(kModulationController, static_cast<int>(average * 0x3FFF / 128));
     m_control->SetInstrument(notes.front().second->GetInstrument());
-    if (!track->MoveEvent(m_control, measure.GetStartTick() + offset, false) && !m_control->GetMidiMeasure()) {
-        m_busy = true;
-        delete m_control;
-        m_control = nullptr;
-        m_busy = false;
-    }
+    // The control stays in the chord's measure, at its end for a chord clipped there, not in the bar after it
+    // (the track's last bar has none, and placing it there would add one).
+    m_control->SetOffsets(offset, offset);
+    PlaceIn(measure, *m_control);
 }
 
 }  // namespace corv

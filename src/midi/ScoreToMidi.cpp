@@ -79,17 +79,6 @@ void ForEachDurationChunk(const CVerticalEventChunk& event, TVisit visit) {
     }
 }
 
-// Moves an event made earlier into the given measure, or adds a new one; an event already there is placed
-// again for its new values.
-void PlaceIn(CMidiMeasure& midiMeasure, CMidiTrackEvent& event) {
-    if (CMidiMeasure* current = event.GetMidiMeasure(); current && current != &midiMeasure)
-        current->RemoveEvent(&event, false);
-    if (event.GetMidiMeasure() == &midiMeasure)
-        midiMeasure.RepositionEvent(&event, nullptr);
-    else
-        midiMeasure.AddEvent(&event);
-}
-
 // The model that holds the twin of the chunk's measure; null when the measure has none.
 CMidi* MidiOfChunk(const CMeasureChunk& chunk) {
     const auto* measure = dynamic_cast<const CMeasure*>(chunk.GetMeasure());
@@ -195,6 +184,15 @@ bool ApplyMidiChunkValues(const CMidiChunk& chunk, CMidiTrackEvent& event) {
 
 }  // namespace
 
+void PlaceIn(CMidiMeasure& midiMeasure, CMidiTrackEvent& event) {
+    if (CMidiMeasure* current = event.GetMidiMeasure(); current && current != &midiMeasure)
+        current->RemoveEvent(&event, false);
+    if (event.GetMidiMeasure() == &midiMeasure)
+        midiMeasure.RepositionEvent(&event, nullptr);
+    else
+        midiMeasure.AddEvent(&event);
+}
+
 CMidiTrackEvent* BuildMidiEventForMidiChunk(CMidiChunk& chunk, CMidiMeasure& midiMeasure) {
     const CMidiSystem* system = midiMeasure.GetSystem();
     if (!system)
@@ -291,6 +289,9 @@ CMidiNote* BuildMidiNote(CNoteBaseChunk& head, CMidiMeasure& midiMeasure) {
         note->SetInstrument(staff->GetVoice(voice));
     note->SetScoreNote(&head);
     LinkTies(head, *note);
+    // A new note was placed before it knew its head: a silent chain of the score (a chord at the measure's end)
+    // loses the end event it was given then, as a kept note does when it becomes silent.
+    note->UpdateEndEvent();
     return note;
 }
 
@@ -496,7 +497,7 @@ void SettleMidiGroups(CMidiMeasure& midiMeasure) {
     CMidi* midi = track ? track->GetMidi() : nullptr;
     if (!midi || midi->IsSettlingDeferred())
         return;
-    midi->DeleteOrphanNoteGroups();
+    midi->DeleteOrphanNoteGroups(midiMeasure);
     midi->FlushAllPendingUpdates(true);
 }
 

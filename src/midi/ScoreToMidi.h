@@ -84,6 +84,10 @@ void FillMidiMeasure(CMeasure& measure, CMidiMeasure& midiMeasure);
 // regenerate with its note groups.
 void SettleMidiGroups(CMidiMeasure& midiMeasure);
 
+// Moves an event made earlier into the given measure, or adds a new one; an event already there is placed
+// again for its new values.
+void PlaceIn(CMidiMeasure& midiMeasure, CMidiTrackEvent& event);
+
 // The chord's (or rest's) performed start in the measure, in ticks, as the note of a head of it starts;
 // answers its length without grace time, both cut at the measure's end as a note is.
 std::int32_t ClipChunkToMidiMeasure(const CDurationChunk& chunk, const CMidiMeasure& midiMeasure, std::int32_t& start);

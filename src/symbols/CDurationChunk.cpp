@@ -264,16 +264,18 @@ std::int32_t CDurationChunk::GetParam(int index) const {
 void CDurationChunk::SetParam(int index, std::int32_t value) {
     switch (index) {
         case kParamDots:
-            SetDots(value);
-            // Dots change the chunk's length, so every later event of the measure starts elsewhere.
+        case kParamCode:
+            if (index == kParamDots)
+                SetDots(value);
+            else
+                SetDurationCode(value);
+            // Dots and the code change the chunk's length, so every later event of the measure starts elsewhere
+            // and the measure's MIDI notes follow.
             if (CMeasure* measure = GetMeasure())
                 measure->RecalcEventTimes(false);
             break;
         case kParamOrderKey:
             m_orderKey = static_cast<std::uint8_t>(value);
-            break;
-        case kParamCode:
-            SetDurationCode(value);
             break;
         case kParamFermata:
             m_fermata = static_cast<std::int8_t>(value);

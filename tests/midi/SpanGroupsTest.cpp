@@ -111,6 +111,15 @@ TEST_F(SpanGroupsTest, ATrillAlternatesWithTheNoteAboveAndASpeedOfZeroLeavesTheN
         again.push_back(note->GetId());
     EXPECT_EQ(again, ids) << "regenerating reuses the notes";
 
+    // A mordent added after the trill is silenced: the note plays the trill only.
+    const std::vector<TPlayed> trilled = Played(Head(chord));
+    CStemArticulations mordent;
+    mordent.bytes[CStemArticulations::kMordent] = 1;
+    chord->SetArticulations(mordent);
+    m_midi.FlushAllPendingUpdates(true);
+    EXPECT_EQ(Played(Head(chord)), trilled);
+    chord->SetArticulations({});
+
     trill.SetValue(0);
     EXPECT_EQ(Played(Head(chord)), (std::vector<TPlayed>{{0, 64, 480}})) << "no division by zero";
 }
@@ -131,6 +140,20 @@ TEST_F(SpanGroupsTest, AGlissandoRunsTheSemitonesBetweenItsNotes) {
     EXPECT_EQ(Played(Head(from)), run);
     EXPECT_EQ(Played(Head(to)), (std::vector<TPlayed>{{1050, 67, 150}})) << "the end note keeps its end";
     EXPECT_EQ(TwinOf(Head(to))->GetNotatedOffset(), 400);
+
+    // A glissando beginning on the end note leaves it the second half of its 800 ticks: the first run then
+    // divides 0..800 into steps of 100.
+    CStemChunk* high = AddChord(0, {kC4 + 12}, CDurationChunk::kHalf);
+    CGlissChunkData onward(902);
+    onward.AddNote(*to->GetNotes()[0]);
+    onward.AddNote(*high->GetNotes()[0]);
+    RefreshMidiSpanGroup(onward, m_midi);
+    m_midi.FlushAllPendingUpdates(true);
+    run.clear();
+    for (int key = 60; key < 67; ++key)
+        run.emplace_back(100 * (key - 60), key, 100);
+    EXPECT_EQ(Played(Head(from)), run);
+    EXPECT_EQ(std::get<0>(Played(Head(to)).front()), 700) << "the end note starts after the shorter run";
 
     // A semitone is no glissando.
     CStemChunk* e = AddChord(1, {kE4});
@@ -190,8 +213,18 @@ TEST_F(SpanGroupsTest, AnAccelerandoStepsTheTempoAndRestoresItAtItsEnd) {
     UseDivision(1200);
     const std::vector<CStemChunk*> chords = {AddChord(0, {kC4}), AddChord(0, {kC4}), AddChord(0, {kC4}),
                                              AddChord(0, {kC4})};
+    // The span is the events' written time: the last chord's staccato halves its played note, not the span.
+    CStemArticulations staccato;
+    staccato.bytes[CStemArticulations::kStaccato] = 1;
+    chords.back()->SetArticulations(staccato);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    ASSERT_EQ(TwinOf(Head(chords.back()))->GetDuration(), 600);
+    // The marking covers the chords' events, which hand their notes to its group.
     CAccelerandoChunkData accelerando(900);
-    Link(accelerando, chords);
+    ASSERT_NE(MakeMidiSpanGroup(accelerando, m_midi), nullptr);
+    for (CStemChunk* chord : chords)
+        accelerando.AddAssociated(*chord->GetVerticalEvent());
+    dynamic_cast<CMidiSpanTwinLink*>(accelerando.GetMidiObject())->Refresh();
     std::vector<std::pair<std::int32_t, std::int32_t>> tempos;
     const CMidiTrack& conductor = *MidiBar(0).GetTrack()->GetPart()->GetTrack(0);
     for (const CMidiTrackEvent* event = conductor.GetMeasure(0)->GetEvents().front(); event;

@@ -1,7 +1,8 @@
 // The MIDI twin the score's change channel keeps equals a twin built afresh from the same score after every
 // step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics, arpeggios, sets of
-// articulation marks, deleted notes and chords, and chords moved to another voice or event or split, through the
-// score's own undoable operations. The comparison is a text dump of parts, tracks, measures and events without ids.
+// articulation marks, note values, deleted notes and chords, and chords moved to another voice or event or
+// split, through the score's own undoable operations. The comparison is a text dump of parts, tracks, measures
+// and events without ids.
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,12 @@ protected:
                  marks.bytes[CStemArticulations::kTremoloStrokes] = static_cast<std::uint8_t>(pick(r, 6) / 2);
                  return target->SetArticulationsWithUndo(&rec, marks);
              }},
+            {"duration",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->SetDurationCodeWithUndo(&rec, CDurationChunk::kWhole + pick(r, 5));
+             }},
+
             {"chord deleted",
              [chord](R& r, Rec& rec, CScore&) {
                  CStemChunk* target = chord(r);
