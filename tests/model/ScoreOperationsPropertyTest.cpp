@@ -639,8 +639,7 @@ std::vector<TUndoAction> ScoreActions() {
 void RunSequence(std::uint32_t seed, bool withSignatures = true) {
     TScoreUndoFixture fixture(withSignatures);
     const TUndoRunResult result = RunUndoProperty(fixture.document, ScoreActions(), seed, kSteps);
-    std::cout << "seed " << seed << ": " << result.edits << " edits, " << result.refusedEdits << " refused, "
-              << result.undos << " undos, " << result.redos << " redos\n";
+    PrintUndoRun(seed, result);
     EXPECT_EQ(result.failure, "");
     EXPECT_GT(result.edits, kSteps / 4);
     EXPECT_GT(result.undos, kSteps / 10);

@@ -181,8 +181,7 @@ std::vector<TUndoAction> RebuildingAfterEach(std::vector<TUndoAction> actions) {
 void RunSequence(std::uint32_t seed) {
     TScoreUndoFixture fixture;
     const TUndoRunResult result = RunUndoProperty(fixture.document, RebuildingAfterEach(SpanActions()), seed, kSteps);
-    std::cout << "seed " << seed << ": " << result.edits << " edits, " << result.refusedEdits << " refused, "
-              << result.undos << " undos, " << result.redos << " redos\n";
+    PrintUndoRun(seed, result);
     EXPECT_EQ(result.failure, "");
     EXPECT_GT(result.edits, kSteps / 4);
 }

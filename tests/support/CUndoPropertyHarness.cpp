@@ -3,6 +3,7 @@
 #include "support/CUndoPropertyHarness.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 
 #include "base/CDizWriteStream.h"
@@ -158,6 +159,11 @@ TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TU
         }
     }
     return result;
+}
+
+void PrintUndoRun(std::uint32_t seed, const TUndoRunResult& result) {
+    std::cout << "seed " << seed << ": " << result.edits << " edits, " << result.refusedEdits << " refused, "
+              << result.undos << " undos, " << result.redos << " redos\n";
 }
 
 }  // namespace corv::test

@@ -52,6 +52,9 @@ using TUndoStepCheck = std::function<std::string()>;
 TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TUndoAction>& actions, std::uint32_t seed,
                                int steps, const TUndoStepCheck& check = {});
 
+// Prints the run's figures: "seed S: E edits, R refused, U undos, D redos".
+void PrintUndoRun(std::uint32_t seed, const TUndoRunResult& result);
+
 // The seed for this run's second sequence: CORV_UNDO_SEED when set (to replay a failure), else a fresh one.
 std::uint32_t UndoPropertyRunSeed();
 

@@ -211,8 +211,7 @@ void RunSequence(std::uint32_t seed) {
     manager.GetStaff(0)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupStart);
     manager.GetStaff(1)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupEnd);
     const TUndoRunResult result = RunUndoProperty(fixture.document, SymbolActions(), seed, kSteps);
-    std::cout << "seed " << seed << ": " << result.edits << " edits, " << result.refusedEdits << " refused, "
-              << result.undos << " undos, " << result.redos << " redos\n";
+    PrintUndoRun(seed, result);
     EXPECT_EQ(result.failure, "");
     EXPECT_GT(result.edits, kSteps / 4);
 }
