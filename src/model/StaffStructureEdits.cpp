@@ -22,6 +22,7 @@
 #include "platform/CodePage.h"
 #include "spans/CAnchoredSpanData.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/COpTimeSignatureDel.h"
 #include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
@@ -197,8 +198,9 @@ bool CSystemManager::ClearWithUndo(COperationRecorder* recorder) {
     for (CSystem* system : m_systems) {
         if (!done)
             break;
+        // The part's first signature too, which its own delete refuses: the whole grid is being emptied.
         if (CTimeSignatureChunk* signature = system->GetTimeSignature(); signature && system->OwnsTimeSignature())
-            done = signature->DeleteWithUndo(recorder);
+            done = RecordOrExecute<COpTimeSignatureDel>(recorder, signature);
         for (CMeasure* measure : system->GetMeasures()) {
             if (done && measure && measure->OwnsKeySignature())
                 done = measure->GetKeySignature()->DeleteWithUndo(recorder);

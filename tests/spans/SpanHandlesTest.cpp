@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,17 +111,25 @@ protected:
     void LayOut() {
         ReleaseHandles();
         m_entry->BuildLayoutBoxes(m_boxPool);
-        for (int index : m_entry->GetLayoutBoxIndices())
+        for (int index : BoxesLeftToRight())
             m_boxPool[index].CreateOwnerHandles(m_handlePool, m_handles);
         for (int index : m_handles)
             m_entry->AddDragHandle(index);
         m_entry->SetHandlePool(&m_handlePool);
     }
 
-    // The boxes whose owner is a piece of the marking, in entry order.
+    // The entry's symbol boxes from left to right (the entry keeps them smallest first, for hit testing).
+    std::vector<int> BoxesLeftToRight() {
+        std::vector<int> indices = m_entry->GetLayoutBoxIndices();
+        std::stable_sort(indices.begin(), indices.end(),
+                         [this](int a, int b) { return m_boxPool[a].GetX1() < m_boxPool[b].GetX1(); });
+        return indices;
+    }
+
+    // The boxes whose owner is a piece of the marking, from left to right.
     std::vector<const CLayoutBox*> BoxesOf(const CAnchoredSpanData& data) {
         std::vector<const CLayoutBox*> boxes;
-        for (int index : m_entry->GetLayoutBoxIndices()) {
+        for (int index : BoxesLeftToRight()) {
             const auto* piece =
                 dynamic_cast<const CAnchoredSpanPiece*>(&m_boxPool[index].GetOwner()->GetLayoutObject());
             if (piece && piece->GetSpanData() == &data)

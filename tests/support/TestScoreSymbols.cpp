@@ -1,6 +1,7 @@
 #include "support/TestScoreSymbols.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -95,23 +96,27 @@ void CTestSpanData::RebuildPieces() {
 }
 
 void CTestSpanData::LayoutPieces() {
-    std::int32_t before = 0;
-    std::vector<std::int32_t> lengths;
+    // A damaged document can give anchors any x: the sums are taken wide and held to the 32-bit range.
+    const auto clamp32 = [](std::int64_t value) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    std::vector<std::int64_t> lengths;
     for (CTestSpanPiece* piece : m_pieces) {
         const IChunkMeasure* measure = piece->GetMeasure();
-        const std::int32_t left =
+        const std::int64_t left =
             piece->StartsHere() && GetStartAnchor() ? GetStartAnchor()->GetX() : measure->GetContentLeft();
-        const std::int32_t right = piece->EndsHere() && GetEndAnchor()
+        const std::int64_t right = piece->EndsHere() && GetEndAnchor()
                                        ? GetEndAnchor()->GetX()
-                                       : measure->GetContentLeft() + measure->GetContentWidth();
-        piece->SetExtent(left, right);
+                                       : std::int64_t{measure->GetContentLeft()} + measure->GetContentWidth();
+        piece->SetExtent(clamp32(left), clamp32(right));
         lengths.push_back(right - left);
     }
-    std::int32_t total = 0;
-    for (std::int32_t length : lengths)
+    std::int64_t total = 0;
+    for (std::int64_t length : lengths)
         total += length;
+    std::int64_t before = 0;
     for (std::size_t i = 0; i < m_pieces.size(); ++i) {
-        m_pieces[i]->SetLengths(before, total - before - lengths[i]);
+        m_pieces[i]->SetLengths(clamp32(before), clamp32(total - before - lengths[i]));
         before += lengths[i];
     }
 }
