@@ -149,10 +149,9 @@ void CKeySignatureChunk::AddMeasure(CMeasure* measure) {
     // after the last in the run cannot be in it yet, so only the others are looked for.
     const int last = m_measures.empty() ? -1 : m_measures.back()->GetSystemIndex();
     const int index = measure->GetSystemIndex();
-    if ((m_measures.empty() || last >= index) &&
-        std::find(m_measures.begin(), m_measures.end(), measure) != m_measures.end())
+    if (last >= index && std::find(m_measures.begin(), m_measures.end(), measure) != m_measures.end())
         return;
-    const bool inOrder = m_measures.empty() || last <= index;
+    const bool inOrder = last <= index;
     m_measures.push_back(measure);
     if (!inOrder)
         SortMeasures();
