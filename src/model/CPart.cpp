@@ -131,8 +131,8 @@ std::unique_ptr<CPart> CPart::Clone(CScore* target, std::int32_t* idCounter) {
         DeleteUnowned(list);
         return nullptr;
     }
-    TIdMap idMap;
-    BuildIdMap(idMap, list);
+    CIdMap idMap;
+    idMap.Build(list);
     for (CScoreObject* object : list) {
         object->ResolveReferences(idMap);
         object->ClearReferences();

@@ -41,6 +41,8 @@ void SetMeasureParamIfChanged(COperationRecorder* recorder, CMeasure& measure, i
 
 void CPart::Paginate(bool longView) {
     if (m_manager) {
+        // Each line's start measures the clef its first bar carries in: one walk back per staff, not per line.
+        const CClefCarryPass pass(m_manager.get());
         m_manager->Paginate(m_pages, m_pageTemplates, longView);
         // A spanning marking has one piece per line it crosses: the new lines need new pieces.
         m_manager->RebuildSpanningMarkingsAll();

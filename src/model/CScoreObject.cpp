@@ -1,6 +1,7 @@
 #include "model/CScoreObject.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace corv {
 
@@ -40,15 +41,53 @@ int CScoreObject::GetReferenceCount(int row) const {
     return static_cast<int>(RowEnd(row) - RowBegin(row));
 }
 
-int CScoreObject::ResolveReferences(const TIdMap& idMap) {
+template <class TEntryAt>
+void CIdMap::Fill(std::size_t count, TEntryAt entryAt) {
+    m_byId.clear();
+    m_sorted.clear();
+    TObjectId largest = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        largest = std::max(largest, entryAt(i).first);
+    // A table at most a few times the list's size; beyond that the ids are not the file's own count.
+    if (largest <= 4 * count + 1024) {
+        m_byId.assign(static_cast<std::size_t>(largest) + 1, nullptr);
+        for (std::size_t i = 0; i < count; ++i) {
+            const TEntry entry = entryAt(i);
+            m_byId[entry.first] = entry.second;
+        }
+        return;
+    }
+    m_sorted.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_sorted.push_back(entryAt(i));
+    std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                     [](const TEntry& a, const TEntry& b) { return a.first < b.first; });
+}
+
+CIdMap::CIdMap(std::initializer_list<TEntry> entries) {
+    Fill(entries.size(), [&entries](std::size_t i) { return entries.begin()[i]; });
+}
+
+void CIdMap::Build(const std::vector<CScoreObject*>& list) {
+    Fill(list.size(), [&list](std::size_t i) { return TEntry{list[i]->GetId(), list[i]}; });
+}
+
+CScoreObject* CIdMap::Find(TObjectId id) const {
+    if (!m_byId.empty() || m_sorted.empty())
+        return id < m_byId.size() ? m_byId[id] : nullptr;
+    const auto after = std::upper_bound(m_sorted.begin(), m_sorted.end(), id,
+                                        [](TObjectId value, const TEntry& entry) { return value < entry.first; });
+    return after != m_sorted.begin() && std::prev(after)->first == id ? std::prev(after)->second : nullptr;
+}
+
+int CScoreObject::ResolveReferences(const CIdMap& idMap) {
     int missing = 0;
     // LinkByKind may not add rows or entries, but loops that ask the table each time stay valid even if it does.
     for (int row = 0; row < RowCount(); ++row) {
         for (int k = 0; k < GetReferenceCount(row); ++k) {
             const TObjectId id = GetReference(row, k);
-            const auto found = idMap.find(id);
-            if (found != idMap.end())
-                LinkByKind(found->second);
+            if (CScoreObject* found = idMap.Find(id))
+                LinkByKind(found);
             else if (id != 0 && MustFindRow(row))
                 ++missing;
         }

@@ -6,8 +6,10 @@
 // Objects are owned by their container and deleted through the virtual destructor. Between Load and the end
 // of a load, an object keeps the ids it refers to in its reference table; nothing else keeps file ids.
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "base/KindCode.h"
@@ -19,9 +21,28 @@ class CDizReadStream;
 class CScoreObject;
 
 using TObjectId = std::uint32_t;
-// Id to object, built once per load. Hashed: a load looks up every reference of every object, and a tree of a
-// large document's objects makes each lookup a chain of cache misses.
-using TIdMap = std::unordered_map<TObjectId, CScoreObject*>;
+// Id to object, built once per load: a load looks up every reference of every object. The ids a file holds
+// are nearly dense, so they index a table directly; a file with far-flung ids gets a sorted list instead, so a
+// hostile id never sizes the table. Of two objects with one id the later one is found.
+class CIdMap {
+public:
+    using TEntry = std::pair<TObjectId, CScoreObject*>;
+
+    CIdMap() = default;
+    // The objects under the ids given, in this order.
+    CIdMap(std::initializer_list<TEntry> entries);
+
+    // Every object of the list under its own id.
+    void Build(const std::vector<CScoreObject*>& list);
+    CScoreObject* Find(TObjectId id) const;
+
+private:
+    template <class TEntryAt>
+    void Fill(std::size_t count, TEntryAt entryAt);
+
+    std::vector<CScoreObject*> m_byId;                               // dense: index is the id
+    std::vector<TEntry> m_sorted;      // sparse: by id, the later of equal ids last
+};
 
 class CScoreObject : public CScoreSyncObject {
 public:
@@ -77,7 +98,7 @@ public:
     // are passed over. Answers how many of those lie in rows of objects the file must hold with this one
     // (MustFindRow): a record naming chunks, spans or barlines that the file lacks (a file cut between two
     // records) is damage.
-    int ResolveReferences(const TIdMap& idMap);
+    int ResolveReferences(const CIdMap& idMap);
     // Frees the reference table once the load has linked everything.
     void ClearReferences() {
         m_references.clear();

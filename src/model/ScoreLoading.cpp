@@ -21,13 +21,6 @@ bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const C
     return !in.IsDamaged();
 }
 
-void BuildIdMap(TIdMap& map, const std::vector<CScoreObject*>& list) {
-    map.clear();
-    map.reserve(list.size());
-    for (CScoreObject* object : list)
-        map[object->GetId()] = object;
-}
-
 int DeleteUnowned(std::vector<CScoreObject*>& list) {
     // An owner chain that ends ends at an object without an owner: only those of the list can be roots here,
     // and there are few of them, where the list holds every object of the document.
@@ -74,8 +67,8 @@ int DeleteUnowned(std::vector<CScoreObject*>& list) {
 }
 
 int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter) {
-    TIdMap idMap;
-    BuildIdMap(idMap, list);
+    CIdMap idMap;
+    idMap.Build(list);
     int missing = 0;
     for (CScoreObject* object : list) {
         missing += object->ResolveReferences(idMap);

@@ -29,9 +29,6 @@ class CDizReadStream;
 bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in,
                    const CKindFactory& factory = ScoreKindFactory());
 
-// Empties the map and enters every object under its id; of two objects with one id the later one stays.
-void BuildIdMap(TIdMap& map, const std::vector<CScoreObject*>& list);
-
 // Steps 3 to 8 over a list read by LoadChunkList (after the caller's step 2). Objects that removed themselves
 // as orphans and objects no container took leave the list; answers how many objects no container took
 // (each deleted with what it owned) plus how many objects a container's record names that the list lacks

@@ -42,7 +42,7 @@ TEST(CScoreObjectTest, UpdateMarkedFollowsTheSelection) {
 TEST(CScoreObjectTest, ResolvesReferencesRowByRowAndSkipsMissingIds) {
     CReferringObject referring;
     CScoreObject a(MakeKind("meas"), 10), c(MakeKind("slu["), 31);
-    const TIdMap map = {{10, &a}, {31, &c}};
+    const CIdMap map = {{10, &a}, {31, &c}};
     referring.ResolveReferences(map);
     EXPECT_EQ(referring.offered, (std::vector<TObjectId>{10, 31}));
     EXPECT_TRUE(referring.HasReference(2, 30));
@@ -50,6 +50,20 @@ TEST(CScoreObjectTest, ResolvesReferencesRowByRowAndSkipsMissingIds) {
     EXPECT_FALSE(referring.HasReference(7, 10));
     referring.ClearReferences();
     EXPECT_FALSE(referring.HasReference(0, 10));
+}
+
+TEST(CScoreObjectTest, IdMapFindsTheLaterOfEqualIdsWhetherIdsAreDenseOrFarFlung) {
+    // A file's own ids index a table; a hostile file's huge ids go to the sorted list and size nothing.
+    for (const TObjectId far : {TObjectId{7}, TObjectId{0xFFFFFFF0u}}) {
+        CScoreObject first(MakeKind("meas"), 3), second(MakeKind("meas"), 3), other(MakeKind("slu["), far);
+        CIdMap map;
+        map.Build({&first, &other, &second});
+        EXPECT_EQ(map.Find(3), &second) << far;
+        EXPECT_EQ(map.Find(far), &other) << far;
+        EXPECT_EQ(map.Find(4), nullptr) << far;
+        EXPECT_EQ(map.Find(far + 1), nullptr) << far;
+    }
+    EXPECT_EQ(CIdMap().Find(0), nullptr);
 }
 
 TEST(CScoreObjectTest, RowsFilledInAnyOrderKeepTheirOwnEntries) {

@@ -56,6 +56,8 @@ std::vector<CMeasure*> MainMeasures(const CSystem& system) {
 void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool addAtBottom, bool reuseFirst) {
     CSystemManager& to = *target.GetSystemManager();
     const CSystemManager& from = *page.GetSystemManager();
+    // Every clef and key copied would spell the whole staff again; the staves spell once when the page is in.
+    const CPitchDeferralPass spellOnce(to);
     while (to.GetNonOssiaStaffCount() < from.GetNonOssiaStaffCount())
         recorder.CreateStaff(to, addAtBottom ? -1 : 0);
 
