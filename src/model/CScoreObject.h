@@ -40,8 +40,8 @@ private:
     template <class TEntryAt>
     void Fill(std::size_t count, TEntryAt entryAt);
 
-    std::vector<CScoreObject*> m_byId;                               // dense: index is the id
-    std::vector<TEntry> m_sorted;      // sparse: by id, the later of equal ids last
+    std::vector<CScoreObject*> m_byId;  // dense: index is the id
+    std::vector<TEntry> m_sorted;       // sparse: by id, the later of equal ids last
 };
 
 class CScoreObject : public CScoreSyncObject {
