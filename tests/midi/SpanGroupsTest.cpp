@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <tuple>
 #include <vector>
 
-#include "base/KindCode.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSpanGroups.h"
 #include "midi/CMidiSystem.h"
@@ -19,7 +17,6 @@
 #include "midi/CMidiTrack.h"
 #include "midi/ScoreMidiFixture.h"
 #include "spans/CAccelerandoChunkData.h"
-#include "spans/COpLongChunkCreate.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CGlissChunkData.h"
 #include "spans/CLongTremoloChunkData.h"
@@ -176,22 +173,10 @@ TEST_F(SpanGroupsTest, AGlissandoRunsTheSemitonesBetweenItsNotes) {
 // note had it first.
 class TremoloAndGlissandoTest : public SpanGroupsTest, public testing::WithParamInterface<bool> {
 protected:
-    // The glissando as the editor makes it: the marking on the staff, then its two notes, in one step.
-    void Glissando(CNoteChunk& from, CNoteChunk& to) {
-        COperationRecorder& recorder = m_doc.m_recorder;
-        recorder.Begin(kEdit);
-        const auto id = static_cast<TObjectId>(recorder.NewObjectId());
-        ASSERT_TRUE(recorder.Do(std::make_unique<COpLongChunkCreate>(&Staff(), MakeKind("gli-"), id, 0)));
-        auto* gliss = dynamic_cast<CGlissChunkData*>(Staff().FindSpanningDataById(id));
-        ASSERT_NE(gliss, nullptr);
-        EXPECT_TRUE(gliss->Associate(&recorder, from));
-        EXPECT_TRUE(gliss->Associate(&recorder, to));
-        EXPECT_TRUE(recorder.End());
-    }
     void Tremolo(CStemChunk& chord) {
         CStemArticulations strokes;
         strokes.bytes[CStemArticulations::kTremoloStrokes] = 3;
-        m_doc.m_recorder.Begin(kEdit);
+        m_doc.m_recorder.Begin(kEditStep);
         EXPECT_TRUE(chord.SetArticulationsWithUndo(&m_doc.m_recorder, strokes));
         EXPECT_TRUE(m_doc.m_recorder.End());
     }
@@ -204,7 +189,6 @@ protected:
         std::sort(played.begin(), played.end());
         return played;
     }
-    static constexpr std::int32_t kEdit = 44164;
 };
 
 TEST_P(TremoloAndGlissandoTest, TheGlissandoAlwaysPlaysAndTheTremoloOnlyWhenItCameFirst) {
