@@ -582,7 +582,6 @@ TEST_F(PerformanceFileTest, BothReadersHearTheMarksInThePerformedFileAndNoneInTh
     EXPECT_EQ(FileBytes(notated), FileBytes(plain));
 }
 
-
 // A score with every mark the performance plays, one or two to a bar, each made through the score's own edits:
 // both readers find the (tick, key, velocity, duration) list and the tempo map the marks must play, and the
 // file of the written music does not change with the marks.
@@ -663,16 +662,36 @@ TEST_F(PerformanceFileTest, EveryMarkPlaysInThePerformedFileAsBothReadersHearIt)
     const int v = CNoteBaseChunk::kDefaultVelocity;
     std::vector<TNote> expected = {
         // staccato 480 -> 240, tenuto 480 -> 624, accent 80 -> 100, sforzando 80 -> 104 with the top bit set
-        {0, 60, v, 240}, {480, 64, v, 624}, {960, 67, 100, 480}, {1440, 72, 104, 480},
+        {0, 60, v, 240},
+        {480, 64, v, 624},
+        {960, 67, 100, 480},
+        {1440, 72, 104, 480},
         // sforzato 110 -> 127; the mordent 60, 60, 360; the turn five notes of 96
-        {1920, 64, 127, 480}, {2400, 64, v, 60}, {2460, 65, v, 60}, {2520, 64, v, 360},
-        {2880, 64, v, 96}, {2976, 62, v, 96}, {3072, 64, v, 96}, {3168, 65, v, 96}, {3264, 64, v, 96},
+        {1920, 64, 127, 480},
+        {2400, 64, v, 60},
+        {2460, 65, v, 60},
+        {2520, 64, v, 360},
+        {2880, 64, v, 96},
+        {2976, 62, v, 96},
+        {3072, 64, v, 96},
+        {3168, 65, v, 96},
+        {3264, 64, v, 96},
         // the slur lengthens the first two of its three quarters; the held chord
-        {3840, 60, v, 600}, {4320, 64, v, 600}, {4800, 67, v, 480}, {5280, 72, v, 480},
+        {3840, 60, v, 600},
+        {4320, 64, v, 600},
+        {4800, 67, v, 480},
+        {5280, 72, v, 480},
         // the arpeggio 0, 160, 320 late, each note keeping its end; the glissando's end note
-        {5760, 60, v, 960}, {5920, 64, v, 800}, {6080, 67, v, 640}, {6720, 60, v, 120}, {7560, 67, v, 120},
+        {5760, 60, v, 960},
+        {5920, 64, v, 800},
+        {6080, 67, v, 640},
+        {6720, 60, v, 120},
+        {7560, 67, v, 120},
         // the two-note tremolo: notes of 160 every 240
-        {8160, 60, v, 160}, {8400, 67, v, 160}, {8640, 60, v, 160}, {8880, 67, v, 160}};
+        {8160, 60, v, 160},
+        {8400, 67, v, 160},
+        {8640, 60, v, 160},
+        {8880, 67, v, 160}};
     for (long tick = 3360; tick <= 3360 + 420; tick += 60)
         expected.emplace_back(tick, 67, v, 40);  // three tremolo strokes
     for (int key = 61; key < 67; ++key)

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/KindCode.h"
 #include "base/UndoNames.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
@@ -21,7 +22,6 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
-#include "base/KindCode.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CGlissChunkData.h"
 #include "spans/COpLongChunkCreate.h"
@@ -139,9 +139,8 @@ protected:
     // `last` (events at 0x1000 steps, as AddChord places them), in one step.
     CAnchoredSpanData* Marking(TKindCode kind, int subtype, int bar, int first, int last) {
         m_doc.m_recorder.Begin(kEditStep);
-        CAnchoredSpanData* made =
-            CAnchoredSpanData::CreateWithUndo(m_doc.m_recorder, kind, subtype, Bar(bar),
-                                              0x1000 * first - 0x100, Bar(bar), 0x1000 * last + 0x100);
+        CAnchoredSpanData* made = CAnchoredSpanData::CreateWithUndo(
+            m_doc.m_recorder, kind, subtype, Bar(bar), 0x1000 * first - 0x100, Bar(bar), 0x1000 * last + 0x100);
         EXPECT_NE(made, nullptr);
         EXPECT_TRUE(m_doc.m_recorder.End());
         return made;
