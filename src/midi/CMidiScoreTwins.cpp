@@ -245,8 +245,13 @@ void CMidiScoreTwins::ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure
 
 void CMidiScoreTwins::ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& measure) {
     RemoveMidiEventsOfChunk(chunk);
-    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure)))
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(ScoreMeasureOf(measure))) {
+        // A marking that names its notes (a glissando, a two-note tremolo) loses its pieces when it loses a note
+        // or goes: its groups play the bar again, and one whose marking lacks a note plays nothing.
+        if (dynamic_cast<const CAnchoredSpanPiece*>(&chunk))
+            twin->MarkPending(true);
         SettleMidiGroups(*twin);
+    }
 }
 
 void CMidiScoreTwins::ChunkChanged(CMeasureChunk& /*chunk*/, IChunkMeasure& measure) {

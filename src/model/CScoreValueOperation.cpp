@@ -361,7 +361,7 @@ bool COpNoteParam::Apply() {
 COpStemHeight::COpStemHeight(CStemChunk* chord, std::int32_t length)
     : CScoreValueOperation(kMergeStemHeight, 0, length) {
     SetPathFromVoice(chord, nullptr);
-    SetOldValue(chord->GetStoredStemLength());
+    SetOldValue(chord->GetRecordedStemLength());
 }
 
 bool COpStemHeight::Apply() {

@@ -123,6 +123,9 @@ public:
     // Stored stem length, 1/256 steps: positive up from the top note, negative down from the bottom note; 0 for
     // breves and whole notes.
     std::int32_t GetStoredStemLength() const override;
+    // The length the record keeps, also for breves and whole notes, which hold on to it for a later value with a
+    // stem: what an undo of a stem change must put back.
+    std::int32_t GetRecordedStemLength() const { return m_stemLength; }
     // 0 for breves and whole notes; inside a beam the beam's stem end when set; else the stored length.
     std::int32_t GetStemLength() const;
     // Stores the length and lays the chord out again.

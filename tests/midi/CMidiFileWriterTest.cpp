@@ -30,6 +30,9 @@
 #include "midi/MidiStatus.h"
 #include "midi/MidiTestModel.h"
 #include "midi/ScoreMidiFixture.h"
+#include "spans/CAccelerandoChunkData.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CLongTremoloChunkData.h"
 #include "support/TempFolder.h"
 
 namespace corv {
@@ -513,6 +516,11 @@ std::map<long, long> TemposOf(const TLines& lines) {
     return tempos;
 }
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class PerformanceFileTest : public test::CScoreMidiFixture {
 protected:
     PerformanceFileTest() {
@@ -571,12 +579,157 @@ TEST_F(PerformanceFileTest, BothReadersHearTheMarksInThePerformedFileAndNoneInTh
     // The notated file is the file of the score without its marks.
     const std::string notated = (folder / "notated.mid").string();
     ASSERT_TRUE(CMidiFileWriter(m_midi).Write(kModeNotated, notated));
-    const auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    EXPECT_EQ(bytes(notated), bytes(plain));
+    EXPECT_EQ(FileBytes(notated), FileBytes(plain));
 }
 
+// A score with every mark the performance plays, one or two to a bar, each made through the score's own edits:
+// both readers find the (tick, key, velocity, duration) list and the tempo map the marks must play, and the
+// file of the written music does not change with the marks.
+TEST_F(PerformanceFileTest, EveryMarkPlaysInThePerformedFileAsBothReadersHearIt) {
+    if (!HasMidicsv() || !HasMido())
+        GTEST_SKIP() << "midicsv or python3-mido is not installed";
+    for (int system = Manager().GetSystemCount(); system < 7; ++system)
+        Manager().CreateSystemAt(system, 2000);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    const auto quarter = [this](int bar, std::int32_t pitch) { return AddChord(bar, {pitch}); };
+    // Bar 0: staccato, tenuto, accent, sforzando; bar 1: sforzato, mordent, turn, tremolo.
+    CStemChunk* staccato = quarter(0, test::kC4);
+    CStemChunk* tenuto = quarter(0, test::kE4);
+    CStemChunk* accent = quarter(0, test::kG4);
+    CStemChunk* sforzando = quarter(0, test::kC5);
+    CStemChunk* sforzato = quarter(1, test::kE4);
+    CStemChunk* mordent = quarter(1, test::kE4);
+    CStemChunk* turn = quarter(1, test::kE4);
+    CStemChunk* tremolo = quarter(1, test::kG4);
+    // Bar 2: a slur over three quarters, a fermata; bar 3: an arpeggio on a half chord, a glissando.
+    for (const std::int32_t pitch : {test::kC4, test::kE4, test::kG4})
+        quarter(2, pitch);
+    CStemChunk* held = quarter(2, test::kC5);
+    CStemChunk* rolled = AddChord(3, {test::kC4, test::kE4, test::kG4}, CDurationChunk::kHalf);
+    CStemChunk* glissFrom = quarter(3, test::kC4);
+    CStemChunk* glissTo = quarter(3, test::kG4);
+    // Bar 4: a trill, then a two-note tremolo of halves; bar 5: a crescendo; bar 6: an accelerando.
+    quarter(4, test::kE4);
+    CStemChunk* tremoloFrom = AddChord(4, {test::kC4}, CDurationChunk::kHalf);
+    CStemChunk* tremoloTo = AddChord(4, {test::kG4}, CDurationChunk::kHalf);
+    for (const int bar : {5, 6}) {
+        for (int beat = 0; beat < 4; ++beat)
+            quarter(bar, test::kC4);
+    }
+    for (auto [chord, velocity] : {std::pair{accent, 80}, {sforzando, 80}, {sforzato, 110}}) {
+        chord->GetNotes()[0]->SetVelocity(velocity);
+        chord->GetVerticalEvent()->ReportChanged();
+    }
+    // The two-note tremolo is written music too: its halves count as quarters, in both files.
+    m_doc.m_recorder.Begin(kEditStep);
+    ASSERT_NE(CLongTremoloChunkData::CreateTremoloSpanWithUndo(&m_doc.m_recorder, *tremoloFrom, *tremoloTo), nullptr);
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    Retime(4);
+    test::CTempFolder folder;
+    const std::string plain = (folder / "plain.mid").string();
+    ASSERT_TRUE(CMidiFileWriter(m_midi).Write(kModeNotated, plain));
+
+    const auto mark = [this](CStemChunk& chord, std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
+        CStemArticulations record = chord.GetArticulations();
+        for (const auto& [byte, value] : bytes)
+            record.bytes[static_cast<std::size_t>(byte)] = value;
+        m_doc.m_recorder.Begin(kEditStep);
+        EXPECT_TRUE(chord.SetArticulationsWithUndo(&m_doc.m_recorder, record));
+        EXPECT_TRUE(m_doc.m_recorder.End());
+    };
+    mark(*staccato, {{CStemArticulations::kStaccato, 1}, {CStemArticulations::kStaccatoLength, 50}});
+    mark(*tenuto, {{CStemArticulations::kTenuto, 1}, {CStemArticulations::kTenutoExtension, 30}});
+    mark(*accent, {{CStemArticulations::kAccent, 1}, {CStemArticulations::kAccentStrength, 25}});
+    mark(*sforzando, {{CStemArticulations::kSforzato, 2}, {CStemArticulations::kAccentStrength, 0x80 | 25}});
+    mark(*sforzato, {{CStemArticulations::kSforzato, 1}});
+    mark(*mordent, {{CStemArticulations::kMordent, 1}});
+    mark(*turn, {{CStemArticulations::kTurn, 1}});
+    mark(*tremolo, {{CStemArticulations::kTremoloStrokes, 3}});
+    m_doc.m_recorder.Begin(kEditStep);
+    ASSERT_TRUE(held->SetFermataWithUndo(&m_doc.m_recorder, -1));
+    ASSERT_TRUE(held->SetParamWithUndo(&m_doc.m_recorder, CDurationChunk::kParamFermataTempo, 50));
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    Marking(MakeKind("slu-"), 0, 2, 1, 3);
+    ASSERT_NE(Arpeggiate(*rolled, 0, 64), nullptr);
+    ASSERT_NE(Glissando(*glissFrom->GetNotes()[0], *glissTo->GetNotes()[0]), nullptr);
+    Marking(MakeKind("tri-"), 0, 4, 1, 1);
+    Marking(MakeKind("dyn-"), CDynamicsChunkData::kCrescendo, 5, 1, 4);
+    Marking(MakeKind("acc-"), CAccelerandoChunkData::kAccelerando, 6, 1, 4);
+    m_midi.FlushAllPendingUpdates(true);
+
+    const std::string performed = (folder / "performed.mid").string();
+    ASSERT_TRUE(CMidiFileWriter(m_midi).Write(kModePerformed, performed));
+    const int v = CNoteBaseChunk::kDefaultVelocity;
+    std::vector<TNote> expected = {
+        // staccato 480 -> 240, tenuto 480 -> 624, accent 80 -> 100, sforzando 80 -> 104 with the top bit set
+        {0, 60, v, 240},
+        {480, 64, v, 624},
+        {960, 67, 100, 480},
+        {1440, 72, 104, 480},
+        // sforzato 110 -> 127; the mordent 60, 60, 360; the turn five notes of 96
+        {1920, 64, 127, 480},
+        {2400, 64, v, 60},
+        {2460, 65, v, 60},
+        {2520, 64, v, 360},
+        {2880, 64, v, 96},
+        {2976, 62, v, 96},
+        {3072, 64, v, 96},
+        {3168, 65, v, 96},
+        {3264, 64, v, 96},
+        // the slur lengthens the first two of its three quarters; the held chord
+        {3840, 60, v, 600},
+        {4320, 64, v, 600},
+        {4800, 67, v, 480},
+        {5280, 72, v, 480},
+        // the arpeggio 0, 160, 320 late, each note keeping its end; the glissando's end note
+        {5760, 60, v, 960},
+        {5920, 64, v, 800},
+        {6080, 67, v, 640},
+        {6720, 60, v, 120},
+        {7560, 67, v, 120},
+        // the two-note tremolo: notes of 160 every 240
+        {8160, 60, v, 160},
+        {8400, 67, v, 160},
+        {8640, 60, v, 160},
+        {8880, 67, v, 160}};
+    for (long tick = 3360; tick <= 3360 + 420; tick += 60)
+        expected.emplace_back(tick, 67, v, 40);  // three tremolo strokes
+    for (int key = 61; key < 67; ++key)
+        expected.emplace_back(6840 + 120 * (key - 61), key, v, 120);  // the glissando's run
+    for (int k = 0; k < 6; ++k)
+        expected.emplace_back(7680 + 80 * k, k % 2 == 0 ? 64 : 65, v, 80);  // the trill at speed 5
+    const int ramp[] = {50, 68, 86, 105};
+    for (int beat = 0; beat < 4; ++beat) {
+        expected.emplace_back(9600 + 480 * beat, 60, ramp[beat], 480);  // the crescendo
+        expected.emplace_back(11520 + 480 * beat, 60, v, 480);          // under the accelerando
+    }
+    std::sort(expected.begin(), expected.end());
+    const TLines fromMidicsv = CanonicalMidicsv(performed, false);
+    const TLines fromMido = CanonicalMido(performed);
+    EXPECT_EQ(ReadNotes(fromMidicsv), expected);
+    EXPECT_EQ(ReadNotes(fromMido), expected);
+
+    // The fermata halves the tempo under its chord; the accelerando steps from 120 to 180 beats per minute
+    // every tenth of its span and gives back the tempo of before at its end.
+    const auto perQuarter = [](std::int32_t bpm) {
+        CMidiTempo tempo(0);
+        tempo.SetBpm(bpm);
+        return static_cast<long>(tempo.GetTempo());
+    };
+    std::map<long, long> tempos = {{0, 500000}, {5280, 1000000}, {5760, 500000}, {13440, 500000}};
+    for (int k = 1; k <= 9; ++k)
+        tempos[11520 + 192 * k] = perQuarter(120 + 192 * k * 60 / 1728);
+    EXPECT_EQ(perQuarter(120 + 192 * 60 / 1728), perQuarter(126));
+    EXPECT_EQ(TemposOf(fromMidicsv), tempos);
+    EXPECT_EQ(TemposOf(fromMido), tempos);
+
+    // The notated file holds the events of the score without its marks. Notes that start together may stand
+    // in another order: the arpeggio's performed order stays among notes of one written time.
+    const std::string notated = (folder / "notated.mid").string();
+    ASSERT_TRUE(CMidiFileWriter(m_midi).Write(kModeNotated, notated));
+    EXPECT_EQ(FileBytes(notated).size(), FileBytes(plain).size());
+    EXPECT_EQ(CanonicalMidicsv(notated, false), CanonicalMidicsv(plain, false));
+    EXPECT_EQ(CanonicalMido(notated), CanonicalMido(plain));
+}
 }  // namespace
 }  // namespace corv

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/KindCode.h"
 #include "base/UndoNames.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
@@ -21,6 +22,9 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CGlissChunkData.h"
+#include "spans/COpLongChunkCreate.h"
 #include "spans/CTieChunkData.h"
 #include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
@@ -120,6 +124,28 @@ protected:
         EXPECT_TRUE(m_doc.m_recorder.End());
         return arpeggio;
     }
+    // A glissando as the editor makes it: the marking on the staff, then its two notes, in one step.
+    CGlissChunkData* Glissando(CNoteChunk& from, CNoteChunk& to) {
+        COperationRecorder& recorder = m_doc.m_recorder;
+        recorder.Begin(kEditStep);
+        const auto id = static_cast<TObjectId>(recorder.NewObjectId());
+        EXPECT_TRUE(recorder.Do(std::make_unique<COpLongChunkCreate>(&Staff(), MakeKind("gli-"), id, 0)));
+        auto* gliss = dynamic_cast<CGlissChunkData*>(Staff().FindSpanningDataById(id));
+        EXPECT_TRUE(gliss && gliss->Associate(&recorder, from) && gliss->Associate(&recorder, to));
+        EXPECT_TRUE(recorder.End());
+        return gliss;
+    }
+    // A marking of the data kind anchored in the bar from before its event at `first` to after its event at
+    // `last` (events at 0x1000 steps, as AddChord places them), in one step.
+    CAnchoredSpanData* Marking(TKindCode kind, int subtype, int bar, int first, int last) {
+        m_doc.m_recorder.Begin(kEditStep);
+        CAnchoredSpanData* made = CAnchoredSpanData::CreateWithUndo(
+            m_doc.m_recorder, kind, subtype, Bar(bar), 0x1000 * first - 0x100, Bar(bar), 0x1000 * last + 0x100);
+        EXPECT_NE(made, nullptr);
+        EXPECT_TRUE(m_doc.m_recorder.End());
+        return made;
+    }
+    static constexpr std::int32_t kEditStep = 44164;
     static constexpr std::int32_t kInsertArpeggio = 44118;
     static constexpr std::int32_t kInsertKey = kUndoChangeKeySignature;
 

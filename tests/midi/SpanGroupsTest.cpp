@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -166,6 +167,70 @@ TEST_F(SpanGroupsTest, AGlissandoRunsTheSemitonesBetweenItsNotes) {
     EXPECT_EQ(Played(Head(e)), (std::vector<TPlayed>{{1600, 64, 400}}));
     EXPECT_EQ(Played(Head(f)), (std::vector<TPlayed>{{2000, 65, 400}}));
 }
+
+// A single-note tremolo and a glissando on one note, made through the score's undoable edits in either order
+// (the parameter: whether the tremolo comes first). The glissando plays both times; the tremolo only when the
+// note had it first.
+class TremoloAndGlissandoTest : public SpanGroupsTest, public testing::WithParamInterface<bool> {
+protected:
+    void Tremolo(CStemChunk& chord) {
+        CStemArticulations strokes;
+        strokes.bytes[CStemArticulations::kTremoloStrokes] = 3;
+        m_doc.m_recorder.Begin(kEditStep);
+        EXPECT_TRUE(chord.SetArticulationsWithUndo(&m_doc.m_recorder, strokes));
+        EXPECT_TRUE(m_doc.m_recorder.End());
+    }
+    // Every note the bar plays, in time order.
+    std::vector<TPlayed> BarPlays(int bar) {
+        m_midi.FlushAllPendingUpdates(true);
+        std::vector<TPlayed> played;
+        for (const CMidiNote* note : NotesOf(MidiBar(bar)))
+            played.emplace_back(note->GetTime(), note->GetKey(), note->GetDuration());
+        std::sort(played.begin(), played.end());
+        return played;
+    }
+};
+
+TEST_P(TremoloAndGlissandoTest, TheGlissandoAlwaysPlaysAndTheTremoloOnlyWhenItCameFirst) {
+    const bool tremoloFirst = GetParam();
+    // Division 400: the quarter C4 and the half G4 after it end at 1200, a run of 150 ticks a key.
+    UseDivision(400);
+    CStemChunk* from = AddChord(0, {kC4});
+    CStemChunk* to = AddChord(0, {kG4}, CDurationChunk::kHalf);
+    if (tremoloFirst)
+        Tremolo(*from);
+    Glissando(*from->GetNotes()[0], *to->GetNotes()[0]);
+    if (!tremoloFirst)
+        Tremolo(*from);
+
+    // Three strokes at division 400: a period of 50 and notes of 33, inside the run's first 150 ticks.
+    std::vector<TPlayed> run;
+    for (int key = 61; key < 67; ++key)
+        run.emplace_back(150 * (key - 60), key, 150);
+    run.emplace_back(1050, 67, 150);
+    std::vector<TPlayed> expected = tremoloFirst ? std::vector<TPlayed>{{0, 60, 33}, {50, 60, 33}, {100, 60, 33}}
+                                                 : std::vector<TPlayed>{{0, 60, 150}};
+    expected.insert(expected.end(), run.begin(), run.end());
+    EXPECT_EQ(BarPlays(0), expected);
+
+    // Undoing the later mark leaves the earlier one playing alone.
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    expected.clear();
+    if (tremoloFirst) {
+        for (int at = 0; at <= 350; at += 50)
+            expected.emplace_back(at, 60, 33);
+        expected.emplace_back(400, 67, 800);
+    } else {
+        expected.emplace_back(0, 60, 150);
+        expected.insert(expected.end(), run.begin(), run.end());
+    }
+    EXPECT_EQ(BarPlays(0), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, TremoloAndGlissandoTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& order) {
+                             return order.param ? "TremoloFirst" : "GlissandoFirst";
+                         });
 
 TEST_F(SpanGroupsTest, ATwoNoteTremoloAlternatesItsChords) {
     UseDivision(480);

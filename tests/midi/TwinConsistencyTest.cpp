@@ -1,6 +1,6 @@
 // The MIDI twin the score's change channel keeps equals a twin built afresh from the same score after every
 // step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics, arpeggios, sets of
-// articulation marks, note values, deleted notes and chords, and chords moved to another voice or event or
+// articulation marks, note values and dots, deleted notes and chords, and chords moved to another voice or event or
 // split, through the score's own undoable operations. The comparison is a text dump of parts, tracks, measures
 // and events without ids.
 
@@ -151,6 +151,11 @@ protected:
              [chord, pick](R& r, Rec& rec, CScore&) {
                  CStemChunk* target = chord(r);
                  return target && target->SetDurationCodeWithUndo(&rec, CDurationChunk::kWhole + pick(r, 5));
+             }},
+            {"dots",
+             [chord, pick](R& r, Rec& rec, CScore&) {
+                 CStemChunk* target = chord(r);
+                 return target && target->SetDotsWithUndo(&rec, pick(r, 3), false);
              }},
 
             {"chord deleted",

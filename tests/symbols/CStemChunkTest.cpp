@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <span>
@@ -66,6 +67,43 @@ TEST(CStemChunkTest, NewChordsPointUpAndFlipBothWays) {
     EXPECT_TRUE(quarter.IsStemDown());
     ASSERT_TRUE(quarter.FlipStemWithUndo(nullptr, false));
     EXPECT_EQ(quarter.GetStemLength(), 1792);
+}
+
+// A breve or whole note keeps the stem length of the value it had before; changing the stem through undoable
+// edits and undoing them gives back the record's bytes, that length included.
+TEST(CStemChunkTest, UndoingAStemChangeOfAWholeNoteGivesBackTheLengthItKeeps) {
+    const struct {
+        int code;
+        std::int32_t kept;
+    } cases[] = {{CDurationChunk::kWhole, 1792}, {CDurationChunk::kWhole, -1792}, {CDurationChunk::kBreve, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << ", length " << c.kept);
+        test::TScoreUndoFixture fixture;
+        CMeasure& measure = *fixture.part->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+        auto* event = new CVerticalEventChunk(fixture.document.Next());
+        event->SetPosition(0x3000);
+        event->AttachToMeasure(measure);
+        measure.SortChunks();
+        CStemChunk* chord = test::AddChordTo(*event, CDurationChunk::kHalf, {{kC4, 0}, {kF4, 0}},
+                                             [&fixture] { return fixture.document.Next(); });
+        chord->SetStemLength(c.kept);
+        chord->SetParam(CDurationChunk::kParamCode, c.code);
+        ASSERT_EQ(chord->GetStoredStemLength(), 0);
+        const std::vector<std::uint8_t> before = test::SnapshotScore(fixture.document.m_score);
+        const std::function<bool(COperationRecorder&)> edits[] = {
+            [chord](COperationRecorder& recorder) { return chord->SplitWithUndo(&recorder); },
+            [chord](COperationRecorder& recorder) { return chord->FlipStemWithUndo(&recorder, true); },
+            [chord](COperationRecorder& recorder) { return chord->SetStemLengthWithUndo(&recorder, -400); },
+        };
+        for (const auto& edit : edits) {
+            fixture.document.m_recorder.Begin(44164);
+            ASSERT_TRUE(edit(fixture.document.m_recorder));
+            ASSERT_TRUE(fixture.document.m_recorder.End());
+            ASSERT_TRUE(fixture.document.m_history.Undo());
+            EXPECT_EQ(chord->GetRecordedStemLength(), c.kept);
+            EXPECT_TRUE(test::SnapshotScore(fixture.document.m_score) == before) << "undo gives back the bytes";
+        }
+    }
 }
 
 TEST(CStemChunkTest, TranspositionMovesStepsAndStavesAndLeavesTiedNotesToTheirSelectedStart) {
