@@ -22,8 +22,9 @@ public:
     virtual std::optional<std::string> SaveFileName(const std::string& proposed, int& filterIndex) = 0;
     virtual std::optional<std::string> OpenFileName() = 0;
     virtual bool NewDocumentDialog() = 0;
-    // The page images a recognition reads; none for Cancel.
-    virtual std::vector<std::string> RecognitionPages() { return {}; }
+    // The files chosen in an open-file dialog that takes several (the Begin Recognition dialog's image files);
+    // none for Cancel.
+    virtual std::vector<std::string> OpenFileNames() { return {}; }
     // The beats per minute the Default Tempo dialog ends with (the beat unit stays); nothing for Cancel.
     virtual std::optional<int> DefaultTempo(int /*beatsPerMinute*/) { return std::nullopt; }
     // The printer the PDF Printer dialog ends with; nothing for Cancel.

@@ -3,6 +3,7 @@
 #include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CMainFrameCommands.h"
+#include "app/main/CRecognitionDlg.h"
 #include "app/main/CSplash.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
@@ -52,6 +53,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -127,7 +129,7 @@ public:
     }
     std::optional<std::string> OpenFileName() override { return openPath; }
     bool NewDocumentDialog() override { return newDocument; }
-    std::vector<std::string> RecognitionPages() override { return pages; }
+    std::vector<std::string> OpenFileNames() override { return imageFiles; }
     std::optional<int> DefaultTempo(int) override { return tempo; }
     std::optional<std::string> PdfPrinter() override { return pdfPrinter; }
     void ShellOpen(const std::string& target) override { opened.push_back(target); }
@@ -143,7 +145,7 @@ public:
     std::optional<std::string> savePath;
     int saveFilter = 1;
     std::optional<std::string> openPath;
-    std::vector<std::string> pages;
+    std::vector<std::string> imageFiles;
     std::optional<int> tempo;
     std::vector<std::pair<int, int>> customDialogs;  // tool, rest count shown
     std::optional<std::uint16_t> restCount;          // none: Cancel
@@ -776,9 +778,10 @@ TEST_F(CCorvanelle4AppTest, SavesNeverRemoveOrReplaceAnyFileButTheOneAskedFor) {
     EXPECT_EQ(FileBytes(work / "Renamed.diz"), renamed);
 }
 
-// Recognize through the program: the pages come from the script, the progress window shows the run, its Cancel
-// stops it without a document, and the question of a 150 dpi page is answered in a box. A run to the end gives
-// the notes the command-line recognizer finds on the same page.
+// Recognize through the program: the Begin Recognition dialog opens with its options and an empty list, its Add
+// Files button takes the pages the script chooses and "&Begin Recognition" starts the run; the progress window
+// shows the run, its Cancel stops it without a document, and the question of a 150 dpi page is answered in a box.
+// A run to the end gives the notes the command-line recognizer finds on the same page.
 TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhatTheRecognizerFinds) {
     const fs::path page = folder / "melody-150.tif";
     fs::copy_file(kCorpus / "melody-150.tif", page);
@@ -786,7 +789,22 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     ASSERT_TRUE(app.InitInstance({}));
 
     // Cancel as soon as the progress window shows.
-    script.pages = {page.string(), page.string(), page.string()};
+    script.imageFiles = {page.string(), page.string(), page.string()};
+    std::vector<std::string> shown;
+    const auto beginWithTheScriptsFiles = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<CRecognitionDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "Recognize opens the Begin Recognition dialog";
+            EXPECT_FALSE(dialog->BeginButton()->isEnabled()) << "nothing to recognise yet";
+            EXPECT_EQ(dialog->Tabs()->currentIndex(), CRecognitionDlg::kOptionsTab);
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("&Add Files to List..."))
+                    button->click();
+            shown = dialog->RowLabels();
+            dialog->BeginButton()->click();
+        });
+    };
+    beginWithTheScriptsFiles();
     bool cancelled = false;
     QTimer watcher;
     watcher.setInterval(20);
@@ -806,6 +824,7 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     script.messageAnswer = 1;
     app.Router().Route(kCmdRecognize);
     watcher.stop();
+    EXPECT_EQ(shown, (std::vector<std::string>{"melody-150.tif", "melody-150.tif", "melody-150.tif"}));
     EXPECT_TRUE(cancelled) << "the progress window showed";
     EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "a cancelled run leaves no document";
     const auto asked = std::count_if(script.messages.begin(), script.messages.end(),
@@ -815,13 +834,14 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     // A 300 dpi page asks nothing, so both recognizers read it alike.
     const fs::path upright = folder / "melody-300.tif";
     fs::copy_file(kCorpus / "melody-300.tif", upright);
-    script.pages = {upright.string()};
+    script.imageFiles = {upright.string()};
     script.messages.clear();
+    beginWithTheScriptsFiles();
     app.Router().Route(kCmdRecognize);
     ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
     CCorvanelle4Doc& document = *app.DocumentAt(0);
     EXPECT_TRUE(document.IsRecognitionResult());
-    EXPECT_EQ(document.GetPathName(), upright.string() + ".diz");
+    EXPECT_EQ(document.GetPathName(), (folder / "melody-300.diz").string()) << "named after the first row";
     EXPECT_TRUE(script.messages.empty());
     std::string ours;
     for (const TRecognisedNote& note : ListRecognisedNotes(*document.GetScore()))
