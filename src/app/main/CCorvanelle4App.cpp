@@ -8,6 +8,7 @@
 #include "app/main/CRecognitionDlg.h"
 #include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
+#include "app/main/CTaskDlg.h"
 #include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
 #include "app/main/PaletteCustomDialogs.h"
@@ -592,6 +593,7 @@ CCorvanelle4Doc* CCorvanelle4App::OpenOrCreate(const std::string& path, int temp
     CCorvanelle4Doc* document = entry->document.get();
     m_documents.push_back(std::move(entry));
     CreateFrame(*m_documents.back());
+    CloseTaskWindow();
     return document;
 }
 
@@ -788,6 +790,15 @@ std::optional<std::string> CCorvanelle4App::AskPagesSaveName(int& filterIndex) {
         return std::nullopt;
     filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
     return chosen.toStdString();
+}
+
+void CCorvanelle4App::RunTaskWindow() {
+    if (m_script && !m_script->ShowsTaskWindow())
+        return;
+    CTaskDlg dialog(
+        GetSettingString(CCorvanelle4Doc::kSettingLastDizFile), [this](int command) { PostCommand(command); },
+        m_mainFrame.get());
+    dialog.DoModal();
 }
 
 bool CCorvanelle4App::RunRecognition(CCorvanelle4Doc& document) {

@@ -186,7 +186,7 @@ public:
     void RaiseJukebox() override {}
     bool RunJukeboxDialog() override { return false; }
     void ShowJukebox() override {}
-    void RunTaskWindow() override {}
+    void RunTaskWindow() override;
     ITransport* ActiveTransport() override;
     // ITempoWordSink: the mini console's tempo slider, to the timer library when it is bound.
     void SendTempoWord(std::uint32_t word) override;

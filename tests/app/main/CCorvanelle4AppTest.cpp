@@ -5,6 +5,7 @@
 #include "app/main/CMainFrameCommands.h"
 #include "app/main/CRecognitionDlg.h"
 #include "app/main/CSplash.h"
+#include "app/main/CTaskDlg.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CommandIds.h"
@@ -40,6 +41,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -51,6 +53,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -131,6 +134,7 @@ public:
     bool NewDocumentDialog() override { return newDocument; }
     std::vector<std::string> OpenFileNames() override { return imageFiles; }
     std::optional<int> DefaultTempo(int) override { return tempo; }
+    bool ShowsTaskWindow() override { return taskWindow; }
     std::optional<std::string> PdfPrinter() override { return pdfPrinter; }
     void ShellOpen(const std::string& target) override { opened.push_back(target); }
     bool PaletteCustomValues(int command, std::array<std::uint16_t, 5>& values) override {
@@ -151,6 +155,7 @@ public:
     std::optional<std::uint16_t> restCount;          // none: Cancel
     int messageAnswer = 1;
     bool newDocument = true;
+    bool taskWindow = false;
     std::optional<std::string> pdfPrinter;
     std::vector<std::string> opened;
 };
@@ -852,6 +857,78 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     const auto listStart = report.find("notes: every head");
     ASSERT_NE(listStart, std::string::npos) << report;
     EXPECT_EQ(report.substr(report.find('\n', listStart) + 1), ours);
+}
+
+// File > Show Task Window runs the task window: without a recent score its first task is hidden (and still has
+// the focus), the description follows the pointer, a task closes the window and then runs its command, and
+// opening a document closes the window.
+TEST_F(CCorvanelle4AppTest, TheTaskWindowRunsATaskAfterClosingAndClosesWhenADocumentOpens) {
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    QCoreApplication::processEvents();  // the start-up's own task window is not shown to tests
+    script.taskWindow = true;
+
+    const auto pointer = [](QWidget* button, bool enter) {
+        if (enter) {
+            QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(button, &event);
+        } else {
+            QEvent event(QEvent::Leave);
+            QApplication::sendEvent(button, &event);
+        }
+    };
+    bool sawRecognitionDialog = false;
+    ChooseWithDialog<CTaskDlg>(app.MainFrame()->menuBar(), kCmdShowTaskWindow, [&](CTaskDlg& tasks) {
+        EXPECT_EQ(CTaskDlg::Open(), &tasks);
+        EXPECT_TRUE(tasks.Button(kRecentScoreTask)->isHidden()) << "no recent score";
+        EXPECT_TRUE(tasks.Label(kRecentScoreTask)->isHidden());
+        EXPECT_TRUE(tasks.Button(kEmptyTaskSlot)->isHidden());
+        EXPECT_EQ(tasks.focusWidget(), tasks.Button(kRecentScoreTask));
+        EXPECT_FALSE(tasks.Button(103)->isHidden());
+
+        pointer(tasks.Button(101), true);
+        EXPECT_EQ(tasks.Description(), QStringLiteral("Browse for Score"));
+        pointer(tasks.Button(103), true);
+        EXPECT_EQ(tasks.Description(), QStringLiteral("Image Recognition"));
+        pointer(tasks.Button(101), false);  // a late leave of the first button
+        EXPECT_EQ(tasks.Description(), QStringLiteral("Image Recognition"));
+        pointer(tasks.Button(103), false);
+        EXPECT_EQ(tasks.Description(), QString());
+
+        // Recognize Scans: the window closes first, then the Begin Recognition dialog opens.
+        QTimer::singleShot(50, [&] {
+            auto* recognition = dynamic_cast<CRecognitionDlg*>(QApplication::activeModalWidget());
+            sawRecognitionDialog = recognition != nullptr && CTaskDlg::Open() == nullptr;
+            if (recognition != nullptr)
+                recognition->OnCancel();
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tasks.Button(103), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(tasks.Button(103), &release);
+        QElapsedTimer wait;
+        wait.start();
+        while (tasks.isVisible() && wait.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!sawRecognitionDialog && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(sawRecognitionDialog) << "the task's command ran after the window closed";
+    EXPECT_EQ(CTaskDlg::Open(), nullptr);
+
+    // A document opened while the window runs closes it.
+    bool closed = false;
+    ChooseWithDialog<CTaskDlg>(app.MainFrame()->menuBar(), kCmdShowTaskWindow, [&](CTaskDlg& tasks) {
+        ASSERT_NE(app.OpenDocument(source.string()), nullptr);
+        closed = !tasks.isVisible() && CTaskDlg::Open() == nullptr;
+    });
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(CCorvanelle4AppTest, StartUpLoadsTheCustomInstrumentNamesAndAsksTheScannerLibrary) {
