@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace corv {
 
@@ -129,27 +130,17 @@ void CRecognitionDlg::OnInitDialog() {
 }
 
 void CRecognitionDlg::DoDataExchange(CDataExchange& exchange) {
-    int value = m_options.tuplets;
-    exchange.Check(m_tuplets, value);
-    m_options.tuplets = value != 0;
-    value = m_options.limitToTriplets;
-    exchange.Check(m_limitTriplets, value);
-    m_options.limitToTriplets = value != 0;
-    value = m_options.pedals;
-    exchange.Check(m_pedals, value);
-    m_options.pedals = value != 0;
-    value = m_options.bowings;
-    exchange.Check(m_bowings, value);
-    m_options.bowings = value != 0;
-    value = m_options.heavyBeams;
-    exchange.Check(m_heavyBeams, value);
-    m_options.heavyBeams = value != 0;
-    value = m_options.hymnalFonts;
-    exchange.Check(m_hymnalFonts, value);
-    m_options.hymnalFonts = value != 0;
-    value = m_options.ossias;
-    exchange.Check(m_ossias, value);
-    m_options.ossias = value != 0;
+    const std::pair<QCheckBox*, bool*> boxes[] = {
+        {m_tuplets, &m_options.tuplets},       {m_limitTriplets, &m_options.limitToTriplets},
+        {m_pedals, &m_options.pedals},         {m_bowings, &m_options.bowings},
+        {m_heavyBeams, &m_options.heavyBeams}, {m_hymnalFonts, &m_options.hymnalFonts},
+        {m_ossias, &m_options.ossias},
+    };
+    for (const auto& [box, option] : boxes) {
+        int ticked = *option ? 1 : 0;
+        exchange.Check(box, ticked);
+        *option = ticked != 0;
+    }
     exchange.Index(m_joinVoices, m_options.joinOffsetVoices);
     exchange.Index(m_partLinking, m_options.partLinking);
     // The fretboard box shows its number of strings; none is chosen while the setting holds no listed number.
