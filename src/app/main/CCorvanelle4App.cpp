@@ -6,6 +6,7 @@
 #include "app/main/CMainFrameCommands.h"
 #include "app/main/CNewDocumentDialog.h"
 #include "app/main/CRecognitionDlg.h"
+#include "app/main/CRecognitionWarningDlg.h"
 #include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
 #include "app/main/CTaskDlg.h"
@@ -808,6 +809,17 @@ bool CCorvanelle4App::RunRecognition(CCorvanelle4Doc& document) {
     if (dialog.DoModal() != 1 || pages.Empty())
         return false;
     return document.RecognizePages(pages, *m_uiQueue);
+}
+
+int CCorvanelle4App::RunRecognitionWarning(const std::string& text, const std::string& first,
+                                           const std::string& second) {
+    if (m_script)
+        return m_script->MessageBox(text, first + " / " + second, 1) == 1 ? 1 : 2;
+    CRecognitionWarningDlg dialog(m_mainFrame.get());
+    dialog.m_message = text;
+    dialog.m_first = first;
+    dialog.m_second = second;
+    return dialog.DoModal();
 }
 
 bool CCorvanelle4App::ConvertMidiToScore(CCorvanelle4Doc&) {

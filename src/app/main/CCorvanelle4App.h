@@ -128,6 +128,7 @@ public:
                                                  int& filterIndex) override;
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override;
     bool RunRecognition(CCorvanelle4Doc& document) override;
+    int RunRecognitionWarning(const std::string& text, const std::string& first, const std::string& second) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
     bool ReopenAutosave() override { return false; }
     void ScoreDocumentActive() override;

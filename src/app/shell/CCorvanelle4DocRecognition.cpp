@@ -44,7 +44,10 @@ bool CCorvanelle4Doc::RecognizePages(const CRecogList& list, IUiThreadServices& 
         workers, static_cast<std::int32_t>(items.size()),
         [&](CMultithreadProgressDlg& runner, void*) -> std::int32_t {
             runner.SetTextId(kStrRecognitionRunning);
-            CRecognitionProgress progress(runner, ui);
+            CRecognitionProgress progress(
+                runner, ui, [this](const std::string& text, const std::string& first, const std::string& second) {
+                    return m_host.RunRecognitionWarning(text, first, second);
+                });
             CRecognitionRun run(items, progress, &progress, workers, true);
             run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
             return run.RecognizeAll(*score, m_idCounter) ? 1 : 0;

@@ -826,7 +826,7 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
         }
     });
     watcher.start();
-    script.messageAnswer = 1;
+    script.messageAnswer = 2;  // the warning's second button: continue with the page as it is
     app.Router().Route(kCmdRecognize);
     watcher.stop();
     EXPECT_EQ(shown, (std::vector<std::string>{"melody-150.tif", "melody-150.tif", "melody-150.tif"}));
