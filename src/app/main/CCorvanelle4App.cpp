@@ -5,8 +5,11 @@
 #include "app/main/CMainFrame.h"
 #include "app/main/CMainFrameCommands.h"
 #include "app/main/CNewDocumentDialog.h"
+#include "app/main/CRecognitionDlg.h"
+#include "app/main/CRecognitionWarningDlg.h"
 #include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
+#include "app/main/CTaskDlg.h"
 #include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
 #include "app/main/PaletteCustomDialogs.h"
@@ -591,6 +594,7 @@ CCorvanelle4Doc* CCorvanelle4App::OpenOrCreate(const std::string& path, int temp
     CCorvanelle4Doc* document = entry->document.get();
     m_documents.push_back(std::move(entry));
     CreateFrame(*m_documents.back());
+    CloseTaskWindow();
     return document;
 }
 
@@ -764,24 +768,58 @@ bool CCorvanelle4App::BuildScore(CScore& score, const NewScoreSettings& settings
     return true;
 }
 
-std::vector<std::string> CCorvanelle4App::AskRecognitionPages() {
+std::vector<std::string> CCorvanelle4App::AskImageFiles(const std::string& folder) {
     if (m_script)
-        return m_script->RecognitionPages();
-    // Until the Begin Recognition dialog arrives, the pages are picked as files.
-    std::vector<std::string> pages;
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(m_mainFrame.get(), QStringLiteral("Recognize"), QString(),
-                                      QStringLiteral("Page images (*.tif *.tiff *.bmp *.pdf);;All files (*)"));
-    for (const QString& path : paths)
-        pages.push_back(path.toStdString());
-    return pages;
+        return m_script->OpenFileNames();
+    std::vector<std::string> paths;
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(m_mainFrame.get(), QString(), QString::fromStdString(folder),
+                                      QStringLiteral("Image Files (*.tif *.tiff *.pdf *.bmp);;All files (*)"));
+    for (const QString& path : chosen)
+        paths.push_back(path.toStdString());
+    return paths;
+}
+
+std::optional<std::string> CCorvanelle4App::AskPagesSaveName(int& filterIndex) {
+    if (m_script)
+        return m_script->SaveFileName({}, filterIndex);
+    const QStringList filters = {QStringLiteral("Tiff Uncompressed (*.tif)"), QStringLiteral("Tiff CCITT G4 (*.tif)")};
+    QString selected = filters.value(filterIndex - 1, filters.back());
+    const QString chosen = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(), QString(),
+                                                        filters.join(QStringLiteral(";;")), &selected);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
+    return chosen.toStdString();
+}
+
+void CCorvanelle4App::RunTaskWindow() {
+    if (m_script && !m_script->ShowsTaskWindow())
+        return;
+    CTaskDlg dialog(
+        GetSettingString(CCorvanelle4Doc::kSettingLastDizFile), [this](int command) { PostCommand(command); },
+        m_mainFrame.get());
+    dialog.DoModal();
 }
 
 bool CCorvanelle4App::RunRecognition(CCorvanelle4Doc& document) {
-    const std::vector<std::string> pages = AskRecognitionPages();
-    if (pages.empty())
+    CRecogList pages;
+    CRecognitionDlg dialog(*this, m_mainFrame.get());
+    dialog.SetResultList(&pages);
+    if (dialog.DoModal() != 1 || pages.Empty())
         return false;
     return document.RecognizePages(pages, *m_uiQueue);
+}
+
+int CCorvanelle4App::RunRecognitionWarning(const std::string& text, const std::string& first,
+                                           const std::string& second) {
+    if (m_script)
+        return m_script->MessageBox(text, first + " / " + second, 1) == 1 ? 1 : 2;
+    CRecognitionWarningDlg dialog(m_mainFrame.get());
+    dialog.m_message = text;
+    dialog.m_first = first;
+    dialog.m_second = second;
+    return dialog.DoModal();
 }
 
 bool CCorvanelle4App::ConvertMidiToScore(CCorvanelle4Doc&) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/CRecognitionDlg.h"
 #include "app/main/IFramePlayback.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CStartup.h"
@@ -45,7 +46,8 @@ class CCorvanelle4App : public IPropertiesOwner,
                         public IStartupServices,
                         public IDocumentHost,
                         public IFramePlayback,
-                        public ITempoWordSink {
+                        public ITempoWordSink,
+                        public IRecognitionDlgHost {
 public:
     static constexpr int kRecentFileCount = 4;
     static constexpr std::int32_t kSettingStartCount = 0x92;
@@ -114,6 +116,10 @@ public:
     IPropertiesOwner& AppProperties() override { return *this; }
     void AddToRecentFiles(const std::string& path) override;
     void ShowMessage(const std::string& text, const std::string& caption, EMessageIcon icon) override;
+    // The Begin Recognition dialog's needs.
+    IPropertiesOwner& RecognitionSettings() override { return *this; }
+    std::vector<std::string> AskImageFiles(const std::string& folder) override;
+    std::optional<std::string> AskPagesSaveName(int& filterIndex) override;
     ICheckedMessageBoxView& CheckedMessageBoxView() override { return m_boxes; }
     IProgressDisplay* ProgressDisplay() override { return &m_progress; }
     bool RunNewDocumentDialog(NewScoreSettings& settings) override;
@@ -122,6 +128,7 @@ public:
                                                  int& filterIndex) override;
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override;
     bool RunRecognition(CCorvanelle4Doc& document) override;
+    int RunRecognitionWarning(const std::string& text, const std::string& first, const std::string& second) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
     bool ReopenAutosave() override { return false; }
     void ScoreDocumentActive() override;
@@ -180,7 +187,7 @@ public:
     void RaiseJukebox() override {}
     bool RunJukeboxDialog() override { return false; }
     void ShowJukebox() override {}
-    void RunTaskWindow() override {}
+    void RunTaskWindow() override;
     ITransport* ActiveTransport() override;
     // ITempoWordSink: the mini console's tempo slider, to the timer library when it is bound.
     void SendTempoWord(std::uint32_t word) override;
@@ -206,7 +213,6 @@ private:
     void SetUpPlaybackCommands();
     void ForgetPlayback(CCorvanelle4Doc& document);
     // The page images of a recognition: the script's, or those the user picks.
-    std::vector<std::string> AskRecognitionPages();
     void SaveRecentFiles();
     void SetUpCommands();
     void SetUpApplicationCommands();

@@ -26,6 +26,7 @@ class CMidiDocumentLink;
 class COperationRecorder;
 class CMidiScoreTwins;
 class CProgressTask;
+class CRecogList;
 class CScore;
 class IDocumentHost;
 class IDocumentInterchange;
@@ -78,11 +79,12 @@ public:
     bool IsRecognitionResult() const { return m_recognitionResult; }
     void SetRecognitionResult(bool value) { m_recognitionResult = value; }
     bool IsRetrieved() const { return m_retrieved; }
-    // Recognises every page of the image files (TIFF, BMP, PDF) into a new score of this document under the
-    // multi-thread progress window, one entry per worker (`workers` 0: one per processor), asking the run's
-    // questions through `ui`. The document is then named after the first file with ".diz" appended. False, with
-    // no score, when no page could be read, or the run failed or was cancelled.
-    bool RecognizePages(const std::vector<std::string>& paths, IUiThreadServices& ui, int workers = 0);
+    // Recognises the pages of `list` (TIFF or BMP pages, in list order) into a new score of this document under
+    // the multi-thread progress window, one entry per worker (`workers` 0: one per processor), asking the run's
+    // questions through `ui`. The document is then named after the list's head item with ".diz" appended, in
+    // the first page's folder. False, with no score, for a list without pages, or when the run failed or was
+    // cancelled.
+    bool RecognizePages(const CRecogList& list, IUiThreadServices& ui, int workers = 0);
 
     const std::string& GetPathName() const { return m_pathName; }
     // The title views show: the file name of the path, or "Untitled".

@@ -1,16 +1,16 @@
-// The recognition run of a new score document: the pages of the chosen files, the run on its worker threads under
-// the multi-thread progress window, and the document named after its first page.
+// The recognition run of a new score document: the pages the Begin Recognition dialog listed, the run on its
+// worker threads under the multi-thread progress window, and the document named after the list's head item.
 
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CRecognitionProgress.h"
 #include "app/shell/IDocumentHost.h"
-#include "app/shell/ShellStrings.h"
-#include "base/StringTable.h"
+#include "app/shell/RecognitionPageList.h"
 #include "imaging/CGear.h"
 #include "model/CScore.h"
 #include "progress/CMultithreadProgressDlg.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/localizers/CSignStage.h"
+#include "settings/FolderPaths.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,31 +21,20 @@ namespace corv {
 namespace {
 
 constexpr int kStrRecognitionRunning = 258;
-// A file with more pages than this is not a book of music but damage; the rest is not offered to the run.
-constexpr int kMaxPagesPerFile = 10000;
 
 }  // namespace
 
-bool CCorvanelle4Doc::RecognizePages(const std::vector<std::string>& paths, IUiThreadServices& ui, int workers) {
+bool CCorvanelle4Doc::RecognizePages(const CRecogList& list, IUiThreadServices& ui, int workers) {
+    const std::vector<CRecogItem> pages = list.Pages();
     std::vector<std::unique_ptr<CGear>> gears;
     std::vector<TRecogItem> items;
-    for (const std::string& path : paths) {
-        for (int page = 1; page <= kMaxPagesPerFile; ++page) {
-            CGear probe;
-            if (probe.LoadPage(path, page, nullptr) != kGearOk || !probe.Image())
-                break;
-            auto gear = std::make_unique<CGear>();
-            items.push_back(TRecogItem{gear.get(), path, page, false});
-            gears.push_back(std::move(gear));
-        }
+    for (const CRecogItem& page : pages) {
+        auto gear = std::make_unique<CGear>();
+        items.push_back(TRecogItem{gear.get(), page.path, page.page, false});
+        gears.push_back(std::move(gear));
     }
-    if (items.empty()) {
-        std::string text(GetString(kStrCannotOpenFile));
-        if (const auto at = text.find("%1"); at != std::string::npos && !paths.empty())
-            text.replace(at, 2, paths.front());
-        Warn(text, EMessageIcon::Exclamation);
+    if (items.empty())
         return false;
-    }
     if (workers <= 0)
         workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
@@ -55,7 +44,10 @@ bool CCorvanelle4Doc::RecognizePages(const std::vector<std::string>& paths, IUiT
         workers, static_cast<std::int32_t>(items.size()),
         [&](CMultithreadProgressDlg& runner, void*) -> std::int32_t {
             runner.SetTextId(kStrRecognitionRunning);
-            CRecognitionProgress progress(runner, ui);
+            CRecognitionProgress progress(
+                runner, ui, [this](const std::string& text, const std::string& first, const std::string& second) {
+                    return m_host.RunRecognitionWarning(text, first, second);
+                });
             CRecognitionRun run(items, progress, &progress, workers, true);
             run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
             return run.RecognizeAll(*score, m_idCounter) ? 1 : 0;
@@ -64,7 +56,12 @@ bool CCorvanelle4Doc::RecognizePages(const std::vector<std::string>& paths, IUiT
     if (dialog.Run() == 0)
         return false;
     SetScore(std::move(score));
-    m_pathName = paths.front() + ".diz";
+    // The name the dialog gave, beside the first page: a recognised score is always saved through Save As,
+    // which proposes it.
+    std::string name = list.HeadName();
+    if (name.empty())
+        name = GetFileNameOfPath(pages.front().path);
+    m_pathName = (std::filesystem::path(pages.front().path).parent_path() / (name + ".diz")).string();
     return true;
 }
 

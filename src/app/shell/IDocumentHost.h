@@ -42,6 +42,12 @@ public:
     // Builds a new score from the dialog's settings.
     virtual bool BuildScore(CScore& score, const NewScoreSettings& settings) = 0;
     virtual bool RunRecognition(CCorvanelle4Doc& document) = 0;
+    // The recognition's two-button warning with the caller's texts, on the UI thread: 1 for the first button, 2
+    // for the second or the close box; 0 when no window can ask (the question then goes to an OK / Cancel box).
+    virtual int RunRecognitionWarning(const std::string& /*text*/, const std::string& /*first*/,
+                                      const std::string& /*second*/) {
+        return 0;
+    }
     virtual bool ConvertMidiToScore(CCorvanelle4Doc& document) = 0;
     // Opens the recovery file the application holds as a document of its own; false when it could not.
     virtual bool ReopenAutosave() = 0;

@@ -22,8 +22,11 @@ public:
     virtual std::optional<std::string> SaveFileName(const std::string& proposed, int& filterIndex) = 0;
     virtual std::optional<std::string> OpenFileName() = 0;
     virtual bool NewDocumentDialog() = 0;
-    // The page images a recognition reads; none for Cancel.
-    virtual std::vector<std::string> RecognitionPages() { return {}; }
+    // The files chosen in an open-file dialog that takes several (the Begin Recognition dialog's image files);
+    // none for Cancel.
+    virtual std::vector<std::string> OpenFileNames() { return {}; }
+    // Whether the task window runs as it would for the user (the test then drives it); otherwise it is not shown.
+    virtual bool ShowsTaskWindow() { return false; }
     // The beats per minute the Default Tempo dialog ends with (the beat unit stays); nothing for Cancel.
     virtual std::optional<int> DefaultTempo(int /*beatsPerMinute*/) { return std::nullopt; }
     // The printer the PDF Printer dialog ends with; nothing for Cancel.

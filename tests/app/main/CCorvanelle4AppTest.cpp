@@ -3,7 +3,9 @@
 #include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CMainFrameCommands.h"
+#include "app/main/CRecognitionDlg.h"
 #include "app/main/CSplash.h"
+#include "app/main/CTaskDlg.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CommandIds.h"
@@ -39,6 +41,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -50,8 +53,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -127,8 +132,9 @@ public:
     }
     std::optional<std::string> OpenFileName() override { return openPath; }
     bool NewDocumentDialog() override { return newDocument; }
-    std::vector<std::string> RecognitionPages() override { return pages; }
+    std::vector<std::string> OpenFileNames() override { return imageFiles; }
     std::optional<int> DefaultTempo(int) override { return tempo; }
+    bool ShowsTaskWindow() override { return taskWindow; }
     std::optional<std::string> PdfPrinter() override { return pdfPrinter; }
     void ShellOpen(const std::string& target) override { opened.push_back(target); }
     bool PaletteCustomValues(int command, std::array<std::uint16_t, 5>& values) override {
@@ -143,12 +149,13 @@ public:
     std::optional<std::string> savePath;
     int saveFilter = 1;
     std::optional<std::string> openPath;
-    std::vector<std::string> pages;
+    std::vector<std::string> imageFiles;
     std::optional<int> tempo;
     std::vector<std::pair<int, int>> customDialogs;  // tool, rest count shown
     std::optional<std::uint16_t> restCount;          // none: Cancel
     int messageAnswer = 1;
     bool newDocument = true;
+    bool taskWindow = false;
     std::optional<std::string> pdfPrinter;
     std::vector<std::string> opened;
 };
@@ -776,9 +783,10 @@ TEST_F(CCorvanelle4AppTest, SavesNeverRemoveOrReplaceAnyFileButTheOneAskedFor) {
     EXPECT_EQ(FileBytes(work / "Renamed.diz"), renamed);
 }
 
-// Recognize through the program: the pages come from the script, the progress window shows the run, its Cancel
-// stops it without a document, and the question of a 150 dpi page is answered in a box. A run to the end gives
-// the notes the command-line recognizer finds on the same page.
+// Recognize through the program: the Begin Recognition dialog opens with its options and an empty list, its Add
+// Files button takes the pages the script chooses and "&Begin Recognition" starts the run; the progress window
+// shows the run, its Cancel stops it without a document, and the question of a 150 dpi page is answered in a box.
+// A run to the end gives the notes the command-line recognizer finds on the same page.
 TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhatTheRecognizerFinds) {
     const fs::path page = folder / "melody-150.tif";
     fs::copy_file(kCorpus / "melody-150.tif", page);
@@ -786,7 +794,22 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     ASSERT_TRUE(app.InitInstance({}));
 
     // Cancel as soon as the progress window shows.
-    script.pages = {page.string(), page.string(), page.string()};
+    script.imageFiles = {page.string(), page.string(), page.string()};
+    std::vector<std::string> shown;
+    const auto beginWithTheScriptsFiles = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<CRecognitionDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "Recognize opens the Begin Recognition dialog";
+            EXPECT_FALSE(dialog->BeginButton()->isEnabled()) << "nothing to recognise yet";
+            EXPECT_EQ(dialog->Tabs()->currentIndex(), CRecognitionDlg::kOptionsTab);
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("&Add Files to List..."))
+                    button->click();
+            shown = dialog->RowLabels();
+            dialog->BeginButton()->click();
+        });
+    };
+    beginWithTheScriptsFiles();
     bool cancelled = false;
     QTimer watcher;
     watcher.setInterval(20);
@@ -803,9 +826,10 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
         }
     });
     watcher.start();
-    script.messageAnswer = 1;
+    script.messageAnswer = 2;  // the warning's second button: continue with the page as it is
     app.Router().Route(kCmdRecognize);
     watcher.stop();
+    EXPECT_EQ(shown, (std::vector<std::string>{"melody-150.tif", "melody-150.tif", "melody-150.tif"}));
     EXPECT_TRUE(cancelled) << "the progress window showed";
     EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "a cancelled run leaves no document";
     const auto asked = std::count_if(script.messages.begin(), script.messages.end(),
@@ -815,13 +839,14 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     // A 300 dpi page asks nothing, so both recognizers read it alike.
     const fs::path upright = folder / "melody-300.tif";
     fs::copy_file(kCorpus / "melody-300.tif", upright);
-    script.pages = {upright.string()};
+    script.imageFiles = {upright.string()};
     script.messages.clear();
+    beginWithTheScriptsFiles();
     app.Router().Route(kCmdRecognize);
     ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
     CCorvanelle4Doc& document = *app.DocumentAt(0);
     EXPECT_TRUE(document.IsRecognitionResult());
-    EXPECT_EQ(document.GetPathName(), upright.string() + ".diz");
+    EXPECT_EQ(document.GetPathName(), (folder / "melody-300.diz").string()) << "named after the first row";
     EXPECT_TRUE(script.messages.empty());
     std::string ours;
     for (const TRecognisedNote& note : ListRecognisedNotes(*document.GetScore()))
@@ -832,6 +857,78 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     const auto listStart = report.find("notes: every head");
     ASSERT_NE(listStart, std::string::npos) << report;
     EXPECT_EQ(report.substr(report.find('\n', listStart) + 1), ours);
+}
+
+// File > Show Task Window runs the task window: without a recent score its first task is hidden (and still has
+// the focus), the description follows the pointer, a task closes the window and then runs its command, and
+// opening a document closes the window.
+TEST_F(CCorvanelle4AppTest, TheTaskWindowRunsATaskAfterClosingAndClosesWhenADocumentOpens) {
+    const fs::path source = folder / "Song.diz";
+    fs::copy_file(kSong, source);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    QCoreApplication::processEvents();  // the start-up's own task window is not shown to tests
+    script.taskWindow = true;
+
+    const auto pointer = [](QWidget* button, bool enter) {
+        if (enter) {
+            QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(button, &event);
+        } else {
+            QEvent event(QEvent::Leave);
+            QApplication::sendEvent(button, &event);
+        }
+    };
+    bool sawRecognitionDialog = false;
+    ChooseWithDialog<CTaskDlg>(app.MainFrame()->menuBar(), kCmdShowTaskWindow, [&](CTaskDlg& tasks) {
+        EXPECT_EQ(CTaskDlg::Open(), &tasks);
+        EXPECT_TRUE(tasks.Button(kRecentScoreTask)->isHidden()) << "no recent score";
+        EXPECT_TRUE(tasks.Label(kRecentScoreTask)->isHidden());
+        EXPECT_TRUE(tasks.Button(kEmptyTaskSlot)->isHidden());
+        EXPECT_EQ(tasks.focusWidget(), tasks.Button(kRecentScoreTask));
+        EXPECT_FALSE(tasks.Button(103)->isHidden());
+
+        pointer(tasks.Button(101), true);
+        EXPECT_EQ(tasks.Description(), QStringLiteral("Browse for Score"));
+        pointer(tasks.Button(103), true);
+        EXPECT_EQ(tasks.Description(), QStringLiteral("Image Recognition"));
+        pointer(tasks.Button(101), false);  // a late leave of the first button
+        EXPECT_EQ(tasks.Description(), QStringLiteral("Image Recognition"));
+        pointer(tasks.Button(103), false);
+        EXPECT_EQ(tasks.Description(), QString());
+
+        // Recognize Scans: the window closes first, then the Begin Recognition dialog opens.
+        QTimer::singleShot(50, [&] {
+            auto* recognition = dynamic_cast<CRecognitionDlg*>(QApplication::activeModalWidget());
+            sawRecognitionDialog = recognition != nullptr && CTaskDlg::Open() == nullptr;
+            if (recognition != nullptr)
+                recognition->OnCancel();
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tasks.Button(103), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(tasks.Button(103), &release);
+        QElapsedTimer wait;
+        wait.start();
+        while (tasks.isVisible() && wait.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!sawRecognitionDialog && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(sawRecognitionDialog) << "the task's command ran after the window closed";
+    EXPECT_EQ(CTaskDlg::Open(), nullptr);
+
+    // A document opened while the window runs closes it.
+    bool closed = false;
+    ChooseWithDialog<CTaskDlg>(app.MainFrame()->menuBar(), kCmdShowTaskWindow, [&](CTaskDlg& tasks) {
+        ASSERT_NE(app.OpenDocument(source.string()), nullptr);
+        closed = !tasks.isVisible() && CTaskDlg::Open() == nullptr;
+    });
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(CCorvanelle4AppTest, StartUpLoadsTheCustomInstrumentNamesAndAsksTheScannerLibrary) {

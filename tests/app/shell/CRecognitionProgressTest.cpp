@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corv {
@@ -14,13 +15,14 @@ namespace {
 // The UI thread as the run's questions see it: every box is answered with `answer`.
 class CAnsweringUi : public IUiThreadServices {
 public:
-    int UiThreadRunDialog(IModalDialog&) override { return 0; }
+    int UiThreadRunDialog(IModalDialog& dialog) override { return runsDialogs ? dialog.DoModal() : 0; }
     int UiThreadMessageBox(const std::string& text, const std::string&) override {
         asked.push_back(text);
         return answer;
     }
     int UiThreadMessageBoxIds(int, int) override { return 0; }
     int answer = 1;
+    bool runsDialogs = false;
     std::vector<std::string> asked;
 };
 
@@ -46,6 +48,46 @@ TEST(CRecognitionProgressTest, QuestionsAreOkCancelBoxesAndNoWindowStopsAFailedR
         EXPECT_EQ(progress.AskRescale("rescale"), c.rescale);
         EXPECT_EQ(progress.AskPageFailed("failed"), c.pageFailed);
         EXPECT_EQ(ui.asked, (std::vector<std::string>{"low", "rescale", "failed"}));
+    }
+}
+
+// The low-resolution and rescale questions go to the warning window with their own buttons, asked from a worker;
+// a window that cannot ask leaves the question to the box. A failed page is always a box.
+TEST(CRecognitionProgressTest, TheWarningWindowAsksWithItsButtonsFromAWorker) {
+    const struct {
+        int warningAnswer;  // 1 first button, 2 second, 0 no window
+        LowResolutionChoice lowResolution;
+        RescaleChoice rescale;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {1, LowResolutionChoice::Rescan, RescaleChoice::Rescale, {"failed"}},
+        {2, LowResolutionChoice::Continue, RescaleChoice::DoNotRescale, {"failed"}},
+        {0, LowResolutionChoice::Continue, RescaleChoice::Rescale, {"low", "rescale", "failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warningAnswer);
+        CMultithreadProgressDlg dialog(2, 3, {}, nullptr);
+        CAnsweringUi ui;
+        ui.runsDialogs = true;
+        std::vector<std::string> warnings;
+        CRecognitionProgress progress(
+            dialog, ui, [&](const std::string& text, const std::string& first, const std::string& second) {
+                warnings.push_back(text + ": " + first + " | " + second);
+                return c.warningAnswer;
+            });
+        LowResolutionChoice lowResolution{};
+        RescaleChoice rescale{};
+        std::thread worker([&] {
+            lowResolution = progress.AskLowResolution("low");
+            rescale = progress.AskRescale("rescale");
+            progress.AskPageFailed("failed");
+        });
+        worker.join();
+        EXPECT_EQ(lowResolution, c.lowResolution);
+        EXPECT_EQ(rescale, c.rescale);
+        EXPECT_EQ(warnings, (std::vector<std::string>{"low: Rescan | Continue",
+                                                      "rescale: OK. Rescale image | Do not rescale image"}));
+        EXPECT_EQ(ui.asked, c.boxes);
     }
 }
 
