@@ -104,9 +104,9 @@ void CStaffLayout::LayoutMeasures(CLayoutBoxPool& pool, bool lyricsOnly) {
     if (lyricsOnly)
         return;  // the lyrics are drawn from their events; no measure builds lyric boxes of its own
     std::vector<int> built;
-    // The line's first row carries the jumps; every row a box of each barline it shows. The end barline of each
-    // system stands before the line's courtesy room.
-    const bool jumps = m_line && m_line->GetFirstStaff() == this;
+    // The row that draws the barlines carries the jumps; every row a box of each barline it shows. The end
+    // barline of each system stands before the line's courtesy room.
+    const bool jumps = m_line && m_line->GetBarlineStaff() == this;
     const std::vector<TSystemRecord>* records = m_line ? &m_line->GetRecords() : nullptr;
     std::int64_t x = 0;
     for (std::size_t i = 0; i < m_measures.size(); ++i) {

@@ -93,6 +93,12 @@ public:
     int CountVisibleStaves() const;
     CStaffLayout* GetVisibleStaff(int index) const;
     CStaffLayout* GetFirstVisibleStaff() const { return GetVisibleStaff(0); }
+    // The row the barlines and jumps are drawn from: the first that is not an ossia staff (an ossia row's
+    // drawing is cut to its stretches), or the first row when all are.
+    CStaffLayout* GetBarlineStaff() const {
+        CStaffLayout* visible = GetFirstVisibleStaff();
+        return visible ? visible : GetFirstStaff();
+    }
 
     // The line above, on this page or the one before; where the line stands on its page and in its part.
     CSystemLayout* GetPreviousLine() const;

@@ -244,6 +244,25 @@ TEST(OssiaRow, AnOssiaAboveABarIsDrawnInItsOwnRowOverThatBarOnly) {
                   {&main, 0, true},   {&main, 1, true},  {&main, 2, true}};
     for (const auto& p : probes)
         EXPECT_EQ(lineInk(*p.row, p.bar), p.ink) << (p.row == &ossia ? "ossia" : "main") << " bar " << p.bar;
+    // The barlines at the end of every bar go down through the main staff, the ossia's stretch included.
+    painter.SetCurrentObject(&main);
+    painter.UseStaffOrigin();
+    const int top = painter.StepToY(main.GetTopStep());
+    const int bottom = painter.StepToY(main.GetBottomStep());
+    std::int64_t end = 0;
+    for (int bar = 0; bar < 3; ++bar) {
+        end += main.GetMeasures()[static_cast<std::size_t>(bar)]->GetSystemWidth();
+        const int x = painter.DeviceX(static_cast<int>(end - line.GetRecords()[static_cast<std::size_t>(bar)].endRoom));
+        int best = 0;
+        for (int dx = -3; dx <= 2; ++dx) {
+            int run = 0;
+            for (int y = top; y <= bottom; ++y) {
+                run = (image.Pixel(x + dx, y) & 0xFF) < 128 ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        }
+        EXPECT_GE(best, bottom - top) << "barline after bar " << bar;
+    }
 }
 
 TEST_F(StaffRowLayout, OwnersMakeTheRowsHandlesAndTheRowGivesThemBack) {
