@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "layout/CSymbolSignMeasurer.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CSystem.h"
 
 namespace corv {
@@ -37,6 +39,8 @@ bool CScorePage::AddLine(std::unique_ptr<CSystemLayout>& line) {
     line->SetWidth(static_cast<std::int32_t>(std::clamp<std::int64_t>(
         contentWidth, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
     line->BuildStaffEntries();
+    if (m_part && m_part->GetScore())
+        line->SetStaffHandlePool(&m_part->GetScore()->GetStaffHandlePool());
     const std::int64_t contentHeight = GetContentHeight();
     if (!m_lines.empty()) {
         const std::int64_t needed =

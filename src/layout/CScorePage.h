@@ -16,6 +16,7 @@ namespace corv {
 
 class CPart;
 class CScorePainter;
+struct CBitmapView;
 class CStaffLayout;
 class IPropertiesOwner;
 class ISignMeasurer;
@@ -71,12 +72,26 @@ public:
     // The staff entry nearest a page point over all lines (the first on a tie), or null on a page without staves.
     CStaffLayout* FindNearestLine(std::int32_t x, std::int32_t y, CSystemLayout** line) const;
 
-    // Painting (CStaffLayoutDrawing.cpp). Registers the page and then its lines with the painter.
-    void RegisterLayout(CScorePainter& painter) const;
+    // Painting (CStaffLayoutDrawing.cpp). Registers the page and then its lines with the painter (which builds
+    // the lines' staff handles).
+    void RegisterLayout(CScorePainter& painter);
     // The page number as the document's page-number settings ask, the title and composer in the header room,
     // then every line. `properties` are the document's (null: the settings' defaults). The sheet itself is the
-    // caller's: a view draws it, printing does not.
-    void Draw(CScorePainter& painter, const IPropertiesOwner* properties) const;
+    // caller's: a view draws it, printing does not. `handlesLine`, when it is one of the page's lines, draws its
+    // staff handles (the editor's current line in Properties mode).
+    void Draw(CScorePainter& painter, const IPropertiesOwner* properties,
+              const CSystemLayout* handlesLine = nullptr) const;
+    // Every line's rows take their places from the painter.
+    void PrepareStaffReferences(CScorePainter& painter);
+    // A rubber band in page units passed to every line (CSystemLayout::CollectMeasuresInRect, SelectBoxesInRect).
+    void CollectMeasuresInRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                               std::vector<CMeasure*>& measures) const;
+    void SelectBoxesInRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                           const std::vector<TKindCode>* filter = nullptr) const;
+    // Whether the part has a scanned page image for this page, with its file and page in the file.
+    bool GetPageImage(std::string& path, int& pageInFile) const;
+    // The sheet as an image page and, with a bitmap, the scanned page in it.
+    void DrawPageImage(CScorePainter& painter, const CBitmapView* bitmap, const CRect& visible) const;
     // Lays out the symbols of every line of the page in the pool's boxes, so that Draw shows them.
     void BuildLayoutBoxes(CLayoutBoxPool& pool);
 

@@ -129,4 +129,16 @@ bool CSystemLayout::IsFirstOfPart() const {
     return IsFirstOnPage() && m_page->IsFirstPage();
 }
 
+void CScorePage::CollectMeasuresInRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                       std::vector<CMeasure*>& measures) const {
+    for (const auto& line : m_lines)
+        line->CollectMeasuresInRect(x1, y1, x2, y2, measures);
+}
+
+void CScorePage::SelectBoxesInRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                   const std::vector<TKindCode>* filter) const {
+    for (const auto& line : m_lines)
+        line->SelectBoxesInRect(x1, y1, x2, y2, filter);
+}
+
 }  // namespace corv

@@ -91,4 +91,10 @@ void CStaffGroupingTable::Normalize() {
     }
 }
 
+std::string CStaffGroupingTable::GetStaffName(int row) const {
+    if (row < 0 || row >= RowCount() || !m_rows[static_cast<std::size_t>(row)].staff)
+        return {};
+    return m_rows[static_cast<std::size_t>(row)].staff->GetName();
+}
+
 }  // namespace corv

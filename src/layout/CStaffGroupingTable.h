@@ -5,6 +5,7 @@
 // has the start bit, the lowest the end bit, a group of one staff all three.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace corv {
@@ -60,6 +61,8 @@ public:
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     const TRow& GetRow(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     void SetWord(int row, std::int32_t word) { m_rows[static_cast<std::size_t>(row)].word = word; }
+    // The name of the row's staff, as the bracketing dialog lists it; empty for a row out of range.
+    std::string GetStaffName(int row) const;
 
 private:
     void JoinGroup(int row, int neighbour, bool neighbourBelow, bool isOssia);

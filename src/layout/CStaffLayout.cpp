@@ -14,6 +14,7 @@
 #include "model/CMeasureChunk.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/StaffPosition.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
@@ -172,6 +173,11 @@ void CStaffLayout::Place(std::int32_t leftX, std::int32_t topY) {
 std::int32_t CStaffLayout::StepToY(std::int32_t step) const {
     const std::int64_t y = m_topY + (static_cast<std::int64_t>(m_topStep) - step) * m_staffSpace / 2;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(y, -0x7fffffff, 0x7fffffff));
+}
+
+std::int32_t CStaffLayout::YToStep(std::int32_t y) const {
+    const std::int64_t below = m_staffSpace > 0 ? (static_cast<std::int64_t>(y) - m_topY) * 2 / m_staffSpace : 0;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(m_topStep - below, 0, 0xFFFF)) | kStepOwnStaff;
 }
 
 int CStaffLayout::IndexOfMeasure(const CMeasure* measure) const {

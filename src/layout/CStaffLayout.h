@@ -86,8 +86,10 @@ public:
     std::int32_t GetMiddleY() const { return m_middleY; }
     // Places the row: its left x and the page y of its top line; the right x follows from the measures' widths.
     void Place(std::int32_t leftX, std::int32_t topY);
-    // The page y of a staff step on this row.
+    // The page y of a staff step on this row, and the step at a page y (rounded toward the top line) with the
+    // own-staff flag, as the row's hit tests take it.
     std::int32_t StepToY(std::int32_t step) const;
+    std::int32_t YToStep(std::int32_t y) const;
 
     int IndexOfMeasure(const CMeasure* measure) const;
     // The measure whose range [start, start + width) holds x (relative to the left x), with x's offset in it.
@@ -101,6 +103,10 @@ public:
 
     // Hands the painter the row's layout item, below the item registered before it (CStaffLayoutDrawing.cpp).
     void RegisterLayout(CScorePainter& painter) const;
+    // Takes the row's place from where the painter put it: makes the row current, and sets the top y, the middle
+    // y and the left and right x (both the staff's x origin; drawing moves the right one along the bars) in
+    // page units.
+    void PrepareReferences(CScorePainter& painter);
     // The row's staff lines bar by bar, with their selection, repeat-last sign and multi-rest count, at the place
     // the painter gave the row; an ossia row only over its ossia extents. Then, when the row has layout boxes,
     // the ledger lines of its vertical events and every symbol through its boxes.
@@ -133,11 +139,11 @@ public:
     // Removes the index from the list the box's flags choose.
     void RemoveBox(int index);
 
-    // The first box of the symbol boxes, then of the barline boxes, that holds (x relative to the left x, step)
+    // The first box of the symbol boxes, then of the barline boxes, that holds (page x, step)
     // edges included, the step taken on this staff; with a filter, only boxes whose owner's kind it accepts.
     // Null when none does.
     CLayoutBox* HitTestBox(std::int32_t x, std::int32_t step, const std::vector<TKindCode>* filter = nullptr) const;
-    // Every symbol box that meets the rectangle (x relative to the left x, staff steps of this staff, corners in
+    // Every symbol box that meets the rectangle (page x, staff steps of this staff, corners in
     // any order): its owner is selected; any other box's owner loses its mouse-over highlight.
     void SelectBoxesInRect(std::int32_t x1, std::int32_t step1, std::int32_t x2, std::int32_t step2,
                            const std::vector<TKindCode>* filter = nullptr) const;
@@ -213,13 +219,8 @@ private:
     // Lyric widths and text sizes measured on the painter's device (boxes built later take them).
     void MeasureTexts(CScorePainter& painter) const;
     void DrawLyrics(CScorePainter& painter) const;
-    // A box of each barline the row shows: the first system's start barline at the left edge (with its left
-    // repeat after the line-start signs), every system's end barline before the line's courtesy room; jumps in
-    // the line's first row.
-    void BuildBarlineBoxes(CLayoutBoxPool& pool, std::vector<int>& list);
     // Moves the boxes the measures listed into the list their flags choose.
     void SortIntoLists(std::vector<int>& built);
-    std::int32_t LineStartRepeatX(const CMeasure& measure) const;
 
     std::vector<CMeasure*> m_measures;
     std::vector<TOssiaExtent> m_ossiaExtents;

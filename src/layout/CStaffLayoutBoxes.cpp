@@ -22,9 +22,7 @@
 #include "model/CMeasureChunk.h"
 #include "model/CSystem.h"
 #include "spans/CAnchoredSpanData.h"
-#include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
-#include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -106,15 +104,28 @@ void CStaffLayout::LayoutMeasures(CLayoutBoxPool& pool, bool lyricsOnly) {
     if (lyricsOnly)
         return;  // the lyrics are drawn from their events; no measure builds lyric boxes of its own
     std::vector<int> built;
+    // The row that draws the barlines carries the jumps; every row a box of each barline it shows. The end
+    // barline of each system stands before the line's courtesy room.
+    const bool jumps = m_line && m_line->GetBarlineStaff() == this;
+    const std::vector<TSystemRecord>* records = m_line ? &m_line->GetRecords() : nullptr;
     std::int64_t x = 0;
     for (std::size_t i = 0; i < m_measures.size(); ++i) {
         CMeasure* measure = m_measures[i];
         if (!measure)
             continue;
-        measure->BuildLayoutBoxes(pool, Clamp32(x), m_staffSpace, i == 0, i + 1 == m_measures.size(), built);
+        const bool lineEnd = i + 1 == m_measures.size();
+        if (i == 0 && m_line)
+            measure->LayoutBarline(pool, true, 0, m_staffSpace, built, jumps, true);
+        measure->LayoutChunks(pool, Clamp32(x), m_staffSpace, i == 0, lineEnd, built);
         x += measure->GetSystemWidth();
+        if (!m_line)
+            continue;
+        const TSystemRecord* record =
+            i < records->size() && (*records)[i].system == measure->GetSystem() ? &(*records)[i] : nullptr;
+        const std::int32_t endRoom = record ? record->endRoom : 0;
+        measure->LayoutBarline(pool, false, Clamp32(std::clamp<std::int64_t>(x - endRoom, 0, 0x7fffffff)), m_staffSpace,
+                               built, jumps, lineEnd);
     }
-    BuildBarlineBoxes(pool, built);
     SortIntoLists(built);
     m_drawOrder = m_boxes;
     SortBoxesByArea();
@@ -138,51 +149,6 @@ void CStaffLayout::SortIntoLists(std::vector<int>& built) {
         else
             m_boxes.push_back(index);
     }
-}
-
-void CStaffLayout::BuildBarlineBoxes(CLayoutBoxPool& pool, std::vector<int>& list) {
-    if (!m_line)
-        return;
-    // The line's first row carries the jumps; every row a box of each barline.
-    const bool jumps = m_line->GetFirstStaff() == this;
-    const std::vector<TSystemRecord>& records = m_line->GetRecords();
-    std::int64_t x = 0;
-    for (std::size_t i = 0; i < m_measures.size(); ++i) {
-        const CMeasure* measure = m_measures[i];
-        CSystem* system = measure ? measure->GetSystem() : nullptr;
-        if (!system)
-            continue;
-        CBarlineChunk* start = system->GetBarline(true);
-        if (i == 0 && start && !start->IsHidden()) {
-            start->BuildLayoutBox(pool, 0, m_staffSpace, list, CBarlineChunk::kBoxLineStart | kLayoutBoxBarlineList);
-            if (CBarlineChunk::OpensRepeat(start->GetBarlineKind()))
-                start->BuildLayoutBox(pool, LineStartRepeatX(*measure), m_staffSpace, list,
-                                      CBarlineChunk::kBoxLineStartRepeat | kLayoutBoxBarlineList);
-            // Jumps at a barline that ends a line are written there, not again at the next line's start.
-            if (jumps && !start->GetLeftSystem())
-                start->LayoutJumps(pool, 0, list, m_staffSpace, false, false);
-        }
-        x += measure->GetSystemWidth();
-        CBarlineChunk* end = system->GetBarline(false);
-        if (!end || end->IsHidden())
-            continue;
-        // At the line's end the courtesy signatures stand after the barline.
-        const std::int32_t endRoom = i < records.size() && records[i].system == system ? records[i].endRoom : 0;
-        const std::int32_t at = Clamp32(std::clamp<std::int64_t>(x - endRoom, 0, 0x7fffffff));
-        const bool lineEnd = i + 1 == m_measures.size();
-        end->BuildLayoutBox(pool, at, m_staffSpace, list,
-                            (lineEnd ? CBarlineChunk::kBoxLineEnd : 0) | kLayoutBoxBarlineList);
-        if (jumps)
-            end->LayoutJumps(pool, at, list, m_staffSpace, false, false);
-    }
-}
-
-std::int32_t CStaffLayout::LineStartRepeatX(const CMeasure& measure) const {
-    std::int64_t x = measure.GetSignOffsets(m_staffSpace, true).time;
-    const CTimeSignatureChunk* time = measure.GetTimeSignature();
-    if (time && !time->IsHidden() && time->IsFirstMeasure(measure))
-        x += 2 * std::int64_t{m_staffSpace};
-    return Clamp32(x);
 }
 
 void CStaffLayout::ReleaseBoxes(bool lyricsOnly) {

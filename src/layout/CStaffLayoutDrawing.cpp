@@ -84,14 +84,57 @@ void CStaffLayout::RegisterLayout(CScorePainter& painter) const {
     painter.AddStaff(item);
 }
 
-void CSystemLayout::RegisterLayout(CScorePainter& painter) const {
+void CStaffLayout::PrepareReferences(CScorePainter& painter) {
+    painter.SetCurrentObject(this);
+    painter.UseStaffOrigin();
+    const double zoom = painter.Zoom() > 0 ? painter.Zoom() : 100;
+    const auto toPage = [&](int deviceY) { return static_cast<std::int32_t>(std::lround(deviceY * 100.0 / zoom)); };
+    m_topY = toPage(painter.StepToY(m_topStep));
+    m_middleY = toPage(painter.StepToY(
+        static_cast<std::int32_t>(m_bottomStep + (static_cast<std::int64_t>(m_topStep) - m_bottomStep) / 2)));
+    m_leftX = painter.OriginX();
+    m_rightX = m_leftX;
+}
+
+void CSystemLayout::PrepareStaffReferences(CScorePainter& painter) {
+    for (const auto& entry : m_entries)
+        entry->PrepareReferences(painter);
+}
+
+void CScorePage::PrepareStaffReferences(CScorePainter& painter) {
+    for (const auto& line : m_lines)
+        line->PrepareStaffReferences(painter);
+}
+
+bool CScorePage::GetPageImage(std::string& path, int& pageInFile) const {
+    return m_part && m_part->GetPageImage(m_pageIndex, path, pageInFile);
+}
+
+void CScorePage::DrawPageImage(CScorePainter& painter, const CBitmapView* bitmap, const CRect& visible) const {
+    painter.DrawPageBackground(this, true);
+    if (bitmap)
+        painter.DrawPageImage(this, *bitmap, visible);
+}
+
+void CSystemLayout::DrawDialogMarks(CScorePainter& painter) const {
+    if (!m_entries.empty())
+        painter.DrawStaffBandHighlight(GetFirstStaff(), GetLastStaff());
+}
+
+void CSystemLayout::DrawSpacingMarks(CScorePainter& painter) const {
+    if (!m_entries.empty())
+        painter.DrawStaffBandLimits(GetFirstStaff(), GetLastStaff());
+}
+
+void CSystemLayout::RegisterLayout(CScorePainter& painter) {
     painter.AddLayoutSpace(m_topOffset + m_systemSpacing);
     for (const auto& entry : m_entries)
         entry->RegisterLayout(painter);
     painter.AddLayoutSpace(m_systemSpacing);
+    BuildStaffHandles();
 }
 
-void CSystemLayout::Draw(CScorePainter& painter, const IPropertiesOwner* properties) const {
+void CSystemLayout::Draw(CScorePainter& painter, const IPropertiesOwner* properties, bool staffHandles) const {
     if (m_entries.empty())
         return;
     painter.PushColor(kColorActiveStaff, -1);
@@ -100,7 +143,18 @@ void CSystemLayout::Draw(CScorePainter& painter, const IPropertiesOwner* propert
     for (const auto& entry : m_entries)
         entry->Draw(painter);
     DrawBarlines(painter);
+    if (staffHandles)
+        DrawStaffHandles(painter);
     painter.PopColor(1);
+}
+
+void CSystemLayout::DrawStaffHandles(CScorePainter& painter) const {
+    painter.SetCurrentObject(GetFirstStaff());
+    painter.PushOrigin();
+    painter.UseStaffOrigin();
+    for (int i = 0; CStaffHandle* handle = GetStaffHandle(i); ++i)
+        handle->rect = painter.DrawMarginArrow(handle->x, handle->y);
+    painter.PopOrigin();
 }
 
 void CSystemLayout::DrawGroupingSigns(CScorePainter& painter) const {
@@ -189,7 +243,7 @@ void CScorePage::BuildLayoutBoxes(CLayoutBoxPool& pool) {
         line->BuildLayoutBoxes(pool);
 }
 
-void CScorePage::RegisterLayout(CScorePainter& painter) const {
+void CScorePage::RegisterLayout(CScorePainter& painter) {
     const TPageMargins& margins = m_template.GetMargins();
     const std::int32_t role = m_template.GetPageRole();
     painter.AddPage(this, m_template.GetWidth(), m_template.GetHeight(), margins.left, margins.top, margins.right,
@@ -198,7 +252,8 @@ void CScorePage::RegisterLayout(CScorePainter& painter) const {
         line->RegisterLayout(painter);
 }
 
-void CScorePage::Draw(CScorePainter& painter, const IPropertiesOwner* properties) const {
+void CScorePage::Draw(CScorePainter& painter, const IPropertiesOwner* properties,
+                      const CSystemLayout* handlesLine) const {
     const TPageMargins& margins = m_template.GetMargins();
     const std::int32_t shown = Setting(properties, kPropPageNumbersShown, 2, 0, 2);
     if (shown == kNumbersOnAllPages || (shown == kNumbersNotOnFirstPage && m_pageIndex != 0)) {
@@ -232,7 +287,7 @@ void CScorePage::Draw(CScorePainter& painter, const IPropertiesOwner* properties
         painter.DrawComposer(m_part->GetParam(3) + m_titleHeight + m_composerHeight, score->GetComposer());
     painter.SetOriginX(margins.left);
     for (const auto& line : m_lines)
-        line->Draw(painter, properties);
+        line->Draw(painter, properties, line.get() == handlesLine);
 }
 
 }  // namespace corv

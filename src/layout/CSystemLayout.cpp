@@ -44,7 +44,9 @@ CSystemLayout::CSystemLayout() {
     m_records.reserve(10);
 }
 
-CSystemLayout::~CSystemLayout() = default;
+CSystemLayout::~CSystemLayout() {
+    ReleaseStaffHandles();
+}
 
 void CSystemLayout::AddSystem(CSystem* system) {
     if (!system)
@@ -334,6 +336,118 @@ CStaffLayout* CSystemLayout::FindNearestStaff(std::int32_t x, std::int32_t y, st
         }
     }
     return nearest;
+}
+
+void CSystemLayout::ReleaseStaffHandles() {
+    if (m_staffHandlePool) {
+        for (const int index : m_staffHandles) {
+            (*m_staffHandlePool)[index] = CStaffHandle();
+            m_staffHandlePool->Free(index);
+        }
+    }
+    m_staffHandles.clear();
+}
+
+void CSystemLayout::BuildStaffHandles() {
+    ReleaseStaffHandles();
+    const CSystem* first = GetFirstSystem();
+    if (!m_staffHandlePool || !first)
+        return;
+    CStaffHandlePool& pool = *m_staffHandlePool;
+    const int count = first->GetMeasureCount();
+    for (int i = 0; i < count; ++i) {
+        const int index = pool.Alloc();
+        pool[index].staff = first->GetStaffAt(i);
+        pool[index].line = this;
+        m_staffHandles.push_back(index);
+    }
+    // Shown staves: the middle of each staff, from the top line of the first.
+    std::int32_t s = 0;
+    for (std::size_t k = 0; k < m_entries.size(); ++k) {
+        const CStaffLayout& entry = *m_entries[k];
+        if (k > 0)
+            s += entry.GetSpaceAbove();
+        const std::int32_t height = entry.GetStaffHeight();
+        s += height / 2;
+        for (const int index : m_staffHandles) {
+            if (pool[index].staff == entry.GetStaff() && !pool[index].entry) {
+                pool[index].entry = m_entries[k].get();
+                pool[index].y = s;
+                break;
+            }
+        }
+        s += height - height / 2 + entry.GetSpaceBelow();
+    }
+    // Hidden staves: in proportion between the shown staves around them, the step taken in whole units first.
+    int i0 = 0;
+    std::int32_t y0 = 0;
+    if (const CStaffLayout* top = GetFirstStaff())
+        y0 = -top->GetSpaceAbove() - top->GetStaffHeight() / 2;
+    for (int i = 0; i < count; ++i) {
+        CStaffHandle& handle = pool[m_staffHandles[static_cast<std::size_t>(i)]];
+        if (handle.entry) {
+            i0 = i;
+            y0 = handle.y;
+            continue;
+        }
+        int i1 = count;
+        std::int32_t y1 = s;
+        for (int j = i + 1; j < count; ++j) {
+            const CStaffHandle& next = pool[m_staffHandles[static_cast<std::size_t>(j)]];
+            if (next.entry) {
+                i1 = j;
+                y1 = next.y;
+                break;
+            }
+        }
+        handle.y = static_cast<std::int32_t>(y0 + static_cast<std::int64_t>((y1 - y0) / (i1 - i0)) * (i - i0));
+    }
+    // Ossia staves have no handle.
+    std::erase_if(m_staffHandles, [&](int index) {
+        const CStaff* staff = pool[index].staff;
+        if (!staff || !staff->IsOssia())
+            return false;
+        pool[index] = CStaffHandle();
+        pool.Free(index);
+        return true;
+    });
+}
+
+CStaffHandle* CSystemLayout::GetStaffHandle(int index) const {
+    if (!m_staffHandlePool || index < 0 || index >= static_cast<int>(m_staffHandles.size()))
+        return nullptr;
+    return &(*m_staffHandlePool)[m_staffHandles[static_cast<std::size_t>(index)]];
+}
+
+CStaffHandle* CSystemLayout::FindStaffHandleAt(int deviceX, int deviceY) const {
+    for (int i = 0; CStaffHandle* handle = GetStaffHandle(i); ++i) {
+        const CRect& r = handle->rect;
+        if (deviceX >= r.left && deviceX < r.right && deviceY >= r.top && deviceY < r.bottom)
+            return handle;
+    }
+    return nullptr;
+}
+
+CStaffHandle* CSystemLayout::FindStaffHandle(const CStaff* staff) const {
+    for (int i = 0; CStaffHandle* handle = GetStaffHandle(i); ++i) {
+        if (handle->staff == staff)
+            return handle;
+    }
+    return nullptr;
+}
+
+void CSystemLayout::CollectMeasuresInRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                          std::vector<CMeasure*>& measures) const {
+    for (const auto& entry : m_entries) {
+        entry->CollectMeasuresInRect(x1, entry->YToStep(y1), x2, entry->YToStep(y2), measures);
+    }
+}
+
+void CSystemLayout::SelectBoxesInRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                      const std::vector<TKindCode>* filter) const {
+    for (const auto& entry : m_entries) {
+        entry->SelectBoxesInRect(x1, entry->YToStep(y1), x2, entry->YToStep(y2), filter);
+    }
 }
 
 }  // namespace corv

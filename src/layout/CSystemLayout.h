@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "layout/CStaffHandle.h"
 #include "layout/CStaffLayout.h"
 
 namespace corv {
@@ -92,6 +93,12 @@ public:
     int CountVisibleStaves() const;
     CStaffLayout* GetVisibleStaff(int index) const;
     CStaffLayout* GetFirstVisibleStaff() const { return GetVisibleStaff(0); }
+    // The row the barlines and jumps are drawn from: the first that is not an ossia staff (an ossia row's
+    // drawing is cut to its stretches), or the first row when all are.
+    CStaffLayout* GetBarlineStaff() const {
+        CStaffLayout* visible = GetFirstVisibleStaff();
+        return visible ? visible : GetFirstStaff();
+    }
 
     // The line above, on this page or the one before; where the line stands on its page and in its part.
     CSystemLayout* GetPreviousLine() const;
@@ -119,11 +126,41 @@ public:
     CStaffLayout* FindNearestStaff(std::int32_t x, std::int32_t y, std::int64_t& distance) const;
 
     // Painting (CStaffLayoutDrawing.cpp). Registers the staves below the painter's running position, with the
-    // line's top offset and system spacing above them and the system spacing below.
-    void RegisterLayout(CScorePainter& painter) const;
+    // line's top offset and system spacing above them and the system spacing below, then builds the staff
+    // handles.
+    void RegisterLayout(CScorePainter& painter);
     // Group bars and curly braces, staff names as the document's "Show part names:" setting asks (null
-    // properties: its default), the staff rows and the barlines between the line's systems.
-    void Draw(CScorePainter& painter, const IPropertiesOwner* properties) const;
+    // properties: its default), the staff rows and the barlines between the line's systems; the staff handles
+    // too when asked (Properties mode, on the editor's current line).
+    void Draw(CScorePainter& painter, const IPropertiesOwner* properties, bool staffHandles = false) const;
+
+    // Staff handles: one for every staff of the part but its ossia staves, hidden staves included, in staff
+    // order, kept in the score's pool (without a pool the line makes none).
+    void SetStaffHandlePool(CStaffHandlePool* pool) { m_staffHandlePool = pool; }
+    // Gives the old handles back and makes new ones: a shown staff's handle stands at the middle of its staff,
+    // measured from the top line of the line's first staff; a hidden staff's between the shown staves around
+    // it, in proportion to the staff indices.
+    void BuildStaffHandles();
+    void ReleaseStaffHandles();
+    const std::vector<int>& GetStaffHandleIndices() const { return m_staffHandles; }
+    CStaffHandle* GetStaffHandle(int index) const;
+    // An arrow at the left of every handle's staff, from the line's first staff; each handle keeps its rectangle.
+    void DrawStaffHandles(CScorePainter& painter) const;
+    // The first handle whose arrow holds the device point; the handle of a staff. Null when none.
+    CStaffHandle* FindStaffHandleAt(int deviceX, int deviceY) const;
+    CStaffHandle* FindStaffHandle(const CStaff* staff) const;
+    // Every row takes its place from the painter (CStaffLayout::PrepareReferences).
+    void PrepareStaffReferences(CScorePainter& painter);
+    // The band of the line's staves, highlighted while a system dialog is open, and its limits while the spacing
+    // dialog is.
+    void DrawDialogMarks(CScorePainter& painter) const;
+    void DrawSpacingMarks(CScorePainter& painter) const;
+    // A rubber band in page units (corners in any order) passed to every row: the measures it meets are appended
+    // in row order; the symbols it meets are selected (with a filter, only owners of the kinds it accepts).
+    void CollectMeasuresInRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                               std::vector<CMeasure*>& measures) const;
+    void SelectBoxesInRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                           const std::vector<TKindCode>* filter = nullptr) const;
     // Lays out the symbols of every staff row of the line in the pool's boxes (CStaffLayout::BuildLayoutBoxes).
     void BuildLayoutBoxes(CLayoutBoxPool& pool);
     // Every system of the line takes the width scaled width x (systems width + delta) / systems width, cut
@@ -147,6 +184,8 @@ private:
     std::int32_t m_systemSpacing = 0;
     std::int32_t m_topOffset = 0;
     std::vector<bool> m_shownStaves;
+    CStaffHandlePool* m_staffHandlePool = nullptr;
+    std::vector<int> m_staffHandles;  // indices into *m_staffHandlePool
 };
 
 }  // namespace corv

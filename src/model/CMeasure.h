@@ -224,7 +224,7 @@ public:
     void SetStaffLineCount(std::int32_t count);
     int GetVisibleLineCount() const;
 
-    // Layout and drawing (CMeasureDrawing.cpp). BuildLayoutBoxes stores x (the measure's left edge in the staff
+    // Layout and drawing (CMeasureDrawing.cpp). LayoutChunks stores x (the measure's left edge in the staff
     // entry's frame) as its layout x and builds, in this order, the boxes of the line-start clef, the key
     // signature (at a line start or where the measure owns it), the system's time signature (where the system
     // owns it), every chunk, and at a line end the courtesy time and key signatures of the next system. The
@@ -234,8 +234,14 @@ public:
         std::int32_t key = 0;
         std::int32_t time = 0;
     };
-    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart, bool lineEnd,
-                          std::vector<int>& list);
+    void LayoutChunks(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart, bool lineEnd,
+                      std::vector<int>& list);
+    // The box of the system's start barline at a line's start (x 0 of the row, with a second box for an opening
+    // repeat's dots after the line-start signs), or of its end barline at x, listed for the row's barline
+    // list; nothing for a hidden barline. The row's first staff also lays out the barline's jumps (at a start
+    // barline only when no system ends there).
+    void LayoutBarline(CLayoutBoxPool& pool, bool start, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                       bool firstStaffOfLine, bool lineEdge) const;
     // Where the line-start signs stand for a staff space, and how wide they are together.
     TSignOffsets GetSignOffsets(std::int32_t space, bool lineStart) const;
     std::int32_t GetLayoutX() const { return m_layoutX; }
@@ -418,7 +424,7 @@ private:
     std::int32_t m_bottomStep = kDefaultBottomStep;
     std::uint32_t m_invisibleLines = 0;
     bool m_shown = true;
-    std::int32_t m_layoutX = 0;  // set by BuildLayoutBoxes, not saved
+    std::int32_t m_layoutX = 0;  // set by LayoutChunks, not saved
     bool m_lineVisible = true;
     bool m_repeatLast = false;
     bool m_measureSelected = false;

@@ -6,11 +6,13 @@
 
 #include "base/ScoreKinds.h"
 #include "layout/CScorePainter.h"
+#include "layout/ILayoutItem.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CSystem.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
+#include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -52,8 +54,8 @@ CMeasure::TSignOffsets CMeasure::GetSignOffsets(std::int32_t space, bool lineSta
     return offsets;
 }
 
-void CMeasure::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart, bool lineEnd,
-                                std::vector<int>& list) {
+void CMeasure::LayoutChunks(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart, bool lineEnd,
+                            std::vector<int>& list) {
     m_layoutX = x;
     const TSignOffsets offsets = GetSignOffsets(space, lineStart);
     const IPropertiesOwner* properties = GetDocumentProperties();
@@ -94,6 +96,33 @@ void CMeasure::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32
         right -= nextKey->GetWidth(space, true);
         nextKey->BuildLayoutBoxes(pool, Clamp32(right), space, list, 0, FindClefInForce(CMeasureChunk::kMaxPosition));
     }
+}
+
+void CMeasure::LayoutBarline(CLayoutBoxPool& pool, bool start, std::int32_t x, std::int32_t space,
+                             std::vector<int>& list, bool firstStaffOfLine, bool lineEdge) const {
+    CBarlineChunk* barline = m_system ? m_system->GetBarline(start) : nullptr;
+    if (!barline || barline->IsHidden())
+        return;
+    if (!start) {
+        barline->BuildLayoutBox(pool, x, space, list,
+                                (lineEdge ? CBarlineChunk::kBoxLineEnd : 0) | kLayoutBoxBarlineList);
+        if (firstStaffOfLine)
+            barline->LayoutJumps(pool, x, list, space, false, false);
+        return;
+    }
+    barline->BuildLayoutBox(pool, x, space, list, CBarlineChunk::kBoxLineStart | kLayoutBoxBarlineList);
+    if (lineEdge && CBarlineChunk::OpensRepeat(barline->GetBarlineKind())) {
+        // The dots stand after the line-start signs, and after a time signature the system starts.
+        std::int64_t dots = std::int64_t{x} + GetSignOffsets(space, true).time;
+        const CTimeSignatureChunk* time = GetTimeSignature();
+        if (time && !time->IsHidden() && time->IsFirstMeasure(*this))
+            dots += 2 * std::int64_t{space};
+        barline->BuildLayoutBox(pool, Clamp32(dots), space, list,
+                                CBarlineChunk::kBoxLineStartRepeat | kLayoutBoxBarlineList);
+    }
+    // Jumps at a barline that ends a line are written there, not again at the next line's start.
+    if (firstStaffOfLine && !barline->GetLeftSystem())
+        barline->LayoutJumps(pool, x, list, space, false, false);
 }
 
 void CMeasure::Draw(CScorePainter& painter, int flags, bool background) const {

@@ -134,6 +134,10 @@ public:
     // The spanning marking's data object of that id on any staff, the first staff first.
     CLongChunkData* FindSpanningDataById(TObjectId id) const;
     bool HasPageImages() const { return m_pageImages.GetSlotCount() > 0; }
+    // Whether a scanned image is recorded for the page, with its file and its page in the file.
+    bool GetPageImage(int pageIndex, std::string& path, int& pageInFile) const {
+        return m_pageImages.GetEntry(pageIndex, path, pageInFile);
+    }
 
     // The editor's selection lists. CollectSelection: the selected measures and chunks of every system. The
     // range forms visit systems first..last (first -1: system 0, last -1: the last system) and take the measure

@@ -19,6 +19,7 @@
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
+#include "layout/CStaffHandle.h"
 #include "layout/ViewMode.h"
 #include "model/CKindFactory.h"
 #include "model/CScoreChangeChannel.h"
@@ -98,6 +99,8 @@ public:
     // The pools the symbols' layout boxes and drag handles live in, shared by layout and editing.
     CLayoutBoxPool& GetLayoutBoxPool() { return m_layoutBoxes; }
     CDragHandlePool& GetDragHandlePool() { return m_dragHandles; }
+    // The system lines' staff handles.
+    CStaffHandlePool& GetStaffHandlePool() { return m_staffHandles; }
 
     // The document tables saved in the score header.
     const CInstrumentTemplateTable& GetInstrumentTemplates() const { return m_instrumentTemplates; }
@@ -221,6 +224,7 @@ private:
     // Before the parts: the parts' symbols give their records back to the pools when they die.
     CLayoutBoxPool m_layoutBoxes;
     CDragHandlePool m_dragHandles;
+    CStaffHandlePool m_staffHandles;
     CInstrumentTemplateTable m_instrumentTemplates;
     CETextStyleMgr m_textStyles;  // styles 0..4 are the fixed ones
     CDrumTrackList m_drumTrack;

@@ -76,8 +76,10 @@ void CBarlineChunk::LayoutJumps(CLayoutBoxPool& pool, std::int32_t x, std::vecto
 
 void CBarlineChunk::Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const {
     const CSystemLayout* line = LineOf(box);
-    // The painter joins the barline across the staves of each barline group from the line's first row.
-    if (!line || line->GetFirstStaff() != box.GetLayoutItem())
+    // The painter joins the barline across the staves of each barline group, and leaves out ossia staves where
+    // they are not shown; it is drawn from the line's first row that is not an ossia's, whose drawing is not
+    // cut to the ossia's stretches.
+    if (!line || line->GetBarlineStaff() != box.GetLayoutItem())
         return;
     const bool repeatBox = (box.GetFlags() & kBoxLineStartRepeat) != 0;
     const bool atStart = !repeatBox && m_rightSystem && m_rightSystem == line->GetFirstSystem();

@@ -5,12 +5,14 @@
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePage.h"
+#include "layout/CScorePainter.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ISignMeasurer.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "platform/gdi/CRecordingDeviceContext.h"
 #include "support/TestPart.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -223,6 +225,154 @@ TEST(SystemLayoutTest, AHandleIsFoundWithinThreePixelsOfWhereItWasDrawn) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(row.FindHandleAt(c.x, c.y), c.found) << c.x << ", " << c.y;
+}
+
+// Rows of the default measure: 2286 above, a 2436 staff, 2286 below, so staves lie 7008 apart and the middle of
+// the first is 1218 below its top line.
+TEST(SystemLayoutTest, StaffHandlesStandAtTheStavesHiddenOnesBetweenTheirNeighbours) {
+    const struct {
+        const char* name;
+        std::vector<int> hidden;
+        int ossia;                                          // -1: none
+        std::vector<std::pair<int, std::int32_t>> handles;  // (staff, y), in order
+    } cases[] = {
+        {"all shown", {}, -1, {{0, 1218}, {1, 8226}, {2, 15234}, {3, 22242}}},
+        // Halfway between staves 0 and 2 by staff index.
+        {"second hidden", {1}, -1, {{0, 1218}, {1, 4722}, {2, 8226}, {3, 15234}}},
+        // Before the first shown staff: one row above it.
+        {"first hidden", {0}, -1, {{0, -3504}, {1, 1218}, {2, 8226}, {3, 15234}}},
+        // After the last shown staff: towards the bottom of the last row, 11730, a third of the way each.
+        {"last two hidden", {2, 3}, -1, {{0, 1218}, {1, 8226}, {2, 9394}, {3, 10562}}},
+        // The ossia staff is shown but has no handle.
+        {"ossia", {}, 1, {{0, 1218}, {2, 15234}, {3, 22242}}},
+    };
+    for (const auto& c : cases) {
+        TestPart part(4, 1, 5000);
+        for (const int staff : c.hidden)
+            part.System(0).GetMeasure(staff)->SetShown(false);
+        if (c.ossia >= 0)
+            part.Manager().GetStaff(c.ossia)->SetOssiaKind(CStaff::kOssiaAbove);
+        CStaffHandlePool pool;
+        auto line = LineOf(part, 0, 0);
+        line->BuildStaffEntries();
+        line->BuildStaffHandles();
+        EXPECT_TRUE(line->GetStaffHandleIndices().empty()) << c.name << ": no pool, no handles";
+        line->SetStaffHandlePool(&pool);
+        line->BuildStaffHandles();
+        line->BuildStaffHandles();  // the second build gives the first one's handles back
+        EXPECT_EQ(pool.FreeCount(), pool.Capacity() - static_cast<int>(c.handles.size())) << c.name;
+        ASSERT_EQ(line->GetStaffHandleIndices().size(), c.handles.size()) << c.name;
+        for (std::size_t i = 0; i < c.handles.size(); ++i) {
+            const CStaffHandle& handle = *line->GetStaffHandle(static_cast<int>(i));
+            const CStaff* staff = part.Manager().GetStaff(c.handles[i].first);
+            EXPECT_EQ(handle.staff, staff) << c.name << " " << i;
+            EXPECT_EQ(handle.y, c.handles[i].second) << c.name << " " << i;
+            EXPECT_EQ(handle.line, line.get());
+            EXPECT_EQ(handle.entry, line->FindStaffEntry(staff)) << c.name << " " << i;
+            EXPECT_EQ(line->FindStaffHandle(staff), &handle) << c.name << " " << i;
+        }
+        if (c.ossia >= 0) {
+            EXPECT_EQ(line->FindStaffHandle(part.Manager().GetStaff(c.ossia)), nullptr) << c.name;
+        }
+        line.reset();
+        EXPECT_EQ(pool.FreeCount(), pool.Capacity()) << c.name << ": the line gives its handles back";
+    }
+}
+
+// In Properties mode the line draws an arrow at the left of every staff, hidden ones included, and a click finds
+// the arrow's handle.
+TEST(SystemLayoutTest, StaffHandleArrowsAreFoundWhereTheyWereDrawn) {
+    CStaffHandlePool pool;  // outlives the part's lines, which give their handles back
+    TestPart part(3, 2, 3000);
+    part.System(0).GetMeasure(1)->SetShown(false);
+    part.System(1).GetMeasure(1)->SetShown(false);
+    part.UsePage(TestPart::Page(20000, 40000, 1000));
+    part.Part().Paginate(false);
+    CScorePage& page = *part.Part().GetPage(0);
+    CSystemLayout& line = *page.GetLine(0);
+    ASSERT_EQ(line.GetStaffCount(), 2);
+    line.SetStaffHandlePool(&pool);
+    CScorePainter painter(nullptr);
+    painter.ResetLayout(0);
+    page.RegisterLayout(painter);  // builds the handles
+    ASSERT_EQ(line.GetStaffHandleIndices().size(), 3u);
+    CRecordingDeviceContext dc;
+    painter.Begin(&dc, false, false);
+    page.Draw(painter, nullptr, &line);
+    painter.End();
+    std::vector<CRect> arrows;
+    for (int i = 0; i < 3; ++i)
+        arrows.push_back(line.GetStaffHandle(i)->rect);
+    EXPECT_FALSE(arrows[0].IsEmpty());
+    // Down the left edge, one above the other; the hidden staff's between the others.
+    EXPECT_LT(arrows[0].bottom, arrows[1].top);
+    EXPECT_LT(arrows[1].bottom, arrows[2].top);
+    EXPECT_EQ(arrows[0].left, arrows[2].left);
+    const struct {
+        int x;
+        int y;
+        int handle;  // -1: none
+    } clicks[] = {
+        {arrows[0].left, arrows[0].top, 0},
+        {arrows[0].right - 1, arrows[0].bottom - 1, 0},
+        {(arrows[1].left + arrows[1].right) / 2, (arrows[1].top + arrows[1].bottom) / 2, 1},
+        {arrows[2].left + 1, arrows[2].bottom - 1, 2},
+        {arrows[0].right, arrows[0].top, -1},
+        {arrows[0].left - 1, arrows[0].top, -1},
+        {arrows[0].left, arrows[0].top - 1, -1},
+    };
+    for (const auto& c : clicks) {
+        EXPECT_EQ(line.FindStaffHandleAt(c.x, c.y), c.handle < 0 ? nullptr : line.GetStaffHandle(c.handle))
+            << c.x << ", " << c.y;
+    }
+    // The rows take their places from where the painter put them: as pagination placed them on the page, moved
+    // by where the painter set the page down (the same in x and y).
+    const std::int32_t top = line.GetStaff(1)->GetTopY();
+    const std::int32_t middle = line.GetStaff(1)->GetMiddleY();
+    page.PrepareStaffReferences(painter);
+    const std::int32_t pageAt = line.GetStaff(1)->GetLeftX() - 1000;
+    EXPECT_EQ(line.GetStaff(1)->GetTopY(), top + pageAt);
+    EXPECT_EQ(line.GetStaff(1)->GetMiddleY(), middle + pageAt);
+    EXPECT_EQ(line.GetStaff(1)->GetRightX(), line.GetStaff(1)->GetLeftX());
+    EXPECT_EQ(line.GetStaff(0)->GetLeftX(), line.GetStaff(1)->GetLeftX());
+    // A page drawn without a handle line draws no arrow: the handles keep where they were drawn last.
+    dc.Clear();
+    painter.Begin(&dc, false, false);
+    page.Draw(painter, nullptr);
+    painter.End();
+    EXPECT_EQ(dc.Text().find("polygon"), std::string::npos);
+}
+
+// A rubber band in page units reaches the rows of every line under it; corners may come in any order.
+TEST(SystemLayoutTest, ARubberBandOnThePageCollectsTheMeasuresOfEveryRowItMeets) {
+    TestPart part(2, 3, 3000);
+    part.UsePage(TestPart::Page(20000, 40000, 1000));
+    part.Part().Paginate(false);
+    const CScorePage& page = *part.Part().GetPage(0);
+    const CStaffLayout& bottom = *page.GetLine(0)->GetStaff(1);
+    const struct {
+        const char* name;
+        std::int32_t x1, y1, x2, y2;
+        std::vector<std::pair<int, int>> measures;  // (system, staff) in row order
+    } cases[] = {
+        {"second bar of both staves", 7500, 1000, 8000, 20000, {{1, 0}, {1, 1}}},
+        {"corners swapped", 8000, 20000, 7500, 1000, {{1, 0}, {1, 1}}},
+        {"across two bars of the lower staff",
+         6000,
+         bottom.GetTopY() + 100,
+         8000,
+         bottom.GetTopY() + 200,
+         {{0, 1}, {1, 1}}},
+        {"between the staves", 5000, bottom.GetTopY() - 1000, 6000, bottom.GetTopY() - 900, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<CMeasure*> found;
+        page.CollectMeasuresInRect(c.x1, c.y1, c.x2, c.y2, found);
+        std::vector<CMeasure*> expected;
+        for (const auto& [system, staff] : c.measures)
+            expected.push_back(part.System(system).GetMeasure(staff));
+        EXPECT_EQ(found, expected) << c.name;
+    }
 }
 
 TEST(SystemLayoutTest, LinesAndPagesLeadToTheirNeighbours) {

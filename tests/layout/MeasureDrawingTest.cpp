@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "model/CMeasure.h"
 #include "model/CScore.h"
 #include "platform/gdi/CRecordingDeviceContext.h"
+#include "platform/gdi/qt/CImageSurface.h"
 #include "support/TempFolder.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -363,6 +366,113 @@ TEST_F(MeasureSheet, RenderPagesToolDrawsTheSymbolsOfASavedDocument) {
     ASSERT_EQ(saved.firstPage.width(), renderer.PixelWidth(*saved.score->GetPageAt(0)));
     ExpectHeadsInTheirBoxes(*saved.score->GetPageAt(0), renderer.Painter(),
                             [&](int x, int y) { return test::GrayAt(saved.firstPage, x, y); });
+}
+
+// The longest run of ink down the column x between the rows y1 and y2 (inclusive, either order).
+int InkRunDown(const QImage& picture, int x, int y1, int y2) {
+    int best = 0;
+    int run = 0;
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+        run = test::GrayAt(picture, x, y) < 128 ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// The chords of a row's bars in reading order, voice by voice.
+std::vector<const CStemChunk*> ChordsOf(const CStaffLayout& row) {
+    std::vector<const CStemChunk*> chords;
+    for (const CMeasure* measure : row.GetMeasures()) {
+        for (int v = 0; v < CVerticalEventChunk::kVoiceSlots; ++v) {
+            for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                if (const auto* chord = event ? dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(v)) : nullptr)
+                    chords.push_back(chord);
+            }
+        }
+    }
+    return chords;
+}
+
+// A recognised corpus page goes the user's road: the recognize tool writes it as a document, render-pages draws
+// the document, and the document laid out again says where every head, stem and beam of the first line must be
+// in the tool's picture. The picture and the same page with its layout boxes go to the gallery.
+TEST(RecognisedPageDrawing, HeadsStemsAndBeamsOfAPianoPageLieWhereTheirBoxesSay) {
+    test::CTempFolder folder;
+    const std::filesystem::path page = folder.Path() / "piano-300.tif";
+    std::filesystem::copy_file(std::filesystem::path(CORV_TEST_DATA_DIR) / "corpus" / "piano-300.tif", page);
+    const std::string recognise = std::string("\"") + CORV_RECOGNIZE + "\" \"" + page.string() + "\" >/dev/null";
+    ASSERT_EQ(std::system(recognise.c_str()), 0);
+    const test::TSavedScore saved = test::RenderDocument(folder.Path() / "piano-300.diz", folder.Path(), kZoom);
+    ASSERT_TRUE(saved.score);
+    saved.firstPage.save(
+        QString::fromStdString((std::filesystem::path(CORV_TEST_OUTPUT_DIR) / "piano-300-rendered.png").string()));
+
+    test::CPageRenderer renderer(*saved.score, kZoom);
+    const CScorePage& first = *saved.score->GetPageAt(0);
+    ASSERT_EQ(saved.firstPage.width(), renderer.PixelWidth(first));
+    {
+        CImageSurface boxes(renderer.PixelWidth(first), renderer.PixelHeight(first));
+        renderer.Draw(first, boxes.DeviceContext());
+        renderer.DrawBoxOutlines(first, boxes.DeviceContext());
+        boxes.SavePng(std::filesystem::path(CORV_TEST_OUTPUT_DIR) / "piano-300-boxes.png");
+    }
+    CScorePainter& painter = renderer.Painter();
+    ExpectHeadsInTheirBoxes(first, painter, [&](int x, int y) { return test::GrayAt(saved.firstPage, x, y); });
+
+    ASSERT_EQ(first.GetLine(0)->GetStaffCount(), 2) << "the piano's two staves";
+    int stems = 0;
+    int beams = 0;
+    std::vector<const CStaffLayout*> rows;
+    for (int l = 0; l < first.GetLineCount(); ++l) {
+        for (int s = 0; s < first.GetLine(l)->GetStaffCount(); ++s)
+            rows.push_back(first.GetLine(l)->GetStaff(s));
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const CStaffLayout& row = *rows[r];
+        const std::vector<const CStemChunk*> chords = ChordsOf(row);
+        // The stem, from the head nearest its end to the end: a line of ink down the column of the box's stem
+        // line over its middle half.
+        painter.SetCurrentObject(&row);
+        painter.UseStaffOrigin();
+        const auto stemX = [&](const CStemChunk& chord) { return painter.DeviceX(BoxesOf(chord).front().GetValue()); };
+        const auto stemEndY = [&](const CStemChunk& chord) {
+            return painter.StaffPosToY(chord.IsStemDown() ? chord.GetBottomY(true) : chord.GetTopY(true));
+        };
+        for (const CStemChunk* chord : chords) {
+            if (chord->GetStemLength() == 0 || BoxesOf(*chord).empty())
+                continue;
+            const int x = stemX(*chord);
+            const int head =
+                painter.StaffPosToY(chord->IsStemDown() ? chord->GetBottomY(false) : chord->GetTopY(false));
+            const int end = stemEndY(*chord);
+            const int quarter = (end - head) / 4;
+            int run = 0;
+            for (int dx = -2; dx <= 2; ++dx)
+                run = std::max(run, InkRunDown(saved.firstPage, x + dx, head + quarter, end - quarter));
+            EXPECT_GE(run, std::abs(end - head) / 2 - 1)
+                << "stem of the chord at " << std::hex << chord->GetPosition() << " on row " << r;
+            ++stems;
+        }
+        // A beam between two neighbouring chords of one beam: a band of ink at least a third of a staff space
+        // deep where the line between their stem ends passes halfway.
+        const int space = painter.Scale(row.GetStaffSpace());
+        for (std::size_t i = 1; i < chords.size(); ++i) {
+            const CStemChunk& a = *chords[i - 1];
+            const CStemChunk& b = *chords[i];
+            if (!a.IsInBeam() || a.GetBeam() != b.GetBeam() || a.GetVoice() != b.GetVoice() || BoxesOf(a).empty() ||
+                BoxesOf(b).empty())
+                continue;
+            const int x = (stemX(a) + stemX(b)) / 2;
+            const int y = (stemEndY(a) + stemEndY(b)) / 2;
+            EXPECT_GE(InkRunDown(saved.firstPage, x, y - space / 2, y + space / 2), space / 3)
+                << "beam after the chord at " << std::hex << a.GetPosition() << " on row " << r;
+            ++beams;
+        }
+    }
+    std::printf("piano-300 page 1: %d stems and %d beam stretches probed\n", stems, beams);
+    EXPECT_GE(stems, 40);
+    EXPECT_GE(beams, 4);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 namespace corv::test {
 
 TSavedScore RenderSavedScore(CScore& score, const std::filesystem::path& folder, double zoom) {
-    TSavedScore saved;
     const std::filesystem::path file = folder / "saved.diz";
     CDizWriteStream out;
     score.Save(out, false);
@@ -22,6 +21,11 @@ TSavedScore RenderSavedScore(CScore& score, const std::filesystem::path& folder,
         stream.write(reinterpret_cast<const char*>(out.Bytes().data()),
                      static_cast<std::streamsize>(out.Bytes().size()));
     }
+    return RenderDocument(file, folder, zoom);
+}
+
+TSavedScore RenderDocument(const std::filesystem::path& file, const std::filesystem::path& folder, double zoom) {
+    TSavedScore saved;
     const std::string command = std::string("QT_QPA_PLATFORM=offscreen \"") + CORV_RENDER_PAGES + "\" \"" +
                                 file.string() + "\" \"" + (folder / "png").string() + "\" --zoom " +
                                 std::to_string(zoom) + " >/dev/null";

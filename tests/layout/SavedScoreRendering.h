@@ -23,6 +23,8 @@ struct TSavedScore {
 // Saves `score` into `folder`, runs the tool on it at the zoom and loads the saved file again. Fails the calling
 // test (and answers a record without score) when a step fails.
 TSavedScore RenderSavedScore(CScore& score, const std::filesystem::path& folder, double zoom);
+// The same for a document already on disk; the pictures go to `folder`.
+TSavedScore RenderDocument(const std::filesystem::path& file, const std::filesystem::path& folder, double zoom);
 
 // The picture's gray level at (x, y); white outside it.
 ColorRef GrayAt(const QImage& picture, int x, int y);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "base/ScoreKinds.h"
@@ -15,9 +16,12 @@
 #include "layout/CScorePage.h"
 #include "layout/CSymbolSignMeasurer.h"
 #include "layout/CSystemLayout.h"
+#include "layout/PageRendering.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "platform/gdi/qt/CImageSurface.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -170,6 +174,95 @@ TEST_F(StaffRowLayout, AnOssiaRowKeepsOnlyWhatTouchesItsExtents) {
     EXPECT_GT(dropped, 0);  // the first bar's chords and signs
     EXPECT_EQ(pool.FreeCount(), freeBefore + dropped);
     EXPECT_EQ(top.FindOssiaAt(secondBar), 77);
+}
+
+// An ossia staff over the second of three bars: its row keeps only what stands over the ossia, and the page shows
+// its staff lines there alone, in a row of their own above the main staff whose lines run through every bar.
+TEST(OssiaRow, AnOssiaAboveABarIsDrawnInItsOwnRowOverThatBarOnly) {
+    test::CScoreBuilder b;
+    b.AddPart(2, 3);
+    b.Staff(0).SetOssiaKind(CStaff::kOssiaAbove);
+    std::vector<CStemChunk*> ossiaChords;
+    for (int bar = 0; bar < 3; ++bar) {
+        ossiaChords.push_back(&b.Chord(0, bar, 0x0400, CDurationChunk::kQuarter, {Treble(4)}));
+        b.Chord(1, bar, 0x0400, CDurationChunk::kQuarter, {Treble(2)});
+    }
+    b.Ossia(0, 1, 0, 1, 0x7FFF);
+    b.Finish();
+    b.Score().Repaginate();
+    test::CPageRenderer renderer(b.Score(), 2.5);
+    const CScorePage& page = *b.Score().GetPageAt(0);
+    const CSystemLayout& line = *page.GetLine(0);
+    ASSERT_EQ(line.GetStaffCount(), 2);
+    const CStaffLayout& ossia = *line.GetStaff(0);
+    const CStaffLayout& main = *line.GetStaff(1);
+    ASSERT_TRUE(ossia.IsOssia());
+    EXPECT_EQ(line.CountVisibleStaves(), 1);
+    const std::int32_t from = ossia.GetMeasures()[0]->GetSystemWidth();
+    const std::int32_t to = from + ossia.GetMeasures()[1]->GetSystemWidth();
+    ASSERT_EQ(ossia.GetOssiaExtents().size(), 1U);
+    EXPECT_EQ(ossia.GetOssiaExtents()[0].from, from);
+    EXPECT_EQ(ossia.GetOssiaExtents()[0].to, to);
+    // Of the ossia's chords only the second bar's keeps a box in the row.
+    std::vector<bool> boxed(3, false);
+    for (const int index : ossia.GetLayoutBoxIndices()) {
+        const CScoreObject* owner = &b.Score().GetLayoutBoxPool()[index].GetOwner()->GetLayoutObject();
+        for (int bar = 0; bar < 3; ++bar)
+            boxed[bar] = boxed[bar] || owner == ossiaChords[bar];
+    }
+    EXPECT_EQ(boxed, (std::vector<bool>{false, true, false}));
+
+    CImageSurface image(renderer.PixelWidth(page), renderer.PixelHeight(page));
+    renderer.Draw(page, image.DeviceContext());
+    image.SavePng(std::filesystem::path(CORV_TEST_OUTPUT_DIR) / "ossia-row.png");
+    CScorePainter& painter = renderer.Painter();
+    // Ink on the top line of a row, two thirds into a bar (clear of the chords at its start).
+    const auto lineInk = [&](const CStaffLayout& row, int bar) {
+        painter.SetCurrentObject(&row);
+        painter.UseStaffOrigin();
+        std::int64_t left = 0;
+        for (int i = 0; i < bar; ++i)
+            left += row.GetMeasures()[static_cast<std::size_t>(i)]->GetSystemWidth();
+        const int x = painter.DeviceX(
+            static_cast<int>(left + 2 * row.GetMeasures()[static_cast<std::size_t>(bar)]->GetSystemWidth() / 3));
+        const int y = painter.StepToY(row.GetTopStep());
+        for (int dy = -1; dy <= 1; ++dy) {
+            if ((image.Pixel(x, y + dy) & 0xFF) < 128)
+                return true;
+        }
+        return false;
+    };
+    painter.SetCurrentObject(&ossia);
+    const int ossiaBottom = painter.StepToY(ossia.GetBottomStep());
+    painter.SetCurrentObject(&main);
+    EXPECT_LT(ossiaBottom, painter.StepToY(main.GetTopStep())) << "the ossia's row stands above the main staff";
+    const struct {
+        const CStaffLayout* row;
+        int bar;
+        bool ink;
+    } probes[] = {{&ossia, 0, false}, {&ossia, 1, true}, {&ossia, 2, false},
+                  {&main, 0, true},   {&main, 1, true},  {&main, 2, true}};
+    for (const auto& p : probes)
+        EXPECT_EQ(lineInk(*p.row, p.bar), p.ink) << (p.row == &ossia ? "ossia" : "main") << " bar " << p.bar;
+    // The barlines at the end of every bar go down through the main staff, the ossia's stretch included.
+    painter.SetCurrentObject(&main);
+    painter.UseStaffOrigin();
+    const int top = painter.StepToY(main.GetTopStep());
+    const int bottom = painter.StepToY(main.GetBottomStep());
+    std::int64_t end = 0;
+    for (int bar = 0; bar < 3; ++bar) {
+        end += main.GetMeasures()[static_cast<std::size_t>(bar)]->GetSystemWidth();
+        const int x = painter.DeviceX(static_cast<int>(end - line.GetRecords()[static_cast<std::size_t>(bar)].endRoom));
+        int best = 0;
+        for (int dx = -3; dx <= 2; ++dx) {
+            int run = 0;
+            for (int y = top; y <= bottom; ++y) {
+                run = (image.Pixel(x + dx, y) & 0xFF) < 128 ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        }
+        EXPECT_GE(best, bottom - top) << "barline after bar " << bar;
+    }
 }
 
 TEST_F(StaffRowLayout, OwnersMakeTheRowsHandlesAndTheRowGivesThemBack) {

@@ -9,6 +9,7 @@
 #include "spans/CAll8ChunkData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
+#include "spans/COssiaChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTrillChunkData.h"
@@ -253,6 +254,10 @@ void CScoreBuilder::OctaveLine(int staff, int fromBar, std::int32_t from, int to
     auto* line = new CAll8ChunkData(Next());
     line->SetSubtype(kind);
     Anchored(*line, staff, fromBar, from, toBar, to, part);
+}
+
+void CScoreBuilder::Ossia(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int part) {
+    Anchored(*new COssiaChunkData(Next()), staff, fromBar, from, toBar, to, part);
 }
 
 void CScoreBuilder::Trill(int staff, int bar, std::int32_t from, std::int32_t to, int value, int part) {

@@ -89,6 +89,8 @@ public:
     // A hairpin (kind 1 crescendo, 2 diminuendo) or an octave line (5 alta, 6 bassa) between two places.
     void Hairpin(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);
     void OctaveLine(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);
+    // An ossia span between two places of a staff: where its ossia staff shows.
+    void Ossia(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int part = 0);
     // A trill of `value` (2 and more draw a wavy line) over the chords between two places of one bar.
     void Trill(int staff, int bar, std::int32_t from, std::int32_t to, int value, int part = 0);
 
