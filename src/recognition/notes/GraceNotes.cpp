@@ -35,49 +35,47 @@ TRleRect ToRle(const TRect32& rect) {
     return r;
 }
 
-// The black pixels of every column of `rect`, walking each column's runs from the top down. A run that starts
-// above the window's top lifts the top to its start (a grace stem may rise above the stave), as long as the
-// window stays below `tallest` rows.
-long CountInkLiftingTop(TRect32& rect, int tallest, const CRleImage& image) {
-    long black = 0;
-    for (int x = rect.left; x < rect.right; ++x) {
-        for (int y = rect.top; y < rect.bottom;) {
-            int start = 0;
-            int end = 0;
-            const int kind = image.GetColumnRun(y, x, start, end);
-            if (end <= y)
-                break;
-            if (kind == kRunBlack) {
-                if (start < rect.top && rect.bottom - rect.top < tallest)
-                    rect.top = std::max(start, rect.bottom - tallest);
-                black += std::min(end, rect.bottom) - std::max(start, rect.top);
-            }
-            y = end;
-        }
-    }
-    return black;
-}
-
-// The longest black run of column x inside rows [top, bottom): its start and length (0 when none).
-int LongestColumnRun(int x, int top, int bottom, const CRleImage& image, int& runTop) {
-    int longest = 0;
-    runTop = top;
+// Calls `black(start, end)` for every black run of column x that meets rows [top, bottom), from the top down,
+// with the run's own ends: the first may begin above `top`, the last end below `bottom`.
+template <typename Black>
+void ForBlackRuns(const CRleImage& image, int x, int top, int bottom, Black black) {
     for (int y = top; y < bottom;) {
         int start = 0;
         int end = 0;
         const int kind = image.GetColumnRun(y, x, start, end);
         if (end <= y)
             break;
-        if (kind == kRunBlack) {
-            const int from = std::max(start, top);
-            const int length = std::min(end, bottom) - from;
-            if (length > longest) {
-                longest = length;
-                runTop = from;
-            }
-        }
+        if (kind == kRunBlack)
+            black(start, end);
         y = end;
     }
+}
+
+// The black pixels of every column of `rect`. A run that starts above the window's top lifts the top to its
+// start (a grace stem may rise above the stave), as long as the window stays below `tallest` rows.
+long CountInkLiftingTop(TRect32& rect, int tallest, const CRleImage& image) {
+    long black = 0;
+    for (int x = rect.left; x < rect.right; ++x) {
+        ForBlackRuns(image, x, rect.top, rect.bottom, [&](int start, int end) {
+            if (start < rect.top && rect.bottom - rect.top < tallest)
+                rect.top = std::max(start, rect.bottom - tallest);
+            black += std::min(end, rect.bottom) - std::max(start, rect.top);
+        });
+    }
+    return black;
+}
+
+// The longest black run of column x inside rows [top, bottom): its length (0 when none) and its first row.
+int LongestColumnRun(int x, int top, int bottom, const CRleImage& image, int& runTop) {
+    int longest = 0;
+    runTop = top;
+    ForBlackRuns(image, x, top, bottom, [&](int start, int end) {
+        const int from = std::max(start, top);
+        if (std::min(end, bottom) - from > longest) {
+            longest = std::min(end, bottom) - from;
+            runTop = from;
+        }
+    });
     return longest;
 }
 
