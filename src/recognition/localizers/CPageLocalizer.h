@@ -95,7 +95,7 @@ public:
     // beams from the beam lines at the stem ends; it returns the stems kept on the page. FindGraceNotes asks
     // every stem for a grace note before it (CLocStem::IsGraceNote, read by the stem-side reader) and adds each
     // one not lying on one already held to the grace-note manager; a CLocExc ends the search for the page, the
-    // grace notes found before it kept. It returns the grace notes added. In every pass a CLocExc of one stem
+    // grace notes found before it kept. It returns the grace notes added. In the other passes a CLocExc of one stem
     // leaves that stem as it is and the pass goes on with the next.
     void ShareStems();
     void AnalyseStemSides(const CRleImage& image);
