@@ -46,6 +46,7 @@ FAMILIES = {
     "keysbass": 1,  # the same in the bass clef
     "keysalto": 1,  # the same in the alto clef
     "keystenor": 1,  # the same in the tenor clef
+    "graces": 1,  # grace notes before their main notes: single, slashed, beamed, before chords; plain bars between
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -116,10 +117,16 @@ PAGES = [
     ("keystreble-300-noise", "keystreble", 300, "noise"),
     ("keysbass-300-broken", "keysbass", 300, "broken"),
     ("keystenor-200-noise", "keystenor", 200, "noise"),
+    ("graces-200", "graces", 200, "clean"),
+    ("graces-300", "graces", 300, "clean"),
+    ("graces-600", "graces", 600, "clean"),
 ]
 
 # Families whose truth lists their notes.
-NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor")
+NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",
+                 "graces")
+# Families whose truth lists their grace notes.
+GRACE_FAMILIES = ("graces",)
 # Families whose truth lists their key signatures and the accidentals of their notes.
 KEY_FAMILIES = ("keystreble", "keysbass", "keysalto", "keystenor")
 # Families whose truth lists their time signatures.
@@ -379,6 +386,55 @@ def notes(ps_path, staves, bars):
     for staff in result:
         staff.sort(key=lambda n: (n["x"], -n["position"]))
     return result, [beam_groups(staff, beams, beam_meets) for staff in result]
+
+
+GRACE_SCALE = 0.7  # a grace note's glyphs are drawn at font size -3
+# The slash of a slashed grace note is a glyph of its own at the stem's free end.
+SLASH_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /flags\.[ud]grace glyphshow")
+
+
+def grace_notes(ps_path, staves, bars, per_staff):
+    """Per staff, its grace notes left to right: the centre of each small note head in staff-space units (y
+    downwards), its staff position, whether a slash crosses its stem, and the centre x of its main note (the first
+    head of the staff's notes right of it)."""
+    text = open(ps_path, "rb").read()
+    glyphs = [m for m in GLYPH_RE.finditer(text) if m.group(4).startswith(b"noteheads")]
+    fonts = [m.group(3) for m in glyphs]
+    music_font = max(set(fonts), key=fonts.count) if fonts else None
+    slashes = [(float(m.group(1)), -float(m.group(2))) for m in SLASH_RE.finditer(text)]
+    result = [[] for _ in staves]
+    for m in glyphs:
+        if m.group(3) == music_font:
+            continue
+        hx, hy = float(m.group(1)), -float(m.group(2))
+        i = min(range(len(staves)), key=lambda k: abs(hy - (staves[k][0][2] + staves[k][-1][2]) / 2))
+        staff = staves[i]
+        space = (staff[-1][2] - staff[0][2]) / 4
+        cx = hx + HEAD_WIDTH * GRACE_SCALE / 2
+        mains = [n["x"] for n in per_staff[i] if n["x"] > cx]
+        slashed = any(abs(sx - cx) < 1.5 and -3.5 < sy - hy < 0.5 for sx, sy in slashes)
+        result[i].append({"x": cx, "y": hy, "position": 128 + round((staff[-1][2] - hy) / (space / 2)),
+                          "slashed": slashed, "main": min(mains) if mains else None,
+                          "measure": sum(1 for b in bar_starts(bars[i]) if b < cx)})
+    for staff in result:
+        staff.sort(key=lambda n: n["x"])
+    return result
+
+
+def truth_graces(per_staff, scale, transform):
+    """Pixel truth of the grace notes, moved as the page was."""
+    result = []
+    for staff in per_staff:
+        entries = []
+        for n in staff:
+            x, y = transform(n["x"] * scale, n["y"] * scale)
+            e = {"x": round(x, 2), "y": round(y - 0.5, 2), "position": n["position"], "slashed": n["slashed"],
+                 "measure": n["measure"]}
+            if n["main"] is not None:
+                e["main"] = round(transform(n["main"] * scale, n["y"] * scale)[0], 2)
+            entries.append(e)
+        result.append(entries)
+    return result
 
 
 def beam_groups(staff, beams, beam_meets):
@@ -901,6 +957,10 @@ def make_page(name, family, dpi, variant, work, extents):
             staff["notes"] = entries
         for staff, entries in zip(staves_truth, truth_beams(beam_polygons, scale, transform)):
             staff["beams"] = entries
+        if family in GRACE_FAMILIES:
+            graces = grace_notes(pdf, staves, bars, per_staff)
+            for staff, entries in zip(staves_truth, truth_graces(graces, scale, transform)):
+                staff["graces"] = entries
     if family in TIME_FAMILIES:
         for staff, entries in zip(staves_truth, truth_times(time_signatures(pdf, staves, bars), scale, transform)):
             staff["times"] = entries

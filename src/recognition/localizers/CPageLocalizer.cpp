@@ -8,6 +8,7 @@
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/localizers/StemHandOver.h"
 #include "recognition/notes/FalseStems.h"
+#include "recognition/notes/GraceNotes.h"
 #include "recognition/notes/StemFinish.h"
 #include "recognition/notes/StemMarksCheck.h"
 #include "recognition/notes/StemSharing.h"
@@ -117,13 +118,28 @@ void CPageLocalizer::AddStaveStems(const CRleImage& image, int stave) {
     m_stemFinder->Clear();
 }
 
+void CPageLocalizer::ShareStems() {
+    corv::ShareStems(StemTables());
+}
+
+void CPageLocalizer::AnalyseStemSides(const CRleImage& image) {
+    for (auto& table : m_stemTables)
+        if (table)
+            table->AnalyseAllSides(image);
+}
+
 int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
-    int kept = 0;
-    ShareStems(StemTables());
+    int accepted = 0;
+    for (auto& table : m_stemTables)
+        if (table)
+            accepted += table->AnalyseAllNotes(image);
+    return accepted;
+}
+
+int CPageLocalizer::CleanUpStems(const CRleImage& image) {
     for (auto& table : m_stemTables) {
         if (!table)
             continue;
-        table->LocateAllNotes(image);
         table->RemoveStemsWithoutHeads();
         table->SplitTwoVoiceStems(image);
         table->ResolveStemPairs(image);
@@ -133,6 +149,7 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
         std::count_if(m_stemTables.begin(), m_stemTables.end(), [](const auto& t) { return t != nullptr; });
     if (staves > 1)
         AssignCrossStaffHeads(StemTables());
+    int kept = 0;
     for (auto& table : m_stemTables) {
         if (!table)
             continue;
@@ -147,6 +164,27 @@ int CPageLocalizer::AnalyseStemNotes(const CRleImage& image) {
     m_beams.CountStemEndBeams(tables, image);
     m_beams.AlignStemDirections(tables);
     return kept;
+}
+
+int CPageLocalizer::FindGraceNotes(const CRleImage& image) {
+    if (!m_stemSideReader)
+        return 0;
+    const int before = m_graceNotes.GetCount();
+    const int staves = CountStemTables();
+    try {
+        for (int stave = 0; stave < staves; ++stave) {
+            const CStemTable& table = *m_stemTables[static_cast<std::size_t>(stave)];
+            for (int i = 0; i < table.Count(); ++i) {
+                TRect32 rect;
+                int position = 0;
+                if (table.GetStem(i).IsGraceNote(table.Params(), image, m_stemSideReader, rect, position))
+                    m_graceNotes.AddDataIfFree(stave, rect, position);
+            }
+        }
+    } catch (const CLocExc&) {
+        // The grace notes found so far stay; the rest of the page is not searched.
+    }
+    return m_graceNotes.GetCount() - before;
 }
 
 std::vector<CStemTable*> CPageLocalizer::StemTables() const {

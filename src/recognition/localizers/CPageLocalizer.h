@@ -23,6 +23,7 @@
 namespace corv {
 
 class CRleImage;
+class IStemSideReader;
 class ISymbolHandOver;
 struct TRleBitmapDesc;
 struct TStaveEntry;
@@ -79,15 +80,31 @@ public:
     // accumulate over its strips; another stave starts afresh.
     void BeginStemSearch(const CRleImage& image, int stave, const TStaveEntry* above, const TStaveEntry& entry,
                          const TStaveEntry* below, const std::array<TRleRect, 3>& bands);
-    // Turns the stave's collected candidates into its stem table, beams traced at each new stem. A table that
-    // is full or whose parameters are not set up keeps what it took.
+    // Turns the stave's collected candidates into its stem table, the beam lines at both ends of each new stem
+    // traced at once. A table that is full or whose parameters are not set up keeps what it took.
     void AddStaveStems(const CRleImage& image, int stave);
-    // Heads, dots and flags of every stem of every table; stems without heads leave their tables, stems of two
-    // voices are split, conflicts between neighbouring stems are settled, heads reaching into a neighbouring
-    // stave take its positions, and every stem is finished (its heads decided, its marks found; rejected stems
-    // leave); then the beams of the page are joined from the beam pieces at the stems' ends. Returns the stems
-    // kept on the page.
+
+    // The stem passes of a page, in the order the sign stage runs them once every stave's stems are in:
+    // ShareStems copies every stem that reaches far towards a neighbouring stave into that stave's table
+    // (StemSharing.h). AnalyseStemSides counts the beams leaving both ends of every stem on either side
+    // (CLocStem::AnalyseSides). AnalyseStemNotes finds the heads, dots and flags of every stem
+    // (CLocStem::AnalyseNotes) and returns the stems accepted. CleanUpStems removes the stems without heads,
+    // splits the stems of two voices, settles conflicts between neighbouring stems, gives each stem shared by two
+    // staves to one of them (its heads in the other stave taking that stave's positions), removes the stems that
+    // are strokes of other signs, finishes every stem (its heads decided, its marks found), and joins the page's
+    // beams from the beam lines at the stem ends; it returns the stems kept on the page. FindGraceNotes asks
+    // every stem for a grace note before it (CLocStem::IsGraceNote, read by the stem-side reader) and adds each
+    // one not lying on one already held to the grace-note manager; a CLocExc ends the search for the page, the
+    // grace notes found before it kept. It returns the grace notes added. In the other passes a CLocExc of one stem
+    // leaves that stem as it is and the pass goes on with the next.
+    void ShareStems();
+    void AnalyseStemSides(const CRleImage& image);
     int AnalyseStemNotes(const CRleImage& image);
+    int CleanUpStems(const CRleImage& image);
+    int FindGraceNotes(const CRleImage& image);
+    // The reader of the glyph left of a stem that tells a grace note; the localizer keeps it from page to page
+    // (Clear does not forget it). Without one no grace note is collected.
+    void SetStemSideReader(IStemSideReader* reader) { m_stemSideReader = reader; }
     // True when `rect` lies at a fermata of a stem of the page (CStemTable::HasMarkContaining of each table in
     // stave order): a symbol search leaves such a rectangle to the stem's mark.
     bool HasStemMarkContaining(const TRect32& rect) const;
@@ -175,6 +192,7 @@ private:
 
     bool m_heavyBeams;
     bool m_bowings;
+    IStemSideReader* m_stemSideReader = nullptr;
     CLocMgrTrash m_trash;
     CLocMgrGuitar m_guitar;
     CLocMgrGuitarChord m_guitarChords;

@@ -426,9 +426,21 @@ struct TSignStageAccess {
         return true;
     }
 
-    // Reads the stem tables. Leaves on every stem its heads, dots and flags; stems without heads are gone.
+    // Reads the stem tables. Leaves the stems reaching towards a neighbouring stave copied into its table, and
+    // on every stem the beams leaving its ends on either side.
+    static bool StemSides(TRun& run) {
+        run.stage.m_localizer.ShareStems();
+        run.stage.m_localizer.AnalyseStemSides(run.page.image);
+        return true;
+    }
+
+    // Reads the stem tables. Leaves on every stem its heads, dots, flags and marks, the stems that are none or
+    // duplicates gone, the page's beams joined, and the grace notes before the stems in their manager.
     static bool Notes(TRun& run) {
-        run.stage.m_localizer.AnalyseStemNotes(run.page.image);
+        CPageLocalizer& localizer = run.stage.m_localizer;
+        localizer.AnalyseStemNotes(run.page.image);
+        localizer.CleanUpStems(run.page.image);
+        localizer.FindGraceNotes(run.page.image);
         return true;
     }
 
@@ -469,7 +481,7 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"glyph dispatcher", "pedal and dynamics marks between the staves", nullptr},
     {"stave hand-over", "measure counts, stem tables with stave parameters and the stems found",
      &TSignStageAccess::StaveHandOver},
-    {"stem sides and beams", "stems shared, stem sides, beams", nullptr},
+    {"stem sides and beams", "stems shared, the beams at both sides of every stem end", &TSignStageAccess::StemSides},
     {"notes", "note heads, dots and flags on every stem", &TSignStageAccess::Notes},
     {"octave lines", "octave lines", nullptr},
     {"erasure", "located symbols erased from the page image", &TSignStageAccess::Erasure},

@@ -9,7 +9,7 @@
 // windows, dots). FlagCount.cpp: the flags. FalseStems.cpp: the false-stem test. StemFinish.cpp: the finishing pass,
 // the marks at the stem ends and the heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a
 // stem shared by two staves moved to the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
-// StemAccidentals.cpp: the accidentals before the heads.
+// StemAccidentals.cpp: the accidentals before the heads. GraceNotes.cpp: the grace note before the stem.
 
 #include "recognition/driver/TRleRect.h"
 #include "recognition/driver/TSystemTable.h"
@@ -23,6 +23,7 @@ namespace corv {
 class CEraseMask;
 class CRleImage;
 class CStemTable;
+class IStemSideReader;
 struct CStaveParams;
 
 // Staff positions of the note search: 128 the bottom line of a five-line stave, one more per line or space up.
@@ -187,9 +188,13 @@ public:
     // The number of dots most heads carry (ties to the smaller), their right edge, and the bounds widened to it.
     void TallyDots();
 
-    // The search of NoteSearch.cpp: beams at the ends, heads, dots and flags. 1 when the stem was accepted.
+    // The search of NoteSearch.cpp for one stem: AnalyseSides, then AnalyseNotes. 1 when the stem was accepted.
     // Throws CLocExc_BadRect for an empty stem rectangle.
     int LocateNotes(const CRleImage& image, CStaveParams& params);
+    // The heads beside the stem with their accidentals and dots, its direction, and the flags at the free end of
+    // a stem with a filled head and no beam, read against the beams AnalyseSides counted. 1 when the stem was
+    // accepted (heads at the end its direction needs). Throws CLocExc_BadRect for an empty stem rectangle.
+    int AnalyseNotes(const CRleImage& image, CStaveParams& params);
     // The accidental in front of every head (StemAccidentals.cpp): each head found to have one takes its code,
     // its rectangle and `pass`, and the bounds grow by it on the left, top and bottom. The number of heads marked.
     int FindAccidentals(const CRleImage& image, const CStaveParams& params, int pass);
@@ -207,8 +212,8 @@ public:
     // Fits the beam lines at both stem ends (BeamLines.cpp); an end whose first rows are cut off by a white gap
     // across the stem is fitted again below the gap, and the stem then ends there. 1 when either end has one.
     int FindBeamLines(const CRleImage& image, CStaveParams& params);
-    // The beams leaving each end to either side, counted at columns beside the stem, into Ends.
-    void FindEndBeams(const CRleImage& image, const CStaveParams& params);
+    // The stem's sides: the beams leaving each end to either side, counted at columns beside the stem, into Ends.
+    void AnalyseSides(const CRleImage& image, const CStaveParams& params);
     // The beams at end 0 (top) or 1 (bottom) (StemEnds.cpp). SeedStemEnd: a beam of thickness d over rows top ..
     // top + d and columns left .. right seeds the end when it reaches past the stem on a side, one beam there, and
     // the stem then ends at the beam's outer edge; 0, nothing changed, when it reaches past on neither side.
@@ -234,6 +239,9 @@ public:
     // split into two stems of some length.
     bool Split(CLocStem& lower);
     bool SplitByKind(CLocStem& lower);
+    // The split pass's move of the second voice into `lower` (a new record): Split, then RecountAfterSplit of both
+    // halves. False, this stem unchanged, when it cannot be split; a CLocExc also leaves it unchanged.
+    bool SplitInto(CLocStem& lower, const CRleImage& image, const CStaveParams& params);
     // After a split: the filled-head state, the dots and the flags at the free end of this half anew.
     void RecountAfterSplit(const CRleImage& image, const CStaveParams& params);
 
@@ -319,6 +327,19 @@ public:
     // The median width of the stroke between the heads and the free end, off the staff lines; 0 when too few
     // rows are left to tell.
     int MeasuredStrokeWidth(const CRleImage& image, const CStaveParams& params) const;
+
+    // The grace note printed just left of this stem (GraceNotes.cpp). The window from one and a half open-head
+    // widths left of the stem's bounds to 5 pixels left of them, over the stave and the bounds, must hold a short
+    // stem (FitGraceStem) whose glyph `reader` reads as a grace note. 1 with the fitted window in `rect` and the
+    // staff position of the grace head (the window's foot, half a head width high) in `position`. 0 without a
+    // reader, and for a window narrower than half a head width (a stem at the page's left edge).
+    int IsGraceNote(const CStaveParams& params, const CRleImage& image, IStemSideReader* reader, TRect32& rect,
+                    int& position) const;
+    // Whether `rect` holds a grace note's stem: ink of at least a head width squared (counted with the top lifted
+    // to a stroke rising above it, up to 8 staff spaces high), a column at least 1.6 spaces black whose longest
+    // run is 1.5 to 3.1 spaces long. `rect` becomes a head width wide, centred on the first such column, from the
+    // stroke's top down to where the ink under its foot ends; 1 when that is at most 3.5 spaces high.
+    static int FitGraceStem(TRect32& rect, const CRleImage& image, const CStaveParams& params);
 
     // Erases the stem's pixels from the page through `mask`: mode 0 the stem rectangle (with its flags), every
     // head and every accidental; mode 1 only the accidentals a later accidental pass found (accidentalPass not 0).

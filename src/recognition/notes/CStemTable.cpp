@@ -77,19 +77,28 @@ void CStemTable::AddStaveCandidates(const CStemFinder& finder, const CRleImage& 
         stem.BoundsRect = stem.StemRect;
         try {
             stem.FindBeamLines(image, m_params);
-            stem.FindEndBeams(image, m_params);
         } catch (const CLocExc&) {
             // The stem stays without beams; its head search decides about it.
         }
     }
 }
 
-int CStemTable::LocateAllNotes(const CRleImage& image) {
+void CStemTable::AnalyseAllSides(const CRleImage& image) {
+    for (int i = 0; i < m_count; ++i) {
+        try {
+            (*m_stems)[static_cast<std::size_t>(i)].AnalyseSides(image, m_params);
+        } catch (const CLocExc&) {
+            // That stem keeps the ends it had; the next goes on.
+        }
+    }
+}
+
+int CStemTable::AnalyseAllNotes(const CRleImage& image) {
     int accepted = 0;
     for (int i = 0; i < m_count; ++i) {
         CLocStem& stem = (*m_stems)[static_cast<std::size_t>(i)];
         try {
-            accepted += stem.LocateNotes(image, m_params);
+            accepted += stem.AnalyseNotes(image, m_params);
         } catch (const CLocExc&) {
             stem.Valid = 0;
         }
@@ -112,16 +121,12 @@ int CStemTable::SplitTwoVoiceStems(const CRleImage& image) {
         if (!stem.Valid || !stem.NeedsSplit(m_params))
             continue;
         CLocStem lower;
-        CLocStem upper = stem;
         try {
-            if (!upper.Split(lower))
+            if (!stem.SplitInto(lower, image, m_params))
                 continue;
-            upper.RecountAfterSplit(image, m_params);
-            lower.RecountAfterSplit(image, m_params);
         } catch (const CLocExc&) {
             continue;  // the stem stays whole
         }
-        stem = upper;
         InsertAt(i + 1, lower);
         ++i;
         ++added;

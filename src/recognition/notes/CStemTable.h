@@ -61,17 +61,20 @@ public:
         return removed;
     }
     // Every non-empty candidate of the finder, in its order, becomes a stem at the end (stem and bounds the
-    // candidate) whose beam lines are looked for at once. Throws CLocExc_BadStaveParams (nothing added) when the
-    // stave parameters are not set up, CLocExc_NoEmptyStem when a candidate finds the table at its fill limit
-    // (the stems added before stay).
+    // candidate) whose beam lines are traced at once (CLocStem::FindBeamLines). Throws CLocExc_BadStaveParams (nothing
+    // added) when the stave parameters are not set up, CLocExc_NoEmptyStem when a candidate finds the table at its fill
+    // limit (the stems added before stay).
     void AddStaveCandidates(const CStemFinder& finder, const CRleImage& image);
-    // CLocStem::LocateNotes on every stem; a stem whose search throws a CLocExc is left unaccepted. Returns the
-    // stems accepted.
-    int LocateAllNotes(const CRleImage& image);
+    // CLocStem::AnalyseSides on every stem, in slot order: the beams leaving both ends on either side.
+    void AnalyseAllSides(const CRleImage& image);
+    // CLocStem::AnalyseNotes on every stem, in slot order; a stem whose search throws a CLocExc is left
+    // unaccepted. Returns the stems accepted.
+    int AnalyseAllNotes(const CRleImage& image);
     // Removes every stem that is not accepted or carries no head.
     void RemoveStemsWithoutHeads();
     // Splits every stem that carries two voices (CLocStem::NeedsSplit) into its upper stem, kept in place, and
-    // its lower stem, inserted right after it. A full table splits nothing more. Returns the stems added.
+    // its lower stem (CLocStem::SplitInto a new record), inserted right after it and skipped by the walk. A full
+    // table splits nothing more. Returns the stems added.
     int SplitTwoVoiceStems(const CRleImage& image);
     // The stem-pair pass: every stem against each later stem whose bounds meet it. Marks on the other's ledger
     // lines are cleared both ways; then a stem cut short by an accidental, a flag taken for a stem and heads two

@@ -116,7 +116,7 @@ int ThickRuns(const CRleImage& image, const CStaveParams& params, int x, int y0,
 
 }  // namespace
 
-void CLocStem::FindEndBeams(const CRleImage& image, const CStaveParams& params) {
+void CLocStem::AnalyseSides(const CRleImage& image, const CStaveParams& params) {
     const int s = Spacing(params);
     const int minRun = std::max(2, static_cast<int>(kMinBeamThickness * s));
     const int maxRun = static_cast<int>(kMaxBeamThickness * s);
@@ -486,8 +486,14 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
 int CLocStem::LocateNotes(const CRleImage& image, CStaveParams& params) {
     if (StemRect.left >= StemRect.right || StemRect.top >= StemRect.bottom)
         throw CLocExc_BadRect(StemRect.left, StemRect.top, StemRect.right, StemRect.bottom);
+    AnalyseSides(image, params);
+    return AnalyseNotes(image, params);
+}
+
+int CLocStem::AnalyseNotes(const CRleImage& image, CStaveParams& params) {
+    if (StemRect.left >= StemRect.right || StemRect.top >= StemRect.bottom)
+        throw CLocExc_BadRect(StemRect.left, StemRect.top, StemRect.right, StemRect.bottom);
     Valid = 0;
-    FindEndBeams(image, params);
     if (FindHeads(image, params) == 0)
         return 0;
     FindAccidentals(image, params, 0);

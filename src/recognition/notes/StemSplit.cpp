@@ -153,6 +153,16 @@ bool CLocStem::SplitByKind(CLocStem& lower) {
     return true;
 }
 
+bool CLocStem::SplitInto(CLocStem& lower, const CRleImage& image, const CStaveParams& params) {
+    CLocStem upper = *this;
+    if (!upper.Split(lower))
+        return false;
+    upper.RecountAfterSplit(image, params);
+    lower.RecountAfterSplit(image, params);
+    *this = upper;
+    return true;
+}
+
 void CLocStem::RecountAfterSplit(const CRleImage& image, const CStaveParams& params) {
     HasFilledHead = 0;
     for (int i = 0; i < NoteCount; ++i)

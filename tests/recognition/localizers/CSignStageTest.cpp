@@ -166,7 +166,7 @@ TEST(CSignStageTest, TheStepTableNamesEveryStepAndMarksTheOnesWithWork) {
     }
     EXPECT_EQ(withWork,
               (std::vector<std::string>{"begin", "work memory", "stave starts", "measures", "inner time signatures",
-                                        "stave hand-over", "notes", "erasure", "hand-over"}));
+                                        "stave hand-over", "stem sides and beams", "notes", "erasure", "hand-over"}));
     EXPECT_FALSE(CSignStage::StepHasWork(0));
     EXPECT_FALSE(CSignStage::StepHasWork(16));
 }

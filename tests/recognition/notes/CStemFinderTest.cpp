@@ -55,7 +55,8 @@ struct TDrawnStave {
         finder.PruneCandidates();
         table.Params().Setup(&entry, &page.desc, 23, 25, false);
         table.AddStaveCandidates(finder, image);
-        table.LocateAllNotes(image);
+        table.AnalyseAllSides(image);
+        table.AnalyseAllNotes(image);
     }
     // Builds the page and locates its stems, keeping those with heads.
     void LocateKept(CStemTable& table) {
@@ -402,7 +403,8 @@ TEST(CStemFinderTest, AStaveWithThreeHundredStrokesFillsItsTableAndStops) {
     CStemTable table;
     EXPECT_THROW(s.Locate(table), CLocExc_NoEmptyStem);
     EXPECT_EQ(table.Count(), CStemTable::kFillLimit);
-    EXPECT_EQ(table.LocateAllNotes(s.image), 0) << "bare strokes carry no heads";
+    table.AnalyseAllSides(s.image);
+    EXPECT_EQ(table.AnalyseAllNotes(s.image), 0) << "bare strokes carry no heads";
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// The grace-note pass of the page road: every stem of an engraved page asks the stem-side reader about the short
+// stem before it, the grace notes it names reach the page's hand-over without two on one spot, and a failure of
+// the reader ends the search with what was found kept.
+
+#include "../notes/CorpusPage.h"
+#include "CRecordingHandOver.h"
+#include "recognition/driver/CLocExc.h"
+#include "recognition/driver/CPageRecognizer.h"
+#include "recognition/localizers/CSignStage.h"
+#include "recognition/notes/GraceNotes.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+// Answers every window with one character; with `failAt` 0 or more, the read of that number throws instead.
+class CScriptedReader : public IStemSideReader {
+public:
+    CScriptedReader(char answer, int failAt) : m_answer(answer), m_failAt(failAt) {}
+    char ReadStemSide(const CRleImage&, const TRect32&) override {
+        if (reads++ == m_failAt)
+            throw CLocExc_NoMemory();
+        return m_answer;
+    }
+    int reads = 0;
+
+private:
+    char m_answer;
+    int m_failAt;
+};
+
+struct THeld {
+    int stave = 0;
+    TRect32 rect;
+    int position = 0;
+};
+
+struct TRoadRun {
+    int reads = 0;
+    std::vector<THeld> held;
+    int handedOver = 0;
+};
+
+TRoadRun RunWithReader(const std::string& name, CScriptedReader& reader) {
+    CSignStage stage;
+    stage.Localizer().SetStemSideReader(&reader);
+    test::CRecordingHandOver builder;
+    stage.SetHandOver(&builder);
+    TRoadRun run;
+    stage.SetStepHook([&](int step) {
+        if (step != CSignStage::kSteps)
+            return;
+        CLocMgrGraceNotes& graces = stage.Localizer().GraceNotes();
+        for (int i = 0; i < graces.GetCount(); ++i) {
+            const TLocMgrData& data = graces.GetData(i);
+            run.held.push_back({data.stave, data.rect, data.value});
+        }
+    });
+    CPageRecognizer recognizer;
+    recognizer.SetSignStage(&stage);
+    EXPECT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised);
+    run.reads = reader.reads;
+    run.handedOver = static_cast<int>(std::count_if(builder.lines.begin(), builder.lines.end(),
+                                                    [](const auto& l) { return l.rfind("grace ", 0) == 0; }));
+    return run;
+}
+
+TEST(GraceNoteCollectionTest, TheReaderNamesTheGraceNotesThePageHandsOver) {
+    // Beamed sixteenths stand close enough for a neighbour's stem to fill the window before a stem: the reader is
+    // asked about them, and whatever it names is collected.
+    CScriptedReader yes('1', -1);
+    const TRoadRun named = RunWithReader("rhythms-300", yes);
+    ASSERT_GE(named.reads, 2);
+    ASSERT_FALSE(named.held.empty());
+    EXPECT_EQ(named.handedOver, static_cast<int>(named.held.size()));
+    for (std::size_t i = 0; i < named.held.size(); ++i)
+        for (std::size_t j = i + 1; j < named.held.size(); ++j)
+            EXPECT_FALSE(RectsMeet(named.held[i].rect, named.held[j].rect))
+                << "a grace note lying on one held is not added";
+
+    CScriptedReader no('0', -1);
+    const TRoadRun refused = RunWithReader("rhythms-300", no);
+    EXPECT_EQ(refused.reads, named.reads);
+    EXPECT_TRUE(refused.held.empty());
+    EXPECT_EQ(refused.handedOver, 0);
+
+    CScriptedReader failing('1', 1);
+    const TRoadRun ended = RunWithReader("rhythms-300", failing);
+    EXPECT_EQ(ended.reads, 2) << "no stem is asked after the failure";
+    EXPECT_EQ(ended.held.size(), 1u);
+    EXPECT_EQ(ended.handedOver, 1);
+}
+
+// The grace-note pages (tests/corpus/sources/graces.ly) through the road with a reader that names a grace note in
+// every window it is shown: what the windows before the stems offer a reader. A grace note of the source is
+// offered when a held window holds its head's centre, and placed when that window's position is the head's.
+// Windows holding no grace note are the ones a reader must refuse; on a page without grace notes every window is.
+struct TWindowFigures {
+    int graces = 0;
+    int offered = 0;
+    int placed = 0;
+    int windows = 0;
+    int empty = 0;
+};
+
+TWindowFigures MeasureWindows(const std::string& name) {
+    CScriptedReader yes('1', -1);
+    const TRoadRun run = RunWithReader(name, yes);
+    std::ifstream file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    const nlohmann::json page = nlohmann::json::parse(file);
+    TWindowFigures f;
+    f.windows = static_cast<int>(run.held.size());
+    std::vector<bool> used(run.held.size(), false);
+    const auto& staves = page["staves"];
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        for (const auto& grace : staves[i].value("graces", nlohmann::json::array())) {
+            ++f.graces;
+            const double x = grace["x"].get<double>();
+            const double y = grace["y"].get<double>();
+            for (std::size_t k = 0; k < run.held.size(); ++k) {
+                const THeld& h = run.held[k];
+                if (h.stave != static_cast<int>(i) || x < h.rect.left - 2 || x > h.rect.right + 2 ||
+                    y < h.rect.top - 2 || y > h.rect.bottom + 2)
+                    continue;
+                ++f.offered;
+                f.placed += h.position == grace["position"].get<int>() ? 1 : 0;
+                used[k] = true;
+                break;
+            }
+        }
+    }
+    f.empty = static_cast<int>(std::count(used.begin(), used.end(), false));
+    std::printf(
+        "%-12s grace notes %2d, offered to the reader %2d, at their position %2d; windows %3d, %3d of them "
+        "without a grace note\n",
+        name.c_str(), f.graces, f.offered, f.placed, f.windows, f.empty);
+    return f;
+}
+
+TEST(GraceNoteCollectionTest, TheWindowsBeforeTheStemsOfferTheGraceNotes) {
+    struct TCase {
+        const char* page;
+        int offered;  // at least, of the page's grace notes
+        int placed;   // at least
+    };
+    // The first figures measured. Of a group of beamed grace notes only the last, nearest the main note's stem, can
+    // lie in the window.
+    const TCase cases[] = {{"graces-200", 15, 12},
+                           {"graces-300", 15, 14},
+                           {"graces-600", 11, 10},
+                           {"melody-300", 0, 0},
+                           {"piano-300", 0, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.page);
+        const TWindowFigures f = MeasureWindows(c.page);
+        EXPECT_GE(f.offered, c.offered);
+        EXPECT_GE(f.placed, c.placed);
+    }
+}
+
+}  // namespace
+}  // namespace corv
