@@ -415,17 +415,17 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
             ++b;
         // The walk left crosses the gap between the two strokes where a crossing bar fills it; on a small sign
         // (or with a neighbour's ink raising the mean) the bar's columns barely rise above the staff lines there.
-        // A band that would be narrower than the narrowest sign bridges a gap of up to a quarter of the half band
-        // width to the left stroke and walks on.
-        if (b + 1 - a < 7 * h / 16) {
+        // While a band would be narrower than the narrowest sign, the walk bridges a gap of up to a quarter of
+        // the half band width and walks on.
+        while (b + 1 - a < 7 * h / 16) {
             int next = a - 1;
             while (next > 0 && a - next <= h / 4 && ProfileAt(p, next - 1) <= (s.mean + minLeft) / 2)
                 --next;
-            if (next > 0 && a - next <= h / 4) {
-                a = next;
-                while (a > 0 && ProfileAt(p, a - 1) > (s.mean + minLeft) / 2)
-                    --a;
-            }
+            if (next <= 0 || a - next > h / 4)
+                break;
+            a = next;
+            while (a > 0 && ProfileAt(p, a - 1) > (s.mean + minLeft) / 2)
+                --a;
         }
         a += boxLeft;
         b += boxLeft + 1;
