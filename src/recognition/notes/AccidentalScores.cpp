@@ -13,9 +13,12 @@ namespace corv {
 
 namespace {
 
-// Neither clearly below nor clearly above its mean somewhere: no stroke stands out.
+// Neither clearly below nor clearly above its mean somewhere: no stroke stands out. The mean is taken unrounded:
+// on a small sign (a box seven columns wide at 200 dpi) a staff line and a crossbar fill most columns of a third,
+// the two stroke columns lift the mean by less than two, and rounding it up would call the third flat.
 bool IsFlat(const TProfileStats& s) {
-    return s.min >= s.mean - 1 || s.max <= s.mean + 1;
+    const long n = s.count;
+    return (s.min + 1L) * n >= s.sum || (s.max - 1L) * n <= s.sum;
 }
 
 // The first index of the largest of p[0 .. h - 1].
@@ -141,6 +144,7 @@ TProfileStats AccidentalProfile(const CRleImage& image, const TRleRect& rect, bo
     s.min = *low;
     s.max = *high;
     const long sum = std::accumulate(part.begin(), part.end(), 0L);
+    s.sum = sum;
     s.mean = static_cast<int>((sum + s.count / 2) / s.count);
     return s;
 }

@@ -20,7 +20,8 @@ struct TProfileStats {
     int count = 0;
     int min = 0;
     int max = 0;
-    int mean = 0;
+    int mean = 0;  // rounded
+    long sum = 0;  // of all counts, for comparisons finer than the rounded mean
 };
 
 // Per column (`rows` false) or per row of `rect` the black pixels inside it, written into `buffer` from index 0;

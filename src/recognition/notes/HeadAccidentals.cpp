@@ -183,7 +183,10 @@ bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<T
         if (flat.score > 0) {
             flat.kind = kAccidentalFlat;
             const int saved = head.hx;
-            head.hx = flat.rect.left - 1;
+            // The limit is exclusive: a flat touching this one ends in the column just left of it, and a limit
+            // one column further left cuts off the last column of its bowl, which at 200 dpi leaves the bowl too
+            // narrow to measure.
+            head.hx = flat.rect.left;
             TBlock& second = c.Second();
             second.score = FindFlat(search, head, second.rect);
             const int near = (flat.rect.right - flat.rect.left) / 4;
@@ -322,8 +325,8 @@ int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleR
     while (tall > s && 4 * ProfileAt(p, tall - 1) >= 3 * ProfileAt(p, tall))
         --tall;
     if (tall > s) {
-        TRleRect touching;
-        if (FindFlat(search, TAccidentalHead{left + tall - 1, head.position, head.row}, touching) > 0)
+        TRleRect touching;  // searched up to the narrow stem, exclusive, as the double-flat step does
+        if (FindFlat(search, TAccidentalHead{left + tall, head.position, head.row}, touching) > 0)
             s = tall;
     }
     left += s;
@@ -410,6 +413,20 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
         b = at;
         while (b + 1 < s.count && ProfileAt(p, b + 1) > t)
             ++b;
+        // The walk left crosses the gap between the two strokes where a crossing bar fills it; on a small sign
+        // (or with a neighbour's ink raising the mean) the bar's columns barely rise above the staff lines there.
+        // While a band would be narrower than the narrowest sign, the walk bridges a gap of up to a quarter of
+        // the half band width and walks on.
+        while (b + 1 - a < 7 * h / 16) {
+            int next = a - 1;
+            while (next > 0 && a - next <= h / 4 && ProfileAt(p, next - 1) <= (s.mean + minLeft) / 2)
+                --next;
+            if (next <= 0 || a - next > h / 4)
+                break;
+            a = next;
+            while (a > 0 && ProfileAt(p, a - 1) > (s.mean + minLeft) / 2)
+                --a;
+        }
         a += boxLeft;
         b += boxLeft + 1;
         return true;

@@ -91,9 +91,9 @@ TEST(AccidentalRecognitionTest, AccidentalsBeforeTheHeadsMatchTheirSource) {
         double least;      // percent of the engraved accidentals read right
         double mostPlain;  // percent of the plain heads given one
     } pages[] = {
-        {"keystreble-300", 94, 1},       {"keysbass-300", 93.5, 1},      {"keysalto-300", 97.5, 1},
-        {"keystenor-300", 99.5, 2.2},    {"keystreble-200", 64, 1},      {"keysalto-600", 97.5, 1},
-        {"keystreble-300-noise", 94, 1}, {"keysbass-300-broken", 83, 1}, {"keystenor-200-noise", 57.5, 1},
+        {"keystreble-300", 98, 1},       {"keysbass-300", 97, 1},        {"keysalto-300", 98, 1},
+        {"keystenor-300", 99.5, 2.2},    {"keystreble-200", 86, 1},      {"keysalto-600", 97.5, 1},
+        {"keystreble-300-noise", 98, 1}, {"keysbass-300-broken", 92, 1}, {"keystenor-200-noise", 75, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
