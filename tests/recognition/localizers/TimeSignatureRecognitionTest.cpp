@@ -221,5 +221,38 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
     }
 }
 
+TEST(TimeSignatureRecognitionTest, GuardStaysQuietAtTheFirstAccidentalOfEveryStartKey) {
+    // The clean key pages: every key that starts a stave, in every clef, sharps and flats up to seven.
+    for (const char* name :
+         {"keystreble-300", "keystreble-200", "keysbass-300", "keysalto-300", "keysalto-600", "keystenor-300"}) {
+        SCOPED_TRACE(name);
+        CPageRecognizer recognizer;
+        ASSERT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised);
+        std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+        const nlohmann::json page = nlohmann::json::parse(in);
+        const TSystemTable& table = recognizer.Systems();
+        ASSERT_EQ(table.count, static_cast<int>(page["staves"].size()));
+        int keys = 0;
+        int quiet = 0;
+        for (int i = 0; i < table.count; ++i) {
+            const TStaveEntry& entry = table.entries[static_cast<std::size_t>(i)];
+            for (const auto& key : page["staves"][i]["keys"]) {
+                if (!key["start"].get<bool>() || key["count"].get<int>() == 0)
+                    continue;
+                const int x = static_cast<int>(std::floor(key["x0"].get<double>()));
+                const TStaveLines lines = StaveLinesAt(entry, x);
+                TRleRect region;
+                SetRect16(region, x, lines.y[0] + 1, x + 3 * (lines.y[4] - lines.y[0]) / 4, lines.y[4] - 1);
+                const int answer = IsTimeSignatureAt(TTimeReader{recognizer.Image(), recognizer.Unit(), entry}, region);
+                ++keys;
+                quiet += answer == 0 ? 1 : 0;
+                EXPECT_EQ(answer, 0) << "stave " << i << " key at " << x;
+            }
+        }
+        std::printf("%-15s guard quiet at %d/%d start keys\n", name, quiet, keys);
+        EXPECT_GT(keys, 0);
+    }
+}
+
 }  // namespace
 }  // namespace corv
