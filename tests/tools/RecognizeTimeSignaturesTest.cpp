@@ -75,19 +75,13 @@ TEST(RecognizeTimeSignaturesTest, SignaturesOfTheMeterPageReachTheScore) {
         if (system->OwnsTimeSignature())
             read.emplace_back(system->GetTimeSignature()->GetNumerator(), system->GetTimeSignature()->GetDenominator());
 
-    // The page opens in 2/4, turns to 3/4, and every signature the score holds is one of the page's, in order.
+    // Every signature of the page, at the line starts and inside the lines, in engraved order.
     const std::vector<TSignature> source = SourceSignatures(page);
-    ASSERT_GE(read.size(), 2u);
-    EXPECT_EQ(read[0], TSignature(2, 4));
-    EXPECT_EQ(read[1], TSignature(3, 4));
-    std::size_t next = 0;
-    for (const TSignature& signature : read) {
-        while (next < source.size() && source[next] != signature)
-            ++next;
-        EXPECT_LT(next, source.size()) << signature.first << "/" << signature.second << " is not on the page there";
-        ++next;
-    }
-    EXPECT_GE(read.size(), source.size() * 3 / 4) << "signatures in the score: " << read.size();
+    std::printf("signatures in the score %zu of the page's %zu:", read.size(), source.size());
+    for (const TSignature& s : read)
+        std::printf(" %d/%d", s.first, s.second);
+    std::printf("\n");
+    EXPECT_EQ(read, source);
 }
 
 TEST(RecognizeTimeSignaturesTest, KeysAndAccidentalsOfTheKeyPageReachTheScore) {

@@ -459,8 +459,10 @@ int DigitHalfShape(const CRleImage& image, const TRleRect& half, int y0, bool up
                         std::clamp<int>(rightOuter, half.left, half.right)});
         x = (start + end) / 2;
     }
+    // A hole needs more than 3 rows at 300 dpi, where a half box is one stave space of about 20 rows; the least
+    // grows with the box, or at 600 dpi a stave line closing off the top of a 5's bowl leaves a pocket that passes.
     const int r = static_cast<int>(rows.size());
-    if (clippings >= r || r <= 3)
+    if (clippings >= r || r <= std::max(3, (3 * height + 10) / 20))
         return kHalfUndecided;
     const int code = StrokeCode(rows, upper);
     return IsRound(rows) ? code : kHalfUndecided;

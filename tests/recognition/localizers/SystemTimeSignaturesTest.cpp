@@ -28,6 +28,8 @@ TEST(SystemTimeSignaturesTest, StavesVoteOnTheSystemsSignature) {
     } cases[] = {
         {"a one-stave system follows its own reading", {t84}, t84},
         {"a one-stave system without a reading has none", {0}, 0},
+        {"a common-time code is a symbol, not a pair 0/4", {kTimeCommon}, kTimeCommon},
+        {"two cut-time codes are a symbol, not a pair 0/2", {kTimeCut, kTimeCut}, kTimeCut},
         {"two staves: 8/x read on one stave is dropped", {t84, 0}, 0},
         {"two staves: another pair read on one stave is taken", {t34, 0}, t34},
         {"four staves: two common times beat one 3/4", {kTimeCommon, kTimeCommon, t34, 0}, kTimeCommon},

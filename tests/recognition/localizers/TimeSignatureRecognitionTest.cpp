@@ -1,8 +1,9 @@
-// Time signatures of engraved pages (tests/corpus/README.md, the meters pages). Two figures per page:
-//   - system starts: the system pass read right of each stave's clef and key as the engraver placed them (the key
-//     reader is not built yet), every system's signature against the source, and none where none is engraved;
-//   - changes inside systems: the whole page road into the sign stage, each change it hands over against the
-//     source, and every signature it hands over where the source holds none counted as false.
+// Time signatures of engraved pages (tests/corpus/README.md, the meters pages), as the whole page road hands them
+// over from the sign stage. Two figures per page:
+//   - system starts: read right of each stave's clef and key as the sign stage found them, every system's
+//     signature against the source, and none where none is engraved;
+//   - changes inside systems: each change handed over against the source;
+// every signature handed over where the source holds none counts as false.
 // Also the key reader's guard: how often it answers at a signature that starts a stave without a key, and that it
 // stays quiet at the first accidental of every key. Fails below the shares asked (or each page reaches), on any
 // signature handed over where the source has none, on the guard answering at a key and on it finding fewer
@@ -12,12 +13,12 @@
 #include "CRecordingHandOver.h"
 #include "recognition/localizers/CSignStage.h"
 #include "recognition/localizers/LocMgrKinds.h"
-#include "recognition/localizers/SystemTimeSignatures.h"
 #include "recognition/notes/TimeSignatures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,37 +100,44 @@ TTimeFigures Measure(const std::string& name, bool print) {
         return f;
     const CRleImage& image = recognizer.Image();
     const int unit = recognizer.Unit();
-    CLocMgrTimeSign scratch;
+    // The signatures handed over on the staves of a system from x0 to x1 with the given code (any code when 0).
+    auto handed = [&](int first, std::size_t staveCount, double x0, double x1, int code) {
+        int found = 0;
+        for (const THandedTime& h : recorder.times)
+            found += h.stave >= first && h.stave < first + static_cast<int>(staveCount) &&
+                             (code == kTimeNone || h.code == code) && h.rect.left < x1 && h.rect.right > x0
+                         ? 1
+                         : 0;
+        return found;
+    };
     for (const auto& system : page["systems"]) {
         const int first = system[0].get<int>();
-        // System start, read right of the clef and key the engraver placed.
-        std::vector<TStaveSignBoxes> boxes(system.size());
-        for (std::size_t k = 0; k < system.size(); ++k) {
-            const TStaveEntry& entry = table.entries[static_cast<std::size_t>(first) + k];
-            const int x = static_cast<int>(std::lround(staves[first + k]["signStart"].get<double>()));
-            const TStaveLines lines = StaveLinesAt(entry, x);
-            TRleRect start;
-            SetRect16(start, x, lines.y[0], x, lines.y[4]);
-            boxes[k].box.fill(start);
+        // System start, as the sign stage read it right of each stave's clef and key: the source's signature, or
+        // none before the system's first change (or anywhere on a system without one).
+        const nlohmann::json* start = nullptr;
+        const int truth = TruthCode(staves[first], 0, &start);
+        bool startRight = false;
+        if (truth != kTimeNone) {
+            startRight =
+                handed(first, system.size(), (*start)["x0"].get<double>(), (*start)["x1"].get<double>(), truth) > 0;
+        } else {
+            double end = 1e9;
+            for (const auto& t : staves[first]["times"])
+                end = std::min(end, t["x0"].get<double>());
+            startRight = handed(first, system.size(), 0, end, kTimeNone) == 0;
         }
-        const int read = RecognizeSystemTimeSignatures(image, unit, table, first, boxes, scratch);
-        const int truth = TruthCode(staves[first], 0);
         ++f.starts;
-        f.startsRight += read == truth ? 1 : 0;
-        f.falseOnes += truth == kTimeNone && read != kTimeNone ? 1 : 0;
-        if (print && read != truth)
-            std::printf("  %s system of stave %d start: source %s, read %s\n", name.c_str(), first,
-                        CodeText(truth).c_str(), CodeText(read).c_str());
+        f.startsRight += startRight ? 1 : 0;
+        if (print && !startRight)
+            std::printf("  %s system of stave %d start: source %s, %s\n", name.c_str(), first, CodeText(truth).c_str(),
+                        truth != kTimeNone ? "not handed over" : "one handed over");
         // Changes inside the system, as the sign stage handed them over.
         for (const auto& t : staves[first]["times"]) {
             if (t["measure"].get<int>() == 0)
                 continue;
             ++f.changes;
-            bool right = false;
-            for (const THandedTime& h : recorder.times)
-                right = right || (h.stave >= first && h.stave < first + static_cast<int>(system.size()) &&
-                                  h.code == t["code"].get<int>() && h.rect.left < t["x1"].get<double>() &&
-                                  h.rect.right > t["x0"].get<double>());
+            const bool right =
+                handed(first, system.size(), t["x0"].get<double>(), t["x1"].get<double>(), t["code"].get<int>()) > 0;
             f.changesRight += right ? 1 : 0;
             if (print && !right)
                 std::printf("  %s system of stave %d measure %d: source %s not handed over\n", name.c_str(), first,
@@ -180,8 +188,7 @@ TTimeFigures Measure(const std::string& name, bool print) {
 TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
     // 100 percent asked on the clean pages and 95 on the degraded ones; the limits below 100 are the shares
     // reached, each held by one change inside a system: 12/8 at 200 dpi (the 8's lower left hairline is too thin
-    // for its left half to count as inked), 5/4 at 600 dpi (a stave line closes the top of the 5's bowl into the
-    // lower loop of a 9, which then reads 3) and a 2/4 whose 4 stands on broken lines (the line left on top of it
+    // for its left half to count as inked) and a 2/4 whose 4 stands on broken lines (the line left on top of it
     // is not trimmed, and its diagonal is not traced). The guard's figure is held where it is: at the left end of
     // a signature it answers only when both numbers have ink there in the bands round lines 1 and 5, as a 6/8 does
     // and a 2/4 or a 3/16 does not.
@@ -191,7 +198,7 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         double changes;
         int guard;  // signatures the guard finds at stave starts without a key
     } pages[] = {
-        {"meters-300", 100, 100, 1},           {"meters-200", 100, 90, 0},        {"meters-600", 100, 90, 1},
+        {"meters-300", 100, 100, 1},           {"meters-200", 100, 90, 0},        {"meters-600", 100, 100, 1},
         {"meterpiano-300", 100, 100, 0},       {"meterchoir-300", 100, 100, 0},   {"meters-300-noise", 100, 100, 0},
         {"meters-300-broken", 100, 90, 1},     {"meters-300-thick", 100, 100, 1}, {"meterpiano-200-noise", 100, 100, 0},
         {"meterchoir-300-thick", 100, 100, 0},
@@ -211,6 +218,39 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         EXPECT_EQ(f.falseOnes, 0);
         EXPECT_EQ(f.keyQuiet, f.keyStaves);
         EXPECT_GE(f.guardFound, p.guard);
+    }
+}
+
+TEST(TimeSignatureRecognitionTest, GuardStaysQuietAtTheFirstAccidentalOfEveryStartKey) {
+    // The clean key pages: every key that starts a stave, in every clef, sharps and flats up to seven.
+    for (const char* name :
+         {"keystreble-300", "keystreble-200", "keysbass-300", "keysalto-300", "keysalto-600", "keystenor-300"}) {
+        SCOPED_TRACE(name);
+        CPageRecognizer recognizer;
+        ASSERT_EQ(test::RunCorpusPage(name, recognizer), PageResult::Recognised);
+        std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+        const nlohmann::json page = nlohmann::json::parse(in);
+        const TSystemTable& table = recognizer.Systems();
+        ASSERT_EQ(table.count, static_cast<int>(page["staves"].size()));
+        int keys = 0;
+        int quiet = 0;
+        for (int i = 0; i < table.count; ++i) {
+            const TStaveEntry& entry = table.entries[static_cast<std::size_t>(i)];
+            for (const auto& key : page["staves"][i]["keys"]) {
+                if (!key["start"].get<bool>() || key["count"].get<int>() == 0)
+                    continue;
+                const int x = static_cast<int>(std::floor(key["x0"].get<double>()));
+                const TStaveLines lines = StaveLinesAt(entry, x);
+                TRleRect region;
+                SetRect16(region, x, lines.y[0] + 1, x + 3 * (lines.y[4] - lines.y[0]) / 4, lines.y[4] - 1);
+                const int answer = IsTimeSignatureAt(TTimeReader{recognizer.Image(), recognizer.Unit(), entry}, region);
+                ++keys;
+                quiet += answer == 0 ? 1 : 0;
+                EXPECT_EQ(answer, 0) << "stave " << i << " key at " << x;
+            }
+        }
+        std::printf("%-15s guard quiet at %d/%d start keys\n", name, quiet, keys);
+        EXPECT_GT(keys, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 // The number reader's rules and its trims on drawn boxes, the empty-row count, and the readers on corpus staves:
-// the digits of 12 and 16 read as a leading 1 and a digit, a double barline never read as digits.
+// the digits of 12 and 16 read as a leading 1 and a digit, halves that start a quarter stave apart never paired,
+// a double barline never read as digits.
 
 #include "CorpusPage.h"
 #include "TestPages.h"
@@ -167,6 +168,40 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
     EXPECT_EQ(RecognizeTimeSignature(page.Reader(3), region), TimeCode(12, 8));
     EXPECT_GT(region.right, t["x0"].get<double>() + 3 * (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
     EXPECT_LT(region.left, t["x0"].get<double>() + (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
+}
+
+TEST(TimeSignaturesTest, DigitsWhoseHalvesStartAQuarterStaveApartDoNotPair) {
+    // The 8 of the 6/8 that starts stave 2 moved right under its 6, the stave lines kept whole.
+    TCorpusStaves page("meters-300");
+    const auto& t = page.truth["staves"][2]["times"][0];
+    ASSERT_EQ(t["code"].get<int>(), TimeCode(6, 8));
+    const TTimeReader reader = page.Reader(2);
+    const int x0 = static_cast<int>(t["x0"].get<double>()) - 1;
+    const int x1 = static_cast<int>(t["x1"].get<double>()) + 2;
+    const int start = static_cast<int>(t["start"].get<double>());
+    const TStaveLines lines = StaveLinesAt(reader.entry, x0);
+    const int h = lines.y[4] - lines.y[0];
+    const int u = page.recognizer.Unit();
+    const struct {
+        int shift;
+        int code;
+    } cases[] = {{0, TimeCode(6, 8)}, {u, TimeCode(6, 8)}, {h / 4, kTimeNone}, {h / 4 + 2 * u, kTimeNone}};
+    for (const auto& c : cases) {
+        test::CTestBitmap b = test::LoadCorpusPage("meters-300");
+        const test::CTestBitmap page0 = b;
+        for (int y = lines.y[2] + 2; y < lines.y[4] + 2 * u; ++y) {
+            for (int x = x0; x < x0 + c.shift; ++x)
+                b.Set(x, y, page0.Get(x0 - 1, y));
+            for (int x = x0; x < x1; ++x)
+                b.Set(x + c.shift, y, page0.Get(x, y));
+        }
+        CRleImage image(page.recognizer.Image().SixthInch(), u);
+        ASSERT_TRUE(image.Build(b.desc, b.bits));
+        const TTimeReader moved{image, u, reader.entry};
+        TRleRect region;
+        SetRect16(region, start, lines.y[0], start, lines.y[4]);
+        EXPECT_EQ(RecognizeTimeSignature(moved, region), c.code) << "shift " << c.shift;
+    }
 }
 
 TEST(TimeSignaturesTest, DoubleAndFinalBarlinesAreNeverDigits) {
