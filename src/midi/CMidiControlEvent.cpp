@@ -8,6 +8,10 @@ namespace corv {
 
 void CMidiControlEvent::SetControl(int controller, int value) {
     m_controller = std::clamp(controller, 0, 127);
+    SetControlValue(value);
+}
+
+void CMidiControlEvent::SetControlValue(int value) {
     m_value = value & (IsCoarseController(m_controller) ? 0x3FFF : 0x7F);
 }
 

@@ -27,6 +27,8 @@ public:
     static bool IsCoarseController(int controller) { return controller >= 0 && controller < kFirstFineController; }
     // Stores the controller (0..127) and the value masked to the width the controller takes.
     void SetControl(int controller, int value);
+    // Stores the value masked to the width the event's controller takes.
+    void SetControlValue(int value);
     bool SetControlWithUndo(COperationRecorder* recorder, int controller, int value);
     // The fine byte read for a coarse controller: its value keeps the coarse part and takes this as its lower
     // seven bits, and the event writes the fine message from then on.

@@ -485,7 +485,7 @@ bool CMidiFileReader::CloseNote(CMidiNote* note, std::int64_t time, TMidiTrackRe
     m_tiedBars += bars;
     if (bars > kMaxNoteBars || m_tiedBars > kMaxTiedBars)
         return Refuse(kStrMidiFileTooLarge);
-    return track->ApplyNoteDuration(note, static_cast<std::int32_t>(std::max<std::int64_t>(0, time - note->GetTime())));
+    return track->SetNoteDuration(note, static_cast<std::int32_t>(std::max<std::int64_t>(0, time - note->GetTime())));
 }
 
 CMidiInstrument* CMidiFileReader::GetChannelInstrument(int channel) {

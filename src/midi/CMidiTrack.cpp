@@ -308,10 +308,10 @@ bool CMidiTrack::MoveNote(CMidiNote* note, std::int32_t tick, std::int32_t durat
         return true;
     if (!PlaceAt(note, tick, false))
         return false;
-    return ApplyNoteDuration(note, duration);
+    return SetNoteDuration(note, duration);
 }
 
-bool CMidiTrack::ApplyNoteDuration(CMidiNote* note, std::int32_t duration) {
+bool CMidiTrack::SetNoteDuration(CMidiNote* note, std::int32_t duration) {
     CMidiMeasure* measure = note ? note->GetMidiMeasure() : nullptr;
     if (!measure || measure->GetTrack() != this)
         return false;
@@ -515,7 +515,7 @@ void CMidiTrack::Rescale(std::int32_t oldDivision, std::int32_t /*newDivision*/)
         auto [event, tick] = collected[i];
         if (auto* note = dynamic_cast<CMidiNote*>(event)) {
             if (PlaceAt(note, tick, false))
-                ApplyNoteDuration(note, chainLengths[i]);
+                SetNoteDuration(note, chainLengths[i]);
         } else {
             PlaceAt(event, tick, IsEndOfTrack(event));
         }

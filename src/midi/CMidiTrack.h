@@ -93,8 +93,9 @@ public:
     // A negative duration keeps the note's tie-chain length.
     bool MoveNote(CMidiNote* note, std::int32_t tick, std::int32_t duration);
     // Gives the chain that starts at the note the duration, splitting it into tied notes at every bar line it
-    // crosses and deleting continuations it no longer reaches.
-    bool ApplyNoteDuration(CMidiNote* note, std::int32_t duration);
+    // crosses and deleting continuations it no longer reaches. A chain running past the part's end appends the
+    // systems it needs (the file reader relies on this; undoable edits refuse such a length instead).
+    bool SetNoteDuration(CMidiNote* note, std::int32_t duration);
     void SortEvents(int mode);
     void UpdateKeyRange();
     int GetLowestKey() const { return m_lowestKey; }

@@ -76,8 +76,11 @@ bool COpMidiEventDurationChg::Apply() {
     CMidiTrack* track = note ? note->GetTrack() : nullptr;
     if (!track || m_duration < 0)
         return false;
+    // A length past the part's end would make the track append systems that the inverse never removes.
+    if (track->GetPart() && !MidiPartHolds(*track->GetPart(), note->GetTime(), m_duration, false))
+        return false;
     const std::int32_t old = LengthFrom(*note);
-    if (!track->ApplyNoteDuration(note, m_duration))
+    if (!track->SetNoteDuration(note, m_duration))
         return false;
     m_old = old;
     return true;

@@ -183,6 +183,9 @@ public:
     // history also the page templates (COpPartPageTemplates), which stay as they are without one. False, with
     // nothing changed, for a percent that is not positive.
     bool ScaleAll(COperationRecorder* recorder, int percent);
+    // Records the replacement of the page-template block by a copy of `templates`. The block changes only
+    // through the recorder: without an undo history it stays as it is, and the answer is false.
+    bool SetPageTemplatesWithUndo(COperationRecorder* recorder, const CPageTemplateList& templates);
     // One key signature per staff (CStaff::UnifyKeySignaturesWithUndo), or the same key signatures in every
     // measure of each system (CSystem::UnifyKeySignaturesWithUndo). False when a change was refused.
     bool UnifyKeySignaturesByStaff(COperationRecorder* recorder);

@@ -312,10 +312,14 @@ bool CPart::ScaleAll(COperationRecorder* recorder, int percent) {
     if (recorder && recorder->HasHistory()) {
         CPageTemplateList templates = m_pageTemplates;
         templates.ScaleAll(percent);
-        recorder->Do(std::make_unique<COpPartPageTemplates>(this, templates));
+        SetPageTemplatesWithUndo(recorder, templates);
     }
     RepaginateRecorded(recorder);
     return true;
+}
+
+bool CPart::SetPageTemplatesWithUndo(COperationRecorder* recorder, const CPageTemplateList& templates) {
+    return recorder && recorder->HasHistory() && recorder->Do(std::make_unique<COpPartPageTemplates>(this, templates));
 }
 
 bool CPart::UnifyKeySignaturesByStaff(COperationRecorder* recorder) {

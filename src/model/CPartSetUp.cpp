@@ -9,7 +9,6 @@
 
 #include "base/COperationRecorder.h"
 #include "model/CMeasure.h"
-#include "model/COpPartPageTemplates.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
@@ -96,7 +95,7 @@ bool CPart::SetUpFromNewScoreSettings(COperationRecorder* recorder, const TNewPa
 
     done = ApplyNewScoreClefsAndKeys(settings, recorder) && done;
     if (KeepsHistory(recorder))
-        done = recorder->Do(std::make_unique<COpPartPageTemplates>(this, pageTemplates)) && done;
+        done = SetPageTemplatesWithUndo(recorder, pageTemplates) && done;
 
     RepaginateRecorded(recorder);
     SetMeasuresPerLine(recorder, 0, std::numeric_limits<int>::max(), barsPerLine);

@@ -11,7 +11,6 @@
 #include "model/CMeasure.h"
 #include "model/COpGridValue.h"
 #include "model/COpPartIns.h"
-#include "model/COpPartPageTemplates.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CScoreValueOperation.h"
@@ -100,7 +99,7 @@ bool CPart::DeleteWithUndo(COperationRecorder* recorder) {
         return false;
     if (!m_manager->ClearWithUndo(recorder) || !ResetSkeleton(*this, recorder))
         return false;
-    bool done = recorder->Do(std::make_unique<COpPartPageTemplates>(this, CPageTemplateList()));
+    bool done = SetPageTemplatesWithUndo(recorder, CPageTemplateList());
     done = done && (m_name.empty() || SetNameWithUndo(recorder, ""));
     for (int index = kParamCount - 1; done && index >= 0; --index) {
         if (GetParam(index) != 0)

@@ -587,13 +587,13 @@ CAnchoredSpanData* CAnchoredSpanData::RemakeWithUndo(CAnchoredSpanData& aside, C
 bool CAnchoredSpanData::Associate(COperationRecorder* recorder, CChunk& chunk) {
     if (recorder && recorder->HasHistory())
         return recorder->Do(std::make_unique<COpLongChunkAssociate>(this, &chunk));
-    return AssociateLongChunkDirect(*this, chunk);
+    return COpLongChunkAssociate::ApplyDirect(*this, chunk);
 }
 
 bool CAnchoredSpanData::Deassociate(COperationRecorder* recorder, CChunk& chunk) {
     if (recorder && recorder->HasHistory())
         return recorder->Do(std::make_unique<COpLongChunkDeassociate>(this, &chunk));
-    return DeassociateLongChunkDirect(*this, chunk);
+    return COpLongChunkDeassociate::ApplyDirect(*this, chunk);
 }
 
 bool CAnchoredSpanData::IsOrphan(std::vector<CScoreObject*>* deleted) {

@@ -17,12 +17,16 @@ bool COpBeamPitchEx::Apply() {
     auto* beam = dynamic_cast<CBeamChunkData*>(GetData());
     if (!beam)
         return false;
-    if (m_index == kBegin)
-        beam->SetBeginPosition(m_new);
-    else
-        beam->SetEndPosition(m_new);
-    beam->LayoutPieces();
+    ApplyDirect(*beam, m_index == kBegin, m_new);
     return true;
+}
+
+void COpBeamPitchEx::ApplyDirect(CBeamChunkData& beam, bool begin, std::int32_t position) {
+    if (begin)
+        beam.SetBeginPosition(position);
+    else
+        beam.SetEndPosition(position);
+    beam.LayoutPieces();
 }
 
 }  // namespace corv

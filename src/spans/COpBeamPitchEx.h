@@ -19,6 +19,9 @@ public:
     COpBeamPitchEx(CBeamChunkData* beam, int index, std::int32_t position);
     COpBeamPitchEx(TInverseOf tag, const COpBeamPitchEx& of) : CLongChunkValueOperation(tag, of) {}
 
+    // The change without a history: the begin (flag set) or end position, and the beam laid out again.
+    static void ApplyDirect(CBeamChunkData& beam, bool begin, std::int32_t position);
+
 protected:
     // Sets the end through the beam's plain setter (which keeps both ends on one staff) and lays the beam out.
     bool Apply() override;

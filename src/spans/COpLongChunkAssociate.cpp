@@ -62,11 +62,11 @@ std::unique_ptr<CAtomOperation> COpLongChunkDeassociate::CreateAtomInverse() con
     return std::make_unique<COpLongChunkAssociate>(*this);
 }
 
-bool AssociateLongChunkDirect(CAnchoredSpanData& data, CChunk& chunk) {
+bool COpLongChunkAssociate::ApplyDirect(CAnchoredSpanData& data, CChunk& chunk) {
     return data.AssociateChunk(chunk, -1);
 }
 
-bool DeassociateLongChunkDirect(CAnchoredSpanData& data, CChunk& chunk) {
+bool COpLongChunkDeassociate::ApplyDirect(CAnchoredSpanData& data, CChunk& chunk) {
     return data.DeassociateChunk(chunk);
 }
 

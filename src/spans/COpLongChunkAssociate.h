@@ -42,6 +42,9 @@ public:
         : CLongChunkMembershipOperation(inverseOf, true) {}
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+    // The link without a history; false for a chunk the family does not take.
+    static bool ApplyDirect(CAnchoredSpanData& data, CChunk& chunk);
 };
 
 class COpLongChunkDeassociate : public CLongChunkMembershipOperation {
@@ -52,10 +55,9 @@ public:
         : CLongChunkMembershipOperation(inverseOf, false) {}
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
-};
 
-// The direct forms, for callers whose recorder keeps no history.
-bool AssociateLongChunkDirect(CAnchoredSpanData& data, CChunk& chunk);
-bool DeassociateLongChunkDirect(CAnchoredSpanData& data, CChunk& chunk);
+    // The unlink without a history; false for a chunk that is no member.
+    static bool ApplyDirect(CAnchoredSpanData& data, CChunk& chunk);
+};
 
 }  // namespace corv

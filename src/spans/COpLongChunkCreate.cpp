@@ -16,17 +16,21 @@ COpLongChunkCreate::COpLongChunkCreate(CStaff* staff, TKindCode kind, TObjectId 
 
 bool COpLongChunkCreate::Apply() {
     CStaff* staff = GetStaff();
-    const TObjectId id = GetPath()[kChunk];
-    if (!staff || id == 0 || staff->FindSpanningDataById(id) || !GetRoot())
-        return false;
-    std::unique_ptr<CScoreObject> made = GetRoot()->GetKindFactory().Create(m_kind, id);
+    return staff && GetRoot() && ApplyDirect(*staff, m_kind, GetPath()[kChunk], m_subtype, GetRoot()->GetKindFactory());
+}
+
+CAnchoredSpanData* COpLongChunkCreate::ApplyDirect(CStaff& staff, TKindCode kind, TObjectId id, int subtype,
+                                                   const CKindFactory& factory) {
+    if (id == 0 || staff.FindSpanningDataById(id))
+        return nullptr;
+    std::unique_ptr<CScoreObject> made = factory.Create(kind, id);
     auto* data = dynamic_cast<CAnchoredSpanData*>(made.get());
     if (!data)
-        return false;
+        return nullptr;
     made.release();
-    data->InitSubtype(m_subtype);
-    data->SetStaff(staff);
-    return true;
+    data->InitSubtype(subtype);
+    data->SetStaff(&staff);
+    return data;
 }
 
 std::unique_ptr<CAtomOperation> COpLongChunkCreate::CreateAtomInverse() const {

@@ -6,10 +6,12 @@
 
 #include <memory>
 
+#include "model/CKindFactory.h"
 #include "model/CScoreAtomOperation.h"
 
 namespace corv {
 
+class CAnchoredSpanData;
 class CStaff;
 
 class COpLongChunkCreate : public CScoreAtomOperation {
@@ -19,6 +21,12 @@ public:
     COpLongChunkCreate(CStaff* staff, TKindCode kind, TObjectId id, int subtype);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+    // The creation itself, also the direct path of an edit without a history: the family's marking of the id,
+    // with the subtype, no anchors and its defaults, appended to the staff's list. Null, making nothing, when
+    // the id is 0 or taken on the staff, or the kind is no span family's.
+    static CAnchoredSpanData* ApplyDirect(CStaff& staff, TKindCode kind, TObjectId id, int subtype,
+                                          const CKindFactory& factory = ScoreKindFactory());
 
 protected:
     // False, making nothing, when the staff is gone, the id is taken on it or the kind is no span family's.

@@ -153,8 +153,13 @@ bool COpLongChunkDel::Apply() {
     if (!data)
         return false;
     m_snapshot = Snapshot(*data);
-    data->DeleteWithEnds(nullptr);
+    ApplyDirect(data);
     return true;
+}
+
+void COpLongChunkDel::ApplyDirect(CAnchoredSpanData* data) {
+    if (data)
+        data->DeleteWithEnds(nullptr);
 }
 
 std::unique_ptr<CAtomOperation> COpLongChunkDel::CreateAtomInverse() const {

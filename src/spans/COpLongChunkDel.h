@@ -41,6 +41,9 @@ public:
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 
+    // The deletion without a history: the marking goes with its anchors and pieces; null is ignored.
+    static void ApplyDirect(CAnchoredSpanData* data);
+
 protected:
     bool Apply() override;
 

@@ -39,23 +39,28 @@ CMeasure* CLongChunkEndOperation::GetMeasure() {
 bool COpLongChunkEndCreate::Apply() {
     CAnchoredSpanData* data = FindData();
     CMeasure* measure = GetMeasure();
-    if (!data || !measure || GetEndId() == 0 || measure->FindChunkById(GetEndId()))
-        return false;
-    const bool start = m_kind == data->GetStartKind();
-    if ((!start && m_kind != data->GetEndKind()) || (start ? data->GetStartAnchor() : data->GetEndAnchor()))
-        return false;
-    auto* anchor = new CLongChunkEnd(m_kind, GetEndId());
-    anchor->SetPosition(m_position);
-    anchor->AttachToMeasure(*measure);
-    measure->SortChunks();
-    data->AttachAnchor(*anchor);
+    return data && measure && ApplyDirect(*data, *measure, m_kind, GetEndId(), m_position);
+}
+
+CLongChunkEnd* COpLongChunkEndCreate::ApplyDirect(CAnchoredSpanData& data, CMeasure& measure, TKindCode kind,
+                                                  TObjectId id, std::int32_t position) {
+    if (id == 0 || measure.FindChunkById(id))
+        return nullptr;
+    const bool start = kind == data.GetStartKind();
+    if ((!start && kind != data.GetEndKind()) || (start ? data.GetStartAnchor() : data.GetEndAnchor()))
+        return nullptr;
+    auto* anchor = new CLongChunkEnd(kind, id);
+    anchor->SetPosition(position);
+    anchor->AttachToMeasure(measure);
+    measure.SortChunks();
+    data.AttachAnchor(*anchor);
     // Families whose ends are not anchors (pedal lines, the linked families) leave it untaken.
-    if ((start ? data->GetStartAnchor() : data->GetEndAnchor()) != anchor) {
-        anchor->DetachFromMeasure(*measure, true, nullptr);
-        return false;
+    if ((start ? data.GetStartAnchor() : data.GetEndAnchor()) != anchor) {
+        anchor->DetachFromMeasure(measure, true, nullptr);
+        return nullptr;
     }
-    data->RebuildPieces();
-    return true;
+    data.RebuildPieces();
+    return anchor;
 }
 
 std::unique_ptr<CAtomOperation> COpLongChunkEndCreate::CreateAtomInverse() const {
@@ -73,10 +78,24 @@ bool COpLongChunkEndDel::Apply() {
     if (!data || !anchor || (anchor != data->GetStartAnchor() && anchor != data->GetEndAnchor()))
         return false;
     m_position = anchor->GetPosition();
-    data->DetachAnchor(*anchor);
-    anchor->SetData(nullptr);
-    anchor->DetachFromMeasure(*measure, true, nullptr);
-    data->RebuildPieces();
+    return ApplyDirect(*anchor);
+}
+
+bool COpLongChunkEndDel::ApplyDirect(CMeasureChunk& chunk) {
+    IChunkMeasure* owner = chunk.GetMeasure();
+    if (!owner)
+        return false;
+    // An anchor leaves its marking first, which then draws its pieces without it.
+    auto* anchor = dynamic_cast<CLongChunkEnd*>(&chunk);
+    auto* data = anchor ? dynamic_cast<CAnchoredSpanData*>(anchor->GetData()) : nullptr;
+    if (data) {
+        data->DetachAnchor(*anchor);
+        anchor->SetData(nullptr);
+    }
+    if (!chunk.DetachFromMeasure(*owner, true, nullptr))
+        return false;
+    if (data)
+        data->RebuildPieces();
     return true;
 }
 

@@ -13,6 +13,7 @@ namespace corv {
 
 class CAnchoredSpanData;
 class CLongChunkEnd;
+class CMeasureChunk;
 
 class CLongChunkEndOperation : public CScoreAtomOperation {
 protected:
@@ -40,6 +41,11 @@ public:
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 
+    // The insertion itself, also the direct path of an edit without a history: the anchor of the id at the
+    // position in the measure, taken by the marking. Null, making nothing, in the cases Apply refuses.
+    static CLongChunkEnd* ApplyDirect(CAnchoredSpanData& data, CMeasure& measure, TKindCode kind, TObjectId id,
+                                      std::int32_t position);
+
 protected:
     // False, making nothing, when the marking or the measure is gone, the id is taken in the measure, the kind
     // is not one of the marking's anchor kinds or the marking already has that anchor.
@@ -53,6 +59,10 @@ public:
     explicit COpLongChunkEndDel(const CLongChunkEndOperation& inverseOf) : CLongChunkEndOperation(inverseOf) {}
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+    // The deletion of any measure chunk without a history: an anchor leaves its marking, then the chunk leaves
+    // its measure and is destroyed. False when it lies in no measure.
+    static bool ApplyDirect(CMeasureChunk& chunk);
 
 protected:
     // False, changing nothing, when the anchor is no longer the marking's in that measure.

@@ -84,9 +84,13 @@ COpTupletParam::COpTupletParam(CTupletChunkData* tuplet, int index, std::int32_t
 
 bool COpTupletParam::Apply() {
     CTupletChunkData* tuplet = GetFamily();
-    if (!tuplet || (m_index != 0 && m_index != 1))
+    return tuplet && ApplyDirect(*tuplet, m_index, m_new);
+}
+
+bool COpTupletParam::ApplyDirect(CTupletChunkData& tuplet, int index, std::int32_t height) {
+    if (index != 0 && index != 1)
         return false;
-    tuplet->SetHeight(m_index, m_new);
+    tuplet.SetHeight(index, height);
     return true;
 }
 
@@ -112,10 +116,14 @@ COpArcChangePoint::COpArcChangePoint(CArcChunkData* data, int index, std::int32_
 
 bool COpArcChangePoint::Apply() {
     CArcChunkData* data = GetFamily();
-    if (!data || m_index < 0 || m_index > 3)
+    return data && ApplyDirect(*data, m_index, m_new);
+}
+
+bool COpArcChangePoint::ApplyDirect(CArcChunkData& data, int index, ArcPoint point) {
+    if (index < 0 || index > 3)
         return false;
-    data->SetPoint(m_index, m_new);
-    data->LayoutPieces();
+    data.SetPoint(index, point);
+    data.LayoutPieces();
     return true;
 }
 

@@ -64,13 +64,31 @@ CORV_SPAN_FAMILY_VALUE_OPERATION(COpTrillChangeAccdt, CTrillChunkData, std::int3
 CORV_SPAN_FAMILY_VALUE_OPERATION(COpTupletSetData, CTupletChunkData, TTupletData, CTupletChunkData* tuplet,
                                  std::int32_t actual, std::int32_t normal, std::string label);
 // Index 0 the begin height, 1 the end height.
-CORV_SPAN_FAMILY_VALUE_OPERATION(COpTupletParam, CTupletChunkData, std::int32_t, CTupletChunkData* tuplet, int index,
-                                 std::int32_t height);
+class COpTupletParam : public CSpanFamilyValueOperation<COpTupletParam, CTupletChunkData, std::int32_t> {
+public:
+    COpTupletParam(CTupletChunkData* tuplet, int index, std::int32_t height);
+    COpTupletParam(TInverseOf tag, const COpTupletParam& of) : Family(tag, of) {}
+
+    // The change without a history; false for an index other than 0 and 1.
+    static bool ApplyDirect(CTupletChunkData& tuplet, int index, std::int32_t height);
+
+protected:
+    bool Apply() override;
+};
 // The extension percentage and whether it is on; the old pair gives back the stored byte exactly.
 CORV_SPAN_FAMILY_VALUE_OPERATION(COpSlurExtendDurationValue, CSlurChunkData, TSlurExtension, CSlurChunkData* slur,
                                  std::int32_t percent, bool on);
 // Point 0..3 of the curve (0 and 3 the ends, 1 and 2 the controls).
-CORV_SPAN_FAMILY_VALUE_OPERATION(COpArcChangePoint, CArcChunkData, ArcPoint, CArcChunkData* data, int index,
-                                 std::int32_t x, std::int32_t y);
+class COpArcChangePoint : public CSpanFamilyValueOperation<COpArcChangePoint, CArcChunkData, ArcPoint> {
+public:
+    COpArcChangePoint(CArcChunkData* data, int index, std::int32_t x, std::int32_t y);
+    COpArcChangePoint(TInverseOf tag, const COpArcChangePoint& of) : Family(tag, of) {}
+
+    // The change without a history, the curve laid out again; false for an index outside 0..3.
+    static bool ApplyDirect(CArcChunkData& data, int index, ArcPoint point);
+
+protected:
+    bool Apply() override;
+};
 
 }  // namespace corv

@@ -48,23 +48,6 @@ CKeySignatureChunk* CKeySignatureChunk::InsertAt(CMeasure& measure, TObjectId id
     return key;
 }
 
-void CKeySignatureChunk::RemoveFromStaff() {
-    CMeasure* first = GetFirstMeasure();
-    const CMeasure* before = first ? first->GetMeasureInPreviousSystem() : nullptr;
-    CKeySignatureChunk* previous = before ? before->GetKeySignature() : nullptr;
-    if (previous == this)
-        previous = nullptr;
-    const std::vector<CMeasure*> measures = m_measures;
-    for (CMeasure* measure : measures) {
-        RemoveMeasure(measure, false, nullptr);
-        if (previous)
-            previous->AddMeasure(measure);
-    }
-    delete this;
-    if (first)
-        RelinkStaffOf(*first);
-}
-
 void CKeySignatureChunk::RelinkStaffOf(CMeasure& measure) {
     if (CStaff* staff = measure.GetStaff()) {
         staff->RelinkKeySignatures();

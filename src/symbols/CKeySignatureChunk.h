@@ -44,9 +44,6 @@ public:
     // values; the staff's later measures up to its next own key follow it. None when the measure starts a key
     // already or has no staff.
     static CKeySignatureChunk* InsertAt(CMeasure& measure, TObjectId id);
-    // The governed measures return to the key in force before this one (none for the staff's first), and the
-    // signature deletes itself; the caller must not touch it afterwards.
-    void RemoveFromStaff();
     // One undo step "Change key signature": the values and the shown state are recorded as they are (so that
     // undoing gives them back to the re-inserted signature), then the signature is removed.
     bool Delete(COperationRecorder* recorder) override;

@@ -15,8 +15,12 @@ bool COpClefChg::Apply() {
     auto* clef = dynamic_cast<CClefChunk*>(GetChunk());
     if (!clef)
         return false;
-    clef->SetClefKind(m_new);
+    ApplyDirect(*clef, m_new);
     return true;
+}
+
+void COpClefChg::ApplyDirect(CClefChunk& clef, std::int32_t kind) {
+    clef.SetClefKind(kind);
 }
 
 COpClefTabStringPitch::COpClefTabStringPitch(CClefChunk* clef, int string, std::int32_t key)

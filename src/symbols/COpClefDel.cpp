@@ -22,14 +22,14 @@ bool COpClefDel::Apply() {
     if (!clef)
         return false;
     m_position = clef->GetPosition();
-    std::optional<TClefState> state = Remove(*clef);
+    std::optional<TClefState> state = ApplyDirect(*clef);
     if (!state)
         return false;
     m_state = std::move(*state);
     return true;
 }
 
-std::optional<TClefState> COpClefDel::Remove(CClefChunk& clef) {
+std::optional<TClefState> COpClefDel::ApplyDirect(CClefChunk& clef) {
     IChunkMeasure* owner = clef.GetMeasure();
     auto* measure = owner ? dynamic_cast<CMeasure*>(&owner->GetMeasureObject()) : nullptr;
     if (!measure)

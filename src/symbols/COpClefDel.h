@@ -24,7 +24,7 @@ public:
 
     // The deletion itself, also the direct path of an edit without a history; answers what re-inserting the
     // clef needs, nothing when the clef belongs to no measure.
-    static std::optional<TClefState> Remove(CClefChunk& clef);
+    static std::optional<TClefState> ApplyDirect(CClefChunk& clef);
 
 protected:
     // False when the path no longer names a clef.

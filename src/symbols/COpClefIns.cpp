@@ -24,10 +24,10 @@ COpClefIns::COpClefIns(const CScoreAtomOperation& path, std::int32_t position, T
 
 bool COpClefIns::Apply() {
     CMeasure* measure = GetMeasure();
-    return measure && Place(*measure, m_position, GetPath()[kChunk], m_state ? &*m_state : nullptr);
+    return measure && ApplyDirect(*measure, m_position, GetPath()[kChunk], m_state ? &*m_state : nullptr);
 }
 
-CClefChunk* COpClefIns::Place(CMeasure& measure, std::int32_t position, TObjectId id, const TClefState* state) {
+CClefChunk* COpClefIns::ApplyDirect(CMeasure& measure, std::int32_t position, TObjectId id, const TClefState* state) {
     if (id == 0 || measure.FindChunkById(id))
         return nullptr;
     auto* clef = new CClefChunk(id);

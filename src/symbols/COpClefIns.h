@@ -32,7 +32,8 @@ public:
 
     // The insertion itself, also the direct path of an edit without a history: a new clef of the id in the
     // measure, given the state when there is one, and the staff's pitches recomputed.
-    static CClefChunk* Place(CMeasure& measure, std::int32_t position, TObjectId id, const TClefState* state);
+    static CClefChunk* ApplyDirect(CMeasure& measure, std::int32_t position, TObjectId id,
+                                   const TClefState* state = nullptr);
 
 protected:
     // False, changing nothing, when the measure holds a chunk of that id already or the id is 0.

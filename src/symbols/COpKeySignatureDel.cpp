@@ -19,25 +19,35 @@ COpKeySignatureDel::COpKeySignatureDel(const CScoreAtomOperation& insertion) {
 }
 
 bool COpKeySignatureDel::Apply() {
-    CMeasure* measure = GetMeasure();
-    CKeySignatureChunk* signature = FindOwnedKeySignature(measure, GetPath()[kChunk]);
-    CStaff* staff = measure->GetStaff();
-    if (!signature || !staff)
+    CKeySignatureChunk* signature = FindOwnedKeySignature(GetMeasure(), GetPath()[kChunk]);
+    if (!signature)
         return false;
-    m_key = {signature->GetCount(), signature->GetKeyKind(), signature->HasCourtesy()};
-    m_hidden = signature->IsHidden();
+    const TKeyValue key{signature->GetCount(), signature->GetKeyKind(), signature->HasCourtesy()};
+    const bool hidden = signature->IsHidden();
+    if (!ApplyDirect(*signature))
+        return false;
+    m_key = key;
+    m_hidden = hidden;
+    return true;
+}
+
+bool COpKeySignatureDel::ApplyDirect(CKeySignatureChunk& signature) {
+    CMeasure* measure = signature.GetFirstMeasure();
+    CStaff* staff = measure ? measure->GetStaff() : nullptr;
+    if (!staff)
+        return false;
     CKeySignatureChunk* previous = nullptr;
     for (int slot = staff->IndexOfMeasure(measure) - 1; slot >= 0 && !previous; --slot) {
         if (const CMeasure* before = staff->GetMeasure(slot))
             previous = before->GetKeySignature();
     }
     // The last measure to leave deletes the signature.
-    const std::vector<CMeasure*> governed = signature->GetMeasures();
+    const std::vector<CMeasure*> governed = signature.GetMeasures();
     for (CMeasure* each : governed) {
         if (previous)
             previous->AddMeasure(each);
         else
-            signature->RemoveMeasure(each, true, nullptr);
+            signature.RemoveMeasure(each, true, nullptr);
     }
     staff->RelinkKeySignatures();
     // The governed measures spell and sound their notes under the key now in force.

@@ -21,6 +21,10 @@ public:
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 
+    // The deletion itself, also the direct path of an edit without a history: the governed measures fall back
+    // to the signature in force before it, and it is deleted. False when it governs no measure of a staff.
+    static bool ApplyDirect(CKeySignatureChunk& signature);
+
 protected:
     bool Apply() override;
 

@@ -21,18 +21,22 @@ COpKeySignatureIns::COpKeySignatureIns(const CScoreAtomOperation& path, TKeyValu
 
 bool COpKeySignatureIns::Apply() {
     CMeasure* measure = GetMeasure();
-    CStaff* staff = measure ? measure->GetStaff() : nullptr;
-    const TObjectId id = GetPath()[kChunk];
+    return measure && ApplyDirect(*measure, GetPath()[kChunk], m_key ? &*m_key : nullptr, m_hidden);
+}
+
+CKeySignatureChunk* COpKeySignatureIns::ApplyDirect(CMeasure& measure, TObjectId id, const TKeyValue* key,
+                                                    bool hidden) {
+    CStaff* staff = measure.GetStaff();
     // A signature the measure owns would lose its last measure to the new one and be deleted beyond undo.
-    if (!staff || id == 0 || measure->OwnsKeySignature())
-        return false;
-    const CKeySignatureChunk* previous = measure->GetKeySignature();
+    if (!staff || id == 0 || measure.OwnsKeySignature())
+        return nullptr;
+    const CKeySignatureChunk* previous = measure.GetKeySignature();
     auto* signature = new CKeySignatureChunk(id);
-    if (m_key)
-        signature->SetKey(m_key->count, m_key->kind, m_key->courtesy);
-    signature->SetHidden(m_hidden);
+    if (key)
+        signature->SetKey(key->count, key->kind, key->courtesy);
+    signature->SetHidden(hidden);
     const std::vector<CMeasure*> measures = staff->GetMeasures();
-    for (std::size_t slot = static_cast<std::size_t>(staff->IndexOfMeasure(measure)); slot < measures.size(); ++slot) {
+    for (std::size_t slot = static_cast<std::size_t>(staff->IndexOfMeasure(&measure)); slot < measures.size(); ++slot) {
         if (!measures[slot])
             continue;
         if (measures[slot]->GetKeySignature() != previous)
@@ -42,7 +46,7 @@ bool COpKeySignatureIns::Apply() {
     staff->RelinkKeySignatures();
     // The governed measures spell and sound their notes under the key now in force.
     staff->PropagateClefs();
-    return true;
+    return signature;
 }
 
 std::unique_ptr<CAtomOperation> COpKeySignatureIns::CreateAtomInverse() const {

@@ -11,6 +11,8 @@
 
 namespace corv {
 
+class CKeySignatureChunk;
+
 class COpKeySignatureIns : public CScoreAtomOperation {
 public:
     // A new signature with default values at the measure.
@@ -19,6 +21,12 @@ public:
     COpKeySignatureIns(const CScoreAtomOperation& path, TKeyValue key, bool hidden);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+    // The insertion itself, also the direct path of an edit without a history: a new signature of the id, with
+    // the values and hidden flag when given, governs the measure and the later ones that shared its previous
+    // signature. Null, changing nothing, when the measure owns a signature already, has no staff, or the id is 0.
+    static CKeySignatureChunk* ApplyDirect(CMeasure& measure, TObjectId id, const TKeyValue* key = nullptr,
+                                           bool hidden = false);
 
 protected:
     // False, changing nothing, when the measure owns a key signature already.

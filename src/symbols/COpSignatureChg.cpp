@@ -34,10 +34,15 @@ bool COpKeySignatureChg::Apply() {
     CKeySignatureChunk* signature = FindOwnedKeySignature(GetMeasure(), GetPath()[kChunk]);
     if (!signature)
         return false;
-    signature->SetKey(m_new.count, m_new.kind, m_new.courtesy);
-    if (CStaff* staff = GetMeasure()->GetStaff())
-        staff->RelinkKeySignatures();
+    ApplyDirect(*signature, m_new);
     return true;
+}
+
+void COpKeySignatureChg::ApplyDirect(CKeySignatureChunk& signature, const TKeyValue& key) {
+    signature.SetKey(key.count, key.kind, key.courtesy);
+    CMeasure* first = signature.GetFirstMeasure();
+    if (CStaff* staff = first ? first->GetStaff() : nullptr)
+        staff->RelinkKeySignatures();
 }
 
 COpTimeSignatureChg::COpTimeSignatureChg(CTimeSignatureChunk* signature, TTimeValue time)
@@ -50,9 +55,13 @@ COpTimeSignatureChg::COpTimeSignatureChg(CTimeSignatureChunk* signature, TTimeVa
 
 bool COpTimeSignatureChg::Apply() {
     CTimeSignatureChunk* signature = FindOwnedTimeSignature(GetSystem(), GetPath()[kChunk]);
-    if (!signature || !CTimeSignatureChunk::IsValidSignature(m_new.numerator, m_new.denominator))
+    return signature && ApplyDirect(*signature, m_new);
+}
+
+bool COpTimeSignatureChg::ApplyDirect(CTimeSignatureChunk& signature, const TTimeValue& time) {
+    if (!CTimeSignatureChunk::IsValidSignature(time.numerator, time.denominator))
         return false;
-    signature->SetSignature(m_new.numerator, m_new.denominator, m_new.courtesy);
+    signature.SetSignature(time.numerator, time.denominator, time.courtesy);
     return true;
 }
 

@@ -34,6 +34,9 @@ public:
     COpKeySignatureChg(CKeySignatureChunk* signature, TKeyValue key);
     COpKeySignatureChg(TInverseOf tag, const COpKeySignatureChg& of) : CScoreValueOperation(tag, of) {}
 
+    // The change without a history; the staff of the signature's first measure re-links its signatures.
+    static void ApplyDirect(CKeySignatureChunk& signature, const TKeyValue& key);
+
 protected:
     bool Apply() override;
 };
@@ -43,6 +46,9 @@ class COpTimeSignatureChg : public CScoreValueOperation<COpTimeSignatureChg, TTi
 public:
     COpTimeSignatureChg(CTimeSignatureChunk* signature, TTimeValue time);
     COpTimeSignatureChg(TInverseOf tag, const COpTimeSignatureChg& of) : CScoreValueOperation(tag, of) {}
+
+    // The change without a history; false, changing nothing, for a signature the model cannot hold.
+    static bool ApplyDirect(CTimeSignatureChunk& signature, const TTimeValue& time);
 
 protected:
     bool Apply() override;

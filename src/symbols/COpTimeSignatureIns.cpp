@@ -21,23 +21,27 @@ COpTimeSignatureIns::COpTimeSignatureIns(const CScoreAtomOperation& path, TTimeV
 
 bool COpTimeSignatureIns::Apply() {
     CSystem* system = GetSystem();
-    CSystemManager* manager = system ? system->GetSystemManager() : nullptr;
-    const TObjectId id = GetPath()[kChunk];
+    return system && ApplyDirect(*system, GetPath()[kChunk], m_time ? &*m_time : nullptr, m_hidden);
+}
+
+CTimeSignatureChunk* COpTimeSignatureIns::ApplyDirect(CSystem& system, TObjectId id, const TTimeValue* time,
+                                                      bool hidden) {
+    CSystemManager* manager = system.GetSystemManager();
     // A signature the system owns would lose its first system to the new one and be deleted beyond undo.
-    if (!manager || id == 0 || system->OwnsTimeSignature())
-        return false;
-    const CTimeSignatureChunk* previous = system->GetTimeSignature();
+    if (!manager || id == 0 || system.OwnsTimeSignature())
+        return nullptr;
+    const CTimeSignatureChunk* previous = system.GetTimeSignature();
     auto* signature = new CTimeSignatureChunk(id);
-    if (m_time)
-        signature->SetSignature(m_time->numerator, m_time->denominator, m_time->courtesy);
-    signature->SetHidden(m_hidden);
-    for (int index = system->GetIndex(); index < manager->GetSystemCount(); ++index) {
+    if (time)
+        signature->SetSignature(time->numerator, time->denominator, time->courtesy);
+    signature->SetHidden(hidden);
+    for (int index = system.GetIndex(); index < manager->GetSystemCount(); ++index) {
         CSystem* each = manager->GetSystem(index);
         if (each->GetTimeSignature() != previous)
             break;
         signature->AddSystem(each, true);
     }
-    return true;
+    return signature;
 }
 
 std::unique_ptr<CAtomOperation> COpTimeSignatureIns::CreateAtomInverse() const {

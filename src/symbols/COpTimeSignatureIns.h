@@ -11,6 +11,8 @@
 
 namespace corv {
 
+class CTimeSignatureChunk;
+
 class COpTimeSignatureIns : public CScoreAtomOperation {
 public:
     // A new signature with default values (4 over a symbol: common time) at the system.
@@ -19,6 +21,12 @@ public:
     COpTimeSignatureIns(const CScoreAtomOperation& path, TTimeValue time, bool hidden);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+
+    // The insertion itself, also the direct path of an edit without a history: a new signature of the id, with
+    // the values and hidden flag when given, governs the system and the later ones that shared its previous
+    // signature. Null, changing nothing, when the system owns a signature already, has no manager, or the id is 0.
+    static CTimeSignatureChunk* ApplyDirect(CSystem& system, TObjectId id, const TTimeValue* time = nullptr,
+                                            bool hidden = false);
 
 protected:
     // False, changing nothing, when the system owns a time signature already.

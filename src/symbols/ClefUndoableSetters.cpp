@@ -19,7 +19,7 @@ namespace corv {
 
 CClefChunk* InsertClef(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id) {
     if (!KeepsHistory(recorder))
-        return COpClefIns::Place(measure, position, id, nullptr);
+        return COpClefIns::ApplyDirect(measure, position, id);
     if (!recorder->Do(std::make_unique<COpClefIns>(&measure, position, id)))
         return nullptr;
     return dynamic_cast<CClefChunk*>(measure.FindChunkById(id));
@@ -27,7 +27,7 @@ CClefChunk* InsertClef(COperationRecorder* recorder, CMeasure& measure, std::int
 
 bool CClefChunk::SetClefWithUndo(COperationRecorder* recorder, std::int32_t kind) {
     if (!KeepsHistory(recorder)) {
-        SetClefKind(kind);
+        COpClefChg::ApplyDirect(*this, kind);
         return false;
     }
     return GetMeasure() && recorder->Do(std::make_unique<COpClefChg>(this, kind));
@@ -45,7 +45,7 @@ bool CClefChunk::Delete(COperationRecorder* recorder) {
     if (!GetMeasure())
         return false;
     if (!KeepsHistory(recorder))
-        return COpClefDel::Remove(*this).has_value();
+        return COpClefDel::ApplyDirect(*this).has_value();
     recorder->Begin(kUndoDeleteClef);
     const bool done = recorder->Do(std::make_unique<COpClefDel>(this));
     return recorder->End() && done;

@@ -37,10 +37,8 @@ bool CKeySignatureChunk::SetKeyWithUndo(COperationRecorder* recorder, std::uint8
 bool CKeySignatureChunk::DeleteWithUndo(COperationRecorder* recorder) {
     if (!GetFirstMeasure() || !GetFirstMeasure()->OwnsKeySignature())
         return false;
-    if (!KeepsHistory(recorder)) {
-        RemoveFromStaff();
-        return true;
-    }
+    if (!KeepsHistory(recorder))
+        return COpKeySignatureDel::ApplyDirect(*this);
     return recorder->Do(std::make_unique<COpKeySignatureDel>(this));
 }
 
@@ -49,7 +47,7 @@ CKeySignatureChunk* InsertKeySignature(COperationRecorder* recorder, TObjectId i
     if (measure.OwnsKeySignature())
         return measure.GetKeySignature();
     if (!KeepsHistory(recorder))
-        return CKeySignatureChunk::InsertAt(measure, id);
+        return COpKeySignatureIns::ApplyDirect(measure, id);
     if (!recorder->Do(std::make_unique<COpKeySignatureIns>(&measure, id)))
         return nullptr;
     return FindOwnedKeySignature(&measure, id);

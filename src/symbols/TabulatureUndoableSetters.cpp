@@ -268,7 +268,7 @@ bool CTabulatureStemChunk::Delete(COperationRecorder* recorder) {
         if (auto* beam = dynamic_cast<CAnchoredSpanData*>(GetBeam())) {
             const bool left = KeepsHistory(recorder)
                                   ? recorder->Do(std::make_unique<COpLongChunkDeassociate>(beam, this))
-                                  : DeassociateLongChunkDirect(*beam, *this);
+                                  : COpLongChunkDeassociate::ApplyDirect(*beam, *this);
             if (!left)
                 return false;
         }
@@ -294,7 +294,7 @@ bool CTabulatureStemChunk::MergeNotesFrom(COperationRecorder* recorder, CTabulat
     if (GetBeam() || !beam)
         return true;
     return KeepsHistory(recorder) ? recorder->Do(std::make_unique<COpLongChunkAssociate>(beam, this))
-                                  : AssociateLongChunkDirect(*beam, *this);
+                                  : COpLongChunkAssociate::ApplyDirect(*beam, *this);
 }
 
 CDurationChunk* CTabulatureStemChunk::PasteInto(CVerticalEventChunk& event, int voice, COperationRecorder* recorder,

@@ -160,7 +160,7 @@ TEST(CMidiPartTest, SplittingByChannelGivesEachChannelATrackInChannelOrder) {
     auto* held = new CMidiNote(midi.NewObjectId(), 60, 90, 240, 480);  // tied over into the second bar
     held->SetInstrument(piano);
     first.AddEvent(held);
-    model.Track(0).ApplyNoteDuration(held, 480);
+    model.Track(0).SetNoteDuration(held, 480);
     auto* tempo = new CMidiMetaEvent(midi.NewObjectId(), kMetaTempo);
     first.AddEvent(tempo);
     const std::int32_t drumId = drum->GetId();

@@ -215,7 +215,7 @@ TEST_F(MidiStructureUndoTest, AChannelChangeMakesAnInstrumentAndUndoTakesItAway)
 
 TEST_F(MidiStructureUndoTest, NotesChangeKeyAlongTheirTieChainAndMoveAcrossMeasures) {
     CMidiNote* note = AddNote(0, 240, 60, 600);
-    ASSERT_TRUE(m_model.Track(1).ApplyNoteDuration(note, 600));
+    ASSERT_TRUE(m_model.Track(1).SetNoteDuration(note, 600));
     ASSERT_NE(note->GetTieNext(), nullptr);
     CheckEdit("key and velocity of a tied note",
               [&](auto& r) { return r.Do(std::make_unique<COpMidiNoteChg>(*note->GetTieNext(), 67, 30)); });
@@ -254,6 +254,9 @@ TEST_F(MidiStructureUndoTest, AnEventMovedPastTheEndBringsItsSystemsAndUndoTakes
     // The operation alone never appends systems: a move it cannot hold is refused.
     EXPECT_TRUE(Refused(std::make_unique<COpMidiEventTimeChg>(*note, end + 60, false)));
     EXPECT_TRUE(Refused(std::make_unique<COpMidiEventTimeDurationChg>(*note, end - 60, 240)));
+    // Nor does a length: the systems it would append are not the inverse's to remove.
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiEventDurationChg>(*note, end - note->GetTime() + bar)));
+    EXPECT_EQ(m_model.Part().GetSystemCount(), systems);
     EXPECT_EQ(m_history.GetRedoCount(), 1);
 }
 

@@ -167,5 +167,19 @@ TEST(ScoreEditsTest, APartInsertedWithUndoIsMinimalAndUndoTakesItOut) {
     EXPECT_EQ(s.f.Score().InsertPartWithUndo(&s.f.Recorder(), 4), nullptr);
 }
 
+// The page templates change only through a recorder that keeps a history.
+TEST(ScoreEditsTest, APartsPageTemplatesAreReplacedWithUndoAndStayWithoutAHistory) {
+    TScoreUndoFixture f;
+    CPageTemplateList templates = f.part->GetPageTemplates();
+    templates.ScaleAll(150);
+    ExpectOneStepThatUndoesExactly(f.document,
+                                   [&] { return f.part->SetPageTemplatesWithUndo(&f.Recorder(), templates); });
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    COperationRecorder plain(&f.document, nullptr, &f.document.m_counter);
+    EXPECT_FALSE(f.part->SetPageTemplatesWithUndo(&plain, templates));
+    EXPECT_FALSE(f.part->SetPageTemplatesWithUndo(nullptr, templates));
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+}
+
 }  // namespace
 }  // namespace corv::test

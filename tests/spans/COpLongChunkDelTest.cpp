@@ -23,6 +23,7 @@
 #include "spans/CLongPedalChunkData.h"
 #include "spans/COpLongChunkChangeStaff.h"
 #include "spans/COpLongChunkCreate.h"
+#include "spans/COpLongChunkEndCreate.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTrillChunkData.h"
@@ -186,6 +187,19 @@ TEST_F(SpanUndoTest, WithoutAHistoryTheMarkingGoesAtOnceAndNothingIsRecorded) {
     EXPECT_FALSE(m_document.m_history.CanUndo());
 }
 
+TEST_F(SpanUndoTest, TheDirectDeleteOfAnAnchorTakesItFromItsMarkingAndItsMeasure) {
+    CLongChunkEnd* start = m_tuplet->GetStartAnchor();
+    ASSERT_NE(start, nullptr);
+    const TObjectId id = start->GetId();
+    CMeasure* measure = MeasureOfChunk(start);
+    ASSERT_TRUE(COpLongChunkEndDel::ApplyDirect(*start));
+    EXPECT_EQ(m_tuplet->GetStartAnchor(), nullptr);
+    EXPECT_EQ(measure->FindChunkById(id), nullptr);
+    // A chunk that lies in no measure is left alone.
+    CLongChunkEnd loose(m_tuplet->GetStartKind(), m_document.Next());
+    EXPECT_FALSE(COpLongChunkEndDel::ApplyDirect(loose));
+}
+
 TEST_F(SpanUndoTest, PastingIsOneStepAndStopsAtTheStaffEnd) {
     // One bar and a half later: the tuplet from bar 2 lands in bar 3 and 4.
     m_document.m_recorder.Begin(44164);
@@ -237,6 +251,8 @@ TEST_F(SpanUndoTest, CreatingAMarkingIsOneStepThatUndoTakesBackWhole) {
         EXPECT_EQ(data->GetEndAnchor()->GetPosition(), 0x2000);
         EXPECT_EQ(data->GetPieces().size(), 2u);
         const TObjectId id = data->GetId();
+        const TObjectId startId = data->GetStartAnchor()->GetId();
+        const TObjectId endId = data->GetEndAnchor()->GetId();
         const std::vector<std::uint8_t> made = test::SnapshotScore(m_document.m_score);
         ASSERT_TRUE(m_document.m_history.Undo());
         EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
@@ -244,6 +260,20 @@ TEST_F(SpanUndoTest, CreatingAMarkingIsOneStepThatUndoTakesBackWhole) {
         EXPECT_EQ(test::SnapshotScore(m_document.m_score), made);
         ASSERT_NE(Staff(1).FindSpanningDataById(id), nullptr);
         ASSERT_TRUE(m_document.m_history.Undo());
+
+        // The direct forms, under the same ids, make the same bytes, and the direct delete takes them away.
+        CAnchoredSpanData* direct =
+            COpLongChunkCreate::ApplyDirect(Staff(1), c.kind, id, c.subtype, m_document.m_score.GetKindFactory());
+        ASSERT_NE(direct, nullptr);
+        EXPECT_NE(COpLongChunkEndCreate::ApplyDirect(*direct, *Staff(1).GetMeasure(1), direct->GetStartKind(), startId,
+                                                     0x3000),
+                  nullptr);
+        EXPECT_NE(
+            COpLongChunkEndCreate::ApplyDirect(*direct, *Staff(1).GetMeasure(2), direct->GetEndKind(), endId, 0x2000),
+            nullptr);
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), made);
+        COpLongChunkDel::ApplyDirect(direct);
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
     }
 
     // A staff that already holds the id, or a kind that is no span family's, makes nothing.

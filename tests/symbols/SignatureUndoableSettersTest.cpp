@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/CPasteAssociations.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/COpKeySignatureIns.h"
 #include "symbols/COpTimeSignatureIns.h"
 
@@ -72,6 +75,68 @@ TEST(SignatureUndoableSettersTest, KeySignaturesTakeOverAndHandBackTheirRuns) {
             return done;
         });
         EXPECT_EQ(KeyCounts(staff), before);
+    }
+}
+
+// Without a history each edit runs its operation's direct form: the same ids give the bytes the recorded edit
+// gives.
+TEST(SignatureUndoableSettersTest, WithoutAHistoryEachEditGivesTheBytesOfTheRecordedOne) {
+    constexpr TObjectId kId = 9000;
+    using TEdit = std::function<void(COperationRecorder*, CSystemManager&)>;
+    const auto clefAt = [](CSystemManager& manager) {
+        return dynamic_cast<CClefChunk*>(manager.GetStaff(2)->GetMeasure(1)->FindChunkById(kId));
+    };
+    const struct {
+        const char* name;
+        TEdit edit;
+    } cases[] = {
+        {"key inserted mid-run",
+         [](COperationRecorder* r, CSystemManager& m) {
+             EXPECT_NE(InsertKeySignature(r, kId, *m.GetStaff(0)->GetMeasure(2)), nullptr);
+         }},
+        {"key deleted",
+         [](COperationRecorder* r, CSystemManager& m) {
+             EXPECT_TRUE(m.GetStaff(1)->GetMeasure(2)->GetKeySignature()->DeleteWithUndo(r));
+         }},
+        {"key changed",
+         [](COperationRecorder* r, CSystemManager& m) {
+             EXPECT_TRUE(m.GetStaff(0)->GetMeasure(0)->GetKeySignature()->SetKeyWithUndo(
+                 r, 4, CKeySignatureChunk::kFlats, false));
+         }},
+        {"time inserted mid-run",
+         [](COperationRecorder* r, CSystemManager& m) {
+             EXPECT_NE(InsertTimeSignature(r, kId, *m.GetSystem(1)), nullptr);
+         }},
+        {"time changed",
+         [](COperationRecorder* r, CSystemManager& m) {
+             EXPECT_TRUE(m.GetSystem(2)->GetTimeSignature()->SetSignatureWithUndo(r, 5, 4, false));
+         }},
+        {"clef inserted",
+         [](COperationRecorder* r, CSystemManager& m) {
+             EXPECT_NE(InsertClef(r, *m.GetStaff(2)->GetMeasure(1), 0x2000, kId), nullptr);
+         }},
+        {"clef inserted and changed",
+         [&](COperationRecorder* r, CSystemManager& m) {
+             ASSERT_NE(InsertClef(r, *m.GetStaff(2)->GetMeasure(1), 0x2000, kId), nullptr);
+             clefAt(m)->SetClefWithUndo(r, CClefChunk::kBass);
+             EXPECT_EQ(clefAt(m)->GetClefKind(), CClefChunk::kBass);
+         }},
+        {"clef inserted and deleted",
+         [&](COperationRecorder* r, CSystemManager& m) {
+             ASSERT_NE(InsertClef(r, *m.GetStaff(2)->GetMeasure(1), 0x2000, kId), nullptr);
+             EXPECT_TRUE(clefAt(m)->Delete(r));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture recorded(true);
+        recorded.Recorder().Begin(44164);
+        c.edit(&recorded.Recorder(), *recorded.part->GetSystemManager());
+        ASSERT_TRUE(recorded.Recorder().End());
+        TScoreUndoFixture direct(true);
+        c.edit(nullptr, *direct.part->GetSystemManager());
+        EXPECT_EQ(SnapshotScore(direct.Score()), SnapshotScore(recorded.Score()));
+        EXPECT_EQ(CheckScoreGrid(*direct.part), std::vector<std::string>{});
     }
 }
 

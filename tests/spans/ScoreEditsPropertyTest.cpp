@@ -1,0 +1,422 @@
+// Random edits of a two-part score that holds spanning markings of every anchored family, guitar chords,
+// arpeggios linked across staves, clefs with string pitches and key and time signature changes: the markings
+// are made, changed value by value, pasted and deleted; chords, arpeggios, clefs and signatures are inserted,
+// changed and deleted; parts come and go. Undo must give back the saved bytes from before each edit, redo those
+// from after it, and every part's grid must stay sound. One sequence has a fixed seed; the second takes a new
+// seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
+#include "model/ScoreUndoFixture.h"
+#include "spans/CAccelerandoChunkData.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
+#include "support/CUndoPropertyHarness.h"
+#include "symbols/ArpeggioOperations.h"
+#include "symbols/CArpeggioChunk.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CGuitarChordChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
+
+namespace corv::test {
+namespace {
+
+constexpr std::uint32_t kFixedSeed = 20261214;
+constexpr int kSteps = 2000;
+
+using R = std::mt19937;
+using Rec = COperationRecorder;
+
+int Pick(R& random, int count) {
+    return std::uniform_int_distribution<int>(0, count - 1)(random);
+}
+
+CSystemManager& AnyManager(R& random, CScore& score) {
+    auto& part = dynamic_cast<CPart&>(score.GetPart(Pick(random, score.GetPartCount()))->GetPartObject());
+    return *part.GetSystemManager();
+}
+
+CMeasure* AnyMeasure(R& random, CScore& score) {
+    CSystemManager& manager = AnyManager(random, score);
+    return manager.GetSystem(Pick(random, manager.GetSystemCount()))->GetMeasure(Pick(random, manager.GetStaffCount()));
+}
+
+// The first chunk of the class in a random measure, or null.
+template <typename T>
+T* AnyChunk(R& random, CScore& score) {
+    CMeasure* measure = AnyMeasure(random, score);
+    for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::vector<CMeasureChunk*>{}) {
+        if (auto* found = dynamic_cast<T*>(chunk))
+            return found;
+    }
+    return nullptr;
+}
+
+CAnchoredSpanData* AnyMarking(R& random, CScore& score) {
+    std::vector<CAnchoredSpanData*> found;
+    CSystemManager& manager = AnyManager(random, score);
+    for (int staff = 0; staff < manager.GetStaffCount(); ++staff) {
+        for (CLongChunkData* data : manager.GetStaff(staff)->GetSpanningData()) {
+            if (auto* marking = dynamic_cast<CAnchoredSpanData*>(data))
+                found.push_back(marking);
+        }
+    }
+    return found.empty() ? nullptr : found[static_cast<std::size_t>(Pick(random, static_cast<int>(found.size())))];
+}
+
+template <typename T>
+T* AnyMarkingOf(R& random, CScore& score) {
+    return dynamic_cast<T*>(AnyMarking(random, score));
+}
+
+bool HoldsCurve(CPart& part) {
+    CSystemManager& manager = *part.GetSystemManager();
+    for (int staff = 0; staff < manager.GetStaffCount(); ++staff) {
+        for (CLongChunkData* data : manager.GetStaff(staff)->GetSpanningData()) {
+            if (dynamic_cast<CArcChunkData*>(data))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t AnyPosition(R& random) {
+    return 0x1000 * Pick(random, 8);
+}
+
+// The markings made by kind code, with the subtype each takes.
+const std::vector<std::pair<TKindCode, int>>& AnchoredKinds() {
+    static const std::vector<std::pair<TKindCode, int>> kinds = {
+        {MakeKind("acc-"), 1}, {MakeKind("cre-"), 1}, {MakeKind("cre-"), 2}, {MakeKind("dyn-"), 1},
+        {MakeKind("dyn-"), 2}, {MakeKind("slu-"), 0}, {MakeKind("al8-"), 5}, {MakeKind("al8-"), 6},
+        {MakeKind("tri-"), 0}, {MakeKind("tup-"), 0}};
+    return kinds;
+}
+
+// A marking between a place of one system and a later one of the same staff; null when the family refuses it.
+CAnchoredSpanData* MakeMarking(R& random, Rec& recorder, CSystemManager& manager, TKindCode kind, int subtype) {
+    const int staff = Pick(random, manager.GetStaffCount());
+    const int first = Pick(random, manager.GetSystemCount());
+    const int last = first + Pick(random, manager.GetSystemCount() - first);
+    const std::int32_t start = AnyPosition(random);
+    const std::int32_t end =
+        last == first ? start + 0x1000 * (1 + Pick(random, 8 - start / 0x1000)) : AnyPosition(random);
+    return CAnchoredSpanData::CreateWithUndo(recorder, kind, subtype, *manager.GetSystem(first)->GetMeasure(staff),
+                                             start, *manager.GetSystem(last)->GetMeasure(staff), end);
+}
+
+CVerticalEventChunk& EventOf(CSystemManager& manager, int system, int staff) {
+    for (CMeasureChunk* chunk : manager.GetSystem(system)->GetMeasure(staff)->GetChunks()) {
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            return *event;
+    }
+    throw std::logic_error("the fixture gives every measure a vertical event");
+}
+
+// The fixture's score with a second part of two staves and three systems, then on both parts: a marking of every
+// anchored family, a pedal line, a guitar chord, two arpeggios linked across staves, a tablature clef with its
+// string pitches, a key change and a time change.
+void Populate(TScoreUndoFixture& fixture) {
+    CTestEditDocument& document = fixture.document;
+    CScore& score = fixture.Score();
+    auto owned = std::make_unique<CPart>(document.Next());
+    CPart& second = *owned;
+    second.Init(&score, document.Next(), document.Next(), document.Next(), document.Next(), document.Next());
+    score.AddPart(std::move(owned));
+    CSystemManager& manager = *second.GetSystemManager();
+    manager.CreateStaff(0, CStaff::kNormal, 1);
+    manager.CreateMeasuresForStaff(1);
+    for (int i = 1; i < 3; ++i)
+        manager.CreateSystemAt(i, 2000 + 100 * i);
+    for (CSystem* system : manager.GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures()) {
+            measure->SetShown(true);
+            fixture.AddRests(*measure, 1, false);
+        }
+    }
+    Rec plain(&document, nullptr, &document.m_counter);
+    R random(7);
+    for (int index = 0; index < score.GetPartCount(); ++index) {
+        CSystemManager& each = *dynamic_cast<CPart&>(score.GetPart(index)->GetPartObject()).GetSystemManager();
+        for (const auto& [kind, subtype] : AnchoredKinds())
+            MakeMarking(random, plain, each, kind, subtype);
+        CLongPedalChunkData::CreateLongPedalWithUndo(plain, CLongPedalChunkData::kNotched,
+                                                     *each.GetSystem(0)->GetMeasure(0), 0x2000,
+                                                     *each.GetSystem(1)->GetMeasure(0), 0x3000);
+        auto* chord = dynamic_cast<CGuitarChordChunk*>(
+            InsertMeasureChunk(&plain, *each.GetSystem(0)->GetMeasure(0), kGuitarChordKind, document.Next(), 0x3000));
+        CGuitarChordData data = chord->GetChord();
+        data.root = 5;
+        data.SetKind("m");
+        data.SetSecond("7");
+        chord->SetChord(data, 2);
+        InsertSimpleMeasureChunk(&plain, *each.GetSystem(0)->GetMeasure(0), kDynamicKind, 3, 0x1000);
+        InsertSimpleMeasureChunk(&plain, *each.GetSystem(1)->GetMeasure(1), kDynamicKind, 7, 0x4000);
+        CArpeggioChunk* upper = InsertArpeggio(&plain, EventOf(each, 1, 0), CArpeggioChunk::kArrowStyle);
+        CArpeggioChunk* lower = InsertArpeggio(&plain, EventOf(each, 1, 1), CArpeggioChunk::kArrowStyle);
+        upper->ConnectWithUndo(&plain, lower);
+        CClefChunk* tab = InsertClef(&plain, *each.GetSystem(1)->GetMeasure(1), 0, document.Next());
+        tab->SetClefKind(CClefChunk::kTablature);
+        tab->SetStringPitches({64, 59, 55, 50, 45, 40});
+        if (index > 0) {
+            InsertKeySignature(&plain, document.Next(), *each.GetSystem(1)->GetMeasure(0))
+                ->SetKey(3, CKeySignatureChunk::kFlats, true);
+            InsertTimeSignature(&plain, document.Next(), *each.GetSystem(0))->SetSignature(5, 4, false);
+        }
+    }
+}
+
+std::vector<TUndoAction> Actions() {
+    return {
+        {"marking created",
+         [](R& r, Rec& rec, CScore& s) {
+             const auto& [kind, subtype] = AnchoredKinds()[static_cast<std::size_t>(Pick(r, 10))];
+             return MakeMarking(r, rec, AnyManager(r, s), kind, subtype) != nullptr;
+         }},
+        {"marking deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CAnchoredSpanData* marking = AnyMarking(r, s);
+             return marking && marking->DeleteWithUndo(&rec);
+         }},
+        {"marking pasted",
+         [](R& r, Rec& rec, CScore& s) {
+             CAnchoredSpanData* marking = AnyMarking(r, s);
+             CSystemManager& manager = AnyManager(r, s);
+             return marking && marking->PasteWithUndo(*manager.GetStaff(Pick(r, manager.GetStaffCount())),
+                                                      0x1000 * Pick(r, 12), &rec) != nullptr;
+         }},
+        {"marking hidden or shown",
+         [](R& r, Rec& rec, CScore& s) {
+             CAnchoredSpanData* marking = AnyMarking(r, s);
+             return marking && marking->SetHiddenWithUndo(&rec, !marking->IsHidden());
+         }},
+        {"marking moved up or down",
+         [](R& r, Rec& rec, CScore& s) {
+             CAnchoredSpanData* marking = AnyMarking(r, s);
+             return marking && marking->SetBasePitchWithUndo(&rec, 0x8800000 + 256 * Pick(r, 20));
+         }},
+        {"marking voice",
+         [](R& r, Rec& rec, CScore& s) {
+             CAnchoredSpanData* marking = AnyMarking(r, s);
+             return marking && marking->SetVoiceWithUndo(&rec, Pick(r, 5) - 1);
+         }},
+        {"marking property",
+         [](R& r, Rec& rec, CScore& s) {
+             CAnchoredSpanData* marking = AnyMarking(r, s);
+             return marking && marking->SetProperty0WithUndo(&rec, 256 * (1 + Pick(r, 8)));
+         }},
+        {"hairpin velocities",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* dynamics = AnyMarkingOf<CDynamicsChunkData>(r, s);
+             return dynamics && dynamics->SetBeginEndVelocityWithUndo(&rec, 10 * Pick(r, 12), 10 * Pick(r, 12));
+         }},
+        {"accelerando values",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* tempo = AnyMarkingOf<CTempoChunkData>(r, s);
+             return tempo && tempo->SetBeginEndValuesWithUndo(&rec, 60 + Pick(r, 60), 60 + Pick(r, 60));
+         }},
+        {"trill value and accidental",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* trill = AnyMarkingOf<CTrillChunkData>(r, s);
+             return trill && (Pick(r, 2) ? trill->SetValueWithUndo(&rec, Pick(r, 12))
+                                         : trill->SetAccidentalWithUndo(&rec, 0x40 * Pick(r, 4)));
+         }},
+        {"slur extension",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* slur = AnyMarkingOf<CSlurChunkData>(r, s);
+             return slur && slur->SetExtendDurationWithUndo(&rec, Pick(r, 128), Pick(r, 2) == 1);
+         }},
+        {"tuplet numbers and bracket",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* tuplet = AnyMarkingOf<CTupletChunkData>(r, s);
+             if (!tuplet)
+                 return false;
+             return Pick(r, 2) ? tuplet->SetDataWithUndo(&rec, 2 + Pick(r, 6), 2 + Pick(r, 4), Pick(r, 2) ? "x" : "")
+                               : tuplet->SetPositionWithUndo(&rec, Pick(r, 2), 0x8800000 + 256 * Pick(r, 20));
+         }},
+        {"dynamic symbol inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return InsertSimpleMeasureChunk(&rec, *AnyMeasure(r, s), kDynamicKind, Pick(r, 16), AnyPosition(r)) !=
+                    nullptr;
+         }},
+        {"measure symbol deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* symbol = AnyChunk<CSimpleMeasureChunk>(r, s);
+             return symbol && symbol->Delete(&rec);
+         }},
+        {"guitar chord inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             return InsertMeasureChunk(&rec, *measure, kGuitarChordKind, rec.NewObjectId(), AnyPosition(r)) != nullptr;
+         }},
+        {"guitar chord changed",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* chord = AnyChunk<CGuitarChordChunk>(r, s);
+             if (!chord)
+                 return false;
+             CGuitarChordData data = chord->GetChord();
+             data.root = static_cast<std::uint8_t>(Pick(r, 8));
+             data.SetKind(Pick(r, 2) ? "m" : "maj");
+             return chord->SetChordWithUndo(&rec, data, static_cast<std::uint8_t>(Pick(r, 4)));
+         }},
+        {"guitar chord deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* chord = AnyChunk<CGuitarChordChunk>(r, s);
+             return chord && chord->Delete(&rec);
+         }},
+        {"arpeggio inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* event = AnyChunk<CVerticalEventChunk>(r, s);
+             return event && !event->GetArpeggio() &&
+                    InsertArpeggio(&rec, *event, CArpeggioChunk::kArrowStyle) != nullptr;
+         }},
+        {"arpeggio linked or unlinked",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* event = AnyChunk<CVerticalEventChunk>(r, s);
+             auto* other = AnyChunk<CVerticalEventChunk>(r, s);
+             CArpeggioChunk* arpeggio = event ? event->GetArpeggio() : nullptr;
+             if (!arpeggio)
+                 return false;
+             if (arpeggio->GetLower())
+                 return arpeggio->DisconnectWithUndo(&rec, arpeggio->GetLower());
+             return other && other->GetArpeggio() && arpeggio->ConnectWithUndo(&rec, other->GetArpeggio());
+         }},
+        {"arpeggio range and playback",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* event = AnyChunk<CVerticalEventChunk>(r, s);
+             CArpeggioChunk* arpeggio = event ? event->GetArpeggio() : nullptr;
+             if (!arpeggio)
+                 return false;
+             return Pick(r, 2) ? arpeggio->SetPitchRangeWithUndo(&rec, 40 + Pick(r, 20), Pick(r, 20))
+                               : arpeggio->SetPropertyWithUndo(&rec, static_cast<std::uint8_t>(Pick(r, 4)));
+         }},
+        {"arpeggio deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* event = AnyChunk<CVerticalEventChunk>(r, s);
+             return event && event->GetArpeggio() && event->GetArpeggio()->Delete(&rec);
+         }},
+        {"clef inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return InsertClef(&rec, *AnyMeasure(r, s), AnyPosition(r), rec.NewObjectId()) != nullptr;
+         }},
+        {"clef changed",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* clef = AnyChunk<CClefChunk>(r, s);
+             return clef && clef->SetClefWithUndo(&rec, 1 + Pick(r, 10));
+         }},
+        {"string pitch changed",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* clef = AnyChunk<CClefChunk>(r, s);
+             return clef && clef->SetStringPitchWithUndo(&rec, Pick(r, 7), 30 + Pick(r, 40));
+         }},
+        {"clef deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* clef = AnyChunk<CClefChunk>(r, s);
+             return clef && clef->Delete(&rec);
+         }},
+        {"key signature inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return InsertKeySignature(&rec, rec.NewObjectId(), *AnyMeasure(r, s)) != nullptr;
+         }},
+        {"key signature changed",
+         [](R& r, Rec& rec, CScore& s) {
+             CKeySignatureChunk* key = AnyMeasure(r, s)->GetKeySignature();
+             return key && key->SetKeyWithUndo(&rec, static_cast<std::uint8_t>(Pick(r, 8)),
+                                               Pick(r, 2) ? CKeySignatureChunk::kSharps : CKeySignatureChunk::kFlats,
+                                               Pick(r, 2) == 1);
+         }},
+        {"key signature deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             return measure->OwnsKeySignature() && measure->GetKeySignature()->DeleteWithUndo(&rec);
+         }},
+        {"time signature inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystemManager& manager = AnyManager(r, s);
+             return InsertTimeSignature(&rec, rec.NewObjectId(),
+                                        *manager.GetSystem(Pick(r, manager.GetSystemCount()))) != nullptr;
+         }},
+        {"time signature changed",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystemManager& manager = AnyManager(r, s);
+             CTimeSignatureChunk* time = manager.GetSystem(Pick(r, manager.GetSystemCount()))->GetTimeSignature();
+             return time && time->SetSignatureWithUndo(&rec, 1 + Pick(r, 7), Pick(r, 3) * 4, Pick(r, 2) == 1);
+         }},
+        {"time signature deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystemManager& manager = AnyManager(r, s);
+             CSystem* system = manager.GetSystem(Pick(r, manager.GetSystemCount()));
+             return system->OwnsTimeSignature() && system->GetTimeSignature()->DeleteWithUndo(&rec);
+         }},
+        {"part inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return s.GetPartCount() < 3 && s.InsertPartWithUndo(&rec, Pick(r, s.GetPartCount() + 1)) != nullptr;
+         }},
+        {"part deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             // Seldom, so that most edits still find both full parts.
+             if (s.GetPartCount() < 2 || Pick(r, 6) != 0)
+                 return false;
+             auto& part = dynamic_cast<CPart&>(s.GetPart(Pick(r, s.GetPartCount()))->GetPartObject());
+             // A slur brought back with its part takes the curve of a fresh lay-out, not the one it saved before.
+             return !HoldsCurve(part) && s.DeletePartWithUndo(part, &rec);
+         }},
+    };
+}
+
+// As the editor does after each of its edits, every action ends by rebuilding the markings of every staff, so
+// that the lengths a curve keeps from its lay-out are those of the current score.
+std::vector<TUndoAction> RebuildingAfterEach(std::vector<TUndoAction> actions) {
+    for (TUndoAction& action : actions) {
+        action.run = [run = std::move(action.run)](R& r, Rec& rec, CScore& s) {
+            const bool done = run(r, rec, s);
+            for (int index = 0; index < s.GetPartCount(); ++index) {
+                CSystemManager& manager = *dynamic_cast<CPart&>(s.GetPart(index)->GetPartObject()).GetSystemManager();
+                for (int staff = 0; staff < manager.GetStaffCount(); ++staff)
+                    manager.GetStaff(staff)->RebuildSpanningMarkings();
+            }
+            return done;
+        };
+    }
+    return actions;
+}
+
+void RunSequence(std::uint32_t seed) {
+    TScoreUndoFixture fixture(true);
+    Populate(fixture);
+    const TUndoRunResult result = RunUndoProperty(fixture.document, RebuildingAfterEach(Actions()), seed, kSteps);
+    PrintUndoRun(seed, result);
+    EXPECT_EQ(result.failure, "");
+    EXPECT_GT(result.edits, kSteps / 10);
+    EXPECT_GT(result.undos, kSteps / 10);
+}
+
+TEST(ScoreEditsPropertyTest, FixedSeed) {
+    RunSequence(kFixedSeed);
+}
+
+TEST(ScoreEditsPropertyTest, SeedOfThisRun) {
+    const std::uint32_t seed = UndoPropertyRunSeed();
+    std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
+    RunSequence(seed);
+}
+
+}  // namespace
+}  // namespace corv::test
