@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -78,6 +79,11 @@ void CLongChunkEnd::WriteBody(CDizWriteStream& out, bool selectionOnly) {
 
 int CLongChunkEnd::GetVoice() const {
     return m_data ? m_data->GetVoice() : -1;
+}
+
+void CLongChunkEnd::PlaceChanged() {
+    if (m_data)
+        m_data->RebuildPieces();
 }
 
 void CLongChunkEnd::MarkIfInVoices(std::span<const int> voices) {
@@ -166,19 +172,34 @@ bool CLongChunkEnd::MoveWithUndo(std::span<CMeasure* const> lineMeasures, std::i
 }
 
 bool CLongChunkEnd::MoveToX(std::int32_t x, std::span<CMeasure* const> lineMeasures, COperationRecorder* recorder) {
+    // The left edge of every measure of the line, in page units from the line's left edge.
+    std::vector<std::int64_t> lefts;
     std::int64_t measureLeft = 0;
-    const CMeasure* own = nullptr;
-    for (const CMeasure* measure : lineMeasures) {
-        if (measure && measure == GetMeasure()) {
-            own = measure;
-            break;
-        }
-        measureLeft += measure ? measure->GetSystemWidth() : 0;
+    std::size_t ownIndex = lineMeasures.size();
+    for (std::size_t i = 0; i < lineMeasures.size(); ++i) {
+        lefts.push_back(measureLeft);
+        if (lineMeasures[i] && lineMeasures[i] == GetMeasure())
+            ownIndex = i;
+        measureLeft += lineMeasures[i] ? lineMeasures[i]->GetSystemWidth() : 0;
     }
-    if (!own || own->GetContentWidth() <= 0)
+    if (ownIndex == lineMeasures.size() || lineMeasures[ownIndex]->GetContentWidth() <= 0)
         return false;
-    const std::int64_t inContent = std::int64_t{x} - measureLeft - own->GetContentLeft();
-    const std::int64_t position = inContent * kMaxPosition / own->GetContentWidth();
+    const auto positionIn = [&](std::size_t index) {
+        const CMeasure& measure = *lineMeasures[index];
+        const std::int64_t inContent = std::int64_t{x} - lefts[index] - measure.GetContentLeft();
+        return inContent * kMaxPosition / measure.GetContentWidth();
+    };
+    std::int64_t position = positionIn(ownIndex);
+    // In a neighbouring bar the position is taken in that bar's own frame, since bars differ in width; it is
+    // then written the way MoveWithUndo reads a position outside the bar (the low 15 bits below 0, the part past
+    // 0x8000 after it).
+    const auto usable = [&](std::size_t index) {
+        return index < lineMeasures.size() && lineMeasures[index] && lineMeasures[index]->GetContentWidth() > 0;
+    };
+    if (position < 0 && ownIndex > 0 && usable(ownIndex - 1))
+        position = std::clamp<std::int64_t>(positionIn(ownIndex - 1), 0, kMaxPosition - 1) - kMaxPosition;
+    else if (position > kMaxPosition && usable(ownIndex + 1))
+        position = kMaxPosition + std::clamp<std::int64_t>(positionIn(ownIndex + 1), 1, kMaxPosition);
     if (!MoveWithUndo(lineMeasures, static_cast<std::int32_t>(std::clamp<std::int64_t>(position, INT32_MIN, INT32_MAX)),
                       recorder))
         return false;

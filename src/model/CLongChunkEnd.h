@@ -41,6 +41,8 @@ public:
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
     int GetVoice() const override;
     bool IsSpanAnchor() const override { return true; }
+    // The marking lays out its pieces again: a curve saves the length its lay-out gives it.
+    void PlaceChanged() override;
     // Sets the marked flag when the anchor's voice is one of the voices.
     virtual void MarkIfInVoices(std::span<const int> voices);
 
@@ -56,10 +58,10 @@ public:
     bool MoveWithUndo(std::span<CMeasure* const> lineMeasures, std::int32_t p, COperationRecorder* recorder);
 
     // A drag of the anchor to x, page units from the left edge of the line whose measures are given in order:
-    // x becomes a position of the anchor's own measure (below 0 or past 0x8000 when x lies outside its content)
-    // and the anchor moves there with undo (MoveWithUndo); then the marking rebuilds and lays out its pieces,
-    // and what the anchor sounds is reported changed. False, changing nothing, when the anchor's measure is not
-    // in the line or its content has no width.
+    // x becomes a position of the anchor's own measure, or of the neighbouring measure it lies in (taken in
+    // that measure's own frame), and the anchor moves there with undo (MoveWithUndo); then the marking rebuilds and
+    // lays out its pieces, and what the anchor sounds is reported changed. False, changing nothing, when the anchor's
+    // measure is not in the line or its content has no width.
     bool MoveToX(std::int32_t x, std::span<CMeasure* const> lineMeasures, COperationRecorder* recorder);
 
 private:

@@ -553,8 +553,7 @@ void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
         // records, so the chunk row must not name them either (a named chunk that is not in the file is damage).
         // The same holds for the visiting copies of pedal marks and pedal-line steps and the visiting columns of
         // cross-staff notes.
-        if (chunk->IsSpanPiece() || chunk->GetKind() == kVisitingPedalKind || chunk->GetKind() == kLongPedalVisitKind ||
-            chunk->GetKind() == kVisitingEventKind)
+        if (!IsSavedChunk(*chunk))
             continue;
         if (!selectionOnly || (chunk->IsMarked() && chunk->GetKind() != kMetaEventKind))
             saved.push_back(chunk);
@@ -589,6 +588,44 @@ void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
 int CMeasure::IndexOfChunk(const CMeasureChunk& chunk) const {
     const auto found = std::find(m_chunks.begin(), m_chunks.end(), &chunk);
     return found == m_chunks.end() ? -1 : static_cast<int>(found - m_chunks.begin());
+}
+
+bool CMeasure::IsSavedChunk(const CMeasureChunk& chunk) {
+    return !chunk.IsSpanPiece() && chunk.GetKind() != kVisitingPedalKind && chunk.GetKind() != kLongPedalVisitKind &&
+           chunk.GetKind() != kVisitingEventKind;
+}
+
+int CMeasure::SavedIndexOfChunk(const CMeasureChunk& chunk) const {
+    if (!IsSavedChunk(chunk))
+        return -1;
+    int index = 0;
+    for (const CMeasureChunk* listed : m_chunks) {
+        if (listed == &chunk)
+            return index;
+        index += IsSavedChunk(*listed) ? 1 : 0;
+    }
+    return -1;
+}
+
+void CMeasure::MoveChunkToSavedIndex(const CMeasureChunk& chunk, int savedIndex) {
+    if (savedIndex < 0 || IndexOfChunk(chunk) < 0)
+        return;
+    // The index in the list without the chunk, as MoveChunkTo takes it.
+    int index = 0;
+    int saved = 0;
+    for (const CMeasureChunk* listed : m_chunks) {
+        if (listed == &chunk)
+            continue;
+        if (IsSavedChunk(*listed)) {
+            if (saved == savedIndex)
+                break;
+            ++saved;
+        } else if (saved == savedIndex && listed->GetPosition() >= chunk.GetPosition()) {
+            break;
+        }
+        ++index;
+    }
+    MoveChunkTo(chunk, index);
 }
 
 int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {

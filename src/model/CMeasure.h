@@ -313,6 +313,16 @@ public:
     int MoveChunkTo(const CMeasureChunk& chunk, int index);
     // The chunk's index in the chunk list, -1 when it is not listed.
     int IndexOfChunk(const CMeasureChunk& chunk) const;
+    // Whether a save writes the chunk's own record. The pieces of spanning markings and the visiting copies of
+    // pedal marks, pedal-line steps and cross-staff columns are made again from what they stand for.
+    static bool IsSavedChunk(const CMeasureChunk& chunk);
+    // The chunk's place among the listed chunks a save writes, -1 when it is not listed or not saved. Undo keeps
+    // this place rather than the list index: the chunks that are made again come and go between an edit and its
+    // undo.
+    int SavedIndexOfChunk(const CMeasureChunk& chunk) const;
+    // Moves a listed chunk so that `savedIndex` saved chunks stand before it (after the last one when there are
+    // fewer); among the unsaved chunks next to that place it keeps the order of positions.
+    void MoveChunkToSavedIndex(const CMeasureChunk& chunk, int savedIndex);
     bool HasChunkOfKind(TKindCode kind) const;
     CMeasureChunk* FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const;
     CMeasureChunk* FindPreviousChunkOfKind(const CMeasureChunk* before, TKindCode kind) const;

@@ -66,6 +66,10 @@ public:
     // and then hides it again), then records its deletion. Without one: detaches and deletes it at once.
     bool Delete(COperationRecorder* recorder) override;
     virtual void Relayout() {}
+    // Called after each execution of an operation that moves the chunk inside or between measures (its first
+    // run, undo and redo alike), so that what is laid out from the chunk's place follows an undo as it followed
+    // the edit. Nothing by default.
+    virtual void PlaceChanged() {}
     // Builds the chunk's layout boxes in the score's pool and appends their indices to `list`: x is the left
     // edge of the chunk's measure in the staff entry's frame, `space` the entry's staff space (page units).
     // Flag kBoxLineStart: the measure starts its line; kBoxMeasureAtLineStart: the measure starts its line and

@@ -30,18 +30,19 @@ bool COpMeasureChunkChangeMeasure::Apply() {
     CMeasureChunk* chunk = GetChunk();
     if (!destination || destination == measure)
         return false;
-    const int index = measure->IndexOfChunk(*chunk);
+    const int index = measure->SavedIndexOfChunk(*chunk);
     if (!chunk->DetachFromMeasure(*measure, false, nullptr))
         return false;
     if (!chunk->AttachToMeasure(*destination)) {
         // Back where it was: the move is refused as a whole.
         chunk->AttachToMeasure(*measure);
-        measure->MoveChunkTo(*chunk, index);
+        measure->MoveChunkToSavedIndex(*chunk, index);
         return false;
     }
     if (m_toIndex >= 0)
-        destination->MoveChunkTo(*chunk, m_toIndex);
+        destination->MoveChunkToSavedIndex(*chunk, m_toIndex);
     m_fromIndex = index;
+    chunk->PlaceChanged();
     return true;
 }
 

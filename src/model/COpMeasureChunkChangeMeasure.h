@@ -1,7 +1,8 @@
 #pragma once
 // Moves a measure symbol into another measure, keeping its id and its position value. The own path names the
-// symbol in its measure, a second path the destination measure. The symbol's index in the list it left is
-// kept, so that the inverse (the same class with the two measures exchanged) puts it back exactly there.
+// symbol in its measure, a second path the destination measure. The symbol's place among the saved chunks of
+// the list it left (CMeasure::SavedIndexOfChunk) is kept, so that the inverse (the same class with the two
+// measures exchanged) puts it back exactly there.
 
 #include <memory>
 
@@ -24,8 +25,8 @@ private:
 
     TIdPath m_otherIds{};
     TObjectPath m_otherObjects{};
-    // Index the symbol takes in the destination's list (-1: where the measure sorts it), and the index it
-    // had in the list it left at the last execution.
+    // Saved index the symbol takes in the destination's list (-1: where the measure sorts it), and the saved
+    // index it had in the list it left at the last execution.
     int m_toIndex = -1;
     int m_fromIndex = -1;
 };

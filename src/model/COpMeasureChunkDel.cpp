@@ -23,7 +23,7 @@ bool COpMeasureChunkDel::Apply() {
     CMeasureChunk* chunk = GetChunk();
     m_kind = chunk->GetKind();
     m_position = chunk->GetPosition();
-    m_index = measure->IndexOfChunk(*chunk);
+    m_index = measure->SavedIndexOfChunk(*chunk);
     // The record only, not the records of what the symbol owns: deletions of owned objects are recorded before
     // this one and brought back after it.
     m_record = KeepChunkRecord(*chunk);

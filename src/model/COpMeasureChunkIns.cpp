@@ -39,7 +39,7 @@ bool COpMeasureChunkIns::Apply() {
     CMeasureChunk* chunk = made.release();
     chunk->AttachToMeasure(*measure);
     if (m_index >= 0)
-        measure->MoveChunkTo(*chunk, m_index);
+        measure->MoveChunkToSavedIndex(*chunk, m_index);
     return true;
 }
 

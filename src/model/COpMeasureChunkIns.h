@@ -1,6 +1,6 @@
 #pragma once
 // Puts a deleted symbol back into its measure under its id: created by the score's kind table, read back from
-// the record its deletion kept, placed at its position and at its old index of the chunk list. The inverse of
+// the record its deletion kept, placed at its position and at its old place among the saved chunks. The inverse of
 // COpMeasureChunkDel.
 
 #include <cstdint>

@@ -249,19 +249,20 @@ COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t posi
     : CScoreValueOperation(kMergeMeasureChunkMove, 0, {position, -1}) {
     SetPathFromChunk(chunk);
     const CMeasure* measure = GetMeasure();
-    SetOldValue({chunk->GetPosition(), measure ? measure->IndexOfChunk(*chunk) : -1});
+    SetOldValue({chunk->GetPosition(), measure ? measure->SavedIndexOfChunk(*chunk) : -1});
 }
 
 bool COpMeasureChunkMove::Apply() {
     GetChunk()->SetPosition(m_new.position);
     if (m_new.index >= 0) {
-        GetMeasure()->MoveChunkTo(*GetChunk(), m_new.index);
+        GetMeasure()->MoveChunkToSavedIndex(*GetChunk(), m_new.index);
     } else {
         // The first execution takes the sorted place and keeps it: a redo puts the chunk back there even when
         // the move merged several drags, whose sorts one sort alone would not repeat.
         GetMeasure()->SortChunks();
-        m_new.index = GetMeasure()->IndexOfChunk(*GetChunk());
+        m_new.index = GetMeasure()->SavedIndexOfChunk(*GetChunk());
     }
+    GetChunk()->PlaceChanged();
     return true;
 }
 

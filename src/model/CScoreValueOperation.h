@@ -130,7 +130,8 @@ CORV_SCORE_VALUE_OPERATION(COpMeasureParam, std::int32_t, CMeasure* measure, int
 CORV_SCORE_VALUE_OPERATION(COpHideMeasure, bool, CMeasure* measure, bool hidden);
 CORV_SCORE_VALUE_OPERATION(COpMeasureMakeRepeatLast, bool, CMeasure* measure, bool repeatLast);
 CORV_SCORE_VALUE_OPERATION(COpHideChunk, bool, CMeasureChunk* chunk, bool hidden);
-// A chunk's position in its measure (0..0x8000) and its index in the measure's chunk list. A new move has no
+// A chunk's position in its measure (0..0x8000) and its index among the measure's saved chunks
+// (CMeasure::SavedIndexOfChunk). A new move has no
 // index yet: its first execution sorts the chunk into place and keeps the index it got. Every later execution
 // (redo, and the inverse's undo) puts the chunk at its kept index, since among chunks of equal position the sort
 // alone would not restore their order. Moves compare by position only, so that a drag's steps merge.

@@ -56,36 +56,6 @@ protected:
     bool Apply() override { return false; }
 };
 
-// Places in a measure's list are counted without the pieces of spanning markings: those are never saved, and the
-// deleted marking's own pieces are not there when it comes back.
-int SavedIndexOf(const CMeasure& measure, const CMeasureChunk& chunk) {
-    int index = 0;
-    for (const CMeasureChunk* listed : measure.GetChunks()) {
-        if (listed == &chunk)
-            return index;
-        index += listed->IsSpanPiece() ? 0 : 1;
-    }
-    return -1;
-}
-
-// Moves the chunk to the place that has `savedIndex` saved chunks before it. MoveChunkTo takes the place in the
-// list without the chunk.
-void MoveToSavedIndex(CMeasure& measure, const CMeasureChunk& chunk, int savedIndex) {
-    if (savedIndex < 0)
-        return;
-    int index = 0;
-    int saved = 0;
-    for (const CMeasureChunk* listed : measure.GetChunks()) {
-        if (listed == &chunk)
-            continue;
-        if (saved == savedIndex && !listed->IsSpanPiece())
-            break;
-        ++index;
-        saved += listed->IsSpanPiece() ? 0 : 1;
-    }
-    measure.MoveChunkTo(chunk, index);
-}
-
 // A chord or note of the staff by its id: the occupants of the vertical events and their heads.
 CChunk* FindMemberById(const CStaff& staff, TObjectId id) {
     if (id == 0)
@@ -127,7 +97,7 @@ TSpanSnapshot Snapshot(CAnchoredSpanData& data) {
         saved.kind = end->GetKind();
         saved.id = end->CScoreObject::GetId();
         saved.position = end->GetPosition();
-        saved.index = SavedIndexOf(*measure, *end);
+        saved.index = measure->SavedIndexOfChunk(*end);
         saved.record = RecordOf(*end);
         snapshot.ends.push_back(std::move(saved));
     }
@@ -223,7 +193,7 @@ bool COpLongChunkRestore::Apply() {
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first->index < b.first->index; });
     for (const auto& [saved, end] : placed)
-        MoveToSavedIndex(*MeasureOfChunk(end), *end, saved->index);
+        MeasureOfChunk(end)->MoveChunkToSavedIndex(*end, saved->index);
     for (const TSpanSnapshot::TEnd& saved : m_snapshot.ends) {
         const auto found =
             std::find_if(placed.begin(), placed.end(), [&saved](const auto& entry) { return entry.first == &saved; });

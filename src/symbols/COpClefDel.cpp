@@ -34,7 +34,7 @@ std::optional<TClefState> COpClefDel::ApplyDirect(CClefChunk& clef) {
     auto* measure = owner ? dynamic_cast<CMeasure*>(&owner->GetMeasureObject()) : nullptr;
     if (!measure)
         return std::nullopt;
-    TClefState state{clef.GetClefKind(), clef.IsHidden(), clef.GetStringPitches(), measure->IndexOfChunk(clef)};
+    TClefState state{clef.GetClefKind(), clef.IsHidden(), clef.GetStringPitches(), measure->SavedIndexOfChunk(clef)};
     if (!clef.DetachFromMeasure(*owner, true, nullptr))
         return std::nullopt;
     // The measures after it read their pitches through the clef in force before it.

@@ -39,7 +39,7 @@ CClefChunk* COpClefIns::ApplyDirect(CMeasure& measure, std::int32_t position, TO
     }
     clef->AttachToMeasure(measure);
     if (state && state->index >= 0)
-        measure.MoveChunkTo(*clef, state->index);
+        measure.MoveChunkToSavedIndex(*clef, state->index);
     // Every measure from here to the staff's next clef reads its pitches through the new clef.
     if (CStaff* staff = measure.GetStaff())
         staff->PropagateClefs();

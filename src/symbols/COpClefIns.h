@@ -19,7 +19,7 @@ struct TClefState {
     std::int32_t kind = 1;
     bool hidden = false;
     std::vector<std::int32_t> stringPitches;
-    int index = -1;
+    int index = -1;  // among the measure's saved chunks
 };
 
 class COpClefIns : public CScoreAtomOperation {

@@ -229,8 +229,8 @@ TEST_F(SpanHandlesTest, DraggingTheEndHandleMovesTheEndAnchorAndUndoGivesTheMark
     Drag(end, XAt(1, 0x4000) + end.GetXOffset(), base + 256);
     CLongChunkEnd* anchor = accelerando->GetEndAnchor();
     EXPECT_EQ(anchor->GetMeasure(), Staff().GetMeasure(1));
-    // Taken from the end bar's frame into the previous bar (the anchor move's rule), so near the middle only.
-    EXPECT_NEAR(anchor->GetPosition(), 0x4000, 0x400);
+    // Taken in bar 1's own frame, though bars 1 and 2 differ in width (only the division rounds).
+    EXPECT_NEAR(anchor->GetPosition(), 0x4000, 1);
     EXPECT_EQ(accelerando->GetPieces().size(), 2u);
     EXPECT_EQ(accelerando->GetBasePitch(), base + 256);
     // One undo step gives back the marking as it was saved.

@@ -1,7 +1,7 @@
-// Random creations, changes, anchor moves, pastes and deletions of the spanning markings of every family with
-// anchors or steps, with undo and redo, on the small score of ScoreUndoFixture: undo must give back the saved
-// bytes from before each edit, redo those from after it. One sequence has a fixed seed; the second takes a new
-// seed every run (CORV_UNDO_SEED replays it).
+// Random creations, changes, anchor and pedal-step moves, pastes and deletions of the spanning markings of
+// every family with anchors or steps, with undo and redo, on the small score of ScoreUndoFixture: undo must give
+// back the saved bytes from before each edit, redo those from after it. Some sequences have fixed seeds; one
+// takes a new seed every run (CORV_UNDO_SEED replays it).
 
 #include <gtest/gtest.h>
 
@@ -117,6 +117,16 @@ std::vector<TUndoAction> SpanActions() {
                     line->CreateStepWithUndo(rec, MeasureAt(s, at.startSystem, line->GetStaff()->GetIndex()),
                                              at.startPosition) != nullptr;
          }},
+        {"pedal step moved",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* line = dynamic_cast<CLongPedalChunkData*>(AnyMarking(r, s));
+             if (!line || !line->GetStaff() || line->GetSteps().empty())
+                 return false;
+             CLongPedalStepChunk* step =
+                 line->GetSteps()[static_cast<std::size_t>(Pick(r, static_cast<int>(line->GetSteps().size())))];
+             const std::vector<CMeasure*> measures = LineOf(s, line->GetStaff()->GetIndex());
+             return step->MoveWithUndo(measures, 0x1000 * (Pick(r, 17) - 4), &rec);
+         }},
         {"base position changed",
          [](R& r, Rec& rec, CScore& s) {
              CAnchoredSpanData* marking = AnyMarking(r, s);
@@ -140,9 +150,7 @@ std::vector<TUndoAction> SpanActions() {
         {"anchor moved",
          [](R& r, Rec& rec, CScore& s) {
              CAnchoredSpanData* marking = AnyMarking(r, s);
-             // A curve saves the length its last lay-out gave it, which an undone move leaves until the next
-             // rebuild. Pedal steps are not anchors: they are added, not moved, here.
-             if (!marking || !marking->GetStaff() || dynamic_cast<CArcChunkData*>(marking))
+             if (!marking || !marking->GetStaff())
                  return false;
              CLongChunkEnd* end = Pick(r, 2) ? marking->GetStartAnchor() : marking->GetEndAnchor();
              const std::vector<CMeasure*> line = LineOf(s, marking->GetStaff()->GetIndex());
@@ -186,12 +194,18 @@ void RunSequence(std::uint32_t seed) {
     EXPECT_GT(result.edits, kSteps / 4);
 }
 
-TEST(SpanOperationsPropertyTest, FixedSeed) {
-    RunSequence(kFixedSeed);
+TEST(SpanOperationsPropertyTest, FixedSeeds) {
+    // 7: an undone anchor move came back behind a chunk of equal position, its old list index counting the
+    // pieces rebuilt since. 9: an undone deletion put an anchor after the rebuilt pieces at the bar's end.
+    for (const std::uint32_t seed : {kFixedSeed, 7u, 9u}) {
+        SCOPED_TRACE(seed);
+        RunSequence(seed);
+    }
 }
 
-// Off until two faults it finds are mended: some fresh seeds still end with an undone anchor move that does not
-// give back the bytes (CORV_UNDO_SEED=7) and an undone deletion whose measure is out of order (CORV_UNDO_SEED=9).
+// Off until one fault it finds is mended (about one fresh seed in 140, CORV_UNDO_SEED=133): an anchor move that
+// shows a hidden bar is undone by hiding the bar last, with no lay-out after it, so a curve over the bar keeps the
+// length it had while the bar was shown.
 TEST(SpanOperationsPropertyTest, DISABLED_SeedOfThisRun) {
     const std::uint32_t seed = UndoPropertyRunSeed();
     std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
