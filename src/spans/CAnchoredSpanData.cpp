@@ -424,8 +424,12 @@ void CAnchoredSpanData::RebuildPieces() {
 }
 
 void CAnchoredSpanData::LayoutPieces() {
-    if (m_pieces.empty())
+    if (m_pieces.empty()) {
+        // Nothing of the marking is shown (its anchors are crossed, say): the length is that of no pieces, not
+        // whatever an earlier layout left, so that an undo which takes the pieces away gives the saved value back.
+        m_totalLength = 1;
         return;
+    }
     std::vector<std::int32_t> lengths;
     lengths.reserve(m_pieces.size());
     for (std::size_t i = 0; i < m_pieces.size(); ++i) {

@@ -197,15 +197,15 @@ void RunSequence(std::uint32_t seed) {
 TEST(SpanOperationsPropertyTest, FixedSeeds) {
     // 7: an undone anchor move came back behind a chunk of equal position, its old list index counting the
     // pieces rebuilt since. 9: an undone deletion put an anchor after the rebuilt pieces at the bar's end.
-    for (const std::uint32_t seed : {kFixedSeed, 7u, 9u}) {
+    // 133: a slur with crossed anchors (no pieces) kept the length of the lay-out it had before the undo.
+    for (const std::uint32_t seed : {kFixedSeed, 7u, 9u, 133u}) {
         SCOPED_TRACE(seed);
         RunSequence(seed);
     }
 }
 
-// Off until one fault it finds is mended (about one fresh seed in 140, CORV_UNDO_SEED=133): an anchor move that
-// shows a hidden bar is undone by hiding the bar last, with no lay-out after it, so a curve over the bar keeps the
-// length it had while the bar was shown.
+// Off until one fault it finds is mended (about one fresh seed in 300, CORV_UNDO_SEED=202): a redone anchor move
+// does not give back the bytes the move saved.
 TEST(SpanOperationsPropertyTest, DISABLED_SeedOfThisRun) {
     const std::uint32_t seed = UndoPropertyRunSeed();
     std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
