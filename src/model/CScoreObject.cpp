@@ -73,7 +73,7 @@ void CIdMap::Build(const std::vector<CScoreObject*>& list) {
 }
 
 CScoreObject* CIdMap::Find(TObjectId id) const {
-    if (!m_byId.empty() || m_sorted.empty())
+    if (m_sorted.empty())
         return id < m_byId.size() ? m_byId[id] : nullptr;
     const auto after = std::upper_bound(m_sorted.begin(), m_sorted.end(), id,
                                         [](TObjectId value, const TEntry& entry) { return value < entry.first; });
