@@ -628,6 +628,36 @@ void CMeasure::MoveChunkToSavedIndex(const CMeasureChunk& chunk, int savedIndex)
     MoveChunkTo(chunk, index);
 }
 
+int CMeasure::RankAtPositionOfChunk(const CMeasureChunk& chunk) const {
+    if (!IsSavedChunk(chunk))
+        return -1;
+    int rank = 0;
+    for (const CMeasureChunk* listed : m_chunks) {
+        if (listed == &chunk)
+            return rank;
+        rank += listed->GetPosition() == chunk.GetPosition() && IsSavedChunk(*listed) ? 1 : 0;
+    }
+    return -1;
+}
+
+void CMeasure::MoveChunkToRankAtPosition(const CMeasureChunk& chunk, int rank) {
+    if (rank < 0 || IndexOfChunk(chunk) < 0)
+        return;
+    // The index in the list without the chunk, as MoveChunkTo takes it.
+    int index = 0;
+    int equals = 0;
+    for (const CMeasureChunk* listed : m_chunks) {
+        if (listed == &chunk)
+            continue;
+        if (listed->GetPosition() > chunk.GetPosition())
+            break;
+        if (listed->GetPosition() == chunk.GetPosition() && IsSavedChunk(*listed) && equals++ == rank)
+            break;
+        ++index;
+    }
+    MoveChunkTo(chunk, index);
+}
+
 int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {
     const int from = IndexOfChunk(chunk);
     if (from < 0)

@@ -323,6 +323,13 @@ public:
     // Moves a listed chunk so that `savedIndex` saved chunks stand before it (after the last one when there are
     // fewer); among the unsaved chunks next to that place it keeps the order of positions.
     void MoveChunkToSavedIndex(const CMeasureChunk& chunk, int savedIndex);
+    // How many saved chunks of the same position stand before the chunk, -1 when it is not listed or not saved.
+    // A move keeps this rank rather than the saved index: the moves merged into one step can take other chunks
+    // past it, and the rank does not count them.
+    int RankAtPositionOfChunk(const CMeasureChunk& chunk) const;
+    // Moves a listed chunk to the first place where a chunk of a later position stands, or where `rank` saved
+    // chunks of its own position stand before it.
+    void MoveChunkToRankAtPosition(const CMeasureChunk& chunk, int rank);
     bool HasChunkOfKind(TKindCode kind) const;
     CMeasureChunk* FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const;
     CMeasureChunk* FindPreviousChunkOfKind(const CMeasureChunk* before, TKindCode kind) const;

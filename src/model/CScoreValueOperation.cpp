@@ -249,18 +249,19 @@ COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t posi
     : CScoreValueOperation(kMergeMeasureChunkMove, 0, {position, -1}) {
     SetPathFromChunk(chunk);
     const CMeasure* measure = GetMeasure();
-    SetOldValue({chunk->GetPosition(), measure ? measure->SavedIndexOfChunk(*chunk) : -1});
+    SetOldValue({chunk->GetPosition(), measure ? measure->RankAtPositionOfChunk(*chunk) : -1});
 }
 
 bool COpMeasureChunkMove::Apply() {
     GetChunk()->SetPosition(m_new.position);
     if (m_new.index >= 0) {
-        GetMeasure()->MoveChunkToSavedIndex(*GetChunk(), m_new.index);
+        GetMeasure()->MoveChunkToRankAtPosition(*GetChunk(), m_new.index);
     } else {
-        // The first execution takes the sorted place and keeps it: a redo puts the chunk back there even when
-        // the move merged several drags, whose sorts one sort alone would not repeat.
+        // The first execution takes the sorted place and keeps its rank among the chunks of its position: a redo
+        // puts the chunk back there even when the move merged several drags, whose sorts one sort alone would not
+        // repeat, or when a move merged later took another chunk of the bar past it.
         GetMeasure()->SortChunks();
-        m_new.index = GetMeasure()->SavedIndexOfChunk(*GetChunk());
+        m_new.index = GetMeasure()->RankAtPositionOfChunk(*GetChunk());
     }
     GetChunk()->PlaceChanged();
     return true;

@@ -130,11 +130,11 @@ CORV_SCORE_VALUE_OPERATION(COpMeasureParam, std::int32_t, CMeasure* measure, int
 CORV_SCORE_VALUE_OPERATION(COpHideMeasure, bool, CMeasure* measure, bool hidden);
 CORV_SCORE_VALUE_OPERATION(COpMeasureMakeRepeatLast, bool, CMeasure* measure, bool repeatLast);
 CORV_SCORE_VALUE_OPERATION(COpHideChunk, bool, CMeasureChunk* chunk, bool hidden);
-// A chunk's position in its measure (0..0x8000) and its index among the measure's saved chunks
-// (CMeasure::SavedIndexOfChunk). A new move has no
-// index yet: its first execution sorts the chunk into place and keeps the index it got. Every later execution
-// (redo, and the inverse's undo) puts the chunk at its kept index, since among chunks of equal position the sort
-// alone would not restore their order. Moves compare by position only, so that a drag's steps merge.
+// A chunk's position in its measure (0..0x8000) and its rank among the saved chunks of that position
+// (CMeasure::RankAtPositionOfChunk). A new move has no rank yet: its first execution sorts the chunk into place
+// and keeps the rank it got. Every later execution (redo, and the inverse's undo) puts the chunk back at its kept
+// rank, since among chunks of equal position the sort alone would not restore their order. Moves compare by
+// position only, so that a drag's steps merge.
 struct TChunkPlace {
     std::int32_t position = 0;
     int index = -1;

@@ -198,15 +198,15 @@ TEST(SpanOperationsPropertyTest, FixedSeeds) {
     // 7: an undone anchor move came back behind a chunk of equal position, its old list index counting the
     // pieces rebuilt since. 9: an undone deletion put an anchor after the rebuilt pieces at the bar's end.
     // 133: a slur with crossed anchors (no pieces) kept the length of the lay-out it had before the undo.
-    for (const std::uint32_t seed : {kFixedSeed, 7u, 9u, 133u}) {
+    // 202: a redone anchor move, merged with a later move of the other anchor past it, took its place among the
+    // bar-end anchors from a list that move had already changed.
+    for (const std::uint32_t seed : {kFixedSeed, 7u, 9u, 133u, 202u}) {
         SCOPED_TRACE(seed);
         RunSequence(seed);
     }
 }
 
-// Off until one fault it finds is mended (about one fresh seed in 300, CORV_UNDO_SEED=202): a redone anchor move
-// does not give back the bytes the move saved.
-TEST(SpanOperationsPropertyTest, DISABLED_SeedOfThisRun) {
+TEST(SpanOperationsPropertyTest, SeedOfThisRun) {
     const std::uint32_t seed = UndoPropertyRunSeed();
     std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
     RunSequence(seed);
