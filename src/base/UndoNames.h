@@ -20,6 +20,7 @@ constexpr std::int32_t kUndoChangeTrillAccidental = 44078;
 constexpr std::int32_t kUndoChangeDots = 44085;
 constexpr std::int32_t kUndoInsertRepeatLastMeasure = 44086;
 constexpr std::int32_t kUndoChangeScoreVoices = 44091;
+constexpr std::int32_t kUndoRemoveUselessClefs = 44094;
 constexpr std::int32_t kUndoChangeVoice = 44095;
 constexpr std::int32_t kUndoRemoveTempoMark = 44097;
 constexpr std::int32_t kUndoSetDefaultTempo = 44098;
@@ -38,6 +39,7 @@ constexpr std::int32_t kUndoTempoMarkProperties = 44116;
 constexpr std::int32_t kUndoDeleteArpeggio = 44119;
 constexpr std::int32_t kUndoChangeText = 44126;
 constexpr std::int32_t kUndoDeleteText = 44127;
+constexpr std::int32_t kUndoChangeVelocity = 44130;
 constexpr std::int32_t kUndoChangeMidiChannel = 44140;
 constexpr std::int32_t kUndoChangeInstrument = 44144;
 constexpr std::int32_t kUndoChangeChannelPressure = 44145;
@@ -57,5 +59,6 @@ constexpr std::int32_t kUndoInsertMidiEvent = 44181;
 constexpr std::int32_t kUndoDeleteMidiEvent = 44182;
 constexpr std::int32_t kUndoDeleteExpression = 44191;
 constexpr std::int32_t kUndoApplyAutoBeams = 44194;
+constexpr std::int32_t kUndoEditTempo = 63503;
 
 }  // namespace corv

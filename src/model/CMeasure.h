@@ -80,6 +80,16 @@ public:
     bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
     bool SetShownWithUndo(COperationRecorder* recorder, bool shown);
     bool SetRepeatLastWithUndo(COperationRecorder* recorder, bool repeatLast);
+    // Geometry edits (MeasureGeometryEdits.cpp), inside the caller's transaction. SetStaffGeometryWithUndo sets
+    // space above, space below and staff space (parameters 0, 1, 2). ClearMultiRestWithUndo turns the system's
+    // multi-measure rest back into a plain bar. CopyGeometryTo gives the target this measure's spaces and staff
+    // space (a quarter of the spaces and three quarters of the staff space going onto an ossia staff from a
+    // normal one, the inverse coming back) and low position; unless geometryOnly also the line count and the
+    // bottom-line step and, withFlags, the shown flag and a repeat-last flag that is set.
+    bool SetStaffGeometryWithUndo(COperationRecorder* recorder, std::int32_t above, std::int32_t below,
+                                  std::int32_t space);
+    bool ClearMultiRestWithUndo(COperationRecorder* recorder);
+    bool CopyGeometryTo(CMeasure& target, COperationRecorder* recorder, bool withFlags, bool geometryOnly) const;
     // Space above, space below and staff space := percent x value / 100, held within 32 bits; the low position
     // is a place, not a size, and stays. Only the values that change are recorded (CSystemPasses.cpp).
     bool ScaleGeometryWithUndo(COperationRecorder* recorder, int percent);
@@ -133,6 +143,11 @@ public:
     // 0..127, and every note head of the event takes it (CMeasureVelocities.cpp). Events without note heads have
     // no velocity and take no part. Answers whether anything changed.
     bool CompressVelocitiesWithUndo(COperationRecorder* recorder, double factor);
+    // Every note head of the measure's time columns that is not at `velocity` takes it; answers whether any
+    // changed. CompressTempoMarksWithUndo draws the beats per minute of the measure's metronome marks together
+    // as CompressVelocitiesWithUndo does the loudness, clamped to 30..200.
+    bool ResetVelocitiesWithUndo(COperationRecorder* recorder, std::int32_t velocity);
+    bool CompressTempoMarksWithUndo(COperationRecorder* recorder, double factor);
     // Duration bits: bit 10 a breve, 9 a whole ... 3 a sixty-fourth; the highest set bit of 10..3 gives the
     // note-value code and the run of set bits right below it the dots (0x180 a dotted half). Without any of those
     // bits, a quarter without dots.

@@ -161,6 +161,17 @@ public:
     // score's DeletePartWithUndo opens the undo step around it.
     bool DeleteWithUndo(COperationRecorder* recorder);
 
+    // Passes over every measure of every staff (CPartPasses.cpp), inside the caller's transaction; each answers
+    // whether anything changed. The controller passes are those of the score (see CScore); RemoveUselessClefs
+    // deletes the clefs at a bar's start that repeat the clef in force. CleanUpSystems deletes every system
+    // that holds nothing (CSystem::IsEmpty) but never the part's last, then re-paginates the part.
+    bool NormalizeVelocityControllers(COperationRecorder* recorder, double factor);
+    bool ResetVelocityControllers(COperationRecorder* recorder);
+    bool ResetTempoControllers(COperationRecorder* recorder);
+    bool NormalizeTempoControllers(COperationRecorder* recorder, double factor);
+    bool RemoveUselessClefs(COperationRecorder* recorder);
+    bool CleanUpSystems(COperationRecorder* recorder);
+
     // Part-wide layout commands. Each records its changes through the recorder when it keeps an undo history
     // and applies them directly otherwise (no recorder, or one without history); each re-paginates the part
     // (through the score when it has one). Pages are derived data, so undo needs no record of them.

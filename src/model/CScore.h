@@ -187,6 +187,37 @@ public:
     void UnhighlightAll();
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
 
+    // The editor's whole-score edits (CScorePasses.cpp), passed on to every part in order; each answers whether
+    // anything changed. The controller passes and RemoveUselessClefs open their own undo step ("Change
+    // velocity", "Edit tempo", "Remove useless clefs") around all parts; the others record into the caller's.
+    // Velocities: every measure's time columns are drawn together towards the middle of their range by the
+    // factor (0 < factor < 1, else nothing), or every note head is set back to 85. Tempo: every hidden
+    // metronome mark is deleted, or the marks of every measure are drawn together like the velocities.
+    bool NormalizeVelocityControllers(COperationRecorder* recorder, double factor);
+    bool ResetVelocityControllers(COperationRecorder* recorder);
+    bool ResetTempoControllers(COperationRecorder* recorder);
+    bool NormalizeTempoControllers(COperationRecorder* recorder, double factor);
+    bool RemoveUselessClefs(COperationRecorder* recorder);
+    // Every part drops its systems that hold nothing (CPart::CleanUpSystems).
+    bool CleanUpSystems(COperationRecorder* recorder);
+    // On every staff that is not an ossia staff, every measure takes the staff geometry (spaces and staff space)
+    // of the staff's first measure. Every ossia staff hides its empty measures, and goes when none is left shown
+    // (unless it is its part's only staff).
+    bool UnifyStaffGeometry(COperationRecorder* recorder);
+    bool TidyOssiaStaves(COperationRecorder* recorder);
+    // The document's own text styles (after the five fixed ones) get their font height times percent / 100,
+    // then every part scales its layout and page templates (CPart::ScaleAll). Nothing for percent <= 0.
+    bool ScaleAll(COperationRecorder* recorder, int percent);
+    // A score whose first system starts in alla breve (2/2, or 2 over an unset denominator) plays at half
+    // note = 60 by default; any other score keeps its default tempo (answer false).
+    // In every part, the symbols of the kind written at a staff position (guitar chords, texts, dynamics ...),
+    // only the selected ones when asked, all take the smallest staff position found among them. Answers whether
+    // any part held such a symbol.
+    bool AlignChunksOfKind(COperationRecorder* recorder, TKindCode kind, bool selectedOnly);
+    static constexpr int kHalfNoteCode = 3;
+    static constexpr int kAllaBreveTempo = 60;
+    bool AdjustDefaultTempo(COperationRecorder* recorder);
+
     // Page images of the parts. Puts page `pageInFile` (counted from 1) of the image file into the part's slot
     // for its page `pageIndex` and reads it through the document's page-image reader; false when the part
     // index is out of range, or the page could not be read (the slot then keeps the path, unloaded).

@@ -1,13 +1,23 @@
-// CScore's passes over every part in order, its page and tempo queries, and its copy.
+// CScore's passes over every part in order (those of the editor's whole-score commands recorded as one undo
+// step), its page and tempo queries, and its copy.
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreEdits.h"
+#include "model/UndoRecording.h"
+#include "symbols/CMeasureSimplePosChunk.h"
 #include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 
 namespace corv {
 
@@ -19,6 +29,19 @@ void ForEachPart(const std::vector<std::unique_ptr<IScorePart>>& parts, TPass pa
         if (auto* part = each ? dynamic_cast<CPart*>(&each->GetPartObject()) : nullptr)
             pass(*part);
     }
+}
+
+// Runs the pass on every part, inside one undo step named `undoName` when the recorder keeps a history (0: in
+// the caller's transaction). Answers whether any part changed something; false when the step was taken back.
+template <typename TPass>
+bool ChangeEveryPart(const std::vector<std::unique_ptr<IScorePart>>& parts, COperationRecorder* recorder,
+                     std::int32_t undoName, TPass pass) {
+    const bool group = undoName != 0 && KeepsHistory(recorder);
+    if (group)
+        recorder->Begin(undoName);
+    bool changed = false;
+    ForEachPart(parts, [&](CPart& part) { changed = pass(part) || changed; });
+    return (!group || recorder->End()) && changed;
 }
 
 }  // namespace
@@ -66,6 +89,144 @@ void CScore::CollectLeafObjects(std::vector<CScoreObject*>& list) {
         if (part)
             part->GetPartObject().CollectLeafObjects(list);
     }
+}
+
+bool CScore::NormalizeVelocityControllers(COperationRecorder* recorder, double factor) {
+    if (!(factor > 0 && factor < 1))
+        return false;
+    return ChangeEveryPart(m_parts, recorder, kUndoChangeVelocity,
+                           [&](CPart& part) { return part.NormalizeVelocityControllers(recorder, factor); });
+}
+
+bool CScore::ResetVelocityControllers(COperationRecorder* recorder) {
+    return ChangeEveryPart(m_parts, recorder, kUndoChangeVelocity,
+                           [&](CPart& part) { return part.ResetVelocityControllers(recorder); });
+}
+
+bool CScore::ResetTempoControllers(COperationRecorder* recorder) {
+    return ChangeEveryPart(m_parts, recorder, kUndoEditTempo,
+                           [&](CPart& part) { return part.ResetTempoControllers(recorder); });
+}
+
+bool CScore::NormalizeTempoControllers(COperationRecorder* recorder, double factor) {
+    if (!(factor > 0 && factor < 1))
+        return false;
+    return ChangeEveryPart(m_parts, recorder, kUndoEditTempo,
+                           [&](CPart& part) { return part.NormalizeTempoControllers(recorder, factor); });
+}
+
+bool CScore::RemoveUselessClefs(COperationRecorder* recorder) {
+    return ChangeEveryPart(m_parts, recorder, kUndoRemoveUselessClefs,
+                           [&](CPart& part) { return part.RemoveUselessClefs(recorder); });
+}
+
+bool CScore::CleanUpSystems(COperationRecorder* recorder) {
+    return ChangeEveryPart(m_parts, recorder, 0, [&](CPart& part) { return part.CleanUpSystems(recorder); });
+}
+
+bool CScore::UnifyStaffGeometry(COperationRecorder* recorder) {
+    bool changed = false;
+    ForEachPart(m_parts, [&](CPart& part) {
+        for (CStaff* staff : part.GetSystemManager() ? part.GetSystemManager()->GetStaves() : std::vector<CStaff*>{}) {
+            const auto& measures = staff->GetMeasures();
+            const auto model = std::find_if(measures.begin(), measures.end(), [](const CMeasure* m) { return m; });
+            if (staff->IsOssia() || model == measures.end())
+                continue;
+            const std::int32_t above = (*model)->GetParam(0);
+            const std::int32_t below = (*model)->GetParam(1);
+            const std::int32_t space = (*model)->GetParam(2);
+            for (CMeasure* measure : measures) {
+                if (measure &&
+                    (measure->GetParam(0) != above || measure->GetParam(1) != below || measure->GetParam(2) != space)) {
+                    measure->SetStaffGeometryWithUndo(recorder, above, below, space);
+                    changed = true;
+                }
+            }
+        }
+    });
+    return changed;
+}
+
+bool CScore::TidyOssiaStaves(COperationRecorder* recorder) {
+    bool changed = false;
+    ForEachPart(m_parts, [&](CPart& part) {
+        CSystemManager* manager = part.GetSystemManager();
+        // Over a copy: a staff that goes leaves the manager's list.
+        for (CStaff* staff : manager ? manager->GetStaves() : std::vector<CStaff*>{}) {
+            if (!staff->IsOssia())
+                continue;
+            bool anyShown = false;
+            for (CMeasure* measure : staff->GetMeasures()) {
+                if (measure && measure->IsShown() && measure->GetChunks().empty()) {
+                    measure->SetShownWithUndo(recorder, false);
+                    changed = true;
+                }
+                anyShown = anyShown || (measure && measure->IsShown());
+            }
+            if (!anyShown && manager->GetStaffCount() > 1 && staff->DeleteWithUndo(recorder))
+                changed = true;
+        }
+    });
+    return changed;
+}
+
+bool CScore::ScaleAll(COperationRecorder* recorder, int percent) {
+    if (percent <= 0)
+        return false;
+    CETextStyleMgr styles = m_textStyles;
+    for (int i = CETextStyleMgr::kFixedStyleCount; i < styles.GetSize(); ++i) {
+        std::int32_t& height = styles.GetAt(i).lfHeight;
+        const std::int64_t scaled = std::int64_t{height} * percent / 100;
+        height = static_cast<std::int32_t>(std::clamp<std::int64_t>(scaled, std::numeric_limits<std::int32_t>::min(),
+                                                                    std::numeric_limits<std::int32_t>::max()));
+    }
+    const bool stylesChanged = !(styles == m_textStyles);
+    if (stylesChanged && !SetTextStylesWithUndo(*this, recorder, styles))
+        return false;
+    return ChangeEveryPart(m_parts, recorder, 0, [&](CPart& part) { return part.ScaleAll(recorder, percent); }) ||
+           stylesChanged;
+}
+
+bool CScore::AdjustDefaultTempo(COperationRecorder* recorder) {
+    const auto* part =
+        m_parts.empty() || !m_parts.front() ? nullptr : dynamic_cast<CPart*>(&m_parts.front()->GetPartObject());
+    const CSystemManager* manager = part ? part->GetSystemManager() : nullptr;
+    const CSystem* first = manager ? manager->GetSystem(0) : nullptr;
+    const CTimeSignatureChunk* signature = first ? first->GetTimeSignature() : nullptr;
+    const bool allaBreve = signature && signature->GetNumerator() == 2 &&
+                           (signature->GetDenominator() == 0 || signature->GetDenominator() == 2);
+    if (!allaBreve)
+        return false;
+    return SetDefaultTempoWithUndo(recorder, TDefaultTempo{kHalfNoteCode, false, kAllaBreveTempo});
+}
+
+bool CScore::AlignChunksOfKind(COperationRecorder* recorder, TKindCode kind, bool selectedOnly) {
+    bool found = false;
+    ForEachPart(m_parts, [&](CPart& part) {
+        std::vector<CMeasureSimplePosChunk*> symbols;
+        for (CStaff* staff : part.GetSystemManager() ? part.GetSystemManager()->GetStaves() : std::vector<CStaff*>{}) {
+            for (CMeasure* measure : staff->GetMeasures()) {
+                if (!measure)
+                    continue;
+                for (CMeasureChunk* chunk : measure->GetChunks()) {
+                    auto* symbol = chunk->GetKind() == kind ? dynamic_cast<CMeasureSimplePosChunk*>(chunk) : nullptr;
+                    if (symbol && (!selectedOnly || symbol->IsSelected()))
+                        symbols.push_back(symbol);
+                }
+            }
+        }
+        if (symbols.empty())
+            return;
+        found = true;
+        const auto lowest = std::min_element(
+            symbols.begin(), symbols.end(), [](const auto* a, const auto* b) { return a->GetPitch() < b->GetPitch(); });
+        const std::uint32_t position = (*lowest)->GetPitch();
+        for (CMeasureSimplePosChunk* symbol : symbols) {
+            if (symbol->GetPitch() != position)
+                symbol->SetPitchWithUndo(recorder, position);
+        }
+    });
+    return found;
 }
 
 std::unique_ptr<CScore> CScore::Clone(IDizDocument* document, const CPart* only) const {

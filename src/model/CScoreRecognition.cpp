@@ -1,6 +1,9 @@
 // The score-level finish of a recognition run: every part's system manager finishes its grid, the staves are
-// named and the ossia pairs linked, then every part is paginated again.
+// named and the ossia pairs linked; a score starting in alla breve gets its default tempo and the guitar chords
+// of each part one height; then every part is paginated again.
 
+#include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
@@ -21,6 +24,10 @@ void CScore::FinishRecognition(std::int32_t joinOffsetVoices) {
         if (CSystemManager* manager = own->GetSystemManager())
             manager->LinkOssiaPairs();
     }
+    // Nothing of a fresh recognition is undoable.
+    COperationRecorder recorder(nullptr, nullptr, GetIdCounter());
+    AdjustDefaultTempo(&recorder);
+    AlignChunksOfKind(&recorder, kGuitarChordKind, false);
     Repaginate();
 }
 

@@ -197,6 +197,8 @@ public:
     // undo, then the staff. Refused (nothing changed) for the last staff of a part and while the staff holds
     // a marking that cannot be deleted with undo.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // Shows every measure present that is hidden (MeasureGeometryEdits.cpp); answers whether any was.
+    bool ShowAllMeasures(COperationRecorder* recorder);
     // Empties the staff inside the caller's transaction, the ossia staves directly above and below a normal staff
     // first (nearest first): every spanning marking is deleted and every measure cleared and hidden; the staves
     // and their measures stay. Refused, changing nothing, while a staff holds a marking that cannot be deleted

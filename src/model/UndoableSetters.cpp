@@ -56,8 +56,13 @@ bool CScore::SetParamWithUndo(COperationRecorder* recorder, int index, bool valu
 }
 
 bool CScore::SetDefaultTempoWithUndo(COperationRecorder* recorder, const TDefaultTempo& tempo) {
-    return RecordOrApply<COpScoreDefaultTempo>(
+    // Its own undo step "Set default tempo", or part of the caller's.
+    const bool group = KeepsHistory(recorder);
+    if (group)
+        recorder->Begin(kUndoSetDefaultTempo);
+    const bool done = RecordOrApply<COpScoreDefaultTempo>(
         recorder, [&] { SetDefaultTempo(tempo); }, this, tempo);
+    return (!group || recorder->End()) && done;
 }
 
 bool CPart::SetNameWithUndo(COperationRecorder* recorder, std::string name) {

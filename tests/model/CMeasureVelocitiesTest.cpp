@@ -15,19 +15,6 @@ namespace {
 
 constexpr std::int32_t kVelocityStep = 44164;
 
-// A chord of two heads at the position, both of the velocity.
-CStemChunk* AddChord(TScoreUndoFixture& f, CMeasure& measure, std::int32_t position, std::int32_t velocity) {
-    auto* event = new CVerticalEventChunk(f.document.Next());
-    event->SetPosition(position);
-    event->AttachToMeasure(measure);
-    auto* chord = new CStemChunk(f.document.Next(), CDurationChunk::kQuarter, 0);
-    EXPECT_TRUE(chord->SetVerticalEvent(event));
-    for (const std::int32_t pitch : {0x88000, 0x88004})
-        chord->AddNewNote(f.document.Next(), pitch)->SetVelocity(velocity);
-    measure.SortChunks();
-    return chord;
-}
-
 TEST(CMeasureVelocitiesTest, ColumnsMoveTowardsTheMiddleOfTheRange) {
     const struct {
         const char* name;
@@ -46,7 +33,7 @@ TEST(CMeasureVelocitiesTest, ColumnsMoveTowardsTheMiddleOfTheRange) {
         CMeasure* measure = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
         std::vector<CStemChunk*> chords;
         for (std::size_t i = 0; i < c.before.size(); ++i)
-            chords.push_back(AddChord(f, *measure, 0x800 + 0x1000 * static_cast<std::int32_t>(i), c.before[i]));
+            chords.push_back(f.AddChord(*measure, 0x800 + 0x1000 * static_cast<std::int32_t>(i), c.before[i]));
         CheckEditUndoRedo(f, kVelocityStep,
                           [&] { return measure->CompressVelocitiesWithUndo(&f.Recorder(), c.factor); });
         for (std::size_t i = 0; i < chords.size(); ++i) {
@@ -59,11 +46,11 @@ TEST(CMeasureVelocitiesTest, ColumnsMoveTowardsTheMiddleOfTheRange) {
 TEST(CMeasureVelocitiesTest, NothingChangesOutsideTheFactorsRangeOrWithoutARange) {
     TScoreUndoFixture f;
     CMeasure* measure = f.part->GetSystemManager()->GetSystem(1)->GetMeasure(0);
-    AddChord(f, *measure, 0x800, 40);
+    f.AddChord(*measure, 0x800, 40);
     for (const double factor : {0.0, 1.0, -0.5})
         EXPECT_FALSE(measure->CompressVelocitiesWithUndo(nullptr, factor));
     // One loudness only: no range to draw together.
-    AddChord(f, *measure, 0x1800, 40);
+    f.AddChord(*measure, 0x1800, 40);
     EXPECT_FALSE(measure->CompressVelocitiesWithUndo(nullptr, 0.5));
 }
 

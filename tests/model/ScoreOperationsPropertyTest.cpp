@@ -1,10 +1,11 @@
 // Random edits of the score, its parts (inserted, emptied and deleted), systems (split, scaled, appended to and
 // deleted with their signatures), staves (inserted and deleted and cleared with their ossias, relinked, moved into
-// another system), measures (merged, cleared, made repeat-last, their symbols deleted by kind and range), measure
-// symbols, rests, vertical events and key and time signatures, with undo and redo, on the small score of
-// ScoreUndoFixture: undo must give back the saved bytes from before each edit, redo those from after it, and the grid
-// must stay sound throughout. One sequence has a fixed seed; the second takes a new seed every run (printed;
-// CORV_UNDO_SEED=<seed> replays it).
+// another system, every measure shown), measures (merged, cleared, made repeat-last, their symbols deleted by kind
+// and range, their geometry set and copied), measure symbols, rests, notes, vertical events and key and time
+// signatures, and of the whole-score passes (velocities, scaling, empty systems, useless clefs, staff geometry,
+// ossia staves), with undo and redo, on the small score of ScoreUndoFixture: undo must give back the saved bytes
+// from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence has a
+// fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -633,6 +635,35 @@ std::vector<TUndoAction> ScoreActions() {
          }},
         {"line gap of every system",
          [](R& r, Rec& rec, CScore& s) { return Manager(s).SetLineGapAll(&rec, 50 * Pick(r, 4)); }},
+        {"note added to a bar",
+         [](R& r, Rec& rec, CScore& s) {
+             // Voices 2 and 3 are free of the fixture's rests; the velocity gives the controller passes a range.
+             CNoteChunk* note =
+                 AnyMeasure(r, s)->AddNoteAtFraction(&rec, 48 + Pick(r, 24), 0.25 * Pick(r, 3), 0x80, 2 + Pick(r, 2));
+             return note && note->SetRawVelocityWithUndo(&rec, 20 + 10 * Pick(r, 10));
+         }},
+        {"velocities of the score normalised",
+         [](R& r, Rec& rec, CScore& s) { return s.NormalizeVelocityControllers(&rec, 0.25 * (1 + Pick(r, 3))); }},
+        {"velocities of the score reset", [](R&, Rec& rec, CScore& s) { return s.ResetVelocityControllers(&rec); }},
+        {"score scaled", [](R& r, Rec& rec, CScore& s) { return s.ScaleAll(&rec, 50 + 50 * Pick(r, 3)); }},
+        {"empty systems of the score removed", [](R&, Rec& rec, CScore& s) { return s.CleanUpSystems(&rec); }},
+        {"useless clefs of the score removed", [](R&, Rec& rec, CScore& s) { return s.RemoveUselessClefs(&rec); }},
+        {"staff geometry of a bar set",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnyMeasure(r, s)->SetStaffGeometryWithUndo(&rec, 1000 * Pick(r, 3), 1000 * Pick(r, 3),
+                                                               400 + 100 * Pick(r, 3));
+         }},
+        {"geometry of a bar copied to another",
+         [](R& r, Rec& rec, CScore& s) {
+             const CMeasure* source = AnyMeasure(r, s);
+             return source->CopyGeometryTo(*AnyMeasure(r, s), &rec, Pick(r, 2) == 1, Pick(r, 2) == 1);
+         }},
+        {"multi-measure rest of a bar cleared",
+         [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->ClearMultiRestWithUndo(&rec); }},
+        {"every measure of a staff shown",
+         [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ShowAllMeasures(&rec); }},
+        {"staff geometry of the score unified", [](R&, Rec& rec, CScore& s) { return s.UnifyStaffGeometry(&rec); }},
+        {"ossia staves of the score tidied", [](R&, Rec& rec, CScore& s) { return s.TidyOssiaStaves(&rec); }},
     };
 }
 

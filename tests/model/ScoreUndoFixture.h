@@ -24,7 +24,9 @@
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -123,6 +125,19 @@ struct TScoreUndoFixture {
             item.InitFromText("la", CLyricItem::kHyphen, 0);
             event->SetLyric(0, item);
         }
+    }
+
+    // A column at the position holding a quarter chord of two heads in voice 0, both of the velocity.
+    CStemChunk* AddChord(CMeasure& measure, std::int32_t position, std::int32_t velocity) {
+        auto* event = new CVerticalEventChunk(document.Next());
+        event->SetPosition(position);
+        event->AttachToMeasure(measure);
+        auto* chord = new CStemChunk(document.Next(), CDurationChunk::kQuarter, 0);
+        EXPECT_TRUE(chord->SetVerticalEvent(event));
+        for (const std::int32_t pitch : {0x88000, 0x88004})
+            chord->AddNewNote(document.Next(), pitch)->SetVelocity(velocity);
+        measure.SortChunks();
+        return chord;
     }
 
     CScore& Score() { return document.m_score; }

@@ -1,0 +1,264 @@
+// The editor's whole-score edits: each reaches every part, lands in the undo list as one step under its own name
+// (or inside the caller's step), and undo gives back the saved bytes of before.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "base/COperationHistory.h"
+#include "base/ScoreKinds.h"
+#include "base/UndoNames.h"
+#include "model/EditUndoCheck.h"
+#include "model/ScoreUndoFixture.h"
+#include "symbols/CGuitarChordChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+
+namespace corv::test {
+namespace {
+
+// The fixture's score with a second part; the first bar of each part holds two columns of one chord each.
+struct TTwoParts {
+    TScoreUndoFixture f;
+    std::vector<CStemChunk*> chords;  // first part's two, then the second part's two
+
+    TTwoParts(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+        TScoreUndoFixture& fx = f;
+        CPart* second = f.Score().InsertPartAt(1, fx.document.Next(), fx.document.Next(), fx.document.Next(),
+                                               fx.document.Next(), fx.document.Next(), fx.document.Next());
+        for (const auto& [part, first, next] : {std::tuple{f.part, a, b}, {second, c, d}}) {
+            CMeasure& bar = *part->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+            chords.push_back(f.AddChord(bar, 0x800, first));
+            chords.push_back(f.AddChord(bar, 0x1800, next));
+        }
+    }
+
+    // The velocity of each chord's first head; both heads always share it here.
+    std::vector<std::int32_t> Velocities() const {
+        std::vector<std::int32_t> out;
+        for (const CStemChunk* chord : chords) {
+            EXPECT_EQ(chord->GetNotes().front()->GetStoredVelocity(), chord->GetNotes().back()->GetStoredVelocity());
+            out.push_back(chord->GetNotes().front()->GetStoredVelocity());
+        }
+        return out;
+    }
+};
+
+// Runs the pass outside any transaction: it must record exactly one step named `undoName`, which undo takes
+// back to the saved bytes of before and redo forward to those of after.
+void CheckOwnUndoStep(TScoreUndoFixture& f, std::int32_t undoName, const std::function<bool()>& pass) {
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    const int edits = f.History().GetEditCount();
+    ASSERT_TRUE(pass());
+    ASSERT_EQ(f.History().GetEditCount(), edits + 1);
+    EXPECT_EQ(f.History().GetListNameIds(COperationHistory::kCommandUndo).front(), undoName);
+    const std::vector<std::uint8_t> after = SnapshotScore(f.Score());
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+    ASSERT_TRUE(f.History().Redo());
+    EXPECT_EQ(SnapshotScore(f.Score()), after);
+}
+
+TEST(ScoreWidePassesTest, VelocityPassesReachEveryPartInOneStep) {
+    const struct {
+        const char* name;
+        std::function<bool(CScore&, COperationRecorder&)> pass;
+        std::vector<std::int32_t> after;
+    } cases[] = {
+        // Each bar is drawn towards the middle of its own range: 70 in the first part, 70 in the second.
+        {"normalised by half",
+         [](CScore& s, COperationRecorder& r) { return s.NormalizeVelocityControllers(&r, 0.5); },
+         {55, 86, 65, 76}},
+        {"reset", [](CScore& s, COperationRecorder& r) { return s.ResetVelocityControllers(&r); }, {85, 85, 85, 85}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoParts score(40, 100, 60, 80);
+        CheckOwnUndoStep(score.f, kUndoChangeVelocity, [&] { return c.pass(score.f.Score(), score.f.Recorder()); });
+        EXPECT_EQ(score.Velocities(), c.after);
+    }
+}
+
+TEST(ScoreWidePassesTest, VelocityPassesThatChangeNothingRecordNothing) {
+    const struct {
+        const char* name;
+        std::function<bool(CScore&, COperationRecorder&)> pass;
+    } cases[] = {
+        {"factor 0", [](CScore& s, COperationRecorder& r) { return s.NormalizeVelocityControllers(&r, 0.0); }},
+        {"factor 1", [](CScore& s, COperationRecorder& r) { return s.NormalizeVelocityControllers(&r, 1.0); }},
+        {"reset when all are 85", [](CScore& s, COperationRecorder& r) { return s.ResetVelocityControllers(&r); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoParts score(85, 85, 85, 85);
+        const std::vector<std::uint8_t> before = SnapshotScore(score.f.Score());
+        EXPECT_FALSE(c.pass(score.f.Score(), score.f.Recorder()));
+        EXPECT_EQ(score.f.History().GetEditCount(), 0);
+        EXPECT_EQ(SnapshotScore(score.f.Score()), before);
+    }
+    // A column whose heads are 80 and 90 averages 85 but is not at 85 yet.
+    TTwoParts uneven(85, 85, 85, 85);
+    uneven.chords[0]->GetNotes()[0]->SetVelocity(80);
+    uneven.chords[0]->GetNotes()[1]->SetVelocity(90);
+    EXPECT_TRUE(uneven.f.Score().ResetVelocityControllers(&uneven.f.Recorder()));
+    EXPECT_EQ(uneven.Velocities(), (std::vector<std::int32_t>{85, 85, 85, 85}));
+}
+
+TEST(ScoreWidePassesTest, TempoPassesDrawMarksTogetherOrDropTheHiddenOnes) {
+    const struct {
+        const char* name;
+        std::function<bool(CScore&, COperationRecorder&)> pass;
+        std::vector<std::int32_t> after;  // beats per minute of the marks left, in bar order
+    } cases[] = {
+        // Middle 120: 60 + truncate(30.5), 180 + truncate(-29.5); the lone mark of the second bar has no range.
+        {"normalised by half",
+         [](CScore& s, COperationRecorder& r) { return s.NormalizeTempoControllers(&r, 0.5); },
+         {90, 151, 100}},
+        {"reset", [](CScore& s, COperationRecorder& r) { return s.ResetTempoControllers(&r); }, {180, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CSystemManager& manager = *f.part->GetSystemManager();
+        for (const auto& [system, position, bpm, shown] :
+             {std::tuple{0, 0x800, 60, false}, {0, 0x2000, 180, true}, {1, 0x800, 100, true}}) {
+            auto* mark = new CTempoMarkChunk(f.document.Next());
+            mark->SetData(TTempoMarkData{4, 0, bpm, shown});
+            mark->SetPosition(position);
+            mark->AttachToMeasure(*manager.GetSystem(system)->GetMeasure(1));
+            manager.GetSystem(system)->GetMeasure(1)->SortChunks();
+        }
+        CheckOwnUndoStep(f, kUndoEditTempo, [&] { return c.pass(f.Score(), f.Recorder()); });
+        std::vector<std::int32_t> left;
+        for (int system : {0, 1}) {
+            for (CMeasureChunk* chunk : manager.GetSystem(system)->GetMeasure(1)->GetChunks())
+                if (const auto* mark = dynamic_cast<const CTempoMarkChunk*>(chunk))
+                    left.push_back(mark->GetData().beatsPerMinute);
+        }
+        EXPECT_EQ(left, c.after);
+    }
+}
+
+TEST(ScoreWidePassesTest, AllaBreveAtTheStartGivesHalfNoteSixty) {
+    const struct {
+        const char* name;
+        std::int32_t numerator, denominator;  // numerator 0: no time signature
+        bool adjusted;
+    } cases[] = {
+        {"2/2", 2, 2, true},
+        {"2 over an unset denominator", 2, 0, true},
+        {"4/4", 4, 4, false},
+        {"2/4", 2, 4, false},
+        {"no time signature", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        if (c.numerator != 0)
+            InsertTimeSignature(nullptr, f.document.Next(), *f.part->GetSystemManager()->GetSystem(0))
+                ->SetSignature(c.numerator, c.denominator, true);
+        const CScore::TDefaultTempo unchanged = f.Score().GetDefaultTempo();
+        EXPECT_EQ(f.Score().AdjustDefaultTempo(&f.Recorder()), c.adjusted);
+        const CScore::TDefaultTempo expected =
+            c.adjusted ? CScore::TDefaultTempo{CScore::kHalfNoteCode, false, CScore::kAllaBreveTempo} : unchanged;
+        EXPECT_EQ(f.Score().GetDefaultTempo(), expected);
+    }
+}
+
+TEST(ScoreWidePassesTest, ScalingTheScoreScalesItsOwnTextStylesAndEveryPart) {
+    TScoreUndoFixture f;
+    CETextStyleMgr& styles = f.Score().GetTextStyles();
+    const int own = styles.AddRecognitionStyle(41, false);
+    const std::int32_t fixedHeight = styles.GetAt(0).lfHeight;
+    const std::int32_t width = f.part->GetSystemManager()->GetSystem(1)->GetNominalWidth();
+    CheckEditUndoRedo(f, 44000, [&] { return f.Score().ScaleAll(&f.Recorder(), 50); });
+    EXPECT_EQ(f.Score().GetTextStyles().GetAt(own).lfHeight, -20) << "integer division, towards zero";
+    EXPECT_EQ(f.Score().GetTextStyles().GetAt(0).lfHeight, fixedHeight);
+    EXPECT_EQ(f.part->GetSystemManager()->GetSystem(1)->GetNominalWidth(), width / 2);
+    EXPECT_FALSE(f.Score().ScaleAll(&f.Recorder(), 0));
+}
+
+TEST(ScoreWidePassesTest, EmptySystemsGoButThePartKeepsOne) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    const auto empty = [&](int index) {
+        for (CMeasure* measure : manager.GetSystem(index)->GetMeasures())
+            measure->ClearContentWithUndo(nullptr, false);
+    };
+    empty(1);
+    empty(3);
+    const TObjectId kept = manager.GetSystem(2)->GetId();
+    CheckEditUndoRedo(f, 44000, [&] { return f.Score().CleanUpSystems(&f.Recorder()); });
+    ASSERT_EQ(manager.GetSystemCount(), 2);
+    EXPECT_EQ(manager.GetSystem(1)->GetId(), kept);
+    EXPECT_FALSE(f.Score().CleanUpSystems(&f.Recorder())) << "nothing left to remove";
+
+    empty(0);
+    empty(1);
+    EXPECT_TRUE(f.Score().CleanUpSystems(nullptr));
+    EXPECT_EQ(manager.GetSystemCount(), 1);
+}
+
+// Guitar chords at the staff positions, one per system of the first staff, the first `selected` of them selected.
+std::vector<CGuitarChordChunk*> AddGuitarChords(TScoreUndoFixture& f, const std::vector<std::uint32_t>& positions,
+                                                std::size_t selected) {
+    std::vector<CGuitarChordChunk*> chords;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        CMeasure& bar = *f.part->GetSystemManager()->GetSystem(static_cast<int>(i))->GetMeasure(0);
+        auto* chord = new CGuitarChordChunk(f.document.Next());
+        chord->SetPitch(positions[i]);
+        chord->SetPosition(0x800);
+        chord->AttachToMeasure(bar);
+        bar.SortChunks();
+        if (i < selected)
+            chord->Select();
+        chords.push_back(chord);
+    }
+    return chords;
+}
+
+std::vector<std::uint32_t> PositionsOf(const std::vector<CGuitarChordChunk*>& chords) {
+    std::vector<std::uint32_t> out;
+    for (const CGuitarChordChunk* chord : chords)
+        out.push_back(chord->GetPitch());
+    return out;
+}
+
+TEST(ScoreWidePassesTest, SymbolsOfAKindTakeTheSmallestStaffPosition) {
+    const struct {
+        const char* name;
+        bool selectedOnly;
+        std::vector<std::uint32_t> after;
+    } cases[] = {
+        {"all of them", false, {0x3000, 0x3000, 0x3000}},
+        // The unselected lowest one neither moves nor counts.
+        {"the selected ones", true, {0x4000, 0x4000, 0x3000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        const auto chords = AddGuitarChords(f, {0x5000, 0x4000, 0x3000}, 2);
+        CheckEditUndoRedo(f, 44000, [&] {
+            return f.Score().AlignChunksOfKind(&f.Recorder(), kGuitarChordKind, c.selectedOnly);
+        });
+        EXPECT_EQ(PositionsOf(chords), c.after);
+    }
+    TScoreUndoFixture none;
+    EXPECT_FALSE(none.Score().AlignChunksOfKind(&none.Recorder(), kGuitarChordKind, false)) << "no such symbol";
+}
+
+// The end of a recognition run (what the main job calls once the pages are merged): a score that starts in alla
+// breve plays at half note = 60, and the guitar chords stand at one height.
+TEST(ScoreWidePassesTest, FinishingRecognitionSetsTheTempoAndAlignsGuitarChords) {
+    TScoreUndoFixture f;
+    InsertTimeSignature(nullptr, f.document.Next(), *f.part->GetSystemManager()->GetSystem(0))->SetSignature(2, 2, true);
+    const auto chords = AddGuitarChords(f, {0x5000, 0x4000}, 0);
+    f.Score().FinishRecognition(0);
+    EXPECT_EQ(f.Score().GetDefaultTempo(), (CScore::TDefaultTempo{CScore::kHalfNoteCode, false, 60}));
+    EXPECT_EQ(PositionsOf(chords), (std::vector<std::uint32_t>{0x4000, 0x4000}));
+    EXPECT_EQ(f.History().GetEditCount(), 0) << "nothing of a recognition is undoable";
+}
+
+}  // namespace
+}  // namespace corv::test
