@@ -58,6 +58,9 @@ public:
     // Cuts a band (page pixels, right and bottom exclusive) into boxes and merges them into the list; `window` is
     // the widest fall of the column profile that ends a strip.
     void CutBand(const TRect32& band, int window);
+    // Joins `box` with every box of the list it overlaps (corners inside each other, edges included) and appends
+    // the result.
+    void MergeBox(TRect32 box);
     // Offers a box to the recognisers; true when one took it.
     bool TryBox(TRect32& box);
     // The stave nearest the box's centre; the earlier on a tie.
@@ -66,9 +69,6 @@ public:
     const std::vector<TBox>& Boxes() const { return m_boxes; }
 
 private:
-    // Joins `box` with every box of the list it overlaps (corners inside each other, edges included) and appends
-    // the result.
-    void MergeBox(TRect32 box);
     void SinglePass();
     void PairPass(const std::function<bool()>& cancelled);
     // Marks every unconsumed box lying inside `area` consumed.

@@ -99,13 +99,8 @@ void CSymbolMatcher::ComputeFeatures(int left, int top, int right, int bottom) {
 
 void CSymbolMatcher::Compete(const TRect32& box, int stave, const TSymbolFeatures& features, int first, int last,
                              int& best, int& winner) const {
-    for (int k = first; k <= last; ++k) {
-        const int r = m_verifiers[static_cast<std::size_t>(k)]->TestCandidate(box, stave, features);
-        if (r >= 0 && r < best) {
-            best = r;
-            winner = k;
-        }
-    }
+    for (int k = first; k <= last; ++k)
+        Offer(m_verifiers[static_cast<std::size_t>(k)]->TestCandidate(box, stave, features), k, best, winner);
 }
 
 bool CSymbolMatcher::TryTwoLetterMark(const TRect32& box, int stave) {

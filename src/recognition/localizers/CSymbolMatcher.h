@@ -40,10 +40,20 @@ public:
     void Release() { m_examined.RemoveAll(); }
 
     const TSymbolFeatures& Features() const { return m_features; }
+    // The boxes examined so far, grown as far as they grew.
+    const CLocMgr& Examined() const { return m_examined; }
+    // The rule of the competition: an answer from 0 up to below `best` makes `slot` the winner and the answer the
+    // new best, so an equal answer later keeps the earlier winner.
+    static void Offer(int answer, int slot, int& best, int& winner) {
+        if (answer >= 0 && answer < best) {
+            best = answer;
+            winner = slot;
+        }
+    }
 
 private:
     // The verifier of slot k (0 .. 14, the dynamics pppp to sfz, then the press mark and the star) with the
-    // smallest answer from `first` to `last`, better than `best`; ties keep the earlier one.
+    // smallest answer from `first` to `last`, better than `best`.
     void Compete(const TRect32& box, int stave, const TSymbolFeatures& features, int first, int last, int& best,
                  int& winner) const;
     // A lone p may be the right letter of pp, mp or fp: the box widened to the left by its own width is offered

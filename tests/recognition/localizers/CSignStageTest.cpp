@@ -165,7 +165,7 @@ TEST(CSignStageTest, TheStepTableNamesEveryStepAndMarksTheOnesWithWork) {
             withWork.push_back(CSignStage::StepName(step));
     }
     EXPECT_EQ(withWork,
-              (std::vector<std::string>{"begin", "work memory", "stave starts", "measures", "inner time signatures",
+              (std::vector<std::string>{"begin", "work memory", "stave starts", "measures", "inner time signatures", "glyph dispatcher",
                                         "stave hand-over", "stem sides and beams", "notes", "erasure", "hand-over"}));
     EXPECT_FALSE(CSignStage::StepHasWork(0));
     EXPECT_FALSE(CSignStage::StepHasWork(16));
