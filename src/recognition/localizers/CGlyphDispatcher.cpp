@@ -65,7 +65,8 @@ struct TStaveSpan {
 
 TStaveSpan SpanOf(const TStaveEntry& entry) {
     const TStaveSample& first = entry.samples[0];
-    const TStaveSample& last = entry.samples[static_cast<std::size_t>(std::clamp(entry.sampleCount, 1, kMaxSamples) - 1)];
+    const TStaveSample& last =
+        entry.samples[static_cast<std::size_t>(std::clamp(entry.sampleCount, 1, kMaxSamples) - 1)];
     const auto bottomLine = [](const TStaveSample& s) {
         return s.y[static_cast<std::size_t>(std::clamp(s.lineCount, 1, kMaxSampleLines) - 1)];
     };
@@ -91,7 +92,11 @@ TRect32 Bounding(const TRect32& a, const TRect32& b) {
 
 CGlyphDispatcher::CGlyphDispatcher(const CRleImage& image, const TSystemTable& staves, CPageLocalizer& localizer,
                                    bool pedals)
-    : m_image(image), m_staves(staves), m_localizer(localizer), m_pedals(pedals), m_pageWidth(image.Width()),
+    : m_image(image),
+      m_staves(staves),
+      m_localizer(localizer),
+      m_pedals(pedals),
+      m_pageWidth(image.Width()),
       m_pageHeight(image.Height()) {
     m_columns.reserve(static_cast<std::size_t>(std::max(0, m_pageWidth)));
     m_boxes.reserve(kInitialBoxes);
@@ -109,7 +114,7 @@ void CGlyphDispatcher::Run(const std::function<bool()>& cancelled) {
             continue;
         // The staves that bound the band and its rows.
         const int above = staveBand ? pass / 2 : pass / 2 - 1;  // -1 above the first stave
-        const int below = pass / 2;                               // n below the last
+        const int below = pass / 2;                             // n below the last
         TRect32 band{std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::min(), m_pageHeight};
         int height = 0;
         int bounding = 0;
@@ -174,7 +179,8 @@ void CGlyphDispatcher::CutBand(const TRect32& band, int window) {
         }
         int end = i;
         int sum = d[static_cast<std::size_t>(i)];
-        while (end + 1 < n && (sign > 0 ? d[static_cast<std::size_t>(end + 1)] > 0 : d[static_cast<std::size_t>(end + 1)] < 0)) {
+        while (end + 1 < n &&
+               (sign > 0 ? d[static_cast<std::size_t>(end + 1)] > 0 : d[static_cast<std::size_t>(end + 1)] < 0)) {
             ++end;
             sum += d[static_cast<std::size_t>(end)];
         }

@@ -23,12 +23,12 @@ struct TSystemTable;
 class CGlyphDispatcher {
 public:
     // Which passes and recognisers run.
-    static constexpr unsigned kStaveBands = 0x1;    // cut boxes in the band of each stave
-    static constexpr unsigned kSpaceBands = 0x2;    // cut boxes above, between and below the staves
-    static constexpr unsigned kRests = 0x4;         // try rests
-    static constexpr unsigned kNoteHeads = 0x8;     // try stemless note heads
-    static constexpr unsigned kArpeggios = 0x10;    // try arpeggio pieces
-    static constexpr unsigned kSymbols = 0x40;      // try dynamics and pedal marks
+    static constexpr unsigned kStaveBands = 0x1;  // cut boxes in the band of each stave
+    static constexpr unsigned kSpaceBands = 0x2;  // cut boxes above, between and below the staves
+    static constexpr unsigned kRests = 0x4;       // try rests
+    static constexpr unsigned kNoteHeads = 0x8;   // try stemless note heads
+    static constexpr unsigned kArpeggios = 0x10;  // try arpeggio pieces
+    static constexpr unsigned kSymbols = 0x40;    // try dynamics and pedal marks
     static constexpr unsigned kMeasureRepeats = 0x80;
     static constexpr unsigned kPairs = 0x4000;  // pair the leftover boxes after the single pass
     static constexpr unsigned kDriverRun = kSpaceBands | kSymbols | kPairs;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace corv {
@@ -16,7 +16,10 @@ namespace {
 void DrawDisc(test::CVerifierPage& page, int cx, int cy, bool leftHalf = true, bool rightHalf = true) {
     for (int y = -12; y <= 12; ++y)
         for (int x = -12; x <= 12; ++x)
-            if (x * x + y * y <= 144 && 4 * (std::abs(x) + std::abs(y)) <= 60 && (x < 0 ? leftHalf : x > 0 ? rightHalf : false))
+            if (x * x + y * y <= 144 && 4 * (std::abs(x) + std::abs(y)) <= 60 &&
+                (x < 0   ? leftHalf
+                 : x > 0 ? rightHalf
+                         : false))
                 page.bitmap.Fill(cx + x, cy + y, cx + x + 1, cy + y + 1);
 }
 

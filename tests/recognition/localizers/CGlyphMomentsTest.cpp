@@ -16,8 +16,7 @@ namespace {
 using test::CTestBitmap;
 
 std::array<double, 6> Invariants(CGlyphMoments& m) {
-    return {m.HuInvariant1(), m.HuInvariant2(), m.HuInvariant3(),
-            m.HuInvariant4(), m.HuInvariant5(), m.HuInvariant6()};
+    return {m.HuInvariant1(), m.HuInvariant2(), m.HuInvariant3(), m.HuInvariant4(), m.HuInvariant5(), m.HuInvariant6()};
 }
 
 // An irregular glyph in a 41 by 41 box: a stem, a bowl to its upper right and a foot, drawn by `put` so that
@@ -38,7 +37,7 @@ void DrawGlyph(Put put) {
 
 TEST(CGlyphMomentsTest, AGlyphItsMirrorAndItsQuarterTurnShareTheInvariants) {
     CTestBitmap page(300, 100);
-    DrawGlyph([&](int x, int y) { page.Fill(10 + x, 10 + y, 11 + x, 11 + y); });         // as drawn
+    DrawGlyph([&](int x, int y) { page.Fill(10 + x, 10 + y, 11 + x, 11 + y); });              // as drawn
     DrawGlyph([&](int x, int y) { page.Fill(110 + 40 - x, 10 + y, 111 + 40 - x, 11 + y); });  // mirrored
     DrawGlyph([&](int x, int y) { page.Fill(210 + 40 - y, 10 + x, 211 + 40 - y, 11 + x); });  // turned
     const CRleImage image = test::BuildImage(page);
