@@ -630,16 +630,29 @@ PREFIX_WIDTH = {"clefs.G": 2.68, "clefs.F": 2.64, "clefs.C": 2.64, "clefs.G_chan
                 "accidentals.natural": 0.67}
 
 
-def time_signatures(ps_path, staves, bars):
-    """Per staff, its time signatures left to right: the box (staff-space units, y downwards), the code (numerator
-    * 256 + denominator for digits, 2 cut time, 4 common time), the measure it starts, and where a reader starts
-    looking for it: right of the clef or key before it, else right of the barline before it."""
-    text = open(ps_path, "rb").read()
+def mark_boxes(text):
+    """The box (staff-space units, y downwards) of the last mark_URI written before a place of the PostScript: the
+    engraver's own box of the sign drawn there."""
     marks_ = [(m.start(), tuple(float(v) for v in m.groups())) for m in MARK_RE.finditer(text)]
 
     def box_before(at):
         x0, y0, x1, y1 = max((mk for mk in marks_ if mk[0] < at), key=lambda mk: mk[0])[1]
         return x0, -y1, x1, -y0
+    return box_before
+
+
+def pixel_box(box, scale, transform):
+    """A box in staff-space units as pixel corners, moved as the page was."""
+    (ax, ay), (bx, by) = transform(box[0] * scale, box[1] * scale), transform(box[2] * scale, box[3] * scale)
+    return {"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2)}
+
+
+def time_signatures(ps_path, staves, bars):
+    """Per staff, its time signatures left to right: the box (staff-space units, y downwards), the code (numerator
+    * 256 + denominator for digits, 2 cut time, 4 common time), the measure it starts, and where a reader starts
+    looking for it: right of the clef or key before it, else right of the barline before it."""
+    text = open(ps_path, "rb").read()
+    box_before = mark_boxes(text)
 
     def staff_of(y):
         return min(range(len(staves)), key=lambda k: abs(y - (staves[k][0][2] + staves[k][-1][2]) / 2))
@@ -797,8 +810,7 @@ def key_signatures(ps_path, staves, bars):
 def truth_keys(per_staff, scale, transform):
     """Pixel truth of the key signatures, moved as the page was."""
     def box(b):
-        (ax, ay), (bx, by) = transform(b[0] * scale, b[1] * scale), transform(b[2] * scale, b[3] * scale)
-        return {"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2)}
+        return pixel_box(b, scale, transform)
     result = []
     for staff in per_staff:
         entries = []
@@ -819,11 +831,10 @@ def truth_times(per_staff, scale, transform):
     for staff in per_staff:
         entries = []
         for t in staff:
-            (ax, ay), (bx, by) = transform(t["box"][0] * scale, t["box"][1] * scale), transform(
-                t["box"][2] * scale, t["box"][3] * scale)
             sx, _ = transform(t["start"] * scale, t["box"][1] * scale)
-            entries.append({"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2),
-                            "code": t["code"], "measure": t["measure"], "start": round(sx, 2)})
+            e = pixel_box(t["box"], scale, transform)
+            e.update({"code": t["code"], "measure": t["measure"], "start": round(sx, 2)})
+            entries.append(e)
         result.append(entries)
     return result
 
@@ -843,11 +854,7 @@ def dynamics(ps_path, staves, bars):
     nearest line is nearest its box's centre; between the staves of a piano system that is the upper one for the
     dynamics and the lower one for the pedal marks."""
     text = open(ps_path, "rb").read()
-    marks_ = [(m.start(), tuple(float(v) for v in m.groups())) for m in MARK_RE.finditer(text)]
-
-    def box_before(at):
-        x0, y0, x1, y1 = max((mk for mk in marks_ if mk[0] < at), key=lambda mk: mk[0])[1]
-        return x0, -y1, x1, -y0
+    box_before = mark_boxes(text)
 
     def staff_of(y):
         return min(range(len(staves)), key=lambda k: min(abs(y - staves[k][0][2]), abs(y - staves[k][-1][2])))
@@ -876,11 +883,10 @@ def truth_dynamics(per_staff, scale, transform):
     for staff in per_staff:
         entries = []
         for d in staff:
-            (ax, ay), (bx, by) = transform(d["box"][0] * scale, d["box"][1] * scale), transform(
-                d["box"][2] * scale, d["box"][3] * scale)
-            entries.append({"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2),
-                            "x": round((ax + bx) / 2, 2), "y": round((ay + by) / 2, 2), "kind": d["kind"],
-                            "measure": d["measure"]})
+            e = pixel_box(d["box"], scale, transform)
+            e.update({"x": round((e["x0"] + e["x1"]) / 2, 2), "y": round((e["y0"] + e["y1"]) / 2, 2),
+                      "kind": d["kind"], "measure": d["measure"]})
+            entries.append(e)
         result.append(entries)
     return result
 

@@ -40,22 +40,21 @@ int BottomLine(const TStaveLines& lines) {
 
 // The probes of the growing: ink in column x between rows top and bottom (both included), ink in row y between
 // columns left and right. A probe whose run is empty (outside the image) finds none.
-bool ColumnHasInk(const CRleImage& image, int x, int top, int bottom) {
+bool LineHasInk(const CRleImage& image, bool column, int at, int from, int to) {
     int start = 0;
     int end = 0;
-    const int kind = image.GetColumnRun(top, x, start, end);
+    const int kind = column ? image.GetColumnRun(from, at, start, end) : image.GetRowRun(from, at, start, end);
     if (start == end)
         return false;
-    return kind == kRunBlack || (end <= bottom && end < image.Height());
+    return kind == kRunBlack || (end <= to && end < (column ? image.Height() : image.Width()));
+}
+
+bool ColumnHasInk(const CRleImage& image, int x, int top, int bottom) {
+    return LineHasInk(image, true, x, top, bottom);
 }
 
 bool RowHasInk(const CRleImage& image, int y, int left, int right) {
-    int start = 0;
-    int end = 0;
-    const int kind = image.GetRowRun(left, y, start, end);
-    if (start == end)
-        return false;
-    return kind == kRunBlack || (end <= right && end < image.Width());
+    return LineHasInk(image, false, y, left, right);
 }
 
 }  // namespace
