@@ -1,6 +1,7 @@
 // recognize: turns page images of printed music into a score document. Takes one or more images (TIFF, also
 // multi-page, BMP, PDF), recognises every page on all processors and writes a DIZ document beside the first
-// input, then prints a short report. A progress line per page goes to the terminal. With --notes the report
+// input, then prints a short report (what the score holds: systems, staves, clefs, signatures, notes, beams,
+// dynamics and pedal marks). A progress line per page goes to the terminal. With --notes the report
 // goes on with every note of the score, one line each.
 //
 //   recognize [--workers N] [--notes] PAGE...
@@ -268,6 +269,7 @@ int main(int argc, char** argv) {
     std::printf("clefs %d, key signatures %d, time signatures %d\n", kinds[kClefKind], kinds[kKeySignatureKind], times);
     std::printf("chords %d, notes %d, beams %d, pedal lines %d, accidentals %d\n", chords, notes, beams, pedalLines,
                 accidentals);
+    std::printf("dynamics %d, pedal marks %d\n", kinds[kDynamicKind], kinds[kPedalKind]);
     if (listNotes) {
         std::printf(
             "notes: every head of every chord, whole notes among them only where recognition made them; "

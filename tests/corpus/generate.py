@@ -47,6 +47,8 @@ FAMILIES = {
     "keysalto": 1,  # the same in the alto clef
     "keystenor": 1,  # the same in the tenor clef
     "graces": 1,  # grace notes before their main notes: single, slashed, beamed, before chords; plain bars between
+    "dynamics": 1,  # one dynamic a bar under single staves: pp, p, mp, mf, f, ff, fp, sf, sfz
+    "dynpiano": 2,  # the same between piano staves, the pedal's press mark and release star under every bar
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -120,6 +122,14 @@ PAGES = [
     ("graces-200", "graces", 200, "clean"),
     ("graces-300", "graces", 300, "clean"),
     ("graces-600", "graces", 600, "clean"),
+    ("dynamics-200", "dynamics", 200, "clean"),
+    ("dynamics-300", "dynamics", 300, "clean"),
+    ("dynamics-600", "dynamics", 600, "clean"),
+    ("dynamics-300-noise", "dynamics", 300, "noise"),
+    ("dynpiano-200", "dynpiano", 200, "clean"),
+    ("dynpiano-300", "dynpiano", 300, "clean"),
+    ("dynpiano-600", "dynpiano", 600, "clean"),
+    ("dynpiano-300-noise", "dynpiano", 300, "noise"),
 ]
 
 # Families whose truth lists their notes.
@@ -133,6 +143,8 @@ KEY_FAMILIES = ("keystreble", "keysbass", "keysalto", "keystenor")
 TIME_FAMILIES = ("meters", "meterpiano", "meterchoir")
 # Families whose notes also list their articulations.
 MARK_FAMILIES = ("marks",)
+# Families whose truth lists their dynamics and pedal marks.
+DYNAMIC_FAMILIES = ("dynamics", "dynpiano")
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -618,16 +630,29 @@ PREFIX_WIDTH = {"clefs.G": 2.68, "clefs.F": 2.64, "clefs.C": 2.64, "clefs.G_chan
                 "accidentals.natural": 0.67}
 
 
-def time_signatures(ps_path, staves, bars):
-    """Per staff, its time signatures left to right: the box (staff-space units, y downwards), the code (numerator
-    * 256 + denominator for digits, 2 cut time, 4 common time), the measure it starts, and where a reader starts
-    looking for it: right of the clef or key before it, else right of the barline before it."""
-    text = open(ps_path, "rb").read()
+def mark_boxes(text):
+    """The box (staff-space units, y downwards) of the last mark_URI written before a place of the PostScript: the
+    engraver's own box of the sign drawn there."""
     marks_ = [(m.start(), tuple(float(v) for v in m.groups())) for m in MARK_RE.finditer(text)]
 
     def box_before(at):
         x0, y0, x1, y1 = max((mk for mk in marks_ if mk[0] < at), key=lambda mk: mk[0])[1]
         return x0, -y1, x1, -y0
+    return box_before
+
+
+def pixel_box(box, scale, transform):
+    """A box in staff-space units as pixel corners, moved as the page was."""
+    (ax, ay), (bx, by) = transform(box[0] * scale, box[1] * scale), transform(box[2] * scale, box[3] * scale)
+    return {"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2)}
+
+
+def time_signatures(ps_path, staves, bars):
+    """Per staff, its time signatures left to right: the box (staff-space units, y downwards), the code (numerator
+    * 256 + denominator for digits, 2 cut time, 4 common time), the measure it starts, and where a reader starts
+    looking for it: right of the clef or key before it, else right of the barline before it."""
+    text = open(ps_path, "rb").read()
+    box_before = mark_boxes(text)
 
     def staff_of(y):
         return min(range(len(staves)), key=lambda k: abs(y - (staves[k][0][2] + staves[k][-1][2]) / 2))
@@ -785,8 +810,7 @@ def key_signatures(ps_path, staves, bars):
 def truth_keys(per_staff, scale, transform):
     """Pixel truth of the key signatures, moved as the page was."""
     def box(b):
-        (ax, ay), (bx, by) = transform(b[0] * scale, b[1] * scale), transform(b[2] * scale, b[3] * scale)
-        return {"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2)}
+        return pixel_box(b, scale, transform)
     result = []
     for staff in per_staff:
         entries = []
@@ -807,11 +831,62 @@ def truth_times(per_staff, scale, transform):
     for staff in per_staff:
         entries = []
         for t in staff:
-            (ax, ay), (bx, by) = transform(t["box"][0] * scale, t["box"][1] * scale), transform(
-                t["box"][2] * scale, t["box"][3] * scale)
             sx, _ = transform(t["start"] * scale, t["box"][1] * scale)
-            entries.append({"x0": round(ax, 2), "y0": round(ay, 2), "x1": round(bx, 2), "y1": round(by, 2),
-                            "code": t["code"], "measure": t["measure"], "start": round(sx, 2)})
+            e = pixel_box(t["box"], scale, transform)
+            e.update({"code": t["code"], "measure": t["measure"], "start": round(sx, 2)})
+            entries.append(e)
+        result.append(entries)
+    return result
+
+
+# Dynamics: "X Y moveto", the music font selected and the letters' glyphs listed last first, then "N print_glyphs";
+# the pedal marks as the glyphs pedal.Ped (with its full stop pedal..) and pedal.*. Each mark's box is the mark_URI
+# box written just before it.
+LETTERS_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+/Emmentaler-\d+ [\d.]+ output-scale div selectfont\s+"
+                        rb"((?:[\d.]+ -?[\d.]+ -?[\d.]+ /[a-z]+\s+)+)\d+ print_glyphs")
+PEDAL_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /pedal\.(Ped|\*) glyphshow")
+DYNAMIC_LETTERS = set("pmfsz")
+
+
+def dynamics(ps_path, staves, bars):
+    """Per staff, its dynamics and pedal marks left to right: the box (staff-space units, y downwards), the kind
+    (the dynamic's letters, or "Ped" and "*") and the measure it stands in. A mark belongs to the staff whose
+    nearest line is nearest its box's centre; between the staves of a piano system that is the upper one for the
+    dynamics and the lower one for the pedal marks."""
+    text = open(ps_path, "rb").read()
+    box_before = mark_boxes(text)
+
+    def staff_of(y):
+        return min(range(len(staves)), key=lambda k: min(abs(y - staves[k][0][2]), abs(y - staves[k][-1][2])))
+
+    found = []
+    for m in LETTERS_RE.finditer(text):
+        names = [n.decode() for n in re.findall(rb"/([a-z]+)", m.group(3))][::-1]
+        if not all(n in DYNAMIC_LETTERS for n in names):
+            continue
+        found.append(("".join(names), box_before(m.start())))
+    for m in PEDAL_RE.finditer(text):
+        found.append((m.group(3).decode(), box_before(m.start())))
+    result = [[] for _ in staves]
+    for kind, box in found:
+        i = staff_of((box[1] + box[3]) / 2)
+        measure = sum(1 for b in bar_starts(bars[i]) if b < (box[0] + box[2]) / 2)
+        result[i].append({"box": box, "kind": kind, "measure": measure})
+    for staff in result:
+        staff.sort(key=lambda d: d["box"][0])
+    return result
+
+
+def truth_dynamics(per_staff, scale, transform):
+    """Pixel truth of the dynamics and pedal marks: box, centre, kind and measure moved as the page was."""
+    result = []
+    for staff in per_staff:
+        entries = []
+        for d in staff:
+            e = pixel_box(d["box"], scale, transform)
+            e.update({"x": round((e["x0"] + e["x1"]) / 2, 2), "y": round((e["y0"] + e["y1"]) / 2, 2),
+                      "kind": d["kind"], "measure": d["measure"]})
+            entries.append(e)
         result.append(entries)
     return result
 
@@ -971,6 +1046,9 @@ def make_page(name, family, dpi, variant, work, extents):
     if family in KEY_FAMILIES:
         for staff, entries in zip(staves_truth, truth_keys(key_signatures(pdf, staves, bars), scale, transform)):
             staff["keys"] = entries
+    if family in DYNAMIC_FAMILIES:
+        for staff, entries in zip(staves_truth, truth_dynamics(dynamics(pdf, staves, bars), scale, transform)):
+            staff["dynamics"] = entries
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
             staff["clefs"] = entries

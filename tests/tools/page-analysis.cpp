@@ -8,6 +8,7 @@
 // Usage: page-analysis IMAGE [DPI] [--erased PICTURE.png]   (DPI overrides the resolution stored in the file)
 
 #include "base/KindCode.h"
+#include "base/ScoreKinds.h"
 #include "imaging/CGear.h"
 #include "imaging/RasterImage.h"
 #include "model/CMeasure.h"
@@ -30,6 +31,7 @@
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -111,8 +113,9 @@ json Stave(const TStaveEntry& entry) {
             {"samples", samples}};
 }
 
-// The symbols of a measure in position order: kind, position and time; a clef its kind, a vertical event the
-// pitch words of its chords' notes (staff positions) and beside them their accidental codes (0 none).
+// The symbols of a measure in position order: kind, position and time; a clef its kind, a dynamic or pedal mark its
+// number, a vertical event the pitch words of its chords' notes (staff positions) and beside them their accidental
+// codes (0 none).
 json Symbols(const CMeasure& measure) {
     json symbols = json::array();
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
@@ -121,6 +124,11 @@ json Symbols(const CMeasure& measure) {
                        {"time", measure.GetVerticalEventTime(*chunk)}};
         if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk))
             symbol["clef"] = clef->GetClefKind();
+        // A dynamic its dynamic kind (4 pp .. 9 ff, 15 fp), a pedal mark 1 pressed or 0 released.
+        if (chunk->GetKind() == kDynamicKind)
+            symbol["dynamic"] = static_cast<const CSimpleMeasureChunk*>(chunk)->GetSymbolNumber();
+        if (chunk->GetKind() == kPedalKind)
+            symbol["pedal"] = static_cast<const CSimpleMeasureChunk*>(chunk)->GetSymbolNumber();
         if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
             symbol["grace"] = event->IsGrace();
             json notes = json::array();

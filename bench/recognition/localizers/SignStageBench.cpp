@@ -3,12 +3,15 @@
 // dense and a sparse page at 300 and at 600 dpi: the time a worker spends on one page. Reading the file is left
 // out (the page is read once); the merge into the document and the finish of the whole score are too.
 // Then the clef passes alone over a page's staves (every stave's start, every stave's length after its start
-// clef): the share of that time the clefs take.
+// clef): the share of that time the clefs take. Then the glyph dispatcher's run of the sign stage alone (the
+// spaces between the staves cut into boxes, each offered to the dynamics and pedal matcher, then the pairs).
 
 #include "imaging/CGear.h"
 #include "model/CScore.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CScoreBuilder.h"
+#include "recognition/localizers/CGlyphDispatcher.h"
+#include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/CSignStage.h"
 #include "recognition/notes/CClefFinder.h"
 
@@ -78,5 +81,32 @@ void ClefPassesOfPage(benchmark::State& state, const char* name) {
 
 BENCHMARK_CAPTURE(ClefPassesOfPage, clefs_300dpi, "clefs-300")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ClefPassesOfPage, piano_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
+
+void GlyphDispatcherOfPage(benchmark::State& state, const char* name) {
+    CGear gear;
+    gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr);
+    CPageRecognizer recognizer;
+    recognizer.RecognizePage(*gear.Image(), false);
+    const TSystemTable table = recognizer.Systems();
+    CPageLocalizer localizer;
+    int boxes = 0;
+    int marks = 0;
+    for (auto _ : state) {
+        localizer.SetPageImage(&recognizer.Image());
+        CGlyphDispatcher dispatcher(recognizer.Image(), table, localizer, true);
+        dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
+        dispatcher.Run();
+        boxes = static_cast<int>(dispatcher.Boxes().size());
+        marks = 0;
+        for (const CSymbol* verifier : localizer.Verifiers())
+            marks += verifier->GetCount();
+        localizer.Clear();
+    }
+    state.counters["boxes"] = boxes;
+    state.counters["marks"] = marks;
+}
+
+BENCHMARK_CAPTURE(GlyphDispatcherOfPage, dense_300dpi, "dense-300")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GlyphDispatcherOfPage, dynamics_600dpi, "dynpiano-600")->Unit(benchmark::kMillisecond);
 
 }  // namespace

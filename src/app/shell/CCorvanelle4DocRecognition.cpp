@@ -49,7 +49,12 @@ bool CCorvanelle4Doc::RecognizePages(const CRecogList& list, IUiThreadServices& 
                     return m_host.RunRecognitionWarning(text, first, second);
                 });
             CRecognitionRun run(items, progress, &progress, workers, true);
-            run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+            const bool pedals = m_host.AppProperties().GetSettingBool(kSettingPedals);
+            run.SetSignStageMaker([pedals] {
+                auto stage = std::make_unique<CSignStage>();
+                stage->SetPedals(pedals);
+                return stage;
+            });
             return run.RecognizeAll(*score, m_idCounter) ? 1 : 0;
         },
         nullptr, m_host.ProgressDisplay());

@@ -99,6 +99,14 @@ bool CLocMgr::FindCovering(TRect32& rect) const {
     return false;
 }
 
+bool CLocMgr::ContainsBox(const TRect32& box, int stave) const {
+    for (const auto& held : m_data)
+        if (held->stave == stave && held->rect.left <= box.left && held->rect.top <= box.top &&
+            held->rect.right >= box.right && held->rect.bottom >= box.bottom)
+            return true;
+    return false;
+}
+
 void CLocMgr::InsertAt(int i, std::unique_ptr<TLocMgrData> record) {
     m_data.insert(m_data.begin() + std::clamp(i, 0, static_cast<int>(m_data.size())), std::move(record));
 }

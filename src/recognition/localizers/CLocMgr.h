@@ -50,6 +50,11 @@ public:
     // Appends a plain record; duplicates are allowed. The character form keeps only the value's low byte.
     void AddData(int stave, const TRect32& rect, int value);
     void AddCharData(int stave, const TRect32& rect, char value);
+    // Appends a position-only record (stave and box), as the symbol matcher keeps the boxes it examined and the
+    // verifiers the boxes they took.
+    void AddBox(int stave, const TRect32& box) { AddData(stave, box, 0); }
+    // True when a record of stave `stave` holds `box` whole (edges may coincide).
+    bool ContainsBox(const TRect32& box, int stave) const;
     // Appends a plain record unless its rectangle meets the rectangle of a record already held.
     void AddDataIfFree(int stave, const TRect32& rect, int value);
     // Record i; throws CLocExc_BadNum(i) outside 0 .. count - 1.

@@ -9,6 +9,7 @@
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/TBarlineTable.h"
 #include "recognition/driver/TSystemTable.h"
+#include "recognition/localizers/CGlyphDispatcher.h"
 #include "recognition/localizers/SystemTimeSignatures.h"
 #include "recognition/notes/CClefFinder.h"
 #include "recognition/notes/KeySignatures.h"
@@ -375,6 +376,15 @@ struct TSignStageAccess {
         return true;
     }
 
+    // Reads the staves and the page's ink. Leaves the dynamics and pedal marks of the spaces above, between and
+    // below the staves in their verifiers.
+    static bool GlyphDispatcher(TRun& run) {
+        CGlyphDispatcher dispatcher(run.page.image, run.page.systems, run.stage.m_localizer, run.stage.m_pedals);
+        dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
+        dispatcher.Run(run.page.cancelled);
+        return true;
+    }
+
     // Reads the barlines and the staves' first samples. Leaves every stave's measure count, and its stem table
     // made with the stave parameters set up from the two stave sizes.
     static bool StaveHandOver(TRun& run) {
@@ -478,7 +488,7 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"inner time signatures", "key changes and time signatures inside the systems",
      &TSignStageAccess::InnerTimeSignatures},
     {"chord diagrams", "fretboard diagrams above the staves", nullptr},
-    {"glyph dispatcher", "pedal and dynamics marks between the staves", nullptr},
+    {"glyph dispatcher", "pedal and dynamics marks between the staves", &TSignStageAccess::GlyphDispatcher},
     {"stave hand-over", "measure counts, stem tables with stave parameters and the stems found",
      &TSignStageAccess::StaveHandOver},
     {"stem sides and beams", "stems shared, the beams at both sides of every stem end", &TSignStageAccess::StemSides},

@@ -36,6 +36,9 @@ public:
     // Called with the step's number (1 .. 15) before each step runs; tests use it to throw from a pass.
     void SetStepHook(std::function<void(int step)> hook) { m_stepHook = std::move(hook); }
 
+    // The recognition option "Pedals": when off, the glyph dispatcher's matcher finds no pedal mark. On unless set.
+    void SetPedals(bool pedals) { m_pedals = pedals; }
+
     // Progress steps completed on the last page.
     int StepsDone() const { return m_stepsDone; }
     // Steps whose work exists; the others are counted but do nothing yet.
@@ -53,6 +56,7 @@ private:
     std::function<void(int)> m_stepHook;
     std::function<void(int, int)> m_stepReport;
     int m_stepsDone = 0;
+    bool m_pedals = true;
 };
 
 }  // namespace corv

@@ -6,6 +6,7 @@
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/CPageLocalizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -47,13 +48,34 @@ TRleRect ToRleRect(const TRect32& box) {
             static_cast<std::int16_t>(box.right), static_cast<std::int16_t>(box.bottom)};
 }
 
+namespace {
+
+// The image leaves the counts as they were for a box that does not lie wholly in it: such a box reads one zero
+// per row (or column), never what an earlier profile left.
+TBoxProfile Zeros(int n) {
+    TBoxProfile p;
+    p.counts.assign(static_cast<std::size_t>(std::max(0, n)), 0);
+    return p;
+}
+
+bool InImage(const CRleImage& image, const TRect32& box) {
+    return box.left >= 0 && box.top >= 0 && box.left < box.right && box.top < box.bottom &&
+           box.right <= image.Width() && box.bottom <= image.Height();
+}
+
+}  // namespace
+
 TBoxProfile RowProfileOf(const CRleImage& image, const TRect32& box) {
+    if (!InImage(image, box))
+        return Zeros(box.bottom - box.top);
     TBoxProfile p;
     image.RowProfile(ToRleRect(box), p.min, p.max, p.mean, p.counts);
     return p;
 }
 
 TBoxProfile ColumnProfileOf(const CRleImage& image, const TRect32& box) {
+    if (!InImage(image, box))
+        return Zeros(box.right - box.left);
     TBoxProfile p;
     image.ColumnProfile(ToRleRect(box), p.min, p.max, p.mean, p.counts);
     return p;

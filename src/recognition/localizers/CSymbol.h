@@ -39,8 +39,6 @@ public:
     // -1 when `box` (page pixels, right and bottom exclusive) on stave `stave` is not this symbol; else the
     // feature distance to the references, truncated: the smaller, the better the match.
     virtual int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const;
-    // Appends an accepted box.
-    void AddBox(int stave, const TRect32& box) { AddData(stave, box, 0); }
 
     int KindCode() const { return m_kindCode; }
     int Tolerance() const { return m_tolerance; }
@@ -77,6 +75,7 @@ struct TBoxProfile {
     int max = 0;
     int mean = 0;
 };
+// A box that does not lie wholly in the image reads one zero per row (column), min, max and mean 0.
 TBoxProfile RowProfileOf(const CRleImage& image, const TRect32& box);
 TBoxProfile ColumnProfileOf(const CRleImage& image, const TRect32& box);
 TRleRect ToRleRect(const TRect32& box);

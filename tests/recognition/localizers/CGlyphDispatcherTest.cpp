@@ -1,0 +1,100 @@
+// The glyph dispatcher on drawn pages: where strips start, how boxes merge, the single pass and the pairs, and a
+// page without staves.
+
+#include "VerifierPage.h"
+#include "recognition/localizers/CGlyphDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace corv {
+namespace {
+
+void DrawDisc(test::CVerifierPage& page, int cx, int cy, bool leftHalf = true, bool rightHalf = true) {
+    for (int y = -12; y <= 12; ++y)
+        for (int x = -12; x <= 12; ++x)
+            if (x * x + y * y <= 144 && 4 * (std::abs(x) + std::abs(y)) <= 60 &&
+                (x < 0   ? leftHalf
+                 : x > 0 ? rightHalf
+                         : false))
+                page.bitmap.Fill(cx + x, cy + y, cx + x + 1, cy + y + 1);
+}
+
+TEST(CGlyphDispatcherTest, AColumnRiseOfThreeStartsNoStrip) {
+    const struct {
+        int height;
+        std::size_t boxes;
+    } cases[] = {{3, 0}, {4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        test::CVerifierPage page;
+        page.bitmap.Fill(100, 400, 110, 400 + c.height);
+        page.Build();
+        CGlyphDispatcher dispatcher(*page.image, page.staves, page.localizer, true);
+        dispatcher.CutBand({50, 300, 550, 600}, 40);
+        EXPECT_EQ(dispatcher.Boxes().size(), c.boxes);
+    }
+}
+
+TEST(CGlyphDispatcherTest, OverlappingBoxesBecomeTheirBoundingBox) {
+    test::CVerifierPage page;
+    page.Build();
+    CGlyphDispatcher dispatcher(*page.image, page.staves, page.localizer, true);
+    dispatcher.MergeBox({10, 10, 20, 20});
+    dispatcher.MergeBox({40, 10, 50, 20});
+    dispatcher.MergeBox({20, 20, 30, 30});  // its corner on the first box's corner: edges count
+    ASSERT_EQ(dispatcher.Boxes().size(), 2u);
+    const TRect32 joined = dispatcher.Boxes().back().rect;
+    EXPECT_EQ(joined.left, 10);
+    EXPECT_EQ(joined.bottom, 30);
+    // A box joining both: one box is left, which then overlaps the other and joins it too.
+    dispatcher.MergeBox({25, 15, 45, 16});
+    ASSERT_EQ(dispatcher.Boxes().size(), 1u);
+    EXPECT_EQ(dispatcher.Boxes()[0].rect.right, 50);
+}
+
+// A whole star is taken in the single pass; a star cut in two by a white column is taken as a pair, when the
+// pair fits in four mean spaces; halves too far apart stay.
+TEST(CGlyphDispatcherTest, LeftoversAreTriedInPairsThatFitAndATakenBoxIsNotOfferedAgain) {
+    test::CVerifierPage page;
+    DrawDisc(page, 110, 330);
+    DrawDisc(page, 300, 330, true, false);
+    DrawDisc(page, 300, 330, false, true);
+    DrawDisc(page, 450, 330, true, false);  // the halves of this one stand 90 pixels apart:
+                                            // more than four spaces
+    DrawDisc(page, 540, 330, false, true);
+    page.Build();
+    CGlyphDispatcher dispatcher(*page.image, page.staves, page.localizer, true);
+    dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
+    dispatcher.Run();
+    const CSymbol& star = *page.localizer.Verifiers()[1];
+    ASSERT_EQ(star.GetCount(), 2);
+    std::vector<int> lefts{star.GetData(0).rect.left, star.GetData(1).rect.left};
+    std::sort(lefts.begin(), lefts.end());
+    EXPECT_EQ(lefts[0], 98);
+    EXPECT_EQ(lefts[1], 288);
+    // After the pairing the taken boxes are gone or marked: what is left unconsumed is the two far halves.
+    std::vector<int> left;
+    for (const CGlyphDispatcher::TBox& box : dispatcher.Boxes())
+        if (!box.consumed)
+            left.push_back(box.rect.left);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<int>{439, 541}));
+}
+
+TEST(CGlyphDispatcherTest, APageWithoutStavesIsLeftAlone) {
+    test::CVerifierPage page;
+    DrawDisc(page, 110, 330);
+    page.Build();
+    TSystemTable none;
+    CGlyphDispatcher dispatcher(*page.image, none, page.localizer, true);
+    dispatcher.Run();
+    EXPECT_TRUE(dispatcher.Boxes().empty());
+    EXPECT_EQ(page.localizer.Verifiers()[1]->GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,89 @@
+// The dynamics and pedal symbol matcher on a drawn page: a release star below the stave is grown from a piece
+// of it and taken once; the "Pedals" option keeps it from the pedal verifiers; a glyph too large is refused and
+// remembered; and the competition's rule of the threshold and of ties.
+
+#include "VerifierPage.h"
+#include "recognition/localizers/CSymbolMatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace corv {
+namespace {
+
+// A filled disc of diameter 25 with its four sides cut flat (over a staff space): the release star's features
+// and shape tests take it.
+void DrawDisc(test::CVerifierPage& page, int cx, int cy) {
+    for (int y = -12; y <= 12; ++y)
+        for (int x = -12; x <= 12; ++x)
+            if (x * x + y * y <= 144 && 4 * (std::abs(x) + std::abs(y)) <= 60)
+                page.bitmap.Fill(cx + x, cy + y, cx + x + 1, cy + y + 1);
+}
+
+CSymbol& Star(CPageLocalizer& localizer) {
+    return *localizer.Verifiers()[1];
+}
+
+TEST(CSymbolMatcherTest, APieceOfAStarGrowsToTheStarWhichIsTakenOnce) {
+    for (const bool pedals : {true, false}) {
+        SCOPED_TRACE(pedals);
+        test::CVerifierPage page;
+        DrawDisc(page, 110, 330);
+        page.Build();
+        CSymbolMatcher matcher(*page.image, page.staves, page.localizer, pedals);
+        EXPECT_EQ(matcher.Match({105, 325, 112, 332}, 0), pedals);
+        ASSERT_EQ(Star(page.localizer).GetCount(), pedals ? 1 : 0);
+        if (pedals) {
+            const TRect32 taken = Star(page.localizer).GetData(0).rect;
+            EXPECT_EQ(taken.left, 98);
+            EXPECT_EQ(taken.right, 122);
+            EXPECT_EQ(taken.bottom, 342);
+        }
+        // The same glyph again, from another piece of it: refused, and nothing is added.
+        EXPECT_FALSE(matcher.Match({98, 320, 115, 335}, 0));
+        EXPECT_EQ(Star(page.localizer).GetCount(), pedals ? 1 : 0);
+        EXPECT_EQ(matcher.Examined().GetCount(), 1);
+    }
+}
+
+TEST(CSymbolMatcherTest, AGlyphGrowingPastFourSpacesIsRefusedAndRemembered) {
+    test::CVerifierPage page;
+    page.bitmap.Fill(100, 320, 182, 340);  // 82 pixels wide: more than four spaces of 20
+    page.Build();
+    CSymbolMatcher matcher(*page.image, page.staves, page.localizer, true);
+    EXPECT_FALSE(matcher.Match({110, 325, 120, 335}, 0));
+    ASSERT_EQ(matcher.Examined().GetCount(), 1);
+    const TRect32 examined = matcher.Examined().GetData(0).rect;
+    EXPECT_GT(examined.right - examined.left + 1, 80);
+    // A box inside the remembered one is refused before any growing: the list does not grow.
+    EXPECT_FALSE(matcher.Match({112, 326, 118, 334}, 0));
+    EXPECT_EQ(matcher.Examined().GetCount(), 1);
+}
+
+TEST(CSymbolMatcherTest, TheSmallestAnswerBelowTheThresholdWinsAndTiesKeepTheEarlier) {
+    const struct {
+        const char* what;
+        std::vector<int> answers;  // by slot
+        int winner;
+    } cases[] = {
+        {"nothing answers", {-1, -1, -1}, -1},
+        {"80 is refused", {80, -1}, -1},
+        {"79 is accepted", {80, 79}, 1},
+        {"the smallest wins", {50, 20, 30}, 1},
+        {"a tie keeps the earlier", {-1, 30, 30}, 1},
+        {"0 is an answer", {5, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int best = CSymbolMatcher::kThreshold;
+        int winner = -1;
+        for (std::size_t k = 0; k < c.answers.size(); ++k)
+            CSymbolMatcher::Offer(c.answers[k], static_cast<int>(k), best, winner);
+        EXPECT_EQ(winner, c.winner);
+    }
+}
+
+}  // namespace
+}  // namespace corv
