@@ -130,7 +130,7 @@ public:
             std::ofstream(path) << "MThd";
         return midiWriteOk;
     }
-    bool ImportMusicXml(CScore& score, const std::string&, CProgressTask& task) override {
+    bool ImportMusicXml(CScore& score, const std::string&, CProgressTask& task, std::string&) override {
         task.Step(1);
         score.SetTitle("from xml");
         return true;
