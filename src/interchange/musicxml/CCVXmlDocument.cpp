@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 namespace corv {
@@ -174,6 +176,14 @@ bool ParseXmlFile(CCVXmlDocument& document, const std::string& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
         document.m_error = "the file cannot be opened";
+        return false;
+    }
+    // A file known to be too large is refused before a byte of it is parsed; the count below catches one
+    // that grows while it is read.
+    std::error_code sizeError;
+    const auto fileSize = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && fileSize > CCVXmlDocument::kMaxFileBytes) {
+        document.m_error = SizeRefusal();
         return false;
     }
     std::size_t total = 0;

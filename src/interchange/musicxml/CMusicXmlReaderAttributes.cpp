@@ -115,7 +115,10 @@ bool CMusicXmlReader::ReadKey(const CCVXmlElement& element, int measureIndex) {
         CMeasure* measure = record.staff->GetMeasure(measureIndex);
         if (!measure)
             continue;
-        CKeySignatureChunk* key = CKeySignatureChunk::InsertAt(*measure, m_recorder->NewObjectId());
+        // A second key in one measure changes the one the measure starts.
+        CKeySignatureChunk* key = measure->OwnsKeySignature()
+                                      ? measure->GetKeySignature()
+                                      : CKeySignatureChunk::InsertAt(*measure, m_recorder->NewObjectId());
         if (key)
             key->SetKey(static_cast<std::uint8_t>(std::abs(fifths)), fifths < 1 ? 0x20 : 0x80, false);
         record.staff->RelinkKeySignatures();
@@ -160,7 +163,7 @@ bool CMusicXmlReader::ReadStaves(const CCVXmlElement& element, int measureIndex)
         if (!measure || measure->OwnsKeySignature())
             continue;
         if (CKeySignatureChunk* copy = CKeySignatureChunk::InsertAt(*measure, m_recorder->NewObjectId()))
-            copy->SetKey(key->GetCount(), key->GetKind(), false);
+            copy->SetKey(key->GetCount(), key->GetKeyKind(), false);
         info.staves[i].staff->RelinkKeySignatures();
     }
     return true;
