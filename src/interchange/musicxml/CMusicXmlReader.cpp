@@ -284,9 +284,10 @@ bool CMusicXmlReader::ReadMeasure(const CCVXmlElement& element, int measureIndex
     m_currentChord = nullptr;
     m_tuplets.clear();
     m_written.clear();
+    // An empty measure still takes the staff lines in force, or a one-line staff would show five there.
+    ApplyStaffLines(measureIndex);
     if (!element.GetFirstChild())
         return false;
-    ApplyStaffLines(measureIndex);
     for (const CCVXmlElement* child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
         const std::string& name = child->GetName();
         if (name == "attributes") {

@@ -4,6 +4,7 @@
 #include "interchange/musicxml/CMusicXmlReader.h"
 
 #include "base/COperationRecorder.h"
+#include "base/DrumKeyMaps.h"
 #include "interchange/musicxml/CCVXmlDocument.h"
 #include "interchange/musicxml/MusicXmlLimits.h"
 #include "model/CLongChunkEnd.h"
@@ -280,6 +281,10 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
                 else if (part == "alter")
                     alter = std::atof(item->Text().c_str());
             }
+            // Quarter tones take the nearest semitone; the model holds two at most either way.
+            if (!std::isfinite(alter))
+                alter = 0;
+            alter = std::clamp(alter, -2.0, 2.0);
         } else if (name == "stem") {
             stem = child->Text() == "up" ? 1 : child->Text() == "down" ? -1 : 0;
         } else if (name == "accidental") {
@@ -388,7 +393,16 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
             std::int32_t pitch = kOwnStaff | 0x8000;
             const bool percussion = clef && clef->GetClefKind() == CClefChunk::kPercussion;
             if (percussion) {
-                pitch = kOwnStaff | PercussionStaffStep(measure->GetVisibleLineCount(), step, octave);
+                const int lines = measure->GetVisibleLineCount();
+                pitch = kOwnStaff | PercussionStaffStep(lines, step, octave);
+                // The staff's drum map learns which key sits here; a place outside the map, or an
+                // instrument without a key, teaches it nothing.
+                const auto key = info.unpitchedKeys.find(instrumentId);
+                if (!instrumentId.empty() && key != info.unpitchedKeys.end() && key->second >= 1) {
+                    TDrumKeyMaps maps = measure->GetStaff()->GetDrumKeyMaps();
+                    if (SetDrumKeyAtStep(maps, lines, pitch, key->second - 1))
+                        measure->GetStaff()->SetDrumKeyMaps(maps);
+                }
             } else if (clef) {
                 pitch = staffFlag | (CClefChunk::ReferenceStep(clef->GetClefKind()) + step + 7 * (octave - 4));
                 if (slot >= 0 && info.instruments.count(instrumentId)) {

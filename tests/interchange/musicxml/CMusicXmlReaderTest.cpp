@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/COperationRecorder.h"
+#include "base/DrumKeyMaps.h"
 #include "base/KindCode.h"
 #include "interchange/musicxml/CMusicXmlReader.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
@@ -302,6 +303,69 @@ TEST(CMusicXmlReaderTest, ReadsSpanningMarksAcrossBarsAndStaves) {
     EXPECT_EQ(manager.GetStaff(1)->GetGrouping() & 0x700u, 0x500u);
     EXPECT_EQ(manager.GetStaff(1)->GetName(), "Piano");
     EXPECT_TRUE(test::CheckScoreGrid(in.Part()).empty());
+}
+
+// The MIDI keys the model sounds for the heads of a bar, in order.
+std::vector<int> Keys(const CMeasure& bar) {
+    std::vector<int> keys;
+    for (const CMeasureChunk* chunk : bar.GetChunks())
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+            if (const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(0)))
+                for (const CNoteChunk* head : chord->GetNotes())
+                    keys.push_back(head->GetMidiKey(true));
+    return keys;
+}
+
+TEST(CMusicXmlReaderTest, HeadsSoundTheWrittenAlterWithoutAccidentalElements) {
+    const auto altered = [](const std::string& step, const std::string& alter) {
+        return "<note><pitch><step>" + step + "</step><alter>" + alter +
+               "</alter><octave>4</octave></pitch><duration>4</duration><type>quarter</type></note>";
+    };
+    const struct {
+        const char* name;
+        std::string measure;
+        std::vector<int> keys;
+    } cases[] = {
+        {"a sharp and a flat with no accidental element", kStart + altered("F", "1") + altered("B", "-1"), {66, 70}},
+        {"the sharp holds to the barline as the model keeps it",
+         kStart + altered("F", "1") + altered("F", "1") + altered("F", "0"), {66, 66, 65}},
+        {"a key's sharp needs nothing, a natural against it is shown",
+         "<attributes><divisions>4</divisions><key><fifths>1</fifths></key><clef><sign>G</sign><line>2</line>"
+         "</clef></attributes>" +
+             altered("F", "1") + altered("F", "0"),
+         {66, 65}},
+        {"quarter tones take the nearest semitone", kStart + altered("C", "0.5") + altered("E", "-1.5"), {61, 62}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImport in(Score({c.measure}));
+        ASSERT_TRUE(in.ok) << in.reader->GetError();
+        EXPECT_EQ(Keys(in.Bar(0, 0)), c.keys);
+    }
+}
+
+TEST(CMusicXmlReaderTest, ReadsPercussionStavesAndOneLineStaves) {
+    const std::string partList =
+        "<score-part id=\"P1\"><part-name>Drums</part-name>"
+        "<score-instrument id=\"S\"><instrument-name>Snare</instrument-name></score-instrument>"
+        "<midi-instrument id=\"S\"><midi-unpitched>39</midi-unpitched></midi-instrument></score-part>";
+    const std::string drum = "<attributes><divisions>4</divisions><clef><sign>percussion</sign></clef></attributes>"
+                             "<note><unpitched><display-step>E</display-step><display-octave>4</display-octave>"
+                             "</unpitched><duration>4</duration><instrument id=\"S\"/><type>quarter</type></note>";
+    const std::string oneLine = "<attributes><staff-details><staff-lines>1</staff-lines></staff-details></attributes>";
+    TImport in(Score({drum, "", oneLine, ""}, partList));
+    ASSERT_TRUE(in.ok) << in.reader->GetError();
+    const CStemChunk* chord = nullptr;
+    for (const CMeasureChunk* chunk : in.Bar(0, 0).GetChunks())
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+            chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(0));
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->GetLowestNote()->GetPitch(), 0x88000);
+    const CStaff& staff = *in.Part().GetSystemManager()->GetStaff(0);
+    EXPECT_EQ(DrumKeyAtStep(staff.GetDrumKeyMaps(), 5, 0x88000), 38);
+    const int lines[] = {5, 5, 1, 1};
+    for (int bar = 0; bar < 4; ++bar)
+        EXPECT_EQ(in.Bar(0, bar).GetVisibleLineCount(), lines[bar]) << "bar " << bar;
 }
 
 TEST(CMusicXmlReaderTest, ReadsInstrumentsAndUnpitchedKeys) {
