@@ -346,12 +346,19 @@ void CMusicXmlReader::RecomputeScale() {
         return;
     }
     const std::int64_t length = static_cast<std::int64_t>(m_beats) * m_divisions * 4 / m_beatType;
-    if (length >= 1)
-        m_scale = static_cast<std::int32_t>(std::max<std::int64_t>(kMeasureSpan / length, 1));
+    if (length >= 1) {
+        m_scale = static_cast<std::int32_t>(kMeasureSpan / length);
+        m_measureLength = length;
+    }
 }
 
 std::int32_t CMusicXmlReader::PositionAt(std::int64_t t, std::int32_t back) const {
-    const std::int64_t position = (std::max<std::int64_t>(t, 0) + 1) * m_scale - back;
+    t = std::max<std::int64_t>(t, 0);
+    std::int64_t position = (t + 1) * m_scale - back;
+    // A measure of more divisions than places (a 24/2 bar at 1024 divisions) would put every time on one
+    // place at a whole-number scale of 0: its places follow the time in proportion instead.
+    if (m_scale < 2)
+        position = t * kMeasureSpan / std::max<std::int64_t>(m_measureLength, 1) + 2 - back;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, kMeasureSpan));
 }
 

@@ -175,6 +175,7 @@ private:
     int m_beats = 0;
     int m_beatType = 0;
     std::int32_t m_scale = kDefaultScale;
+    std::int64_t m_measureLength = kMeasureSpan / kDefaultScale;  // divisions, of the last time read
     bool m_print = true;
     int m_staffLines = 5;
     int m_graceCount = 0;

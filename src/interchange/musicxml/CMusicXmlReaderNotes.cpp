@@ -390,6 +390,19 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
                 }
             }
             const CClefChunk* clef = clefMeasure->FindClefInForce(event->GetPosition());
+            if (!clef && pitched) {
+                // A file that names no clef is read in the treble clef, as MusicXML means it; without one the
+                // model could give the heads no pitch at all.
+                CMeasure* first = clefMeasure->GetStaff()->GetMeasure(0);
+                if (first) {
+                    auto* treble = new CClefChunk(m_recorder->NewObjectId());
+                    treble->SetPosition(0);
+                    treble->AttachToMeasure(*first);
+                    first->SortChunks();
+                    first->GetStaff()->PropagateClefs();
+                    clef = clefMeasure->FindClefInForce(event->GetPosition());
+                }
+            }
             std::int32_t pitch = kOwnStaff | 0x8000;
             const bool percussion = clef && clef->GetClefKind() == CClefChunk::kPercussion;
             if (percussion) {
