@@ -72,9 +72,9 @@ bool CMusicXmlReader::ImportTree(COperationRecorder* recorder, CCVXmlDocument& t
     const CCVXmlElement& root = *tree.GetRoot();
     // A file of another kind, or one past a limit, adds nothing: the user's document stays as it was.
     if (root.GetName() != "score-partwise") {
-        m_error = root.GetName() == "score-timewise" ? "timewise MusicXML files are not read"
-                                                     : "the file is no MusicXML score (its root is \"" +
-                                                           root.GetName().substr(0, 40) + "\")";
+        m_error = root.GetName() == "score-timewise"
+                      ? "timewise MusicXML files are not read"
+                      : "the file is no MusicXML score (its root is \"" + root.GetName().substr(0, 40) + "\")";
         return false;
     }
     m_error = CheckMusicXmlLimits(root);
@@ -219,8 +219,7 @@ CSystem* CMusicXmlReader::GetOrCreateSystem(int index) {
     CSystemManager& manager = *m_target->GetSystemManager();
     while (manager.GetSystemCount() <= index) {
         const TObjectId systemId = m_recorder->NewObjectId();
-        CSystem* system =
-            manager.InsertSystem(systemId, m_recorder->NewObjectId(), manager.GetSystemCount(), false);
+        CSystem* system = manager.InsertSystem(systemId, m_recorder->NewObjectId(), manager.GetSystemCount(), false);
         if (!system)
             return nullptr;
         system->CreateMissingMeasures();

@@ -43,7 +43,10 @@ int ClefKind(const std::string& sign, int line) {
     if (sign == "F")
         return line == 4 ? CClefChunk::kBass : 0;
     if (sign == "C")
-        return line == 2 ? CClefChunk::kMezzoSoprano : line == 3 ? CClefChunk::kAlto : line == 4 ? CClefChunk::kTenor : 0;
+        return line == 2   ? CClefChunk::kMezzoSoprano
+               : line == 3 ? CClefChunk::kAlto
+               : line == 4 ? CClefChunk::kTenor
+                           : 0;
     if (sign == "percussion")
         return CClefChunk::kPercussion;
     if (sign == "TAB")
@@ -55,9 +58,9 @@ int DynamicKind(const std::string& name) {
     static const struct {
         const char* name;
         int kind;
-    } kKinds[] = {{"ppp", 3},     {"pp", 4},      {"p", 5},      {"mp", 6},     {"mf", 7},     {"f", 8},
-                  {"ff", 9},      {"fff", 10},    {"pppp", 13},  {"ppppp", 13}, {"pppppp", 13}, {"ffff", 14},
-                  {"fffff", 14},  {"ffffff", 14}, {"fp", 15}};
+    } kKinds[] = {{"ppp", 3},     {"pp", 4},    {"p", 5},      {"mp", 6},      {"mf", 7},
+                  {"f", 8},       {"ff", 9},    {"fff", 10},   {"pppp", 13},   {"ppppp", 13},
+                  {"pppppp", 13}, {"ffff", 14}, {"fffff", 14}, {"ffffff", 14}, {"fp", 15}};
     for (const auto& row : kKinds)
         if (name == row.name)
             return row.kind;
@@ -242,8 +245,7 @@ bool CMusicXmlReader::ReadDirection(const CCVXmlElement& element, int measureInd
     return true;
 }
 
-bool CMusicXmlReader::ReadWedge(const CCVXmlElement& element, int measureIndex, std::int64_t t, int staff,
-                                int voice) {
+bool CMusicXmlReader::ReadWedge(const CCVXmlElement& element, int measureIndex, std::int64_t t, int staff, int voice) {
     if (!element.GetFirstAttribute())
         return false;
     std::string value;
@@ -268,9 +270,8 @@ bool CMusicXmlReader::ReadWedge(const CCVXmlElement& element, int measureIndex, 
     CMeasure* end = measure;
     if (end->GetStaff() != wedge.measure->GetStaff())
         end = wedge.measure->GetStaff()->GetMeasure(measureIndex);
-    const bool forward =
-        end && (end->GetSystem()->GetIndex() > wedge.measure->GetSystem()->GetIndex() ||
-                (end == wedge.measure && at > wedge.position - 1));
+    const bool forward = end && (end->GetSystem()->GetIndex() > wedge.measure->GetSystem()->GetIndex() ||
+                                 (end == wedge.measure && at > wedge.position - 1));
     if (forward) {
         auto* hairpin = new CHairpinChunkData(m_recorder->NewObjectId());
         hairpin->SetSubtype(wedge.kind);
@@ -330,8 +331,8 @@ bool CMusicXmlReader::ReadBarline(const CCVXmlElement& element, int measureIndex
     if ((location != "right" && location != "left") || !element.GetFirstChild())
         return false;
     CSystem* system = m_target->GetSystemManager()->GetSystem(measureIndex);
-    CBarlineChunk* barline = system ? (location == "left" ? system->GetStartBarline() : system->GetEndBarline())
-                                    : nullptr;
+    CBarlineChunk* barline =
+        system ? (location == "left" ? system->GetStartBarline() : system->GetEndBarline()) : nullptr;
     if (!barline)
         return false;
     std::string style = "regular";
@@ -358,9 +359,9 @@ bool CMusicXmlReader::ReadBarline(const CCVXmlElement& element, int measureIndex
         else if (kind == kSingle)
             next = kFinal;
     } else if (style == "heavy-light" && direction == "forward") {
-        next = kind == kSingle     ? kStartRepeat
-               : kind == kDouble   ? kDoubleStartRepeat
-               : kind == kFinal    ? kFinalStartRepeat
+        next = kind == kSingle      ? kStartRepeat
+               : kind == kDouble    ? kDoubleStartRepeat
+               : kind == kFinal     ? kFinalStartRepeat
                : kind == kEndRepeat ? kEndStartRepeat
                                     : kind;
         barline->SetParamWithUndo(m_recorder, 3, times);

@@ -45,8 +45,8 @@ int NoteValueFromType(const std::string& type) {
     static const struct {
         const char* text;
         int code;
-    } kTypes[] = {{"long", 1},    {"breve", 1},  {"whole", 2},  {"half", 3},  {"quarter", 4}, {"eighth", 5},
-                  {"16th", 6},    {"32nd", 7},   {"64th", 8},   {"128th", 9}, {"256th", 9}};
+    } kTypes[] = {{"long", 1}, {"breve", 1}, {"whole", 2}, {"half", 3},  {"quarter", 4}, {"eighth", 5},
+                  {"16th", 6}, {"32nd", 7},  {"64th", 8},  {"128th", 9}, {"256th", 9}};
     for (const auto& row : kTypes)
         if (type == row.text)
             return row.code;
@@ -70,11 +70,16 @@ std::uint8_t AccidentalFromText(const std::string& text) {
 // The accidental that makes a head sound `alter` semitones from its natural step.
 std::uint8_t AccidentalForAlter(int alter) {
     switch (alter) {
-        case -2: return 0x30;
-        case -1: return 0x20;
-        case 1: return 0x80;
-        case 2: return 0xC0;
-        default: return 0x08;
+        case -2:
+            return 0x30;
+        case -1:
+            return 0x20;
+        case 1:
+            return 0x80;
+        case 2:
+            return 0xC0;
+        default:
+            return 0x08;
     }
 }
 
@@ -84,7 +89,7 @@ void NoteValueFromDuration(std::int64_t duration, int divisions, int& code, int&
         double atLeast;
         int code;
         int dots;
-    } kRows[] = {{8, 1, 0}, {6, 2, 1},   {4, 2, 0},    {3.5, 3, 2},   {3, 3, 1},      {2, 3, 0},
+    } kRows[] = {{8, 1, 0},   {6, 2, 1}, {4, 2, 0},   {3.5, 3, 2},  {3, 3, 1},     {2, 3, 0},
                  {1.5, 4, 1}, {1, 4, 0}, {0.5, 5, 0}, {0.25, 6, 0}, {0.125, 7, 0}, {0.0625, 8, 0}};
     for (const auto& row : kRows) {
         if (q >= row.atLeast) {
@@ -168,8 +173,7 @@ void CMusicXmlReader::ReadNotations(const CCVXmlElement& element, TNotations& no
     }
 }
 
-void CMusicXmlReader::ReadBeam(const CCVXmlElement& element, int voiceKey, CStaff& staff, TOpenBeam*& beam,
-                               int& hook) {
+void CMusicXmlReader::ReadBeam(const CCVXmlElement& element, int voiceKey, CStaff& staff, TOpenBeam*& beam, int& hook) {
     std::string number;
     const int level = element.GetAttribute("number", number) ? static_cast<int>(XmlInteger(number)) : 1;
     const std::string& text = element.Text();
@@ -328,8 +332,8 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
     if (!measure)
         return false;
 
-    const std::int32_t position = grace ? PositionAt(t, 0) - m_scale + std::min(m_graceCount, m_scale - 2) + 1
-                                        : PositionAt(t, 1);
+    const std::int32_t position =
+        grace ? PositionAt(t, 0) - m_scale + std::min(m_graceCount, m_scale - 2) + 1 : PositionAt(t, 1);
     if (grace)
         ++m_graceCount;
     else

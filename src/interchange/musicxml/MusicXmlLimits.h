@@ -13,8 +13,8 @@ class CCVXmlElement;
 struct TMusicXmlLimits {
     static constexpr int kMaxParts = 64;
     static constexpr int kMaxStavesPerPart = 100;
-    static constexpr int kMaxStaves = 200;           // over all parts
-    static constexpr int kMaxMeasures = 20000;       // per part
+    static constexpr int kMaxStaves = 200;            // over all parts
+    static constexpr int kMaxMeasures = 20000;        // per part
     static constexpr int kMaxStaffMeasures = 400000;  // staves x measures: every one a measure object
     static constexpr int kMaxVoice = 100;
     static constexpr int kMaxNumberLevel = 16;  // tuplet, slur, wedge and beam numbers, as MusicXML's own

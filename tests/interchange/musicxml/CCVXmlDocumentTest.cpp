@@ -48,8 +48,7 @@ TEST(CCVXmlDocumentTest, KeepsOrderAndTextAsDelivered) {
         const char* attribute;  // value of the root's attribute "v"
     } cases[] = {
         {"no trimming", "<a v=''><step> C </step></a>", " C ", ""},
-        {"an escaped ampersand stays one un-escape deep", "<a v='&amp;amp;'><t>&amp;amp;</t></a>", "&amp;",
-         "&amp;"},
+        {"an escaped ampersand stays one un-escape deep", "<a v='&amp;amp;'><t>&amp;amp;</t></a>", "&amp;", "&amp;"},
         {"an escaped less-than stays as written", "<a v=''><t>&amp;lt;</t></a>", "&lt;", ""},
         {"a carriage return becomes a line feed", "<a v=''><t>x&#xd;y</t></a>", "x\ny", ""},
     };

@@ -17,8 +17,8 @@
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
-#include "model/CLongChunkEnd.h"
 #include "model/CLongChunkData.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
@@ -135,7 +135,9 @@ TEST(CMusicXmlReaderTest, PlacesWhatItReadsByTheTimeCursor) {
         {"voice 2 after a backup starts at the same places in slot 1",
          {kStart + Note("C", 5, 16, "whole") + "<backup><duration>16</duration></backup>" +
           Note("C", 4, 16, "whole", "<voice>2</voice>")},
-         [](TImport& in) { EXPECT_TRUE(Has(Dump(in.Bar(0, 0)), "vert@2047 v0:stem2x1 v1:stem2x1")) << Dump(in.Bar(0, 0)); }},
+         [](TImport& in) {
+             EXPECT_TRUE(Has(Dump(in.Bar(0, 0)), "vert@2047 v0:stem2x1 v1:stem2x1")) << Dump(in.Bar(0, 0));
+         }},
         {"a chord of three heads, a dotted quarter from its duration, a forward rest (alone, so in the first slot)",
          {kStart + Note("C", 4, 4, "quarter") + Note("E", 4, 4, "quarter", "<chord/>") +
           Note("G", 4, 4, "quarter", "<chord/>") +
@@ -168,14 +170,17 @@ TEST(CMusicXmlReaderTest, PlacesWhatItReadsByTheTimeCursor) {
              EXPECT_FALSE(Has(dump, "kind 11")) << dump;
          }},
         {"divisions 0 is passed over with the rest of its attributes",
-         {kStart + "<attributes><divisions>0</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
-                   "</attributes>" +
+         {kStart +
+          "<attributes><divisions>0</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
+          "</attributes>" +
           Note("E", 4, 4, "quarter")},
          [](TImport& in) { EXPECT_TRUE(Has(Dump(in.Bar(0, 0)), "vert@2047 ")) << Dump(in.Bar(0, 0)); }},
         {"a backup past the start of the measure goes back to its start",
          {kStart + Note("E", 4, 4, "quarter") + "<backup><duration>12</duration></backup>" +
           Note("C", 4, 4, "quarter", "<voice>2</voice>")},
-         [](TImport& in) { EXPECT_TRUE(Has(Dump(in.Bar(0, 0)), "vert@2047 v0:stem4x1 v1:stem4x1")) << Dump(in.Bar(0, 0)); }},
+         [](TImport& in) {
+             EXPECT_TRUE(Has(Dump(in.Bar(0, 0)), "vert@2047 v0:stem4x1 v1:stem4x1")) << Dump(in.Bar(0, 0));
+         }},
         {"an overfull measure keeps its places within the measure",
          {kStart + Note("E", 4, 16, "whole") + Note("E", 4, 16, "whole") + Note("E", 4, 16, "whole")},
          [](TImport& in) {
@@ -246,8 +251,9 @@ TEST(CMusicXmlReaderTest, ReadsSpanningMarksAcrossBarsAndStaves) {
         return "<note><pitch><step>" + step + "</step><octave>4</octave></pitch><duration>2</duration>" + eighth +
                "<beam number=\"1\">" + beam + "</beam>" + more + "</note>";
     };
-    const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
-                                "</time-modification>";
+    const std::string triplet =
+        "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+        "</time-modification>";
     const std::string measure1 =
         kStart + "<attributes><staves>2</staves><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>" +
         "<direction><direction-type><wedge type=\"crescendo\" number=\"1\"/></direction-type></direction>" +
@@ -328,7 +334,8 @@ TEST(CMusicXmlReaderTest, HeadsSoundTheWrittenAlterWithoutAccidentalElements) {
     } cases[] = {
         {"a sharp and a flat with no accidental element", kStart + altered("F", "1") + altered("B", "-1"), {66, 70}},
         {"the sharp holds to the barline as the model keeps it",
-         kStart + altered("F", "1") + altered("F", "1") + altered("F", "0"), {66, 66, 65}},
+         kStart + altered("F", "1") + altered("F", "1") + altered("F", "0"),
+         {66, 66, 65}},
         {"a key's sharp needs nothing, a natural against it is shown",
          "<attributes><divisions>4</divisions><key><fifths>1</fifths></key><clef><sign>G</sign><line>2</line>"
          "</clef></attributes>" +
@@ -349,9 +356,10 @@ TEST(CMusicXmlReaderTest, ReadsPercussionStavesAndOneLineStaves) {
         "<score-part id=\"P1\"><part-name>Drums</part-name>"
         "<score-instrument id=\"S\"><instrument-name>Snare</instrument-name></score-instrument>"
         "<midi-instrument id=\"S\"><midi-unpitched>39</midi-unpitched></midi-instrument></score-part>";
-    const std::string drum = "<attributes><divisions>4</divisions><clef><sign>percussion</sign></clef></attributes>"
-                             "<note><unpitched><display-step>E</display-step><display-octave>4</display-octave>"
-                             "</unpitched><duration>4</duration><instrument id=\"S\"/><type>quarter</type></note>";
+    const std::string drum =
+        "<attributes><divisions>4</divisions><clef><sign>percussion</sign></clef></attributes>"
+        "<note><unpitched><display-step>E</display-step><display-octave>4</display-octave>"
+        "</unpitched><duration>4</duration><instrument id=\"S\"/><type>quarter</type></note>";
     const std::string oneLine = "<attributes><staff-details><staff-lines>1</staff-lines></staff-details></attributes>";
     TImport in(Score({drum, "", oneLine, ""}, partList));
     ASSERT_TRUE(in.ok) << in.reader->GetError();
@@ -402,8 +410,9 @@ TEST(CMusicXmlReaderTest, RefusesAFilePastALimitAddingNothing) {
         {"huge divisions", Score({"<attributes><divisions>2000000000</divisions></attributes>"}), "divisions"},
         {"huge duration", Score({kStart + Note("E", 4, 2000000000, "quarter")}), "duration"},
         {"a negative backup", Score({kStart + "<backup><duration>-4</duration></backup>"}), "duration"},
-        {"a slur number past the levels", Score({kStart + Note("E", 4, 4, "quarter", "") +
-                                                 "<note><notations><slur number=\"99999\"/></notations></note>"}),
+        {"a slur number past the levels",
+         Score({kStart + Note("E", 4, 4, "quarter", "") +
+                "<note><notations><slur number=\"99999\"/></notations></note>"}),
          "slur number"},
         {"a timewise score", "<score-timewise><part-list/></score-timewise>", "timewise"},
         {"no MusicXML at all", "<html/>", "no MusicXML"},

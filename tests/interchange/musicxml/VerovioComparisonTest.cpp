@@ -179,8 +179,8 @@ TEST(VerovioComparisonTest, ImportedTestSuiteFilesSoundAsVerovioHearsThem) {
             if (note.duration > 8 * 1.5 + 1e-6 || note.duration < 1.0 / 32 - 1e-6)
                 continue;
             auto [from, to] = lengths.equal_range({note.staff, note.pitch});
-            const auto match =
-                std::find_if(from, to, [&](const auto& entry) { return std::abs(entry.second - note.duration) < 1e-3; });
+            const auto match = std::find_if(
+                from, to, [&](const auto& entry) { return std::abs(entry.second - note.duration) < 1e-3; });
             EXPECT_NE(match, to) << "no note " << note.pitch << " of " << note.duration << " quarters";
             if (match != to)
                 lengths.erase(match);
