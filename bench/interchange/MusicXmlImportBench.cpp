@@ -31,8 +31,9 @@ std::string BuildFile() {
         for (int bar = 0; bar < kBars; ++bar) {
             xml += "<measure>";
             if (bar == 0)
-                xml += "<attributes><divisions>2</divisions><key><fifths>-2</fifths></key><time><beats>4</beats>"
-                       "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+                xml +=
+                    "<attributes><divisions>2</divisions><key><fifths>-2</fifths></key><time><beats>4</beats>"
+                    "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
             xml += "<direction><direction-type><dynamics><mf/></dynamics></direction-type></direction>";
             for (int n = 0; n < 8; ++n) {
                 const char* beam = n % 4 == 0 ? "begin" : n % 4 == 3 ? "end" : "continue";
@@ -64,8 +65,7 @@ void BM_ImportFourPartsOf2000Bars(benchmark::State& state) {
         score.SetDocument(&document);
         COperationRecorder recorder(nullptr, nullptr, document.GetIdCounter());
         CMusicXmlReader reader(score, nullptr);
-        const bool read =
-            reader.Import(&recorder, reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        const bool read = reader.Import(&recorder, reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
         if (!read)
             state.SkipWithError(reader.GetError().c_str());
         benchmark::DoNotOptimize(score);

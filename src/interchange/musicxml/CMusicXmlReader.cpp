@@ -6,6 +6,7 @@
 #include "doctables/CMidiInstrument.h"
 #include "interchange/musicxml/CCVXmlDocument.h"
 #include "interchange/musicxml/MusicXmlLimits.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -13,10 +14,12 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "progress/CProgressTask.h"
+#include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace corv {
 
@@ -359,6 +362,19 @@ std::int32_t CMusicXmlReader::PositionAt(std::int64_t t, std::int32_t back) cons
     if (m_scale < 2)
         position = t * kMeasureSpan / std::max<std::int64_t>(m_measureLength, 1) + 2 - back;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, kMeasureSpan));
+}
+
+void CMusicXmlReader::AnchorSpan(CAnchoredSpanData& data, CMeasure& startMeasure, std::int32_t start,
+                                 CMeasure& endMeasure, std::int32_t end) {
+    for (const auto& [kind, measure, position] :
+         {std::tuple{data.GetStartKind(), &startMeasure, start}, std::tuple{data.GetEndKind(), &endMeasure, end}}) {
+        auto* anchor = new CLongChunkEnd(kind, m_recorder->NewObjectId());
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(*measure);
+        measure->SortChunks();
+        data.AttachAnchor(*anchor);
+    }
+    data.RebuildPieces();
 }
 
 void CMusicXmlReader::FinishImport() {

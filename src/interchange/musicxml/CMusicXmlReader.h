@@ -18,6 +18,7 @@
 
 namespace corv {
 
+class CAnchoredSpanData;
 class CBeamChunkData;
 class CCVXmlDocument;
 class CCVXmlElement;
@@ -30,6 +31,7 @@ class CProgressTask;
 class CScore;
 class CSlurChunkData;
 class CStaff;
+class CStemChunk;
 class CSystem;
 class CTupletChunkData;
 class CVerticalEventChunk;
@@ -79,7 +81,7 @@ public:
     CPart* GetTargetPart() const { return m_target; }
 
 private:
-    struct TNotations;
+    struct TXmlNotations;
     struct TNoteRead;
     struct TSlurSlot {
         CMeasure* measure = nullptr;
@@ -126,6 +128,9 @@ private:
     void ApplyStaffLines(int measureIndex);
     void AssignVoiceInstrument(CStaff& staff, int slot, const TXmlInstrumentInfo& info);
     void FinishImport();
+    // Gives a new spanning mark its two anchors and builds its pieces.
+    void AnchorSpan(CAnchoredSpanData& data, CMeasure& startMeasure, std::int32_t start, CMeasure& endMeasure,
+                    std::int32_t end);
     TXmlPartInfo& CurrentPart() { return m_parts[static_cast<std::size_t>(m_partIndex)]; }
     CMeasure* MeasureOf(int staffIndex, int measureIndex);
     // Position units per division, from the divisions and the time signature.
@@ -137,12 +142,13 @@ private:
     bool ReadNote(const CCVXmlElement& element, int measureIndex, std::int64_t& t);
     bool ReadBackup(const CCVXmlElement& element, std::int64_t& t);
     bool ReadForward(const CCVXmlElement& element, int measureIndex, std::int64_t& t);
-    void ReadNotations(const CCVXmlElement& element, TNotations& notations);
+    void ReadNotations(const CCVXmlElement& element, TXmlNotations& notations);
     void ReadBeam(const CCVXmlElement& element, int voiceKey, CStaff& staff, TOpenBeam*& beam, int& hook);
     CVerticalEventChunk* EventAt(CMeasure& measure, std::int32_t position, bool grace);
+    void ApplyArticulations(const TXmlNotations& notations, CStemChunk& chord);
     void CompleteTie(CNoteChunk& end);
-    void ApplySlurs(const TNotations& notations, CDurationChunk& chord);
-    void ApplyTuplet(const TNotations& notations, CMeasure& measure, CVerticalEventChunk& event);
+    void ApplySlurs(const TXmlNotations& notations, CDurationChunk& chord);
+    void ApplyTuplet(const TXmlNotations& notations, CMeasure& measure, CVerticalEventChunk& event);
     void SoundAsWritten(CMeasure& measure);
     void CloseBeams();
     void CloseTuplet(TOpenTuplet& tuplet);

@@ -7,7 +7,6 @@
 #include "doctables/CMidiInstrument.h"
 #include "interchange/musicxml/CCVXmlDocument.h"
 #include "interchange/musicxml/MusicXmlLimits.h"
-#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
@@ -22,19 +21,14 @@
 #include "symbols/CTimeSignatureChunk.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace corv {
 
 namespace {
 
-int IntText(const CCVXmlElement& element) {
-    return static_cast<int>(std::clamp<std::int64_t>(XmlInteger(element.Text()), INT32_MIN, INT32_MAX));
-}
-
 int IntChild(const CCVXmlElement& element, const char* name, int fallback) {
     const CCVXmlElement* child = element.FindChild(name);
-    return child ? IntText(*child) : fallback;
+    return child ? XmlIntText(*child) : fallback;
 }
 
 int ClefKind(const std::string& sign, int line) {
@@ -88,7 +82,7 @@ bool CMusicXmlReader::ReadAttributes(const CCVXmlElement& element, int measureIn
     for (const CCVXmlElement* child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
         const std::string& name = child->GetName();
         if (name == "divisions") {
-            const int divisions = IntText(*child);
+            const int divisions = XmlIntText(*child);
             if (divisions < 1)
                 return false;
             m_divisions = divisions;
@@ -154,7 +148,7 @@ bool CMusicXmlReader::ReadTime(const CCVXmlElement& element, int measureIndex) {
 
 bool CMusicXmlReader::ReadStaves(const CCVXmlElement& element, int measureIndex) {
     TXmlPartInfo& info = CurrentPart();
-    const int count = std::max(IntText(element), 1);
+    const int count = std::max(XmlIntText(element), 1);
     EnsureStaffRecord(info, count - 1);
     CMeasure* first = info.staves[0].staff->GetMeasure(measureIndex);
     CKeySignatureChunk* key = first ? first->GetKeySignature() : nullptr;
@@ -205,7 +199,7 @@ bool CMusicXmlReader::ReadStaffDetails(const CCVXmlElement& element) {
             m_print = true;
     }
     if (const CCVXmlElement* lines = element.FindChild("staff-lines"))
-        m_staffLines = IntText(*lines);
+        m_staffLines = XmlIntText(*lines);
     return true;
 }
 
@@ -213,7 +207,7 @@ bool CMusicXmlReader::ReadTranspose(const CCVXmlElement& element) {
     const CCVXmlElement* chromatic = element.FindChild("chromatic");
     if (!chromatic || chromatic->Text().empty())
         return false;
-    const int semitones = std::clamp(IntText(*chromatic), -48, 48);
+    const int semitones = std::clamp(XmlIntText(*chromatic), -48, 48);
     CStaff& staff = *GetStaffRecord(CurrentPart(), 0).staff;
     for (int voice = 0; voice < 4; ++voice)
         if (CMidiInstrument* instrument = staff.GetVoice(voice))
@@ -226,7 +220,7 @@ bool CMusicXmlReader::ReadDirection(const CCVXmlElement& element, int measureInd
         return false;
     const int staff = std::clamp(IntChild(element, "staff", 1) - 1, 0, TMusicXmlLimits::kMaxStavesPerPart - 1);
     const CCVXmlElement* voiceElement = element.FindChild("voice");
-    const int voice = voiceElement ? (IntText(*voiceElement) - 1) % 4 : -1;
+    const int voice = voiceElement ? (XmlIntText(*voiceElement) - 1) % 4 : -1;
     for (const CCVXmlElement* type = element.GetFirstChild(); type; type = type->GetNextSibling()) {
         if (type->GetName() != "direction-type")
             continue;
@@ -277,16 +271,7 @@ bool CMusicXmlReader::ReadWedge(const CCVXmlElement& element, int measureIndex, 
         hairpin->SetSubtype(wedge.kind);
         hairpin->SetStaff(wedge.measure->GetStaff());
         hairpin->SetVoice(voice);
-        for (const auto& [anchorKind, anchorMeasure, position] :
-             {std::tuple{hairpin->GetStartKind(), wedge.measure, std::max(wedge.position - 1, 0)},
-              std::tuple{hairpin->GetEndKind(), end, at}}) {
-            auto* anchor = new CLongChunkEnd(anchorKind, m_recorder->NewObjectId());
-            anchor->SetPosition(position);
-            anchor->AttachToMeasure(*anchorMeasure);
-            anchorMeasure->SortChunks();
-            hairpin->AttachAnchor(*anchor);
-        }
-        hairpin->RebuildPieces();
+        AnchorSpan(*hairpin, *wedge.measure, std::max(wedge.position - 1, 0), *end, at);
     }
     wedge = {};
     return true;

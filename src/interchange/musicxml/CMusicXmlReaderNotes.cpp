@@ -7,7 +7,6 @@
 #include "base/DrumKeyMaps.h"
 #include "interchange/musicxml/CCVXmlDocument.h"
 #include "interchange/musicxml/MusicXmlLimits.h"
-#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
@@ -36,10 +35,6 @@ constexpr std::int32_t kOwnStaff = 0x80000;
 constexpr std::int32_t kStaffAbove = 0x200000;
 constexpr std::int32_t kStaffBelow = 0x10000;
 constexpr int kGraceVoiceKey = 100;
-
-int IntText(const CCVXmlElement& element) {
-    return static_cast<int>(std::clamp<std::int64_t>(XmlInteger(element.Text()), INT32_MIN, INT32_MAX));
-}
 
 int NoteValueFromType(const std::string& type) {
     static const struct {
@@ -126,7 +121,7 @@ std::int32_t PercussionStaffStep(int lines, int step, int octave) {
 
 }  // namespace
 
-struct CMusicXmlReader::TNotations {
+struct CMusicXmlReader::TXmlNotations {
     bool tuplet = false;
     int tupletNumber = 0;
     bool tupletStop = false;
@@ -134,6 +129,8 @@ struct CMusicXmlReader::TNotations {
     int normal = 1;
     int string = 0;
     int fret = 0;
+    // Accent, strong accent, staccato, tenuto: 0 absent, 1 present, 2 present and placed below.
+    std::array<int, 4> articulations{};
     struct TSlur {
         int placement = 0;
         int type = 0;  // 1 start, 2 stop, 3 continue
@@ -142,7 +139,7 @@ struct CMusicXmlReader::TNotations {
     std::vector<const CCVXmlElement*> dynamics;
 };
 
-void CMusicXmlReader::ReadNotations(const CCVXmlElement& element, TNotations& notations) {
+void CMusicXmlReader::ReadNotations(const CCVXmlElement& element, TXmlNotations& notations) {
     for (const CCVXmlElement* child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
         const std::string& name = child->GetName();
         std::string value;
@@ -155,19 +152,30 @@ void CMusicXmlReader::ReadNotations(const CCVXmlElement& element, TNotations& no
             const int index = child->GetAttribute("number", value) ? static_cast<int>(XmlInteger(value)) - 1 : 0;
             if (index < 0 || index >= 6)
                 continue;
-            TNotations::TSlur& slur = notations.slurs[static_cast<std::size_t>(index)];
+            TXmlNotations::TSlur& slur = notations.slurs[static_cast<std::size_t>(index)];
             if (child->GetAttribute("type", value))
                 slur.type = value == "start" ? 1 : value == "stop" ? 2 : value == "continue" ? 3 : 0;
             if (child->GetAttribute("placement", value))
                 slur.placement = value == "above" ? 1 : value == "below" ? 2 : 0;
         } else if (name == "dynamics") {
             notations.dynamics.push_back(child);
+        } else if (name == "articulations") {
+            static const char* kMarks[] = {"accent", "strong-accent", "staccato", "tenuto"};
+            for (const CCVXmlElement* item = child->GetFirstChild(); item; item = item->GetNextSibling()) {
+                for (std::size_t i = 0; i < notations.articulations.size(); ++i) {
+                    if (item->GetName() != kMarks[i])
+                        continue;
+                    std::string placement;
+                    notations.articulations[i] =
+                        item->GetAttribute("placement", placement) && placement == "below" ? 2 : 1;
+                }
+            }
         } else if (name == "technical") {
             for (const CCVXmlElement* item = child->GetFirstChild(); item; item = item->GetNextSibling()) {
                 if (item->GetName() == "string")
-                    notations.string = IntText(*item);
+                    notations.string = XmlIntText(*item);
                 else if (item->GetName() == "fret")
-                    notations.fret = IntText(*item);
+                    notations.fret = XmlIntText(*item);
             }
         }
     }
@@ -251,7 +259,7 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
     bool tieStop = false;
     TOpenBeam* beam = nullptr;
     int hook = -1;
-    TNotations notations;
+    TXmlNotations notations;
     for (const CCVXmlElement* child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
         const std::string& name = child->GetName();
         std::string value;
@@ -264,9 +272,9 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
         } else if (name == "duration") {
             duration = std::max<std::int64_t>(XmlInteger(child->Text()), 0);
         } else if (name == "voice") {
-            voice = IntText(*child);
+            voice = XmlIntText(*child);
         } else if (name == "staff") {
-            staffNumber = std::max(IntText(*child), 1) - 1;
+            staffNumber = std::max(XmlIntText(*child), 1) - 1;
             staff = GetStaffRecord(info, staffNumber).staff;
         } else if (name == "type") {
             code = NoteValueFromType(child->Text());
@@ -281,7 +289,7 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
                 if (part == "step" || part == "display-step")
                     step = StepFromText(item->Text(), step);
                 else if (part == "octave" || part == "display-octave")
-                    octave = IntText(*item);
+                    octave = XmlIntText(*item);
                 else if (part == "alter")
                     alter = std::atof(item->Text().c_str());
             }
@@ -300,9 +308,9 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
         } else if (name == "time-modification") {
             for (const CCVXmlElement* item = child->GetFirstChild(); item; item = item->GetNextSibling()) {
                 if (item->GetName() == "actual-notes")
-                    notations.actual = IntText(*item);
+                    notations.actual = XmlIntText(*item);
                 else if (item->GetName() == "normal-notes")
-                    notations.normal = IntText(*item);
+                    notations.normal = XmlIntText(*item);
             }
         } else if (name == "instrument") {
             child->GetAttribute("id", instrumentId);
@@ -370,6 +378,7 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
                     }
                     if (hook >= 0)
                         stemChunk->SetParam(CStemChunk::kParamHalfBeam, hook);
+                    ApplyArticulations(notations, *stemChunk);
                 }
                 if (beam)
                     beam->stems.push_back(m_currentChord);
@@ -466,6 +475,19 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
     return true;
 }
 
+void CMusicXmlReader::ApplyArticulations(const TXmlNotations& notations, CStemChunk& chord) {
+    static const int kBytes[] = {CStemArticulations::kAccent, CStemArticulations::kSoftAccent,
+                                 CStemArticulations::kStaccato, CStemArticulations::kTenuto};
+    if (std::all_of(notations.articulations.begin(), notations.articulations.end(), [](int a) { return a == 0; }))
+        return;
+    CStemArticulations marks = chord.GetArticulations();
+    for (std::size_t i = 0; i < notations.articulations.size(); ++i)
+        if (notations.articulations[i] != 0)
+            marks.bytes[static_cast<std::size_t>(kBytes[i])] =
+                static_cast<std::uint8_t>(notations.articulations[i] == 2 ? 1 : -1);
+    chord.SetArticulationsWithUndo(m_recorder, marks);
+}
+
 void CMusicXmlReader::CompleteTie(CNoteChunk& end) {
     for (auto pending = m_pendingTies.rbegin(); pending != m_pendingTies.rend(); ++pending) {
         CNoteChunk& start = **pending;
@@ -482,12 +504,12 @@ void CMusicXmlReader::CompleteTie(CNoteChunk& end) {
     }
 }
 
-void CMusicXmlReader::ApplySlurs(const TNotations& notations, CDurationChunk& chord) {
+void CMusicXmlReader::ApplySlurs(const TXmlNotations& notations, CDurationChunk& chord) {
     CMeasure* chordMeasure = chord.GetMeasure();
     if (!chordMeasure)
         return;
     for (std::size_t i = 0; i < m_slurs.size(); ++i) {
-        const TNotations::TSlur& entry = notations.slurs[i];
+        const TXmlNotations::TSlur& entry = notations.slurs[i];
         TSlurSlot& slot = m_slurs[i];
         if (entry.type == 1) {
             slot = {chordMeasure, std::max(chord.GetPosition() - 1, 0), chord.GetVoice(), entry.placement};
@@ -507,16 +529,7 @@ void CMusicXmlReader::ApplySlurs(const TNotations& notations, CDurationChunk& ch
                 slur->SetStaff(slot.measure->GetStaff());
                 slur->SetVoice(slot.voice);
                 const std::int32_t endPosition = std::min(chord.GetPosition() + 1, kMeasureSpan);
-                for (const auto& [kind, measure, position] :
-                     {std::tuple{slur->GetStartKind(), slot.measure, slot.position},
-                      std::tuple{slur->GetEndKind(), end, endPosition}}) {
-                    auto* anchor = new CLongChunkEnd(kind, m_recorder->NewObjectId());
-                    anchor->SetPosition(position);
-                    anchor->AttachToMeasure(*measure);
-                    measure->SortChunks();
-                    slur->AttachAnchor(*anchor);
-                }
-                slur->RebuildPieces();
+                AnchorSpan(*slur, *slot.measure, slot.position, *end, endPosition);
                 m_createdSlurs.push_back(slur);
             }
             slot = {};
@@ -526,7 +539,7 @@ void CMusicXmlReader::ApplySlurs(const TNotations& notations, CDurationChunk& ch
     }
 }
 
-void CMusicXmlReader::ApplyTuplet(const TNotations& notations, CMeasure& measure, CVerticalEventChunk& event) {
+void CMusicXmlReader::ApplyTuplet(const TXmlNotations& notations, CMeasure& measure, CVerticalEventChunk& event) {
     if ((notations.actual == 1 && notations.normal == 1) || notations.actual < 1 || notations.normal < 1)
         return;
     const auto open = m_tuplets.find(notations.tupletNumber);
@@ -556,16 +569,8 @@ void CMusicXmlReader::CloseTuplet(TOpenTuplet& open) {
     tuplet->SetData(open.actual, open.normal, TupletRatioText(open.normal, open.actual));
     if (CDurationChunk* first = open.events.front()->GetNextVoiceChunk(nullptr))
         tuplet->SetVoice(first->GetVoice());
-    for (const auto& [kind, position] :
-         {std::pair{tuplet->GetStartKind(), std::max(open.events.front()->GetPosition() - 1, 0)},
-          std::pair{tuplet->GetEndKind(), std::min(open.events.back()->GetPosition() + 1, kMeasureSpan)}}) {
-        auto* anchor = new CLongChunkEnd(kind, m_recorder->NewObjectId());
-        anchor->SetPosition(position);
-        anchor->AttachToMeasure(*open.measure);
-        open.measure->SortChunks();
-        tuplet->AttachAnchor(*anchor);
-    }
-    tuplet->RebuildPieces();
+    AnchorSpan(*tuplet, *open.measure, std::max(open.events.front()->GetPosition() - 1, 0), *open.measure,
+               std::min(open.events.back()->GetPosition() + 1, kMeasureSpan));
 }
 
 void CMusicXmlReader::SoundAsWritten(CMeasure& measure) {
@@ -608,9 +613,9 @@ bool CMusicXmlReader::ReadForward(const CCVXmlElement& element, int measureIndex
             duration = std::max<std::int64_t>(XmlInteger(child->Text()), 0);
         } else if (child->GetName() == "voice") {
             hasVoice = true;
-            voice = IntText(*child);
+            voice = XmlIntText(*child);
         } else if (child->GetName() == "staff") {
-            staffNumber = std::max(IntText(*child), 1);
+            staffNumber = std::max(XmlIntText(*child), 1);
         }
     }
     if (hasVoice && duration > 0) {

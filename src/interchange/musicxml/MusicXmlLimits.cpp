@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <limits>
 
 namespace corv {
@@ -20,6 +21,10 @@ std::int64_t XmlInteger(const std::string& text) {
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
         value = std::min(value * 10 + (text[i] - '0'), kLimit);
     return negative ? -value : value;
+}
+
+int XmlIntText(const CCVXmlElement& element) {
+    return static_cast<int>(std::clamp<std::int64_t>(XmlInteger(element.Text()), INT32_MIN, INT32_MAX));
 }
 
 namespace {

@@ -30,6 +30,8 @@ struct TMusicXmlLimits {
 // The integer a text holds, white space around it allowed; 0 when it holds none, and clamped to the 64-bit
 // range. Decimals read as their integer part ("2.5" is 2).
 std::int64_t XmlInteger(const std::string& text);
+// The integer of an element's text, clamped to 32 bits.
+int XmlIntText(const CCVXmlElement& element);
 
 // The reason the tree of a partwise score passes a limit; empty when it stays within all of them.
 std::string CheckMusicXmlLimits(const CCVXmlElement& root);

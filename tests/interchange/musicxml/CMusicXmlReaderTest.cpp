@@ -197,6 +197,23 @@ TEST(CMusicXmlReaderTest, PlacesWhatItReadsByTheTimeCursor) {
                  EXPECT_EQ(key->GetKeyKind(), 0x20);
              }
          }},
+        {"articulations above unless placed below; a note's own dynamics sit just before it",
+         {kStart + Note("E", 4, 4, "quarter",
+                        "<notations><articulations><staccato placement=\"below\"/><accent/><strong-accent/>"
+                        "</articulations><dynamics><ff/></dynamics></notations>")},
+         [](TImport& in) {
+             const CStemChunk* chord = nullptr;
+             for (const CMeasureChunk* chunk : in.Bar(0, 0).GetChunks())
+                 if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+                     chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(0));
+             ASSERT_NE(chord, nullptr);
+             const CStemArticulations& marks = chord->GetArticulations();
+             EXPECT_EQ(marks.Signed(CStemArticulations::kStaccato), 1);
+             EXPECT_EQ(marks.Signed(CStemArticulations::kAccent), -1);
+             EXPECT_EQ(marks.Signed(CStemArticulations::kSoftAccent), -1);
+             EXPECT_EQ(marks.Signed(CStemArticulations::kTenuto), 0);
+             EXPECT_TRUE(Has(Dump(in.Bar(0, 0)), "@2046 kind 9")) << Dump(in.Bar(0, 0));
+         }},
         {"dynamics: p kept, sfz passed over; a pedal change is a pedal down",
          {kStart +
           "<direction><direction-type><dynamics><p/><sfz/></dynamics></direction-type></direction>"
