@@ -284,6 +284,7 @@ bool CMusicXmlReader::ReadMeasure(const CCVXmlElement& element, int measureIndex
         return false;
     std::int64_t t = 0;
     m_currentChord = nullptr;
+    m_chordOnset = 0;
     m_tuplets.clear();
     m_written.clear();
     // An empty measure still takes the staff lines in force, or a one-line staff would show five there.

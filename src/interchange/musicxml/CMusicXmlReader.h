@@ -186,6 +186,7 @@ private:
     int m_staffLines = 5;
     int m_graceCount = 0;
     CDurationChunk* m_currentChord = nullptr;
+    std::int64_t m_chordOnset = 0;     // divisions: the onset of the last note without the chord mark
     std::map<int, TOpenBeam> m_beams;  // voice key -> open beam, for the whole part
     std::vector<TOpenBeam> m_closedBeams;
     std::map<int, TOpenTuplet> m_tuplets;  // tuplet number -> open tuplet, for one measure

@@ -336,12 +336,27 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
         staffFlag = staff->GetIndex() < beam->staff->GetIndex() ? kStaffAbove : kStaffBelow;
         staff = beam->staff;
     }
+    // A note joined to a chord on another staff: from the staff next to the chord's it is a head of the chord
+    // drawn on the staff above or below; from further away no head can reach, and it starts a chord of its own.
+    bool joinChord = chordFlag && m_currentChord;
+    CMeasure* chordMeasure = joinChord ? m_currentChord->GetMeasure() : nullptr;
+    if (joinChord && staffFlag == kOwnStaff && chordMeasure && chordMeasure->GetStaff() != staff) {
+        const int gap = staff->GetIndex() - chordMeasure->GetStaff()->GetIndex();
+        if (gap == -1 || gap == 1)
+            staffFlag = gap < 0 ? kStaffAbove : kStaffBelow;
+        else
+            joinChord = false;
+    }
     CMeasure* measure = staff->GetMeasure(measureIndex);
     if (!measure)
         return false;
 
+    // A chord note sounds with the note before it, whose duration has already moved the cursor on.
+    const std::int64_t onset = chordFlag ? m_chordOnset : t;
+    if (!chordFlag)
+        m_chordOnset = t;
     const std::int32_t position =
-        grace ? PositionAt(t, 0) - m_scale + std::min(m_graceCount, m_scale - 2) + 1 : PositionAt(t, 1);
+        grace ? PositionAt(onset, 0) - m_scale + std::min(m_graceCount, m_scale - 2) + 1 : PositionAt(onset, 1);
     if (grace)
         ++m_graceCount;
     else
@@ -361,7 +376,7 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
                 made.release();
         }
     } else {
-        if ((!chordFlag || !m_currentChord) && slot >= 0) {
+        if (!joinChord && slot >= 0) {
             std::unique_ptr<CDurationChunk> made;
             if (tablature)
                 made = std::make_unique<CTabulatureStemChunk>(m_recorder->NewObjectId(), code, dots);

@@ -187,6 +187,22 @@ TEST(CMusicXmlReaderTest, PlacesWhatItReadsByTheTimeCursor) {
              for (const CMeasureChunk* chunk : in.Bar(0, 0).GetChunks())
                  EXPECT_LE(chunk->GetPosition(), 0x8000);
          }},
+        {"a chord note on the next staff joins as a head drawn there; from two staves away it starts a chord",
+         {kStart + "<attributes><staves>3</staves></attributes>" + Note("E", 4, 4, "quarter", "<staff>1</staff>") +
+          Note("G", 3, 4, "quarter", "<chord/><staff>2</staff>") +
+          Note("C", 4, 4, "quarter", "<chord/><staff>3</staff>")},
+         [](TImport& in) {
+             const std::string top = Dump(in.Bar(0, 0));
+             EXPECT_TRUE(Has(top, "vert@2047 v0:stem4x2")) << top;
+             EXPECT_TRUE(Has(Dump(in.Bar(2, 0)), "vert@2047 v0:stem4x1")) << Dump(in.Bar(2, 0));
+             for (const CMeasureChunk* chunk : in.Bar(0, 0).GetChunks()) {
+                 const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                 const auto* chord = event ? dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(0)) : nullptr;
+                 if (chord) {
+                     EXPECT_EQ(chord->GetLowestNote()->GetPitch() & 0x3F0000, 0x10000);
+                 }
+             }
+         }},
         {"a key read before the staves goes to the staves they make",
          {"<attributes><divisions>4</divisions><key><fifths>-3</fifths></key><staves>2</staves></attributes>"},
          [](TImport& in) {
