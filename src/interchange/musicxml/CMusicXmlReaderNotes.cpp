@@ -405,7 +405,7 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
         if (auto* tabStem = dynamic_cast<CTabulatureStemChunk*>(chord)) {
             CTabulatureNoteChunk* head = tabStem->AddNewNote(m_recorder->NewObjectId());
             const int lines = measure->GetParam(4);
-            head->SetParam(CTabulatureNoteChunk::kParamString, std::clamp(lines - notations.string, 0, lines));
+            head->SetParam(CTabulatureNoteChunk::kParamString, lines - std::clamp(notations.string, 0, lines));
             head->SetParam(CTabulatureNoteChunk::kParamFret, std::clamp(notations.fret, 0, 99));
         } else if (auto* stemChunk = dynamic_cast<CStemChunk*>(chord)) {
             // The clef of a cross-staff head is the one of the staff it is written on.
