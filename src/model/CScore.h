@@ -28,6 +28,7 @@
 namespace corv {
 
 class COperationRecorder;
+class CProgressTask;
 class CDizReadStream;
 class CDizWriteStream;
 class CScorePage;
@@ -124,6 +125,11 @@ public:
     std::uint32_t GetPortVolumeLeft(int port) const { return m_portVolumeLeft.at(static_cast<std::size_t>(port)); }
     std::uint32_t GetPortVolumeRight(int port) const { return m_portVolumeRight.at(static_cast<std::size_t>(port)); }
     void SetPortVolumes(int port, std::uint32_t left, std::uint32_t right);
+
+    // MusicXML import (defined in the MusicXML layer, interchange/musicxml/ScoreMusicXmlImport.cpp): reads a
+    // partwise file into a new part, every change applied at once with ids from the document's counter. False,
+    // with the score as it was and `error` saying why, when the file is refused.
+    bool ImportMusicXml(const std::string& path, CProgressTask* progress, std::string& error);
 
     // Parts.
     int GetPartCount() const { return static_cast<int>(m_parts.size()); }

@@ -15,7 +15,7 @@ public:
 
     bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string& error, std::uint32_t&) override;
     bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return Refuse(); }
-    bool ImportMusicXml(CScore&, const std::string&, CProgressTask&) override { return Refuse(); }
+    bool ImportMusicXml(CScore&, const std::string&, CProgressTask&, std::string&) override { return Refuse(); }
     bool ImportNiff(CScore&, const std::string&) override { return Refuse(); }
     int ExportNiff(CScore&, const std::string&) override { return Refuse() ? 0 : 1; }
 

@@ -276,10 +276,15 @@ bool CCorvanelle4Doc::OnOpenDocument(const std::string& path) {
 bool CCorvanelle4Doc::OpenMusicXml(const std::string& path) {
     auto score = std::make_unique<CScore>();
     score->SetDocument(this);
-    CProgressTask task([&](CProgressTask& t, void*) { return m_interchange.ImportMusicXml(*score, path, t) ? 1 : 0; },
-                       nullptr, m_host.ProgressDisplay());
-    if (task.Run() == 0)
+    std::string error;
+    CProgressTask task(
+        [&](CProgressTask& t, void*) { return m_interchange.ImportMusicXml(*score, path, t, error) ? 1 : 0; }, nullptr,
+        m_host.ProgressDisplay());
+    if (task.Run() == 0) {
+        if (!error.empty())
+            Warn(ReplaceFirst(Str(kStrCannotOpenFile), "%1", path) + "\n" + error, EMessageIcon::Exclamation);
         return false;
+    }
     m_score = std::move(score);
     m_hasMidiModel = BuildMidiTwins();
     m_host.ScoreDocumentActive();

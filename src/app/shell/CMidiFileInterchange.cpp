@@ -5,6 +5,7 @@
 #include "midi/CMidiFileReader.h"
 #include "midi/CMidiFileWriter.h"
 #include "midi/MidiStatus.h"
+#include "model/CScore.h"
 
 namespace corv {
 
@@ -31,6 +32,11 @@ bool CMidiFileInterchange::WriteMidi(CCorvanelle4Doc& document, const std::strin
     const bool written = CMidiFileWriter(*midi).Write(stripArticulations ? kModeNotated : kModePerformed, path);
     midi->SetFileFormat(ownFormat);
     return written;
+}
+
+bool CMidiFileInterchange::ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task,
+                                          std::string& error) {
+    return score.ImportMusicXml(path, &task, error);
 }
 
 }  // namespace corv

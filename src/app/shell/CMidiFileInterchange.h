@@ -1,7 +1,8 @@
 #pragma once
 // The program's reader and writer of Standard MIDI Files (.mid, .midi, .rmi): a file is read into a new MIDI model
 // of the document and the document's model (a MIDI document's own, or a score's twin) is written in the format
-// asked for. MusicXML import and NIFF go to the interchange given for them. The application owns the one instance.
+// asked for. A MusicXML file is imported into the score (CScore::ImportMusicXml); NIFF goes to the interchange
+// given for it. The application owns the one instance.
 
 #include "app/shell/IDocumentHost.h"
 
@@ -18,9 +19,7 @@ public:
     // model's own format is left as it was.
     bool WriteMidi(CCorvanelle4Doc& document, const std::string& path, int smfFormat, bool stripArticulations) override;
 
-    bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task) override {
-        return m_others.ImportMusicXml(score, path, task);
-    }
+    bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task, std::string& error) override;
     bool ImportNiff(CScore& score, const std::string& path) override { return m_others.ImportNiff(score, path); }
     int ExportNiff(CScore& score, const std::string& path) override { return m_others.ExportNiff(score, path); }
 

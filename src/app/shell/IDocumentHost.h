@@ -65,7 +65,8 @@ public:
                           std::uint32_t& offset) = 0;
     virtual bool WriteMidi(CCorvanelle4Doc& document, const std::string& path, int smfFormat,
                            bool stripArticulations) = 0;
-    virtual bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task) = 0;
+    // Reads a MusicXML file into a new part of the score; on failure `error` says why.
+    virtual bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task, std::string& error) = 0;
     virtual bool ImportNiff(CScore& score, const std::string& path) = 0;
     // 0 written, 1 not built, 2 file error.
     virtual int ExportNiff(CScore& score, const std::string& path) = 0;

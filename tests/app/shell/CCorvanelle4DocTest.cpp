@@ -130,7 +130,7 @@ public:
             std::ofstream(path) << "MThd";
         return midiWriteOk;
     }
-    bool ImportMusicXml(CScore& score, const std::string&, CProgressTask& task) override {
+    bool ImportMusicXml(CScore& score, const std::string&, CProgressTask& task, std::string&) override {
         task.Step(1);
         score.SetTitle("from xml");
         return true;
@@ -453,6 +453,38 @@ TEST_F(CCorvanelle4DocTest, MidiFilesGoThroughTheStandardMidiFileReaderAndWriter
     EXPECT_FALSE(refused.OnOpenDocument(damaged.string()));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_NE(host.messages[0].find(" at position "), std::string::npos) << host.messages[0];
+    EXPECT_TRUE(refused.GetPathName().empty());
+}
+
+// Through the real reader: a MusicXML file opens as a score of one part whose staff holds the file's note; a
+// hostile one (an entity declaration) is refused with the reader's reason, and no document is opened.
+TEST_F(CCorvanelle4DocTest, MusicXmlFilesOpenThroughTheReader) {
+    CMidiFileInterchange files(interchange);
+    const fs::path source = folder / "One.xml";
+    std::ofstream(source) << "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\">"
+                             "<part-name>Flute</part-name></score-part></part-list><part id=\"P1\"><measure>"
+                             "<attributes><divisions>1</divisions><clef><sign>G</sign><line>2</line></clef>"
+                             "</attributes><note><pitch><step>A</step><octave>4</octave></pitch><duration>4</duration>"
+                             "<type>whole</type></note></measure></part></score-partwise>";
+    CCorvanelle4Doc document(host, files);
+    ASSERT_TRUE(document.OnOpenDocument(source.string())) << (host.messages.empty() ? "" : host.messages[0]);
+    ASSERT_TRUE(document.IsScoreDocument());
+    ASSERT_EQ(document.GetScore()->GetPartCount(), 1);
+    CStaff& staff = *static_cast<CPart*>(document.GetScore()->GetPart(0))->GetSystemManager()->GetStaff(0);
+    EXPECT_EQ(staff.GetName(), "Flute");
+    int heads = 0;
+    for (CMeasureChunk* chunk : staff.GetMeasure(0)->GetChunks())
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            heads += event->CountNotes();
+    EXPECT_EQ(heads, 1);
+
+    const fs::path hostile = folder / "Laughs.xml";
+    std::ofstream(hostile) << "<!DOCTYPE a [<!ENTITY lol \"lol\">]><score-partwise>&lol;</score-partwise>";
+    host.messages.clear();
+    CCorvanelle4Doc refused(host, files);
+    EXPECT_FALSE(refused.OnOpenDocument(hostile.string()));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("entity"), std::string::npos) << host.messages[0];
     EXPECT_TRUE(refused.GetPathName().empty());
 }
 

@@ -12,10 +12,13 @@
 #include <sstream>
 #include <tuple>
 
+#include "base/COperationRecorder.h"
+#include "interchange/musicxml/CMusicXmlReader.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "model/CPart.h"
+#include "support/CTestEditDocument.h"
 #include "support/ScoreNoteList.h"
 #include "support/TempFolder.h"
 
@@ -117,6 +120,71 @@ TEST(VerovioComparisonTest, VerovioHearsTheNotesOfTheModel) {
         EXPECT_TRUE(SameNotes(file.notes, heard)) << "ours:\n"
                                                   << Describe(file.notes) << "verovio:\n"
                                                   << Describe(heard);
+    }
+}
+
+// The pitch and rhythm files of the MusicXML test suite, imported: the notes of the model equal the notes
+// verovio hears in the same file. Where the table names what the model cannot follow, the file keeps one head
+// per note and every note verovio hears within the model's values (a 128th to a dotted breve) is in the model
+// with its pitch and length; the onsets are not compared there.
+TEST(VerovioComparisonTest, ImportedTestSuiteFilesSoundAsVerovioHearsThem) {
+    if (!fs::exists(kToolDir / "node_modules" / "verovio") || !fs::exists("/usr/bin/node"))
+        GTEST_SKIP() << "verovio is not installed (npm ci in tests/tools/verovio)";
+    const fs::path suite = fs::path(CORV_TEST_DATA_DIR) / "interchange" / "musicxml" / "testsuite";
+    const struct {
+        const char* file;
+        const char* beyondTheModel;
+    } files[] = {
+        {"01a-Pitches-Pitches.xml", ""},
+        {"01c-Pitches-NoVoiceElement.xml", ""},
+        // Read as breves and 128ths, they move every later note of their bar.
+        {"03a-Rhythm-Durations.xml", "maxima, long, 256th, 512th and 1024th notes"},
+        {"03c-Rhythm-DivisionChange.xml", ""},
+        // Bar 15 holds one 16th in 31/8: verovio starts the next bar after the 16th, the model after the bar.
+        {"03d-Rhythm-DottedDurations-Factors.xml", "a bar far shorter than its time signature"},
+    };
+    std::string command = "/usr/bin/node '" + (kToolDir / "notes.js").string() + "'";
+    for (const auto& file : files)
+        command += " '" + (suite / file.file).string() + "'";
+    const std::vector<std::string> lines = RunLines(command + " 2>&1");
+    std::map<std::string, std::vector<std::string>> byFile;
+    std::vector<std::string>* current = nullptr;
+    for (const std::string& line : lines) {
+        if (line.rfind("file ", 0) == 0)
+            current = &byFile[fs::path(line.substr(5)).filename().string()];
+        else if (current)
+            current->push_back(line);
+    }
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        test::CTestEditDocument document;
+        COperationRecorder recorder(nullptr, nullptr, &document.m_counter);
+        CMusicXmlReader reader(document.m_score, nullptr);
+        ASSERT_TRUE(reader.Import(&recorder, (suite / file.file).string())) << reader.GetError();
+        test::TScoreNoteList ours = test::ListScoreNotes(*static_cast<CPart*>(document.m_score.GetPart(0)));
+        std::vector<std::string> log;
+        test::TScoreNoteList heard = test::ParseVerovioNotes(byFile[file.file], log);
+        EXPECT_TRUE(log.empty()) << log.front();
+        if (!*file.beyondTheModel) {
+            EXPECT_TRUE(SameNotes(ours, heard)) << "ours:\n" << Describe(ours) << "verovio:\n" << Describe(heard);
+            continue;
+        }
+        SCOPED_TRACE(std::string("beyond the model: ") + file.beyondTheModel);
+        EXPECT_EQ(ours.notes.size(), heard.notes.size());
+        std::multimap<std::tuple<int, int>, double> lengths;
+        for (const test::TScoreNote& note : ours.notes)
+            lengths.emplace(std::tuple{note.staff, note.pitch}, note.duration);
+        for (const test::TScoreNote& note : heard.notes) {
+            // A breve lasts 8 quarters and a 128th a thirty-second of one: the model's range.
+            if (note.duration > 8 * 1.5 + 1e-6 || note.duration < 1.0 / 32 - 1e-6)
+                continue;
+            auto [from, to] = lengths.equal_range({note.staff, note.pitch});
+            const auto match = std::find_if(
+                from, to, [&](const auto& entry) { return std::abs(entry.second - note.duration) < 1e-3; });
+            EXPECT_NE(match, to) << "no note " << note.pitch << " of " << note.duration << " quarters";
+            if (match != to)
+                lengths.erase(match);
+        }
     }
 }
 
