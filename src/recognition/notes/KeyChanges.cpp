@@ -181,8 +181,10 @@ int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRec
     if (!natural)
         return Refuse(box, leftOnEntry);
 
-    // Which accidental of the key it cancels.
-    const int o = (s2.top + s1.bottom) >> 1;
+    // Which accidental of the key it cancels: the row half way between the right stroke's top and the left
+    // stroke's last row (its bottom is the row after it; counting that row moved the middle half a row down, and at
+    // 200 dpi a natural on a line read as standing in the space below it).
+    const int o = (s2.top + s1.bottom - 1) >> 1;
     if (L[0] - o > S + (S + 4) / 8)
         return Refuse(box, leftOnEntry);
     const int position = NaturalPosition(lines, o);
