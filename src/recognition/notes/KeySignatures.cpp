@@ -60,6 +60,12 @@ const TKeySequence* KeySequenceOf(int clefKind) {
     }
 }
 
+int OctaveRetryOf(int p) {
+    if (p <= 130)
+        return p + 7;
+    return p >= 134 ? p - 7 : 0;
+}
+
 int RowOfPosition(const TStaveLines& lines, int p) {
     const int S = lines.y[4] - lines.y[0];
     if (p < 128)
@@ -250,9 +256,9 @@ bool FindWithRetry(const TKeyReader& reader, int kind, TRleRect& box, int p, boo
     if (FindKeyAccidentalAt(reader, kind, box, p))
         return true;
     box = start;
-    if (!retries || (p > 130 && p < 134))
+    if (!retries || OctaveRetryOf(p) == 0)
         return false;
-    if (FindKeyAccidentalAt(reader, kind, box, p <= 130 ? p + 7 : p - 7))
+    if (FindKeyAccidentalAt(reader, kind, box, OctaveRetryOf(p)))
         return true;
     box = start;
     return false;
