@@ -235,8 +235,7 @@ int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRec
         TStroke b;
         int inkEnd = 0;
         const int octave = OctaveRetryOf(p);
-        if (!naturalAt(p, a, b, inkEnd) &&
-            !(sequence->octaveRetries && octave != 0 && naturalAt(octave, a, b, inkEnd)))
+        if (!naturalAt(p, a, b, inkEnd) && !(sequence->octaveRetries && octave != 0 && naturalAt(octave, a, b, inkEnd)))
             continue;
         ++found;
         SetRect16(box, box.left, std::min<int>(box.top, a.top), std::max(b.right, inkEnd),
