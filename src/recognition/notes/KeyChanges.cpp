@@ -93,7 +93,8 @@ int NaturalPosition(const TStaveLines& lines, int o) {
 // Two strokes of a further natural in `window`: the first where the column count passes a quarter of the stave,
 // the second after a gap; each one's top and bottom from the smallest counts of the window's halves over its
 // columns. False when the window holds no such pair.
-bool NaturalStrokesIn(const TKeyReader& reader, const TRleRect& window, int S, TStroke& s1, TStroke& s2, int& W) {
+bool NaturalStrokesIn(const TKeyReader& reader, const TRleRect& window, int S, TStroke& s1, TStroke& s2, int& W,
+                      int& inkEnd) {
     std::vector<int>& P = reader.buffer;
     const TProfileStats stats = AccidentalProfile(reader.image, window, false, P);
     const std::vector<int> profile(P.begin(), P.begin() + stats.count);
@@ -123,6 +124,11 @@ bool NaturalStrokesIn(const TKeyReader& reader, const TRleRect& window, int S, T
         ++i;
     }
     const int b2 = i;
+    // The raised level ends the stroke at its tallest columns; its last columns may still stand above a quarter of
+    // the stave, and the window of the next natural must not start among them.
+    while (i < n && at(i) > (S >> 2))
+        ++i;
+    inkEnd = window.left + i;
     const int mid = (window.top + window.bottom) / 2;
     const auto minCount = [&](int a, int b, int top, int bottom) {
         const TProfileStats s =
@@ -181,40 +187,59 @@ int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRec
     if (!natural)
         return Refuse(box, leftOnEntry);
 
-    // Which accidental of the key it cancels.
-    const int o = (s2.top + s1.bottom) >> 1;
+    // Which accidental of the key it cancels: the row half way between the right stroke's top and the left
+    // stroke's last row (its bottom is the row after it; counting that row moved the middle half a row down, and at
+    // 200 dpi a natural on a line read as standing in the space below it).
+    const int o = (s2.top + s1.bottom - 1) >> 1;
     if (L[0] - o > S + (S + 4) / 8)
         return Refuse(box, leftOnEntry);
     const int position = NaturalPosition(lines, o);
     const std::array<int, 7>& order = (keyInForce & kKeyResultSharps) ? sequence->sharps : sequence->flats;
-    const int j = static_cast<int>(std::find(order.begin(), order.begin() + std::min(c, 7), position) - order.begin());
+    const auto placeOf = [&](int p) {
+        return static_cast<int>(std::find(order.begin(), order.begin() + std::min(c, 7), p) - order.begin());
+    };
+    int j = placeOf(position);
+    if (j >= std::min(c, 7) && sequence->octaveRetries) {
+        // The natural of an accidental written an octave away from its place in the sequence.
+        for (int k = 0; k < std::min(c, 7); ++k)
+            if (OctaveRetryOf(order[static_cast<std::size_t>(k)]) == position)
+                j = std::min(j, k);
+    }
     if (position < 0 || j >= std::min(c, 7))
         return Refuse(box, leftOnEntry);
     SetRect16(box, s1.left, s1.top, s2.right, s2.bottom);
     const int firstLeft = box.left;
     int found = 1;
 
-    // The naturals of the later accidentals, each right of the one before.
-    for (int k = j + 1; k < std::min(c, 7); ++k) {
-        const int g = RowOfPosition(lines, order[static_cast<std::size_t>(k)]);
+    // The naturals of the later accidentals, each right of the one before. A C clef's key may hold an accidental
+    // an octave away from its place in the sequence (the key reader looks there too), and so may its natural.
+    const auto naturalAt = [&](int p, TStroke& a, TStroke& b, int& inkEnd) {
+        const int g = RowOfPosition(lines, p);
         const int reach = S / 2 - (S + 8) / 16;
-        const int left = std::clamp(box.right + 1, 0, reader.image.Width());
-        const int right = std::clamp(box.right + 1 + S / 2, 0, reader.image.Width());
+        // The box's right edge is the column after the last natural; a natural set close may begin right there.
+        const int left = std::clamp<int>(box.right, 0, reader.image.Width());
+        const int right = std::clamp(box.right + S / 2, 0, reader.image.Width());
         const TRleRect window =
             MakeRect16(left, std::max(g - reach, 0), right, std::min(g + reach, reader.image.Height()));
+        int W = 0;
+        if (window.right <= window.left || !NaturalStrokesIn(reader, window, S, a, b, W, inkEnd))
+            return false;
+        return a.left - box.right < S / 2 && b.left - a.right < S / 4 && a.Width() < W && b.Width() < W &&
+               a.bottom - b.top > S / 4 && (b.bottom - a.bottom) + (b.top - a.top) > 2 * u &&
+               a.bottom - b.top < reader.entry.typicalBlack / 2 + S / 2 && b.top - a.top >= u &&
+               b.bottom - a.bottom >= u;
+    };
+    for (int k = j + 1; k < std::min(c, 7); ++k) {
+        const int p = order[static_cast<std::size_t>(k)];
         TStroke a;
         TStroke b;
-        int W = 0;
-        if (window.right <= window.left || !NaturalStrokesIn(reader, window, S, a, b, W))
-            continue;
-        const bool pair = a.left - box.right < S / 2 && b.left - a.right < S / 4 && a.Width() < W && b.Width() < W &&
-                          a.bottom - b.top > S / 4 && (b.bottom - a.bottom) + (b.top - a.top) > 2 * u &&
-                          a.bottom - b.top < reader.entry.typicalBlack / 2 + S / 2 && b.top - a.top >= u &&
-                          b.bottom - a.bottom >= u;
-        if (!pair)
+        int inkEnd = 0;
+        const int octave = OctaveRetryOf(p);
+        if (!naturalAt(p, a, b, inkEnd) && !(sequence->octaveRetries && octave != 0 && naturalAt(octave, a, b, inkEnd)))
             continue;
         ++found;
-        SetRect16(box, box.left, std::min<int>(box.top, a.top), b.right, std::max<int>(box.bottom, b.bottom));
+        SetRect16(box, box.left, std::min<int>(box.top, a.top), std::max(b.right, inkEnd),
+                  std::max<int>(box.bottom, b.bottom));
     }
     const int cancelled = c - j;
     if (cancelled >= 2 * found)

@@ -60,6 +60,12 @@ const TKeySequence* KeySequenceOf(int clefKind) {
     }
 }
 
+int OctaveRetryOf(int p) {
+    if (p <= 130)
+        return p + 7;
+    return p >= 134 ? p - 7 : 0;
+}
+
 int RowOfPosition(const TStaveLines& lines, int p) {
     const int S = lines.y[4] - lines.y[0];
     if (p < 128)
@@ -250,9 +256,9 @@ bool FindWithRetry(const TKeyReader& reader, int kind, TRleRect& box, int p, boo
     if (FindKeyAccidentalAt(reader, kind, box, p))
         return true;
     box = start;
-    if (!retries || (p > 130 && p < 134))
+    if (!retries || OctaveRetryOf(p) == 0)
         return false;
-    if (FindKeyAccidentalAt(reader, kind, box, p <= 130 ? p + 7 : p - 7))
+    if (FindKeyAccidentalAt(reader, kind, box, OctaveRetryOf(p)))
         return true;
     box = start;
     return false;
@@ -277,7 +283,11 @@ int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<
         return 0;
     if (!atBarline && TimeSignatureAt(reader, first))
         return 0;
-    SetRect16(boxes[0], first.left - reader.unit, boxes[0].top, first.left - reader.unit, boxes[0].bottom);
+    // The second look for the first accidental starts a unit left of it, but never left of where the first look
+    // started: the flat finder reaches a further unit left, and two units left of a key after cancelling naturals
+    // stands the last natural's stroke, which it would take for the flat's stem.
+    const int second = std::max<int>(first.left - reader.unit, boxes[0].left);
+    SetRect16(boxes[0], second, boxes[0].top, second, boxes[0].bottom);
     int previousLeft = boxes[0].left;
     for (int i = 0; i < 7; ++i) {
         boxes[i].right = static_cast<std::int16_t>(std::min(boxes[i].right + d + ((H + 4) >> 3), PageRight(reader)));

@@ -30,6 +30,9 @@ struct TKeySequence {
 };
 // The sequence of a clef kind (G 1 and 7, F 2 and 8, C 3, 4 and 5); null for a kind that reads no key.
 const TKeySequence* KeySequenceOf(int clefKind);
+// The position an octave away where a C clef's key may hold the accidental of position p: seven steps up from 130
+// and below, seven down from 134 and above; 0 for 131 to 133, whose octaves lie off the stave.
+int OctaveRetryOf(int p);
 
 // What a key reader works with: the page, its pixel unit, the stave, and one profile buffer for every measure.
 struct TKeyReader {

@@ -116,9 +116,9 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         double leastStarts;
         double leastChanges;
     } pages[] = {
-        {"keystreble-300", 100, 100},       {"keysbass-300", 100, 86},        {"keysalto-300", 100, 86},
-        {"keystenor-300", 93, 73},          {"keystreble-200", 100, 73},      {"keysalto-600", 100, 60},
-        {"keystreble-300-noise", 100, 100}, {"keysbass-300-broken", 100, 66}, {"keystenor-200-noise", 93, 53},
+        {"keystreble-300", 100, 100},       {"keysbass-300", 100, 100},       {"keysalto-300", 100, 86},
+        {"keystenor-300", 93, 73},          {"keystreble-200", 100, 100},     {"keysalto-600", 100, 73},
+        {"keystreble-300-noise", 100, 100}, {"keysbass-300-broken", 100, 80}, {"keystenor-200-noise", 93, 80},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
