@@ -5,8 +5,9 @@
 //   - changes inside systems: each change handed over against the source;
 // every signature handed over where the source holds none counts as false.
 // Also the key reader's guard: how often it answers at a signature that starts a stave without a key, and that it
-// stays quiet at the first accidental of every key. Fails below the shares asked (or each page reaches), on any
-// signature handed over where the source has none, on the guard answering at a key and on it finding fewer
+// stays quiet at the first accidental of every key; and that the page road reads no key on such a stave where its
+// signature stands. Fails below the shares asked (or each page reaches), on any signature handed over where the
+// source has none, on the guard answering at a key, on a key read at such a signature and on the guard finding fewer
 // signatures than it does. With CORV_TIME_DETAILS set it lists every system read wrong.
 
 #include "../notes/CorpusPage.h"
@@ -44,7 +45,9 @@ public:
     void AddTimeSignature(int, const TRect32& r, int first, int second) override {
         times.push_back({m_stave, r, first != 0 ? TimeCode(first, second) : second});
     }
+    void AddKeySignature(int, const TRect32& r, int, int count) override { keys.push_back({m_stave, r, count}); }
     std::vector<THandedTime> times;
+    std::vector<THandedTime> keys;  // the code holds the accidental count
 
 private:
     int m_stave = 0;
@@ -58,7 +61,8 @@ struct TTimeFigures {
     int falseOnes = 0;
     int guardStaves = 0;  // staves starting with a time signature and no key
     int guardFound = 0;
-    int keyStaves = 0;  // staves starting with a key
+    int keysAtSignatures = 0;  // keys handed over on those staves, left of the signature's end
+    int keyStaves = 0;         // staves starting with a key
     int keyQuiet = 0;
     double StartPercent() const { return starts ? 100.0 * startsRight / starts : 0; }
     double ChangePercent() const { return changes ? 100.0 * changesRight / changes : 0; }
@@ -180,6 +184,15 @@ TTimeFigures Measure(const std::string& name, bool print) {
             f.guardFound += answer != 0 ? 1 : 0;
             if (print && answer == 0)
                 std::printf("  %s stave %zu: the guard misses the signature\n", name.c_str(), i);
+            // What the guard is there for: the key reader takes none of the signature's strokes for accidentals.
+            for (const THandedTime& k : recorder.keys) {
+                if (k.stave != static_cast<int>(i) || k.rect.left >= (*start)["x1"].get<double>())
+                    continue;
+                ++f.keysAtSignatures;
+                if (print)
+                    std::printf("  %s stave %zu: a key of %d handed over at x %d, where the signature stands\n",
+                                name.c_str(), i, k.code, k.rect.left);
+            }
         }
     }
     return f;
@@ -209,15 +222,16 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         const TTimeFigures f = Measure(p.page, details);
         std::printf(
             "%-21s system starts %2d/%2d right (%5.1f%%), changes %2d/%2d right (%5.1f%%), false %d, "
-            "guard %d/%d signatures, %d/%d keys quiet\n",
+            "guard %d/%d signatures, %d/%d keys quiet, %d keys read at keyless signatures\n",
             p.page, f.startsRight, f.starts, f.StartPercent(), f.changesRight, f.changes, f.ChangePercent(),
-            f.falseOnes, f.guardFound, f.guardStaves, f.keyQuiet, f.keyStaves);
+            f.falseOnes, f.guardFound, f.guardStaves, f.keyQuiet, f.keyStaves, f.keysAtSignatures);
         EXPECT_GT(f.starts, 0);
         EXPECT_GE(f.StartPercent(), p.starts);
         EXPECT_GE(f.ChangePercent(), p.changes);
         EXPECT_EQ(f.falseOnes, 0);
         EXPECT_EQ(f.keyQuiet, f.keyStaves);
         EXPECT_GE(f.guardFound, p.guard);
+        EXPECT_EQ(f.keysAtSignatures, 0);
     }
 }
 
