@@ -105,24 +105,12 @@ void CDragHandle::MoveBy(std::int32_t dx, std::int32_t dy, COperationRecorder* r
 }
 
 void CDragHandle::Drag(std::int32_t x, std::int32_t y, COperationRecorder* recorder) {
-    if (!IsOwnerSelected() || m_layoutItem == nullptr || m_pool == nullptr) {
+    if (!IsOwnerSelected() || m_layoutItem == nullptr) {
         MoveTo(x, y, recorder);
         return;
     }
-    // Records may move while the owners edit; walk a copy of the list by index with the values taken now.
-    CDragHandlePool& pool = *m_pool;
-    const std::int32_t kind = m_kind;
-    const std::int32_t dx = x - m_x;
-    const std::int32_t dy = y - m_y;
-    ILayoutItem& item = *m_layoutItem;
-    for (int index : item.GetDragHandles()) {
-        // An earlier move may have taken the handle's owner away, and the handle out of the list with it.
-        if (index < 0 || index >= pool.Capacity() || !IsListed(item, index))
-            continue;
-        CDragHandle& handle = pool[index];
-        if (handle.m_kind == kind && handle.IsOwnerSelected())
-            handle.MoveBy(dx, dy, recorder);
-    }
+    // The entry moves the handles of every selected owner, this one's among them.
+    m_layoutItem->MoveHandlesOf(recorder, x - m_x, y - m_y, m_kind);
 }
 
 void CDragHandle::Release() {

@@ -11,6 +11,7 @@
 #include "model/CChunk.h"
 #include "model/CScoreObject.h"
 #include "symbols/CTempoMarkChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -81,6 +82,13 @@ void CLayoutBox::Draw(CScorePainter& painter, int flags, const CRect* clip) cons
     if (chunk->IsHidden())
         flags |= kColorHidden;
     chunk->Draw(painter, *this, flags);
+}
+
+void CLayoutBox::DrawColumnJoin(CScorePainter& painter, const CLayoutBox* previous, const CLayoutBox* next) const {
+    if (m_owner == nullptr)
+        return;
+    if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&m_owner->GetLayoutObject()))
+        event->DrawLyrics(painter, *this, previous, next);
 }
 
 void CLayoutBox::DrawOwnerBoxes(CScorePainter& painter, const ILayoutItem* entry, int flags) const {

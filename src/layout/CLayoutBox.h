@@ -43,6 +43,10 @@ public:
     // or when a clip rectangle (device pixels) is given and the box, widened by its own width on each side,
     // misses the clip's x range.
     void Draw(CScorePainter& painter, int flags, const CRect* clip) const;
+    // For a vertical event's lyric box, lets the event draw its lyrics joined to the events of the neighbouring
+    // lyric boxes of the row (hyphens and extender lines run between them); null at the row's ends. Other
+    // owners draw nothing here.
+    void DrawColumnJoin(CScorePainter& painter, const CLayoutBox* previous, const CLayoutBox* next) const;
     // Draws every box of the owner, those of `entry` with the active-staff flag; nothing without owner.
     void DrawOwnerBoxes(CScorePainter& painter, const ILayoutItem* entry, int flags) const;
     // Whether the editor may pick the owner under the selection filter (the owner's answer); false without owner.

@@ -1,6 +1,7 @@
 #include "layout/CStaffLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -15,12 +16,12 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/StaffPosition.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
-#include "symbols/CVeBaseChunk.h"
 #include "symbols/CVerticalEventChunk.h"
-#include "symbols/PitchWord.h"
 
 namespace corv {
 
@@ -265,7 +266,7 @@ void CStaffLayout::Draw(CScorePainter& painter) const {
     for (const CMeasure* measure : m_measures) {
         if (!measure)
             continue;
-        measure->Draw(painter, flags, false);
+        measure->DrawStaff(painter, flags, false);
         painter.SetOriginX(painter.OriginX() + measure->GetSystemWidth());
     }
     painter.SetOriginX(entryOrigin);
@@ -279,17 +280,15 @@ void CStaffLayout::Draw(CScorePainter& painter) const {
 void CStaffLayout::DrawSymbols(CScorePainter& painter, int flags) const {
     if (!m_boxPool || !m_laidOut)
         return;
+    // The columns lay their ledger lines over the staff lines first, from the row's start.
     for (const CMeasure* measure : m_measures) {
-        if (!measure)
-            continue;
-        for (const CMeasureChunk* chunk : measure->GetChunks()) {
-            if (const auto* column = dynamic_cast<const CVeBaseChunk*>(chunk))
-                column->DrawLedgerLines(painter, 0);
-        }
+        if (measure)
+            measure->DrawEventOverlays(painter);
     }
     DrawBoxes(painter, flags);
     DrawBarlines(painter, flags);
-    DrawLyrics(painter);
+    if (ShowsLyrics())
+        DrawLyrics(painter);
 }
 
 void CStaffLayout::MeasureTexts(CScorePainter& painter) const {
@@ -308,30 +307,34 @@ void CStaffLayout::MeasureTexts(CScorePainter& painter) const {
     }
 }
 
+bool CStaffLayout::ShowsLyrics() const {
+    const CMeasure* first = m_measures.empty() ? nullptr : m_measures.front();
+    const IPropertiesOwner* properties = first ? first->GetDocumentProperties() : nullptr;
+    return !properties || properties->GetPrefInt(kPropLyricAppearance) == 0;
+}
+
 void CStaffLayout::DrawLyrics(CScorePainter& painter) const {
-    using TColumn = CVerticalEventChunk::TLyricNeighbour;
-    std::vector<TColumn> columns;
-    std::int64_t left = 0;
-    for (const CMeasure* measure : m_measures) {
-        if (!measure)
-            continue;
-        for (const CMeasureChunk* chunk : measure->GetChunks()) {
-            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
-            if (event && !event->IsHidden() && event->GetLyricCount() != 0)
-                columns.push_back({event, static_cast<std::int32_t>(
-                                              std::clamp<std::int64_t>(left + event->GetX(), INT32_MIN, INT32_MAX))});
-        }
-        left += measure->GetSystemWidth();
+    if (!m_boxPool)
+        return;
+    // A copy: the owners never change the list while drawing, but the indices stay the record of truth.
+    const std::vector<int> boxes = m_lyricBoxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const CLayoutBox* previous = i > 0 ? &(*m_boxPool)[boxes[i - 1]] : nullptr;
+        const CLayoutBox* next = i + 1 < boxes.size() ? &(*m_boxPool)[boxes[i + 1]] : nullptr;
+        (*m_boxPool)[boxes[i]].DrawColumnJoin(painter, previous, next);
     }
-    // The first lyric line hangs three spaces under the row's lowest line or note.
-    const std::int32_t step = std::min(m_bottomStep, kBottomLineStep) - 6;
-    const std::int32_t baseline = (pitchword::kOwnStaff | (step & pitchword::kStepBits)) * 256;
-    const auto rowEnd = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const TColumn* previous = i > 0 ? &columns[i - 1] : nullptr;
-        const TColumn* next = i + 1 < columns.size() ? &columns[i + 1] : nullptr;
-        columns[i].event->DrawLyrics(painter, columns[i].x, previous, next, rowEnd, baseline);
-    }
+}
+
+std::int32_t CStaffLayout::GetLyricBaseline() const {
+    const CMeasure* first = m_measures.empty() ? nullptr : m_measures.front();
+    return first ? first->GetParam(CMeasure::kParamLowPosition) : CMeasure::kDefaultLowPosition;
+}
+
+std::int32_t CStaffLayout::GetRowWidth() const {
+    std::int64_t width = 0;
+    for (const CMeasure* measure : m_measures)
+        width += measure ? measure->GetSystemWidth() : 0;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 0, INT32_MAX));
 }
 
 }  // namespace corv

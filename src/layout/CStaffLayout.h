@@ -18,6 +18,7 @@ namespace corv {
 
 class CMeasure;
 class CMeasureChunk;
+class COperationRecorder;
 class CScorePainter;
 class CStaff;
 class CSystemLayout;
@@ -109,8 +110,12 @@ public:
     void PrepareReferences(CScorePainter& painter);
     // The row's staff lines bar by bar, with their selection, repeat-last sign and multi-rest count, at the place
     // the painter gave the row; an ossia row only over its ossia extents. Then, when the row has layout boxes,
-    // the ledger lines of its vertical events and every symbol through its boxes.
+    // the ledger lines of its vertical events and every symbol through its boxes, and its lyrics unless the
+    // document hides them.
     void Draw(CScorePainter& painter) const;
+    // The lyrics through the lyric boxes, each box with the boxes before and after it in the row (none at the
+    // row's ends), at the row's origin.
+    void DrawLyrics(CScorePainter& painter) const;
 
     // The row's layout (CStaffLayoutBoxes.cpp). Lays out the row's symbols in the pool's boxes: every measure
     // from left to right with the line's record of its system, the first starting the line and the last ending
@@ -167,12 +172,13 @@ public:
     std::int32_t GetLeadingWidth(std::int32_t space) const;
     std::int32_t GetKeyWidth(int measureIndex, std::int32_t space) const;
     // Lyrics: the largest lyric line count of the row's events, whether there is any, whether a line is empty
-    // in every event, and the staff position of the baseline (seven steps below the bottom line).
-    static constexpr std::int32_t kLyricBaseline = 0x87FF900;
+    // in every event, and the staff position of the baseline: the first measure's (seven steps below the
+    // bottom line unless the user dragged it).
     int GetLyricLineCount() const;
     bool HasLyrics() const { return GetLyricLineCount() > 0; }
     bool IsLyricLineEmpty(int line) const;
-    std::int32_t GetLyricBaseline() const { return kLyricBaseline; }
+    std::int32_t GetLyricBaseline() const override;
+    std::int32_t GetRowWidth() const override;
 
     // ILayoutItem.
     void RemoveLayoutBoxIndex(int index, int flags) override;
@@ -194,6 +200,9 @@ public:
     bool HandlesBuilt() const { return m_handlesBuilt; }
     void ReleaseHandles();
     void RemoveHandle(int index);
+    // Over a copy of the handle list, every handle of the kind whose owner is selected moves by (dx, dy); a
+    // handle that an earlier move took out of the list is passed over.
+    void MoveHandlesOf(COperationRecorder* recorder, std::int32_t dx, std::int32_t dy, std::int32_t kind) override;
     // The first handle whose last drawn device point lies within 3 pixels of (x, y) on both axes; null when none
     // does or the row has no pool.
     CDragHandle* FindHandleAt(std::int32_t deviceX, std::int32_t deviceY) const;
@@ -218,7 +227,8 @@ private:
     void DrawSymbols(CScorePainter& painter, int flags) const;
     // Lyric widths and text sizes measured on the painter's device (boxes built later take them).
     void MeasureTexts(CScorePainter& painter) const;
-    void DrawLyrics(CScorePainter& painter) const;
+    // Whether the document shows lyrics ("Lyric Appearance").
+    bool ShowsLyrics() const;
     // Moves the boxes the measures listed into the list their flags choose.
     void SortIntoLists(std::vector<int>& built);
 

@@ -101,9 +101,27 @@ void DrawThroughBoxes(CScorePainter& painter, const CLayoutBoxPool& pool, std::v
 void CStaffLayout::LayoutMeasures(CLayoutBoxPool& pool, bool lyricsOnly) {
     ReleaseBoxes(lyricsOnly);
     m_boxPool = &pool;
-    if (lyricsOnly)
-        return;  // the lyrics are drawn from their events; no measure builds lyric boxes of its own
     std::vector<int> built;
+    if (lyricsOnly) {
+        // Only the lyric boxes are built again, and none while the document hides lyrics.
+        if (ShowsLyrics()) {
+            std::int64_t x = 0;
+            for (CMeasure* measure : m_measures) {
+                if (!measure)
+                    continue;
+                measure->LayoutLyrics(pool, Clamp32(x), m_staffSpace, built);
+                x += measure->GetSystemWidth();
+            }
+        }
+        SortIntoLists(built);
+        for (const int index : m_lyricBoxes)
+            pool[index].SetLayoutItem(this);
+        if (IsOssia()) {
+            CollectOssiaExtents();
+            DropBoxesOutsideOssias();
+        }
+        return;
+    }
     // The row that draws the barlines carries the jumps; every row a box of each barline it shows. The end
     // barline of each system stands before the line's courtesy room.
     const bool jumps = m_line && m_line->GetBarlineStaff() == this;
@@ -317,6 +335,12 @@ void CStaffLayout::BuildHandles(CDragHandlePool& pool) {
                 (*m_boxPool)[index].CreateOwnerHandles(pool, m_handles);
         }
     }
+    // The first sung event carries the handle of the row's lyric baseline.
+    if (m_boxPool && !m_lyricBoxes.empty()) {
+        ILayoutOwner* owner = (*m_boxPool)[m_lyricBoxes.front()].GetOwner();
+        if (auto* event = owner ? dynamic_cast<CVerticalEventChunk*>(&owner->GetLayoutObject()) : nullptr)
+            event->AddLyricBaselineHandle(pool, m_handles, *this);
+    }
     for (const int index : m_handles)
         pool[index].SetLayoutItem(this);
     m_handlesBuilt = true;
@@ -347,6 +371,22 @@ void CStaffLayout::RemoveHandle(int index) {
 
 void CStaffLayout::RemoveDragHandleIndex(int index) {
     RemoveHandle(index);
+}
+
+void CStaffLayout::MoveHandlesOf(COperationRecorder* recorder, std::int32_t dx, std::int32_t dy, std::int32_t kind) {
+    if (!m_handlePool)
+        return;
+    // An owner's edit may re-lay out the row: walk a copy, and pass over what a move took out of the list.
+    CDragHandlePool& pool = *m_handlePool;
+    const std::vector<int> handles = m_handles;
+    for (const int index : handles) {
+        if (index < 0 || index >= pool.Capacity() ||
+            std::find(m_handles.begin(), m_handles.end(), index) == m_handles.end())
+            continue;
+        CDragHandle& handle = pool[index];
+        if (handle.GetKind() == kind && handle.IsOwnerSelected())
+            handle.MoveBy(dx, dy, recorder);
+    }
 }
 
 CDragHandle* CStaffLayout::FindHandle(const TDragHandleIdentity& identity) const {

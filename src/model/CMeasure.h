@@ -48,6 +48,8 @@ public:
     static constexpr std::int32_t kDefaultLineCount = 5;
     static constexpr std::int32_t kDefaultBottomStep = 0x8000;
     static constexpr int kParamCount = 7;
+    // The geometry parameter that holds the lyric baseline (the low position).
+    static constexpr int kParamLowPosition = 3;
 
     explicit CMeasure(TObjectId id);
     ~CMeasure() override;
@@ -242,8 +244,8 @@ public:
     // Layout and drawing (CMeasureDrawing.cpp). LayoutChunks stores x (the measure's left edge in the staff
     // entry's frame) as its layout x and builds, in this order, the boxes of the line-start clef, the key
     // signature (at a line start or where the measure owns it), the system's time signature (where the system
-    // owns it), every chunk, and at a line end the courtesy time and key signatures of the next system. The
-    // offsets place the signs after the line's start (page units from x).
+    // owns it), every chunk, the lyrics, and at a line end the courtesy time and key signatures of the next
+    // system. The offsets place the signs after the line's start (page units from x).
     struct TSignOffsets {
         std::int32_t clef = 0;
         std::int32_t key = 0;
@@ -251,6 +253,9 @@ public:
     };
     void LayoutChunks(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, bool lineStart, bool lineEnd,
                       std::vector<int>& list);
+    // The lyric boxes of the measure's vertical events (kLayoutBoxLyricList), x being the measure's left edge
+    // in the row; LayoutChunks builds them after the chunks, a lyrics-only layout on their own.
+    void LayoutLyrics(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list);
     // The box of the system's start barline at a line's start (x 0 of the row, with a second box for an opening
     // repeat's dots after the line-start signs), or of its end barline at x, listed for the row's barline
     // list; nothing for a hidden barline. The row's first staff also lays out the barline's jumps (at a start
@@ -262,7 +267,10 @@ public:
     std::int32_t GetLayoutX() const { return m_layoutX; }
     // The staff lines with the selected and rhythm-error looks (none with kColorBlack in `flags`), and a
     // multi-measure rest's count centred over the content; at the painter's origin (the measure's left edge).
-    void Draw(CScorePainter& painter, int flags, bool background) const;
+    void DrawStaff(CScorePainter& painter, int flags, bool background) const;
+    // The second pass of the measure's columns (its vertical events and the visiting ones), after every row's
+    // staff lines: their ledger lines, at the painter's origin.
+    void DrawEventOverlays(CScorePainter& painter) const;
     // The chunks in voice slot `voice` of the nearest vertical events before and after the chunk's event that
     // have that slot filled; null where none.
     void FindVoiceNeighbours(const CDurationChunk& chunk, int voice, CDurationChunk*& previous,

@@ -17,6 +17,7 @@
 #include "symbols/CDurationChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVeBaseChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -77,6 +78,7 @@ void CMeasure::LayoutChunks(CLayoutBoxPool& pool, std::int32_t x, std::int32_t s
         if (!chunk->IsHidden())
             chunk->BuildLayoutBoxes(pool, x, space, list, lineStart ? CMeasureChunk::kBoxMeasureAtLineStart : 0);
     }
+    LayoutLyrics(pool, x, space, list);
     if (!lineEnd)
         return;
     // Courtesy signs at the line's end announce a change at the start of the next line.
@@ -95,6 +97,13 @@ void CMeasure::LayoutChunks(CLayoutBoxPool& pool, std::int32_t x, std::int32_t s
         !nextKey->IsHidden()) {
         right -= nextKey->GetWidth(space, true);
         nextKey->BuildLayoutBoxes(pool, Clamp32(right), space, list, 0, FindClefInForce(CMeasureChunk::kMaxPosition));
+    }
+}
+
+void CMeasure::LayoutLyrics(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list) {
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() == kVerticalEventKind)
+            static_cast<CVerticalEventChunk*>(chunk)->BuildLyricBox(pool, x, space, list);
     }
 }
 
@@ -125,7 +134,7 @@ void CMeasure::LayoutBarline(CLayoutBoxPool& pool, bool start, std::int32_t x, s
         barline->LayoutJumps(pool, x, list, space, false, false);
 }
 
-void CMeasure::Draw(CScorePainter& painter, int flags, bool background) const {
+void CMeasure::DrawStaff(CScorePainter& painter, int flags, bool background) const {
     const std::int32_t width = GetSystemWidth();
     const bool black = (flags & kColorBlack) != 0;
     const bool selected = !black && (IsMeasureSelected() || IsMeasureHighlighted());
@@ -140,6 +149,13 @@ void CMeasure::Draw(CScorePainter& painter, int flags, bool background) const {
             static_cast<std::int64_t>(m_system->GetLeftInset()) + m_system->GetContentWidth() / 2;
         painter.DrawMeasureNumber(static_cast<int>(std::clamp<std::int64_t>(middle, 0, width)),
                                   m_system->GetMultiRestCount());
+    }
+}
+
+void CMeasure::DrawEventOverlays(CScorePainter& painter) const {
+    for (const CMeasureChunk* chunk : m_chunks) {
+        if (const auto* column = dynamic_cast<const CVeBaseChunk*>(chunk))
+            column->DrawLedgerLines(painter, 0);
     }
 }
 

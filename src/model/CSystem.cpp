@@ -237,7 +237,7 @@ int CSystem::CountVerticalEvents() const {
     return count;
 }
 
-void CSystem::MarkShownStaves(std::vector<bool>& shown) const {
+void CSystem::MergeShownStaves(std::vector<bool>& shown) const {
     if (shown.size() < m_measures.size())
         shown.resize(m_measures.size(), false);
     for (std::size_t slot = 0; slot < m_measures.size(); ++slot) {
@@ -350,7 +350,7 @@ std::int32_t CSystem::SetWidth(std::int32_t width) {
     return m_nominalWidth;
 }
 
-void CSystem::ScaleWidth(double factor) {
+void CSystem::SetScale(double factor) {
     m_scaledWidth = static_cast<std::int32_t>(m_nominalWidth * factor);
 }
 

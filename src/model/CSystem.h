@@ -86,7 +86,7 @@ public:
     CMeasure* GetMeasureBelow(const CMeasure* measure, bool skipHidden) const;
     int CountVerticalEvents() const;
     // Sets bit i for every slot whose measure is shown (bits set before stay set).
-    void MarkShownStaves(std::vector<bool>& shown) const;
+    void MergeShownStaves(std::vector<bool>& shown) const;
     // Per shown measure the count of each chunk kind, and "tmsg" when the system owns its signature.
     void CountKinds(std::map<TKindCode, int>& counts) const;
     // 2 x unit when the system owns its time signature, else 0.
@@ -129,7 +129,8 @@ public:
     std::int32_t GetNominalWidth() const { return m_nominalWidth; }
     std::int32_t GetScaledWidth() const { return m_scaledWidth; }
     std::int32_t SetWidth(std::int32_t width);
-    void ScaleWidth(double factor);
+    // The scaled width becomes nominal width x factor, truncated toward zero (the line shares its width out).
+    void SetScale(double factor);
     std::int32_t GetLeftInset() const { return m_leftInset; }
     std::int32_t GetRightInset() const { return m_rightInset; }
     void SetInsets(std::int32_t left, std::int32_t right);

@@ -93,6 +93,7 @@ constexpr TPropertyId kPropShowPartNames = 0x2030;        // 0 names and abbrevi
 constexpr TPropertyId kPropPageNumbersShown = 0x2034;     // 0 all pages, 1 without the first, 2 none
 constexpr TPropertyId kPropPageNumbersAcross = 0x2035;    // 0 left, 1 right, 2 middle, 3 inside, 4 outside
 constexpr TPropertyId kPropPageNumbersAtBottom = 0x2036;  // 0 top, 1 bottom
+constexpr TPropertyId kPropLyricAppearance = 0x2037;      // 0 show and print, 1 don't show or print
 constexpr TPropertyId kPropFirstPageNumber = 0x206C;      // 1 to 10000
 
 }  // namespace corv

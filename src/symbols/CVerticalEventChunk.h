@@ -29,6 +29,7 @@ class CLongChunkData;
 class CMeasure;
 class COperationRecorder;
 class CPasteAssociations;
+class CStaffLayout;
 class CVisitingVe;
 
 class CVerticalEventChunk : public CVeBaseChunk {
@@ -50,16 +51,22 @@ public:
     void DrawLedgerLines(CScorePainter& painter, int staff) const override;
 
     // Lyrics on the page (PointSymbolDrawing.cpp). MeasureLyrics gives every item the width of its text at zoom
-    // 100 in the lyric style (0 for "_" and "-"). DrawLyrics draws every line but the one being edited under the
-    // event at x, the line's baseline at the staff position `baseline`, between its neighbours on the row (null
-    // at the row's ends; `rowEnd` is the row's right edge).
-    struct TLyricNeighbour {
-        const CVerticalEventChunk* event = nullptr;
-        std::int32_t x = 0;
-    };
+    // 100 in the lyric style (0 for "_" and "-"). BuildLyricBox lists, for an event that sings and is not
+    // hidden, one box in the row's lyric list (flag kLayoutBoxLyricList): its value is the event's x in the row
+    // (`x` is its measure's), and it spans the widest syllable across and the lyric lines from the measure's
+    // lyric baseline down. DrawLyrics draws every line but the one being
+    // edited at the box's value, on the row's lyric baseline, between the events of the neighbouring lyric boxes of the
+    // row (null at its ends, where the row's width closes the last syllable's room).
     void MeasureLyrics(CDeviceContext& device, const std::vector<tagETextStyle>& styles);
-    void DrawLyrics(CScorePainter& painter, std::int32_t x, const TLyricNeighbour* previous,
-                    const TLyricNeighbour* next, std::int32_t rowEnd, std::int32_t baseline) const;
+    void BuildLyricBox(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list);
+    void DrawLyrics(CScorePainter& painter, const CLayoutBox& own, const CLayoutBox* previous,
+                    const CLayoutBox* next) const;
+    // The handle through which the user drags a row's lyric lines up or down: at x 0 and the row's lyric
+    // baseline, only on a row that has lyrics. Dragged, it stores the new baseline in the row's first bar (its
+    // low position), with undo.
+    static constexpr std::int32_t kLyricBaselineHandle = 8;
+    void AddLyricBaselineHandle(CDragHandlePool& pool, std::vector<int>& handles, CStaffLayout& row);
+    void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     // The lyric line the in-place editor shows, -1 when none.
     int GetEditedLyricLine() const { return m_editedLyricLine; }
     void SetEditedLyricLine(int line) { m_editedLyricLine = line; }

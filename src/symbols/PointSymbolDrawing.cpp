@@ -5,10 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "base/ScoreKinds.h"
 #include "layout/CDragHandle.h"
 #include "layout/CGuitarChordChunkDrawer.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CTextDataDrawer.h"
+#include "layout/ILayoutItem.h"
+#include "layout/ILayoutOwner.h"
 #include "model/CMeasure.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
@@ -296,27 +299,78 @@ void CVerticalEventChunk::MeasureLyrics(CDeviceContext& device, const std::vecto
     }
 }
 
-void CVerticalEventChunk::DrawLyrics(CScorePainter& painter, std::int32_t x, const TLyricNeighbour* previous,
-                                     const TLyricNeighbour* next, std::int32_t rowEnd, std::int32_t baseline) const {
+void CVerticalEventChunk::BuildLyricBox(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space,
+                                        std::vector<int>& list) {
+    // A lyric line is taken as two spaces high; the lines hang one under the other from the baseline's
+    // position, where the first line's text starts.
+    constexpr std::int64_t kLyricLineHeight = 4 * 256;
+    if (IsHidden() || m_lyrics.empty())
+        return;
+    std::int64_t half = std::max(space / 2, 1);
+    for (const CLyricItem& item : m_lyrics)
+        half = std::max<std::int64_t>(half, item.GetWidth() / 2);
+    const std::int64_t at = std::int64_t{x} + GetX();
+    const CMeasure* measure = GetMeasure() ? dynamic_cast<const CMeasure*>(&GetMeasure()->GetMeasureObject()) : nullptr;
+    const std::int64_t baseline =
+        measure ? measure->GetParam(CMeasure::kParamLowPosition) : CMeasure::kDefaultLowPosition;
+    const auto lines = static_cast<std::int64_t>(m_lyrics.size());
+    list.push_back(NewBox(pool, this, at - half, baseline - lines * kLyricLineHeight, at + half, baseline, at,
+                          kLayoutBoxLyricList));
+}
+
+void CVerticalEventChunk::AddLyricBaselineHandle(CDragHandlePool& pool, std::vector<int>& handles, CStaffLayout& row) {
+    if (row.HasLyrics())
+        CDragHandle::Create(pool, this, 0, row.GetLyricBaseline(), kLyricBaselineHandle, &row, handles);
+}
+
+void CVerticalEventChunk::DragHandle(CDragHandle& handle, std::int32_t, std::int32_t y, COperationRecorder* recorder) {
+    if (handle.GetKind() != kLyricBaselineHandle)
+        return;
+    // The row reads its baseline from its first bar.
+    const auto* row = dynamic_cast<const CStaffLayout*>(handle.GetLayoutItem());
+    CMeasure* first = nullptr;
+    if (row && !row->GetMeasures().empty())
+        first = row->GetMeasures().front();
+    else if (GetMeasure())
+        first = dynamic_cast<CMeasure*>(&GetMeasure()->GetMeasureObject());
+    if (first)
+        first->SetParamWithUndo(recorder, CMeasure::kParamLowPosition, y);
+}
+
+void CVerticalEventChunk::DrawLyrics(CScorePainter& painter, const CLayoutBox& own, const CLayoutBox* previous,
+                                     const CLayoutBox* next) const {
+    const ILayoutItem* row = own.GetLayoutItem();
+    if (!row)
+        return;
+    // The neighbours are the events of the row's lyric boxes before and after this one.
+    const auto eventOf = [](const CLayoutBox* box) -> const CVerticalEventChunk* {
+        if (!box || !box->GetOwner() || box->GetOwner()->GetLayoutObject().GetKind() != kVerticalEventKind)
+            return nullptr;
+        return static_cast<const CVerticalEventChunk*>(&box->GetOwner()->GetLayoutObject());
+    };
+    const CVerticalEventChunk* before = eventOf(previous);
+    const CVerticalEventChunk* after = eventOf(next);
+    const std::int32_t x = own.GetValue();
+    const std::int32_t baseline = row->GetLyricBaseline();
     for (int line = 0; line < GetLyricCount(); ++line) {
         const CLyricItem& item = m_lyrics[static_cast<std::size_t>(line)];
         if (line == m_editedLyricLine || item.IsEmpty())
             continue;
         const std::int64_t w = item.GetWidth();
-        const std::int64_t right =
-            next ? std::int64_t{next->x} - next->event->GetLyricWidth(line) / 2 : (std::int64_t{x} + rowEnd) / 2;
+        const std::int64_t right = after ? std::int64_t{next->GetValue()} - after->GetLyricWidth(line) / 2
+                                         : (std::int64_t{x} + row->GetRowWidth()) / 2;
         const std::int64_t left =
-            previous ? std::int64_t{previous->x} + previous->event->GetLyricWidth(line) / 2 : std::int64_t{x} / 2;
+            before ? std::int64_t{previous->GetValue()} + before->GetLyricWidth(line) / 2 : std::int64_t{x} / 2;
         const std::string& text = item.GetText();
         if (text == "_") {
             painter.DrawLyricLine(Clamp32(left), x, baseline, line, 0, "_", false);
             continue;
         }
         painter.DrawLyricSyllable(x, baseline, line, 0, text);
-        const bool hyphenNext = next && next->event->GetLyric(line).GetText() == "-";
+        const bool hyphenNext = after && after->GetLyric(line).GetText() == "-";
         if (item.GetSeparator() == CLyricItem::kHyphen && text != "-" && !hyphenNext)
             painter.DrawLyricSyllable(Clamp32((x + w / 2 + right) / 2), baseline, line, 0, "-");
-        if (!next && item.GetSeparator() == CLyricItem::kExtender)
+        if (!after && item.GetSeparator() == CLyricItem::kExtender)
             painter.DrawLyricLine(Clamp32(x + w / 2), Clamp32(right), baseline, line, 0, "_", false);
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/CLayoutPool.h"
+#include "layout/CStaffLayout.h"
 #include "layout/LayoutTestOwner.h"
 
 namespace corv {
@@ -105,8 +106,10 @@ TEST(CDragHandleTest, MoveToHandsTheOwnerAnXInTheRightFrame) {
 }
 
 TEST(CDragHandleTest, DraggingASelectedOwnersHandleMovesTheSameKindOfEverySelectedOwner) {
+    // The row's left edge is at 0, so an entry-relative x reaches the owner as it is.
     CDragHandlePool pool;
-    test::CTestLayoutItem item;
+    CStaffLayout row(nullptr, nullptr);
+    row.SetHandlePool(&pool);
     test::CTestLayoutOwner hairpin(1), otherSelected(2), notSelected(3);
     hairpin.GetLayoutObject().Select();
     otherSelected.GetLayoutObject().Select();
@@ -114,8 +117,8 @@ TEST(CDragHandleTest, DraggingASelectedOwnersHandleMovesTheSameKindOfEverySelect
         const int index = pool.Alloc();
         pool[index].Set(x, 100, 1, &owner, kind);
         pool[index].SetFlags(kDragHandleEntryRelativeX);
-        pool[index].SetLayoutItem(&item);
-        item.handleList.push_back(index);
+        pool[index].SetLayoutItem(&row);
+        row.AddDragHandle(index);
         return index;
     };
     const int start = add(hairpin, 1100, 5);
@@ -126,16 +129,23 @@ TEST(CDragHandleTest, DraggingASelectedOwnersHandleMovesTheSameKindOfEverySelect
 
     pool[start].Drag(1130, 90, nullptr);  // by (30, -10)
     using TDrag = std::tuple<int, std::int32_t, std::int32_t>;
-    EXPECT_EQ(hairpin.drags, (std::vector<TDrag>{{start, 130, 90}}));
-    EXPECT_EQ(otherSelected.drags, (std::vector<TDrag>{{otherStart, 530, 90}}));
+    EXPECT_EQ(hairpin.drags, (std::vector<TDrag>{{start, 1130, 90}}));
+    EXPECT_EQ(otherSelected.drags, (std::vector<TDrag>{{otherStart, 1530, 90}}));
     EXPECT_TRUE(notSelected.drags.empty());
 
     // Not selected: only its own handle moves.
     hairpin.drags.clear();
     otherSelected.drags.clear();
     pool[unselectedStart].Drag(1750, 100, nullptr);
-    EXPECT_EQ(notSelected.drags, (std::vector<TDrag>{{unselectedStart, 750, 100}}));
+    EXPECT_EQ(notSelected.drags, (std::vector<TDrag>{{unselectedStart, 1750, 100}}));
     EXPECT_TRUE(hairpin.drags.empty());
+    EXPECT_TRUE(otherSelected.drags.empty());
+
+    // A handle the row no longer lists is passed over, even with a selected owner.
+    hairpin.drags.clear();
+    row.RemoveHandle(otherStart);
+    row.MoveHandlesOf(nullptr, 10, 0, 5);
+    EXPECT_EQ(hairpin.drags, (std::vector<TDrag>{{start, 1110, 100}}));
     EXPECT_TRUE(otherSelected.drags.empty());
 }
 

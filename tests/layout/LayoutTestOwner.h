@@ -65,6 +65,10 @@ public:
             return std::nullopt;
         return (x - 1000) % 200;
     }
+    // Group moves are tested on a real staff row.
+    void MoveHandlesOf(COperationRecorder*, std::int32_t, std::int32_t, std::int32_t) override {}
+    std::int32_t GetRowWidth() const override { return 4000; }
+    std::int32_t GetLyricBaseline() const override { return 0x87FF900; }
 
     std::vector<std::pair<int, int>> removedBoxes;  // index, flags
     std::vector<int> removedHandles;

@@ -15,7 +15,9 @@
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
+#include "layout/ILayoutOwner.h"
 #include "layout/PageRendering.h"
 #include "layout/PainterSheets.h"
 #include "layout/SavedScoreRendering.h"
@@ -26,6 +28,8 @@
 #include "model/CSystemManager.h"
 #include "platform/gdi/CRecordingDeviceContext.h"
 #include "platform/gdi/qt/CImageSurface.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
@@ -285,12 +289,21 @@ TEST_F(PointSymbolSheet, LyricHyphensAndExtendersWithAndWithoutNeighbours) {
     CRecordingDeviceContext measuring;
     for (CStemChunk* chord : sung)
         chord->GetVerticalEvent()->MeasureLyrics(measuring, b.Score().GetTextStyles().Styles());
-    using TColumn = CVerticalEventChunk::TLyricNeighbour;
-    std::vector<TColumn> columns;
-    for (CStemChunk* chord : sung)
-        columns.push_back({chord->GetVerticalEvent(), 1000 + chord->GetVerticalEvent()->GetX()});
-    EXPECT_GT(columns[0].event->GetLyricWidth(0), 0);
-    EXPECT_EQ(columns[3].event->GetLyricWidth(0), 0);  // "_"
+    // The row lists one lyric box per singing event, in order, each keeping its event's x in the row.
+    const CStaffLayout& row = *page->GetLine(0)->GetStaff(0);
+    CLayoutBoxPool& pool = b.Score().GetLayoutBoxPool();
+    std::vector<const CLayoutBox*> columns;
+    for (const int index : row.GetLyricBoxIndices())
+        columns.push_back(&pool[index]);
+    ASSERT_EQ(columns.size(), 4U);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        CVerticalEventChunk* event = sung[i]->GetVerticalEvent();
+        EXPECT_EQ(&columns[i]->GetOwner()->GetLayoutObject(), event) << i;
+        EXPECT_EQ(columns[i]->GetValue(), b.Bar(0, 0).GetLayoutX() + event->GetX()) << i;
+        EXPECT_EQ(columns[i]->GetFlags() & kLayoutBoxLyricList, kLayoutBoxLyricList) << i;
+    }
+    EXPECT_GT(sung[0]->GetVerticalEvent()->GetLyricWidth(0), 0);
+    EXPECT_EQ(sung[3]->GetVerticalEvent()->GetLyricWidth(0), 0);  // "_"
     struct Case {
         int column;
         bool previous;
@@ -308,8 +321,7 @@ TEST_F(PointSymbolSheet, LyricHyphensAndExtendersWithAndWithoutNeighbours) {
              Case{2, true, false, nullptr, 1, 0, 1},   // "lu_" at the row's end draws its extender
              Case{3, true, false, nullptr, 0, 0, 1},   // "_": an extender from the previous syllable, no text
          }) {
-        CVerticalEventChunk* nextEvent =
-            c.column + 1 < 4 ? const_cast<CVerticalEventChunk*>(columns[c.column + 1].event) : nullptr;
+        CVerticalEventChunk* nextEvent = c.column + 1 < 4 ? sung[c.column + 1]->GetVerticalEvent() : nullptr;
         const CLyricItem kept = nextEvent ? nextEvent->GetLyric(0) : CLyricItem();
         if (c.nextText) {
             CLyricItem item;
@@ -320,9 +332,8 @@ TEST_F(PointSymbolSheet, LyricHyphensAndExtendersWithAndWithoutNeighbours) {
         renderer.Painter().Begin(&device, false, false);
         renderer.Painter().SetCurrentObject(page->GetLine(0)->GetStaff(0));
         renderer.Painter().UseStaffOrigin();
-        const TColumn& own = columns[c.column];
-        own.event->DrawLyrics(renderer.Painter(), own.x, c.previous ? &columns[c.column - 1] : nullptr,
-                              c.next ? &columns[c.column + 1] : nullptr, 40000, 0x887FFA00);
+        columns[c.column]->DrawColumnJoin(renderer.Painter(), c.previous ? columns[c.column - 1] : nullptr,
+                                          c.next ? columns[c.column + 1] : nullptr);
         renderer.Painter().End();
         if (c.nextText)
             nextEvent->SetLyric(0, kept);
@@ -553,10 +564,12 @@ bool InkInBox(CScorePainter& painter, const CStaffLayout& row, const CLayoutBox&
 }
 
 // The guitar chord's name, the text, the arpeggio line on every staff and the lyrics leave ink where their
-// boxes say.
-void ExpectSymbolsInTheirBoxes(CScore& score, CScorePainter& painter, const std::function<ColorRef(int, int)>& pixel) {
+// boxes say; lyrics the document hides leave none.
+void ExpectSymbolsInTheirBoxes(CScore& score, CScorePainter& painter, const std::function<ColorRef(int, int)>& pixel,
+                               bool lyricsShown = true) {
     const CSystemLayout& line = *score.GetPageAt(0)->GetLine(0);
     int symbols = 0;
+    int syllables = 0;
     for (int s = 0; s < line.GetStaffCount(); ++s) {
         const CStaffLayout& row = *line.GetStaff(s);
         for (const int index : row.GetLayoutBoxIndices()) {
@@ -569,8 +582,17 @@ void ExpectSymbolsInTheirBoxes(CScore& score, CScorePainter& painter, const std:
             ++symbols;
             EXPECT_TRUE(InkInBox(painter, row, box, 2, pixel)) << owner.GetKind() << " " << owner.GetId();
         }
+        for (const int index : row.GetLyricBoxIndices()) {
+            const CLayoutBox& box = score.GetLayoutBoxPool()[index];
+            const auto& event = dynamic_cast<const CVerticalEventChunk&>(box.GetOwner()->GetLayoutObject());
+            if (event.GetLyric(0).GetText() == "_")
+                continue;  // an extender line runs along the baseline, under the syllables' room
+            ++syllables;
+            EXPECT_EQ(InkInBox(painter, row, box, 0, pixel), lyricsShown) << event.GetLyric(0).GetText();
+        }
     }
-    EXPECT_EQ(symbols, 5);  // a chord, a text and three arpeggio pieces
+    EXPECT_EQ(symbols, 5);    // a chord, a text and three arpeggio pieces
+    EXPECT_EQ(syllables, 3);  // "Hal-", "le-", "lu_"
 }
 
 TEST_F(PointSymbolSheet, DrawnPageHasTheSymbolsWhereTheirBoxesSay) {
@@ -602,6 +624,23 @@ TEST_F(PointSymbolSheet, RenderPagesToolDrawsTheSymbolsOfASavedDocument) {
     ASSERT_EQ(saved.firstPage.width(), renderer.PixelWidth(*score.GetPageAt(0)));
     ExpectSymbolsInTheirBoxes(score, renderer.Painter(),
                               [&](int x, int y) { return test::GrayAt(saved.firstPage, x, y); });
+}
+
+TEST_F(PointSymbolSheet, RenderPagesToolLeavesOutTheLyricsADocumentHides) {
+    b.Score().GetDocumentProperties()->SetPrefInt(kPropLyricAppearance, 1);  // "Don't show or print"
+    test::CTempFolder folder;
+    const test::TSavedScore saved = test::RenderSavedScore(b.Score(), folder.Path(), kZoom);
+    ASSERT_TRUE(saved.score);
+    CScore& score = *saved.score;
+    ASSERT_EQ(score.GetDocumentProperties()->GetPrefInt(kPropLyricAppearance), 1);
+    test::CPageRenderer renderer(score, kZoom);
+    {
+        CImageSurface first(renderer.PixelWidth(*score.GetPageAt(0)), renderer.PixelHeight(*score.GetPageAt(0)));
+        renderer.Draw(*score.GetPageAt(0), first.DeviceContext());
+    }
+    score.GetPageAt(0)->BuildLayoutBoxes(score.GetLayoutBoxPool());
+    ExpectSymbolsInTheirBoxes(
+        score, renderer.Painter(), [&](int x, int y) { return test::GrayAt(saved.firstPage, x, y); }, false);
 }
 
 }  // namespace

@@ -13,20 +13,25 @@
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 #include "layout/CScorePage.h"
 #include "layout/CSymbolSignMeasurer.h"
 #include "layout/CSystemLayout.h"
+#include "layout/ILayoutOwner.h"
 #include "layout/PageRendering.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "platform/gdi/qt/CImageSurface.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -284,6 +289,72 @@ TEST_F(StaffRowLayout, OwnersMakeTheRowsHandlesAndTheRowGivesThemBack) {
     EXPECT_FALSE(top.HandlesBuilt());
     EXPECT_TRUE(top.GetDragHandleIndices().empty());
     EXPECT_EQ(pool.FreeCount(), freeBefore);
+}
+
+TEST_F(StaffRowLayout, SungEventsGetLyricBoxesAndALyricsOnlyLayoutRebuildsJustThose) {
+    CStaffLayout& top = *line->GetStaff(0);
+    CLayoutBoxPool& pool = b.Score().GetLayoutBoxPool();
+    EXPECT_TRUE(top.GetLyricBoxIndices().empty());
+    const std::vector<int> symbols = top.GetLayoutBoxIndices();
+    const std::vector<int> barlines = top.GetBarlineBoxIndices();
+    b.Lyric(*first, 0, "la", ' ');
+    b.Lyric(*first, 1, "lo", ' ');
+    top.LayoutMeasures(pool, true);
+    EXPECT_EQ(top.GetLayoutBoxIndices(), symbols);
+    EXPECT_EQ(top.GetBarlineBoxIndices(), barlines);
+    EXPECT_TRUE(top.IsLaidOut());
+    ASSERT_EQ(top.GetLyricBoxIndices().size(), 1U);
+    const int sung = top.GetLyricBoxIndices()[0];
+    const CLayoutBox& box = pool[sung];
+    EXPECT_EQ(&box.GetOwner()->GetLayoutObject(), first->GetVerticalEvent());
+    EXPECT_EQ(box.GetLayoutItem(), &top);
+    EXPECT_EQ(box.GetFlags() & kLayoutBoxLyricList, kLayoutBoxLyricList);
+    // Its value is the event's x in the row; it reaches from the baseline, where the first line's text starts,
+    // down two lines of two spaces.
+    EXPECT_EQ(box.GetValue(), top.GetMeasures()[0]->GetLayoutX() + first->GetVerticalEvent()->GetX());
+    EXPECT_EQ(box.GetY2(), CMeasure::kDefaultLowPosition);
+    EXPECT_EQ(box.GetY1(), CMeasure::kDefaultLowPosition - 2 * 4 * 256);
+    // A full layout lists it among the bar's boxes again, in the lyric list only.
+    top.LayoutMeasures(pool, false);
+    ASSERT_EQ(top.GetLyricBoxIndices().size(), 1U);
+    EXPECT_EQ(top.GetLayoutBoxIndices().size(), symbols.size());
+    // The first sung event carries the handle of the row's lyric baseline; dragging it moves the baseline of the
+    // row's first bar.
+    CDragHandlePool& handles = b.Score().GetDragHandlePool();
+    top.BuildHandles(handles);
+    const CDragHandle* baseline = nullptr;
+    for (const int index : top.GetDragHandleIndices())
+        if (handles[index].GetKind() == CVerticalEventChunk::kLyricBaselineHandle)
+            baseline = &handles[index];
+    ASSERT_NE(baseline, nullptr);
+    EXPECT_EQ(baseline->GetX(), 0);
+    EXPECT_EQ(baseline->GetY(), CMeasure::kDefaultLowPosition);
+    handles[baseline->GetIndex()].MoveBy(0, -512, nullptr);
+    EXPECT_EQ(top.GetMeasures()[0]->GetParam(CMeasure::kParamLowPosition), CMeasure::kDefaultLowPosition - 512);
+    EXPECT_EQ(top.GetLyricBaseline(), CMeasure::kDefaultLowPosition - 512);
+    top.ReleaseHandles();
+    // Lyrics emptied since the layout: the box is still listed, but the row has no lyrics and no such handle.
+    const CLyricItem la = first->GetVerticalEvent()->GetLyric(0);
+    const CLyricItem lo = first->GetVerticalEvent()->GetLyric(1);
+    b.Lyric(*first, 1, "", ' ');
+    b.Lyric(*first, 0, "", ' ');
+    ASSERT_FALSE(top.HasLyrics());
+    top.BuildHandles(handles);
+    for (const int index : top.GetDragHandleIndices())
+        EXPECT_NE(handles[index].GetKind(), CVerticalEventChunk::kLyricBaselineHandle);
+    top.ReleaseHandles();
+    first->GetVerticalEvent()->SetLyric(0, la);
+    first->GetVerticalEvent()->SetLyric(1, lo);
+    // A released lyric box leaves the lyric list and no other.
+    const int listed = top.GetLyricBoxIndices()[0];
+    pool[listed].Release();
+    pool.Free(listed);
+    EXPECT_TRUE(top.GetLyricBoxIndices().empty());
+    EXPECT_EQ(top.GetLayoutBoxIndices().size(), symbols.size());
+    // With "Don't show or print" a lyrics-only layout builds none.
+    b.Score().GetDocumentProperties()->SetPrefInt(kPropLyricAppearance, 1);
+    top.LayoutMeasures(pool, true);
+    EXPECT_TRUE(top.GetLyricBoxIndices().empty());
 }
 
 TEST_F(StaffRowLayout, QuestionsOfTheRowsMeasures) {
