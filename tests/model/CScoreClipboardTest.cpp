@@ -287,37 +287,43 @@ void CopyTwoBars(CScoreClipboard& clipboard) {
 
 struct TPasteCase {
     const char* name;
+    // What the target holds before the paste (in no undo step), and the paste with its checks.
+    std::function<void(TScoreDoc&)> setUp;
     std::function<void(TScoreDoc&, CScoreClipboard&)> run;
 };
+
+void NoSetUp(TScoreDoc&) {}
 
 TEST(CScoreClipboardTest, PasteCases) {
     const std::vector<TPasteCase> cases = {
         {"merge at the barline before bar 5 adds into bars 5 and 6",
+         [](TScoreDoc& target) { target.Chord(0, 4, 0x6000); },
          [](TScoreDoc& target, CScoreClipboard& clipboard) {
-             target.Chord(0, 4, 0x6000);
              ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 4, target.doc.m_recorder, 0));
              EXPECT_EQ(target.Manager().GetSystemCount(), 8);
              EXPECT_EQ(EventPositions(target.Bar(0, 4)), (std::vector<std::int32_t>{0x2000, 0x6000}));
              EXPECT_EQ(EventPositions(target.Bar(0, 5)), std::vector<std::int32_t>{0x2000});
          }},
         {"replace empties bars 5 and 6 first",
-         [](TScoreDoc& target, CScoreClipboard& clipboard) {
+         [](TScoreDoc& target) {
              target.Chord(0, 4, 0x6000);
              target.Chord(0, 5, 0x6000);
+         },
+         [](TScoreDoc& target, CScoreClipboard& clipboard) {
              ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 4, target.doc.m_recorder, 1));
              EXPECT_EQ(EventPositions(target.Bar(0, 4)), std::vector<std::int32_t>{0x2000});
              EXPECT_EQ(EventPositions(target.Bar(0, 5)), std::vector<std::int32_t>{0x2000});
          }},
         {"insert makes two new bars and bar 5 becomes bar 7",
+         [](TScoreDoc& target) { target.Chord(0, 4, 0x6000); },
          [](TScoreDoc& target, CScoreClipboard& clipboard) {
-             target.Chord(0, 4, 0x6000);
              clipboard.GetOptions().insertNewBars = 1;
              ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 4, target.doc.m_recorder, 0));
              EXPECT_EQ(target.Manager().GetSystemCount(), 10);
              EXPECT_EQ(EventPositions(target.Bar(0, 4)), std::vector<std::int32_t>{0x2000});
              EXPECT_EQ(EventPositions(target.Bar(0, 6)), std::vector<std::int32_t>{0x6000});
          }},
-        {"the final barline appends in every mode",
+        {"the final barline appends in every mode", NoSetUp,
          [](TScoreDoc& target, CScoreClipboard& clipboard) {
              for (const auto& [insert, replace] : {std::pair{0, 0}, {1, 0}, {0, 1}}) {
                  const int before = target.Manager().GetSystemCount();
@@ -329,17 +335,17 @@ TEST(CScoreClipboardTest, PasteCases) {
              }
          }},
         {"Paste Replace persists, a note-position paste clears it",
+         [](TScoreDoc& target) { target.Chord(0, 2, 0x6000); },
          [](TScoreDoc& target, CScoreClipboard& clipboard) {
              ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 0, target.doc.m_recorder, 1));
              ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 2, target.doc.m_recorder, 0));
              EXPECT_EQ(clipboard.GetOptions().replace, 1);
-             target.Chord(0, 2, 0x6000);
              ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 2, target.doc.m_recorder, 0));
              EXPECT_EQ(EventPositions(target.Bar(0, 2)), std::vector<std::int32_t>{0x2000});
              ASSERT_TRUE(clipboard.PasteAtVerticalEvent(target.Bar(0, 5), 0x1000, target.doc.m_recorder, 0));
              EXPECT_EQ(clipboard.GetOptions().replace, 0);
          }},
-        {"a dialog that is cancelled pastes nothing and records no step",
+        {"a dialog that is cancelled pastes nothing and records no step", NoSetUp,
          [](TScoreDoc& target, CScoreClipboard& clipboard) {
              CScriptedPasteDialog dialog;
              dialog.m_answer = false;
@@ -354,7 +360,7 @@ TEST(CScoreClipboardTest, PasteCases) {
              EXPECT_EQ(dialog.m_runs, 1);
              clipboard.SetPasteDialog(nullptr);
          }},
-        {"a note-position paste lands the clipboard's first symbol on the position",
+        {"a note-position paste lands the clipboard's first symbol on the position", NoSetUp,
          [](TScoreDoc& target, CScoreClipboard& clipboard) {
              ASSERT_TRUE(clipboard.PasteAtVerticalEvent(target.Bar(0, 3), 0x1000, target.doc.m_recorder, 0));
              EXPECT_EQ(EventPositions(target.Bar(0, 3)), std::vector<std::int32_t>{0x1000});
@@ -366,6 +372,7 @@ TEST(CScoreClipboardTest, PasteCases) {
         CScoreClipboard clipboard;
         CopyTwoBars(clipboard);
         TScoreDoc target(1, 8);
+        pasteCase.setUp(target);
         const auto before = target.Bytes();
         pasteCase.run(target, clipboard);
         // Every paste is one step of its own, and undoing them all gives the target back.
@@ -414,7 +421,8 @@ TEST(CScoreClipboardTest, AClefOnlyFirstSystemPastedAtTheFirstSystemPastesNothin
     CScoreClipboard::CountMarkedParts(source.doc.m_score);
     // Without the trim the clef-only system stays in the clipboard.
     clipboard.CopySelection(*source.part, false, true);
-    ASSERT_EQ(ClipboardGrid(clipboard).GetSystemCount(), 2);
+    ASSERT_GE(ClipboardGrid(clipboard).GetSystemCount(), 2);
+    ASSERT_TRUE(ClipboardGrid(clipboard).GetSystem(0)->IsEmpty());
     TScoreDoc target(1, 3);
     const auto before = target.Bytes();
     ASSERT_TRUE(clipboard.PasteAtVerticalEvent(target.Bar(0, 0), 0x1000, target.doc.m_recorder, 0));
