@@ -1,7 +1,8 @@
 // Random edits of the score, its parts (inserted, emptied and deleted), systems (split, scaled, appended to and
 // deleted with their signatures), staves (inserted and deleted and cleared with their ossias, relinked, moved into
 // another system), measures (merged, cleared, made repeat-last, their symbols deleted by kind and range), measure
-// symbols, rests, vertical events and key and time signatures, with undo and redo, on the small score of
+// symbols, rests, vertical events and key and time signatures, bars copied through the score clipboard and pasted
+// at a barline or a note position in every mode, with undo and redo, on the small score of
 // ScoreUndoFixture: undo must give back the saved bytes from before each edit, redo those from after it, and the grid
 // must stay sound throughout. One sequence has a fixed seed; the second takes a new seed every run (printed;
 // CORV_UNDO_SEED=<seed> replays it).
@@ -17,6 +18,7 @@
 #include "model/COpGridValue.h"
 #include "model/COpSwapMeasures.h"
 #include "model/CPasteAssociations.h"
+#include "model/CScoreClipboard.h"
 #include "model/CScoreValueOperation.h"
 #include "model/ScoreEdits.h"
 #include "model/ScoreUndoFixture.h"
@@ -75,6 +77,34 @@ CMeasureChunk* AnyChunk(std::mt19937& random, CScore& score) {
     CMeasure* measure = AnyMeasure(random, score);
     const auto chunks = measure->GetChunks();
     return chunks.empty() ? nullptr : chunks[static_cast<std::size_t>(Pick(random, static_cast<int>(chunks.size())))];
+}
+
+// The program's one clipboard, kept from one edit to the next as the application keeps it.
+CScoreClipboard& TheClipboard() {
+    static CScoreClipboard clipboard;
+    return clipboard;
+}
+
+// Copies a run of bars of one staff, or now and then of every staff, as the editor's Copy does.
+void CopySomeBars(std::mt19937& random, CScore& score, CScoreClipboard& clipboard) {
+    CSystemManager& manager = Manager(score);
+    const int first = Pick(random, manager.GetSystemCount());
+    const int last = std::min(manager.GetSystemCount() - 1, first + Pick(random, 3));
+    const bool everyStaff = Pick(random, 3) == 0;
+    const int staff = Pick(random, manager.GetStaffCount());
+    std::vector<CMeasure*> selected;
+    for (int system = first; system <= last; ++system) {
+        for (int index = 0; index < manager.GetStaffCount(); ++index) {
+            if (everyStaff || index == staff)
+                selected.push_back(manager.GetStaff(index)->GetMeasure(system));
+        }
+    }
+    for (CMeasure* measure : selected)
+        measure->SelectMeasure();
+    if (CScoreClipboard::CountMarkedParts(score) == 1)
+        clipboard.CopySelection(ThePart(score), true, true);
+    for (CMeasure* measure : selected)
+        measure->DeselectMeasure();
 }
 
 // A vertical event of a random measure, or null when that measure holds none.
@@ -633,6 +663,27 @@ std::vector<TUndoAction> ScoreActions() {
          }},
         {"line gap of every system",
          [](R& r, Rec& rec, CScore& s) { return Manager(s).SetLineGapAll(&rec, 50 * Pick(r, 4)); }},
+        {"bars copied and pasted at a barline",
+         [](R& r, Rec& rec, CScore& s) {
+             CScoreClipboard& clipboard = TheClipboard();
+             CopySomeBars(r, s, clipboard);
+             if (!clipboard.HasContent() || Manager(s).GetSystemCount() > 8)
+                 return false;
+             CPasteOptions& options = clipboard.GetOptions();
+             options.insertNewBars = static_cast<std::uint8_t>(Pick(r, 2));
+             options.beforeBarline = static_cast<std::uint8_t>(Pick(r, 2));
+             options.replace = static_cast<std::uint8_t>(Pick(r, 2));
+             const int index = Pick(r, Manager(s).GetSystemCount() + 1);
+             return clipboard.PasteAtBarline(Manager(s), index, rec, static_cast<std::uint8_t>(Pick(r, 2)));
+         }},
+        {"bars copied and pasted at a note position",
+         [](R& r, Rec& rec, CScore& s) {
+             CScoreClipboard& clipboard = TheClipboard();
+             CopySomeBars(r, s, clipboard);
+             return clipboard.HasContent() &&
+                    clipboard.PasteAtVerticalEvent(*AnyMeasure(r, s), 0x1000 * Pick(r, 8), rec,
+                                                   static_cast<std::uint8_t>(Pick(r, 2)));
+         }},
     };
 }
 
