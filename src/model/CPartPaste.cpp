@@ -43,8 +43,8 @@ CStaff* NthStaffWithTemplate(const CSystemManager& manager, std::int32_t templat
 CStaff* AddStaffLike(CSystemManager& manager, const CStaff& source, std::int32_t templateIndex,
                      COperationRecorder* recorder) {
     CPart* part = manager.GetPart();
-    CStaff* staff = part ? part->InsertStaffWithUndo(recorder, manager.GetStaffCount(), CStaff::kNormal, nullptr)
-                         : nullptr;
+    CStaff* staff =
+        part ? part->InsertStaffWithUndo(recorder, manager.GetStaffCount(), CStaff::kNormal, nullptr) : nullptr;
     if (!staff)
         return nullptr;
     if (staff->GetTemplate() != templateIndex)
@@ -120,8 +120,8 @@ bool CPart::PasteInto(CSystemManager& target, int systemIndex, COperationRecorde
     return done;
 }
 
-bool CStaff::PasteSpans(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations,
-                        int systemIndex, std::int32_t offset) const {
+bool CStaff::PasteSpans(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations, int systemIndex,
+                        std::int32_t offset) const {
     return PasteInto(target, recorder, associations, systemIndex, offset, true);
 }
 
@@ -160,8 +160,8 @@ bool CSystemManager::RemapTextStyles(COperationRecorder* recorder, const std::ma
         for (CMeasure* measure : system->GetMeasures()) {
             if (!measure)
                 continue;
-            for (CMeasureChunk* chunk : std::vector<CMeasureChunk*>(measure->GetChunks().begin(),
-                                                                    measure->GetChunks().end())) {
+            for (CMeasureChunk* chunk :
+                 std::vector<CMeasureChunk*>(measure->GetChunks().begin(), measure->GetChunks().end())) {
                 auto* text = chunk->GetKind() == kTextKind ? dynamic_cast<CTextChunk*>(chunk) : nullptr;
                 const auto found = text ? remap.find(text->GetTextData().StyleIndex()) : remap.end();
                 if (found != remap.end() && found->second != found->first)

@@ -74,8 +74,7 @@ public:
     // count for the final barline), merging, inserting or replacing as the options say; replace 1 (Paste
     // Replace) switches the options to replace first. Runs the dialog first when both the show flag and the
     // preference are on; a cancelled dialog pastes nothing. Answers whether a paste was made.
-    bool PasteAtBarline(CSystemManager& manager, int systemIndex, COperationRecorder& recorder,
-                        std::uint8_t replace);
+    bool PasteAtBarline(CSystemManager& manager, int systemIndex, COperationRecorder& recorder, std::uint8_t replace);
     // Pastes staff by staff so that the clipboard's earliest symbol lands at `position` of the measure (0 to
     // 0x8000), never through the dialog. The editor wraps it in a group of its own.
     bool PasteAtVerticalEvent(CMeasure& measure, std::int32_t position, COperationRecorder& recorder,

@@ -51,8 +51,8 @@ const CMeasureChunk* FirstContent(const CMeasure& measure) {
 
 // The pasted texts take the target's index of the clipboard style they carry; the styles they end up with
 // are the used ones.
-void MapPastedTexts(const CPasteAssociations& associations, const std::map<int, int>& styleMap,
-                    std::set<int>& used, COperationRecorder& recorder) {
+void MapPastedTexts(const CPasteAssociations& associations, const std::map<int, int>& styleMap, std::set<int>& used,
+                    COperationRecorder& recorder) {
     for (const auto& [sourceId, copy] : associations.Copies()) {
         auto* text = copy && copy->GetKind() == kTextKind ? dynamic_cast<CTextChunk*>(copy) : nullptr;
         if (!text)
@@ -77,7 +77,8 @@ bool CScoreClipboard::PasteAtBarline(CSystemManager& manager, int systemIndex, C
         m_options.insertNewBars = 0;
         m_options.replace = replace;
     }
-    const bool askFirst = m_showDialog && m_dialog && (!m_preferences || m_preferences->GetPrefBool(kPrefShowPasteDialog));
+    const bool askFirst =
+        m_showDialog && m_dialog && (!m_preferences || m_preferences->GetPrefBool(kPrefShowPasteDialog));
     if (askFirst && !m_dialog->Run(*this))
         return false;
     PasteSystems(manager, systemIndex, recorder);

@@ -109,8 +109,8 @@ public:
     bool PullSpanAnchorsInside(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted);
     void RemoveInto(std::vector<CScoreObject*>* deleted);
     // The spanning markings alone of PasteInto (CPartPaste.cpp).
-    bool PasteSpans(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations,
-                    int systemIndex, std::int32_t offset) const;
+    bool PasteSpans(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations, int systemIndex,
+                    std::int32_t offset) const;
 
     // Spanning markings: the data objects of the markings that live on this staff, in the order they were
     // added; owned. A data object joins and leaves through CLongChunkData::SetStaff.

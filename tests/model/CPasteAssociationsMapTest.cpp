@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/COperationRecorder.h"
 #include "model/CMeasure.h"
+#include "model/CPart.h"
 #include "model/CPasteAssociationsMap.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
-#include "model/CPart.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CRestChunk.h"
 
@@ -46,7 +47,7 @@ TEST(CPasteAssociationsMapTest, PlacementsResolveToTheMeasureThatTookThePosition
         std::int32_t position;
         CMeasure* expected;
     } cases[] = {
-        {20, 0, &target}, {20, 0x4FFF, &target}, {20, 0x5000, &next}, {20, 0x8000, &next},
+        {20, 0, &target},      {20, 0x4FFF, &target}, {20, 0x5000, &next},   {20, 0x8000, &next},
         {21, 0x0FFF, nullptr}, {21, 0x1000, &target}, {22, 0x4000, nullptr},
     };
     for (const auto& c : cases) {
@@ -55,6 +56,24 @@ TEST(CPasteAssociationsMapTest, PlacementsResolveToTheMeasureThatTookThePosition
     }
     map.Clear();
     EXPECT_EQ(map.FindPastedAtOrBefore(20, 0), nullptr);
+}
+
+TEST(CPasteAssociationsMapTest, AMeasurePastedAtAnOffsetRecordsWhereItsContentsRunOn) {
+    const auto clipboard = MakeGridPart(1, 1);
+    const auto target = MakeGridPart(1, 3);
+    COperationRecorder recorder(nullptr, nullptr, target->GetIdCounter());
+    const CMeasure& source = *clipboard->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    CStaff& staff = *target->GetSystemManager()->GetStaff(0);
+    CPasteAssociationsMap map;
+    ASSERT_TRUE(source.PasteInto(*staff.GetMeasure(0), &recorder, map, 0x3000));
+    EXPECT_EQ(map.FindPastedAtOrBefore(source.GetId(), 0x4FFF), staff.GetMeasure(0));
+    EXPECT_EQ(map.FindPastedAtOrBefore(source.GetId(), 0x5000), staff.GetMeasure(1));
+    EXPECT_EQ(map.FindStaff(clipboard->GetSystemManager()->GetStaff(0)->GetId()), &staff);
+    // At offset 0 a single placement; a bar or more on starts in the following measure.
+    map.Clear();
+    ASSERT_TRUE(source.PasteInto(*staff.GetMeasure(0), &recorder, map, 0x8000));
+    EXPECT_EQ(map.FindPastedAtOrBefore(source.GetId(), 0), staff.GetMeasure(1));
+    EXPECT_EQ(map.FindPastedAtOrBefore(source.GetId(), 0x7FFF), staff.GetMeasure(1));
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ struct TScoreDoc {
     }
     CAnchoredSpanData* Slur(int staff, int fromSystem, std::int32_t from, int toSystem, std::int32_t to) {
         doc.m_recorder.Begin(kEditStep);
-        CAnchoredSpanData* slur = CAnchoredSpanData::CreateWithUndo(doc.m_recorder, kSlurDataKind, 0,
-                                                                    Bar(staff, fromSystem), from, Bar(staff, toSystem), to);
+        CAnchoredSpanData* slur = CAnchoredSpanData::CreateWithUndo(
+            doc.m_recorder, kSlurDataKind, 0, Bar(staff, fromSystem), from, Bar(staff, toSystem), to);
         EXPECT_TRUE(doc.m_recorder.End());
         return slur;
     }
@@ -314,8 +314,7 @@ TEST(CScoreClipboardTest, PasteCases) {
              EXPECT_EQ(EventPositions(target.Bar(0, 4)), std::vector<std::int32_t>{0x2000});
              EXPECT_EQ(EventPositions(target.Bar(0, 5)), std::vector<std::int32_t>{0x2000});
          }},
-        {"insert makes two new bars and bar 5 becomes bar 7",
-         [](TScoreDoc& target) { target.Chord(0, 4, 0x6000); },
+        {"insert makes two new bars and bar 5 becomes bar 7", [](TScoreDoc& target) { target.Chord(0, 4, 0x6000); },
          [](TScoreDoc& target, CScoreClipboard& clipboard) {
              clipboard.GetOptions().insertNewBars = 1;
              ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 4, target.doc.m_recorder, 0));
