@@ -89,7 +89,26 @@ void CDialogPaste::OnClicked(int id) {
         reject();
         return;
     }
+    if (id == CPasteOptionsForm::kShowDialog)
+        OnShowDialogClicked();
+    else if (id == CPasteOptionsForm::kBeforeBarline || id == CPasteOptionsForm::kAfterBarline)
+        OnPositionClicked(id);
+    else
+        OnBarModeClicked(id);
+}
+
+void CDialogPaste::OnBarModeClicked(int id) {
     m_form.Click(id);
+    ShowForm();
+}
+
+void CDialogPaste::OnPositionClicked(int id) {
+    m_form.Click(id);
+    ShowForm();
+}
+
+void CDialogPaste::OnShowDialogClicked() {
+    m_form.Click(CPasteOptionsForm::kShowDialog);
     ShowForm();
 }
 

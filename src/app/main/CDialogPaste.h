@@ -25,7 +25,11 @@ protected:
     void DoDataExchange(CDataExchange& exchange) override;
 
 private:
+    // The buttons' handlers: OK and Cancel end the dialog, the others pass the click to the form.
     void OnClicked(int id);
+    void OnBarModeClicked(int id);
+    void OnPositionClicked(int id);
+    void OnShowDialogClicked();
     // The controls show the form's checks and enabled states.
     void ShowForm();
 
