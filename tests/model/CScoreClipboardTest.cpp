@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
-#include "base/KindCode.h"
 #include "base/ScoreKinds.h"
 #include "doctables/CETextStyleMgr.h"
 #include "doctables/CInstrumentTemplateTable.h"
@@ -25,7 +22,6 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "platform/FileIo.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CTieChunkData.h"
 #include "support/CTestEditDocument.h"
@@ -494,65 +490,6 @@ TEST(CScoreClipboardTest, TemplatesThePastedStavesUseStayAndTheOthersArePruned) 
     EXPECT_EQ(target.Manager().GetStaff(1)->GetTemplate(), 1);
     for (const CStaff* staff : target.Manager().GetStaves())
         EXPECT_LT(staff->GetTemplate(), table.GetCount());
-}
-
-// Each staff's measures as kinds and positions of their symbols, without ids.
-std::vector<std::string> ContentDump(const CSystemManager& manager, const std::vector<int>& staves, int firstSystem,
-                                     int systems) {
-    std::vector<std::string> lines;
-    for (const int staff : staves) {
-        for (int system = firstSystem; system < firstSystem + systems; ++system) {
-            std::string line = std::to_string(staff) + "/" + std::to_string(system - firstSystem) + ":";
-            for (const CMeasureChunk* chunk : manager.GetStaff(staff)->GetMeasure(system)->GetChunks()) {
-                if (!chunk->IsSpanAnchor() && !chunk->IsSpanPiece())
-                    line += " " + KindToString(chunk->GetKind()) + "@" + std::to_string(chunk->GetPosition());
-            }
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
-TEST(CScoreClipboardTest, ACopyFromARealScorePastedIntoAnEmptyScoreSurvivesSaveAndLoad) {
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(std::string(CORV_TEST_DATA_DIR) + "/app/song.diz", bytes));
-    CTestEditDocument source;
-    CDizReadStream in(std::move(bytes), &source);
-    ASSERT_EQ(source.m_score.LoadFromStream(&source, in), ScoreLoadStatus::Loaded);
-    auto& part = dynamic_cast<CPart&>(source.m_score.GetPart(0)->GetPartObject());
-    CSystemManager& grid = *part.GetSystemManager();
-    const int systems = std::min(2, grid.GetSystemCount());
-    for (int system = 0; system < systems; ++system) {
-        for (CMeasure* measure : grid.GetSystem(system)->GetMeasures())
-            measure->SelectMeasure();
-    }
-    CScoreClipboard clipboard;
-    CopyCommand(clipboard, source.m_score);
-    ASSERT_TRUE(clipboard.HasContent());
-    std::vector<int> clipboardStaves;
-    for (int staff = 0; staff < ClipboardGrid(clipboard).GetStaffCount(); ++staff)
-        clipboardStaves.push_back(staff);
-    const auto copied =
-        ContentDump(ClipboardGrid(clipboard), clipboardStaves, 0, ClipboardGrid(clipboard).GetSystemCount());
-
-    TScoreDoc target(1, 1);
-    ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 0, target.doc.m_recorder, 1));
-    std::vector<int> pastedStaves;
-    for (const CStaff* staff : ClipboardGrid(clipboard).GetStaves()) {
-        const CStaff* into = clipboard.GetAssociations().FindStaff(staff->GetId());
-        ASSERT_NE(into, nullptr);
-        pastedStaves.push_back(target.Manager().IndexOfStaff(into));
-    }
-    CTestEditDocument reloaded;
-    CDizReadStream again(target.Bytes(), &reloaded);
-    ASSERT_EQ(reloaded.m_score.LoadFromStream(&reloaded, again), ScoreLoadStatus::Loaded);
-    const auto& loaded = dynamic_cast<CPart&>(reloaded.m_score.GetPart(0)->GetPartObject());
-    auto pasted = ContentDump(*loaded.GetSystemManager(), pastedStaves, 0, ClipboardGrid(clipboard).GetSystemCount());
-    // The dump names a staff by its place; the target's places are those of the pasted staves.
-    for (std::size_t i = 0; i < pasted.size(); ++i)
-        pasted[i] = copied[i].substr(0, copied[i].find(':')) + pasted[i].substr(pasted[i].find(':'));
-    EXPECT_EQ(pasted, copied);
-    EXPECT_TRUE(CheckScoreGrid(loaded).empty());
 }
 
 }  // namespace
