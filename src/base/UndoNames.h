@@ -20,6 +20,7 @@ constexpr std::int32_t kUndoChangeTrillAccidental = 44078;
 constexpr std::int32_t kUndoChangeDots = 44085;
 constexpr std::int32_t kUndoInsertRepeatLastMeasure = 44086;
 constexpr std::int32_t kUndoChangeScoreVoices = 44091;
+constexpr std::int32_t kUndoPaste = 44093;
 constexpr std::int32_t kUndoRemoveUselessClefs = 44094;
 constexpr std::int32_t kUndoChangeVoice = 44095;
 constexpr std::int32_t kUndoRemoveTempoMark = 44097;

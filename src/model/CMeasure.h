@@ -29,6 +29,7 @@ class CMeasureChunk;
 class CNoteChunk;
 class CPart;
 class CPasteAssociations;
+class CPasteAssociationsMap;
 class CRestChunk;
 class CScorePainter;
 class CStaff;
@@ -183,6 +184,12 @@ public:
     // the staff geometry; then its voices are ordered again. The associations learn the staff and the measure.
     // False when the offset runs past the staff's last measure or a step was refused.
     bool PasteFrom(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                   std::int32_t offset) const;
+    // The score clipboard's measure paste (CMeasurePaste.cpp): PasteFrom at `offset` (a bar or more goes on to
+    // the staff's following measures; below 0 the symbols before the clipboard's earliest one are left out), and
+    // the associations learn the staff unless they know it, and the placements: (0, target) and, with an offset
+    // above 0, (0x8000 - offset, the staff's measure in the next system).
+    bool PasteInto(CMeasure& target, COperationRecorder* recorder, CPasteAssociationsMap& associations,
                    std::int32_t offset) const;
     // Every position p becomes from + truncate(p x (to - from) / 0x8000); spanning-marking anchors other than
     // pedal steps keep theirs.

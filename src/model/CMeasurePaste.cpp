@@ -9,6 +9,7 @@
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPasteAssociations.h"
+#include "model/CPasteAssociationsMap.h"
 #include "model/CStaff.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -26,6 +27,10 @@ constexpr int kGeometryParams = 4;
 // is dropped; the rest of the measure still pastes.
 void PasteChunk(const CMeasureChunk& chunk, CMeasure& target, COperationRecorder* recorder,
                 CPasteAssociations& associations, std::int32_t offset) {
+    // A paste that starts at a note position moves the clipboard's earliest symbol there: what comes before it
+    // (clefs, meta chunks) has no place in the target.
+    if (chunk.GetPosition() + offset < 0)
+        return;
     // The anchors and pieces of spanning markings come with their markings, which the staff pastes after its
     // measures.
     if (chunk.IsSpanAnchor() || CMeasureChunk::IsSpanPieceKind(chunk.GetKind()))
@@ -71,7 +76,7 @@ bool TakeLaterClef(CMeasure& target, COperationRecorder* recorder) {
 
 bool CMeasure::PasteFrom(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
                          std::int32_t offset) const {
-    if (!recorder || offset < 0)
+    if (!recorder || offset <= -kBarEnd)
         return false;
     CMeasure* into = &target;
     while (offset >= kBarEnd) {
@@ -108,6 +113,26 @@ bool CMeasure::PasteFrom(CMeasure& target, COperationRecorder* recorder, CPasteA
     // registered: it would take the place of the target.
     associations.Register(GetId(), into);
     return true;
+}
+
+bool CMeasure::PasteInto(CMeasure& target, COperationRecorder* recorder, CPasteAssociationsMap& associations,
+                         std::int32_t offset) const {
+    CMeasure* into = &target;
+    while (offset >= kBarEnd && into) {
+        into = into->GetMeasureInNextSystem();
+        offset -= kBarEnd;
+    }
+    if (!into)
+        return false;
+    if (m_staff && into->GetStaff() && !associations.FindStaff(m_staff->GetId()))
+        associations.MapStaff(m_staff->GetId(), *into->GetStaff());
+    associations.Register(GetId(), 0, *into);
+    // From 0x8000 - offset on, the clipboard measure's contents run on into the staff's next measure.
+    if (offset > 0) {
+        if (CMeasure* next = into->GetMeasureInNextSystem())
+            associations.Register(GetId(), kBarEnd - offset, *next);
+    }
+    return PasteFrom(*into, recorder, associations, offset);
 }
 
 }  // namespace corv

@@ -33,6 +33,9 @@ class CSystemManager;
 class IScoreChangeListener;
 class IPropertiesOwner;
 
+class CPasteAssociationsMap;
+struct CPasteOptions;
+
 class CPart : public CScoreObject, public IScorePart {
 public:
     static constexpr int kParamCount = 4;
@@ -209,6 +212,15 @@ public:
     bool ApplyVoiceUsage(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table);
     // Every staff group gets its missing start and end bits, applied in one undo step (CStaffGroupingTable).
     bool ReapplyStaffGrouping(COperationRecorder* recorder);
+    // The score clipboard's paste of this (clipboard) part into the target part's grid (CPartPaste.cpp): each
+    // system, from systemIndex on, into a new system (insert mode) or the one at the running index (a new one
+    // past the last); each shown measure (hidden ones too with includeHiddenMeasures or plainCopy) into the
+    // target staff that is the n-th of the clipboard staff's mapped template, a new staff at the bottom when
+    // there is none, emptied first in replace mode; then every staff's spanning markings, clef continuity
+    // after inserted bars, and the staff grouping. False when a system or staff could not be made or a step
+    // was refused.
+    bool PasteInto(CSystemManager& target, int systemIndex, COperationRecorder* recorder,
+                   CPasteAssociationsMap& associations, CPasteOptions& options) const;
     // Each pair of neighbouring non-ossia staves on the piano's two templates (upper 0, lower 1) gets the piano
     // pans; a part of just such a pair also becomes one grand staff. False when a change was refused.
     bool PairPianoStaves(COperationRecorder* recorder);

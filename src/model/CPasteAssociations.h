@@ -27,6 +27,12 @@ public:
         const auto found = m_staves.find(sourceStaffId);
         return found == m_staves.end() ? nullptr : found->second;
     }
+    const std::map<TObjectId, CScoreObject*>& Copies() const { return m_copies; }
+    const std::map<TObjectId, CStaff*>& Staves() const { return m_staves; }
+    void ClearCopies() {
+        m_copies.clear();
+        m_staves.clear();
+    }
 
 private:
     std::map<TObjectId, CScoreObject*> m_copies;

@@ -102,6 +102,15 @@ public:
     void RemoveAndDelete(std::vector<CScoreObject*>* deleted);
     // RemoveAndDelete when every measure holds only anchors; answers whether the staff went.
     bool RemoveIfEmpty(std::vector<CScoreObject*>* deleted);
+    // Passes of a copy into the score clipboard (CopyPasses.cpp). PullSpanAnchorsInside: the anchors of
+    // spanning markings that lie before the staff's first vertical event (after its last) move to just before
+    // (after) it; a marking wholly outside goes with its anchors, all reported in `deleted`. RemoveInto:
+    // RemoveAndDelete, reporting in `deleted` everything the staff held, down to the notes of its chords.
+    bool PullSpanAnchorsInside(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted);
+    void RemoveInto(std::vector<CScoreObject*>* deleted);
+    // The spanning markings alone of PasteInto (CPartPaste.cpp).
+    bool PasteSpans(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations, int systemIndex,
+                    std::int32_t offset) const;
 
     // Spanning markings: the data objects of the markings that live on this staff, in the order they were
     // added; owned. A data object joins and leaves through CLongChunkData::SetStaff.

@@ -244,6 +244,10 @@ public:
     // RemoveAndDelete (false) when the system is empty and, with onlyAtEnds, every system after it or every
     // system before it is empty too. Answers whether it went.
     bool RemoveIfEmpty(std::vector<CScoreObject*>* deleted, bool onlyAtEnds);
+    // In an empty system, each measure whose clef in force at its end differs from that of the staff's measure
+    // in the previous system (or that has none before it) gives that clef, as a new clef at 0, to the staff's
+    // measure in the next system unless that one starts with a clef (CopyPasses.cpp).
+    void CarryClefsForward(COperationRecorder* recorder);
 
     // Reference rows for readers that fill them by hand (the reader of old files, paste).
     void InitReferences();

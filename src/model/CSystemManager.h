@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -142,6 +143,13 @@ public:
     // and the systems after the first go, and the measures of the first system are deselected. Refused,
     // changing nothing, while a staff holds a marking that cannot be deleted with undo.
     bool ClearWithUndo(COperationRecorder* recorder);
+    // For the score clipboard's paste (CPartPaste.cpp), through the recorder. RestoreClefContinuity: each
+    // staff's measure at `end` starts with the clef in force before the inserted systems first..end-1 when it
+    // now starts in another. RemapStaffTemplates: staves whose template index the map lists take the new one.
+    // RemapTextStyles: texts whose style index the map lists take the new one.
+    bool RestoreClefContinuity(COperationRecorder* recorder, int first, int end);
+    bool RemapStaffTemplates(COperationRecorder* recorder, const std::map<int, int>& remap);
+    bool RemapTextStyles(COperationRecorder* recorder, const std::map<int, int>& remap);
 
     // Voice usage by staff (the first 100 staves) and voice slot: 1 where a measure of the staff holds a
     // duration chunk in the slot (CSystemManagerVoices.cpp).

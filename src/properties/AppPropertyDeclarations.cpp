@@ -241,7 +241,7 @@ void DeclareNotifications(CPageWriter& page) {
                 {"ask for applying changes", "apply changes", "discard changes"});
     page.CheckBox(0x302, true, 90741);
     page.Group(kStrScoreEditing, 3);
-    page.CheckBox(0x50, true, 90742);
+    page.CheckBox(kPrefShowPasteDialog, true, 90742);
     page.CheckBox(0x425, true, 90743);
     page.CheckBox(0x427, true, 90744);
     page.Group(kStrMidiWriting, 2);

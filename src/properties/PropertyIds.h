@@ -20,6 +20,8 @@ constexpr TPropertyId kPrefZoomCalibration = 0x31;
 constexpr TPropertyId kPrefOverlayDefault = 0x49;
 // Application setting: ask about the overlay view mode when the user closes it.
 constexpr TPropertyId kSettingAskOverlay = 0x711;
+// Application preference: show the paste options dialog before a paste at a barline.
+constexpr TPropertyId kPrefShowPasteDialog = 0x50;
 
 // Application preferences, page "Score colors": the colours the score is painted with.
 constexpr TPropertyId kPropColorDefault = 0x610;

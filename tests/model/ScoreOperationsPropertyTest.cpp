@@ -2,10 +2,11 @@
 // deleted with their signatures), staves (inserted and deleted and cleared with their ossias, relinked, moved into
 // another system, every measure shown), measures (merged, cleared, made repeat-last, their symbols deleted by kind
 // and range, their geometry set and copied), measure symbols, rests, notes, vertical events and key and time
-// signatures, and of the whole-score passes (velocities, scaling, empty systems, useless clefs, staff geometry,
-// ossia staves), with undo and redo, on the small score of ScoreUndoFixture: undo must give back the saved bytes
-// from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence has a
-// fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// signatures, the whole-score passes (velocities, scaling, empty systems, useless clefs, staff geometry, ossia
+// staves), and bars copied through the score clipboard and pasted at a barline or a note position in every mode,
+// with undo and redo, on the small score of ScoreUndoFixture: undo must give back the saved bytes from before each
+// edit, redo those from after it, and the grid must stay sound throughout. One sequence has a fixed seed; the
+// second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "model/COpGridValue.h"
 #include "model/COpSwapMeasures.h"
 #include "model/CPasteAssociations.h"
+#include "model/CScoreClipboard.h"
 #include "model/CScoreValueOperation.h"
 #include "model/ScoreEdits.h"
 #include "model/ScoreUndoFixture.h"
@@ -77,6 +79,34 @@ CMeasureChunk* AnyChunk(std::mt19937& random, CScore& score) {
     CMeasure* measure = AnyMeasure(random, score);
     const auto chunks = measure->GetChunks();
     return chunks.empty() ? nullptr : chunks[static_cast<std::size_t>(Pick(random, static_cast<int>(chunks.size())))];
+}
+
+// The program's one clipboard, kept from one edit to the next as the application keeps it.
+CScoreClipboard& TheClipboard() {
+    static CScoreClipboard clipboard;
+    return clipboard;
+}
+
+// Copies a run of bars of one staff, or now and then of every staff, as the editor's Copy does.
+void CopySomeBars(std::mt19937& random, CScore& score, CScoreClipboard& clipboard) {
+    CSystemManager& manager = Manager(score);
+    const int first = Pick(random, manager.GetSystemCount());
+    const int last = std::min(manager.GetSystemCount() - 1, first + Pick(random, 3));
+    const bool everyStaff = Pick(random, 3) == 0;
+    const int staff = Pick(random, manager.GetStaffCount());
+    std::vector<CMeasure*> selected;
+    for (int system = first; system <= last; ++system) {
+        for (int index = 0; index < manager.GetStaffCount(); ++index) {
+            if (everyStaff || index == staff)
+                selected.push_back(manager.GetStaff(index)->GetMeasure(system));
+        }
+    }
+    for (CMeasure* measure : selected)
+        measure->SelectMeasure();
+    if (CScoreClipboard::CountMarkedParts(score) == 1)
+        clipboard.CopySelection(ThePart(score), true, true);
+    for (CMeasure* measure : selected)
+        measure->DeselectMeasure();
 }
 
 // A vertical event of a random measure, or null when that measure holds none.
@@ -664,6 +694,27 @@ std::vector<TUndoAction> ScoreActions() {
          [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ShowAllMeasures(&rec); }},
         {"staff geometry of the score unified", [](R&, Rec& rec, CScore& s) { return s.UnifyStaffGeometry(&rec); }},
         {"ossia staves of the score tidied", [](R&, Rec& rec, CScore& s) { return s.TidyOssiaStaves(&rec); }},
+        {"bars copied and pasted at a barline",
+         [](R& r, Rec& rec, CScore& s) {
+             CScoreClipboard& clipboard = TheClipboard();
+             CopySomeBars(r, s, clipboard);
+             if (!clipboard.HasContent() || Manager(s).GetSystemCount() > 8)
+                 return false;
+             CPasteOptions& options = clipboard.GetOptions();
+             options.insertNewBars = static_cast<std::uint8_t>(Pick(r, 2));
+             options.beforeBarline = static_cast<std::uint8_t>(Pick(r, 2));
+             options.replace = static_cast<std::uint8_t>(Pick(r, 2));
+             const int index = Pick(r, Manager(s).GetSystemCount() + 1);
+             return clipboard.PasteAtBarline(Manager(s), index, rec, static_cast<std::uint8_t>(Pick(r, 2)));
+         }},
+        {"bars copied and pasted at a note position",
+         [](R& r, Rec& rec, CScore& s) {
+             CScoreClipboard& clipboard = TheClipboard();
+             CopySomeBars(r, s, clipboard);
+             return clipboard.HasContent() &&
+                    clipboard.PasteAtVerticalEvent(*AnyMeasure(r, s), 0x1000 * Pick(r, 8), rec,
+                                                   static_cast<std::uint8_t>(Pick(r, 2)));
+         }},
     };
 }
 

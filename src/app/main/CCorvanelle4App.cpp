@@ -124,6 +124,8 @@ CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
       }) {
     m_tickCount = TickCount;
     m_boxes.SetScript(script);
+    m_scoreClipboard.SetPasteDialog(&m_pasteAsker);
+    m_scoreClipboard.SetPreferences(this);
     m_uiQueue = std::make_unique<CUiRequestQueue>(
         [](std::function<void()> job) { QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection); },
         m_boxes);

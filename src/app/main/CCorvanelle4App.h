@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/CDialogPaste.h"
 #include "app/main/CRecognitionDlg.h"
 #include "app/main/IFramePlayback.h"
 #include "app/shell/CPaletteManager.h"
@@ -110,6 +111,10 @@ public:
     CCorvanelle4Doc* ActiveDocument() const;
     // Opens another window on the active document.
     void NewWindow();
+    // The program's one score clipboard, so that material copied in one score can be pasted into any other;
+    // it asks the paste options dialog while the preference allows it. The score editor copies and pastes
+    // through it.
+    CScoreClipboard& ScoreClipboard() { return m_scoreClipboard; }
 
     // IDocumentHost
     std::uint32_t& RequestFlags() override { return m_requestFlags; }
@@ -264,6 +269,8 @@ private:
     bool m_timingRun = false;  // from start-up until the run's time is added to the settings
     std::unique_ptr<IAudioSink> m_audioOutput;
     std::unique_ptr<IAboutSound> m_aboutSound;
+    CPasteOptionsAsker m_pasteAsker;
+    CScoreClipboard m_scoreClipboard;
 };
 
 }  // namespace corv
