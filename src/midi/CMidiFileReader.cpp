@@ -289,7 +289,7 @@ bool CMidiFileReader::ReadChannelEvent(TMidiTrackReadState& state, int status) {
         }
         if (instrument) {
             instrument->SetProgram(static_cast<std::uint8_t>(program->GetOwnProgram()));
-            program->SetFollowsInstrument(true);
+            program->SetFollowInstrument(true);
         }
     }
 

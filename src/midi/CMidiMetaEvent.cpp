@@ -120,7 +120,7 @@ CMidiTrackEvent* CMidiMetaKeySignature::Clone() const {
 
 CMidiMetaSMPTE::CMidiMetaSMPTE(std::int32_t id) : CMidiMetaEvent(id, kMetaSmpteOffset) {}
 
-void CMidiMetaSMPTE::SetBytes(const std::uint8_t (&bytes)[5]) {
+void CMidiMetaSMPTE::SetOffset(const std::uint8_t (&bytes)[5]) {
     std::copy_n(bytes, 5, m_bytes);
 }
 
@@ -132,14 +132,14 @@ bool CMidiMetaSMPTE::ReadData(std::int64_t length, CMidiFileBuffer& reader) {
     std::uint8_t bytes[5] = {};
     if (length < 5 || !reader.ReadBytes(5, bytes))
         return false;
-    SetBytes(bytes);
+    SetOffset(bytes);
     return true;
 }
 
 CMidiTrackEvent* CMidiMetaSMPTE::Clone() const {
     auto* copy = new CMidiMetaSMPTE(GetId());
     copy->SetOffsets(GetOffset(), GetNotatedOffset());
-    copy->SetBytes(m_bytes);
+    copy->SetOffset(m_bytes);
     return copy;
 }
 

@@ -126,7 +126,7 @@ public:
 
     // Hours, minutes, seconds, frames and fractional frames.
     const std::uint8_t* GetBytes() const { return m_bytes; }
-    void SetBytes(const std::uint8_t (&bytes)[5]);
+    void SetOffset(const std::uint8_t (&bytes)[5]);
     // Hours in the low byte of `packed` up to frames in the high byte, and the fractional frames.
     bool SetOffsetWithUndo(COperationRecorder* recorder, std::uint32_t packed, int fractional);
 

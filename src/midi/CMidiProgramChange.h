@@ -23,7 +23,7 @@ public:
     int GetOwnProgram() const { return m_program; }
     void SetProgram(int program) { m_program = program & 0x7F; }
     bool FollowsInstrument() const { return m_follows; }
-    void SetFollowsInstrument(bool follows) { m_follows = follows; }
+    void SetFollowInstrument(bool follows) { m_follows = follows; }
     // Refused for an event that follows its instrument: its program is the instrument's to change.
     bool SetProgramWithUndo(COperationRecorder* recorder, int program);
 

@@ -144,8 +144,8 @@ void CMidiSlur::Generate(CMidiMeasure& measure) {
         if (note->GetMidiMeasure() != &measure || note->GetTieNext() || !note->IsGroupActive(this))
             continue;
         std::int64_t played = note->GetDuration();
-        if (!slur->IsExtensionOff())
-            played += played * slur->GetExtensionPercent() / 100;
+        if (!slur->IsExtendDisabled())
+            played += played * slur->GetExtendDuration() / 100;
         LengthenMidiNote(*note, std::min<std::int64_t>(played, std::int64_t{end} - note->GetTime()), GetAddedEvents(),
                          *this);
     }

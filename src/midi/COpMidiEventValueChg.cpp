@@ -51,7 +51,7 @@ TMidiProgramValue COpMidiPChChg::Read(const CMidiProgramChange& event) {
 
 bool COpMidiPChChg::Write(CMidiProgramChange& event, const TMidiProgramValue& value) {
     event.SetProgram(value.first);
-    event.SetFollowsInstrument(value.second);
+    event.SetFollowInstrument(value.second);
     return true;
 }
 
@@ -90,7 +90,7 @@ TMidiSmpteBytes COpMidiSMPTEChg::Read(const CMidiMetaSMPTE& event) {
 bool COpMidiSMPTEChg::Write(CMidiMetaSMPTE& event, const TMidiSmpteBytes& value) {
     std::uint8_t bytes[5];
     std::copy(value.begin(), value.end(), bytes);
-    event.SetBytes(bytes);
+    event.SetOffset(bytes);
     return true;
 }
 

@@ -109,8 +109,12 @@ COpPartName::COpPartName(CPart* part, std::string name) : CScoreValueOperation(0
     SetOldValue(part->GetName());
 }
 
+void COpPartName::ApplyDirect(CPart& part, const std::string& name) {
+    part.SetName(name);
+}
+
 bool COpPartName::Apply() {
-    GetPart()->SetName(m_new);
+    ApplyDirect(*GetPart(), m_new);
     return true;
 }
 
@@ -119,8 +123,12 @@ COpPartParam::COpPartParam(CPart* part, int index, std::int32_t value) : CScoreV
     SetOldValue(part->GetParam(index));
 }
 
+void COpPartParam::ApplyDirect(CPart& part, int index, std::int32_t value) {
+    part.SetParam(index, value);
+}
+
 bool COpPartParam::Apply() {
-    GetPart()->SetParam(m_index, m_new);
+    ApplyDirect(*GetPart(), m_index, m_new);
     return true;
 }
 

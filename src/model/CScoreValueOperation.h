@@ -100,9 +100,31 @@ CORV_SCORE_VALUE_OPERATION(COpScoreTextStylesChange, CETextStyleMgr, CScore* sco
 // The whole instrument template table (the score's voices).
 CORV_SCORE_VALUE_OPERATION(COpScoreVoicesChange, CInstrumentTemplateTable, CScore* score,
                            const CInstrumentTemplateTable& table);
-CORV_SCORE_VALUE_OPERATION(COpPartName, std::string, CPart* part, std::string name);
-// Part parameter `index` (0 show title, 1 show composer, 2 and 3 their offsets).
-CORV_SCORE_VALUE_OPERATION(COpPartParam, std::int32_t, CPart* part, int index, std::int32_t value);
+// The part's name and its parameters. Each ApplyDirect is the change itself, which Apply makes on the resolved
+// part and an edit without a history makes at once.
+class COpPartName : public CScoreValueOperation<COpPartName, std::string> {
+public:
+    COpPartName(CPart* part, std::string name);
+    COpPartName(TInverseOf tag, const COpPartName& of) : CScoreValueOperation(tag, of) {}
+
+    static void ApplyDirect(CPart& part, const std::string& name);
+
+protected:
+    bool Apply() override;
+};
+
+// Part parameter `index` (0 show title, 1 show composer, 2 and 3 their offsets); other indexes read 0 and
+// change nothing.
+class COpPartParam : public CScoreValueOperation<COpPartParam, std::int32_t> {
+public:
+    COpPartParam(CPart* part, int index, std::int32_t value);
+    COpPartParam(TInverseOf tag, const COpPartParam& of) : CScoreValueOperation(tag, of) {}
+
+    static void ApplyDirect(CPart& part, int index, std::int32_t value);
+
+protected:
+    bool Apply() override;
+};
 // The system's nominal width, page units.
 CORV_SCORE_VALUE_OPERATION(COpSystemResize, std::int32_t, CSystem* system, std::int32_t width);
 // Spacing parameter `index` 0..4, or the lock-to-time-signature flag at 5.

@@ -67,12 +67,12 @@ bool CScore::SetDefaultTempoWithUndo(COperationRecorder* recorder, const TDefaul
 
 bool CPart::SetNameWithUndo(COperationRecorder* recorder, std::string name) {
     return RecordOrApply<COpPartName>(
-        recorder, [&] { SetName(name); }, this, name);
+        recorder, [&] { COpPartName::ApplyDirect(*this, name); }, this, name);
 }
 
 bool CPart::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
     return RecordOrApply<COpPartParam>(
-        recorder, [&] { SetParam(index, value); }, this, index, value);
+        recorder, [&] { COpPartParam::ApplyDirect(*this, index, value); }, this, index, value);
 }
 
 CSystem* CSystemManager::InsertSystemWithUndo(COperationRecorder* recorder, int index, bool keepRight) {

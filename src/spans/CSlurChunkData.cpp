@@ -165,7 +165,7 @@ void CSlurChunkData::RebuildPieces() {
     Reassociate();
 }
 
-void CSlurChunkData::SetExtension(int percent, bool on) {
+void CSlurChunkData::SetExtendDuration(int percent, bool on) {
     const auto bits = static_cast<std::uint8_t>(std::clamp(percent, 0, 0x7F));
     m_extension = on ? bits : static_cast<std::uint8_t>(bits | 0x80);
     RefreshTwin();
@@ -173,9 +173,9 @@ void CSlurChunkData::SetExtension(int percent, bool on) {
 
 std::int64_t CSlurChunkData::PlayedEnd(std::int64_t start, std::int64_t length, std::int64_t latestEnd) const {
     const std::int64_t end = start + length;
-    if (IsExtensionOff() || length <= 0)
+    if (IsExtendDisabled() || length <= 0)
         return end;
-    return std::max(end, std::min(end + GetExtensionPercent() * length / 100, latestEnd));
+    return std::max(end, std::min(end + GetExtendDuration() * length / 100, latestEnd));
 }
 
 void CSlurChunkData::PlaceAboveOrBelow(bool below, std::int32_t firstExtreme, std::int32_t lastExtreme) {

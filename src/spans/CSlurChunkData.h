@@ -111,10 +111,10 @@ public:
     std::int32_t GetStartExtension(std::int32_t space) const override { return -(space * 9 / 16); }
     std::int32_t GetEndExtension(std::int32_t space) const override { return space * 9 / 32; }
 
-    int GetExtensionPercent() const { return m_extension & 0x7F; }
-    bool IsExtensionOff() const { return (m_extension & 0x80) != 0; }
+    int GetExtendDuration() const { return m_extension & 0x7F; }
+    bool IsExtendDisabled() const { return (m_extension & 0x80) != 0; }
     // Tells the MIDI twin.
-    void SetExtension(int percent, bool on);
+    void SetExtendDuration(int percent, bool on);
     // One "Slur properties" edit (COpSlurExtendDurationValue).
     bool SetExtendDurationWithUndo(COperationRecorder* recorder, int percent, bool on);
     bool GetFlag() const { return m_flag; }

@@ -79,7 +79,7 @@ bool COpTupletSetData::Apply() {
 
 COpTupletParam::COpTupletParam(CTupletChunkData* tuplet, int index, std::int32_t height)
     : Family(index, height, tuplet) {
-    SetOldValue(tuplet->GetHeight(index));
+    SetOldValue(tuplet->GetPosition(index));
 }
 
 bool COpTupletParam::Apply() {
@@ -90,20 +90,20 @@ bool COpTupletParam::Apply() {
 bool COpTupletParam::ApplyDirect(CTupletChunkData& tuplet, int index, std::int32_t height) {
     if (index != 0 && index != 1)
         return false;
-    tuplet.SetHeight(index, height);
+    tuplet.SetPosition(index, height);
     return true;
 }
 
 COpSlurExtendDurationValue::COpSlurExtendDurationValue(CSlurChunkData* slur, std::int32_t percent, bool on)
     : Family(0, {percent, on}, slur) {
-    SetOldValue({slur->GetExtensionPercent(), !slur->IsExtensionOff()});
+    SetOldValue({slur->GetExtendDuration(), !slur->IsExtendDisabled()});
 }
 
 bool COpSlurExtendDurationValue::Apply() {
     CSlurChunkData* slur = GetFamily();
     if (!slur)
         return false;
-    slur->SetExtension(m_new.first, m_new.second);
+    slur->SetExtendDuration(m_new.first, m_new.second);
     return true;
 }
 

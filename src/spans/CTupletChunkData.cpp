@@ -73,9 +73,9 @@ void CTupletChunk::DrawStyled(CScorePainter& painter, std::int32_t boxLeft, std:
     const int spanEnd = static_cast<int>(
         std::clamp<std::int64_t>(std::int64_t{boxRight} + GetRawLengthAfter() + extension, INT_MIN, INT_MAX));
     painter.PushColor(ColorFlags(flags), data->GetVoice());
-    painter.DrawTuplet(SpanStart(boxLeft), data->GetHeight(0), boxLeft, boxRight, spanEnd,
-                       level ? data->GetHeight(0) : data->GetHeight(1), data->GetLabel(), style.angle, style.tablature,
-                       style.labelInside);
+    painter.DrawTuplet(SpanStart(boxLeft), data->GetPosition(0), boxLeft, boxRight, spanEnd,
+                       level ? data->GetPosition(0) : data->GetPosition(1), data->GetLabel(), style.angle,
+                       style.tablature, style.labelInside);
     painter.PopColor(1);
 }
 
@@ -101,11 +101,11 @@ bool CTupletChunkData::SetDataForCount(int count) {
     return false;
 }
 
-std::int32_t CTupletChunkData::GetHeight(int index) const {
+std::int32_t CTupletChunkData::GetPosition(int index) const {
     return index == 0 || index == 1 ? m_heights[index] : 0;
 }
 
-void CTupletChunkData::SetHeight(int index, std::int32_t height) {
+void CTupletChunkData::SetPosition(int index, std::int32_t height) {
     if (index == 0 || index == 1)
         m_heights[index] = height;
 }
@@ -348,12 +348,12 @@ CAnchoredSpanPiece* CTupletChunkData::MakePiece(TObjectId id) {
 
 std::int32_t CTupletChunk::DrawnEndHeight() const {
     const auto* data = dynamic_cast<const CTupletChunkData*>(GetData());
-    return data ? data->GetHeight(0) : 0;
+    return data ? data->GetPosition(0) : 0;
 }
 
 std::pair<std::int32_t, std::int32_t> CTupletChunk::BoxHeights(std::int32_t) const {
     const auto* data = dynamic_cast<const CTupletChunkData*>(GetData());
-    const std::int64_t begin = data ? data->GetHeight(0) : 0;
+    const std::int64_t begin = data ? data->GetPosition(0) : 0;
     const std::int64_t end = DrawnEndHeight();
     return {ClampPosition(std::min(begin, end) - 512), ClampPosition(std::max(begin, end) + 512)};
 }
@@ -363,7 +363,7 @@ void CTupletChunk::CreateDragHandles(CDragHandlePool& pool, std::vector<int>& ha
     if (!data)
         return;
     if (StartsHere())
-        AddHandle(pool, handles, box, box.GetX1(), data->GetHeight(0), kBeginHandle, 0);
+        AddHandle(pool, handles, box, box.GetX1(), data->GetPosition(0), kBeginHandle, 0);
     if (EndsHere())
         AddHandle(pool, handles, box, box.GetX2(), DrawnEndHeight(), kEndHandle, GetEndExtension(box.GetStaffSpace()));
 }

@@ -83,9 +83,9 @@ public:
     // The ratio of a tuplet of `count` notes (2 : 3, 3 : 2, 4 : 3, 5 : 4, 6 : 4, 7 : 4, 8 : 12, 9 : 12, 10 : 12)
     // with the count as its label; any other count changes nothing and answers false.
     bool SetDataForCount(int count);
-    // Index 0 the begin height, 1 the end height; other indexes read 0 and write nothing.
-    std::int32_t GetHeight(int index) const;
-    void SetHeight(int index, std::int32_t height);
+    // The bracket's staff position at its begin (index 0) and end (1); other indexes read 0 and write nothing.
+    std::int32_t GetPosition(int index) const;
+    void SetPosition(int index, std::int32_t height);
     int GetVoice() const override { return m_voice; }
     void SetVoice(int voice) override { m_voice = voice; }
     // The bracket reaches 1.5 times 9/8 of a staff space (9/16 on a tablature staff) past the end anchor.

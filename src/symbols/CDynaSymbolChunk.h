@@ -41,6 +41,9 @@ public:
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
+protected:
+    bool RecordValuesWithUndo(COperationRecorder* recorder) override { return SetVolumeWithUndo(recorder, m_volume); }
+
 private:
     std::int32_t m_volume;
     std::string m_customText;

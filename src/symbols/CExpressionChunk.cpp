@@ -18,7 +18,7 @@ void CExpressionChunk::SetUncommonName(const std::string& text) {
 }
 
 bool CExpressionChunk::Delete(COperationRecorder* recorder) {
-    return DeleteInGroup(recorder, kUndoDeleteExpression);
+    return DeleteSymbol(recorder, kUndoDeleteExpression);
 }
 
 void CExpressionChunk::Load(CDizReadStream& in) {

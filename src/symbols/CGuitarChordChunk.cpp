@@ -2,9 +2,14 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
+#include "model/UndoRecording.h"
 #include "platform/CodePage.h"
+#include "symbols/MeasureSymbolOperations.h"
+
+#include <memory>
 
 namespace corv {
 namespace {
@@ -58,7 +63,14 @@ std::string CGuitarChordChunk::GetChordName(bool longKindNames) const {
 }
 
 bool CGuitarChordChunk::Delete(COperationRecorder* recorder) {
-    return DeleteInGroup(recorder, kUndoDeleteGuitarChord);
+    if (!KeepsHistory(recorder))
+        return CMeasureChunk::Delete(recorder);
+    // The record and mode go back to a new chord's, so that undo, re-creating a bare chord, restores them.
+    recorder->Begin(kUndoDeleteGuitarChord);
+    const bool done = SetChordWithUndo(recorder, CGuitarChordData{}, kUseDocumentMode) &&
+                      SetHiddenWithUndo(recorder, false) && SetPitchWithUndo(recorder, 0) &&
+                      recorder->Do(std::make_unique<COpGuitarChordChunkDel>(this));
+    return recorder->End() && done;
 }
 
 void CGuitarChordChunk::Load(CDizReadStream& in) {

@@ -1,10 +1,14 @@
 #include "symbols/CSimpleMeasureChunk.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/COperationRecorder.h"
 #include "base/UndoNames.h"
+#include "model/UndoRecording.h"
+#include "symbols/MeasureSymbolOperations.h"
 
 namespace corv {
 
@@ -19,7 +23,17 @@ std::int32_t CSimpleMeasureChunk::TextWidth(const std::string& text) {
 }
 
 bool CSimpleMeasureChunk::Delete(COperationRecorder* recorder) {
-    return DeleteInGroup(recorder, kUndoDeleteSymbol);
+    return DeleteSymbol(recorder, kUndoDeleteSymbol);
+}
+
+bool CSimpleMeasureChunk::DeleteSymbol(COperationRecorder* recorder, std::int32_t undoName) {
+    if (!KeepsHistory(recorder))
+        return CMeasureChunk::Delete(recorder);
+    recorder->Begin(undoName);
+    const bool done = SetUncommonNameWithUndo(recorder, GetUncommonName()) && RecordValuesWithUndo(recorder) &&
+                      SetHiddenWithUndo(recorder, false) && SetPitchWithUndo(recorder, GetPitch()) &&
+                      recorder->Do(std::make_unique<COpSimpleMeasureChunkDel>(this));
+    return recorder->End() && done;
 }
 
 void CSimpleMeasureChunk::Load(CDizReadStream& in) {

@@ -30,13 +30,19 @@ public:
     virtual void RecalcWidth() = 0;
 
     bool IsSimpleMeasureChunk() const override { return true; }
-    // "Delete symbol": the staff position is recorded, then the deletion.
+    // "Delete symbol". With a history, one group: the symbol's text, its kind's own values (RecordValuesWithUndo),
+    // its hidden flag (cleared) and its staff position are recorded at their current values, then
+    // COpSimpleMeasureChunkDel, whose undo re-creates a bare symbol that the recorded values then restore.
+    // Without one the symbol goes at once.
     bool Delete(COperationRecorder* recorder) override;
     void AfterLoad() override { RecalcWidth(); }
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
 protected:
+    bool DeleteSymbol(COperationRecorder* recorder, std::int32_t undoName);
+    // Records the kind's own values (a dynamic's volume, a tempo word's tempo) again as they are.
+    virtual bool RecordValuesWithUndo(COperationRecorder*) { return true; }
     void SetWidth(std::int32_t width) { m_width = width; }
     // The width of a text: its characters (UTF-8 sequences), one unit each.
     static std::int32_t TextWidth(const std::string& text);

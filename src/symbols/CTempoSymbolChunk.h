@@ -50,6 +50,9 @@ public:
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
+protected:
+    bool RecordValuesWithUndo(COperationRecorder* recorder) override { return SetTempoWithUndo(recorder, m_tempo); }
+
 private:
     std::int32_t m_tempo;
     std::string m_customText;

@@ -11,10 +11,12 @@
 #include "model/COpMeasureChunkIns.h"
 #include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
+#include "symbols/CGuitarChordChunk.h"
 #include "symbols/CMidiChunk.h"
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTextChunk.h"
+#include "symbols/MeasureSymbolOperations.h"
 
 namespace corv {
 namespace {
@@ -41,11 +43,6 @@ CMeasureChunk* CreateDirectly(CMeasure& measure, TKindCode kind, TObjectId id, s
     return chunk;
 }
 
-bool IsSimpleKind(TKindCode kind) {
-    return kind == kBreathKind || kind == kDynamicKind || kind == kExpressionKind || kind == kRehearsalKind ||
-           kind == kPedalKind || kind == kTempoWordKind;
-}
-
 bool IsMidiKind(TKindCode kind) {
     return kind == kChanPressureKind || kind == kKeyPressureKind || kind == kControlEventKind ||
            kind == kPitchBendKind || kind == kProgramChangeKind || kind == kMetaEventKind || kind == kSysExEventKind;
@@ -70,16 +67,25 @@ CMeasureChunk* InsertMeasureChunk(COperationRecorder* recorder, CMeasure& measur
 
 CSimpleMeasureChunk* InsertSimpleMeasureChunk(COperationRecorder* recorder, CMeasure& measure, TKindCode kind,
                                               std::int32_t number, std::int32_t position) {
-    if (!IsSimpleKind(kind))
+    if (!COpSimpleMeasureChunkIns::MakesKind(kind))
         return nullptr;
     const TObjectId id = NewId(recorder);
-    std::unique_ptr<CScoreObject> made = ScoreKindFactory().Create(kind, id);
-    auto* model = dynamic_cast<CSimpleMeasureChunk*>(made.get());
-    if (!model)
+    if (id == 0)
         return nullptr;
-    model->SetNumber(number);
-    return dynamic_cast<CSimpleMeasureChunk*>(
-        InsertMeasureChunk(recorder, measure, kind, id, position, RecordOf(*model, id)));
+    if (!recorder->HasHistory())
+        return COpSimpleMeasureChunkIns::ApplyDirect(measure, {kind, number, position}, id);
+    if (!recorder->Do(std::make_unique<COpSimpleMeasureChunkIns>(&measure, kind, number, id, position)))
+        return nullptr;
+    return dynamic_cast<CSimpleMeasureChunk*>(measure.FindChunkById(id));
+}
+
+CGuitarChordChunk* InsertGuitarChord(COperationRecorder* recorder, CMeasure& measure, std::int32_t position,
+                                     TObjectId id) {
+    if (!recorder || !recorder->HasHistory())
+        return COpGuitarChordChunkIns::ApplyDirect(measure, id, position);
+    if (!recorder->Do(std::make_unique<COpGuitarChordChunkIns>(&measure, id, position)))
+        return nullptr;
+    return dynamic_cast<CGuitarChordChunk*>(measure.FindChunkById(id));
 }
 
 CTempoMarkChunk* InsertTempoMark(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id) {

@@ -12,6 +12,7 @@
 
 namespace corv {
 
+class CGuitarChordChunk;
 class CMeasure;
 class CMeasureChunk;
 class CMidiChunk;
@@ -31,6 +32,9 @@ CMeasureChunk* InsertMeasureChunk(COperationRecorder* recorder, CMeasure& measur
 // "temp" (the tempo word), with a new id; any other kind makes nothing.
 CSimpleMeasureChunk* InsertSimpleMeasureChunk(COperationRecorder* recorder, CMeasure& measure, TKindCode kind,
                                               std::int32_t number, std::int32_t position);
+// A guitar chord with a new chord's record under the id; null when the measure holds the id or it is 0.
+CGuitarChordChunk* InsertGuitarChord(COperationRecorder* recorder, CMeasure& measure, std::int32_t position,
+                                     TObjectId id);
 CTempoMarkChunk* InsertTempoMark(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id);
 CTextChunk* InsertText(COperationRecorder* recorder, CMeasure& measure, std::int32_t position);
 // A score-side MIDI event of the values' kind at position 0, given the values with undo.

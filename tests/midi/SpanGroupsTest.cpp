@@ -68,9 +68,9 @@ TEST_F(SpanGroupsTest, ASlurOverlapsItsNotesUpToItsEnd) {
     EXPECT_EQ(TwinOf(Head(chords[2]))->GetDuration(), 480) << "the last note ends the slur";
     EXPECT_EQ(TwinOf(Head(chords[1]))->GetNotatedDuration(), 480);
 
-    slur.SetExtension(25, false);
+    slur.SetExtendDuration(25, false);
     EXPECT_EQ(TwinOf(Head(chords[0]))->GetDuration(), 480) << "the extension switched off";
-    slur.SetExtension(50, true);
+    slur.SetExtendDuration(50, true);
     EXPECT_EQ(TwinOf(Head(chords[0]))->GetDuration(), 720);
     // A note taken out plays as written again.
     link.RemoveNote(TwinOf(Head(chords[0])));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,47 @@ TEST(ScoreEditsTest, APartsPageTemplatesAreReplacedWithUndoAndStayWithoutAHistor
     COperationRecorder plain(&f.document, nullptr, &f.document.m_counter);
     EXPECT_FALSE(f.part->SetPageTemplatesWithUndo(&plain, templates));
     EXPECT_FALSE(f.part->SetPageTemplatesWithUndo(nullptr, templates));
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+}
+
+TEST(ScoreEditsTest, APartsNameAndParametersChangeWithUndoAndAnIndexOutsideChangesNothing) {
+    TScoreUndoFixture f;
+    CPart& part = *f.part;
+    COperationRecorder& recorder = f.Recorder();
+    ExpectOneStepThatUndoesExactly(f.document, [&] { return part.SetNameWithUndo(&recorder, "Horns"); });
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        ExpectOneStepThatUndoesExactly(f.document, [&] { return part.SetParamWithUndo(&recorder, index, 1); });
+    }
+    // Index 4 is no parameter: the operation keeps 0 as its old value and leaves the bytes.
+    const COpPartParam outside(&part, 4, 77);
+    EXPECT_EQ(outside.GetOldValue(), 0);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    COpPartParam::ApplyDirect(part, 4, 77);
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+    EXPECT_EQ(part.GetParam(4), 0);
+    // Without a history the name and parameter change at once, as the direct forms make them.
+    COperationRecorder plain(&f.document, nullptr, &f.document.m_counter);
+    ASSERT_TRUE(part.SetNameWithUndo(&plain, "Brass"));
+    ASSERT_TRUE(part.SetParamWithUndo(&plain, 2, 450));
+    EXPECT_EQ(part.GetName(), "Brass");
+    EXPECT_EQ(part.GetParam(2), 450);
+}
+
+// A name or parameter change whose part has left the score fails and changes nothing.
+TEST(ScoreEditsTest, APartOperationWhosePartIsGoneFails) {
+    TScoreUndoFixture f;
+    CPart& second = AddGridPart(f.document, 1, 1);
+    auto name = std::make_unique<COpPartName>(&second, "Gone");
+    auto param = std::make_unique<COpPartParam>(&second, 1, 1);
+    ASSERT_TRUE(f.Score().DeletePart(second.GetPartIndex()));
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    f.Recorder().Begin(44164);
+    EXPECT_FALSE(f.Recorder().Do(std::move(name)));
+    EXPECT_FALSE(f.Recorder().End());
+    f.Recorder().Begin(44164);
+    EXPECT_FALSE(f.Recorder().Do(std::move(param)));
+    EXPECT_FALSE(f.Recorder().End());
     EXPECT_EQ(SnapshotScore(f.Score()), before);
 }
 

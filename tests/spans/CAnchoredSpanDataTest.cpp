@@ -229,14 +229,14 @@ TEST_F(CAnchoredSpanDataTest, PastedLinesTakeTheirVoiceAndCountsButNotTheirHeigh
     auto* tuplet = Add<CTupletChunkData>(2, 0x1000, 2, 0x6000);
     tuplet->SetData(5, 4, "5:4");
     tuplet->SetVoice(3);
-    tuplet->SetHeight(0, 0x8803000);
+    tuplet->SetPosition(0, 0x8803000);
     auto* tupletCopy = dynamic_cast<CTupletChunkData*>(tuplet->PasteTo(Staff(1), 0, counter));
     ASSERT_NE(tupletCopy, nullptr);
     EXPECT_EQ(tupletCopy->GetActualCount(), 5);
     EXPECT_EQ(tupletCopy->GetNormalCount(), 4);
     EXPECT_EQ(tupletCopy->GetLabel(), "5:4");
     EXPECT_EQ(tupletCopy->GetVoice(), 3);
-    EXPECT_EQ(tupletCopy->GetHeight(0), CTupletChunkData(1).GetHeight(0));
+    EXPECT_EQ(tupletCopy->GetPosition(0), CTupletChunkData(1).GetPosition(0));
 }
 
 TEST_F(CAnchoredSpanDataTest, SlursAreNotPastedOntoATablatureStaff) {

@@ -123,7 +123,7 @@ TEST(CDynamicsChunkDataTest, ChangedValuesReachTheMidiTwin) {
     hairpin.SetEndVelocity(90);
     EXPECT_EQ(twin.refreshes, 2);
     slur.SetMidiObject(&slurTwin);
-    slur.SetExtension(10, false);
+    slur.SetExtendDuration(10, false);
     EXPECT_EQ(slurTwin.refreshes, 1);
     // A marking whose twin went away tells nobody.
     twin.Unlink();

@@ -50,7 +50,7 @@ protected:
         m_trill->SetHidden(true);
         m_tuplet = Add<CTupletChunkData>(1, 0x1000, 1, 0x6000);
         m_tuplet->SetDataForCount(5);
-        m_tuplet->SetHeight(1, 0x8801400);
+        m_tuplet->SetPosition(1, 0x8801400);
         auto* line = new CLongPedalChunkData(m_document.Next());
         line->SetStaff(&Staff(0));
         for (const auto& [slot, position] : {std::pair{1, 0x4000}, std::pair{2, 0x1000}, std::pair{3, 0x6000}}) {

@@ -24,15 +24,15 @@ TEST(CSlurChunkDataTest, ANewSlurBendsUpOverItsNotes) {
     EXPECT_EQ(points[2], (ArcPoint{600, 375}));
     EXPECT_EQ(points[3].y, 0x8800A00);
     EXPECT_FALSE(slur.IsBelow());
-    EXPECT_EQ(slur.GetExtensionPercent(), 25);
-    EXPECT_FALSE(slur.IsExtensionOff());
+    EXPECT_EQ(slur.GetExtendDuration(), 25);
+    EXPECT_FALSE(slur.IsExtendDisabled());
     EXPECT_EQ(slur.GetVoice(), -1);
     EXPECT_EQ(slur.GetSubtype(), 0);
     EXPECT_EQ(slur.GetStartExtension(600), -337);
     EXPECT_EQ(slur.GetEndExtension(600), 168);
-    slur.SetExtension(40, false);
-    EXPECT_EQ(slur.GetExtensionPercent(), 40);
-    EXPECT_TRUE(slur.IsExtensionOff());
+    slur.SetExtendDuration(40, false);
+    EXPECT_EQ(slur.GetExtendDuration(), 40);
+    EXPECT_TRUE(slur.IsExtendDisabled());
 }
 
 TEST(CSlurChunkDataTest, ADraggedControlStaysAtLeast256FromItsEnd) {
@@ -88,7 +88,7 @@ TEST(CSlurChunkDataTest, TheExtensionLengthensNotesUpToTheGroupsEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        slur.SetExtension(25, c.on);
+        slur.SetExtendDuration(25, c.on);
         EXPECT_EQ(slur.PlayedEnd(c.start, c.length, c.latest), c.end);
     }
 }
@@ -155,8 +155,8 @@ TEST(CSlurChunkDataTest, HeightsWithoutAStaffAreReadAsTheOwnStaff) {
     EXPECT_EQ(slur.GetEndHeight(false), 0x21000A00);
     EXPECT_TRUE(slur.IsBelow());
     EXPECT_EQ(slur.GetVoice(), -1);
-    EXPECT_EQ(slur.GetExtensionPercent(), 0x19);
-    EXPECT_TRUE(slur.IsExtensionOff());
+    EXPECT_EQ(slur.GetExtendDuration(), 0x19);
+    EXPECT_TRUE(slur.IsExtendDisabled());
     EXPECT_TRUE(slur.GetFlag());
     EXPECT_FALSE(in.IsDamaged());
 }

@@ -85,7 +85,7 @@ protected:
              [this] { return m_trill->GetAccidental() == 0x20; }},
             {"slur extension", 44105,
              [this](COperationRecorder* r) { return m_slur->SetExtendDurationWithUndo(r, 60, false); },
-             [this] { return m_slur->GetExtensionPercent() == 60 && m_slur->IsExtensionOff(); }},
+             [this] { return m_slur->GetExtendDuration() == 60 && m_slur->IsExtendDisabled(); }},
             {"tuplet counts and label", 0,
              [this](COperationRecorder* r) { return m_tuplet->SetDataWithUndo(r, 7, 2, "7:2"); },
              [this] {
@@ -94,7 +94,7 @@ protected:
              }},
             {"tuplet end height", 0,
              [this](COperationRecorder* r) { return m_tuplet->SetPositionWithUndo(r, 1, 0x8801400); },
-             [this] { return m_tuplet->GetHeight(1) == 0x8801400; }},
+             [this] { return m_tuplet->GetPosition(1) == 0x8801400; }},
             {"slur start height", 0,
              [this](COperationRecorder* r) { return m_slur->SetEndHeightWithUndo(r, true, 0x8800400); },
              [this] { return m_slur->GetEndHeight(true) == 0x8800400; }},

@@ -79,9 +79,9 @@ TEST(CTupletChunkDataTest, VoiceHeightsAndLabelCodeAreReadWhereTheirVersionHasTh
         EXPECT_EQ(tuplet.GetActualCount(), 7);
         EXPECT_EQ(tuplet.GetNormalCount(), 4);
         EXPECT_EQ(tuplet.GetLabel(), "7 \xC3\xA9");
-        EXPECT_EQ(tuplet.GetHeight(0), c.begin);
-        EXPECT_EQ(tuplet.GetHeight(1), c.version >= 514 ? 0x87FF400 : 0x8801000);
-        EXPECT_EQ(tuplet.GetHeight(2), 0);
+        EXPECT_EQ(tuplet.GetPosition(0), c.begin);
+        EXPECT_EQ(tuplet.GetPosition(1), c.version >= 514 ? 0x87FF400 : 0x8801000);
+        EXPECT_EQ(tuplet.GetPosition(2), 0);
         EXPECT_EQ(reader.in.ReadBE(2), 0xABCDu);
         test::ExpectRewriteIsStable(tuplet);
     }
@@ -188,25 +188,25 @@ TEST_F(CTupletMembersTest, TheBracketClearsTheNotesAndTheStaff) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         high->m_top = c.highTop;
-        m_tuplet->SetHeight(0, c.startHeight);
-        m_tuplet->SetHeight(1, c.startHeight);
+        m_tuplet->SetPosition(0, c.startHeight);
+        m_tuplet->SetPosition(1, c.startHeight);
         m_tuplet->PlaceBracket();
-        EXPECT_EQ(m_tuplet->GetHeight(0), c.placed);
-        EXPECT_EQ(m_tuplet->GetHeight(1), c.placed);
+        EXPECT_EQ(m_tuplet->GetPosition(0), c.placed);
+        EXPECT_EQ(m_tuplet->GetPosition(1), c.placed);
     }
     low->m_bottom = 0x87FF8;  // eight steps below the bottom line
     m_tuplet->PlaceBracket();
-    EXPECT_EQ(m_tuplet->GetHeight(0), 0x87FF800 - 0x600);
+    EXPECT_EQ(m_tuplet->GetPosition(0), 0x87FF800 - 0x600);
 }
 
 TEST_F(CTupletMembersTest, WithoutMembersTheBracketStays) {
     Anchor(m_tuplet->GetStartKind(), 0, 0x1000);
     Anchor(m_tuplet->GetEndKind(), 0, 0x5000);
     m_tuplet->RebuildPieces();
-    m_tuplet->SetHeight(0, 0x8801234);
+    m_tuplet->SetPosition(0, 0x8801234);
     m_tuplet->PlaceBracket();
-    EXPECT_EQ(m_tuplet->GetHeight(0), 0x8801234);
-    EXPECT_EQ(m_tuplet->GetHeight(1), 0x8801000);
+    EXPECT_EQ(m_tuplet->GetPosition(0), 0x8801234);
+    EXPECT_EQ(m_tuplet->GetPosition(1), 0x8801000);
 }
 
 }  // namespace

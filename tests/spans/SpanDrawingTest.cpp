@@ -259,8 +259,8 @@ TEST_F(SpanDrawingTest, WordsAndSignsShowInTheFirstPieceAndTheirLinesRunOn) {
 
 TEST_F(SpanDrawingTest, TupletBracketsAreFlatBeamedOrRound) {
     auto* tuplet = Add<CTupletChunkData>();
-    tuplet->SetHeight(0, Pos(14));
-    tuplet->SetHeight(1, Pos(18));
+    tuplet->SetPosition(0, Pos(14));
+    tuplet->SetPosition(1, Pos(18));
     const auto bracket = [&](int angle) {
         TTupletStyle style;
         style.angle = angle;
@@ -552,8 +552,8 @@ TEST_F(SpanImageTest, ASlurArchesAboveOrBelowItsEnds) {
 
 TEST_F(SpanImageTest, TupletBracketsRunFlatRiseWithTheBeamOrBendRound) {
     auto* tuplet = Add<CTupletChunkData>();
-    tuplet->SetHeight(0, Pos(14));
-    tuplet->SetHeight(1, Pos(18));
+    tuplet->SetPosition(0, Pos(14));
+    tuplet->SetPosition(1, Pos(18));
     const auto bracketEdges = [&](int angle) {
         TTupletStyle style;
         style.angle = angle;

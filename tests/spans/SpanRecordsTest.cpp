@@ -52,7 +52,7 @@ TEST(SpanRecordsTest, EveryFamilyRoundTripsByteForByte) {
     auto part = test::MakeGridPart(2, 4);
     auto* slur = AddSpan<CSlurChunkData>(*part, 0, 0, 2);
     slur->SetVoice(3);
-    slur->SetExtension(60, false);
+    slur->SetExtendDuration(60, false);
     slur->PlaceAboveOrBelow(true, 0x8800400, 0x8801000);
     slur->SetHidden(true);
     auto* words = AddSpan<CCrescendoChunkData>(*part, 1, 1, 1);
@@ -85,7 +85,7 @@ TEST(SpanRecordsTest, EveryFamilyRoundTripsByteForByte) {
         EXPECT_EQ(loadedSlur->GetPoints()[static_cast<std::size_t>(i)], slur->GetPoints()[static_cast<std::size_t>(i)]);
     EXPECT_EQ(loadedSlur->GetEndHeight(false), slur->GetEndHeight(false));
     EXPECT_EQ(loadedSlur->GetVoice(), 3);
-    EXPECT_TRUE(loadedSlur->IsExtensionOff());
+    EXPECT_TRUE(loadedSlur->IsExtendDisabled());
     EXPECT_TRUE(loadedSlur->IsHidden());
     ASSERT_NE(loadedSlur->GetEndAnchor(), nullptr);
     EXPECT_EQ(loadedSlur->GetEndAnchor()->GetPosition(), 0x6400);
@@ -140,8 +140,8 @@ TEST(SpanRecordsTest, TempoOctaveTrillTupletAndOssiaRecordsRoundTrip) {
     auto* tuplet = AddSpan<CTupletChunkData>(*part, 1, 2, 2);
     tuplet->SetData(9, 8, "9:8 \xC3\xA9");
     tuplet->SetVoice(3);
-    tuplet->SetHeight(0, 0x87FF700);
-    tuplet->SetHeight(1, 0x87FF900);
+    tuplet->SetPosition(0, 0x87FF700);
+    tuplet->SetPosition(1, 0x87FF900);
     AddSpan<COssiaChunkData>(*part, 1, 3, 3);
 
     CScore loaded;
@@ -173,7 +173,7 @@ TEST(SpanRecordsTest, TempoOctaveTrillTupletAndOssiaRecordsRoundTrip) {
     EXPECT_EQ(loadedTuplet->GetNormalCount(), 8);
     EXPECT_EQ(loadedTuplet->GetLabel(), "9:8 \xC3\xA9");
     EXPECT_EQ(loadedTuplet->GetVoice(), 3);
-    EXPECT_EQ(loadedTuplet->GetHeight(1), 0x87FF900);
+    EXPECT_EQ(loadedTuplet->GetPosition(1), 0x87FF900);
     const auto* loadedOssia = Loaded<COssiaChunkData>(loaded, 1, 2);
     ASSERT_NE(loadedOssia, nullptr);
     EXPECT_EQ(loadedOssia->GetPieces().size(), 1u);

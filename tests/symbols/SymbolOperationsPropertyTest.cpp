@@ -102,7 +102,7 @@ std::vector<TUndoAction> SymbolActions() {
         {"text inserted", [](R& r, Rec& rec, CScore& s) { return InsertText(&rec, AnyMeasure(r, s), AnyPosition(r)); }},
         {"guitar chord inserted",
          [](R& r, Rec& rec, CScore& s) {
-             return InsertMeasureChunk(&rec, AnyMeasure(r, s), kGuitarChordKind, NewId(rec), AnyPosition(r));
+             return InsertGuitarChord(&rec, AnyMeasure(r, s), AnyPosition(r), NewId(rec));
          }},
         {"measure kind inserted bare",
          [](R& r, Rec& rec, CScore& s) {

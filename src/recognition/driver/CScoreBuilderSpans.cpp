@@ -246,8 +246,8 @@ void CScoreBuilder::AddTuplet(int cursor, const TRect32& rect, int number) {
     if (!tuplet->SetDataForCount(number))
         return;
     if (rect.bottom < rect.top) {
-        tuplet->SetHeight(0, kMiddleLineBracket);
-        tuplet->SetHeight(1, kMiddleLineBracket);
+        tuplet->SetPosition(0, kMiddleLineBracket);
+        tuplet->SetPosition(1, kMiddleLineBracket);
     }
     AttachEnds(*tuplet, *measure, firstEvent->GetPosition() - 1, *measure, lastEvent->GetPosition() + 1);
     CTupletChunkData* made = tuplet.release();  // its staff owns it now

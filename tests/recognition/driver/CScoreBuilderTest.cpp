@@ -647,8 +647,8 @@ TEST(CScoreBuilderTest, TupletsCoverTheEventsOfOneBar) {
     handOver.AddTuplet(0, {880, 170, 1120, 150}, 3);
     const auto tuplets = Markings<CTupletChunkData>(*f.builder.Part());
     ASSERT_EQ(tuplets.size(), 1u);
-    EXPECT_EQ(tuplets[0]->GetHeight(0), 0x8800000);
-    EXPECT_EQ(tuplets[0]->GetHeight(1), 0x8800000);
+    EXPECT_EQ(tuplets[0]->GetPosition(0), 0x8800000);
+    EXPECT_EQ(tuplets[0]->GetPosition(1), 0x8800000);
     EXPECT_TRUE(IdsAreDistinct(PartObjects(*f.builder.Part())));
 }
 
