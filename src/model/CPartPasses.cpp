@@ -30,27 +30,23 @@ bool ChangeEveryMeasure(const CSystemManager* manager, TPass pass) {
 }  // namespace
 
 bool CPart::NormalizeVelocityControllers(COperationRecorder* recorder, double factor) {
-    return ChangeEveryMeasure(m_manager.get(), [&](CMeasure& measure) {
-        return measure.CompressVelocitiesWithUndo(recorder, factor);
-    });
+    return ChangeEveryMeasure(m_manager.get(),
+                              [&](CMeasure& measure) { return measure.CompressVelocitiesWithUndo(recorder, factor); });
 }
 
 bool CPart::ResetVelocityControllers(COperationRecorder* recorder) {
-    return ChangeEveryMeasure(m_manager.get(), [&](CMeasure& measure) {
-        return measure.ResetVelocitiesWithUndo(recorder, kResetVelocity);
-    });
+    return ChangeEveryMeasure(
+        m_manager.get(), [&](CMeasure& measure) { return measure.ResetVelocitiesWithUndo(recorder, kResetVelocity); });
 }
 
 bool CPart::ResetTempoControllers(COperationRecorder* recorder) {
-    return ChangeEveryMeasure(m_manager.get(), [&](CMeasure& measure) {
-        return measure.DeleteHiddenTempoMarksWithUndo(recorder) > 0;
-    });
+    return ChangeEveryMeasure(m_manager.get(),
+                              [&](CMeasure& measure) { return measure.DeleteHiddenTempoMarksWithUndo(recorder) > 0; });
 }
 
 bool CPart::NormalizeTempoControllers(COperationRecorder* recorder, double factor) {
-    return ChangeEveryMeasure(m_manager.get(), [&](CMeasure& measure) {
-        return measure.CompressTempoMarksWithUndo(recorder, factor);
-    });
+    return ChangeEveryMeasure(m_manager.get(),
+                              [&](CMeasure& measure) { return measure.CompressTempoMarksWithUndo(recorder, factor); });
 }
 
 bool CPart::RemoveUselessClefs(COperationRecorder* recorder) {

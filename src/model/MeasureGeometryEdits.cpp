@@ -65,7 +65,8 @@ bool CMeasure::CopyGeometryTo(CMeasure& target, COperationRecorder* recorder, bo
         return false;
     if (!withFlags)
         return true;
-    return target.SetShownWithUndo(recorder, m_shown) && (!m_repeatLast || target.SetRepeatLastWithUndo(recorder, true));
+    return target.SetShownWithUndo(recorder, m_shown) &&
+           (!m_repeatLast || target.SetRepeatLastWithUndo(recorder, true));
 }
 
 bool CStaff::ShowAllMeasures(COperationRecorder* recorder) {

@@ -47,7 +47,10 @@ TEST(MeasureGeometryEditsTest, CopyingGeometryScalesBetweenNormalAndOssiaStaves)
     } cases[] = {
         {"normal to normal", 0, 1, false, source},
         {"geometry only keeps lines and bottom step", 0, 1, true, {2000, 1000, 600, 0x87FF900, 5, 6}},
-        {"normal to ossia: a quarter of the spaces, three quarters of the staff space", 0, 3, false,
+        {"normal to ossia: a quarter of the spaces, three quarters of the staff space",
+         0,
+         3,
+         false,
          {500, 250, 450, 0x87FF900, 4, 0x8004}},
         {"ossia to normal: the inverse, in integers", 3, 0, false, {8000, 4000, 800, 0x87FF900, 4, 0x8004}},
     };

@@ -146,11 +146,8 @@ TEST(ScoreWidePassesTest, AllaBreveAtTheStartGivesHalfNoteSixty) {
         std::int32_t numerator, denominator;  // numerator 0: no time signature
         bool adjusted;
     } cases[] = {
-        {"2/2", 2, 2, true},
-        {"2 over an unset denominator", 2, 0, true},
-        {"4/4", 4, 4, false},
-        {"2/4", 2, 4, false},
-        {"no time signature", 0, 0, false},
+        {"2/2", 2, 2, true},  {"2 over an unset denominator", 2, 0, true}, {"4/4", 4, 4, false},
+        {"2/4", 2, 4, false}, {"no time signature", 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,9 +236,8 @@ TEST(ScoreWidePassesTest, SymbolsOfAKindTakeTheSmallestStaffPosition) {
         SCOPED_TRACE(c.name);
         TScoreUndoFixture f;
         const auto chords = AddGuitarChords(f, {0x5000, 0x4000, 0x3000}, 2);
-        CheckEditUndoRedo(f, 44000, [&] {
-            return f.Score().AlignChunksOfKind(&f.Recorder(), kGuitarChordKind, c.selectedOnly);
-        });
+        CheckEditUndoRedo(f, 44000,
+                          [&] { return f.Score().AlignChunksOfKind(&f.Recorder(), kGuitarChordKind, c.selectedOnly); });
         EXPECT_EQ(PositionsOf(chords), c.after);
     }
     TScoreUndoFixture none;
@@ -252,7 +248,8 @@ TEST(ScoreWidePassesTest, SymbolsOfAKindTakeTheSmallestStaffPosition) {
 // breve plays at half note = 60, and the guitar chords stand at one height.
 TEST(ScoreWidePassesTest, FinishingRecognitionSetsTheTempoAndAlignsGuitarChords) {
     TScoreUndoFixture f;
-    InsertTimeSignature(nullptr, f.document.Next(), *f.part->GetSystemManager()->GetSystem(0))->SetSignature(2, 2, true);
+    InsertTimeSignature(nullptr, f.document.Next(), *f.part->GetSystemManager()->GetSystem(0))
+        ->SetSignature(2, 2, true);
     const auto chords = AddGuitarChords(f, {0x5000, 0x4000}, 0);
     f.Score().FinishRecognition(0);
     EXPECT_EQ(f.Score().GetDefaultTempo(), (CScore::TDefaultTempo{CScore::kHalfNoteCode, false, 60}));

@@ -156,8 +156,7 @@ TEST(MeasureSymbolOperationsTest, KindsAndTargetsOutsideTheOperationsAreRefused)
         recorder.Begin(kEdit);
         const bool done = recorder.Do(std::move(operation));
         const bool ended = recorder.End();
-        return !done && !ended && SnapshotScore(fixture.Score()) == before &&
-               fixture.History().GetUndoCount() == steps;
+        return !done && !ended && SnapshotScore(fixture.Score()) == before && fixture.History().GetUndoCount() == steps;
     };
 
     // A clef is no simple symbol; an id the measure holds is not taken twice.
@@ -165,8 +164,7 @@ TEST(MeasureSymbolOperationsTest, KindsAndTargetsOutsideTheOperationsAreRefused)
         refused(std::make_unique<COpSimpleMeasureChunkIns>(&measure, kClefKind, 1, recorder.NewObjectId(), 0x3000)));
     EXPECT_TRUE(refused(std::make_unique<COpSimpleMeasureChunkIns>(&measure, kBreathKind, 0, breathId, 0x3000)));
     EXPECT_TRUE(refused(std::make_unique<COpGuitarChordChunkIns>(&measure, chordId, 0x3000)));
-    EXPECT_EQ(COpSimpleMeasureChunkIns::ApplyDirect(measure, {kClefKind, 1, 0x3000}, recorder.NewObjectId()),
-              nullptr);
+    EXPECT_EQ(COpSimpleMeasureChunkIns::ApplyDirect(measure, {kClefKind, 1, 0x3000}, recorder.NewObjectId()), nullptr);
     EXPECT_EQ(COpGuitarChordChunkIns::ApplyDirect(measure, 0, 0x3000), nullptr);
 
     // Each deletion serves its own family only: the two symbols change places under each other's ids.
