@@ -84,6 +84,22 @@ struct TPlaneMap {
     }
 };
 
+// The measure of a staff that x lies in, from the engraved barlines moved as the page was: barlines closer than
+// a staff space end one measure.
+inline int MeasureAt(const nlohmann::json& staff, const TPlaneMap& map, double x) {
+    const auto& middle = staff["lines"][2];
+    const double space = staff["space"].get<double>();
+    int measure = 0;
+    double previousRight = -1e9;
+    for (const auto& barline : staff["barlines"]) {
+        const double left = map(barline["x0"].get<double>(), middle["y0"].get<double>()).first;
+        if (left - previousRight > space && left < x)
+            ++measure;
+        previousRight = map(barline["x1"].get<double>(), middle["y0"].get<double>()).first;
+    }
+    return measure;
+}
+
 // Runs corpus page `name` through the page road with `recorder` as the sign stage's hand-over and answers the
 // page's truth; `turnedBy` gets the degrees the run turned the page by.
 inline nlohmann::json RunRecordedCorpusPage(const std::string& name, CNoteRecorder& recorder,

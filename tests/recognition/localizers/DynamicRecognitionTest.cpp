@@ -69,22 +69,6 @@ struct TMarkFigures {
     int falseMarks = 0;             // reported where none is engraved
 };
 
-// The measure of a staff that x lies in, from the engraved barlines moved as the page was: barlines closer than
-// a staff space end one measure.
-int MeasureAt(const nlohmann::json& staff, const TPlaneMap& map, double x) {
-    const auto& middle = staff["lines"][2];
-    const double space = staff["space"].get<double>();
-    int measure = 0;
-    double previousRight = -1e9;
-    for (const auto& barline : staff["barlines"]) {
-        const double left = map(barline["x0"].get<double>(), middle["y0"].get<double>()).first;
-        if (left - previousRight > space && left < x)
-            ++measure;
-        previousRight = map(barline["x1"].get<double>(), middle["y0"].get<double>()).first;
-    }
-    return measure;
-}
-
 const TMarkKind* KindNamed(const std::string& name) {
     for (const TMarkKind& k : kMarkKinds)
         if (name == k.name)
