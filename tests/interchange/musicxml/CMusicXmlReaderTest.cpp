@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "base/COperationRecorder.h"
 #include "base/DrumKeyMaps.h"
 #include "base/KindCode.h"
+#include "interchange/musicxml/CCVXmlDocument.h"
 #include "interchange/musicxml/CMusicXmlReader.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
@@ -486,11 +489,69 @@ TEST(CMusicXmlReaderTest, ReadsOrRefusesEveryFileOfTheTestSuite) {
     EXPECT_GT(read, 100);
 }
 
+// What a MusicXML file marks in each measure, per staff, as sorted lines: clefs, keys, times, barlines, ties,
+// slurs, tuplets, beams, wedges and dynamics (numbers of slurs and tuplets left out, as a writer picks them). A
+// barline that only carries an ending is left out: endings are not read.
+std::vector<std::string> MarkingsOf(const fs::path& path) {
+    CCVXmlDocument document;
+    if (!ParseXmlFile(document, path.string()))
+        return {"unreadable: " + document.GetError()};
+    std::vector<std::string> lines;
+    std::vector<std::string> measure;
+    const auto attribute = [](const CCVXmlElement& element, const char* name) {
+        std::string value;
+        element.GetAttribute(name, value);
+        return value;
+    };
+    const auto child = [](const CCVXmlElement& element, const char* name) {
+        const CCVXmlElement* found = element.FindChild(name);
+        return found ? found->Text() : std::string();
+    };
+    std::function<void(const CCVXmlElement&, const std::string&)> walk = [&](const CCVXmlElement& element,
+                                                                            const std::string& staff) {
+        const std::string& name = element.GetName();
+        std::string own = staff;
+        if (name == "note" || name == "direction")
+            own = child(element, "staff");
+        if (name == "clef")
+            measure.push_back(own + attribute(element, "number") + " clef " + child(element, "sign") +
+                              child(element, "line"));
+        else if (name == "key")
+            measure.push_back(own + " key " + child(element, "fifths"));
+        else if (name == "time")
+            measure.push_back(own + " time " + child(element, "beats") + "/" + child(element, "beat-type"));
+        else if (name == "barline" && (element.FindChild("bar-style") || element.FindChild("repeat")))
+            measure.push_back("barline " + attribute(element, "location") + " " + child(element, "bar-style") +
+                              (element.FindChild("repeat") ? " repeat" : ""));
+        else if (name == "tied" || name == "slur" || name == "tuplet" || name == "wedge")
+            measure.push_back(own + " " + name + " " + attribute(element, "type"));
+        else if (name == "beam")
+            measure.push_back(own + " beam " + attribute(element, "number") + " " + element.Text());
+        else if (element.GetParent() && element.GetParent()->GetName() == "dynamics")
+            measure.push_back(own + " dynamic " + name);
+        for (const CCVXmlElement* next = element.GetFirstChild(); next; next = next->GetNextSibling())
+            walk(*next, own);
+        if (name == "measure") {
+            std::sort(measure.begin(), measure.end());
+            for (const std::string& line : measure)
+                lines.push_back(attribute(element, "number") + ": " + line);
+            measure.clear();
+        }
+    };
+    if (document.GetRoot())
+        walk(*document.GetRoot(), "");
+    return lines;
+}
+
 // Each export fixture written, read back and written again: the notes of every staff stay those of the
-// model. The reader does not read lyrics, words, metronome marks, octave shifts, sf and sfz, clef octave
+// model, and the second file marks per measure and staff what the first did (clefs, keys, times, barlines, ties,
+// slurs, tuplets, beams, wedges, dynamics). The reader does not read lyrics, words, metronome marks, octave shifts, sf and sfz, clef octave
 // changes or the common-time symbol, so those are not compared.
 TEST(CMusicXmlReaderTest, ExportFixturesReadBackToTheirNotes) {
     test::CTempFolder folder;
+    const std::set<std::string> kinds = {"clef", "key",  "time", "barline", "tied",
+                                         "slur", "tuplet", "beam", "wedge",   "dynamic"};
+    std::set<std::string> marked;
     for (const test::TMusicXmlFixture& fixture : test::MusicXmlFixtures()) {
         SCOPED_TRACE(fixture.name);
         test::CScoreBuilder builder;
@@ -511,8 +572,23 @@ TEST(CMusicXmlReaderTest, ExportFixturesReadBackToTheirNotes) {
             const auto after = test::FormatNoteList(test::ListScoreNotes(imported));
             EXPECT_EQ(before, after);
             EXPECT_TRUE(test::CheckScoreGrid(imported).empty());
+            // Written again, the file marks what the first one did.
+            const std::string again = std::string(fixture.name) + "-again.xml";
+            CMusicXmlWriter rewriter(document.m_score, (folder / again).string());
+            ASSERT_TRUE(rewriter.Write(nullptr, 0));
+            const std::vector<std::string> markings = MarkingsOf(path);
+            EXPECT_EQ(markings, MarkingsOf(folder / CMusicXmlWriter::PartFileName(again, 0, 1)));
+            for (const std::string& line : markings) {
+                std::istringstream words(line);
+                for (std::string word; words >> word;)
+                    if (kinds.contains(word))
+                        marked.insert(word);
+            }
         }
     }
+    // The fixtures mark every kind compared, so the comparison covers each.
+    for (const std::string& kind : kinds)
+        EXPECT_TRUE(marked.contains(kind)) << kind;
 }
 
 }  // namespace
