@@ -508,7 +508,7 @@ std::vector<std::string> MarkingsOf(const fs::path& path) {
         return found ? found->Text() : std::string();
     };
     std::function<void(const CCVXmlElement&, const std::string&)> walk = [&](const CCVXmlElement& element,
-                                                                            const std::string& staff) {
+                                                                             const std::string& staff) {
         const std::string& name = element.GetName();
         std::string own = staff;
         if (name == "note" || name == "direction")
@@ -545,11 +545,11 @@ std::vector<std::string> MarkingsOf(const fs::path& path) {
 
 // Each export fixture written, read back and written again: the notes of every staff stay those of the
 // model, and the second file marks per measure and staff what the first did (clefs, keys, times, barlines, ties,
-// slurs, tuplets, beams, wedges, dynamics). The reader does not read lyrics, words, metronome marks, octave shifts, sf and sfz, clef octave
-// changes or the common-time symbol, so those are not compared.
+// slurs, tuplets, beams, wedges, dynamics). The reader does not read lyrics, words, metronome marks, octave shifts, sf
+// and sfz, clef octave changes or the common-time symbol, so those are not compared.
 TEST(CMusicXmlReaderTest, ExportFixturesReadBackToTheirNotes) {
     test::CTempFolder folder;
-    const std::set<std::string> kinds = {"clef", "key",  "time", "barline", "tied",
+    const std::set<std::string> kinds = {"clef", "key",    "time", "barline", "tied",
                                          "slur", "tuplet", "beam", "wedge",   "dynamic"};
     std::set<std::string> marked;
     for (const test::TMusicXmlFixture& fixture : test::MusicXmlFixtures()) {
