@@ -59,5 +59,7 @@ corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_s
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt
            NOTE "our thin layer over Qt Widgets, Qt Network and Qt Svg; draws through the QPainter device context")
-corv_layer(corv_app FOLDERS app/main LINKS corv_ui corv_desktop corv_audio corv_playback
+corv_layer(corv_view FOLDERS view LINKS corv_ui
+           NOTE "the score view over Qt Widgets (off-screen page, printing through Qt Print Support, Caps Lock from X11 privately) and the undo and redo drop-down lists")
+corv_layer(corv_app FOLDERS app/main LINKS corv_view corv_desktop corv_audio corv_playback
            NOTE "the application object, main window and dialogs, printing through Qt Print Support, and the program corvanelle")

@@ -7,7 +7,6 @@
 #include "app/main/CNewDocumentDialog.h"
 #include "app/main/CRecognitionDlg.h"
 #include "app/main/CRecognitionWarningDlg.h"
-#include "app/main/CScorePaneView.h"
 #include "app/main/CSplash.h"
 #include "app/main/CTaskDlg.h"
 #include "app/main/CTempoDlg.h"
@@ -39,6 +38,8 @@
 #include "playback/CMidiPlayback.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "settings/FolderPaths.h"
+#include "view/CCorvanelle4View.h"
+#include "view/IKeyboardState.h"
 #include "settings/NewScoreSettings.h"
 #include "settings/ProfileValues.h"
 
@@ -608,7 +609,7 @@ void CCorvanelle4App::NewWindow() {
 CChildFrame* CCorvanelle4App::CreateFrame(TOpenDocument& entry) {
     CChildFrame* frame = nullptr;
     if (entry.kind == kDocKindScore) {
-        const CCorvanelle4Doc& document = *entry.document;
+        CCorvanelle4Doc& document = *entry.document;
         auto* scoreFrame = new CDIZFrame([this, &document] { return MakeScorePane(document); }, *this, m_boxes);
         scoreFrame->setAttribute(Qt::WA_DeleteOnClose);
         scoreFrame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
@@ -632,8 +633,18 @@ CChildFrame* CCorvanelle4App::CreateFrame(TOpenDocument& entry) {
     return frame;
 }
 
-CScrollZoomView* CCorvanelle4App::MakeScorePane(const CCorvanelle4Doc& document) {
-    auto* view = new CScorePaneView(document, *this);
+CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
+    if (!m_keyboard)
+        m_keyboard = CreateSystemKeyboardState();
+    CCorvanelle4View::TServices services;
+    services.statusBar = m_mainFrame->StatusBar();
+    services.palettes = &m_paletteManager;
+    services.keyboard = m_keyboard.get();
+    services.showPreviewBars = [this](bool preview) {
+        if (m_mainFrame)
+            m_mainFrame->UpdateToolbarsForDocKind(kDocKindScore, preview);
+    };
+    auto* view = new CCorvanelle4View(document, *this, std::move(services));
     CCVStatusBar* bar = m_mainFrame->StatusBar();
     bar->SetPaneText(kPaneZoom, QStringLiteral("%1%").arg(static_cast<int>(std::ceil(view->GetZoomPercent()))));
     return view;

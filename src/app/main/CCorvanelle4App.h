@@ -42,6 +42,7 @@ class CMidiPlayback;
 class CScrollZoomView;
 class CSplash;
 class IDialogScript;
+class IKeyboardState;
 
 class CCorvanelle4App : public IPropertiesOwner,
                         public IStartupServices,
@@ -203,7 +204,7 @@ private:
     CCorvanelle4Doc* OpenOrCreate(const std::string& path, int templateIndex);
     CChildFrame* CreateFrame(TOpenDocument& entry);
     // A pane of a score window, with its rulers.
-    CScrollZoomView* MakeScorePane(const CCorvanelle4Doc& document);
+    CScrollZoomView* MakeScorePane(CCorvanelle4Doc& document);
     void UpdateTitles(TOpenDocument& entry);
     TOpenDocument* EntryOf(const CCorvanelle4Doc* document) const;
     TOpenDocument* EntryOfFrame(const CChildFrame* frame) const;
@@ -260,6 +261,8 @@ private:
     class CDocumentTransport;
     std::shared_ptr<CDocumentTransport> m_transport;  // shared: its deleter is made where the class is complete
     CPaletteManager m_paletteManager;
+    // Caps Lock for the score views, made with the first one.
+    std::unique_ptr<IKeyboardState> m_keyboard;
     std::unique_ptr<CPaletteWindows> m_paletteWindows;
     std::unique_ptr<CMainFrameCommands> m_frameCommands;
     bool m_exited = false;

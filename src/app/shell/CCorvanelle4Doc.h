@@ -30,6 +30,7 @@ class CRecogList;
 class CScore;
 class IDocumentHost;
 class IDocumentInterchange;
+class IDocumentView;
 class IUiThreadServices;
 struct NewScoreSettings;
 
@@ -122,6 +123,15 @@ public:
     // The name of the edit the next Undo (or Redo) handles, empty when there is none.
     std::string GetUndoName() const;
     std::string GetRedoName() const;
+
+    // The windows that show this document (CCorvanelle4DocViews.cpp). A view adds itself when it is made and
+    // removes itself before it goes; UpdateAllViews tells every view but `sender` (null: all of them).
+    void AddView(IDocumentView* view);
+    void RemoveView(IDocumentView* view);
+    void UpdateAllViews(IDocumentView* sender, int hint = 0, const void* object = nullptr);
+    const std::vector<IDocumentView*>& GetViews() const { return m_views; }
+    // Long work on a worker thread sets the flag; views then show that the document is busy.
+    void SetBusy(bool busy) { m_busy = busy; }
     // Edit > Default Tempo after the dialog's OK: one undoable edit; false without a score or when unchanged.
     bool SetDefaultTempo(int beatUnit, bool dotted, int beatsPerMinute);
     // Edit > Default Tempo: the Tempo dialog over the score's default tempo; OK sets it as one edit.
@@ -161,6 +171,7 @@ private:
     bool m_recognitionResult = false;
     bool m_retrieved = false;
     bool m_ready = true;
+    std::vector<IDocumentView*> m_views;
     TPaletteState m_paletteState;
     std::int32_t m_idCounter = 0;
     // Before both models: the history's edits and the models' staves and events refer to the instruments, which
