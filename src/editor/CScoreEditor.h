@@ -58,8 +58,17 @@ public:
 
     // One step of zooming out by the right button in Zoom mode.
     static constexpr double kZoomOutFactor = 0.7071067811865475;
-    // The largest resolution of the picture Copy puts on the clipboard.
+    // The largest resolution of the picture Copy puts on the clipboard; page units per inch.
     static constexpr int kPictureDpi = 300;
+    static constexpr int kUnitsPerInch = 9144;
+
+    // The edit-mode bits a box filter sees when selecting, and when hovering (Hidden Symbols counts there).
+    static constexpr std::uint32_t kSelectFilter = 0x30BF58;
+    static constexpr std::uint32_t kHoverFilter = 0x31BF58;
+    // The note tools, whose insertion cursor follows the pointer.
+    static constexpr int kFirstNoteTool = 16400;
+    static constexpr int kLastNoteTool = 16408;
+    static constexpr int kDelayedUpdateMs = 50;
 
     // Undo names of the editor's own groups.
     static constexpr std::int32_t kUndoDeleteSelection = 44043;
@@ -93,7 +102,9 @@ public:
     int GetPartCount();
     int GetCurrentPartIndex();
     int GetPageCount();  // pages of the current part
+    // The current page's index in its part, and in the score's list of all pages.
     int GetCurrentPageIndex();
+    int GetCurrentPageListIndex();
     int GetCurrentLineIndex();
     int GetCurrentStaffIndex();
     CSize GetCurrentPageSize();
@@ -143,7 +154,7 @@ public:
     // Drawing. DrawScore paints the pages that meet the clip rectangle (device units, the DC's origin at the
     // layout origin); DrawOverlays paints on top what the editor shows over the pages: the hover highlight, the
     // rubber band and the insertion cursor.
-    void DrawScore(CDeviceContext& dc, const CRect& clip);
+    void DrawScore(CDeviceContext& dc, const CRect& clip, bool printing = false);
     void DrawOverlays(CDeviceContext& dc);
     // Highlights (or clears) the symbol of the box; the next paint shows it.
     void HighlightBox(CLayoutBox* box, bool highlight);
@@ -210,15 +221,35 @@ private:
     CPoint ToPagePoint(CPoint layout) const;
     // Sets the stamp copy to 0 and resyncs at once when the score's counter is not 0.
     void ForceResync();
+    // After a navigation: in step again and the current line scrolled to the window's top-left.
+    void Moved();
+    // The staff entry's staff lines on the current page, device units.
+    CRect EntryRect(const CStaffLayout& entry) const;
+    void ScrollToEntries(const CStaffLayout* first, int margin, const CRect* visible);
     std::uint32_t EditMode() const;
     int SelectedTool() const;
     void DropHitBox();
     void StartBand(CPoint point);
+    // The band's rectangle, layout units.
+    CRect BandRect() const;
+    // Timer 2 runs while the pointer is outside the window; each tick scrolls by half the overshoot.
     void AutoScrollCheck(CPoint point);
-    void CollectBand(CHitList& list, bool ctrl);
+    void AutoScroll();
+    // A band moved: the candidates under it replace the list under construction.
+    void DragBand(CPoint point, bool ctrl);
+    void DrawRubberBand(CPoint point);
+    bool MoveHandle(CPoint point);
     void EndDrag();
     void CloseOpenGroups();
+    void ClearPartMarks();
     void ClearPartHighlights();
+    // The selection's hits and measures are marked selected and its measures highlighted.
+    void ApplySelection();
+    // Replaces the selection by the list (none when it is empty), keeping the old area.
+    void ReplaceSelection(std::unique_ptr<CHitList> list);
+    bool CopySelectionToClipboard();
+    bool DeleteSelectedSymbols();
+    void AfterPaste();
 
     CScore& m_score;
     COperationRecorder& m_recorder;
