@@ -57,6 +57,8 @@ corv_layer(corv_musicxml FOLDERS interchange/musicxml LINKS corv_score corv_prog
 corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_score corv_midi corv_musicxml
            corv_recognition_localizers
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
+corv_layer(corv_editor FOLDERS editor LINKS corv_shell
+           NOTE "the score editor behind a score view: current position, hit testing, selection, mouse drags (no Qt)")
 corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt
            NOTE "our thin layer over Qt Widgets, Qt Network and Qt Svg; draws through the QPainter device context")
 corv_layer(corv_view FOLDERS view LINKS corv_ui

@@ -8,6 +8,7 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
 
 #include <algorithm>
 #include <climits>
@@ -101,6 +102,54 @@ void CHitList::HighlightAll(IHitHighlighter& editor, bool on) {
         editor.HighlightBox(*candidate, on);
     for (CMeasure* measure : m_measures)
         editor.HighlightMeasure(*measure, on);
+}
+
+void CHitList::FilterHits() {
+    m_hits.clear();
+    for (CScoreObject* candidate : m_candidates)
+        if (auto* chunk = dynamic_cast<CChunk*>(candidate))
+            m_hits.push_back(chunk);
+}
+
+int CHitList::ExpandToMeasureBlock(const CSystemManager& manager) {
+    if (m_measures.empty())
+        return -1;
+    int firstStaff = INT_MAX;
+    int lastStaff = -1;
+    int firstSystem = INT_MAX;
+    int lastSystem = -1;
+    for (const CMeasure* measure : m_measures) {
+        if (measure->GetStaff() == nullptr || measure->GetSystem() == nullptr)
+            continue;
+        firstStaff = std::min(firstStaff, measure->GetStaff()->GetIndex());
+        lastStaff = std::max(lastStaff, measure->GetStaff()->GetIndex());
+        firstSystem = std::min(firstSystem, measure->GetSystem()->GetIndex());
+        lastSystem = std::max(lastSystem, measure->GetSystem()->GetIndex());
+    }
+    m_measures.clear();
+    if (lastStaff < 0)
+        return -1;
+    for (int staff = firstStaff; staff <= lastStaff; ++staff) {
+        for (int index = firstSystem; index <= lastSystem; ++index) {
+            const CSystem* system = manager.GetSystem(index);
+            if (CMeasure* measure = system != nullptr ? system->GetMeasure(staff) : nullptr) {
+                measure->HighlightMeasure();
+                m_measures.push_back(measure);
+            }
+        }
+    }
+    return firstStaff;
+}
+
+std::unique_ptr<CHitList> CHitList::Subtract(const CHitList& other) const {
+    auto rest = std::make_unique<CHitList>();
+    for (CScoreObject* candidate : m_candidates)
+        if (!other.ContainsCandidate(candidate))
+            rest->AddCandidate(candidate);
+    for (CMeasure* measure : m_measures)
+        if (!other.ContainsMeasure(measure))
+            rest->AddMeasure(measure);
+    return rest;
 }
 
 int CHitList::GetCommonVoice() const {

@@ -4,6 +4,9 @@
 // list while the user drags; the objects belong to the score and are never deleted here.
 
 #include <list>
+#include <memory>
+
+#include "platform/gdi/GdiTypes.h"
 
 namespace corv {
 
@@ -11,6 +14,7 @@ class CChunk;
 class CMeasure;
 class CScoreObject;
 class CSelectionRect;
+class CSystemManager;
 
 // The editor's highlighting, which the list drives when it shows or hides what the band touched.
 class IHitHighlighter {
@@ -51,6 +55,23 @@ public:
 
     void SelectAll();
     void HighlightAll(IHitHighlighter& editor, bool on);
+
+    // The score editor's selection operations. The area is the band's rectangle in layout units, or the
+    // current page's after Select All.
+    void SetArea(const CRect& area) { m_area = area; }
+    // 0 when made, 1 after a left-button band, 2 after a right-button (measure) band.
+    int GetState() const { return m_state; }
+    void SetState(int state) { m_state = state; }
+    const CRect& GetArea() const { return m_area; }
+    // The hits become the candidates that are chunks (the candidates passed the edit mode's filter when they
+    // were collected).
+    void FilterHits();
+    // Widens the measures to the block of every staff and system between the smallest and largest staff and
+    // system index among them, staff by staff and system by system, each highlighted; so a band over parts
+    // of two staves selects whole bars of both. Answers the first staff index, -1 without measures.
+    int ExpandToMeasureBlock(const CSystemManager& manager);
+    // The candidates and measures of this list that `other` does not hold.
+    std::unique_ptr<CHitList> Subtract(const CHitList& other) const;
     // -2 without hits; the voice every hit shares; -1 as soon as two differ.
     int GetCommonVoice() const;
 
@@ -72,6 +93,8 @@ private:
     int m_startY = 0;
     int m_endX = 0;
     int m_endY = 0;
+    CRect m_area;
+    int m_state = 0;
 };
 
 }  // namespace corv

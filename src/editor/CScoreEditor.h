@@ -1,0 +1,283 @@
+#pragma once
+// The controller behind one score view: where the user is in the score (current part, page, system line and
+// staff), what lies under the pointer (the hit box), what is selected, which mouse drag is running, and the
+// edits the mouse and the edit commands make. It owns nothing of the score: it keeps references to the
+// document's score and edit recorder and derives its current objects from the score's page layout, which it
+// re-reads whenever the score's change counter moved (Resync). It reaches its window only through
+// IScoreEditorHost, so it runs and is tested without one.
+//
+// Points handed in are scrolled device units of the score area; the editor converts them to layout units as
+// device x 100 / zoom. Layout units are the painter's page-table coordinates (pages side by side or stacked);
+// a page's own coordinates are the layout point minus the page's origin.
+//
+// Defined in CScoreEditor.cpp (state, navigation, drawing), CScoreEditorSelection.cpp (hit testing, selection,
+// clipboard commands) and CScoreEditorMouse.cpp (mouse and drag states).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "layout/CDragHandle.h"
+#include "layout/CHitList.h"
+#include "layout/CScorePainter.h"
+#include "layout/ViewPoint.h"
+#include "platform/gdi/GdiTypes.h"
+
+namespace corv {
+
+class CDeviceContext;
+class CInsertionCursor;
+class CLayoutBox;
+class COperationRecorder;
+class CPart;
+class CScore;
+class CScoreObject;
+class CScorePage;
+class CSelectionRect;
+class CStaffLayout;
+class CSystemLayout;
+class IScoreEditorHost;
+
+class CScoreEditor : private IHitHighlighter {
+public:
+    // Drag states: what a press started and its moves and release continue.
+    static constexpr int kDragNone = 0;
+    static constexpr int kDragSelect = 2;     // left-button band selecting symbols
+    static constexpr int kDragMeasures = 3;   // right-button band selecting measures
+    static constexpr int kDragSpan = 5;       // band choosing the notes of a spanning marking
+    static constexpr int kDragZoomRect = 6;   // band choosing a zoom rectangle
+    static constexpr int kDragZoomOut = 7;    // zoom out at the release point
+    static constexpr int kDragHandle = 8;     // a drag handle in Nudge mode
+    static constexpr int kDragVelocity = 9;   // drawing the velocity controller
+    static constexpr int kDragTempo = 10;     // drawing the tempo controller
+
+    // Button and key flags of a mouse event.
+    static constexpr unsigned kMouseLeft = 1;
+    static constexpr unsigned kMouseRight = 2;
+    static constexpr unsigned kMouseCtrl = 8;
+
+    // One step of zooming out by the right button in Zoom mode.
+    static constexpr double kZoomOutFactor = 0.7071067811865475;
+    // The largest resolution of the picture Copy puts on the clipboard; page units per inch.
+    static constexpr int kPictureDpi = 300;
+    static constexpr int kUnitsPerInch = 9144;
+
+    // The edit-mode bits a box filter sees when selecting, and when hovering (Hidden Symbols counts there).
+    static constexpr std::uint32_t kSelectFilter = 0x30BF58;
+    static constexpr std::uint32_t kHoverFilter = 0x31BF58;
+    // The note tools, whose insertion cursor follows the pointer.
+    static constexpr int kFirstNoteTool = 16400;
+    static constexpr int kLastNoteTool = 16408;
+    static constexpr int kDelayedUpdateMs = 50;
+
+    // Undo names of the editor's own groups.
+    static constexpr std::int32_t kUndoDeleteSelection = 44043;
+    static constexpr std::int32_t kUndoEditShape = 44090;
+    static constexpr std::int32_t kUndoPaste = 44093;
+    static constexpr std::int32_t kUndoChangeVelocity = 44130;
+    static constexpr std::int32_t kUndoEditTempo = 63503;
+
+    CScoreEditor(CScore& score, COperationRecorder& recorder, IScoreEditorHost& host);
+    ~CScoreEditor() override;
+    CScoreEditor(const CScoreEditor&) = delete;
+    CScoreEditor& operator=(const CScoreEditor&) = delete;
+
+    // Zoom in percent; the editor re-reads the layout at the next access.
+    void SetZoom(double zoom);
+    double GetZoom() const { return m_painter.Zoom(); }
+    CScorePainter& GetPainter() { return m_painter; }
+    CScore& GetScore() const { return m_score; }
+
+    // Keeping in step with the score's layout.
+    bool Resync();
+    // The current part asks for re-pagination; Resync when the change counter moved.
+    void ResyncIfNeeded();
+    // True when already in step, else Resync's answer.
+    bool EnsureInSync();
+    bool IsInSync() const;
+    void RefreshView();
+    void UpdateAllViews();
+
+    // Queries; each first resyncs when the change counter moved.
+    int GetPartCount();
+    int GetCurrentPartIndex();
+    int GetPageCount();  // pages of the current part
+    // The current page's index in its part, and in the score's list of all pages.
+    int GetCurrentPageIndex();
+    int GetCurrentPageListIndex();
+    int GetCurrentLineIndex();
+    int GetCurrentStaffIndex();
+    CSize GetCurrentPageSize();
+    std::string GetCurrentPageName();
+    // The laid-out document's size in device units.
+    CSize GetScoreExtent();
+    // The current page's top-left corner, in device units or layout units.
+    CPoint GetCurrentPageOrigin(bool deviceUnits);
+    bool IsLastPage();
+    CPart* ResyncAndGetCurrent();
+    CScorePage* GetCurrentPage();
+    CSystemLayout* GetCurrentLine();
+    CStaffLayout* GetCurrentStaff();
+    bool IsStaffActive(const CStaffLayout* entry);
+    bool IsPagePreview() const;
+    bool IsNudgeMode() const;
+    bool IsHiddenSymbolsMode() const;
+    bool IsPropertiesMode() const;
+    // The staff lock: the Shift-held Nudge is on, or Caps Lock.
+    bool IsStaffLocked() const;
+
+    // Navigation.
+    bool HasNextPart();
+    bool HasPreviousPart();
+    bool HasNextPage();
+    bool HasPreviousPage();
+    bool HasNextSystem();
+    bool HasPreviousSystem();
+    void GoToNextSystem();
+    void GoToPreviousSystem();
+    void GoToNextPage();
+    void GoToPreviousPage();
+    void GoToNextPart();
+    void GoToPreviousPart();
+    void NextPage();
+    void PreviousPage();
+    // Kind 0: the first page of part `number` (1-based); 1: page `number` (1-based, of all pages); 2: the line
+    // holding bar `number` of the current part.
+    void GoToLocation(int kind, int number);
+    // Makes the page under the point (device units) current; whether the current page changed.
+    bool SwitchPageAt(CPoint point);
+    void SetCurrentFromBox(CLayoutBox* box);
+    // Scrolls the current line (or staff) into view; without a visible rectangle to the window's top-left.
+    void ScrollToCurrentLine(int margin, const CRect* visible);
+    void ScrollToCurrentStaff(int margin, const CRect* visible);
+
+    // Drawing. DrawScore paints the pages that meet the clip rectangle (device units, the DC's origin at the
+    // layout origin); DrawOverlays paints on top what the editor shows over the pages: the hover highlight, the
+    // rubber band and the insertion cursor.
+    void DrawScore(CDeviceContext& dc, const CRect& clip, bool printing = false);
+    void DrawOverlays(CDeviceContext& dc);
+    // Highlights (or clears) the symbol of the box; the next paint shows it.
+    void HighlightBox(CLayoutBox* box, bool highlight);
+    // Puts a picture of the rectangle (device units) on the clipboard, at most at kPictureDpi.
+    void CopyAreaAsBitmap(const CRect& rect);
+    bool IsBitmapRender() const { return m_bitmapRender; }
+
+    // Flags the view sets.
+    void SetLineDialogOpen(bool open) { m_lineDialog = open; }
+    void SetStaffDialogOpen(bool open) { m_staffDialog = open; }
+    void SetControllerEditing(bool velocity, bool tempo);
+    bool IsControllerEditing() const { return m_velocityController || m_tempoController; }
+
+    // Hit testing and selection.
+    // Tests the point (device units) and moves the hit box; whether the current staff entry changed.
+    bool UpdateHover(CPoint point, bool nearest, bool ctrl);
+    CLayoutBox* GetHitBox() const { return m_hitBox; }
+    void SelectInRect(bool filtered, bool measures);
+    void SelectSystems(int first, int last, int staff);
+    void SelectRange(int first, int last, int staff);
+    void RefreshSelection();
+    void SelectPart(int first, int last);
+    void SelectAllOnPage();
+    // Fill `list` from the rectangle of its band (layout units).
+    void CollectMeasuresInRect(CHitList& list);
+    void CollectBoxesInRect(CHitList& list, std::uint32_t mode, int tool, bool ctrl);
+    void ClearSelection(bool drop);
+    const CHitList* GetSelection() const { return m_selection.get(); }
+    const CHitList* GetSelectionUnderConstruction() const { return m_building.get(); }
+    std::unique_ptr<CHitList> GetSelectionCopy() const;
+    CHitList* SelectForTranspose(int first, int last, int staff);
+    // The edit commands Copy (Ctrl+C), Cut (Ctrl+X) and Delete (Del) on the selection.
+    void Copy();
+    void Cut();
+    void DeleteSelection();
+    // Paste and Paste Replace at a clicked symbol, or at page x on the current staff.
+    void PasteAtSymbol(CScoreObject* symbol, bool replace);
+    void PasteAtPoint(int x, bool replace);
+
+    // Mouse input. OnLButtonDown answers whether the view repaints and updates all views, OnMouseMove whether
+    // it updates all views.
+    bool OnLButtonDown(CPoint point, unsigned flags);
+    bool OnMouseMove(CPoint point, unsigned flags);
+    void OnLButtonUp();
+    void OnRButtonDown(CPoint point, unsigned flags);
+    void OnRButtonUp(CPoint point);
+    bool OnMouseLeave();
+    void OnTimer(int id);
+    // The window lost the mouse grab: the drag ends as on a release.
+    void OnCaptureLost();
+    void ShowSelectionRect(int value);
+    int GetDragState() const { return m_dragState; }
+    const CSelectionRect* GetRubberBand() const { return m_rubberBand.get(); }
+    void UpdateInsertionCursor(CPoint point);
+    void UpdateStemDirectionBit(CPoint point);
+
+private:
+    // IHitHighlighter.
+    void HighlightBox(CScoreObject& object, bool on) override;
+    void HighlightMeasure(CMeasure& measure, bool on) override;
+
+    // Layout units of a device point, and the point on the current page.
+    TViewPoint MakeViewPoint(CPoint device) const;
+    CPoint ToPagePoint(CPoint layout) const;
+    // Sets the stamp copy to 0 and resyncs at once when the score's counter is not 0.
+    void ForceResync();
+    // After a navigation: in step again and the current line scrolled to the window's top-left.
+    void Moved();
+    // The staff entry's staff lines on the current page, device units.
+    CRect EntryRect(const CStaffLayout& entry) const;
+    void ScrollToEntries(const CStaffLayout* first, int margin, const CRect* visible);
+    std::uint32_t EditMode() const;
+    int SelectedTool() const;
+    void DropHitBox();
+    void StartBand(CPoint point);
+    // The band's rectangle, layout units.
+    CRect BandRect() const;
+    // Timer 2 runs while the pointer is outside the window; each tick scrolls by half the overshoot.
+    void AutoScrollCheck(CPoint point);
+    void AutoScroll();
+    // A band moved: the candidates under it replace the list under construction.
+    void DragBand(CPoint point, bool ctrl);
+    void DrawRubberBand(CPoint point);
+    bool MoveHandle(CPoint point);
+    void EndDrag();
+    void CloseOpenGroups();
+    void ClearPartMarks();
+    void ClearPartHighlights();
+    // The selection's hits and measures are marked selected and its measures highlighted.
+    void ApplySelection();
+    // Replaces the selection by the list (none when it is empty), keeping the old area.
+    void ReplaceSelection(std::unique_ptr<CHitList> list);
+    bool CopySelectionToClipboard();
+    bool DeleteSelectedSymbols();
+    void AfterPaste();
+
+    CScore& m_score;
+    COperationRecorder& m_recorder;
+    IScoreEditorHost& m_host;
+    CPart* m_part = nullptr;
+    CScorePage* m_page = nullptr;
+    CSystemLayout* m_line = nullptr;
+    CStaffLayout* m_staff = nullptr;
+    CLayoutBox* m_hitBox = nullptr;
+    TDragHandleIdentity m_handle;
+    CScorePainter m_painter;
+    int m_partIndex = 0;
+    int m_pageIndex = 0;
+    int m_lineIndex = 0;
+    int m_staffIndex = 0;
+    std::int32_t m_stamp = 0;
+    bool m_lineDialog = false;
+    bool m_staffDialog = false;
+    bool m_bitmapRender = false;
+    bool m_velocityController = false;
+    bool m_tempoController = false;
+    int m_dragState = kDragNone;
+    std::unique_ptr<CHitList> m_selection;
+    std::unique_ptr<CHitList> m_building;
+    std::unique_ptr<CSelectionRect> m_rubberBand;
+    bool m_bandShown = false;
+    TViewPoint m_anchor;
+    std::unique_ptr<CInsertionCursor> m_cursor;
+};
+
+}  // namespace corv
