@@ -7,8 +7,11 @@
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZSplitter.h"
+#include "base/COperationRecorder.h"
+#include "editor/CScoreEditor.h"
+#include "model/CScoreClipboard.h"
+#include "view/IKeyboardState.h"
 #include "base/StringTable.h"
-#include "layout/CPageTemplate.h"
 #include "layout/CScorePage.h"
 #include "layout/CScorePainter.h"
 #include "layout/ViewMode.h"
@@ -19,9 +22,12 @@
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 
@@ -70,6 +76,7 @@ CCorvanelle4View::CCorvanelle4View(CCorvanelle4Doc& document, const IPropertiesO
 }
 
 CCorvanelle4View::~CCorvanelle4View() {
+    m_editor.reset();
     m_document.RemoveView(this);
 }
 
@@ -103,58 +110,46 @@ bool CCorvanelle4View::IsBusy() const {
     return m_document.IsBusy() || (m_services.applicationBusy && m_services.applicationBusy());
 }
 
-void CCorvanelle4View::GetPageSize(int& width, int& height) const {
-    const CScore* score = m_document.GetScore();
-    if (score != nullptr && score->GetPageCount() > 0) {
-        const CScorePage* page = score->GetPageAt(std::clamp(m_currentPage, 0, score->GetPageCount() - 1));
-        width = page->GetWidth();
-        height = page->GetHeight();
-        return;
-    }
-    const CPageTemplate letter;
-    width = letter.GetWidth();
-    height = letter.GetHeight();
+bool CCorvanelle4View::EnsureEditor() {
+    if (m_editor)
+        return true;
+    CScore* score = m_document.GetScore();
+    COperationRecorder* recorder = m_document.GetOperationRecorder();
+    if (score == nullptr || recorder == nullptr)
+        return false;
+    m_editor = std::make_unique<CScoreEditor>(*score, *recorder, static_cast<IScoreEditorHost&>(*this));
+    m_editor->SetZoom(GetZoomFactor());
+    return true;
 }
 
-CRect CCorvanelle4View::PageRect(int index) const {
-    int width = 0;
-    int height = 0;
-    GetPageSize(width, height);
-    const double z = GetZoomFactor();
-    const int left = static_cast<int>(kPageGap * z / 100);
-    const int top = static_cast<int>((kPageGap + static_cast<double>(height + kPageGap) * index) * z / 100);
-    return {left, top, left + static_cast<int>(width * z / 100), top + static_cast<int>(height * z / 100)};
+void CCorvanelle4View::GetPageSize(int& width, int& height) const {
+    width = 0;
+    height = 0;
+    if (m_editor) {
+        const CSize size = m_editor->GetCurrentPageSize();
+        width = size.cx;
+        height = size.cy;
+    }
 }
 
 void CCorvanelle4View::GetPageOrigin(int& x, int& y, bool inViewUnits) const {
-    int width = 0;
-    int height = 0;
-    GetPageSize(width, height);
-    x = kPageGap;
-    y = kPageGap + (height + kPageGap) * m_currentPage;
-    if (inViewUnits) {
-        x = static_cast<int>(x * GetZoomFactor() / 100);
-        y = static_cast<int>(y * GetZoomFactor() / 100);
+    x = 0;
+    y = 0;
+    if (m_editor) {
+        const CPoint origin = m_editor->GetCurrentPageOrigin(inViewUnits);
+        x = origin.x;
+        y = origin.y;
     }
 }
 
-CSize CCorvanelle4View::GetLayoutExtent() const {
-    int width = 0;
-    int height = 0;
-    GetPageSize(width, height);
-    const int pages = std::max(1, PageCount());
-    return {width + 2 * kPageGap, (height + kPageGap) * pages + kPageGap};
+CRect CCorvanelle4View::PageRect(int index) const {
+    if (!m_editor || !m_editor->EnsureInSync())
+        return {};
+    return m_editor->GetPainter().GetPageRect(static_cast<std::size_t>(index));
 }
 
 CSize CCorvanelle4View::GetScoreExtent() const {
-    const CSize extent = GetLayoutExtent();
-    const double z = GetZoomFactor();
-    return {static_cast<int>(extent.cx * z / 100), static_cast<int>(extent.cy * z / 100)};
-}
-
-CPoint CCorvanelle4View::ClientToLayout(CPoint client) const {
-    const CPoint scroll = GetScrollPosition();
-    return {client.x + scroll.x - kRulerSize, client.y + scroll.y - kRulerSize};
+    return m_editor ? m_editor->GetScoreExtent() : CSize{};
 }
 
 double CCorvanelle4View::GetRulerUnitLength() const {
@@ -192,6 +187,8 @@ void CCorvanelle4View::ShowPointerPosition(int, int, int pageX, int pageY, int) 
 
 void CCorvanelle4View::SetZoomFactor(double zoom) {
     CScrollZoomView::SetZoomFactor(zoom);
+    if (m_editor)
+        m_editor->SetZoom(GetZoomFactor());
     m_document.UpdateAllViews(nullptr, 0);
     viewport()->update();
 }
@@ -210,80 +207,47 @@ void CCorvanelle4View::OnUpdate() {
 }
 
 void CCorvanelle4View::OnDocumentUpdate(IDocumentView*, int hint, const void*) {
-    if (m_document.GetScore() == nullptr)
+    if (!EnsureEditor())
+        return;
+    // A layout the editor cannot follow drops the hint; the next update tries again.
+    if (!m_editor->EnsureInSync())
         return;
     if (hint == 0) {
         RefreshStatusBar();
         viewport()->update();
         const CSize totals = ScrollTotals(ClientSize(), GetScoreExtent());
-        const int step = static_cast<int>(GetZoomFactor() * 36);
-        SetScrollSizes(totals.cx, totals.cy, std::max(1, step), std::max(1, step));
+        const int step = std::max(1, static_cast<int>(GetZoomFactor() * 36));
+        SetScrollSizes(totals.cx, totals.cy, step, step);
     } else if (hint == 3) {
         viewport()->update();
     }
 }
 
 void CCorvanelle4View::RefreshStatusBar() {
-    if (m_services.statusBar == nullptr || IsImagePane())
+    if (m_services.statusBar == nullptr || IsImagePane() || !m_editor)
         return;
-    const int pages = PageCount();
-    const std::string_view format = GetString(kStrPageOfPages);
-    const std::string pageText(format.empty() ? std::string_view(" Page %d / %d") : format);
-    m_services.statusBar->SetPaneText(kPanePage, QString::asprintf(pageText.c_str(), m_currentPage + 1, pages));
-    const CScore* score = m_document.GetScore();
-    const bool hasPage = score != nullptr && m_currentPage < pages;
-    m_services.statusBar->SetPaneText(kPanePageSize, hasPage ? QStringLiteral(" %1").arg(m_currentPage + 1)
-                                                             : QStringLiteral(" ?"));
+    const std::string pageText(GetString(kStrPageOfPages));
+    m_services.statusBar->SetPaneText(
+        kPanePage, QString::asprintf(pageText.c_str(), m_editor->GetCurrentPageIndex() + 1, m_editor->GetPageCount()));
+    const std::string name = m_editor->GetCurrentPage() != nullptr ? m_editor->GetCurrentPageName() : "?";
+    m_services.statusBar->SetPaneText(kPanePageSize, QStringLiteral(" %1").arg(QString::fromStdString(name)));
     m_services.statusBar->SetPaneText(kPaneZoom,
                                       QString::asprintf("%3d%%", static_cast<int>(std::ceil(GetZoomPercent()))));
 }
 
-void CCorvanelle4View::PreparePainter() {
-    const CScore* score = m_document.GetScore();
-    const double z = GetZoomFactor();
-    if (score == nullptr || score->GetPageCount() == 0) {
-        m_painter.reset();
-        return;
-    }
-    if (m_painter && m_painterZoom == z && m_painterChange == score->GetChangeCounter() && m_painterScore == score)
-        return;
-    m_painter = std::make_unique<CScorePainter>(&score->GetTextStyles().Styles());
-    m_painter->SetZoom(z);
-    m_painter->ResetLayout(static_cast<std::uint32_t>(ViewMode::Printing));
-    for (int i = 0; i < score->GetPageCount(); ++i) {
-        score->GetPageAt(i)->RegisterLayout(*m_painter);
-        score->GetPageAt(i)->BuildLayoutBoxes(const_cast<CScore*>(score)->GetLayoutBoxPool());
-    }
-    m_painter->ComputeTypicalSpace();
-    m_painterZoom = z;
-    m_painterChange = score->GetChangeCounter();
-    m_painterScore = score;
-}
-
 void CCorvanelle4View::DrawPages(CDeviceContext& dc, bool imagePane) {
-    const CScore* score = m_document.GetScore();
-    PreparePainter();
-    const CPoint origin = dc.GetViewportOrigin();
     const CPoint scroll = GetScrollPosition();
     const QSize visible = viewport()->size();
+    const CRect clip{scroll.x, scroll.y, scroll.x + visible.width(), scroll.y + visible.height()};
     for (int i = 0; i < PageCount(); ++i) {
         const CRect page = PageRect(i);
-        if (page.bottom < scroll.y || page.top > scroll.y + visible.height())
+        if (page.right < clip.left || page.left > clip.right || page.bottom < clip.top || page.top > clip.bottom)
             continue;
         dc.FillRect(page, kPaperColour);
-        // The image pane shows the paper the pages were scanned onto.
-        if (imagePane || !m_painter)
-            continue;
-        const CScorePage* scorePage = score->GetPageAt(i);
-        const CPart* part = scorePage->GetPart();
-        const IPropertiesOwner* properties = part ? part->GetDocumentProperties() : nullptr;
-        dc.SetViewportOrigin({origin.x + page.left, origin.y + page.top});
-        m_painter->SetDocument(properties);
-        m_painter->Begin(&dc, false, false);
-        scorePage->Draw(*m_painter, properties);
-        m_painter->End();
-        dc.SetViewportOrigin(origin);
     }
+    // The image pane shows the paper the pages were scanned onto.
+    if (!imagePane)
+        m_editor->DrawScore(dc, clip);
 }
 
 void CCorvanelle4View::RenderOffscreen() {
@@ -292,7 +256,7 @@ void CCorvanelle4View::RenderOffscreen() {
         m_offscreen = QImage(size, QImage::Format_RGB32);
     m_offscreen.fill(QColor(RedOf(kBackground), GreenOf(kBackground), BlueOf(kBackground)));
     m_showedBusy = false;
-    if (m_document.GetScore() == nullptr)
+    if (!m_editor)
         return;
     QPainter painter(&m_offscreen);
     CQtDeviceContext dc(&painter);
@@ -315,6 +279,13 @@ void CCorvanelle4View::paintEvent(QPaintEvent*) {
     RenderOffscreen();
     QPainter painter(viewport());
     painter.drawImage(0, 0, m_offscreen);
+    // What the editor shows over the score goes on top of the page, never into it.
+    if (m_showedBusy || !m_editor || IsImagePane())
+        return;
+    CQtDeviceContext dc(&painter);
+    const CPoint scroll = GetScrollPosition();
+    dc.SetViewportOrigin({-scroll.x, -scroll.y});
+    m_editor->DrawOverlays(dc);
 }
 
 void CCorvanelle4View::scrollContentsBy(int dx, int dy) {
@@ -357,6 +328,8 @@ void CCorvanelle4View::OnTimer(int id) {
     } else if (id == kTimerStartUp) {
         if (m_document.IsReady())
             m_timers[kTimerStartUp]->stop();
+    } else if (m_editor) {
+        m_editor->OnTimer(id);
     }
 }
 
@@ -402,7 +375,8 @@ void CCorvanelle4View::OnEndPrinting() {
         m_services.palettes->SetEditModeFlags(0xFFFFFFFFU, m_savedEditMode);
     if (CScore* score = m_document.GetScore())
         score->Repaginate();
-    m_painter.reset();
+    if (m_editor)
+        m_editor->Resync();
 }
 
 bool CCorvanelle4View::PrintTo(QPrinter& printer) {
@@ -487,6 +461,35 @@ bool CCorvanelle4View::OnCommand(int id) {
         case kCmdReturnToMainView:
             OnReturnToMainView();
             return true;
+        case kCmdPrint: {
+            if (IsImagePane())
+                return GetSiblingPane() != this && GetSiblingPane()->OnCommand(id);
+            QPrinter printer(QPrinter::HighResolution);
+            QPrintDialog dialog(&printer, this);
+            dialog.setMinMax(1, std::max(1, PageCount()));
+            if (dialog.exec() == QDialog::Accepted)
+                PrintTo(printer);
+            return true;
+        }
+        case kCmdEditCopy:
+        case kCmdEditCut:
+        case kCmdEditClear:
+        case kCmdEditSelectAll:
+            if (!m_editor || IsImagePane())
+                return GetSiblingPane() != this && GetSiblingPane()->OnCommand(id);
+            if (id == kCmdEditCopy)
+                m_editor->Copy();
+            else if (id == kCmdEditCut)
+                m_editor->Cut();
+            else if (id == kCmdEditClear)
+                m_editor->DeleteSelection();
+            else {
+                m_editor->SelectRange(-1, -1, -1);
+                m_editor->SelectAllOnPage();
+            }
+            m_document.UpdateAllViews(nullptr, 0);
+            viewport()->update();
+            return true;
         default:
             return CScrollZoomView::OnCommand(id);
     }
@@ -500,30 +503,129 @@ bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
         case kCmdReturnToMainView:
             state.Enable(m_preview != nullptr);
             return true;
+        case kCmdPrint:
+            state.Enable(PageCount() > 0);
+            return true;
+        case kCmdEditCopy:
+        case kCmdEditCut:
+        case kCmdEditClear:
+            state.Enable(m_editor && m_editor->GetSelection() != nullptr);
+            return true;
+        case kCmdEditSelectAll:
+            state.Enable(m_editor != nullptr);
+            return true;
         default:
             return CScrollZoomView::OnUpdateCommand(state);
     }
 }
 
+bool CCorvanelle4View::MouseReachesEditor() const {
+    if (!m_editor)
+        return false;
+    if (!IsImagePane())
+        return true;
+    return (const_cast<CCorvanelle4View*>(this)->GetPaletteManager().EditMode() & (kModeHand | kModeZoom)) != 0;
+}
+
+CPoint CCorvanelle4View::EventPoint(const QMouseEvent& event) const {
+    const QPoint at = event.position().toPoint();
+    const CPoint scroll = GetScrollPosition();
+    return {at.x() + scroll.x, at.y() + scroll.y};
+}
+
+unsigned CCorvanelle4View::EventFlags(const QMouseEvent& event) const {
+    unsigned flags = 0;
+    if (event.buttons() & Qt::LeftButton)
+        flags |= CScoreEditor::kMouseLeft;
+    if (event.buttons() & Qt::RightButton)
+        flags |= CScoreEditor::kMouseRight;
+    if (event.modifiers() & Qt::ShiftModifier)
+        flags |= 4;
+    if (event.modifiers() & Qt::ControlModifier)
+        flags |= CScoreEditor::kMouseCtrl;
+    return flags;
+}
+
 void CCorvanelle4View::mousePressEvent(QMouseEvent* event) {
-    const QPoint client = event->position().toPoint() + viewport()->pos();
-    const CPoint layout = ClientToLayout({client.x(), client.y()});
-    for (int i = 0; i < PageCount(); ++i) {
-        const CRect page = PageRect(i);
-        if (layout.y >= page.top && layout.y < page.bottom && m_currentPage != i) {
-            m_currentPage = i;
-            RefreshStatusBar();
+    if (!MouseReachesEditor())
+        return;
+    const CPoint point = EventPoint(*event);
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_editor->ShowSelectionRect(0);
+        if (m_editor->OnLButtonDown(point, EventFlags(*event))) {
+            viewport()->update();
+            m_document.UpdateAllViews(nullptr, 0);
         }
-    }
-    if (event->button() != Qt::RightButton || m_services.palettes == nullptr) {
-        CScrollZoomView::mousePressEvent(event);
+        RefreshCursor();
         return;
     }
+    if (event->button() != Qt::RightButton)
+        return;
     // Properties mode, and Insert or Delete without a tool, show the layout menu instead of editing.
-    const std::uint32_t mode = m_services.palettes->EditMode();
-    const bool noTool = m_services.palettes->GetSelectedPaletteTool() == 0;
-    if ((mode & kModeProperties) != 0 || ((mode & (kModeInsert | kModeDelete)) != 0 && noTool))
+    CPaletteManager& palettes = GetPaletteManager();
+    const std::uint32_t mode = palettes.EditMode();
+    const bool noTool = palettes.GetSelectedPaletteTool() == 0;
+    if ((mode & kModeProperties) != 0 || ((mode & (kModeInsert | kModeDelete)) != 0 && noTool)) {
         ShowContextMenu(event->globalPosition().toPoint());
+        return;
+    }
+    m_dragging = true;
+    m_editor->OnRButtonDown(point, EventFlags(*event));
+    viewport()->update();
+}
+
+void CCorvanelle4View::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void CCorvanelle4View::mouseMoveEvent(QMouseEvent* event) {
+    CScrollZoomView::mouseMoveEvent(event);
+    if (!MouseReachesEditor() || IsBusy())
+        return;
+    if (m_editor->OnMouseMove(EventPoint(*event), EventFlags(*event)))
+        m_document.UpdateAllViews(nullptr, 0);
+    viewport()->update();
+}
+
+void CCorvanelle4View::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_dragging || !m_editor)
+        return;
+    m_dragging = false;
+    if (event->button() == Qt::LeftButton)
+        m_editor->OnLButtonUp();
+    else if (event->button() == Qt::RightButton)
+        m_editor->OnRButtonUp(EventPoint(*event));
+    RefreshCursor();
+    m_document.UpdateAllViews(nullptr, 0);
+    viewport()->update();
+}
+
+void CCorvanelle4View::leaveEvent(QEvent* event) {
+    CScrollZoomView::leaveEvent(event);
+    if (m_editor && !IsBusy() && m_editor->OnMouseLeave())
+        viewport()->update();
+}
+
+void CCorvanelle4View::EndDragOnLostGrab() {
+    if (!m_dragging || !m_editor)
+        return;
+    m_dragging = false;
+    m_editor->OnCaptureLost();
+    m_document.UpdateAllViews(nullptr, 0);
+    viewport()->update();
+}
+
+void CCorvanelle4View::changeEvent(QEvent* event) {
+    CScrollZoomView::changeEvent(event);
+    // Another window took the pointer mid-drag: no release will come.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        EndDragOnLostGrab();
+}
+
+void CCorvanelle4View::hideEvent(QHideEvent* event) {
+    EndDragOnLostGrab();
+    CScrollZoomView::hideEvent(event);
 }
 
 void CCorvanelle4View::ShowContextMenu(QPoint at) {
@@ -539,6 +641,118 @@ void CCorvanelle4View::ShowContextMenu(QPoint at) {
     m_contextMenu = &menu;
     menu.exec(at);
     m_contextMenu = nullptr;
+}
+
+// --- the editor's window ---------------------------------------------------------------------------------------
+
+void CCorvanelle4View::Invalidate(const CRect* rect) {
+    if (rect == nullptr) {
+        viewport()->update();
+        return;
+    }
+    const CPoint scroll = GetScrollPosition();
+    viewport()->update(QRect(rect->left - scroll.x, rect->top - scroll.y, rect->Width() + 1, rect->Height() + 1));
+}
+
+void CCorvanelle4View::UpdateAllViews(int hint) {
+    m_document.UpdateAllViews(nullptr, hint);
+}
+
+CRect CCorvanelle4View::GetVisibleRect() const {
+    const CPoint scroll = GetScrollPosition();
+    const QSize size = viewport()->size();
+    return {scroll.x, scroll.y, scroll.x + size.width(), scroll.y + size.height()};
+}
+
+void CCorvanelle4View::ScrollTo(CPoint position) {
+    ScrollToPosition(std::max(0, position.x), std::max(0, position.y));
+}
+
+CPoint CCorvanelle4View::ScrollBy(int dx, int dy) {
+    const CPoint before = GetScrollPosition();
+    ScrollToPosition(std::clamp(before.x + dx, 0, std::max(0, GetScrollLimit(EScrollAxis::Horizontal))),
+                     std::clamp(before.y + dy, 0, std::max(0, GetScrollLimit(EScrollAxis::Vertical))));
+    const CPoint after = GetScrollPosition();
+    return {after.x - before.x, after.y - before.y};
+}
+
+void CCorvanelle4View::ZoomToRect(const CRect& pageRect) {
+    if (pageRect.IsEmpty())
+        return;
+    const QSize size = viewport()->size();
+    const double zoom = std::min(size.width() * 100.0 / pageRect.Width(), size.height() * 100.0 / pageRect.Height());
+    ZoomAroundPoint(zoom, (pageRect.left + pageRect.right) / 2, (pageRect.top + pageRect.bottom) / 2, 0, true);
+}
+
+void CCorvanelle4View::ZoomAround(CPoint pagePoint, double factor) {
+    ZoomAroundPoint(GetZoomFactor() * factor, pagePoint.x, pagePoint.y, 0, true);
+}
+
+void CCorvanelle4View::RefreshCursor() {
+    CPaletteManager& palettes = GetPaletteManager();
+    if (palettes.IsCreated())
+        palettes.UpdateToolCursor(m_editor && m_editor->IsControllerEditing(), false, m_dragging);
+}
+
+void CCorvanelle4View::StartTimer(int id, int intervalMs) {
+    if (QTimer* timer = Timer(id))
+        timer->start(intervalMs);
+}
+
+void CCorvanelle4View::StopTimer(int id) {
+    if (QTimer* timer = Timer(id))
+        timer->stop();
+}
+
+void CCorvanelle4View::ShowPointerPosition(CPoint pagePoint) {
+    ShowPointerPosition(0, 0, pagePoint.x, pagePoint.y, 0);
+}
+
+void CCorvanelle4View::SetStatusText(const char* text) {
+    if (m_services.statusBar != nullptr)
+        m_services.statusBar->showMessage(QString::fromUtf8(text));
+}
+
+void CCorvanelle4View::RebuildRulerMarkers() {
+    OnMarginsChanged();
+}
+
+void CCorvanelle4View::CopyPictureToClipboard(int width, int height,
+                                              const std::function<void(CDeviceContext&)>& draw) {
+    if (width <= 0 || height <= 0)
+        return;
+    QImage picture(width, height, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        CQtDeviceContext dc(&painter);
+        draw(dc);
+    }
+    QGuiApplication::clipboard()->setImage(picture);
+}
+
+bool CCorvanelle4View::IsCapsLockOn() const {
+    return m_services.keyboard != nullptr && m_services.keyboard->IsCapsLockOn();
+}
+
+bool CCorvanelle4View::IsPlaying() const {
+    return m_services.playing && m_services.playing();
+}
+
+CPaletteManager& CCorvanelle4View::GetPaletteManager() {
+    if (m_services.palettes != nullptr)
+        return *m_services.palettes;
+    if (!m_ownPalettes)
+        m_ownPalettes = std::make_unique<CPaletteManager>();
+    return *m_ownPalettes;
+}
+
+CScoreClipboard& CCorvanelle4View::GetScoreClipboard() {
+    if (m_services.clipboard != nullptr)
+        return *m_services.clipboard;
+    if (!m_ownClipboard)
+        m_ownClipboard = std::make_unique<CScoreClipboard>();
+    return *m_ownClipboard;
 }
 
 }  // namespace corv

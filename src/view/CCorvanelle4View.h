@@ -9,6 +9,7 @@
 
 #include "app/shell/IDocumentView.h"
 #include "app/ui/CScrollZoomView.h"
+#include "editor/IScoreEditorHost.h"
 #include "platform/gdi/GdiTypes.h"
 
 #include <QImage>
@@ -27,13 +28,13 @@ class CCVStatusBar;
 class CCorvanelle4Doc;
 class CDeviceContext;
 class CPaletteManager;
+class CScoreClipboard;
+class CScoreEditor;
 class CScorePainter;
 class IKeyboardState;
 
-class CCorvanelle4View : public CScrollZoomView, public IDocumentView {
+class CCorvanelle4View : public CScrollZoomView, public IDocumentView, private IScoreEditorHost {
 public:
-    // Paper between and around the pages, page units (1/4 inch).
-    static constexpr int kPageGap = 2286;
     // The rulers' margins, pixels.
     static constexpr int kRulerSize = 20;
     // The window timers of a score view.
@@ -55,9 +56,12 @@ public:
     struct TServices {
         CCVStatusBar* statusBar = nullptr;
         CPaletteManager* palettes = nullptr;
+        CScoreClipboard* clipboard = nullptr;
         IKeyboardState* keyboard = nullptr;
         // Whether the application as a whole is busy (a worker of its own runs).
         std::function<bool()> applicationBusy;
+        // Whether the score's MIDI twin is playing.
+        std::function<bool()> playing;
         // Shows the tool boxes of the page preview mode (true) or of a score again (false).
         std::function<void(bool)> showPreviewBars;
     };
@@ -79,6 +83,8 @@ public:
     ~CCorvanelle4View() override;
 
     CCorvanelle4Doc& GetDocument() const { return m_document; }
+    // The editor behind the view: null until an update finds a score.
+    CScoreEditor* GetEditor() const { return m_editor.get(); }
     // The pane that shows the scanned pages: the first of two.
     bool IsImagePane() const;
     // The other pane of the splitter; the view itself with one pane.
@@ -89,13 +95,9 @@ public:
     // Zoom of the print painter for a printer's resolution: the smaller one, and 97 % of the score's size.
     static double PrintZoom(int dotsPerInchX, int dotsPerInchY);
 
-    // The pages' extent, page units (the pages one below the other with the paper gap around them).
-    CSize GetLayoutExtent() const;
-    // GetLayoutExtent at the zoom, pixels.
+    // The laid-out pages' extent at the zoom, pixels; (0, 0) without an editor.
     CSize GetScoreExtent() const;
-    // Client point (viewport pixels, rulers included) to a layout point.
-    CPoint ClientToLayout(CPoint client) const;
-    // The rectangle of page `index` in layout pixels.
+    // The rectangle of page `index` of the score's list, in the score area's device units.
     CRect PageRect(int index) const;
 
     // The document's update: hint 0 re-reads the status bar, rulers and scroll sizes and repaints; hint 3 drops
@@ -112,8 +114,6 @@ public:
     double GetRulerUnitLength() const;
     // Writes the pointer's distance from the current page's corner, page units, into the position pane.
     void ShowPointerPosition(int deviceX, int deviceY, int pageX, int pageY, int unused);
-    // The page under the last click, or the first one.
-    int GetCurrentPageIndex() const { return m_currentPage; }
 
     // Printing onto a device of the given resolution: the zoom comes from PrintZoom, the edit mode is Hand
     // meanwhile, pages print black unless "Print colors" is on.
@@ -127,7 +127,6 @@ public:
     // Page preview: entering saves the view's state once (the command is disabled while the mode is on).
     void OnFilePrintPreview();
     void OnReturnToMainView();
-    bool IsPagePreview() const { return m_preview != nullptr; }
     const TPreviewState* PreviewState() const { return m_preview.get(); }
 
     // The pane's timers, by their window timer ids.
@@ -143,6 +142,11 @@ public:
 
     // The context menu of a right click that does not edit, while it is open (null otherwise).
     QMenu* ContextMenu() const { return m_contextMenu; }
+    // The edit commands on the selection.
+    static constexpr int kCmdEditClear = 57632;
+    static constexpr int kCmdEditCopy = 57634;
+    static constexpr int kCmdEditCut = 57635;
+    static constexpr int kCmdEditSelectAll = 57642;
 
 protected:
     void OnUpdate() override;
@@ -152,12 +156,52 @@ protected:
     void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // IScoreEditorHost
+    void Invalidate(const CRect* rect) override;
+    void UpdateAllViews(int hint) override;
+    CRect GetVisibleRect() const override;
+    void ScrollTo(CPoint position) override;
+    CPoint ScrollBy(int dx, int dy) override;
+    void ZoomToRect(const CRect& pageRect) override;
+    void ZoomAround(CPoint pagePoint, double factor) override;
+    void RefreshCursor() override;
+    void StartTimer(int id, int intervalMs) override;
+    void StopTimer(int id) override;
+    void ShowPointerPosition(CPoint pagePoint) override;
+    void SetStatusText(const char* text) override;
+    void RebuildRulerMarkers() override;
+    void CopyPictureToClipboard(int width, int height, const std::function<void(CDeviceContext&)>& draw) override;
+    bool IsCapsLockOn() const override;
+public:
+    bool IsPagePreview() const override { return m_preview != nullptr; }
+
+private:
+    bool IsPageImageMode() const override { return IsImagePane(); }
+    bool IsPlaying() const override;
+    CPaletteManager& GetPaletteManager() override;
+    CScoreClipboard& GetScoreClipboard() override;
+    const IPropertiesOwner* GetAppProperties() const override { return &m_app; }
+
+    // Makes the editor when the document has a score; false when there is none.
+    bool EnsureEditor();
+    // Whether the mouse reaches the editor in this pane: always in the score pane, in Hand and Zoom mode in the
+    // image pane.
+    bool MouseReachesEditor() const;
+    // The point of a mouse event in the score area's scrolled device units, and its button and key flags.
+    CPoint EventPoint(const QMouseEvent& event) const;
+    unsigned EventFlags(const QMouseEvent& event) const;
+    // A drag that lost the mouse grab ends as if released.
+    void EndDragOnLostGrab();
     int PageCount() const;
     bool IsBusy() const;
-    // Makes the painter of the screen when the score, zoom or layout changed since the last one.
-    void PreparePainter();
     void DrawPages(CDeviceContext& dc, bool imagePane);
     void RefreshStatusBar();
     void ShowContextMenu(QPoint at);
@@ -166,10 +210,11 @@ private:
     CCorvanelle4Doc& m_document;
     const IPropertiesOwner& m_app;
     TServices m_services;
-    std::unique_ptr<CScorePainter> m_painter;
-    double m_painterZoom = 0;
-    std::int32_t m_painterChange = -1;
-    const void* m_painterScore = nullptr;
+    std::unique_ptr<CScoreEditor> m_editor;
+    // Stand-ins while the program gives none (tests).
+    std::unique_ptr<CPaletteManager> m_ownPalettes;
+    std::unique_ptr<CScoreClipboard> m_ownClipboard;
+    bool m_dragging = false;
     std::unique_ptr<CScorePainter> m_printPainter;
     double m_printZoom = 0;
     std::uint32_t m_savedEditMode = 0;
@@ -177,7 +222,6 @@ private:
     QImage m_offscreen;
     bool m_showedBusy = false;
     bool m_syncingScroll = false;
-    int m_currentPage = 0;
     QTimer* m_timers[8] = {};
     QMenu* m_contextMenu = nullptr;
 };

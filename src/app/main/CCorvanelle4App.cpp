@@ -208,7 +208,7 @@ void CCorvanelle4App::SetUpCommands() {
             undo ? kCmdEditUndo : kCmdEditRedo,
             [this, undo] {
                 if (CCorvanelle4Doc* document = ActiveDocument())
-                    undo ? document->Undo() : document->Redo();
+                    UndoSteps(*document, undo, 1);
             },
             [this, undo](CCmdUI& state) {
                 const CCorvanelle4Doc* document = ActiveDocument();
@@ -351,6 +351,16 @@ bool CCorvanelle4App::CreateMainWindow() {
         [this](std::uint32_t flags) { m_requestFlags |= flags; },
         [this] { return FindMenuWithCommand(m_mainFrame->menuBar(), kCmdZoomFirst); },
         [this](int textId) { m_boxes.ShowId(textId, EMessageIcon::Exclamation); },
+    });
+    m_mainFrame->SetUndoListOwner({
+        [this]() -> COperationHistory* {
+            CCorvanelle4Doc* document = ActiveDocument();
+            return document != nullptr ? &document->GetHistory() : nullptr;
+        },
+        [this](bool undo, int steps) {
+            if (CCorvanelle4Doc* document = ActiveDocument())
+                UndoSteps(*document, undo, steps);
+        },
     });
     m_mainFrame->SetCloseQuery([this] {
         for (auto& entry : m_documents)
@@ -640,14 +650,28 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
     services.statusBar = m_mainFrame->StatusBar();
     services.palettes = &m_paletteManager;
     services.keyboard = m_keyboard.get();
+    services.clipboard = &m_scoreClipboard;
     services.showPreviewBars = [this](bool preview) {
         if (m_mainFrame)
-            m_mainFrame->UpdateToolbarsForDocKind(kDocKindScore, preview);
+            m_mainFrame->ShowPreviewBars(preview);
     };
     auto* view = new CCorvanelle4View(document, *this, std::move(services));
     CCVStatusBar* bar = m_mainFrame->StatusBar();
     bar->SetPaneText(kPaneZoom, QStringLiteral("%1%").arg(static_cast<int>(std::ceil(view->GetZoomPercent()))));
     return view;
+}
+
+void CCorvanelle4App::UndoSteps(CCorvanelle4Doc& document, bool undo, int steps) {
+    for (int i = 0; i < steps; ++i)
+        if (!(undo ? document.Undo() : document.Redo()))
+            break;
+    // Undone edits may have moved symbols between systems: the pages are laid out afresh, twice, as after an
+    // edit that re-paginates.
+    if (CScore* score = document.GetScore()) {
+        score->Repaginate();
+        score->Repaginate();
+    }
+    document.UpdateAllViews(nullptr, 0);
 }
 
 void CCorvanelle4App::UpdateTitles(TOpenDocument& entry) {

@@ -205,6 +205,8 @@ private:
     CChildFrame* CreateFrame(TOpenDocument& entry);
     // A pane of a score window, with its rulers.
     CScrollZoomView* MakeScorePane(CCorvanelle4Doc& document);
+    // Undoes (or redoes) up to `steps` edits of the document, lays its pages out again and refreshes its views.
+    void UndoSteps(CCorvanelle4Doc& document, bool undo, int steps);
     void UpdateTitles(TOpenDocument& entry);
     TOpenDocument* EntryOf(const CCorvanelle4Doc* document) const;
     TOpenDocument* EntryOfFrame(const CChildFrame* frame) const;

@@ -9,6 +9,7 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
+#include "view/CCorvanelle4View.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace corv {
 
@@ -33,6 +35,9 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         {"&Save\tCtrl+S", kCmdFileSave},
         {"Save &As...", kCmdFileSaveAs},
         {"Save as MusicXML and open in the notation program", kCmdOpenInNotationProgram},
+        {"&Print...\tCtrl+P", CCorvanelle4View::kCmdPrint},
+        {"Print Pre&view", CCorvanelle4View::kCmdPrintPreview},
+        {"Return to Main View", CCorvanelle4View::kCmdReturnToMainView},
         {"E&xit", kCmdAppExit},
     };
     for (const auto& [text, id] : fileItems)
@@ -42,6 +47,10 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     const std::pair<const char*, int> editItems[] = {
         {"&Undo\tCtrl+Z", kCmdEditUndo},
         {"&Redo\tCtrl+Y", kCmdEditRedo},
+        {"Cu&t\tCtrl+X", CCorvanelle4View::kCmdEditCut},
+        {"&Copy\tCtrl+C", CCorvanelle4View::kCmdEditCopy},
+        {"&Delete\tDel", CCorvanelle4View::kCmdEditClear},
+        {"Select &All\tCtrl+A", CCorvanelle4View::kCmdEditSelectAll},
         {"Default &Tempo...", kCmdDefaultTempo},
         {"Program &Preferences...", kCmdProgramPreferences},
         {"&Document Preferences...", kCmdDocumentPreferences},
@@ -75,6 +84,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
                  {"Recognize", kCmdRecognize},
                  {"Reset Tools and Palettes", kCmdResetToolsAndPalettes},
                  {"Tile Windows", kCmdTileWindows}});
+    AddUndoButtons(*ToolBox(kMainToolBox));
     MakeToolBox(kScoreToolBox, "DIZ", {});
     QToolBar* consoleBar = MakeToolBox(kMiniConsole, "Mini Console", {});
     TToolBoxServices consoleServices;
@@ -178,6 +188,40 @@ void CMainFrame::AddViewMenu() {
     // The marks follow the active window before the menu opens, not only when the program is idle.
     for (QMenu* menu : {view, zoom, split, midi, panes, palettes})
         connect(menu, &QMenu::aboutToShow, this, [this] { m_router.UpdateActions(); });
+}
+
+void CMainFrame::AddUndoButtons(QToolBar& box) {
+    box.addSeparator();
+    const std::pair<const char*, int> buttons[] = {{"Undo", kCmdEditUndo}, {"Redo", kCmdEditRedo}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& [text, command] = buttons[i];
+        m_router.Bind(box.addAction(QString::fromUtf8(text)), command);
+        auto* arrow = new QToolButton(&box);
+        arrow->setObjectName(i == 0 ? QStringLiteral("undoListButton") : QStringLiteral("redoListButton"));
+        arrow->setArrowType(Qt::DownArrow);
+        arrow->setAutoRaise(true);
+        box.addWidget(arrow);
+        m_listButtons[i] = arrow;
+        connect(arrow, &QToolButton::clicked, this, [this, id = command] { ShowUndoRedoList(id); });
+    }
+}
+
+void CMainFrame::SetUndoListOwner(CDialogUndoRedo::TOwner owner) {
+    delete m_undoList;
+    m_undoList = new CDialogUndoRedo(std::move(owner), this);
+}
+
+bool CMainFrame::ShowUndoRedoList(int command) {
+    if (m_undoList == nullptr)
+        return false;
+    QToolButton* button = m_listButtons[command == kCmdEditUndo ? 0 : 1];
+    // Under the button: its left edge and its bottom.
+    const QPoint at = button != nullptr ? button->mapToGlobal(QPoint(0, button->height())) : QPoint();
+    return m_undoList->ShowFor(command, at);
+}
+
+void CMainFrame::ShowPreviewBars(bool preview) {
+    m_layouts.Apply(preview ? CBarLayoutSlots::kPrintPreview : 1, false);
 }
 
 void CMainFrame::AddHelpMenu() {

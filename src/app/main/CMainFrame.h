@@ -10,9 +10,11 @@
 #include <memory>
 
 #include "app/shell/CBarLayoutSlots.h"
+#include "view/CDialogUndoRedo.h"
 
 class QMdiArea;
 class QToolBar;
+class QToolButton;
 
 namespace corv {
 
@@ -54,6 +56,15 @@ public:
 
     void SetCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
 
+    // The drop-down lists of the Undo and Redo buttons: `owner` answers the active document's history and
+    // applies a click. Shows the list of command 57643 (undo) or 57644 (redo) under its button; false when
+    // there is nothing to list.
+    void SetUndoListOwner(CDialogUndoRedo::TOwner owner);
+    bool ShowUndoRedoList(int command);
+    CDialogUndoRedo* UndoRedoList() const { return m_undoList; }
+    // The tool boxes of the page preview mode, or of a score again.
+    void ShowPreviewBars(bool preview);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -64,6 +75,8 @@ private:
     // View > Zoom, Split screen, View Panes, the tool boxes and Palettes.
     void AddViewMenu();
     void AddHelpMenu();
+    // Undo and Redo with the arrows of their drop-down lists.
+    void AddUndoButtons(QToolBar& box);
     QToolBar* MakeToolBox(int id, const char* title, std::initializer_list<std::pair<const char*, int>> buttons);
 
     CCommandRouter& m_router;
@@ -73,6 +86,9 @@ private:
     std::map<int, QToolBar*> m_toolBoxes;
     CBarLayoutSlots m_layouts;
     std::function<bool()> m_closeQuery;
+    CDialogUndoRedo* m_undoList = nullptr;
+    // The arrows beside Undo and Redo that open the lists.
+    QToolButton* m_listButtons[2] = {nullptr, nullptr};
 };
 
 }  // namespace corv
