@@ -14,6 +14,7 @@
 #include "base/StringTable.h"
 #include "layout/CScorePage.h"
 #include "layout/CScorePainter.h"
+#include "layout/CSystemLayout.h"
 #include "layout/ViewMode.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -62,7 +63,7 @@ QString Text(int id) {
 
 CCorvanelle4View::CCorvanelle4View(CCorvanelle4Doc& document, const IPropertiesOwner& app, TServices services,
                                    QWidget* parent)
-    : CScrollZoomView(parent), m_document(document), m_app(app), m_services(std::move(services)) {
+    : CScrollZoomView(parent), m_document(&document), m_app(app), m_services(std::move(services)) {
     SetAppProperties(&app);
     ShowRulers();
     for (int id = kTimerAutosave; id <= kTimerFretMark; ++id) {
@@ -72,12 +73,24 @@ CCorvanelle4View::CCorvanelle4View(CCorvanelle4Doc& document, const IPropertiesO
     m_timers[kTimerAutosave]->setInterval(kAutosavePeriod);
     m_timers[kTimerStartUp]->setInterval(kStartUpPeriod);
     m_timers[kTimerBusy]->setInterval(kBusyPeriod);
-    m_document.AddView(this);
+    m_document->AddView(this);
 }
 
 CCorvanelle4View::~CCorvanelle4View() {
     m_editor.reset();
-    m_document.RemoveView(this);
+    if (m_document != nullptr)
+        m_document->RemoveView(this);
+}
+
+void CCorvanelle4View::OnDocumentClosing() {
+    m_editor.reset();
+    m_pagePainter.reset();
+    m_preview.reset();
+    m_printPainter.reset();
+    for (QTimer* timer : m_timers)
+        if (timer != nullptr)
+            timer->stop();
+    m_document = nullptr;
 }
 
 bool CCorvanelle4View::IsImagePane() const {
@@ -102,19 +115,23 @@ double CCorvanelle4View::PrintZoom(int dotsPerInchX, int dotsPerInchY) {
 }
 
 int CCorvanelle4View::PageCount() const {
-    const CScore* score = m_document.GetScore();
+    const CScore* score = m_document != nullptr ? m_document->GetScore() : nullptr;
     return score != nullptr ? score->GetPageCount() : 0;
 }
 
 bool CCorvanelle4View::IsBusy() const {
-    return m_document.IsBusy() || (m_services.applicationBusy && m_services.applicationBusy());
+    if (m_document == nullptr)
+        return false;
+    return m_document->IsBusy() || (m_services.applicationBusy && m_services.applicationBusy());
 }
 
 bool CCorvanelle4View::EnsureEditor() {
     if (m_editor)
         return true;
-    CScore* score = m_document.GetScore();
-    COperationRecorder* recorder = m_document.GetOperationRecorder();
+    if (m_document == nullptr)
+        return false;
+    CScore* score = m_document->GetScore();
+    COperationRecorder* recorder = m_document->GetOperationRecorder();
     if (score == nullptr || recorder == nullptr)
         return false;
     m_editor = std::make_unique<CScoreEditor>(*score, *recorder, static_cast<IScoreEditorHost&>(*this));
@@ -189,8 +206,21 @@ void CCorvanelle4View::SetZoomFactor(double zoom) {
     CScrollZoomView::SetZoomFactor(zoom);
     if (m_editor)
         m_editor->SetZoom(GetZoomFactor());
-    m_document.UpdateAllViews(nullptr, 0);
+    if (m_document != nullptr)
+        m_document->UpdateAllViews(nullptr, 0);
     viewport()->update();
+}
+
+void CCorvanelle4View::ZoomAroundPoint(double zoom, int x, int y, int mode, bool propagate) {
+    CScrollZoomView::ZoomAroundPoint(zoom, x, y, mode, false);
+    if (CCorvanelle4View* sibling = GetSiblingPane(); propagate && sibling != this)
+        sibling->ZoomAroundPoint(zoom, x, y, mode, false);
+}
+
+void CCorvanelle4View::ScrollToPoint(int x, int y, int mode, bool propagate) {
+    CScrollZoomView::ScrollToPoint(x, y, mode, false);
+    if (CCorvanelle4View* sibling = GetSiblingPane(); propagate && sibling != this)
+        sibling->ScrollToPoint(x, y, mode, false);
 }
 
 void CCorvanelle4View::OnPaneInfoChanged() {
@@ -235,19 +265,54 @@ void CCorvanelle4View::RefreshStatusBar() {
                                       QString::asprintf("%3d%%", static_cast<int>(std::ceil(GetZoomPercent()))));
 }
 
+CScorePainter& CCorvanelle4View::PagePainter() {
+    CScore& score = *m_document->GetScore();
+    const double zoom = GetZoomFactor();
+    if (m_pagePainter && m_pagePainterZoom == zoom && m_pagePainterChange == score.GetChangeCounter())
+        return *m_pagePainter;
+    m_pagePainter = std::make_unique<CScorePainter>(&score.GetTextStyles().Styles());
+    m_pagePainter->SetZoom(zoom);
+    m_pagePainter->ResetLayout(static_cast<std::uint32_t>(ViewMode::Printing));
+    for (int i = 0; i < score.GetPageCount(); ++i) {
+        score.GetPageAt(i)->RegisterLayout(*m_pagePainter);
+        score.GetPageAt(i)->BuildLayoutBoxes(score.GetLayoutBoxPool());
+    }
+    m_pagePainter->ComputeTypicalSpace();
+    m_pagePainterZoom = zoom;
+    m_pagePainterChange = score.GetChangeCounter();
+    return *m_pagePainter;
+}
+
 void CCorvanelle4View::DrawPages(CDeviceContext& dc, bool imagePane) {
     const CPoint scroll = GetScrollPosition();
     const QSize visible = viewport()->size();
     const CRect clip{scroll.x, scroll.y, scroll.x + visible.width(), scroll.y + visible.height()};
+    // The page preview shows the pages as they print: black unless colour printing is on.
+    const bool rendered = IsPagePreview();
+    const bool black = rendered && m_app.GetPrefInt(kPrefPrintColors) == 0;
+    const CPoint origin = dc.GetViewportOrigin();
     for (int i = 0; i < PageCount(); ++i) {
         const CRect page = PageRect(i);
         if (page.right < clip.left || page.left > clip.right || page.bottom < clip.top || page.top > clip.bottom)
             continue;
         dc.FillRect(page, kPaperColour);
+        // The image pane shows the paper the pages were scanned onto.
+        if (imagePane)
+            continue;
+        const CScorePage* each = m_document->GetScore()->GetPageAt(i);
+        const CPart* part = each->GetPart();
+        const IPropertiesOwner* properties = part != nullptr ? part->GetDocumentProperties() : nullptr;
+        // In Properties mode the current system line shows its frame.
+        const CSystemLayout* line =
+            m_editor->IsPropertiesMode() && each == m_editor->GetCurrentPage() ? m_editor->GetCurrentLine() : nullptr;
+        CScorePainter& painter = PagePainter();
+        dc.SetViewportOrigin({origin.x + page.left, origin.y + page.top});
+        painter.SetDocument(properties);
+        painter.Begin(&dc, black, rendered);
+        each->Draw(painter, properties, line);
+        painter.End();
+        dc.SetViewportOrigin(origin);
     }
-    // The image pane shows the paper the pages were scanned onto.
-    if (!imagePane)
-        m_editor->DrawScore(dc, clip);
 }
 
 void CCorvanelle4View::RenderOffscreen() {
@@ -288,8 +353,8 @@ void CCorvanelle4View::paintEvent(QPaintEvent*) {
     m_editor->DrawOverlays(dc);
 }
 
-void CCorvanelle4View::scrollContentsBy(int dx, int dy) {
-    CScrollZoomView::scrollContentsBy(dx, dy);
+void CCorvanelle4View::OnMarginsChanged() {
+    CScrollZoomView::OnMarginsChanged();
     MirrorScroll();
 }
 
@@ -318,6 +383,8 @@ QTimer* CCorvanelle4View::Timer(int id) const {
 }
 
 void CCorvanelle4View::OnTimer(int id) {
+    if (m_document == nullptr)
+        return;
     if (id == kTimerBusy) {
         if (IsBusy())
             return;
@@ -326,7 +393,7 @@ void CCorvanelle4View::OnTimer(int id) {
         if (CCorvanelle4View* sibling = GetSiblingPane(); sibling != this)
             sibling->viewport()->update();
     } else if (id == kTimerStartUp) {
-        if (m_document.IsReady())
+        if (m_document->IsReady())
             m_timers[kTimerStartUp]->stop();
     } else if (m_editor) {
         m_editor->OnTimer(id);
@@ -334,11 +401,13 @@ void CCorvanelle4View::OnTimer(int id) {
 }
 
 void CCorvanelle4View::OnBeginPrinting(int dotsPerInchX, int dotsPerInchY) {
+    if (m_document == nullptr)
+        return;
     if (m_services.palettes != nullptr) {
         m_savedEditMode = m_services.palettes->EditMode();
         m_services.palettes->SetEditModeFlags(0xFFFFFFFFU, kModeHand);
     }
-    CScore* score = m_document.GetScore();
+    CScore* score = m_document->GetScore();
     if (score == nullptr)
         return;
     score->Repaginate();
@@ -358,14 +427,16 @@ double CCorvanelle4View::PrintPainterZoom() const {
 }
 
 void CCorvanelle4View::OnPrint(CDeviceContext& device, int page) {
-    const CScore* score = m_document.GetScore();
+    if (m_document == nullptr)
+        return;
+    const CScore* score = m_document->GetScore();
     if (!m_printPainter || score == nullptr || page < 0 || page >= score->GetPageCount())
         return;
     const CScorePage* scorePage = score->GetPageAt(page);
     const bool black = m_app.GetPrefInt(kPrefPrintColors) == 0;
-    m_printPainter->SetDocument(&m_document);
+    m_printPainter->SetDocument(m_document);
     m_printPainter->Begin(&device, black, true);
-    scorePage->Draw(*m_printPainter, &m_document);
+    scorePage->Draw(*m_printPainter, m_document);
     m_printPainter->End();
 }
 
@@ -373,14 +444,16 @@ void CCorvanelle4View::OnEndPrinting() {
     m_printPainter.reset();
     if (m_services.palettes != nullptr)
         m_services.palettes->SetEditModeFlags(0xFFFFFFFFU, m_savedEditMode);
-    if (CScore* score = m_document.GetScore())
+    if (CScore* score = m_document != nullptr ? m_document->GetScore() : nullptr)
         score->Repaginate();
     if (m_editor)
         m_editor->Resync();
 }
 
 bool CCorvanelle4View::PrintTo(QPrinter& printer) {
-    const CScore* score = m_document.GetScore();
+    if (m_document == nullptr)
+        return false;
+    const CScore* score = m_document->GetScore();
     if (score == nullptr || score->GetPageCount() == 0)
         return false;
     if (score->GetPageAt(0)->GetWidth() > score->GetPageAt(0)->GetHeight())
@@ -390,7 +463,7 @@ bool CCorvanelle4View::PrintTo(QPrinter& printer) {
         return false;
     OnBeginPrinting(printer.logicalDpiX(), printer.logicalDpiY());
     CQtDeviceContext dc(&painter);
-    const int pages = m_document.GetScore()->GetPageCount();
+    const int pages = m_document->GetScore()->GetPageCount();
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !printer.newPage())
             break;
@@ -401,6 +474,8 @@ bool CCorvanelle4View::PrintTo(QPrinter& printer) {
 }
 
 void CCorvanelle4View::OnFilePrintPreview() {
+    if (m_document == nullptr)
+        return;
     if (IsImagePane()) {
         if (CCorvanelle4View* sibling = GetSiblingPane(); sibling != this)
             sibling->OnFilePrintPreview();
@@ -415,7 +490,7 @@ void CCorvanelle4View::OnFilePrintPreview() {
         splitter->DeleteImagePane();
     }
     m_preview->zoom = GetZoomFactor();
-    CScore* score = m_document.GetScore();
+    CScore* score = m_document->GetScore();
     m_preview->viewMode = score != nullptr ? static_cast<int>(score->GetViewMode()) : 0;
     if (m_services.palettes != nullptr) {
         m_preview->editMode = m_services.palettes->EditMode();
@@ -430,10 +505,12 @@ void CCorvanelle4View::OnFilePrintPreview() {
     OnZoomCommand(kCmdZoomFirst + 8);  // 50 %
     if (score != nullptr)
         score->SetViewMode(ViewMode::Horizontal);
-    m_document.UpdateAllViews(nullptr, 0);
+    m_document->UpdateAllViews(nullptr, 0);
 }
 
 void CCorvanelle4View::OnReturnToMainView() {
+    if (m_document == nullptr)
+        return;
     if (!m_preview)
         return;
     const std::unique_ptr<TPreviewState> state = std::move(m_preview);
@@ -441,10 +518,10 @@ void CCorvanelle4View::OnReturnToMainView() {
         m_services.showPreviewBars(false);
     if (auto* splitter = dynamic_cast<CDIZSplitter*>(parentWidget()); splitter && state->paneSize > 0)
         splitter->SplitAt(state->paneSize);
-    if (CScore* score = m_document.GetScore())
+    if (CScore* score = m_document->GetScore())
         score->SetViewMode(static_cast<ViewMode>(state->viewMode));
     SetZoomFactor(state->zoom);
-    m_document.UpdateAllViews(nullptr, 0);
+    m_document->UpdateAllViews(nullptr, 0);
     if (m_services.palettes != nullptr) {
         m_services.palettes->SetEditModeFlags(0xFFFFFFFFU, state->editMode);
         if (state->paletteTool != 0)
@@ -454,6 +531,8 @@ void CCorvanelle4View::OnReturnToMainView() {
 }
 
 bool CCorvanelle4View::OnCommand(int id) {
+    if (m_document == nullptr)
+        return CScrollZoomView::OnCommand(id);
     switch (id) {
         case kCmdPrintPreview:
             OnFilePrintPreview();
@@ -487,7 +566,7 @@ bool CCorvanelle4View::OnCommand(int id) {
                 m_editor->SelectRange(-1, -1, -1);
                 m_editor->SelectAllOnPage();
             }
-            m_document.UpdateAllViews(nullptr, 0);
+            m_document->UpdateAllViews(nullptr, 0);
             viewport()->update();
             return true;
         default:
@@ -496,9 +575,11 @@ bool CCorvanelle4View::OnCommand(int id) {
 }
 
 bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
+    if (m_document == nullptr)
+        return CScrollZoomView::OnUpdateCommand(state);
     switch (state.Id()) {
         case kCmdPrintPreview:
-            state.Enable(!m_preview && m_document.GetScore() != nullptr);
+            state.Enable(!m_preview && m_document->GetScore() != nullptr);
             return true;
         case kCmdReturnToMainView:
             state.Enable(m_preview != nullptr);
@@ -555,7 +636,7 @@ void CCorvanelle4View::mousePressEvent(QMouseEvent* event) {
         m_editor->ShowSelectionRect(0);
         if (m_editor->OnLButtonDown(point, EventFlags(*event))) {
             viewport()->update();
-            m_document.UpdateAllViews(nullptr, 0);
+            m_document->UpdateAllViews(nullptr, 0);
         }
         RefreshCursor();
         return;
@@ -584,7 +665,7 @@ void CCorvanelle4View::mouseMoveEvent(QMouseEvent* event) {
     if (!MouseReachesEditor() || IsBusy())
         return;
     if (m_editor->OnMouseMove(EventPoint(*event), EventFlags(*event)))
-        m_document.UpdateAllViews(nullptr, 0);
+        m_document->UpdateAllViews(nullptr, 0);
     viewport()->update();
 }
 
@@ -597,7 +678,7 @@ void CCorvanelle4View::mouseReleaseEvent(QMouseEvent* event) {
     else if (event->button() == Qt::RightButton)
         m_editor->OnRButtonUp(EventPoint(*event));
     RefreshCursor();
-    m_document.UpdateAllViews(nullptr, 0);
+    m_document->UpdateAllViews(nullptr, 0);
     viewport()->update();
 }
 
@@ -612,7 +693,7 @@ void CCorvanelle4View::EndDragOnLostGrab() {
         return;
     m_dragging = false;
     m_editor->OnCaptureLost();
-    m_document.UpdateAllViews(nullptr, 0);
+    m_document->UpdateAllViews(nullptr, 0);
     viewport()->update();
 }
 
@@ -655,7 +736,8 @@ void CCorvanelle4View::Invalidate(const CRect* rect) {
 }
 
 void CCorvanelle4View::UpdateAllViews(int hint) {
-    m_document.UpdateAllViews(nullptr, hint);
+    if (m_document != nullptr)
+        m_document->UpdateAllViews(nullptr, hint);
 }
 
 CRect CCorvanelle4View::GetVisibleRect() const {

@@ -82,7 +82,8 @@ public:
                      QWidget* parent = nullptr);
     ~CCorvanelle4View() override;
 
-    CCorvanelle4Doc& GetDocument() const { return m_document; }
+    // The document shown; the view must not outlive it in use (it may as a widget waiting for deletion).
+    CCorvanelle4Doc& GetDocument() const { return *m_document; }
     // The editor behind the view: null until an update finds a score.
     CScoreEditor* GetEditor() const { return m_editor.get(); }
     // The pane that shows the scanned pages: the first of two.
@@ -103,6 +104,8 @@ public:
     // The document's update: hint 0 re-reads the status bar, rulers and scroll sizes and repaints; hint 3 drops
     // the page images; the image pane ignores hint 1.
     void OnDocumentUpdate(IDocumentView* sender, int hint, const void* object) override;
+    // Drops the editor and paints nothing more.
+    void OnDocumentClosing() override;
     // Draws the visible part of the score (or of the page images) into the view's off-screen image.
     void RenderOffscreen();
     // The last off-screen image (the viewport's size).
@@ -137,6 +140,9 @@ public:
     void GetPageSize(int& width, int& height) const override;
     void GetPageOrigin(int& x, int& y, bool inViewUnits) const override;
     void SetZoomFactor(double zoom) override;
+    // With `propagate` the sibling pane zooms or scrolls alike.
+    void ZoomAroundPoint(double zoom, int x, int y, int mode, bool propagate) override;
+    void ScrollToPoint(int x, int y, int mode, bool propagate) override;
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& state) override;
 
@@ -154,7 +160,8 @@ protected:
     void OnPaneInfoChanged() override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    // Every scroll ends here: the sibling pane follows along the axis the panes share.
+    void OnMarginsChanged() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -202,12 +209,17 @@ private:
     void EndDragOnLostGrab();
     int PageCount() const;
     bool IsBusy() const;
+    // Draws every visible page at its place, each in its own coordinates as printing draws it, so that the
+    // screen shows the printed page's pixels whatever the page's place in the view.
     void DrawPages(CDeviceContext& dc, bool imagePane);
+    // The painter of the pages' own coordinates, made again when the zoom or the layout changed.
+    CScorePainter& PagePainter();
     void RefreshStatusBar();
     void ShowContextMenu(QPoint at);
     void MirrorScroll();
 
-    CCorvanelle4Doc& m_document;
+    // Null once the document has gone.
+    CCorvanelle4Doc* m_document;
     const IPropertiesOwner& m_app;
     TServices m_services;
     std::unique_ptr<CScoreEditor> m_editor;
@@ -215,6 +227,9 @@ private:
     std::unique_ptr<CPaletteManager> m_ownPalettes;
     std::unique_ptr<CScoreClipboard> m_ownClipboard;
     bool m_dragging = false;
+    std::unique_ptr<CScorePainter> m_pagePainter;
+    double m_pagePainterZoom = 0;
+    std::int32_t m_pagePainterChange = 0;
     std::unique_ptr<CScorePainter> m_printPainter;
     double m_printZoom = 0;
     std::uint32_t m_savedEditMode = 0;

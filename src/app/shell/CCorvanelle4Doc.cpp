@@ -1,4 +1,5 @@
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/IDocumentView.h"
 
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CommandIds.h"
@@ -78,7 +79,11 @@ CCorvanelle4Doc::CCorvanelle4Doc(IDocumentHost& host, IDocumentInterchange& inte
     DeclareDocumentSettings(*this);
 }
 
-CCorvanelle4Doc::~CCorvanelle4Doc() = default;
+CCorvanelle4Doc::~CCorvanelle4Doc() {
+    const std::vector<IDocumentView*> views = std::move(m_views);
+    for (IDocumentView* view : views)
+        view->OnDocumentClosing();
+}
 
 std::string CCorvanelle4Doc::GetTitle() const {
     return m_pathName.empty() ? std::string("Untitled") : GetFileNameOfPath(m_pathName);

@@ -1,0 +1,408 @@
+// The score window's panes as the program makes them: a score opened in the program shows in CCorvanelle4View
+// panes with the editor behind them, paints off screen, waits while the document is busy, prints, runs the page
+// preview, opens the layout menu and keeps its two panes scrolled together; the Undo and Redo buttons' lists undo
+// and redo several edits at once.
+
+#include "app/main/CCorvanelle4App.h"
+#include "app/main/CMainFrame.h"
+#include "app/main/CUnavailableInterchange.h"
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CPaletteManager.h"
+#include "app/shell/CommandIds.h"
+#include "app/shell/PaletteTable.h"
+#include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CDIZFrame.h"
+#include "app/ui/IDialogScript.h"
+#include "base/COperationHistory.h"
+#include "editor/CScoreEditor.h"
+#include "layout/CScorePage.h"
+#include "layout/PageRendering.h"
+#include "model/CScore.h"
+#include "platform/gdi/qt/CImageSurface.h"
+#include "support/TempFolder.h"
+#include "view/CCorvanelle4View.h"
+#include "view/CDialogUndoRedo.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace corv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
+
+// Answers every window the program would show: no to questions, no file names.
+class CQuietScript : public IDialogScript {
+public:
+    int MessageBox(const std::string&, const std::string&, int) override { return 1; }
+    int CheckedMessageBox(const std::string&, int&) override { return 0; }
+    std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
+    std::optional<std::string> OpenFileName() override { return std::nullopt; }
+    bool NewDocumentDialog() override { return false; }
+};
+
+// A private home and settings folder, no scanners and no printers of the machine's.
+class CScoreWindowTest : public testing::Test {
+protected:
+    CScoreWindowTest() {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR",
+                                 "CUPS_SERVER"}) {
+            const char* old = std::getenv(name);
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        setenv("HOME", folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
+        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
+        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
+        fs::create_directories(folder / "run");
+        fs::create_directories(folder / "sane");
+    }
+    ~CScoreWindowTest() override {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        for (const auto& [name, value] : m_saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+    // Starts the program on a copy of `file` and answers its score window.
+    CDIZFrame* Open(const fs::path& file) {
+        const fs::path copy = folder / file.filename();
+        if (!fs::exists(copy))
+            fs::copy_file(file, copy);
+        app = std::make_unique<CCorvanelle4App>(&script);
+        if (!app->InitInstance({EStartCommand::OpenFile, copy.string()}))
+            return nullptr;
+        app->MainFrame()->resize(1200, 900);
+        QCoreApplication::processEvents();
+        return dynamic_cast<CDIZFrame*>(app->MainFrame()->MdiArea()->activeSubWindow());
+    }
+    static CCorvanelle4View* Pane(CDIZFrame& frame, int index) {
+        return dynamic_cast<CCorvanelle4View*>(frame.Splitter().Pane(index));
+    }
+    static CCorvanelle4View* ScorePane(CDIZFrame& frame) { return Pane(frame, frame.Splitter().PaneCount() - 1); }
+
+    test::CTempFolder folder;
+    CQuietScript script;
+    std::unique_ptr<CCorvanelle4App> app;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST(ScoreViewArithmetic, ScrollSizesAndPrintZoom) {
+    EXPECT_EQ(CCorvanelle4View::ScrollTotals({800, 600}, {2000, 3000}), (CSize{2200, 3150}));
+    EXPECT_EQ(CCorvanelle4View::ScrollTotals({801, 603}, {0, 0}), (CSize{200, 150}));
+    // The smaller resolution counts, whichever axis has it.
+    const struct {
+        int x, y;
+    } printers[] = {{600, 300}, {300, 600}, {300, 300}};
+    for (const auto& printer : printers)
+        EXPECT_DOUBLE_EQ(CCorvanelle4View::PrintZoom(printer.x, printer.y), 300 * 0.97 * 100 / 9144);
+}
+
+TEST_F(CScoreWindowTest, TheEditorComesWithTheFirstUpdateThatFindsAScore) {
+    ASSERT_NE(Open(kSong), nullptr);
+    CUnavailableInterchange interchange([] {});
+    CCorvanelle4Doc empty(*app, interchange);
+    CCorvanelle4View view(empty, *app, {});
+    view.OnDocumentUpdate(nullptr, 0, nullptr);
+    EXPECT_EQ(view.GetEditor(), nullptr);
+    view.RenderOffscreen();
+    EXPECT_EQ(view.OffscreenImage().pixelColor(5, 5), QColor(0xCC, 0xCC, 0xCC));
+
+    ASSERT_TRUE(empty.OnOpenDocument((folder / "song.diz").string()));
+    empty.UpdateAllViews(nullptr, 0);
+    CScoreEditor* editor = view.GetEditor();
+    ASSERT_NE(editor, nullptr);
+    empty.UpdateAllViews(nullptr, 0);
+    EXPECT_EQ(view.GetEditor(), editor);
+}
+
+TEST_F(CScoreWindowTest, ABusyDocumentShowsPleaseWaitAndRepaintsByItselfOnceFree) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_NE(view, nullptr);
+    CCorvanelle4Doc& document = view->GetDocument();
+    document.SetBusy(true);
+    view->viewport()->repaint();
+    ASSERT_TRUE(view->ShowedBusyText());
+    const QImage& busy = view->OffscreenImage();
+    // Light grey everywhere but the words at the top-left corner.
+    int dark = 0;
+    for (int y = 0; y < busy.height(); ++y)
+        for (int x = 0; x < busy.width(); ++x) {
+            const QColor colour = busy.pixelColor(x, y);
+            if (colour != QColor(0xCC, 0xCC, 0xCC)) {
+                ++dark;
+                EXPECT_LT(x, 150);
+                EXPECT_LT(y, 30);
+            }
+        }
+    EXPECT_GT(dark, 20);
+    ASSERT_TRUE(view->Timer(CCorvanelle4View::kTimerBusy)->isActive());
+    EXPECT_EQ(view->Timer(CCorvanelle4View::kTimerBusy)->interval(), 500);
+
+    document.SetBusy(false);
+    EXPECT_TRUE(QTest::qWaitFor([view] { return !view->ShowedBusyText(); }, 3000));
+    EXPECT_FALSE(view->Timer(CCorvanelle4View::kTimerBusy)->isActive());
+}
+
+// The screen draws page 1 exactly as the page renderer does at the same zoom, at the page's place in the view.
+TEST_F(CScoreWindowTest, PageOneAtOneHundredPercentHasThePageRenderersPixels) {
+    const fs::path page = folder / "piano-300.tif";
+    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "corpus" / "piano-300.tif", page);
+    const std::string recognise = std::string("\"") + CORV_RECOGNIZER + "\" \"" + page.string() + "\" >/dev/null";
+    ASSERT_EQ(std::system(recognise.c_str()), 0);
+    CDIZFrame* frame = Open(folder / "piano-300.diz");
+    ASSERT_NE(frame, nullptr);
+    frame->Splitter().DeleteImagePane();
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    view->viewport()->repaint();
+
+    CScore& score = *view->GetDocument().GetScore();
+    const CRect placed = view->PageRect(0);
+    test::CPageRenderer renderer(score, view->GetZoomFactor());
+    const CScorePage& first = *score.GetPageAt(0);
+    CImageSurface expected(renderer.PixelWidth(first), renderer.PixelHeight(first));
+    renderer.Draw(first, expected.DeviceContext(), false);
+    const QImage& shown = view->OffscreenImage();
+    const int width = std::min(expected.Width(), shown.width() - placed.left);
+    const int height = std::min(expected.Height(), shown.height() - placed.top);
+    ASSERT_GT(width, 300);
+    ASSERT_GT(height, 300);
+    int differing = 0;
+    int ink = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const ColorRef want = expected.Pixel(x, y);
+            const QColor got = shown.pixelColor(placed.left + x, placed.top + y);
+            ink += want != MakeRgb(255, 255, 255) ? 1 : 0;
+            differing += MakeRgb(got.red(), got.green(), got.blue()) != want ? 1 : 0;
+        }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(CScoreWindowTest, PrintingUsesTheSmallerResolutionAndHandModeAndPutsTheModeBack) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4View* view = ScorePane(*frame);
+    CPaletteManager& palettes = app->PaletteManager();
+    palettes.SetEditModeFlags(0xFFFFFFFFU, kModeInsert);
+
+    view->OnBeginPrinting(600, 300);
+    EXPECT_DOUBLE_EQ(view->PrintPainterZoom(), 300 * 0.97 * 100 / 9144);
+    EXPECT_EQ(palettes.EditMode(), kModeHand);
+    view->OnEndPrinting();
+    EXPECT_EQ(view->PrintPainterZoom(), 0);
+    EXPECT_EQ(palettes.EditMode(), kModeInsert);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const fs::path pdf = folder / "printed.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(view->PrintTo(printer));
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0U);
+    std::size_t pages = 0;
+    for (std::size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, static_cast<std::size_t>(view->GetDocument().GetScore()->GetPageCount()));
+}
+
+TEST_F(CScoreWindowTest, PrintPreviewTwiceKeepsTheFirstStateAndReturnPutsItBack) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Splitter().PaneCount(), 2);
+    CCorvanelle4View* view = ScorePane(*frame);
+    app->PaletteManager().SetEditModeFlags(0xFFFFFFFFU, kModeInsert);
+    const double zoom = view->GetZoomFactor();
+
+    ASSERT_TRUE(app->Router().Route(CCorvanelle4View::kCmdPrintPreview));
+    ASSERT_TRUE(view->IsPagePreview());
+    const CCorvanelle4View::TPreviewState first = *view->PreviewState();
+    EXPECT_DOUBLE_EQ(first.zoom, zoom);
+    EXPECT_EQ(first.editMode, kModeInsert);
+    EXPECT_GT(first.paneSize, 0);
+    EXPECT_EQ(frame->Splitter().PaneCount(), 1);
+    EXPECT_EQ(app->PaletteManager().EditMode(), kModeHand);
+    EXPECT_TRUE(view->GetEditor()->IsPagePreview());
+    CCmdUI state(CCorvanelle4View::kCmdPrintPreview);
+    view->OnUpdateCommand(state);
+    EXPECT_FALSE(state.IsEnabled());
+
+    // Entered again, the mode keeps what the first entry saved, not the preview's own zoom and mode.
+    view->OnCommand(CCorvanelle4View::kCmdPrintPreview);
+    EXPECT_DOUBLE_EQ(view->PreviewState()->zoom, first.zoom);
+    EXPECT_EQ(view->PreviewState()->editMode, first.editMode);
+
+    ASSERT_TRUE(app->Router().Route(CCorvanelle4View::kCmdReturnToMainView));
+    EXPECT_FALSE(view->IsPagePreview());
+    EXPECT_DOUBLE_EQ(view->GetZoomFactor(), zoom);
+    EXPECT_EQ(app->PaletteManager().EditMode(), kModeInsert);
+    EXPECT_EQ(frame->Splitter().PaneCount(), 2);
+}
+
+TEST_F(CScoreWindowTest, ARightClickInInsertModeWithoutAToolOpensTheLayoutMenu) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4View* view = ScorePane(*frame);
+    CPaletteManager& palettes = app->PaletteManager();
+    const struct {
+        std::uint32_t mode;
+        int tool;
+        bool menu;
+    } cases[] = {
+        {kModeInsert, 0, true},
+        {kModeDelete, 0, true},
+        {kModeProperties, 0, true},
+        {kModeInsert, kFirstPaletteTool + 2, false},
+        {kModeHand, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.mode << " tool " << std::dec << c.tool);
+        palettes.ClearPaletteSelection(true);
+        palettes.SetEditModeFlags(0xFFFFFFFFU, c.mode);
+        if (c.tool != 0) {
+            ASSERT_TRUE(palettes.SelectPaletteTool(c.tool));
+        }
+        QString title;
+        bool shown = false;
+        QTimer::singleShot(0, view, [&] {
+            if (QMenu* menu = view->ContextMenu()) {
+                shown = true;
+                title = menu->title();
+                menu->close();
+            }
+        });
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(200, 200));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, c.menu);
+        if (c.menu) {
+            EXPECT_EQ(title.toStdString(), "Layout Properties");
+        }
+    }
+    palettes.ClearPaletteSelection(true);
+}
+
+TEST_F(CScoreWindowTest, StackedPanesShareVerticalScrollingOnly) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Splitter().PaneCount(), 2);
+    ASSERT_TRUE(app->Router().Route(kCmdZoomFirst + 11));  // 400 %: room to scroll both ways
+    CCorvanelle4View* image = Pane(*frame, 0);
+    CCorvanelle4View* score = Pane(*frame, 1);
+    EXPECT_EQ(score->GetSiblingPane(), image);
+    EXPECT_TRUE(image->IsImagePane());
+    EXPECT_FALSE(score->IsImagePane());
+
+    score->verticalScrollBar()->setValue(score->verticalScrollBar()->maximum() / 2);
+    ASSERT_GT(score->GetScrollPosition().y, 0);
+    EXPECT_EQ(image->GetScrollPosition().y, score->GetScrollPosition().y);
+
+    const int imageX = image->GetScrollPosition().x;
+    score->horizontalScrollBar()->setValue(score->horizontalScrollBar()->maximum() / 2);
+    ASSERT_GT(score->GetScrollPosition().x, 0);
+    EXPECT_EQ(image->GetScrollPosition().x, imageX);
+}
+
+// Three tempo edits, then forty: the list under the Undo button names them newest first, pointing reads the
+// count, and one click takes them all back.
+TEST_F(CScoreWindowTest, TheUndoListUndoesUpToThePointedRowInOneClick) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4Doc& document = ScorePane(*frame)->GetDocument();
+    COperationHistory& history = document.GetHistory();
+    for (int bpm = 61; bpm <= 63; ++bpm)
+        ASSERT_TRUE(document.SetDefaultTempo(4, false, bpm));
+    ASSERT_EQ(history.GetUndoCount(), 3);
+
+    CMainFrame& main = *app->MainFrame();
+    auto* arrow = main.findChild<QToolButton*>(QStringLiteral("undoListButton"));
+    ASSERT_NE(arrow, nullptr);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    CDialogUndoRedo* list = main.UndoRedoList();
+    ASSERT_TRUE(list->isVisible());
+    CMenuListBox& rows = list->List();
+    ASSERT_EQ(rows.count(), 3);
+    EXPECT_EQ(rows.item(0)->text().toStdString(), document.GetUndoName());
+    QTest::mouseMove(rows.viewport(), rows.visualItemRect(rows.item(0)).center());
+    EXPECT_EQ(list->CountText().toStdString(), "Undo 1 action");
+    QTest::mouseMove(rows.viewport(), rows.visualItemRect(rows.item(2)).center());
+    EXPECT_EQ(list->CountText().toStdString(), "Undo 3 actions");
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(rows.item(2)).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(history.GetUndoCount(), 0);
+    EXPECT_EQ(history.GetRedoCount(), 3);
+
+    // The redo list: its first row redoes one edit.
+    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditRedo));
+    ASSERT_EQ(rows.count(), 3);
+    QTest::mouseMove(rows.viewport(), rows.visualItemRect(rows.item(0)).center());
+    EXPECT_EQ(list->CountText().toStdString(), "Redo 1 action");
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(rows.item(0)).center());
+    EXPECT_EQ(history.GetUndoCount(), 1);
+
+    // Forty edits: fifteen rows show, the fortieth is reached by scrolling and undoes all forty.
+    for (int bpm = 70; history.GetUndoCount() < 40; ++bpm)
+        ASSERT_TRUE(document.SetDefaultTempo(4, false, bpm));
+    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditUndo));
+    ASSERT_EQ(rows.count(), 40);
+    const int rowHeight = rows.sizeHintForRow(0);
+    EXPECT_EQ(rows.height(), 15 * rowHeight);
+    EXPECT_EQ(list->height(), 16 * rowHeight + 19);
+    rows.scrollToItem(rows.item(39));
+    QTest::mouseMove(rows.viewport(), rows.visualItemRect(rows.item(39)).center());
+    EXPECT_EQ(list->CountText().toStdString(), "Undo 40 actions");
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualItemRect(rows.item(39)).center());
+    EXPECT_EQ(history.GetUndoCount(), 0);
+}
+
+TEST_F(CScoreWindowTest, ClosingTheUndoListWithoutAClickOnItUndoesNothing) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4Doc& document = ScorePane(*frame)->GetDocument();
+    ASSERT_TRUE(document.SetDefaultTempo(4, false, 66));
+    ASSERT_TRUE(document.SetDefaultTempo(4, false, 67));
+    CMainFrame& main = *app->MainFrame();
+    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditUndo));
+    CDialogUndoRedo* list = main.UndoRedoList();
+    CMenuListBox& rows = list->List();
+    QTest::mouseMove(rows.viewport(), rows.visualItemRect(rows.item(1)).center());
+    // Another window takes the activation: the list closes as it is.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(list, &deactivate);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(rows.HighlightedIndex(), -1);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 2);
+    // Nothing to undo: no list.
+    EXPECT_FALSE(main.ShowUndoRedoList(kCmdEditRedo));
+}
+
+}  // namespace
+}  // namespace corv
