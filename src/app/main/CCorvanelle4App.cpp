@@ -620,7 +620,13 @@ CChildFrame* CCorvanelle4App::CreateFrame(TOpenDocument& entry) {
     CChildFrame* frame = nullptr;
     if (entry.kind == kDocKindScore) {
         CCorvanelle4Doc& document = *entry.document;
-        auto* scoreFrame = new CDIZFrame([this, &document] { return MakeScorePane(document); }, *this, m_boxes);
+        // A pane asked for later (the image pane is split off once the window is shown) finds the document
+        // gone when its window closed first.
+        auto* scoreFrame = new CDIZFrame(
+            [this, &document]() -> CScrollZoomView* {
+                return EntryOf(&document) != nullptr ? MakeScorePane(document) : nullptr;
+            },
+            *this, m_boxes);
         scoreFrame->setAttribute(Qt::WA_DeleteOnClose);
         scoreFrame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
         entry.frames.push_back(scoreFrame);

@@ -305,7 +305,7 @@ TEST_F(CCorvanelle4AppTest, AScoreOpensInAFrameWithRulersBothPanesAndTheStatusBa
     }
     CCVStatusBar* bar = app.MainFrame()->StatusBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->Pane(kPaneZoom)->text(), QStringLiteral("91%"));
+    EXPECT_EQ(bar->Pane(kPaneZoom)->text(), QStringLiteral(" 91%"));
 
     // View > Zoom > 100% reaches the score pane through the menu's command.
     EXPECT_TRUE(app.Router().Route(kCmdZoom100));
