@@ -8,20 +8,20 @@
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZSplitter.h"
 #include "base/COperationRecorder.h"
-#include "editor/CScoreEditor.h"
-#include "model/CScoreClipboard.h"
-#include "view/IKeyboardState.h"
 #include "base/StringTable.h"
+#include "editor/CScoreEditor.h"
 #include "layout/CScorePage.h"
 #include "layout/CScorePainter.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ViewMode.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CScoreClipboard.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "platform/gdi/qt/CQtDeviceContext.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
+#include "view/IKeyboardState.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -327,8 +327,7 @@ void CCorvanelle4View::RenderOffscreen() {
     CQtDeviceContext dc(&painter);
     if (IsBusy()) {
         painter.setPen(Qt::black);
-        painter.drawText(QRect(0, 0, size.width(), size.height()), Qt::AlignLeft | Qt::AlignTop,
-                         Text(kStrPleaseWait));
+        painter.drawText(QRect(0, 0, size.width(), size.height()), Qt::AlignLeft | Qt::AlignTop, Text(kStrPleaseWait));
         m_showedBusy = true;
         m_timers[kTimerBusy]->start();
         return;
@@ -799,8 +798,7 @@ void CCorvanelle4View::RebuildRulerMarkers() {
     OnMarginsChanged();
 }
 
-void CCorvanelle4View::CopyPictureToClipboard(int width, int height,
-                                              const std::function<void(CDeviceContext&)>& draw) {
+void CCorvanelle4View::CopyPictureToClipboard(int width, int height, const std::function<void(CDeviceContext&)>& draw) {
     if (width <= 0 || height <= 0)
         return;
     QImage picture(width, height, QImage::Format_RGB888);

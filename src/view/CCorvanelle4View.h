@@ -187,6 +187,7 @@ private:
     void RebuildRulerMarkers() override;
     void CopyPictureToClipboard(int width, int height, const std::function<void(CDeviceContext&)>& draw) override;
     bool IsCapsLockOn() const override;
+
 public:
     bool IsPagePreview() const override { return m_preview != nullptr; }
 

@@ -115,8 +115,8 @@ void CDialogUndoRedo::OnHighlight(int index) {
     else if (index == 0)
         m_count->setText(Text(undo ? kStrUndoOneAction : kStrRedoOneAction));
     else
-        m_count->setText(QString::asprintf(Text(undo ? kStrUndoActions : kStrRedoActions).toUtf8().constData(),
-                                           index + 1));
+        m_count->setText(
+            QString::asprintf(Text(undo ? kStrUndoActions : kStrRedoActions).toUtf8().constData(), index + 1));
 }
 
 void CDialogUndoRedo::OnClick() {

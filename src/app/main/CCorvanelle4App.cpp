@@ -38,10 +38,10 @@
 #include "playback/CMidiPlayback.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "settings/FolderPaths.h"
-#include "view/CCorvanelle4View.h"
-#include "view/IKeyboardState.h"
 #include "settings/NewScoreSettings.h"
 #include "settings/ProfileValues.h"
+#include "view/CCorvanelle4View.h"
+#include "view/IKeyboardState.h"
 
 #include <QApplication>
 #include <QFileDialog>

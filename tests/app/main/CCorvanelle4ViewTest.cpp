@@ -62,8 +62,8 @@ public:
 class CScoreWindowTest : public testing::Test {
 protected:
     CScoreWindowTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR",
-                                 "CUPS_SERVER"}) {
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
             const char* old = std::getenv(name);
             m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         }
@@ -113,9 +113,7 @@ TEST(ScoreViewArithmetic, ScrollSizesAndPrintZoom) {
     EXPECT_EQ(CCorvanelle4View::ScrollTotals({800, 600}, {2000, 3000}), (CSize{2200, 3150}));
     EXPECT_EQ(CCorvanelle4View::ScrollTotals({801, 603}, {0, 0}), (CSize{200, 150}));
     // The smaller resolution counts, whichever axis has it.
-    const struct {
-        int x, y;
-    } printers[] = {{600, 300}, {300, 600}, {300, 300}};
+    const struct { int x, y; } printers[] = {{600, 300}, {300, 600}, {300, 300}};
     for (const auto& printer : printers)
         EXPECT_DOUBLE_EQ(CCorvanelle4View::PrintZoom(printer.x, printer.y), 300 * 0.97 * 100 / 9144);
 }
@@ -230,7 +228,8 @@ TEST_F(CScoreWindowTest, PrintingUsesTheSmallerResolutionAndHandModeAndPutsTheMo
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.rfind("%PDF", 0), 0U);
     std::size_t pages = 0;
-    for (std::size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1))
+    for (std::size_t at = bytes.find("/Type /Page\n"); at != std::string::npos;
+         at = bytes.find("/Type /Page\n", at + 1))
         ++pages;
     EXPECT_EQ(pages, static_cast<std::size_t>(view->GetDocument().GetScore()->GetPageCount()));
 }
@@ -278,10 +277,8 @@ TEST_F(CScoreWindowTest, ARightClickInInsertModeWithoutAToolOpensTheLayoutMenu) 
         int tool;
         bool menu;
     } cases[] = {
-        {kModeInsert, 0, true},
-        {kModeDelete, 0, true},
-        {kModeProperties, 0, true},
-        {kModeInsert, kFirstPaletteTool + 2, false},
+        {kModeInsert, 0, true},     {kModeDelete, 0, true},
+        {kModeProperties, 0, true}, {kModeInsert, kFirstPaletteTool + 2, false},
         {kModeHand, 0, false},
     };
     for (const auto& c : cases) {
