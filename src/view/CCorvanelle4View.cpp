@@ -244,6 +244,7 @@ void CCorvanelle4View::OnDocumentUpdate(IDocumentView*, int hint, const void*) {
         return;
     if (hint == 0) {
         RefreshStatusBar();
+        UpdateRulerMarkers();
         viewport()->update();
         const CSize totals = ScrollTotals(ClientSize(), GetScoreExtent());
         const int step = std::max(1, static_cast<int>(GetZoomFactor() * 36));
@@ -637,7 +638,7 @@ void CCorvanelle4View::mousePressEvent(QMouseEvent* event) {
             viewport()->update();
             m_document->UpdateAllViews(nullptr, 0);
         }
-        RefreshCursor();
+        RefreshToolCursor(true);
         return;
     }
     if (event->button() != Qt::RightButton)
@@ -676,7 +677,7 @@ void CCorvanelle4View::mouseReleaseEvent(QMouseEvent* event) {
         m_editor->OnLButtonUp();
     else if (event->button() == Qt::RightButton)
         m_editor->OnRButtonUp(EventPoint(*event));
-    RefreshCursor();
+    RefreshToolCursor(false);
     m_document->UpdateAllViews(nullptr, 0);
     viewport()->update();
 }
@@ -770,9 +771,35 @@ void CCorvanelle4View::ZoomAround(CPoint pagePoint, double factor) {
 }
 
 void CCorvanelle4View::RefreshCursor() {
+    RefreshToolCursor(m_dragging);
+}
+
+void CCorvanelle4View::RefreshToolCursor(bool grab) {
     CPaletteManager& palettes = GetPaletteManager();
     if (palettes.IsCreated())
-        palettes.UpdateToolCursor(m_editor && m_editor->IsControllerEditing(), false, m_dragging);
+        palettes.UpdateToolCursor(m_editor && m_editor->IsControllerEditing(), false, grab);
+}
+
+void CCorvanelle4View::UpdateRulerMarkers() {
+    if (PaneCount() == 0 || IsImagePane())
+        return;
+    CScrollZoomView::OnMarginsChanged();
+}
+
+void CCorvanelle4View::OnRulerMarkerMoved(int, int) {
+    if (m_document != nullptr)
+        m_document->UpdateAllViews(nullptr, 0);
+}
+
+bool CCorvanelle4View::OnEditUndo() {
+    if (m_document == nullptr || !m_document->Undo())
+        return false;
+    if (CScore* score = m_document->GetScore())
+        score->Repaginate();
+    if (m_editor)
+        m_editor->ResyncIfNeeded();
+    m_document->UpdateAllViews(nullptr, 0);
+    return true;
 }
 
 void CCorvanelle4View::StartTimer(int id, int intervalMs) {
@@ -795,7 +822,7 @@ void CCorvanelle4View::SetStatusText(const char* text) {
 }
 
 void CCorvanelle4View::RebuildRulerMarkers() {
-    OnMarginsChanged();
+    UpdateRulerMarkers();
 }
 
 void CCorvanelle4View::CopyPictureToClipboard(int width, int height, const std::function<void(CDeviceContext&)>& draw) {

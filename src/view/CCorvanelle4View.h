@@ -113,6 +113,14 @@ public:
     // Whether the last paint showed "Please Wait...".
     bool ShowedBusyText() const { return m_showedBusy; }
 
+    // The palette manager's tool cursor, with the editor's graphical-controller state.
+    void RefreshToolCursor(bool grab);
+    // The rulers show the current line's markers again (not in the image pane).
+    void UpdateRulerMarkers();
+    // A ruler's marker drag ended: every view of the document refreshes.
+    void OnRulerMarkerMoved(int marker, int position) override;
+    // Edit > Undo from the view: one edit taken back, the pages laid out again and every view refreshed.
+    bool OnEditUndo();
     // Device pixels per ruler unit: the zoom times the unit's page units / 100 (cm or inch), else 1.
     double GetRulerUnitLength() const;
     // Writes the pointer's distance from the current page's corner, page units, into the position pane.
