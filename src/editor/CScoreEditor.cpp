@@ -541,8 +541,8 @@ void CScoreEditor::HighlightMeasure(CMeasure& measure, bool on) {
 }
 
 void CScoreEditor::CopyAreaAsBitmap(const CRect& area) {
-    const CRect rect{std::min(area.left, area.right), std::min(area.top, area.bottom),
-                     std::max(area.left, area.right), std::max(area.top, area.bottom)};
+    const CRect rect{std::min(area.left, area.right), std::min(area.top, area.bottom), std::max(area.left, area.right),
+                     std::max(area.top, area.bottom)};
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return;
     // The picture is drawn at most at the clipboard's resolution: at a high zoom a page-sized selection would

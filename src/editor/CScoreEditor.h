@@ -42,14 +42,14 @@ class CScoreEditor : private IHitHighlighter {
 public:
     // Drag states: what a press started and its moves and release continue.
     static constexpr int kDragNone = 0;
-    static constexpr int kDragSelect = 2;     // left-button band selecting symbols
-    static constexpr int kDragMeasures = 3;   // right-button band selecting measures
-    static constexpr int kDragSpan = 5;       // band choosing the notes of a spanning marking
-    static constexpr int kDragZoomRect = 6;   // band choosing a zoom rectangle
-    static constexpr int kDragZoomOut = 7;    // zoom out at the release point
-    static constexpr int kDragHandle = 8;     // a drag handle in Nudge mode
-    static constexpr int kDragVelocity = 9;   // drawing the velocity controller
-    static constexpr int kDragTempo = 10;     // drawing the tempo controller
+    static constexpr int kDragSelect = 2;    // left-button band selecting symbols
+    static constexpr int kDragMeasures = 3;  // right-button band selecting measures
+    static constexpr int kDragSpan = 5;      // band choosing the notes of a spanning marking
+    static constexpr int kDragZoomRect = 6;  // band choosing a zoom rectangle
+    static constexpr int kDragZoomOut = 7;   // zoom out at the release point
+    static constexpr int kDragHandle = 8;    // a drag handle in Nudge mode
+    static constexpr int kDragVelocity = 9;  // drawing the velocity controller
+    static constexpr int kDragTempo = 10;    // drawing the tempo controller
 
     // Button and key flags of a mouse event.
     static constexpr unsigned kMouseLeft = 1;
@@ -69,6 +69,8 @@ public:
     static constexpr int kFirstNoteTool = 16400;
     static constexpr int kLastNoteTool = 16408;
     static constexpr int kDelayedUpdateMs = 50;
+    static constexpr int kFirstSpanningTool = 16436;
+    static constexpr int kLastSpanningTool = 16561;
 
     // Undo names of the editor's own groups.
     static constexpr std::int32_t kUndoDeleteSelection = 44043;
@@ -229,6 +231,7 @@ private:
     std::uint32_t EditMode() const;
     int SelectedTool() const;
     void DropHitBox();
+    bool IsSpanningToolOn() const;
     void StartBand(CPoint point);
     // The band's rectangle, layout units.
     CRect BandRect() const;

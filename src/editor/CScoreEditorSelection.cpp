@@ -353,14 +353,22 @@ bool CScoreEditor::DeleteSelectedSymbols() {
                     continue;
                 // A copy: deleting takes chunks out of the measure's list.
                 const std::vector<CMeasureChunk*> chunks(measure->GetChunks().begin(), measure->GetChunks().end());
+                // A measure selected as a whole gives all its notes and rests; its clef, key and time stay,
+                // as the bars after it depend on them.
+                const bool whole = measure->IsMeasureSelected();
                 for (CMeasureChunk* chunk : chunks) {
-                    if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
-                        if (event->IsAnySelected() || measure->IsMeasureSelected())
-                            done = event->DeleteSelectedWithUndo(&m_recorder) != CVerticalEventChunk::kDeleteRefused &&
-                                   done;
-                    } else if (chunk->IsSelected()) {
-                        done = chunk->Delete(&m_recorder) && done;
+                    auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+                    if (event == nullptr) {
+                        if (chunk->IsSelected())
+                            done = chunk->Delete(&m_recorder) && done;
+                        continue;
                     }
+                    for (int slot = 0; whole && slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                        if (CDurationChunk* voice = event->GetVoiceChunk(slot))
+                            voice->Select();
+                    if (event->IsAnySelected())
+                        done =
+                            event->DeleteSelectedWithUndo(&m_recorder) != CVerticalEventChunk::kDeleteRefused && done;
                 }
             }
         }
@@ -433,8 +441,8 @@ void CScoreEditor::PasteAtPoint(int x, bool replace) {
     if (!m_staff->FindMeasureAt(x, measure, offset, false) || measure == nullptr)
         return;
     const std::int32_t width = std::max(1, measure->GetSystemWidth());
-    const auto position = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{offset} * kBarLength / width, 0, kBarLength));
+    const auto position =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{offset} * kBarLength / width, 0, kBarLength));
     m_recorder.Begin(kUndoPaste);
     clipboard.PasteAtVerticalEvent(*measure, position, m_recorder, replace ? 1 : 0);
     m_recorder.End();
