@@ -41,6 +41,10 @@ bool IsSpanningTool(int tool) {
 }
 
 constexpr int kToolSpanWithoutHit = 16534;
+// The tempo-change spans, whose band collects on the current staff only.
+constexpr int kToolRitardando = 16526;
+constexpr int kToolAccelerando = 16527;
+constexpr int kToolTempoChangeLine = 16552;
 
 }  // namespace
 
@@ -50,6 +54,12 @@ bool CScoreEditor::IsSpanningToolOn() const {
         if (IsSpanningTool(tool) && palettes.IsToolSelected(tool))
             return true;
     return m_hitBox == nullptr && palettes.IsToolSelected(kToolSpanWithoutHit);
+}
+
+bool CScoreEditor::IsTempoChangeToolOn() const {
+    const CPaletteManager& palettes = m_host.GetPaletteManager();
+    return palettes.IsToolSelected(kToolRitardando) || palettes.IsToolSelected(kToolAccelerando) ||
+           palettes.IsToolSelected(kToolTempoChangeLine);
 }
 
 TViewPoint CScoreEditor::MakeViewPoint(CPoint device) const {
@@ -222,6 +232,8 @@ void CScoreEditor::DragBand(CPoint point, bool ctrl) {
     if (m_dragState == kDragMeasures) {
         CollectMeasuresInRect(*fresh);
         m_host.StartTimer(IScoreEditorHost::kTimerDelayedUpdate, kDelayedUpdateMs);
+    } else if (m_dragState == kDragSpan && IsTempoChangeToolOn()) {
+        CollectStaffBoxesInRect(*fresh, EditMode(), SelectedTool());
     } else {
         CollectBoxesInRect(*fresh, EditMode(), SelectedTool(), ctrl);
     }

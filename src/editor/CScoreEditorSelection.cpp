@@ -168,6 +168,33 @@ void CScoreEditor::CollectBoxesInRect(CHitList& list, std::uint32_t mode, int to
     }
 }
 
+void CScoreEditor::CollectStaffBoxesInRect(CHitList& list, std::uint32_t mode, int tool) {
+    if (m_staff == nullptr)
+        return;
+    const CRect band = list.GetArea();
+    const auto index = static_cast<std::size_t>(std::max(m_pageIndex, 0));
+    const CPoint origin = index < m_painter.Pages().size() ? m_painter.GetPageOrigin(index) : CPoint{};
+    const CStaffLayout& entry = *m_staff;
+    const std::int64_t x1 = std::int64_t{std::min(band.left, band.right)} - origin.x - entry.GetLeftX();
+    const std::int64_t x2 = std::int64_t{std::max(band.left, band.right)} - origin.x - entry.GetLeftX();
+    const std::int64_t p1 = StepToPosition(entry.YToStep(band.top - origin.y));
+    const std::int64_t p2 = StepToPosition(entry.YToStep(band.bottom - origin.y));
+    CLayoutBoxPool& pool = m_score.GetLayoutBoxPool();
+    for (const int each : entry.GetLayoutBoxIndices()) {
+        CLayoutBox& box = pool[each];
+        if (box.IsFree())
+            continue;
+        const bool inside = box.GetX1() >= x1 && box.GetX2() <= x2 && box.GetY1() >= std::min(p1, p2) &&
+                            box.GetY2() <= std::max(p1, p2);
+        if (inside && box.MatchesFilter(static_cast<int>(mode & kSelectFilter), tool, 0)) {
+            if (CScoreObject* owner = &box.GetOwner()->GetLayoutObject(); !list.ContainsCandidate(owner))
+                list.AddCandidate(owner);
+        } else {
+            box.UnhighlightOwner();
+        }
+    }
+}
+
 void CScoreEditor::CollectMeasuresInRect(CHitList& list) {
     if (m_part == nullptr)
         return;

@@ -38,8 +38,7 @@ public:
     void ShowPointerPosition(CPoint) override {}
     void SetStatusText(const char*) override {}
     void RebuildRulerMarkers() override {}
-    void CopyPictureToClipboard(int width, int height,
-                                const std::function<void(CDeviceContext&)>& draw) override {
+    void CopyPictureToClipboard(int width, int height, const std::function<void(CDeviceContext&)>& draw) override {
         pictures.push_back({width, height});
         CRecordingDeviceContext dc;
         draw(dc);

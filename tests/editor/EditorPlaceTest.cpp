@@ -84,7 +84,8 @@ TEST_F(EditorPlace, NavigationScrollsTheNewLineToTheWindowsTopLeft) {
     editor.GoToNextPage();
     ASSERT_FALSE(s.host.scrolls.empty());
     const CStaffLayout& first = *editor.GetCurrentLine()->GetFirstStaff();
-    const CPoint expected = s.Device(editor.GetCurrentPageListIndex(), first.GetLeftX(), first.StepToY(first.GetTopStep()));
+    const CPoint expected =
+        s.Device(editor.GetCurrentPageListIndex(), first.GetLeftX(), first.StepToY(first.GetTopStep()));
     EXPECT_EQ(s.host.scrolls.back(), expected);
 }
 
@@ -94,6 +95,25 @@ TEST_F(EditorPlace, AnEditThatRepaginatesIsSeenByTheNextQuery) {
     s.Score().SetViewMode(ViewMode::LongView);
     EXPECT_EQ(editor.GetPageCount(), 1);
     EXPECT_EQ(editor.GetCurrentPage(), s.Score().GetPageAt(0));
+}
+
+TEST_F(EditorPlace, EditingAGraphicalControllerPutsThePalettesAsideUntilItIsHidden) {
+    s.host.SetMode(kModeInsert);
+    editor.SelectVelocityController();
+    editor.SetControllerDisplay(3);
+    EXPECT_TRUE(editor.IsVelocityController());
+    EXPECT_TRUE(editor.IsControllerLineView());
+    EXPECT_TRUE(editor.IsControllerEditing());
+    EXPECT_EQ(s.host.palettes.EditMode() & kExclusiveModes, 0U);
+    // No hover while the controller is edited.
+    EXPECT_FALSE(editor.IsStaffActive(editor.GetCurrentStaff()));
+    editor.SetControllerDisplay(0);
+    EXPECT_TRUE(editor.IsControllerInvisible());
+    EXPECT_FALSE(editor.IsControllerEditing());
+    EXPECT_EQ(s.host.palettes.EditMode() & kExclusiveModes, kModeInsert);
+    editor.SelectTempoController();
+    EXPECT_TRUE(editor.IsNotVelocityController());
+    EXPECT_TRUE(editor.IsTempoController());
 }
 
 // Show Active Staff: which staves show in full colour, by mode and state, for the current staff and another.

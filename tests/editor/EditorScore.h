@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "editor/CScoreEditor.h"
 #include "editor/CRecordingEditorHost.h"
+#include "editor/CScoreEditor.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "platform/gdi/GdiTypes.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "base/COperation.h"
 #include "base/CMultiOperation.h"
+#include "base/COperation.h"
 #include "editor/EditorScore.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
@@ -237,6 +237,18 @@ TEST_F(EditorSelection, CopyThenPasteAtAnotherBarInPasteMode) {
     ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
     EXPECT_EQ(s.Document().m_history.GetCurrent()->GetUndoNameId(), CScoreEditor::kUndoPaste);
     EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
+}
+
+TEST_F(EditorSelection, ARangeOfSystemsGivesTheirSymbolsAndTheMeasuresHoldingThem) {
+    CHitList* list = editor.SelectForTranspose(1, 2, 1);
+    ASSERT_NE(list, nullptr);
+    // One chord a bar on staff 1 of systems 1 and 2.
+    EXPECT_EQ(list->Hits().size(), 2U);
+    list->CollectMeasuresOfObjects();
+    const std::set<std::pair<int, int>> expected{{1, 1}, {1, 2}};
+    EXPECT_EQ(Places(*list), expected);
+    // A range that holds nothing (a staff the part lacks) leaves no selection.
+    EXPECT_EQ(editor.SelectForTranspose(1, 2, 7), nullptr);
 }
 
 TEST_F(EditorSelection, TheCopiedPictureIsAtMostThreeHundredDotsPerInch) {
