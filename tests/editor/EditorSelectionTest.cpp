@@ -188,30 +188,39 @@ TEST_F(EditorSelection, CapsLockKeepsTheCurrentStaff) {
     EXPECT_EQ(editor.GetCurrentStaffIndex(), 2);
 }
 
-TEST_F(EditorSelection, DeleteTakesTheSelectedBarsContentAsOneUndoStep) {
-    const CSystemManager& manager = *editor.ResyncAndGetCurrent()->GetSystemManager();
-    const CMeasure& first = *manager.GetSystem(0)->GetMeasure(0);
-    const CMeasure& second = *manager.GetSystem(1)->GetMeasure(0);
-    const CMeasure& untouched = *manager.GetSystem(2)->GetMeasure(0);
-    const int before = EventCount(untouched);
-    ASSERT_GT(EventCount(first), 0);
-    RightBand(InBar(0, 0), InBar(0, 1));
-    ASSERT_NE(editor.GetSelection(), nullptr);
-    ASSERT_EQ(editor.GetSelection()->Measures().size(), 2U);
+// Delete and Cut take the content of the selected bars as one undo step "Delete selection"; Cut also fills the
+// score clipboard. Undo gives the notes back and the editor follows at its next query.
+TEST_F(EditorSelection, DeleteAndCutTakeTheSelectedBarsContentAsOneUndoStep) {
+    for (const bool cut : {false, true}) {
+        const CSystemManager& manager = *editor.ResyncAndGetCurrent()->GetSystemManager();
+        const CMeasure& first = *manager.GetSystem(0)->GetMeasure(0);
+        const CMeasure& second = *manager.GetSystem(1)->GetMeasure(0);
+        const CMeasure& untouched = *manager.GetSystem(2)->GetMeasure(0);
+        const int before = EventCount(untouched);
+        ASSERT_GT(EventCount(first), 0);
+        line = editor.GetCurrentLine();
+        RightBand(InBar(0, 0), InBar(0, 1));
+        ASSERT_NE(editor.GetSelection(), nullptr);
+        ASSERT_EQ(editor.GetSelection()->Measures().size(), 2U);
 
-    const int steps = s.Document().m_history.GetUndoCount();
-    editor.DeleteSelection();
-    EXPECT_EQ(EventCount(first), 0);
-    EXPECT_EQ(EventCount(second), 0);
-    EXPECT_EQ(EventCount(untouched), before);
-    ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
-    EXPECT_EQ(s.Document().m_history.GetCurrent()->GetUndoNameId(), CScoreEditor::kUndoDeleteSelection);
-    EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
+        const int steps = s.Document().m_history.GetUndoCount();
+        if (cut)
+            editor.Cut();
+        else
+            editor.DeleteSelection();
+        EXPECT_EQ(EventCount(first), 0) << cut;
+        EXPECT_EQ(EventCount(second), 0) << cut;
+        EXPECT_EQ(EventCount(untouched), before) << cut;
+        EXPECT_EQ(s.host.clipboard.HasContent(), cut);
+        ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1) << cut;
+        EXPECT_EQ(s.Document().m_history.GetCurrent()->GetUndoNameId(), CScoreEditor::kUndoDeleteSelection);
+        EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
 
-    ASSERT_TRUE(s.Document().m_history.Undo());
-    EXPECT_GT(EventCount(first), 0);
-    // The editor follows the undo at its next query.
-    EXPECT_NE(editor.GetCurrentLine(), nullptr);
+        ASSERT_TRUE(s.Document().m_history.Undo());
+        EXPECT_GT(EventCount(first), 0);
+        s.Score().Repaginate();
+        EXPECT_NE(editor.GetCurrentLine(), nullptr);
+    }
 }
 
 TEST_F(EditorSelection, CopyThenPasteAtAnotherBarInPasteMode) {
