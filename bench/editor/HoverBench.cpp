@@ -1,7 +1,7 @@
 // The score editor's hover test, which runs on every mouse move over a score view: a page of 40 bars on three
-// staves, four chords a bar and a hairpin under every staff every four bars, with the pointer swept over a grid
-// of points covering the staves and the room between them. Each iteration is one mouse move (page switch, staff search,
-// box search and the highlight it changes).
+// staves, four chords a bar and a hairpin on every staff every four bars, with the pointer swept over a grid of
+// points covering the staves and the room between them. Each iteration is one mouse move (page switch, staff
+// search, box search and the highlight it changes).
 
 #include <benchmark/benchmark.h>
 
