@@ -252,6 +252,35 @@ void CScoreEditor::SetControllerEditing(bool velocity, bool tempo) {
     m_tempoController = tempo;
 }
 
+void CScoreEditor::SetControllerDisplay(int display) {
+    if (display < 0 || display > 3)
+        return;
+    const bool editing = display >= 2;
+    const bool wasEditing = GetControllerDisplay() >= 2;
+    m_controller = (m_controller & 0xF0) | display;
+    CPaletteManager& palettes = m_host.GetPaletteManager();
+    if (editing && !wasEditing) {
+        palettes.SaveToolState();
+        palettes.ClearPaletteSelection(true);
+        palettes.SetEditModeFlags(kExclusiveModes, 0);
+    } else if (!editing && wasEditing) {
+        palettes.RestoreToolState();
+    }
+    m_velocityController = IsVelocityController() && display != 0;
+    m_tempoController = IsTempoController() && display != 0;
+    m_host.RefreshCursor();
+}
+
+void CScoreEditor::SelectVelocityController() {
+    m_controller = (m_controller & 0x0F) | kControllerVelocity;
+    SetControllerDisplay(GetControllerDisplay());
+}
+
+void CScoreEditor::SelectTempoController() {
+    m_controller = (m_controller & 0x0F) | kControllerTempo;
+    SetControllerDisplay(GetControllerDisplay());
+}
+
 // --- navigation -----------------------------------------------------------------------------------------------
 
 bool CScoreEditor::HasNextPart() {
@@ -416,6 +445,23 @@ void CScoreEditor::SetCurrentFromBox(CLayoutBox* box) {
     m_staffIndex = line->IndexOfStaff(entry);
 }
 
+void CScoreEditor::ScrollToBox(CLayoutBox* box, bool onlyCurrentPart, const CRect* visible, bool wholeLine) {
+    EnsureInSync();
+    auto* entry = box != nullptr ? dynamic_cast<CStaffLayout*>(box->GetLayoutItem()) : nullptr;
+    CSystemLayout* line = entry != nullptr ? entry->GetLine() : nullptr;
+    CScorePage* page = line != nullptr ? line->GetPage() : nullptr;
+    if (page == nullptr || (onlyCurrentPart && page->GetPart() != m_part))
+        return;
+    m_pageIndex = m_score.GetPageIndex(page);
+    m_lineIndex = page->IndexOfLine(line);
+    m_staffIndex = line->IndexOfStaff(entry);
+    ForceResync();
+    if (wholeLine)
+        ScrollToCurrentLine(0, visible);
+    else
+        ScrollToCurrentStaff(0, visible);
+}
+
 // --- scrolling ------------------------------------------------------------------------------------------------
 
 CRect CScoreEditor::EntryRect(const CStaffLayout& entry) const {
@@ -526,6 +572,27 @@ void CScoreEditor::HighlightBox(CLayoutBox* box, bool highlight) {
     m_host.Invalidate(nullptr);
 }
 
+void CScoreEditor::RedrawTouchedObject() {
+    if (m_hitBox != nullptr && IsInSync())
+        HighlightBox(m_hitBox, true);
+}
+
+void CScoreEditor::DrawSelectionRect() {
+    if (m_rubberBand != nullptr && m_bandShown)
+        m_host.Invalidate(nullptr);
+}
+
+void CScoreEditor::DrawRubberBandArea(const CRect& area) {
+    m_host.Invalidate(&area);
+}
+
+void CScoreEditor::DrawSelectionObject(CHitList* selection, bool highlight) {
+    if (selection == nullptr)
+        return;
+    selection->HighlightAll(*this, highlight);
+    m_host.Invalidate(nullptr);
+}
+
 void CScoreEditor::HighlightBox(CScoreObject& object, bool on) {
     if (on)
         object.Highlight();
@@ -541,8 +608,8 @@ void CScoreEditor::HighlightMeasure(CMeasure& measure, bool on) {
 }
 
 void CScoreEditor::CopyAreaAsBitmap(const CRect& area) {
-    const CRect rect{std::min(area.left, area.right), std::min(area.top, area.bottom),
-                     std::max(area.left, area.right), std::max(area.top, area.bottom)};
+    const CRect rect{std::min(area.left, area.right), std::min(area.top, area.bottom), std::max(area.left, area.right),
+                     std::max(area.top, area.bottom)};
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return;
     // The picture is drawn at most at the clipboard's resolution: at a high zoom a page-sized selection would

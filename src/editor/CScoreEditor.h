@@ -42,14 +42,14 @@ class CScoreEditor : private IHitHighlighter {
 public:
     // Drag states: what a press started and its moves and release continue.
     static constexpr int kDragNone = 0;
-    static constexpr int kDragSelect = 2;     // left-button band selecting symbols
-    static constexpr int kDragMeasures = 3;   // right-button band selecting measures
-    static constexpr int kDragSpan = 5;       // band choosing the notes of a spanning marking
-    static constexpr int kDragZoomRect = 6;   // band choosing a zoom rectangle
-    static constexpr int kDragZoomOut = 7;    // zoom out at the release point
-    static constexpr int kDragHandle = 8;     // a drag handle in Nudge mode
-    static constexpr int kDragVelocity = 9;   // drawing the velocity controller
-    static constexpr int kDragTempo = 10;     // drawing the tempo controller
+    static constexpr int kDragSelect = 2;    // left-button band selecting symbols
+    static constexpr int kDragMeasures = 3;  // right-button band selecting measures
+    static constexpr int kDragSpan = 5;      // band choosing the notes of a spanning marking
+    static constexpr int kDragZoomRect = 6;  // band choosing a zoom rectangle
+    static constexpr int kDragZoomOut = 7;   // zoom out at the release point
+    static constexpr int kDragHandle = 8;    // a drag handle in Nudge mode
+    static constexpr int kDragVelocity = 9;  // drawing the velocity controller
+    static constexpr int kDragTempo = 10;    // drawing the tempo controller
 
     // Button and key flags of a mouse event.
     static constexpr unsigned kMouseLeft = 1;
@@ -69,6 +69,8 @@ public:
     static constexpr int kFirstNoteTool = 16400;
     static constexpr int kLastNoteTool = 16408;
     static constexpr int kDelayedUpdateMs = 50;
+    static constexpr int kFirstSpanningTool = 16436;
+    static constexpr int kLastSpanningTool = 16561;
 
     // Undo names of the editor's own groups.
     static constexpr std::int32_t kUndoDeleteSelection = 44043;
@@ -150,6 +152,9 @@ public:
     // Scrolls the current line (or staff) into view; without a visible rectangle to the window's top-left.
     void ScrollToCurrentLine(int margin, const CRect* visible);
     void ScrollToCurrentStaff(int margin, const CRect* visible);
+    // Makes the box's staff, line and page current and scrolls to its line (or staff); nothing for a box of
+    // another part when `onlyCurrentPart` is set. The view follows the playing note with it.
+    void ScrollToBox(CLayoutBox* box, bool onlyCurrentPart, const CRect* visible, bool wholeLine);
 
     // Drawing. DrawScore paints the pages that meet the clip rectangle (device units, the DC's origin at the
     // layout origin); DrawOverlays paints on top what the editor shows over the pages: the hover highlight, the
@@ -158,6 +163,11 @@ public:
     void DrawOverlays(CDeviceContext& dc);
     // Highlights (or clears) the symbol of the box; the next paint shows it.
     void HighlightBox(CLayoutBox* box, bool highlight);
+    // After the view repainted: the hit box highlighted again, the band's area, the selection's highlight.
+    void RedrawTouchedObject();
+    void DrawSelectionRect();
+    void DrawRubberBandArea(const CRect& area);
+    void DrawSelectionObject(CHitList* selection, bool highlight);
     // Puts a picture of the rectangle (device units) on the clipboard, at most at kPictureDpi.
     void CopyAreaAsBitmap(const CRect& rect);
     bool IsBitmapRender() const { return m_bitmapRender; }
@@ -167,6 +177,22 @@ public:
     void SetStaffDialogOpen(bool open) { m_staffDialog = open; }
     void SetControllerEditing(bool velocity, bool tempo);
     bool IsControllerEditing() const { return m_velocityController || m_tempoController; }
+
+    // Graphical controllers: the display (0 invisible, 1 background, 2 filled view, 3 line view) and the kind
+    // (velocity or tempo) of the controller drawn under the staves. Displays 2 and 3 edit the controller
+    // instead of the score: the palettes' tools and exclusive modes are put aside until 0 or 1 comes back.
+    static constexpr int kControllerVelocity = 0x10;
+    static constexpr int kControllerTempo = 0x20;
+    int GetControllerDisplay() const { return m_controller & 0x0F; }
+    void SetControllerDisplay(int display);
+    bool IsControllerInvisible() const { return GetControllerDisplay() == 0; }
+    bool IsControllerLineView() const { return GetControllerDisplay() == 3; }
+    bool IsVelocityController() const { return (m_controller & 0xF0) == kControllerVelocity; }
+    bool IsTempoController() const { return (m_controller & 0xF0) == kControllerTempo; }
+    bool IsNotVelocityController() const { return !IsVelocityController(); }
+    bool IsNotTempoController() const { return !IsTempoController(); }
+    void SelectVelocityController();
+    void SelectTempoController();
 
     // Hit testing and selection.
     // Tests the point (device units) and moves the hit box; whether the current staff entry changed.
@@ -181,6 +207,9 @@ public:
     // Fill `list` from the rectangle of its band (layout units).
     void CollectMeasuresInRect(CHitList& list);
     void CollectBoxesInRect(CHitList& list, std::uint32_t mode, int tool, bool ctrl);
+    // The boxes of the current staff's symbol list inside the area that pass the filter; the others lose their
+    // highlight (the band of a tempo-change span).
+    void CollectStaffBoxesInRect(CHitList& list, std::uint32_t mode, int tool);
     void ClearSelection(bool drop);
     const CHitList* GetSelection() const { return m_selection.get(); }
     const CHitList* GetSelectionUnderConstruction() const { return m_building.get(); }
@@ -229,6 +258,8 @@ private:
     std::uint32_t EditMode() const;
     int SelectedTool() const;
     void DropHitBox();
+    bool IsSpanningToolOn() const;
+    bool IsTempoChangeToolOn() const;
     void StartBand(CPoint point);
     // The band's rectangle, layout units.
     CRect BandRect() const;
@@ -271,6 +302,7 @@ private:
     bool m_bitmapRender = false;
     bool m_velocityController = false;
     bool m_tempoController = false;
+    int m_controller = 0;
     int m_dragState = kDragNone;
     std::unique_ptr<CHitList> m_selection;
     std::unique_ptr<CHitList> m_building;

@@ -33,7 +33,34 @@ constexpr std::uint32_t kModePasteOnly = 0x1000;
 constexpr std::uint32_t kModePasteReplace = 0x2000;
 constexpr std::uint32_t kModeSelectOnly = 0x100;
 
+// The spanning tools: a press with one of them on starts a band over the notes the marking will cover.
+bool IsSpanningTool(int tool) {
+    const auto in = [tool](int first, int last) { return tool >= first && tool <= last; };
+    return tool == 16436 || tool == 16556 || in(16504, 16507) || tool == 16526 || tool == 16527 || tool == 16552 ||
+           in(16546, 16547) || tool == 16440 || in(16498, 16503) || tool == 16561 || tool == 16535;
+}
+
+constexpr int kToolSpanWithoutHit = 16534;
+// The tempo-change spans, whose band collects on the current staff only.
+constexpr int kToolRitardando = 16526;
+constexpr int kToolAccelerando = 16527;
+constexpr int kToolTempoChangeLine = 16552;
+
 }  // namespace
+
+bool CScoreEditor::IsSpanningToolOn() const {
+    const CPaletteManager& palettes = m_host.GetPaletteManager();
+    for (int tool = kFirstSpanningTool; tool <= kLastSpanningTool; ++tool)
+        if (IsSpanningTool(tool) && palettes.IsToolSelected(tool))
+            return true;
+    return m_hitBox == nullptr && palettes.IsToolSelected(kToolSpanWithoutHit);
+}
+
+bool CScoreEditor::IsTempoChangeToolOn() const {
+    const CPaletteManager& palettes = m_host.GetPaletteManager();
+    return palettes.IsToolSelected(kToolRitardando) || palettes.IsToolSelected(kToolAccelerando) ||
+           palettes.IsToolSelected(kToolTempoChangeLine);
+}
 
 TViewPoint CScoreEditor::MakeViewPoint(CPoint device) const {
     TViewPoint point;
@@ -99,6 +126,14 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
     }
     if (ctrl)
         return true;
+    if ((mode & kModeInsert) != 0 && IsSpanningToolOn()) {
+        // The band collects the notes; the release inserts the marking over them.
+        m_dragState = kDragSpan;
+        if (m_selection != nullptr)
+            m_selection->HighlightAll(*this, false);
+        m_selection.reset();
+        StartBand(point);
+    }
     if ((mode & kModeNudge) != 0) {
         CDragHandle* handle = m_staff->FindHandleAt(point.x, point.y);
         DropHitBox();
@@ -131,7 +166,7 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
         m_dragState = kDragZoomRect;
         StartBand(point);
     } else {
-        ResyncIfNeeded();
+        EnsureInSync();
         ClearPartHighlights();
     }
     return true;
@@ -197,6 +232,8 @@ void CScoreEditor::DragBand(CPoint point, bool ctrl) {
     if (m_dragState == kDragMeasures) {
         CollectMeasuresInRect(*fresh);
         m_host.StartTimer(IScoreEditorHost::kTimerDelayedUpdate, kDelayedUpdateMs);
+    } else if (m_dragState == kDragSpan && IsTempoChangeToolOn()) {
+        CollectStaffBoxesInRect(*fresh, EditMode(), SelectedTool());
     } else {
         CollectBoxesInRect(*fresh, EditMode(), SelectedTool(), ctrl);
     }

@@ -168,6 +168,33 @@ void CScoreEditor::CollectBoxesInRect(CHitList& list, std::uint32_t mode, int to
     }
 }
 
+void CScoreEditor::CollectStaffBoxesInRect(CHitList& list, std::uint32_t mode, int tool) {
+    if (m_staff == nullptr)
+        return;
+    const CRect band = list.GetArea();
+    const auto index = static_cast<std::size_t>(std::max(m_pageIndex, 0));
+    const CPoint origin = index < m_painter.Pages().size() ? m_painter.GetPageOrigin(index) : CPoint{};
+    const CStaffLayout& entry = *m_staff;
+    const std::int64_t x1 = std::int64_t{std::min(band.left, band.right)} - origin.x - entry.GetLeftX();
+    const std::int64_t x2 = std::int64_t{std::max(band.left, band.right)} - origin.x - entry.GetLeftX();
+    const std::int64_t p1 = StepToPosition(entry.YToStep(band.top - origin.y));
+    const std::int64_t p2 = StepToPosition(entry.YToStep(band.bottom - origin.y));
+    CLayoutBoxPool& pool = m_score.GetLayoutBoxPool();
+    for (const int each : entry.GetLayoutBoxIndices()) {
+        CLayoutBox& box = pool[each];
+        if (box.IsFree())
+            continue;
+        const bool inside = box.GetX1() >= x1 && box.GetX2() <= x2 && box.GetY1() >= std::min(p1, p2) &&
+                            box.GetY2() <= std::max(p1, p2);
+        if (inside && box.MatchesFilter(static_cast<int>(mode & kSelectFilter), tool, 0)) {
+            if (CScoreObject* owner = &box.GetOwner()->GetLayoutObject(); !list.ContainsCandidate(owner))
+                list.AddCandidate(owner);
+        } else {
+            box.UnhighlightOwner();
+        }
+    }
+}
+
 void CScoreEditor::CollectMeasuresInRect(CHitList& list) {
     if (m_part == nullptr)
         return;
@@ -353,14 +380,22 @@ bool CScoreEditor::DeleteSelectedSymbols() {
                     continue;
                 // A copy: deleting takes chunks out of the measure's list.
                 const std::vector<CMeasureChunk*> chunks(measure->GetChunks().begin(), measure->GetChunks().end());
+                // A measure selected as a whole gives all its notes and rests; its clef, key and time stay,
+                // as the bars after it depend on them.
+                const bool whole = measure->IsMeasureSelected();
                 for (CMeasureChunk* chunk : chunks) {
-                    if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
-                        if (event->IsAnySelected() || measure->IsMeasureSelected())
-                            done = event->DeleteSelectedWithUndo(&m_recorder) != CVerticalEventChunk::kDeleteRefused &&
-                                   done;
-                    } else if (chunk->IsSelected()) {
-                        done = chunk->Delete(&m_recorder) && done;
+                    auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+                    if (event == nullptr) {
+                        if (chunk->IsSelected())
+                            done = chunk->Delete(&m_recorder) && done;
+                        continue;
                     }
+                    for (int slot = 0; whole && slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                        if (CDurationChunk* voice = event->GetVoiceChunk(slot))
+                            voice->Select();
+                    if (event->IsAnySelected())
+                        done =
+                            event->DeleteSelectedWithUndo(&m_recorder) != CVerticalEventChunk::kDeleteRefused && done;
                 }
             }
         }
@@ -433,8 +468,8 @@ void CScoreEditor::PasteAtPoint(int x, bool replace) {
     if (!m_staff->FindMeasureAt(x, measure, offset, false) || measure == nullptr)
         return;
     const std::int32_t width = std::max(1, measure->GetSystemWidth());
-    const auto position = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{offset} * kBarLength / width, 0, kBarLength));
+    const auto position =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{offset} * kBarLength / width, 0, kBarLength));
     m_recorder.Begin(kUndoPaste);
     clipboard.PasteAtVerticalEvent(*measure, position, m_recorder, replace ? 1 : 0);
     m_recorder.End();

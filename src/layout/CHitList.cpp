@@ -5,10 +5,13 @@
 #include "layout/CSystemLayout.h"
 #include "model/CChunk.h"
 #include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
 #include <climits>
@@ -139,6 +142,20 @@ int CHitList::ExpandToMeasureBlock(const CSystemManager& manager) {
         }
     }
     return firstStaff;
+}
+
+void CHitList::CollectMeasuresOfObjects() {
+    std::list<CMeasure*> measures;
+    for (CChunk* hit : m_hits) {
+        const auto* duration = dynamic_cast<const CDurationChunk*>(hit);
+        const CMeasureChunk* chunk =
+            duration != nullptr ? duration->GetVerticalEvent() : dynamic_cast<CMeasureChunk*>(hit);
+        auto* measure = chunk != nullptr ? dynamic_cast<CMeasure*>(chunk->GetMeasure()) : nullptr;
+        if (measure != nullptr && std::find(measures.begin(), measures.end(), measure) == measures.end())
+            measures.push_back(measure);
+    }
+    if (!measures.empty())
+        m_measures = std::move(measures);
 }
 
 std::unique_ptr<CHitList> CHitList::Subtract(const CHitList& other) const {

@@ -70,6 +70,9 @@ public:
     // system index among them, staff by staff and system by system, each highlighted; so a band over parts
     // of two staves selects whole bars of both. Answers the first staff index, -1 without measures.
     int ExpandToMeasureBlock(const CSystemManager& manager);
+    // Rebuilds the measures from the hits: a chord gives its vertical event's measure, any other measure-level
+    // symbol its own; each once, in order of first appearance. Without any the measures stay as they were.
+    void CollectMeasuresOfObjects();
     // The candidates and measures of this list that `other` does not hold.
     std::unique_ptr<CHitList> Subtract(const CHitList& other) const;
     // -2 without hits; the voice every hit shares; -1 as soon as two differ.

@@ -48,6 +48,8 @@ public:
     CScoreBuilder& operator=(const CScoreBuilder&) = delete;
 
     CScore& Score() { return m_doc.m_score; }
+    // The document with its recorder and undo history, for tests that edit the built score.
+    CTestEditDocument& Document() { return m_doc; }
     TObjectId Next() { return m_doc.Next(); }
 
     // A new part of `staves` staves and `bars` bars of 4/4, each staff with a clef of `clefKind` (treble).
