@@ -10,8 +10,8 @@
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "symbols/CClefChunk.h"
-#include "symbols/COpClefDel.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/COpClefDel.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
