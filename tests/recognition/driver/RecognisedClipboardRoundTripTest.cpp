@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "RecognisedCorpusPage.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
-#include "imaging/CGear.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -22,9 +22,6 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "recognition/driver/CRecognitionRun.h"
-#include "recognition/driver/IRecognitionQuestions.h"
-#include "recognition/localizers/CSignStage.h"
 #include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
@@ -41,31 +38,10 @@ namespace {
 
 constexpr std::int32_t kEditStep = 44164;
 
-class CQuietQuestions : public IRecognitionQuestions {
-public:
-    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
-    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
-};
-
 std::vector<std::uint8_t> SavedBytes(CScore& score) {
     CDizWriteStream out;
     score.Save(out, false);
     return {out.Bytes().begin(), out.Bytes().end()};
-}
-
-// The page recognised and saved as a document.
-std::vector<std::uint8_t> RecognisedDocument(const std::string& page) {
-    CGear gear;
-    std::vector<TRecogItem> items{TRecogItem{&gear, std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page, 1, false}};
-    CStandaloneScoreDocument document;
-    CScore score;
-    score.SetDocument(&document);
-    CQuietQuestions questions;
-    CRecognitionRun run(items, questions, nullptr, 1, true);
-    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
-    EXPECT_TRUE(run.RecognizeAll(score, document.m_counter));
-    return SavedBytes(score);
 }
 
 void Open(test::CTestEditDocument& document, std::vector<std::uint8_t> bytes) {
@@ -78,7 +54,7 @@ CPart& FirstPart(test::CTestEditDocument& document) {
 }
 
 // The bars [first, first + count) of the part, for the staves listed, with every measure chunk by kind, position,
-// staff position and hidden flag, the voices of each event (kind, duration, dots, voice, fermata) and their
+// staff position and hidden flag, the voices of each event (kind, duration, dots, fermata) and their
 // notes (MIDI key, velocity, tie, pitch and accidental), the signatures and clef in force and the barlines
 // between the bars. No id is written.
 std::string DumpBars(const CPart& part, int first, int count, const std::vector<int>& staves) {
@@ -167,7 +143,7 @@ TEST(RecognisedClipboardRoundTripTest, BarsCopiedFromARecognisedPageReadTheSameA
     };
     for (const TRoundTripCase& roundTrip : cases) {
         SCOPED_TRACE(std::string(roundTrip.page) + " from bar " + std::to_string(roundTrip.firstBar));
-        const std::vector<std::uint8_t> bytes = RecognisedDocument(roundTrip.page);
+        const std::vector<std::uint8_t> bytes = test::RecognisedCorpusDocument(roundTrip.page);
         test::CTestEditDocument source;
         Open(source, bytes);
         CPart& sourcePart = FirstPart(source);
