@@ -54,6 +54,9 @@ public:
 
     virtual bool IsHidden() const { return m_hidden; }
     virtual void SetHidden(bool hidden) { m_hidden = hidden; }
+    // The flag the marking saves. Families whose visibility follows their members (ties, beams, tremolos)
+    // answer IsHidden from those members, so an edit that must give the saved bytes back reads this one.
+    bool GetStoredHidden() const { return m_hidden; }
     // Re-creates the visible pieces, one per system from the start anchor's system to the end anchor's.
     virtual void RebuildPieces() = 0;
     // Sets left x, right x, length before and length after of every piece.

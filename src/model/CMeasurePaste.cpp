@@ -33,7 +33,8 @@ void PasteChunk(const CMeasureChunk& chunk, CMeasure& target, COperationRecorder
         return;
     // The anchors and pieces of spanning markings come with their markings, which the staff pastes after its
     // measures.
-    if (chunk.IsSpanAnchor() || CMeasureChunk::IsSpanPieceKind(chunk.GetKind()))
+    // Beam and tie pieces are kept by their markings rather than listed as pieces, so the object is asked too.
+    if (chunk.IsSpanAnchor() || chunk.IsSpanPiece() || CMeasureChunk::IsSpanPieceKind(chunk.GetKind()))
         return;
     if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk))
         event->Paste(target, recorder, associations, offset);

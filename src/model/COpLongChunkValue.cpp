@@ -7,7 +7,7 @@
 namespace corv {
 
 COpHideLongChunk::COpHideLongChunk(CLongChunkData* data, bool hidden) : CLongChunkValueOperation(0, hidden, data) {
-    SetOldValue(data->IsHidden());
+    SetOldValue(data->GetStoredHidden());
 }
 
 bool COpHideLongChunk::Apply() {

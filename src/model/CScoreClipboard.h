@@ -91,8 +91,11 @@ private:
     void AssignNewIds(std::vector<CScoreObject*>& list);
 
     // Paste (CScoreClipboardPaste.cpp).
-    void PasteSystems(CSystemManager& manager, int systemIndex, COperationRecorder& recorder);
-    void PasteAtPosition(CMeasure& target, std::int32_t position, COperationRecorder& recorder);
+    // Each answers false when a step was refused, which takes the whole paste back.
+    bool PasteSystems(CSystemManager& manager, int systemIndex, COperationRecorder& recorder);
+    bool PasteAtPosition(CMeasure& target, std::int32_t position, COperationRecorder& recorder);
+    // Closes the paste's undo step; false when the paste was taken back.
+    bool EndPaste(COperationRecorder& recorder);
     // Replace at a note position: the target range the clipboard row will cover loses its chunks.
     void DeleteRowRange(const CMeasure& row, CMeasure& targetRow, std::int32_t offset, COperationRecorder& recorder);
     void MergeTextStyles(CScore& target, COperationRecorder& recorder, int& before, int& after);

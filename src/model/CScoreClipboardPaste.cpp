@@ -81,11 +81,10 @@ bool CScoreClipboard::PasteAtBarline(CSystemManager& manager, int systemIndex, C
         m_showDialog && m_dialog && (!m_preferences || m_preferences->GetPrefBool(kPrefShowPasteDialog));
     if (askFirst && !m_dialog->Run(*this))
         return false;
-    PasteSystems(manager, systemIndex, recorder);
-    return true;
+    return PasteSystems(manager, systemIndex, recorder);
 }
 
-void CScoreClipboard::PasteSystems(CSystemManager& manager, int systemIndex, COperationRecorder& recorder) {
+bool CScoreClipboard::PasteSystems(CSystemManager& manager, int systemIndex, COperationRecorder& recorder) {
     CScore* target = ScoreOf(manager);
     recorder.Begin(kUndoPaste);
     const int templatesBefore = target ? target->GetInstrumentTemplates().GetCount() : 0;
@@ -109,12 +108,12 @@ void CScoreClipboard::PasteSystems(CSystemManager& manager, int systemIndex, COp
     m_options.styleMap = &m_styleMap;
     m_options.usedStyles = &m_usedStyles;
     m_part->PasteInto(manager, systemIndex, &recorder, m_associations, m_options);
-    MapPastedTexts(m_associations, m_styleMap, m_usedStyles, recorder);
-    PruneInstrumentTemplates(manager, recorder, templatesBefore, templatesAfter);
-    PruneTextStyles(manager, recorder, stylesBefore, stylesAfter);
-    m_options.styleMap = nullptr;
-    m_options.usedStyles = nullptr;
-    recorder.End();
+    if (!recorder.HasFailed()) {
+        MapPastedTexts(m_associations, m_styleMap, m_usedStyles, recorder);
+        PruneInstrumentTemplates(manager, recorder, templatesBefore, templatesAfter);
+        PruneTextStyles(manager, recorder, stylesBefore, stylesAfter);
+    }
+    return EndPaste(recorder);
 }
 
 bool CScoreClipboard::PasteAtVerticalEvent(CMeasure& measure, std::int32_t position, COperationRecorder& recorder,
@@ -125,11 +124,10 @@ bool CScoreClipboard::PasteAtVerticalEvent(CMeasure& measure, std::int32_t posit
     m_options.replace = replace;
     m_options.includeHiddenMeasures = 0;
     m_options.atBarline = 0;
-    PasteAtPosition(measure, position, recorder);
-    return true;
+    return PasteAtPosition(measure, position, recorder);
 }
 
-void CScoreClipboard::PasteAtPosition(CMeasure& target, std::int32_t position, COperationRecorder& recorder) {
+bool CScoreClipboard::PasteAtPosition(CMeasure& target, std::int32_t position, COperationRecorder& recorder) {
     CSystemManager* manager = target.GetSystemManager();
     CScore* score = manager ? ScoreOf(*manager) : nullptr;
     recorder.Begin(kUndoPaste);
@@ -180,12 +178,22 @@ void CScoreClipboard::PasteAtPosition(CMeasure& target, std::int32_t position, C
         row = row->GetSystem()->GetMeasureBelow(row, true);
         targetRow = targetRow->GetSystem()->GetMeasureBelow(targetRow, true);
     }
-    MapPastedTexts(m_associations, m_styleMap, m_usedStyles, recorder);
-    if (manager)
-        PruneTextStyles(*manager, recorder, stylesBefore, stylesAfter);
+    if (!recorder.HasFailed()) {
+        MapPastedTexts(m_associations, m_styleMap, m_usedStyles, recorder);
+        if (manager)
+            PruneTextStyles(*manager, recorder, stylesBefore, stylesAfter);
+    }
+    return EndPaste(recorder);
+}
+
+bool CScoreClipboard::EndPaste(COperationRecorder& recorder) {
     m_options.styleMap = nullptr;
     m_options.usedStyles = nullptr;
-    recorder.End();
+    // A refused step has taken the whole paste back: the copies the associations name are gone.
+    const bool failed = recorder.HasFailed();
+    if (failed)
+        m_associations.Clear();
+    return recorder.End() && !failed;
 }
 
 void CScoreClipboard::DeleteRowRange(const CMeasure& row, CMeasure& targetRow, std::int32_t offset,

@@ -2,8 +2,11 @@
 
 #include "symbols/COpClefDel.h"
 
+#include <utility>
+
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/CSystemManager.h"
 #include "symbols/CClefChunk.h"
 
 namespace corv {
@@ -12,7 +15,8 @@ COpClefDel::COpClefDel(CClefChunk* clef) {
     SetPathFromChunk(clef);
 }
 
-COpClefDel::COpClefDel(const CScoreAtomOperation& insertion) {
+COpClefDel::COpClefDel(const CScoreAtomOperation& insertion, std::vector<TKeptSpelling> unclefed)
+    : m_unclefed(std::move(unclefed)) {
     CopyPathFrom(insertion);
     SetDepth(1);
 }
@@ -22,10 +26,14 @@ bool COpClefDel::Apply() {
     if (!clef)
         return false;
     m_position = clef->GetPosition();
+    CMeasure* measure = GetMeasure();
+    CSystemManager* manager = measure ? measure->GetSystemManager() : nullptr;
     std::optional<TClefState> state = ApplyDirect(*clef);
     if (!state)
         return false;
     m_state = std::move(*state);
+    if (manager && !m_unclefed.empty())
+        RestoreSpellings(*manager, m_unclefed);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "model/CScoreAtomOperation.h"
 #include "symbols/COpClefIns.h"
@@ -17,8 +18,9 @@ class CClefChunk;
 class COpClefDel : public CScoreAtomOperation {
 public:
     explicit COpClefDel(CClefChunk* clef);
-    // The deletion of the clef an insertion made: the insertion's path.
-    explicit COpClefDel(const CScoreAtomOperation& insertion);
+    // The deletion of the clef an insertion made: the insertion's path, and the spellings the notes it spelled
+    // had before it, which come back after the clef is gone.
+    COpClefDel(const CScoreAtomOperation& insertion, std::vector<TKeptSpelling> unclefed);
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
 
@@ -33,6 +35,7 @@ protected:
 private:
     std::int32_t m_position = 0;
     TClefState m_state;
+    std::vector<TKeptSpelling> m_unclefed;
 };
 
 }  // namespace corv

@@ -2,12 +2,56 @@
 
 #include "symbols/COpClefIns.h"
 
+#include <unordered_map>
+#include <utility>
+
+#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/CSystemManager.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/COpClefDel.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
+
+namespace {
+
+// The note heads of every chord in the grid's measures.
+std::vector<CNoteChunk*> NotesOf(const CSystemManager& manager) {
+    std::vector<CNoteChunk*> notes;
+    for (int index = 0; index < manager.GetStaffCount(); ++index) {
+        for (const CMeasure* measure : manager.GetStaff(index)->GetMeasures()) {
+            if (!measure)
+                continue;
+            for (CMeasureChunk* chunk : measure->GetChunks()) {
+                if (chunk->GetKind() != kVerticalEventKind)
+                    continue;
+                const auto* event = static_cast<const CVerticalEventChunk*>(chunk);
+                for (CDurationChunk* voice = event->GetNextVoiceChunk(nullptr); voice;
+                     voice = event->GetNextVoiceChunk(voice)) {
+                    if (const auto* chord = dynamic_cast<const CStemChunk*>(voice))
+                        notes.insert(notes.end(), chord->GetNotes().begin(), chord->GetNotes().end());
+                }
+            }
+        }
+    }
+    return notes;
+}
+
+}  // namespace
+
+void RestoreSpellings(const CSystemManager& manager, const std::vector<TKeptSpelling>& spellings) {
+    std::unordered_map<TObjectId, const TKeptSpelling*> byNote;
+    for (const TKeptSpelling& spelling : spellings)
+        byNote.emplace(spelling.note, &spelling);
+    for (CNoteChunk* note : NotesOf(manager)) {
+        if (const auto kept = byNote.find(note->GetId()); kept != byNote.end())
+            note->SetStoredSpelling(kept->second->step, kept->second->keyAlteration);
+    }
+}
 
 COpClefIns::COpClefIns(CMeasure* measure, std::int32_t position, TObjectId id) : m_position(position) {
     SetPathFromMeasure(measure, Ids(), Objects());
@@ -24,7 +68,23 @@ COpClefIns::COpClefIns(const CScoreAtomOperation& path, std::int32_t position, T
 
 bool COpClefIns::Apply() {
     CMeasure* measure = GetMeasure();
-    return measure && ApplyDirect(*measure, m_position, GetPath()[kChunk], m_state ? &*m_state : nullptr);
+    if (!measure)
+        return false;
+    std::vector<std::pair<CNoteChunk*, TKeptSpelling>> unclefed;
+    if (const CSystemManager* manager = measure->GetSystemManager()) {
+        for (CNoteChunk* note : NotesOf(*manager)) {
+            if (!note->GetClef())
+                unclefed.emplace_back(note, TKeptSpelling{note->GetId(), note->GetStep(), note->GetKeyAlteration()});
+        }
+    }
+    if (!ApplyDirect(*measure, m_position, GetPath()[kChunk], m_state ? &*m_state : nullptr))
+        return false;
+    m_unclefed.clear();
+    for (const auto& [note, spelling] : unclefed) {
+        if (note->GetClef())
+            m_unclefed.push_back(spelling);
+    }
+    return true;
 }
 
 CClefChunk* COpClefIns::ApplyDirect(CMeasure& measure, std::int32_t position, TObjectId id, const TClefState* state) {
@@ -47,7 +107,7 @@ CClefChunk* COpClefIns::ApplyDirect(CMeasure& measure, std::int32_t position, TO
 }
 
 std::unique_ptr<CAtomOperation> COpClefIns::CreateAtomInverse() const {
-    return std::make_unique<COpClefDel>(*this);
+    return std::make_unique<COpClefDel>(*this, m_unclefed);
 }
 
 }  // namespace corv

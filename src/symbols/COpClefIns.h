@@ -2,6 +2,10 @@
 // Puts a clef into a measure: a new clef under the id the path keeps at level 4, at the position, placed last
 // among the chunks at that position; or, as the inverse of COpClefDel, the deleted clef with its kind, hidden
 // flag and string pitches at its old place in the chunk list. The staff's pitches follow the new clef.
+//
+// A note under no clef keeps the spelling it was saved with; a new clef over it spells it afresh. The insertion
+// keeps those notes' saved spellings and hands them to its inverse, which gives them back once the clef is
+// gone, so that undo restores the notes' bytes too.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +17,15 @@
 namespace corv {
 
 class CClefChunk;
+class CMeasure;
+class CSystemManager;
+
+// The saved spelling of one note that had no clef in force (see CNoteChunk::GetStep).
+struct TKeptSpelling {
+    TObjectId note = 0;
+    std::int32_t step = 0;
+    std::int32_t keyAlteration = 0;
+};
 
 // What a clef deletion keeps so that the clef comes back as it was.
 struct TClefState {
@@ -42,6 +55,11 @@ protected:
 private:
     std::int32_t m_position;
     std::optional<TClefState> m_state;
+    // Filled by Apply: the notes of the part the new clef spelled that had no clef before.
+    std::vector<TKeptSpelling> m_unclefed;
 };
+
+// Gives each note of the grid that the list names its kept spelling back.
+void RestoreSpellings(const CSystemManager& manager, const std::vector<TKeptSpelling>& spellings);
 
 }  // namespace corv

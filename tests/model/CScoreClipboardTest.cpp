@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/ScoreKinds.h"
 #include "doctables/CETextStyleMgr.h"
 #include "doctables/CInstrumentTemplateTable.h"
+#include "model/CKindFactory.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -454,6 +456,34 @@ TEST(CScoreClipboardTest, TextStylesComeAlongOnlyWhenNew) {
             used.insert(text->GetTextData().StyleIndex());
     }
     EXPECT_EQ(used, (std::multiset<int>{0, stylesBefore}));
+}
+
+// A step of a paste that the target refuses (here: its kind table cannot make a text) takes the whole paste
+// back; the paste answers false, leaves the target's bytes and no undo step, and touches none of the copies
+// that were taken back.
+TEST(CScoreClipboardTest, APasteWithARefusedStepIsTakenBackWhole) {
+    static const CKindFactory withoutTexts = [] {
+        CKindFactory kinds = ScoreKindFactory();
+        kinds.Register(kTextKind, [](TKindCode, TObjectId) { return std::unique_ptr<CScoreObject>(); });
+        return kinds;
+    }();
+    CScoreClipboard clipboard;
+    TScoreDoc source(1, 3);
+    source.Chord(0, 0, 0x1000);
+    source.Text(0, 0, 0x2000, 0);
+    source.Chord(0, 1, 0x1000);
+    source.Select(0, 0, 1);
+    CopyCommand(clipboard, source.doc.m_score);
+    ASSERT_TRUE(clipboard.HasContent());
+
+    TScoreDoc target(1, 4);
+    target.doc.m_score.SetKindFactory(withoutTexts);
+    const auto before = target.Bytes();
+    EXPECT_FALSE(clipboard.PasteAtBarline(target.Manager(), 1, target.doc.m_recorder, 0));
+    EXPECT_FALSE(clipboard.PasteAtVerticalEvent(target.Bar(0, 2), 0x1000, target.doc.m_recorder, 0));
+    EXPECT_EQ(target.Bytes(), before);
+    EXPECT_FALSE(target.doc.m_history.CanUndo());
+    EXPECT_TRUE(CheckScoreGrid(*target.part).empty());
 }
 
 TEST(CScoreClipboardTest, TemplatesThePastedStavesUseStayAndTheOthersArePruned) {

@@ -21,12 +21,10 @@
 #include "spans/BeamInsertion.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
-#include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CLongTremoloChunkData.h"
 #include "spans/CSlurChunkData.h"
-#include "spans/CTieChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "support/CUndoPropertyHarness.h"
@@ -134,24 +132,6 @@ bool LinkNotes(R& random, Rec& recorder, CScore& score, TKindCode kind) {
     CAnchoredSpanData* data =
         CAnchoredSpanData::CreateWithUndo(recorder, kind, 0, *fromMeasure, fromChord->GetPosition(), *toMeasure, 0);
     return data && data->Associate(&recorder, *from) && data->Associate(&recorder, *to);
-}
-
-bool HoldsCurve(CPart& part) {
-    CSystemManager& manager = *part.GetSystemManager();
-    for (int staff = 0; staff < manager.GetStaffCount(); ++staff) {
-        for (CLongChunkData* data : manager.GetStaff(staff)->GetSpanningData()) {
-            if (dynamic_cast<CArcChunkData*>(data))
-                return true;
-        }
-    }
-    return false;
-}
-
-// Ties, beams and tremolos answer hidden from their members but save a flag of their own; the hide operation
-// records the answer as the old value, so its undo does not give the saved flag back.
-bool SavesHiddenApart(const CAnchoredSpanData* marking) {
-    return dynamic_cast<const CTieChunkData*>(marking) || dynamic_cast<const CBeamChunkData*>(marking) ||
-           dynamic_cast<const CLongTremoloChunkData*>(marking);
 }
 
 std::int32_t AnyPosition(R& random) {
@@ -276,8 +256,6 @@ std::vector<TUndoAction> Actions() {
         {"marking hidden or shown",
          [](R& r, Rec& rec, CScore& s) {
              CAnchoredSpanData* marking = AnyMarking(r, s);
-             if (SavesHiddenApart(marking))
-                 return false;
              return marking && marking->SetHiddenWithUndo(&rec, !marking->IsHidden());
          }},
         {"marking moved up or down",
@@ -425,15 +403,7 @@ std::vector<TUndoAction> Actions() {
          }},
         {"clef inserted",
          [](R& r, Rec& rec, CScore& s) {
-             // Undoing a clef inserted before notes does not yet give back every note's saved spelling byte.
-             CMeasure* measure = AnyMeasure(r, s);
-             const auto& chunks = measure->GetChunks();
-             if (std::any_of(chunks.begin(), chunks.end(), [](const CMeasureChunk* chunk) {
-                     const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
-                     return event && event->CountNotes() > 0;
-                 }))
-                 return false;
-             return InsertClef(&rec, *measure, AnyPosition(r), rec.NewObjectId()) != nullptr;
+             return InsertClef(&rec, *AnyMeasure(r, s), AnyPosition(r), rec.NewObjectId()) != nullptr;
          }},
         {"clef changed",
          [](R& r, Rec& rec, CScore& s) {
@@ -494,8 +464,7 @@ std::vector<TUndoAction> Actions() {
              if (s.GetPartCount() < 2 || Pick(r, 6) != 0)
                  return false;
              auto& part = dynamic_cast<CPart&>(s.GetPart(Pick(r, s.GetPartCount()))->GetPartObject());
-             // A slur brought back with its part takes the curve of a fresh lay-out, not the one it saved before.
-             return !HoldsCurve(part) && s.DeletePartWithUndo(part, &rec);
+             return s.DeletePartWithUndo(part, &rec);
          }},
     };
 }

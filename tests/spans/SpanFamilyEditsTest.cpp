@@ -1,11 +1,13 @@
 // The families' own edits: a pedal line made with its two steps as one undoable edit, a tuplet's walk over its
-// members and its rhythm text, a trill snapped onto the event under its start, and a beam whose stems change
-// voice together.
+// members and its rhythm text, a trill snapped onto the event under its start, a beam whose stems change
+// voice together, and the markings that are hidden with their members shown or hidden with undo.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <tuple>
+#include <vector>
 
 #include "base/ScoreKinds.h"
 #include "model/CLongChunkEnd.h"
@@ -15,10 +17,14 @@
 #include "model/CSystemManager.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/CLongTremoloChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "support/CTestEditDocument.h"
+#include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -158,6 +164,57 @@ TEST_F(SpanFamilyEditsTest, ABeamsStemsChangeVoiceTogetherAndUndoTogether) {
     for (const CDurationChunk* stem : beam->GetStems()) {
         EXPECT_EQ(stem->GetVoice(), 0);
         EXPECT_EQ(stem->GetPermanentVoice(), -1);
+    }
+}
+
+// Ties, beams and tremolos answer hidden when a member is hidden, yet save a flag of their own: showing or
+// hiding one records that saved flag, so undo gives the saved bytes back whatever the members say.
+TEST_F(SpanFamilyEditsTest, AMarkingHiddenWithItsMembersUndoesToTheFlagItSaved) {
+    using TLink = std::function<CLongChunkData*(CDurationChunk&, CDurationChunk&)>;
+    const std::vector<std::pair<const char*, TLink>> families = {
+        {"tie",
+         [this](CDurationChunk& first, CDurationChunk& second) -> CLongChunkData* {
+             auto* tie = new CTieChunkData(m_document.Next());
+             tie->SetStaff(&Staff());
+             tie->AddNote(*static_cast<CStemChunk&>(first).GetLowestNote());
+             tie->AddNote(*static_cast<CStemChunk&>(second).GetLowestNote());
+             tie->RebuildPieces();
+             return tie;
+         }},
+        {"beam",
+         [this](CDurationChunk& first, CDurationChunk& second) -> CLongChunkData* {
+             CDurationChunk* stems[] = {&first, &second};
+             return CBeamChunkData::CreateUnsloped(Staff(), stems);
+         }},
+        {"tremolo",
+         [](CDurationChunk& first, CDurationChunk& second) -> CLongChunkData* {
+             return CLongTremoloChunkData::CreateTremoloSpanWithUndo(nullptr, first, second);
+         }},
+    };
+    int bar = 0;
+    for (const auto& [family, link] : families) {
+        SCOPED_TRACE(family);
+        CDurationChunk* first = Occupant(bar, 0x1000, false);
+        CDurationChunk* second = Occupant(bar, 0x3000, false);
+        ++bar;
+        CLongChunkData* marking = link(*first, *second);
+        ASSERT_NE(marking, nullptr);
+        first->SetHidden(true);
+        ASSERT_TRUE(marking->IsHidden());
+        ASSERT_FALSE(marking->GetStoredHidden());
+
+        for (const bool hidden : {true, false}) {
+            const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+            ASSERT_TRUE(marking->SetHiddenWithUndo(&Recorder(), hidden));
+            EXPECT_EQ(marking->GetStoredHidden(), hidden);
+            const std::vector<std::uint8_t> after = test::SnapshotScore(m_document.m_score);
+            ASSERT_TRUE(m_document.m_history.Undo());
+            EXPECT_FALSE(marking->GetStoredHidden());
+            EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+            ASSERT_TRUE(m_document.m_history.Redo());
+            EXPECT_EQ(test::SnapshotScore(m_document.m_score), after);
+            ASSERT_TRUE(m_document.m_history.Undo());
+        }
     }
 }
 

@@ -14,6 +14,9 @@
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
 namespace {
@@ -82,6 +85,42 @@ TEST(ClefUndoableSettersTest, InsertChangeAndDeleteMoveTheClefInForceAndUndoGive
     ASSERT_TRUE(fixture.History().Undo());
     EXPECT_EQ(SnapshotScore(fixture.Score()), before);
     EXPECT_EQ(KindsInForce(Staff(fixture, 0)), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// A note under no clef keeps the spelling it was saved with. A clef put before it spells it afresh; undoing
+// the clef gives the saved spelling back, and redo the clef's.
+TEST(ClefUndoableSettersTest, UndoingAClefOverUnclefedNotesGivesTheirSavedSpellingBack) {
+    TScoreUndoFixture fixture;
+    COperationRecorder& recorder = fixture.Recorder();
+    CMeasure& measure = MeasureAt(fixture, 1, 1);
+    auto* event = new CVerticalEventChunk(fixture.document.Next());
+    event->SetPosition(0x3000);
+    event->AttachToMeasure(measure);
+    auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kQuarter, 0);
+    CNoteChunk* note = chord->AddNewNote(fixture.document.Next(), 0x88004);
+    int slot = -1;
+    ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
+    note->SetStoredSpelling(12, 1);
+    ASSERT_EQ(note->GetClef(), nullptr);
+    const auto before = SnapshotScore(fixture.Score());
+
+    recorder.Begin(44164);
+    ASSERT_NE(InsertClef(&recorder, measure, 0x1000, recorder.NewObjectId()), nullptr);
+    ASSERT_TRUE(recorder.End());
+    ASSERT_NE(note->GetClef(), nullptr);
+    const std::int32_t clefStep = note->GetStep();
+    EXPECT_NE(clefStep, 12);
+    const auto inserted = SnapshotScore(fixture.Score());
+
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(note->GetStep(), 12);
+    EXPECT_EQ(note->GetKeyAlteration(), 1);
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    ASSERT_TRUE(fixture.History().Redo());
+    EXPECT_EQ(note->GetStep(), clefStep);
+    EXPECT_EQ(SnapshotScore(fixture.Score()), inserted);
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
 }
 
 TEST(ClefUndoableSettersTest, RefusedInsertionsChangeNothing) {

@@ -7,6 +7,7 @@
 
 #include "recognition/driver/RecognisedNotes.h"
 
+#include "RecognisedCorpusPage.h"
 #include "TestPages.h"
 #include "imaging/CGear.h"
 #include "model/CPart.h"
@@ -125,13 +126,6 @@ TEST(RecognisedNotesTest, ANoteReadsAsOneLineOfText) {
     EXPECT_EQ(DurationClassName(CDurationChunk::kHalf), "half");
     EXPECT_EQ(DurationClassName(0), "?");
 }
-
-class CQuietQuestions : public IRecognitionQuestions {
-public:
-    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
-    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
-};
 
 // What is compared of a note. The beam is the note's beam group renumbered inside its bar in the order the
 // groups first appear there (-1 unbeamed), so the numbering of the rest of the staff does not matter.
@@ -290,17 +284,9 @@ struct TFigures {
 };
 
 TFigures Measure(const std::string& name, bool details) {
-    std::vector<std::unique_ptr<CGear>> gears;
-    gears.push_back(std::make_unique<CGear>());
-    std::vector<TRecogItem> items{
-        TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, false}};
     CStandaloneScoreDocument document;
     CScore score;
-    score.SetDocument(&document);
-    CQuietQuestions questions;
-    CRecognitionRun run(items, questions, nullptr, 1, true);
-    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
-    EXPECT_TRUE(run.RecognizeAll(score, document.m_counter));
+    EXPECT_TRUE(test::RecognizeCorpusPage(name + ".tif", score, document));
 
     std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
     const nlohmann::json page = nlohmann::json::parse(in);

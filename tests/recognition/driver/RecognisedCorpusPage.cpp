@@ -1,0 +1,45 @@
+#include "RecognisedCorpusPage.h"
+
+#include <memory>
+
+#include "base/CDizWriteStream.h"
+#include "imaging/CGear.h"
+#include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "recognition/driver/CRecognitionRun.h"
+#include "recognition/driver/IRecognitionQuestions.h"
+#include "recognition/localizers/CSignStage.h"
+
+namespace corv::test {
+namespace {
+
+class CQuietQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
+};
+
+}  // namespace
+
+bool RecognizeCorpusPage(const std::string& page, CScore& score, CStandaloneScoreDocument& document) {
+    CGear gear;
+    std::vector<TRecogItem> items{TRecogItem{&gear, std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page, 1, false}};
+    score.SetDocument(&document);
+    CQuietQuestions questions;
+    CRecognitionRun run(items, questions, nullptr, 1, true);
+    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+    return run.RecognizeAll(score, document.m_counter);
+}
+
+std::vector<std::uint8_t> RecognisedCorpusDocument(const std::string& page) {
+    CStandaloneScoreDocument document;
+    CScore score;
+    if (!RecognizeCorpusPage(page, score, document))
+        return {};
+    CDizWriteStream out(page + ".diz");
+    score.Save(out, false);
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+}  // namespace corv::test

@@ -1,0 +1,22 @@
+#pragma once
+// A corpus page of tests/data/corpus through a whole recognition run (page road, sign stage of the localizers,
+// score builder, merge and finishing pass), for the tests that look at the score it makes or at its saved form.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corv {
+class CScore;
+class CStandaloneScoreDocument;
+}  // namespace corv
+
+namespace corv::test {
+
+// Recognises the page (file name with its extension) into the score, which belongs to the document; a page
+// that fails stops the run. Answers whether the run finished.
+bool RecognizeCorpusPage(const std::string& page, CScore& score, CStandaloneScoreDocument& document);
+// The page recognised and saved as a document.
+std::vector<std::uint8_t> RecognisedCorpusDocument(const std::string& page);
+
+}  // namespace corv::test
