@@ -254,6 +254,7 @@ public:
     // notes and lies in the measure (a piece or an anchor there) or runs on to the end of its staff collects
     // them again.
     void CoveredNotesMayHaveChanged(const CMeasure& measure) override;
+    bool KeepsCoveredNotes() const override { return true; }
     // A covered chord that is going away leaves the list; the chord clears its own list.
     void ForgetMember(CChunk& member) override;
     void CollectMembers(std::vector<CScoreObject*>& list) const override;
