@@ -50,9 +50,9 @@ std::vector<CLongChunkData*> CStaff::MarkingsThatMayCover(const CMeasure& measur
     }
     TCoverageIndex& index = *m_coverageIndex;
     // A marking that found its end anchor covers only the measures that hold its anchors and pieces.
-    index.open.erase(std::remove_if(index.open.begin(), index.open.end(),
-                                    [](const CLongChunkData* data) { return !IsOpen(*data); }),
-                     index.open.end());
+    index.open.erase(
+        std::remove_if(index.open.begin(), index.open.end(), [](const CLongChunkData* data) { return !IsOpen(*data); }),
+        index.open.end());
     std::vector<std::pair<std::uint64_t, CLongChunkData*>> found;
     const auto take = [&](CLongChunkData* data) {
         if (!data || !data->KeepsCoveredNotes())
