@@ -1,6 +1,8 @@
-// A MusicXML file of four parts and 2000 bars imported into a new part, from bytes in memory: a generated
-// file of eighth notes in 4/4 with a beam over each half bar, a slur over each bar, a tie into every fourth bar
-// and a dynamic mark at every bar's start (about 21 MB). Counter "heads" is the note heads read.
+// A MusicXML file of four parts and 500, 1000 and 2000 bars imported into a new part, from bytes in memory: a
+// generated file of eighth notes in 4/4 with a beam over each half bar, a slur over each bar, a tie into every
+// fourth bar and a dynamic mark at every bar's start (about 21 MB at 2000 bars). Counter "heads" is the note heads
+// read; "per_bar_us" the time of one import over the bars of a part, which stays flat while the import is
+// linear in the bars.
 
 #include "base/COperationRecorder.h"
 #include "interchange/musicxml/CMusicXmlReader.h"
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,9 +20,7 @@ namespace {
 using namespace corv;
 
 constexpr int kParts = 4;
-constexpr int kBars = 2000;
-
-std::string BuildFile() {
+std::string BuildFile(int bars) {
     static const char* kSteps[] = {"C", "D", "E", "F", "G", "A", "B", "C"};
     std::string xml = "<?xml version=\"1.0\"?><score-partwise><part-list>";
     for (int p = 1; p <= kParts; ++p)
@@ -28,7 +29,7 @@ std::string BuildFile() {
     xml += "</part-list>";
     for (int p = 1; p <= kParts; ++p) {
         xml += "<part id=\"P" + std::to_string(p) + "\">";
-        for (int bar = 0; bar < kBars; ++bar) {
+        for (int bar = 0; bar < bars; ++bar) {
             xml += "<measure>";
             if (bar == 0)
                 xml +=
@@ -57,9 +58,12 @@ std::string BuildFile() {
     return xml + "</score-partwise>";
 }
 
-void BM_ImportFourPartsOf2000Bars(benchmark::State& state) {
-    const std::string file = BuildFile();
+void BM_ImportFourParts(benchmark::State& state) {
+    const int bars = static_cast<int>(state.range(0));
+    const std::string file = BuildFile(bars);
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         CStandaloneScoreDocument document;
         CScore score;
         score.SetDocument(&document);
@@ -69,10 +73,18 @@ void BM_ImportFourPartsOf2000Bars(benchmark::State& state) {
         if (!read)
             state.SkipWithError(reader.GetError().c_str());
         benchmark::DoNotOptimize(score);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
-    state.counters["heads"] = kParts * kBars * 8;
+    state.counters["heads"] = kParts * bars * 8;
+    state.counters["per_bar_us"] = seconds * 1e6 / static_cast<double>(state.iterations()) / bars;
 }
-BENCHMARK(BM_ImportFourPartsOf2000Bars)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ImportFourParts)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace

@@ -144,6 +144,9 @@ public:
     // Told by the staff after a symbol of the measure came, went, moved or changed its voices; families that
     // collect the notes they cover collect them again when the change may touch them.
     virtual void CoveredNotesMayHaveChanged(const CMeasure&) {}
+    // Whether the family collects covered notes again on such news at all (those that override the refresh):
+    // the staff's coverage index tells only those.
+    virtual bool KeepsCoveredNotes() const { return false; }
 
     // With a list, appends the members and then the data object itself to it; leaves the staff's list and
     // deletes the data object. The anchors stay where they are.

@@ -49,7 +49,7 @@ CMeasure::~CMeasure() {
 
 void CMeasure::AttachToSystemAndStaff(CSystem* system, CStaff* staff) {
     if (CSystemManager* manager = system ? system->GetSystemManager() : nullptr)
-        manager->ForgetClefCarry();
+        ForgetClefCarryOnAttach(*manager, *system, staff);
     m_system = system;
     m_staff = staff;
     if (system && staff)
@@ -669,6 +669,18 @@ int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {
     ClefsMayHaveChanged(*moved);
     CoveredNotesMayHaveChanged();
     return from;
+}
+
+void CMeasure::ForgetClefCarryOnAttach(CSystemManager& manager, const CSystem& system, const CStaff* staff) const {
+    // The walk for a clef goes back from system to system in one slot. A measure that fills an empty slot of
+    // the last system lies on no other measure's walk, so an importer appending bar after bar keeps what the
+    // memo knows; only an answer remembered for this measure's address (a measure freed before) goes.
+    const bool appended = staff && !system.GetNext() &&
+                          (!system.GetMeasure(staff->GetIndex()) || system.GetMeasure(staff->GetIndex()) == this);
+    if (appended)
+        manager.ClefCarryMemo().erase(this);
+    else
+        manager.ForgetClefCarry();
 }
 
 void CMeasure::ClefsMayHaveChanged(const CMeasureChunk& chunk) const {

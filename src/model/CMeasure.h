@@ -446,6 +446,8 @@ protected:
 private:
     // A clef joined, left or moved in the list: the part's clef memo no longer holds.
     void ClefsMayHaveChanged(const CMeasureChunk& chunk) const;
+    // The measure joins the grid: the part's clef memo forgets what the new place can change.
+    void ForgetClefCarryOnAttach(CSystemManager& manager, const CSystem& system, const CStaff* staff) const;
     // The vertical event at the time fraction x measure length (rounded up), searched from the end of the list
     // or from its start; null when none (CMeasureEditing.cpp). The adders ask it first, so that everything that
     // can refuse is known before the first change is recorded.

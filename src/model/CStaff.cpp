@@ -272,12 +272,15 @@ CLongChunkData* CStaff::FindSpanningDataById(TObjectId id) const {
 }
 
 void CStaff::AddSpanningData(CLongChunkData& data) {
-    if (std::find(m_spanning.begin(), m_spanning.end(), &data) == m_spanning.end())
+    if (std::find(m_spanning.begin(), m_spanning.end(), &data) == m_spanning.end()) {
         m_spanning.push_back(&data);
+        IndexAddedMarking(data);
+    }
 }
 
 void CStaff::RemoveSpanningData(CLongChunkData& data) {
     m_spanning.erase(std::remove(m_spanning.begin(), m_spanning.end(), &data), m_spanning.end());
+    UnindexMarking(data);
 }
 
 void CStaff::MoveSpanningDataTo(const CLongChunkData& data, int index) {
@@ -286,6 +289,7 @@ void CStaff::MoveSpanningDataTo(const CLongChunkData& data, int index) {
         return;
     CLongChunkData* moving = *at;
     m_spanning.erase(at);
+    DropCoverageIndex();
     const auto place = std::min<std::size_t>(static_cast<std::size_t>(index), m_spanning.size());
     m_spanning.insert(m_spanning.begin() + static_cast<std::ptrdiff_t>(place), moving);
 }
@@ -302,6 +306,7 @@ void CStaff::MoveSpanningMarkingsTo(CStaff& other) {
     for (CLongChunkData* data : moving)
         data->SetStaff(&other);
     m_spanning.clear();
+    DropCoverageIndex();
 }
 
 bool CStaff::IsTablature() const {
@@ -371,7 +376,10 @@ void CStaff::CoveredNotesMayHaveChanged(const CMeasure& measure) {
     if (m_tellingCoverage)
         return;
     m_tellingCoverage = true;
-    const std::vector<CLongChunkData*> markings = m_spanning;
+    if (!m_manager || !m_manager->IsIndexingCoverage())
+        DropCoverageIndex();
+    const std::vector<CLongChunkData*> markings =
+        m_manager && m_manager->IsIndexingCoverage() ? MarkingsThatMayCover(measure) : m_spanning;
     for (CLongChunkData* data : markings)
         data->CoveredNotesMayHaveChanged(measure);
     m_tellingCoverage = false;

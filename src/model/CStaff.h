@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/DrumKeyMaps.h"
@@ -144,6 +146,11 @@ public:
     // Every marking of the staff hears of a change in the measure that may change the notes it covers. Calls made
     // while the markings are being told, or while the staff is being deleted, are dropped.
     void CoveredNotesMayHaveChanged(const CMeasure& measure);
+    // While the part indexes coverage (CSystemManager::BeginCoverageIndex), a change in a measure tells only the
+    // markings that keep covered notes and have an anchor or a piece in it or no end anchor yet, in list order,
+    // instead of asking every marking of the staff: an importer appending bars stays linear. The index is made
+    // when first asked and dropped when the list is reordered or the pass ends (CStaffCoverage.cpp).
+    void DropCoverageIndex();
     // The same, then every marking that can no longer stand (a beam without stems, a tie or glissando without
     // both notes, a slur without both anchors, ...) is deleted: through the recorder (one step with a history),
     // or at once without one.
@@ -281,6 +288,15 @@ private:
     TDrumKeyMaps m_drumKeyMaps{};
     std::vector<CLongChunkData*> m_spanning;  // owned
     bool m_tellingCoverage = false;
+    struct TCoverageIndex {
+        std::unordered_map<const CLongChunkData*, std::uint64_t> order;  // rises with the place in the list
+        std::uint64_t next = 0;
+        std::vector<CLongChunkData*> open;  // keep covered notes and had no end anchor when last looked at
+    };
+    std::optional<TCoverageIndex> m_coverageIndex;
+    std::vector<CLongChunkData*> MarkingsThatMayCover(const CMeasure& measure);
+    void IndexAddedMarking(CLongChunkData& data);
+    void UnindexMarking(const CLongChunkData& data);
 };
 
 }  // namespace corv

@@ -66,6 +66,14 @@ void CSystemManager::EndClefCarry() {
         m_clefCarry.clear();
 }
 
+void CSystemManager::EndCoverageIndex() {
+    if (m_coverageIndexDepth == 0 || --m_coverageIndexDepth > 0)
+        return;
+    for (CStaff* staff : m_staves)
+        if (staff)
+            staff->DropCoverageIndex();
+}
+
 void CSystemManager::EndPitchDeferral() {
     if (m_pitchDeferralDepth == 0 || --m_pitchDeferralDepth > 0)
         return;
@@ -534,6 +542,9 @@ CSystem* CSystemManager::CreateSystemAt(int index, std::int32_t width) {
 CSystem* CSystemManager::InsertSystem(TObjectId systemId, TObjectId barlineId, int index, bool keepRight) {
     if (index < 0 || index >= GetSystemCount())
         index = GetSystemCount();
+    // A system before others puts itself on the walks of their measures for the clef they carry in.
+    if (index < GetSystemCount())
+        ForgetClefCarry();
     auto* system = new CSystem(systemId, GetStaffCount(), this, index);
     m_systems.insert(m_systems.begin() + index, system);
     for (CStaff* staff : m_staves)

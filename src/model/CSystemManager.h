@@ -213,12 +213,23 @@ public:
     // While a pass over the whole part recomputes pitches, the measures remember the clef each one carries in
     // (CMeasure::GetClefCarriedIn), so the pass walks every staff back once instead of once per note. Passes
     // open and close it in pairs (they nest) and change no clef, measure or system meanwhile; a clef that
-    // comes or goes, or a measure placed in the grid, forgets what was remembered all the same.
+    // comes or goes, a system inserted before others, or a measure placed in the grid other than at the end of
+    // its staff, forgets what was remembered all the same. An importer keeps it open while it appends bars.
     void BeginClefCarry() { ++m_clefCarryDepth; }
     void EndClefCarry();
     bool IsCarryingClefs() const { return m_clefCarryDepth > 0; }
     std::unordered_map<const CMeasure*, const CClefChunk*>& ClefCarryMemo() { return m_clefCarry; }
-    void ForgetClefCarry() { m_clefCarry.clear(); }
+    void ForgetClefCarry() {
+        if (!m_clefCarry.empty())
+            m_clefCarry.clear();
+    }
+
+    // While an importer adds bar after bar, a change in a measure tells only the markings that may cover its
+    // notes (CStaff::CoveredNotesMayHaveChanged) instead of asking all of the staff's. Passes open and close it
+    // in pairs (they nest); when the last closes, the staves drop their indexes.
+    void BeginCoverageIndex() { ++m_coverageIndexDepth; }
+    void EndCoverageIndex();
+    bool IsIndexingCoverage() const { return m_coverageIndexDepth > 0; }
 
     // While a pass removes many clefs, the staves put off recomputing their pitches (CStaff::PropagateClefs)
     // and each staff it touched recomputes them once when the pass ends: a recomputation per clef would walk
@@ -241,6 +252,7 @@ private:
     int m_clefCarryDepth = 0;
     std::unordered_map<const CMeasure*, const CClefChunk*> m_clefCarry;  // measure: the clef it carries in
     int m_pitchDeferralDepth = 0;
+    int m_coverageIndexDepth = 0;
     std::vector<CStaff*> m_pitchesStale;  // staves whose pitches wait for the end of the deferral
 };
 
@@ -271,6 +283,26 @@ public:
     CClefCarryPass& operator=(const CClefCarryPass&) = delete;
 
 private:
+    CSystemManager* m_manager;
+};
+
+// An importer's pass over a part it builds bar after bar: the clef memo stays open and the staves index their
+// markings' coverage, so that each bar costs the same however many came before it.
+class CBarAppendPass {
+public:
+    explicit CBarAppendPass(CSystemManager* manager) : m_clefs(manager), m_manager(manager) {
+        if (m_manager)
+            m_manager->BeginCoverageIndex();
+    }
+    ~CBarAppendPass() {
+        if (m_manager)
+            m_manager->EndCoverageIndex();
+    }
+    CBarAppendPass(const CBarAppendPass&) = delete;
+    CBarAppendPass& operator=(const CBarAppendPass&) = delete;
+
+private:
+    CClefCarryPass m_clefs;
     CSystemManager* m_manager;
 };
 

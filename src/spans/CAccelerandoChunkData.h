@@ -48,6 +48,7 @@ public:
     // Every associated event leaves, then the covered ones join in staff order.
     void Reassociate();
     void RefreshCoveredNotes() override { Reassociate(); }
+    bool KeepsCoveredNotes() const override { return true; }
     void ReleaseMembers() override;
     // An associated event that is going away leaves the list; the event clears its own.
     void ForgetMember(CChunk& member) override;

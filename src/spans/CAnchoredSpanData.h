@@ -248,7 +248,8 @@ public:
     void AddAssociated(CStemChunk& stem);
     void RemoveAssociated(CStemChunk& stem);
     // Families that collect covered notes collect them again (every current one leaves first); others do
-    // nothing.
+    // nothing. A family that overrides it answers true to KeepsCoveredNotes, or the staff's coverage index
+    // leaves it out.
     virtual void RefreshCoveredNotes() {}
     // After a symbol of the measure came, went, moved or changed its voices: a marking that collects covered
     // notes and lies in the measure (a piece or an anchor there) or runs on to the end of its staff collects

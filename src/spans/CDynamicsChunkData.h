@@ -45,6 +45,7 @@ public:
     // the base), collected again between the two anchors; none when either anchor is missing.
     void Reassociate();
     void RefreshCoveredNotes() override { Reassociate(); }
+    bool KeepsCoveredNotes() const override { return true; }
     void RefreshAfterVoiceChange() override { Reassociate(); }
     // The pieces, then the covered chords.
     void RebuildPieces() override;

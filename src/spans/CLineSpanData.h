@@ -28,6 +28,7 @@ public:
     // reported to the score's change channel when the family moves their keys.
     void Reassociate();
     void RefreshCoveredNotes() override { Reassociate(); }
+    bool KeepsCoveredNotes() const override { return true; }
     // Every member lets go of the line; chords whose keys it moved are reported changed.
     void ReleaseMembers() override;
     // The pieces, then the members.

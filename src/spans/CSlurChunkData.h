@@ -131,6 +131,7 @@ public:
     // to the end of the staff without one; none without a start anchor.
     void Reassociate() { ReassociateStems(m_voice); }
     void RefreshCoveredNotes() override { Reassociate(); }
+    bool KeepsCoveredNotes() const override { return true; }
     void RefreshAfterVoiceChange() override { Reassociate(); }
     // The pieces, then the covered chords.
     void RebuildPieces() override;

@@ -13,6 +13,7 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "support/ScoreGridInvariants.h"
 
@@ -165,6 +166,25 @@ TEST(CClefChunkTest, TheClefCarriedInIsRememberedForAPassAndForgottenWhenAClefCh
     CClefChunk* tenth = addClef(9, 0);
     std::fill(expected.begin() + 10, expected.end(), tenth);
     EXPECT_EQ(carried(), expected);
+}
+
+// An importer keeps the pass open while it appends bars: a bar at the end of the staff changes no walk, so the
+// memo keeps what it knows; a system put before others is on the later bars' walks and is seen at once.
+TEST(CClefChunkTest, TheClefMemoKeepsAppendedBarsAndForgetsInsertedSystems) {
+    auto part = test::MakeGridPart(1, 4);
+    CSystemManager& manager = *part->GetSystemManager();
+    CStaff& staff = *manager.GetStaff(0);
+    auto* clef = new CClefChunk(manager.NewId());
+    clef->AttachToMeasure(*staff.GetMeasure(0));
+    const CClefCarryPass pass(&manager);
+    EXPECT_EQ(staff.GetMeasure(3)->GetClefCarriedIn(), clef);
+    const std::size_t known = manager.ClefCarryMemo().size();
+    CSystem* appended = manager.InsertSystem(manager.NewId(), manager.NewId(), manager.GetSystemCount(), false);
+    appended->CreateMissingMeasures();
+    EXPECT_EQ(manager.ClefCarryMemo().size(), known);
+    EXPECT_EQ(staff.GetMeasure(4)->GetClefCarriedIn(), clef);
+    manager.InsertSystem(manager.NewId(), manager.NewId(), 2, false);
+    EXPECT_EQ(staff.GetMeasure(4)->GetClefCarriedIn(), nullptr) << "the walk ends at the new system's empty slot";
 }
 
 TEST(CClefChunkTest, TheKindTableMakesClefs) {

@@ -87,7 +87,11 @@ bool CMusicXmlReader::ImportTree(COperationRecorder* recorder, CCVXmlDocument& t
     m_recorder->Begin(0);
     CStage stage(m_progress, 2);
     CreateTargetPart();
-    ReadScorePartwise(root);
+    {
+        // Bars are appended one after another: each costs the same however long the part already is.
+        const CBarAppendPass pass(m_target->GetSystemManager());
+        ReadScorePartwise(root);
+    }
     stage.Step();
     FinishImport();
     stage.Step();
