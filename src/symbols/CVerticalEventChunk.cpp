@@ -390,6 +390,24 @@ std::int32_t CVerticalEventChunk::GetWidthUnits() const {
     return units;
 }
 
+std::int32_t CVerticalEventChunk::GetLeftExtent() const {
+    std::int32_t extent = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            extent = std::max(extent, chunk->GetLeftExtent());
+    }
+    return extent;
+}
+
+std::int32_t CVerticalEventChunk::GetRightExtent() const {
+    std::int32_t extent = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            extent = std::max(extent, chunk->GetRightExtent());
+    }
+    return extent;
+}
+
 std::int32_t CVerticalEventChunk::GetAccidentalSpace() const {
     std::int32_t space = 0;
     for (const CDurationChunk* chunk : m_voices) {
