@@ -22,6 +22,11 @@ constexpr std::array kKindsNotMapped = {
     MakeKind("al8]"), MakeKind("tri["), MakeKind("tri]"), MakeKind("acc["), MakeKind("acc]"),
 };
 
+// The anchors of spanning markings among them; an anchor that its event did not take along follows the columns.
+bool IsSpanAnchorKind(TKindCode kind) {
+    return std::find(kKindsNotMapped.begin() + 3, kKindsNotMapped.end(), kind) != kKindsNotMapped.end();
+}
+
 // Room in position units for an extent in quarter head widths.
 std::int32_t QuarterHeads(std::int32_t headWidth, std::int32_t units) {
     return static_cast<std::int32_t>(std::int64_t{headWidth} * units / 4);
@@ -172,6 +177,11 @@ void CSystemSpacer::ApplyPositions() {
     for (std::uint32_t staff = m_firstStaff; staff <= m_lastStaff; ++staff) {
         CMeasure* measure = SpacedMeasure(m_system, static_cast<int>(staff));
         if (measure) {
+            std::vector<std::pair<CMeasureChunk*, std::int32_t>> anchors;
+            for (CMeasureChunk* chunk : measure->GetChunks()) {
+                if (IsSpanAnchorKind(chunk->GetKind()))
+                    anchors.emplace_back(chunk, chunk->GetPosition());
+            }
             // Each pass can free room the other needs: events first, then graces and clefs around them.
             while (true) {
                 const bool events = PlaceVerticalEvents(*measure);
@@ -180,6 +190,11 @@ void CSystemSpacer::ApplyPositions() {
                     break;
             }
             PlaceOtherChunks(*measure);
+            for (const auto& [anchor, old] : anchors) {
+                const std::int32_t target = MapPosition(static_cast<int>(staff), old);
+                if (anchor->GetPosition() == old && target != old)
+                    MoveChunk(*anchor, target);
+            }
             if (CVerticalEventChunk* rest = measure->FindLoneWholeRest())
                 rest->SetPositionWithUndo(m_recorder, CMeasureChunk::kMaxPosition / 2);
         }

@@ -409,13 +409,10 @@ void CMusicXmlReader::FinishImport() {
                 measure->RecalcEventTimes(false);
     }
     stage.Step();
-    // Spaced by time, given a quarter more room, and spaced again over that room.
-    manager.RespaceAll(m_recorder);
     for (int i = 0; i < manager.GetSystemCount(); ++i) {
         CSystem& system = *manager.GetSystem(i);
         system.SetWidthWithUndo(nullptr, system.GetNominalWidth() * 5 / 4);
     }
-    manager.RespaceAll(m_recorder);
     stage.Step();
     stage.Step();
 }
