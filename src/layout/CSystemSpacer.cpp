@@ -41,6 +41,11 @@ std::uint32_t TimeKey(const CVerticalEventChunk& event) {
     return static_cast<std::uint32_t>(event.GetTime()) - static_cast<std::uint32_t>(event.GetGraceLeadIn());
 }
 
+// Moves re-sort the chunk list, so a pass walks a copy.
+std::vector<CMeasureChunk*> ChunkCopy(const CMeasure& measure) {
+    return {measure.GetChunks().begin(), measure.GetChunks().end()};
+}
+
 // The measures a pass visits: present and not on an ossia staff.
 CMeasure* SpacedMeasure(const CSystem& system, int slot) {
     CMeasure* measure = system.GetMeasure(slot);
@@ -174,7 +179,9 @@ bool CSystemSpacer::Spread() {
 }
 
 void CSystemSpacer::ApplyPositions() {
-    for (std::uint32_t staff = m_firstStaff; staff <= m_lastStaff; ++staff) {
+    // A system without measures clamps the last staff to no staff at all.
+    const auto count = static_cast<std::uint32_t>(m_system.GetMeasureCount());
+    for (std::uint32_t staff = m_firstStaff; staff <= m_lastStaff && staff < count; ++staff) {
         CMeasure* measure = SpacedMeasure(m_system, static_cast<int>(staff));
         if (measure) {
             std::vector<std::pair<CMeasureChunk*, std::int32_t>> anchors;
@@ -198,8 +205,6 @@ void CSystemSpacer::ApplyPositions() {
             if (CVerticalEventChunk* rest = measure->FindLoneWholeRest())
                 rest->SetPositionWithUndo(m_recorder, CMeasureChunk::kMaxPosition / 2);
         }
-        if (staff == UINT32_MAX)
-            break;
     }
 }
 
@@ -216,8 +221,7 @@ bool CSystemSpacer::MoveChunk(CMeasureChunk& chunk, std::int32_t target) {
 
 bool CSystemSpacer::PlaceVerticalEvents(CMeasure& measure) {
     bool changed = false;
-    // Moves re-sort the chunk list, so the pass walks a copy.
-    const std::vector<CMeasureChunk*> chunks(measure.GetChunks().begin(), measure.GetChunks().end());
+    const std::vector<CMeasureChunk*> chunks = ChunkCopy(measure);
     for (CMeasureChunk* chunk : chunks) {
         const CVerticalEventChunk* event = AsMainEvent(chunk);
         if (!event)
@@ -234,7 +238,7 @@ bool CSystemSpacer::PlaceVerticalEvents(CMeasure& measure) {
 bool CSystemSpacer::PlaceGraceNotesAndClefs(CMeasure& measure) {
     bool changed = false;
     const int staff = m_system.IndexOfMeasure(&measure);
-    const std::vector<CMeasureChunk*> chunks(measure.GetChunks().begin(), measure.GetChunks().end());
+    const std::vector<CMeasureChunk*> chunks = ChunkCopy(measure);
     for (CMeasureChunk* chunk : chunks) {
         std::int32_t target = chunk->GetPosition();
         if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk); event && event->IsGrace()) {
@@ -256,7 +260,7 @@ bool CSystemSpacer::PlaceGraceNotesAndClefs(CMeasure& measure) {
 bool CSystemSpacer::PlaceOtherChunks(CMeasure& measure) {
     bool changed = false;
     const int staff = m_system.IndexOfMeasure(&measure);
-    const std::vector<CMeasureChunk*> chunks(measure.GetChunks().begin(), measure.GetChunks().end());
+    const std::vector<CMeasureChunk*> chunks = ChunkCopy(measure);
     for (CMeasureChunk* chunk : chunks) {
         if (std::find(kKindsNotMapped.begin(), kKindsNotMapped.end(), chunk->GetKind()) != kKindsNotMapped.end())
             continue;
