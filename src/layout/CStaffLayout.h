@@ -67,6 +67,11 @@ public:
     CSystemLayout* GetLine() const { return m_line; }
     const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
     int GetStaffIndex() const;
+    // Row commands (SystemLayoutCommands.cpp): one value of the staff geometry on every measure of the row, the
+    // measure's other two kept.
+    bool SetSpaceAboveWithUndo(COperationRecorder* recorder, std::int32_t value);
+    bool SetSpaceBelowWithUndo(COperationRecorder* recorder, std::int32_t value);
+    bool SetStaffSpaceWithUndo(COperationRecorder* recorder, std::int32_t value);
     int GetNonOssiaIndex() const;
     std::uint32_t GetGroupFlags() const { return m_groupFlags; }
     void SetGroupFlags(std::uint32_t flags) { m_groupFlags = flags; }

@@ -12,6 +12,7 @@
 
 namespace corv {
 
+class CBarlineChunk;
 class COperationRecorder;
 class CScorePage;
 class CScorePainter;
@@ -124,6 +125,30 @@ public:
     // The entry nearest the page point (squared distance to its staff box); the first on a tie; null without
     // entries.
     CStaffLayout* FindNearestStaff(std::int32_t x, std::int32_t y, std::int64_t& distance) const;
+
+    // Line commands (SystemLayoutCommands.cpp). They change the model only, through the recorder inside the
+    // caller's undo group; the caller repaginates, which rebuilds this line. With toEnd a command runs from the
+    // line's first system to the part's last instead of over the line.
+    // Staff geometry (space above, below, staff space) of the entry's staff.
+    bool SetStaffGeometryWithUndo(COperationRecorder* recorder, int entry, std::int32_t above, std::int32_t below,
+                                  std::int32_t space, bool toEnd);
+    // Spacing parameters: 0 system spacing; 4 top offset of the first system, or of every system; 3 name offset.
+    bool SetSystemSpacingWithUndo(COperationRecorder* recorder, std::int32_t value, bool toEnd);
+    bool SetTopOffsetWithUndo(COperationRecorder* recorder, std::int32_t value);
+    bool SetTopOffsetAllWithUndo(COperationRecorder* recorder, std::int32_t value);
+    bool SetNameOffsetWithUndo(COperationRecorder* recorder, std::int32_t value);
+    // The widths the line gave its systems become their nominal widths; ResizeSystems scales them first by
+    // (systems width + delta) / systems width.
+    bool FreezeSystemWidths(COperationRecorder* recorder);
+    bool ResizeSystems(COperationRecorder* recorder, std::int32_t delta);
+    // Shows the staff's measure in every system of the range.
+    bool ShowStaffMeasures(COperationRecorder* recorder, int staffIndex, bool toEnd);
+    // Splits the line at the barline (x from the start of the line's systems) into two lines side by side: the
+    // right one starts x + 1800 further in and is lifted by this line's height, the left one ends w - x + 1800
+    // before the right margin, both systems at the barline lose 1800, and the right system takes the staff
+    // geometry of the line's first. Nothing for a barline without a system on either side.
+    static constexpr std::int32_t kSplitGap = 1800;
+    bool SplitAtBarline(COperationRecorder* recorder, const CBarlineChunk& barline, std::int32_t x);
 
     // Painting (CStaffLayoutDrawing.cpp). Registers the staves below the painter's running position, with the
     // line's top offset and system spacing above them and the system spacing below, then builds the staff

@@ -368,6 +368,9 @@ public:
     // The vertical event nearest the position; side < 0 passes over events after it, side > 0 events before it.
     // Of two at the same distance the earlier one; null when none qualifies.
     CVerticalEventChunk* FindNearestVerticalEvent(std::int32_t position, int side) const;
+    // The event of a whole-bar rest: the measure's only vertical event, with one voice, a whole rest. Null
+    // otherwise (SystemRespacing.cpp).
+    CVerticalEventChunk* FindLoneWholeRest() const;
     // True when every chunk but clefs and score-side meta events anchors or shows a spanning marking.
     bool HoldsOnlyAnchors() const;
     // Adds the count of every chunk kind, and the key signature when the measure owns it.

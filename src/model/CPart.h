@@ -188,6 +188,8 @@ public:
     void SetStaffGeometryAll(COperationRecorder* recorder, std::int32_t lineGap, std::int32_t spaceAbove,
                              std::int32_t spaceBelow);
     void SetStaffSpaceAll(COperationRecorder* recorder, std::int32_t staffSpace);
+    // Every system of the part spaces its content by time (CSystem::Respace).
+    void RespaceAll(COperationRecorder* recorder);
     // Every other system takes the model's line gap, and its measures take the geometry (space above and below,
     // staff space, low position) of the model's measures on staves whose lines the model shows. No
     // re-pagination: the command that runs it lays the part out afterwards.

@@ -184,6 +184,11 @@ public:
     CTimeSignatureChunk* SetTimeSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
                                                   std::int32_t denominator);
 
+    // Spacing by time (SystemRespacing.cpp): the event times are recomputed, then every staff's symbols take
+    // positions in proportion to the time between them after each has the room it needs; a bar too narrow
+    // is widened. Every move and the widening go through the recorder.
+    void Respace(COperationRecorder* recorder);
+
     // Parameters 0..4 and the lock flag (5); other indexes read 0 and are ignored.
     std::int32_t GetSpacingParam(int index) const;
     void SetSpacingParam(int index, std::int32_t value);

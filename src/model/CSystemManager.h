@@ -112,6 +112,8 @@ public:
     void LayoutSpanningMarkingsAll();
     void UnhighlightAll();
     bool SetLineGapAll(COperationRecorder* recorder, std::int32_t gap);
+    // Every system spaces its content by time (CSystem::Respace; SystemRespacing.cpp).
+    void RespaceAll(COperationRecorder* recorder);
 
     // Structure, without undo. CreateStaff leaves the new staff's measures to the caller.
     CStaff* CreateStaff(TObjectId id, std::int32_t ossiaKind, int index);

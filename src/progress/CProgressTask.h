@@ -9,11 +9,12 @@
 #include <functional>
 #include <vector>
 
+#include "base/IStagedProgress.h"
 #include "progress/CProgressDlg.h"
 
 namespace corv {
 
-class CProgressTask : public CProgressDlg {
+class CProgressTask : public CProgressDlg, public IStagedProgress {
 public:
     using Worker = std::function<std::int32_t(CProgressTask& task, void* context)>;
 
@@ -25,10 +26,10 @@ public:
     std::int32_t Run();
 
     // A count below 1 counts as 1, so a stage with nothing to do cannot divide by zero.
-    void PushStage(int count);
+    void PushStage(int count) override;
     // Without a pushed stage nothing happens.
-    void PopStage();
-    void Step(int count = 1);
+    void PopStage() override;
+    void Step(int count = 1) override;
     void SetStep(int step);
     void SetText(std::string text);
     // The text of a string-table id.

@@ -89,6 +89,18 @@ std::int32_t CDurationChunk::GetPosition() const {
     return m_event ? m_event->GetPosition() : 0;
 }
 
+std::int32_t CDurationChunk::GetLeftExtent() const {
+    return std::max(GetAccidentalSpace(), 0);
+}
+
+std::int32_t CDurationChunk::GetRightExtent() const {
+    // A dot stands about half a head past the symbol, and each takes half a head.
+    constexpr std::int32_t kDotLeadUnits = 2;
+    constexpr std::int32_t kDotUnits = 2;
+    const std::int32_t dots = GetDots() > 0 ? kDotLeadUnits + kDotUnits * GetDots() : 0;
+    return std::max(GetWidthUnits(), 0) + dots;
+}
+
 std::int32_t CDurationChunk::GetHeadWidth(std::int32_t space) const {
     if (space < 0) {
         const CMeasure* measure = GetMeasure();

@@ -207,6 +207,10 @@ public:
     // Quarter note-head widths the chunk takes, and the room its accidentals need.
     virtual std::int32_t GetWidthUnits() const = 0;
     virtual std::int32_t GetAccidentalSpace() const = 0;
+    // The room the chunk takes left and right of its event's position, in quarter head widths: the accidentals
+    // on the left; its width and its dots on the right (a chord adds its own head column).
+    std::int32_t GetLeftExtent() const;
+    virtual std::int32_t GetRightExtent() const;
     // Page x of the chunk's glyph (a chord's stem line): the vertical event's x moved right by the horizontal
     // shift in quarter head widths; a chord adds a head width when heads stand left of its stem. `space` is
     // the staff space in page units, a negative one meaning the measure's scaled staff space.

@@ -216,6 +216,7 @@ public:
     // The chord's shift, plus a head width for heads left of the stem line and one for heads right of it or a
     // flag; the room the accidentals reach left of their columns.
     std::int32_t GetWidthUnits() const override;
+    std::int32_t GetRightExtent() const override;
     std::int32_t GetAccidentalSpace() const override;
     // The stem line: the event's x, a head width more with heads left of it, and the shift.
     std::int32_t GetX(std::int32_t space) const override;

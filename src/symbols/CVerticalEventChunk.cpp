@@ -381,22 +381,35 @@ std::int32_t CVerticalEventChunk::GetBottomExtreme() const {
     return bottom;
 }
 
-std::int32_t CVerticalEventChunk::GetWidthUnits() const {
-    std::int32_t units = 0;
-    for (const CDurationChunk* chunk : m_voices) {
+namespace {
+
+// The largest value a measure of the voices gives; 0 for an event without voices.
+template <typename Voices>
+std::int32_t LargestOverVoices(const Voices& voices, std::int32_t (CDurationChunk::*measure)() const) {
+    std::int32_t largest = 0;
+    for (const CDurationChunk* chunk : voices) {
         if (chunk)
-            units = std::max(units, chunk->GetWidthUnits());
+            largest = std::max(largest, (chunk->*measure)());
     }
-    return units;
+    return largest;
+}
+
+}  // namespace
+
+std::int32_t CVerticalEventChunk::GetWidthUnits() const {
+    return LargestOverVoices(m_voices, &CDurationChunk::GetWidthUnits);
+}
+
+std::int32_t CVerticalEventChunk::GetLeftExtent() const {
+    return LargestOverVoices(m_voices, &CDurationChunk::GetLeftExtent);
+}
+
+std::int32_t CVerticalEventChunk::GetRightExtent() const {
+    return LargestOverVoices(m_voices, &CDurationChunk::GetRightExtent);
 }
 
 std::int32_t CVerticalEventChunk::GetAccidentalSpace() const {
-    std::int32_t space = 0;
-    for (const CDurationChunk* chunk : m_voices) {
-        if (chunk)
-            space = std::max(space, chunk->GetAccidentalSpace());
-    }
-    return space;
+    return LargestOverVoices(m_voices, &CDurationChunk::GetAccidentalSpace);
 }
 
 int CVerticalEventChunk::CountNotes() const {

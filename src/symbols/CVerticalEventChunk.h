@@ -143,6 +143,9 @@ public:
     std::int32_t GetBottomExtreme() const;  // INT_MAX when empty
     std::int32_t GetWidthUnits() const;
     std::int32_t GetAccidentalSpace() const;
+    // The largest left (right) extent of the four voices, quarter head widths; 0 for an empty event.
+    std::int32_t GetLeftExtent() const;
+    std::int32_t GetRightExtent() const;
     // Note heads of every chord, and the mean of their velocities (integer division), 0 without notes.
     int CountNotes() const;
     std::int32_t GetAverageVelocity() const;

@@ -97,6 +97,11 @@ std::int32_t CStemChunk::GetWidthUnits() const {
     return units;
 }
 
+std::int32_t CStemChunk::GetRightExtent() const {
+    // The chord's width counts only the columns beside its main heads.
+    return CDurationChunk::GetRightExtent() + kHeadUnits;
+}
+
 std::int32_t CStemChunk::GetAccidentalSpace() const {
     std::int32_t space = 0;
     for (const CNoteChunk* note : GetNotes()) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
+#include "layout/CSystemSpacer.h"
 #include "model/CLongChunkData.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
@@ -115,6 +117,46 @@ std::string Dump(const CMeasure& bar) {
 
 bool Has(const std::string& dump, const std::string& line) {
     return dump.find(line) != std::string::npos;
+}
+
+// Opening a file spaces its bars by time: the room after an event, beyond the note's own width, follows its
+// duration, and the two staves' events of one time stand together.
+TEST(CMusicXmlReaderTest, OpeningAFileSpacesItsBarsByTime) {
+    test::CTempFolder folder;
+    const std::filesystem::path path = folder.Path() / "spaced.musicxml";
+    {
+        std::ofstream file(path);
+        file << Score({kStart + "<attributes><staves>2</staves></attributes>" +
+                       Note("E", 4, 8, "half", "<staff>1</staff>") + Note("E", 4, 4, "quarter", "<staff>1</staff>") +
+                       Note("E", 4, 4, "quarter", "<staff>1</staff>") + "<backup><duration>16</duration></backup>" +
+                       Note("C", 4, 8, "half", "<staff>2</staff>") + Note("C", 4, 8, "half", "<staff>2</staff>")});
+    }
+    test::CTestEditDocument document;
+    std::string error;
+    ASSERT_TRUE(document.m_score.ImportMusicXml(path.string(), nullptr, error)) << error;
+    CSystemManager& manager = *static_cast<CPart*>(document.m_score.GetPart(0))->GetSystemManager();
+    const CMeasure& upper = *manager.GetStaff(0)->GetMeasure(0);
+    const CMeasure& lower = *manager.GetStaff(1)->GetMeasure(0);
+    std::vector<std::int32_t> top;
+    std::vector<std::int32_t> bottom;
+    for (const auto& [bar, positions] : {std::pair{&upper, &top}, {&lower, &bottom}})
+        for (const CMeasureChunk* chunk : bar->GetChunks())
+            if (dynamic_cast<const CVerticalEventChunk*>(chunk))
+                positions->push_back(chunk->GetPosition());
+    ASSERT_EQ(top.size(), 3U);
+    ASSERT_EQ(bottom.size(), 2U);
+    EXPECT_EQ(top[0], bottom[0]);
+    EXPECT_EQ(top[1], bottom[1]);
+    // Beyond the room the columns ask for on either side, each step is time: a half, then a quarter.
+    CSystemSpacer spacer(*manager.GetSystem(0), nullptr, false, 0, 1);
+    spacer.CollectColumns();
+    const auto& columns = spacer.GetColumns();
+    ASSERT_EQ(columns.size(), 3U);
+    std::int32_t time[2];
+    for (int i = 1; i < 3; ++i)
+        time[i - 1] = top[i] - top[i - 1] - columns[i - 1].rightWidth - columns[i].leftWidth;
+    EXPECT_EQ(top[0], columns[0].leftWidth);
+    EXPECT_NEAR(time[0], 2 * time[1], 2);
 }
 
 TEST(CMusicXmlReaderTest, PlacesWhatItReadsByTheTimeCursor) {
