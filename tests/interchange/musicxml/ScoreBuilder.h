@@ -51,8 +51,6 @@ public:
     // The document with its recorder and undo history, for tests that edit the built score.
     CTestEditDocument& Document() { return m_doc; }
     TObjectId Next() { return m_doc.Next(); }
-    // The document, with its recorder and undo history.
-    CTestEditDocument& Document() { return m_doc; }
 
     // A new part of `staves` staves and `bars` bars of 4/4, each staff with a clef of `clefKind` (treble).
     CPart& AddPart(int staves, int bars, std::int32_t clefKind = 1);
