@@ -4,13 +4,18 @@
 // dynamics and pedal marks). A progress line per page goes to the terminal. With --notes the report
 // goes on with every note of the score, one line each.
 //
-//   recognize [--workers N] [--notes] PAGE...
+//   recognize [--workers N] [--notes] [--rescale yes|no] PAGE...
+//
+// A page of low resolution that measures a full page (its resolution tag most likely wrong) is recognised at the
+// resolution that makes it a printed page when --rescale yes is given, as stored with --rescale no; without the
+// option the question is asked when the standard input is a terminal, else the page keeps its resolution.
 //
 // Exit status: 0 written, 1 nothing written (bad input, a page that failed, no staves), 2 bad arguments.
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "base/StringTable.h"
 #include "imaging/CGear.h"
 #include "imaging/ImagePages.h"
 #include "imaging/PdfToTiff.h"
@@ -50,16 +55,45 @@ namespace {
 
 using namespace corv;
 
-// Nobody is there to answer: low resolutions are taken as they are, and a failed page stops the run, so that
-// no document is written with a page missing.
+// Low resolutions are taken as they are, and a failed page stops the run, so that no document is written with a
+// page missing. A coarse full page (a resolution tag lost in a conversion) is rescaled as --rescale says; without
+// it the question is asked on the terminal, and with nobody there to answer the page keeps its stored resolution.
+// Either way the message says which resolution the page was recognised at.
 class CTerminalQuestions : public IRecognitionQuestions {
 public:
+    explicit CTerminalQuestions(std::optional<bool> rescale) : m_rescale(rescale) {}
     LowResolutionChoice AskLowResolution(const std::string& text) override {
         std::fprintf(stderr, "note: %s (recognising it as it is)\n", text.c_str());
         return LowResolutionChoice::Continue;
     }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    RescaleChoice AskRescale(const std::string& text) override {
+        bool rescale = m_rescale.value_or(false);
+        if (!m_rescale && isatty(STDIN_FILENO) != 0)
+            rescale = AskOnTerminal(text);
+        int stored = 0;
+        int rescaled = 0;
+        std::sscanf(text.c_str(), "%*[^0-9]%d%*[^0-9]%d", &stored, &rescaled);
+        std::fprintf(stderr, "note: %s (%s: recognising it at %d dpi)\n", text.c_str(),
+                     std::string(GetString(rescale ? kStrRescale : kStrDoNotRescale)).c_str(),
+                     rescale ? rescaled : stored);
+        return rescale ? RescaleChoice::Rescale : RescaleChoice::DoNotRescale;
+    }
     PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
+
+private:
+    static constexpr int kStrRescale = 382;
+    static constexpr int kStrDoNotRescale = 383;
+
+    // The two choices as numbered answers; an empty line or the end of input keeps the stored resolution.
+    static bool AskOnTerminal(const std::string& text) {
+        std::fprintf(stderr, "%s\n  1: %s\n  2: %s\nanswer 1 or 2 [2]: ", text.c_str(),
+                     std::string(GetString(kStrRescale)).c_str(), std::string(GetString(kStrDoNotRescale)).c_str());
+        std::fflush(stderr);
+        char line[64];
+        return std::fgets(line, sizeof line, stdin) && line[0] == '1';
+    }
+
+    std::optional<bool> m_rescale;
 };
 
 class CTerminalProgress : public IRecognitionProgress {
@@ -141,9 +175,10 @@ void CountChords(const CMeasure& measure, int& chords, int& notes, int& accident
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: recognize [--workers N] [--notes] PAGE...\n"
+                 "usage: recognize [--workers N] [--notes] [--rescale yes|no] PAGE...\n"
                  "  PAGE: a TIFF (also multi-page), BMP or PDF file of printed music\n"
-                 "  --notes: also list every note head of the chords that reached the score\n");
+                 "  --notes: also list every note head of the chords that reached the score\n"
+                 "  --rescale: whether a coarse page of a full page's size is rescaled (else asked on a terminal)\n");
     return 2;
 }
 
@@ -152,6 +187,7 @@ int Usage() {
 int main(int argc, char** argv) {
     int workers = 0;
     bool listNotes = false;
+    std::optional<bool> rescale;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -161,6 +197,11 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (arg == "--notes") {
             listNotes = true;
+        } else if (arg == "--rescale" && i + 1 < argc) {
+            const std::string answer = argv[++i];
+            if (answer != "yes" && answer != "no")
+                return Usage();
+            rescale = answer == "yes";
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage();
         } else {
@@ -211,7 +252,7 @@ int main(int argc, char** argv) {
     CStandaloneScoreDocument document;
     CScore score;
     score.SetDocument(&document);
-    CTerminalQuestions questions;
+    CTerminalQuestions questions(rescale);
     CTerminalProgress progress(isatty(STDERR_FILENO) != 0);
     CRecognitionRun run(items, questions, &progress, workers, true);
     run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });

@@ -132,6 +132,12 @@ PAGES = [
     ("dynpiano-300-noise", "dynpiano", 300, "noise"),
 ]
 
+# Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
+# and the rhythms page, whose beams and flags change their look when turned.
+TURNS = ("0.5", "1", "1.5", "2.5", "4")
+PAGES += [("%s-300-rot%s%s" % (family, sign, turn), family, 300, "rot%s%s" % (sign, turn))
+          for family in ("piano", "choir", "rhythms") for turn in TURNS for sign in ("", "-")]
+
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",
                  "graces")

@@ -462,6 +462,7 @@ int main(int argc, char** argv) {
     out["failedStage"] = recognizer.FailedStage();
     out["failure"] = recognizer.FailureText();
     out["firstSkew"] = job.skew;
+    out["turnedBy"] = job.turnedBy;
     out["skew"] = table.skew;
     json staves = json::array();
     for (int i = 0; i < table.count; ++i)

@@ -26,6 +26,8 @@ constexpr double kFullPageWidth = 8.5;
 constexpr double kPrintedWidth = 8.0;
 constexpr double kPrintedHeight = 10.5;
 constexpr double kDegreesPerRadian = 57.29577950560105;
+// Degrees of turn from which staff lines break into runs too short for the stave search.
+constexpr double kLongRunTurnLimit = 2;
 
 std::string Format(int id, int a, int b = 0) {
     char text[400];
@@ -146,6 +148,15 @@ PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& reco
     if (!gear)
         return PageResult::Failed;
     job.firstAttempt = true;
+    // The stave search takes staff lines for long horizontal runs, which a line turned by two degrees or more no
+    // longer has: such a page shows a few stave pieces, or none, and no skew. The staff-line skew of the raster
+    // library sees it, and the page is turned by that first; the recognizer's own skew then finishes the turn.
+    int spacing = 0;
+    if (const double degrees = EstimateStaffSpacing(*gear->Image(), false, spacing, (job.dpiX + job.dpiY) / 2);
+        std::fabs(degrees) >= kLongRunTurnLimit) {
+        if (!RetryTurned(job, degrees))
+            return PageResult::Failed;
+    }
     PageResult result = recognizer.RecognizePage(*gear->Image(), true);
     if (result == PageResult::Skewed) {
         job.skew = recognizer.Skew();
@@ -157,8 +168,7 @@ PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& reco
     // Staves more than about a degree askew break into pieces too short to be long runs, so a page scanned that
     // far askew shows no stave and no skew of its own; the staff-line skew of the raster library still
     // measures it.
-    if (result == PageResult::Failed && recognizer.FailedStage() == "staves") {
-        int spacing = 0;
+    if (result == PageResult::Failed && recognizer.FailedStage() == "staves" && job.turnedBy == 0) {
         const double degrees = EstimateStaffSpacing(*gear->Image(), false, spacing, recognizer.Dpi());
         if (degrees == 0)
             return result;

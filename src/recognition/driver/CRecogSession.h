@@ -55,9 +55,10 @@ public:
     bool RetryRotated(TRecogPageJob& job, double skew);
     // Turns the page by `degrees` clockwise, then prepares it again.
     bool RetryTurned(TRecogPageJob& job, double degrees);
-    // The road of one prepared page through `recognizer`: a page found skewed on its first attempt is turned
-    // by the recognizer's skew and recognised once more; a page on which no stave was found is turned once by
-    // the raster library's own skew estimate and recognised again before it is given up.
+    // The road of one prepared page through `recognizer`: a page whose staff lines the raster library's skew
+    // estimate finds turned by two degrees or more is turned by that estimate first; a page found skewed on its
+    // first attempt is turned by the recognizer's skew and recognised once more; a page on which no stave was
+    // found is turned once by the raster library's estimate and recognised again before it is given up.
     PageResult RecognizeJob(TRecogPageJob& job, CPageRecognizer& recognizer);
     // The run's lock: a retried page is prepared again under it, as the first preparation was.
     void SetRunLock(std::mutex* lock) { m_runLock = lock; }

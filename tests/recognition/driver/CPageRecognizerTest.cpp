@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,25 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         EXPECT_EQ(figures.dotsRight, figures.found) << "repeat dots exactly where engraved";
         EXPECT_LE(figures.spurious, c.spurious);
         EXPECT_GE(figures.barsRight, c.barsRight);
+    }
+}
+
+// Piano, choir and rhythm pages turned by up to 4 degrees either way: every stave is found on every page, and
+// the barlines and measure counts as on the straight page, except on the pages listed with the staves whose
+// measure count the turn still spoils.
+TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTurnedPages) {
+    const std::map<std::string, int> spoiled = {{"piano-300-rot4", 2}};
+    for (const char* family : {"piano", "choir", "rhythms"}) {
+        for (const char* turn : {"0.5", "-0.5", "1", "-1", "1.5", "-1.5", "2.5", "-2.5", "4", "-4"}) {
+            const std::string page = std::string(family) + "-300-rot" + turn;
+            SCOPED_TRACE(page);
+            const TPageFigures figures = MeasurePage(page);
+            const auto listed = spoiled.find(page);
+            EXPECT_TRUE(figures.recognised);
+            EXPECT_EQ(figures.staves, figures.truthStaves);
+            EXPECT_GE(figures.barsRight, figures.truthStaves - (listed == spoiled.end() ? 0 : listed->second));
+            EXPECT_EQ(figures.spurious, 0);
+        }
     }
 }
 

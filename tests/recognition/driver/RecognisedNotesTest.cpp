@@ -364,5 +364,42 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     }
 }
 
+// The notes of pages turned by up to 4 degrees either way, per family and angle. The aim is 97 percent of the
+// notes right at every angle, with no page without its staves; the pages listed fall short of it by the turn, and
+// are held at the share they reach today.
+TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
+    constexpr double kAim = 97;
+    const std::map<std::string, double> shortOfTheAim = {
+        {"melody-300-rot-1.5", 96.4}, {"melody-300-rot-2.5", 94.9},  {"melody-300-rot4", 96.4},
+        {"piano-300-rot1.5", 96.3},   {"piano-300-rot4", 74.6},      {"piano-300-rot-4", 96.3},
+        {"rhythms-300-rot1", 95.1},   {"rhythms-300-rot1.5", 95.1},  {"rhythms-300-rot-1.5", 94.3},
+        {"rhythms-300-rot2.5", 95.9}, {"rhythms-300-rot-2.5", 94.3}, {"rhythms-300-rot4", 94.3},
+        {"rhythms-300-rot-4", 94.3},
+    };
+    const struct {
+        const char* family;
+        const char* least;  // the smallest turn of the family's pages
+    } families[] = {{"melody", "0.3"}, {"piano", "0.5"}, {"rhythms", "0.5"}};
+    for (const auto& [family, least] : families) {
+        const std::string smallest = least;
+        for (const std::string& turn :
+             {smallest, "-" + smallest, std::string("1"), std::string("-1"), std::string("1.5"), std::string("-1.5"),
+              std::string("2.5"), std::string("-2.5"), std::string("4"), std::string("-4")}) {
+            const std::string page = std::string(family) + "-300-rot" + turn;
+            SCOPED_TRACE(page);
+            const TFigures f = Measure(page, false);
+            const auto listed = shortOfTheAim.find(page);
+            const double limit = listed == shortOfTheAim.end() ? kAim : listed->second;
+            std::printf(
+                "%-8s turned %4s degrees: notes %3d/%3d right (%5.1f%%%s), bars %2d/%2d right in full, %d extra "
+                "notes\n",
+                family, turn.c_str(), f.notesRight, f.notes, f.NotePercent(),
+                f.NotePercent() < kAim ? ", below the aim" : "", f.barsRight, f.bars, f.extra);
+            EXPECT_GT(f.notes, 0);
+            EXPECT_GE(f.NotePercent(), limit);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corv
