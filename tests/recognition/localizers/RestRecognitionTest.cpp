@@ -130,7 +130,11 @@ void Print(const char* label, const TRestFigures& f) {
 
 TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
     // The least percent of rests found with kind, dots and measure right, and of whole and half rests; the most
-    // percent of measures given a rest where none is engraved.
+    // percent of measures given a rest where none is engraved. The aim is 98 at 300 dpi and 95 elsewhere for the
+    // rests, every whole and half rest, and at most 1 percent of measures. Today's figures are the floors where
+    // they stay below it: the quarter model's terms of the foot window (the first maximum row and the maximum of
+    // the staff space above the lowest row) were set for another music font, so no quarter rest of the corpus
+    // reaches 0.835; at 600 dpi a whole-bar rest is missed on two staves.
     const struct {
         const char* label;
         const char* page;
@@ -138,10 +142,10 @@ TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
         double leastWholeAndHalf;
         double mostFalse;
     } groups[] = {
-        {"300 dpi", "restkinds-300", 0, 0, 100},
-        {"200 dpi", "restkinds-200", 0, 0, 100},
-        {"600 dpi", "restkinds-600", 0, 0, 100},
-        {"300 dpi noise", "restkinds-300-noise", 0, 0, 100},
+        {"300 dpi", "restkinds-300", 68, 100, 1},
+        {"200 dpi", "restkinds-200", 66, 100, 1},
+        {"600 dpi", "restkinds-600", 64, 91, 1},
+        {"300 dpi noise", "restkinds-300-noise", 66, 100, 1},
     };
     const bool details = std::getenv("CORV_REST_DETAILS") != nullptr;
     for (const auto& group : groups) {
@@ -171,7 +175,7 @@ TEST(RestRecognitionTest, MusicPagesGetNoRestsThatAreNotEngraved) {
     }
     std::printf("melody, piano and choir: measures with a rest none engraved %d/%d (%.1f%%)\n", falseMeasures,
                 measures, TRestFigures::Percent(falseMeasures, measures));
-    EXPECT_LE(TRestFigures::Percent(falseMeasures, measures), 100);
+    EXPECT_LE(TRestFigures::Percent(falseMeasures, measures), 1);
 }
 
 }  // namespace
