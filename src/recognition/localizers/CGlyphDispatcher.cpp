@@ -2,9 +2,9 @@
 
 #include "recognition/localizers/CGlyphDispatcher.h"
 
+#include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
-#include "recognition/driver/CLocExc.h"
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/CRestRecognizer.h"
 #include "recognition/localizers/CSymbolMatcher.h"

@@ -19,20 +19,20 @@ constexpr double kSixteenthAccept = 0.85;
 constexpr double kThirtySecondAccept = 0.88;
 
 constexpr CRestRecognizer::TTerm kEighthTerms[] = {
-    {0.84, 1.31, 1.034}, {0.57, 1.01, 0.926}, {0.93, 1.01, 1},     {0.86, 1.01, 1},      {0.19, 1.83, 0.664},
-    {0.29, 0.93, 0.586}, {0.7, 1.01, 1},      {0.39, 1.51, 1},     {-0.01, 0.456, 0.242},
+    {0.84, 1.31, 1.034}, {0.57, 1.01, 0.926}, {0.93, 1.01, 1}, {0.86, 1.01, 1},       {0.19, 1.83, 0.664},
+    {0.29, 0.93, 0.586}, {0.7, 1.01, 1},      {0.39, 1.51, 1}, {-0.01, 0.456, 0.242},
 };
 
 constexpr CRestRecognizer::TTerm kSixteenthTerms[] = {
-    {0.83, 1.245, 1.098}, {0.64, 1.01, 0.882},  {0.99, 1.01, 1},      {0.79, 1.01, 1},
-    {0.46, 0.851, 0.625}, {0.39, 0.81, 0.567},  {0.732, 1.01, 0.865}, {0.39, 0.82, 0.631},
-    {0.39, 0.973, 0.599}, {0.69, 1.01, 0.836},  {0.89, 1.91, 1.611},  {0.08, 0.41, 0.21},
+    {0.83, 1.245, 1.098}, {0.64, 1.01, 0.882}, {0.99, 1.01, 1},      {0.79, 1.01, 1},
+    {0.46, 0.851, 0.625}, {0.39, 0.81, 0.567}, {0.732, 1.01, 0.865}, {0.39, 0.82, 0.631},
+    {0.39, 0.973, 0.599}, {0.69, 1.01, 0.836}, {0.89, 1.91, 1.611},  {0.08, 0.41, 0.21},
 };
 
 constexpr CRestRecognizer::TTerm kThirtySecondTerms[] = {
-    {0.99, 1.31, 1.15},    {0.49, 0.91, 0.882},   {0.99, 1.01, 1},       {0.99, 1.01, 1},      {0.34, 0.76, 0.625},
-    {0.434, 0.81, 0.567},  {0.732, 1.01, 0.865},  {0.34, 0.81, 0.625},   {0.434, 0.81, 0.567}, {0.732, 1.01, 0.865},
-    {0.34, 0.76, 0.625},   {0.434, 0.81, 0.567},  {0.732, 1.01, 0.865},  {0.79, 1.31, 0.9},    {0.09, 0.41, 0.21},
+    {0.99, 1.31, 1.15},   {0.49, 0.91, 0.882},  {0.99, 1.01, 1},      {0.99, 1.01, 1},      {0.34, 0.76, 0.625},
+    {0.434, 0.81, 0.567}, {0.732, 1.01, 0.865}, {0.34, 0.81, 0.625},  {0.434, 0.81, 0.567}, {0.732, 1.01, 0.865},
+    {0.34, 0.76, 0.625},  {0.434, 0.81, 0.567}, {0.732, 1.01, 0.865}, {0.79, 1.31, 0.9},    {0.09, 0.41, 0.21},
 };
 
 int WidthOf(const TRect32& r) {
@@ -54,9 +54,7 @@ void CRestRecognizer::BottomTrim(TRect32& box) {
     const double full = 0.85 * WidthOf(box);
     const auto& rows = Rows(box);
     int bottom = box.bottom;
-    const auto nearlyFull = [&](int y) {
-        return y >= box.top && rows[static_cast<std::size_t>(y - box.top)] > full;
-    };
+    const auto nearlyFull = [&](int y) { return y >= box.top && rows[static_cast<std::size_t>(y - box.top)] > full; };
     while (bottom - 2 > box.top && (nearlyFull(bottom) || nearlyFull(bottom - 1) || nearlyFull(bottom - 2)))
         --bottom;
     box.bottom = bottom;
@@ -282,10 +280,9 @@ bool CRestRecognizer::TestSixteenth(TRect32& box, int& score) {
     const double width = WidthRatio(box);
     const double columns = FullColumnsFeature(box);
     const double rows = FullRowsFeature(box);
-    const THead upper =
-        FindHead(box, box.top, box.top + static_cast<int>(0.7 * sp), true, m_limit, box.right, nullptr);
-    const THead lower = FindHead(box, box.top + m_sp, box.top + static_cast<int>(1.6 * sp), false, m_limit,
-                                 box.right, &upper);
+    const THead upper = FindHead(box, box.top, box.top + static_cast<int>(0.7 * sp), true, m_limit, box.right, nullptr);
+    const THead lower =
+        FindHead(box, box.top + m_sp, box.top + static_cast<int>(1.6 * sp), false, m_limit, box.right, &upper);
     if (!stem.found || !upper.found || !lower.found)
         return false;
     const int upperWidth = WidthOf(upper.rect);
@@ -296,7 +293,7 @@ bool CRestRecognizer::TestSixteenth(TRect32& box, int& score) {
     if (std::abs(stem.rect.top - lower.rect.bottom) >= 0.5 * sp || WidthOf(stem.rect) >= lowerWidth ||
         HeightOf(stem.rect) < HeightOf(lower.rect))
         return false;
-    const double features[] = {height,        width,        columns,        rows,        upper.height, upper.width,
+    const double features[] = {height,        width,        columns,     rows,          upper.height, upper.width,
                                upper.density, lower.height, lower.width, lower.density, stem.length,  stem.width};
     const double s = Score(kSixteenthTerms, features);
     score = ScoreOf(s);
@@ -315,15 +312,15 @@ bool CRestRecognizer::TestThirtySecond(TRect32& box, int& score) {
     const THead top = FindHead(box, box.top, box.top + static_cast<int>(0.7 * sp), true, m_limit, box.right, nullptr);
     const THead middle =
         FindHead(box, box.top + m_sp, box.top + static_cast<int>(1.6 * sp), true, m_limit, box.right, &top);
-    const THead bottom = FindHead(box, box.top + 2 * m_sp, box.top + static_cast<int>(2.6 * sp), false, m_limit,
-                                  box.right, &middle);
+    const THead bottom =
+        FindHead(box, box.top + 2 * m_sp, box.top + static_cast<int>(2.6 * sp), false, m_limit, box.right, &middle);
     if (!stem.found || !top.found || !middle.found || !bottom.found)
         return false;
     if (std::abs(stem.rect.top - bottom.rect.bottom) > 0.3 * sp)
         return false;
-    const double features[] = {height,         width,          columns,        rows,          top.height,
-                               top.width,      top.density,    middle.height,  middle.width,  middle.density,
-                               bottom.height,  bottom.width,   bottom.density, stem.length,   stem.width};
+    const double features[] = {height,        width,        columns,        rows,         top.height,
+                               top.width,     top.density,  middle.height,  middle.width, middle.density,
+                               bottom.height, bottom.width, bottom.density, stem.length,  stem.width};
     const double s = Score(kThirtySecondTerms, features);
     score = ScoreOf(s);
     return s >= kThirtySecondAccept;

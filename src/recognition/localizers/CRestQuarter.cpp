@@ -19,18 +19,18 @@ constexpr double kQuarterAccept = 0.835;
 constexpr double kQuarterReject = 0.7;
 
 constexpr CRestRecognizer::TTerm kQuarterTerms[] = {
-    {0.79, 1.432, 1.16},   // F1 height ratio
-    {0.526, 1.006, 0.91},  // F2 width ratio
-    {0.923, 1.01, 0.999},  // F4 row fill
-    {0.69, 1.01, 0.98},    // F3 column fill
-    {0.133, 0.843, 0.429}, // F5 last column of the column maximum / sp
-    {0.699, 1.725, 1.274}, // F6 column maximum / 2 sp
-    {0.022, 0.615, 0.374}, // F7 lower row distance / 2 sp
-    {0.601, 1.288, 1.001}, // F8 lower row count / sp
-    {-0.01, 0.43, 0.24},   // F9 bottom window first maximum row / 2 sp
-    {-0.01, 0.724, 0.271}, // F10 bottom window maximum / sp
-    {0.01, 0.524, 0.313},  // F11 upper row distance / 2 sp
-    {0.305, 1.14, 0.725},  // F12 upper row count / sp
+    {0.79, 1.432, 1.16},    // F1 height ratio
+    {0.526, 1.006, 0.91},   // F2 width ratio
+    {0.923, 1.01, 0.999},   // F4 row fill
+    {0.69, 1.01, 0.98},     // F3 column fill
+    {0.133, 0.843, 0.429},  // F5 last column of the column maximum / sp
+    {0.699, 1.725, 1.274},  // F6 column maximum / 2 sp
+    {0.022, 0.615, 0.374},  // F7 lower row distance / 2 sp
+    {0.601, 1.288, 1.001},  // F8 lower row count / sp
+    {-0.01, 0.43, 0.24},    // F9 bottom window first maximum row / 2 sp
+    {-0.01, 0.724, 0.271},  // F10 bottom window maximum / sp
+    {0.01, 0.524, 0.313},   // F11 upper row distance / 2 sp
+    {0.305, 1.14, 0.725},   // F12 upper row count / sp
 };
 
 }  // namespace
@@ -137,8 +137,18 @@ bool CRestRecognizer::QuarterScore(const TRect32& box, double& score) {
     const double fill4 = FullRowsFeature(box);
     ColumnPeakFeatures(box, f5, f6);
     LowerRowFeatures(box, lower);
-    const double features[] = {HeightRatio(box, 3), WidthRatio(box), fill4,    fill3,    f5,       f6,
-                               lower[0],            lower[1],        lower[2], lower[3], lower[4], lower[5]};
+    const double features[] = {HeightRatio(box, 3),
+                               WidthRatio(box),
+                               fill4,
+                               fill3,
+                               f5,
+                               f6,
+                               lower[0],
+                               lower[1],
+                               lower[2],
+                               lower[3],
+                               lower[4],
+                               lower[5]};
     // Twelve scored terms and the stroke's, which has no interval.
     constexpr double n = std::size(kQuarterTerms) + 1;
     score = (Score(kQuarterTerms, features) * std::size(kQuarterTerms) + (1 - std::abs(stroke - 0.2))) / n;

@@ -195,7 +195,8 @@ std::vector<std::pair<int, int>> CRestRecognizer::OffLineRanges(const TRect32& b
     };
     add(box.top, m_lines.y[0] - margin - 1);
     for (int k = 0; k < 4; ++k)
-        add(m_lines.y[static_cast<std::size_t>(k)] + margin + 1, m_lines.y[static_cast<std::size_t>(k + 1)] - margin - 1);
+        add(m_lines.y[static_cast<std::size_t>(k)] + margin + 1,
+            m_lines.y[static_cast<std::size_t>(k + 1)] - margin - 1);
     add(m_lines.y[4] + margin + 1, box.bottom);
     return ranges;
 }

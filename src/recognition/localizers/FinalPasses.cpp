@@ -15,9 +15,9 @@ namespace {
 
 // The mark pairs of ArbitrateMarks, in the order they are settled: (bit, slot).
 constexpr std::pair<unsigned, int> kNeighbourMarks[] = {
-    {kMarkAccentAbove, 4},    {kMarkAccentBelow, 5},     {kMarkUpBow, 0},         {kMarkDownBow, 1},
-    {kMarkFermataAbove, 2},   {kMarkFermataBelow, 3},    {kMarkMarcatoAbove, 6},  {kMarkMarcatoBelow, 7},
-    {kMarkTenutoAbove, 8},    {kMarkTenutoBelow, 9},     {kMarkStaccatoAbove, 10}, {kMarkStaccatoBelow, 11},
+    {kMarkAccentAbove, 4},  {kMarkAccentBelow, 5},  {kMarkUpBow, 0},          {kMarkDownBow, 1},
+    {kMarkFermataAbove, 2}, {kMarkFermataBelow, 3}, {kMarkMarcatoAbove, 6},   {kMarkMarcatoBelow, 7},
+    {kMarkTenutoAbove, 8},  {kMarkTenutoBelow, 9},  {kMarkStaccatoAbove, 10}, {kMarkStaccatoBelow, 11},
 };
 
 // The marks of a stave that give way to the marks above the notes of the stave below: (bit, bit below).

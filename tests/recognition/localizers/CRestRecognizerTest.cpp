@@ -83,10 +83,10 @@ TEST(CRestRecognizerTest, AScoreIsTheMeanOfTheTermsInsideTheirIntervals) {
         double features[3];
         double score;
     } cases[] = {
-        {{0.65, 1.5, 1}, 1},                       // every feature at its centre
-        {{0.75, 1.5, 1}, (0.9 + 1 + 1) / 3},       // one a tenth off
-        {{0.91, 1.5, 1}, 2.0 / 3},                 // one on its interval's edge adds nothing
-        {{0.3, 2.5, 0.5}, 0},                      // all outside
+        {{0.65, 1.5, 1}, 1},                  // every feature at its centre
+        {{0.75, 1.5, 1}, (0.9 + 1 + 1) / 3},  // one a tenth off
+        {{0.91, 1.5, 1}, 2.0 / 3},            // one on its interval's edge adds nothing
+        {{0.3, 2.5, 0.5}, 0},                 // all outside
     };
     for (const auto& c : cases)
         EXPECT_NEAR(CRestRecognizer::Score(terms, c.features), c.score, 1e-12);

@@ -121,11 +121,12 @@ void Measure(const std::string& name, bool details, TRestFigures& f) {
 }
 
 void Print(const char* label, const TRestFigures& f) {
-    std::printf("%-14s rests %d/%d (%.1f%%), whole and half %d/%d (%.1f%%), measures with a rest none engraved "
-                "%zu/%d (%.1f%%)\n",
-                label, f.found, f.engraved, TRestFigures::Percent(f.found, f.engraved), f.wholeAndHalfFound,
-                f.wholeAndHalf, TRestFigures::Percent(f.wholeAndHalfFound, f.wholeAndHalf), f.falseMeasures.size(),
-                f.measures, TRestFigures::Percent(static_cast<int>(f.falseMeasures.size()), f.measures));
+    std::printf(
+        "%-14s rests %d/%d (%.1f%%), whole and half %d/%d (%.1f%%), measures with a rest none engraved "
+        "%zu/%d (%.1f%%)\n",
+        label, f.found, f.engraved, TRestFigures::Percent(f.found, f.engraved), f.wholeAndHalfFound, f.wholeAndHalf,
+        TRestFigures::Percent(f.wholeAndHalfFound, f.wholeAndHalf), f.falseMeasures.size(), f.measures,
+        TRestFigures::Percent(static_cast<int>(f.falseMeasures.size()), f.measures));
 }
 
 TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
@@ -173,8 +174,8 @@ TEST(RestRecognitionTest, MusicPagesGetNoRestsThatAreNotEngraved) {
         measures += f.measures;
         falseMeasures += static_cast<int>(f.falseMeasures.size());
     }
-    std::printf("melody, piano and choir: measures with a rest none engraved %d/%d (%.1f%%)\n", falseMeasures,
-                measures, TRestFigures::Percent(falseMeasures, measures));
+    std::printf("melody, piano and choir: measures with a rest none engraved %d/%d (%.1f%%)\n", falseMeasures, measures,
+                TRestFigures::Percent(falseMeasures, measures));
     EXPECT_LE(TRestFigures::Percent(falseMeasures, measures), 1);
 }
 
