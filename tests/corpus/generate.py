@@ -884,18 +884,23 @@ def dynamics(ps_path, staves, bars):
     return result
 
 
-def truth_dynamics(per_staff, scale, transform):
-    """Pixel truth of the dynamics and pedal marks: box, centre, kind and measure moved as the page was."""
+def truth_boxes(per_staff, scale, transform, fields):
+    """Pixel truth of marks known by their box: box, centre and the named fields moved as the page was."""
     result = []
     for staff in per_staff:
         entries = []
         for d in staff:
             e = pixel_box(d["box"], scale, transform)
-            e.update({"x": round((e["x0"] + e["x1"]) / 2, 2), "y": round((e["y0"] + e["y1"]) / 2, 2),
-                      "kind": d["kind"], "measure": d["measure"]})
+            e.update({"x": round((e["x0"] + e["x1"]) / 2, 2), "y": round((e["y0"] + e["y1"]) / 2, 2)})
+            e.update({k: d[k] for k in fields})
             entries.append(e)
         result.append(entries)
     return result
+
+
+def truth_dynamics(per_staff, scale, transform):
+    """Pixel truth of the dynamics and pedal marks: box, centre, kind and measure moved as the page was."""
+    return truth_boxes(per_staff, scale, transform, ("kind", "measure"))
 
 
 # Rests: the engraver's box written just before the glyph, then "X Y moveto" and the glyph rests.N (N 0 whole .. 5
@@ -937,16 +942,7 @@ def rests(ps_path, staves, bars):
 
 def truth_rests(per_staff, scale, transform):
     """Pixel truth of the rests: box, centre, kind, dots and measure moved as the page was."""
-    result = []
-    for staff in per_staff:
-        entries = []
-        for r in staff:
-            e = pixel_box(r["box"], scale, transform)
-            e.update({"x": round((e["x0"] + e["x1"]) / 2, 2), "y": round((e["y0"] + e["y1"]) / 2, 2),
-                      "kind": r["kind"], "dots": r["dots"], "measure": r["measure"]})
-            entries.append(e)
-        result.append(entries)
-    return result
+    return truth_boxes(per_staff, scale, transform, ("kind", "dots", "measure"))
 
 
 def rasterise(pdf, dpi, gray, out):

@@ -271,18 +271,25 @@ bool CRestRecognizer::TestEighth(TRect32& box, int& score) {
     return s >= kEighthAccept;
 }
 
+std::array<double, 4> CRestRecognizer::TrimmedBoxFeatures(TRect32& box, int k, TStem& stem) {
+    BottomTrim(box);
+    stem = FollowStem(box);
+    return {HeightRatio(box, k), WidthRatio(box), FullColumnsFeature(box), FullRowsFeature(box)};
+}
+
+CRestRecognizer::THead CRestRecognizer::HeadInBand(const TRect32& box, int n, bool whichLeft, const THead* previous) {
+    // The top head's band is 0.7 spaces high from the top; the n-th below it starts n spaces down, 0.6 high.
+    const int bottom = box.top + static_cast<int>((n == 0 ? 0.7 : n + 0.6) * m_sp);
+    return FindHead(box, box.top + n * m_sp, bottom, whichLeft, m_limit, box.right, previous);
+}
+
 bool CRestRecognizer::TestSixteenth(TRect32& box, int& score) {
     score = 0;
     const double sp = m_sp;
-    BottomTrim(box);
-    const TStem stem = FollowStem(box);
-    const double height = HeightRatio(box, 3);
-    const double width = WidthRatio(box);
-    const double columns = FullColumnsFeature(box);
-    const double rows = FullRowsFeature(box);
-    const THead upper = FindHead(box, box.top, box.top + static_cast<int>(0.7 * sp), true, m_limit, box.right, nullptr);
-    const THead lower =
-        FindHead(box, box.top + m_sp, box.top + static_cast<int>(1.6 * sp), false, m_limit, box.right, &upper);
+    TStem stem;
+    const auto [height, width, columns, rows] = TrimmedBoxFeatures(box, 3, stem);
+    const THead upper = HeadInBand(box, 0, true, nullptr);
+    const THead lower = HeadInBand(box, 1, false, &upper);
     if (!stem.found || !upper.found || !lower.found)
         return false;
     const int upperWidth = WidthOf(upper.rect);
@@ -303,17 +310,11 @@ bool CRestRecognizer::TestSixteenth(TRect32& box, int& score) {
 bool CRestRecognizer::TestThirtySecond(TRect32& box, int& score) {
     score = 0;
     const double sp = m_sp;
-    BottomTrim(box);
-    const TStem stem = FollowStem(box);
-    const double height = HeightRatio(box, 4);
-    const double width = WidthRatio(box);
-    const double columns = FullColumnsFeature(box);
-    const double rows = FullRowsFeature(box);
-    const THead top = FindHead(box, box.top, box.top + static_cast<int>(0.7 * sp), true, m_limit, box.right, nullptr);
-    const THead middle =
-        FindHead(box, box.top + m_sp, box.top + static_cast<int>(1.6 * sp), true, m_limit, box.right, &top);
-    const THead bottom =
-        FindHead(box, box.top + 2 * m_sp, box.top + static_cast<int>(2.6 * sp), false, m_limit, box.right, &middle);
+    TStem stem;
+    const auto [height, width, columns, rows] = TrimmedBoxFeatures(box, 4, stem);
+    const THead top = HeadInBand(box, 0, true, nullptr);
+    const THead middle = HeadInBand(box, 1, true, &top);
+    const THead bottom = HeadInBand(box, 2, false, &middle);
     if (!stem.found || !top.found || !middle.found || !bottom.found)
         return false;
     if (std::abs(stem.rect.top - bottom.rect.bottom) > 0.3 * sp)

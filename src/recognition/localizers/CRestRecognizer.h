@@ -123,6 +123,11 @@ private:
     // below line 5; empty ranges are left out.
     std::vector<std::pair<int, int>> OffLineRanges(const TRect32& box, int margin) const;
     void BottomTrim(TRect32& box);
+    // The sixteenth and thirty-second models' start: the bottom trimmed, the stem followed, then the height ratio
+    // (k), width ratio, column fill and row fill of the box.
+    std::array<double, 4> TrimmedBoxFeatures(TRect32& box, int k, TStem& stem);
+    // The head in band n of those models (0 the top one), `previous` the head found in the band above.
+    THead HeadInBand(const TRect32& box, int n, bool whichLeft, const THead* previous);
     int BlackInRect(const TRect32& box);
     bool QuarterScore(const TRect32& box, double& score);
     bool QuarterFit(TRect32& box);
