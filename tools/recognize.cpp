@@ -34,6 +34,7 @@
 #include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -157,8 +158,8 @@ std::filesystem::path PageFileOf(const std::filesystem::path& input, std::string
     return tiff;
 }
 
-// The chords of every vertical event in the measure and the notes they hold.
-void CountChords(const CMeasure& measure, int& chords, int& notes, int& accidentals) {
+// The chords of every vertical event in the measure and the notes they hold, and its rests.
+void CountChords(const CMeasure& measure, int& chords, int& notes, int& accidentals, int& rests) {
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
         const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
         for (const CDurationChunk* voice = event ? event->GetNextVoiceChunk(nullptr) : nullptr; voice;
@@ -169,6 +170,7 @@ void CountChords(const CMeasure& measure, int& chords, int& notes, int& accident
                 for (const CNoteChunk* note : chord->GetNotes())
                     accidentals += note->GetAccidental() != 0 ? 1 : 0;
             }
+            rests += dynamic_cast<const CRestChunk*>(voice) != nullptr;
         }
     }
 }
@@ -281,6 +283,7 @@ int main(int argc, char** argv) {
     int accidentals = 0;
     int beams = 0;
     int pedalLines = 0;
+    int rests = 0;
     std::map<TKindCode, int> kinds;
     for (int i = 0; i < score.GetPartCount(); ++i) {
         const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
@@ -296,7 +299,7 @@ int main(int argc, char** argv) {
             times += system->OwnsTimeSignature();
             for (const CMeasure* measure : system->GetMeasures()) {
                 measure->CountKinds(kinds);
-                CountChords(*measure, chords, notes, accidentals);
+                CountChords(*measure, chords, notes, accidentals, rests);
             }
         }
     }
@@ -311,6 +314,7 @@ int main(int argc, char** argv) {
     std::printf("chords %d, notes %d, beams %d, pedal lines %d, accidentals %d\n", chords, notes, beams, pedalLines,
                 accidentals);
     std::printf("dynamics %d, pedal marks %d\n", kinds[kDynamicKind], kinds[kPedalKind]);
+    std::printf("rests %d\n", rests);
     if (listNotes) {
         std::printf(
             "notes: every head of every chord, whole notes among them only where recognition made them; "

@@ -49,6 +49,7 @@ FAMILIES = {
     "graces": 1,  # grace notes before their main notes: single, slashed, beamed, before chords; plain bars between
     "dynamics": 1,  # one dynamic a bar under single staves: pp, p, mp, mf, f, ff, fp, sf, sfz
     "dynpiano": 2,  # the same between piano staves, the pedal's press mark and release star under every bar
+    "restkinds": 1,  # rests from whole to thirty-second in and off the stave, on ledger lines, dotted, in two voices
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -130,6 +131,10 @@ PAGES = [
     ("dynpiano-300", "dynpiano", 300, "clean"),
     ("dynpiano-600", "dynpiano", 600, "clean"),
     ("dynpiano-300-noise", "dynpiano", 300, "noise"),
+    ("restkinds-200", "restkinds", 200, "clean"),
+    ("restkinds-300", "restkinds", 300, "clean"),
+    ("restkinds-600", "restkinds", 600, "clean"),
+    ("restkinds-300-noise", "restkinds", 300, "noise"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
@@ -151,6 +156,8 @@ TIME_FAMILIES = ("meters", "meterpiano", "meterchoir")
 MARK_FAMILIES = ("marks",)
 # Families whose truth lists their dynamics and pedal marks.
 DYNAMIC_FAMILIES = ("dynamics", "dynpiano")
+# Families whose truth lists their rests.
+REST_FAMILIES = ("restkinds", "melody", "piano", "choir")
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -883,18 +890,65 @@ def dynamics(ps_path, staves, bars):
     return result
 
 
-def truth_dynamics(per_staff, scale, transform):
-    """Pixel truth of the dynamics and pedal marks: box, centre, kind and measure moved as the page was."""
+def truth_boxes(per_staff, scale, transform, fields):
+    """Pixel truth of marks known by their box: box, centre and the named fields moved as the page was."""
     result = []
     for staff in per_staff:
         entries = []
         for d in staff:
             e = pixel_box(d["box"], scale, transform)
-            e.update({"x": round((e["x0"] + e["x1"]) / 2, 2), "y": round((e["y0"] + e["y1"]) / 2, 2),
-                      "kind": d["kind"], "measure": d["measure"]})
+            e.update({"x": round((e["x0"] + e["x1"]) / 2, 2), "y": round((e["y0"] + e["y1"]) / 2, 2)})
+            e.update({k: d[k] for k in fields})
             entries.append(e)
         result.append(entries)
     return result
+
+
+def truth_dynamics(per_staff, scale, transform):
+    """Pixel truth of the dynamics and pedal marks: box, centre, kind and measure moved as the page was."""
+    return truth_boxes(per_staff, scale, transform, ("kind", "measure"))
+
+
+# Rests: the engraver's box written just before the glyph, then "X Y moveto" and the glyph rests.N (N 0 whole .. 5
+# thirty-second; rests.0o and rests.1o are the whole and half rest drawn off the stave with their ledger line). Dots
+# are the glyph dots.dot, written without a box.
+REST_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) \([^)]*\) mark_URI\s+(-?[\d.]+) (-?[\d.]+) moveto\s+"
+                     rb"\S+ /rests\.([0-5])(o?) glyphshow")
+DOT_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /dots\.dot glyphshow")
+
+
+def rests(ps_path, staves, bars):
+    """Per staff, its rests left to right: the box (staff-space units, y downwards), the kind (the note-value code, 2
+    whole .. 7 thirty-second), its dots and the measure it stands in. A rest belongs to the staff whose lines are
+    nearest its box's centre; a dot to the rest it follows on its row within a staff space and a half."""
+    text = open(ps_path, "rb").read()
+
+    def staff_of(y):
+        return min(range(len(staves)), key=lambda k: min(abs(y - line[2]) for line in staves[k]))
+
+    found = []
+    for m in REST_RE.finditer(text):
+        x0, y0, x1, y1 = (float(v) for v in m.groups()[:4])
+        found.append({"box": (x0, -y1, x1, -y0), "kind": int(m.group(7)) + 2, "dots": 0})
+    dots = [(float(m.group(1)), -float(m.group(2))) for m in DOT_RE.finditer(text)]
+    for dx, dy in sorted(dots):
+        owners = [r for r in found if 0 <= dx - r["box"][2] - 0.45 * r["dots"] < 1.5 and
+                  r["box"][1] - 1.0 <= dy <= r["box"][3] + 0.5]
+        if owners:
+            min(owners, key=lambda r: dx - r["box"][2])["dots"] += 1
+    result = [[] for _ in staves]
+    for r in found:
+        i = staff_of((r["box"][1] + r["box"][3]) / 2)
+        r["measure"] = sum(1 for b in bar_starts(bars[i]) if b < (r["box"][0] + r["box"][2]) / 2)
+        result[i].append(r)
+    for staff in result:
+        staff.sort(key=lambda r: r["box"][0])
+    return result
+
+
+def truth_rests(per_staff, scale, transform):
+    """Pixel truth of the rests: box, centre, kind, dots and measure moved as the page was."""
+    return truth_boxes(per_staff, scale, transform, ("kind", "dots", "measure"))
 
 
 def rasterise(pdf, dpi, gray, out):
@@ -1055,6 +1109,9 @@ def make_page(name, family, dpi, variant, work, extents):
     if family in DYNAMIC_FAMILIES:
         for staff, entries in zip(staves_truth, truth_dynamics(dynamics(pdf, staves, bars), scale, transform)):
             staff["dynamics"] = entries
+    if family in REST_FAMILIES and variant not in ("crop", "side"):
+        for staff, entries in zip(staves_truth, truth_rests(rests(pdf, staves, bars), scale, transform)):
+            staff["rests"] = entries
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
             staff["clefs"] = entries

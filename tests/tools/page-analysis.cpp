@@ -31,6 +31,7 @@
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
@@ -115,7 +116,7 @@ json Stave(const TStaveEntry& entry) {
 
 // The symbols of a measure in position order: kind, position and time; a clef its kind, a dynamic or pedal mark its
 // number, a vertical event the pitch words of its chords' notes (staff positions) and beside them their accidental
-// codes (0 none).
+// codes (0 none), and its rests.
 json Symbols(const CMeasure& measure) {
     json symbols = json::array();
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
@@ -141,6 +142,12 @@ json Symbols(const CMeasure& measure) {
                     }
             symbol["notes"] = notes;
             symbol["accidentals"] = accidentals;
+            // Its rests: note-value code (2 whole .. 7 thirty-second) and dots.
+            json rests = json::array();
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                if (const auto* rest = dynamic_cast<const CRestChunk*>(event->GetVoiceChunk(slot)))
+                    rests.push_back({{"code", rest->GetDurationCode()}, {"dots", rest->GetDots()}});
+            symbol["rests"] = rests;
         }
         symbols.push_back(symbol);
     }

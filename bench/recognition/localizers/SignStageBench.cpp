@@ -109,4 +109,26 @@ void GlyphDispatcherOfPage(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(GlyphDispatcherOfPage, dense_300dpi, "dense-300")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GlyphDispatcherOfPage, dynamics_600dpi, "dynpiano-600")->Unit(benchmark::kMillisecond);
 
+// The final passes over a page's runs as the page stages leave them (without the erasure of the located symbols,
+// so every glyph of the page is offered): the dispatcher's run with the rest recogniser and the mark settling.
+void FinalPassesOfPage(benchmark::State& state, const char* name) {
+    CGear gear;
+    gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr);
+    CPageRecognizer recognizer;
+    recognizer.RecognizePage(*gear.Image(), false);
+    const TSystemTable table = recognizer.Systems();
+    CPageLocalizer localizer;
+    int rests = 0;
+    for (auto _ : state) {
+        localizer.SetPageImage(&recognizer.Image());
+        localizer.RunFinalPasses(recognizer.Image(), table, {});
+        rests = localizer.Rests().GetCount();
+        localizer.Clear();
+    }
+    state.counters["rests"] = rests;
+}
+
+BENCHMARK_CAPTURE(FinalPassesOfPage, dense_300dpi, "dense-300")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FinalPassesOfPage, restkinds_300dpi, "restkinds-300")->Unit(benchmark::kMillisecond);
+
 }  // namespace

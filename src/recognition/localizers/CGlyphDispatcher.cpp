@@ -2,9 +2,11 @@
 
 #include "recognition/localizers/CGlyphDispatcher.h"
 
+#include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/CPageLocalizer.h"
+#include "recognition/localizers/CRestRecognizer.h"
 #include "recognition/localizers/CSymbolMatcher.h"
 
 #include <algorithm>
@@ -148,6 +150,8 @@ void CGlyphDispatcher::Run(const std::function<bool()>& cancelled) {
     if (cancelled && cancelled())
         return;
 
+    if (m_flags & kRests)
+        m_rests = std::make_unique<CRestRecognizer>(m_image, m_staves);
     if (m_flags & kSymbols)
         m_matcher = std::make_unique<CSymbolMatcher>(m_image, m_staves, m_localizer, m_pedals);
     int spaces = 0;
@@ -160,6 +164,7 @@ void CGlyphDispatcher::Run(const std::function<bool()>& cancelled) {
     if (m_matcher)
         m_matcher->Release();
     m_matcher.reset();
+    m_rests.reset();
 }
 
 void CGlyphDispatcher::CutBand(const TRect32& band, int window) {
@@ -286,13 +291,57 @@ int CGlyphDispatcher::NearestStave(const TRect32& box) const {
 
 bool CGlyphDispatcher::TryBox(TRect32& box) {
     const int stave = NearestStave(box);
-    // Rests, stemless note heads, arpeggio pieces and measure repeats come with their recognisers.
+    if (m_rests && TryRest(box, stave))
+        return true;
+    // Stemless note heads, arpeggio pieces and measure repeats come with their recognisers.
     if (m_matcher) {
         const TRect32 copy = box;
         if (m_matcher->Match(copy, stave))
             return true;
     }
     return false;
+}
+
+bool CGlyphDispatcher::TryRest(TRect32& box, int stave) {
+    TRect32 attempt = box;
+    int kind = 0;
+    int score = 0;
+    int taken = 0;
+    std::ptrdiff_t joined = -1;
+    while (m_rests->Recognize(attempt, stave, kind, score)) {
+        box = attempt;
+        taken = kind;
+        if (joined >= 0)
+            m_boxes[static_cast<std::size_t>(joined)].consumed = true;
+        joined = -1;
+        if (kind < CRestRecognizer::kEighth)
+            break;
+        // A flagged rest may have been cut apart at its flag: the first free box just above joins it.
+        const int w = box.right - box.left + 1;
+        const int h = box.bottom - box.top + 1;
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            const TRect32& r = m_boxes[i].rect;
+            if (m_boxes[i].consumed || Contains(box, r))
+                continue;
+            if (r.left >= box.left - w / 2 && r.right <= box.right + w / 2 && r.bottom <= box.top &&
+                box.top - r.bottom < h / 2) {
+                joined = static_cast<std::ptrdiff_t>(i);
+                break;
+            }
+        }
+        if (joined < 0)
+            break;
+        attempt = Bounding(box, m_boxes[static_cast<std::size_t>(joined)].rect);
+    }
+    if (taken == 0)
+        return false;
+    try {
+        m_localizer.GetStemTable(stave);
+        m_localizer.Rests().AddRest(stave, box, taken);
+    } catch (const CLocExc&) {
+        // The box stays taken; the rest is lost with the stave that could not be served.
+    }
+    return true;
 }
 
 void CGlyphDispatcher::SinglePass() {

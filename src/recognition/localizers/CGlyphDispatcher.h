@@ -5,7 +5,8 @@
 // stack for one run over a page.
 //
 // The sign stage runs it before the stems are searched, over the spaces between the staves with the dynamics
-// and pedal symbol matcher alone (kDriverRun).
+// and pedal symbol matcher alone (kDriverRun), and again in the page localizer's final passes on the erased page
+// with the other recognisers (kFinalRun).
 
 #include "recognition/driver/TRleRect.h"
 
@@ -16,6 +17,7 @@
 namespace corv {
 
 class CPageLocalizer;
+class CRestRecognizer;
 class CRleImage;
 class CSymbolMatcher;
 struct TSystemTable;
@@ -32,6 +34,8 @@ public:
     static constexpr unsigned kMeasureRepeats = 0x80;
     static constexpr unsigned kPairs = 0x4000;  // pair the leftover boxes after the single pass
     static constexpr unsigned kDriverRun = kSpaceBands | kSymbols | kPairs;
+    // The final passes' run: over staves and spaces with every recogniser but the symbol matcher.
+    static constexpr unsigned kFinalRun = ~(0x20u | kSymbols);
     static constexpr int kInitialBoxes = 1000;
     static constexpr int kGrowBoxes = 200;
 
@@ -69,6 +73,9 @@ public:
     const std::vector<TBox>& Boxes() const { return m_boxes; }
 
 private:
+    // The rest row of TryBox: a rest recognised in `box`, a flagged rest joined with the box of its flag
+    // just above it, goes to the rest manager.
+    bool TryRest(TRect32& box, int stave);
     void SinglePass();
     void PairPass(const std::function<bool()>& cancelled);
     // Marks every unconsumed box lying inside `area` consumed.
@@ -88,6 +95,7 @@ private:
     std::vector<int> m_pieceRows;
     std::vector<TBox> m_boxes;
     std::unique_ptr<CSymbolMatcher> m_matcher;
+    std::unique_ptr<CRestRecognizer> m_rests;
 };
 
 }  // namespace corv

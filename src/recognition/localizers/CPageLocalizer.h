@@ -156,6 +156,22 @@ public:
     bool ErasePage(CRleImage& runs, const TSystemTable& staves);
     void RestorePage() noexcept;
 
+    // The final passes, defined in FinalPasses.cpp. RunFinalPasses runs the glyph dispatcher over the staves and
+    // spaces of the erased page with every recogniser but the dynamics and pedal matcher (rests go to the rest
+    // manager), sorts the rests, keys and clefs, then settles the marks: ArbitrateMarks drops a stem's mark that
+    // a guitar record, an eighth rest, a pedal mark or a dynamic explains and leaves a mark two stems of a stave
+    // claim with the one it lies nearer (ResolveNeighbourMarks: stem j against the stems left of it, `bit` the
+    // mark's flag and `c` its slot; on a tie the left stem loses it); ArbitrateCrossStaveMarks does the same
+    // between a mark below the notes of a stave and a mark above the notes of the stave below
+    // (TestCrossStaveMark: true when `stem` of the upper stave must give it up). IsCoveredByRest5: true when
+    // `rect` touches an eighth rest, whose rectangle it becomes.
+    void RunFinalPasses(const CRleImage& image, const TSystemTable& staves, const std::function<bool()>& cancelled);
+    bool IsCoveredByRest5(TRect32& rect) const;
+    void ArbitrateMarks();
+    void ResolveNeighbourMarks(CStemTable& table, int j, unsigned bit, int c);
+    void ArbitrateCrossStaveMarks();
+    bool TestCrossStaveMark(const TRect32& rect, unsigned bit, int c, CStemTable& below, const CLocStem& stem);
+
     // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
     // Empties every manager and deletes the stem tables; harmless when already clear.

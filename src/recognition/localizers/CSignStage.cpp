@@ -461,6 +461,13 @@ struct TSignStageAccess {
         return true;
     }
 
+    // Reads the erased page and the stem tables. Leaves the rests of the staves and spaces in the rest manager,
+    // and every stem mark with one stem.
+    static bool FinalPasses(TRun& run) {
+        run.stage.m_localizer.RunFinalPasses(run.page.image, run.page.systems, run.page.cancelled);
+        return true;
+    }
+
     // Reads every manager. Leaves their symbols in the page score, kind by kind: through the hand-over the
     // stage was given, else through the page's own score builder.
     static bool HandOver(TRun& run) {
@@ -495,7 +502,7 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"notes", "note heads, dots and flags on every stem", &TSignStageAccess::Notes},
     {"octave lines", "octave lines", nullptr},
     {"erasure", "located symbols erased from the page image", &TSignStageAccess::Erasure},
-    {"final passes", "mark arbitration", nullptr},
+    {"final passes", "rests, mark arbitration", &TSignStageAccess::FinalPasses},
     {"long symbols", "slurs, ties, hairpins, tuplets, voltas", nullptr},
     {"hand-over", "every manager's symbols in the page score", &TSignStageAccess::HandOver},
 };
