@@ -184,8 +184,7 @@ bool CStaff::MakeTablature(COperationRecorder* recorder, int strings, const std:
     done = clef != nullptr && done;
     // The first pitch given belongs to the highest string.
     for (int i = 0; clef && pitches && i < strings; ++i)
-        done = clef->SetStringPitchWithUndo(recorder, strings - 1 - i, (*pitches)[static_cast<std::size_t>(i)]) &&
-               done;
+        done = clef->SetStringPitchWithUndo(recorder, strings - 1 - i, (*pitches)[static_cast<std::size_t>(i)]) && done;
     for (CMeasure* measure : m_measures)
         if (measure)
             done = DeleteVoices(*measure, recorder, true) && done;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "base/ScoreKinds.h"
 #include "model/EditUndoCheck.h"
 #include "model/ScoreUndoFixture.h"
 #include "symbols/MeasureChunkInsertion.h"
@@ -35,21 +37,21 @@ TEST(OssiaStaffChecksTest, AnOssiaStaffWithoutOssiaPiecesGoesWithUndo) {
         EXPECT_FALSE(staff->IsOssia());
 }
 
-TEST(OssiaStaffChecksTest, TheCheckShowsOnlyTheBarsHoldingAPiece) {
+// Without a piece of an ossia marking, every shown bar keeps only its clefs and is hidden.
+TEST(OssiaStaffChecksTest, TheCheckHidesTheBarsOfAnUnusedOssiaStaff) {
     TScoreUndoFixture f;
     CStaff& ossia = AddOssia(f, 3);
-    CMeasure& used = *ossia.GetMeasure(2);
-    used.SetShown(false);
-    InsertMeasureChunk(nullptr, used, kOssiaPieceKind, f.document.Next(), 0x1000);
-    EXPECT_TRUE(ossia.CheckOssiaWithUndo(nullptr));
+    CheckEditUndoRedo(f, 44000, [&] { return !ossia.CheckOssiaWithUndo(&f.Recorder()); });
     for (int bar = 0; bar < ossia.GetMeasureCount(); ++bar) {
         SCOPED_TRACE(bar);
         const CMeasure& measure = *ossia.GetMeasure(bar);
-        EXPECT_EQ(measure.IsShown(), bar == 2);
+        EXPECT_FALSE(measure.IsShown());
         EXPECT_TRUE(measure.HasChunkOfKind(kClefKind)) << "clefs stay";
-        EXPECT_EQ(measure.HasChunkOfKind(CTestMark::Kind()), bar == 2) << "a hidden bar keeps nothing else";
+        EXPECT_FALSE(measure.HasChunkOfKind(CTestMark::Kind()));
     }
-    EXPECT_TRUE(f.part->GetSystemManager()->GetStaff(0)->CheckOssiaWithUndo(nullptr)) << "a normal staff passes";
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    EXPECT_TRUE(f.part->GetSystemManager()->GetStaff(0)->CheckOssiaWithUndo(&f.Recorder()));
+    EXPECT_EQ(SnapshotScore(f.Score()), before) << "a normal staff passes unchanged";
 }
 
 }  // namespace

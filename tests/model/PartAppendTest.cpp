@@ -41,7 +41,7 @@ TEST(PartAppendTest, StavesPairByKindAndEachSideGetsWhatItLacks) {
         const char* name;
         std::string own, other;
         bool fromTheEnd;
-        int staves;               // on both sides once paired
+        int staves;                // on both sides once paired
         std::vector<int> landsOn;  // the own staff that takes each of the other's staves' measures
     } cases[] = {
         {"(normal, tablature) onto (normal, normal), forwards", "nn", "nt", false, 3, {0, 2}},

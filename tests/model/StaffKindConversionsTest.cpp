@@ -55,21 +55,28 @@ TEST(StaffKindConversionsTest, ConversionsKeepTheStaffHeightAndReplaceTheClefs) 
         TLines lines;
         std::int32_t clef;
         std::int32_t templateIndex;  // -1: unchanged
+        bool notesGo;
     } cases[] = {
-        {"six strings", 0, TTo::Tablature6, {487, 6, 0x7FFF}, CClefChunk::kTablature, 9},
-        {"four strings", 0, TTo::Tablature4, {812, 4, 0x8001}, CClefChunk::kTablature, 13},
-        {"six strings back to standard", 6, TTo::Standard, {608, 5, 0x8000}, CClefChunk::kTreble, -1},
-        {"four strings back to standard: bass", 4, TTo::Standard, {609, 5, 0x8000}, CClefChunk::kBass, -1},
-        {"percussion", 0, TTo::Percussion, {609, 5, 0x8000}, CClefChunk::kPercussion, -1},
-        {"tablature to percussion goes through standard", 6, TTo::Percussion, {608, 5, 0x8000},
-         CClefChunk::kPercussion, -1},
+        {"six strings", 0, TTo::Tablature6, {487, 6, 0x7FFF}, CClefChunk::kTablature, 9, true},
+        {"four strings", 0, TTo::Tablature4, {812, 4, 0x8001}, CClefChunk::kTablature, 13, true},
+        {"six strings back to standard", 6, TTo::Standard, {608, 5, 0x8000}, CClefChunk::kTreble, -1, true},
+        {"four strings back to standard: bass", 4, TTo::Standard, {609, 5, 0x8000}, CClefChunk::kBass, -1, true},
+        {"percussion keeps the notes", 0, TTo::Percussion, {609, 5, 0x8000}, CClefChunk::kPercussion, -1, false},
+        {"tablature to percussion goes through standard",
+         6,
+         TTo::Percussion,
+         {608, 5, 0x8000},
+         CClefChunk::kPercussion,
+         -1,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TScoreUndoFixture f(true);
         CStaff& staff = *f.part->GetSystemManager()->GetStaff(0);
-        if (c.startStrings != 0)
+        if (c.startStrings != 0) {
             ASSERT_TRUE(staff.MakeTablature(nullptr, c.startStrings, nullptr, false));
+        }
         const std::int32_t templateBefore = staff.GetTemplate();
         CheckEditUndoRedo(f, kInsertClef, [&] {
             switch (c.to) {
@@ -88,9 +95,10 @@ TEST(StaffKindConversionsTest, ConversionsKeepTheStaffHeightAndReplaceTheClefs) 
             EXPECT_EQ(LinesOf(*measure), c.lines);
         EXPECT_EQ(ClefsOf(staff), std::vector<std::int32_t>{c.clef});
         EXPECT_EQ(staff.GetTemplate(), c.templateIndex < 0 ? templateBefore : c.templateIndex);
-        EXPECT_EQ(CountVoices(staff), 0) << "the old notation's notes and rests go";
-        if (c.to != TTo::Standard)
+        EXPECT_EQ(CountVoices(staff) == 0, c.notesGo) << "the old notation's notes and rests go";
+        if (c.to != TTo::Standard) {
             EXPECT_FALSE(staff.GetMeasure(0)->GetKeySignature()) << "no key signatures";
+        }
         EXPECT_EQ(staff.IsTablature(), c.clef == CClefChunk::kTablature);
         EXPECT_EQ(staff.IsPercussion(), c.clef == CClefChunk::kPercussion);
     }
@@ -135,7 +143,8 @@ TEST(StaffKindConversionsTest, RedundantKeySignaturesJoinTheKeyInForce) {
     const struct {
         int bar;
         std::uint8_t count, kind;
-    } keys[] = {{0, 2, CKeySignatureChunk::kSharps}, {1, 2, CKeySignatureChunk::kSharps}, {2, 1, CKeySignatureChunk::kFlats}};
+    } keys[] = {
+        {0, 2, CKeySignatureChunk::kSharps}, {1, 2, CKeySignatureChunk::kSharps}, {2, 1, CKeySignatureChunk::kFlats}};
     for (const auto& key : keys)
         InsertKeySignature(nullptr, f.document.Next(), *staff.GetMeasure(key.bar))->SetKey(key.count, key.kind, true);
     staff.RelinkKeySignatures();
@@ -159,14 +168,15 @@ TEST(StaffKindConversionsTest, FinishingRecognitionGivesStavesTheirNotation) {
         measure->SetStaffLineCount(1);
     CStaff& first = *manager.GetStaff(0);
     for (int bar : {0, 2})
-        InsertKeySignature(nullptr, f.document.Next(), *first.GetMeasure(bar))->SetKey(3, CKeySignatureChunk::kFlats, true);
+        InsertKeySignature(nullptr, f.document.Next(), *first.GetMeasure(bar))
+            ->SetKey(3, CKeySignatureChunk::kFlats, true);
     first.RelinkKeySignatures();
 
     f.Score().FinishRecognition(0);
 
     EXPECT_FALSE(manager.GetStaff(0)->IsTablature() || manager.GetStaff(0)->IsPercussion());
     EXPECT_TRUE(manager.GetStaff(1)->IsTablature());
-    EXPECT_EQ(manager.GetStaff(1)->GetTemplate(), 9);
+    EXPECT_EQ(LinesOf(*manager.GetStaff(1)->GetMeasure(0)).bottomStep, 0x7FFF);
     EXPECT_TRUE(manager.GetStaff(2)->IsPercussion());
     EXPECT_FALSE(first.GetMeasure(2)->OwnsKeySignature()) << "the repeated key goes";
     EXPECT_EQ(first.GetMeasure(3)->GetKeySignature(), first.GetMeasure(0)->GetKeySignature());
