@@ -15,6 +15,7 @@ constexpr std::int32_t kUndoDeleteNote = 44048;
 constexpr std::int32_t kUndoDeleteGuitarChord = 44067;
 constexpr std::int32_t kUndoChangeTimeSignature = 44068;
 constexpr std::int32_t kUndoChangeKeySignature = 44069;
+constexpr std::int32_t kUndoInsertClef = 44070;
 constexpr std::int32_t kUndoDeleteClef = 44071;
 constexpr std::int32_t kUndoChangeTrillAccidental = 44078;
 constexpr std::int32_t kUndoChangeDots = 44085;

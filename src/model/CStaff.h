@@ -203,6 +203,29 @@ public:
     // Defined in symbols/ClefUndoableSetters.cpp.
     bool DeleteClefsWithUndo(COperationRecorder* recorder);
     bool UnifyClefsWithUndo(COperationRecorder* recorder);
+    // Staff kinds and the key passes along the staff (StaffKindConversions.cpp). The conversions are one undo
+    // step "Insert clef" with a history and nest in the caller's. MakeStandardStaff gives every measure five
+    // lines of the staff's height, one treble clef (bass for a tablature staff of fewer than six strings) and
+    // no notes; MakePercussion (nothing on a percussion staff) one percussion clef and no key signatures;
+    // MakeTablature `strings` lines of the staff's height, the tablature clef tuned by `pitches` (the first for
+    // the highest string) when given, no key signatures, no notes, no names of its own, its voices following the
+    // template, and the guitar template (6 strings) or the other plucked one. MakeTablature refuses fewer than two
+    // strings or fewer pitches than strings, changing nothing.
+    bool MakeStandardStaff(COperationRecorder* recorder);
+    bool MakePercussion(COperationRecorder* recorder);
+    bool MakeTablature(COperationRecorder* recorder, int strings, const std::vector<std::int32_t>* pitches,
+                       bool convertExisting);
+    // Every key signature a measure owns is deleted, inside the caller's transaction.
+    bool DeleteKeySignaturesWithUndo(COperationRecorder* recorder);
+    // A key signature that repeats the one in force is deleted; the measures it governed join the one before.
+    bool RemoveRedundantKeySignatures(COperationRecorder* recorder);
+    // Every chord of the staff caches its notes' MIDI keys again; every measure recomputes its event times.
+    void RefreshNoteKeys();
+    void RecalcEventTimes();
+    // The ossia check (OssiaStaffChecks.cpp): a bar of an ossia staff holding a piece of an ossia marking is
+    // shown, any other shown bar keeps only its clefs and is hidden. Answers whether some bar holds a piece; a
+    // normal staff answers true and changes nothing.
+    bool CheckOssiaWithUndo(COperationRecorder* recorder);
     // GridUndoableSetters.cpp.
     bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
     // A program equal to the template's is stored as 255, so that the voice follows the template. False for a

@@ -153,6 +153,18 @@ public:
     bool RemapStaffTemplates(COperationRecorder* recorder, const std::map<int, int>& remap);
     bool RemapTextStyles(COperationRecorder* recorder, const std::map<int, int>& remap);
 
+    // Appends the other part's grid to this one (PartAppend.cpp), as recognition joins its pages. The staves
+    // pair up walking both lists from the top (from the bottom with alignFromTheEnd) while ossia kind and being
+    // percussion or tablature agree; a staff without a partner gets a new staff with empty measures on the
+    // other side, at its place. The other's systems follow this part's last one, whose end barline takes over
+    // the other's first start barline (CBarlineChunk::MergeFrom); every staff takes its partner's measures and
+    // spanning markings, and the other manager is left without systems. Refused, changing nothing, when either
+    // side has no system.
+    bool AppendPartSystems(CSystemManager& other, bool alignFromTheEnd);
+    // Every ossia staff that fails its ossia check is deleted (OssiaStaffChecks.cpp); false when a deletion was
+    // refused.
+    bool DeleteUnusedOssiaStaves(COperationRecorder* recorder);
+
     // Voice usage by staff (the first 100 staves) and voice slot: 1 where a measure of the staff holds a
     // duration chunk in the slot (CSystemManagerVoices.cpp).
     static constexpr int kVoiceUsageStaves = 100;
@@ -173,10 +185,11 @@ public:
     bool GroupTwoStavesAsGrandStaff(COperationRecorder* recorder);
 
     // The finish of a part that recognition built (CSystemManagerRecognition.cpp), through a recorder that keeps
-    // no history in recognition. FinishRecognition, in order: every staff relinks its clefs, keys and markings;
-    // every measure is tidied (CMeasure::FinishRecognition with the "Join Offset Voices" setting); MergeBarlines;
-    // NumberUnreadEndings; the time signatures are chained again; RemoveUselessClefs; the pedal copies are
-    // refreshed. False when a change was refused.
+    // no history in recognition. FinishRecognition, in order: every staff relinks its clefs, keys and markings
+    // and becomes the percussion or tablature staff its line counts show; every measure is tidied
+    // (CMeasure::FinishRecognition with the "Join Offset Voices" setting); MergeBarlines; NumberUnreadEndings;
+    // every staff's key signatures that repeat the key in force go; the time signatures are chained again;
+    // RemoveUselessClefs; the pedal copies are refreshed. False when a change was refused.
     bool FinishRecognition(COperationRecorder* recorder, std::int32_t joinOffsetVoices);
     // Courtesy bars, bars without a time column: one holding a clef before a left repeat joins the bar the repeat
     // opens (its start barline then opens the repeat too); one holding key or time signatures, or one holding

@@ -90,19 +90,71 @@ bool HasRepeatLast(const CSystem* system) {
     return system && system->HasRepeatLastMeasure();
 }
 
+// The notation a recognised staff's line counts show. A staff whose first shown bar has at most four lines and
+// whose later bars fewer than five is a percussion staff, and so is one that starts without a clef and reads
+// the percussion clef somewhere; one with more six-line bars than five-line ones is a guitar tablature.
+enum class TRecognisedKind { Standard, Percussion, Tablature };
+
+TRecognisedKind RecognisedKindOf(const CStaff& staff) {
+    constexpr int kLineCountParam = 4;
+    const CMeasure* firstShown = staff.GetFirstShownMeasure();
+    bool percussion = firstShown && firstShown->GetParam(kLineCountParam) <= 4;
+    bool afterFirst = false;
+    const CMeasure* first = staff.GetMeasure(0);
+    const bool startsWithoutClef = !first || !first->FindClefInForce(0);
+    bool percussionClef = false;
+    int sixLines = 0;
+    int fiveLines = 0;
+    for (const CMeasure* measure : staff.GetMeasures()) {
+        if (!measure)
+            continue;
+        const std::int32_t lines = measure->GetParam(kLineCountParam);
+        if (afterFirst && lines >= 5)
+            percussion = false;
+        afterFirst = afterFirst || measure == firstShown;
+        const CClefChunk* clef = measure->FindClefInForce(0);
+        percussionClef = percussionClef || (clef && clef->GetClefKind() == CClefChunk::kPercussion);
+        if (measure->IsShown()) {
+            sixLines += lines == 6 ? 1 : 0;
+            fiveLines += lines == 5 ? 1 : 0;
+        }
+    }
+    if (percussion || (startsWithoutClef && percussionClef))
+        return TRecognisedKind::Percussion;
+    return fiveLines < sixLines ? TRecognisedKind::Tablature : TRecognisedKind::Standard;
+}
+
+bool ConvertRecognisedStaff(CStaff& staff, COperationRecorder* recorder) {
+    constexpr int kGuitarStrings = 6;
+    switch (RecognisedKindOf(staff)) {
+        case TRecognisedKind::Percussion:
+            return staff.MakePercussion(recorder);
+        case TRecognisedKind::Tablature:
+            return staff.MakeTablature(recorder, kGuitarStrings, nullptr, false);
+        case TRecognisedKind::Standard:
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CSystemManager::FinishRecognition(COperationRecorder* recorder, std::int32_t joinOffsetVoices) {
-    for (CStaff* staff : m_staves)
+    bool done = true;
+    for (CStaff* staff : std::vector<CStaff*>(m_staves)) {
         staff->AfterLoad();
+        done = ConvertRecognisedStaff(*staff, recorder) && done;
+    }
     for (CStaff* staff : m_staves)
         staff->RebuildSpanningMarkings();
     for (CSystem* system : m_systems)
         system->FinishRecognition(recorder, joinOffsetVoices);
-    bool done = MergeBarlines(recorder);
+    done = MergeBarlines(recorder) && done;
     done = NumberUnreadEndings(recorder) && done;
-    for (CStaff* staff : m_staves)
+    for (CStaff* staff : m_staves) {
         staff->RebuildSpanningMarkings();
+        done = staff->RemoveRedundantKeySignatures(recorder) && done;
+    }
     ChainTimeSignatures();
     done = RemoveUselessClefs(recorder) && done;
     for (CStaff* staff : m_staves)
@@ -187,7 +239,9 @@ bool CSystemManager::NumberUnreadEndings(COperationRecorder* recorder) {
         std::uint32_t carried = 0;
         if (closes && numbers != 0) {
             // An ending closes here and the next one opens: it plays the pass after the one that closed.
-            current = current == 0 ? 1 : current * 2;
+            // The numbers stop at the mask's highest bit: doubling past it would read as no ending at all.
+            constexpr std::uint32_t kLastEnding = 0x80000000u;
+            current = current == 0 ? 1 : current >= kLastEnding ? kLastEnding : current * 2;
             if (numbers == kUnreadEnding)
                 numbers = current;
             carried = numbers;

@@ -694,6 +694,16 @@ std::vector<TUndoAction> ScoreActions() {
          [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ShowAllMeasures(&rec); }},
         {"staff geometry of the score unified", [](R&, Rec& rec, CScore& s) { return s.UnifyStaffGeometry(&rec); }},
         {"ossia staves of the score tidied", [](R&, Rec& rec, CScore& s) { return s.TidyOssiaStaves(&rec); }},
+        {"staff made a tablature",
+         [](R& r, Rec& rec, CScore& s) {
+             return AnyStaff(r, s)->MakeTablature(&rec, 4 + 2 * Pick(r, 2), nullptr, Pick(r, 2) == 1);
+         }},
+        {"staff made standard", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->MakeStandardStaff(&rec); }},
+        {"staff made percussion", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->MakePercussion(&rec); }},
+        {"redundant key signatures of a staff removed",
+         [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->RemoveRedundantKeySignatures(&rec); }},
+        {"unused ossia staves deleted",
+         [](R&, Rec& rec, CScore& s) { return Manager(s).DeleteUnusedOssiaStaves(&rec); }},
         {"bars copied and pasted at a barline",
          [](R& r, Rec& rec, CScore& s) {
              CScoreClipboard& clipboard = TheClipboard();

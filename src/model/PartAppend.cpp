@@ -1,0 +1,109 @@
+// Appending one part's grid to another's: the staves are paired by kind (ossia, percussion, tablature), each
+// side gets the staves only the other has, the other's systems follow this part's last one across a shared
+// barline, and each staff takes over its partner's measures and spanning markings.
+
+#include "model/CSystemManager.h"
+
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "symbols/CBarlineChunk.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace corv {
+
+namespace {
+
+using TStaffPair = std::pair<CStaff*, CStaff*>;  // (own, other); either may be missing
+
+bool StavesMatch(const CStaff& own, const CStaff& other) {
+    return own.GetOssiaKind() == other.GetOssiaKind() && own.IsPercussion() == other.IsPercussion() &&
+           own.IsTablature() == other.IsTablature();
+}
+
+// The pairs in top-to-bottom order. A staff without a match goes in alone, its partner-to-be after it.
+std::vector<TStaffPair> PairStaves(const std::vector<CStaff*>& own, const std::vector<CStaff*>& other,
+                                   bool fromTheEnd) {
+    std::vector<TStaffPair> pairs;
+    std::vector<CStaff*> a = own;
+    std::vector<CStaff*> b = other;
+    if (fromTheEnd) {
+        std::reverse(a.begin(), a.end());
+        std::reverse(b.begin(), b.end());
+    }
+    std::size_t i = 0;
+    for (; i < a.size() && i < b.size(); ++i) {
+        if (StavesMatch(*a[i], *b[i])) {
+            pairs.emplace_back(a[i], b[i]);
+        } else {
+            // Walking from the end, the reversal below makes these (none, other) then (own, none).
+            pairs.emplace_back(a[i], nullptr);
+            pairs.emplace_back(nullptr, b[i]);
+        }
+    }
+    for (std::size_t k = i; k < a.size(); ++k)
+        pairs.emplace_back(a[k], nullptr);
+    for (std::size_t k = i; k < b.size(); ++k)
+        pairs.emplace_back(nullptr, b[k]);
+    if (fromTheEnd)
+        std::reverse(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+}  // namespace
+
+bool CSystemManager::AppendPartSystems(CSystemManager& other, bool alignFromTheEnd) {
+    if (&other == this || m_systems.empty() || other.m_systems.empty())
+        return false;
+    std::vector<TStaffPair> pairs = PairStaves(m_staves, other.m_staves, alignFromTheEnd);
+    // Each side gets, at the pair's place, a staff for the partner it lacks, with a measure in every system.
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        auto& [own, theirs] = pairs[k];
+        const int index = static_cast<int>(k);
+        if (!own) {
+            own = CreateStaff(0, theirs->GetOssiaKind(), index);
+            CreateMeasuresForStaff(index);
+        } else if (!theirs) {
+            theirs = other.CreateStaff(0, own->GetOssiaKind(), index);
+            other.CreateMeasuresForStaff(index);
+        }
+    }
+
+    // One barline between the two runs of systems: this part's last end barline takes over the other's first
+    // start barline, which goes.
+    CSystem& firstOther = *other.m_systems.front();
+    CBarlineChunk* joint = m_systems.back()->GetEndBarline();
+    CBarlineChunk* dropped = firstOther.GetStartBarline();
+    if (joint && dropped) {
+        joint->MergeFrom(*dropped);
+        dropped->UnlinkSystem(&firstOther, nullptr);
+        joint->SetSystem(&firstOther, true);
+    }
+    for (CSystem* system : other.m_systems) {
+        system->SetSystemManager(this);
+        m_systems.push_back(system);
+    }
+    other.m_systems.clear();
+    for (CSystem* system : m_systems)
+        if (CBarlineChunk* end = system->GetEndBarline())
+            end->SetPart(m_part);
+    RenumberMeasures();
+
+    for (const auto& [own, theirs] : pairs) {
+        const int start = own->GetMeasureCount();
+        const std::vector<CMeasure*> measures = theirs->GetMeasures();
+        own->ResizeMeasureSlots(start + static_cast<int>(measures.size()));
+        for (std::size_t slot = 0; slot < measures.size(); ++slot)
+            own->SetMeasure(start + static_cast<int>(slot), measures[slot]);
+        theirs->ResizeMeasureSlots(0);
+        theirs->MoveSpanningMarkingsTo(*own);
+    }
+    ChainTimeSignatures();
+    RelinkSignatures();
+    return true;
+}
+
+}  // namespace corv

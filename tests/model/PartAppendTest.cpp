@@ -1,0 +1,124 @@
+// Appending one part's grid to another's, as recognition joins the parts it read page by page: the staves
+// paired by kind, each side given the staves it lacks, the systems joined across one barline, and the measures
+// going to their staves.
+
+#include "model/CSystemManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "support/CTestEditDocument.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CBarlineChunk.h"
+
+namespace corv {
+namespace {
+
+// 'n' a normal staff, 't' a tablature staff, 'p' a percussion staff, 'o' an ossia staff below.
+CPart& PartOf(test::CTestEditDocument& document, const std::string& staves, int bars) {
+    CPart& part = test::AddGridPart(document, static_cast<int>(staves.size()), bars);
+    CSystemManager& manager = *part.GetSystemManager();
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        CStaff& staff = *manager.GetStaff(static_cast<int>(i));
+        if (staves[i] == 't')
+            EXPECT_TRUE(staff.MakeTablature(nullptr, 6, nullptr, false));
+        else if (staves[i] == 'p')
+            EXPECT_TRUE(staff.MakePercussion(nullptr));
+        else if (staves[i] == 'o')
+            staff.SetOssiaKind(CStaff::kOssiaBelow);
+    }
+    return part;
+}
+
+TEST(PartAppendTest, StavesPairByKindAndEachSideGetsWhatItLacks) {
+    const struct {
+        const char* name;
+        std::string own, other;
+        bool fromTheEnd;
+        int staves;                // on both sides once paired
+        std::vector<int> landsOn;  // the own staff that takes each of the other's staves' measures
+    } cases[] = {
+        {"(normal, tablature) onto (normal, normal), forwards", "nn", "nt", false, 3, {0, 2}},
+        {"the same from the end: the unmatched page staff comes first", "nn", "nt", true, 3, {0, 1}},
+        {"a page with a staff fewer, from the top", "nnn", "nn", false, 3, {0, 1}},
+        {"a page with a staff fewer, from the end", "nnn", "nn", true, 3, {1, 2}},
+        {"an ossia staff only on the page", "n", "on", false, 3, {1, 2}},
+        {"percussion here, normal there", "np", "nn", false, 3, {0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestEditDocument document;
+        CPart& own = PartOf(document, c.own, 2);
+        CPart& other = PartOf(document, c.other, 3);
+        CSystemManager& here = *own.GetSystemManager();
+        CSystemManager& there = *other.GetSystemManager();
+        std::vector<CMeasure*> appended;
+        for (const CStaff* staff : there.GetStaves())
+            appended.push_back(staff->GetMeasure(0));
+        ASSERT_TRUE(here.AppendPartSystems(there, c.fromTheEnd));
+        EXPECT_EQ(here.GetStaffCount(), c.staves);
+        EXPECT_EQ(there.GetStaffCount(), c.staves);
+        EXPECT_EQ(there.GetSystemCount(), 0);
+        ASSERT_EQ(here.GetSystemCount(), 5);
+        for (std::size_t i = 0; i < appended.size(); ++i)
+            EXPECT_EQ(here.GetStaff(c.landsOn[i])->GetMeasure(2), appended[i]) << "page staff " << i;
+        EXPECT_EQ(here.GetLastBarNumber() - here.GetFirstBarNumber(), 4);
+        for (int s = 0; s < 5; ++s)
+            for (const CStaff* staff : here.GetStaves())
+                EXPECT_EQ(staff->GetMeasure(s), here.GetSystem(s)->GetMeasure(staff->GetIndex()));
+        EXPECT_EQ(here.GetSystem(2)->GetStartBarline(), here.GetSystem(1)->GetEndBarline()) << "one joint barline";
+        EXPECT_EQ(here.GetSystem(2)->GetSystemManager(), &here);
+        EXPECT_TRUE(test::CheckScoreGrid(own).empty());
+    }
+}
+
+// The tablature staff the page brings lands at index 2 here, and the page's grid got a normal staff at index 1
+// before it handed its measures over.
+TEST(PartAppendTest, ANewStaffStandsAtItsPairsPlace) {
+    test::CTestEditDocument document;
+    CPart& own = PartOf(document, "nn", 1);
+    CPart& other = PartOf(document, "nt", 1);
+    CSystemManager& here = *own.GetSystemManager();
+    CSystemManager& there = *other.GetSystemManager();
+    CMeasure* tablatureMeasure = there.GetStaff(1)->GetMeasure(0);
+    CMeasure* firstMeasure = there.GetStaff(0)->GetMeasure(0);
+    ASSERT_TRUE(here.AppendPartSystems(there, false));
+    EXPECT_EQ(here.GetStaff(2)->GetMeasure(1), tablatureMeasure);
+    EXPECT_EQ(here.GetStaff(0)->GetMeasure(1), firstMeasure);
+    EXPECT_FALSE(here.GetStaff(1)->GetMeasure(1)->IsShown()) << "the page's new normal staff has empty bars";
+    EXPECT_FALSE(here.GetStaff(2)->GetMeasure(0)->IsShown()) << "and so has the part's new tablature staff";
+}
+
+TEST(PartAppendTest, TheJointBarlineTakesTheEndingAndRepeatOfTheDroppedOne) {
+    test::CTestEditDocument document;
+    CPart& own = PartOf(document, "n", 1);
+    CPart& other = PartOf(document, "n", 1);
+    CBarlineChunk& dropped = *other.GetSystemManager()->GetSystem(0)->GetStartBarline();
+    dropped.SetEndingNumbers(2);
+    dropped.SetParam(3, 4);
+    ASSERT_TRUE(own.GetSystemManager()->AppendPartSystems(*other.GetSystemManager(), false));
+    const CBarlineChunk& joint = *own.GetSystemManager()->GetSystem(1)->GetStartBarline();
+    EXPECT_EQ(joint.GetEndingNumbers(), 2u);
+    EXPECT_EQ(joint.GetRepeatCount(), 4);
+}
+
+TEST(PartAppendTest, AGridWithoutSystemsIsRefused) {
+    test::CTestEditDocument document;
+    CPart& own = PartOf(document, "n", 2);
+    CPart& other = PartOf(document, "n", 1);
+    ASSERT_TRUE(own.GetSystemManager()->AppendPartSystems(*other.GetSystemManager(), false));
+    const std::vector<std::uint8_t> before = test::SavePartRecords(own);
+    EXPECT_FALSE(own.GetSystemManager()->AppendPartSystems(*other.GetSystemManager(), false));
+    EXPECT_FALSE(other.GetSystemManager()->AppendPartSystems(*own.GetSystemManager(), false));
+    EXPECT_FALSE(own.GetSystemManager()->AppendPartSystems(*own.GetSystemManager(), false));
+    EXPECT_EQ(test::SavePartRecords(own), before);
+}
+
+}  // namespace
+}  // namespace corv
