@@ -183,9 +183,10 @@ TEST(CSignStageRunTest, SymbolsHandedOverReachTheMergedDocument) {
             keys += measure->OwnsKeySignature();
         }
     }
-    // One per page, on the same staff: the second repeats the clef in force and the finished score drops it.
+    // One clef and one key per page, on the same staff: the second page's repeat the ones in force and the
+    // finished score drops them.
     EXPECT_EQ(clefs, 1);
-    EXPECT_EQ(keys, 2);
+    EXPECT_EQ(keys, 1);
     EXPECT_EQ(times, 2);
     const CMeasure& first = *manager.GetSystem(0)->GetMeasure(0);
     EXPECT_EQ(static_cast<const CClefChunk*>(first.FindFirstChunkOfKind(kClefKind))->GetClefKind(),
