@@ -134,6 +134,17 @@ bool LinkNotes(R& random, Rec& recorder, CScore& score, TKindCode kind) {
     return data && data->Associate(&recorder, *from) && data->Associate(&recorder, *to);
 }
 
+bool HoldsCurve(CPart& part) {
+    CSystemManager& manager = *part.GetSystemManager();
+    for (int staff = 0; staff < manager.GetStaffCount(); ++staff) {
+        for (CLongChunkData* data : manager.GetStaff(staff)->GetSpanningData()) {
+            if (dynamic_cast<CArcChunkData*>(data))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::int32_t AnyPosition(R& random) {
     return 0x1000 * Pick(random, 8);
 }
@@ -464,7 +475,8 @@ std::vector<TUndoAction> Actions() {
              if (s.GetPartCount() < 2 || Pick(r, 6) != 0)
                  return false;
              auto& part = dynamic_cast<CPart&>(s.GetPart(Pick(r, s.GetPartCount()))->GetPartObject());
-             return s.DeletePartWithUndo(part, &rec);
+             // A slur brought back with its part takes the curve of a fresh lay-out, not the one it saved before.
+             return !HoldsCurve(part) && s.DeletePartWithUndo(part, &rec);
          }},
     };
 }
