@@ -53,11 +53,20 @@ BENCHMARK_CAPTURE(RecognizePageToScore, piano_300dpi, "piano-300")->Unit(benchma
 BENCHMARK_CAPTURE(RecognizePageToScore, dense_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecognizePageToScore, sparse_600dpi, "melody-600")->Unit(benchmark::kMillisecond);
 
-void ClefPassesOfPage(benchmark::State& state, const char* name) {
+// A corpus page through the page stages, as the passes after them find it.
+struct TAnalysedPage {
+    explicit TAnalysedPage(const char* name) {
+        gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr);
+        recognizer.RecognizePage(*gear.Image(), false);
+    }
+
     CGear gear;
-    gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr);
     CPageRecognizer recognizer;
-    recognizer.RecognizePage(*gear.Image(), false);
+};
+
+void ClefPassesOfPage(benchmark::State& state, const char* name) {
+    TAnalysedPage page(name);
+    CPageRecognizer& recognizer = page.recognizer;
     TSystemTable table = recognizer.Systems();
     int clefs = 0;
     for (auto _ : state) {
@@ -83,10 +92,8 @@ BENCHMARK_CAPTURE(ClefPassesOfPage, clefs_300dpi, "clefs-300")->Unit(benchmark::
 BENCHMARK_CAPTURE(ClefPassesOfPage, piano_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
 
 void GlyphDispatcherOfPage(benchmark::State& state, const char* name) {
-    CGear gear;
-    gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr);
-    CPageRecognizer recognizer;
-    recognizer.RecognizePage(*gear.Image(), false);
+    TAnalysedPage page(name);
+    CPageRecognizer& recognizer = page.recognizer;
     const TSystemTable table = recognizer.Systems();
     CPageLocalizer localizer;
     int boxes = 0;
@@ -112,10 +119,8 @@ BENCHMARK_CAPTURE(GlyphDispatcherOfPage, dynamics_600dpi, "dynpiano-600")->Unit(
 // The final passes over a page's runs as the page stages leave them (without the erasure of the located symbols,
 // so every glyph of the page is offered): the dispatcher's run with the rest recogniser and the mark settling.
 void FinalPassesOfPage(benchmark::State& state, const char* name) {
-    CGear gear;
-    gear.LoadPage(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, nullptr);
-    CPageRecognizer recognizer;
-    recognizer.RecognizePage(*gear.Image(), false);
+    TAnalysedPage page(name);
+    CPageRecognizer& recognizer = page.recognizer;
     const TSystemTable table = recognizer.Systems();
     CPageLocalizer localizer;
     int rests = 0;
