@@ -139,7 +139,15 @@ COpSystemResize::COpSystemResize(CSystem* system, std::int32_t width)
 }
 
 bool COpSystemResize::Apply() {
-    GetSystem()->SetWidth(m_new);
+    CSystem& system = *GetSystem();
+    m_before = TLaidOut{system.GetScaledWidth(), system.GetLeftInset(), system.GetRightInset()};
+    system.SetWidth(m_new);
+    if (m_restored) {
+        // The scale truncates toward zero: half a unit further out gives the kept width back exactly.
+        const std::int32_t scaled = m_restored->scaledWidth;
+        system.SetScale((scaled + (scaled < 0 ? -0.5 : 0.5)) / system.GetNominalWidth());
+        system.SetInsets(m_restored->leftInset, m_restored->rightInset);
+    }
     return true;
 }
 

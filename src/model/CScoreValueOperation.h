@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,8 +126,27 @@ public:
 protected:
     bool Apply() override;
 };
-// The system's nominal width, page units.
-CORV_SCORE_VALUE_OPERATION(COpSystemResize, std::int32_t, CSystem* system, std::int32_t width);
+// The system's nominal width, page units. Setting it also resets the width the line layout gave the system;
+// each execution keeps that width and the layout's insets as they were, and the inverse puts them back, so that
+// what was measured on the laid-out system (the lengths of its markings) comes out the same after undo.
+class COpSystemResize : public CScoreValueOperation<COpSystemResize, std::int32_t> {
+public:
+    COpSystemResize(CSystem* system, std::int32_t width);
+    COpSystemResize(TInverseOf tag, const COpSystemResize& of)
+        : CScoreValueOperation(tag, of), m_restored(of.m_before) {}
+
+protected:
+    bool Apply() override;
+
+private:
+    struct TLaidOut {
+        std::int32_t scaledWidth = 0;
+        std::int32_t leftInset = 0;
+        std::int32_t rightInset = 0;
+    };
+    std::optional<TLaidOut> m_before;
+    std::optional<TLaidOut> m_restored;
+};
 // Spacing parameter `index` 0..4, or the lock-to-time-signature flag at 5.
 CORV_SCORE_VALUE_OPERATION(COpSystemFavSysParam, std::int32_t, CSystem* system, int index, std::int32_t value);
 CORV_SCORE_VALUE_OPERATION(COpSystemSetMultiRest, std::int32_t, CSystem* system, std::int32_t count);

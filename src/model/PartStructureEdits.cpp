@@ -82,7 +82,12 @@ bool ResetSkeleton(CPart& part, COperationRecorder* recorder) {
         if (system->GetSpacingParam(index) != freshSystem->GetSpacingParam(index))
             done = system->SetSpacingParamWithUndo(recorder, index, freshSystem->GetSpacingParam(index)) && done;
     }
-    if (system->GetNominalWidth() != freshSystem->GetNominalWidth())
+    // Also when only the line layout's width or insets differ: the part comes back as a new object, and the
+    // width's undo gives the laid-out values back with it.
+    if (system->GetNominalWidth() != freshSystem->GetNominalWidth() ||
+        system->GetScaledWidth() != freshSystem->GetScaledWidth() ||
+        system->GetLeftInset() != freshSystem->GetLeftInset() ||
+        system->GetRightInset() != freshSystem->GetRightInset())
         done = system->SetWidthWithUndo(recorder, freshSystem->GetNominalWidth()) && done;
     if (system->GetMultiRestCount() != freshSystem->GetMultiRestCount())
         done = system->SetMultiRestWithUndo(recorder, freshSystem->GetMultiRestCount()) && done;

@@ -134,17 +134,6 @@ bool LinkNotes(R& random, Rec& recorder, CScore& score, TKindCode kind) {
     return data && data->Associate(&recorder, *from) && data->Associate(&recorder, *to);
 }
 
-bool HoldsCurve(CPart& part) {
-    CSystemManager& manager = *part.GetSystemManager();
-    for (int staff = 0; staff < manager.GetStaffCount(); ++staff) {
-        for (CLongChunkData* data : manager.GetStaff(staff)->GetSpanningData()) {
-            if (dynamic_cast<CArcChunkData*>(data))
-                return true;
-        }
-    }
-    return false;
-}
-
 std::int32_t AnyPosition(R& random) {
     return 0x1000 * Pick(random, 8);
 }
@@ -475,10 +464,17 @@ std::vector<TUndoAction> Actions() {
              if (s.GetPartCount() < 2 || Pick(r, 6) != 0)
                  return false;
              auto& part = dynamic_cast<CPart&>(s.GetPart(Pick(r, s.GetPartCount()))->GetPartObject());
-             // A slur brought back with its part takes the curve of a fresh lay-out, not the one it saved before.
-             return !HoldsCurve(part) && s.DeletePartWithUndo(part, &rec);
+             return s.DeletePartWithUndo(part, &rec);
          }},
     };
+}
+
+void RebuildEveryStaff(CScore& score) {
+    for (int index = 0; index < score.GetPartCount(); ++index) {
+        CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(index)->GetPartObject()).GetSystemManager();
+        for (int staff = 0; staff < manager.GetStaffCount(); ++staff)
+            manager.GetStaff(staff)->RebuildSpanningMarkings();
+    }
 }
 
 // As the editor does after each of its edits, every action ends by rebuilding the markings of every staff, so
@@ -487,11 +483,7 @@ std::vector<TUndoAction> RebuildingAfterEach(std::vector<TUndoAction> actions) {
     for (TUndoAction& action : actions) {
         action.run = [run = std::move(action.run)](R& r, Rec& rec, CScore& s) {
             const bool done = run(r, rec, s);
-            for (int index = 0; index < s.GetPartCount(); ++index) {
-                CSystemManager& manager = *dynamic_cast<CPart&>(s.GetPart(index)->GetPartObject()).GetSystemManager();
-                for (int staff = 0; staff < manager.GetStaffCount(); ++staff)
-                    manager.GetStaff(staff)->RebuildSpanningMarkings();
-            }
+            RebuildEveryStaff(s);
             return done;
         };
     }
@@ -506,6 +498,52 @@ void RunSequence(std::uint32_t seed) {
     EXPECT_EQ(result.failure, "");
     EXPECT_GT(result.edits, kSteps / 10);
     EXPECT_GT(result.undos, kSteps / 10);
+}
+
+// The line layout widens every system and keeps room at both ends; a slur's saved lengths are measured on those
+// lines. Deleting the part resets the widths its systems keep, so its undo must give the laid-out widths back
+// with them, or the slurs rebuilt with the part measure other lines than they saved.
+TEST(ScoreEditsPropertyTest, APartDeletedFromLaidOutLinesComesBackWithTheLengthsItsSlursSaved) {
+    TScoreUndoFixture fixture(true);
+    Populate(fixture);
+    CScore& score = fixture.Score();
+    // The second part's systems, found again each time: undo brings the part back as new objects.
+    const auto systemsOfSecond = [&score] {
+        return dynamic_cast<CPart&>(score.GetPart(1)->GetPartObject()).GetSystemManager()->GetSystems();
+    };
+    const std::vector<CSystem*> systems = systemsOfSecond();
+    ASSERT_GE(systems.size(), 2U);
+    // A slur from the first line into the second.
+    fixture.Recorder().Begin(0);
+    ASSERT_NE(CAnchoredSpanData::CreateWithUndo(fixture.Recorder(), MakeKind("slu-"), 0, *systems[0]->GetMeasure(0), 0,
+                                                *systems[1]->GetMeasure(0), 0x6000),
+              nullptr);
+    ASSERT_TRUE(fixture.Recorder().End());
+    for (std::size_t index = 0; index < systems.size(); ++index) {
+        systems[index]->SetScale(6.43 - 0.5 * static_cast<double>(index));
+        systems[index]->SetInsets(1200 + 100 * static_cast<std::int32_t>(index), 300);
+    }
+    RebuildEveryStaff(score);
+    const auto laidOut = [&systemsOfSecond] {
+        std::vector<std::int32_t> values;
+        for (const CSystem* system : systemsOfSecond()) {
+            for (const std::int32_t value :
+                 {system->GetNominalWidth(), system->GetScaledWidth(), system->GetLeftInset(), system->GetRightInset()})
+                values.push_back(value);
+        }
+        return values;
+    };
+    const std::vector<std::int32_t> widths = laidOut();
+    const std::vector<std::uint8_t> before = SnapshotScore(score);
+
+    ASSERT_TRUE(score.DeletePartWithUndo(dynamic_cast<CPart&>(score.GetPart(1)->GetPartObject()), &fixture.Recorder()));
+    const std::vector<std::uint8_t> after = SnapshotScore(score);
+    ASSERT_TRUE(fixture.History().Undo());
+    ASSERT_EQ(score.GetPartCount(), 2);
+    EXPECT_EQ(laidOut(), widths);
+    EXPECT_TRUE(SnapshotScore(score) == before);
+    ASSERT_TRUE(fixture.History().Redo());
+    EXPECT_TRUE(SnapshotScore(score) == after);
 }
 
 TEST(ScoreEditsPropertyTest, FixedSeed) {
