@@ -45,7 +45,7 @@ public:
     const IControlChange* GetControlSource() const { return m_source; }
     int GetControlIndex() const { return m_sourceIndex; }
 
-    int GetSubType() const override { return m_controller; }
+    int GetSubKind() const override { return m_controller; }
     // The sustain pedal sorts by value inside one offset.
     int GetOrderValue() const override { return m_value; }
     int GetMessageCount() const override { return HasFineMessage() ? 2 : 1; }

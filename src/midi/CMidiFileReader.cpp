@@ -452,7 +452,7 @@ CMidiMeasure* CMidiFileReader::FindMeasure(std::int64_t time, TMidiTrackReadStat
 }
 
 bool CMidiFileReader::AddEventAt(std::int64_t time, CMidiTrackEvent* event, TMidiTrackReadState& state) {
-    const int type = event->GetSubType();
+    const int type = event->GetSubKind();
     const bool conductorEvent =
         event->GetStatusByte() == kMidiMeta && (type == kMetaTempo || type == kMetaTimeSignature);
     CMidiTrack* track = conductorEvent ? state.track->GetPart()->GetConductorTrack() : state.track;

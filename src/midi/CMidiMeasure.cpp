@@ -21,7 +21,7 @@ namespace corv {
 namespace {
 
 bool IsKind(const CMidiTrackEvent* event, int status, int subType) {
-    return event->GetStatusByte() == status && event->GetSubType() == subType;
+    return event->GetStatusByte() == status && event->GetSubKind() == subType;
 }
 
 }  // namespace
@@ -289,7 +289,7 @@ void CMidiMeasure::DistributeByChannel(const TChannelTracks& channelTracks, CMid
             if (channelTracks[channel])
                 target = channelTracks[channel];
         } else if (event->GetStatusByte() == kMidiMeta) {
-            const int type = event->GetSubType();
+            const int type = event->GetSubKind();
             if (type == kMetaEndOfTrack)
                 continue;
             if (type == kMetaTempo || type == kMetaTimeSignature || type == kMetaKeySignature)

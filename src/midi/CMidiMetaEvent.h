@@ -21,7 +21,7 @@ public:
     CMidiMetaEvent(std::int32_t id, int type);
 
     int GetType() const { return m_type; }
-    int GetSubType() const override { return m_type; }
+    int GetSubKind() const override { return m_type; }
     int GetMessageCount() const override { return 0; }
 
     // The data bytes as a file carries them after the length.

@@ -21,7 +21,7 @@ public:
     explicit CMidiSysExEvent(std::int32_t id) : CMidiTrackEvent(id, 0xF0) {}
 
     int GetType() const { return m_type; }
-    int GetSubType() const override { return m_type; }
+    int GetSubKind() const override { return m_type; }
     std::uint32_t GetStatus(int /*index*/) const override { return static_cast<std::uint32_t>(m_type); }
     int GetMessageCount() const override { return 0; }
     std::uint32_t GetMessage(int /*index*/) const override { return 0; }

@@ -23,7 +23,7 @@ namespace corv {
 namespace {
 
 bool IsKind(const CMidiTrackEvent* event, int status, int type) {
-    return event->GetStatusByte() == status && event->GetSubType() == type;
+    return event->GetStatusByte() == status && event->GetSubKind() == type;
 }
 
 bool IsEndOfTrack(const CMidiTrackEvent* event) {

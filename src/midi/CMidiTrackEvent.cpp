@@ -6,6 +6,7 @@
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiStatus.h"
+#include "symbols/CNoteChunk.h"
 
 namespace corv {
 
@@ -65,6 +66,14 @@ std::uint32_t CMidiTrackEvent::GetStatus(int /*index*/) const {
 CMidiTrackEvent::~CMidiTrackEvent() {
     if (m_ownerGroup)
         m_ownerGroup->ForgetEvent(this);
+}
+
+bool CMidiTrackEvent::RemoveFromMeasure(CMidiMeasure& measure, bool deleteEvent) {
+    return measure.RemoveEvent(this, deleteEvent);
+}
+
+CNoteChunk* CMidiTrackEvent::GetNoteChunk() const {
+    return dynamic_cast<CNoteChunk*>(GetScoreObject());
 }
 
 bool CMidiTrackEvent::IsIncluded(int mode) const {

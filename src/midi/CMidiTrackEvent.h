@@ -18,6 +18,7 @@ class CMidiMeasure;
 class CMidiNoteGroup;
 class CMidiParam;
 class CMidiTrack;
+class CNoteChunk;
 class COperationRecorder;
 
 class CMidiTrackEvent : public CMidiObject {
@@ -31,7 +32,7 @@ public:
     // The status byte without channel (0x80 .. 0xFF).
     int GetStatusByte() const { return m_status; }
     // The controller number of a control change, the type of a meta or system-exclusive event, else 0.
-    virtual int GetSubType() const { return 0; }
+    virtual int GetSubKind() const { return 0; }
     // The value the order of one offset compares for sustain-pedal control changes; 0 for other kinds.
     virtual int GetOrderValue() const { return 0; }
     virtual bool HasDuration() const { return false; }
@@ -47,6 +48,9 @@ public:
     void SetOffsets(std::int32_t offset, std::int32_t notatedOffset);
 
     CMidiMeasure* GetMidiMeasure() const { return m_measure; }
+    // Takes the event out of the measure's list and deletes it when asked (the event must not be used after);
+    // false when the measure does not hold it.
+    bool RemoveFromMeasure(CMidiMeasure& measure, bool deleteEvent);
     // Its measure, and the measure's owners at the higher levels.
     IMidiPathObject* GetPathOwner(int level) const override;
     CMidiTrack* GetTrack() const;
@@ -80,6 +84,8 @@ public:
     // and makes the change at once otherwise; a change to the current value records nothing and succeeds.
     // An event that is the twin of a score symbol is changed on the score side only, so these refuse it.
     bool IsScoreLinked() const { return GetScoreObject() != nullptr; }
+    // The score note whose twin the event is; null for every other event.
+    CNoteChunk* GetNoteChunk() const;
     // Moves the event to an absolute tick of its track.
     virtual bool SetTimeWithUndo(COperationRecorder* recorder, std::int32_t tick);
     // Deletes the event, in an edit named "Delete midi event".

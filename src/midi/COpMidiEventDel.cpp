@@ -30,7 +30,7 @@ bool COpMidiEventDel::Apply() {
     const std::int32_t instrumentId = InstrumentIdOf(*copy);
     if (auto* channelEvent = dynamic_cast<CMidiEvent*>(copy.get()))
         channelEvent->SetInstrument(nullptr);
-    measure->RemoveEvent(event, true);
+    event->RemoveFromMeasure(*measure, true);
     m_copy = std::move(copy);
     m_instrumentId = instrumentId;
     return true;

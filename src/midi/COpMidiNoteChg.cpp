@@ -30,7 +30,7 @@ COpMidiNoteChg::COpMidiNoteChg(const CMidiAtomOperation& other, std::vector<TNot
     : COpMidiEvent(other), m_values(std::move(values)) {}
 
 std::vector<CMidiNote*> COpMidiNoteChg::ChainOf(CMidiNote& note) {
-    if (note.IsScoreLinked())
+    if (note.GetNoteChunk())
         return {&note};
     std::vector<CMidiNote*> chain;
     for (CMidiNote* link = note.GetTieHead(); link; link = link->GetTieNext())

@@ -55,7 +55,7 @@ bool ChangeInstrumentWithUndo(COperationRecorder* recorder, TEvent& event, CMidi
 }
 
 bool IsEndOfTrack(const CMidiTrackEvent& event) {
-    return event.GetStatusByte() == kMidiMeta && event.GetSubType() == kMetaEndOfTrack;
+    return event.GetStatusByte() == kMidiMeta && event.GetSubKind() == kMetaEndOfTrack;
 }
 
 }  // namespace

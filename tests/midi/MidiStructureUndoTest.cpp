@@ -110,7 +110,7 @@ TEST(MidiEventFactoryTest, OneTableFromStatusAndMetaTypeToClass) {
             continue;
         EXPECT_EQ(event->GetId(), 7);
         EXPECT_EQ(event->GetStatusByte(), row.storedStatus);
-        EXPECT_EQ(event->GetSubType(), row.storedSubKind);
+        EXPECT_EQ(event->GetSubKind(), row.storedSubKind);
         EXPECT_EQ(event->GetMidiMeasure(), nullptr);
     }
     // Numbers take two bytes for a sequence number and one for the prefixes; unknown meta types keep raw data.

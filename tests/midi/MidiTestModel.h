@@ -74,7 +74,7 @@ class CTestChannelEvent : public CMidiEvent {
 public:
     CTestChannelEvent(std::int32_t id, int status, int controller = 0, int value = 0)
         : CMidiEvent(id, status), m_controller(controller), m_value(value) {}
-    int GetSubType() const override { return GetStatusByte() == 0xB0 ? m_controller : 0; }
+    int GetSubKind() const override { return GetStatusByte() == 0xB0 ? m_controller : 0; }
     int GetOrderValue() const override { return m_value; }
 
 private:

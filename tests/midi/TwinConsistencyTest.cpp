@@ -44,7 +44,7 @@ std::string DumpTwin(const CMidi& midi) {
                 std::vector<std::string> lines;
                 for (const CMidiTrackEvent* event : measure.GetEvents()) {
                     std::ostringstream line;
-                    line << std::hex << event->GetStatusByte() << std::dec << " " << event->GetSubType() << " @"
+                    line << std::hex << event->GetStatusByte() << std::dec << " " << event->GetSubKind() << " @"
                          << event->GetOffset() << "/" << event->GetNotatedOffset();
                     if (const auto* timed = dynamic_cast<const CMidiDurationEvent*>(event))
                         line << " for " << timed->GetDuration() << "/" << timed->GetNotatedDuration();
