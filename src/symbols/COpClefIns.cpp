@@ -2,6 +2,7 @@
 
 #include "symbols/COpClefIns.h"
 
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -70,18 +71,20 @@ bool COpClefIns::Apply() {
     CMeasure* measure = GetMeasure();
     if (!measure)
         return false;
-    std::vector<std::pair<CNoteChunk*, TKeptSpelling>> unclefed;
+    // Every note with the clef it is read through and its spelling: the staff is spelled afresh, and a note the
+    // new clef takes over, or whose stored spelling the fresh one replaces, gets its own back with undo.
+    std::vector<std::tuple<CNoteChunk*, const CClefChunk*, TKeptSpelling>> before;
     if (const CSystemManager* manager = measure->GetSystemManager()) {
-        for (CNoteChunk* note : NotesOf(*manager)) {
-            if (!note->GetClef())
-                unclefed.emplace_back(note, TKeptSpelling{note->GetId(), note->GetStep(), note->GetKeyAlteration()});
-        }
+        for (CNoteChunk* note : NotesOf(*manager))
+            before.emplace_back(note, note->GetClef(),
+                                TKeptSpelling{note->GetId(), note->GetStep(), note->GetKeyAlteration()});
     }
     if (!ApplyDirect(*measure, m_position, GetPath()[kChunk], m_state ? &*m_state : nullptr))
         return false;
     m_unclefed.clear();
-    for (const auto& [note, spelling] : unclefed) {
-        if (note->GetClef())
+    for (const auto& [note, clef, spelling] : before) {
+        if (note->GetClef() != clef || note->GetStep() != spelling.step ||
+            note->GetKeyAlteration() != spelling.keyAlteration)
             m_unclefed.push_back(spelling);
     }
     return true;

@@ -3,9 +3,10 @@
 // among the chunks at that position; or, as the inverse of COpClefDel, the deleted clef with its kind, hidden
 // flag and string pitches at its old place in the chunk list. The staff's pitches follow the new clef.
 //
-// A note under no clef keeps the spelling it was saved with; a new clef over it spells it afresh. The insertion
-// keeps those notes' saved spellings and hands them to its inverse, which gives them back once the clef is
-// gone, so that undo restores the notes' bytes too.
+// A note under no clef keeps the spelling it was saved with, and a stored spelling may predate markings that
+// change it; a new clef spells the staff afresh. The insertion keeps the saved spellings of the notes it
+// re-spelled and hands them to its inverse, which gives them back once the clef is gone, so that undo restores
+// the notes' bytes too.
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,7 @@ class CClefChunk;
 class CMeasure;
 class CSystemManager;
 
-// The saved spelling of one note that had no clef in force (see CNoteChunk::GetStep).
+// The saved spelling of one note that a clef insertion re-spelled (see CNoteChunk::GetStep).
 struct TKeptSpelling {
     TObjectId note = 0;
     std::int32_t step = 0;
@@ -55,7 +56,7 @@ protected:
 private:
     std::int32_t m_position;
     std::optional<TClefState> m_state;
-    // Filled by Apply: the notes of the part the new clef spelled that had no clef before.
+    // Filled by Apply: the notes of the part that the new clef took over or whose spelling it changed.
     std::vector<TKeptSpelling> m_unclefed;
 };
 

@@ -206,11 +206,18 @@ void Populate(TScoreUndoFixture& fixture) {
     R random(7);
     for (int index = 0; index < score.GetPartCount(); ++index) {
         CSystemManager& each = *dynamic_cast<CPart&>(score.GetPart(index)->GetPartObject()).GetSystemManager();
-        for (const auto& [kind, subtype] : AnchoredKinds())
+        // Each marking in a transaction of its own: the recorder makes nothing outside one, and a marking the
+        // family refuses takes back only itself.
+        for (const auto& [kind, subtype] : AnchoredKinds()) {
+            plain.Begin(0);
             MakeMarking(random, plain, each, kind, subtype);
+            plain.End();
+        }
+        plain.Begin(0);
         CLongPedalChunkData::CreateLongPedalWithUndo(plain, CLongPedalChunkData::kNotched,
                                                      *each.GetSystem(0)->GetMeasure(0), 0x2000,
                                                      *each.GetSystem(1)->GetMeasure(0), 0x3000);
+        plain.End();
         CGuitarChordChunk* chord =
             InsertGuitarChord(&plain, *each.GetSystem(0)->GetMeasure(0), 0x3000, document.Next());
         CGuitarChordData data = chord->GetChord();
