@@ -28,6 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace corv {
@@ -366,6 +370,44 @@ TEST(CLegacyDizReaderTest, DamagedCopiesAreLoadedOrRefusedWithoutACrash) {
     };
     test::ExpectTruncationsRefused(valid, read);
     test::RunSingleByteCorruptions(valid, read);
+}
+
+// The fuzz target's seeds are these documents as the writer lays them out; CORV_UPDATE_GOLDEN=1 rewrites them.
+TEST(CLegacyDizReaderTest, FuzzSeedsAreTheWritersDocuments) {
+    const auto stemLine = [](int v) {
+        return Line({Barline("sbeg", 0), Symbol("clef", 10, 0, 80, test::ClefBody(0x01), 40),
+                     Symbol("kysg", 60, 0, 80, test::KeySignatureBody(16, 2), 20),
+                     Symbol("tmsg", 90, 0, 80, test::TimeSignatureBody(3, 4), 20),
+                     Symbol("vrte", 150, 0, 60, test::VerticalEventBody(v)),
+                     Symbol("stem", 150, 0, 60, test::StemBody(v, 4, 1, 9, 1, {0xC0, 0x80, 0xC0, 0x80, 0x43, 3})),
+                     Symbol("not~", 150, 0, 10, test::NoteBody(v, 130, 0x20)),
+                     Barline("barl", 400, test::BarlineBody(134, 0x12, 2)),
+                     Symbol("vrte", 500, 0, 60, test::VerticalEventBody(v)),
+                     Symbol("stem", 500, 0, 80, test::StemBody(v, 2, 0, 0, 0)), Barline("barl", 800),
+                     Symbol("vrte", 900, 0, 60, test::VerticalEventBody(v)),
+                     Symbol("stem", 900, 0, 40, test::StemBody(v, 12, 0, 0, 0)), Barline("send", 0)});
+    };
+    const std::filesystem::path folder = std::filesystem::path(CORV_TEST_DATA_DIR) / "../fuzz/corpus/legacy_score";
+    const bool update = std::getenv("CORV_UPDATE_GOLDEN") != nullptr;
+    for (const int v : {265, 280, 290, 299}) {
+        SCOPED_TRACE(v);
+        TLegacyDocument doc = OnePart(v, {stemLine(v), stemLine(v)}, 2);
+        doc.styleNames = {"a", "b", "c", "d"};
+        doc.parts[0].pages[0].lines[1].entries.push_back({1, 0, 50});
+        doc.parts[0].pages[0].lines[1].blocks.push_back(doc.parts[0].pages[0].lines[1].blocks[0]);
+        const TBytes bytes = test::WriteLegacyDocument(doc);
+        ASSERT_EQ(Load(bytes).status, ScoreLoadStatus::Loaded);
+        const auto path = folder / ("legacy_v" + std::to_string(v) + ".diz");
+        if (update) {
+            std::filesystem::create_directories(folder);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            continue;
+        }
+        std::ifstream file(path, std::ios::binary);
+        const TBytes stored{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(stored, bytes) << path << " differs from the writer's document; rewrite with CORV_UPDATE_GOLDEN=1";
+    }
 }
 
 }  // namespace
