@@ -68,33 +68,6 @@ bool KindIs(std::uint32_t kind, std::initializer_list<const char*> codes) {
     return false;
 }
 
-std::int32_t MapBarlineType(int type) {
-    switch (type) {
-        case 131:
-        case 146:
-            return 2;
-        case 132:
-        case 133:
-        case 142:
-            return 3;
-        case 134:
-        case 136:
-        case 143:
-            return 4;
-        case 135:
-        case 137:
-        case 144:
-            return 5;
-        case 138:
-        case 139:
-        case 140:
-        case 145:
-            return 6;
-        default:
-            return 1;
-    }
-}
-
 // Bits e-1 .. e+c-2 for an ending info's low four bits e and an ending count c; no bits when e is 0. Bits
 // past the 32 a mask holds are dropped.
 std::uint32_t EndingNumbers(int info, int count) {
@@ -717,8 +690,8 @@ void CLegacyDizReader::BuildLineSystems(std::vector<TRecord>& records) {
             continue;
         CBarlineChunk* barline = k == 0 ? m_barline : nullptr;
         if (!barline) {
-            barline = Make(
-                new CBarlineChunk(NextId(), nullptr, record.kind == kBarl ? MapBarlineType(record.barlineType) : 1));
+            barline = Make(new CBarlineChunk(
+                NextId(), nullptr, record.kind == kBarl ? CBarlineChunk::KindFromTypeCode(record.barlineType) : 1));
             barline->SetEndingEnd(record.endingInfo > 15);
             barline->SetEndingNumbers(EndingNumbers(record.endingInfo, record.endingCount));
             barline->SetParam(3, 2);
