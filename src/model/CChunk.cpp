@@ -91,6 +91,14 @@ void CChunk::InitReferences() {
     PrepareReferences(3);
 }
 
+void CChunk::SetOwnerReference(TObjectId id) {
+    InitReferences();
+    if (GetReferenceCount(0) == 0)
+        AddReference(0, id);
+    else
+        SetReference(0, 0, id);
+}
+
 void CChunk::Load(CDizReadStream&) {
     InitReferences();
 }

@@ -77,6 +77,9 @@ public:
     virtual void SaveDependants(CDizWriteStream&, bool) {}
     // The reference table of a freshly loaded chunk: three empty rows.
     virtual void InitReferences();
+    // The owner's id in the first reference row, for readers that fill the rows by hand (the reader of old
+    // files): the measure of a measure chunk, the vertical event of a rest or chord.
+    void SetOwnerReference(TObjectId id);
     // The record body; a plain chunk writes nothing.
     virtual void WriteBody(CDizWriteStream&, bool) {}
 

@@ -504,6 +504,23 @@ void CMeasure::Load(CDizReadStream& in) {
         AddReference(kChunksRow, id);
 }
 
+void CMeasure::AddChunkReference(TObjectId id) {
+    PrepareReferences(4);
+    AddReference(kChunksRow, id);
+}
+
+void CMeasure::SetKeySignatureReference(TObjectId id) {
+    PrepareReferences(4);
+    if (GetReferenceCount(kKeySignatureRow) == 0)
+        AddReference(kKeySignatureRow, id);
+    else
+        SetReference(kKeySignatureRow, 0, id);
+}
+
+bool CMeasure::HasKeySignatureReference() const {
+    return GetReference(kKeySignatureRow, 0) != 0;
+}
+
 bool CMeasure::MustFindRow(int row) const {
     return row == kChunksRow;
 }

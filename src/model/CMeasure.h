@@ -71,6 +71,11 @@ public:
     CKeySignatureChunk* GetKeySignature() const { return m_keySignature; }
     void SetKeySignatureRef(CKeySignatureChunk* signature);
     void ClearKeySignatureRef() { m_keySignature = nullptr; }
+    // Reference rows for readers that fill them by hand (the reader of old files): a chunk the measure lists,
+    // and the key signature it owns.
+    void AddChunkReference(TObjectId id);
+    void SetKeySignatureReference(TObjectId id);
+    bool HasKeySignatureReference() const;
     // Tells the change channel that what the whole measure sounds has changed (its key, its event times).
     void ReportChanged();
     bool OwnsKeySignature() const;

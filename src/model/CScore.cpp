@@ -349,11 +349,9 @@ ScoreLoadStatus CScore::LoadFromStream(IDizDocument* document, CDizReadStream& i
     in.ReadHeader();
     if (in.GetMagic() != kDizMagic && in.GetMagic() != kDizMagicAlt)
         return ScoreLoadStatus::NotAScoreDocument;
-    // TODO: documents older than the record format need the legacy reader; until it exists they are refused
-    // like documents from a newer program.
-    if (in.GetVersion() > kDizVersion || in.GetVersion() < kFirstRecordVersion)
+    if (in.GetVersion() > kDizVersion)
         return ScoreLoadStatus::IncorrectFileVersion;
-    const ScoreLoadStatus status = Load(in, factory);
+    const ScoreLoadStatus status = in.GetVersion() < kFirstRecordVersion ? LoadLegacy(in) : Load(in, factory);
     if (status != ScoreLoadStatus::Loaded)
         Reset();
     return status;
@@ -383,6 +381,11 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
         return ScoreLoadStatus::FileDamaged;
     }
 
+    return LinkLoadedParts(list, partIds, in, *counter);
+}
+
+ScoreLoadStatus CScore::LinkLoadedParts(std::vector<CScoreObject*>& list, const std::vector<TObjectId>& partIds,
+                                        CDizReadStream& in, std::int32_t& idCounter) {
     // Each part takes the slots that name its id. A slot named twice, or a part in two slots, would be owned
     // twice: the file is refused then.
     bool damaged = false;
@@ -414,7 +417,7 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
         return ScoreLoadStatus::FileDamaged;
     }
 
-    const int unowned = FinishLoad(list, *counter);
+    const int unowned = FinishLoad(list, idCounter);
     const bool slotLeftEmpty = std::any_of(m_parts.begin(), m_parts.end(), [](const auto& part) { return !part; });
     if (unowned > 0 || slotLeftEmpty || in.IsDamaged())
         return ScoreLoadStatus::FileDamaged;

@@ -250,6 +250,12 @@ private:
     // every score object has: only LoadFromStream opens a whole score, so the record loader stays out of reach.
     using CScoreObject::Load;
     ScoreLoadStatus Load(CDizReadStream& in, const CKindFactory& factory);
+    // Documents older than the record format, through CLegacyDizReader (ScoreLegacyLoad.cpp).
+    ScoreLoadStatus LoadLegacy(CDizReadStream& in);
+    // The steps every load ends with once the objects are read: the parts take their slots, the list is
+    // linked, pitches derived and pages made. Answers Loaded or FileDamaged.
+    ScoreLoadStatus LinkLoadedParts(std::vector<CScoreObject*>& list, const std::vector<TObjectId>& partIds,
+                                    CDizReadStream& in, std::int32_t& idCounter);
     void WriteHeader(CDizWriteStream& out) const;
     void ReadHeader(CDizReadStream& in);
     // Back to a freshly constructed score (the document stays): deletes the parts.

@@ -123,6 +123,9 @@ public:
     // Stores the system ids (each only when not 0) and the part id in the reference rows, and appends a
     // jump id; for readers that fill the rows by hand (the reader of old files, paste).
     void SetReferenceIds(TObjectId left, TObjectId right, TObjectId part);
+    // The barline kind of a type code that recognition and the old page layout give barlines (131..146); 1
+    // for any other code.
+    static std::int32_t KindFromTypeCode(int code);
     void AddJumpReference(TObjectId id);
 
     void InitReferences() override;

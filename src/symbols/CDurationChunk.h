@@ -121,6 +121,7 @@ public:
     void SetHalfBeamDirection(std::uint32_t direction) { m_halfBeamDirection = direction; }
     // 0 none, negative above, positive below.
     std::int8_t GetFermata() const { return m_fermata; }
+    void SetFermata(std::int8_t fermata) { m_fermata = fermata; }
     std::int8_t GetFermataTempo() const { return m_fermataTempo; }
     const SourceImageRect& GetSourceImageRect() const { return m_sourceRect; }
     void SetSourceImageRect(const SourceImageRect& rect) { m_sourceRect = rect; }

@@ -279,7 +279,8 @@ TEST(CScoreTest, FilesOfOtherVersionsOrKindsAreRefused) {
     } cases[] = {
         {"newer than this program", 586, kDizMagic, kStrIncorrectFileVersion},
         {"far newer", 0xFFFF, kDizMagic, kStrIncorrectFileVersion},
-        {"older than the record format", 511, kDizMagic, kStrIncorrectFileVersion},
+        // Older files go to the reader of the page layout, which finds no such layout in records.
+        {"records labelled older than the record format", 511, kDizMagic, kStrFileDamaged},
         {"another magic", 585, MakeKind("RIFF"), kStrNotAScoreDocument},
         {"lower-case magic", 585, MakeKind("diz "), kStrNotAScoreDocument},
     };

@@ -29,6 +29,7 @@
 #include "base/StringTable.h"
 #include "doctables/CInstrumentTemplateTable.h"
 #include "imaging/CScanSession.h"
+#include "model/CAutosaveFile.h"
 #include "model/CScore.h"
 #include "platform/audio/CRtAudioSink.h"
 #include "platform/audio/WaveSound.h"
@@ -329,6 +330,17 @@ void CCorvanelle4App::CreateUserDataFolder() {
         std::error_code error;
         fs::create_directories(m_folders->UserFolder(), error);
     }
+}
+
+std::string CCorvanelle4App::AutosaveFolder() {
+    if (!m_folders)
+        return {};
+    return CAutosaveFile::GetAutosaveFolder(m_folders->UserFolder().string()).value_or(std::string());
+}
+
+bool CCorvanelle4App::HasAutosaveFiles() {
+    const std::string folder = AutosaveFolder();
+    return !folder.empty() && CAutosaveFile::AnyRecoveryFile(folder);
 }
 
 void CCorvanelle4App::LoadCursorLibrary() {

@@ -137,6 +137,8 @@ public:
     int RunRecognitionWarning(const std::string& text, const std::string& first, const std::string& second) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
     bool ReopenAutosave() override { return false; }
+    // "Autosave" in the user data folder, private to the user; empty when it can't be made safely.
+    std::string AutosaveFolder() override;
     void ScoreDocumentActive() override;
 
     // IStartupServices
@@ -169,7 +171,7 @@ public:
     bool IsScannerInstalled() override;
     void SetRequestFlag(std::uint32_t flag) override { m_requestFlags |= flag; }
     void LookupNotationProgram() override;
-    bool HasAutosaveFiles() override { return false; }
+    bool HasAutosaveFiles() override;
     void PostRecoverAutosave() override {}
     bool ShowTaskWindowOnStart() override { return GetPrefBool(kPrefShowTaskWindow); }
 

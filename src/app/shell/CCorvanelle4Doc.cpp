@@ -16,6 +16,7 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiScoreTwins.h"
 #include "midi/IMidiDocument.h"
+#include "model/CAutosaveFile.h"
 #include "model/CScore.h"
 #include "progress/CProgressTask.h"
 #include "properties/DocumentPropertyDeclarations.h"
@@ -77,9 +78,12 @@ CCorvanelle4Doc::CCorvanelle4Doc(IDocumentHost& host, IDocumentInterchange& inte
     m_history.SetDocument(this);
     DeclareDocumentPreferences(*this, {});
     DeclareDocumentSettings(*this);
+    StartAutosave();
 }
 
 CCorvanelle4Doc::~CCorvanelle4Doc() {
+    if (m_autosave)
+        m_autosave->Delete();
     const std::vector<IDocumentView*> views = std::move(m_views);
     for (IDocumentView* view : views)
         view->OnDocumentClosing();

@@ -20,7 +20,10 @@
 
 namespace corv {
 
+class CAutosaveFile;
 class CInstrumentList;
+class IAutosaveDocument;
+class IAutosaveSettings;
 class CMidi;
 class CMidiDocumentLink;
 class COperationRecorder;
@@ -72,6 +75,11 @@ public:
     bool ExportMusicXml(const std::string& path);
     // Writes a copy to `path` without touching the name, the modified flag or the settings (autosave).
     bool SaveCopyTo(const std::string& path);
+    // The recovery copy (CCorvanelle4DocAutosave.cpp): a tick of the one-minute timer of the document's window,
+    // and the edit, undo and redo the history reports. The copy is deleted when the document closes.
+    void OnAutosaveTimer();
+    void OnEditAction() override;
+    const CAutosaveFile* GetAutosaveFile() const { return m_autosave.get(); }
 
     bool IsScoreDocument() const { return m_score != nullptr; }
     bool IsMidiDocument() const { return m_hasMidiModel; }
@@ -162,6 +170,7 @@ private:
     bool Quiet() const;
     void Warn(const std::string& text, EMessageIcon icon);
     void IncrementSetting(std::int32_t id);
+    void StartAutosave();
 
     IDocumentHost& m_host;
     IDocumentInterchange& m_interchange;
@@ -172,6 +181,9 @@ private:
     bool m_retrieved = false;
     bool m_ready = true;
     std::vector<IDocumentView*> m_views;
+    std::unique_ptr<IAutosaveSettings> m_autosaveSettings;
+    std::unique_ptr<IAutosaveDocument> m_autosaveDocument;
+    std::unique_ptr<CAutosaveFile> m_autosave;
     TPaletteState m_paletteState;
     std::int32_t m_idCounter = 0;
     // Before both models: the history's edits and the models' staves and events refer to the instruments, which

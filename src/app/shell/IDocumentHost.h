@@ -51,6 +51,8 @@ public:
     virtual bool ConvertMidiToScore(CCorvanelle4Doc& document) = 0;
     // Opens the recovery file the application holds as a document of its own; false when it could not.
     virtual bool ReopenAutosave() = 0;
+    // The folder that takes the documents' recovery copies (ends with '/'); empty: no copies are kept.
+    virtual std::string AutosaveFolder() { return {}; }
     // A score document became active (the main window arranges its tool boxes).
     virtual void ScoreDocumentActive() = 0;
 };

@@ -3,12 +3,14 @@
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
+#include "base/CDizReadStream.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
+#include "model/CAutosaveFile.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -18,6 +20,7 @@
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/CIniSettingsStore.h"
 #include "settings/NewScoreSettings.h"
+#include "support/CTestScoreDocument.h"
 #include "support/TempFolder.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -92,6 +95,7 @@ public:
         return true;
     }
     bool ReopenAutosave() override { return reopenOk; }
+    std::string AutosaveFolder() override { return autosaveFolder; }
     void ScoreDocumentActive() override { ++scoreActive; }
 
     CIniSettingsStore store;
@@ -106,6 +110,7 @@ public:
     bool recognitionOk = true;
     int conversions = 0;
     bool reopenOk = true;
+    std::string autosaveFolder;  // empty: documents keep no recovery copy
     int scoreActive = 0;
     std::optional<CScore::TDefaultTempo> tempoShown;
     std::optional<CScore::TDefaultTempo> tempoAnswer;  // none: the Tempo dialog is cancelled
@@ -570,6 +575,40 @@ TEST_F(CCorvanelle4DocTest, DefaultTempoShowsTheScoresTempoAndSetsTheAnswerUnles
     document->OnDefaultTempo();
     EXPECT_EQ(document->GetScore()->GetDefaultTempo(), *host.tempoAnswer);
     EXPECT_EQ(document->GetUndoName(), "Set default tempo");
+}
+
+// Edits and the minute timer of an open score write its recovery copy, which loads as a score; closing the
+// document deletes it.
+TEST_F(CCorvanelle4DocTest, EditsAndTheTimerKeepARecoveryCopyUntilTheDocumentCloses) {
+    const auto autosave = CAutosaveFile::GetAutosaveFolder(folder.Path().string());
+    ASSERT_TRUE(autosave);
+    auto document = OpenScore();
+    host.autosaveFolder = *autosave;
+    host.app.SetPrefInt(0x70, CAutosaveFile::kRuleEdits);
+    host.app.SetPrefInt(0x76, 2);
+    document = std::make_unique<CCorvanelle4Doc>(host, interchange);
+    ASSERT_TRUE(document->OnOpenDocument((folder / "Song.diz").string()));
+    ASSERT_NE(document->GetAutosaveFile(), nullptr);
+    const std::string path = document->GetAutosaveFile()->GetPath();
+    ASSERT_TRUE(document->SetDefaultTempo(4, false, 90));
+    EXPECT_FALSE(fs::exists(path)) << "one edit of two";
+    ASSERT_TRUE(document->SetDefaultTempo(4, false, 100));
+    ASSERT_TRUE(fs::exists(path));
+    test::CTestScoreDocument reader;
+    CScore copy;
+    CDizReadStream in(path, &reader);
+    ASSERT_TRUE(in.LoadFile());
+    EXPECT_EQ(copy.LoadFromStream(&reader, in), ScoreLoadStatus::Loaded);
+    EXPECT_EQ(copy.GetDefaultTempo().beatsPerMinute, 100);
+    EXPECT_EQ(document->GetPathName(), (folder / "Song.diz").string()) << "the copy leaves the document's name";
+
+    host.app.SetPrefInt(0x70, CAutosaveFile::kRuleMinutes);
+    host.app.SetPrefInt(0x74, 1);
+    fs::remove(path);
+    document->OnAutosaveTimer();
+    EXPECT_TRUE(fs::exists(path));
+    document.reset();
+    EXPECT_FALSE(fs::exists(path)) << "a normal close leaves no file";
 }
 
 }  // namespace
