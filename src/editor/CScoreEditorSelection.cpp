@@ -290,7 +290,7 @@ void CScoreEditor::SelectSystems(int first, int last, int staff) {
     for (CMeasure* measure : measures->Measures()) {
         for (CMeasureChunk* chunk : measure->GetChunks()) {
             list->AddCandidate(chunk);
-            list->AddHit(chunk);
+            list->AddObject(chunk);
         }
     }
     ReplaceSelection(std::move(list));
@@ -353,7 +353,7 @@ std::unique_ptr<CHitList> CScoreEditor::GetSelectionCopy() const {
     for (CScoreObject* candidate : m_selection->Candidates())
         copy->AddCandidate(candidate);
     for (CChunk* hit : m_selection->Hits())
-        copy->AddHit(hit);
+        copy->AddObject(hit);
     for (CMeasure* measure : m_selection->Measures())
         copy->AddMeasure(measure);
     return copy;
