@@ -18,6 +18,7 @@
 #include "model/CScoreClipboard.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/CBeamChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -62,6 +63,29 @@ void ForEachBoxInRect(const CScorePage& page, CLayoutBoxPool& pool, const CRect&
             }
         }
     }
+}
+
+// A chord cannot leave its event while it is beamed: the beams of the measure's chords that go (the selected ones,
+// or all in a measure selected as a whole) are deleted first, in the same undo step. Deleting a beam takes its
+// pieces out of the measures, so this runs before the measure's chunks are listed. The chords of such a beam that
+// stay lose it with the others.
+bool DeleteBeamsOfDeletedChords(const CMeasure& measure, bool whole, COperationRecorder& recorder) {
+    std::vector<CBeamChunkData*> beams;
+    for (CMeasureChunk* chunk : measure.GetChunks()) {
+        const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+        for (int slot = 0; event != nullptr && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const CDurationChunk* voice = event->GetVoiceChunk(slot);
+            auto* beam = voice != nullptr && (whole || voice->IsSelected())
+                             ? dynamic_cast<CBeamChunkData*>(voice->GetBeam())
+                             : nullptr;
+            if (beam != nullptr && std::find(beams.begin(), beams.end(), beam) == beams.end())
+                beams.push_back(beam);
+        }
+    }
+    bool done = true;
+    for (CBeamChunkData* beam : beams)
+        done = beam->DeleteWithUndo(&recorder) && done;
+    return done;
 }
 
 }  // namespace
@@ -266,7 +290,7 @@ void CScoreEditor::SelectSystems(int first, int last, int staff) {
     for (CMeasure* measure : measures->Measures()) {
         for (CMeasureChunk* chunk : measure->GetChunks()) {
             list->AddCandidate(chunk);
-            list->AddHit(chunk);
+            list->AddObject(chunk);
         }
     }
     ReplaceSelection(std::move(list));
@@ -329,7 +353,7 @@ std::unique_ptr<CHitList> CScoreEditor::GetSelectionCopy() const {
     for (CScoreObject* candidate : m_selection->Candidates())
         copy->AddCandidate(candidate);
     for (CChunk* hit : m_selection->Hits())
-        copy->AddHit(hit);
+        copy->AddObject(hit);
     for (CMeasure* measure : m_selection->Measures())
         copy->AddMeasure(measure);
     return copy;
@@ -378,11 +402,12 @@ bool CScoreEditor::DeleteSelectedSymbols() {
                 CMeasure* measure = system->GetMeasure(m);
                 if (measure == nullptr)
                     continue;
-                // A copy: deleting takes chunks out of the measure's list.
-                const std::vector<CMeasureChunk*> chunks(measure->GetChunks().begin(), measure->GetChunks().end());
                 // A measure selected as a whole gives all its notes and rests; its clef, key and time stay,
                 // as the bars after it depend on them.
                 const bool whole = measure->IsMeasureSelected();
+                done = DeleteBeamsOfDeletedChords(*measure, whole, m_recorder) && done;
+                // A copy: deleting takes chunks out of the measure's list.
+                const std::vector<CMeasureChunk*> chunks(measure->GetChunks().begin(), measure->GetChunks().end());
                 for (CMeasureChunk* chunk : chunks) {
                     auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
                     if (event == nullptr) {

@@ -40,7 +40,8 @@ public:
     void ClearCandidates() { m_candidates.clear(); }
     void ClearHits() { m_hits.clear(); }
     void AddCandidate(CScoreObject* object) { m_candidates.push_back(object); }
-    void AddHit(CChunk* chunk) { m_hits.push_back(chunk); }
+    // Appends a symbol to the accepted hits (the selection set).
+    void AddObject(CChunk* chunk) { m_hits.push_back(chunk); }
     void AddMeasure(CMeasure* measure) { m_measures.push_back(measure); }
     bool ContainsCandidate(const CScoreObject* object) const;
     bool ContainsMeasure(const CMeasure* measure) const;

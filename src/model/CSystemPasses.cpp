@@ -44,7 +44,7 @@ void CollectMeasureSelection(CHitList& list, CMeasure& measure) {
         list.AddMeasure(&measure);
     for (CMeasureChunk* chunk : measure.GetChunks()) {
         if (chunk->IsSelected())
-            list.AddHit(chunk);
+            list.AddObject(chunk);
     }
 }
 

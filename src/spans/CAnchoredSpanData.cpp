@@ -340,7 +340,7 @@ bool CAnchoredSpanPiece::MatchesCommonFilter(int filter, int tool, int options, 
         return true;
     if ((filter & (kFilterMarkings | kFilterEverything)) != 0 || (asksTexts && (filter & kFilterTexts) != 0))
         return true;
-    return (filter & kFilterToolActs) != 0 && (filter & kFilterAnyWithoutTool) != 0 && tool == 0;
+    return AsksAnyWithoutTool(filter, tool);
 }
 
 bool CAnchoredSpanPiece::MatchesFilter(int filter, int tool, int options) const {

@@ -14,6 +14,7 @@
 
 #include "model/CLongChunk.h"
 #include "model/CLongChunkData.h"
+#include "model/ChunkFilter.h"
 
 namespace corv {
 
@@ -31,15 +32,6 @@ class CVerticalEventChunk;
 constexpr int kSpanSelectedColor = 0x1;
 constexpr int kSpanNudgeMode = 0x1000;
 constexpr int kSpanHiddenSymbolsMode = 0x2000;
-
-// The editor's selection filter bits and option the pieces answer (MatchesFilter).
-constexpr int kFilterToolActs = 0x10;           // the current tool would act on the symbol
-constexpr int kFilterToolShows = 0x40;          // the symbol shows the current tool's feature
-constexpr int kFilterMarkings = 0x100;          // markings in general
-constexpr int kFilterTexts = 0x400;             // text-like markings
-constexpr int kFilterAnyWithoutTool = 0x10000;  // with kFilterToolActs: anything when no tool is chosen
-constexpr int kFilterEverything = 0x100000;
-constexpr int kFilterOptionAll = 0x1;  // every symbol matches
 
 // Drag handle kinds of the pieces, read as bits: the start anchor, the end anchor and the base position follow
 // the handle; a hairpin's leg handles also set its opening.

@@ -350,8 +350,7 @@ bool CLongPedalChunk::MatchesFilter(int filter, int tool, int options) const {
         return true;
     if ((filter & kFilterToolActs) != 0 && tool == kPedalNotchTool)
         return GetData() && GetData()->GetSubtype() == CLongPedalChunkData::kNotched;
-    return (filter & kFilterMarkings) != 0 ||
-           ((filter & kFilterToolActs) != 0 && (filter & kFilterAnyWithoutTool) != 0 && tool == 0);
+    return (filter & kFilterMarkings) != 0 || AsksAnyWithoutTool(filter, tool);
 }
 
 void CLongPedalStepChunk::CreateDragHandlesAt(CDragHandlePool& pool, std::vector<int>& handles, const CLayoutBox& box,

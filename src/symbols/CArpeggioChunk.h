@@ -99,6 +99,7 @@ public:
     CArpeggioChunk* GetBottom();
 
     int GetToolCommand() const { return kToolCommand; }
+    bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (PointSymbolDrawing.cpp). The room the chain's accidentals take before the chords, in
     // quarter heads: the largest of the event's voices plus 2, or the upper (asked upwards) or lower (asked

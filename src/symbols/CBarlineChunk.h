@@ -99,6 +99,7 @@ public:
     bool HasJump(std::int32_t type) const { return FindJumpByType(type) != nullptr; }
 
     int GetToolCommand() const;
+    bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (BarlineDrawing.cpp). The staff rows of a line give the barline one box each at its x
     // (the box's value): kBoxLineStartRepeat marks the left repeat drawn after the signs at a line start,

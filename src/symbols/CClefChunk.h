@@ -80,6 +80,7 @@ public:
     void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
                           int flags) override;
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
 

@@ -37,6 +37,7 @@ public:
     std::string GetUncommonName() const override { return m_customText; }
 
     int GetToolCommand() const;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     void RecalcWidth() override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

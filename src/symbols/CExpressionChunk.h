@@ -19,6 +19,7 @@ public:
     std::string GetUncommonName() const override { return m_text; }
 
     int GetToolCommand() const { return kToolCommand; }
+    bool MatchesFilter(int filter, int tool, int options) const override;
     void RecalcWidth() override { SetWidth(TextWidth(m_text)); }
     // "Delete expression".
     bool Delete(COperationRecorder* recorder) override;

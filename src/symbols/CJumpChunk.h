@@ -48,6 +48,7 @@ public:
     void SetPosition(std::uint32_t staffPosition, std::int32_t xOffset);
 
     int GetToolCommand() const;
+    bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (BarlineDrawing.cpp): a box around the jump at the barline's x plus its offset (the
     // box's value), none for words or glyphs when the caller skips them. One handle (kind 0) moves the jump.

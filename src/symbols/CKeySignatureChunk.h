@@ -68,6 +68,7 @@ public:
     void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t unit, std::vector<int>& list, int flags,
                           const CClefChunk* clef);
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     // The naturals' steps (above the bottom line) drawn for a key following the previous one under a clef.
     std::vector<std::int32_t> GetCancelSteps(std::int32_t clefKind) const;
 

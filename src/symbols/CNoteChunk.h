@@ -168,6 +168,7 @@ public:
     // The accidental's x (page units, the entry's frame) for the measure's left edge `offset`.
     std::int32_t GetAccidentalX(std::int32_t space, std::int32_t offset) const;
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;

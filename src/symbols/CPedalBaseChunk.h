@@ -57,6 +57,7 @@ public:
     ~CPedalChunk() override;
 
     int GetToolCommand() const { return IsPedalDown() ? kPedalDownCommand : kPedalUpCommand; }
+    bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Both refresh the copies.
     bool AttachToMeasure(IChunkMeasure& measure) override;

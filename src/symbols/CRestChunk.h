@@ -59,6 +59,7 @@ public:
     void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t space, std::int32_t offset, std::vector<int>& list,
                           int eventBox) override;
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     // The step of the dot row: one above the place for codes below 7, three above for shorter rests.

@@ -246,6 +246,7 @@ public:
                           int eventBox) override;
     void DrawLedgerLines(CScorePainter& painter, int staff) const override;
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     // The pitch words at which the dots of the chord's heads stand: a head on a line moves up to the space

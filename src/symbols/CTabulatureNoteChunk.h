@@ -38,6 +38,7 @@ public:
     CTabulatureStemChunk* GetTabStem() const { return m_stem; }
     // Takes only tablature stems ("tstm"); anything else detaches.
     void StoreStem(CDurationChunk* chord) override;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     CMeasure* GetMeasure() const;
 
     std::int32_t GetString() const { return m_string; }

@@ -50,6 +50,7 @@ public:
     // hidden flag recorded first so that undo gives them back. The only note head of its vertical event takes
     // the whole event with it.
     bool Delete(COperationRecorder* recorder) override;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     // Pastes the stem into slot `voice` of an event: a tablature stem there on a tablature staff, a chord
     // elsewhere, with this value, order key and dots, and every note pasted into it. Null when refused.
     CDurationChunk* PasteInto(CVerticalEventChunk& event, int voice, COperationRecorder* recorder,

@@ -53,6 +53,7 @@ public:
     }
 
     int GetToolCommand() const { return kToolCommand; }
+    bool MatchesFilter(int filter, int tool, int options) const override;
     bool Delete(COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

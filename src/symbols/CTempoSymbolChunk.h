@@ -46,6 +46,7 @@ public:
     }
 
     int GetToolCommand() const;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     void RecalcWidth() override;
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;

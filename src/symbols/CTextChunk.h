@@ -45,6 +45,7 @@ public:
     void SetBeingEdited(bool edited) { m_beingEdited = edited; }
 
     int GetToolCommand() const { return kToolCommand; }
+    bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (PointSymbolDrawing.cpp). Measure stores the text's size at zoom 100 in its style
     // (style 0 when the index names none); the box runs from the chunk's x over the measured width and from the

@@ -48,6 +48,7 @@ public:
     void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t unit, std::vector<int>& list,
                           bool tablature);
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
+    bool MatchesFilter(int filter, int tool, int options) const override;
     // Whether a file may hold the pair.
     static bool IsValidSignature(std::int32_t numerator, std::int32_t denominator);
 

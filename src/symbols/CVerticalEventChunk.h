@@ -125,6 +125,10 @@ public:
     void ClearTimeCuts();
     bool IsGrace() const { return m_grace; }
     void SetGrace(bool grace) { m_grace = grace; }
+    // The palette filter: what the Insert tools can add to the event (a voice in a free slot, a lyric, a tempo
+    // change), and the event as the place of a paste. Nothing with the every-symbol option.
+    bool AcceptsTool(int filter, int tool, int options) const;
+    bool MatchesFilter(int filter, int tool, int options) const override { return AcceptsTool(filter, tool, options); }
 
     // Markings that associate the event (tempo changes); not owned. Each is told when the event goes away.
     const std::vector<CLongChunkData*>& GetSpanData() const { return m_spanData; }

@@ -93,7 +93,7 @@ TEST(CHitListTest, CommonVoiceOfTheHits) {
         CHitList hits;
         for (int voice : c.voices) {
             chunks.push_back(std::make_unique<CVoiceChunk>(static_cast<int>(chunks.size()) + 1, voice));
-            hits.AddHit(chunks.back().get());
+            hits.AddObject(chunks.back().get());
         }
         EXPECT_EQ(hits.GetCommonVoice(), c.common);
     }
@@ -135,7 +135,7 @@ TEST(CHitListTest, MeasuresPagesAndHighlighting) {
 
     CVoiceChunk note(8, 1);
     hits.AddCandidate(&note);
-    hits.AddHit(&note);
+    hits.AddObject(&note);
     EXPECT_TRUE(hits.ContainsCandidate(&note));
     CRecordingEditor editor;
     hits.HighlightAll(editor, true);

@@ -1,9 +1,11 @@
 // The score window's panes as the program makes them: a score opened in the program shows in CCorvanelle4View
 // panes with the editor behind them, paints off screen, waits while the document is busy, prints, runs the page
-// preview, opens the layout menu and keeps its two panes scrolled together; the Undo and Redo buttons' lists undo
+// preview, opens the layout menu and keeps its two panes scrolled together; a recognised page is corrected with
+// the mouse (band, Copy, Paste at a barline, Delete); the Undo and Redo buttons' lists undo
 // and redo several edits at once.
 
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/CDialogPaste.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CUnavailableInterchange.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -15,16 +17,27 @@
 #include "app/ui/IDialogScript.h"
 #include "base/COperationHistory.h"
 #include "editor/CScoreEditor.h"
+#include "layout/CLayoutBox.h"
 #include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "layout/ILayoutOwner.h"
 #include "layout/PageRendering.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CScoreClipboard.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "platform/gdi/qt/CImageSurface.h"
+#include "support/BarDump.h"
 #include "support/TempFolder.h"
+#include "symbols/CBarlineChunk.h"
 #include "view/CCorvanelle4View.h"
 #include "view/CDialogUndoRedo.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -166,13 +179,18 @@ TEST_F(CScoreWindowTest, ABusyDocumentShowsPleaseWaitAndRepaintsByItselfOnceFree
     EXPECT_FALSE(view->Timer(CCorvanelle4View::kTimerBusy)->isActive());
 }
 
+// A corpus page recognised by the command-line recognizer into `folder`: the DIZ it wrote.
+fs::path RecognisedCorpusPage(const test::CTempFolder& folder, const std::string& name) {
+    const fs::path page = folder / (name + ".tif");
+    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "corpus" / (name + ".tif"), page);
+    const std::string recognise = std::string("\"") + CORV_RECOGNIZER + "\" \"" + page.string() + "\" >/dev/null";
+    EXPECT_EQ(std::system(recognise.c_str()), 0);
+    return folder / (name + ".diz");
+}
+
 // The screen draws page 1 exactly as the page renderer does at the same zoom, at the page's place in the view.
 TEST_F(CScoreWindowTest, PageOneAtOneHundredPercentHasThePageRenderersPixels) {
-    const fs::path page = folder / "piano-300.tif";
-    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "corpus" / "piano-300.tif", page);
-    const std::string recognise = std::string("\"") + CORV_RECOGNIZER + "\" \"" + page.string() + "\" >/dev/null";
-    ASSERT_EQ(std::system(recognise.c_str()), 0);
-    CDIZFrame* frame = Open(folder / "piano-300.diz");
+    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
     ASSERT_NE(frame, nullptr);
     frame->Splitter().DeleteImagePane();
     CCorvanelle4View* view = ScorePane(*frame);
@@ -203,6 +221,136 @@ TEST_F(CScoreWindowTest, PageOneAtOneHundredPercentHasThePageRenderersPixels) {
         }
     EXPECT_GT(ink, 1000);
     EXPECT_EQ(differing, 0);
+}
+
+std::string FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The page x (page units) of the barline in front of the bar with that system index, on the staff entry.
+std::int32_t BarlineX(CScore& score, const CStaffLayout& entry, int system) {
+    for (const int index : entry.GetBarlineBoxIndices()) {
+        const CLayoutBox& box = score.GetLayoutBoxPool()[index];
+        const auto* barline = box.GetOwner() != nullptr
+                                  ? dynamic_cast<const CBarlineChunk*>(&box.GetOwner()->GetLayoutObject())
+                                  : nullptr;
+        if (barline != nullptr && barline->GetRightSystem() != nullptr &&
+            barline->GetRightSystem()->GetIndex() == system)
+            return entry.GetLeftX() + (box.GetX1() + box.GetX2()) / 2;
+    }
+    return -1;
+}
+
+// Paste mode alone (the palette's Paste tool box button).
+constexpr std::uint32_t kModePasteClick = 0x1000;
+
+// Answers the next paste options dialog with Insert before the barline and OK.
+void InsertAtTheNextPasteDialog() {
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<CDialogPaste*>(widget); dialog != nullptr && dialog->isVisible()) {
+                dialog->Control(CPasteOptionsForm::kInsert)->click();
+                dialog->Control(CPasteOptionsForm::kBeforeBarline)->click();
+                dialog->Control(1)->click();
+            }
+    });
+}
+
+// A new user corrects a recognised page with the mouse: a band over two bars of both staves in Select mode,
+// Copy, a click in Paste mode on a later barline (the paste options dialog answered with Insert), the band again
+// over the pasted bars and Delete. Each step changes the music as it should; the undo list's last row gives back
+// the opened document byte for byte, the redo list's last row the corrected one.
+TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
+    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
+    ASSERT_NE(frame, nullptr);
+    frame->Splitter().DeleteImagePane();
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    CCorvanelle4Doc& document = view->GetDocument();
+    CScore& score = *document.GetScore();
+    CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    const auto saved = [&](const char* name) {
+        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
+        return FileBytes(folder / name);
+    };
+    const std::string opened = saved("opened.diz");
+    const int bars = part.GetSystemManager()->GetSystemCount();
+    ASSERT_GE(bars, 8);
+    const std::string copiedBars = test::DumpBars(part, 1, 2, {0, 1});
+    const std::string barSix = test::DumpBars(part, 5, 1, {0, 1});
+
+    CPaletteManager& palettes = app->PaletteManager();
+    QWidget* area = view->viewport();
+    // The first line's staves as laid out now: every edit lays the page out again.
+    const auto firstStaff = [&score] { return score.GetPageAt(0)->GetLine(0)->GetFirstStaff(); };
+    const auto lastStaff = [&score] { return score.GetPageAt(0)->GetLine(0)->GetLastStaff(); };
+    // Page units to the viewport's pixels.
+    const auto at = [&](std::int64_t x, std::int64_t y) {
+        const CScorePage& page = *score.GetPageAt(0);
+        const CRect sheet = view->PageRect(0);
+        const CPoint scroll = view->GetScrollPosition();
+        return QPoint(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
+                      sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
+    };
+    const auto band = [&](int first, int last) {
+        palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeSelect);
+        const CStaffLayout& top = *firstStaff();
+        const std::int32_t space = top.GetStaffSpace();
+        const std::int32_t left = BarlineX(score, top, first) + space / 2;
+        const std::int32_t right = BarlineX(score, top, last + 1) - space / 2;
+        const std::int32_t above = top.StepToY(top.GetTopStep()) - 2 * space;
+        const std::int32_t below = lastStaff()->StepToY(lastStaff()->GetBottomStep()) + 2 * space;
+        ASSERT_LT(left, right);
+        const QPoint start = at(left, above);
+        const QPoint middle = at((left + right) / 2, (above + below) / 2);
+        const QPoint end = at(right, below);
+        QTest::mousePress(area, Qt::LeftButton, {}, start);
+        QTest::mouseMove(area, middle);
+        QTest::mouseMove(area, end);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, end);
+        ASSERT_NE(view->GetEditor()->GetSelection(), nullptr);
+    };
+
+    // Bars 2 and 3 copied, and inserted in front of bar 6: bar 6 becomes bar 8.
+    band(1, 2);
+    ASSERT_TRUE(app->Router().Route(CCorvanelle4View::kCmdEditCopy));
+    ASSERT_NE(app->ScoreClipboard().GetPart(), nullptr);
+    palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModePasteClick);
+    InsertAtTheNextPasteDialog();
+    const CStaffLayout& top = *firstStaff();
+    const QPoint barSixStart =
+        at(BarlineX(score, top, 5), (top.StepToY(top.GetTopStep()) + top.StepToY(top.GetBottomStep())) / 2);
+    QTest::mouseClick(area, Qt::LeftButton, {}, barSixStart);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 1);
+    ASSERT_EQ(part.GetSystemManager()->GetSystemCount(), bars + 2);
+    EXPECT_EQ(test::DumpBars(part, 5, 2, {0, 1}), copiedBars);
+    EXPECT_EQ(test::DumpBars(part, 7, 1, {0, 1}), barSix);
+    const std::string pasted = saved("pasted.diz");
+
+    // The copied bars selected again and deleted: their notes and rests go, the bars and the pasted copy stay.
+    band(1, 2);
+    ASSERT_TRUE(app->Router().Route(CCorvanelle4View::kCmdEditClear));
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 2);
+    EXPECT_EQ(part.GetSystemManager()->GetSystemCount(), bars + 2);
+    EXPECT_EQ(test::DumpBars(part, 1, 2, {0, 1}).find("voice"), std::string::npos);
+    EXPECT_EQ(test::DumpBars(part, 5, 2, {0, 1}), copiedBars);
+    const std::string deleted = saved("deleted.diz");
+    EXPECT_TRUE(deleted != pasted);
+
+    CMainFrame& main = *app->MainFrame();
+    CMenuListBox& rows = main.UndoRedoList()->List();
+    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditUndo));
+    const QPoint last = rows.visualItemRect(rows.item(rows.count() - 1)).center();
+    QTest::mouseMove(rows.viewport(), last);
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, last);
+    EXPECT_TRUE(saved("undone.diz") == opened);
+    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditRedo));
+    const QPoint lastRedo = rows.visualItemRect(rows.item(rows.count() - 1)).center();
+    QTest::mouseMove(rows.viewport(), lastRedo);
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
+    EXPECT_TRUE(saved("redone.diz") == deleted);
 }
 
 TEST_F(CScoreWindowTest, PrintingUsesTheSmallerResolutionAndHandModeAndPutsTheModeBack) {

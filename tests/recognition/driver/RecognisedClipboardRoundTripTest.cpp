@@ -22,6 +22,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "support/BarDump.h"
 #include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
@@ -51,68 +52,6 @@ void Open(test::CTestEditDocument& document, std::vector<std::uint8_t> bytes) {
 
 CPart& FirstPart(test::CTestEditDocument& document) {
     return dynamic_cast<CPart&>(document.m_score.GetPart(0)->GetPartObject());
-}
-
-// The bars [first, first + count) of the part, for the staves listed, with every measure chunk by kind, position,
-// staff position and hidden flag, the voices of each event (kind, duration, dots, fermata) and their
-// notes (MIDI key, velocity, tie, pitch and accidental), the signatures and clef in force and the barlines
-// between the bars. No id is written.
-std::string DumpBars(const CPart& part, int first, int count, const std::vector<int>& staves) {
-    std::ostringstream out;
-    const CSystemManager& manager = *part.GetSystemManager();
-    for (int index = first; index < first + count; ++index) {
-        const CSystem& system = *manager.GetSystem(index);
-        out << "bar " << index - first << " rest " << system.GetMultiRestCount();
-        if (const CTimeSignatureChunk* time = system.GetTimeSignature())
-            out << " time " << time->GetNumerator() << '/' << time->GetDenominator() << " hidden " << time->IsHidden();
-        // The last bar's end barline is the target's: a paste before the final barline leaves that at the end.
-        const CBarlineChunk* barline = index + 1 < first + count ? system.GetEndBarline() : nullptr;
-        if (barline)
-            out << " barline " << barline->GetBarlineKind() << " repeats " << barline->GetRepeatCount();
-        out << '\n';
-        for (const int s : staves) {
-            const CMeasure* measure = s < system.GetMeasureCount() ? system.GetMeasure(s) : nullptr;
-            if (!measure) {
-                out << " staff " << s << " none\n";
-                continue;
-            }
-            out << " staff " << s << " shown " << measure->IsShown();
-            if (const CKeySignatureChunk* key = measure->GetKeySignature())
-                out << " key " << int(key->GetCount()) << 'x' << int(key->GetKeyKind());
-            const CClefChunk* inForce = measure->FindClefInForce(0);
-            out << " clef " << (inForce ? inForce->GetClefKind() : 0) << '\n';
-            for (const CMeasureChunk* chunk : measure->GetChunks()) {
-                // A paste starts its bars with the clef in force where they were copied, which the line above
-                // already gives.
-                if (chunk->GetKind() == kClefKind && chunk->GetPosition() == 0)
-                    continue;
-                out << "  kind " << chunk->GetKind() << " at " << chunk->GetPosition() << " line "
-                    << chunk->GetStaffPosition() << " hidden " << chunk->IsHidden() << '\n';
-                const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
-                if (!event)
-                    continue;
-                // A paste orders the voices of the target's events again, so the voices are listed by content.
-                std::vector<std::string> voices;
-                for (const CDurationChunk* voice = event->GetNextVoiceChunk(nullptr); voice;
-                     voice = event->GetNextVoiceChunk(voice)) {
-                    std::ostringstream line;
-                    line << "   voice " << voice->GetKind() << " code " << voice->GetDurationCode() << " dots "
-                         << voice->GetDots() << " fermata " << int(voice->GetFermata()) << " notes";
-                    for (const CNoteBaseChunk* note : voice->CollectNotes()) {
-                        line << ' ' << note->GetMidiKey(false) << " velocity " << note->GetStoredVelocity() << " tied "
-                             << (note->GetNextTiedNote() != nullptr);
-                        if (const auto* head = dynamic_cast<const CNoteChunk*>(note))
-                            line << " pitch " << head->GetPitch() << " accidental " << int(head->GetAccidental());
-                    }
-                    voices.push_back(line.str());
-                }
-                std::sort(voices.begin(), voices.end());
-                for (const std::string& line : voices)
-                    out << line << '\n';
-            }
-        }
-    }
-    return out.str();
 }
 
 int CountEvents(const std::string& dump) {
@@ -159,7 +98,8 @@ TEST(RecognisedClipboardRoundTripTest, BarsCopiedFromARecognisedPageReadTheSameA
         ASSERT_TRUE(clipboard.HasContent());
         // The selection as the page holds it: the signatures in force there, which the clipboard's bars do not
         // own when they start after the page's first bar, come from the target's bars before the paste.
-        const std::string selected = DumpBars(sourcePart, roundTrip.firstBar, roundTrip.barCount, roundTrip.staves);
+        const std::string selected =
+            test::DumpBars(sourcePart, roundTrip.firstBar, roundTrip.barCount, roundTrip.staves);
         EXPECT_GT(CountEvents(selected), roundTrip.barCount) << selected;
 
         // The target: the same page opened again, so its staves, instruments and signatures are those the bars
@@ -179,7 +119,7 @@ TEST(RecognisedClipboardRoundTripTest, BarsCopiedFromARecognisedPageReadTheSameA
         clipboard.GetOptions().insertNewBars = roundTrip.insert ? 1 : 0;
         ASSERT_TRUE(clipboard.PasteAtBarline(*targetPart.GetSystemManager(), barline, target.m_recorder, 0));
         EXPECT_TRUE(test::CheckScoreGrid(targetPart).empty());
-        EXPECT_EQ(DumpBars(targetPart, barline, roundTrip.barCount, roundTrip.staves), selected);
+        EXPECT_EQ(test::DumpBars(targetPart, barline, roundTrip.barCount, roundTrip.staves), selected);
 
         test::CTestEditDocument reopened;
         Open(reopened, SavedBytes(target.m_score));
@@ -187,7 +127,7 @@ TEST(RecognisedClipboardRoundTripTest, BarsCopiedFromARecognisedPageReadTheSameA
         EXPECT_TRUE(test::CheckScoreGrid(loaded).empty());
         EXPECT_EQ(loaded.GetSystemManager()->GetSystemCount(),
                   targetBars + (roundTrip.insert ? roundTrip.barCount : 0));
-        EXPECT_EQ(DumpBars(loaded, barline, roundTrip.barCount, roundTrip.staves), selected);
+        EXPECT_EQ(test::DumpBars(loaded, barline, roundTrip.barCount, roundTrip.staves), selected);
     }
 }
 
