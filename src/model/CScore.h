@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ public:
     CDrumTrackList& GetDrumTrack() { return m_drumTrack; }
     // Takes the other score's instrument templates and text styles.
     void CopySetupFrom(const CScore& other);
+    // Merge this score's instrument templates (text styles) into the target's through the recorder: a template
+    // (style) the target has no equal of is appended, and the map gives, for each of ours, its index there.
+    void MergeInstrumentTemplatesInto(CScore& target, COperationRecorder& recorder,
+                                      std::array<int, CInstrumentTemplateTable::kMaxTemplates>& map) const;
+    void MergeTextStylesInto(CScore& target, COperationRecorder& recorder, std::map<int, int>& map) const;
     // A new score for the document holding a copy of the part, or of every part when none is given (each with
     // fresh ids from the document's counter, CPart::Clone), with this score's text styles, instrument templates,
     // drum track (its part mapped to the copy), default tempo, title, composer and first-edit flag; paginated.

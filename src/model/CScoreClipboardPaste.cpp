@@ -91,13 +91,10 @@ bool CScoreClipboard::PasteSystems(CSystemManager& manager, int systemIndex, COp
     for (int i = 0; i < CPasteOptions::kTableSize; ++i)
         m_options.templateMap[static_cast<std::size_t>(i)] = i;
     if (m_score && target) {
-        CInstrumentTemplateTable merged = target->GetInstrumentTemplates();
         std::array<int, CInstrumentTemplateTable::kMaxTemplates> map{};
-        merged.MergeTable(m_score->GetInstrumentTemplates(), map);
+        m_score->MergeInstrumentTemplatesInto(*target, recorder, map);
         for (int i = 0; i < m_score->GetInstrumentTemplates().GetCount(); ++i)
             m_options.templateMap[static_cast<std::size_t>(i)] = map[static_cast<std::size_t>(i)];
-        if (merged.GetCount() != templatesBefore)
-            SetInstrumentTemplatesWithUndo(*target, &recorder, merged);
     }
     const int templatesAfter = target ? target->GetInstrumentTemplates().GetCount() : 0;
     int stylesBefore = 0;
@@ -232,12 +229,8 @@ void CScoreClipboard::MergeTextStyles(CScore& target, COperationRecorder& record
     m_styleMap.clear();
     m_usedStyles.clear();
     before = target.GetTextStyles().GetSize();
-    if (m_score) {
-        CETextStyleMgr merged = target.GetTextStyles();
-        merged.MergeStyles(m_score->GetTextStyles(), m_styleMap);
-        if (merged.GetSize() != before)
-            SetTextStylesWithUndo(target, &recorder, merged);
-    }
+    if (m_score)
+        m_score->MergeTextStylesInto(target, recorder, m_styleMap);
     after = target.GetTextStyles().GetSize();
 }
 

@@ -23,4 +23,21 @@ bool SetInstrumentTemplatesWithUndo(CScore& score, COperationRecorder* recorder,
         recorder, [&] { score.SetInstrumentTemplates(table); }, &score, table);
 }
 
+void CScore::MergeInstrumentTemplatesInto(CScore& target, COperationRecorder& recorder,
+                                          std::array<int, CInstrumentTemplateTable::kMaxTemplates>& map) const {
+    CInstrumentTemplateTable merged = target.GetInstrumentTemplates();
+    const int before = merged.GetCount();
+    merged.MergeTable(m_instrumentTemplates, map);
+    if (merged.GetCount() != before)
+        SetInstrumentTemplatesWithUndo(target, &recorder, merged);
+}
+
+void CScore::MergeTextStylesInto(CScore& target, COperationRecorder& recorder, std::map<int, int>& map) const {
+    CETextStyleMgr merged = target.GetTextStyles();
+    const int before = merged.GetSize();
+    merged.MergeStyles(m_textStyles, map);
+    if (merged.GetSize() != before)
+        SetTextStylesWithUndo(target, &recorder, merged);
+}
+
 }  // namespace corv
