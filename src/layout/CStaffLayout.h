@@ -72,6 +72,22 @@ public:
     bool SetSpaceAboveWithUndo(COperationRecorder* recorder, std::int32_t value);
     bool SetSpaceBelowWithUndo(COperationRecorder* recorder, std::int32_t value);
     bool SetStaffSpaceWithUndo(COperationRecorder* recorder, std::int32_t value);
+    // Staff row commands (StaffRowCommands.cpp). HideStaff is the user's "Delete staff" on this line, one undo
+    // step: the texts go to the nearest ordinary staff below (above, for the line's last entry), the ossia
+    // entries directly around it are emptied and hidden, the signatures its bars start go on in the next system,
+    // and the row is emptied and hidden.
+    bool HideStaff(COperationRecorder* recorder);
+    bool ClearAndHideMeasures(COperationRecorder* recorder);
+    // Texts and tempo marks move bar by bar to the other row; nothing when the rows differ in length.
+    bool MoveTextsTo(COperationRecorder* recorder, const CStaffLayout& other);
+    // Deletes the voice from the row's measures, or from its first measure to the staff's end.
+    bool DeleteVoice(COperationRecorder* recorder, int voice, bool toEnd);
+    // The selected notes of every event of the row move by steps and staves.
+    bool MoveSelectedNotes(COperationRecorder* recorder, std::int32_t steps, int staves);
+    // A lyric line removed from (inserted into) every event of the row; the deletion answers the number of
+    // measures of the row.
+    int DeleteLyricLine(COperationRecorder* recorder, int line);
+    bool InsertLyricLine(COperationRecorder* recorder, int line);
     int GetNonOssiaIndex() const;
     std::uint32_t GetGroupFlags() const { return m_groupFlags; }
     void SetGroupFlags(std::uint32_t flags) { m_groupFlags = flags; }
