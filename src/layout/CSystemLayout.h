@@ -169,8 +169,8 @@ public:
     // Inserts a staff of the ossia kind (0 ordinary, 1 ossia above, 2 ossia below) on a side of the entry's
     // staff, or shows or reuses a staff hidden there; x is a position in the row. Answers that staff, null when
     // refused.
-    CStaff* InsertStaffNear(COperationRecorder* recorder, const CStaffLayout& entry, bool below,
-                            std::int32_t kind, std::int32_t x);
+    CStaff* InsertStaffNear(COperationRecorder* recorder, const CStaffLayout& entry, bool below, std::int32_t kind,
+                            std::int32_t x);
     // Whether the next (previous) line, across pages too, has as many systems as this one; otherwise the
     // message 61471 goes to the service (when given) and the answer is false.
     static constexpr int kMergeRefusedMessage = 61471;

@@ -85,8 +85,7 @@ struct TInsertPlace {
 };
 
 // An ossia staff of `kind` at `neighbour` is reused unless the line shows it with an ossia already covering x.
-TInsertPlace OssiaPlace(const CSystemLayout& line, CStaff* neighbour, std::int32_t kind, std::int32_t x,
-                        int insertAt) {
+TInsertPlace OssiaPlace(const CSystemLayout& line, CStaff* neighbour, std::int32_t kind, std::int32_t x, int insertAt) {
     if (!neighbour || neighbour->GetOssiaKind() != kind)
         return {insertAt, nullptr};
     const CStaffLayout* shown = line.FindStaffEntry(neighbour);
@@ -158,7 +157,8 @@ bool CStaffLayout::HideStaff(COperationRecorder* recorder) {
     const CSystemLayout& line = *m_line;
     const int index = line.IndexOfStaff(this);
     const bool last = index == line.GetStaffCount() - 1;
-    if (CStaffLayout* heir = last ? NearestOrdinaryEntry(line, index - 1, -1) : NearestOrdinaryEntry(line, index + 1, 1))
+    if (CStaffLayout* heir =
+            last ? NearestOrdinaryEntry(line, index - 1, -1) : NearestOrdinaryEntry(line, index + 1, 1))
         done = MoveTextsTo(recorder, *heir);
     for (int i = index - 1; i >= 0 && OssiaKindOf(line.GetStaff(i)) == CStaff::kOssiaAbove; --i)
         done = line.GetStaff(i)->ClearAndHideMeasures(recorder) && done;

@@ -70,8 +70,7 @@ std::int32_t LineVelocityAt(std::int32_t x0, std::int32_t level0, std::int32_t x
 }
 
 std::vector<TTempoPoint> AccelerandoPoints(std::int32_t before, std::int32_t startX, std::int32_t endX,
-                                           std::int32_t startPercent, std::int32_t endPercent,
-                                           std::int32_t lastWidth) {
+                                           std::int32_t startPercent, std::int32_t endPercent, std::int32_t lastWidth) {
     const std::int64_t tempo = LevelTempo(before);
     // A percentage read from a file may be anything: the product is taken in 64 bits before the clamp.
     const std::int32_t startTempo = ClampTempo(tempo * startPercent / 100);

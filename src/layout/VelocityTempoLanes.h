@@ -29,8 +29,7 @@ std::int32_t RampVelocity(std::int32_t a, std::int32_t b, std::int64_t tFirst, s
 
 // The velocity a line drawn from (x0, level0) to (x1, level1) gives the bar centred at c, or -1 when c lies
 // outside the line or the line is vertical. The staff-selector bits of the levels are ignored.
-std::int32_t LineVelocityAt(std::int32_t x0, std::int32_t level0, std::int32_t x1, std::int32_t level1,
-                            std::int32_t c);
+std::int32_t LineVelocityAt(std::int32_t x0, std::int32_t level0, std::int32_t x1, std::int32_t level1, std::int32_t c);
 
 // One step of the tempo graph: where it rises or falls to a level.
 struct TTempoPoint {
@@ -42,7 +41,6 @@ struct TTempoPoint {
 // the start tempo (before x startPercent / 100) to the end tempo, each clamped to 30..200, then the return to
 // `before` at endX + lastWidth.
 std::vector<TTempoPoint> AccelerandoPoints(std::int32_t before, std::int32_t startX, std::int32_t endX,
-                                           std::int32_t startPercent, std::int32_t endPercent,
-                                           std::int32_t lastWidth);
+                                           std::int32_t startPercent, std::int32_t endPercent, std::int32_t lastWidth);
 
 }  // namespace corv

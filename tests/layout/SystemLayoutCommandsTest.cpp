@@ -60,6 +60,14 @@ struct TLaidOutPart {
             score.Lyric(chord, 1, "lo", ' ');
         }
     }
+    // Every system gets its own system spacing and space above its second staff, so that copying a layout
+    // from one to others changes them.
+    void VarySystems() {
+        for (int system = 0; system < 8; ++system) {
+            System(system).SetSpacingParam(0, 100 + system);
+            System(system).GetMeasure(1)->SetParam(0, 3000 + system);
+        }
+    }
     CSystemLayout& LineAt(int page, int line) { return *score.Part().GetPage(page)->GetLine(line); }
     CSystemLayout& Line() { return *score.Part().GetPage(0)->GetLine(0); }
     CSystem& System(int index) { return *score.Part().GetSystemManager()->GetSystem(index); }
@@ -102,10 +110,10 @@ TEST(SystemLayoutCommandsTest, EveryCommandUndoesAndRedoesToTheSavedBytes) {
         {"left indent", [](TLaidOutPart& p, COperationRecorder& r) { return p.Line().SetLeftIndentWithUndo(&r, 900); }},
         {"right indent",
          [](TLaidOutPart& p, COperationRecorder& r) { return p.Line().SetRightIndentWithUndo(&r, 700); },
-         [](TLaidOutPart& p) { p.System(p.Line().GetSystemCount()).SetSpacingParam(0, 4321); }},
+         [](TLaidOutPart& p) { p.VarySystems(); }},
         {"copy the layouts of the page",
          [](TLaidOutPart& p, COperationRecorder& r) { return p.score.Part().GetPage(0)->CopyLineLayouts(&r); },
-         [](TLaidOutPart& p) { p.System(0).GetMeasure(1)->SetParam(0, 3000); }},
+         [](TLaidOutPart& p) { p.VarySystems(); }},
         {"clear a staff to the end",
          [](TLaidOutPart& p, COperationRecorder& r) { return p.Line().ClearStaffMeasures(&r, 1, true); }},
         {"delete unused voices",
@@ -123,11 +131,9 @@ TEST(SystemLayoutCommandsTest, EveryCommandUndoesAndRedoesToTheSavedBytes) {
          [](TLaidOutPart& p, COperationRecorder& r) {
              return p.Line().InsertStaffNear(&r, *p.Line().GetStaff(1), false, CStaff::kOssiaAbove, 0) != nullptr;
          }},
-        {"merge with the next line",
-         [](TLaidOutPart& p, COperationRecorder& r) { return p.Line().MergeWithNext(&r); },
+        {"merge with the next line", [](TLaidOutPart& p, COperationRecorder& r) { return p.Line().MergeWithNext(&r); },
          [](TLaidOutPart& p) { p.BreakLinesEvery(4); }},
-        {"hide a staff",
-         [](TLaidOutPart& p, COperationRecorder& r) { return p.Line().GetStaff(1)->HideStaff(&r); },
+        {"hide a staff", [](TLaidOutPart& p, COperationRecorder& r) { return p.Line().GetStaff(1)->HideStaff(&r); },
          [](TLaidOutPart& p) { p.score.Text(1, 0, 0x1000, {"dolce"}, 0); }},
         {"hide a staff from a system on",
          [](TLaidOutPart& p, COperationRecorder& r) {
@@ -239,13 +245,14 @@ TEST(SystemLayoutCommandsTest, HidingAStaffRescuesItsTextsAndTakesItsOssiasAlong
         ASSERT_EQ(line.GetStaffCount(), static_cast<int>(c.kinds.size()));
         CTestEditDocument& document = part.score.Document();
         EXPECT_TRUE(line.FindStaffEntry(&part.score.Staff(c.hidden))->HideStaff(&document.m_recorder));
-        if (c.textGoesTo >= 0)
+        if (c.textGoesTo >= 0) {
             EXPECT_EQ(CountTexts(*part.System(0).GetMeasure(c.textGoesTo)), 1);
+        }
         for (int staff = 0; staff < static_cast<int>(c.kinds.size()); ++staff) {
             const bool hidden = std::find(c.hiddenAfter.begin(), c.hiddenAfter.end(), staff) != c.hiddenAfter.end();
             EXPECT_EQ(part.System(0).GetMeasure(staff)->IsShown(), !hidden) << "staff " << staff;
             // Beyond the line the staff keeps its bars.
-            EXPECT_TRUE(part.System(7).GetMeasure(staff)->IsShown() || !part.Line().HoldsSystem(&part.System(7)));
+            EXPECT_TRUE(part.System(7).GetMeasure(staff)->IsShown() || part.Line().HoldsSystem(&part.System(7)));
         }
         ASSERT_TRUE(document.m_history.Undo());
         EXPECT_EQ(CountTexts(*part.System(0).GetMeasure(c.hidden)), 1);
@@ -285,24 +292,28 @@ TEST(SystemLayoutCommandsTest, InsertingAStaffShowsAHiddenOneOrPlacesTheNewOne) 
         const CStaffLayout* entry = line.FindStaffEntry(&part.score.Staff(c.entryStaff));
         ASSERT_NE(entry, nullptr);
         CTestEditDocument& document = part.score.Document();
+        document.m_recorder.Begin(44005);
         const CStaff* staff = line.InsertStaffNear(&document.m_recorder, *entry, c.below, c.kind, 0);
+        document.m_recorder.End();
         ASSERT_NE(staff, nullptr);
         EXPECT_EQ(staff->GetIndex(), c.expectedIndex);
         EXPECT_EQ(part.score.Part().GetSystemManager()->GetStaffCount(), c.expectedStaves);
         EXPECT_EQ(staff->GetOssiaKind(), c.kind);
-        if (c.kind == CStaff::kNormal)
+        if (c.kind == CStaff::kNormal) {
             EXPECT_TRUE(part.System(0).GetMeasure(staff->GetIndex())->IsShown());
+        }
     }
 }
 
 // Lines of 3 and 4 systems do not merge: the message is shown and nothing changes; lines of 4 and 4 merge.
 TEST(SystemLayoutCommandsTest, LinesMergeOnlyWhenTheirSystemsPairUp) {
     TLaidOutPart part;
-    part.System(3).GetStartBarline()->SetParam(2, CBarlineChunk::kLayoutBreakPage);
+    for (int system : {3, 7})
+        part.System(system).GetStartBarline()->SetParam(2, CBarlineChunk::kLayoutBreakPage);
     part.Paginate();
     CSystemLayout& three = part.LineAt(0, 0);
     ASSERT_EQ(three.GetSystemCount(), 3);
-    ASSERT_EQ(part.LineAt(1, 0).GetSystemCount(), 5);
+    ASSERT_EQ(part.LineAt(1, 0).GetSystemCount(), 4);
     const std::vector<std::uint8_t> before = SnapshotScore(part.score.Score());
     TScriptedMessages messages;
     EXPECT_FALSE(three.CanMergeWithNext(&messages));
@@ -320,7 +331,10 @@ TEST(SystemLayoutCommandsTest, LinesMergeOnlyWhenTheirSystemsPairUp) {
     even.BreakLinesEvery(4);
     CSystemLayout& upper = even.LineAt(0, 0);
     ASSERT_TRUE(upper.CanMergeWithNext(nullptr));
-    ASSERT_TRUE(upper.MergeWithNext(&even.score.Document().m_recorder));
+    COperationRecorder& recorder = even.score.Document().m_recorder;
+    recorder.Begin(44101);
+    ASSERT_TRUE(upper.MergeWithNext(&recorder));
+    recorder.End();
     EXPECT_EQ(even.score.Part().GetSystemManager()->GetSystemCount(), 4);
     EXPECT_EQ(even.score.Part().GetSystemManager()->GetStaffCount(), 6);
 }
