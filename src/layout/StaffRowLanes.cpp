@@ -135,8 +135,8 @@ void CStaffLayout::BuildVelocityItems() {
             continue;
         const int item = m_velocityPool->Alloc();
         const std::int32_t x = box.GetX1();
-        (*m_velocityPool)[item].SetRect(box.GetOwner(), x - kVelocityBarWidth, kOwnStaffBandBottom, x,
-                                        kOwnStaffBandTop, x - kVelocityBarWidth);
+        (*m_velocityPool)[item].SetRect(box.GetOwner(), x - kVelocityBarWidth, kOwnStaffBandBottom, x, kOwnStaffBandTop,
+                                        x - kVelocityBarWidth);
         m_velocityItems.push_back(item);
     }
     for (int item : m_velocityItems)
@@ -377,7 +377,8 @@ void CStaffLayout::BuildTempoItems() {
             const CMeasure* lastMeasure = MeasureOf(*last);
             if (!startX || !endX || !firstMeasure || !lastMeasure)
                 continue;
-            const std::int32_t mF = firstMeasure->GetStaff() ? firstMeasure->GetStaff()->IndexOfMeasure(firstMeasure) : -1;
+            const std::int32_t mF =
+                firstMeasure->GetStaff() ? firstMeasure->GetStaff()->IndexOfMeasure(firstMeasure) : -1;
             const std::int32_t mL = lastMeasure->GetStaff() ? lastMeasure->GetStaff()->IndexOfMeasure(lastMeasure) : -1;
             // An accelerando drawn in pieces over several systems is counted once.
             if (mF == m_accelerandoFirst && mL == m_accelerandoLast && mF != mL)
@@ -385,10 +386,9 @@ void CStaffLayout::BuildTempoItems() {
             m_accelerandoFirst = mF;
             m_accelerandoLast = mL;
             const int lastBox = FindVelocityBox(*last);
-            const std::int32_t w =
-                lastBox >= 0 ? (*m_boxPool)[m_boxes[static_cast<std::size_t>(lastBox)]].GetX2() -
-                                   (*m_boxPool)[m_boxes[static_cast<std::size_t>(lastBox)]].GetX1()
-                             : 0;
+            const std::int32_t w = lastBox >= 0 ? (*m_boxPool)[m_boxes[static_cast<std::size_t>(lastBox)]].GetX2() -
+                                                      (*m_boxPool)[m_boxes[static_cast<std::size_t>(lastBox)]].GetX1()
+                                                : 0;
             std::size_t at = insertionPoint(*startX);
             const std::int32_t before = at == 0 ? kDefaultTempoLevel : pool[m_tempoItems[at - 1]].GetY1();
             const std::vector<TTempoPoint> points =
@@ -463,7 +463,8 @@ bool CStaffLayout::DeleteTempoMarksBetween(COperationRecorder* recorder, std::in
         if (!measure)
             continue;
         for (CMeasureChunk* chunk : measure->GetChunks()) {
-            const std::optional<std::int32_t> x = chunk->GetKind() == kTempoMarkKind ? RowX(*this, *chunk) : std::nullopt;
+            const std::optional<std::int32_t> x =
+                chunk->GetKind() == kTempoMarkKind ? RowX(*this, *chunk) : std::nullopt;
             if (x && ((xa < *x && *x <= xb) || (xb <= *x && *x < xa)))
                 marks.push_back(chunk);
         }
