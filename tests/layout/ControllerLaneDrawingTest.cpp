@@ -72,9 +72,8 @@ TEST(ControllerLaneDrawing, BarsAndStepsStandWhereTheVelocitiesAndTemposSay) {
     painter.SetCurrentObject(&top);
     painter.UseStaffOrigin();
     const auto barX = [&](const CVerticalEventChunk& event) {
-        const CLayoutBox& box = lanes.b.Score().GetLayoutBoxPool()[top.GetLayoutBoxIndices()[static_cast<std::size_t>(
-            top.FindVelocityBox(event))]];
-        return painter.DeviceX(box.GetX1() - 2);
+        const int box = top.GetLayoutBoxIndices()[static_cast<std::size_t>(top.FindVelocityBox(event))];
+        return painter.DeviceX(lanes.b.Score().GetLayoutBoxPool()[box].GetX1() - 2);
     };
     // The loud chord's bar reaches above velocity 70, the soft one's stops below it; both reach down to 10.
     const int loud = barX(lanes.b.Event(0, 0, 0x0400));
