@@ -269,6 +269,9 @@ private:
     // A band moved: the candidates under it replace the list under construction.
     void DragBand(CPoint point, bool ctrl);
     void DrawRubberBand(CPoint point);
+    // The velocity controller's drag (CScoreEditorControllers.cpp): the line from where the button went down to
+    // where the pointer last moved sets the velocities of the bars of the current staff under it.
+    void SetVelocitiesAlongDrag();
     bool MoveHandle(CPoint point);
     void EndDrag();
     void CloseOpenGroups();
@@ -309,6 +312,8 @@ private:
     std::unique_ptr<CSelectionRect> m_rubberBand;
     bool m_bandShown = false;
     TViewPoint m_anchor;
+    // Where a drag over the velocity controller started (device point).
+    CPoint m_controllerFrom;
     std::unique_ptr<CInsertionCursor> m_cursor;
 };
 

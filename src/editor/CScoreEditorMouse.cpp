@@ -111,6 +111,7 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
     const bool handOrZoom = (mode & (kModeHand | kModeZoom)) != 0;
     if (m_velocityController && !handOrZoom) {
         m_anchor = MakeViewPoint(point);
+        m_controllerFrom = point;
         m_dragState = kDragVelocity;
         m_recorder.Begin(kUndoChangeVelocity);
         return true;
@@ -304,6 +305,8 @@ void CScoreEditor::OnLButtonUp() {
         EnsureInSync();
     } else if (state == kDragVelocity || state == kDragTempo) {
         m_dragState = kDragNone;
+        if (state == kDragVelocity)
+            SetVelocitiesAlongDrag();
         m_recorder.End();
         EnsureInSync();
     }

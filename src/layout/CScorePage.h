@@ -14,7 +14,9 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CPart;
+class CStaff;
 class CScorePainter;
 struct CBitmapView;
 class CStaffLayout;
@@ -94,6 +96,10 @@ public:
     void DrawPageImage(CScorePainter& painter, const CBitmapView* bitmap, const CRect& visible) const;
     // Lays out the symbols of every line of the page in the pool's boxes, so that Draw shows them.
     void BuildLayoutBoxes(CLayoutBoxPool& pool);
+    // Line commands over the page (StaffRowCommands.cpp): the staff hidden in every line from the system index
+    // on that shows it (CStaffLayout::HideStaff); the layout copied to the systems of every line.
+    bool HideStaffFromSystem(COperationRecorder* recorder, const CStaff& staff, int firstSystem);
+    bool CopyLineLayouts(COperationRecorder* recorder);
 
     // Navigation and questions (CScorePageLines.cpp). The line above and below a line of the page (null: the
     // page's last, resp. first line); at the page's edge, with `leavePage`, the neighbouring page's nearest line.

@@ -94,6 +94,8 @@ int CSystemLayout::ResetStaffEntries() {
     for (const auto& entry : m_entries) {
         entry->ReleaseBoxes(false);
         entry->ReleaseHandles();
+        entry->ReleaseVelocityItems();
+        entry->ReleaseTempoItems();
     }
     return GetStaffCount();
 }

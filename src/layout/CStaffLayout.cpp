@@ -55,6 +55,8 @@ CStaffLayout::~CStaffLayout() {
     if (m_handlesBuilt)
         ReleaseHandles();
     ReleaseBoxes(false);
+    ReleaseVelocityItems();
+    ReleaseTempoItems();
 }
 
 std::optional<std::int32_t> CStaffLayout::XInOwnerMeasure(ILayoutOwner& owner, std::int32_t x) const {

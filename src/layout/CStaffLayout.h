@@ -21,7 +21,10 @@ class CMeasureChunk;
 class COperationRecorder;
 class CScorePainter;
 class CStaff;
+class CSystem;
 class CSystemLayout;
+class CVerticalEventChunk;
+struct TSystemRecord;
 struct TDragHandleIdentity;
 
 // A horizontal range of an ossia staff's row in which the ossia is shown, relative to the row's left x.
@@ -72,6 +75,49 @@ public:
     bool SetSpaceAboveWithUndo(COperationRecorder* recorder, std::int32_t value);
     bool SetSpaceBelowWithUndo(COperationRecorder* recorder, std::int32_t value);
     bool SetStaffSpaceWithUndo(COperationRecorder* recorder, std::int32_t value);
+    // Staff row commands (StaffRowCommands.cpp). HideStaff is the user's "Delete staff" on this line, one undo
+    // step: the texts go to the nearest ordinary staff below (above, for the line's last entry), the ossia
+    // entries directly around it are emptied and hidden, the signatures its bars start go on in the next system,
+    // and the row is emptied and hidden.
+    bool HideStaff(COperationRecorder* recorder);
+    bool ClearAndHideMeasures(COperationRecorder* recorder);
+    // Texts and tempo marks move bar by bar to the other row; nothing when the rows differ in length.
+    bool MoveTextsTo(COperationRecorder* recorder, const CStaffLayout& other);
+    // Deletes the voice from the row's measures, or from its first measure to the staff's end.
+    bool DeleteVoice(COperationRecorder* recorder, int voice, bool toEnd);
+    // The selected notes of every event of the row move by steps and staves.
+    bool MoveSelectedNotes(COperationRecorder* recorder, std::int32_t steps, int staves);
+    // A lyric line removed from (inserted into) every event of the row; the deletion answers the number of
+    // measures of the row.
+    int DeleteLyricLine(COperationRecorder* recorder, int line);
+    bool InsertLyricLine(COperationRecorder* recorder, int line);
+
+    // The graphical velocity and tempo controllers (StaffRowLanes.cpp), drawn in the band from 0x7FF900 to
+    // 0x800F00 of the staff. Their items live in the score's two item pools and are built when a lane is drawn.
+    // Velocity: one item for every event with note heads, a bar as high as its velocity (a hairpin or crescendo
+    // word ramps the events left at the default velocity); a line drawn across the bars sets the velocities of
+    // those under it. Tempo: the tempo of the line's first system, then the steps of every accelerando, metronome
+    // mark and tempo word of the line, moved onto this row by musical time.
+    void BuildVelocityItems();
+    void ReleaseVelocityItems();
+    void DrawVelocityLane(CScorePainter& painter);
+    // The level of each box of the boxes list as the velocity lane draws it; -1 for a box without a bar.
+    std::vector<std::int32_t> ComputeVelocityLevels();
+    bool SetVelocitiesAlongLine(COperationRecorder* recorder, std::int32_t x0, std::int32_t level0, std::int32_t x1,
+                                std::int32_t level1);
+    int FindVelocityBox(const CVerticalEventChunk& event) const;
+    // The levels of the events a span covers, ramped from a to b; `levels` runs parallel to the boxes list.
+    void RampVelocities(const std::vector<CVerticalEventChunk*>& covered, std::int32_t a, std::int32_t b,
+                        std::vector<std::int32_t>& levels) const;
+    // The times of the first and last covered events, with the lengths of the systems between them added.
+    void GetRampRange(const std::vector<CVerticalEventChunk*>& covered, std::int64_t& first, std::int64_t& last) const;
+    void BuildTempoItems();
+    void ReleaseTempoItems();
+    void DrawTempoLane(CScorePainter& painter, const std::vector<TSystemRecord>& records, const CSystem* firstSystem);
+    bool DeleteTempoMarksBetween(COperationRecorder* recorder, std::int32_t xa, std::int32_t xb);
+    const std::vector<int>& GetVelocityItemIndices() const { return m_velocityItems; }
+    const std::vector<int>& GetTempoItemIndices() const { return m_tempoItems; }
+    CLayoutBox* GetLaneItem(bool tempo, int index) const;
     int GetNonOssiaIndex() const;
     std::uint32_t GetGroupFlags() const { return m_groupFlags; }
     void SetGroupFlags(std::uint32_t flags) { m_groupFlags = flags; }
@@ -238,6 +284,15 @@ private:
     void SortIntoLists(std::vector<int>& built);
 
     std::vector<CMeasure*> m_measures;
+    // The controllers' items, indices into the score's pools (null until first built).
+    std::vector<int> m_velocityItems;
+    std::vector<int> m_tempoItems;
+    CLayoutBoxPool* m_velocityPool = nullptr;
+    CLayoutBoxPool* m_tempoPool = nullptr;
+    bool m_velocityBuilt = false;
+    bool m_tempoBuilt = false;
+    std::int32_t m_accelerandoFirst = -1;
+    std::int32_t m_accelerandoLast = -1;
     std::vector<TOssiaExtent> m_ossiaExtents;
     std::vector<int> m_handles;
     CDragHandlePool* m_handlePool = nullptr;

@@ -5,15 +5,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "layout/CStaffHandle.h"
 #include "layout/CStaffLayout.h"
+#include "model/CSystemManager.h"
 
 namespace corv {
 
 class CBarlineChunk;
 class COperationRecorder;
+class IMessageBoxService;
 class CScorePage;
 class CScorePainter;
 class CStaff;
@@ -149,6 +152,36 @@ public:
     // geometry of the line's first. Nothing for a barline without a system on either side.
     static constexpr std::int32_t kSplitGap = 1800;
     bool SplitAtBarline(COperationRecorder* recorder, const CBarlineChunk& barline, std::int32_t x);
+    // Staff and line commands (StaffRowCommands.cpp). The indents first copy the layout to the line's systems,
+    // then set parameter 1 (2) of the first. CopyLayoutToSystems takes the system after the line (the line's
+    // first when there is none) as source for CopyLayoutFrom, which copies it to every system but the first.
+    bool SetLeftIndentWithUndo(COperationRecorder* recorder, std::int32_t value);
+    bool SetRightIndentWithUndo(COperationRecorder* recorder, std::int32_t value);
+    bool CopyLayoutToSystems(COperationRecorder* recorder);
+    bool CopyLayoutFrom(COperationRecorder* recorder, const CSystem& source);
+    // Empties and hides the staff's measure in every system of the range, with the ossia staves directly above
+    // (ossia above) and below it (ossia below).
+    bool ClearStaffMeasures(COperationRecorder* recorder, int staffIndex, bool toEnd);
+    // Voice usage of the line's entries on staves 0..99; DeleteUnusedVoices deletes each voice marked 0 from
+    // those staves (CStaffLayout::DeleteVoice).
+    void CollectVoiceUsage(CSystemManager::TVoiceUsage& table) const;
+    bool DeleteUnusedVoices(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table, bool toEnd);
+    // Inserts a staff of the ossia kind (0 ordinary, 1 ossia above, 2 ossia below) on a side of the entry's
+    // staff, or shows or reuses a staff hidden there; x is a position in the row. Answers that staff, null when
+    // refused.
+    CStaff* InsertStaffNear(COperationRecorder* recorder, const CStaffLayout& entry, bool below, std::int32_t kind,
+                            std::int32_t x);
+    // Whether the next (previous) line, across pages too, has as many systems as this one; otherwise the
+    // message 61471 goes to the service (when given) and the answer is false.
+    static constexpr int kMergeRefusedMessage = 61471;
+    bool CanMergeWithNext(IMessageBoxService* messages) const;
+    bool CanMergeWithPrevious(IMessageBoxService* messages) const;
+    // The systems of the lower line join the staves of the upper line's systems pair by pair
+    // (CSystem::MoveStavesIntoWithUndo); the first pair that fails ends the merge with false.
+    bool MergeWithNext(COperationRecorder* recorder);
+    bool MergeWithPrevious(COperationRecorder* recorder);
+    // CSystem::RelinkStavesWithUndo with the order on every system of the line.
+    bool ReorderStaves(std::span<const int> order, COperationRecorder* recorder, int scope);
 
     // Painting (CStaffLayoutDrawing.cpp). Registers the staves below the painter's running position, with the
     // line's top offset and system spacing above them and the system spacing below, then builds the staff

@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/IMessageBoxService.h"
+#include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "symbols/CBarlineChunk.h"
 
@@ -61,6 +65,28 @@ bool SetRowGeometry(const CStaffLayout& row, COperationRecorder* recorder, int w
         done = measure->SetStaffGeometryWithUndo(recorder, geometry[0], geometry[1], geometry[2]) && done;
     }
     return done;
+}
+
+// The line's systems and those of the line below (above), pair by pair; empty when the counts differ or there is
+// no such line.
+bool SameSystemCount(const CSystemLayout* line, const CSystemLayout* other, IMessageBoxService* messages) {
+    if (other && other->GetSystemCount() == line->GetSystemCount())
+        return true;
+    if (messages)
+        messages->ShowStopMessage(CSystemLayout::kMergeRefusedMessage);
+    return false;
+}
+
+// Each system of the lower line joins its staves to the system of the upper line at the same place.
+bool MergeLines(const CSystemLayout& upper, const CSystemLayout& lower, COperationRecorder* recorder) {
+    std::vector<std::pair<CSystem*, CSystem*>> pairs;
+    for (int i = 0; i < lower.GetSystemCount(); ++i)
+        pairs.emplace_back(upper.GetSystem(i), lower.GetSystem(i));
+    for (auto [top, bottom] : pairs) {
+        if (!top || !bottom || !bottom->MoveStavesIntoWithUndo(*top, recorder))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -148,6 +174,110 @@ bool CSystemLayout::SplitAtBarline(COperationRecorder* recorder, const CBarlineC
         for (int param : {kSpaceAbove, kStaffSpace, kSpaceBelow, kLyricBaseline})
             done = target->SetParamWithUndo(recorder, param, source->GetParam(param)) && done;
     }
+    return done;
+}
+
+bool CSystemLayout::SetLeftIndentWithUndo(COperationRecorder* recorder, std::int32_t value) {
+    CSystem* first = GetFirstSystem();
+    return first && CopyLayoutToSystems(recorder) && first->SetSpacingParamWithUndo(recorder, kLeftIndent, value);
+}
+
+bool CSystemLayout::SetRightIndentWithUndo(COperationRecorder* recorder, std::int32_t value) {
+    CSystem* first = GetFirstSystem();
+    return first && CopyLayoutToSystems(recorder) && first->SetSpacingParamWithUndo(recorder, kRightIndent, value);
+}
+
+bool CSystemLayout::CopyLayoutToSystems(COperationRecorder* recorder) {
+    const CSystem* last = GetLastSystem();
+    const CSystem* source = last ? last->GetNext() : nullptr;
+    if (!source)
+        source = GetFirstSystem();
+    return !source || CopyLayoutFrom(recorder, *source);
+}
+
+bool CSystemLayout::CopyLayoutFrom(COperationRecorder* recorder, const CSystem& source) {
+    bool done = true;
+    for (int i = 1; i < GetSystemCount(); ++i) {
+        if (CSystem* system = GetSystem(i))
+            done = source.ApplyLayoutTo(recorder, *system) && done;
+    }
+    return done;
+}
+
+bool CSystemLayout::ClearStaffMeasures(COperationRecorder* recorder, int staffIndex, bool toEnd) {
+    const CSystem* first = GetFirstSystem();
+    CSystemManager* manager = first ? first->GetSystemManager() : nullptr;
+    if (!manager || !manager->GetStaff(staffIndex))
+        return false;
+    // The staff with the ossia staves that stand directly above and below it.
+    int top = staffIndex;
+    while (top > 0 && manager->GetStaff(top - 1)->GetOssiaKind() == CStaff::kOssiaAbove)
+        --top;
+    int bottom = staffIndex;
+    while (bottom + 1 < manager->GetStaffCount() &&
+           manager->GetStaff(bottom + 1)->GetOssiaKind() == CStaff::kOssiaBelow)
+        ++bottom;
+    bool done = true;
+    for (CSystem* system : Range(*this, toEnd)) {
+        for (int staff = top; staff <= bottom; ++staff) {
+            if (CMeasure* measure = system->GetMeasure(staff))
+                done = measure->ClearAndHideWithUndo(recorder) && done;
+        }
+    }
+    return done;
+}
+
+void CSystemLayout::CollectVoiceUsage(CSystemManager::TVoiceUsage& table) const {
+    for (auto& row : table)
+        row.fill(0);
+    for (int i = 0; i < GetStaffCount(); ++i) {
+        const CStaffLayout* entry = GetStaff(i);
+        const int staff = entry->GetStaffIndex();
+        if (staff < 0 || staff >= CSystemManager::kVoiceUsageStaves)
+            continue;
+        for (int voice = 0; voice < CStaff::kVoiceCount; ++voice)
+            table[static_cast<std::size_t>(staff)][static_cast<std::size_t>(voice)] = entry->UsesVoice(voice) ? 1 : 0;
+    }
+}
+
+bool CSystemLayout::DeleteUnusedVoices(COperationRecorder* recorder, const CSystemManager::TVoiceUsage& table,
+                                       bool toEnd) {
+    bool done = true;
+    for (int i = 0; i < GetStaffCount(); ++i) {
+        CStaffLayout* entry = GetStaff(i);
+        const int staff = entry->GetStaffIndex();
+        if (staff < 0 || staff >= CSystemManager::kVoiceUsageStaves)
+            continue;
+        for (int voice = 0; voice < CStaff::kVoiceCount; ++voice) {
+            if (table[static_cast<std::size_t>(staff)][static_cast<std::size_t>(voice)] == 0)
+                done = entry->DeleteVoice(recorder, voice, toEnd) && done;
+        }
+    }
+    return done;
+}
+
+bool CSystemLayout::CanMergeWithNext(IMessageBoxService* messages) const {
+    return SameSystemCount(this, m_page ? m_page->GetNextLine(this, true) : nullptr, messages);
+}
+
+bool CSystemLayout::CanMergeWithPrevious(IMessageBoxService* messages) const {
+    return SameSystemCount(this, m_page ? m_page->GetPreviousLine(this, true) : nullptr, messages);
+}
+
+bool CSystemLayout::MergeWithNext(COperationRecorder* recorder) {
+    const CSystemLayout* next = m_page ? m_page->GetNextLine(this, true) : nullptr;
+    return next && MergeLines(*this, *next, recorder);
+}
+
+bool CSystemLayout::MergeWithPrevious(COperationRecorder* recorder) {
+    const CSystemLayout* previous = m_page ? m_page->GetPreviousLine(this, true) : nullptr;
+    return previous && MergeLines(*previous, *this, recorder);
+}
+
+bool CSystemLayout::ReorderStaves(std::span<const int> order, COperationRecorder* recorder, int scope) {
+    bool done = true;
+    for (CSystem* system : Range(*this, false))
+        done = system->RelinkStavesWithUndo(order, recorder, scope) && done;
     return done;
 }
 

@@ -114,6 +114,16 @@ public:
     // shows and marks the measure as one undo step "Insert 'Repeat last measure' symbol".
     bool ClearContentWithUndo(COperationRecorder* recorder, bool hide);
     bool MakeRepeatLastWithUndo(COperationRecorder* recorder);
+    // Staff-row edits of the line commands (StaffRowEdits.cpp), inside the caller's transaction. HasVoice: an
+    // event fills the voice slot or a chunk of the measure belongs to the voice. ClearAndHideWithUndo empties the
+    // measure, clears its repeat-last flag and hides it. MoveTextsTo moves the texts, metronome marks and tempo
+    // words into the target. CarryOverSignatures gives the same staff's measure in the next system the key
+    // signature and the clef this one starts, where that measure starts none of its own (needs a recorder for
+    // the new ids).
+    bool HasVoice(int voice) const;
+    bool ClearAndHideWithUndo(COperationRecorder* recorder);
+    bool MoveTextsTo(COperationRecorder* recorder, CMeasure& target);
+    bool CarryOverSignatures(COperationRecorder* recorder);
     // Deleting chunks through CChunk::Delete, inside the caller's transaction; each walks a copy of the list and
     // answers how many chunks it deleted. DeleteChunksWithUndo takes the chunks of a kind (0: any) with
     // max(from, 0) <= position <= min(to, 0x8000), the anchors and pieces of spanning markings only with

@@ -103,6 +103,9 @@ public:
     CDragHandlePool& GetDragHandlePool() { return m_dragHandles; }
     // The system lines' staff handles.
     CStaffHandlePool& GetStaffHandlePool() { return m_staffHandles; }
+    // The points of the graphical velocity and tempo controllers, which the staff rows build when they draw them.
+    CLayoutBoxPool& GetVelocityItemPool() { return m_velocityItems; }
+    CLayoutBoxPool& GetTempoItemPool() { return m_tempoItems; }
 
     // The document tables saved in the score header.
     const CInstrumentTemplateTable& GetInstrumentTemplates() const { return m_instrumentTemplates; }
@@ -274,6 +277,8 @@ private:
     CLayoutBoxPool m_layoutBoxes;
     CDragHandlePool m_dragHandles;
     CStaffHandlePool m_staffHandles;
+    CLayoutBoxPool m_velocityItems;
+    CLayoutBoxPool m_tempoItems;
     CInstrumentTemplateTable m_instrumentTemplates;
     CETextStyleMgr m_textStyles;  // styles 0..4 are the fixed ones
     CDrumTrackList m_drumTrack;

@@ -226,6 +226,12 @@ public:
     // shown, any other shown bar keeps only its clefs and is hidden. Answers whether some bar holds a piece; a
     // normal staff answers true and changes nothing.
     bool CheckOssiaWithUndo(COperationRecorder* recorder);
+    // Staff-row edits of the line commands (StaffRowEdits.cpp), inside the caller's transaction.
+    // DeleteVoiceInRange deletes the voice from the measures of slots first..last (clamped), and every time
+    // column it leaves without voices. SpreadFirstShownGeometry gives the hidden measures before the first
+    // shown one that measure's staff geometry.
+    bool DeleteVoiceInRange(COperationRecorder* recorder, int voice, int first, int last);
+    bool SpreadFirstShownGeometry(COperationRecorder* recorder);
     // GridUndoableSetters.cpp.
     bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
     // A program equal to the template's is stored as 255, so that the voice follows the template. False for a

@@ -227,6 +227,9 @@ public:
     // When this system owns its time signature and `next` does not, the signature is deleted here and one of
     // the same values inserted at `next` (a new id from the recorder).
     bool CarrySignaturesToWithUndo(CSystem& next, COperationRecorder* recorder);
+    // The target takes this system's spacing parameters 0..4 and, staff by staff, its measures' space above,
+    // space below, staff space and lyric baseline (StaffRowEdits.cpp).
+    bool ApplyLayoutTo(COperationRecorder* recorder, CSystem& target) const;
     // The own lock flag, unless the document plays every measure as written.
     bool GetLockToTimeSignature() const;
 

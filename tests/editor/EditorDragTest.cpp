@@ -13,8 +13,10 @@
 #include "layout/CSelectionRect.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
+#include "layout/VelocityTempoLanes.h"
 #include "model/CMeasure.h"
 #include "platform/gdi/CRecordingDeviceContext.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
 namespace {
@@ -93,6 +95,28 @@ TEST_F(EditorDrag, DragStatesPerModeAndButton) {
             editor.ClearSelection(true);
         }
     }
+}
+
+// Drawing a line over the velocity bars of a staff: the events under it take the velocity of the line's level, as
+// one undo step; the events beyond its end keep theirs.
+TEST_F(EditorDrag, ALineDrawnOverTheVelocityBarsSetsTheVelocitiesUnderIt) {
+    s.host.SetMode(kModeInsert);
+    editor.SetControllerEditing(true, false);
+    const CStaffLayout& entry = *line->GetStaff(1);
+    const int middle = (entry.GetTopStep() + entry.GetBottomStep()) / 2;
+    const int halfBar = (CEditorScore::BarX(entry, 2) - CEditorScore::BarX(entry, 1)) / 2;
+    editor.OnLButtonDown(s.OnStaff(0, entry, 10, middle), kLeft);
+    editor.OnMouseMove(s.OnStaff(0, entry, CEditorScore::BarX(entry, 1) + halfBar, middle), kLeft);
+    editor.OnLButtonUp();
+    const int velocity = LevelVelocity(static_cast<std::int32_t>((static_cast<std::uint32_t>(middle) & 0xFFFFU) << 8));
+    ASSERT_NE(velocity, kDefaultNoteVelocity);
+    EXPECT_EQ(s.builder.Event(1, 0, 0).GetAverageVelocity(), velocity);
+    EXPECT_EQ(s.builder.Event(1, 1, 0).GetAverageVelocity(), velocity);
+    EXPECT_EQ(s.builder.Event(1, 2, 0).GetAverageVelocity(), kDefaultNoteVelocity);
+    EXPECT_EQ(s.builder.Event(0, 0, 0).GetAverageVelocity(), kDefaultNoteVelocity);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_EQ(s.builder.Event(1, 0, 0).GetAverageVelocity(), kDefaultNoteVelocity);
+    editor.SetControllerEditing(false, false);
 }
 
 TEST_F(EditorDrag, AZoomBandZoomsToItsRectangleAndARightClickZoomsOutAroundThePoint) {
