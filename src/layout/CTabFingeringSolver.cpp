@@ -180,9 +180,9 @@ bool CTabFingeringSolver::ApplyBest(COperationRecorder* recorder) {
         return true;
     for (std::size_t string = 0; string < best->notes.size(); ++string) {
         CTabulatureNoteChunk* note = best->notes[string];
-        if (note && (!note->SetParamWithUndo(recorder, CTabulatureNoteChunk::kParamFret, best->frets[string]) ||
-                     !note->SetParamWithUndo(recorder, CTabulatureNoteChunk::kParamString,
-                                             static_cast<std::int32_t>(string))))
+        if (note &&
+            (!note->SetParamWithUndo(recorder, CTabulatureNoteChunk::kParamFret, best->frets[string]) ||
+             !note->SetParamWithUndo(recorder, CTabulatureNoteChunk::kParamString, static_cast<std::int32_t>(string))))
             return false;
     }
     return true;

@@ -63,7 +63,9 @@ TEST(CTabFingeringSolverTest, TheCheapestRisingAssignmentWins) {
         {"an open string wins over the hand's fret", {{0, 5}}, 5, {{1, 0}}},
         {"an open string beats frets near the hand", {{0, 19}}, 7, {{4, 0}}},
         {"a chord takes rising strings in pitch order", {{0, 3}, {0, 7}}, 0, {{0, 3}, {1, 2}}},
-        {"an E major shape", {{0, 0}, {1, 2}, {2, 2}, {3, 1}, {4, 0}, {5, 0}}, 0,
+        {"an E major shape",
+         {{0, 0}, {1, 2}, {2, 2}, {3, 1}, {4, 0}, {5, 0}},
+         0,
          {{0, 0}, {1, 2}, {2, 2}, {3, 1}, {4, 0}, {5, 0}}},
         // Strings 0 and 1 reach fret 12 without a cost: fret 14 of string 0 costs 1000 more.
         {"a fret past the low strings' limit", {{0, 14}}, 12, {{2, 4}}},
