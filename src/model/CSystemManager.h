@@ -189,7 +189,7 @@ public:
     // and becomes the percussion or tablature staff its line counts show; every measure is tidied
     // (CMeasure::FinishRecognition with the "Join Offset Voices" setting); MergeBarlines; NumberUnreadEndings;
     // every staff's key signatures that repeat the key in force go; the time signatures are chained again;
-    // RemoveUselessClefs; the pedal copies are refreshed. False when a change was refused.
+    // RemoveUselessClefs; the pedal copies are refreshed; MatchTablatureStaves. False when a change was refused.
     bool FinishRecognition(COperationRecorder* recorder, std::int32_t joinOffsetVoices);
     // Courtesy bars, bars without a time column: one holding a clef before a left repeat joins the bar the repeat
     // opens (its start barline then opens the repeat too); one holding key or time signatures, or one holding
@@ -203,6 +203,9 @@ public:
     bool RemoveUselessClefs(COperationRecorder* recorder);
     // Of two neighbouring ossia staves, the upper hands its spanning markings to the lower.
     void LinkOssiaPairs();
+    // Every tablature staff right below a staff that is neither tablature nor percussion takes that staff's
+    // rhythm (CStaffTupletMatcher), directly. Answers how many tablature staves matched.
+    int MatchTablatureStaves();
 
     // Saving, in the part's order.
     void WriteStaffIds(CDizWriteStream& out) const;

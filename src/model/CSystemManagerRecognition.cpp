@@ -1,11 +1,13 @@
 // The system manager's finish of a part that recognition built: the measures tidied, the courtesy bars a page
 // shows at its line ends merged into their neighbours, unread ending numbers counted, signatures and clefs
-// chained again, and the ossia staves a page found joined to their pairs.
+// chained again, the ossia staves a page found joined to their pairs, and tablature staves given the rhythm of
+// the staff above.
 
 #include "model/CSystemManager.h"
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "layout/CStaffTupletMatcher.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
@@ -160,7 +162,20 @@ bool CSystemManager::FinishRecognition(COperationRecorder* recorder, std::int32_
     for (CStaff* staff : m_staves)
         staff->RebuildSpanningMarkings();
     RefreshPedalsAll();
+    MatchTablatureStaves();
     return done;
+}
+
+int CSystemManager::MatchTablatureStaves() {
+    int matched = 0;
+    for (std::size_t i = 1; i < m_staves.size(); ++i) {
+        CStaff& above = *m_staves[i - 1];
+        if (!m_staves[i]->IsTablature() || above.IsTablature() || above.IsPercussion())
+            continue;
+        CStaffTupletMatcher matcher;
+        matched += matcher.Match(*m_staves[i], above) ? 1 : 0;
+    }
+    return matched;
 }
 
 bool CSystemManager::MergeBarlines(COperationRecorder* recorder) {

@@ -57,6 +57,9 @@ public:
     // Moves the note to the string (and fret) that sounds `key`: the string stays while 0 <= key - open <= 24,
     // else the nearest string below (above) whose open pitch lies within 24 below the key. Nothing changes
     // when no string fits or the key is outside 0..127; false then.
+    bool PlaceKeyOnStringWithUndo(std::int32_t key, COperationRecorder* recorder);
+    // Places the key as above, then the vertical event re-fingers all its tablature notes, also when no string
+    // took the key. False when the key lies outside 0..127 or the fingering was refused.
     bool SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* recorder);
     // Fret entry, each one unnamed undo step: a digit replaces the fret in fresh entry, else it is appended
     // ((fret x 10 + digit) mod 100); RemoveFretDigit drops the last digit.

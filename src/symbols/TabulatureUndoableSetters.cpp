@@ -11,6 +11,7 @@
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
+#include "layout/CTabFingeringSolver.h"
 #include "model/CMeasure.h"
 #include "model/CPasteAssociations.h"
 #include "model/UndoRecording.h"
@@ -93,6 +94,15 @@ CDurationChunk* GetOrCreateTabulatureStem(COperationRecorder* recorder, CVertica
 }
 
 bool CTabulatureNoteChunk::SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* recorder) {
+    CTabulatureStemChunk* stem = m_stem;
+    if (!GetMeasure() || key < 0 || key > kMaxKey)
+        return false;
+    // The chord is fingered again even when no string took the key; the solver may delete this note.
+    PlaceKeyOnStringWithUndo(key, recorder);
+    return stem->RefingerWithUndo(recorder);
+}
+
+bool CTabulatureNoteChunk::PlaceKeyOnStringWithUndo(std::int32_t key, COperationRecorder* recorder) {
     const CMeasure* measure = GetMeasure();
     if (!measure || key < 0 || key > kMaxKey)
         return false;
@@ -247,8 +257,9 @@ CTabulatureNoteChunk* CNoteChunk::PasteIntoTablature(CTabulatureStemChunk& stem,
     if (!copy)
         return nullptr;
     associations.Register(CScoreObject::GetId(), copy);
+    // A key no string takes refuses the paste rather than leave the copy at another pitch.
     if (!copy->SetRawVelocityWithUndo(recorder, GetStoredVelocity()) ||
-        !copy->SetMidiKeyWithUndo(GetMidiKey(false), recorder))
+        !copy->PlaceKeyOnStringWithUndo(GetMidiKey(false), recorder) || !stem.RefingerWithUndo(recorder))
         return nullptr;
     return copy;
 }
@@ -335,13 +346,30 @@ CDurationChunk* CTabulatureStemChunk::PasteInto(CVerticalEventChunk& event, int 
     return chord;
 }
 
-std::int32_t CVerticalEventChunk::GetLowestFret() const {
+std::int32_t CVerticalEventChunk::GetHandPosition() const {
     std::int32_t lowest = CTabulatureStemChunk::kNoFret;
     for (const CDurationChunk* chunk : m_voices) {
         if (const auto* stem = dynamic_cast<const CTabulatureStemChunk*>(chunk))
             lowest = std::min(lowest, stem->GetLowestFret());
     }
     return lowest;
+}
+
+void CVerticalEventChunk::CollectTabNotes(std::vector<CTabulatureNoteChunk*>& notes) const {
+    for (const CDurationChunk* chunk : m_voices) {
+        if (const auto* stem = dynamic_cast<const CTabulatureStemChunk*>(chunk))
+            notes.insert(notes.end(), stem->GetNotes().begin(), stem->GetNotes().end());
+    }
+}
+
+bool CVerticalEventChunk::AssignTabFingering(COperationRecorder* recorder) {
+    CTabFingeringSolver solver;
+    return solver.Solve(recorder, *this, -1);
+}
+
+bool CTabulatureStemChunk::RefingerWithUndo(COperationRecorder* recorder) {
+    CVerticalEventChunk* event = GetVerticalEvent();
+    return event && event->AssignTabFingering(recorder);
 }
 
 }  // namespace corv

@@ -104,7 +104,7 @@ TEST(CTabulatureStemChunkTest, ATablatureStaffSoundsItsClefsTuningPlusTheFret) {
     EXPECT_EQ(stem->GetNotes()[0]->GetMidiKey(false), 52);
     EXPECT_EQ(stem->GetNotes()[1]->GetMidiKey(false), 67);
     EXPECT_EQ(stem->GetLowestFret(), 2);
-    EXPECT_EQ(stem->GetVerticalEvent()->GetLowestFret(), 2);
+    EXPECT_EQ(stem->GetVerticalEvent()->GetHandPosition(), 2);
     EXPECT_EQ(stem->FindNoteOnString(3), stem->GetNotes()[1]);
     EXPECT_FALSE(stem->HasNoteOnString(1));
     // A tablature stem spans the staff; voice 0 stems up, voice 1 down.
@@ -133,7 +133,7 @@ TEST(CTabulatureStemChunkTest, APitchLandsOnTheNearestStringThatReachesIt) {
             f.AddStem(*f.AddEvent(*f.tab->GetMeasure(0), 0x1000), 0, CDurationChunk::kQuarter, {{c.string, 5}});
         CTabulatureNoteChunk& note = *stem->GetNotes()[0];
         const std::int32_t oldString = note.GetString();
-        EXPECT_EQ(InStep(f, [&] { return note.SetMidiKeyWithUndo(c.key, &f.Recorder()); }), c.done);
+        EXPECT_EQ(InStep(f, [&] { return note.PlaceKeyOnStringWithUndo(c.key, &f.Recorder()); }), c.done);
         EXPECT_EQ(note.GetString(), c.done ? c.newString : oldString);
         EXPECT_EQ(note.GetFret(), c.done ? c.newFret : 5);
         if (c.done) {
