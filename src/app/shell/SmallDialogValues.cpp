@@ -81,12 +81,12 @@ CFormatScoreValues::TEnables CFormatScoreValues::Enables() const {
 }
 
 double PageUnitsToLength(std::int32_t units, bool centimetres) {
-    const double length = static_cast<double>(units) / (centimetres ? kPageUnitsPerCm : kPageUnitsPerInch);
+    const double length = static_cast<double>(units) / (centimetres ? 10 * kPageUnitsPerMm : kPageUnitsPerInch);
     return std::round(length * 1000.0) / 1000.0;
 }
 
 std::int32_t LengthToPageUnits(double length, bool centimetres) {
-    const double units = length * (centimetres ? kPageUnitsPerCm : kPageUnitsPerInch);
+    const double units = length * (centimetres ? 10 * kPageUnitsPerMm : kPageUnitsPerInch);
     return static_cast<std::int32_t>(std::lround(std::clamp(units, -2.0e9, 2.0e9)));
 }
 

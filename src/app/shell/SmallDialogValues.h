@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "layout/CPageTemplate.h"
+
 namespace corv {
 
 // Add empty pages: lines of music per page and bars per line.
@@ -117,8 +119,6 @@ struct CFormatScoreValues {
 };
 
 // Page units (1/360 mm) as a length in centimetres (divisor 3600) or inches (9144), to three decimals, and back.
-constexpr int kPageUnitsPerCm = 3600;
-constexpr int kPageUnitsPerInch = 9144;
 double PageUnitsToLength(std::int32_t units, bool centimetres);
 std::int32_t LengthToPageUnits(double length, bool centimetres);
 // The scale that fits the largest page of the score to the paper: min(6840000 / width, 9144000 / height).
