@@ -2,6 +2,7 @@
 // that fills the dialog's controls and presses OK, and the results checked on the score and its undo list.
 
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/CAssociateDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/SmallEditingDialogs.h"
@@ -14,7 +15,12 @@
 #include "layout/CScorePage.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "imaging/ImagePages.h"
+#include "imaging/RasterImage.h"
+#include "properties/PropertyIds.h"
 #include "model/CSystemManager.h"
 #include "support/TempFolder.h"
 #include "view/CCorvanelle4View.h"
@@ -49,6 +55,7 @@ public:
     std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
     std::optional<std::string> OpenFileName() override { return std::nullopt; }
     bool NewDocumentDialog() override { return false; }
+    std::vector<std::string> OpenFileNames() override { return imageFiles; }
     int ScoreDialog(CDialog& dialog) override {
         ++dialogs;
         return fill ? fill(dialog) : 2;
@@ -57,6 +64,7 @@ public:
     // Sets the dialog's controls and answers 1 for OK; none: Cancel.
     std::function<int(CDialog&)> fill;
     int dialogs = 0;
+    std::vector<std::string> imageFiles;
 };
 
 QAction* MenuAction(QWidget* menu, int command) {
@@ -203,6 +211,93 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AddEmptyPagesAndGoToReachTheNewPage) {
 
     ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
     EXPECT_EQ(score.GetPageCount(), pages);
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, UnifyScoreStoresItsLaunchChoiceWhateverTheAnswer) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    app.SetPrefBool(kPrefLaunchUnifyScore, true);
+    script.fill = [](CDialog& dialog) {
+        auto& unify = dynamic_cast<CUnifyScoreDlg&>(dialog);
+        EXPECT_FALSE(unify.Box(4)->isChecked()) << "launching after recognition is on";
+        unify.Box(4)->click();
+        return 2;  // Cancel
+    };
+    const int edits = document.GetHistory().GetEditCount();
+    Choose(app, kCmdUnifySignatures);
+    EXPECT_FALSE(app.GetPrefBool(kPrefLaunchUnifyScore));
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
+
+    script.fill = [](CDialog& dialog) {
+        auto& unify = dynamic_cast<CUnifyScoreDlg&>(dialog);
+        EXPECT_TRUE(unify.Box(4)->isChecked());
+        unify.Box(4)->click();
+        unify.Box(1)->click();  // time signatures too
+        return 1;
+    };
+    Choose(app, kCmdUnifySignatures);
+    EXPECT_TRUE(app.GetPrefBool(kPrefLaunchUnifyScore));
+    EXPECT_FALSE(document.IsBusy());
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, FormatScoreSetsTheStaffSpacingOfEverySystem) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CScore& score = *app.DocumentAt(0)->GetScore();
+    app.SetPrefInt(kPrefDisplayUnits, 1);
+    script.fill = [](CDialog& dialog) {
+        auto& format = dynamic_cast<CFormatScoreDlg&>(dialog);
+        format.SpacingBox()->click();
+        format.OverStaffEdit()->setValue(1.5);  // centimetres
+        return 1;
+    };
+    Choose(app, kCmdFormatScore);
+    auto* part = dynamic_cast<CPart*>(score.GetPart(0));
+    ASSERT_NE(part, nullptr);
+    for (const CSystem* system : part->GetSystemManager()->GetSystems()) {
+        for (const CMeasure* measure : system->GetMeasures()) {
+            if (measure != nullptr) {
+                EXPECT_EQ(measure->GetParam(0), 5400);
+            }
+        }
+    }
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Format score\tCtrl+Z");
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, AssociateImageFilesGivesThePageItsImage) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CScore& score = *app.DocumentAt(0)->GetScore();
+    const fs::path scan = m_folder / "scan.tif";
+    std::vector<std::unique_ptr<RasterImage>> pages;
+    std::vector<const RasterImage*> images;
+    for (int i = 0; i < 2; ++i) {
+        pages.push_back(NewBilevelImage(40, 30));
+        images.push_back(pages.back().get());
+    }
+    ASSERT_EQ(SaveImageArray(scan, images, kSaveTiffGroup4), RasterStatus::kRasterOk);
+    script.imageFiles = {scan.string()};
+    script.fill = [](CDialog& dialog) {
+        auto& associate = dynamic_cast<CAssociateDlg&>(dialog);
+        associate.OnLoadImage();
+        associate.SelectImageRow(1);
+        associate.SelectPageRow(0);
+        associate.OnAssociate();
+        return 1;
+    };
+    Choose(app, kCmdAssociateImages);
+    auto* part = dynamic_cast<CPart*>(score.GetPart(0));
+    ASSERT_NE(part, nullptr);
+    std::string path;
+    int page = -1;
+    ASSERT_TRUE(part->GetPageImage(0, path, page));
+    EXPECT_EQ(path, scan.string());
+    EXPECT_EQ(page, 1) << "the second page, counted from 0";
+    EXPECT_TRUE(app.DocumentAt(0)->IsModified());
     app.ExitInstance();
 }
 
