@@ -16,8 +16,8 @@
 
 namespace corv {
 
-CAssociateDlg::CAssociateDlg(CAssociateList& list, std::function<std::vector<std::string>()> chooseFiles,
-                             int& preview, QWidget* parent)
+CAssociateDlg::CAssociateDlg(CAssociateList& list, std::function<std::vector<std::string>()> chooseFiles, int& preview,
+                             QWidget* parent)
     : CScoreDialog(parent),
       m_list(list),
       m_chooseFiles(std::move(chooseFiles)),
@@ -88,9 +88,9 @@ void CAssociateDlg::ShowPages() {
     const int selected = SelectedPageRow();
     m_pages->clear();
     for (int row = 0; row < m_list.Records().GetCount(); ++row)
-        m_pages->addTopLevelItem(new QTreeWidgetItem(
-            {QString::fromStdString(m_list.RowText(row)),
-             QString::fromStdString(CAssociateList::ImageText(m_list.Records().GetAt(row)))}));
+        m_pages->addTopLevelItem(
+            new QTreeWidgetItem({QString::fromStdString(m_list.RowText(row)),
+                                 QString::fromStdString(CAssociateList::ImageText(m_list.Records().GetAt(row)))}));
     m_pages->setColumnWidth(0, 80);
     SelectPageRow(selected);
 }

@@ -50,7 +50,7 @@ constexpr int kGoToFieldShift = 8;
 constexpr int kHintPageImages = 3;
 
 int BracketingKind(int command) {
-    return command == kCmdBracketingBrace       ? CBracketDlg::kBrace
+    return command == kCmdBracketingBrace        ? CBracketDlg::kBrace
            : command == kCmdBracketingGrandStaff ? CBracketDlg::kGrandStaff
                                                  : CBracketDlg::kNone;
 }
@@ -103,12 +103,18 @@ int CCorvanelle4App::RunScoreDialog(CScoreDialog& dialog) {
 
 void CCorvanelle4App::SetUpScoreDialogCommands() {
     const auto scoreOpen = [this](CCmdUI& state) { state.Enable(ActiveScoreEditor() != nullptr); };
-    m_documentCommands.On(kCmdGoTo, [this] { OnGoTo(); }, scoreOpen);
-    m_documentCommands.On(kCmdScoreHeader, [this] { OnScoreHeader(); }, scoreOpen);
-    m_documentCommands.On(kCmdAddEmptyPages, [this] { OnAddEmptyPages(); }, scoreOpen);
-    m_documentCommands.On(kCmdUnifySignatures, [this] { OnUnifySignatures(); }, scoreOpen);
-    m_documentCommands.On(kCmdFormatScore, [this] { OnFormatScore(); }, scoreOpen);
-    m_documentCommands.On(kCmdAssociateImages, [this] { OnAssociateImages(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdGoTo, [this] { OnGoTo(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdScoreHeader, [this] { OnScoreHeader(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdAddEmptyPages, [this] { OnAddEmptyPages(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdUnifySignatures, [this] { OnUnifySignatures(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdFormatScore, [this] { OnFormatScore(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdAssociateImages, [this] { OnAssociateImages(); }, scoreOpen);
     for (const int command : {kCmdBracketingNone, kCmdBracketingBrace, kCmdBracketingGrandStaff})
         m_documentCommands.On(
             command, [this, command] { OnBracketing(BracketingKind(command)); },
@@ -340,8 +346,7 @@ void CCorvanelle4App::OnAssociateImages() {
     CAssociateList list(records, score.GetPartCount());
     int preview = GetSettingBool(kSettingAssociatePreview) ? 1 : 0;
     CAssociateDlg dialog(
-        list, [this] { return AskImageFiles(GetSettingString(kSettingLastImageFolder)); }, preview,
-        m_mainFrame.get());
+        list, [this] { return AskImageFiles(GetSettingString(kSettingLastImageFolder)); }, preview, m_mainFrame.get());
     if (RunScoreDialog(dialog) != 1)
         return;
     SetSettingBool(kSettingAssociatePreview, preview != 0);

@@ -168,8 +168,7 @@ void CGotoDlg::OnKindChanged(int kind) {
 }
 
 void CGotoDlg::accept() {
-    m_values.Ok(m_kinds->checkedId() >= 0 ? m_kinds->checkedId() : m_kind, m_number->value(),
-                m_newView->isChecked());
+    m_values.Ok(m_kinds->checkedId() >= 0 ? m_kinds->checkedId() : m_kind, m_number->value(), m_newView->isChecked());
     QDialog::accept();
 }
 

@@ -54,8 +54,8 @@ bool IsPdfPath(const std::string& path) {
     return strcasecmp(Extension(path).c_str(), "pdf") == 0;
 }
 
-bool ConvertPdfForPages(const std::string& pdf, const std::filesystem::path& pdfFolder,
-                        IPdfConversionDialogs* dialogs, std::string& tiff) {
+bool ConvertPdfForPages(const std::string& pdf, const std::filesystem::path& pdfFolder, IPdfConversionDialogs* dialogs,
+                        std::string& tiff) {
     // The pages go to a TIFF file of the program's own, never beside the PDF where a file of that name may be
     // the user's.
     std::filesystem::path folder = pdfFolder;

@@ -47,8 +47,8 @@ std::string RecognitionHeadName(const std::string& label);
 bool IsPdfPath(const std::string& path);
 // Converts a PDF file's pages into a multi-page TIFF file in `pdfFolder` (empty: the user's cache folder), never
 // over a file of another name; false when that fails, else `tiff` names the converted file.
-bool ConvertPdfForPages(const std::string& pdf, const std::filesystem::path& pdfFolder,
-                        IPdfConversionDialogs* dialogs, std::string& tiff);
+bool ConvertPdfForPages(const std::string& pdf, const std::filesystem::path& pdfFolder, IPdfConversionDialogs* dialogs,
+                        std::string& tiff);
 
 // Why an image file added nothing.
 enum class EPageFileFailure {

@@ -31,7 +31,7 @@ std::uint32_t SetEnding(std::uint32_t mask, int ending, bool set);
 struct CFirstPageValues {
     enum EField { kTitle = 0, kComposer = 1, kPartName = 2 };
 
-    std::array<std::string, 3> texts;    // by EField
+    std::array<std::string, 3> texts;      // by EField
     std::array<int, 3> shown = {0, 0, 1};  // the boxes "&Title", "&Composer", "&Part name"
 
     // One of the three edits changed to `text`: the first character typed (the text one character long) ticks

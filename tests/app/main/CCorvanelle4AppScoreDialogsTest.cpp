@@ -1,8 +1,8 @@
 // The small score-wide dialogs reached as the user reaches them: through the main window's menus, with a script
 // that fills the dialog's controls and presses OK, and the results checked on the score and its undo list.
 
-#include "app/main/CCorvanelle4App.h"
 #include "app/main/CAssociateDlg.h"
+#include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/SmallEditingDialogs.h"
@@ -12,27 +12,27 @@
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
-#include "layout/CScorePage.h"
-#include "model/CPart.h"
-#include "model/CScore.h"
-#include "model/CMeasure.h"
-#include "model/CStaff.h"
-#include "model/CSystem.h"
+#include "editor/CScoreEditor.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
-#include "properties/PropertyIds.h"
+#include "layout/CScorePage.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
 #include "view/CCorvanelle4View.h"
-#include "editor/CScoreEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -90,8 +90,8 @@ CScoreEditor* Editor(CCorvanelle4App& app) {
 class CCorvanelle4AppScoreDialogsTest : public testing::Test {
 protected:
     CCorvanelle4AppScoreDialogsTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR",
-                                 "CUPS_SERVER"}) {
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
             const char* old = std::getenv(name);
             m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         }

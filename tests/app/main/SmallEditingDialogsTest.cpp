@@ -172,7 +172,8 @@ TEST(SmallEditingDialogsTest, AssociateListsTheImagePagesAndMovesDownThePages) {
         records.AddTail({}, 0, 0, 0, page);
     CAssociateList list(records, 1, folder / "pdf");
     int preview = 1;
-    CAssociateDlg dialog(list, [&] { return std::vector<std::string>{scan.string()}; }, preview);
+    CAssociateDlg dialog(
+        list, [&] { return std::vector<std::string>{scan.string()}; }, preview);
     dialog.OnInitDialog();
     EXPECT_EQ(dialog.PageRows(), (std::vector<std::string>{"page 1\t", "page 2\t", "page 3\t", "page 4\t"}));
     EXPECT_EQ(dialog.SelectedPageRow(), 0);
