@@ -231,6 +231,9 @@ private:
     // active score view's position and applies the result as one undo step.
     void SetUpScoreDialogCommands();
     CScoreEditor* ActiveScoreEditor() const;
+    // The active score view's editor, in step with the score, its current part and the document; false when
+    // no score window is active.
+    bool FindScoreTarget(CScoreEditor*& editor, CPart*& part, CCorvanelle4Doc*& document) const;
     // The dialog as the user would run it, or filled and answered by the test script; 1 for OK.
     int RunScoreDialog(CScoreDialog& dialog);
     void AfterScoreDialogEdit(CScoreEditor& editor, CPart* part);

@@ -128,6 +128,13 @@ void CCorvanelle4App::SetUpScoreDialogCommands() {
             });
 }
 
+bool CCorvanelle4App::FindScoreTarget(CScoreEditor*& editor, CPart*& part, CCorvanelle4Doc*& document) const {
+    editor = ActiveScoreEditor();
+    part = editor != nullptr ? editor->ResyncAndGetCurrent() : nullptr;
+    document = ActiveDocument();
+    return part != nullptr && document != nullptr;
+}
+
 void CCorvanelle4App::AfterScoreDialogEdit(CScoreEditor& editor, CPart* part) {
     if (part != nullptr)
         part->RequestRepaginate();
@@ -137,9 +144,10 @@ void CCorvanelle4App::AfterScoreDialogEdit(CScoreEditor& editor, CPart* part) {
 }
 
 void CCorvanelle4App::OnGoTo() {
-    CScoreEditor* editor = ActiveScoreEditor();
-    CPart* part = editor != nullptr ? editor->ResyncAndGetCurrent() : nullptr;
-    if (part == nullptr)
+    CScoreEditor* editor = nullptr;
+    CPart* part = nullptr;
+    CCorvanelle4Doc* document = nullptr;
+    if (!FindScoreTarget(editor, part, document))
         return;
     if (const std::uint32_t field = (m_requestFlags & kGoToFieldMask) >> kGoToFieldShift; field != 0) {
         CGotoValues::RequestKind(static_cast<int>(field) - 1);
@@ -168,10 +176,10 @@ void CCorvanelle4App::OnGoTo() {
 }
 
 void CCorvanelle4App::OnScoreHeader() {
-    CScoreEditor* editor = ActiveScoreEditor();
-    CPart* part = editor != nullptr ? editor->ResyncAndGetCurrent() : nullptr;
-    CCorvanelle4Doc* document = ActiveDocument();
-    if (part == nullptr || document == nullptr)
+    CScoreEditor* editor = nullptr;
+    CPart* part = nullptr;
+    CCorvanelle4Doc* document = nullptr;
+    if (!FindScoreTarget(editor, part, document))
         return;
     CScore& score = editor->GetScore();
     CFirstPageValues values;
@@ -193,10 +201,10 @@ void CCorvanelle4App::OnScoreHeader() {
 }
 
 void CCorvanelle4App::OnBracketing(int kind) {
-    CScoreEditor* editor = ActiveScoreEditor();
-    CPart* part = editor != nullptr ? editor->ResyncAndGetCurrent() : nullptr;
-    CCorvanelle4Doc* document = ActiveDocument();
-    if (part == nullptr || document == nullptr || part->GetSystemManager() == nullptr)
+    CScoreEditor* editor = nullptr;
+    CPart* part = nullptr;
+    CCorvanelle4Doc* document = nullptr;
+    if (!FindScoreTarget(editor, part, document) || part->GetSystemManager() == nullptr)
         return;
     CStaffGroupingTable table(*part->GetSystemManager());
     ApplyBracketingKind(table, kind);
@@ -205,10 +213,10 @@ void CCorvanelle4App::OnBracketing(int kind) {
 }
 
 void CCorvanelle4App::OnAddEmptyPages() {
-    CScoreEditor* editor = ActiveScoreEditor();
-    CPart* part = editor != nullptr ? editor->ResyncAndGetCurrent() : nullptr;
-    CCorvanelle4Doc* document = ActiveDocument();
-    if (part == nullptr || document == nullptr)
+    CScoreEditor* editor = nullptr;
+    CPart* part = nullptr;
+    CCorvanelle4Doc* document = nullptr;
+    if (!FindScoreTarget(editor, part, document))
         return;
     TAddEmptyPagesValues values;
     if (const CScorePage* page = editor->GetCurrentPage())
@@ -226,10 +234,10 @@ void CCorvanelle4App::OnAddEmptyPages() {
 }
 
 void CCorvanelle4App::OnUnifySignatures() {
-    CScoreEditor* editor = ActiveScoreEditor();
-    CPart* part = editor != nullptr ? editor->ResyncAndGetCurrent() : nullptr;
-    CCorvanelle4Doc* document = ActiveDocument();
-    if (part == nullptr || document == nullptr)
+    CScoreEditor* editor = nullptr;
+    CPart* part = nullptr;
+    CCorvanelle4Doc* document = nullptr;
+    if (!FindScoreTarget(editor, part, document))
         return;
     CUnifyScoreValues values;
     values.doNotLaunchAfterRecognition = GetPrefBool(kPrefLaunchUnifyScore) ? 0 : 1;
@@ -266,10 +274,10 @@ void CCorvanelle4App::OnUnifySignatures() {
 }
 
 void CCorvanelle4App::OnFormatScore() {
-    CScoreEditor* editor = ActiveScoreEditor();
-    CPart* part = editor != nullptr ? editor->ResyncAndGetCurrent() : nullptr;
-    CCorvanelle4Doc* document = ActiveDocument();
-    if (part == nullptr || document == nullptr)
+    CScoreEditor* editor = nullptr;
+    CPart* part = nullptr;
+    CCorvanelle4Doc* document = nullptr;
+    if (!FindScoreTarget(editor, part, document))
         return;
     CScore& score = editor->GetScore();
     const bool centimetres = GetPrefInt(kPrefDisplayUnits) == 1;
