@@ -230,6 +230,7 @@ void CCorvanelle4App::SetUpCommands() {
         [this](CCmdUI& state) { state.Enable(ActiveDocument() && ActiveDocument()->IsScoreDocument()); });
     SetUpPlaybackCommands();
     SetUpApplicationCommands();
+    SetUpScoreDialogCommands();
 }
 
 bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {

@@ -40,6 +40,9 @@ class CMainFrameCommands;
 class CPaletteWindows;
 class CMidiPlayback;
 class CScrollZoomView;
+class CScoreDialog;
+class CScoreEditor;
+class CPart;
 class CSplash;
 class IDialogScript;
 class IKeyboardState;
@@ -226,6 +229,23 @@ private:
     void SaveRecentFiles();
     void SetUpCommands();
     void SetUpApplicationCommands();
+    // The small score-wide dialogs' commands (CCorvanelle4AppScoreDialogs.cpp): each runs its dialog over the
+    // active score view's position and applies the result as one undo step.
+    void SetUpScoreDialogCommands();
+    CScoreEditor* ActiveScoreEditor() const;
+    // The active score view's editor, in step with the score, its current part and the document; false when
+    // no score window is active.
+    bool FindScoreTarget(CScoreEditor*& editor, CPart*& part, CCorvanelle4Doc*& document) const;
+    // The dialog as the user would run it, or filled and answered by the test script; 1 for OK.
+    int RunScoreDialog(CScoreDialog& dialog);
+    void AfterScoreDialogEdit(CScoreEditor& editor, CPart* part);
+    void OnGoTo();
+    void OnScoreHeader();
+    void OnBracketing(int kind);
+    void OnAddEmptyPages();
+    void OnUnifySignatures();
+    void OnFormatScore();
+    void OnAssociateImages();
     // The About box; `autoClose`: it closes itself after 15 s as if OK was pressed (the first start's box).
     void RunAboutBox(bool autoClose);
     // The offer of the manual when it is not installed.

@@ -1,5 +1,6 @@
 #include "app/main/CMainFrame.h"
 
+#include "app/main/ScoreDialogCommands.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
@@ -57,6 +58,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     };
     for (const auto& [text, id] : editItems)
         m_router.Bind(edit->addAction(QString::fromUtf8(text)), id);
+    AddScoreDialogEditItems(m_router, *edit);
     AddViewMenu();
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
     m_router.Bind(playback->addAction(QStringLiteral("&Play/Pause\tSpace")), kCmdPlaybackPlayPause);
@@ -185,6 +187,7 @@ void CMainFrame::AddViewMenu() {
     m_router.Bind(palettes->addAction(QStringLiteral("&Recycle")), kCmdPalettesRecycle);
     m_router.Bind(palettes->addAction(QStringLiteral("R&eset")), kCmdPalettesReset);
     m_router.Bind(view->addAction(QStringLiteral("Reset Tools and Palettes\tF1")), kCmdResetToolsAndPalettes);
+    AddScoreDialogViewItems(m_router, *view);
     // The marks follow the active window before the menu opens, not only when the program is idle.
     for (QMenu* menu : {view, zoom, split, midi, panes, palettes})
         connect(menu, &QMenu::aboutToShow, this, [this] { m_router.UpdateActions(); });

@@ -50,6 +50,29 @@ std::filesystem::path FreeWorkingName(const std::filesystem::path& folder) {
 
 }  // namespace
 
+bool IsPdfPath(const std::string& path) {
+    return strcasecmp(Extension(path).c_str(), "pdf") == 0;
+}
+
+bool ConvertPdfForPages(const std::string& pdf, const std::filesystem::path& pdfFolder, IPdfConversionDialogs* dialogs,
+                        std::string& tiff) {
+    // The pages go to a TIFF file of the program's own, never beside the PDF where a file of that name may be
+    // the user's.
+    std::filesystem::path folder = pdfFolder;
+    std::error_code error;
+    if (folder.empty())
+        folder = PdfCacheFolder().value_or(std::filesystem::path());
+    else
+        std::filesystem::create_directories(folder, error);
+    if (folder.empty() || error)
+        return false;
+    const std::filesystem::path converted = PdfTiffPath(pdf, folder);
+    if (ConvertPdfToTiff(pdf, converted, dialogs) != PdfConversion::Ready)
+        return false;
+    tiff = converted.string();
+    return true;
+}
+
 std::string CRecogList::HeadName() const {
     return !m_items.empty() && m_items.front().page == 0 ? m_items.front().path : std::string();
 }
@@ -89,25 +112,9 @@ void CRecognitionPageList::InsertSorted(TRow row) {
 int CRecognitionPageList::AddImageFile(const std::string& path, EPageFileFailure& failure) {
     failure = EPageFileFailure::None;
     std::string pages = path;
-    if (strcasecmp(Extension(path).c_str(), "pdf") == 0) {
-        // The pages go to a TIFF file of the program's own, never beside the PDF where a file of that name may
-        // be the user's.
-        std::filesystem::path folder = m_pdfFolder;
-        std::error_code error;
-        if (folder.empty())
-            folder = PdfCacheFolder().value_or(std::filesystem::path());
-        else
-            std::filesystem::create_directories(folder, error);
-        if (folder.empty() || error) {
-            failure = EPageFileFailure::PdfConversion;
-            return 0;
-        }
-        const std::filesystem::path tiff = PdfTiffPath(path, folder);
-        if (ConvertPdfToTiff(path, tiff, m_pdfDialogs) != PdfConversion::Ready) {
-            failure = EPageFileFailure::PdfConversion;
-            return 0;
-        }
-        pages = tiff.string();
+    if (IsPdfPath(path) && !ConvertPdfForPages(path, m_pdfFolder, m_pdfDialogs, pages)) {
+        failure = EPageFileFailure::PdfConversion;
+        return 0;
     }
     int count = 0;
     const GearStatus status = CountFilePages(pages, count);

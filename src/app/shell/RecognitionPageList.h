@@ -43,6 +43,13 @@ std::string RecognitionRowLabel(const std::string& path, int page, int pageCount
 // The head item's path: `label` up to its last dot, the whole label when it has none.
 std::string RecognitionHeadName(const std::string& label);
 
+// Whether the path names a PDF file (by its extension, any case).
+bool IsPdfPath(const std::string& path);
+// Converts a PDF file's pages into a multi-page TIFF file in `pdfFolder` (empty: the user's cache folder), never
+// over a file of another name; false when that fails, else `tiff` names the converted file.
+bool ConvertPdfForPages(const std::string& pdf, const std::filesystem::path& pdfFolder, IPdfConversionDialogs* dialogs,
+                        std::string& tiff);
+
 // Why an image file added nothing.
 enum class EPageFileFailure {
     None,

@@ -11,6 +11,8 @@
 
 namespace corv {
 
+class CDialog;
+
 class IDialogScript {
 public:
     virtual ~IDialogScript() = default;
@@ -29,6 +31,9 @@ public:
     virtual bool ShowsTaskWindow() { return false; }
     // The beats per minute the Default Tempo dialog ends with (the beat unit stays); nothing for Cancel.
     virtual std::optional<int> DefaultTempo(int /*beatsPerMinute*/) { return std::nullopt; }
+    // A small score dialog (Go To, Header, Format Score ...), filled but not shown: the script may set its
+    // controls and answers 1 for OK (the dialog then takes the controls' values) or 2 for Cancel.
+    virtual int ScoreDialog(CDialog& /*dialog*/) { return 2; }
     // The printer the PDF Printer dialog ends with; nothing for Cancel.
     virtual std::optional<std::string> PdfPrinter() { return std::nullopt; }
     // A file or web address the program asks the desktop to open; with a script nothing is opened.

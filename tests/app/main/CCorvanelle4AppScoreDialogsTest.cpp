@@ -1,0 +1,305 @@
+// The small score-wide dialogs reached as the user reaches them: through the main window's menus, with a script
+// that fills the dialog's controls and presses OK, and the results checked on the score and its undo list.
+
+#include "app/main/CAssociateDlg.h"
+#include "app/main/CCorvanelle4App.h"
+#include "app/main/CMainFrame.h"
+#include "app/main/ScoreDialogCommands.h"
+#include "app/main/SmallEditingDialogs.h"
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CStatusPaneStates.h"
+#include "app/shell/CommandIds.h"
+#include "app/ui/CCommandRouter.h"
+#include "app/ui/CDIZFrame.h"
+#include "app/ui/IDialogScript.h"
+#include "editor/CScoreEditor.h"
+#include "imaging/ImagePages.h"
+#include "imaging/RasterImage.h"
+#include "layout/CScorePage.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "properties/PropertyIds.h"
+#include "support/TempFolder.h"
+#include "view/CCorvanelle4View.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace corv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
+
+class CScript : public IDialogScript {
+public:
+    int MessageBox(const std::string&, const std::string&, int) override { return 1; }
+    int CheckedMessageBox(const std::string&, int&) override { return 0; }
+    std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
+    std::optional<std::string> OpenFileName() override { return std::nullopt; }
+    bool NewDocumentDialog() override { return false; }
+    std::vector<std::string> OpenFileNames() override { return imageFiles; }
+    int ScoreDialog(CDialog& dialog) override {
+        ++dialogs;
+        return fill ? fill(dialog) : 2;
+    }
+
+    // Sets the dialog's controls and answers 1 for OK; none: Cancel.
+    std::function<int(CDialog&)> fill;
+    int dialogs = 0;
+    std::vector<std::string> imageFiles;
+};
+
+QAction* MenuAction(QWidget* menu, int command) {
+    for (QAction* action : menu->actions()) {
+        if (CCommandRouter::CommandOf(action) == command)
+            return action;
+        if (action->menu() != nullptr)
+            if (QAction* inner = MenuAction(action->menu(), command))
+                return inner;
+    }
+    return nullptr;
+}
+
+// The editor of the active score window's score pane.
+CScoreEditor* Editor(CCorvanelle4App& app) {
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    if (frame == nullptr)
+        return nullptr;
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    return view != nullptr ? view->GetEditor() : nullptr;
+}
+
+class CCorvanelle4AppScoreDialogsTest : public testing::Test {
+protected:
+    CCorvanelle4AppScoreDialogsTest() {
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
+            const char* old = std::getenv(name);
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        setenv("HOME", m_folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
+        setenv("SANE_CONFIG_DIR", (m_folder / "sane").c_str(), 1);
+        setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
+        fs::create_directories(m_folder / "run");
+        fs::create_directories(m_folder / "sane");
+        fs::copy_file(kSong, m_folder / "Song.diz");
+    }
+    ~CCorvanelle4AppScoreDialogsTest() override {
+        for (const auto& [name, value] : m_saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+    // Chooses the menu item of `command` as the user would.
+    void Choose(CCorvanelle4App& app, int command) {
+        app.Router().UpdateActions();
+        QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
+        ASSERT_NE(action, nullptr) << command;
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+    }
+    void Start(CCorvanelle4App& app) {
+        ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, (m_folder / "Song.diz").string()}));
+        ASSERT_NE(app.DocumentAt(0), nullptr);
+        ASSERT_NE(app.DocumentAt(0)->GetScore(), nullptr);
+    }
+
+    test::CTempFolder m_folder;
+    CScript script;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderFromTheEditMenuChangesTheTitleAsOneUndoStep) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    const std::string title = score.GetTitle();
+    script.fill = [](CDialog& dialog) {
+        auto& header = dynamic_cast<CFirstPageDlg&>(dialog);
+        EXPECT_EQ(header.Edit(CFirstPageValues::kTitle)->text(), QStringLiteral("Song"));
+        header.Edit(CFirstPageValues::kTitle)->setText(QStringLiteral("Evening Song"));
+        header.Edit(CFirstPageValues::kComposer)->setText(QStringLiteral("A. Composer"));
+        return 1;
+    };
+    Choose(app, kCmdScoreHeader);
+    EXPECT_EQ(script.dialogs, 1);
+    EXPECT_EQ(score.GetTitle(), "Evening Song");
+    EXPECT_EQ(score.GetComposer(), "A. Composer");
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change header\tCtrl+Z");
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(score.GetTitle(), title);
+
+    const int edits = document.GetHistory().GetEditCount();
+    script.fill = nullptr;  // Cancel: no edit
+    Choose(app, kCmdScoreHeader);
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
+    EXPECT_EQ(score.GetTitle(), title);
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, BracketingMenuGroupsTheStavesAndMarksTheChosenKind) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CScore& score = *app.DocumentAt(0)->GetScore();
+    auto* part = dynamic_cast<CPart*>(score.GetPart(0));
+    ASSERT_NE(part, nullptr);
+    const CSystemManager& manager = *part->GetSystemManager();
+    ASSERT_GE(manager.GetStaffCount(), 1);
+    Choose(app, kCmdBracketingGrandStaff);
+    const int last = manager.GetStaffCount() - 1;
+    EXPECT_EQ(manager.GetStaff(0)->GetGrouping() & 0x770u, last == 0 ? 0x700u : 0x300u);
+    EXPECT_EQ(manager.GetStaff(last)->GetGrouping() & 0x770u, last == 0 ? 0x700u : 0x500u);
+    app.Router().UpdateActions();
+    EXPECT_TRUE(MenuAction(app.MainFrame()->menuBar(), kCmdBracketingGrandStaff)->isChecked());
+    EXPECT_FALSE(MenuAction(app.MainFrame()->menuBar(), kCmdBracketingNone)->isChecked());
+    Choose(app, kCmdBracketingNone);
+    EXPECT_EQ(manager.GetStaff(0)->GetGrouping() & 0x770u, 0u);
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change bracketing\tCtrl+Z");
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, AddEmptyPagesAndGoToReachTheNewPage) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    const int pages = score.GetPageCount();
+    script.fill = [](CDialog& dialog) {
+        auto& add = dynamic_cast<CAddEmptyPagesDlg&>(dialog);
+        add.LinesSpin()->setValue(40);
+        add.BarsSpin()->setValue(2);
+        return 1;
+    };
+    Choose(app, kCmdAddEmptyPages);
+    EXPECT_GT(score.GetPageCount(), pages);
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Add empty pages\tCtrl+Z");
+
+    const int last = score.GetPageCount();
+    script.fill = [last](CDialog& dialog) {
+        auto& goTo = dynamic_cast<CGotoDlg&>(dialog);
+        goTo.KindRadio(CGotoValues::kPage)->click();
+        goTo.NumberEdit()->setValue(last + 5);  // clamped to the last page
+        return 1;
+    };
+    Choose(app, kCmdGoTo);
+    EXPECT_EQ(CGotoValues::RememberedKind(), CGotoValues::kPage);
+    CScoreEditor* editor = Editor(app);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetCurrentPageListIndex(), last - 1);
+
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(score.GetPageCount(), pages);
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, UnifyScoreStoresItsLaunchChoiceWhateverTheAnswer) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    app.SetPrefBool(kPrefLaunchUnifyScore, true);
+    script.fill = [](CDialog& dialog) {
+        auto& unify = dynamic_cast<CUnifyScoreDlg&>(dialog);
+        EXPECT_FALSE(unify.Box(4)->isChecked()) << "launching after recognition is on";
+        unify.Box(4)->click();
+        return 2;  // Cancel
+    };
+    const int edits = document.GetHistory().GetEditCount();
+    Choose(app, kCmdUnifySignatures);
+    EXPECT_FALSE(app.GetPrefBool(kPrefLaunchUnifyScore));
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
+
+    script.fill = [](CDialog& dialog) {
+        auto& unify = dynamic_cast<CUnifyScoreDlg&>(dialog);
+        EXPECT_TRUE(unify.Box(4)->isChecked());
+        unify.Box(4)->click();
+        unify.Box(1)->click();  // time signatures too
+        return 1;
+    };
+    Choose(app, kCmdUnifySignatures);
+    EXPECT_TRUE(app.GetPrefBool(kPrefLaunchUnifyScore));
+    EXPECT_FALSE(document.IsBusy());
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, FormatScoreSetsTheStaffSpacingOfEverySystem) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CScore& score = *app.DocumentAt(0)->GetScore();
+    app.SetPrefInt(kPrefDisplayUnits, 1);
+    script.fill = [](CDialog& dialog) {
+        auto& format = dynamic_cast<CFormatScoreDlg&>(dialog);
+        format.SpacingBox()->click();
+        format.OverStaffEdit()->setValue(1.5);  // centimetres
+        return 1;
+    };
+    Choose(app, kCmdFormatScore);
+    auto* part = dynamic_cast<CPart*>(score.GetPart(0));
+    ASSERT_NE(part, nullptr);
+    for (const CSystem* system : part->GetSystemManager()->GetSystems()) {
+        for (const CMeasure* measure : system->GetMeasures()) {
+            if (measure != nullptr) {
+                EXPECT_EQ(measure->GetParam(0), 5400);
+            }
+        }
+    }
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Format score\tCtrl+Z");
+    app.ExitInstance();
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, AssociateImageFilesGivesThePageItsImage) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CScore& score = *app.DocumentAt(0)->GetScore();
+    const fs::path scan = m_folder / "scan.tif";
+    std::vector<std::unique_ptr<RasterImage>> pages;
+    std::vector<const RasterImage*> images;
+    for (int i = 0; i < 2; ++i) {
+        pages.push_back(NewBilevelImage(40, 30));
+        images.push_back(pages.back().get());
+    }
+    ASSERT_EQ(SaveImageArray(scan, images, kSaveTiffGroup4), RasterStatus::kRasterOk);
+    script.imageFiles = {scan.string()};
+    script.fill = [](CDialog& dialog) {
+        auto& associate = dynamic_cast<CAssociateDlg&>(dialog);
+        associate.OnLoadImage();
+        associate.SelectImageRow(1);
+        associate.SelectPageRow(0);
+        associate.OnAssociate();
+        return 1;
+    };
+    Choose(app, kCmdAssociateImages);
+    auto* part = dynamic_cast<CPart*>(score.GetPart(0));
+    ASSERT_NE(part, nullptr);
+    std::string path;
+    int page = -1;
+    ASSERT_TRUE(part->GetPageImage(0, path, page));
+    EXPECT_EQ(path, scan.string());
+    EXPECT_EQ(page, 1) << "the second page, counted from 0";
+    EXPECT_TRUE(app.DocumentAt(0)->IsModified());
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace corv
