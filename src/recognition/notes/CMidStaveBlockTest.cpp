@@ -135,51 +135,51 @@ void CMidStaveBlockTest::StepPhase(THalf& half, const TRowRuns& runs, bool upper
     const bool spans = runs.count == 1 && runs.first.start <= m_block.left && runs.first.end >= m_block.right;
     ++half.rows;
     switch (half.phase) {
-    case Phase::First:
-        half.sum += runs.count == 0 ? 0 : runs.count <= 2 ? 1 : 0.25;
-        if (runs.count == 0 || runs.count == 2 || (runs.count == 1 && !spans)) {
+        case Phase::First:
+            half.sum += runs.count == 0 ? 0 : runs.count <= 2 ? 1 : 0.25;
+            if (runs.count == 0 || runs.count == 2 || (runs.count == 1 && !spans)) {
+                half.twoRuns = runs.count >= 2;
+                if (runs.count > 0)
+                    half.centre = centreRun;
+                if (runs.count == 2) {
+                    half.edges = edgeRun;
+                    ++half.stableRows;
+                }
+                half.phase = Phase::Stable;
+            }
+            return;
+        case Phase::Stable: {
+            const double centre =
+                ScoreRunCentre(runs.count, half.centre.start, half.centre.end, centreRun.start, centreRun.end);
+            if (half.twoRuns)
+                half.sum += 0.5 * ScoreRowEdges(runs.count, half.edges.start, half.edges.end, edgeRun.start,
+                                                edgeRun.end, half.drift) +
+                            0.5 * centre;
+            else
+                half.sum += centre;
+            if (spans && half.stableRows > 0) {
+                half.twoRuns = false;
+                half.phase = Phase::Closed;
+                return;
+            }
             half.twoRuns = runs.count >= 2;
+            if (runs.count >= 2) {
+                ++half.stableRows;
+                half.edges = edgeRun;
+            }
             if (runs.count > 0)
                 half.centre = centreRun;
-            if (runs.count == 2) {
-                half.edges = edgeRun;
-                ++half.stableRows;
-            }
-            half.phase = Phase::Stable;
-        }
-        return;
-    case Phase::Stable: {
-        const double centre = ScoreRunCentre(runs.count, half.centre.start, half.centre.end, centreRun.start,
-                                             centreRun.end);
-        if (half.twoRuns)
-            half.sum += 0.5 * ScoreRowEdges(runs.count, half.edges.start, half.edges.end, edgeRun.start,
-                                            edgeRun.end, half.drift) +
-                        0.5 * centre;
-        else
-            half.sum += centre;
-        if (spans && half.stableRows > 0) {
-            half.twoRuns = false;
-            half.phase = Phase::Closed;
             return;
         }
-        half.twoRuns = runs.count >= 2;
-        if (runs.count >= 2) {
-            ++half.stableRows;
-            half.edges = edgeRun;
-        }
-        if (runs.count > 0)
-            half.centre = centreRun;
-        return;
-    }
-    case Phase::Closed:
-        if (runs.count == 1) {
-            const bool fromLeft = runs.first.start <= m_block.left;
-            const bool toRight = runs.first.end >= m_block.right;
-            half.sum += fromLeft && toRight ? 1 : fromLeft || toRight ? 0.25 : 0;
-        } else if (runs.count >= 2) {
-            half.sum += 0.25;
-        }
-        return;
+        case Phase::Closed:
+            if (runs.count == 1) {
+                const bool fromLeft = runs.first.start <= m_block.left;
+                const bool toRight = runs.first.end >= m_block.right;
+                half.sum += fromLeft && toRight ? 1 : fromLeft || toRight ? 0.25 : 0;
+            } else if (runs.count >= 2) {
+                half.sum += 0.25;
+            }
+            return;
     }
 }
 

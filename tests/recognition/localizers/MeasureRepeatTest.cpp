@@ -30,18 +30,28 @@ TEST(MeasureRepeatTest, OnlyASignFillingTheStavesMiddlePasses) {
         TRect32 box;
         bool passes;
     } cases[] = {
-        {"a measure-repeat sign", [](test::CVerifierPage& p) { DrawMeasureRepeat(p, 300); },
-         {300, kLine2 - 1, 331, kLine4 + 1}, true},
+        {"a measure-repeat sign",
+         [](test::CVerifierPage& p) { DrawMeasureRepeat(p, 300); },
+         {300, kLine2 - 1, 331, kLine4 + 1},
+         true},
         {"a solid block: it never opens into two runs",
-         [](test::CVerifierPage& p) { p.bitmap.Fill(300, kLine2, 332, kLine4 + 2); }, {300, kLine2, 331, kLine4 + 1},
+         [](test::CVerifierPage& p) { p.bitmap.Fill(300, kLine2, 332, kLine4 + 2); },
+         {300, kLine2, 331, kLine4 + 1},
          false},
-        {"the sign's box reaching a space above line 2", [](test::CVerifierPage& p) { DrawMeasureRepeat(p, 300); },
-         {300, kLine2 - 20, 331, kLine4 + 1}, false},
+        {"the sign's box reaching a space above line 2",
+         [](test::CVerifierPage& p) { DrawMeasureRepeat(p, 300); },
+         {300, kLine2 - 20, 331, kLine4 + 1},
+         false},
         {"a slash alone, without its dots",
-         [](test::CVerifierPage& p) { p.DrawBand({300, kLine2 - 1, 332, kLine4 + 2}, 9); },
-         {300, kLine2 - 1, 331, kLine4 + 1}, false},
-        {"a short stroke in the upper space only", [](test::CVerifierPage& p) { p.bitmap.Fill(310, 224, 318, 236); },
-         {310, 224, 317, 235}, false},
+         [](test::CVerifierPage& p) {
+             p.DrawBand({300, kLine2 - 1, 332, kLine4 + 2}, 9);
+         },
+         {300, kLine2 - 1, 331, kLine4 + 1},
+         false},
+        {"a short stroke in the upper space only",
+         [](test::CVerifierPage& p) { p.bitmap.Fill(310, 224, 318, 236); },
+         {310, 224, 317, 235},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
