@@ -8,6 +8,7 @@
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/CRestRecognizer.h"
 #include "recognition/localizers/CSymbolMatcher.h"
+#include "recognition/notes/CMidStaveBlockTest.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -99,7 +100,9 @@ CGlyphDispatcher::CGlyphDispatcher(const CRleImage& image, const TSystemTable& s
       m_localizer(localizer),
       m_pedals(pedals),
       m_pageWidth(image.Width()),
-      m_pageHeight(image.Height()) {
+      m_pageHeight(image.Height()),
+      m_measureRepeat(std::make_unique<CMidStaveBlockTest>()) {
+    m_measureRepeat->Init(image, staves);
     m_columns.reserve(static_cast<std::size_t>(std::max(0, m_pageWidth)));
     m_boxes.reserve(kInitialBoxes);
 }
@@ -154,6 +157,8 @@ void CGlyphDispatcher::Run(const std::function<bool()>& cancelled) {
         m_rests = std::make_unique<CRestRecognizer>(m_image, m_staves);
     if (m_flags & kSymbols)
         m_matcher = std::make_unique<CSymbolMatcher>(m_image, m_staves, m_localizer, m_pedals);
+    if (m_flags & kMeasureRepeats)
+        m_measureRepeat->SetContext(m_image, m_staves);
     int spaces = 0;
     for (int k = 0; k < n; ++k)
         spaces += m_staves.entries[static_cast<std::size_t>(k)].spacing;
@@ -293,11 +298,16 @@ bool CGlyphDispatcher::TryBox(TRect32& box) {
     const int stave = NearestStave(box);
     if (m_rests && TryRest(box, stave))
         return true;
-    // Stemless note heads, arpeggio pieces and measure repeats come with their recognisers.
+    // Stemless note heads and arpeggio pieces come with their recognisers.
     if (m_matcher) {
         const TRect32 copy = box;
         if (m_matcher->Match(copy, stave))
             return true;
+    }
+    if ((m_flags & kMeasureRepeats) && m_measureRepeat->Test(stave, box)) {
+        // A weak block leaves the builder to check that the measure holds nothing else.
+        m_localizer.MeasureRepeats().AddData(stave, m_measureRepeat->Block(), m_measureRepeat->Weak() ? 1 : 0);
+        return true;
     }
     return false;
 }

@@ -17,6 +17,7 @@
 namespace corv {
 
 class CPageLocalizer;
+class CMidStaveBlockTest;
 class CRestRecognizer;
 class CRleImage;
 class CSymbolMatcher;
@@ -96,6 +97,7 @@ private:
     std::vector<TBox> m_boxes;
     std::unique_ptr<CSymbolMatcher> m_matcher;
     std::unique_ptr<CRestRecognizer> m_rests;
+    std::unique_ptr<CMidStaveBlockTest> m_measureRepeat;  // kept for the dispatcher's life
 };
 
 }  // namespace corv

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace corv {
 
@@ -18,20 +19,29 @@ namespace {
 constexpr double kQuarterAccept = 0.835;
 constexpr double kQuarterReject = 0.7;
 
+constexpr double kAlways = std::numeric_limits<double>::max();
+
+// F8, F10, F11 and the stroke's centre were fitted to the quarter rests of the engraved corpus by
+// tests/tools/rest-quarter-fit, which prints these rows; the other terms read those rests well as they were. In the
+// corpus font a staff or ledger line crosses the sp above the lowest row, so that window's widest row is a full one
+// (F10); the widest narrow row of the upper window lies at its very bottom (F11); the lowest row may be half a space
+// wide (F8); and the top diagonal climbs one pixel a row, which the stroke follower takes for a straight stroke (S).
 constexpr CRestRecognizer::TTerm kQuarterTerms[] = {
-    {0.79, 1.432, 1.16},    // F1 height ratio
-    {0.526, 1.006, 0.91},   // F2 width ratio
-    {0.923, 1.01, 0.999},   // F4 row fill
-    {0.69, 1.01, 0.98},     // F3 column fill
-    {0.133, 0.843, 0.429},  // F5 last column of the column maximum / sp
-    {0.699, 1.725, 1.274},  // F6 column maximum / 2 sp
-    {0.022, 0.615, 0.374},  // F7 lower row distance / 2 sp
-    {0.601, 1.288, 1.001},  // F8 lower row count / sp
-    {-0.01, 0.43, 0.24},    // F9 bottom window first maximum row / 2 sp
-    {-0.01, 0.724, 0.271},  // F10 bottom window maximum / sp
-    {0.01, 0.524, 0.313},   // F11 upper row distance / 2 sp
-    {0.305, 1.14, 0.725},   // F12 upper row count / sp
+    {0.79, 1.432, 1.16},         // F1 height ratio
+    {0.526, 1.006, 0.91},        // F2 width ratio
+    {0.923, 1.01, 0.999},        // F4 row fill
+    {0.69, 1.01, 0.98},          // F3 column fill
+    {0.133, 0.843, 0.429},       // F5 last column of the column maximum / sp
+    {0.699, 1.725, 1.274},       // F6 column maximum / 2 sp
+    {0.022, 0.615, 0.374},       // F7 lower row distance / 2 sp
+    {0.297, 1.108, 0.702},       // F8 lower row count / sp
+    {-0.01, 0.43, 0.24},         // F9 bottom window first maximum row / 2 sp
+    {0.845, 1.179, 1.012},       // F10 bottom window maximum / sp
+    {-0.05, 0.11, 0.03},         // F11 upper row distance / 2 sp
+    {0.305, 1.14, 0.725},        // F12 upper row count / sp
+    {-kAlways, kAlways, 0.726},  // S straight-stroke length / sp: no interval
 };
+static_assert(std::size(kQuarterTerms) == CRestRecognizer::kQuarterTermCount);
 
 }  // namespace
 
@@ -125,8 +135,20 @@ bool CRestRecognizer::QuarterFit(TRect32& box) {
     return box.top < box.bottom && box.left < box.right;
 }
 
+std::span<const CRestRecognizer::TTerm> CRestRecognizer::QuarterTerms() {
+    return kQuarterTerms;
+}
+
 bool CRestRecognizer::QuarterScore(const TRect32& box, double& score) {
     score = 0;
+    std::array<double, kQuarterTermCount> features{};
+    if (!QuarterFeatures(box, features))
+        return false;
+    score = Score(kQuarterTerms, features);
+    return true;
+}
+
+bool CRestRecognizer::QuarterFeatures(const TRect32& box, std::array<double, kQuarterTermCount>& features) {
     const double stroke = StraightStrokeFeature(box);
     if (stroke > 1)
         return false;
@@ -137,21 +159,19 @@ bool CRestRecognizer::QuarterScore(const TRect32& box, double& score) {
     const double fill4 = FullRowsFeature(box);
     ColumnPeakFeatures(box, f5, f6);
     LowerRowFeatures(box, lower);
-    const double features[] = {HeightRatio(box, 3),
-                               WidthRatio(box),
-                               fill4,
-                               fill3,
-                               f5,
-                               f6,
-                               lower[0],
-                               lower[1],
-                               lower[2],
-                               lower[3],
-                               lower[4],
-                               lower[5]};
-    // Twelve scored terms and the stroke's, which has no interval.
-    constexpr double n = std::size(kQuarterTerms) + 1;
-    score = (Score(kQuarterTerms, features) * std::size(kQuarterTerms) + (1 - std::abs(stroke - 0.2))) / n;
+    features = {HeightRatio(box, 3),
+                WidthRatio(box),
+                fill4,
+                fill3,
+                f5,
+                f6,
+                lower[0],
+                lower[1],
+                lower[2],
+                lower[3],
+                lower[4],
+                lower[5],
+                stroke};
     return true;
 }
 

@@ -58,6 +58,19 @@ bool CRestRecognizer::LoadStave(const TRect32& box, int stave) {
     return true;
 }
 
+bool CRestRecognizer::FitShape(TRect32& box, int stave) {
+    SpreadOffLines(box);
+    SpreadOffLines(box);
+    TrimLineColumns(box);
+    ++box.right;
+    if (!LoadStave(box, stave))
+        return false;
+    const double sp = m_sp;
+    if (box.bottom < m_lines.y[0] - 4 * sp || box.top > m_lines.y[4] + 4 * sp)
+        return false;
+    return m_h < m_limit && m_w < m_limit && m_h > sp && m_w > 0.5 * sp;
+}
+
 bool CRestRecognizer::Recognize(TRect32& box, int stave, int& kind, int& score) {
     kind = 0;
     score = 0;
@@ -68,16 +81,7 @@ bool CRestRecognizer::Recognize(TRect32& box, int stave, int& kind, int& score) 
         kind = m_whole ? kWhole : kHalf;
         return true;
     }
-    SpreadOffLines(copy);
-    SpreadOffLines(copy);
-    TrimLineColumns(copy);
-    ++copy.right;
-    if (!LoadStave(copy, stave))
-        return false;
-    const double sp = m_sp;
-    if (copy.bottom < m_lines.y[0] - 4 * sp || copy.top > m_lines.y[4] + 4 * sp)
-        return false;
-    if (m_h >= m_limit || m_w >= m_limit || m_h <= sp || m_w <= 0.5 * sp)
+    if (!FitShape(copy, stave))
         return false;
     struct TModel {
         int kind;

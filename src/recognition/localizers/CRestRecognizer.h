@@ -66,6 +66,10 @@ public:
     // the box's height, width and the size limit.
     bool LoadStave(const TRect32& box, int stave);
 
+    // The box of the shape models: fitted to the glyph while the lines are ignored, the stave loaded again for it;
+    // false when it lies too far off the stave or is too large or too small for a rest. The stave must be loaded.
+    bool FitShape(TRect32& box, int stave);
+
     // The whole and half rest block; on success the flags tell which and `box` spans to its widened right edge.
     bool TestWholeOrHalf(TRect32& box);
     bool WholeFlag() const { return m_whole; }
@@ -92,6 +96,14 @@ public:
     double FullColumnsFeature(const TRect32& box);
     double FullRowsFeature(const TRect32& box);
     bool IsBroken(const TRect32& box);
+
+    // The quarter model: its terms F1 .. F12 and the straight stroke S last, and the features of `box` in that
+    // order. False when the stroke is longer than one staff space, which rejects the box.
+    static constexpr std::size_t kQuarterTermCount = 13;
+    static std::span<const TTerm> QuarterTerms();
+    bool QuarterFeatures(const TRect32& box, std::array<double, kQuarterTermCount>& features);
+    // The quarter model's fitting of a box before it is scored; false rejects it.
+    bool QuarterFit(TRect32& box);
 
     // Quarter features: F5 and F6; F7 to F12; the straight-stroke length S.
     void ColumnPeakFeatures(const TRect32& box, double& f5, double& f6);
@@ -130,7 +142,6 @@ private:
     THead HeadInBand(const TRect32& box, int n, bool whichLeft, const THead* previous);
     int BlackInRect(const TRect32& box);
     bool QuarterScore(const TRect32& box, double& score);
-    bool QuarterFit(TRect32& box);
 
     const CRleImage& m_image;
     const TSystemTable& m_staves;

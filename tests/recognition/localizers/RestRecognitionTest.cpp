@@ -133,9 +133,10 @@ TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
     // The least percent of rests found with kind, dots and measure right, and of whole and half rests; the most
     // percent of measures given a rest where none is engraved. The aim is 98 at 300 dpi and 95 elsewhere for the
     // rests, every whole and half rest, and at most 1 percent of measures. Today's figures are the floors where
-    // they stay below it: the quarter model's terms of the foot window (the first maximum row and the maximum of
-    // the staff space above the lowest row) were set for another music font, so no quarter rest of the corpus
-    // reaches 0.835; at 600 dpi a whole-bar rest is missed on two staves.
+    // they stay below it: quarter rests off the stave (above, below, a voice's own) reach the model as a box that
+    // also holds ledger lines or a neighbour and are missed, some sixteenth and thirty-second rests are read as
+    // eighths, at 600 dpi the dots of quarter, half and eighth rests are not given them, and a whole-bar rest is
+    // missed on two staves.
     const struct {
         const char* label;
         const char* page;
@@ -143,10 +144,10 @@ TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
         double leastWholeAndHalf;
         double mostFalse;
     } groups[] = {
-        {"300 dpi", "restkinds-300", 68, 100, 1},
-        {"200 dpi", "restkinds-200", 66, 100, 1},
-        {"600 dpi", "restkinds-600", 64, 91, 1},
-        {"300 dpi noise", "restkinds-300-noise", 66, 100, 1},
+        {"300 dpi", "restkinds-300", 93, 100, 1},
+        {"200 dpi", "restkinds-200", 93, 100, 1},
+        {"600 dpi", "restkinds-600", 86, 91, 1},
+        {"300 dpi noise", "restkinds-300-noise", 91, 100, 1},
     };
     const bool details = std::getenv("CORV_REST_DETAILS") != nullptr;
     for (const auto& group : groups) {
