@@ -250,6 +250,7 @@ void CCorvanelle4View::OnDocumentUpdate(IDocumentView*, int hint, const void*) {
         const int step = std::max(1, static_cast<int>(GetZoomFactor() * 36));
         SetScrollSizes(totals.cx, totals.cy, step, step);
     } else if (hint == 3) {
+        m_editor->RefreshSourceImages();
         viewport()->update();
     }
 }
@@ -284,7 +285,7 @@ CScorePainter& CCorvanelle4View::PagePainter() {
     return *m_pagePainter;
 }
 
-void CCorvanelle4View::DrawPages(CDeviceContext& dc, bool imagePane) {
+void CCorvanelle4View::DrawPages(CDeviceContext& dc) {
     const CPoint scroll = GetScrollPosition();
     const QSize visible = viewport()->size();
     const CRect clip{scroll.x, scroll.y, scroll.x + visible.width(), scroll.y + visible.height()};
@@ -297,9 +298,6 @@ void CCorvanelle4View::DrawPages(CDeviceContext& dc, bool imagePane) {
         if (page.right < clip.left || page.left > clip.right || page.bottom < clip.top || page.top > clip.bottom)
             continue;
         dc.FillRect(page, kPaperColour);
-        // The image pane shows the paper the pages were scanned onto.
-        if (imagePane)
-            continue;
         const CScorePage* each = m_document->GetScore()->GetPageAt(i);
         const CPart* part = each->GetPart();
         const IPropertiesOwner* properties = part != nullptr ? part->GetDocumentProperties() : nullptr;
@@ -335,7 +333,12 @@ void CCorvanelle4View::RenderOffscreen() {
     }
     const CPoint scroll = GetScrollPosition();
     dc.SetViewportOrigin({-scroll.x, -scroll.y});
-    DrawPages(dc, IsImagePane());
+    if (IsImagePane()) {
+        const QSize visible = viewport()->size();
+        m_editor->DrawSourceImages(dc, {scroll.x, scroll.y, scroll.x + visible.width(), scroll.y + visible.height()});
+        return;
+    }
+    DrawPages(dc);
 }
 
 void CCorvanelle4View::OnDraw(CDeviceContext&) {}

@@ -220,7 +220,7 @@ private:
     bool IsBusy() const;
     // Draws every visible page at its place, each in its own coordinates as printing draws it, so that the
     // screen shows the printed page's pixels whatever the page's place in the view.
-    void DrawPages(CDeviceContext& dc, bool imagePane);
+    void DrawPages(CDeviceContext& dc);
     // The painter of the pages' own coordinates, made again when the zoom or the layout changed.
     CScorePainter& PagePainter();
     void RefreshStatusBar();

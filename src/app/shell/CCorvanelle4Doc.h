@@ -16,6 +16,7 @@
 #include "base/IDizDocument.h"
 #include "base/IEditDocument.h"
 #include "base/TPaletteState.h"
+#include "model/CRasterPageImageReader.h"
 #include "properties/IPropertiesOwner.h"
 
 namespace corv {
@@ -112,6 +113,9 @@ public:
     IPropertiesOwner* GetDocumentProperties() override { return this; }
     TPaletteState* GetPaletteState() override { return &m_paletteState; }
     CInstrumentList* GetInstrumentList() override { return m_instruments.get(); }
+    // The scans of the score's page images, when a document is opened and after a recognition, are read with
+    // the raster library.
+    IPageImageReader* GetPageImageReader() override { return &m_pageImageReader; }
 
     // The undo history and the recorder every undoable edit of this document goes through.
     COperationHistory& GetHistory() { return m_history; }
@@ -173,6 +177,7 @@ private:
     bool m_ready = true;
     std::vector<IDocumentView*> m_views;
     TPaletteState m_paletteState;
+    CRasterPageImageReader m_pageImageReader;
     std::int32_t m_idCounter = 0;
     // Before both models: the history's edits and the models' staves and events refer to the instruments, which
     // go last.

@@ -14,10 +14,15 @@
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
 #include "base/COperationHistory.h"
+#include "base/CPageBitmap.h"
 #include "editor/CScoreEditor.h"
 #include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
 #include "layout/PageRendering.h"
+#include "model/CMeasure.h"
+#include "model/CRasterPageImageReader.h"
 #include "model/CScore.h"
+#include "platform/FileIo.h"
 #include "platform/gdi/qt/CImageSurface.h"
 #include "support/TempFolder.h"
 #include "view/CCorvanelle4View.h"
@@ -203,6 +208,134 @@ TEST_F(CScoreWindowTest, PageOneAtOneHundredPercentHasThePageRenderersPixels) {
         }
     EXPECT_GT(ink, 1000);
     EXPECT_EQ(differing, 0);
+}
+
+// The scanned page under a recognised score. The corpus page is recognised by the command-line recognizer and
+// opened in the program, which splits the score window: the image pane shows the scan's ink at the page's place,
+// reduced (100 %) or enlarged (400 %) to the zoom, on the image page's colour; the magnifier's map takes a point
+// on a staff to the same place on the scan.
+fs::path RecogniseCorpusPage(const fs::path& folder, const std::string& name) {
+    const fs::path page = folder / (name + ".tif");
+    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "corpus" / (name + ".tif"), page);
+    const std::string recognise = std::string("\"") + CORV_RECOGNIZER + "\" \"" + page.string() + "\" >/dev/null";
+    return std::system(recognise.c_str()) == 0 ? folder / (name + ".diz") : fs::path();
+}
+
+bool IsInk(const QImage& image, int x, int y) {
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+}
+
+TEST_F(CScoreWindowTest, TheImagePaneShowsTheScanOfEachPageAtItsPlace) {
+    const fs::path diz = RecogniseCorpusPage(folder.Path(), "piano-300");
+    ASSERT_FALSE(diz.empty());
+    CDIZFrame* frame = Open(diz);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Splitter().PaneCount(), 2);
+    CCorvanelle4View* image = Pane(*frame, 0);
+    ASSERT_TRUE(image->IsImagePane());
+
+    // The scan as the raster library reads it, 1 = ink.
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(ReadWholeFile((folder / "piano-300.tif").string(), file));
+    CPageBitmap scan;
+    std::int32_t pixelsPerMetre = 0;
+    CRasterPageImageReader reader;
+    ASSERT_EQ(reader.ReadPage(file, 0, scan, pixelsPerMetre), 1);
+    // Scans finer than 200 dpi are shown at their own resolution.
+    const double dpi = pixelsPerMetre * 0.0254;
+    ASSERT_GT(dpi, 200);
+
+    for (const int command : {kCmdZoom100, kCmdZoomFirst + 11}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(app->Router().Route(command));
+        // The middle of the page in the middle of the pane.
+        const CRect placed = image->PageRect(0);
+        ASSERT_FALSE(placed.IsEmpty());
+        const QSize size = image->viewport()->size();
+        image->ScrollToPosition(std::max(0, (placed.left + placed.right - size.width()) / 2),
+                                std::max(0, (placed.top + placed.bottom - size.height()) / 2));
+        image->viewport()->repaint();
+        const QImage& shown = image->OffscreenImage();
+        const CPoint scroll = image->GetScrollPosition();
+        const CRect page{placed.left - scroll.x, placed.top - scroll.y, placed.right - scroll.x,
+                         placed.bottom - scroll.y};
+        // Device pixels per scan pixel: the scan's inch is 9144 page units.
+        const double scale = 9144.0 / dpi * image->GetZoomFactor() / 100;
+        // Inside the sheet's black frame, as far as the pane shows it.
+        const int left = std::max(0, page.left + 1);
+        const int top = std::max(0, page.top + 1);
+        const int right = std::min<int>(shown.width(), page.right - 1);
+        const int bottom = std::min<int>(shown.height(), page.bottom - 1);
+        ASSERT_GT(right - left, 200);
+        ASSERT_GT(bottom - top, 200);
+        const auto scanInk = [&](int x, int y) {
+            // The scan pixels under device pixel (x, y) and its neighbours.
+            const int first = std::max(0, static_cast<int>((x - page.left - 1) / scale));
+            const int highest = std::max(0, static_cast<int>((y - page.top - 1) / scale));
+            const int last = std::min(scan.width - 1, static_cast<int>((x - page.left + 2) / scale));
+            const int lowest = std::min(scan.height - 1, static_cast<int>((y - page.top + 2) / scale));
+            for (int sy = highest; sy <= lowest; ++sy)
+                for (int sx = first; sx <= last; ++sx)
+                    if (scan.GetPixel(sx, sy))
+                        return true;
+            return false;
+        };
+        int ink = 0;
+        int strayInk = 0;
+        int paper = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                if (!IsInk(shown, x, y)) {
+                    paper += shown.pixelColor(x, y) == QColor(255, 255, 192) ? 1 : 0;
+                    continue;
+                }
+                ++ink;
+                strayInk += scanInk(x, y) ? 0 : 1;
+            }
+        // Every scan pixel of ink in view shows as ink at its place, give or take a pixel.
+        int lostInk = 0;
+        for (int sy = 0; sy < scan.height; ++sy)
+            for (int sx = 0; sx < scan.width; ++sx) {
+                const int x = page.left + static_cast<int>(sx * scale);
+                const int y = page.top + static_cast<int>(sy * scale);
+                if (!scan.GetPixel(sx, sy) || x <= left || y <= top || x >= right - 1 || y >= bottom - 1)
+                    continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx)
+                        near = IsInk(shown, x + dx, y + dy);
+                lostInk += near ? 0 : 1;
+            }
+        EXPECT_GT(ink, 5000);
+        EXPECT_EQ(strayInk, 0);
+        EXPECT_EQ(lostInk, 0);
+        EXPECT_GT(paper, ink);
+    }
+
+    // A point on the top line of the first staff, half-way along its measure, is the top edge of the staff's
+    // scan half-way between its ends.
+    CScoreEditor& editor = *ScorePane(*frame)->GetEditor();
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    ASSERT_NE(editor.GetCurrentStaff(), nullptr);
+    const CStaffLayout& staff = *editor.GetCurrentStaff();
+    CMeasure& measure = *staff.GetMeasures().front();
+    const SourceImageRect source = measure.GetSourceImageRect();
+    ASSERT_TRUE(source.HasImage());
+    const double zoom = editor.GetZoom() / 100;
+    const CPoint origin = editor.GetCurrentPageOrigin(false);
+    const auto toDevice = [zoom](double units) { return static_cast<int>(std::lround(units * zoom)); };
+    const CPoint onTopLine{toDevice(origin.x + staff.GetLeftX() + measure.GetSystemWidth() / 2.0),
+                           toDevice(origin.y + staff.StepToY(CStaffLayout::kTopLineStep))};
+    int imagePage = -2;
+    const CPoint mapped = editor.MapToSourceImage(onTopLine, imagePage);
+    EXPECT_EQ(imagePage, source.page);
+    // One device pixel is about a third of a millimetre on the page, 3.2 scan pixels.
+    EXPECT_NEAR(mapped.x, (source.left + source.right) / 2, 5);
+    EXPECT_NEAR(mapped.y, source.top, 5);
+    // Without a scan behind the measure the point stays as it is.
+    measure.SetSourceImageRect({});
+    EXPECT_EQ(editor.MapToSourceImage(onTopLine, imagePage), onTopLine);
+    EXPECT_EQ(imagePage, -1);
 }
 
 TEST_F(CScoreWindowTest, PrintingUsesTheSmallerResolutionAndHandModeAndPutsTheModeBack) {
