@@ -55,7 +55,8 @@ std::vector<std::uint32_t> ReduceScan(const CPageBitmap& scan, int width, int he
 
 // The size a scan is drawn at for the zoom. The entry takes a whole-number percent, and the zoom of a view is a
 // fraction near 1 at 100 %: the size is asked for a thousand times the zoom and divided back.
-std::optional<PageImageEntry::TScaledSize> ScaledSize(const PageImageEntry& entry, double zoom, const CScorePage& page) {
+std::optional<PageImageEntry::TScaledSize> ScaledSize(const PageImageEntry& entry, double zoom,
+                                                      const CScorePage& page) {
     constexpr int kFinerZoom = 1000;
     auto size = entry.GetScaledSize(static_cast<int>(zoom * kFinerZoom), page.GetWidth(), page.GetHeight());
     if (size) {
@@ -135,8 +136,8 @@ void CScoreEditor::DrawSourceImages(CDeviceContext& dc, const CRect& clip) {
         const TPageImageBitmap* image = CachedPageImage(page);
         const PageImageEntry* entry =
             image != nullptr ? page.GetPart()->GetPageImages().GetEntry(page.GetPageIndex()) : nullptr;
-        const auto size = entry != nullptr ? ScaledSize(*entry, GetZoom(), page)
-                                           : std::optional<PageImageEntry::TScaledSize>();
+        const auto size =
+            entry != nullptr ? ScaledSize(*entry, GetZoom(), page) : std::optional<PageImageEntry::TScaledSize>();
         if (image == nullptr || (size->width == image->width && size->height == image->height)) {
             const CBitmapView view =
                 image != nullptr ? ViewOf(image->width, image->height, image->pixels) : CBitmapView{};

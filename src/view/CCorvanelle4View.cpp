@@ -3,6 +3,7 @@
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CStatusPaneStates.h"
+#include "app/shell/CZoomWnd.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CCommandRouter.h"
@@ -74,15 +75,18 @@ CCorvanelle4View::CCorvanelle4View(CCorvanelle4Doc& document, const IPropertiesO
     m_timers[kTimerStartUp]->setInterval(kStartUpPeriod);
     m_timers[kTimerBusy]->setInterval(kBusyPeriod);
     m_document->AddView(this);
+    AttachToMagnifier();
 }
 
 CCorvanelle4View::~CCorvanelle4View() {
+    DetachFromMagnifier();
     m_editor.reset();
     if (m_document != nullptr)
         m_document->RemoveView(this);
 }
 
 void CCorvanelle4View::OnDocumentClosing() {
+    DetachFromMagnifier();
     m_editor.reset();
     m_pagePainter.reset();
     m_preview.reset();
@@ -249,6 +253,8 @@ void CCorvanelle4View::OnDocumentUpdate(IDocumentView*, int hint, const void*) {
         const CSize totals = ScrollTotals(ClientSize(), GetScoreExtent());
         const int step = std::max(1, static_cast<int>(GetZoomFactor() * 36));
         SetScrollSizes(totals.cx, totals.cy, step, step);
+        if (m_services.magnifier != nullptr && IsMagnifierVisible())
+            m_services.magnifier->Refresh(nullptr, 0, true);
     } else if (hint == 3) {
         m_editor->RefreshSourceImages();
         viewport()->update();
@@ -634,6 +640,8 @@ void CCorvanelle4View::mousePressEvent(QMouseEvent* event) {
     if (!MouseReachesEditor())
         return;
     const CPoint point = EventPoint(*event);
+    if (m_services.magnifier != nullptr)
+        m_services.magnifier->BringClientToFront(m_magnifierClient.get());
     if (event->button() == Qt::LeftButton) {
         m_dragging = true;
         m_editor->ShowSelectionRect(0);
@@ -667,7 +675,9 @@ void CCorvanelle4View::mouseMoveEvent(QMouseEvent* event) {
     CScrollZoomView::mouseMoveEvent(event);
     if (!MouseReachesEditor() || IsBusy())
         return;
-    if (m_editor->OnMouseMove(EventPoint(*event), EventFlags(*event)))
+    const bool changed = m_editor->OnMouseMove(EventPoint(*event), EventFlags(*event));
+    MagnifierFollows(EventPoint(*event));
+    if (changed)
         m_document->UpdateAllViews(nullptr, 0);
     viewport()->update();
 }

@@ -8,6 +8,7 @@
 #include "app/main/CUnavailableInterchange.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
+#include "app/shell/CZoomWnd.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
@@ -34,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
@@ -336,6 +338,75 @@ TEST_F(CScoreWindowTest, TheImagePaneShowsTheScanOfEachPageAtItsPlace) {
     measure.SetSourceImageRect({});
     EXPECT_EQ(editor.MapToSourceImage(onTopLine, imagePage), onTopLine);
     EXPECT_EQ(imagePage, -1);
+}
+
+// The Scan View window follows the pointer over the first staff: it shows the scan at its step (25 % at first),
+// the staff's place on the scan in the middle, each shown pixel ink exactly when the scan pixels it covers hold
+// ink. Off the staves' scans it empties.
+TEST_F(CScoreWindowTest, TheScanViewWindowShowsTheScanAroundThePointer) {
+    const fs::path diz = RecogniseCorpusPage(folder.Path(), "piano-300");
+    ASSERT_FALSE(diz.empty());
+    CDIZFrame* frame = Open(diz);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    CZoomWnd& magnifier = app->Magnifier();
+    auto* window = dynamic_cast<QWidget*>(magnifier.Window());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_EQ(magnifier.GetZoomPercent(), 25);
+
+    CScoreEditor& editor = *view->GetEditor();
+    const CStaffLayout& staff = *editor.GetCurrentStaff();
+    const CMeasure& measure = *staff.GetMeasures().front();
+    const double zoom = editor.GetZoom() / 100;
+    const CPoint origin = editor.GetCurrentPageOrigin(false);
+    const auto toDevice = [zoom](double units) { return static_cast<int>(std::lround(units * zoom)); };
+    const CPoint onStaff{toDevice(origin.x + staff.GetLeftX() + measure.GetSystemWidth() / 3.0),
+                         toDevice(origin.y + staff.GetMiddleY())};
+    const auto moveTo = [view](CPoint device) {
+        const CPoint scroll = view->GetScrollPosition();
+        const QPointF at(device.x - scroll.x, device.y - scroll.y);
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+    };
+    moveTo(onStaff);
+    ASSERT_EQ(view->MagnifierPage(), measure.GetSourceImageRect().page);
+    int page = -1;
+    EXPECT_EQ(magnifier.Centre(), editor.MapToSourceImage(onStaff, page));
+
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(ReadWholeFile((folder / "piano-300.tif").string(), file));
+    CPageBitmap scan;
+    std::int32_t pixelsPerMetre = 0;
+    CRasterPageImageReader reader;
+    ASSERT_EQ(reader.ReadPage(file, 0, scan, pixelsPerMetre), 1);
+    const QImage shown = window->grab().toImage();
+    EXPECT_EQ(fs::path(magnifier.ImagePath()).filename(), "piano-300.tif");
+    const int left = std::max(0, magnifier.Centre().x / 4 - window->width() / 2);
+    const int top = std::max(0, magnifier.Centre().y / 4 - window->height() / 2);
+    int ink = 0;
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            bool scanInk = false;
+            for (int sy = (top + y) * 4; sy < (top + y + 1) * 4 && sy < scan.height; ++sy)
+                for (int sx = (left + x) * 4; sx < (left + x + 1) * 4 && sx < scan.width; ++sx)
+                    scanInk = scanInk || scan.GetPixel(sx, sy);
+            const QColor colour = shown.pixelColor(x, y);
+            ink += scanInk ? 1 : 0;
+            wrong += colour != (scanInk ? QColor(0, 0, 0) : QColor(255, 255, 192)) ? 1 : 0;
+        }
+    EXPECT_GT(ink, 500);
+    EXPECT_EQ(wrong, 0);
+
+    // A measure without a scan: the window empties.
+    staff.GetMeasures().front()->SetSourceImageRect({});
+    moveTo(onStaff);
+    EXPECT_EQ(view->MagnifierPage(), -1);
+    EXPECT_TRUE(magnifier.ImagePath().empty());
 }
 
 TEST_F(CScoreWindowTest, PrintingUsesTheSmallerResolutionAndHandModeAndPutsTheModeBack) {
