@@ -177,7 +177,8 @@ public:
     // The scanned pages the score was recognised from, shown by the image pane (CScoreEditorImages.cpp).
     // DrawSourceImages paints every page that meets the clip rectangle (device units, the DC's origin at the
     // layout origin) as an image page, with the part's scan of that page reduced to the zoom; each scan is
-    // reduced once and kept until the zoom changes or RefreshSourceImages drops them (the page images changed).
+    // reduced once and kept until the zoom changes or RefreshSourceImages drops them (the page images changed);
+    // a zoom that enlarges a scan draws the visible part from the scan itself.
     void DrawSourceImages(CDeviceContext& dc, const CRect& clip);
     void RefreshSourceImages();
     void ClearPageImageCache();
@@ -293,7 +294,8 @@ private:
     void ApplySelection();
     // Replaces the selection by the list (none when it is empty), keeping the old area.
     void ReplaceSelection(std::unique_ptr<CHitList> list);
-    // A page's scan at the painter's zoom, reduced on first use; null when the part has no loaded scan of it.
+    // A page's scan reduced to the painter's zoom on first use; null when the part has no loaded scan of the page
+    // or the zoom enlarges it.
     struct TPageImageBitmap {
         int width = 0;
         int height = 0;

@@ -66,6 +66,13 @@ std::optional<PageImageEntry::TScaledSize> ScaledSize(const PageImageEntry& entr
     return size;
 }
 
+// The part's scan of the page, when it could be read.
+const PageImageEntry* LoadedScan(const CScorePage& page) {
+    CPart* part = page.GetPart();
+    const PageImageEntry* entry = part != nullptr ? part->GetPageImages().GetEntry(page.GetPageIndex()) : nullptr;
+    return entry != nullptr && entry->IsLoaded() ? entry : nullptr;
+}
+
 CBitmapView ViewOf(int width, int height, const std::vector<std::uint32_t>& pixels) {
     return {width, height, width, std::span<const std::uint32_t>(pixels)};
 }
@@ -89,25 +96,15 @@ void CScoreEditor::RefreshSourceImages() {
 }
 
 const CScoreEditor::TPageImageBitmap* CScoreEditor::CachedPageImage(const CScorePage& page) {
-    CPart* part = page.GetPart();
-    if (part == nullptr)
+    const PageImageEntry* entry = LoadedScan(page);
+    const auto size = entry != nullptr ? ScaledSize(*entry, GetZoom(), page) : std::nullopt;
+    const CPageBitmap* scan = entry != nullptr ? &entry->GetBitmap() : nullptr;
+    if (!size || size->width <= 0 || size->height <= 0 || size->width > scan->width || size->height > scan->height)
         return nullptr;
-    const PageImageEntry* entry = part->GetPageImages().GetEntry(page.GetPageIndex());
-    if (entry == nullptr || !entry->IsLoaded())
-        return nullptr;
-    const auto size = ScaledSize(*entry, GetZoom(), page);
-    if (!size || size->width <= 0 || size->height <= 0)
-        return nullptr;
-    // Enlarged scans are not kept at their enlarged size (at the highest zoom a page would take hundreds of
-    // megabytes): the cache keeps the scan's own pixels and the drawing enlarges only the visible part.
-    const CPageBitmap& scan = entry->GetBitmap();
-    const int width = std::min(size->width, scan.width);
-    const int height = std::min(size->height, scan.height);
-
     if (m_pageImageZoom != GetZoom())
         ClearPageImageCache();
     m_pageImageZoom = GetZoom();
-    const auto partIndex = static_cast<std::size_t>(std::max(part->GetPartIndex(), 0));
+    const auto partIndex = static_cast<std::size_t>(std::max(page.GetPart()->GetPartIndex(), 0));
     if (m_pageImageCache.size() <= partIndex)
         m_pageImageCache.resize(partIndex + 1);
     auto& slots = m_pageImageCache[partIndex];
@@ -115,11 +112,11 @@ const CScoreEditor::TPageImageBitmap* CScoreEditor::CachedPageImage(const CScore
     if (slots.size() <= slot)
         slots.resize(slot + 1);
     std::unique_ptr<TPageImageBitmap>& cached = slots[slot];
-    if (!cached || cached->width != width || cached->height != height) {
+    if (!cached || cached->width != size->width || cached->height != size->height) {
         cached = std::make_unique<TPageImageBitmap>();
-        cached->width = width;
-        cached->height = height;
-        cached->pixels = ReduceScan(scan, width, height);
+        cached->width = size->width;
+        cached->height = size->height;
+        cached->pixels = ReduceScan(*scan, size->width, size->height);
     }
     return cached.get();
 }
@@ -133,19 +130,19 @@ void CScoreEditor::DrawSourceImages(CDeviceContext& dc, const CRect& clip) {
         if (rect.right < clip.left || rect.left > clip.right || rect.bottom < clip.top || rect.top > clip.bottom)
             continue;
         const CScorePage& page = *m_score.GetPageAt(i);
-        const TPageImageBitmap* image = CachedPageImage(page);
-        const PageImageEntry* entry =
-            image != nullptr ? page.GetPart()->GetPageImages().GetEntry(page.GetPageIndex()) : nullptr;
-        const auto size =
-            entry != nullptr ? ScaledSize(*entry, GetZoom(), page) : std::optional<PageImageEntry::TScaledSize>();
-        if (image == nullptr || (size->width == image->width && size->height == image->height)) {
-            const CBitmapView view =
-                image != nullptr ? ViewOf(image->width, image->height, image->pixels) : CBitmapView{};
-            page.DrawPageImage(m_painter, image != nullptr ? &view : nullptr, clip);
+        if (const TPageImageBitmap* image = CachedPageImage(page)) {
+            const CBitmapView view = ViewOf(image->width, image->height, image->pixels);
+            page.DrawPageImage(m_painter, &view, clip);
             continue;
         }
-        // Enlarged: the sheet, then the visible part of the scan enlarged pixel by pixel.
         page.DrawPageImage(m_painter, nullptr, clip);
+        const PageImageEntry* entry = LoadedScan(page);
+        const auto size = entry != nullptr ? ScaledSize(*entry, GetZoom(), page) : std::nullopt;
+        if (!size || size->width <= 0 || size->height <= 0)
+            continue;
+        // Enlarged by the zoom: the visible part only, straight from the scan. A whole enlarged page is not kept;
+        // at the highest zoom one would take hundreds of megabytes.
+        const CPageBitmap& scan = entry->GetBitmap();
         const CRect shown{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
                           std::min({rect.right, clip.right, rect.left + size->width}),
                           std::min({rect.bottom, clip.bottom, rect.top + size->height})};
@@ -154,12 +151,14 @@ void CScoreEditor::DrawSourceImages(CDeviceContext& dc, const CRect& clip) {
         std::vector<std::uint32_t> part(static_cast<std::size_t>(shown.Width()) *
                                         static_cast<std::size_t>(shown.Height()));
         for (int y = 0; y < shown.Height(); ++y) {
-            const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(shown.top - rect.top + y) *
-                                                     image->height / size->height);
-            const std::uint32_t* from = image->pixels.data() + sy * static_cast<std::size_t>(image->width);
+            const auto sy =
+                static_cast<int>(static_cast<std::int64_t>(shown.top - rect.top + y) * scan.height / size->height);
             std::uint32_t* to = part.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(shown.Width());
-            for (int x = 0; x < shown.Width(); ++x)
-                to[x] = from[static_cast<std::int64_t>(shown.left - rect.left + x) * image->width / size->width];
+            for (int x = 0; x < shown.Width(); ++x) {
+                const auto sx =
+                    static_cast<int>(static_cast<std::int64_t>(shown.left - rect.left + x) * scan.width / size->width);
+                to[x] = scan.GetPixel(sx, sy) ? kInk : kPaper;
+            }
         }
         dc.TransparentBitmap(shown.left, shown.top, shown.Width(), shown.Height(),
                              ViewOf(shown.Width(), shown.Height(), part), kTransparentPaper, 0, 0);

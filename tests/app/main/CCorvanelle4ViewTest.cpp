@@ -223,6 +223,18 @@ fs::path RecogniseCorpusPage(const fs::path& folder, const std::string& name) {
     return std::system(recognise.c_str()) == 0 ? folder / (name + ".diz") : fs::path();
 }
 
+// The first page of a scan as the raster library reads it (1 = ink), and its resolution; empty when unreadable.
+CPageBitmap ReadScan(const fs::path& path, double& dpi) {
+    std::vector<std::uint8_t> file;
+    CPageBitmap scan;
+    std::int32_t pixelsPerMetre = 0;
+    CRasterPageImageReader reader;
+    if (!ReadWholeFile(path.string(), file) || reader.ReadPage(file, 0, scan, pixelsPerMetre) < 1)
+        return {};
+    dpi = pixelsPerMetre * 0.0254;
+    return scan;
+}
+
 bool IsInk(const QImage& image, int x, int y) {
     return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
 }
@@ -236,15 +248,10 @@ TEST_F(CScoreWindowTest, TheImagePaneShowsTheScanOfEachPageAtItsPlace) {
     CCorvanelle4View* image = Pane(*frame, 0);
     ASSERT_TRUE(image->IsImagePane());
 
-    // The scan as the raster library reads it, 1 = ink.
-    std::vector<std::uint8_t> file;
-    ASSERT_TRUE(ReadWholeFile((folder / "piano-300.tif").string(), file));
-    CPageBitmap scan;
-    std::int32_t pixelsPerMetre = 0;
-    CRasterPageImageReader reader;
-    ASSERT_EQ(reader.ReadPage(file, 0, scan, pixelsPerMetre), 1);
+    double dpi = 0;
+    const CPageBitmap scan = ReadScan(folder / "piano-300.tif", dpi);
+    ASSERT_GT(scan.width, 0);
     // Scans finer than 200 dpi are shown at their own resolution.
-    const double dpi = pixelsPerMetre * 0.0254;
     ASSERT_GT(dpi, 200);
 
     for (const int command : {kCmdZoom100, kCmdZoomFirst + 11}) {
@@ -377,12 +384,9 @@ TEST_F(CScoreWindowTest, TheScanViewWindowShowsTheScanAroundThePointer) {
     int page = -1;
     EXPECT_EQ(magnifier.Centre(), editor.MapToSourceImage(onStaff, page));
 
-    std::vector<std::uint8_t> file;
-    ASSERT_TRUE(ReadWholeFile((folder / "piano-300.tif").string(), file));
-    CPageBitmap scan;
-    std::int32_t pixelsPerMetre = 0;
-    CRasterPageImageReader reader;
-    ASSERT_EQ(reader.ReadPage(file, 0, scan, pixelsPerMetre), 1);
+    double dpi = 0;
+    const CPageBitmap scan = ReadScan(folder / "piano-300.tif", dpi);
+    ASSERT_GT(scan.width, 0);
     const QImage shown = window->grab().toImage();
     EXPECT_EQ(fs::path(magnifier.ImagePath()).filename(), "piano-300.tif");
     const int left = std::max(0, magnifier.Centre().x / 4 - window->width() / 2);
