@@ -3,6 +3,7 @@
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CStatusPaneStates.h"
+#include "app/shell/CZoomWnd.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CCommandRouter.h"
@@ -74,15 +75,18 @@ CCorvanelle4View::CCorvanelle4View(CCorvanelle4Doc& document, const IPropertiesO
     m_timers[kTimerStartUp]->setInterval(kStartUpPeriod);
     m_timers[kTimerBusy]->setInterval(kBusyPeriod);
     m_document->AddView(this);
+    AttachToMagnifier();
 }
 
 CCorvanelle4View::~CCorvanelle4View() {
+    DetachFromMagnifier();
     m_editor.reset();
     if (m_document != nullptr)
         m_document->RemoveView(this);
 }
 
 void CCorvanelle4View::OnDocumentClosing() {
+    DetachFromMagnifier();
     m_editor.reset();
     m_pagePainter.reset();
     m_preview.reset();
@@ -249,7 +253,10 @@ void CCorvanelle4View::OnDocumentUpdate(IDocumentView*, int hint, const void*) {
         const CSize totals = ScrollTotals(ClientSize(), GetScoreExtent());
         const int step = std::max(1, static_cast<int>(GetZoomFactor() * 36));
         SetScrollSizes(totals.cx, totals.cy, step, step);
+        if (m_services.magnifier != nullptr && IsMagnifierVisible())
+            m_services.magnifier->Refresh(nullptr, 0, true);
     } else if (hint == 3) {
+        m_editor->RefreshSourceImages();
         viewport()->update();
     }
 }
@@ -284,7 +291,7 @@ CScorePainter& CCorvanelle4View::PagePainter() {
     return *m_pagePainter;
 }
 
-void CCorvanelle4View::DrawPages(CDeviceContext& dc, bool imagePane) {
+void CCorvanelle4View::DrawPages(CDeviceContext& dc) {
     const CPoint scroll = GetScrollPosition();
     const QSize visible = viewport()->size();
     const CRect clip{scroll.x, scroll.y, scroll.x + visible.width(), scroll.y + visible.height()};
@@ -297,9 +304,6 @@ void CCorvanelle4View::DrawPages(CDeviceContext& dc, bool imagePane) {
         if (page.right < clip.left || page.left > clip.right || page.bottom < clip.top || page.top > clip.bottom)
             continue;
         dc.FillRect(page, kPaperColour);
-        // The image pane shows the paper the pages were scanned onto.
-        if (imagePane)
-            continue;
         const CScorePage* each = m_document->GetScore()->GetPageAt(i);
         const CPart* part = each->GetPart();
         const IPropertiesOwner* properties = part != nullptr ? part->GetDocumentProperties() : nullptr;
@@ -335,7 +339,12 @@ void CCorvanelle4View::RenderOffscreen() {
     }
     const CPoint scroll = GetScrollPosition();
     dc.SetViewportOrigin({-scroll.x, -scroll.y});
-    DrawPages(dc, IsImagePane());
+    if (IsImagePane()) {
+        const QSize visible = viewport()->size();
+        m_editor->DrawSourceImages(dc, {scroll.x, scroll.y, scroll.x + visible.width(), scroll.y + visible.height()});
+        return;
+    }
+    DrawPages(dc);
 }
 
 void CCorvanelle4View::OnDraw(CDeviceContext&) {}
@@ -631,6 +640,8 @@ void CCorvanelle4View::mousePressEvent(QMouseEvent* event) {
     if (!MouseReachesEditor())
         return;
     const CPoint point = EventPoint(*event);
+    if (m_services.magnifier != nullptr)
+        m_services.magnifier->BringClientToFront(m_magnifierClient.get());
     if (event->button() == Qt::LeftButton) {
         m_dragging = true;
         m_editor->ShowSelectionRect(0);
@@ -664,7 +675,9 @@ void CCorvanelle4View::mouseMoveEvent(QMouseEvent* event) {
     CScrollZoomView::mouseMoveEvent(event);
     if (!MouseReachesEditor() || IsBusy())
         return;
-    if (m_editor->OnMouseMove(EventPoint(*event), EventFlags(*event)))
+    const bool changed = m_editor->OnMouseMove(EventPoint(*event), EventFlags(*event));
+    MagnifierFollows(EventPoint(*event));
+    if (changed)
         m_document->UpdateAllViews(nullptr, 0);
     viewport()->update();
 }

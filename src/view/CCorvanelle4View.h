@@ -31,6 +31,8 @@ class CPaletteManager;
 class CScoreClipboard;
 class CScoreEditor;
 class CScorePainter;
+class CZoomWnd;
+class IScanViewClient;
 class IKeyboardState;
 
 class CCorvanelle4View : public CScrollZoomView, public IDocumentView, private IScoreEditorHost {
@@ -64,6 +66,8 @@ public:
         std::function<bool()> playing;
         // Shows the tool boxes of the page preview mode (true) or of a score again (false).
         std::function<void(bool)> showPreviewBars;
+        // The program's Scan View window, which shows the scanned page around the pointer.
+        CZoomWnd* magnifier = nullptr;
     };
 
     // The page preview mode's record of what it changed, to put back when it ends.
@@ -139,6 +143,17 @@ public:
     void OnFilePrintPreview();
     void OnReturnToMainView();
     const TPreviewState* PreviewState() const { return m_preview.get(); }
+
+    // The Scan View window (CCorvanelle4ViewMagnifier.cpp). The view registers with it when it is made and
+    // leaves it when it goes; as the pointer moves over a staff, the window shows the scanned page around the same
+    // place (MagnifierFollows, with a point in the score area's device units). The window's erasing and painting
+    // come to the view it heard from last: OnZoomErase answers whether the view paints the scan, OnZoomPaint
+    // paints it at the window's step around the window's centre point (false while the view holds the mouse).
+    void MagnifierFollows(CPoint point);
+    bool OnZoomErase(bool asked);
+    bool OnZoomPaint(CDeviceContext* dc, bool always);
+    // The index in the current part's page-image list of the scan the magnifier shows; -1 for none.
+    int MagnifierPage() const { return m_magnifierPage; }
 
     // The pane's timers, by their window timer ids.
     QTimer* Timer(int id) const;
@@ -220,12 +235,16 @@ private:
     bool IsBusy() const;
     // Draws every visible page at its place, each in its own coordinates as printing draws it, so that the
     // screen shows the printed page's pixels whatever the page's place in the view.
-    void DrawPages(CDeviceContext& dc, bool imagePane);
+    void DrawPages(CDeviceContext& dc);
     // The painter of the pages' own coordinates, made again when the zoom or the layout changed.
     CScorePainter& PagePainter();
     void RefreshStatusBar();
     void ShowContextMenu(QPoint at);
     void MirrorScroll();
+    class CMagnifierClient;
+    void AttachToMagnifier();
+    void DetachFromMagnifier();
+    bool IsMagnifierVisible() const;
 
     // Null once the document has gone.
     CCorvanelle4Doc* m_document;
@@ -248,6 +267,8 @@ private:
     bool m_syncingScroll = false;
     QTimer* m_timers[8] = {};
     QMenu* m_contextMenu = nullptr;
+    std::shared_ptr<IScanViewClient> m_magnifierClient;
+    int m_magnifierPage = -1;
 };
 
 }  // namespace corv

@@ -24,6 +24,7 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/CPaletteWindows.h"
+#include "app/ui/CScanViewWindow.h"
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
@@ -52,6 +53,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -169,6 +171,7 @@ void CCorvanelle4App::ExitInstance() {
     m_documents.clear();
     m_frameCommands.reset();
     m_paletteWindows.reset();
+    m_magnifier.OnDestroy();
     m_mainFrame.reset();
     m_splash.reset();
 }
@@ -357,6 +360,14 @@ bool CCorvanelle4App::RegisterTemplates() {
 
 bool CCorvanelle4App::CreateMainWindow() {
     m_mainFrame = std::make_unique<CMainFrame>(m_router);
+    m_magnifier.SetSettingsStore(m_settings.get());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        m_magnifier.SetWorkArea({work.left(), work.top(), work.right() + 1, work.bottom() + 1});
+    }
+    m_magnifier.SetWindowFactory([this](CZoomWnd& owner, const TScreenRect& placement) {
+        return std::make_unique<CScanViewWindow>(owner, placement, m_mainFrame.get());
+    });
     m_boxes.SetParent(m_mainFrame.get());
     m_mainFrame->StatusBar()->SetActions({
         [this](int command) { PostCommand(command); },
@@ -670,6 +681,7 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
     services.palettes = &m_paletteManager;
     services.keyboard = m_keyboard.get();
     services.clipboard = &m_scoreClipboard;
+    services.magnifier = &m_magnifier;
     services.showPreviewBars = [this](bool preview) {
         if (m_mainFrame)
             m_mainFrame->ShowPreviewBars(preview);

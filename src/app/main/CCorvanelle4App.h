@@ -15,6 +15,7 @@
 #include "app/main/IFramePlayback.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CStartup.h"
+#include "app/shell/CZoomWnd.h"
 #include "app/shell/IDocumentHost.h"
 #include "app/shell/PdfPrinters.h"
 #include "app/ui/CCVToolBoxSlider.h"
@@ -97,6 +98,8 @@ public:
     const CCursorLibrary& CursorLibrary() const { return m_cursors; }
     // The symbol palettes: the tools' state and the bars that show it (null before the main window exists).
     CPaletteManager& PaletteManager() { return m_paletteManager; }
+    // The Scan View window's logic: one for the program, its window made with the first score view.
+    CZoomWnd& Magnifier() { return m_magnifier; }
     CPaletteWindows* PaletteWindows() const { return m_paletteWindows.get(); }
 
     // Application commands (CCorvanelle4AppCommands.cpp).
@@ -273,6 +276,8 @@ private:
     CCommandRouter m_router;
     std::unique_ptr<CSplash> m_splash;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    // Its window belongs to the main window: it goes before the main window does.
+    CZoomWnd m_magnifier;
     std::vector<std::unique_ptr<TOpenDocument>> m_documents;
     std::vector<std::string> m_recentFiles;
     std::vector<std::string> m_templateExtensions;

@@ -16,6 +16,7 @@
 #include "base/IDizDocument.h"
 #include "base/IEditDocument.h"
 #include "base/TPaletteState.h"
+#include "model/CRasterPageImageReader.h"
 #include "properties/IPropertiesOwner.h"
 
 namespace corv {
@@ -120,6 +121,9 @@ public:
     IPropertiesOwner* GetDocumentProperties() override { return this; }
     TPaletteState* GetPaletteState() override { return &m_paletteState; }
     CInstrumentList* GetInstrumentList() override { return m_instruments.get(); }
+    // The scans of the score's page images, when a document is opened and after a recognition, are read with
+    // the raster library.
+    IPageImageReader* GetPageImageReader() override { return &m_pageImageReader; }
 
     // The undo history and the recorder every undoable edit of this document goes through.
     COperationHistory& GetHistory() { return m_history; }
@@ -185,6 +189,7 @@ private:
     std::unique_ptr<IAutosaveDocument> m_autosaveDocument;
     std::unique_ptr<CAutosaveFile> m_autosave;
     TPaletteState m_paletteState;
+    CRasterPageImageReader m_pageImageReader;
     std::int32_t m_idCounter = 0;
     // Before both models: the history's edits and the models' staves and events refer to the instruments, which
     // go last.

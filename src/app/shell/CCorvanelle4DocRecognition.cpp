@@ -7,6 +7,8 @@
 #include "app/shell/RecognitionPageList.h"
 #include "imaging/CGear.h"
 #include "model/CScore.h"
+#include "model/IScorePart.h"
+#include "model/PageImageList.h"
 #include "progress/CMultithreadProgressDlg.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/localizers/CSignStage.h"
@@ -61,6 +63,16 @@ bool CCorvanelle4Doc::RecognizePages(const CRecogList& list, IUiThreadServices& 
     if (dialog.Run() == 0)
         return false;
     SetScore(std::move(score));
+    // The run only noted which scan each page came from; the image pane and the magnifier show the scans.
+    for (int partIndex = 0; partIndex < m_score->GetPartCount(); ++partIndex) {
+        const PageImageList& images = m_score->GetPart(partIndex)->GetPageImages();
+        for (int slot = 0; slot < images.GetSlotCount(); ++slot) {
+            std::string path;
+            int page = 0;
+            if (images.GetEntry(slot, path, page) && !images.GetEntry(slot)->IsLoaded())
+                m_score->SetPageImage(partIndex, slot, path, page + 1);
+        }
+    }
     // The name the dialog gave, beside the first page: a recognised score is always saved through Save As,
     // which proposes it.
     std::string name = list.HeadName();

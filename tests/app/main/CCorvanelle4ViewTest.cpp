@@ -10,12 +10,14 @@
 #include "app/main/CUnavailableInterchange.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
+#include "app/shell/CZoomWnd.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
 #include "base/COperationHistory.h"
+#include "base/CPageBitmap.h"
 #include "editor/CScoreEditor.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CScorePage.h"
@@ -23,11 +25,14 @@
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
 #include "layout/PageRendering.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CRasterPageImageReader.h"
 #include "model/CScore.h"
 #include "model/CScoreClipboard.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "platform/FileIo.h"
 #include "platform/gdi/qt/CImageSurface.h"
 #include "support/BarDump.h"
 #include "support/TempFolder.h"
@@ -42,6 +47,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
@@ -351,6 +357,200 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     QTest::mouseMove(rows.viewport(), lastRedo);
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
     EXPECT_TRUE(saved("redone.diz") == deleted);
+}
+
+// The first page of a scan as the raster library reads it (1 = ink), and its resolution; empty when unreadable.
+CPageBitmap ReadScan(const fs::path& path, double& dpi) {
+    std::vector<std::uint8_t> file;
+    CPageBitmap scan;
+    std::int32_t pixelsPerMetre = 0;
+    CRasterPageImageReader reader;
+    if (!ReadWholeFile(path.string(), file) || reader.ReadPage(file, 0, scan, pixelsPerMetre) < 1)
+        return {};
+    dpi = pixelsPerMetre * 0.0254;
+    return scan;
+}
+
+bool IsInk(const QImage& image, int x, int y) {
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+}
+
+// The scanned page under a recognised score. The corpus page is recognised by the command-line recognizer and
+// opened in the program, which splits the score window: the image pane shows the scan's ink at the page's place,
+// reduced (100 %) or enlarged (400 %) to the zoom, on the image page's colour; the magnifier's map takes a point
+// on a staff to the same place on the scan.
+TEST_F(CScoreWindowTest, TheImagePaneShowsTheScanOfEachPageAtItsPlace) {
+    const fs::path diz = RecognisedCorpusPage(folder, "piano-300");
+    ASSERT_FALSE(diz.empty());
+    CDIZFrame* frame = Open(diz);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Splitter().PaneCount(), 2);
+    CCorvanelle4View* image = Pane(*frame, 0);
+    ASSERT_TRUE(image->IsImagePane());
+
+    double dpi = 0;
+    const CPageBitmap scan = ReadScan(folder / "piano-300.tif", dpi);
+    ASSERT_GT(scan.width, 0);
+    // Scans finer than 200 dpi are shown at their own resolution.
+    ASSERT_GT(dpi, 200);
+
+    for (const int command : {kCmdZoom100, kCmdZoomFirst + 11}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(app->Router().Route(command));
+        // The middle of the page in the middle of the pane.
+        const CRect placed = image->PageRect(0);
+        ASSERT_FALSE(placed.IsEmpty());
+        const QSize size = image->viewport()->size();
+        image->ScrollToPosition(std::max(0, (placed.left + placed.right - size.width()) / 2),
+                                std::max(0, (placed.top + placed.bottom - size.height()) / 2));
+        image->viewport()->repaint();
+        const QImage& shown = image->OffscreenImage();
+        const CPoint scroll = image->GetScrollPosition();
+        const CRect page{placed.left - scroll.x, placed.top - scroll.y, placed.right - scroll.x,
+                         placed.bottom - scroll.y};
+        // Device pixels per scan pixel: the scan's inch is 9144 page units.
+        const double scale = 9144.0 / dpi * image->GetZoomFactor() / 100;
+        // Inside the sheet's black frame, as far as the pane shows it.
+        const int left = std::max(0, page.left + 1);
+        const int top = std::max(0, page.top + 1);
+        const int right = std::min<int>(shown.width(), page.right - 1);
+        const int bottom = std::min<int>(shown.height(), page.bottom - 1);
+        ASSERT_GT(right - left, 200);
+        ASSERT_GT(bottom - top, 200);
+        const auto scanInk = [&](int x, int y) {
+            // The scan pixels under device pixel (x, y) and its neighbours.
+            const int first = std::max(0, static_cast<int>((x - page.left - 1) / scale));
+            const int highest = std::max(0, static_cast<int>((y - page.top - 1) / scale));
+            const int last = std::min(scan.width - 1, static_cast<int>((x - page.left + 2) / scale));
+            const int lowest = std::min(scan.height - 1, static_cast<int>((y - page.top + 2) / scale));
+            for (int sy = highest; sy <= lowest; ++sy)
+                for (int sx = first; sx <= last; ++sx)
+                    if (scan.GetPixel(sx, sy))
+                        return true;
+            return false;
+        };
+        int ink = 0;
+        int strayInk = 0;
+        int paper = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                if (!IsInk(shown, x, y)) {
+                    paper += shown.pixelColor(x, y) == QColor(255, 255, 192) ? 1 : 0;
+                    continue;
+                }
+                ++ink;
+                strayInk += scanInk(x, y) ? 0 : 1;
+            }
+        // Every scan pixel of ink in view shows as ink at its place, give or take a pixel.
+        int lostInk = 0;
+        for (int sy = 0; sy < scan.height; ++sy)
+            for (int sx = 0; sx < scan.width; ++sx) {
+                const int x = page.left + static_cast<int>(sx * scale);
+                const int y = page.top + static_cast<int>(sy * scale);
+                if (!scan.GetPixel(sx, sy) || x <= left || y <= top || x >= right - 1 || y >= bottom - 1)
+                    continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx)
+                        near = IsInk(shown, x + dx, y + dy);
+                lostInk += near ? 0 : 1;
+            }
+        EXPECT_GT(ink, 5000);
+        EXPECT_EQ(strayInk, 0);
+        EXPECT_EQ(lostInk, 0);
+        EXPECT_GT(paper, ink);
+    }
+
+    // A point on the top line of the first staff, half-way along its measure, is the top edge of the staff's
+    // scan half-way between its ends.
+    CScoreEditor& editor = *ScorePane(*frame)->GetEditor();
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    ASSERT_NE(editor.GetCurrentStaff(), nullptr);
+    const CStaffLayout& staff = *editor.GetCurrentStaff();
+    CMeasure& measure = *staff.GetMeasures().front();
+    const SourceImageRect source = measure.GetSourceImageRect();
+    ASSERT_TRUE(source.HasImage());
+    const double zoom = editor.GetZoom() / 100;
+    const CPoint origin = editor.GetCurrentPageOrigin(false);
+    const auto toDevice = [zoom](double units) { return static_cast<int>(std::lround(units * zoom)); };
+    const CPoint onTopLine{toDevice(origin.x + staff.GetLeftX() + measure.GetSystemWidth() / 2.0),
+                           toDevice(origin.y + staff.StepToY(CStaffLayout::kTopLineStep))};
+    int imagePage = -2;
+    const CPoint mapped = editor.MapToSourceImage(onTopLine, imagePage);
+    EXPECT_EQ(imagePage, source.page);
+    // One device pixel is about a third of a millimetre on the page, 3.2 scan pixels.
+    EXPECT_NEAR(mapped.x, (source.left + source.right) / 2, 5);
+    EXPECT_NEAR(mapped.y, source.top, 5);
+    // Without a scan behind the measure the point stays as it is.
+    measure.SetSourceImageRect({});
+    EXPECT_EQ(editor.MapToSourceImage(onTopLine, imagePage), onTopLine);
+    EXPECT_EQ(imagePage, -1);
+}
+
+// The Scan View window follows the pointer over the first staff: it shows the scan at its step (25 % at first),
+// the staff's place on the scan in the middle, each shown pixel ink exactly when the scan pixels it covers hold
+// ink. Off the staves' scans it empties.
+TEST_F(CScoreWindowTest, TheScanViewWindowShowsTheScanAroundThePointer) {
+    const fs::path diz = RecognisedCorpusPage(folder, "piano-300");
+    ASSERT_FALSE(diz.empty());
+    CDIZFrame* frame = Open(diz);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    CZoomWnd& magnifier = app->Magnifier();
+    auto* window = dynamic_cast<QWidget*>(magnifier.Window());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_EQ(magnifier.GetZoomPercent(), 25);
+
+    CScoreEditor& editor = *view->GetEditor();
+    const CStaffLayout& staff = *editor.GetCurrentStaff();
+    const CMeasure& measure = *staff.GetMeasures().front();
+    const double zoom = editor.GetZoom() / 100;
+    const CPoint origin = editor.GetCurrentPageOrigin(false);
+    const auto toDevice = [zoom](double units) { return static_cast<int>(std::lround(units * zoom)); };
+    const CPoint onStaff{toDevice(origin.x + staff.GetLeftX() + measure.GetSystemWidth() / 3.0),
+                         toDevice(origin.y + staff.GetMiddleY())};
+    const auto moveTo = [view](CPoint device) {
+        const CPoint scroll = view->GetScrollPosition();
+        const QPointF at(device.x - scroll.x, device.y - scroll.y);
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+    };
+    moveTo(onStaff);
+    ASSERT_EQ(view->MagnifierPage(), measure.GetSourceImageRect().page);
+    int page = -1;
+    EXPECT_EQ(magnifier.Centre(), editor.MapToSourceImage(onStaff, page));
+
+    double dpi = 0;
+    const CPageBitmap scan = ReadScan(folder / "piano-300.tif", dpi);
+    ASSERT_GT(scan.width, 0);
+    const QImage shown = window->grab().toImage();
+    EXPECT_EQ(fs::path(magnifier.ImagePath()).filename(), "piano-300.tif");
+    const int left = std::max(0, magnifier.Centre().x / 4 - window->width() / 2);
+    const int top = std::max(0, magnifier.Centre().y / 4 - window->height() / 2);
+    int ink = 0;
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            bool scanInk = false;
+            for (int sy = (top + y) * 4; sy < (top + y + 1) * 4 && sy < scan.height; ++sy)
+                for (int sx = (left + x) * 4; sx < (left + x + 1) * 4 && sx < scan.width; ++sx)
+                    scanInk = scanInk || scan.GetPixel(sx, sy);
+            const QColor colour = shown.pixelColor(x, y);
+            ink += scanInk ? 1 : 0;
+            wrong += colour != (scanInk ? QColor(0, 0, 0) : QColor(255, 255, 192)) ? 1 : 0;
+        }
+    EXPECT_GT(ink, 500);
+    EXPECT_EQ(wrong, 0);
+
+    // A measure without a scan: the window empties.
+    staff.GetMeasures().front()->SetSourceImageRect({});
+    moveTo(onStaff);
+    EXPECT_EQ(view->MagnifierPage(), -1);
+    EXPECT_TRUE(magnifier.ImagePath().empty());
 }
 
 TEST_F(CScoreWindowTest, PrintingUsesTheSmallerResolutionAndHandModeAndPutsTheModeBack) {
