@@ -65,8 +65,9 @@ TEST(DizDumpTest, ADocumentTheLoaderRefusesExitsNonZeroWithTheLoadersMessage) {
         std::vector<char> bytes;
         const char* message;
     } cases[] = {
-        {"version 0", withVersion(0), "Incorrect file version"},
-        {"version 511", withVersion(511), "Incorrect file version"},
+        // Versions below 512 go to the reader of the old page layout, which finds no page data in this body.
+        {"version 0", withVersion(0), "damaged"},
+        {"version 511", withVersion(511), "damaged"},
         {"version 586", withVersion(586), "Incorrect file version"},
         {"version 65535", withVersion(65535), "Incorrect file version"},
         {"header only", std::vector<char>(valid.begin(), valid.begin() + 6), "damaged"},
