@@ -121,9 +121,9 @@ protected:
         for (const auto& [key, at] : {std::pair{60, 0.0}, {62, 0.5}})
             ASSERT_NE(f.treble->GetMeasure(1)->AddNoteAtFraction(&rec, key, at, kHalfBits, 0), nullptr);
         ASSERT_NE(CBeamChunkData::Create(*f.treble, beamed), nullptr);
-        auto* tuplet = dynamic_cast<CTupletChunkData*>(CAnchoredSpanData::CreateWithUndo(
-            rec, kTupletDataKind, 0, treble, triplet.front()->GetPosition() - 1, treble,
-            triplet.back()->GetPosition() + 1));
+        auto* tuplet = dynamic_cast<CTupletChunkData*>(
+            CAnchoredSpanData::CreateWithUndo(rec, kTupletDataKind, 0, treble, triplet.front()->GetPosition() - 1,
+                                              treble, triplet.back()->GetPosition() + 1));
         ASSERT_NE(tuplet, nullptr);
         tuplet->SetDataForCount(3);
         tuplet->Reassociate();
@@ -159,8 +159,8 @@ TEST_F(CStaffTupletMatcherScoreTest, MatchingStavesCopyValuesVoicesBeamsAndTuple
     Build(60, 62);
     CStaffTupletMatcher matcher;
     ASSERT_TRUE(matcher.Match(*f.tab, *f.treble));
-    const std::vector<std::vector<int>> expected = {
-        {5, 0, 1, 0}, {5, 0, 1, 0}, {5, 0, 0, 1}, {5, 0, 0, 1}, {5, 0, 0, 1}, {4, 1, 0, 0}};
+    const std::vector<std::vector<int>> expected = {{5, 0, 1, 0}, {5, 0, 1, 0}, {5, 0, 0, 1},
+                                                    {5, 0, 0, 1}, {5, 0, 0, 1}, {4, 1, 0, 0}};
     EXPECT_EQ(TabRhythm(0), expected);
     EXPECT_EQ(TabRhythm(1), (std::vector<std::vector<int>>{{3, 0, 0, 0}, {3, 0, 0, 0}}));
     // One beam over the two eighths and one tuplet over the three chords, both on the tablature staff.

@@ -21,9 +21,9 @@ public:
 
     struct TLine {
         TRect32 rect{};
-        bool used = false;                   // taken by a chord of the current stave
-        CArpeggioChunk* chunk = nullptr;     // the arpeggio last made from the line: the previous link of its chain
-        int lowest = 0;                      // the stave range the line reaches
+        bool used = false;                // taken by a chord of the current stave
+        CArpeggioChunk* chunk = nullptr;  // the arpeggio last made from the line: the previous link of its chain
+        int lowest = 0;                   // the stave range the line reaches
         int highest = 0;
     };
 

@@ -207,7 +207,7 @@ void CHorizontalLineTracer::ContinueLine(int direction) {
     const int oldLeft = m_leftCode;
     const int oldRight = m_rightCode;
     const TRect32 piece{start, oldLine.top, end - 1, oldLine.bottom};
-    const bool taken = TestLine(piece, direction < 0, direction > 0) || TestShortLine(piece);
+    const bool taken = TestLine(piece, direction<0, direction> 0) || TestShortLine(piece);
     // Only a piece that carries the line further counts; anything else leaves the line as it was.
     const bool further = direction > 0 ? m_line.right > oldLine.right : m_line.left < oldLine.left;
     if (!taken || !further) {

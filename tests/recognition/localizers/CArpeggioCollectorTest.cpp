@@ -40,9 +40,8 @@ TEST(CArpeggioCollectorTest, AHundredAndFirstLineIsRefused) {
     CArpeggioCollector collector;
     for (int i = 0; i < CArpeggioCollector::kMaxLines; ++i)
         ASSERT_TRUE(collector.AddLine({20 * i, 200, 20 * i + 4, 240}, 0)) << i;
-    EXPECT_FALSE(collector.AddLine({20 * CArpeggioCollector::kMaxLines, 200, 20 * CArpeggioCollector::kMaxLines + 4,
-                                    240},
-                                   0));
+    EXPECT_FALSE(
+        collector.AddLine({20 * CArpeggioCollector::kMaxLines, 200, 20 * CArpeggioCollector::kMaxLines + 4, 240}, 0));
     EXPECT_EQ(collector.Count(), CArpeggioCollector::kMaxLines);
     EXPECT_TRUE(collector.AddLine({0, 242, 4, 280}, 0)) << "a piece that continues a line still joins";
     collector.Reset();
