@@ -53,7 +53,6 @@ public:
     bool BuildScore(CScore&, const NewScoreSettings&) override { return false; }
     bool RunRecognition(CCorvanelle4Doc&) override { return false; }
     bool ConvertMidiToScore(CCorvanelle4Doc&) override { return false; }
-    bool ReopenAutosave() override { return false; }
     void ScoreDocumentActive() override {}
     bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string&, std::uint32_t&) override { return false; }
     bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return false; }

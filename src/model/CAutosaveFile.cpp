@@ -130,7 +130,8 @@ std::vector<std::string> CAutosaveFile::FindRecoveryFiles(const std::string& fol
 }
 
 bool CAutosaveFile::OfferRecovery(const std::string& folder, IRecoveryHost& host, std::optional<bool>& answer) {
-    const std::vector<std::string> names = FindRecoveryFiles(folder);
+    std::vector<std::string> names = FindRecoveryFiles(folder);
+    std::erase_if(names, [&](const std::string& name) { return host.IsOpenDocumentCopy(folder + name); });
     if (names.empty())
         return false;
     const std::string path = folder + names.front();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/IWindowMessageTarget.h"
+
 namespace corv {
 
 // The application values the record reads: setting 0x601 (the last file number handed out) and the
@@ -35,13 +37,15 @@ public:
 };
 
 // What the recovery offer asks of the application: the question, opening a file as an untitled modified
-// document, and telling the user where a file that could not be opened was kept.
+// document, telling the user where a file that could not be opened was kept, and whether a file is the copy of a
+// document open in this run (those are never offered).
 class IRecoveryHost {
 public:
     virtual ~IRecoveryHost() = default;
     virtual bool AskRetrieve() = 0;  // string 36, Yes/No
     virtual bool OpenRecovered(const std::string& path) = 0;
     virtual void TellKeptAside(const std::string& path) = 0;
+    virtual bool IsOpenDocumentCopy(const std::string& /*path*/) { return false; }
 };
 
 class CAutosaveFile {
@@ -82,10 +86,16 @@ public:
     // sorted by name. Nothing else in the folder counts.
     static std::vector<std::string> FindRecoveryFiles(const std::string& folder);
     static bool AnyRecoveryFile(const std::string& folder) { return !FindRecoveryFiles(folder).empty(); }
-    // Offers the first recovery file. The question is asked once per run (`answer` keeps it); on Yes the
-    // file opens as an untitled modified document and is deleted, or, when it can't be opened, is renamed
-    // aside (".kept") and the user told where. On No the file is deleted. Answers whether another file
-    // should be offered (the caller posts UWM_RECOVER_AUTOSAVE again).
+    // Posts UWM_RECOVER_AUTOSAVE to the main window, whose handler runs OfferRecovery once start-up (or the
+    // offer before) is over.
+    static void PostRecoveryRequest(IWindowMessageTarget& mainWindow) {
+        mainWindow.PostWindowMessage(UWM_RECOVER_AUTOSAVE);
+    }
+    // Offers the first recovery file that is not the copy of a document open now. The question is asked once
+    // per run (`answer` keeps it); on Yes the file opens as an untitled modified document and is deleted, or,
+    // when it can't be opened, is renamed aside (".kept") and the user told where. On No the file is deleted
+    // and the offer ends for this run. Answers whether another file should be offered (the caller posts
+    // UWM_RECOVER_AUTOSAVE again).
     static bool OfferRecovery(const std::string& folder, IRecoveryHost& host, std::optional<bool>& answer);
 
 private:

@@ -61,7 +61,6 @@ public:
     bool BuildScore(CScore&, const NewScoreSettings&) override { return false; }
     bool RunRecognition(CCorvanelle4Doc&) override { return false; }
     bool ConvertMidiToScore(CCorvanelle4Doc&) override { return false; }
-    bool ReopenAutosave() override { return false; }
     void ScoreDocumentActive() override {}
 
 private:

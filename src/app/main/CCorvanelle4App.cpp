@@ -433,6 +433,7 @@ bool CCorvanelle4App::CreateMainWindow() {
                                              [this] { return CountDocuments(kDocKindScore) > 0; });
     QObject::connect(m_mainFrame->MdiArea(), &QMdiArea::subWindowActivated, m_mainFrame.get(),
                      [this](QMdiSubWindow*) { ActivePaletteDocumentChanged(); });
+    SetUpRecovery();
     return true;
 }
 
@@ -792,9 +793,9 @@ void CCorvanelle4App::OnFileOpen() {
         OpenDocument(path.toStdString());
 }
 
-void CCorvanelle4App::OnFileNew(std::uint32_t requestFlags, int) {
+CCorvanelle4Doc* CCorvanelle4App::OnFileNew(std::uint32_t requestFlags, int) {
     m_requestFlags |= requestFlags;
-    OpenOrCreate({}, 0);
+    return OpenOrCreate({}, 0);
 }
 
 void CCorvanelle4App::AddToRecentFiles(const std::string& path) {

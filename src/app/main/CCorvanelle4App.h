@@ -25,6 +25,7 @@
 #include "app/ui/CPropertiesDialog.h"
 #include "app/ui/CQtProgressDisplay.h"
 #include "doctables/CCustomInstrumentNames.h"
+#include "model/CAutosaveFile.h"
 #include "platform/CDataFolders.h"
 #include "platform/audio/IAudioSink.h"
 #include "progress/CUiRequestQueue.h"
@@ -53,7 +54,8 @@ class CCorvanelle4App : public IPropertiesOwner,
                         public IDocumentHost,
                         public IFramePlayback,
                         public ITempoWordSink,
-                        public IRecognitionDlgHost {
+                        public IRecognitionDlgHost,
+                        private IRecoveryHost {
 public:
     static constexpr int kRecentFileCount = 4;
     static constexpr std::int32_t kSettingStartCount = 0x92;
@@ -142,7 +144,7 @@ public:
     bool RunRecognition(CCorvanelle4Doc& document) override;
     int RunRecognitionWarning(const std::string& text, const std::string& first, const std::string& second) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
-    bool ReopenAutosave() override { return false; }
+    std::string RecoveryPath() override { return m_recoveryPath; }
     // "Autosave" in the user data folder, private to the user; empty when it can't be made safely.
     std::string AutosaveFolder() override;
     void ScoreDocumentActive() override;
@@ -178,7 +180,8 @@ public:
     void SetRequestFlag(std::uint32_t flag) override { m_requestFlags |= flag; }
     void LookupNotationProgram() override;
     bool HasAutosaveFiles() override;
-    void PostRecoverAutosave() override {}
+    // Posts the recovery offer (message 0x805) to the main window (CCorvanelle4AppRecovery.cpp).
+    void PostRecoverAutosave() override;
     bool ShowTaskWindowOnStart() override { return GetPrefBool(kPrefShowTaskWindow); }
 
     // IFramePlayback (CCorvanelle4AppPlayback.cpp). The device, VST, instrument and jukebox dialogs and the task
@@ -224,7 +227,17 @@ private:
     bool OnFileSave(CCorvanelle4Doc& document);
     bool OnFileSaveAs(CCorvanelle4Doc& document);
     void OnFileOpen();
-    void OnFileNew(std::uint32_t requestFlags, int templateIndex);
+    CCorvanelle4Doc* OnFileNew(std::uint32_t requestFlags, int templateIndex);
+    // The recovery of autosaved copies (CCorvanelle4AppRecovery.cpp): the handler of message 0x805 offers the
+    // next recovery file; the main window's minute clock ticks every open document's autosave.
+    void SetUpRecovery();
+    void OnRecoverAutosave();
+    void OnAutosaveMinute();
+    // IRecoveryHost
+    bool AskRetrieve() override;
+    bool OpenRecovered(const std::string& path) override;
+    void TellKeptAside(const std::string& path) override;
+    bool IsOpenDocumentCopy(const std::string& path) override;
     // Play/Pause and Stop of the active document, and the end of a document's playback when it closes.
     void SetUpPlaybackCommands();
     void ForgetPlayback(CCorvanelle4Doc& document);
@@ -295,6 +308,9 @@ private:
     std::unique_ptr<CPaletteWindows> m_paletteWindows;
     std::unique_ptr<CMainFrameCommands> m_frameCommands;
     bool m_exited = false;
+    // The recovery file being opened, and the user's answer to the recovery question once asked in this run.
+    std::string m_recoveryPath;
+    std::optional<bool> m_recoveryAnswer;
     // The tick count (milliseconds) when start-up began, for the About box's running time.
     std::function<std::uint32_t()> m_tickCount;
     std::uint32_t m_startTicks = 0;

@@ -28,6 +28,13 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     setObjectName(QStringLiteral("CorvanelleStudioClass"));
     setWindowTitle(QStringLiteral("Corvanelle Studio"));
     setCentralWidget(m_mdi);
+    m_minuteTimer = new QTimer(this);
+    m_minuteTimer->setInterval(kMinuteTimerPeriod);
+    connect(m_minuteTimer, &QTimer::timeout, this, [this] {
+        if (m_minuteTick)
+            m_minuteTick();
+    });
+    m_minuteTimer->start();
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     const std::pair<const char*, int> fileItems[] = {
@@ -300,6 +307,22 @@ void CMainFrame::BringToFront() {
 
 void CMainFrame::Post(std::function<void()> job) {
     QTimer::singleShot(0, this, std::move(job));
+}
+
+void CMainFrame::PostWindowMessage(std::uint32_t message) {
+    Post([this, message] {
+        const auto found = m_messageHandlers.find(message);
+        if (found == m_messageHandlers.end())
+            return;
+        // A copy: the handler may run modal windows, during which handlers can change.
+        const std::function<void()> handler = found->second;
+        if (handler)
+            handler();
+    });
+}
+
+void CMainFrame::OnWindowMessage(std::uint32_t message, std::function<void()> handler) {
+    m_messageHandlers[message] = std::move(handler);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -5,14 +5,17 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 
 #include "app/shell/CBarLayoutSlots.h"
+#include "base/IWindowMessageTarget.h"
 #include "view/CDialogUndoRedo.h"
 
 class QMdiArea;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -23,7 +26,7 @@ class CCVStatusBar;
 class CChildFrame;
 class CCommandRouter;
 
-class CMainFrame : public QMainWindow, private CBarLayoutSlots::ILayoutHost {
+class CMainFrame : public QMainWindow, public IWindowMessageTarget, private CBarLayoutSlots::ILayoutHost {
 public:
     // Tool-box ids of the window (their object names are "toolbox<id>").
     static constexpr int kMainToolBox = 500;
@@ -51,8 +54,17 @@ public:
     void ChildClosed();
     // Restores the window when minimised and brings it to the front (another copy handed over).
     void BringToFront();
-    // Runs `job` on the UI thread later (the recovery offer is posted this way).
+    // Runs `job` on the UI thread later.
     void Post(std::function<void()> job);
+    // Posted messages (the recovery offer, 0x805): `handler` runs for each `message` posted, later, on the UI
+    // thread. A message without a handler is dropped.
+    void PostWindowMessage(std::uint32_t message) override;
+    void OnWindowMessage(std::uint32_t message, std::function<void()> handler);
+    // The window's one-minute clock, started with the window: `tick` runs on every tick (the open documents
+    // count their autosave minutes by it).
+    static constexpr int kMinuteTimerPeriod = 60000;
+    void SetMinuteTick(std::function<void()> tick) { m_minuteTick = std::move(tick); }
+    QTimer* MinuteTimer() const { return m_minuteTimer; }
 
     void SetCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
 
@@ -86,6 +98,9 @@ private:
     std::map<int, QToolBar*> m_toolBoxes;
     CBarLayoutSlots m_layouts;
     std::function<bool()> m_closeQuery;
+    std::map<std::uint32_t, std::function<void()>> m_messageHandlers;
+    QTimer* m_minuteTimer = nullptr;
+    std::function<void()> m_minuteTick;
     CDialogUndoRedo* m_undoList = nullptr;
     // The arrows beside Undo and Redo that open the lists.
     QToolButton* m_listButtons[2] = {nullptr, nullptr};

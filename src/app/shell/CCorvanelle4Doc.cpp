@@ -204,11 +204,11 @@ bool CCorvanelle4Doc::OnNewDocument() {
             return false;
         IncrementSetting(kSettingMidiConversions);
     } else if (flags & RequestFlags::kReopenAutosave) {
-        // The recovered copy opens as a document of its own; this empty one is dropped either way. The flag
-        // stays set when the copy could not be opened, so the next recovery file is offered.
-        if (m_host.ReopenAutosave())
-            flags &= ~RequestFlags::kReopenAutosave;
-        return false;
+        // The recovery file opens in place of an empty score. What to do with a file that can't be opened is
+        // the offer's business; the request ends here either way.
+        flags &= ~RequestFlags::kReopenAutosave;
+        if (!OpenRecoveryCopy(m_host.RecoveryPath()))
+            return false;
     } else if (flags & RequestFlags::kNewMidi) {
         if (!CreateEmptyMidi())
             return false;
@@ -259,8 +259,6 @@ bool CCorvanelle4Doc::OnOpenDocument(const std::string& path) {
     CNotReady notReady(m_ready);
     m_pathName = path;
     m_modified = false;
-    if (m_host.RequestFlags() & RequestFlags::kReopenAutosave)
-        m_retrieved = true;
     const EOpenReader reader = ReaderForPath(path);
     bool opened = false;
     switch (reader) {
@@ -300,7 +298,20 @@ bool CCorvanelle4Doc::OpenMusicXml(const std::string& path) {
     return true;
 }
 
-bool CCorvanelle4Doc::OpenScoreFile(const std::string& path, EOpenReader reader) {
+bool CCorvanelle4Doc::OpenRecoveryCopy(const std::string& path) {
+    if (path.empty() || !OpenScoreFile(path, EOpenReader::Diz, false))
+        return false;
+    // Untitled and modified: the user decides where it goes, and closing it asks first. Its own copy is
+    // written at once, so that the retrieved work survives another crash before the first autosave.
+    m_pathName.clear();
+    m_modified = true;
+    m_retrieved = true;
+    if (m_autosave)
+        m_autosave->SaveCopy();
+    return true;
+}
+
+bool CCorvanelle4Doc::OpenScoreFile(const std::string& path, EOpenReader reader, bool rememberAsLastFile) {
     auto score = std::make_unique<CScore>();
     score->SetDocument(this);
     if (reader == EOpenReader::Niff) {
@@ -319,7 +330,8 @@ bool CCorvanelle4Doc::OpenScoreFile(const std::string& path, EOpenReader reader)
             Warn(path + "\n" + Str(static_cast<int>(status)), EMessageIcon::Exclamation);
             return false;
         }
-        m_host.AppProperties().SetSettingString(kSettingLastDizFile, path);
+        if (rememberAsLastFile)
+            m_host.AppProperties().SetSettingString(kSettingLastDizFile, path);
         if (!score->AllPageImagesLoaded())
             Warn(Str(kStrInvalidImageAssociations), EMessageIcon::Exclamation);
     }

@@ -88,6 +88,7 @@ public:
     bool IsReady() const { return m_ready; }
     bool IsRecognitionResult() const { return m_recognitionResult; }
     void SetRecognitionResult(bool value) { m_recognitionResult = value; }
+    // Built from a recovery file left by a run that ended abnormally.
     bool IsRetrieved() const { return m_retrieved; }
     // Recognises the pages of `list` (TIFF or BMP pages, in list order) into a new score of this document under
     // the multi-thread progress window, one entry per worker (`workers` 0: one per processor), asking the run's
@@ -157,7 +158,10 @@ private:
     // Builds (or rebuilds) the score's MIDI twin on the calling thread, the one that owns the document; false
     // without a score.
     bool BuildMidiTwins();
-    bool OpenScoreFile(const std::string& path, EOpenReader reader);
+    // `rememberAsLastFile`: the path becomes the program's last opened score (File > Open Last File).
+    bool OpenScoreFile(const std::string& path, EOpenReader reader, bool rememberAsLastFile = true);
+    // The recovery file as an untitled, modified, retrieved score; false when it could not be opened.
+    bool OpenRecoveryCopy(const std::string& path);
     bool OpenMusicXml(const std::string& path);
     // The progress worker of ExportMusicXml: one MusicXML writer per part of the score; true when every part
     // was written. What a writer says of a part it left out or refused is added to `notices`.

@@ -49,8 +49,9 @@ public:
         return 0;
     }
     virtual bool ConvertMidiToScore(CCorvanelle4Doc& document) = 0;
-    // Opens the recovery file the application holds as a document of its own; false when it could not.
-    virtual bool ReopenAutosave() = 0;
+    // The recovery file being retrieved: a new document opens it in place of an empty score while the request
+    // flag kReopenAutosave is set. Empty when none is.
+    virtual std::string RecoveryPath() { return {}; }
     // The folder that takes the documents' recovery copies (ends with '/'); empty: no copies are kept.
     virtual std::string AutosaveFolder() { return {}; }
     // A score document became active (the main window arranges its tool boxes).

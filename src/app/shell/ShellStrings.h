@@ -5,6 +5,11 @@ namespace corv {
 
 constexpr int kStrReloadModified = 26;
 constexpr int kStrDoNotDisplayAgain = 30;
+// The recovery of autosaved copies: the question at start, the reminder on the retrieved document, and where a
+// copy that could not be opened was kept.
+constexpr int kStrRetrieveLatestJob = 36;
+constexpr int kStrRetrievedFileSave = 50036;
+constexpr int kStrRecoveryKeptAside = 90125;
 constexpr int kStrInvalidImageAssociations = 77;
 constexpr int kStrMusicFontOld = 105;
 constexpr int kStrCursorLibraryMissing = 166;

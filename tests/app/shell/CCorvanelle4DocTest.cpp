@@ -94,7 +94,7 @@ public:
         ++conversions;
         return true;
     }
-    bool ReopenAutosave() override { return reopenOk; }
+    std::string RecoveryPath() override { return recoveryPath; }
     std::string AutosaveFolder() override { return autosaveFolder; }
     void ScoreDocumentActive() override { ++scoreActive; }
 
@@ -109,7 +109,7 @@ public:
     int recognitions = 0;
     bool recognitionOk = true;
     int conversions = 0;
-    bool reopenOk = true;
+    std::string recoveryPath;  // the recovery file a retrieving document opens
     std::string autosaveFolder;  // empty: documents keep no recovery copy
     int scoreActive = 0;
     std::optional<CScore::TDefaultTempo> tempoShown;
@@ -370,11 +370,12 @@ TEST_F(CCorvanelle4DocTest, CancelledOrFailedNewDocumentLeavesNothing) {
     EXPECT_FALSE(cancelled.IsScoreDocument());
     EXPECT_EQ(host.flags, 0u);
 
-    host.reopenOk = false;
+    host.recoveryPath = (folder / "missing.diz").string();
     host.flags = RequestFlags::kReopenAutosave;
     CCorvanelle4Doc recovery(host, interchange);
     EXPECT_FALSE(recovery.OnNewDocument());
-    EXPECT_EQ(host.flags, RequestFlags::kReopenAutosave) << "the next recovery file is offered";
+    EXPECT_FALSE(recovery.IsScoreDocument());
+    EXPECT_EQ(host.flags, 0u) << "the offer, not the next File New, goes on to the next file";
 
     host.flags = RequestFlags::kRecognize;
     host.recognitionOk = false;
@@ -609,6 +610,40 @@ TEST_F(CCorvanelle4DocTest, EditsAndTheTimerKeepARecoveryCopyUntilTheDocumentClo
     EXPECT_TRUE(fs::exists(path));
     document.reset();
     EXPECT_FALSE(fs::exists(path)) << "a normal close leaves no file";
+}
+
+// A retrieving File New opens the recovery file untitled and modified, leaves File > Open Last File alone and
+// writes the retrieved score's own recovery copy at once.
+TEST_F(CCorvanelle4DocTest, ARetrievedScoreOpensUntitledModifiedAndKeepsItsOwnCopy) {
+    const auto autosave = CAutosaveFile::GetAutosaveFolder(folder.Path().string());
+    ASSERT_TRUE(autosave);
+    auto original = OpenScore();
+    ASSERT_TRUE(original->SetDefaultTempo(4, false, 77));
+    const fs::path left = fs::path(*autosave) / "recover0042.diz";
+    ASSERT_TRUE(original->SaveCopyTo(left.string()));
+    original.reset();
+    host.app.SetSettingString(CCorvanelle4Doc::kSettingLastDizFile, "/music/Last.diz");
+    host.autosaveFolder = *autosave;
+    host.recoveryPath = left.string();
+    host.recent.clear();
+    host.app.SetSettingInt(0x601, 41);  // the next number handed out would be the waiting file's
+    host.flags = RequestFlags::kReopenAutosave;
+
+    CCorvanelle4Doc retrieved(host, interchange);
+    ASSERT_TRUE(retrieved.OnNewDocument());
+    EXPECT_EQ(host.flags, 0u);
+    ASSERT_TRUE(retrieved.IsScoreDocument());
+    EXPECT_EQ(retrieved.GetScore()->GetDefaultTempo().beatsPerMinute, 77);
+    EXPECT_EQ(retrieved.GetPathName(), "");
+    EXPECT_EQ(retrieved.GetTitle(), "Untitled");
+    EXPECT_TRUE(retrieved.IsModified());
+    EXPECT_TRUE(retrieved.IsRetrieved());
+    EXPECT_EQ(host.dialogs, 1) << "only the first score's New Document dialog";
+    EXPECT_EQ(host.app.GetSettingString(CCorvanelle4Doc::kSettingLastDizFile), "/music/Last.diz");
+    EXPECT_TRUE(host.recent.empty());
+    ASSERT_NE(retrieved.GetAutosaveFile(), nullptr);
+    EXPECT_EQ(retrieved.GetAutosaveFile()->GetFileName(), "recover0043.diz") << "the waiting file keeps its number";
+    EXPECT_TRUE(fs::exists(retrieved.GetAutosaveFile()->GetPath()));
 }
 
 }  // namespace
