@@ -24,6 +24,7 @@
 #include "layout/CSystemLayout.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/ScoreEdits.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -186,6 +187,12 @@ void CCorvanelle4App::OnScoreHeader() {
     values.texts = {score.GetTitle(), score.GetComposer(), part->GetName()};
     values.shown[CFirstPageValues::kTitle] = part->GetParam(0) != 0 ? 1 : 0;
     values.shown[CFirstPageValues::kComposer] = part->GetParam(1) != 0 ? 1 : 0;
+    // The title's and composer's fonts and colours are the score's text styles 2 and 3.
+    const CETextStyleMgr& styles = score.GetTextStyles();
+    if (styles.GetSize() > kTextStyleTitle)
+        values.titleStyle = styles.GetAt(kTextStyleTitle);
+    if (styles.GetSize() > kTextStyleComposer)
+        values.composerStyle = styles.GetAt(kTextStyleComposer);
     CFirstPageDlg dialog(values, m_mainFrame.get());
     if (RunScoreDialog(dialog) == 1) {
         COperationRecorder* recorder = document->GetOperationRecorder();
@@ -195,6 +202,11 @@ void CCorvanelle4App::OnScoreHeader() {
         part->SetNameWithUndo(recorder, values.texts[CFirstPageValues::kPartName]);
         part->SetParamWithUndo(recorder, 0, values.shown[CFirstPageValues::kTitle]);
         part->SetParamWithUndo(recorder, 1, values.shown[CFirstPageValues::kComposer]);
+        CETextStyleMgr changed = styles;
+        changed.SetAtGrow(kTextStyleTitle, values.titleStyle);
+        changed.SetAtGrow(kTextStyleComposer, values.composerStyle);
+        if (!(changed == styles))
+            SetTextStylesWithUndo(score, recorder, changed);
         recorder->End();
     }
     AfterScoreDialogEdit(*editor, part);

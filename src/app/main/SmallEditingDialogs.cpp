@@ -2,7 +2,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +15,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace corv {
@@ -34,6 +41,25 @@ QSpinBox* NewSpin(int minimum, int maximum) {
     auto* spin = new QSpinBox;
     spin->setRange(minimum, maximum);
     return spin;
+}
+
+// A style's font as the font dialog shows it. The style's height is in 1/96 inch (negative: the character
+// height); the dialog works in points.
+QFont FontOfStyle(const tagETextStyle& style) {
+    QFont font(QString::fromStdString(style.GetFaceName()));
+    if (style.lfHeight != 0)
+        font.setPointSizeF(std::abs(style.lfHeight) * 72.0 / 96.0);
+    if (style.lfWeight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(style.lfWeight, 100, 900)));
+    font.setItalic(style.lfItalic != 0);
+    font.setUnderline(style.lfUnderline != 0);
+    font.setStrikeOut(style.lfStrikeOut != 0);
+    return font;
+}
+
+QColor ColourOfStyle(std::uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
+                  static_cast<int>(colour >> 16 & 0xFF));
 }
 
 }  // namespace
@@ -95,6 +121,58 @@ void CAltEndRepDlg::DoDataExchange(CDataExchange& exchange) {
 
 // Header.
 
+CTextFontDlg::CTextFontDlg(const tagETextStyle& style, QWidget* parent)
+    : QDialog(parent),
+      m_style(style),
+      m_fonts(new QFontDialog),
+      m_colourButton(new QPushButton(QStringLiteral("&Color..."))),
+      m_colour(style.colour) {
+    setWindowTitle(QStringLiteral("Font"));
+    // The chooser sits inside this window, which adds the colour; the window's own buttons end it.
+    m_fonts->setWindowFlags(Qt::Widget);
+    m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
+    m_fonts->setCurrentFont(FontOfStyle(style));
+    auto* layout = new QFormLayout(this);
+    layout->addRow(m_fonts);
+    layout->addRow(QStringLiteral("Color:"), m_colourButton);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_colourButton, &QPushButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(ColourOfStyle(m_colour), this);
+        if (chosen.isValid())
+            SetColour(static_cast<std::uint32_t>(chosen.red()) | static_cast<std::uint32_t>(chosen.green()) << 8 |
+                      static_cast<std::uint32_t>(chosen.blue()) << 16);
+    });
+    ShowColour();
+}
+
+void CTextFontDlg::SetColour(std::uint32_t colour) {
+    m_colour = colour & 0xFFFFFF;
+    ShowColour();
+}
+
+void CTextFontDlg::ShowColour() {
+    m_colourButton->setStyleSheet(QStringLiteral("background-color: %1").arg(ColourOfStyle(m_colour).name()));
+}
+
+tagETextStyle CTextFontDlg::ChosenStyle() const {
+    tagETextStyle style = m_style;
+    const QFont chosen = m_fonts->currentFont();
+    style.SetFaceName(chosen.family().toStdString());
+    const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
+                                              : static_cast<int>(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+    if (pixels > 0)
+        style.lfHeight = -pixels;  // a character height
+    style.lfWeight = chosen.weight();
+    style.lfItalic = chosen.italic() ? 1 : 0;
+    style.lfUnderline = chosen.underline() ? 1 : 0;
+    style.lfStrikeOut = chosen.strikeOut() ? 1 : 0;
+    style.colour = m_colour;
+    return style;
+}
+
 CFirstPageDlg::CFirstPageDlg(CFirstPageValues& values, QWidget* parent) : CScoreDialog(parent), m_values(values) {
     setWindowTitle(QStringLiteral("Header"));
     auto* layout = new QFormLayout(this);
@@ -103,7 +181,17 @@ CFirstPageDlg::CFirstPageDlg(CFirstPageValues& values, QWidget* parent) : CScore
         const auto at = static_cast<std::size_t>(field);
         m_edits[at] = new QLineEdit;
         m_boxes[at] = new QCheckBox(QString::fromUtf8(captions[at]));
-        layout->addRow(m_boxes[at], m_edits[at]);
+        if (field == CFirstPageValues::kPartName) {
+            layout->addRow(m_boxes[at], m_edits[at]);
+        } else {
+            auto* row = new QHBoxLayout;
+            row->addWidget(m_edits[at]);
+            m_fontButtons[at] = new QPushButton(QStringLiteral("Set Font..."));
+            row->addWidget(m_fontButtons[at]);
+            layout->addRow(m_boxes[at], row);
+            tagETextStyle& style = field == CFirstPageValues::kTitle ? m_values.titleStyle : m_values.composerStyle;
+            connect(m_fontButtons[at], &QPushButton::clicked, this, [this, &style] { ChooseFont(style); });
+        }
         connect(m_edits[at], &QLineEdit::textEdited, this, [this, field](const QString& text) {
             const auto which = static_cast<CFirstPageValues::EField>(field);
             m_values.shown[which] = m_boxes[which]->isChecked() ? 1 : 0;
@@ -112,6 +200,12 @@ CFirstPageDlg::CFirstPageDlg(CFirstPageValues& values, QWidget* parent) : CScore
         });
     }
     AddOkCancelRow(*layout);
+}
+
+void CFirstPageDlg::ChooseFont(tagETextStyle& style) {
+    CTextFontDlg chooser(style, this);
+    if (chooser.exec() == QDialog::Accepted)
+        style = chooser.ChosenStyle();
 }
 
 void CFirstPageDlg::DoDataExchange(CDataExchange& exchange) {

@@ -13,6 +13,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
+class QFontDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,19 +61,44 @@ private:
     std::array<QCheckBox*, kEndingCount> m_boxes{};
 };
 
+// The font chooser of the Header dialog's "Set Font..." buttons: the fonts the screen can scale, with their
+// effects (underline, strike-out) and the text's colour. On OK both the font and the colour are taken.
+class CTextFontDlg : public QDialog {
+public:
+    CTextFontDlg(const tagETextStyle& style, QWidget* parent = nullptr);
+    QFontDialog* FontChooser() const { return m_fonts; }
+    QPushButton* ColourButton() const { return m_colourButton; }
+    void SetColour(std::uint32_t colour);  // 0x00BBGGRR
+    // The style handed in with the chosen font and colour; its name and the fields no font dialog shows stay.
+    tagETextStyle ChosenStyle() const;
+
+private:
+    void ShowColour();
+
+    tagETextStyle m_style;
+    QFontDialog* m_fonts;
+    QPushButton* m_colourButton;
+    std::uint32_t m_colour;
+};
+
 class CFirstPageDlg : public CScoreDialog {
 public:
     explicit CFirstPageDlg(CFirstPageValues& values, QWidget* parent = nullptr);
     QLineEdit* Edit(CFirstPageValues::EField field) const { return m_edits[field]; }
     QCheckBox* ShowBox(CFirstPageValues::EField field) const { return m_boxes[field]; }
+    // "Set Font..." of the title (2012) or of the composer (2016); null for the part name, which has none.
+    QPushButton* FontButton(CFirstPageValues::EField field) const { return m_fontButtons[field]; }
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
 
 private:
+    void ChooseFont(tagETextStyle& style);
+
     CFirstPageValues& m_values;
     std::array<QLineEdit*, 3> m_edits{};
     std::array<QCheckBox*, 3> m_boxes{};
+    std::array<QPushButton*, 3> m_fontButtons{};
 };
 
 class CGotoDlg : public CScoreDialog {

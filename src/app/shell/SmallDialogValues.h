@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "doctables/tagETextStyle.h"
 #include "layout/CPageTemplate.h"
 
 namespace corv {
@@ -33,6 +34,10 @@ struct CFirstPageValues {
 
     std::array<std::string, 3> texts;      // by EField
     std::array<int, 3> shown = {0, 0, 1};  // the boxes "&Title", "&Composer", "&Part name"
+    // The fonts and colours of the title and the composer: the score's text styles 2 and 3 as the opener hands
+    // them in; "Set Font..." changes them.
+    tagETextStyle titleStyle;
+    tagETextStyle composerStyle;
 
     // One of the three edits changed to `text`: the first character typed (the text one character long) ticks
     // the field's box. Other changes leave the boxes alone.

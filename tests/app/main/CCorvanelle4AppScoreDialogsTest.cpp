@@ -9,6 +9,7 @@
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CommandIds.h"
+#include "base/CDizReadStream.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
@@ -21,6 +22,7 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CStandaloneScoreDocument.h"
 #include "model/CSystemManager.h"
 #include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
@@ -29,13 +31,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
@@ -52,7 +58,10 @@ class CScript : public IDialogScript {
 public:
     int MessageBox(const std::string&, const std::string&, int) override { return 1; }
     int CheckedMessageBox(const std::string&, int&) override { return 0; }
-    std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
+    std::optional<std::string> SaveFileName(const std::string&, int& filterIndex) override {
+        filterIndex = 1;
+        return savePath;
+    }
     std::optional<std::string> OpenFileName() override { return std::nullopt; }
     bool NewDocumentDialog() override { return false; }
     std::vector<std::string> OpenFileNames() override { return imageFiles; }
@@ -64,6 +73,7 @@ public:
     // Sets the dialog's controls and answers 1 for OK; none: Cancel.
     std::function<int(CDialog&)> fill;
     int dialogs = 0;
+    std::optional<std::string> savePath;  // none: Save As is cancelled
     std::vector<std::string> imageFiles;
 };
 
@@ -156,6 +166,87 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderFromTheEditMenuChangesTheTitl
     Choose(app, kCmdScoreHeader);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
     EXPECT_EQ(score.GetTitle(), title);
+    app.ExitInstance();
+}
+
+// "Set Font..." of the title: the font and the colour chosen become the score's title style (text style 2) in
+// the same undo step as the header's texts, and are saved with the document.
+TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderSetsTheTitleFontAndColourAndTheDocumentSavesThem) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    ASSERT_GT(score.GetTextStyles().GetSize(), kTextStyleComposer);
+    const tagETextStyle title = score.GetTextStyles().GetAt(kTextStyleTitle);
+    const tagETextStyle composer = score.GetTextStyles().GetAt(kTextStyleComposer);
+    bool chose = false;
+    script.fill = [&](CDialog& dialog) {
+        auto& header = dynamic_cast<CFirstPageDlg&>(dialog);
+        EXPECT_EQ(header.FontButton(CFirstPageValues::kPartName), nullptr);
+        QPushButton* button = header.FontButton(CFirstPageValues::kTitle);
+        EXPECT_NE(button, nullptr);
+        if (button == nullptr)
+            return 2;
+        EXPECT_EQ(button->text(), QStringLiteral("Set Font..."));
+        // The user picks a face, a size, bold italic and a colour.
+        QTimer::singleShot(0, [&] {
+            auto* chooser = dynamic_cast<CTextFontDlg*>(QApplication::activeModalWidget());
+            chose = chooser != nullptr;
+            if (chooser == nullptr)
+                return;
+            QFont font(QStringLiteral("DejaVu Serif"));
+            font.setPointSize(18);
+            font.setBold(true);
+            font.setItalic(true);
+            chooser->FontChooser()->setCurrentFont(font);
+            chooser->SetColour(0x2040C0);
+            chooser->accept();
+        });
+        button->click();
+        return 1;
+    };
+    Choose(app, kCmdScoreHeader);
+    ASSERT_TRUE(chose) << "no font window opened";
+    const tagETextStyle& changed = score.GetTextStyles().GetAt(kTextStyleTitle);
+    EXPECT_EQ(changed.GetFaceName(), "DejaVu Serif");
+    EXPECT_EQ(changed.lfHeight, -24) << "18 points are 24 ninety-sixths of an inch";
+    EXPECT_EQ(changed.lfWeight, 700);
+    EXPECT_EQ(changed.lfItalic, 1);
+    EXPECT_EQ(changed.colour, 0x2040C0u);
+    EXPECT_EQ(changed.GetName(), title.GetName()) << "the style keeps its name";
+    EXPECT_TRUE(score.GetTextStyles().GetAt(kTextStyleComposer) == composer);
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change header\tCtrl+Z");
+
+    // Saved and read back as the program reads documents.
+    const fs::path saved = m_folder / "Fonts.diz";
+    script.savePath = saved.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileSaveAs));
+    ASSERT_TRUE(fs::exists(saved));
+    CStandaloneScoreDocument reader;
+    CDizReadStream in(saved.string(), &reader);
+    ASSERT_TRUE(in.LoadFile());
+    CScore loaded;
+    ASSERT_EQ(loaded.LoadFromStream(&reader, in), ScoreLoadStatus::Loaded);
+    EXPECT_TRUE(loaded.GetTextStyles().GetAt(kTextStyleTitle) == changed);
+
+    // One undo takes the font back with the header.
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_TRUE(score.GetTextStyles().GetAt(kTextStyleTitle) == title);
+
+    // A font window left with Cancel changes nothing.
+    script.fill = [&](CDialog& dialog) {
+        auto& header = dynamic_cast<CFirstPageDlg&>(dialog);
+        QTimer::singleShot(0, [] {
+            if (auto* chooser = dynamic_cast<CTextFontDlg*>(QApplication::activeModalWidget())) {
+                chooser->SetColour(0xFF);
+                chooser->reject();
+            }
+        });
+        header.FontButton(CFirstPageValues::kComposer)->click();
+        return 1;
+    };
+    Choose(app, kCmdScoreHeader);
+    EXPECT_TRUE(score.GetTextStyles().GetAt(kTextStyleComposer) == composer);
     app.ExitInstance();
 }
 
