@@ -24,10 +24,10 @@
 #include "layout/CSystemLayout.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
-#include "model/ScoreEdits.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreEdits.h"
 #include "properties/PropertyIds.h"
 #include "view/CCorvanelle4View.h"
 

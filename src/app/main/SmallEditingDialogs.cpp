@@ -161,8 +161,8 @@ tagETextStyle CTextFontDlg::ChosenStyle() const {
     tagETextStyle style = m_style;
     const QFont chosen = m_fonts->currentFont();
     style.SetFaceName(chosen.family().toStdString());
-    const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
-                                              : static_cast<int>(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+    const int pixels =
+        chosen.pixelSize() > 0 ? chosen.pixelSize() : static_cast<int>(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
     if (pixels > 0)
         style.lfHeight = -pixels;  // a character height
     style.lfWeight = chosen.weight();

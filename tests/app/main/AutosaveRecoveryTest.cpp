@@ -296,10 +296,9 @@ TEST_F(AutosaveRecoveryTest, TheMainWindowsMinuteClockTicksEveryOpenDocument) {
 class CChild {
 public:
     CChild(const fs::path& autosaveFolder, const fs::path& settings, const fs::path& dump, int edits, bool everyEdit) {
-        QStringList arguments = {QString::fromStdString(kSong.string()),
-                                 QString::fromStdString(autosaveFolder.string()),
-                                 QString::fromStdString(settings.string()), QString::fromStdString(dump.string()),
-                                 QString::number(edits)};
+        QStringList arguments = {
+            QString::fromStdString(kSong.string()), QString::fromStdString(autosaveFolder.string()),
+            QString::fromStdString(settings.string()), QString::fromStdString(dump.string()), QString::number(edits)};
         if (everyEdit)
             arguments << QStringLiteral("every-edit");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -9,10 +9,10 @@
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CommandIds.h"
-#include "base/CDizReadStream.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
+#include "base/CDizReadStream.h"
 #include "editor/CScoreEditor.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
@@ -21,8 +21,8 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
-#include "model/CSystem.h"
 #include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
@@ -38,8 +38,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "app/main/RecoveryEdits.h"
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/IDocumentHost.h"
@@ -21,7 +22,6 @@
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/CIniSettingsStore.h"
 #include "properties/IPropertiesOwner.h"
-#include "app/main/RecoveryEdits.h"
 
 using namespace corv;
 
@@ -34,8 +34,8 @@ public:
 
 class CChildHost : public IDocumentHost {
 public:
-    CChildHost(const std::string& settings, std::string autosave) : m_store(settings), m_app(&m_store),
-                                                                    m_autosave(std::move(autosave)) {
+    CChildHost(const std::string& settings, std::string autosave)
+        : m_store(settings), m_app(&m_store), m_autosave(std::move(autosave)) {
         TAppDeclarationInputs inputs;
         DeclarePreferencesPages(m_app, inputs);
         DeclareAppProperties(m_app, inputs);
@@ -80,8 +80,9 @@ constexpr int kDumpAfterEdit = 60;
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: autosave-child <score.diz> <autosave folder> <settings.ini> <dump> <edits> "
-                             "[every-edit]\n");
+        std::fprintf(stderr,
+                     "usage: autosave-child <score.diz> <autosave folder> <settings.ini> <dump> <edits> "
+                     "[every-edit]\n");
         return 2;
     }
     const bool everyEdit = argc > 6 && std::string(argv[6]) == "every-edit";

@@ -109,7 +109,7 @@ public:
     int recognitions = 0;
     bool recognitionOk = true;
     int conversions = 0;
-    std::string recoveryPath;  // the recovery file a retrieving document opens
+    std::string recoveryPath;    // the recovery file a retrieving document opens
     std::string autosaveFolder;  // empty: documents keep no recovery copy
     int scoreActive = 0;
     std::optional<CScore::TDefaultTempo> tempoShown;
