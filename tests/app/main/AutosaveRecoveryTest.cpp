@@ -374,10 +374,13 @@ TEST_F(AutosaveRecoveryTest, KillsDuringAutosavesAlwaysLeaveACompleteCopy) {
         const auto copy = LoadCopy(fs::path(autosave) / copies[0], reader);
         ASSERT_NE(copy, nullptr) << copies[0];
         EXPECT_TRUE(copy->GetTitle().starts_with("Edit ")) << copy->GetTitle();
+        // Anything beside the copy is the temporary file of a write the kill interrupted.
+        bool interrupted = false;
         for (const auto& entry : fs::directory_iterator(autosave)) {
-            caughtWriting += entry.path().extension() == ".tmp";
+            interrupted = interrupted || entry.path().filename() != copies[0];
             fs::remove(entry.path());
         }
+        caughtWriting += interrupted ? 1 : 0;
     }
     std::printf("[ figures ] %d kills during autosaves, %d of them while a copy was being written\n", kRuns,
                 caughtWriting);
