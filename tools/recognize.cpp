@@ -1,8 +1,8 @@
 // recognize: turns page images of printed music into a score document. Takes one or more images (TIFF, also
 // multi-page, BMP, PDF), recognises every page on all processors and writes a DIZ document beside the first
 // input, then prints a short report (what the score holds: systems, staves, clefs, signatures, notes, beams,
-// dynamics and pedal marks). A progress line per page goes to the terminal. With --notes the report
-// goes on with every note of the score, one line each.
+// dynamics and pedal marks, slurs, ties and hairpins). A progress line per page goes to the terminal. With --notes the
+// report goes on with every note of the score, one line each.
 //
 //   recognize [--workers N] [--notes] [--rescale yes|no] PAGE...
 //
@@ -32,7 +32,10 @@
 #include "recognition/driver/RecognisedNotes.h"
 #include "recognition/localizers/CSignStage.h"
 #include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
@@ -283,6 +286,9 @@ int main(int argc, char** argv) {
     int accidentals = 0;
     int beams = 0;
     int pedalLines = 0;
+    int slurs = 0;
+    int ties = 0;
+    int hairpins = 0;
     int rests = 0;
     std::map<TKindCode, int> kinds;
     for (int i = 0; i < score.GetPartCount(); ++i) {
@@ -292,6 +298,9 @@ int main(int argc, char** argv) {
             for (const CLongChunkData* data : staff->GetSpanningData()) {
                 beams += dynamic_cast<const CBeamChunkData*>(data) != nullptr;
                 pedalLines += dynamic_cast<const CLongPedalChunkData*>(data) != nullptr;
+                slurs += dynamic_cast<const CSlurChunkData*>(data) != nullptr;
+                ties += dynamic_cast<const CTieChunkData*>(data) != nullptr;
+                hairpins += dynamic_cast<const CHairpinChunkData*>(data) != nullptr;
             }
         }
         measures += manager.GetSystemCount();
@@ -314,6 +323,7 @@ int main(int argc, char** argv) {
     std::printf("chords %d, notes %d, beams %d, pedal lines %d, accidentals %d\n", chords, notes, beams, pedalLines,
                 accidentals);
     std::printf("dynamics %d, pedal marks %d\n", kinds[kDynamicKind], kinds[kPedalKind]);
+    std::printf("slurs %d, ties %d, hairpins %d\n", slurs, ties, hairpins);
     std::printf("rests %d\n", rests);
     if (listNotes) {
         std::printf(

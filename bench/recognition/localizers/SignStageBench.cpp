@@ -4,13 +4,15 @@
 // out (the page is read once); the merge into the document and the finish of the whole score are too.
 // Then the clef passes alone over a page's staves (every stave's start, every stave's length after its start
 // clef): the share of that time the clefs take. Then the glyph dispatcher's run of the sign stage alone (the
-// spaces between the staves cut into boxes, each offered to the dynamics and pedal matcher, then the pairs).
+// spaces between the staves cut into boxes, each offered to the dynamics and pedal matcher, then the pairs). Then
+// the long-symbol search alone over a page's staves (slurs, ties and hairpins from every long run).
 
 #include "imaging/CGear.h"
 #include "model/CScore.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/localizers/CGlyphDispatcher.h"
+#include "recognition/localizers/CLongSymbolLocalizer.h"
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/CSignStage.h"
 #include "recognition/notes/CClefFinder.h"
@@ -115,6 +117,32 @@ void GlyphDispatcherOfPage(benchmark::State& state, const char* name) {
 
 BENCHMARK_CAPTURE(GlyphDispatcherOfPage, dense_300dpi, "dense-300")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GlyphDispatcherOfPage, dynamics_600dpi, "dynpiano-600")->Unit(benchmark::kMillisecond);
+
+// The long-symbol search over the runs of a page as the page stages leave them, every stave's parameters set up
+// from its line spacing as the sign stage sets them.
+void LongSymbolsOfPage(benchmark::State& state, const char* name) {
+    TAnalysedPage page(name);
+    CPageRecognizer& recognizer = page.recognizer;
+    const TSystemTable table = recognizer.Systems();
+    CPageLocalizer localizer;
+    int arcs = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < table.count; ++i) {
+            const TStaveEntry& entry = table.entries[i];
+            const int d = entry.samples[0].y[4] - entry.samples[0].y[0];
+            localizer.SetStaveGeometry(i, entry, recognizer.BitmapDesc(), ((d + 16) >> 5) + ((d + 2) >> 2),
+                                       ((d + 8) >> 4) + ((d + 2) >> 2));
+        }
+        localizer.LongSymbols().Localize(recognizer.Image(), table);
+        arcs = static_cast<int>(localizer.LongSymbols().Arcs().size());
+        localizer.Clear();
+    }
+    state.counters["staves"] = table.count;
+    state.counters["candidates"] = arcs;
+}
+
+BENCHMARK_CAPTURE(LongSymbolsOfPage, dense_300dpi, "dense-300")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LongSymbolsOfPage, piano_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
 
 // The final passes over a page's runs as the page stages leave them (without the erasure of the located symbols,
 // so every glyph of the page is offered): the dispatcher's run with the rest recogniser and the mark settling.

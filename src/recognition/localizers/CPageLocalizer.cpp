@@ -262,6 +262,7 @@ void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
                               &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,      &m_fortissimo};
     for (CLocMgr* manager : marks)
         manager->MakeScoreObjects(builder, cursor);
+    m_longSymbols.MakeScoreObjects(builder, cursor);
     CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
     for (CLocMgr* manager : then)
         manager->MakeScoreObjects(builder, cursor);
@@ -299,6 +300,7 @@ void CPageLocalizer::Clear() noexcept {
     for (CLocMgr* manager : AllManagers())
         manager->RemoveAll();
     m_beams.RemoveAll();
+    m_longSymbols.RemoveAll();
     ResetStemTables();
     m_pageImage = nullptr;
     // The verifiers forget the page's stave table with the page.
@@ -319,7 +321,8 @@ bool CPageLocalizer::IsClear() const {
     for (const CLocMgr* manager : const_cast<CPageLocalizer*>(this)->AllManagers())
         if (manager->GetCount() != 0)
             return false;
-    return m_beams.GetCount() == 0 && m_stemTableCount == 0 && CountStemTables() == 0 && !m_savedImage;
+    return m_beams.GetCount() == 0 && m_longSymbols.Arcs().empty() && m_stemTableCount == 0 && CountStemTables() == 0 &&
+           !m_savedImage;
 }
 
 }  // namespace corv

@@ -9,6 +9,7 @@
 #include "recognition/localizers/CDynamicSymbol.h"
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocMgrRest.h"
+#include "recognition/localizers/CLongSymbolLocalizer.h"
 #include "recognition/localizers/CPedalSymbol.h"
 #include "recognition/localizers/LocMgrKinds.h"
 #include "recognition/notes/CStemFinder.h"
@@ -108,6 +109,9 @@ public:
     // True when `rect` lies at a fermata of a stem of the page (CStemTable::HasMarkContaining of each table in
     // stave order): a symbol search leaves such a rectangle to the stem's mark.
     bool HasStemMarkContaining(const TRect32& rect) const;
+    // True when a stem of the page holds `rect` as one of its marks (the rests' fermatas are not searched yet):
+    // an arc there is the mark's, not a slur.
+    bool IsStemMarkOrFermata(const TRect32& rect) const { return HasStemMarkContaining(rect); }
     // Hands every stem not yet handed over to the builder, stave by stave (the cursor put on each stave once),
     // right to left within a stave.
     void HandOverStems(ISymbolHandOver& builder, int cursor);
@@ -145,7 +149,7 @@ public:
     // Runs `localize` on the runs of the unerased page: the copy is swapped in and the runs rebuilt from it, and
     // after `localize` the erased bitmap is live again while the runs stay those of the unerased page. Without a
     // copy `localize` sees the runs as they are; before EraseLocatedSymbols nothing runs. What `localize` throws
-    // passes on, the unerased page then live.
+    // passes on, the erased bitmap swapped back first.
     void RunLongSymbols(const std::function<void(const CRleImage&)>& localize);
     const CEraseMask& EraseMask() const { return m_eraseMask; }
     // The erasure of the page road, where the page is known by its runs only: a bitmap of the page is drawn from
@@ -196,6 +200,9 @@ public:
     CLocMgrMeasureRepeat& MeasureRepeats() { return m_measureRepeats; }
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
+    // Slurs, ties and hairpins of the page (RunLongSymbols runs its search).
+    CLongSymbolLocalizer& LongSymbols() { return m_longSymbols; }
+    const CLongSymbolLocalizer& LongSymbols() const { return m_longSymbols; }
     // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
     // star, then the dynamics pppp, ppp, pp, p, mp, fp, mf, f, ff, fff, ffff, sf and sfz.
     std::array<CSymbol*, 15> Verifiers();
@@ -240,6 +247,7 @@ private:
     CDynamicSF m_sforzato{*this};
     CDynamicSFZ m_sforzando{*this};
     CLocMgrBeam m_beams{*this};
+    CLongSymbolLocalizer m_longSymbols{*this};
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;

@@ -468,6 +468,15 @@ struct TSignStageAccess {
         return true;
     }
 
+    // Reads the unerased page, the staves and their stem tables. Leaves the page's slurs, ties and hairpins in the
+    // long-symbol localizer.
+    static bool LongSymbols(TRun& run) {
+        CPageLocalizer& localizer = run.stage.m_localizer;
+        const TSystemTable& staves = run.page.systems;
+        localizer.RunLongSymbols([&](const CRleImage& image) { localizer.LongSymbols().Localize(image, staves); });
+        return true;
+    }
+
     // Reads every manager. Leaves their symbols in the page score, kind by kind: through the hand-over the
     // stage was given, else through the page's own score builder.
     static bool HandOver(TRun& run) {
@@ -503,7 +512,7 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"octave lines", "octave lines", nullptr},
     {"erasure", "located symbols erased from the page image", &TSignStageAccess::Erasure},
     {"final passes", "rests, mark arbitration", &TSignStageAccess::FinalPasses},
-    {"long symbols", "slurs, ties, hairpins, tuplets, voltas", nullptr},
+    {"long symbols", "slurs, ties, hairpins, tuplets, voltas", &TSignStageAccess::LongSymbols},
     {"hand-over", "every manager's symbols in the page score", &TSignStageAccess::HandOver},
 };
 

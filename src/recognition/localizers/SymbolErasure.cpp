@@ -221,7 +221,12 @@ void CPageLocalizer::RunLongSymbols(const std::function<void(const CRleImage&)>&
         return;
     }
     m_eraseMask.RebuildRle();
-    localize(*runs);
+    try {
+        localize(*runs);
+    } catch (...) {
+        SwapSavedImage();
+        throw;
+    }
     // The runs stay those of the unerased page for the rest of it.
     SwapSavedImage();
 }

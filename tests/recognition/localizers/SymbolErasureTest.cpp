@@ -220,10 +220,11 @@ TEST(SymbolErasureTest, LongSymbolsSeeTheUnerasedPage) {
     EXPECT_EQ(page.m_block, original);
     ASSERT_TRUE(localizer.SwapSavedImage());
 
-    // A localizer that throws leaves the unerased page live; the page's clearing frees the erased copy.
+    // A localizer that throws leaves the erased page live again, as one that returns does; the page's clearing
+    // frees the unerased copy.
     EXPECT_THROW(localizer.RunLongSymbols([](const CRleImage&) { throw std::runtime_error("bad arc"); }),
                  std::runtime_error);
-    EXPECT_EQ(page.m_block, original);
+    EXPECT_EQ(page.m_block, erased);
     localizer.Clear();
     EXPECT_FALSE(localizer.HasSavedImage());
 }

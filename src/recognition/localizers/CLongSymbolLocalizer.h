@@ -1,0 +1,189 @@
+#pragma once
+// The long-symbol localizer: on one page, the symbols that stretch along a stave instead of marking one place.
+// Slurs and ties are found as arcs, crescendo and diminuendo hairpins as wedges of two straight lines. The search
+// works stave by stave on the unerased page's runs and starts from long horizontal black runs (seed runs); the
+// candidates it keeps are handed to the page's score builder at the end of the page. One per page localizer,
+// used by its worker's thread only.
+//
+// Defined in CLongSymbolLocalizer.cpp (the page's search, the page's post-pass and the hand-over), ArcTracing.cpp
+// (arc search from a seed and the arm tracer), ArcAcceptance.cpp (the tests and merges an arc passes before it is
+// kept) and Hairpins.cpp.
+
+#include "recognition/driver/TRleRect.h"
+
+#include <memory>
+#include <vector>
+
+namespace corv {
+
+class CPageLocalizer;
+class CRleImage;
+class ISymbolHandOver;
+struct TStaveEntry;
+struct TSystemTable;
+
+// The scale figures of one stave, in page pixels: every threshold of the search is a multiple of one of them.
+struct TStaveFigures {
+    bool valid = false;  // the stave's parameters are set up and its figures usable
+    int T = 0;           // head width: the open-head width mean of the stave parameters
+    int W = 0;           // the filled-head width mean
+    int B = 0;           // beam thickness estimate
+    int H = 0;           // top line to bottom line
+    double k = 0;        // skew of the lines (dy / dx)
+    int s = 0;           // line size value: the stave's line spacing
+    int d = 0;           // staff space
+    int leftX = 0;
+    int rightX = 0;
+    int y0 = 0;          // the top line at leftX
+    int splitFlags = 0;  // the stave flags word of the stave analysis
+    const TStaveEntry* entry = nullptr;
+
+    int Top(int x) const { return y0 + static_cast<int>((x - leftX) * k); }
+    int Bottom(int x) const { return Top(x) + H; }
+};
+
+struct TArcPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const TArcPoint&) const = default;
+};
+
+// A straight line of a hairpin, with its length.
+struct TArcLine {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double length = 0;
+};
+
+// One arc or hairpin candidate. Rectangles here hold their right and bottom edge as given by the search: a seed
+// box's right is its run's end (one past the last pixel), its bottom the end of the stroke's deepest column for an
+// over arc and the seed row for an under arc.
+class CArcheInfo {
+public:
+    static constexpr int kTie = 16414;
+    static constexpr int kSlur = 16436;
+    static constexpr int kCrescendo = 16504;
+    static constexpr int kDiminuendo = 16505;
+
+    bool IsHairpin() const { return kind == kCrescendo || kind == kDiminuendo; }
+    bool IsArc() const { return kind == kTie || kind == kSlur; }
+
+    // The bounds from the two ends and the seed box: left and right the ends' x; for an over arc the seed box top
+    // down to the lower end, for an under arc the higher end down to the seed box bottom.
+    void RecomputeBounds();
+
+    // The y of line A or B at x, truncated; y2 when the line is vertical.
+    int LineAY(int x) const;
+    int LineBY(int x) const;
+    // The gap tests of a wedge: true when the two lines leave a clean gap between them (crescendo: scanned from the
+    // wide end at the right; diminuendo: from the left).
+    bool IsOpenWedgeRight(const TStaveFigures& f) const;
+    bool IsOpenWedgeLeft(const TStaveFigures& f) const;
+    // True rejects a wedge too near a staff line of the stave or of its neighbour; otherwise sets the stave.
+    bool PlaceHairpin(const std::vector<TStaveFigures>& staves, int stave);
+    bool IsSameHairpin(const CArcheInfo& other) const;
+
+    // Hands the candidate to the builder; slurs only when `slursAllowed`. Sets `handedOver` when something was made.
+    void MakeScoreObject(ISymbolHandOver& builder, int cursor, bool slursAllowed);
+
+    const CRleImage* image = nullptr;
+    TRect32 seed{};
+    int stave = 0;
+    int kind = kSlur;
+    TArcLine lineA;
+    TArcLine lineB;
+    int handedOver = 0;
+    TArcPoint leftEnd;
+    TArcPoint rightEnd;
+    TRect32 bounds{};
+    int under = 0;
+
+private:
+    bool IsOpenWedge(const TStaveFigures& f, bool fromRight) const;
+};
+
+class CLongSymbolLocalizer {
+public:
+    explicit CLongSymbolLocalizer(CPageLocalizer& pageLocalizer) : m_pageLocalizer(pageLocalizer) {}
+    CLongSymbolLocalizer(const CLongSymbolLocalizer&) = delete;
+    CLongSymbolLocalizer& operator=(const CLongSymbolLocalizer&) = delete;
+
+    // One page's search over the runs of the unerased page, stave by stave, then the page's post-pass. The staves'
+    // parameters come from the page localizer's stem tables; a stave whose parameters are not set up is not
+    // searched. What throws leaves no candidate behind and passes on.
+    void Localize(const CRleImage& image, const TSystemTable& staves);
+    // Hands the kept candidates to the builder: first as ties only, then what was left as ties or slurs (only
+    // ties for an arc lying between a tie above and a tie below); hairpins with the first pass.
+    void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
+    void RemoveAll() noexcept { m_arcs.clear(); }
+
+    const std::vector<CArcheInfo>& Arcs() const { return m_arcs; }
+    // The figures of the staves of the page searched last.
+    const std::vector<TStaveFigures>& Staves() const { return m_staves; }
+
+    // The steps of the search, public for the tests that set up a stave and a page by hand. SetUpPage takes the
+    // page and its staves' figures; SelectStave makes one of them the current stave.
+    void SetUpPage(const CRleImage& image, std::vector<TStaveFigures> staves);
+    void SelectStave(int stave);
+    // The search region of stave i: the stave's x range, from 2H above its top line (a third stave height below
+    // its bottom line times three) unless it shares the border halfway to a neighbour; clipped to the page.
+    TRect32 StaveRegion(int i) const;
+    void ScanStaveRegion(const TRect32& region);
+    bool TrySeedRun(TRect32& seed, bool topDown);
+    bool TryArc(const TRect32& seed, bool topDown);
+    bool FindOverArc(const TRect32& seed);
+    bool FindUnderArc(const TRect32& seed);
+    bool FindOverArcInStave(const TRect32& seed);
+    bool FindUnderArcInStave(const TRect32& seed);
+    bool IsThinRun(int left, int y, int right) const;
+    int AssignStave(int stave, int direction, int x, int y) const;
+    bool TryPedalLine(const TRect32& rect, int stave);
+
+    // The arm tracer: follows one end of the row runs from (x, y), one row at a time, down (`down`) or up, the run
+    // start (`left`) or its last pixel; `inside` for an arc whose extreme lies inside the stave. Writes the last
+    // accepted point into `end`; false only when the start pixel is white.
+    struct TArmRules {
+        bool down = true;
+        bool left = true;
+        bool inside = false;
+    };
+    bool TraceArm(const TArmRules& rules, int x, int y, TArcPoint& end, bool extend, int depth = 0) const;
+
+    bool MergeIntoKnownArc(CArcheInfo& candidate);
+    bool CompareArcs(const CArcheInfo& n, CArcheInfo& k) const;
+    bool MergeInStave(CArcheInfo& candidate);
+    bool IsNotAnArc(const CArcheInfo& n) const;
+    bool IsFlatArcInStave(const CArcheInfo& n) const;
+    bool IsThickArc(const CArcheInfo& n) const;
+    void PruneArcs();
+
+    bool TryCrescendo(TRect32& seed);
+    bool TryDiminuendo(TRect32& seed);
+    bool TraceLineDownLeft(TArcPoint& p, TArcPoint& q) const;
+    bool TraceLineDownRight(TArcPoint& p, TArcPoint& q) const;
+    // True when another hairpin of the same kind at least as large covers half of each box or more.
+    bool IsCoveredHairpin(std::size_t i) const;
+
+    // Adds a candidate as the search would (tests).
+    void AddCandidate(const CArcheInfo& arc) { m_arcs.push_back(arc); }
+
+private:
+    const TStaveFigures& F() const { return m_staves[static_cast<std::size_t>(m_stave)]; }
+    bool EndRefinement(const TArmRules& rules, int startX, int ps, int row, TArcPoint& end, bool extend,
+                       int depth) const;
+    bool FindArcFrom(const TRect32& seed, bool over, bool inside);
+    double ArmDensity(const TRect32& box) const;
+    bool IsDense(const CArcheInfo& n) const;
+    bool ShouldSkip(std::size_t i) const;
+
+    CPageLocalizer& m_pageLocalizer;
+    const CRleImage* m_image = nullptr;
+    std::vector<TStaveFigures> m_staves;
+    int m_stave = 0;
+    int m_halfHeadWidth = 0;
+    std::vector<CArcheInfo> m_arcs;
+};
+
+// The figures of stave `i` of the table from its entry and the stave parameters of its stem table.
+TStaveFigures StaveFiguresOf(const TSystemTable& staves, int i, CPageLocalizer& localizer);
+
+}  // namespace corv
