@@ -178,11 +178,11 @@ CPart* CScore::InsertPartWithSettings(COperationRecorder* recorder, int index, c
             const TSystemTemplateLayout::TStaff& staff = layout.staves[static_cast<std::size_t>(s)];
             staffTable.push_back({staff.staffNumber, staff.flags});
         }
-        done = part->SetUpFromNewScoreSettings(recorder, settings.part, staffTable, pageTemplates);
         // Without a history the part's set-up leaves the page templates alone; a new part still gets the ones
-        // chosen for it.
+        // chosen for it, before its bars are shared out along the lines of those pages.
         if (!KeepsHistory(recorder))
-            done = RecordOrExecute<COpPartPageTemplates>(recorder, part, pageTemplates) && done;
+            done = RecordOrExecute<COpPartPageTemplates>(recorder, part, pageTemplates);
+        done = part->SetUpFromNewScoreSettings(recorder, settings.part, staffTable, pageTemplates) && done;
     }
     done = recorder->End() && done;
     UpdatePartIndexes();
