@@ -144,12 +144,12 @@ std::uint16_t ParseHexFlagWord(std::string_view token) {
 }
 
 bool GetSystemTemplateLayout(TSystemTemplateLayout& layout, const CSystemTemplateTable& table, int index,
-                             int paperKind) {
+                             bool landscape) {
     layout = TSystemTemplateLayout{};
     if (index < 0 || index >= table.GetCount())
         return false;
     const TSystemTemplate& t = table.GetAt(index);
-    const bool portrait = paperKind == 1;
+    const bool portrait = !landscape;
     layout.systemsPerPage = static_cast<std::int16_t>(portrait ? t.systemsPortrait : t.systemsLandscape);
     layout.staffCount = static_cast<std::int16_t>(t.staffCount);
     layout.measuresPerSystem = static_cast<std::int16_t>(t.measuresPerSystem);

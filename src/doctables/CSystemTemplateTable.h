@@ -85,9 +85,10 @@ private:
 // length.
 std::uint16_t ParseHexFlagWord(std::string_view token);
 
-// The layout of template `index` with its portrait values when `paperKind` is 1, its landscape values
-// otherwise; staves beyond the template's keep the defaults. False (layout all defaults) for a bad index.
+// The layout of template `index` with its landscape values for a landscape page, its portrait values otherwise
+// (the orientation decides how many systems fit a page); staves beyond the template's keep the defaults. False
+// (layout all defaults) for a bad index.
 bool GetSystemTemplateLayout(TSystemTemplateLayout& layout, const CSystemTemplateTable& table, int index,
-                             int paperKind);
+                             bool landscape);
 
 }  // namespace corv

@@ -29,7 +29,14 @@
 namespace corv {
 
 class COperationRecorder;
+class CDataFolders;
+class CPageTemplate;
+class CPageTemplateList;
 class CProgressTask;
+class CSystemTemplateTable;
+class IStagedProgress;
+struct TNewScoreSettings;
+struct TSystemTemplateLayout;
 class CDizReadStream;
 class CDizWriteStream;
 class CScorePage;
@@ -161,6 +168,32 @@ public:
     CPart* InsertPartWithUndo(COperationRecorder* recorder, int index);
     bool DeletePartWithUndo(CPart& part, COperationRecorder* recorder);
     void UpdatePartIndexes();
+
+    // New scores from staff-system templates (CScoreNewScore.cpp).
+    // Fills this newly constructed score for the document from the new-document settings. A listed template
+    // loads its document from the "Templates" folder of the program's data folder; the custom type (the last
+    // template) builds one part from the template the staff count names ("IDR_ST_SYSTEM_SOLO_PART" for one
+    // staff, "IDR_ST_SYSTEM_PIANO" for two), taking that template's values for the orientation of the page
+    // template. Then the instrument templates (the user's, else the program's), the settings' title, composer
+    // and tempo, the chosen page templates, and pagination. False, with `error` saying why, when the template
+    // index names no template or its document can't be read; the score may then hold part of a template.
+    bool CreateFromSettings(IDizDocument* document, const CPageTemplate& pageTemplate, TNewScoreSettings settings,
+                            TSystemTemplateLayout layout, const CPageTemplateList& pageTemplates,
+                            const CSystemTemplateTable& table, const CDataFolders& folders,
+                            std::string* error = nullptr);
+    // One undo step "Insert part": a new part at the index (0 .. count) set up from the settings and the staff
+    // layout (CPart::SetUpFromNewScoreSettings: the layout's staff numbers give the instrument templates, its
+    // flag words the brackets), with the page templates, then every part paginated. Without an undo history
+    // the part is made directly and still takes the page templates. Null when refused.
+    CPart* InsertPartWithSettings(COperationRecorder* recorder, int index, const CPageTemplate& pageTemplate,
+                                  const TNewScoreSettings& settings, const TSystemTemplateLayout& layout,
+                                  const CPageTemplateList& pageTemplates);
+    // Every part takes the list's four role templates, layout kind, paper and orientation (its own per-page
+    // entries stay); with keepSpacing its lines keep their bars' shares of the width. One progress step per
+    // part. Recorded when the recorder keeps a history, applied directly otherwise.
+    bool ApplyPageTemplates(COperationRecorder* recorder, const CPageTemplateList& pageTemplates, bool keepSpacing,
+                            IStagedProgress* progress);
+
     IScorePart* FindPartById(TObjectId id) const;
     // -1 when the part is not this score's.
     int GetPartIndex(const IScorePart* part) const;

@@ -44,17 +44,17 @@ TEST(CSystemTemplateTableTest, ReadsTemplatesWithTheirStaves) {
     EXPECT_EQ(table.FindByName("IDR_ST_SYSTEM_Piano"), -1);
 
     TSystemTemplateLayout layout;
-    ASSERT_TRUE(GetSystemTemplateLayout(layout, table, 0, 1));
+    ASSERT_TRUE(GetSystemTemplateLayout(layout, table, 0, false));
     EXPECT_EQ(layout.systemsPerPage, 6);
     EXPECT_EQ(layout.staves[0].lineSpacing, 70);
     EXPECT_EQ(layout.staves[0].distance, 300);
-    ASSERT_TRUE(GetSystemTemplateLayout(layout, table, 0, 2));
+    ASSERT_TRUE(GetSystemTemplateLayout(layout, table, 0, true));
     EXPECT_EQ(layout.systemsPerPage, 4);
     EXPECT_EQ(layout.staves[1].lineSpacing, 60);
     EXPECT_EQ(layout.staves[2].lineSpacing, 100) << "staves beyond the template keep the defaults";
     EXPECT_EQ(layout.staves[2].distance, 200);
     EXPECT_EQ(layout.staves[2].value1, 1);
-    EXPECT_FALSE(GetSystemTemplateLayout(layout, table, 2, 1));
+    EXPECT_FALSE(GetSystemTemplateLayout(layout, table, 2, false));
 }
 
 TEST(CSystemTemplateTableTest, TokensAreTakenExactly) {
@@ -108,6 +108,52 @@ TEST(CSystemTemplateTableTest, DamagedFilesLeaveTheTableAlone) {
         cleanCuts.insert(cut);
     test::ExpectTruncationsRefused(valid, read, cleanCuts);
     test::RunSingleByteCorruptions(valid, read);
+}
+
+TEST(CSystemTemplateTableTest, TheShippedTableListsEveryTypeAndSurvivesDamage) {
+    std::vector<std::uint8_t> shipped;
+    ASSERT_TRUE(ReadWholeFile(std::filesystem::path(CORV_SOURCE_DATA_DIR) / "SysTempl.dat", shipped));
+    const auto read = [](std::span<const std::uint8_t> bytes, CSystemTemplateTable& t) {
+        return t.ReadText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    };
+    CSystemTemplateTable table;
+    ASSERT_TRUE(read(shipped, table));
+    // The 18 system types of the new-document list in its order, the custom type last.
+    const std::vector<std::string> names = {
+        "IDR_ST_SYSTEM_SOLO_PART",  "IDR_ST_SYSTEM_PIANO",       "IDR_ST_SYSTEM_VOCAL_PIANO",
+        "IDR_ST_SYSTEM_SOLO_PIANO", "IDR_ST_SYSTEM_TAB",         "IDR_ST_SYSTEM_GUITAR_TAB",
+        "IDR_ST_SYSTEM_SA_TB",      "IDR_ST_SYSTEM_SA_TB_PIANO", "IDR_ST_SYSTEM_SATB",
+        "IDR_ST_SYSTEM_SATB_PIANO", "IDR_ST_SYSTEM_DUET",        "IDR_ST_SYSTEM_ORGAN",
+        "IDR_ST_SYSTEM_QUARTET",    "IDR_ST_SYSTEM_QUINTET",     "IDR_ST_SYSTEM_SMALL_ORCHESTRA",
+        "IDR_ST_SYSTEM_ORCHESTRA",  "IDR_ST_SYSTEM_DRUM",        "IDR_ST_SYSTEM_CUSTOM"};
+    ASSERT_EQ(table.GetCount(), static_cast<int>(names.size()));
+    for (int i = 0; i < table.GetCount(); ++i) {
+        const TSystemTemplate& t = table.GetAt(i);
+        EXPECT_EQ(t.name, names[static_cast<std::size_t>(i)]);
+        EXPECT_GE(t.staffCount, 1) << t.name;
+        EXPECT_EQ(t.tablature, t.name.find("TAB") != std::string::npos) << t.name;
+        EXPECT_EQ(t.percussion, t.name == "IDR_ST_SYSTEM_DRUM") << t.name;
+        // Every spacing fits the layout record and the ranges of the new-document dialog.
+        for (int s = 0; s < t.staffCount; ++s) {
+            const TStaffTemplate& staff = t.staves[static_cast<std::size_t>(s)];
+            EXPECT_TRUE(staff.lineSpacingPortrait >= 18 && staff.lineSpacingPortrait <= 180) << t.name << s;
+            EXPECT_TRUE(staff.distancePortrait >= 72 && staff.distancePortrait <= 1200) << t.name << s;
+        }
+    }
+    EXPECT_EQ(table.GetAt(1).staves[0].flags, 0x0300);
+
+    // Every cut and every changed byte is read or refused, never a crash or a read past the text.
+    for (std::size_t cut = 0; cut < shipped.size(); ++cut) {
+        CSystemTemplateTable t;
+        if (read({shipped.data(), cut}, t)) {
+            EXPECT_LE(t.GetCount(), table.GetCount());
+        }
+    }
+    const test::TReader verdict = [&](std::span<const std::uint8_t> bytes) {
+        CSystemTemplateTable t;
+        return read(bytes, t) ? test::ReadVerdict::Loaded : test::ReadVerdict::Refused;
+    };
+    test::RunSingleByteCorruptions(shipped, verdict);
 }
 
 TEST(CSystemTemplateTableTest, TheUsersFileComesFirst) {

@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "t.staffCount >= 0 && t.staffCount <= TSystemTemplate::kMaxStaves");
         const int found = table.FindByName(t.name);
         fuzz::Check(found >= 0 && found <= i, "found >= 0 && found <= i");
-        for (const int paperKind : {1, 2}) {
+        for (const bool landscape : {false, true}) {
             TSystemTemplateLayout layout;
-            fuzz::Check(GetSystemTemplateLayout(layout, table, i, paperKind),
-                        "GetSystemTemplateLayout(layout, table, i, paperKind)");
+            fuzz::Check(GetSystemTemplateLayout(layout, table, i, landscape),
+                        "GetSystemTemplateLayout(layout, table, i, landscape)");
             fuzz::Check(layout.staffCount == t.staffCount, "layout.staffCount == t.staffCount");
         }
     }

@@ -17,6 +17,7 @@
 #include "app/shell/CommandIds.h"
 #include "app/shell/FileTypes.h"
 #include "app/shell/InstrumentTemplateNames.h"
+#include "app/shell/NewScoreBuilder.h"
 #include "app/shell/ShellStrings.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCVMiniConsole.h"
@@ -72,6 +73,9 @@ constexpr std::string_view kRecentSection = "Recent File List";
 constexpr const char* kVersionText = "0.1";
 // The About box's sound, in the program's data folder.
 constexpr const char* kAboutSoundFile = "sounds/about.wav";
+// The application's default page type (0 Letter, 1 A4, 2 Legal) and orientation (0 portrait, 1 landscape).
+constexpr std::int32_t kPrefPaperKind = 0x32;
+constexpr std::int32_t kPrefPaperOrientation = 0x33;
 
 // Milliseconds of a monotonic clock, wrapping as a 32-bit tick count does.
 std::uint32_t TickCount() {
@@ -827,14 +831,23 @@ bool CCorvanelle4App::RunNewDocumentDialog(NewScoreSettings& settings) {
 }
 
 bool CCorvanelle4App::BuildScore(CScore& score, const NewScoreSettings& settings) {
-    score.SetTitle(settings.useTitle ? settings.title : std::string());
-    score.SetComposer(settings.useComposer ? settings.composer : std::string());
-    CScore::TDefaultTempo tempo;
-    tempo.beatUnit = settings.tempoBeatUnit;
-    tempo.dotted = settings.tempoDots != 0;
-    tempo.beatsPerMinute = settings.beatsPerMinute;
-    score.SetDefaultTempo(tempo);
-    return true;
+    // The staff-system templates are read afresh for every new score, as the new-document dialog does.
+    const CDataFolders folders = m_folders ? *m_folders : CDataFolders({}, {});
+    const CSystemTemplateTable table(folders);
+    const std::int32_t paper = GetPrefInt(kPrefPaperKind);
+    const std::int32_t orientation = GetPrefInt(kPrefPaperOrientation);
+    TNewScoreChoice choice =
+        DefaultNewScoreChoice(table, paper >= kPaperLetter && paper <= kPaperLegal ? paper : kPaperLetter,
+                              orientation == kLandscape ? kLandscape : kPortrait);
+    // The dialog's titles, tempo and system type; the type's own values fill the rest.
+    choice.settings = settings;
+    std::string error =
+        "No staff-system templates were found (\"" + std::string(CSystemTemplateTable::kFileName) + "\").";
+    if (ApplySystemType(choice, table, settings.systemType) &&
+        BuildNewScore(score, score.GetDocument(), choice, table, folders, &error))
+        return true;
+    ShowMessage(error, Str(kStrAppTitle), EMessageIcon::Exclamation);
+    return false;
 }
 
 std::vector<std::string> CCorvanelle4App::AskImageFiles(const std::string& folder) {

@@ -24,7 +24,9 @@
 #include "base/StringTable.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystemManager.h"
 #include "platform/audio/CCaptureAudioSink.h"
 #include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayController.h"
@@ -357,6 +359,12 @@ TEST_F(CCorvanelle4AppTest, ClosingTheLastDocumentReturnsTheToolBoxesToNoDocumen
     EXPECT_EQ(app.MainFrame()->Layouts().CurrentKind(), 0);
     app.Router().Route(kCmdFileNew);
     ASSERT_EQ(app.CountDocuments(kDocKindScore), 1);
+    // The new score is the default system type's template document, "Solo / Part": one part of one staff.
+    ASSERT_NE(app.DocumentAt(0)->GetScore(), nullptr);
+    ASSERT_EQ(app.DocumentAt(0)->GetScore()->GetPartCount(), 1);
+    const auto* solo = dynamic_cast<const CPart*>(app.DocumentAt(0)->GetScore()->GetPart(0));
+    ASSERT_NE(solo, nullptr);
+    EXPECT_EQ(solo->GetSystemManager()->GetStaffCount(), 1);
     EXPECT_EQ(app.MainFrame()->Layouts().CurrentKind(), 1);
     EXPECT_TRUE(app.MainFrame()->ToolBox(CMainFrame::kMiniConsole)->isVisibleTo(app.MainFrame()));
     app.NewWindow();
