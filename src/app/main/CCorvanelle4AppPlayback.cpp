@@ -3,8 +3,8 @@
 // handled on the user-interface thread, passes what playback tells the views to the playing document's views,
 // and offers Play/Pause and Stop for the active document.
 
-#include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 
 #include <filesystem>
 
@@ -44,6 +44,9 @@ public:
     void OnPlayHighlight(const CPlayHighlight& hint) override { Send(PlayHintCodes::kHighlight, &hint); }
     void OnPlayTime(const CPlayTimeHint& hint) override { Send(PlayHintCodes::kPlayTime, &hint); }
     void OnPlayHint(int code) override { Send(code, nullptr); }
+    // What the playback's queued messages are handled on: it goes with the application, and the messages still
+    // queued go with it, so that none reaches an application that has ended.
+    QObject* MessageContext() { return &m_messages; }
 
 private:
     void Send(int code, const void* object) {
@@ -56,6 +59,7 @@ private:
     }
 
     CCorvanelle4App& m_app;
+    QObject m_messages;
 };
 
 void CCorvanelle4App::CreatePlayback() {
@@ -64,9 +68,10 @@ void CCorvanelle4App::CreatePlayback() {
     m_playback = std::make_unique<CMidiPlayback>(GetTimerLibrary(), this);
     m_playback->SetViews(m_playViews.get());
     // The engine posts from its own thread; the messages are handled where the windows live.
-    m_playback->SetWakeUp([this] {
+    QObject* context = m_playViews->MessageContext();
+    m_playback->SetWakeUp([this, context] {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            context,
             [this] {
                 if (m_playback)
                     m_playback->PumpMessages();
