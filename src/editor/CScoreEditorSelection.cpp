@@ -12,18 +12,25 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
+#include "model/CLongChunk.h"
+#include "model/CLongChunkData.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CScoreClipboard.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 namespace corv {
 
@@ -85,6 +92,45 @@ bool DeleteBeamsOfDeletedChords(const CMeasure& measure, bool whole, COperationR
     bool done = true;
     for (CBeamChunkData* beam : beams)
         done = beam->DeleteWithUndo(&recorder) && done;
+    return done;
+}
+
+// A selected piece or end of a spanning marking stands for the whole marking, which goes with its ends and pieces
+// through its own undoable deletion. Deleting one piece or end alone would leave a marking without its ends, so
+// these go before the measures' chunks are listed, and the walk over the chunks passes pieces and ends by.
+bool DeleteSelectedMarkings(const CSystemManager& manager, COperationRecorder& recorder) {
+    std::vector<std::pair<CStaff*, TObjectId>> markings;
+    for (int s = 0; s < manager.GetSystemCount(); ++s) {
+        const CSystem* system = manager.GetSystem(s);
+        for (int m = 0; m < system->GetMeasureCount(); ++m) {
+            const CMeasure* measure = system->GetMeasure(m);
+            for (const CMeasureChunk* chunk :
+                 measure != nullptr ? measure->GetChunks() : std::span<CMeasureChunk* const>{}) {
+                if (!chunk->IsSelected())
+                    continue;
+                const CLongChunkData* data = nullptr;
+                if (const auto* piece = dynamic_cast<const CLongChunk*>(chunk))
+                    data = piece->GetData();
+                else if (const auto* end = dynamic_cast<const CLongChunkEnd*>(chunk))
+                    data = end->GetData();
+                const std::pair<CStaff*, TObjectId> marking{data != nullptr ? data->GetStaff() : nullptr,
+                                                            data != nullptr ? data->GetId() : 0};
+                if (marking.first != nullptr && std::find(markings.begin(), markings.end(), marking) == markings.end())
+                    markings.push_back(marking);
+            }
+        }
+    }
+    bool done = true;
+    // Found again by id: deleting one marking may take another along (a beam its tuplet).
+    for (const auto& [staff, id] : markings) {
+        for (CLongChunkData* data : staff->GetSpanningData()) {
+            if (data->GetId() != id)
+                continue;
+            auto* anchored = dynamic_cast<CAnchoredSpanData*>(data);
+            done = anchored != nullptr && anchored->DeleteWithUndo(&recorder) && done;
+            break;
+        }
+    }
     return done;
 }
 
@@ -396,6 +442,8 @@ bool CScoreEditor::DeleteSelectedSymbols() {
     for (int p = 0; p < m_score.GetPartCount(); ++p) {
         auto* part = dynamic_cast<CPart*>(&m_score.GetPart(p)->GetPartObject());
         const CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr;
+        if (manager != nullptr)
+            done = DeleteSelectedMarkings(*manager, m_recorder) && done;
         for (int s = 0; manager != nullptr && s < manager->GetSystemCount(); ++s) {
             const CSystem* system = manager->GetSystem(s);
             for (int m = 0; m < system->GetMeasureCount(); ++m) {
@@ -409,6 +457,8 @@ bool CScoreEditor::DeleteSelectedSymbols() {
                 // A copy: deleting takes chunks out of the measure's list.
                 const std::vector<CMeasureChunk*> chunks(measure->GetChunks().begin(), measure->GetChunks().end());
                 for (CMeasureChunk* chunk : chunks) {
+                    if (chunk->IsSpanPiece() || chunk->IsSpanAnchor())
+                        continue;
                     auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
                     if (event == nullptr) {
                         if (chunk->IsSelected())

@@ -6,6 +6,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
 #include "model/IChunkMeasure.h"
 #include "model/IScoreChangeListener.h"
 
@@ -18,6 +19,12 @@ constexpr int kMeasureRow = 0;
 
 bool CMeasureChunk::IsSpanPieceKind(TKindCode kind) {
     return corv::IsSpanPieceKind(kind);
+}
+
+CStaff* CMeasureChunk::GetStaff() const {
+    const auto* measure =
+        m_measure != nullptr ? dynamic_cast<const CMeasure*>(&m_measure->GetMeasureObject()) : nullptr;
+    return measure != nullptr ? measure->GetStaff() : nullptr;
 }
 
 bool CMeasureChunk::AttachToMeasure(IChunkMeasure& measure) {

@@ -15,6 +15,7 @@
 namespace corv {
 
 class CMeasure;
+class CStaff;
 class CSystem;
 class IChunkMeasure;
 
@@ -90,6 +91,8 @@ public:
     CScoreObject* GetOwner() const override;
 
     IChunkMeasure* GetMeasure() const { return m_measure; }
+    // The staff of the chunk's measure; null outside a measure.
+    CStaff* GetStaff() const;
     std::int32_t GetPosition() const { return m_position; }
     // Page x: content left + content width x position / 0x8000, cut toward zero; 0 without a measure.
     int GetX() const;

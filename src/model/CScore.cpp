@@ -208,6 +208,11 @@ void CScore::Repaginate(IScorePart* part) {
     m_changeCounter = NextChangeCount(m_changeCounter);
 }
 
+void CScore::RelayoutPages() {
+    for (CScorePage* page : m_pageList)
+        page->LayoutSystems(m_layoutBoxes, m_dragHandles);
+}
+
 void CScore::RebuildPageList() {
     m_pageList.clear();
     std::size_t total = 0;

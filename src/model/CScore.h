@@ -216,6 +216,9 @@ public:
     void CountChange() { m_changeCounter = NextChangeCount(m_changeCounter); }
     // Paginates the part, or every part in order when none is given.
     void Repaginate(IScorePart* part = nullptr);
+    // Every page of the page list lays out its system lines again, which gives the symbols not laid out yet
+    // their layout boxes; the pagination stays.
+    void RelayoutPages();
     ViewMode GetViewMode() const { return m_viewMode; }
     void SetViewMode(ViewMode mode);
     // Collects the pages of every part, in part order, into the score's page list, numbers each page by its place

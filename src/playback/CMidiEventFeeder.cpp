@@ -81,6 +81,7 @@ void CMidiEventFeeder::ClearHighlights() {
             hint.position = position;
             hint.event = position.event;
             hint.note = NoteOf(position.event);
+            hint.chunk = hint.note != nullptr ? hint.note->GetNoteChunk() : nullptr;
             views->OnPlayHighlight(hint);
         }
     }
@@ -354,6 +355,7 @@ void CMidiEventFeeder::Played(const TMidiPosition& position) {
             hint.position = position;
             hint.event = event;
             hint.note = NoteOf(event);
+            hint.chunk = hint.note != nullptr ? hint.note->GetNoteChunk() : nullptr;
             hint.on = on;
             views->OnPlayHighlight(hint);
         }

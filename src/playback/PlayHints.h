@@ -13,6 +13,7 @@ namespace corv {
 class CMidi;
 class CMidiPart;
 class CMidiTrackEvent;
+class CNoteChunk;
 
 namespace PlayHintCodes {
 constexpr int kRelayout = 0;
@@ -27,6 +28,8 @@ struct CPlayHighlight {
     CMidiTrackEvent* event = nullptr;
     // The note to show: for a note-off the note it ends.
     CMidiTrackEvent* note = nullptr;
+    // The score note whose twin that note is; null for a note of no score.
+    CNoteChunk* chunk = nullptr;
     bool on = false;
 };
 

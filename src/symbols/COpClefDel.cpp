@@ -43,10 +43,11 @@ std::optional<TClefState> COpClefDel::ApplyDirect(CClefChunk& clef) {
     if (!measure)
         return std::nullopt;
     TClefState state{clef.GetClefKind(), clef.IsHidden(), clef.GetStringPitches(), measure->SavedIndexOfChunk(clef)};
+    CStaff* staff = clef.GetStaff();
     if (!clef.DetachFromMeasure(*owner, true, nullptr))
         return std::nullopt;
     // The measures after it read their pitches through the clef in force before it.
-    if (CStaff* staff = measure->GetStaff())
+    if (staff != nullptr)
         staff->PropagateClefs();
     return state;
 }

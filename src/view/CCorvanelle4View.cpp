@@ -20,6 +20,7 @@
 #include "model/CScoreClipboard.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "platform/gdi/qt/CQtDeviceContext.h"
+#include "playback/PlayHints.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "view/IKeyboardState.h"
@@ -240,7 +241,7 @@ void CCorvanelle4View::OnUpdate() {
     OnDocumentUpdate(nullptr, 0, nullptr);
 }
 
-void CCorvanelle4View::OnDocumentUpdate(IDocumentView*, int hint, const void*) {
+void CCorvanelle4View::OnDocumentUpdate(IDocumentView*, int hint, const void* object) {
     if (!EnsureEditor())
         return;
     // A layout the editor cannot follow drops the hint; the next update tries again.
@@ -255,6 +256,9 @@ void CCorvanelle4View::OnDocumentUpdate(IDocumentView*, int hint, const void*) {
         SetScrollSizes(totals.cx, totals.cy, step, step);
         if (m_services.magnifier != nullptr && IsMagnifierVisible())
             m_services.magnifier->Refresh(nullptr, 0, true);
+    } else if (hint == PlayHintCodes::kHighlight) {
+        if (object != nullptr)
+            ShowPlayedNote(*static_cast<const CPlayHighlight*>(object));
     } else if (hint == 3) {
         m_editor->RefreshSourceImages();
         viewport()->update();

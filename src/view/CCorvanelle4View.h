@@ -28,6 +28,7 @@ class CCVStatusBar;
 class CCorvanelle4Doc;
 class CDeviceContext;
 class CPaletteManager;
+struct CPlayHighlight;
 class CScoreClipboard;
 class CScoreEditor;
 class CScorePainter;
@@ -105,9 +106,13 @@ public:
     // The rectangle of page `index` of the score's list, in the score area's device units.
     CRect PageRect(int index) const;
 
-    // The document's update: hint 0 re-reads the status bar, rulers and scroll sizes and repaints; hint 3 drops
-    // the page images; the image pane ignores hint 1.
+    // The document's update: hint 0 re-reads the status bar, rulers and scroll sizes and repaints; hint 1 (a
+    // CPlayHighlight) shows or hides the played note; hint 3 drops the page images.
     void OnDocumentUpdate(IDocumentView* sender, int hint, const void* object) override;
+    // Playback (CCorvanelle4ViewPlayback.cpp): the note that starts sounding is scrolled into view, and the note
+    // lights up together with every note tied to it, so a held note reads as one; its end puts them back. The
+    // image pane shows scans, not notes, and ignores it.
+    void ShowPlayedNote(const CPlayHighlight& hint);
     // Drops the editor and paints nothing more.
     void OnDocumentClosing() override;
     // Draws the visible part of the score (or of the page images) into the view's off-screen image.

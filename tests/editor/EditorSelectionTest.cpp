@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <span>
 #include <utility>
+#include <vector>
 
+#include "base/CDizWriteStream.h"
 #include "base/CMultiOperation.h"
 #include "base/COperation.h"
 #include "editor/EditorScore.h"
@@ -221,6 +225,45 @@ TEST_F(EditorSelection, DeleteAndCutTakeTheSelectedBarsContentAsOneUndoStep) {
         s.Score().Repaginate();
         EXPECT_NE(editor.GetCurrentLine(), nullptr);
     }
+}
+
+std::vector<std::uint8_t> SavedBytes(CScore& score) {
+    CDizWriteStream out;
+    score.Save(out, false);
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+// A band over a piece of the hairpin selects it; Delete takes the whole marking, its ends and pieces, in the one
+// undo step, and undo gives the score's bytes back.
+TEST_F(EditorSelection, DeletingASelectedPieceOfAMarkingDeletesTheWholeMarking) {
+    const CStaff& staff = *editor.ResyncAndGetCurrent()->GetSystemManager()->GetStaff(0);
+    ASSERT_EQ(staff.GetSpanningData().size(), 1U);
+    const auto ends = [&staff] {
+        int count = 0;
+        for (const CMeasure* measure : staff.GetMeasures())
+            for (const CMeasureChunk* chunk :
+                 measure != nullptr ? measure->GetChunks() : std::span<CMeasureChunk* const>{})
+                count += chunk->IsSpanAnchor() || chunk->IsSpanPiece() ? 1 : 0;
+        return count;
+    };
+    ASSERT_GE(ends(), 3);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const auto [box, point] = HairpinBox(s, Staff(0), s.Score().GetLayoutBoxPool());
+    ASSERT_NE(box, nullptr);
+    LeftBand({point.x - 2, point.y - 2}, {point.x + 2, point.y + 2});
+    ASSERT_NE(editor.GetSelection(), nullptr);
+    ASSERT_TRUE(box->GetOwner()->GetLayoutObject().IsSelected());
+
+    const int steps = s.Document().m_history.GetUndoCount();
+    editor.DeleteSelection();
+    EXPECT_TRUE(staff.GetSpanningData().empty());
+    EXPECT_EQ(ends(), 0);
+    ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
+    EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
+
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_EQ(staff.GetSpanningData().size(), 1U);
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
 }
 
 TEST_F(EditorSelection, CopyThenPasteAtAnotherBarInPasteMode) {

@@ -298,6 +298,10 @@ private:
     TPdfPrinterFlags m_pdfPrinters{};
     std::string m_notationProgram;
     CCursorLibrary m_cursors;
+    // What playback tells the views, passed to the playing document's views (CCorvanelle4AppPlayback.cpp); made
+    // before the playback object and gone after it.
+    class CPlayingDocumentViews;
+    std::shared_ptr<CPlayingDocumentViews> m_playViews;
     std::unique_ptr<CMidiPlayback> m_playback;
     // The mini console's buttons on the active score document (CCorvanelle4AppPlayback.cpp).
     class CDocumentTransport;

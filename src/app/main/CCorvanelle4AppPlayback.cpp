@@ -1,9 +1,10 @@
 // The application's side of playback: it makes the playback object at start-up, loads the timer engine from the
 // program's own library folder (lib/corvanelle beside bin/, or the build tree's), has the playback's messages
-// handled on the user-interface thread, and offers Play/Pause and Stop for the active document.
+// handled on the user-interface thread, passes what playback tells the views to the playing document's views,
+// and offers Play/Pause and Stop for the active document.
 
-#include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 
 #include <filesystem>
 
@@ -17,6 +18,7 @@
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
 #include "playback/CTimerLibrary.h"
+#include "playback/PlayHints.h"
 #include "settings/FolderPaths.h"
 
 namespace corv {
@@ -34,12 +36,42 @@ std::string ProgramLibraryFolder() {
 }
 }  // namespace
 
+// Playback's hints go to the views of the document whose MIDI model plays, through the document's update of all
+// views: 1 a note starts or stops sounding, 2 the play position moved, 0, 13 and 14 without an object.
+class CCorvanelle4App::CPlayingDocumentViews : public IPlayViews {
+public:
+    explicit CPlayingDocumentViews(CCorvanelle4App& app) : m_app(app) {}
+    void OnPlayHighlight(const CPlayHighlight& hint) override { Send(PlayHintCodes::kHighlight, &hint); }
+    void OnPlayTime(const CPlayTimeHint& hint) override { Send(PlayHintCodes::kPlayTime, &hint); }
+    void OnPlayHint(int code) override { Send(code, nullptr); }
+    // What the playback's queued messages are handled on: it goes with the application, and the messages still
+    // queued go with it, so that none reaches an application that has ended.
+    QObject* MessageContext() { return &m_messages; }
+
+private:
+    void Send(int code, const void* object) {
+        const CMidi* model = m_app.m_playback ? m_app.m_playback->GetAttachedModel() : nullptr;
+        if (model == nullptr)
+            return;
+        for (CCorvanelle4Doc* document : m_app.AllDocuments())
+            if (document->GetMidi() == model)
+                document->UpdateAllViews(nullptr, code, object);
+    }
+
+    CCorvanelle4App& m_app;
+    QObject m_messages;
+};
+
 void CCorvanelle4App::CreatePlayback() {
+    if (!m_playViews)
+        m_playViews = std::make_shared<CPlayingDocumentViews>(*this);
     m_playback = std::make_unique<CMidiPlayback>(GetTimerLibrary(), this);
+    m_playback->SetViews(m_playViews.get());
     // The engine posts from its own thread; the messages are handled where the windows live.
-    m_playback->SetWakeUp([this] {
+    QObject* context = m_playViews->MessageContext();
+    m_playback->SetWakeUp([this, context] {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            context,
             [this] {
                 if (m_playback)
                     m_playback->PumpMessages();

@@ -1,8 +1,8 @@
 // The score window's panes as the program makes them: a score opened in the program shows in CCorvanelle4View
 // panes with the editor behind them, paints off screen, waits while the document is busy, prints, runs the page
 // preview, opens the layout menu and keeps its two panes scrolled together; a recognised page is corrected with
-// the mouse (band, Copy, Paste at a barline, Delete); the Undo and Redo buttons' lists undo
-// and redo several edits at once.
+// the mouse (band, Copy, Paste at a barline, Delete); a played note lights with the
+// notes tied to it, in the score pane only; the Undo and Redo buttons' lists undo and redo several edits at once.
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CDialogPaste.h"
@@ -16,6 +16,7 @@
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
+#include "base/CDizWriteStream.h"
 #include "base/COperationHistory.h"
 #include "base/CPageBitmap.h"
 #include "editor/CScoreEditor.h"
@@ -30,19 +31,29 @@
 #include "model/CRasterPageImageReader.h"
 #include "model/CScore.h"
 #include "model/CScoreClipboard.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "platform/FileIo.h"
 #include "platform/gdi/qt/CImageSurface.h"
+#include "playback/CMidiPlayback.h"
+#include "playback/PlayHints.h"
+#include "playback/RepeatScore.h"
+#include "spans/CTieChunkData.h"
 #include "support/BarDump.h"
+#include "support/ScoreGridInvariants.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 #include "view/CCorvanelle4View.h"
 #include "view/CDialogUndoRedo.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,6 +70,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 namespace corv {
 namespace {
@@ -674,6 +686,122 @@ TEST_F(CScoreWindowTest, StackedPanesShareVerticalScrollingOnly) {
     score->horizontalScrollBar()->setValue(score->horizontalScrollBar()->maximum() / 2);
     ASSERT_GT(score->GetScrollPosition().x, 0);
     EXPECT_EQ(image->GetScrollPosition().x, imageX);
+}
+
+// Treble-clef pitch words: middle C sits at step 0x7FFE.
+constexpr std::int32_t kA4 = 0x88003;
+constexpr std::int32_t kB4 = 0x88004;
+constexpr std::int32_t kC5 = 0x88005;
+
+// One treble staff over three bars, A4 and B4 halves, B4 whole, B4 and C5 halves, the three Bs tied into one
+// sound, saved as a DIZ file.
+void SaveTiedChainScore(const fs::path& file) {
+    test::CTestEditDocument doc;
+    CStaff& staff = *test::AddGridPart(doc, 1, 3).GetSystemManager()->GetStaff(0);
+    test::AddTrebleClef(doc, staff);
+    test::AddChord(doc, staff, 0, {kA4}, CDurationChunk::kHalf);
+    CNoteChunk& first = test::AddChord(doc, staff, 0, {kB4}, CDurationChunk::kHalf);
+    CNoteChunk& middle = test::AddChord(doc, staff, 1, {kB4}, CDurationChunk::kWhole);
+    CNoteChunk& last = test::AddChord(doc, staff, 2, {kB4}, CDurationChunk::kHalf);
+    test::AddChord(doc, staff, 2, {kC5}, CDurationChunk::kHalf);
+    staff.PropagateClefs();
+    for (const auto& [from, to] : {std::pair{&first, &middle}, std::pair{&middle, &last}}) {
+        auto* tie = new CTieChunkData(doc.Next());
+        tie->SetStaff(&staff);
+        tie->AddNote(*from);
+        tie->AddNote(*to);
+        tie->RebuildPieces();
+    }
+    CDizWriteStream out;
+    doc.m_score.Save(out, false);
+    ASSERT_FALSE(out.Failed());
+    std::ofstream stream(file, std::ios::binary);
+    stream.write(reinterpret_cast<const char*>(out.Bytes().data()), static_cast<std::streamsize>(out.Bytes().size()));
+}
+
+// The note heads of the part's first staff, bar by bar, lowest first.
+std::vector<CNoteChunk*> NotesOfFirstStaff(CScore& score, int partIndex) {
+    auto& part = dynamic_cast<CPart&>(score.GetPart(partIndex)->GetPartObject());
+    const CStaff& staff = *part.GetSystemManager()->GetStaff(0);
+    std::vector<CNoteChunk*> notes;
+    for (int m = 0; m < staff.GetMeasureCount(); ++m)
+        for (CMeasureChunk* chunk : staff.GetMeasure(m)->GetChunks())
+            if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                    if (const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot)))
+                        notes.insert(notes.end(), chord->GetNotes().begin(), chord->GetNotes().end());
+    return notes;
+}
+
+// Playback's hint on the middle note of three tied ones lights all three in the score pane and nothing else,
+// and its end puts them back; the image pane takes no notice of it.
+TEST_F(CScoreWindowTest, APlayedNoteLightsItsWholeTieChainInTheScorePaneOnly) {
+    SaveTiedChainScore(folder / "tied.diz");
+    CDIZFrame* frame = Open(folder / "tied.diz");
+    ASSERT_NE(frame, nullptr);
+    if (frame->Splitter().PaneCount() == 1) {
+        ASSERT_TRUE(frame->Splitter().SplitAt(200));
+    }
+    CCorvanelle4View* image = Pane(*frame, 0);
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_TRUE(image->IsImagePane());
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    CCorvanelle4Doc& document = view->GetDocument();
+    CScore& score = *document.GetScore();
+    const std::vector<CNoteChunk*> notes = NotesOfFirstStaff(score, 0);
+    ASSERT_EQ(notes.size(), 5u);
+    ASSERT_EQ(notes[1]->GetNextTiedNote(), notes[2]);
+    ASSERT_EQ(notes[2]->GetNextTiedNote(), notes[3]);
+    const auto lit = [&notes] {
+        std::string marks;
+        for (const CNoteChunk* note : notes)
+            marks += note->IsHighlighted() ? '1' : '0';
+        return marks;
+    };
+
+    CPlayHighlight hint;
+    hint.chunk = notes[2];
+    hint.on = true;
+    const CPoint scroll = view->GetScrollPosition();
+    image->OnDocumentUpdate(nullptr, PlayHintCodes::kHighlight, &hint);
+    EXPECT_EQ(lit(), "00000");
+    EXPECT_EQ(view->GetScrollPosition(), scroll);
+
+    document.UpdateAllViews(nullptr, PlayHintCodes::kHighlight, &hint);
+    EXPECT_EQ(lit(), "01110");
+    hint.on = false;
+    document.UpdateAllViews(nullptr, PlayHintCodes::kHighlight, &hint);
+    EXPECT_EQ(lit(), "00000");
+}
+
+// Playback > Play/Pause on a score: as the tied B sounds, the score pane shows it and the B it is tied to lit
+// together.
+TEST_F(CScoreWindowTest, PlayingAScoreLightsTheSoundingTiedNotes) {
+    const fs::path source = folder / "Repeat.diz";
+    ASSERT_TRUE(test::CRepeatScore().Save(source));
+    CDIZFrame* frame = Open(source);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app->Playback(), nullptr);
+    if (!app->Playback()->IsTimerLibraryLoaded())
+        GTEST_SKIP() << "no timer engine";
+    CScore& score = *ScorePane(*frame)->GetDocument().GetScore();
+    const std::vector<CNoteChunk*> notes = NotesOfFirstStaff(score, 0);
+    ASSERT_EQ(notes.size(), 4u);
+    ASSERT_EQ(notes[1]->GetNextTiedNote(), notes[2]);
+    ASSERT_TRUE(app->Router().Route(kCmdPlaybackPlayPause));
+    ASSERT_TRUE(app->Playback()->IsPlaying());
+    bool tiedLit = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!tiedLit && clock.elapsed() < 8000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        tiedLit = notes[1]->IsHighlighted() && notes[2]->IsHighlighted();
+    }
+    EXPECT_TRUE(tiedLit);
+    ASSERT_TRUE(app->Router().Route(kCmdPlaybackStop));
+    EXPECT_FALSE(app->Playback()->IsPlaying());
+    for (const CNoteChunk* note : notes)
+        EXPECT_FALSE(note->IsHighlighted());
 }
 
 // Three tempo edits, then forty: the list under the Undo button names them newest first, pointing reads the
