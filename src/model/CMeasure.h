@@ -113,6 +113,11 @@ public:
     // every chunk, clears the repeat-last flag and with hide hides the measure; MakeRepeatLastWithUndo empties,
     // shows and marks the measure as one undo step "Insert 'Repeat last measure' symbol".
     bool ClearContentWithUndo(COperationRecorder* recorder, bool hide);
+    // Deletes what the editor selected in the measure (SelectionDeletion.cpp), inside the caller's transaction:
+    // a measure selected as a whole is emptied and hidden; otherwise the system's own time signature when it is
+    // selected (the part's first one stays), the selected voices and arpeggio of every vertical event (an event
+    // left without voices goes) and every other selected symbol. False when a deletion was refused.
+    bool DeleteSelectionWithUndo(COperationRecorder* recorder);
     bool MakeRepeatLastWithUndo(COperationRecorder* recorder);
     // Staff-row edits of the line commands (StaffRowEdits.cpp), inside the caller's transaction. HasVoice: an
     // event fills the voice slot or a chunk of the measure belongs to the voice. ClearAndHideWithUndo empties the

@@ -226,6 +226,8 @@ public:
     // shown, any other shown bar keeps only its clefs and is hidden. Answers whether some bar holds a piece; a
     // normal staff answers true and changes nothing.
     bool CheckOssiaWithUndo(COperationRecorder* recorder);
+    // Whether some bar holds a piece of an ossia marking: what the ossia check answers, without changing anything.
+    bool HoldsOssiaPiece() const;
     // Staff-row edits of the line commands (StaffRowEdits.cpp), inside the caller's transaction.
     // DeleteVoiceInRange deletes the voice from the measures of slots first..last (clamped), and every time
     // column it leaves without voices. SpreadFirstShownGeometry gives the hidden measures before the first
@@ -242,6 +244,9 @@ public:
     // undo, then the staff. Refused (nothing changed) for the last staff of a part and while the staff holds
     // a marking that cannot be deleted with undo.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // Whether DeleteWithUndo would go ahead: the staff is in a part, it and the ossia staves going with it leave
+    // at least one staff, and every spanning marking on them can be deleted with undo.
+    bool CanDeleteWithUndo() const;
     // Shows every measure present that is hidden (MeasureGeometryEdits.cpp); answers whether any was.
     bool ShowAllMeasures(COperationRecorder* recorder);
     // Empties the staff inside the caller's transaction, the ossia staves directly above and below a normal staff

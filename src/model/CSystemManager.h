@@ -145,6 +145,12 @@ public:
     // and the systems after the first go, and the measures of the first system are deselected. Refused,
     // changing nothing, while a staff holds a marking that cannot be deleted with undo.
     bool ClearWithUndo(COperationRecorder* recorder);
+    // The "Delete selection" step (SelectionDeletion.cpp): every system's measures delete their selection
+    // (CMeasure::DeleteSelectionWithUndo); a system that had a shown measure and has none left goes, except that
+    // when it is the only one left the part is emptied instead (ClearWithUndo) and the walk stops. Systems whose
+    // measures were all hidden before stay. Then the measures of the first system reorder their voices. Refused
+    // as a whole (nothing kept) when a deletion is refused.
+    bool DeleteSelectionWithUndo(COperationRecorder* recorder);
     // For the score clipboard's paste (CPartPaste.cpp), through the recorder. RestoreClefContinuity: each
     // staff's measure at `end` starts with the clef in force before the inserted systems first..end-1 when it
     // now starts in another. RemapStaffTemplates: staves whose template index the map lists take the new one.

@@ -31,12 +31,27 @@ bool CStaff::CheckOssiaWithUndo(COperationRecorder* recorder) {
     return inUse;
 }
 
+bool CStaff::HoldsOssiaPiece() const {
+    for (const CMeasure* measure : m_measures) {
+        if (measure && measure->HasChunkOfKind(kOssiaPieceKind))
+            return true;
+    }
+    return false;
+}
+
 bool CSystemManager::DeleteUnusedOssiaStaves(COperationRecorder* recorder) {
     bool done = true;
     // Over a copy: a staff that goes leaves the list.
-    for (CStaff* staff : std::vector<CStaff*>(m_staves))
-        if (IndexOfStaff(staff) != kAbsent && !staff->CheckOssiaWithUndo(recorder))
+    for (CStaff* staff : std::vector<CStaff*>(m_staves)) {
+        if (IndexOfStaff(staff) == kAbsent || !staff->IsOssia())
+            continue;
+        // An unused staff that cannot go (the part's only staff, or one holding a marking without an undoable
+        // deletion) is left as it is: hiding its bars first and then failing to delete it would keep half an edit.
+        if (!staff->HoldsOssiaPiece() && !staff->CanDeleteWithUndo())
+            continue;
+        if (!staff->CheckOssiaWithUndo(recorder))
             done = staff->DeleteWithUndo(recorder) && done;
+    }
     return done;
 }
 

@@ -72,6 +72,15 @@ bool DeleteVoices(CMeasure& measure, COperationRecorder* recorder, bool emptyEve
     return done;
 }
 
+// The chords' cached MIDI keys follow their pitches again before the conversion deletes the voices. The keys are
+// saved with the notes but the refresh is not an undoable change: under an undo history the deletions would keep
+// the refreshed keys and undo would give back notes that differ from the ones the user had. Every voice of the
+// staff goes, so with a history the notes are left as they are and undo restores them exactly.
+void RefreshKeysOfDeletedNotes(CStaff& staff, COperationRecorder* recorder) {
+    if (!KeepsHistory(recorder))
+        staff.RefreshNoteKeys();
+}
+
 // A new clef of the kind at the start of the staff's first bar; null when it could not be made.
 CClefChunk* InsertFirstClef(CStaff& staff, COperationRecorder* recorder, std::int32_t kind) {
     CMeasure* first = staff.GetMeasure(0);
@@ -132,7 +141,7 @@ bool CStaff::MakeStandardStaff(COperationRecorder* recorder) {
     const CMeasure* first = GetMeasure(0);
     const std::int32_t firstLines = first ? first->GetParam(kLineCountParam) : 5;
     CConversionGroup group(recorder);
-    RefreshNoteKeys();
+    RefreshKeysOfDeletedNotes(*this, recorder);
     bool done = true;
     for (CMeasure* measure : m_measures) {
         if (!measure)
@@ -170,7 +179,7 @@ bool CStaff::MakeTablature(COperationRecorder* recorder, int strings, const std:
     bool done = true;
     if (IsPercussion() || (convertExisting && IsTablature()))
         done = MakeStandardStaff(recorder);
-    RefreshNoteKeys();
+    RefreshKeysOfDeletedNotes(*this, recorder);
     for (CMeasure* measure : m_measures) {
         if (!measure)
             continue;

@@ -32,7 +32,7 @@ namespace {
 constexpr int kGeometryParams = 4;
 
 // The staff and, for a normal staff, the runs of ossia staves directly above and below it, ossias first.
-std::vector<CStaff*> StavesDeletedWith(CStaff& staff) {
+std::vector<CStaff*> StavesDeletedWith(const CStaff& staff) {
     std::vector<CStaff*> staves;
     const CSystemManager& manager = *staff.GetSystemManager();
     const int index = manager.IndexOfStaff(&staff);
@@ -44,7 +44,7 @@ std::vector<CStaff*> StavesDeletedWith(CStaff& staff) {
              below < manager.GetStaffCount() && manager.GetStaff(below)->GetOssiaKind() == CStaff::kOssiaBelow; ++below)
             staves.push_back(manager.GetStaff(below));
     }
-    staves.push_back(&staff);
+    staves.push_back(manager.GetStaff(index));
     return staves;
 }
 
@@ -117,13 +117,18 @@ void CStaff::RestoreOwnValues(const std::vector<std::uint8_t>& values) {
     ReadDrumKeyMaps(m_drumKeyMaps, in);
 }
 
-bool CStaff::DeleteWithUndo(COperationRecorder* recorder) {
-    if (!m_manager || m_manager->IndexOfStaff(this) < 0)
+bool CStaff::CanDeleteWithUndo() const {
+    if (!m_manager || m_manager->IndexOfStaff(this) == CSystemManager::kAbsent)
         return false;
     const std::vector<CStaff*> staves = StavesDeletedWith(*this);
-    if (static_cast<int>(staves.size()) >= m_manager->GetStaffCount() ||
-        !std::all_of(staves.begin(), staves.end(), [](const CStaff* staff) { return CanDeleteMarkings(*staff); }))
+    return static_cast<int>(staves.size()) < m_manager->GetStaffCount() &&
+           std::all_of(staves.begin(), staves.end(), [](const CStaff* staff) { return CanDeleteMarkings(*staff); });
+}
+
+bool CStaff::DeleteWithUndo(COperationRecorder* recorder) {
+    if (!CanDeleteWithUndo())
         return false;
+    const std::vector<CStaff*> staves = StavesDeletedWith(*this);
     const bool group = KeepsHistory(recorder);
     if (group)
         recorder->Begin(kUndoDeleteStaff);

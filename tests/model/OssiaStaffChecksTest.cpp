@@ -54,5 +54,28 @@ TEST(OssiaStaffChecksTest, TheCheckHidesTheBarsOfAnUnusedOssiaStaff) {
     EXPECT_EQ(SnapshotScore(f.Score()), before) << "a normal staff passes unchanged";
 }
 
+// An unused ossia staff that cannot be deleted (here the part's only staff) is left as it is: hiding its bars and
+// then failing to delete it would report a refusal after changing the score.
+TEST(OssiaStaffChecksTest, AnUnusedOssiaStaffThatCannotGoIsLeftUntouched) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CStaff& ossia = AddOssia(f, 1);
+    for (CStaff* staff : std::vector<CStaff*>(manager.GetStaves())) {
+        if (staff != &ossia)
+            manager.RemoveStaff(staff);
+    }
+    ASSERT_EQ(manager.GetStaffCount(), 1);
+    ASSERT_FALSE(ossia.CanDeleteWithUndo());
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    const int edits = f.History().GetEditCount();
+    f.Recorder().Begin(44000);
+    EXPECT_TRUE(manager.DeleteUnusedOssiaStaves(&f.Recorder()));
+    f.Recorder().End();
+    EXPECT_EQ(f.History().GetEditCount(), edits) << "nothing recorded";
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+    for (const CMeasure* measure : ossia.GetMeasures())
+        EXPECT_TRUE(measure->IsShown());
+}
+
 }  // namespace
 }  // namespace corv::test

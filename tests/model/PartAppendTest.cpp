@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "model/CIdAssigner.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "support/CTestEditDocument.h"
@@ -118,6 +122,53 @@ TEST(PartAppendTest, AGridWithoutSystemsIsRefused) {
     EXPECT_FALSE(other.GetSystemManager()->AppendPartSystems(*own.GetSystemManager(), false));
     EXPECT_FALSE(own.GetSystemManager()->AppendPartSystems(*own.GetSystemManager(), false));
     EXPECT_EQ(test::SavePartRecords(own), before);
+}
+
+// Three pages read one by one, each a part of its own, appended in page order: one part holding every bar of the
+// three, numbered on, whose grid loads back equal once the emptied page parts are gone.
+TEST(PartAppendTest, ThreePagesAppendedInOrderMakeOnePartThatSavesAndLoadsBack) {
+    test::CTestEditDocument document;
+    const int bars[] = {3, 4, 2};
+    CPart& whole = PartOf(document, "nn", bars[0]);
+    CPart& second = PartOf(document, "nn", bars[1]);
+    CPart& third = PartOf(document, "nn", bars[2]);
+    CSystemManager& manager = *whole.GetSystemManager();
+    const std::vector<CSystem*> pageOne = manager.GetSystems();
+    const std::vector<CSystem*> pageTwo = second.GetSystemManager()->GetSystems();
+    const std::vector<CSystem*> pageThree = third.GetSystemManager()->GetSystems();
+    ASSERT_TRUE(manager.AppendPartSystems(*second.GetSystemManager(), false));
+    ASSERT_TRUE(manager.AppendPartSystems(*third.GetSystemManager(), false));
+    CScore& score = document.m_score;
+    score.RemovePartAt(2);
+    score.RemovePartAt(1);
+    ASSERT_EQ(score.GetPartCount(), 1);
+    // The staves and measures the pairing made drew ids of their own grids; the merged part is numbered afresh
+    // from the document's counter, as the recognition run does.
+    std::vector<CScoreObject*> objects;
+    whole.CollectLeafObjects(objects);
+    CIdAssigner assigner;
+    assigner.SetCounter(&document.m_counter);
+    assigner.AssignNewIds(objects);
+
+    ASSERT_EQ(manager.GetSystemCount(), bars[0] + bars[1] + bars[2]);
+    std::vector<CSystem*> inOrder = pageOne;
+    inOrder.insert(inOrder.end(), pageTwo.begin(), pageTwo.end());
+    inOrder.insert(inOrder.end(), pageThree.begin(), pageThree.end());
+    EXPECT_EQ(manager.GetSystems(), inOrder);
+    EXPECT_EQ(manager.GetLastBarNumber() - manager.GetFirstBarNumber() + 1, manager.GetSystemCount());
+    EXPECT_EQ(manager.GetStaffCount(), 2);
+    EXPECT_TRUE(test::CheckScoreGrid(whole).empty());
+
+    CDizWriteStream out;
+    score.Save(out, false);
+    CDizReadStream in(out);
+    test::CTestScoreDocument loadedDocument;
+    CScore loaded;
+    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), ScoreLoadStatus::Loaded);
+    ASSERT_EQ(loaded.GetPartCount(), 1);
+    const CPart& back = static_cast<CPart&>(loaded.GetPart(0)->GetPartObject());
+    EXPECT_EQ(back.GetSystemManager()->GetSystemCount(), manager.GetSystemCount());
+    EXPECT_EQ(test::DumpScoreGrid(back), test::DumpScoreGrid(whole));
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // another system, every measure shown), measures (merged, cleared, made repeat-last, their symbols deleted by kind
 // and range, their geometry set and copied), measure symbols, rests, notes, vertical events and key and time
 // signatures, the whole-score passes (velocities, scaling, empty systems, useless clefs, staff geometry, ossia
-// staves), and bars copied through the score clipboard and pasted at a barline or a note position in every mode,
-// with undo and redo, on the small score of ScoreUndoFixture: undo must give back the saved bytes from before each
-// edit, redo those from after it, and the grid must stay sound throughout. One sequence has a fixed seed; the
-// second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// staves), the editor's selection deleted, and bars copied through the score clipboard and pasted at a barline or a
+// note position in every mode, with undo and redo, on the small score of ScoreUndoFixture: undo must give back the
+// saved bytes from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence
+// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
 
 #include <gtest/gtest.h>
 
@@ -702,6 +702,35 @@ std::vector<TUndoAction> ScoreActions() {
         {"staff made percussion", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->MakePercussion(&rec); }},
         {"redundant key signatures of a staff removed",
          [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->RemoveRedundantKeySignatures(&rec); }},
+        {"selection deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             // Now and then whole bars, otherwise symbols, voices and time signatures, in random bars.
+             for (int i = 0, n = 1 + Pick(r, 4); i < n; ++i) {
+                 const int what = Pick(r, 6);
+                 if (what == 0) {
+                     AnyMeasure(r, s)->SelectMeasure();
+                 } else if (what == 1) {
+                     if (CTimeSignatureChunk* signature = AnySystem(r, s)->GetTimeSignature())
+                         signature->Select();
+                 } else if (what == 2) {
+                     CVerticalEventChunk* event = AnyEvent(r, s);
+                     if (CDurationChunk* voice =
+                             event ? event->GetVoiceChunk(Pick(r, CVerticalEventChunk::kVoiceSlots)) : nullptr)
+                         voice->Select();
+                 } else if (CMeasureChunk* chunk = AnyChunk(r, s)) {
+                     chunk->Select();
+                 }
+             }
+             const bool done = Manager(s).DeleteSelectionWithUndo(&rec);
+             // What stays selected is not part of the saved score; later edits start from no selection.
+             for (CSystem* system : Manager(s).GetSystems()) {
+                 if (CTimeSignatureChunk* signature = system->GetTimeSignature())
+                     signature->Deselect();
+                 for (CMeasure* measure : system->GetMeasures())
+                     measure->DeselectAll();
+             }
+             return done;
+         }},
         {"unused ossia staves deleted",
          [](R&, Rec& rec, CScore& s) { return Manager(s).DeleteUnusedOssiaStaves(&rec); }},
         {"bars copied and pasted at a barline",
