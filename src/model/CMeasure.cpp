@@ -40,7 +40,9 @@ CMeasure::~CMeasure() {
     m_chunks.clear();
     for (CMeasureChunk* chunk : chunks)
         delete chunk;
-    // TODO: leave the clef and dynamic lists once clefs and dynamics keep governed measures.
+    // The marks of this measure went with their chunks; those of earlier measures let go of it here.
+    SetStartDynamic(nullptr);
+    SetEndDynamic(nullptr);
     if (CKeySignatureChunk* signature = m_keySignature) {
         m_keySignature = nullptr;
         signature->RemoveMeasure(this, true, nullptr);
@@ -295,6 +297,11 @@ void CMeasure::SortChunks() {
     // Two clefs may have changed places.
     if (const CMeasureChunk* clef = FindLastChunkOfKind(kClefKind))
         ClefsMayHaveChanged(*clef);
+    // A mark may have passed an event or another mark.
+    if (const CMeasureChunk* dynamic = FindLastChunkOfKind(kDynamicKind))
+        DynamicsMayHaveChanged(*dynamic);
+    else if (const CMeasureChunk* event = FindFirstChunkOfKind(kVerticalEventKind))
+        DynamicsMayHaveChanged(*event);
     CoveredNotesMayHaveChanged();
 }
 
@@ -418,6 +425,7 @@ void CMeasure::AddChunk(CMeasureChunk& chunk) {
         m_chunks.push_back(&chunk);
     SortChunks();
     ClefsMayHaveChanged(chunk);
+    DynamicsMayHaveChanged(chunk);
 }
 
 void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) {
@@ -425,6 +433,7 @@ void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<C
         return;  // DetachFromMeasure called back here
     m_chunks.erase(std::remove(m_chunks.begin(), m_chunks.end(), &chunk), m_chunks.end());
     ClefsMayHaveChanged(chunk);
+    DynamicsMayHaveChanged(chunk);
     // While the chunk still lives, so that the chords it takes along leave their markings in order.
     CoveredNotesMayHaveChanged();
     if (deleted)
@@ -684,6 +693,7 @@ int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {
     index = std::clamp(index, 0, static_cast<int>(m_chunks.size()));
     m_chunks.insert(m_chunks.begin() + index, moved);
     ClefsMayHaveChanged(*moved);
+    DynamicsMayHaveChanged(*moved);
     CoveredNotesMayHaveChanged();
     return from;
 }

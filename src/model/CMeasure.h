@@ -23,6 +23,7 @@ class CBarlineChunk;
 class CClefChunk;
 class CDizWriteStream;
 class CDurationChunk;
+class CDynaSymbolChunk;
 class CKeySignatureChunk;
 class CLongChunkEnd;
 class CMeasureChunk;
@@ -438,6 +439,16 @@ public:
     // in order, so an accidental holds for its step and octave until the barline. Answers the clef in force at
     // the end, which the staff hands on to its next measure.
     const CClefChunk* PropagateClef(const CClefChunk* carriedIn);
+    // Dynamics: the mark in force at the start of the measure and at its end (neither owned; each mark lists
+    // the measures that refer to it). The setters leave the old mark's list and join the new one's.
+    // PropagateDynamic starts the measure with the end dynamic of the measure before, makes its own last
+    // dynamic mark (or that one) the end dynamic, tells every vertical event the mark in force at its place and
+    // answers the end dynamic, which the staff hands on to the next measure (CMeasureDynamics.cpp).
+    CDynaSymbolChunk* GetStartDynamic() const { return m_startDynamic; }
+    CDynaSymbolChunk* GetEndDynamic() const { return m_endDynamic; }
+    void SetStartDynamic(CDynaSymbolChunk* dynamic);
+    void SetEndDynamic(CDynaSymbolChunk* dynamic);
+    CDynaSymbolChunk* PropagateDynamic(CDynaSymbolChunk* previousEnd);
     void RecalcPitches() { PropagateClef(GetClefCarriedIn()); }
     // Every pedal mark and pedal-line step of the measure brings its copies on the other staves of its
     // grand-staff group up to date.
@@ -447,6 +458,9 @@ public:
     // The duration chunk in `slot` of the nearest vertical event before `before` that fills the slot and is
     // not a grace event; none when there is none.
     CDurationChunk* FindPreviousChunkInVoice(const CMeasureChunk& before, int slot) const;
+    // The duration chunk in `slot` of the nearest non-grace vertical event after `after` (null: from the start)
+    // that fills the slot; none when there is none or `after` is not listed.
+    CDurationChunk* FindNextChunkInVoice(const CMeasureChunk* after, int slot) const;
     // The least common multiple of what every voice chunk needs to express its length in parts of a quarter;
     // 1 for an empty measure.
     std::int32_t GetDivisionsNeeded() const;
@@ -469,6 +483,8 @@ protected:
 private:
     // A clef joined, left or moved in the list: the part's clef memo no longer holds.
     void ClefsMayHaveChanged(const CMeasureChunk& chunk) const;
+    // A dynamic mark joined, left or moved in the list: the staff chains its dynamics again.
+    void DynamicsMayHaveChanged(const CMeasureChunk& chunk);
     // The measure joins the grid: the part's clef memo forgets what the new place can change.
     void ForgetClefCarryOnAttach(CSystemManager& manager, const CSystem& system, const CStaff* staff) const;
     // The vertical event at the time fraction x measure length (rounded up), searched from the end of the list
@@ -487,6 +503,8 @@ private:
     CSystem* m_system = nullptr;
     CStaff* m_staff = nullptr;
     CKeySignatureChunk* m_keySignature = nullptr;
+    CDynaSymbolChunk* m_startDynamic = nullptr;
+    CDynaSymbolChunk* m_endDynamic = nullptr;
     std::int32_t m_spaceAbove = kDefaultSpace;
     std::int32_t m_spaceBelow = kDefaultSpace;
     std::int32_t m_staffSpace = kDefaultStaffSpace;

@@ -98,6 +98,14 @@ CDurationChunk* CMeasure::FindPreviousChunkInVoice(const CMeasureChunk& before, 
     return nullptr;
 }
 
+CDurationChunk* CMeasure::FindNextChunkInVoice(const CMeasureChunk* after, int slot) const {
+    for (CVerticalEventChunk* event = FindNextVerticalEvent(after); event; event = FindNextVerticalEvent(event)) {
+        if (CDurationChunk* chunk = event->GetVoiceChunk(slot))
+            return chunk;
+    }
+    return nullptr;
+}
+
 void CMeasure::RecalcEventTimes(bool skipGraces) {
     for (CMeasureChunk* chunk : m_chunks) {
         if (CVerticalEventChunk* event = AsEvent(chunk))

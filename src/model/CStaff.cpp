@@ -688,6 +688,7 @@ void CStaff::AfterLoad() {
     // Pedal copies are never saved: the file's marks make them again on the grouped staves.
     RefreshPedals();
     RelinkKeySignatures();
+    RelinkDynamics();
 }
 
 void CStaff::RefreshPedals() {

@@ -16,7 +16,9 @@
 #include "model/CScoreObject.h"
 
 namespace corv {
+class CChunk;
 class CDizWriteStream;
+class CDurationChunk;
 class CInstrumentList;
 class CInstrumentTemplateTable;
 class CLongChunkData;
@@ -53,6 +55,13 @@ public:
     // The next chunk of the kind (0: any) after `after` along the staff, going on into the staff's measures of
     // the following bars; null at the staff's end or when `after` is in no measure of the staff.
     CMeasureChunk* FindNextChunkOfKind(const CMeasureChunk& after, TKindCode kind) const;
+    // The duration chunk of voice slot `voice` in the nearest non-grace vertical event after (before) the
+    // chunk's event along the staff, going on into the measures of the following (preceding) slots; from the
+    // start of slot 0's measure (the end of the last slot's) for null. A duration chunk stands for its vertical
+    // event. None at the staff's end, for a voice outside 0..3, or for a chunk in no measure of the staff
+    // (CStaffNavigation.cpp).
+    CDurationChunk* FindNextChunkInVoice(const CChunk* chunk, int voice) const;
+    CDurationChunk* FindPreviousChunkInVoice(const CChunk* chunk, int voice) const;
     int GetIndex() const { return m_index; }
     void SetIndex(int index) { m_index = index; }
     // -1 for an ossia staff, else the position among the part's normal staves.
@@ -166,6 +175,12 @@ public:
     // Every measure in slot order recomputes its pitches with the clef the measure before it ends with.
     void PropagateClefs();
     void RelinkKeySignatures();
+    // Dynamics along the staff (CMeasureDynamics.cpp): ClearDynamics gives every measure no start or end dynamic;
+    // PropagateDynamics walks the measures in slot order, each starting with the end dynamic of the one before;
+    // RelinkDynamics does both. A call made while the staff is chaining them already is dropped.
+    void ClearDynamics();
+    void PropagateDynamics();
+    void RelinkDynamics();
     // Every measure refreshes its pedal marks' copies (CMeasure::RefreshPedals).
     void RefreshPedals();
 
@@ -322,6 +337,7 @@ private:
     TDrumKeyMaps m_drumKeyMaps{};
     std::vector<CLongChunkData*> m_spanning;  // owned
     bool m_tellingCoverage = false;
+    bool m_chainingDynamics = false;
     struct TCoverageIndex {
         std::unordered_map<const CLongChunkData*, std::uint64_t> order;  // rises with the place in the list
         std::uint64_t next = 0;

@@ -28,6 +28,7 @@ void CSystemManager::RelinkSignatures() {
             continue;
         staff->RelinkKeySignatures();
         staff->PropagateClefs();
+        staff->RelinkDynamics();
     }
 }
 

@@ -6,7 +6,9 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
 #include "platform/CodePage.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -49,6 +51,59 @@ const TDynamicKind& KindRow(std::int32_t kind) {
 
 CDynaSymbolChunk::CDynaSymbolChunk(TObjectId id)
     : CSimpleMeasureChunk(kDynamicKind, id, kDefaultStaffPosition, 0), m_volume(DefaultVolume(0)) {}
+
+CDynaSymbolChunk::~CDynaSymbolChunk() {
+    // Moved out first: each setter below leaves this mark's lists.
+    const std::vector<CMeasure*> starts = std::move(m_startMeasures);
+    const std::vector<CMeasure*> ends = std::move(m_endMeasures);
+    const std::vector<CVerticalEventChunk*> events = std::move(m_events);
+    m_startMeasures.clear();
+    m_endMeasures.clear();
+    m_events.clear();
+    for (CMeasure* measure : starts) {
+        if (measure->GetStartDynamic() == this)
+            measure->SetStartDynamic(nullptr);
+    }
+    for (CMeasure* measure : ends) {
+        if (measure->GetEndDynamic() == this)
+            measure->SetEndDynamic(nullptr);
+    }
+    for (CVerticalEventChunk* event : events) {
+        if (event->GetDynamic() == this)
+            event->SetDynamic(nullptr);
+    }
+}
+
+namespace {
+
+template <typename T>
+void AddOnce(std::vector<T*>& list, T* item) {
+    if (item && std::find(list.begin(), list.end(), item) == list.end())
+        list.push_back(item);
+}
+
+template <typename T>
+void RemoveFrom(std::vector<T*>& list, const T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
+
+void CDynaSymbolChunk::AddMeasure(CMeasure* measure, bool second) {
+    AddOnce(second ? m_endMeasures : m_startMeasures, measure);
+}
+
+void CDynaSymbolChunk::RemoveMeasure(CMeasure* measure, bool second) {
+    RemoveFrom(second ? m_endMeasures : m_startMeasures, measure);
+}
+
+void CDynaSymbolChunk::AddEvent(CVerticalEventChunk& event) {
+    AddOnce(m_events, &event);
+}
+
+void CDynaSymbolChunk::RemoveEvent(CVerticalEventChunk& event) {
+    RemoveFrom(m_events, &event);
+}
 
 void CDynaSymbolChunk::SetDynamicKind(std::int32_t dynamicKind) {
     SetSymbolNumber(ClampKind(dynamicKind));

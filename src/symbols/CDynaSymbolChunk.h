@@ -6,10 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "symbols/CSimpleMeasureChunk.h"
 
 namespace corv {
+
+class CMeasure;
+class CVerticalEventChunk;
 
 class CDynaSymbolChunk : public CSimpleMeasureChunk {
 public:
@@ -17,6 +21,19 @@ public:
 
     // Kind 0. Only (id): the kind factory would take an (id, kind) constructor for its (kind, id) form.
     explicit CDynaSymbolChunk(TObjectId id);
+    // Every measure and vertical event that refers to the mark forgets it.
+    ~CDynaSymbolChunk() override;
+
+    // Who refers to the mark: the measures that start under it (second false) or end under it (second true),
+    // and the vertical events it governs. Kept by the measures' and events' own setters (CMeasure::
+    // SetStartDynamic, CMeasure::SetEndDynamic, CVerticalEventChunk::SetDynamic); adding a listed one or
+    // removing an unlisted one changes nothing.
+    void AddMeasure(CMeasure* measure, bool second);
+    void RemoveMeasure(CMeasure* measure, bool second);
+    const std::vector<CMeasure*>& GetMeasures(bool second) const { return second ? m_endMeasures : m_startMeasures; }
+    void AddEvent(CVerticalEventChunk& event);
+    void RemoveEvent(CVerticalEventChunk& event);
+    const std::vector<CVerticalEventChunk*>& GetEvents() const { return m_events; }
 
     // 0..15; the letters drawn for it ("" for kinds 0 to 2).
     std::int32_t GetDynamicKind() const { return GetSymbolNumber(); }
@@ -48,6 +65,9 @@ protected:
 private:
     std::int32_t m_volume;
     std::string m_customText;
+    std::vector<CMeasure*> m_startMeasures;
+    std::vector<CMeasure*> m_endMeasures;
+    std::vector<CVerticalEventChunk*> m_events;
 };
 
 }  // namespace corv

@@ -16,6 +16,7 @@
 namespace corv {
 
 class CDurationChunk;
+class CLongChunkData;
 class COperationRecorder;
 class CStemChunk;
 
@@ -64,6 +65,12 @@ public:
 
     virtual CNoteBaseChunk* GetNextTiedNote() const { return nullptr; }
     virtual CNoteBaseChunk* GetPrevTiedNote() const { return nullptr; }
+    // A new tie from this note to the target, in one undo step; none where the kind of note cannot be tied.
+    // TieWithUndo places the curve by the note's height.
+    virtual CLongChunkData* CreateTieWithUndo(COperationRecorder*, CNoteBaseChunk*, bool /*hidden*/, bool /*below*/) {
+        return nullptr;
+    }
+    virtual CLongChunkData* TieWithUndo(COperationRecorder*, CNoteBaseChunk*, bool /*hidden*/) { return nullptr; }
     bool IsGrace() const;
 
     // Read through the chord: its event's time in the measure (ticks), its note value and dots.

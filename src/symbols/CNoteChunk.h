@@ -143,6 +143,40 @@ public:
     CNoteBaseChunk* GetNextTiedNote() const override;
     CNoteBaseChunk* GetPrevTiedNote() const override;
 
+    // Ties and glissandi to the notes that follow (TieEditing.cpp).
+    // FindNextSamePitch: the note of the same pitch word in the next chord along the staff, looked for in the
+    // note's own voice and then in voices 0 to 3; of several, the one whose event comes first. None when the
+    // chord's event is the staff's last, when that note already has a tie in, or when it lies in the bar after
+    // next beyond this note's place in its bar, or later.
+    CNoteChunk* FindNextSamePitch() const;
+    // FindPrevSamePitch: the note of the same pitch word in a chord of the event just before this chord's, in
+    // the first voice 0 to 3 that has one there; none when that note already has a tie out.
+    CNoteChunk* FindPrevSamePitch() const;
+    // No tie out yet, and a note to tie to.
+    bool CanTieToNext() const;
+    // One undo step "Insert tie": a new tie on the chord's staff from this note to the target, shown or hidden,
+    // its curve below or above. None, changing nothing, when the target is no staff note or this note itself,
+    // when this note already has a tie out or the target a tie in, or when either note is in no measure.
+    CLongChunkData* CreateTieWithUndo(COperationRecorder* recorder, CNoteBaseChunk* target, bool hidden,
+                                      bool below) override;
+    // The curve goes below for a note on the middle line or lower.
+    CLongChunkData* TieWithUndo(COperationRecorder* recorder, CNoteBaseChunk* target, bool hidden) override;
+    // A tie to the note FindNextSamePitch finds; none when there is none.
+    CLongChunkData* TieToNextWithUndo(COperationRecorder* recorder, bool hidden, bool below);
+    CLongChunkData* TieToNextAutoWithUndo(COperationRecorder* recorder, bool hidden);
+    // Deletes the tie out through its undoable delete; false when there is none.
+    bool DeleteTieToNext(COperationRecorder* recorder);
+    // The note at the same place, counted from the lowest, in the next chord of the same voice along the staff;
+    // none when the next chunk of the voice is no chord or has fewer notes.
+    CNoteChunk* FindGlissTarget() const;
+    // No glissando out yet, and a target without a glissando in.
+    bool CanGlissToNext() const;
+    // One undo step "Insert glissando" from this note to FindGlissTarget's note; none when CanGlissToNext is
+    // false.
+    CLongChunkData* InsertGlissWithUndo(COperationRecorder* recorder);
+    // Deletes the glissando out through its undoable delete; false when there is none.
+    bool DeleteGlissToNext(COperationRecorder* recorder);
+
     // Extent above and below the staff position and width of an accidental byte, in staff steps and quarter
     // head widths; zeros for a byte that is no accidental.
     struct TAccidentalMetrics {

@@ -99,6 +99,17 @@ public:
     CNoteChunk* FindNoteByPitch(std::int32_t pitch) const;
     CNoteChunk* FindNoteByKey(std::int32_t key) const;
     bool HasTiedNote() const;
+    // Ties of the whole chord (TieEditing.cpp). HasTieableNote: some note can be tied to the next chord.
+    bool HasTieableNote() const;
+    // One undo step "Insert multiple tie": every note that can be tied to the next chord is, shown; with flip
+    // each new tie's curve goes to the other side. False when no note was tied.
+    bool TieAllWithUndo(COperationRecorder* recorder, bool flip);
+    // One undo step "Delete multiple tie": every note's tie out is deleted. False when no note had one.
+    bool UntieAllWithUndo(COperationRecorder* recorder);
+    // The chord a two-note tremolo from this one would join: the next chunk of the voice in the measure when it
+    // is a chord of the same value and dots, neither chord is a grace chord or a tremolo member already, and
+    // for eighths and shorter neither is beamed. None otherwise.
+    CStemChunk* FindTremoloPartnerCandidate() const;
     // The octave lines and trills that cover the chord, in the order they took it. The line keeps the chord
     // among its members and calls these; the chord tells each line when it goes away.
     const std::vector<CLongChunkData*>& GetCoveringLines() const { return m_lines; }

@@ -14,6 +14,7 @@
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestStemCollisionResolver.h"
 #include "symbols/CStemChunk.h"
@@ -96,6 +97,7 @@ CVerticalEventChunk* Neighbour(const CVerticalEventChunk& self, bool inMeasure, 
 CVerticalEventChunk::CVerticalEventChunk(TObjectId id) : CVeBaseChunk(kVerticalEventKind, id) {}
 
 CVerticalEventChunk::~CVerticalEventChunk() {
+    SetDynamic(nullptr);
     for (std::int32_t flag : kVisitorFlags)
         DeleteVisitingVe(flag);
     const std::vector<CLongChunkData*> spans = std::move(m_spanData);
@@ -336,6 +338,16 @@ void CVerticalEventChunk::AddSpanData(CLongChunkData& data) {
 
 void CVerticalEventChunk::RemoveSpanData(CLongChunkData& data) {
     m_spanData.erase(std::remove(m_spanData.begin(), m_spanData.end(), &data), m_spanData.end());
+}
+
+void CVerticalEventChunk::SetDynamic(CDynaSymbolChunk* dynamic) {
+    if (dynamic == m_dynamic)
+        return;
+    if (m_dynamic)
+        m_dynamic->RemoveEvent(*this);
+    m_dynamic = dynamic;
+    if (dynamic)
+        dynamic->AddEvent(*this);
 }
 
 CVerticalEventChunk* CVerticalEventChunk::GetNext(bool inMeasure, bool skipGrace) const {

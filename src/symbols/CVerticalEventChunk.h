@@ -25,6 +25,7 @@ class CArpeggioChunk;
 class CClefChunk;
 class CDeviceContext;
 class CDurationChunk;
+class CDynaSymbolChunk;
 class CLongChunkData;
 class CMeasure;
 class COperationRecorder;
@@ -75,6 +76,10 @@ public:
     // The arpeggio before the event's chords (owned), or null. SetArpeggio only keeps the link: the arpeggio
     // tells the event (CArpeggioChunk::SetVerticalEvent).
     CArpeggioChunk* GetArpeggio() const { return m_arpeggio; }
+    // The dynamic mark in force at the event, set by its measure's dynamics pass (CMeasure::PropagateDynamic);
+    // the mark lists the event while it governs it. Not owned.
+    CDynaSymbolChunk* GetDynamic() const { return m_dynamic; }
+    void SetDynamic(CDynaSymbolChunk* dynamic);
     void SetArpeggio(CArpeggioChunk* arpeggio) { m_arpeggio = arpeggio; }
 
     // Slots. GetVoiceChunk answers none for a slot outside 0..3.
@@ -322,6 +327,7 @@ private:
 
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};  // owned
     CArpeggioChunk* m_arpeggio = nullptr;                 // owned
+    CDynaSymbolChunk* m_dynamic = nullptr;                // not owned; lists the event
     std::int32_t m_time = 0;
     std::int32_t m_graceLeadIn = 0;
     std::vector<CLongChunkData*> m_spanData;

@@ -126,13 +126,14 @@ bool IsDotTool(int tool) {
 
 // ---- Notes, rests and chords ----
 
-// The tie and glissando tools are not answered here: the note does not yet find the note a new tie or
-// glissando would reach, so those tools fall to the general rule.
+// The Tie and Glissando tools act on a note that has a note to reach and no tie (glissando) out yet.
 bool CNoteChunk::MatchesFilter(int filter, int tool, int options) const {
     if (Has(options, kFilterOptionAll))
         return true;
     if (Has(filter, kFilterToolActs)) {
         if (ToolInRange(tool, kToolFirstAccidental, kToolLastAccidental))
+            return true;
+        if ((tool == kToolTie && CanTieToNext()) || (tool == kToolGlissando && CanGlissToNext()))
             return true;
         if (tool == kToolArpeggio) {
             const CVerticalEventChunk* event = GetVerticalEvent();
@@ -172,9 +173,8 @@ bool CRestChunk::MatchesFilter(int filter, int tool, int options) const {
     return Has(filter, kFilterMarkings | kFilterTexts | kFilterEverything) || AsksAnyWithoutTool(filter, tool);
 }
 
-// The Multiple Tie tool is answered as far as the chord knows: what it shows (a tied note); whether it could tie
-// waits for the note's search of the next note, so the tool then falls to the general rule, as the tremolo
-// tools do for a chord that is no tremolo member.
+// The Multiple Tie tool acts on a chord with a note that can be tied to the next chord, the tremolo tools on a
+// tremolo member or a chord that has a partner for one.
 bool CStemChunk::MatchesFilter(int filter, int tool, int options) const {
     if (AsksAnyWithoutTool(filter, tool) || Has(options, kFilterOptionAll))
         return true;
@@ -186,7 +186,10 @@ bool CStemChunk::MatchesFilter(int filter, int tool, int options) const {
             return true;
         if (IsDotTool(tool))
             return GetDots() < kMaxDots;
-        if (ToolInRange(tool, kToolFirstTremolo, kToolLastTremolo) && IsTremoloMember())
+        if (tool == kToolMultipleTie && HasTieableNote())
+            return true;
+        if (ToolInRange(tool, kToolFirstTremolo, kToolLastTremolo) &&
+            (IsTremoloMember() || FindTremoloPartnerCandidate() != nullptr))
             return true;
     }
     if (Has(filter, kFilterToolShows)) {

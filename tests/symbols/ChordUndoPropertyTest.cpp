@@ -1,6 +1,7 @@
 // Random edits of notes and chords (accidentals, pitches alone, along ties, on the staff above or below, and from MIDI
 // keys, re-spelling, velocities, head kinds, stem lengths and flips, articulations, chord and voice splits, merges and
-// selected deletions; notes inserted, deleted and moved to another chord; chords inserted with notes, deleted with
+// selected deletions; ties to the next note or of a whole chord made and deleted, glissandi made and deleted; notes
+// inserted, deleted and moved to another chord; chords inserted with notes, deleted with
 // their notes, hidden, changed and moved between voices and events), of the staves' voice programs and of the key and
 // time signatures above them, and beams made over chords (by hand, by metre, copied from another bar, removed when
 // trivial), voices reordered by context (a measure on to the end of the staff, or one event with the markings and beams
@@ -385,6 +386,28 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
          [](R& r, Rec& rec, CScore& s) {
              CVerticalEventChunk* event = AnyOf(r, Events(s));
              return event && event->ReorderVoicesWithUndo(&rec, Pick(r, 2) == 0);
+         }},
+        {"tie to the next note",
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             return note && note->TieToNextAutoWithUndo(&rec, Pick(r, 2) == 0) != nullptr;
+         }},
+        {"chord tied to the next",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->TieAllWithUndo(&rec, Pick(r, 2) == 0);
+         }},
+        {"chord untied",
+         [](R& r, Rec& rec, CScore& s) {
+             CStemChunk* chord = AnyChord(r, s);
+             return chord && chord->UntieAllWithUndo(&rec);
+         }},
+        {"glissando inserted or deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CNoteChunk* note = AnyNote(r, s);
+             if (!note)
+                 return false;
+             return note->GetGliss(1) ? note->DeleteGlissToNext(&rec) : note->InsertGlissWithUndo(&rec) != nullptr;
          }},
         {"velocities compressed",
          [](R& r, Rec& rec, CScore& s) {

@@ -87,6 +87,55 @@ TEST(ClefUndoableSettersTest, InsertChangeAndDeleteMoveTheClefInForceAndUndoGive
     EXPECT_EQ(KindsInForce(Staff(fixture, 0)), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// A clef inserted inside a bar spells the notes after it afresh, and only those, across the barline; undo gives
+// every note its old spelling and sound back, and redo the new ones.
+TEST(ClefUndoableSettersTest, AClefInsideABarRespellsOnlyTheNotesAfterIt) {
+    TScoreUndoFixture fixture;
+    COperationRecorder& recorder = fixture.Recorder();
+    ASSERT_NE(InsertClef(nullptr, MeasureAt(fixture, 0, 0), 0, fixture.document.Next()), nullptr);
+    constexpr std::int32_t kMiddleLine = 0x88004;
+    std::vector<CNoteChunk*> notes;
+    for (const auto& [system, position] : {std::pair{0, 0x1000}, {0, 0x3000}, {1, 0x2000}}) {
+        CMeasure& measure = MeasureAt(fixture, 0, system);
+        auto* event = new CVerticalEventChunk(fixture.document.Next());
+        event->SetPosition(position);
+        event->AttachToMeasure(measure);
+        auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kQuarter, 0);
+        int slot = 2;
+        ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
+        notes.push_back(chord->AddNewNote(fixture.document.Next(), kMiddleLine, 0));
+        measure.SortChunks();
+    }
+    Staff(fixture, 0).PropagateClefs();
+    const auto keys = [&notes] {
+        std::vector<std::int32_t> found;
+        for (const CNoteChunk* note : notes)
+            found.push_back(note->GetMidiKey(false));
+        return found;
+    };
+    // The middle line: B4 under the treble clef, D3 under the bass clef.
+    const std::vector<std::int32_t> treble{71, 71, 71};
+    ASSERT_EQ(keys(), treble);
+    const auto before = SnapshotScore(fixture.Score());
+    recorder.Begin(44164);
+    CClefChunk* bass = InsertClef(&recorder, MeasureAt(fixture, 0, 0), 0x2000, recorder.NewObjectId());
+    ASSERT_NE(bass, nullptr);
+    ASSERT_TRUE(bass->SetClefWithUndo(&recorder, CClefChunk::kBass));
+    ASSERT_TRUE(recorder.End());
+    const std::vector<std::int32_t> changed{71, 50, 50};
+    EXPECT_EQ(keys(), changed);
+    EXPECT_EQ(notes[0]->GetStep(), 41);
+    EXPECT_EQ(notes[1]->GetStep(), 29);
+    const auto after = SnapshotScore(fixture.Score());
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(keys(), treble);
+    EXPECT_EQ(notes[1]->GetStep(), 41);
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    ASSERT_TRUE(fixture.History().Redo());
+    EXPECT_EQ(keys(), changed);
+    EXPECT_EQ(SnapshotScore(fixture.Score()), after);
+}
+
 // A note under no clef keeps the spelling it was saved with. A clef put before it spells it afresh; undoing
 // the clef gives the saved spelling back, and redo the clef's.
 TEST(ClefUndoableSettersTest, UndoingAClefOverUnclefedNotesGivesTheirSavedSpellingBack) {

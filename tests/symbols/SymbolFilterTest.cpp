@@ -23,6 +23,7 @@
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchTestScore.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,36 @@ TEST(SymbolFilterTest, ToolsAskWhatTheSymbolCanTakeOrShows) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.symbol.MatchesFilter(c.filter, c.tool, 0), c.expected) << c.what;
+}
+
+// The Insert-mode palette on notes and chords in a score: Tie and Glissando on a note, Multiple Tie on a chord,
+// offered only where they can act (a note of the same pitch next in the voice, a note at the same place of the
+// next chord, no tie or glissando out yet); in Delete mode what the symbol shows.
+TEST(SymbolFilterTest, TieToolsAreOfferedWhereTheyCanAct) {
+    constexpr int kToolTie = 16414;
+    constexpr int kToolMultipleTie = 16415;
+    constexpr int kToolGlissando = 16557;
+    test::TPitchScore score;
+    score.AddClef(0, CClefChunk::kTreble);
+    CStemChunk* first = score.AddChord(0, 0x1000, {{test::kC4, 0}, {test::kF4, 0}});
+    CStemChunk* second = score.AddChord(0, 0x3000, {{test::kC4, 0}});
+    CNoteChunk* low = first->GetNotes()[0];
+    CNoteChunk* high = first->GetNotes()[1];
+    EXPECT_TRUE(low->MatchesFilter(kInsert, kToolTie, 0));
+    EXPECT_FALSE(high->MatchesFilter(kInsert, kToolTie, 0)) << "no F next";
+    EXPECT_TRUE(low->MatchesFilter(kInsert, kToolGlissando, 0));
+    EXPECT_FALSE(high->MatchesFilter(kInsert, kToolGlissando, 0)) << "the next chord has one note";
+    EXPECT_TRUE(first->MatchesFilter(kInsert, kToolMultipleTie, 0));
+    EXPECT_FALSE(second->MatchesFilter(kInsert, kToolMultipleTie, 0)) << "the staff's last chord";
+    EXPECT_FALSE(first->MatchesFilter(kDelete, kToolMultipleTie, 0));
+    ASSERT_TRUE(first->TieAllWithUndo(nullptr, false));
+    EXPECT_FALSE(low->MatchesFilter(kInsert, kToolTie, 0));
+    EXPECT_TRUE(low->MatchesFilter(kDelete, kToolTie, 0));
+    EXPECT_FALSE(first->MatchesFilter(kInsert, kToolMultipleTie, 0));
+    EXPECT_TRUE(first->MatchesFilter(kDelete, kToolMultipleTie, 0));
+    ASSERT_NE(low->InsertGlissWithUndo(nullptr), nullptr);
+    EXPECT_FALSE(low->MatchesFilter(kInsert, kToolGlissando, 0));
+    EXPECT_TRUE(low->MatchesFilter(kDelete, kToolGlissando, 0));
 }
 
 }  // namespace

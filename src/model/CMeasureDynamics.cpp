@@ -1,0 +1,88 @@
+// Dynamics along a staff: which dynamic mark is in force at the start and the end of each measure and at each
+// vertical event. A mark governs from its place on to the next mark of the staff, across barlines; the measures
+// and events keep the mark in force, and the mark lists them back, so that a mark that goes leaves no measure or
+// event pointing at it.
+
+#include <vector>
+
+#include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+
+void CMeasure::SetStartDynamic(CDynaSymbolChunk* dynamic) {
+    if (dynamic == m_startDynamic)
+        return;
+    if (m_startDynamic)
+        m_startDynamic->RemoveMeasure(this, false);
+    m_startDynamic = dynamic;
+    if (dynamic)
+        dynamic->AddMeasure(this, false);
+}
+
+void CMeasure::SetEndDynamic(CDynaSymbolChunk* dynamic) {
+    if (dynamic == m_endDynamic)
+        return;
+    if (m_endDynamic)
+        m_endDynamic->RemoveMeasure(this, true);
+    m_endDynamic = dynamic;
+    if (dynamic)
+        dynamic->AddMeasure(this, true);
+}
+
+CDynaSymbolChunk* CMeasure::PropagateDynamic(CDynaSymbolChunk* previousEnd) {
+    SetStartDynamic(previousEnd);
+    auto* last = dynamic_cast<CDynaSymbolChunk*>(FindLastChunkOfKind(kDynamicKind));
+    SetEndDynamic(last ? last : previousEnd);
+    CDynaSymbolChunk* inForce = previousEnd;
+    for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk->GetKind() == kDynamicKind)
+            inForce = dynamic_cast<CDynaSymbolChunk*>(chunk);
+        else if (auto* event =
+                     chunk->GetKind() == kVerticalEventKind ? dynamic_cast<CVerticalEventChunk*>(chunk) : nullptr)
+            event->SetDynamic(inForce);
+    }
+    return m_endDynamic;
+}
+
+void CMeasure::DynamicsMayHaveChanged(const CMeasureChunk& chunk) {
+    const TKindCode kind = chunk.GetKind();
+    if (kind != kDynamicKind && kind != kVerticalEventKind)
+        return;
+    // A mark changes what the measures after it start with; an event only needs the mark in force here.
+    if (kind == kDynamicKind && m_staff && m_staff->IndexOfMeasure(this) >= 0)
+        m_staff->RelinkDynamics();
+    else
+        PropagateDynamic(m_startDynamic);
+}
+
+void CStaff::ClearDynamics() {
+    for (CMeasure* measure : m_measures) {
+        if (measure) {
+            measure->SetStartDynamic(nullptr);
+            measure->SetEndDynamic(nullptr);
+        }
+    }
+}
+
+void CStaff::PropagateDynamics() {
+    CDynaSymbolChunk* inForce = nullptr;
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            inForce = measure->PropagateDynamic(inForce);
+    }
+}
+
+void CStaff::RelinkDynamics() {
+    if (m_chainingDynamics)
+        return;
+    m_chainingDynamics = true;
+    ClearDynamics();
+    PropagateDynamics();
+    m_chainingDynamics = false;
+}
+
+}  // namespace corv
