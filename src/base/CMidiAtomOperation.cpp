@@ -24,6 +24,13 @@ bool CMidiAtomOperation::IsSameTarget(const CAtomOperation& other) const {
     return CAtomOperation::IsSameTarget(other) && midi && midi->m_ids == m_ids;
 }
 
+std::uint64_t CMidiAtomOperation::GetMergeKey() const {
+    std::uint64_t key = CAtomOperation::GetMergeKey();
+    for (const std::int32_t id : m_ids)
+        key = MixMergeKey(key, static_cast<std::uint32_t>(id));
+    return key;
+}
+
 bool CMidiAtomOperation::ResolvePath(IMidiPathRoot* root, const TIdPath& ids, TObjectPath& objects) const {
     using L = IMidiPathObject;
     if (!root)

@@ -28,6 +28,8 @@ public:
     void SetDocument(IEditDocument* document) override;
     // Same non-zero merge kind, a MIDI operation, and the same five ids.
     bool IsSameTarget(const CAtomOperation& other) const override;
+    // The merge kind and the five ids.
+    std::uint64_t GetMergeKey() const override;
 
     // Fills `objects` from `ids` under the root (steps in the .cpp); levels the walk did not reach keep what
     // they held. A subclass may resolve a second path of its own with it.

@@ -9,15 +9,20 @@ void CMultiOperation::Add(std::unique_ptr<CAtomOperation> operation) {
         return;
     // Pointers the constructor or the execution left behind are not trusted any longer.
     operation->ResetResolved();
+    const std::uint64_t key = operation->GetMergeKey();
+    std::vector<std::uint32_t>& sameKey = m_childrenByMergeKey[key];
     if (operation->GetMergeKind() != 0) {
-        for (auto child = m_children.rbegin(); child != m_children.rend(); ++child) {
-            if ((*child)->CanMerge(*operation)) {
-                (*child)->Merge(*operation);
-                (*child)->ResetResolved();
+        // Newest to oldest among the children that could accept it; one that refuses does not end the search.
+        for (auto position = sameKey.rbegin(); position != sameKey.rend(); ++position) {
+            CAtomOperation& child = *m_children[*position];
+            if (child.CanMerge(*operation)) {
+                child.Merge(*operation);
+                child.ResetResolved();
                 return;
             }
         }
     }
+    sameKey.push_back(static_cast<std::uint32_t>(m_children.size()));
     m_children.push_back(std::move(operation));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/COperation.h"
@@ -21,7 +22,7 @@ public:
     explicit CMultiOperation(std::string description) : COperation(std::move(description), 0, 0) {}
 
     // Takes the operation; a mergeable one folds into the newest earlier child that accepts it (the search
-    // runs through the whole group), anything else is appended.
+    // runs through every earlier child that shares its merge key, newest first), anything else is appended.
     void Add(std::unique_ptr<CAtomOperation> operation);
     // Children first to last; on a child's failure the ones already applied are undone newest first and the
     // answer is false.
@@ -35,6 +36,10 @@ public:
 
 private:
     std::vector<std::unique_ptr<CAtomOperation>> m_children;
+    // Positions of the children by merge key, oldest first. A child that refuses a merge is passed over
+    // like in a walk through all children; only children whose key differs are never asked, and those
+    // could not accept. Keeps a group of many recorded steps linear to build.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_childrenByMergeKey;
 };
 
 }  // namespace corv

@@ -64,6 +64,17 @@ public:
     virtual void SetTargetScore(CScore*) {}
     // True when both operations are of one non-zero merge kind; subclasses also compare their targets.
     virtual bool IsSameTarget(const CAtomOperation& other) const;
+    // A digest of what CanMerge compares besides the values (merge kind, target, parameter index). Two
+    // operations that CanMerge could ever accept give the same key; distinct targets may share one. A group
+    // finds merge partners through it instead of asking every child. Subclasses that compare more than the
+    // merge kind add what they compare.
+    virtual std::uint64_t GetMergeKey() const { return static_cast<std::uint32_t>(GetMergeKind()); }
+
+protected:
+    // Folds one more compared value into a merge key.
+    static std::uint64_t MixMergeKey(std::uint64_t key, std::uint64_t value) {
+        return (key ^ value) * 0x100000001b3ULL + (key >> 29);
+    }
 };
 
 }  // namespace corv

@@ -41,6 +41,13 @@ bool CScoreAtomOperation::IsSameTarget(const CAtomOperation& other) const {
     return CAtomOperation::IsSameTarget(other) && score && score->m_ids == m_ids;
 }
 
+std::uint64_t CScoreAtomOperation::GetMergeKey() const {
+    std::uint64_t key = CAtomOperation::GetMergeKey();
+    for (const TObjectId id : m_ids)
+        key = MixMergeKey(key, static_cast<std::uint64_t>(id));
+    return key;
+}
+
 bool CScoreAtomOperation::ResolvePath(CScore* score, const TIdPath& ids, TObjectPath& objects) const {
     if (!score)
         return false;

@@ -42,6 +42,8 @@ public:
     void SetTargetScore(CScore* score) override;
     // Same non-zero merge kind, and the other names the same seven ids.
     bool IsSameTarget(const CAtomOperation& other) const override;
+    // The merge kind and the seven ids.
+    std::uint64_t GetMergeKey() const override;
 
     // Fills `objects` from `ids` under the score (steps in the .cpp). Levels the walk did not reach keep what
     // they held. A subclass may resolve a second path of its own with it.

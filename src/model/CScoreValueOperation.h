@@ -44,6 +44,10 @@ public:
         const CScoreValueOperation* same = dynamic_cast<const TDerived*>(&other);
         return GetMergeKind() != 0 && same && IsSameTarget(*same) && same->m_index == m_index && same->m_old == m_new;
     }
+    // The target's key and the parameter index.
+    std::uint64_t GetMergeKey() const override {
+        return MixMergeKey(CScoreAtomOperation::GetMergeKey(), static_cast<std::uint32_t>(m_index));
+    }
     bool Merge(const COperation& other) override {
         m_new = static_cast<const CScoreValueOperation&>(static_cast<const TDerived&>(other)).m_new;
         return true;

@@ -44,7 +44,10 @@ bool CNoteListStemChunk<TNote>::TakeLoadedNote(TNote& note) {
         return false;
     note.StoreStem(this);
     m_notes.push_back(&note);
-    SortNotes();
+    // Sorted and laid out once, when the last head the record lists is in, instead of once per head; a head
+    // the file lacks leaves that to AfterLoad, which sorts every chord again.
+    if (static_cast<int>(m_notes.size()) >= GetReferenceCount(kNotesRow))
+        SortNotes();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/SmallStableSort.h"
 
 namespace corv {
 namespace {
@@ -84,9 +85,8 @@ bool CRestStemCollisionResolver::CollectVoices() {
             m_voices.push_back(voice);
         }
     }
-    std::stable_sort(m_voices.begin(), m_voices.end(), [](const CDurationChunk* a, const CDurationChunk* b) {
-        return a->GetOrderKey() < b->GetOrderKey();
-    });
+    SmallStableSort(
+        m_voices, [](const CDurationChunk* a, const CDurationChunk* b) { return a->GetOrderKey() < b->GetOrderKey(); });
     return !m_voices.empty();
 }
 
@@ -246,7 +246,7 @@ void CRestStemCollisionResolver::AddAccidental(const AccidentalSlot& slot) {
 }
 
 void CRestStemCollisionResolver::OrderAccidentals() {
-    std::stable_sort(m_slots.begin(), m_slots.end(), [](const AccidentalSlot& a, const AccidentalSlot& b) {
+    SmallStableSort(m_slots, [](const AccidentalSlot& a, const AccidentalSlot& b) {
         if (a.headOffset != b.headOffset)
             return a.headOffset > b.headOffset;
         if (a.headRightOfStem != b.headRightOfStem)
@@ -275,8 +275,7 @@ void CRestStemCollisionResolver::OrderAccidentals() {
             lastBelow = slot.below;
         }
     }
-    std::stable_sort(m_slots.begin(), m_slots.end(),
-                     [](const AccidentalSlot& a, const AccidentalSlot& b) { return a.order < b.order; });
+    SmallStableSort(m_slots, [](const AccidentalSlot& a, const AccidentalSlot& b) { return a.order < b.order; });
 }
 
 void CRestStemCollisionResolver::PlaceAccidentals() {

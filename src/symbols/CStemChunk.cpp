@@ -15,6 +15,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/PitchWord.h"
+#include "symbols/SmallStableSort.h"
 
 namespace corv {
 namespace {
@@ -169,7 +170,7 @@ void CStemChunk::SortNotes() {
     // Heads of equal pitch keep their order by id, so the order follows from the notes alone and an undone
     // change gives back the order it found.
     std::vector<CNoteChunk*>& notes = MutableNotes();
-    std::stable_sort(notes.begin(), notes.end(), [](const CNoteChunk* a, const CNoteChunk* b) {
+    SmallStableSort(notes, [](const CNoteChunk* a, const CNoteChunk* b) {
         if (a->GetPitch() != b->GetPitch())
             return a->GetPitch() < b->GetPitch();
         return a->CScoreObject::GetId() < b->CScoreObject::GetId();

@@ -11,6 +11,7 @@
 #include "symbols/CTabulatureNoteChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/PitchWord.h"
+#include "symbols/SmallStableSort.h"
 
 namespace corv {
 namespace {
@@ -51,7 +52,7 @@ std::int32_t CTabulatureStemChunk::GetLowestFret() const {
 void CTabulatureStemChunk::SortNotes() {
     // From the notes alone (string, then id), so that a note an undo puts back takes its old place.
     std::vector<CTabulatureNoteChunk*>& notes = MutableNotes();
-    std::stable_sort(notes.begin(), notes.end(), [](const CTabulatureNoteChunk* a, const CTabulatureNoteChunk* b) {
+    SmallStableSort(notes, [](const CTabulatureNoteChunk* a, const CTabulatureNoteChunk* b) {
         if (a->GetString() != b->GetString())
             return a->GetString() < b->GetString();
         return a->CScoreObject::GetId() < b->CScoreObject::GetId();

@@ -1,8 +1,11 @@
-// Groups of atom operations: merging on add, execution order, inversion, and a child whose object is gone.
+// Groups of atom operations: merging on add (as a walk through every child would), execution order,
+// inversion, and a child whose object is gone.
 
 #include "base/CMultiOperation.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "base/CTestOperations.h"
 
@@ -38,6 +41,12 @@ TEST(CMultiOperationTest, AddMergesOrAppends) {
          {"1>3", "5>9"}},
         {"a change from another old value is appended", {{"x", 2, kMerging}, {"x", 7, kMerging, 3}}, {"1>2", "3>7"}},
         {"merge kind 0 never merges", {{"x", 2, 0}, {"x", 3, 0}}, {"1>2", "2>3"}},
+        {"a newer child of the same target that refuses is passed over for an older one",
+         {{"x", 2, kMerging}, {"x", 8, kMerging, 7}, {"x", 3, kMerging, 2}},
+         {"1>3", "7>8"}},
+        {"another merge kind on the same target is appended",
+         {{"x", 2, kMerging}, {"x", 3, kMerging + 1}},
+         {"1>2", "2>3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,6 +60,58 @@ TEST(CMultiOperationTest, AddMergesOrAppends) {
             group.Add(std::move(op));
         }
         EXPECT_EQ(Children(group), c.children);
+    }
+}
+
+// The group's merge rule as a walk over every child, newest first: what Add must keep doing, however it finds
+// the candidates.
+void AddByWalkingAllChildren(std::vector<std::unique_ptr<CAtomOperation>>& children,
+                             std::unique_ptr<CAtomOperation> operation) {
+    if (operation->GetMergeKind() != 0) {
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if ((*child)->CanMerge(*operation)) {
+                (*child)->Merge(*operation);
+                return;
+            }
+        }
+    }
+    children.push_back(std::move(operation));
+}
+
+TEST(CMultiOperationTest, RandomEditsMergeAsAWalkThroughEveryChildWould) {
+    std::mt19937 random(20261214);
+    const std::vector<std::string> cells = {"a", "b", "c", "d", "e"};
+    for (int run = 0; run < 200; ++run) {
+        SCOPED_TRACE(run);
+        TCellModel model;
+        for (const std::string& cell : cells)
+            model.cells[cell] = 0;
+        CMultiOperation group(44000);
+        std::vector<std::unique_ptr<CAtomOperation>> expected;
+        const int steps = 1 + static_cast<int>(random() % 60);
+        for (int step = 0; step < steps; ++step) {
+            const std::string& cell = cells[random() % cells.size()];
+            // Sometimes the cell changes behind the group's back, so that a later step starts from a value no
+            // child ends with.
+            if (random() % 5 == 0)
+                model.cells[cell] = static_cast<int>(random() % 4);
+            const int value = static_cast<int>(random() % 4);
+            const std::int32_t kind = static_cast<std::int32_t>(random() % 3);  // 0 never merges
+            auto op = std::make_unique<COpSetCell>(model, cell, value, kind);
+            auto twin = std::make_unique<COpSetCell>(model, cell, value, kind);
+            ASSERT_TRUE(op->Execute());
+            group.Add(std::move(op));
+            AddByWalkingAllChildren(expected, std::move(twin));
+        }
+        ASSERT_EQ(group.GetChildCount(), static_cast<int>(expected.size()));
+        for (int i = 0; i < group.GetChildCount(); ++i) {
+            const auto& got = static_cast<const COpSetCell&>(group.GetChild(i));
+            const auto& want = static_cast<const COpSetCell&>(*expected[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(got.GetCell(), want.GetCell());
+            EXPECT_EQ(got.GetMergeKind(), want.GetMergeKind());
+            EXPECT_EQ(got.GetOld(), want.GetOld());
+            EXPECT_EQ(got.GetNew(), want.GetNew());
+        }
     }
 }
 

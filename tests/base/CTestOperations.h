@@ -4,6 +4,7 @@
 // log shows the order operations ran in.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ public:
         const auto* cell = dynamic_cast<const COpSetCell*>(&other);
         return CAtomOperation::IsSameTarget(other) && cell && cell->m_cell == m_cell;
     }
+    // Keyed by the cell as well, so that a group looks for partners among the changes of one cell only.
+    std::uint64_t GetMergeKey() const override {
+        return MixMergeKey(CAtomOperation::GetMergeKey(), std::hash<std::string>{}(m_cell));
+    }
     bool CanMerge(const COperation& other) const override {
         const auto* cell = dynamic_cast<const COpSetCell*>(&other);
         return cell && IsSameTarget(*cell) && cell->m_old == m_new;
@@ -55,6 +60,7 @@ public:
         return true;
     }
 
+    const std::string& GetCell() const { return m_cell; }
     int GetOld() const { return m_old; }
     int GetNew() const { return m_new; }
     IEditDocument* GetBoundDocument() const { return m_document; }

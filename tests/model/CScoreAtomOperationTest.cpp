@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model/COpMeasureChunkDel.h"
 #include "model/CScoreValueOperation.h"
 #include "model/ScoreUndoFixture.h"
@@ -131,6 +133,38 @@ TEST(CScoreAtomOperationTest, OnlyOperationsOfOneKindOnOnePathMerge) {
     EXPECT_EQ(merged.GetNewValue(), 3500);
     EXPECT_TRUE(f.History().Undo());
     EXPECT_EQ(first->GetNominalWidth(), width);
+}
+
+TEST(CScoreAtomOperationTest, InterleavedDragsOfManySystemsEachFoldIntoOneOperation) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    const int systems = manager.GetSystemCount();
+    ASSERT_GE(systems, 3);
+    std::vector<std::int32_t> widths;
+    for (int s = 0; s < systems; ++s)
+        widths.push_back(manager.GetSystem(s)->GetNominalWidth());
+    // Three rounds over every system, a measure parameter (which never merges) between the rounds.
+    f.Recorder().Begin(44134);
+    for (int round = 0; round < 3; ++round) {
+        for (int s = 0; s < systems; ++s)
+            manager.GetSystem(s)->SetWidthWithUndo(&f.Recorder(), 2000 + 100 * round + s);
+        ASSERT_TRUE(f.Recorder().Do(std::make_unique<COpMeasureParam>(manager.GetSystem(0)->GetMeasure(0), 0, round)));
+    }
+    f.Recorder().End();
+    const CMultiOperation& group = *f.History().GetCurrent();
+    ASSERT_EQ(group.GetChildCount(), systems + 3);
+    for (int s = 0; s < systems; ++s) {
+        SCOPED_TRACE(s);
+        const auto& resize = dynamic_cast<const COpSystemResize&>(group.GetChild(s));
+        EXPECT_EQ(resize.GetOldValue(), widths[static_cast<std::size_t>(s)]);
+        EXPECT_EQ(resize.GetNewValue(), 2200 + s);
+    }
+    EXPECT_TRUE(f.History().Undo());
+    for (int s = 0; s < systems; ++s)
+        EXPECT_EQ(manager.GetSystem(s)->GetNominalWidth(), widths[static_cast<std::size_t>(s)]);
+    EXPECT_TRUE(f.History().Redo());
+    for (int s = 0; s < systems; ++s)
+        EXPECT_EQ(manager.GetSystem(s)->GetNominalWidth(), 2200 + s);
 }
 
 }  // namespace
