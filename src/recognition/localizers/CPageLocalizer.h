@@ -6,6 +6,7 @@
 
 #include "imaging/RasterImage.h"
 #include "recognition/driver/CEraseMask.h"
+#include "recognition/localizers/CArpeggioCollector.h"
 #include "recognition/localizers/CDynamicSymbol.h"
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocMgrRest.h"
@@ -172,9 +173,13 @@ public:
     void ArbitrateCrossStaveMarks();
     bool TestCrossStaveMark(const TRect32& rect, unsigned bit, int c, CStemTable& below, const CLocStem& stem);
 
-    // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
+    // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over; the
+    // arpeggios follow the rests, once every chord is in.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
-    // Empties every manager and deletes the stem tables; harmless when already clear.
+    // Empties every manager and localizer of the page, the arpeggio collector and the stem finder for the next
+    // page; the stem tables, the page images and the erasure stay.
+    void RemoveAll() noexcept;
+    // RemoveAll, then deletes the stem tables and lets go of the page images; harmless when already clear.
     void Clear() noexcept;
     // True when no manager holds a record and no stem table exists.
     bool IsClear() const;
@@ -196,6 +201,9 @@ public:
     CLocMgrMeasureRepeat& MeasureRepeats() { return m_measureRepeats; }
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
+    // The arpeggio lines the final passes collect; they become arpeggios with the page's hand-over.
+    CArpeggioCollector& Arpeggios() { return m_arpeggios; }
+    const CArpeggioCollector& Arpeggios() const { return m_arpeggios; }
     // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
     // star, then the dynamics pppp, ppp, pp, p, mp, fp, mf, f, ff, fff, ffff, sf and sfz.
     std::array<CSymbol*, 15> Verifiers();
@@ -240,6 +248,7 @@ private:
     CDynamicSF m_sforzato{*this};
     CDynamicSFZ m_sforzando{*this};
     CLocMgrBeam m_beams{*this};
+    CArpeggioCollector m_arpeggios;
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;
