@@ -124,12 +124,14 @@ bool EventRect(const CVerticalEventChunk& event, TRect32& rect) {
 }  // namespace
 
 bool CArpeggioCollector::MakeArpeggios(ISymbolHandOver& builder, int cursor) {
+    if (m_count == 0)
+        return true;  // nothing to hand over: the builder's cursor stays where it is
     if (!builder.SelectStave(cursor, 0)) {
         m_count = 0;
         return false;
     }
     std::vector<CMeasureChunk*> chunks;
-    for (int stave = 0; m_count > 0 && builder.SelectStave(cursor, stave); ++stave) {
+    for (int stave = 0; builder.SelectStave(cursor, stave); ++stave) {
         chunks.clear();
         builder.CollectStaveChunks(chunks, cursor);
         for (CMeasureChunk* chunk : chunks) {
