@@ -131,7 +131,9 @@ bool CArpeggioCollector::MakeArpeggios(ISymbolHandOver& builder, int cursor) {
         return false;
     }
     std::vector<CMeasureChunk*> chunks;
-    for (int stave = 0; builder.SelectStave(cursor, stave); ++stave) {
+    // The page's staves bound the walk: a hand-over may accept any stave index.
+    const int staves = m_staves ? std::min(m_staves->count, kMaxStaves) : kMaxStaves;
+    for (int stave = 0; stave < staves && builder.SelectStave(cursor, stave); ++stave) {
         chunks.clear();
         builder.CollectStaveChunks(chunks, cursor);
         for (CMeasureChunk* chunk : chunks) {
