@@ -595,4 +595,15 @@ CMeasure* CScoreBuilder::GetMeasureAtX(int cursor, std::int32_t x, std::int32_t&
     return system ? StaveMeasure(*line, stave, *system) : nullptr;
 }
 
+void CScoreBuilder::CollectStaveChunks(std::vector<CMeasureChunk*>& list, int cursor) {
+    const TCursor* c = Cursor(cursor);
+    const TPageSystem* line = GetCursorSystemRecord(cursor);
+    const int stave = GetCursorStave(cursor);
+    if (!c || !line || stave < 0)
+        return;
+    for (const CSystem* system : SystemsOfLine(static_cast<std::size_t>(c->system)))
+        if (const CMeasure* measure = StaveMeasure(*line, stave, *system))
+            list.insert(list.end(), measure->GetChunks().begin(), measure->GetChunks().end());
+}
+
 }  // namespace corv

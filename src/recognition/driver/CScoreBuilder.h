@@ -200,7 +200,10 @@ public:
     // An arpeggio before the chords of `event` (on the cursor's stave) from the rectangle's top row down to its
     // bottom row, linked under `previous`, the arpeggio of the same line on the stave above, when given. Null
     // when the cursor has no stave or the event has an arpeggio already.
-    CArpeggioChunk* AddArpeggio(int cursor, CVerticalEventChunk& event, const TRect32& rect, CArpeggioChunk* previous);
+    CArpeggioChunk* AddArpeggio(int cursor, CVerticalEventChunk& event, const TRect32& rect,
+                                CArpeggioChunk* previous) override;
+    // The chunks of the cursor's stave over every system of its line, appended to `list` system by system.
+    void CollectStaveChunks(std::vector<CMeasureChunk*>& list, int cursor) override;
     // The same family through the hand-over: a stem event's handle numbers the stems made on this page.
     int AddStemEvent(int cursor, int x, int durationKind, int dots, bool up) override;
     void AddNote(int cursor, int stem, int position, int accidental, int staffSide, const TRect32& rect) override;

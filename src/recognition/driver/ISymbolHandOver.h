@@ -11,6 +11,9 @@
 
 namespace corv {
 
+class CArpeggioChunk;
+class CMeasureChunk;
+class CVerticalEventChunk;
 struct CStemArticulations;
 
 class ISymbolHandOver {
@@ -101,6 +104,17 @@ public:
     // were not read) go on the barline at its left edge, with `hasEnd` the barline at its right edge closes it.
     virtual void AddEnding(int /*cursor*/, const TRect32& /*rect*/, bool /*hasStart*/, bool /*hasEnd*/,
                            int /*numbers*/) {}
+
+    // Arpeggios, made by the page's arpeggio collector once the chords are in; a hand-over that makes none keeps
+    // these forms. CollectStaveChunks appends the chunks of the cursor's stave over every system of its line, in
+    // score order. AddArpeggio puts an arpeggio before the chords of `event` from the rectangle's top row down to
+    // its bottom row, linked under `previous` (the arpeggio of the same line on the stave above) when given; null
+    // when nothing was made.
+    virtual void CollectStaveChunks(std::vector<CMeasureChunk*>& /*list*/, int /*cursor*/) {}
+    virtual CArpeggioChunk* AddArpeggio(int /*cursor*/, CVerticalEventChunk& /*event*/, const TRect32& /*rect*/,
+                                        CArpeggioChunk* /*previous*/) {
+        return nullptr;
+    }
 };
 
 }  // namespace corv

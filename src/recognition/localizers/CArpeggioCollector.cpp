@@ -2,9 +2,14 @@
 
 #include "recognition/localizers/CArpeggioCollector.h"
 
+#include "recognition/driver/ISymbolHandOver.h"
 #include "recognition/driver/TSystemTable.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace corv {
 
@@ -91,6 +96,62 @@ void CArpeggioCollector::Take(int index, CArpeggioChunk* chunk) {
 void CArpeggioCollector::ClearUsed() {
     for (int i = 0; i < m_count; ++i)
         m_lines[static_cast<std::size_t>(i)].used = false;
+}
+
+namespace {
+
+// The page rectangle of an event's voice chunks that were read from the page; false when none was.
+bool EventRect(const CVerticalEventChunk& event, TRect32& rect) {
+    bool found = false;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const CDurationChunk* chunk = event.GetVoiceChunk(slot);
+        if (!chunk || !chunk->GetSourceImageRect().HasImage())
+            continue;
+        const SourceImageRect& source = chunk->GetSourceImageRect();
+        if (!found) {
+            rect = {source.left, source.top, source.right, source.bottom};
+            found = true;
+            continue;
+        }
+        rect.left = std::min(rect.left, source.left);
+        rect.top = std::min(rect.top, source.top);
+        rect.right = std::max(rect.right, source.right);
+        rect.bottom = std::max(rect.bottom, source.bottom);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool CArpeggioCollector::MakeArpeggios(ISymbolHandOver& builder, int cursor) {
+    if (m_count == 0)
+        return true;  // nothing to hand over: the builder's cursor stays where it is
+    if (!builder.SelectStave(cursor, 0)) {
+        m_count = 0;
+        return false;
+    }
+    std::vector<CMeasureChunk*> chunks;
+    // The page's staves bound the walk: a hand-over may accept any stave index.
+    const int staves = m_staves ? std::min(m_staves->count, kMaxStaves) : kMaxStaves;
+    for (int stave = 0; stave < staves && builder.SelectStave(cursor, stave); ++stave) {
+        chunks.clear();
+        builder.CollectStaveChunks(chunks, cursor);
+        for (CMeasureChunk* chunk : chunks) {
+            auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+            TRect32 chord{};
+            TRect32 line{};
+            int index = -1;
+            if (!event || !EventRect(*event, chord) || !FindForChord(stave, chord, line, index))
+                continue;
+            // An event that has an arpeggio already leaves the line free for the next chord.
+            if (CArpeggioChunk* made =
+                    builder.AddArpeggio(cursor, *event, line, m_lines[static_cast<std::size_t>(index)].chunk))
+                Take(index, made);
+        }
+        ClearUsed();
+    }
+    m_count = 0;
+    return true;
 }
 
 }  // namespace corv

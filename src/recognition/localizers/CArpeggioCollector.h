@@ -13,6 +13,7 @@
 namespace corv {
 
 class CArpeggioChunk;
+class ISymbolHandOver;
 struct TSystemTable;
 
 class CArpeggioCollector {
@@ -31,7 +32,12 @@ public:
 
     // The page's staves and how many of them have stem tables (the leading indexes); kept until the next call.
     void SetPage(const TSystemTable& staves, int stemTables);
-    void Reset() { m_count = 0; }
+    // Forgets the lines and the page's staves.
+    void Reset() {
+        m_count = 0;
+        m_staves = nullptr;
+        m_stemTables = 0;
+    }
 
     // Adds a piece on stave `stave`; a piece that continues a line up or down (ends closer than the mean doubled
     // width, left edges closer than it) lengthens that line. False when the list is full.
@@ -43,6 +49,10 @@ public:
     void Take(int index, CArpeggioChunk* chunk);
     // The next stave begins: every line may be used again.
     void ClearUsed();
+    // Makes the page's arpeggios through the hand-over, stave by stave from the page's first (the cursor put on
+    // each): every chord that finds a line gets an arpeggio over the line's rows, chained under the arpeggio the
+    // same line gave on the stave above. The lines are gone afterwards. False when the page has no stave.
+    bool MakeArpeggios(ISymbolHandOver& builder, int cursor);
 
     int Count() const { return m_count; }
     const TLine& Line(int i) const { return m_lines[static_cast<std::size_t>(i)]; }

@@ -5,6 +5,7 @@
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
+#include "recognition/driver/WavyLine.h"
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/CRestRecognizer.h"
 #include "recognition/localizers/CSymbolMatcher.h"
@@ -298,7 +299,9 @@ bool CGlyphDispatcher::TryBox(TRect32& box) {
     const int stave = NearestStave(box);
     if (m_rests && TryRest(box, stave))
         return true;
-    // Stemless note heads and arpeggio pieces come with their recognisers.
+    // Stemless note heads come with their recogniser.
+    if ((m_flags & kArpeggios) && TryArpeggioPiece(box, stave))
+        return true;
     if (m_matcher) {
         const TRect32 copy = box;
         if (m_matcher->Match(copy, stave))
@@ -351,6 +354,23 @@ bool CGlyphDispatcher::TryRest(TRect32& box, int stave) {
     } catch (const CLocExc&) {
         // The box stays taken; the rest is lost with the stave that could not be served.
     }
+    return true;
+}
+
+bool CGlyphDispatcher::TryArpeggioPiece(TRect32& box, int stave) {
+    int size = 0;
+    try {
+        size = m_localizer.GetStemTable(stave).Params().staveHeight;
+    } catch (const CLocExc&) {
+        return false;
+    }
+    // The test traces the line's two edges through a profile of one value per page column (left edges first,
+    // then right edges): the traced height stays within half of it.
+    TWavyRegion region{box.left, box.top, box.right + 1, box.bottom + 1};
+    if (!IsWavyVerticalLine(m_image, region, m_pageWidth, size / 4))
+        return false;
+    box = {region.left, region.top, region.right, region.bottom};
+    m_localizer.Arpeggios().AddLine(box, stave);
     return true;
 }
 

@@ -77,6 +77,9 @@ private:
     // The rest row of TryBox: a rest recognised in `box`, a flagged rest joined with the box of its flag
     // just above it, goes to the rest manager.
     bool TryRest(TRect32& box, int stave);
+    // The arpeggio-piece row: a box that holds a wavy vertical line, its waves no longer than one and a half
+    // quarters of the stave's height, goes to the arpeggio collector as the line's core box.
+    bool TryArpeggioPiece(TRect32& box, int stave);
     void SinglePass();
     void PairPass(const std::function<bool()>& cancelled);
     // Marks every unconsumed box lying inside `area` consumed.

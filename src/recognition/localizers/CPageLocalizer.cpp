@@ -250,16 +250,19 @@ bool CPageLocalizer::TouchesLongPedal(const TRect32& rect) const {
 }
 
 void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
-    // The order of the page's hand-over: beams with their stems, then the other stems, the rests, the pedal marks
-    // and the dynamics the score shows. The arpeggios, the long symbols and the octave lines take their places in
-    // it with their localizers; of the dynamics, sfz and the never-accepted marks stay for the queries.
+    // The order of the page's hand-over: beams with their stems, then the other stems, the rests, the arpeggios
+    // before the chords now in, the pedal marks and the dynamics the score shows. The long symbols and the octave
+    // lines take their places in it with their localizers; of the dynamics, sfz and the never-accepted marks stay for
+    // the queries.
     CLocMgr* const first[] = {&m_keySigns, &m_timeSigns, &m_clefs};
     for (CLocMgr* manager : first)
         manager->MakeScoreObjects(builder, cursor);
     m_beams.StavePass(builder, cursor, StemTables());
     HandOverStems(builder, cursor);
-    CLocMgr* const marks[] = {&m_rests,      &m_pedalPed,   &m_pedalStar,  &m_pianissimo, &m_piano,
-                              &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,      &m_fortissimo};
+    m_rests.MakeScoreObjects(builder, cursor);
+    m_arpeggios.MakeArpeggios(builder, cursor);
+    CLocMgr* const marks[] = {&m_pedalPed,   &m_pedalStar,  &m_pianissimo, &m_piano,     &m_mezzopiano,
+                              &m_fortepiano, &m_mezzoforte, &m_forte,      &m_fortissimo};
     for (CLocMgr* manager : marks)
         manager->MakeScoreObjects(builder, cursor);
     m_longSymbols.MakeScoreObjects(builder, cursor);
@@ -296,13 +299,12 @@ std::array<CLocMgr*, 30> CPageLocalizer::AllManagers() {
             &m_forte,     &m_fortissimo,     &m_fff,          &m_ffff,       &m_sforzato,   &m_sforzando};
 }
 
-void CPageLocalizer::Clear() noexcept {
+void CPageLocalizer::RemoveAll() noexcept {
     for (CLocMgr* manager : AllManagers())
         manager->RemoveAll();
     m_beams.RemoveAll();
     m_longSymbols.RemoveAll();
-    ResetStemTables();
-    m_pageImage = nullptr;
+    m_arpeggios.Reset();
     // The verifiers forget the page's stave table with the page.
     for (CSymbol* verifier : Verifiers())
         verifier->SetStaves(nullptr);
@@ -310,6 +312,12 @@ void CPageLocalizer::Clear() noexcept {
     // finder goes with the page instead of being matched by address.
     m_stemFinder.reset();
     m_finderImage = nullptr;
+}
+
+void CPageLocalizer::Clear() noexcept {
+    RemoveAll();
+    ResetStemTables();
+    m_pageImage = nullptr;
     RestorePage();
     m_eraseMask.Forget();
     m_savedImage.reset();
@@ -321,7 +329,8 @@ bool CPageLocalizer::IsClear() const {
     for (const CLocMgr* manager : const_cast<CPageLocalizer*>(this)->AllManagers())
         if (manager->GetCount() != 0)
             return false;
-    return m_beams.GetCount() == 0 && m_longSymbols.Arcs().empty() && m_stemTableCount == 0 && CountStemTables() == 0 &&
+    return m_beams.GetCount() == 0 && m_longSymbols.Arcs().empty() && m_arpeggios.Count() == 0 &&
+           m_stemTableCount == 0 && CountStemTables() == 0 &&
            !m_savedImage;
 }
 

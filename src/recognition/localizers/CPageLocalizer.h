@@ -6,6 +6,7 @@
 
 #include "imaging/RasterImage.h"
 #include "recognition/driver/CEraseMask.h"
+#include "recognition/localizers/CArpeggioCollector.h"
 #include "recognition/localizers/CDynamicSymbol.h"
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocMgrRest.h"
@@ -176,9 +177,13 @@ public:
     void ArbitrateCrossStaveMarks();
     bool TestCrossStaveMark(const TRect32& rect, unsigned bit, int c, CStemTable& below, const CLocStem& stem);
 
-    // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over.
+    // Hands every kept object to the builder, kind by kind in the fixed order of the page's hand-over; the
+    // arpeggios follow the rests, once every chord is in.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
-    // Empties every manager and deletes the stem tables; harmless when already clear.
+    // Empties every manager and localizer of the page, the arpeggio collector and the stem finder for the next
+    // page; the stem tables, the page images and the erasure stay.
+    void RemoveAll() noexcept;
+    // RemoveAll, then deletes the stem tables and lets go of the page images; harmless when already clear.
     void Clear() noexcept;
     // True when no manager holds a record and no stem table exists.
     bool IsClear() const;
@@ -203,6 +208,9 @@ public:
     // Slurs, ties and hairpins of the page (RunLongSymbols runs its search).
     CLongSymbolLocalizer& LongSymbols() { return m_longSymbols; }
     const CLongSymbolLocalizer& LongSymbols() const { return m_longSymbols; }
+    // The arpeggio lines the final passes collect; they become arpeggios with the page's hand-over.
+    CArpeggioCollector& Arpeggios() { return m_arpeggios; }
+    const CArpeggioCollector& Arpeggios() const { return m_arpeggios; }
     // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
     // star, then the dynamics pppp, ppp, pp, p, mp, fp, mf, f, ff, fff, ffff, sf and sfz.
     std::array<CSymbol*, 15> Verifiers();
@@ -248,6 +256,7 @@ private:
     CDynamicSFZ m_sforzando{*this};
     CLocMgrBeam m_beams{*this};
     CLongSymbolLocalizer m_longSymbols{*this};
+    CArpeggioCollector m_arpeggios;
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;

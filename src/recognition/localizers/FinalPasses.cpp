@@ -58,6 +58,8 @@ int CentreY(const TRect32& r) {
 
 void CPageLocalizer::RunFinalPasses(const CRleImage& image, const TSystemTable& staves,
                                     const std::function<bool()>& cancelled) {
+    // The arpeggio lines of this page learn the staves they reach from the page's staves.
+    m_arpeggios.SetPage(staves, CountStemTables());
     {
         // Made and gone within this block, however the run ends.
         CGlyphDispatcher dispatcher(image, staves, *this, false);

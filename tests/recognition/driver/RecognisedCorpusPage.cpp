@@ -23,8 +23,12 @@ public:
 }  // namespace
 
 bool RecognizeCorpusPage(const std::string& page, CScore& score, CStandaloneScoreDocument& document) {
+    return RecognizePageFile(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page, score, document);
+}
+
+bool RecognizePageFile(const std::string& path, CScore& score, CStandaloneScoreDocument& document) {
     CGear gear;
-    std::vector<TRecogItem> items{TRecogItem{&gear, std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page, 1, false}};
+    std::vector<TRecogItem> items{TRecogItem{&gear, path, 1, false}};
     score.SetDocument(&document);
     CQuietQuestions questions;
     CRecognitionRun run(items, questions, nullptr, 1, true);

@@ -16,6 +16,8 @@ namespace corv::test {
 // Recognises the page (file name with its extension) into the score, which belongs to the document; a page
 // that fails stops the run. Answers whether the run finished.
 bool RecognizeCorpusPage(const std::string& page, CScore& score, CStandaloneScoreDocument& document);
+// The same for a page image anywhere (its full path).
+bool RecognizePageFile(const std::string& path, CScore& score, CStandaloneScoreDocument& document);
 // The page recognised and saved as a document.
 std::vector<std::uint8_t> RecognisedCorpusDocument(const std::string& page);
 

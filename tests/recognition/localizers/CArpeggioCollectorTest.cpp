@@ -1,10 +1,16 @@
 // The arpeggio collector: pieces broken at a stave line join, the list holds a hundred lines, a line reaching
 // into the next stave serves a chord on both staves with the second arpeggio chained after the first, and a line
-// serves one chord per stave.
+// serves one chord per stave; through the page's score builder the lines become arpeggios of its chords.
 
 #include "TestPages.h"
+#include "model/CMeasure.h"
+#include "model/CScore.h"
+#include "recognition/driver/CRecognitionRun.h"
+#include "recognition/driver/CScoreBuilder.h"
 #include "recognition/localizers/CArpeggioCollector.h"
 #include "symbols/CArpeggioChunk.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +85,74 @@ TEST(CArpeggioCollectorTest, ALineIntoTheNextStaveServesAChordOnEachOnce) {
     collector.ClearUsed();
     ASSERT_TRUE(collector.FindForChord(3, {410, 720, 430, 770}, line, index));
     EXPECT_EQ(collector.Line(index).chunk, &first) << "the stave 3 arpeggio is linked after the stave 2 one";
+}
+
+// The arpeggios of the events of the cursor's stave, in the order the builder lists its chunks (null for an
+// event without one).
+std::vector<CArpeggioChunk*> StaveArpeggios(CScoreBuilder& builder, int stave) {
+    std::vector<CArpeggioChunk*> arpeggios;
+    if (!builder.SelectStave(0, stave))
+        return arpeggios;
+    std::vector<CMeasureChunk*> chunks;
+    builder.CollectStaveChunks(chunks, 0);
+    for (CMeasureChunk* chunk : chunks)
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            arpeggios.push_back(event->GetArpeggio());
+    return arpeggios;
+}
+
+TEST(CArpeggioCollectorTest, TheBuilderMakesOneArpeggioPerStaveChainedDownTheSystem) {
+    // One line of two staves (lines at rows 200 .. 280 and 500 .. 580); a line at x 480 .. 486 from row 240 of
+    // the upper stave down to row 560 of the lower one.
+    CRecogResults results;
+    CScoreBuilder& builder = *results.NewPage(true, false).builder;
+    builder.BeginPage("", 1, test::LetterPage(), 300);
+    const TSystemTable table = test::Lines({2});
+    builder.BuildSystems(table);
+    ISymbolHandOver& handOver = builder;
+    // On each stave a chord just right of the line, a second voice's chord beside it that the line has served
+    // already, and a chord far to the right.
+    const struct {
+        int stave;
+        int x;
+        int top;
+    } chords[] = {{0, 501, 235}, {0, 503, 255}, {0, 900, 235}, {1, 501, 535}, {1, 503, 555}, {1, 900, 535}};
+    for (const auto& c : chords) {
+        ASSERT_TRUE(handOver.SelectStave(0, c.stave));
+        const int stem = handOver.AddStemEvent(0, c.x, CDurationChunk::kQuarter, 0, true);
+        ASSERT_GE(stem, 0);
+        handOver.AddNote(0, stem, 130, -1, 0, {c.x - 9, c.top, c.x + 10, c.top + 10});
+        handOver.AddNote(0, stem, 134, -1, 0, {c.x - 9, c.top + 20, c.x + 10, c.top + 30});
+    }
+
+    CArpeggioCollector collector;
+    collector.SetPage(table, 2);
+    ASSERT_TRUE(collector.AddLine({480, 240, 486, 560}, 0));
+    EXPECT_TRUE(collector.MakeArpeggios(builder, 0));
+    EXPECT_EQ(collector.Count(), 0) << "the lines are gone with the hand-over";
+
+    const std::vector<CArpeggioChunk*> upper = StaveArpeggios(builder, 0);
+    const std::vector<CArpeggioChunk*> lower = StaveArpeggios(builder, 1);
+    ASSERT_EQ(upper.size(), 3u);
+    ASSERT_EQ(lower.size(), 3u);
+    ASSERT_NE(upper[0], nullptr);
+    ASSERT_NE(lower[0], nullptr);
+    EXPECT_EQ(upper[1], nullptr) << "a line serves one chord per stave";
+    EXPECT_EQ(lower[1], nullptr);
+    EXPECT_EQ(upper[2], nullptr) << "too far right of the line";
+    EXPECT_EQ(lower[2], nullptr);
+    EXPECT_EQ(upper[0]->GetLower(), lower[0]) << "the lower stave's arpeggio is chained after the upper one's";
+    EXPECT_EQ(lower[0]->GetUpper(), upper[0]);
+}
+
+TEST(CArpeggioCollectorTest, APageWithoutStavesMakesNothing) {
+    CRecogResults results;
+    CScoreBuilder& builder = *results.NewPage(true, false).builder;
+    builder.BeginPage("", 1, test::LetterPage(), 300);
+    CArpeggioCollector collector;
+    ASSERT_TRUE(collector.AddLine({480, 240, 486, 560}, 0));
+    EXPECT_FALSE(collector.MakeArpeggios(builder, 0));
+    EXPECT_EQ(collector.Count(), 0);
 }
 
 }  // namespace

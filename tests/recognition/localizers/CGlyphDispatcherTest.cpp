@@ -1,7 +1,8 @@
-// The glyph dispatcher on drawn pages: where strips start, how boxes merge, the single pass and the pairs, and a
-// page without staves.
+// The glyph dispatcher on drawn pages: where strips start, how boxes merge, the single pass and the pairs, the
+// arpeggio-piece row, and a page without staves.
 
 #include "VerifierPage.h"
+#include "recognition/driver/TRleRect.h"
 #include "recognition/localizers/CGlyphDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,41 @@ TEST(CGlyphDispatcherTest, LeftoversAreTriedInPairsThatFitAndATakenBoxIsNotOffer
             left.push_back(box.rect.left);
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<int>{439, 541}));
+}
+
+TEST(CGlyphDispatcherTest, AWavyVerticalLineGoesToTheArpeggioCollector) {
+    const struct {
+        const char* name;
+        double amplitude;
+        double period;
+        int lines;
+    } cases[] = {
+        {"an arpeggio's line", 3, 16, 1},
+        {"a straight stroke", 0, 16, 0},
+        {"waves longer than one and a half quarters of the stave", 3, 40, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CVerifierPage page;
+        test::DrawWavyLine(page.bitmap, 300, 190, 292, c.amplitude, c.period);
+        page.Build();
+        TRleBitmapDesc desc;
+        desc.width = 600;
+        desc.height = 600;
+        page.localizer.SetStaveGeometry(0, page.staves.entries[0], desc, 20, 18);
+        CGlyphDispatcher dispatcher(*page.image, page.staves, page.localizer, false);
+        dispatcher.SetFlags(CGlyphDispatcher::kStaveBands | CGlyphDispatcher::kSpaceBands |
+                            CGlyphDispatcher::kArpeggios);
+        dispatcher.Run();
+        ASSERT_EQ(page.localizer.Arpeggios().Count(), c.lines);
+        if (c.lines == 0)
+            continue;
+        const TRect32 line = page.localizer.Arpeggios().Line(0).rect;
+        EXPECT_LE(line.left, 300);
+        EXPECT_GE(line.right, 300);
+        EXPECT_LE(line.top, 200);
+        EXPECT_GE(line.bottom, 280);
+    }
 }
 
 TEST(CGlyphDispatcherTest, APageWithoutStavesIsLeftAlone) {
