@@ -20,6 +20,7 @@
 #include "base/COperationHistory.h"
 #include "base/CPageBitmap.h"
 #include "editor/CScoreEditor.h"
+#include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
@@ -39,6 +40,7 @@
 #include "playback/CMidiPlayback.h"
 #include "playback/PlayHints.h"
 #include "playback/RepeatScore.h"
+#include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "support/BarDump.h"
 #include "support/ScoreGridInvariants.h"
@@ -65,11 +67,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace corv {
@@ -369,6 +374,142 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     QTest::mouseMove(rows.viewport(), lastRedo);
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
     EXPECT_TRUE(saved("redone.diz") == deleted);
+}
+
+// A slur that starts on a staff entry of the first page, found through the entry's measures.
+struct TSlurStart {
+    CArcChunkData* data = nullptr;
+    CStaffLayout* entry = nullptr;
+};
+
+std::vector<TSlurStart> SlursStartingOnPageOne(CScore& score) {
+    std::vector<TSlurStart> found;
+    const CScorePage& page = *score.GetPageAt(0);
+    for (int l = 0; l < page.GetLineCount(); ++l)
+        for (int s = 0; s < page.GetLine(l)->GetStaffCount(); ++s) {
+            CStaffLayout* entry = page.GetLine(l)->GetStaff(s);
+            for (const CMeasure* measure : entry->GetMeasures())
+                for (CMeasureChunk* chunk :
+                     measure != nullptr ? measure->GetChunks() : std::span<CMeasureChunk* const>{})
+                    if (auto* piece = dynamic_cast<CSlurChunk*>(chunk); piece != nullptr && piece->StartsHere())
+                        if (auto* data = dynamic_cast<CArcChunkData*>(piece->GetData()))
+                            found.push_back({data, entry});
+        }
+    return found;
+}
+
+// A recognised slur reshaped with the mouse in Nudge mode: with the pointer over the slur's staff the line's
+// handles show; the slur's first control point dragged to the right and away from the notes is one undo step,
+// "Edit object's shape and position", and is drawn again where the button was let go. The saved file holds the
+// moved control point, the other three points as they were; Undo gives back the opened file byte for byte.
+TEST_F(CScoreWindowTest, ReshapingARecognisedSlurWithTheMouse) {
+    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "graces-300"));
+    ASSERT_NE(frame, nullptr);
+    frame->Splitter().DeleteImagePane();
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    CCorvanelle4Doc& document = view->GetDocument();
+    CScore& score = *document.GetScore();
+    const auto saved = [&](const char* name) {
+        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
+        return FileBytes(folder / name);
+    };
+    const std::string opened = saved("opened.diz");
+    const std::vector<TSlurStart> slurs = SlursStartingOnPageOne(score);
+    std::cout << "slurs starting on page 1 of graces-300: " << slurs.size() << "\n";
+    ASSERT_FALSE(slurs.empty());
+    CArcChunkData& slur = *slurs.front().data;
+    // The staff entry the slur starts on as laid out now: an edit lays the page out again.
+    const auto entryOfSlur = [&]() -> const CStaffLayout* {
+        for (const TSlurStart& each : SlursStartingOnPageOne(score))
+            if (each.data == &slur)
+                return each.entry;
+        return nullptr;
+    };
+    const CStaffLayout& entry = *slurs.front().entry;
+    const std::array<ArcPoint, 4> before = slur.GetPoints();
+
+    app->PaletteManager().SetEditModeFlags(CScoreEditor::kSelectFilter, kModeNudge);
+    QWidget* area = view->viewport();
+    // Page units to pixels; the page is read each time, as the release of a drag paginates again.
+    const auto unitsToPixels = [&](std::int64_t units) {
+        return static_cast<int>(units * view->PageRect(0).Width() / score.GetPageAt(0)->GetWidth());
+    };
+    // The slur's staff in the middle of the pane, the pointer over the staff.
+    const std::int32_t staffMiddle = (entry.StepToY(entry.GetTopStep()) + entry.StepToY(entry.GetBottomStep())) / 2;
+    view->ScrollToPosition(0, std::max(0, view->PageRect(0).top + unitsToPixels(staffMiddle) - area->height() / 2));
+    const CPoint scroll = view->GetScrollPosition();
+    const CRect sheet = view->PageRect(0);
+    QTest::mouseMove(area, QPoint(sheet.left + unitsToPixels(entry.GetLeftX() + 100) - scroll.x,
+                                  sheet.top + unitsToPixels(staffMiddle) - scroll.y));
+    area->repaint();
+    CScoreEditor& editor = *view->GetEditor();
+    ASSERT_EQ(editor.GetCurrentLine(), entry.GetLine());
+
+    // The handle of the first control point, where the pane drew it.
+    const auto controlHandle = [&]() -> const CDragHandle* {
+        const CStaffLayout* now = entryOfSlur();
+        if (now == nullptr)
+            return nullptr;
+        for (const int index : now->GetDragHandleIndices()) {
+            const CDragHandle& handle = score.GetDragHandlePool()[index];
+            const auto* piece = handle.GetOwner() != nullptr
+                                    ? dynamic_cast<CSlurChunk*>(&handle.GetOwner()->GetLayoutObject())
+                                    : nullptr;
+            if (piece != nullptr && piece->GetData() == &slur && handle.GetKind() == CSlurChunk::kFirstControl)
+                return &handle;
+        }
+        return nullptr;
+    };
+    const CDragHandle* handle = controlHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint grab(handle->GetDeviceX() - scroll.x, handle->GetDeviceY() - scroll.y);
+    ASSERT_TRUE(area->rect().contains(grab));
+    // Right by 24 pixels and 12 pixels away from the notes: the curve bends further to its side.
+    const QPoint drop = grab + QPoint(24, slur.IsBelow() ? 12 : -12);
+    QTest::mousePress(area, Qt::LeftButton, {}, grab);
+    ASSERT_EQ(editor.GetDragState(), CScoreEditor::kDragHandle);
+    QTest::mouseMove(area, (grab + drop) / 2);
+    QTest::mouseMove(area, drop);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, drop);
+    EXPECT_EQ(editor.GetDragState(), CScoreEditor::kDragNone);
+    ASSERT_EQ(document.GetHistory().GetUndoCount(), 1);
+    EXPECT_EQ(document.GetHistory().GetCurrent()->GetUndoNameId(), CScoreEditor::kUndoEditShape);
+
+    area->repaint();
+    handle = controlHandle();
+    ASSERT_NE(handle, nullptr);
+    // Across to the pointer, to the pixel. Up or down the handle takes the staff step at or above the pointer,
+    // and the pane draws steps with a whole-pixel staff space, which puts steps far below the top line a few
+    // pixels higher than the layout has them: the handle shows at most a staff space and a half above the pointer,
+    // never below it.
+    EXPECT_NEAR(handle->GetDeviceX() - scroll.x, drop.x(), 1);
+    const int shownY = handle->GetDeviceY() - scroll.y;
+    const int space = unitsToPixels(entryOfSlur()->GetStaffSpace());
+    EXPECT_TRUE(slur.IsBelow() ? shownY > grab.y() : shownY < grab.y()) << shownY;
+    EXPECT_GE(shownY, drop.y() - 3 * space / 2);
+    EXPECT_LE(shownY, drop.y());
+    const std::array<ArcPoint, 4> after = slur.GetPoints();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_EQ(after[3], before[3]);
+    EXPECT_NEAR(unitsToPixels(after[1].x - before[1].x), 24, 1);
+    EXPECT_GT(std::abs(after[1].y), std::abs(before[1].y));
+    EXPECT_EQ(after[1].y < 0, before[1].y < 0);
+
+    // The saved file holds the reshaped slur.
+    const std::string reshaped = saved("reshaped.diz");
+    EXPECT_TRUE(reshaped != opened);
+    CUnavailableInterchange interchange([] {});
+    CCorvanelle4Doc reopened(*app, interchange);
+    ASSERT_TRUE(reopened.OnOpenDocument((folder / "reshaped.diz").string()));
+    const std::vector<TSlurStart> read = SlursStartingOnPageOne(*reopened.GetScore());
+    ASSERT_EQ(read.size(), slurs.size());
+    EXPECT_EQ(read.front().data->GetPoints(), after);
+
+    ASSERT_TRUE(app->Router().Route(kCmdEditUndo));
+    EXPECT_EQ(slur.GetPoints(), before);
+    EXPECT_TRUE(saved("undone.diz") == opened);
 }
 
 // The first page of a scan as the raster library reads it (1 = ink), and its resolution; empty when unreadable.
