@@ -510,6 +510,9 @@ TEST_F(CScoreWindowTest, ReshapingARecognisedSlurWithTheMouse) {
     ASSERT_TRUE(app->Router().Route(kCmdEditUndo));
     EXPECT_EQ(slur.GetPoints(), before);
     EXPECT_TRUE(saved("undone.diz") == opened);
+    // The pointer goes back to the main window's corner, off every staff: a window opened next in this process
+    // would find it there.
+    QTest::mouseMove(app->MainFrame(), QPoint(0, 0));
 }
 
 // The first page of a scan as the raster library reads it (1 = ink), and its resolution; empty when unreadable.
