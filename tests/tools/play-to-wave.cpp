@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/IDocumentHost.h"
@@ -21,9 +20,7 @@
 #include "model/CScore.h"
 #include "playback/CMidiPlayback.h"
 #include "playback/VirtualPlayer.h"
-#include "properties/AppPropertyDeclarations.h"
-#include "properties/CIniSettingsStore.h"
-#include "properties/IPropertiesOwner.h"
+#include "support/WindowlessDocumentHost.h"
 
 namespace fs = std::filesystem;
 using namespace corv;
@@ -33,42 +30,6 @@ namespace {
 constexpr int kSampleRate = 44100;
 constexpr int kTailMilliseconds = 1000;
 constexpr int kLimitMilliseconds = 30 * 60 * 1000;
-
-class CNoAnswers : public ICheckedMessageBoxView {
-public:
-    int Exec(const CCheckedMessageBox&, int&) override { return 0; }
-};
-
-// The program around a document: no windows, messages go to standard error.
-class CToolHost : public IDocumentHost {
-public:
-    explicit CToolHost(const fs::path& settings) : m_store(settings), m_app(&m_store) {
-        TAppDeclarationInputs inputs;
-        DeclarePreferencesPages(m_app, inputs);
-        DeclareAppProperties(m_app, inputs);
-    }
-    std::uint32_t& RequestFlags() override { return m_flags; }
-    IPropertiesOwner& AppProperties() override { return m_app; }
-    void AddToRecentFiles(const std::string&) override {}
-    void ShowMessage(const std::string& text, const std::string&, EMessageIcon) override {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    ICheckedMessageBoxView& CheckedMessageBoxView() override { return m_view; }
-    IProgressDisplay* ProgressDisplay() override { return nullptr; }
-    bool RunNewDocumentDialog(NewScoreSettings&) override { return false; }
-    bool RunTempoDialog(int&, bool&, int&) override { return false; }
-    std::optional<std::string> RunSaveFileDialog(const std::string&, bool, int&) override { return std::nullopt; }
-    bool BuildScore(CScore&, const NewScoreSettings&) override { return false; }
-    bool RunRecognition(CCorvanelle4Doc&) override { return false; }
-    bool ConvertMidiToScore(CCorvanelle4Doc&) override { return false; }
-    void ScoreDocumentActive() override {}
-
-private:
-    CIniSettingsStore m_store;
-    IPropertiesOwner m_app;
-    CNoAnswers m_view;
-    std::uint32_t m_flags = 0;
-};
 
 // MusicXML and NIFF are not what this tool plays.
 class CNoOtherFormats : public IDocumentInterchange {
@@ -119,7 +80,7 @@ int main(int argc, char** argv) {
     const fs::path settings = fs::temp_directory_path() / ("play-to-wave-" + std::to_string(::getpid()) + ".ini");
     int status = 0;
     {
-        CToolHost host(settings);
+        test::CWindowlessDocumentHost host(settings.string());
         CNoOtherFormats others;
         CMidiFileInterchange interchange(others);
         CCorvanelle4Doc document(host, interchange);

@@ -15,55 +15,13 @@
 #include <unistd.h>
 
 #include "app/main/RecoveryEdits.h"
-#include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CCorvanelle4Doc.h"
-#include "app/shell/IDocumentHost.h"
 #include "model/CScore.h"
-#include "properties/AppPropertyDeclarations.h"
-#include "properties/CIniSettingsStore.h"
-#include "properties/IPropertiesOwner.h"
+#include "support/WindowlessDocumentHost.h"
 
 using namespace corv;
 
 namespace {
-
-class CNoAnswers : public ICheckedMessageBoxView {
-public:
-    int Exec(const CCheckedMessageBox&, int&) override { return 0; }
-};
-
-class CChildHost : public IDocumentHost {
-public:
-    CChildHost(const std::string& settings, std::string autosave)
-        : m_store(settings), m_app(&m_store), m_autosave(std::move(autosave)) {
-        TAppDeclarationInputs inputs;
-        DeclarePreferencesPages(m_app, inputs);
-        DeclareAppProperties(m_app, inputs);
-    }
-    std::uint32_t& RequestFlags() override { return m_flags; }
-    IPropertiesOwner& AppProperties() override { return m_app; }
-    void AddToRecentFiles(const std::string&) override {}
-    void ShowMessage(const std::string& text, const std::string&, EMessageIcon) override {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    ICheckedMessageBoxView& CheckedMessageBoxView() override { return m_view; }
-    IProgressDisplay* ProgressDisplay() override { return nullptr; }
-    bool RunNewDocumentDialog(NewScoreSettings&) override { return false; }
-    bool RunTempoDialog(int&, bool&, int&) override { return false; }
-    std::optional<std::string> RunSaveFileDialog(const std::string&, bool, int&) override { return std::nullopt; }
-    bool BuildScore(CScore&, const NewScoreSettings&) override { return false; }
-    bool RunRecognition(CCorvanelle4Doc&) override { return false; }
-    bool ConvertMidiToScore(CCorvanelle4Doc&) override { return false; }
-    std::string AutosaveFolder() override { return m_autosave; }
-    void ScoreDocumentActive() override {}
-
-private:
-    CIniSettingsStore m_store;
-    IPropertiesOwner m_app;
-    CNoAnswers m_view;
-    std::string m_autosave;
-    std::uint32_t m_flags = 0;
-};
 
 class CNoOtherFormats : public IDocumentInterchange {
 public:
@@ -87,7 +45,7 @@ int main(int argc, char** argv) {
     }
     const bool everyEdit = argc > 6 && std::string(argv[6]) == "every-edit";
     const int edits = std::atoi(argv[5]);
-    CChildHost host(argv[3], argv[2]);
+    test::CWindowlessDocumentHost host(argv[3], argv[2]);
     if (everyEdit) {
         host.AppProperties().SetPrefInt(0x70, 1);  // by edits
         host.AppProperties().SetPrefInt(0x76, 1);  // every one
