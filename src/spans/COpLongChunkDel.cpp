@@ -3,6 +3,7 @@
 #include "spans/COpLongChunkDel.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "base/CDizReadStream.h"
@@ -13,6 +14,7 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CSlurChunkData.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -173,6 +175,9 @@ bool COpLongChunkRestore::Apply() {
     if (!data || !LoadRecord(*data, m_snapshot.record))
         return false;
     made.release();
+    // A tie's curve is laid out afresh with its pieces below, but the marking comes back as it was saved.
+    auto* arc = dynamic_cast<CArcChunkData*>(data);
+    const std::array<ArcPoint, 4> savedCurve = arc ? arc->GetPoints() : std::array<ArcPoint, 4>{};
     data->SetStaff(staff);
     staff->MoveSpanningDataTo(*data, m_snapshot.listIndex);
     std::vector<std::pair<const TSpanSnapshot::TEnd*, CLongChunkEnd*>> placed;
@@ -207,6 +212,8 @@ bool COpLongChunkRestore::Apply() {
         data->RelinkMembers(members);
     }
     data->RebuildPieces();
+    for (int index = 0; arc && index < 4; ++index)
+        arc->SetPoint(index, savedCurve[static_cast<std::size_t>(index)]);
     return true;
 }
 

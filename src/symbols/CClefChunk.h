@@ -16,6 +16,8 @@ namespace corv {
 class CMeasure;
 class COperationRecorder;
 
+struct TClefState;
+
 class CClefChunk : public CMeasureChunk {
 public:
     static constexpr std::int32_t kTreble = 1;
@@ -93,8 +95,10 @@ private:
     std::vector<std::int32_t> m_stringPitches;
 };
 
-// Records the insertion of a clef of kind 1 at the position of the measure under the id (COpClefIns), or makes it
-// directly without a history; answers the new clef, null when the measure refused it.
-CClefChunk* InsertClef(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id);
+// Records the insertion of a clef at the position of the measure under the id (COpClefIns), or makes it directly
+// without a history: of kind 1, or with the kind, hidden flag and string pitches of `state`. Answers the new clef,
+// null when the measure refused it.
+CClefChunk* InsertClef(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id,
+                       const TClefState* state = nullptr);
 
 }  // namespace corv

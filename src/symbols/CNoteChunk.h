@@ -63,6 +63,7 @@ public:
     // signature of the note's measure and writes it through the clef in force, with the accidental the
     // alterations in force at that step need; on a percussion staff the drum map gives the step. False,
     // changing nothing, for a key outside 0..127, without a clef, or for a key the drum map does not hold.
+    // The note alone: SetMidiKeyWithUndo sets the notes tied to it.
     bool SetPitchFromKeyWithUndo(std::int32_t key, COperationRecorder* recorder);
     // Whether a note of the measure's own staff under `clef` (the clef in force there) can be spelt to sound
     // the key: a clef is needed, a tablature clef takes no keys and a percussion staff only those its drum

@@ -2,6 +2,7 @@
 
 #include "symbols/COpClefChg.h"
 
+#include "model/CMeasure.h"
 #include "symbols/CClefChunk.h"
 
 namespace corv {
@@ -15,7 +16,13 @@ bool COpClefChg::Apply() {
     auto* clef = dynamic_cast<CClefChunk*>(GetChunk());
     if (!clef)
         return false;
+    const CMeasure* measure = GetMeasure();
+    const CSystemManager* manager = measure ? measure->GetSystemManager() : nullptr;
+    const CSpellingsBefore before(manager);
     ApplyDirect(*clef, m_new);
+    if (manager && !m_restore.empty())
+        RestoreSpellings(*manager, m_restore);
+    m_respelled = before.Changed();
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "symbols/COpClefIns.h"
 
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -44,6 +43,24 @@ std::vector<CNoteChunk*> NotesOf(const CSystemManager& manager) {
 
 }  // namespace
 
+CSpellingsBefore::CSpellingsBefore(const CSystemManager* manager) {
+    if (!manager)
+        return;
+    for (CNoteChunk* note : NotesOf(*manager))
+        m_notes.emplace_back(note, note->GetClef(),
+                             TKeptSpelling{note->GetId(), note->GetStep(), note->GetKeyAlteration()});
+}
+
+std::vector<TKeptSpelling> CSpellingsBefore::Changed() const {
+    std::vector<TKeptSpelling> changed;
+    for (const auto& [note, clef, spelling] : m_notes) {
+        if (note->GetClef() != clef || note->GetStep() != spelling.step ||
+            note->GetKeyAlteration() != spelling.keyAlteration)
+            changed.push_back(spelling);
+    }
+    return changed;
+}
+
 void RestoreSpellings(const CSystemManager& manager, const std::vector<TKeptSpelling>& spellings) {
     std::unordered_map<TObjectId, const TKeptSpelling*> byNote;
     for (const TKeptSpelling& spelling : spellings)
@@ -54,7 +71,12 @@ void RestoreSpellings(const CSystemManager& manager, const std::vector<TKeptSpel
     }
 }
 
-COpClefIns::COpClefIns(CMeasure* measure, std::int32_t position, TObjectId id) : m_position(position) {
+COpClefIns::COpClefIns(CMeasure* measure, std::int32_t position, TObjectId id, const TClefState* state)
+    : m_position(position) {
+    if (state) {
+        m_state = *state;
+        m_state->index = -1;
+    }
     SetPathFromMeasure(measure, Ids(), Objects());
     Ids()[kChunk] = id;
     // Only the measure is looked up: the clef is not there yet.
@@ -71,22 +93,12 @@ bool COpClefIns::Apply() {
     CMeasure* measure = GetMeasure();
     if (!measure)
         return false;
-    // Every note with the clef it is read through and its spelling: the staff is spelled afresh, and a note the
-    // new clef takes over, or whose stored spelling the fresh one replaces, gets its own back with undo.
-    std::vector<std::tuple<CNoteChunk*, const CClefChunk*, TKeptSpelling>> before;
-    if (const CSystemManager* manager = measure->GetSystemManager()) {
-        for (CNoteChunk* note : NotesOf(*manager))
-            before.emplace_back(note, note->GetClef(),
-                                TKeptSpelling{note->GetId(), note->GetStep(), note->GetKeyAlteration()});
-    }
+    // The staff is spelled afresh: a note the new clef takes over, or whose stored spelling the fresh one
+    // replaces, gets its own back with undo.
+    const CSpellingsBefore before(measure->GetSystemManager());
     if (!ApplyDirect(*measure, m_position, GetPath()[kChunk], m_state ? &*m_state : nullptr))
         return false;
-    m_unclefed.clear();
-    for (const auto& [note, clef, spelling] : before) {
-        if (note->GetClef() != clef || note->GetStep() != spelling.step ||
-            note->GetKeyAlteration() != spelling.keyAlteration)
-            m_unclefed.push_back(spelling);
-    }
+    m_unclefed = before.Changed();
     return true;
 }
 

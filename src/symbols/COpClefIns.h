@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "model/CScoreAtomOperation.h"
@@ -19,6 +20,7 @@ namespace corv {
 
 class CClefChunk;
 class CMeasure;
+class CNoteChunk;
 class CSystemManager;
 
 // The saved spelling of one note that a clef insertion re-spelled (see CNoteChunk::GetStep).
@@ -38,7 +40,8 @@ struct TClefState {
 
 class COpClefIns : public CScoreAtomOperation {
 public:
-    COpClefIns(CMeasure* measure, std::int32_t position, TObjectId id);
+    // A new clef of kind 1, or with the kind, hidden flag and string pitches of `state` (its index is not used).
+    COpClefIns(CMeasure* measure, std::int32_t position, TObjectId id, const TClefState* state = nullptr);
     // Brings back the clef a deletion removed: `path` names the measure and the clef's id.
     COpClefIns(const CScoreAtomOperation& path, std::int32_t position, TClefState state);
 
@@ -58,6 +61,17 @@ private:
     std::optional<TClefState> m_state;
     // Filled by Apply: the notes of the part that the new clef took over or whose spelling it changed.
     std::vector<TKeptSpelling> m_unclefed;
+};
+
+// The spellings of every note of a grid before a change of clefs, to tell afterwards which notes it re-spelled.
+class CSpellingsBefore {
+public:
+    explicit CSpellingsBefore(const CSystemManager* manager);
+    // The kept spellings of the notes whose clef or spelling differs now.
+    std::vector<TKeptSpelling> Changed() const;
+
+private:
+    std::vector<std::tuple<CNoteChunk*, const CClefChunk*, TKeptSpelling>> m_notes;
 };
 
 // Gives each note of the grid that the list names its kept spelling back.

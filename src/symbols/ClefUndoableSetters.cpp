@@ -17,10 +17,11 @@
 
 namespace corv {
 
-CClefChunk* InsertClef(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id) {
+CClefChunk* InsertClef(COperationRecorder* recorder, CMeasure& measure, std::int32_t position, TObjectId id,
+                       const TClefState* state) {
     if (!KeepsHistory(recorder))
-        return COpClefIns::ApplyDirect(measure, position, id);
-    if (!recorder->Do(std::make_unique<COpClefIns>(&measure, position, id)))
+        return COpClefIns::ApplyDirect(measure, position, id, state);
+    if (!recorder->Do(std::make_unique<COpClefIns>(&measure, position, id, state)))
         return nullptr;
     return dynamic_cast<CClefChunk*>(measure.FindChunkById(id));
 }

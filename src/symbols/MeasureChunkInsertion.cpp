@@ -11,8 +11,10 @@
 #include "model/COpMeasureChunkIns.h"
 #include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CGuitarChordChunk.h"
 #include "symbols/CMidiChunk.h"
+#include "symbols/COpClefIns.h"
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTextChunk.h"
@@ -132,8 +134,15 @@ CMeasureChunk* PasteMeasureChunk(const CMeasureChunk& source, CMeasure& target, 
         const auto clamped =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, CMeasureChunk::kMaxPosition));
         const TObjectId id = NewId(recorder);
-        if (id != 0)
+        const auto* clef = dynamic_cast<const CClefChunk*>(&source);
+        // A clef goes in through its own insertion, which spells the staff afresh and keeps the notes'
+        // spellings for undo.
+        if (id != 0 && clef) {
+            const TClefState state{clef->GetClefKind(), clef->IsHidden(), clef->GetStringPitches()};
+            copy = InsertClef(recorder, target, clamped, id, &state);
+        } else if (id != 0) {
             copy = InsertMeasureChunk(recorder, target, source.GetKind(), id, clamped, RecordOf(original, id));
+        }
     }
     if (copy)
         associations.Register(source.CScoreObject::GetId(), copy);

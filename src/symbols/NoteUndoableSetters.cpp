@@ -100,7 +100,7 @@ bool CNoteChunk::SetPitchFromKeyWithUndo(std::int32_t key, COperationRecorder* r
         return false;
     if (clef->GetClefKind() == CClefChunk::kPercussion) {
         const int step = StepOfDrumKey(measure->GetStaff()->GetDrumKeyMaps(), measure->GetVisibleLineCount(), key);
-        return SetPitchWithUndo(recorder, pitchword::Make(step, flag), false);
+        return SetPitchWithUndo(recorder, pitchword::Make(step, flag), true);
     }
     const CKeySignatureChunk* signature = measure->GetKeySignature();
     const std::int32_t shift = m_stem ? m_stem->GetOctaveShift() : 0;
@@ -109,7 +109,7 @@ bool CNoteChunk::SetPitchFromKeyWithUndo(std::int32_t key, COperationRecorder* r
     const std::int32_t diatonic = spelling.step + CAccidentalState::kSteps * spelling.octave;
     const std::int32_t inForce = event->GetAccidentalTables(flag).Get(diatonic);
     const std::int32_t step = clef->DiatonicToStaffStep(spelling.step, spelling.octave);
-    return SetPitchWithUndo(recorder, pitchword::Make(step, flag), false) &&
+    return SetPitchWithUndo(recorder, pitchword::Make(step, flag), true) &&
            SetAccidentalWithUndo(recorder, AccidentalToWrite(spelling.accidental, inForce));
 }
 
@@ -117,6 +117,8 @@ bool CNoteChunk::SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* record
     if (!GetVerticalEvent() || key < 0 || key > kMaxKey)
         return false;
     bool done = true;
+    // Each note of the chain on its own, spelled in its own bar: moving tied notes along with the first would
+    // leave their undo to give them the first note's old pitch, not their own.
     for (CNoteChunk* note : TieChainOf(*this)) {
         if (note->GetMidiKey(true) != key)
             done = note->SetPitchFromKeyWithUndo(key, recorder) && done;

@@ -757,19 +757,9 @@ std::vector<TUndoAction> ScoreActions() {
     };
 }
 
-// Actions whose random runs still find undo faults (a measure pasted, a repeat-last measure or a system deleted
-// after a selection was deleted does not always undo to the saved bytes: seeds 137, 334 and 340 of the fresh-seed
-// run). They run with the fixed seeds only, until those are mended.
-bool FixedSeedsOnly(const TUndoAction& action) {
-    return action.name == "selection deleted";
-}
-
-void RunSequence(std::uint32_t seed, bool withSignatures = true, bool freshSeed = false) {
+void RunSequence(std::uint32_t seed, bool withSignatures = true) {
     TScoreUndoFixture fixture(withSignatures);
-    std::vector<TUndoAction> actions = ScoreActions();
-    if (freshSeed)
-        std::erase_if(actions, FixedSeedsOnly);
-    const TUndoRunResult result = RunUndoProperty(fixture.document, actions, seed, kSteps);
+    const TUndoRunResult result = RunUndoProperty(fixture.document, ScoreActions(), seed, kSteps);
     PrintUndoRun(seed, result);
     EXPECT_EQ(result.failure, "");
     EXPECT_GT(result.edits, kSteps / 4);
@@ -789,7 +779,7 @@ TEST(ScoreOperationsPropertyTest, FixedSeedWithoutSignatures) {
 TEST(ScoreOperationsPropertyTest, SeedOfThisRun) {
     const std::uint32_t seed = UndoPropertyRunSeed();
     std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
-    RunSequence(seed, true, true);
+    RunSequence(seed);
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TU
     // editNames[k]: the action that made edit k + 1, for the failure message.
     std::vector<std::string> editNames;
     std::size_t applied = 0;
+    // With CORV_UNDO_TRACE set every step that did something is named on stderr, to find a failure's history.
+    const bool trace = std::getenv("CORV_UNDO_TRACE") != nullptr;
     if (history.GetEditCount() != 0 || actions.empty()) {
         result.failure = "the history must start empty and there must be actions";
         return result;
@@ -139,6 +141,8 @@ TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TU
             ++applied;
             ++result.redos;
         }
+        if (trace && !what.empty())
+            std::cerr << "step " << step << ": " << what << ", " << applied << " applied\n";
         if (static_cast<std::size_t>(history.GetUndoCount()) != applied) {
             result.failure = Describe(seed, step, what + ": the history is not where the steps put it");
             return result;

@@ -6,7 +6,8 @@
 // every step, and an edit that was refused must leave the bytes untouched and no undo step behind.
 //
 // The sequence comes from a seed; a run names the seed of the first failure so that it can be replayed, and
-// with CORV_UNDO_DUMP set the message shows the bytes of both snapshots around the first difference.
+// with CORV_UNDO_DUMP set the message shows the bytes of both snapshots around the first difference;
+// CORV_UNDO_TRACE names every step on stderr.
 
 #include <cstdint>
 #include <functional>

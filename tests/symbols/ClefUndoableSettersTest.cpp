@@ -10,6 +10,7 @@
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "model/CPasteAssociations.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
@@ -17,6 +18,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
 namespace {
@@ -170,6 +172,62 @@ TEST(ClefUndoableSettersTest, UndoingAClefOverUnclefedNotesGivesTheirSavedSpelli
     EXPECT_EQ(SnapshotScore(fixture.Score()), inserted);
     ASSERT_TRUE(fixture.History().Undo());
     EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+}
+
+// A note may keep a spelling no clef gives it (a pasted note's, kept until the next pitch pass). Whatever
+// re-spells it under another clef, its undo gives that spelling back: a clef pasted from elsewhere before it,
+// and a change of the clef's kind. Before, both left the spelling the other clef gave, and the saved bytes
+// differed after undo.
+TEST(ClefUndoableSettersTest, UndoGivesAStoredSpellingBackWhateverRespelledIt) {
+    const struct {
+        const char* name;
+        bool (*edit)(COperationRecorder& recorder, CMeasure& measure, CClefChunk& clef);
+    } cases[] = {
+        {"a clef pasted before the note",
+         [](COperationRecorder& recorder, CMeasure& measure, CClefChunk&) {
+             CClefChunk source(9999);
+             source.SetClefKind(CClefChunk::kBass);
+             CPasteAssociations associations;
+             return PasteMeasureChunk(source, measure, &recorder, associations, 0x1000) != nullptr;
+         }},
+        {"the clef's kind changed",
+         [](COperationRecorder& recorder, CMeasure&, CClefChunk& clef) {
+             return clef.SetClefWithUndo(&recorder, CClefChunk::kBass);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture fixture;
+        COperationRecorder& recorder = fixture.Recorder();
+        CMeasure& measure = MeasureAt(fixture, 0, 0);
+        CClefChunk* treble = InsertClef(nullptr, measure, 0, fixture.document.Next());
+        ASSERT_NE(treble, nullptr);
+        auto* event = new CVerticalEventChunk(fixture.document.Next());
+        event->SetPosition(0x3000);
+        event->AttachToMeasure(measure);
+        auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kQuarter, 0);
+        CNoteChunk* note = chord->AddNewNote(fixture.document.Next(), 0x88004);
+        int slot = -1;
+        ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
+        measure.SortChunks();
+        note->SetStoredSpelling(12, 1);
+        const auto before = SnapshotScore(fixture.Score());
+
+        recorder.Begin(44164);
+        ASSERT_TRUE(c.edit(recorder, measure, *treble));
+        ASSERT_TRUE(recorder.End());
+        EXPECT_EQ(note->GetStep(), 29);  // the middle line under the bass clef
+        const auto after = SnapshotScore(fixture.Score());
+
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(note->GetStep(), 12);
+        EXPECT_EQ(note->GetKeyAlteration(), 1);
+        EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+        ASSERT_TRUE(fixture.History().Redo());
+        EXPECT_EQ(SnapshotScore(fixture.Score()), after);
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    }
 }
 
 TEST(ClefUndoableSettersTest, RefusedInsertionsChangeNothing) {
