@@ -117,7 +117,7 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         double leastChanges;
     } pages[] = {
         {"keystreble-300", 100, 100},       {"keysbass-300", 100, 100},       {"keysalto-300", 100, 86},
-        {"keystenor-300", 93, 73},          {"keystreble-200", 100, 100},     {"keysalto-600", 100, 73},
+        {"keystenor-300", 100, 80},         {"keystreble-200", 100, 100},     {"keysalto-600", 100, 73},
         {"keystreble-300-noise", 100, 100}, {"keysbass-300-broken", 100, 80}, {"keystenor-200-noise", 93, 80},
     };
     for (const auto& p : pages) {
