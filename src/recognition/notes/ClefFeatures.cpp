@@ -428,13 +428,15 @@ std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& windo
         for (int y : {centre + d, centre - d}) {
             if (IsLineRow(lineRows, y - lineRowsTop))
                 continue;
+            // Where the row crosses both the ball at the arc's end and the arc round it, the arc is the outer
+            // (rightmost) run: which of the two comes first right of the middle column depends on where the glyph
+            // falls on the pixel grid, and the ball, followed upwards or downwards, bends the wrong way.
             BlackRunsOfRow(image, y, middleColumn + 1, window.right + w / 4, runs);
             for (const TRun& run : runs) {
                 if (run.first > middleColumn && run.second < window.right + w / 4 &&
                     run.second - run.first >= (w + 8) / 16) {
                     row = y;
                     arc = run;
-                    break;
                 }
             }
             if (row >= 0)

@@ -82,12 +82,12 @@ double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<c
                       int lineRowsTop);
 
 // C clef, the arcs right of its bars: for the upper half (`upper`) or the lower half of the glyph, the arc's
-// first row near the middle of that half (a run starting right of the window's middle column, ending less than
-// w/4 past its right edge, at least (w + 8) / 16 long) and from there row by row towards the glyph's top or
-// bottom the arc's outer (right) and inner (left) end are compared with the previous row: an end moving left
-// counts for it, moving right against it; a row where the arc is lost counts against both (the first excepted).
-// When both ends moved left more often than right, both counts gain (rows walked + 3) / 6. Answers the outer and
-// inner net counts divided by half the glyph height; {-1, -1} when no arc is found.
+// first row near the middle of that half (the rightmost run starting right of the window's middle column, ending less
+// than w/4 past its right edge, at least (w + 8) / 16 long) and from there row by row towards the glyph's top or bottom
+// the arc's outer (right) and inner (left) end are compared with the previous row: an end moving left counts for it,
+// moving right against it; a row where the arc is lost counts against both (the first excepted). When both ends moved
+// left more often than right, both counts gain (rows walked + 3) / 6. Answers the outer and inner net counts divided by
+// half the glyph height; {-1, -1} when no arc is found.
 std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& window, const TRleRect& glyph, bool upper,
                                    std::span<const std::uint8_t> lineRows, int lineRowsTop);
 

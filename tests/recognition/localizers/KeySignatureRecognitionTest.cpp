@@ -109,16 +109,18 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
 // the key handed over that begins before the engraved start key ends (before the first barline in C major); a
 // change is the key handed over that begins between the engraved change's naturals (or its first accidental)
 // less a staff space and its end. Prints the start keys and the changes read right and the keys handed over
-// where none is engraved, and fails below the figures the recognition reaches.
+// where none is engraved, and fails below the figures the recognition reaches (above them for the keys where none
+// is engraved).
 TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource) {
     const struct {
         const char* page;
         double leastStarts;
         double leastChanges;
+        int mostStrays;  // keys handed over where none is engraved
     } pages[] = {
-        {"keystreble-300", 100, 100},       {"keysbass-300", 100, 100},       {"keysalto-300", 100, 86},
-        {"keystenor-300", 93, 73},          {"keystreble-200", 100, 100},     {"keysalto-600", 100, 73},
-        {"keystreble-300-noise", 100, 100}, {"keysbass-300-broken", 100, 80}, {"keystenor-200-noise", 93, 80},
+        {"keystreble-300", 100, 100, 0},       {"keysbass-300", 100, 100, 0},       {"keysalto-300", 100, 86, 1},
+        {"keystenor-300", 100, 80, 1},         {"keystreble-200", 100, 100, 0},     {"keysalto-600", 100, 73, 1},
+        {"keystreble-300-noise", 100, 100, 0}, {"keysbass-300-broken", 100, 80, 0}, {"keystenor-200-noise", 93, 80, 3},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
@@ -186,6 +188,7 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
             p.page, startsRight, staves, startPercent, changesRight, changes, changePercent, strays);
         EXPECT_GE(startPercent, p.leastStarts);
         EXPECT_GE(changePercent, p.leastChanges);
+        EXPECT_LE(strays, p.mostStrays);
     }
 }
 

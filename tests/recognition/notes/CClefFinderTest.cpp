@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -210,6 +216,42 @@ TEST(CClefFinderTest, AGClefOfTheFirstPassSuppressesOverlappingSecondPassWindows
         for (const TRleRect& accepted : emit.gAccepted)
             EXPECT_FALSE(OverlapsHorizontally(window, accepted))
                 << "second-pass window " << window.left << ".." << window.right;
+    }
+}
+
+// The box of a stave's start clef stands on the clef's ink: the key reader starts right of it, and a box a
+// space too far right makes it miss the key's first accidental. A C clef's upper arc holds its ball: in rows
+// that cross both, the arc is the outer run, wherever the glyph falls on the pixel grid (on keystenor-300's
+// second stave the ball came first, the real clef scored below a window over its arcs and the key's first flat,
+// and the box stood at 149..189 where the ink is at 131..173).
+TEST(CClefFinderTest, StaveStartClefBoxesStandOnTheClefsInk) {
+    for (const char* page : {"keystenor-300", "keysalto-300", "keystreble-300", "keysbass-300", "keystreble-200",
+                             "keysalto-600", "keystenor-200-noise"}) {
+        SCOPED_TRACE(page);
+        CPageRecognizer recognizer;
+        ASSERT_EQ(test::RunCorpusPage(page, recognizer), PageResult::Recognised);
+        std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page + ".json");
+        const nlohmann::json truth = nlohmann::json::parse(in);
+        TSystemTable table = recognizer.Systems();
+        ASSERT_EQ(static_cast<std::size_t>(table.count), truth["staves"].size());
+        CClefFinder finder(recognizer.Image(), table, recognizer.Unit());
+        int onInk = 0;
+        for (int stave = 0; stave < table.count; ++stave) {
+            const nlohmann::json& staff = truth["staves"][static_cast<std::size_t>(stave)];
+            const nlohmann::json& clef = staff["clefs"][0];
+            const double slack = staff["space"].get<double>() / 4;
+            TRleRect box{};
+            const int kind = finder.RecognizeStaveStartClef(box, stave);
+            const bool right = kind == clef["kind"].get<int>() &&
+                               std::abs(box.left - clef["x0"].get<double>()) <= slack &&
+                               std::abs(box.right - clef["x1"].get<double>()) <= slack;
+            if (!right)
+                std::printf("  %s stave %d: clef %d at %d..%d, engraved %d at %.0f..%.0f\n", page, stave, kind,
+                            box.left, box.right, clef["kind"].get<int>(), clef["x0"].get<double>(),
+                            clef["x1"].get<double>());
+            onInk += right ? 1 : 0;
+        }
+        EXPECT_EQ(onInk, table.count);
     }
 }
 
