@@ -2,6 +2,8 @@
 
 #include "imaging/CGear.h"
 
+#include <mutex>
+
 namespace corv {
 
 int CScanRequest::QueueScanCap(int kind, int value) {
@@ -80,6 +82,8 @@ void Apply(CScanSession& session, const CGearScanCap& request) {
 int AcquireScan(CScanSession& session, CScanRequest& request, bool showUi, bool gray,
                 std::unique_ptr<RasterImage>& page) {
     page.reset();
+    if (session.SelectedSource().empty())
+        session.SelectSource(DefaultScanSource());
     session.SetScanShowUI(showUi);
     session.SetScanAutoBright(false);
     if (session.OpenScanSession(gray) != 0) {
@@ -109,6 +113,23 @@ int AcquireScan(CScanSession& session, CScanRequest& request, bool showUi, bool 
     request.Clear();
     NormalizeBilevelPalette(page.get(), nullptr);
     return 0;
+}
+
+namespace {
+
+std::mutex g_sourceMutex;
+std::string g_defaultSource;
+
+}  // namespace
+
+void SetDefaultScanSource(const std::string& name) {
+    const std::lock_guard lock(g_sourceMutex);
+    g_defaultSource = name;
+}
+
+std::string DefaultScanSource() {
+    const std::lock_guard lock(g_sourceMutex);
+    return g_defaultSource;
 }
 
 bool IsTwainInstalled() {

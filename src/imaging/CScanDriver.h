@@ -74,4 +74,9 @@ int AcquireScan(CScanSession& session, CScanRequest& request, bool showUi, bool 
 // Whether SANE starts (the source manager is there, whatever scanner is plugged in).
 bool IsTwainInstalled();
 
+// The scanner the user selected for this run of the program (a SANE device name); scans whose session has no
+// source of its own use it. Empty: the first scanner SANE lists.
+void SetDefaultScanSource(const std::string& name);
+std::string DefaultScanSource();
+
 }  // namespace corv

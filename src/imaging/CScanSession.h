@@ -73,6 +73,7 @@ public:
     std::vector<CScanSource> ListSources();
     // The source OpenDefaultSource opens; an empty name means the first one listed.
     void SelectSource(const std::string& name) { m_selectedSource = name; }
+    const std::string& SelectedSource() const { return m_selectedSource; }
     bool OpenDefaultSource();
     bool CloseSource();
     bool EnableSource();

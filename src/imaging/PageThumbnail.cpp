@@ -125,7 +125,9 @@ bool FindContentRect(const RasterImage& page, CEdgeRect& rect) {
     CEdgeRect found;
     if (firstBand >= 0) {
         found.left = left + kBandWidth * firstBand;
-        found.right = left + kBandWidth * lastBand;
+        // The right edge is the last column of the last printed band, not its first: taken at the band's start
+        // it would cut up to 7 printed columns off, more than a small page's margin gives back.
+        found.right = std::min(right, left + kBandWidth * lastBand + kBandWidth - 1);
     }
     const int rows = bottom - top;
     for (int index = 0, run = 0; index < rows; ++index) {

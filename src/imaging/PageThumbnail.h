@@ -40,7 +40,8 @@ struct CEdgeRect {
     bool IsEmpty() const { return right <= left || bottom <= top; }
 };
 
-// Narrows `rect` to the printed part of the bilevel `page` inside it: columns in bands of 8 and rows whose share
+// Narrows `rect` to the printed part of the bilevel `page` inside it: columns in bands of 8 (the left edge at the
+// first printed band's first column, the right edge at the last one's last) and rows whose share
 // of set bits is neither almost nothing nor almost everything count as printed; the top and bottom edges need
 // seven printed rows in a run. True when `rect` changed; an empty result leaves it as it was.
 bool FindContentRect(const RasterImage& page, CEdgeRect& rect);
