@@ -244,7 +244,13 @@ int CScanSession::SetCapClamped(const char* name, double value) {
 
 bool CScanSession::SetSourceOption(const char* name, const std::string& value) {
     COption option;
-    if (m_state != ScanState::SourceOpen || !FindOption(name, option) || !ListHas(option.descriptor, value.c_str()))
+    if (m_state != ScanState::SourceOpen || !FindOption(name, option))
+        return false;
+    // A listed value, or any text that fits an option without a list (such as the file a file backend reads).
+    const bool freeText = option.descriptor->type == SANE_TYPE_STRING &&
+                          option.descriptor->constraint_type == SANE_CONSTRAINT_NONE &&
+                          static_cast<SANE_Int>(value.size()) < option.descriptor->size;
+    if (!freeText && !ListHas(option.descriptor, value.c_str()))
         return false;
     std::vector<char> text(static_cast<std::size_t>(std::max<SANE_Int>(option.descriptor->size, 1)), '\0');
     std::strncpy(text.data(), value.c_str(), text.size() - 1);

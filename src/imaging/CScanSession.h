@@ -93,7 +93,8 @@ public:
     // Sets a numeric option to `value`, brought into the source's range or to its nearest allowed value (a switch:
     // on for any value but 0); 0 or -1.
     int SetCapClamped(const char* option, double value);
-    // Sets a text option of the source (one of the values it lists); false when it has no such option or value.
+    // Sets a text option of the source (one of the values it lists, or any text that fits an option without a
+    // list); false when it has no such option or value.
     bool SetSourceOption(const char* option, const std::string& value);
     // Sets the frame, clamped to the bed, and reads back the frame in effect; 1 when that differs from the one
     // requested, 0 when it is the same, -1 on failure.

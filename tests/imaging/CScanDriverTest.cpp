@@ -1,13 +1,23 @@
 #include "imaging/CScanDriver.h"
 
+#include "imaging/CGear.h"
+#include "imaging/ImagePages.h"
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/RasterDiagnostics.h"
+#include "imaging/RasterImageList.h"
 #include "imaging/RasterThreshold.h"
 #include "imaging/SaneTestConfig.h"
+#include "imaging/ScanAdvice.h"
+#include "imaging/StaffSkew.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -134,6 +144,48 @@ TEST_F(CScanDriverTest, CancelStopsASlowScanFromAnotherThread) {
     QueueScan(next, 100, 8, {0, 0, 0.5, 0.5});
     EXPECT_EQ(AcquireScan(session, next, false, true, page), 0);
     EXPECT_TRUE(page);
+}
+
+// A corpus page engraved by LilyPond at 150 dpi, written as a PGM file and scanned through SANE's "pnm" backend:
+// its staff spacing, measured as the scan dialog measures it, asks for the resolution its known spacing gives.
+TEST_F(CScanDriverTest, AnEngravedPageScannedFromAFileGetsTheProposalOfItsStaffSpacing) {
+    constexpr double kKnownSpacing = 10.38;  // tests/data/corpus/melody-150.json
+    std::unique_ptr<RasterImageList> pages =
+        LoadImagePages(std::filesystem::path(CORV_TEST_DATA_DIR) / "corpus" / "melody-150.tif", nullptr);
+    ASSERT_TRUE(pages);
+    const RasterImage& engraved = GetListImage(*pages, 0);
+    ASSERT_EQ(GetImageType(engraved), IMG_BILEVEL);
+    const int width = GetImageWidth(engraved);
+    const int height = GetImageHeight(engraved);
+    test::CTempFolder folder;
+    const auto path = folder / "page.pgm";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "P5\n" << width << " " << height << "\n255\n";
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                file.put(test::BitAt(engraved, x, y) ? '\0' : '\xff');  // a set bit is black
+    }
+
+    CScanSession session;
+    session.SelectSource("pnm:0");
+    CScanRequest request;
+    request.SetSourceOption("filename", path.string());
+    std::unique_ptr<RasterImage> page;
+    ASSERT_EQ(AcquireScan(session, request, false, true, page), 0);
+    ASSERT_EQ(GetImageType(*page), IMG_GRAY8);
+    EXPECT_EQ(GetImageWidth(*page), width);
+    ASSERT_EQ(BinarizeImage(page.get(), ComputeAutoThreshold(*page)), kRasterOk);
+    int spacing = 0;
+    EstimateStaffSpacing(*page, true, spacing, 150);
+    EXPECT_NEAR(spacing, kKnownSpacing, 1.0);
+    CResolutionAdvisor measured;
+    CResolutionAdvisor known;
+    const int proposal = measured.Check(spacing, 150);
+    EXPECT_EQ(proposal, known.Check(static_cast<int>(std::lround(kKnownSpacing)), 150));
+    EXPECT_EQ(proposal, 340) << "150 * 23 / 10";
+    std::printf("engraved page through a file scanner: staff spacing %d (engraved %.2f), proposal %d dpi\n", spacing,
+                kKnownSpacing, proposal);
 }
 
 TEST_F(CScanDriverTest, SaneStartsWhateverScannerIsThere) {

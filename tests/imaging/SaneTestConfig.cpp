@@ -16,7 +16,7 @@ namespace corv::test {
 void UseSaneTestBackend() {
     static const std::unique_ptr<CTempFolder> folder = [] {
         auto made = std::make_unique<CTempFolder>();
-        const std::string config = "test\n";
+        const std::string config = "pnm\ntest\n";
         EXPECT_TRUE(WriteFileAtomically(
             *made / "dll.conf", std::span(reinterpret_cast<const std::uint8_t*>(config.data()), config.size())));
         return made;

@@ -1,6 +1,7 @@
 #pragma once
 // SANE reads its configuration folder once for the life of a process: every scanning test of the process uses
-// one private folder whose dll.conf enables only the "test" backend.
+// one private folder whose dll.conf enables the "test" backend (patterns, injected errors), whose devices SANE
+// lists first, and the "pnm" backend (scans a page image file).
 
 namespace corv::test {
 
