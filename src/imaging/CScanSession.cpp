@@ -235,6 +235,8 @@ int CScanSession::SetCapClamped(const char* name, double value) {
         word = SANE_FIX(std::clamp(value, -32767.0, 32767.0));
     else if (option.descriptor->type == SANE_TYPE_INT)
         word = static_cast<SANE_Word>(std::lround(std::clamp(value, -2e9, 2e9)));
+    else if (option.descriptor->type == SANE_TYPE_BOOL)
+        word = value != 0 ? SANE_TRUE : SANE_FALSE;
     else
         return -1;
     return SetWord(option, Allowed(option.descriptor, word)) ? 0 : -1;
@@ -242,7 +244,13 @@ int CScanSession::SetCapClamped(const char* name, double value) {
 
 bool CScanSession::SetSourceOption(const char* name, const std::string& value) {
     COption option;
-    if (m_state != ScanState::SourceOpen || !FindOption(name, option) || !ListHas(option.descriptor, value.c_str()))
+    if (m_state != ScanState::SourceOpen || !FindOption(name, option))
+        return false;
+    // A listed value, or any text that fits an option without a list (such as the file a file backend reads).
+    const bool freeText = option.descriptor->type == SANE_TYPE_STRING &&
+                          option.descriptor->constraint_type == SANE_CONSTRAINT_NONE &&
+                          static_cast<SANE_Int>(value.size()) < option.descriptor->size;
+    if (!freeText && !ListHas(option.descriptor, value.c_str()))
         return false;
     std::vector<char> text(static_cast<std::size_t>(std::max<SANE_Int>(option.descriptor->size, 1)), '\0');
     std::strncpy(text.data(), value.c_str(), text.size() - 1);
@@ -349,6 +357,8 @@ int CScanSession::SetImageLayout(const CScanFrame& requested, CScanFrame& inEffe
 std::unique_ptr<RasterImage> CScanSession::AcquireNative() {
     m_error = ScanError::None;
     m_cancelled = false;
+    // A request left from a scan that had ended stops nothing.
+    m_cancelRequested.store(false);
     if (!EnableSource()) {
         RecordError(ScanError::SourceFailed, SANE_STATUS_INVAL);
         PrintMessage("Scan", 1, "Failed to enable Data Source.");
@@ -389,6 +399,11 @@ std::unique_ptr<RasterImage> CScanSession::ReadImage() {
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> chunk(kReadChunk);
     for (;;) {
+        if (m_cancelRequested.exchange(false)) {
+            sane_cancel(device);
+            m_cancelled = true;
+            return nullptr;
+        }
         SANE_Int length = 0;
         status = sane_read(device, chunk.data(), static_cast<SANE_Int>(chunk.size()), &length);
         if (status == SANE_STATUS_EOF)

@@ -2,11 +2,13 @@
 // Scanning pages through SANE. The session walks the states of a scanner session (manager loaded, opened,
 // source open, enabled, transfer ready, transferring), sets the source's mode, depth, resolution, brightness
 // and frame, and transfers one image at a time into a raster image (1-bit images with a set bit black, 8-bit
-// gray with 0 black). SANE is process-wide: make one session at a time, on the user-interface thread. What
-// SANE has no equivalent for (a source's own user interface, automatic brightness) is reported unsupported.
+// gray with 0 black). SANE is process-wide: make one session at a time, used by one thread at a time (only
+// Cancel may come from another). What SANE has no equivalent for (a source's own user interface, automatic
+// brightness) is reported unsupported.
 
 #include "imaging/RasterImage.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,7 @@ public:
     std::vector<CScanSource> ListSources();
     // The source OpenDefaultSource opens; an empty name means the first one listed.
     void SelectSource(const std::string& name) { m_selectedSource = name; }
+    const std::string& SelectedSource() const { return m_selectedSource; }
     bool OpenDefaultSource();
     bool CloseSource();
     bool EnableSource();
@@ -87,9 +90,11 @@ public:
     bool SetBrightness(int value);
     // Whether the source offers at least one of the pixel types whose bits are set in `mask`.
     bool NegotiatePixelTypes(unsigned mask);
-    // Sets a numeric option to `value`, brought into the source's range or to its nearest allowed value; 0 or -1.
+    // Sets a numeric option to `value`, brought into the source's range or to its nearest allowed value (a switch:
+    // on for any value but 0); 0 or -1.
     int SetCapClamped(const char* option, double value);
-    // Sets a text option of the source (one of the values it lists); false when it has no such option or value.
+    // Sets a text option of the source (one of the values it lists, or any text that fits an option without a
+    // list); false when it has no such option or value.
     bool SetSourceOption(const char* option, const std::string& value);
     // Sets the frame, clamped to the bed, and reads back the frame in effect; 1 when that differs from the one
     // requested, 0 when it is the same, -1 on failure.
@@ -99,6 +104,9 @@ public:
     std::unique_ptr<RasterImage> AcquireNative();
     // Whether the last acquisition was cancelled; true only once.
     bool WasScanCancelled();
+    // Asks the acquisition under way on another thread to stop: it ends as cancelled after the read under way.
+    // Safe to call from any thread.
+    void Cancel() { m_cancelRequested.store(true); }
 
     // The scan driver's session: options of the next OpenScanSession, then open (0; -1 manager not loaded, -2
     // not opened, -3 no source), acquire, close.
@@ -126,6 +134,7 @@ private:
     ScanError m_error = ScanError::None;
     int m_errorStatus = 0;  // SANE_Status of the recorded error
     bool m_cancelled = false;
+    std::atomic<bool> m_cancelRequested{false};
     bool m_showUi = true;
     bool m_autoBright = true;
     double m_resolution = 300;  // dpi of a session

@@ -2,6 +2,7 @@
 
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/RasterDiagnostics.h"
+#include "imaging/SaneTestConfig.h"
 #include "platform/FileIo.h"
 #include "support/TempFolder.h"
 
@@ -14,30 +15,14 @@ namespace corv {
 namespace {
 
 // Scans from SANE's "test" backend, which draws solid or patterned pages, only that backend being configured.
-// SANE remembers its configuration folder for the life of the process, so the suite keeps one folder throughout.
 class CScanSessionTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_folder = new test::CTempFolder;
-        const std::string config = "test\n";
-        ASSERT_TRUE(WriteFileAtomically(
-            *s_folder / "dll.conf", std::span(reinterpret_cast<const std::uint8_t*>(config.data()), config.size())));
-        ::setenv("SANE_CONFIG_DIR", s_folder->Path().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        ::unsetenv("SANE_CONFIG_DIR");
-        delete s_folder;
-        s_folder = nullptr;
-    }
+    static void SetUpTestSuite() { test::UseSaneTestBackend(); }
     void SetUp() override {
         SetRasterMessageCallback([](const char*, int, const char*) {});
     }
     void TearDown() override { SetRasterMessageCallback(nullptr); }
-
-    static test::CTempFolder* s_folder;
 };
-
-test::CTempFolder* CScanSessionTest::s_folder = nullptr;
 
 TEST_F(CScanSessionTest, GrayLetterFrameIsClampedToTheBed) {
     CScanSession session;
