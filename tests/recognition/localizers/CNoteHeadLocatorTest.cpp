@@ -90,7 +90,7 @@ TEST(CNoteHeadLocatorTest, PositionsOfCentresAgainstTheLines) {
         {170, false, 139},  // one and a half spaces above the top line
         {300, true, 126},   // first ledger line below
         {320, true, 124},   // second ledger line below
-        {321, true, 124},   // a step cut toward zero to an odd one below the stave
+        {315, true, 124},   // on it, the step cut toward zero to an odd one
         {310, false, 125},  // the space between the first two ledger lines below
         {160, true, 140},   // second ledger line above
         // Between the lines with the flag the other way: the lines decide.
