@@ -78,27 +78,37 @@ int CHeadRows::CountHeadLedgerLines(int position, const TRect32& head, int stave
 }
 
 bool CHeadRows::AddHeadRow(int stave, const CNoteHeadLocator& locator) {
-    const int n = std::min(locator.GetHeadCount(), CNoteHeadLocator::kMaxHeads);
+    std::vector<TRect32> heads;
+    std::vector<int> positions;
+    for (int i = 0; i < std::min(locator.GetHeadCount(), CNoteHeadLocator::kMaxHeads); ++i) {
+        heads.push_back(locator.GetHead(i));
+        positions.push_back(locator.GetHeadPosition(i));
+    }
+    return AddHeads(stave, heads, positions);
+}
+
+bool CHeadRows::AddHeads(int stave, const std::vector<TRect32>& heads, const std::vector<int>& positions) {
+    const int n = static_cast<int>(std::min(heads.size(), positions.size()));
     if (n < 1 || m_rows.empty() || stave < 0 || stave >= StaveCount())
         return false;
     auto ledgers = [&](int position, const TRect32& head) {
         return CountHeadLedgerLines(position, head, stave, m_image);
     };
     auto& rows = m_rows[static_cast<std::size_t>(stave)];
-    const TRect32& first = locator.GetHead(0);
+    const TRect32& first = heads[0];
     const int c = MiddleX(first);
     const int w = first.right - first.left;
     for (auto& row : rows) {
         if (std::abs(MiddleX(row->BoundsRect) - c) >= 2 * w)
             continue;
         for (int i = 0; i < n; ++i) {
-            const int position = locator.GetHeadPosition(i);
+            const int position = positions[static_cast<std::size_t>(i)];
             bool held = false;
             for (int k = 0; k < row->NoteCount; ++k)
                 held = held || row->GetNote(k).position == position;
             if (held || row->NoteCount >= CLocStem::kNotes)
                 continue;
-            const TRect32& head = locator.GetHead(i);
+            const TRect32& head = heads[static_cast<std::size_t>(i)];
             row->AppendNote(position, head);
             row->LedgerCount = std::max(row->LedgerCount, ledgers(position, head));
             if (row->LedgerRect.right <= row->LedgerRect.left || row->LedgerRect.bottom <= row->LedgerRect.top)
@@ -109,9 +119,10 @@ bool CHeadRows::AddHeadRow(int stave, const CNoteHeadLocator& locator) {
     auto row = std::make_unique<CLocStem>();
     int highest = 0;
     for (int i = 0; i < n && i < CLocStem::kNotes; ++i) {
-        const TRect32& head = locator.GetHead(i);
-        row->AppendNote(locator.GetHeadPosition(i), head);
-        highest = std::max(highest, locator.GetHeadPosition(i));
+        const TRect32& head = heads[static_cast<std::size_t>(i)];
+        const int position = positions[static_cast<std::size_t>(i)];
+        row->AppendNote(position, head);
+        highest = std::max(highest, position);
         row->LedgerCount = ledgers(highest, head);
         row->LedgerRect = head;
     }

@@ -255,6 +255,60 @@ TEST(CHeadRowsTest, AGlyphJoinsARowLessThanTwoHeadWidthsAwayElseStartsOne) {
     EXPECT_FALSE(rows.AddHeadRow(1, page.locator));
 }
 
+TEST(CHeadRowsTest, ARowsMiddleExactlyTwoHeadWidthsAwayStartsANewRowOnePixelNearerJoins) {
+    TRowPage page;
+    page.Build();
+    const struct {
+        int left;  // of the second glyph's first head; the row's head spans 300 .. 320, its middle 310
+        int rows;
+    } cases[] = {{340, 2}, {339, 1}, {260, 2}, {261, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        CHeadRows rows(page.image, page.localizer);
+        ASSERT_TRUE(rows.AddHeads(0, {{300, 240, 320, 260}}, {131}));
+        // Width 20: the middles 310 and left + 10 lie 40 apart at the first and third case.
+        ASSERT_TRUE(rows.AddHeads(0, {{c.left, 220, c.left + 20, 240}}, {133}));
+        EXPECT_EQ(rows.RowCount(0), c.rows);
+    }
+}
+
+TEST(CHeadRowsTest, AFullRowTakesNoMoreHeads) {
+    TRowPage page;
+    page.Build();
+    CHeadRows rows(page.image, page.localizer);
+    std::vector<TRect32> heads;
+    std::vector<int> positions;
+    for (int i = 0; i < 10; ++i) {
+        heads.push_back({300, 300 - 10 * i, 320, 320 - 10 * i});
+        positions.push_back(120 + i);
+    }
+    ASSERT_TRUE(rows.AddHeads(0, heads, positions));
+    for (int i = 0; i < 10; ++i)
+        positions[static_cast<std::size_t>(i)] = 130 + i;
+    ASSERT_TRUE(rows.AddHeads(0, heads, positions));
+    ASSERT_EQ(rows.RowCount(0), 1);
+    EXPECT_EQ(rows.Row(0, 0).NoteCount, CLocStem::kNotes);
+}
+
+TEST(CHeadRowsTest, AtMostThreeDotsAreCountedAndNoneWithoutDots) {
+    TRowPage page;
+    page.AddHead(300, 129);
+    page.AddHead(700, 131);
+    for (int k = 0; k < 5; ++k)  // five dots right of the first note
+        page.bitmap.Fill(327 + 12 * k, RowOf(129) - 3, 333 + 12 * k, RowOf(129) + 3);
+    page.Build();
+    CHeadRows rows(page.image, page.localizer);
+    ASSERT_TRUE(page.Locate(300, 129));
+    ASSERT_TRUE(rows.AddHeadRow(0, page.locator));
+    ASSERT_TRUE(page.Locate(700, 131));
+    ASSERT_TRUE(rows.AddHeadRow(0, page.locator));
+    ASSERT_TRUE(rows.Process());
+    const CStemTable& table = page.localizer.GetStemTable(0);
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_EQ(table.GetStem(0).DotCount, 0);  // the note at 700
+    EXPECT_EQ(table.GetStem(1).DotCount, 3);
+}
+
 TEST(CHeadRowsTest, LedgerWindowsOfAHead) {
     const struct {
         int position;
