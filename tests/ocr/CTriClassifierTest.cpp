@@ -41,13 +41,11 @@ TEST(CTriClassifierTest, TheBestClassAboveZeroWinsAndTheLowerOnATie) {
         int second;
         char character;
     } cases[] = {
-        {0.5, 2.0, 1.0, 1, 2, 'b'},
-        {0.0, 0.0, 0.0, -1, -1, '#'},    // nothing above 0
-        {-1.0, -0.5, 0.0, -1, -1, '#'},  // all at or below 0
-        {1.5, 1.5, 0.2, 0, 1, 'a'},      // a tie keeps the lower class, the other second
-        {0.2, 1.5, 1.5, 1, 2, 'b'},  // the equal third score becomes the second class
-        {3.0, 2.0, 1.0, 0, 1, 'a'},
-        {0.0, 0.0, 0.7, 2, -1, 'c'},
+        {0.5, 2.0, 1.0, 1, 2, 'b'},     {0.0, 0.0, 0.0, -1, -1, '#'},  // nothing above 0
+        {-1.0, -0.5, 0.0, -1, -1, '#'},                                // all at or below 0
+        {1.5, 1.5, 0.2, 0, 1, 'a'},                                    // a tie keeps the lower class, the other second
+        {0.2, 1.5, 1.5, 1, 2, 'b'},                                    // the equal third score becomes the second class
+        {3.0, 2.0, 1.0, 0, 1, 'a'},     {0.0, 0.0, 0.7, 2, -1, 'c'},
     };
     CTriClassifier classifier;
     classifier.InitTables(Identity({0, 0, 0}, '#'));

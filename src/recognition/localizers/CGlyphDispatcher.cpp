@@ -4,8 +4,8 @@
 
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
-#include "recognition/driver/TSystemTable.h"
 #include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
 #include "recognition/driver/WavyLine.h"
 #include "recognition/localizers/CHeadRows.h"
 #include "recognition/localizers/CNoteHeadLocator.h"

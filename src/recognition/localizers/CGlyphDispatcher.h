@@ -107,7 +107,7 @@ private:
     std::unique_ptr<CSymbolMatcher> m_matcher;
     std::unique_ptr<CRestRecognizer> m_rests;
     std::unique_ptr<CMidStaveBlockTest> m_measureRepeat;  // kept for the dispatcher's life
-    std::unique_ptr<CNoteHeadLocator> m_noteHeads;       // made by Run when heads are tried
+    std::unique_ptr<CNoteHeadLocator> m_noteHeads;        // made by Run when heads are tried
     CHeadRows* m_headRows = nullptr;
 };
 

@@ -226,8 +226,7 @@ int CNoteHeadLocator::MeasureHole(int left, int top, int right, int bottom) {
         for (int y : {top + 1, bottom - 1}) {
             int s = 0;
             int e = 0;
-            if (m_image->GetRowRun(xc, y, s, e) == kRunWhite && s > left && e < right &&
-                e - s > 0.4 * (right - left)) {
+            if (m_image->GetRowRun(xc, y, s, e) == kRunWhite && s > left && e < right && e - s > 0.4 * (right - left)) {
                 m_holeWidth = -1;
                 return 0;
             }

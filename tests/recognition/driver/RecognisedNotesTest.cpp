@@ -341,10 +341,10 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         int bars;      // least number of bars read right in full
         int extra;     // most notes found beyond the right ones
     } pages[] = {
-        {"melody-300", 100, 100, 32, 0},     {"piano-300", 100, 100, 44, 0},      {"melody-200", 98, 100, 32, 0},
-        {"melody-600", 98, 100, 32, 0},      {"piano-200", 98, 100, 44, 0},       {"piano-600", 98, 100, 44, 0},
+        {"melody-300", 100, 100, 32, 0},     {"piano-300", 100, 100, 44, 0},       {"melody-200", 98, 100, 32, 0},
+        {"melody-600", 98, 100, 32, 0},      {"piano-200", 98, 100, 44, 0},        {"piano-600", 98, 100, 44, 0},
         {"melody-300-rot1", 98, 100, 32, 0}, {"melody-300-rot-1", 98, 100, 32, 0}, {"graces-200", 98, 100, 13, 0},
-        {"graces-300", 100, 100, 13, 0},      {"graces-600", 98, 100, 11, 2},
+        {"graces-300", 100, 100, 13, 0},     {"graces-600", 98, 100, 11, 2},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {

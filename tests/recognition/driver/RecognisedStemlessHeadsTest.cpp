@@ -28,10 +28,10 @@ namespace {
 using TBarPlace = std::tuple<int, int, int>;
 
 struct TStemlessFigures {
-    int heads = 0;       // engraved heads without a stem
-    int found = 0;       // of those, the ones read as a whole note at their position in their bar
-    int measures = 0;    // bars of the page
-    int falseBars = 0;   // bars holding a whole note read where none is engraved
+    int heads = 0;      // engraved heads without a stem
+    int found = 0;      // of those, the ones read as a whole note at their position in their bar
+    int measures = 0;   // bars of the page
+    int falseBars = 0;  // bars holding a whole note read where none is engraved
     double HeadPercent() const { return heads ? 100.0 * found / heads : 100.0; }
     double FalsePercent() const { return measures ? 100.0 * falseBars / measures : 0; }
 };
@@ -105,18 +105,20 @@ TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) 
         double heads;      // least share of the engraved stemless heads found, percent
         double falseBars;  // most share of bars with a whole note not engraved, percent
     } pages[] = {
-        {"melody-200", 98, 1},       {"melody-300", 98, 1},       {"melody-600", 98, 1},
-        {"piano-200", 98, 1},        {"piano-300", 98, 1},        {"piano-600", 98, 1},
-        {"stemless-200", 48.7, 1},   {"stemless-300", 71.9, 1},   {"stemless-600", 70.7, 1},
-        {"stemless-300-noise", 68.2, 1},
+        {"melody-200", 98, 1},     {"melody-300", 98, 1},
+        {"melody-600", 98, 1},     {"piano-200", 98, 1},
+        {"piano-300", 98, 1},      {"piano-600", 98, 1},
+        {"stemless-200", 48.7, 1}, {"stemless-300", 71.9, 1},
+        {"stemless-600", 70.7, 1}, {"stemless-300-noise", 68.2, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         const TStemlessFigures f = MeasurePage(p.page);
-        std::printf("%-18s stemless heads %3d/%3d at their position (%5.1f%%%s), bars with a whole note not "
-                    "engraved %d/%d (%.1f%%)\n",
-                    p.page, f.found, f.heads, f.HeadPercent(), f.HeadPercent() < 98 ? ", below the aim" : "",
-                    f.falseBars, f.measures, f.FalsePercent());
+        std::printf(
+            "%-18s stemless heads %3d/%3d at their position (%5.1f%%%s), bars with a whole note not "
+            "engraved %d/%d (%.1f%%)\n",
+            p.page, f.found, f.heads, f.HeadPercent(), f.HeadPercent() < 98 ? ", below the aim" : "", f.falseBars,
+            f.measures, f.FalsePercent());
         EXPECT_GE(f.HeadPercent(), p.heads);
         EXPECT_LE(f.FalsePercent(), p.falseBars);
     }

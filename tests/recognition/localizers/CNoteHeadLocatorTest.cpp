@@ -148,9 +148,9 @@ TEST(CNoteHeadLocatorTest, WholeNotesOnAndOffTheStaveAreFoundWithTheirPositions)
 
 TEST(CNoteHeadLocatorTest, GlyphsThatAreNoHeadsAreRefused) {
     TStavePage page;
-    page.bitmap.Fill(300, 245, 336, 255);  // a filled block in a space
+    page.bitmap.Fill(300, 245, 336, 255);         // a filled block in a space
     DrawWholeNote(page.bitmap, 500, RowOf(120));  // four spaces under the stave with no ledger line
-    page.bitmap.Fill(700, 150, 705, 300);  // a stroke
+    page.bitmap.Fill(700, 150, 705, 300);         // a stroke
     page.Build();
     int result = 0;
     for (const TRect32& glyph : {TRect32{300, 245, 336, 255}, TRect32{481, RowOf(120) - 11, 520, RowOf(120) + 12},
