@@ -687,8 +687,8 @@ int CNoteHeadLocator::VerifyHead(const TRect32& box, const CStaveParams& params)
     if (pass) {
         CGlyphMoments moments(*m_image);
         moments.Compute(left, top, right, bottom);
-        m_spread = moments.HuInvariant1();
-        m_elongation = moments.HuInvariant2();
+        m_spread = moments.Spread();
+        m_elongation = moments.Elongation();
         if (!on)
             pass = m_spread > 0.31 && m_spread < 0.422 && m_elongation > 0.02 && m_elongation < 0.236;
         else
