@@ -50,6 +50,7 @@ FAMILIES = {
     "dynamics": 1,  # one dynamic a bar under single staves: pp, p, mp, mf, f, ff, fp, sf, sfz
     "dynpiano": 2,  # the same between piano staves, the pedal's press mark and release star under every bar
     "restkinds": 1,  # rests from whole to thirty-second in and off the stave, on ledger lines, dotted, in two voices
+    "stemless": 1,  # whole notes with up to five ledger lines below and above, whole-note chords, seconds, breves
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -135,6 +136,10 @@ PAGES = [
     ("restkinds-300", "restkinds", 300, "clean"),
     ("restkinds-600", "restkinds", 600, "clean"),
     ("restkinds-300-noise", "restkinds", 300, "noise"),
+    ("stemless-200", "stemless", 200, "clean"),
+    ("stemless-300", "stemless", 300, "clean"),
+    ("stemless-600", "stemless", 600, "clean"),
+    ("stemless-300-noise", "stemless", 300, "noise"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
@@ -145,7 +150,7 @@ PAGES += [("%s-300-rot%s%s" % (family, sign, turn), family, 300, "rot%s%s" % (si
 
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",
-                 "graces")
+                 "graces", "stemless")
 # Families whose truth lists their grace notes.
 GRACE_FAMILIES = ("graces",)
 # Families whose truth lists their key signatures and the accidentals of their notes.
@@ -280,7 +285,7 @@ def bar_groups(lines):
 # "X Y moveto" then "<font> /noteheads.sK glyphshow" (K 0 whole, 1 half, 2 filled), the flags "/flags.uN" and
 # "/flags.dN" (N - 2 flags), and beams as "true x4 y4 .. x1 y1 3 BLOT draw_polygon" relative to the current point.
 # The font tells the staff's music from text: the note of a tempo mark ("4 = 88") is drawn smaller.
-GLYPH_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+(\S+) /(noteheads\.s[012]|flags\.[ud]\d+|dots\.dot) glyphshow")
+GLYPH_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+(\S+) /(noteheads\.s(?:[012]|M1)|flags\.[ud]\d+|dots\.dot) glyphshow")
 # "X Y moveto" then "<font> /scripts.NAME glyphshow": an articulation, its glyph centred on X; NAME is the mark,
 # fermata and marcato with "u" or "d" before it for their shape above or below the note.
 SCRIPT_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /scripts\.([a-z]+) glyphshow")
@@ -328,7 +333,8 @@ def notes(ps_path, staves, bars):
         if m.group(3) != music_font:
             continue  # a glyph of a text mark, not of the music
         if name.startswith("noteheads"):
-            heads.append((x, y, int(name[-1])))
+            # A breve (noteheads.sM1) is a head without a stem like a whole note: kind -1.
+            heads.append((x, y, -1 if name.endswith("sM1") else int(name[-1])))
         elif name.startswith("flags"):
             flags.append((x, y, name[6], int(name[7:]) - 2))
         else:
@@ -372,7 +378,7 @@ def notes(ps_path, staves, bars):
         for box in stems:
             left, right, top, bottom = box
             beside = abs(right - (hx + HEAD_WIDTH)) < 0.2 or abs(left - hx) < 0.2
-            if kind and beside and top - 0.3 <= hy <= bottom + 0.3:
+            if kind > 0 and beside and top - 0.3 <= hy <= bottom + 0.3:
                 return box
         return None
 

@@ -4,8 +4,11 @@
 
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveParams.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/driver/WavyLine.h"
+#include "recognition/localizers/CHeadRows.h"
+#include "recognition/localizers/CNoteHeadLocator.h"
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/CRestRecognizer.h"
 #include "recognition/localizers/CSymbolMatcher.h"
@@ -156,6 +159,10 @@ void CGlyphDispatcher::Run(const std::function<bool()>& cancelled) {
 
     if (m_flags & kRests)
         m_rests = std::make_unique<CRestRecognizer>(m_image, m_staves);
+    if ((m_flags & kNoteHeads) && m_headRows) {
+        m_noteHeads = std::make_unique<CNoteHeadLocator>();
+        m_noteHeads->Init(m_image, m_staves);
+    }
     if (m_flags & kSymbols)
         m_matcher = std::make_unique<CSymbolMatcher>(m_image, m_staves, m_localizer, m_pedals);
     if (m_flags & kMeasureRepeats)
@@ -171,6 +178,7 @@ void CGlyphDispatcher::Run(const std::function<bool()>& cancelled) {
         m_matcher->Release();
     m_matcher.reset();
     m_rests.reset();
+    m_noteHeads.reset();
 }
 
 void CGlyphDispatcher::CutBand(const TRect32& band, int window) {
@@ -299,7 +307,8 @@ bool CGlyphDispatcher::TryBox(TRect32& box) {
     const int stave = NearestStave(box);
     if (m_rests && TryRest(box, stave))
         return true;
-    // Stemless note heads come with their recogniser.
+    if (m_noteHeads && TryNoteHeads(box, stave))
+        return true;
     if ((m_flags & kArpeggios) && TryArpeggioPiece(box, stave))
         return true;
     if (m_matcher) {
@@ -355,6 +364,19 @@ bool CGlyphDispatcher::TryRest(TRect32& box, int stave) {
         // The box stays taken; the rest is lost with the stave that could not be served.
     }
     return true;
+}
+
+bool CGlyphDispatcher::TryNoteHeads(const TRect32& box, int stave) {
+    try {
+        const CStaveParams& params = m_localizer.GetStemTable(stave).Params();
+        int result = 0;
+        const TRect32 glyph{box.left, box.top, box.right + 1, box.bottom + 1};
+        if (!m_noteHeads->LocateHeads(glyph, stave, result, params))
+            return false;
+        return m_headRows->AddHeadRow(stave, *m_noteHeads);
+    } catch (const CLocExc&) {
+        return false;
+    }
 }
 
 bool CGlyphDispatcher::TryArpeggioPiece(TRect32& box, int stave) {

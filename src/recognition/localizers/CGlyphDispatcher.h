@@ -16,8 +16,10 @@
 
 namespace corv {
 
+class CHeadRows;
 class CPageLocalizer;
 class CMidStaveBlockTest;
+class CNoteHeadLocator;
 class CRestRecognizer;
 class CRleImage;
 class CSymbolMatcher;
@@ -54,6 +56,8 @@ public:
     CGlyphDispatcher& operator=(const CGlyphDispatcher&) = delete;
 
     void SetFlags(unsigned flags) { m_flags = flags; }
+    // Where the note-head row puts the heads it finds; without it the row is not tried.
+    void SetHeadRows(CHeadRows* rows) { m_headRows = rows; }
     unsigned Flags() const { return m_flags; }
 
     // The passes and the processing. `cancelled`, when given, is asked after the passes and after each box of
@@ -80,6 +84,8 @@ private:
     // The arpeggio-piece row: a box that holds a wavy vertical line, its waves no longer than one and a half
     // quarters of the stave's height, goes to the arpeggio collector as the line's core box.
     bool TryArpeggioPiece(TRect32& box, int stave);
+    // The note-head row: heads without a stem found in the box go to the head rows of its stave.
+    bool TryNoteHeads(const TRect32& box, int stave);
     void SinglePass();
     void PairPass(const std::function<bool()>& cancelled);
     // Marks every unconsumed box lying inside `area` consumed.
@@ -101,6 +107,8 @@ private:
     std::unique_ptr<CSymbolMatcher> m_matcher;
     std::unique_ptr<CRestRecognizer> m_rests;
     std::unique_ptr<CMidStaveBlockTest> m_measureRepeat;  // kept for the dispatcher's life
+    std::unique_ptr<CNoteHeadLocator> m_noteHeads;        // made by Run when heads are tried
+    CHeadRows* m_headRows = nullptr;
 };
 
 }  // namespace corv

@@ -30,6 +30,9 @@ public:
     double HuInvariant4() const;
     double HuInvariant5() const;
     double HuInvariant6() const;
+    // The spread and the elongation under the names the head tests use.
+    double Spread() const { return HuInvariant1(); }
+    double Elongation() const { return HuInvariant2(); }
     // The black pixels of the rectangle.
     int N() const { return m_n; }
     double Radius() const { return m_radius; }

@@ -160,6 +160,9 @@ public:
     // (nothing is erased then).
     bool ErasePage(CRleImage& runs, const TSystemTable& staves);
     void RestorePage() noexcept;
+    // Runs `work` on the runs of the unerased page and puts the erased page and its runs back afterwards, also
+    // when `work` throws; without an erasure `work` reads `page` as it is. Defined in CHeadRows.cpp.
+    void RunOnUnerasedPage(const CRleImage& page, const std::function<void(const CRleImage&)>& work);
 
     // The final passes, defined in FinalPasses.cpp. RunFinalPasses runs the glyph dispatcher over the staves and
     // spaces of the erased page with every recogniser but the dynamics and pedal matcher (rests go to the rest
@@ -205,6 +208,7 @@ public:
     CLocMgrMeasureRepeat& MeasureRepeats() { return m_measureRepeats; }
     CLocMgrLongPedal& LongPedals() { return m_longPedals; }
     const CLocMgrBeam& Beams() const { return m_beams; }
+    CLocMgrBeam& Beams() { return m_beams; }
     // Slurs, ties and hairpins of the page (RunLongSymbols runs its search).
     CLongSymbolLocalizer& LongSymbols() { return m_longSymbols; }
     const CLongSymbolLocalizer& LongSymbols() const { return m_longSymbols; }

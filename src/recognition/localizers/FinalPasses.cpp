@@ -4,6 +4,7 @@
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/localizers/CGlyphDispatcher.h"
+#include "recognition/localizers/CHeadRows.h"
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/notes/Articulations.h"
 
@@ -61,10 +62,14 @@ void CPageLocalizer::RunFinalPasses(const CRleImage& image, const TSystemTable& 
     // The arpeggio lines of this page learn the staves they reach from the page's staves.
     m_arpeggios.SetPage(staves, CountStemTables());
     {
-        // Made and gone within this block, however the run ends.
+        // Made and gone within this block, however the run ends. The heads without a stem that the run finds
+        // join the stem tables once it is over.
+        CHeadRows headRows(image, *this);
         CGlyphDispatcher dispatcher(image, staves, *this, false);
         dispatcher.SetFlags(CGlyphDispatcher::kFinalRun);
+        dispatcher.SetHeadRows(&headRows);
         dispatcher.Run(cancelled);
+        headRows.Process();
     }
     m_rests.Sort();
     m_keySigns.Sort();

@@ -329,8 +329,8 @@ TFigures Measure(const std::string& name, bool details) {
 // road reaches today: every note on a stem and every bar without a whole note right on the melody and piano pages
 // at 200, 300 and 600 dpi and on the pages turned by 1 degree either way, with no note found that was never
 // engraved (the clef, the time signature, an accidental's strokes or the tempo mark's small note read as heads
-// would each show as one). The three whole notes of the melody pages, each a bar of its own, are not read yet:
-// they count as missed (138 of 141 notes right; 29 of 32 bars, their three bars missed). On the grace-note pages the
+// would each show as one). The three whole notes of the melody pages, each a bar of its own, are read by the head
+// rows of the notes without a stem (141 of 141 notes right; 32 of 32 bars). On the grace-note pages the
 // truth's notes are the main notes; a grace note read as a note of its own is an extra one (two at 600 dpi, where
 // their bars then count as wrong).
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
@@ -341,10 +341,10 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         int bars;      // least number of bars read right in full
         int extra;     // most notes found beyond the right ones
     } pages[] = {
-        {"melody-300", 100, 97.8, 29, 0},     {"piano-300", 100, 100, 44, 0},        {"melody-200", 98, 97.8, 29, 0},
-        {"melody-600", 98, 97.8, 29, 0},      {"piano-200", 98, 100, 44, 0},         {"piano-600", 98, 100, 44, 0},
-        {"melody-300-rot1", 98, 97.8, 29, 0}, {"melody-300-rot-1", 98, 97.8, 29, 0}, {"graces-200", 98, 100, 13, 0},
-        {"graces-300", 100, 100, 13, 0},      {"graces-600", 98, 100, 11, 2},
+        {"melody-300", 100, 100, 32, 0},     {"piano-300", 100, 100, 44, 0},       {"melody-200", 98, 100, 32, 0},
+        {"melody-600", 98, 100, 32, 0},      {"piano-200", 98, 100, 44, 0},        {"piano-600", 98, 100, 44, 0},
+        {"melody-300-rot1", 98, 100, 32, 0}, {"melody-300-rot-1", 98, 100, 32, 0}, {"graces-200", 98, 100, 13, 0},
+        {"graces-300", 100, 100, 13, 0},     {"graces-600", 98, 100, 11, 2},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {

@@ -1,0 +1,370 @@
+// The note-head locator and the head rows: heads without a stem drawn on a stave are found with their staff
+// positions and ledger lines, boxes that are not heads are refused, and the heads of a glyph become a row of the
+// stave's stem table.
+
+#include "TestPages.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/localizers/CHeadRows.h"
+#include "recognition/localizers/CNoteHeadLocator.h"
+#include "recognition/localizers/CPageLocalizer.h"
+#include "recognition/notes/CLocStem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace corv {
+namespace {
+
+using test::CTestBitmap;
+
+constexpr int kSpace = 20;      // line spacing of the drawn staves
+constexpr int kStaveTop = 200;  // top line row; the bottom line is at 280
+constexpr int kBottomLine = kStaveTop + 4 * kSpace;
+
+// Staff position `p` (128 the bottom line) as the row of a head's centre.
+int RowOf(int p) {
+    return kBottomLine - (p - 128) * kSpace / 2;
+}
+
+// A whole note centred at (cx, cy): an ellipse ring 36 by 20 pixels around a hole tilted down to the right, as
+// engraved at 300 dpi with a spacing of 20.
+void DrawWholeNote(CTestBitmap& page, int cx, int cy) {
+    const double angle = 0.5;  // the hole's tilt, radians
+    for (int y = -12; y <= 12; ++y)
+        for (int x = -20; x <= 20; ++x) {
+            const double outer = (x * x) / (18.0 * 18.0) + (y * y) / (10.0 * 10.0);
+            const double u = x * std::cos(angle) + y * std::sin(angle);
+            const double v = -x * std::sin(angle) + y * std::cos(angle);
+            const double hole = (u * u) / (8.0 * 8.0) + (v * v) / (5.5 * 5.5);
+            if (outer <= 1.0 && hole > 1.0)
+                page.Set(cx + x, cy + y, true);
+        }
+}
+
+// Ledger lines for a head at position p centred at column cx.
+void DrawLedgers(CTestBitmap& page, int cx, int p) {
+    for (int q = 126; q >= p; q -= 2)
+        page.Fill(cx - 25, RowOf(q) - 1, cx + 26, RowOf(q) + 1);
+    for (int q = 138; q <= p; q += 2)
+        page.Fill(cx - 25, RowOf(q) - 1, cx + 26, RowOf(q) + 1);
+}
+
+struct TStavePage {
+    CTestBitmap bitmap{1600, 600};
+    CRleImage image;
+    TSystemTable staves;
+    CPageLocalizer localizer;
+    CNoteHeadLocator locator;
+
+    TStavePage() {
+        bitmap.dpi = 300;
+        test::DrawStave(bitmap, 100, 1500, kStaveTop, kSpace, 2);
+    }
+    void Build() {
+        image = test::BuildImage(bitmap);
+        staves.count = 1;
+        staves.entries[0] = test::StaveEntry(100, 1500, kStaveTop);
+        staves.entries[0].typicalBlack = 10;
+        localizer.SetStaveGeometry(0, staves.entries[0], TRleBitmapDesc{}, 8, 8);
+        locator.Init(image, staves);
+    }
+    const CStaveParams& Params() { return localizer.GetStemTable(0).Params(); }
+};
+
+TEST(CNoteHeadLocatorTest, PositionsOfCentresAgainstTheLines) {
+    const std::array<int, 5> lines{200, 220, 240, 260, 280};
+    const struct {
+        int yc;
+        bool onLine;
+        int position;
+    } cases[] = {
+        {290, false, 127},  // half a space under the bottom line, off a line
+        {280, true, 128},   // on the bottom line
+        {270, false, 129},  // first space
+        {240, true, 132},   // middle line
+        {200, true, 136},   // top line
+        {170, false, 139},  // one and a half spaces above the top line
+        {300, true, 126},   // first ledger line below
+        {320, true, 124},   // second ledger line below
+        {315, true, 124},   // on it, the step cut toward zero to an odd one
+        {310, false, 125},  // the space between the first two ledger lines below
+        {160, true, 140},   // second ledger line above
+        // Between the lines with the flag the other way: the lines decide.
+        {251, true, 130},
+        {271, false, 129},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yc);
+        EXPECT_EQ(CNoteHeadLocator::PositionOf(c.yc, lines, kSpace, c.onLine), c.position);
+    }
+}
+
+TEST(CNoteHeadLocatorTest, LedgerLinesAHeadNeeds) {
+    const struct {
+        int position;
+        int needed;
+    } cases[] = {{126, 1}, {138, 1}, {145, 4}, {117, 5}, {127, 0}, {137, 0}, {128, 0}, {136, 0}, {124, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(CNoteHeadLocator::LedgerLinesNeeded(c.position), c.needed);
+        EXPECT_TRUE(CNoteHeadLocator::LedgerLinesFit(c.position, c.needed));
+        if (c.needed > 0) {
+            EXPECT_FALSE(CNoteHeadLocator::LedgerLinesFit(c.position, 0));
+            EXPECT_FALSE(CNoteHeadLocator::LedgerLinesFit(c.position, c.needed + 1));
+        } else {
+            // One step off the stave a head may stand on a ledger line or not.
+            EXPECT_TRUE(CNoteHeadLocator::LedgerLinesFit(c.position, 1));
+        }
+    }
+}
+
+TEST(CNoteHeadLocatorTest, WholeNotesOnAndOffTheStaveAreFoundWithTheirPositions) {
+    const struct {
+        int x;
+        int position;
+    } notes[] = {{200, 129}, {300, 131}, {400, 132}, {500, 136}, {600, 139}, {700, 126}, {800, 124}, {900, 141}};
+    TStavePage page;
+    for (const auto& n : notes) {
+        DrawWholeNote(page.bitmap, n.x, RowOf(n.position));
+        DrawLedgers(page.bitmap, n.x, n.position);
+    }
+    page.Build();
+    for (const auto& n : notes) {
+        SCOPED_TRACE(n.position);
+        const int cy = RowOf(n.position);
+        int result = 7;
+        ASSERT_TRUE(page.locator.LocateHeads({n.x - 19, cy - 11, n.x + 20, cy + 12}, 0, result, page.Params()));
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(page.locator.GetHeadCount(), 1);
+        EXPECT_EQ(page.locator.GetHeadPosition(0), n.position);
+        const TRect32& head = page.locator.GetHead(0);
+        EXPECT_NEAR((head.left + head.right) / 2, n.x, 3);
+    }
+}
+
+TEST(CNoteHeadLocatorTest, GlyphsThatAreNoHeadsAreRefused) {
+    TStavePage page;
+    page.bitmap.Fill(300, 245, 336, 255);         // a filled block in a space
+    DrawWholeNote(page.bitmap, 500, RowOf(120));  // four spaces under the stave with no ledger line
+    page.bitmap.Fill(700, 150, 705, 300);         // a stroke
+    page.Build();
+    int result = 0;
+    for (const TRect32& glyph : {TRect32{300, 245, 336, 255}, TRect32{481, RowOf(120) - 11, 520, RowOf(120) + 12},
+                                 TRect32{700, 150, 705, 300}}) {
+        SCOPED_TRACE(glyph.left);
+        EXPECT_FALSE(page.locator.LocateHeads(glyph, 0, result, page.Params()));
+        EXPECT_EQ(page.locator.GetHeadCount(), 0);
+    }
+    // A stave index past the page's table, and a glyph lower than 0.9 of a spacing.
+    DrawWholeNote(page.bitmap, 900, RowOf(131));
+    EXPECT_FALSE(page.locator.LocateHeads({881, RowOf(131) - 11, 920, RowOf(131) + 12}, 36, result, page.Params()));
+    EXPECT_FALSE(page.locator.LocateHeads({881, RowOf(131) - 8, 920, RowOf(131) + 9}, 0, result, page.Params()));
+}
+
+TEST(CNoteHeadLocatorTest, ABoxOpenInItsTopRowHasNoHoleWidth) {
+    TStavePage page;
+    // A ring 40 wide whose top rim has a gap of 20 (more than 0.4 of the width).
+    page.bitmap.Fill(300, 100, 340, 120);
+    page.bitmap.Fill(306, 104, 334, 116, false);
+    page.bitmap.Fill(310, 100, 330, 104, false);
+    page.Build();
+    page.locator.SelectStave({300, 100, 340, 120}, 0);
+    EXPECT_EQ(page.locator.MeasureHole(300, 100, 340, 120), 0);
+    EXPECT_EQ(page.locator.HoleWidth(), -1);
+    // Closed, it has one.
+    TStavePage closed;
+    closed.bitmap.Fill(300, 100, 340, 120);
+    closed.bitmap.Fill(306, 104, 334, 116, false);
+    closed.Build();
+    closed.locator.SelectStave({300, 100, 340, 120}, 0);
+    EXPECT_EQ(closed.locator.MeasureHole(300, 100, 340, 120), 1);
+    EXPECT_GT(closed.locator.HoleWidth(), 0);
+}
+
+TEST(CNoteHeadLocatorTest, CrossingsOfAnEmptyBoxAndOfAStrokeThroughTheMiddle) {
+    TStavePage page;
+    page.bitmap.Fill(318, 100, 322, 140);
+    page.Build();
+    page.locator.SelectStave({300, 100, 340, 140}, 0);
+    EXPECT_EQ(page.locator.CountRowCrossings(340, 100, 300, 140), 0);
+    EXPECT_EQ(page.locator.CountRowCrossings(300, 100, 340, 140), 9);
+}
+
+TEST(CNoteHeadLocatorTest, TheHigherLeftPlaceIsTriedOnlyAfterAHeadAtTheHigherRight) {
+    // A second drawn as a head with its upper neighbour one step up on the left: the higher-right places are
+    // empty, so the neighbour is not looked for. With a head at the higher right as well, both are found.
+    TStavePage page;
+    const int w = 36;
+    DrawWholeNote(page.bitmap, 300, RowOf(129));
+    DrawWholeNote(page.bitmap, 300 - w, RowOf(130));
+    DrawWholeNote(page.bitmap, 600, RowOf(129));
+    DrawWholeNote(page.bitmap, 600 - w, RowOf(130));
+    DrawWholeNote(page.bitmap, 600 + w, RowOf(130) - 1);
+    page.Build();
+    int result = 0;
+    const int cy = RowOf(129);
+    ASSERT_TRUE(page.locator.LocateHeads({281, cy - 11, 320, cy + 12}, 0, result, page.Params()));
+    EXPECT_EQ(page.locator.GetHeadCount(), 1);
+    ASSERT_TRUE(page.locator.LocateHeads({581, cy - 11, 620, cy + 12}, 0, result, page.Params()));
+    EXPECT_GE(page.locator.GetHeadCount(), 2);
+}
+
+// The head rows of a stave.
+
+struct TRowPage : TStavePage {
+    void AddHead(int x, int position) {
+        DrawWholeNote(bitmap, x, RowOf(position));
+        DrawLedgers(bitmap, x, position);
+    }
+    bool Locate(int x, int position) {
+        int result = 0;
+        const int cy = RowOf(position);
+        return locator.LocateHeads({x - 19, cy - 11, x + 20, cy + 12}, 0, result, Params());
+    }
+};
+
+TEST(CHeadRowsTest, AGlyphJoinsARowLessThanTwoHeadWidthsAwayElseStartsOne) {
+    TRowPage page;
+    page.AddHead(300, 129);
+    page.AddHead(300, 133);
+    page.AddHead(600, 129);
+    page.Build();
+    CHeadRows rows(page.image, page.localizer);
+    ASSERT_EQ(rows.StaveCount(), 1);
+    ASSERT_TRUE(page.Locate(300, 129));
+    const int width = page.locator.GetHead(0).right - page.locator.GetHead(0).left;
+    EXPECT_TRUE(rows.AddHeadRow(0, page.locator));
+    ASSERT_TRUE(page.Locate(300, 133));
+    EXPECT_TRUE(rows.AddHeadRow(0, page.locator));
+    EXPECT_EQ(rows.RowCount(0), 1);
+    EXPECT_EQ(rows.Row(0, 0).NoteCount, 2);
+    // The same position again is not added twice.
+    ASSERT_TRUE(page.Locate(300, 129));
+    EXPECT_TRUE(rows.AddHeadRow(0, page.locator));
+    EXPECT_EQ(rows.Row(0, 0).NoteCount, 2);
+    // Far away: a row of its own.
+    ASSERT_TRUE(page.Locate(600, 129));
+    EXPECT_TRUE(rows.AddHeadRow(0, page.locator));
+    EXPECT_EQ(rows.RowCount(0), 2);
+    EXPECT_GT(width, 0);
+    // Refused: a stave outside the arrays.
+    EXPECT_FALSE(rows.AddHeadRow(1, page.locator));
+}
+
+TEST(CHeadRowsTest, ARowsMiddleExactlyTwoHeadWidthsAwayStartsANewRowOnePixelNearerJoins) {
+    TRowPage page;
+    page.Build();
+    const struct {
+        int left;  // of the second glyph's first head; the row's head spans 300 .. 320, its middle 310
+        int rows;
+    } cases[] = {{340, 2}, {339, 1}, {260, 2}, {261, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        CHeadRows rows(page.image, page.localizer);
+        ASSERT_TRUE(rows.AddHeads(0, {{300, 240, 320, 260}}, {131}));
+        // Width 20: the middles 310 and left + 10 lie 40 apart at the first and third case.
+        ASSERT_TRUE(rows.AddHeads(0, {{c.left, 220, c.left + 20, 240}}, {133}));
+        EXPECT_EQ(rows.RowCount(0), c.rows);
+    }
+}
+
+TEST(CHeadRowsTest, AFullRowTakesNoMoreHeads) {
+    TRowPage page;
+    page.Build();
+    CHeadRows rows(page.image, page.localizer);
+    std::vector<TRect32> heads;
+    std::vector<int> positions;
+    for (int i = 0; i < 10; ++i) {
+        heads.push_back({300, 300 - 10 * i, 320, 320 - 10 * i});
+        positions.push_back(120 + i);
+    }
+    ASSERT_TRUE(rows.AddHeads(0, heads, positions));
+    for (int i = 0; i < 10; ++i)
+        positions[static_cast<std::size_t>(i)] = 130 + i;
+    ASSERT_TRUE(rows.AddHeads(0, heads, positions));
+    ASSERT_EQ(rows.RowCount(0), 1);
+    EXPECT_EQ(rows.Row(0, 0).NoteCount, CLocStem::kNotes);
+}
+
+TEST(CHeadRowsTest, AtMostThreeDotsAreCountedAndNoneWithoutDots) {
+    TRowPage page;
+    page.AddHead(300, 129);
+    page.AddHead(700, 131);
+    for (int k = 0; k < 5; ++k)  // five dots right of the first note
+        page.bitmap.Fill(327 + 12 * k, RowOf(129) - 3, 333 + 12 * k, RowOf(129) + 3);
+    page.Build();
+    CHeadRows rows(page.image, page.localizer);
+    ASSERT_TRUE(page.Locate(300, 129));
+    ASSERT_TRUE(rows.AddHeadRow(0, page.locator));
+    ASSERT_TRUE(page.Locate(700, 131));
+    ASSERT_TRUE(rows.AddHeadRow(0, page.locator));
+    ASSERT_TRUE(rows.Process());
+    const CStemTable& table = page.localizer.GetStemTable(0);
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_EQ(table.GetStem(0).DotCount, 0);  // the note at 700
+    EXPECT_EQ(table.GetStem(1).DotCount, 3);
+}
+
+TEST(CHeadRowsTest, LedgerWindowsOfAHead) {
+    const struct {
+        int position;
+        int windows;
+    } cases[] = {{128, 0}, {136, 0}, {132, 0}, {127, 2}, {137, 2}, {100, 16}, {80, 20}, {200, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(CHeadRows::LedgerWindows(c.position), c.windows);
+    }
+}
+
+TEST(CHeadRowsTest, OfTwoHeadsOneStepApartOnEachOtherTheOneInASpaceStays) {
+    const struct {
+        int secondLeft;  // the first head's left edge is 100, its width 12
+        int kept;        // heads left
+    } cases[] = {{102, 1}, {103, 2}, {98, 1}, {115, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secondLeft);
+        CLocStem row;
+        row.AppendNote(131, {100, 250, 112, 260});
+        row.AppendNote(132, {c.secondLeft, 245, c.secondLeft + 12, 255});
+        CHeadRows::DropNeighbourHeads(row);
+        ASSERT_EQ(row.NoteCount, c.kept);
+        bool has131 = false;
+        for (int i = 0; i < row.NoteCount; ++i)
+            has131 = has131 || row.GetNote(i).position == 131;
+        EXPECT_TRUE(has131);
+    }
+}
+
+TEST(CHeadRowsTest, RowsGoIntoTheStemTableInOrderOfX) {
+    TRowPage page;
+    page.AddHead(300, 129);
+    page.AddHead(700, 131);
+    page.Build();
+    // Two stems already in the table, right to left.
+    CStemTable& table = page.localizer.GetStemTable(0);
+    CLocStem stem;
+    stem.StemRect = {900, 180, 903, 260};
+    table.InsertAt(0, stem);
+    stem.StemRect = {500, 180, 503, 260};
+    table.InsertAt(1, stem);
+    CHeadRows rows(page.image, page.localizer);
+    ASSERT_TRUE(page.Locate(300, 129));
+    ASSERT_TRUE(rows.AddHeadRow(0, page.locator));
+    ASSERT_TRUE(page.Locate(700, 131));
+    ASSERT_TRUE(rows.AddHeadRow(0, page.locator));
+    EXPECT_TRUE(rows.Process());
+    ASSERT_EQ(table.Count(), 4);
+    EXPECT_EQ(table.GetStem(0).StemRect.left, 900);
+    EXPECT_NEAR(table.GetStem(1).StemRect.left, 682, 3);
+    EXPECT_EQ(table.GetStem(2).StemRect.left, 500);
+    EXPECT_NEAR(table.GetStem(3).StemRect.left, 282, 3);
+    EXPECT_EQ(table.GetStem(1).HeadAdded, 1);
+    EXPECT_EQ(table.GetStem(3).GetNote(0).position, 129);
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,27 @@
+# The recognize tool (what scripts/run runs) on the melody page, which engraves three whole notes without a stem:
+# the notes it lists name them as whole notes at their staff positions (2, 2 and -5 steps above the bottom line),
+# and the written document holds them.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${PAGE} DESTINATION ${WORK})
+get_filename_component(name ${PAGE} NAME_WE)
+
+execute_process(COMMAND ${TOOL} --notes ${WORK}/${name}.tif RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/${name}.diz)
+  message(FATAL_ERROR "recognize failed (${rc}): ${out} ${err}")
+endif()
+string(REGEX MATCHALL "position -?[0-9]+ onset [0-9/]+ whole" wholes "${out}")
+list(LENGTH wholes count)
+if(NOT count EQUAL 3)
+  message(FATAL_ERROR "${count} whole notes listed, 3 engraved: ${out}")
+endif()
+foreach(position 2 -5)
+  string(FIND "${wholes}" "position ${position} onset 0 whole" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no whole note at position ${position}: ${wholes}")
+  endif()
+endforeach()
+execute_process(COMMAND ${DUMP} ${WORK}/${name}.diz RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the written document does not load (${rc}): ${err}")
+endif()
