@@ -50,6 +50,7 @@ FAMILIES = {
     "dynamics": 1,  # one dynamic a bar under single staves: pp, p, mp, mf, f, ff, fp, sf, sfz
     "dynpiano": 2,  # the same between piano staves, the pedal's press mark and release star under every bar
     "restkinds": 1,  # rests from whole to thirty-second in and off the stave, on ledger lines, dotted, in two voices
+    "spans": 3,  # three-staff keyboard systems with chords whose one stem joins heads on all three staves
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -135,6 +136,9 @@ PAGES = [
     ("restkinds-300", "restkinds", 300, "clean"),
     ("restkinds-600", "restkinds", 600, "clean"),
     ("restkinds-300-noise", "restkinds", 300, "noise"),
+    ("spans-200", "spans", 200, "clean"),
+    ("spans-300", "spans", 300, "clean"),
+    ("spans-600", "spans", 600, "clean"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems

@@ -139,6 +139,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         {"repeats-300", 32, 0, 3},        {"repeats-200", 32, 0, 3},       {"orchestra-300", 78, 0, 6},
         {"orchestra-200", 78, 0, 6},      {"rests-200", 38, 0, 6},         {"rests-300", 38, 0, 6},
         {"rests-600", 38, 0, 6},          {"repeatswide-300", 18, 0, 2},   {"duo-300-side", 26, 0, 8},
+        {"spans-200", 39, 0, 9},          {"spans-300", 39, 0, 9},         {"spans-600", 39, 0, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
