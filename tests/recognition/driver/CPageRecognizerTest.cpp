@@ -154,6 +154,23 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
     }
 }
 
+// Pages of the second engraver, one per music font (one of them in a hand-written style): every stave, every
+// barline and every bar as engraved, nothing else taken for a barline.
+TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
+    for (const char* font : {"bravura", "leipzig", "petaluma"}) {
+        const std::string page = std::string("pitches-") + font + "-300";
+        SCOPED_TRACE(page);
+        const TPageFigures figures = MeasurePage(page);
+        EXPECT_TRUE(figures.recognised);
+        EXPECT_EQ(figures.staves, figures.truthStaves);
+        EXPECT_GT(figures.barlines, 0);
+        EXPECT_EQ(figures.found, figures.barlines);
+        EXPECT_EQ(figures.classRight, figures.found) << "thin or thick as engraved";
+        EXPECT_EQ(figures.spurious, 0);
+        EXPECT_EQ(figures.barsRight, figures.truthStaves);
+    }
+}
+
 // Piano, choir and rhythm pages turned by up to 4 degrees either way: every stave is found on every page, and
 // the barlines and measure counts as on the straight page, except on the pages listed with the staves whose
 // measure count the turn still spoils.
