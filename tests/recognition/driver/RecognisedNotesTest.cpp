@@ -332,9 +332,8 @@ TFigures Measure(const std::string& name, bool details) {
 // would each show as one). The three whole notes of the melody pages, each a bar of its own, are not read yet:
 // they count as missed (138 of 141 notes right; 29 of 32 bars, their three bars missed). On the grace-note pages the
 // truth's notes are the main notes; a grace note read as a note of its own is an extra one (two at 600 dpi, where
-// their bars then count as wrong). On the time-signature page the key of two flats before a cut-time sign and the
-// key of three sharps before a common-time sign each give one half note that was never engraved, at the top space
-// among the key's accidentals (2 extra notes; 38 of 40 bars).
+// their bars then count as wrong). On the time-signature page no sharp or flat of a key at a stave start is read
+// as a head: the stems are looked for right of the clef, key and time signature.
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
@@ -346,7 +345,7 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         {"melody-300", 100, 97.8, 29, 0},     {"piano-300", 100, 100, 44, 0},        {"melody-200", 98, 97.8, 29, 0},
         {"melody-600", 98, 97.8, 29, 0},      {"piano-200", 98, 100, 44, 0},         {"piano-600", 98, 100, 44, 0},
         {"melody-300-rot1", 98, 97.8, 29, 0}, {"melody-300-rot-1", 98, 97.8, 29, 0}, {"graces-200", 98, 100, 13, 0},
-        {"graces-300", 100, 100, 13, 0},      {"graces-600", 98, 100, 11, 2},        {"meters-300", 100, 100, 38, 2},
+        {"graces-300", 100, 100, 13, 0},      {"graces-600", 98, 100, 11, 2},        {"meters-300", 100, 100, 40, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
