@@ -83,6 +83,65 @@ def barlines_of(svg, staves):
     return [sorted(set(b)) for b in result]
 
 
+USE_RE = re.compile(r'<use xlink:href="#(E[0-9A-F]{3})-[^"]*" transform="translate\((-?\d+), (-?\d+)\)')
+HEADS = {"E0A2": 0, "E0A3": 1, "E0A4": 2}  # whole, half, black note heads
+HEAD_WIDTH = 1.18  # staff spaces: a black or half head
+
+
+def note_groups(svg):
+    """The text of every <g class="note"> up to the next note or the end of its layer."""
+    starts = [m.start() for m in re.finditer(r'<g [^>]*class="note"', svg)]
+    result = []
+    for k, start in enumerate(starts):
+        end = starts[k + 1] if k + 1 < len(starts) else len(svg)
+        layer_end = svg.find('class="layer"', start)
+        if 0 <= layer_end < end:
+            end = layer_end
+        result.append(svg[start:end])
+    return result
+
+
+def notes_of(svg, staves, bars):
+    """Per staff, its note heads (centre x, y, staff position, head kind, dots, stem box) in page units, left to
+    right. The pieces are chosen without beams, so no beam group is listed; a flag glyph at the stem counts."""
+    result = [[] for _ in staves]
+    for text in note_groups(svg):
+        head = next((m for m in USE_RE.finditer(text) if m.group(1) in HEADS), None)
+        if not head:
+            continue
+        kind, hx, hy = HEADS[head.group(1)], int(head.group(2)), int(head.group(3))
+        i = min(range(len(staves)), key=lambda k: abs(hy - (staves[k][0][2] + staves[k][-1][2]) / 2))
+        staff = staves[i]
+        space = (staff[-1][2] - staff[0][2]) / 4
+        stem = None
+        stem_text = text[text.find('class="stem"'):] if 'class="stem"' in text else ""
+        m = PATH_RE.search(stem_text)
+        if m:
+            x0, y0, x1, y1, w = map(int, m.groups())
+            flags = sum(1 for f in USE_RE.finditer(stem_text) if "E240" <= f.group(1) <= "E24F")
+            stem = {"x": x0, "top": min(y0, y1), "bottom": max(y0, y1), "up": min(y0, y1) < hy, "flags": flags,
+                    "beams": 0}
+        cx = hx + HEAD_WIDTH * space / 2
+        boundaries = [left for left, _, _ in bars[i]]
+        measure = sum(1 for b in bar_starts(boundaries, space) if b < cx)
+        result[i].append({"x": cx, "y": hy, "position": 128 + round((staff[-1][2] - hy) / (space / 2)),
+                          "head": kind, "dots": text.count('class="dot"'), "stem": stem, "measure": measure})
+    for staff in result:
+        staff.sort(key=lambda n: (n["x"], -n["position"]))
+    return result
+
+
+def bar_starts(lefts, space):
+    """The x of each measure boundary: barlines closer than a staff space end one measure."""
+    starts = []
+    previous = None
+    for left in lefts:
+        if previous is None or left - previous > space:
+            starts.append(left)
+        previous = left
+    return starts
+
+
 def make_page(name, source, font, dpi, work):
     xml, per_system = SOURCES[source]
     svg_path = os.path.join(work, name + ".svg")
@@ -101,8 +160,9 @@ def make_page(name, source, font, dpi, work):
 
     staves = staves_of(svg)
     bars = barlines_of(svg, staves)
+    notes = notes_of(svg, staves, bars)
     truth_staves = []
-    for staff, lines in zip(staves, bars):
+    for staff, lines, heads in zip(staves, bars, notes):
         space = (staff[-1][2] - staff[0][2]) / 4 * sy
         entries = []
         for x0, x1, y, width in staff:
@@ -118,8 +178,19 @@ def make_page(name, source, font, dpi, work):
             if previous is None or left - previous > (staff[-1][2] - staff[0][2]) / 4:
                 boundaries += 1
             previous = right
+        listed = []
+        for note in heads:
+            entry = {"x": round(px(note["x"], 0)[0], 2), "y": round(px(0, note["y"])[1] - 0.5, 2),
+                     "position": note["position"], "head": note["head"], "dots": note["dots"],
+                     "measure": note["measure"]}
+            if note["stem"]:
+                stem = note["stem"]
+                entry["stem"] = {"x": round(px(stem["x"], 0)[0], 2), "top": round(px(0, stem["top"])[1], 2),
+                                 "bottom": round(px(0, stem["bottom"])[1], 2), "up": stem["up"],
+                                 "flags": stem["flags"], "beams": 0}
+            listed.append(entry)
         truth_staves.append({"space": round(space, 2), "lines": entries, "barlines": barlines,
-                             "bars": boundaries})
+                             "bars": boundaries, "notes": listed})
     truth = {
         "page": name + ".tif", "family": source, "engraver": "verovio", "font": font, "dpi": dpi,
         "variant": "clean", "width": w, "height": h, "staves_per_system": per_system,
