@@ -26,7 +26,7 @@ SOURCES = {
 FONTS = ("Bravura", "Leipzig", "Petaluma")
 # (page name, source, font, dpi)
 PAGES = [("%s-%s-%d" % (source, font.lower(), dpi), source, font, dpi)
-         for source in SOURCES for font in FONTS for dpi in (300,)]
+         for source in SOURCES for font in FONTS for dpi in (200, 300)]
 
 PAGE_UNITS = (21000, 29700)  # the SVG's view box: tenths of a millimetre times ten, A4
 MARGIN = 500  # the page margin's translation in the same units

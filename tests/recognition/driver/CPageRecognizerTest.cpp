@@ -154,11 +154,11 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
     }
 }
 
-// Pages of the second engraver, one per music font (one of them in a hand-written style): every stave, every
-// barline and every bar as engraved, nothing else taken for a barline.
+// Pages of the second engraver, one per music font (one of them in a hand-written style) and resolution: every stave,
+// every barline and every bar as engraved, nothing else taken for a barline.
 TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
-    for (const char* font : {"bravura", "leipzig", "petaluma"}) {
-        const std::string page = std::string("pitches-") + font + "-300";
+    for (const char* page : {"pitches-bravura-300", "pitches-leipzig-300", "pitches-petaluma-300",
+                             "pitches-bravura-200", "pitches-leipzig-200", "pitches-petaluma-200"}) {
         SCOPED_TRACE(page);
         const TPageFigures figures = MeasurePage(page);
         EXPECT_TRUE(figures.recognised);

@@ -365,21 +365,24 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     }
 }
 
-// The notes of the second engraver's pages, one per music font (one of them in a hand-written style). The aim is
-// 99 percent of the notes right with extra heads at most one percent of the notes; the hand-written font misses
-// one note and reads two heads that were never engraved (2 of 108, above the aim), and is held at that.
+// The notes of the second engraver's pages, one per music font (one of them in a hand-written style) and
+// resolution. The aim is 99 percent of the notes right at 300 dpi with extra heads at most one percent of the
+// notes, and 97 percent at 200 dpi; at 300 dpi the hand-written font misses one note and reads two heads that were
+// never engraved (2 of 108, above the aim), and is held at that.
 TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     const struct {
         const char* font;
+        int dpi;
         double notes;  // least share of the truth's notes read right, percent
         int extra;     // most notes found beyond the right ones
-    } fonts[] = {{"bravura", 100, 0}, {"leipzig", 100, 0}, {"petaluma", 99, 2}};
-    for (const auto& [font, least, most] : fonts) {
-        const std::string page = std::string("pitches-") + font + "-300";
+    } fonts[] = {{"bravura", 300, 100, 0}, {"leipzig", 300, 100, 0}, {"petaluma", 300, 99, 2},
+                 {"bravura", 200, 97, 0},  {"leipzig", 200, 97, 0},  {"petaluma", 200, 97, 0}};
+    for (const auto& [font, dpi, least, most] : fonts) {
+        const std::string page = std::string("pitches-") + font + "-" + std::to_string(dpi);
         SCOPED_TRACE(page);
         const TFigures f = Measure(page, std::getenv("CORV_NOTE_DETAILS") != nullptr);
-        std::printf("verovio %-9s 300 dpi: notes %3d/%3d right (%5.1f%%), bars %2d/%2d right in full, %d extra notes\n",
-                    font, f.notesRight, f.notes, f.NotePercent(), f.barsRight, f.bars, f.extra);
+        std::printf("verovio %-9s %d dpi: notes %3d/%3d right (%5.1f%%), bars %2d/%2d right in full, %d extra notes\n",
+                    font, dpi, f.notesRight, f.notes, f.NotePercent(), f.barsRight, f.bars, f.extra);
         EXPECT_GT(f.notes, 0);
         EXPECT_GE(f.NotePercent(), least);
         EXPECT_LE(f.extra, most);
