@@ -51,6 +51,7 @@ FAMILIES = {
     "dynpiano": 2,  # the same between piano staves, the pedal's press mark and release star under every bar
     "restkinds": 1,  # rests from whole to thirty-second in and off the stave, on ledger lines, dotted, in two voices
     "stemless": 1,  # whole notes with up to five ledger lines below and above, whole-note chords, seconds, breves
+    "spans": 3,  # three-staff keyboard systems with chords whose one stem joins heads on all three staves
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -140,6 +141,9 @@ PAGES = [
     ("stemless-300", "stemless", 300, "clean"),
     ("stemless-600", "stemless", 600, "clean"),
     ("stemless-300-noise", "stemless", 300, "noise"),
+    ("spans-200", "spans", 200, "clean"),
+    ("spans-300", "spans", 300, "clean"),
+    ("spans-600", "spans", 600, "clean"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
@@ -150,7 +154,7 @@ PAGES += [("%s-300-rot%s%s" % (family, sign, turn), family, 300, "rot%s%s" % (si
 
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",
-                 "graces", "stemless")
+                 "graces", "stemless", "meters")
 # Families whose truth lists their grace notes.
 GRACE_FAMILIES = ("graces",)
 # Families whose truth lists their key signatures and the accidentals of their notes.

@@ -127,6 +127,8 @@ private:
                               const TBarlineBlock& positions);
     bool FindSystemBarline(int merged, int first, int end, int referenceY, int mode, TSystemTable& table,
                            TBarlineTable& barlines, const TBarlineBlock& positions, TGapMisses& misses);
+    bool ReachesOuterLine(int stave, int first, int end, const TBarlineEntry& entry,
+                          const TStaveEntry& staveEntry) const;
     // Its stroke tests (CSystemBarlineChecks.cpp). `entry` is a barline entry of `stave`.
     int MeasureStrokeCore(const TWindow& window, int edge, int core) const;
     int StopsAtTop(const TBarlineEntry& entry, const TStaveEntry& stave) const;

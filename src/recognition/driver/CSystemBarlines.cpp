@@ -381,6 +381,23 @@ struct CBarlineFinder::TGapMisses {
     std::array<int, kMaxStaves> pendingBelow{};
 };
 
+// A barline drawn through a system runs from the top line of its first stave to the bottom line of its last. A
+// stroke that stops a space or more inside either of those staves is no barline, however well it crosses the
+// staves and gaps between: it is the stem of a chord whose heads stand on several staves, which ends at a head.
+bool CBarlineFinder::ReachesOuterLine(int s, int a, int z, const TBarlineEntry& entry, const TStaveEntry& stave) const {
+    if (z - a < 2 || (s != a && s != z - 1))
+        return true;
+    const int u = m_scale.unit;
+    const int sp = stave.spacing;
+    int y1 = 0;
+    int yn = 0;
+    if (LinesAt(stave, entry.left, y1, yn) <= 3)
+        return true;
+    const int top = s == a ? y1 : yn - sp;
+    const int bottom = s == a ? y1 + sp : yn;
+    return Columns(entry.left, top, entry.right, bottom).max > sp - u;
+}
+
 bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int referenceY, int mode, TSystemTable& table,
                                        TBarlineTable& barlines, const TBarlineBlock& merged, TGapMisses& misses) {
     const int u = m_scale.unit;
@@ -517,6 +534,7 @@ bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int referenceY, int 
     if (deviation < sigma / 2 + sigma / 4) {
         int failures = n / 4;
         int thinness = n / 4;
+        bool shortOfTheSystem = false;
         bool allPassed = true;
         for (int s = a; s < z; ++s) {
             const TStaveEntry& stave = table.entries[s];
@@ -554,6 +572,8 @@ bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int referenceY, int 
             misses.pendingBelow[s] = 0;
             if (std::abs(left - stave.leftX) <= 2 * sigma)
                 continue;
+            if (!ReachesOuterLine(s, a, z, entry, stave))
+                shortOfTheSystem = true;
             misses.pendingAbove[s] = confirmed(top - sigma, bottom, bottom - top + sigma) ? 0 : 1;
             misses.pendingBelow[s] = confirmed(top, bottom + sigma, bottom + sigma - top) ? 0 : 1;
 
@@ -595,7 +615,7 @@ bool CBarlineFinder::FindSystemBarline(int i, int a, int z, int referenceY, int 
                     --thinness;
             }
         }
-        accepted = !((!allPassed && failures < 0) || thinness < 0);
+        accepted = !((!allPassed && failures < 0) || thinness < 0 || shortOfTheSystem);
     }
     for (int s = a; s < z; ++s) {
         if (accepted) {

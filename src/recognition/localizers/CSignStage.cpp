@@ -82,6 +82,23 @@ int StaveHeight(const TStaveEntry& entry) {
     return s.lineCount > 0 ? s.y[std::min(s.lineCount, kMaxSampleLines) - 1] - s.y[0] : 0;
 }
 
+// The stems of a stave's first segment are looked for right of its start signs only. That segment reaches back
+// to the stave's left end, over the clef, key and time signature, and the strokes of a key's sharps and flats
+// would give stems with heads on them; the measures step set the right edge of barline 1, the opening barline,
+// to where the music begins. Answers false when nothing of the segment is left.
+bool StemZonesAfterStartSigns(int segment, const TBarlineBlock& block, int unit, TStaveZones& zones) {
+    if (segment != block.FirstBarline() || block.NextFree() <= 1)
+        return true;
+    const int left = block[1].right + unit;
+    if (left <= zones.stave.left)
+        return true;
+    if (left >= zones.stave.right)
+        return false;
+    for (TRleRect* zone : {&zones.above, &zones.stave, &zones.below})
+        zone->left = static_cast<std::int16_t>(left);
+    return true;
+}
+
 // The measure cursor of a stave's block: 1, or 2 when barline 1 stands within a line spacing of the stave's
 // left end (the system's opening barline, behind which the first measure begins).
 void SetMeasureCursor(TBarlineBlock& block, const TStaveEntry& entry) {
@@ -421,7 +438,8 @@ struct TSignStageAccess {
             // The stem search runs over every bar region of the stave: its zone above, on and below the stave.
             for (int k = std::max(1, block.FirstBarline()); k <= block.NextFree() && k < kBarlineBlockEntries; ++k) {
                 TStaveZones zones;
-                if (!ComputeSegmentZones(k, table, block, unit, run.page.image.Height(), zones))
+                if (!ComputeSegmentZones(k, table, block, unit, run.page.image.Height(), zones) ||
+                    !StemZonesAfterStartSigns(k, block, unit, zones))
                     continue;
                 localizer.BeginStemSearch(run.page.image, i, above, entry, below,
                                           {zones.above, zones.stave, zones.below});

@@ -139,6 +139,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         {"repeats-300", 32, 0, 3},        {"repeats-200", 32, 0, 3},       {"orchestra-300", 78, 0, 6},
         {"orchestra-200", 78, 0, 6},      {"rests-200", 38, 0, 6},         {"rests-300", 38, 0, 6},
         {"rests-600", 38, 0, 6},          {"repeatswide-300", 18, 0, 2},   {"duo-300-side", 26, 0, 8},
+        {"spans-200", 39, 0, 9},          {"spans-300", 39, 0, 9},         {"spans-600", 39, 0, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -150,6 +151,23 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         EXPECT_EQ(figures.dotsRight, figures.found) << "repeat dots exactly where engraved";
         EXPECT_LE(figures.spurious, c.spurious);
         EXPECT_GE(figures.barsRight, c.barsRight);
+    }
+}
+
+// Pages of the second engraver, one per music font (one of them in a hand-written style) and resolution: every stave,
+// every barline and every bar as engraved, nothing else taken for a barline.
+TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
+    for (const char* page : {"pitches-bravura-300", "pitches-leipzig-300", "pitches-petaluma-300",
+                             "pitches-bravura-200", "pitches-leipzig-200", "pitches-petaluma-200"}) {
+        SCOPED_TRACE(page);
+        const TPageFigures figures = MeasurePage(page);
+        EXPECT_TRUE(figures.recognised);
+        EXPECT_EQ(figures.staves, figures.truthStaves);
+        EXPECT_GT(figures.barlines, 0);
+        EXPECT_EQ(figures.found, figures.barlines);
+        EXPECT_EQ(figures.classRight, figures.found) << "thin or thick as engraved";
+        EXPECT_EQ(figures.spurious, 0);
+        EXPECT_EQ(figures.barsRight, figures.truthStaves);
     }
 }
 
