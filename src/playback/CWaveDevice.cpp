@@ -292,7 +292,8 @@ CVstOutWaveDevice::TBuffer* CVstOutWaveDevice::FreeBuffer() {
 std::int32_t CVstOutWaveDevice::SampleValue(float sample) {
     if (!std::isfinite(sample))
         return 0;
-    const double clamped = (std::fabs(static_cast<double>(sample) + 1.0) - std::fabs(static_cast<double>(sample) - 1.0)) * 0.5;
+    const double clamped =
+        (std::fabs(static_cast<double>(sample) + 1.0) - std::fabs(static_cast<double>(sample) - 1.0)) * 0.5;
     return static_cast<std::int32_t>(clamped * 32767.505859375 - 0.5);
 }
 

@@ -5,8 +5,8 @@
 // crash still reads as a WAVE file with no samples.
 
 #include <condition_variable>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <list>
 #include <mutex>
