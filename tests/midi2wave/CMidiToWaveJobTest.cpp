@@ -60,15 +60,9 @@ TEST(CMidiToWaveJobTest, EachResultGivesItsMessageAndAFailedFileIsRemoved) {
         std::optional<EMessageIcon> icon;
     };
     const TCase cases[] = {
-        {0, 0, std::nullopt},
-        {1, 391, EMessageIcon::Stop},
-        {2, 391, EMessageIcon::Stop},
-        {3, 392, EMessageIcon::Stop},
-        {4, 393, EMessageIcon::Stop},
-        {5, 393, EMessageIcon::Stop},
-        {6, 394, std::nullopt},
-        {7, 0, std::nullopt},
-        {12, 0, std::nullopt},
+        {0, 0, std::nullopt},         {1, 391, EMessageIcon::Stop}, {2, 391, EMessageIcon::Stop},
+        {3, 392, EMessageIcon::Stop}, {4, 393, EMessageIcon::Stop}, {5, 393, EMessageIcon::Stop},
+        {6, 394, std::nullopt},       {7, 0, std::nullopt},         {12, 0, std::nullopt},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.code);

@@ -24,12 +24,12 @@ inline const std::vector<double>& MelodyOnsets() {
 
 inline void WriteMelodyFile(const std::filesystem::path& path) {
     const TBytes events = {
-        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 microseconds a quarter
-        0x00, 0xC0, 0x13,                          // church organ
-        0x00, 0x90, 69, 100, 0x64, 0x80, 69, 0,    // A4
-        0x14, 0x90, 72, 100, 0x64, 0x80, 72, 0,    // C5
-        0x81, 0x0C, 0x90, 76, 100,                 // a quarter's rest, then E5
-        0x64, 0x80, 76, 0, 0x00, 0xFF, 0x2F, 0x00,
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,     // 500000 microseconds a quarter
+        0x00, 0xC0, 0x13,                             // church organ
+        0x00, 0x90, 69,   100,  0x64, 0x80, 69,   0,  // A4
+        0x14, 0x90, 72,   100,  0x64, 0x80, 72,   0,  // C5
+        0x81, 0x0C, 0x90, 76,   100,                  // a quarter's rest, then E5
+        0x64, 0x80, 76,   0,    0x00, 0xFF, 0x2F, 0x00,
     };
     const TBytes file = Smf(0, 120, {events});
     std::ofstream(path, std::ios::binary)
