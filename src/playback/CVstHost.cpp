@@ -389,8 +389,9 @@ vst::TIntPtr CVstHost::Dispatch(CVstEffect* effect, std::int32_t opcode, std::in
             answer = OnGetVendorVersion();
             break;
         case vst::kHostCanDo:
-            answer = ptr ? CanDo(std::string(static_cast<const char*>(ptr), ::strnlen(static_cast<const char*>(ptr), 256)))
-                         : 0;
+            answer =
+                ptr ? CanDo(std::string(static_cast<const char*>(ptr), ::strnlen(static_cast<const char*>(ptr), 256)))
+                    : 0;
             break;
         case 2:
         case 10:

@@ -71,8 +71,9 @@ TEST(CVstHostTest, OpeningStartsThePluginInOrderAndClosingStopsIt) {
     // The entry point's question is answered although the host does not know the effect yet.
     EXPECT_EQ(probe.Log(), "version 0\nopen\nrate 44100\nblock 11025\nresume\nsuspend\nblock 4410\nresume\n");
     EXPECT_TRUE(host.Close());
-    EXPECT_EQ(probe.Log(), "version 0\nopen\nrate 44100\nblock 11025\nresume\nsuspend\nblock 4410\nresume\n"
-                           "suspend\nclose\n");
+    EXPECT_EQ(probe.Log(),
+              "version 0\nopen\nrate 44100\nblock 11025\nresume\nsuspend\nblock 4410\nresume\n"
+              "suspend\nclose\n");
     EXPECT_TRUE(host.Plugins().empty());
 }
 
@@ -87,8 +88,8 @@ TEST(CVstHostTest, OnlyLibrariesAtAbsolutePathsWithAnEntryAndTheMagicAttach) {
         {PluginPath("sine-only-main"), true, true},
         {PluginPath("sine-no-entry"), false, false},
         {PluginPath("sine-bad-magic"), true, false},
-        {"sine.so", false, false},                    // relative: never looked up
-        {CORV_TEST_PLUGINS, false, false},            // a folder
+        {"sine.so", false, false},          // relative: never looked up
+        {CORV_TEST_PLUGINS, false, false},  // a folder
         {PluginPath("no-such-plugin"), false, false},
     };
     for (const TCase& c : cases) {
@@ -142,12 +143,18 @@ TEST(CVstHostTest, TheHostCallbackAnswersByOpcodeAndCapability) {
     char sendEvents[] = "sendVstEvents";
     char unknown[] = "fly";
     const TCase cases[] = {
-        {vst::kHostVersion, nullptr, 0},          {vst::kHostIdle, nullptr, 1},
-        {vst::kHostCurrentId, nullptr, 0},        {vst::kHostGetSampleRate, nullptr, 44100},
-        {vst::kHostGetBlockSize, nullptr, 4410},  {vst::kHostSizeWindow, nullptr, 0},
-        {vst::kHostGetLanguage, nullptr, 1},      {vst::kHostGetInputSpeakerArrangement, nullptr, 0},
-        {99, nullptr, 1},                         {vst::kHostCanDo, sendTime, 1},
-        {vst::kHostCanDo, sizeWindow, 1},         {vst::kHostCanDo, sendEvents, 0},
+        {vst::kHostVersion, nullptr, 0},
+        {vst::kHostIdle, nullptr, 1},
+        {vst::kHostCurrentId, nullptr, 0},
+        {vst::kHostGetSampleRate, nullptr, 44100},
+        {vst::kHostGetBlockSize, nullptr, 4410},
+        {vst::kHostSizeWindow, nullptr, 0},
+        {vst::kHostGetLanguage, nullptr, 1},
+        {vst::kHostGetInputSpeakerArrangement, nullptr, 0},
+        {99, nullptr, 1},
+        {vst::kHostCanDo, sendTime, 1},
+        {vst::kHostCanDo, sizeWindow, 1},
+        {vst::kHostCanDo, sendEvents, 0},
         {vst::kHostCanDo, unknown, 0},
     };
     for (const TCase& c : cases)
