@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "playback/CVstHost.h"
@@ -294,8 +294,8 @@ void CPlayerEngine::ProcessMember(CVstEffect& member, float** inputs, std::uint3
 void CPlayerEngine::RenderBlock(std::uint32_t frames, std::uint32_t time) {
     if (!m_running || !m_host || m_outputs.empty())
         return;
-    frames = std::min({frames, m_blockSize, static_cast<std::uint32_t>(kOutputSamples),
-                       static_cast<std::uint32_t>(kInputSamples)});
+    frames = std::min(
+        {frames, m_blockSize, static_cast<std::uint32_t>(kOutputSamples), static_cast<std::uint32_t>(kInputSamples)});
     if (frames == 0)
         return;
     m_timeInfo.nanoSeconds = static_cast<double>(m_timer.Now()) * 1000000.0;

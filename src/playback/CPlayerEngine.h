@@ -124,7 +124,8 @@ public:
 
 private:
     void ThreadBody();
-    void ProcessMember(CVstEffect& member, float** inputs, std::uint32_t frames, const std::vector<vst::TMidiEvent>& events);
+    void ProcessMember(CVstEffect& member, float** inputs, std::uint32_t frames,
+                       const std::vector<vst::TMidiEvent>& events);
 
     IWaveOut& m_output;
     IEngineClock& m_clock;
