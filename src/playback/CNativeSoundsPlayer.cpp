@@ -32,8 +32,8 @@ vst::TIntPtr CopyHostString(char* text, const char* value) {
 
 }  // namespace
 
-CNativeSoundsPlayer::CNativeSoundsPlayer(std::function<std::string()> pluginList, IWaveOut& output,
-                                         IEngineClock& clock, bool manualTimer)
+CNativeSoundsPlayer::CNativeSoundsPlayer(std::function<std::string()> pluginList, IWaveOut& output, IEngineClock& clock,
+                                         bool manualTimer)
     : m_pluginList(std::move(pluginList)), m_engine(output, clock, manualTimer) {}
 
 CNativeSoundsPlayer::~CNativeSoundsPlayer() {
@@ -89,6 +89,17 @@ bool CNativeSoundsPlayer::StopEngine() {
 
 bool CNativeSoundsPlayer::QueueShortMessage(std::uint32_t message) {
     return m_engine.QueueMessage(message);
+}
+
+bool CNativeSoundsPlayer::IdleEditors() {
+    bool open = false;
+    for (auto& plugin : Plugins()) {
+        if (plugin->Effect().IsEditorOpen()) {
+            plugin->Effect().EditIdle();
+            open = true;
+        }
+    }
+    return open;
 }
 
 vst::TIntPtr CNativeSoundsPlayer::OnAutomate(std::int32_t, float) {

@@ -34,6 +34,9 @@ public:
     bool StartEngine();
     bool StopEngine();
     bool QueueShortMessage(std::uint32_t message);
+    // Idles every plug-in editor that is open in a window; true when one is (the application then asks for more
+    // idle time).
+    bool IdleEditors();
     CPlayerEngine& Engine() { return m_engine; }
 
     vst::TIntPtr OnAutomate(std::int32_t index, float value) override;

@@ -81,6 +81,8 @@ bool CVstEffect::Attach(vst::TEffect* effect) {
 bool CVstEffect::Detach() {
     if (!m_effect)
         return false;
+    if (m_editorWindow)
+        EditClose();
     m_buffers.reset();
     if (g_effects) {
         g_effects->erase(m_effect);
@@ -105,6 +107,8 @@ bool CVstEffect::OpenEffect() {
 }
 
 bool CVstEffect::CloseEffect() {
+    if (m_editorWindow)
+        EditClose();
     Call(vst::kEffClose, 0, 0, nullptr, 0.0f);
     return m_effect != nullptr;
 }
@@ -185,6 +189,44 @@ bool CVstEffect::ProcessReplacing(float** inputs, float** outputs, std::int32_t 
         return false;
     m_effect->processReplacing(m_effect, inputs, outputs, frames);
     return true;
+}
+
+bool CVstEffect::GetParameterProperties(int index, void* record) {
+    return record && Call(vst::kEffGetParameterProperties, index, 0, record, 0.0f) == 1;
+}
+
+bool CVstEffect::EditGetRect(int& left, int& top, int& right, int& bottom) {
+    vst::TRect* rect = nullptr;
+    Call(vst::kEffEditGetRect, 0, 0, &rect, 0.0f);
+    if (!rect)
+        return false;
+    left = rect->left;
+    top = rect->top;
+    right = rect->right;
+    bottom = rect->bottom;
+    return true;
+}
+
+bool CVstEffect::EditOpen(void* window) {
+    if (!HasEditor() || m_editorWindow)
+        return false;
+    if (Call(vst::kEffEditOpen, 0, 0, window, 0.0f) == 0)
+        return false;
+    m_editorWindow = window;
+    return true;
+}
+
+bool CVstEffect::EditClose() {
+    if (!m_editorWindow)
+        return false;
+    Call(vst::kEffEditClose, 0, 0, nullptr, 0.0f);
+    // The window is forgotten whatever the plug-in answers: it is about to go.
+    m_editorWindow = nullptr;
+    return true;
+}
+
+void CVstEffect::EditIdle() {
+    Call(vst::kEffEditIdle, 0, 0, nullptr, 0.0f);
 }
 
 bool CVstEffect::HasEditor() const {

@@ -73,6 +73,15 @@ public:
     void SetParameter(int index, float value);
     float GetParameter(int index);
     bool ProcessReplacing(float** inputs, float** outputs, std::int32_t frames);
+    // The plug-in's own 32-byte parameter description into `record`; true only when the plug-in answers 1.
+    bool GetParameterProperties(int index, void* record);
+    // The editor's rectangle as left, top, right, bottom; false when the plug-in gives none.
+    bool EditGetRect(int& left, int& top, int& right, int& bottom);
+    // Opens the editor in the window; the window is remembered while the editor is open.
+    bool EditOpen(void* window);
+    bool EditClose();
+    void EditIdle();
+    bool IsEditorOpen() const { return m_editorWindow != nullptr; }
     bool HasEditor() const;
     bool CanReplacing() const;
 
@@ -92,6 +101,7 @@ private:
     std::unique_ptr<CVstBuffers> m_buffers;
     bool m_hostBypass = false;
     int m_bypassParameter = -1;
+    void* m_editorWindow = nullptr;
 };
 
 class CVstPlugin {

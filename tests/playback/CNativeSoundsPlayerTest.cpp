@@ -149,5 +149,23 @@ TEST_F(CNativeSoundsPlayerTest, ThePluginStartsInOrderAndHearsThePlayersAnswers)
     ::dlclose(probe);
 }
 
+TEST_F(CNativeSoundsPlayerTest, OpenEditorsAreIdled) {
+    void* probe = ::dlopen(PluginPath("sine-editor").c_str(), RTLD_NOW);
+    ASSERT_NE(probe, nullptr);
+    const auto log = reinterpret_cast<const char* (*)()>(::dlsym(probe, "SineLog"));
+    Use(PluginPath("sine-editor") + "\n");
+    void* handle = nullptr;
+    ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
+    CNativeSoundsPlayer& player = *CurrentNativeSoundsPlayer();
+    EXPECT_FALSE(player.IdleEditors());
+    int window = 0;
+    ASSERT_TRUE(player.Plugins()[0]->Effect().EditOpen(&window));
+    EXPECT_TRUE(player.IdleEditors());
+    EXPECT_EQ(CustomMidiOutClose(handle), 0u);
+    EXPECT_NE(std::string(log()).find("edit open\nedit idle\nsuspend\nedit close\nclose\n"), std::string::npos)
+        << log();
+    ::dlclose(probe);
+}
+
 }  // namespace
 }  // namespace corv

@@ -201,3 +201,42 @@ TEST(CVstHostTest, OverlongNamesAreCutAtTheBuffer) {
 
 }  // namespace
 }  // namespace corv
+
+namespace corv {
+namespace {
+
+TEST(CVstHostTest, AnEditorOpensInAWindowAndClosesWithTheEffect) {
+    CPluginProbe probe("sine-editor");
+    CVstPlugin plugin;
+    ASSERT_TRUE(plugin.Load(PluginPath("sine-editor")));
+    ASSERT_TRUE(plugin.Instantiate());
+    CVstEffect& effect = plugin.Effect();
+    EXPECT_TRUE(effect.HasEditor());
+    int left = -1, top = -1, right = -1, bottom = -1;
+    ASSERT_TRUE(effect.EditGetRect(left, top, right, bottom));
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(right, 300);
+    EXPECT_EQ(bottom, 200);
+    int window = 0;
+    EXPECT_TRUE(effect.EditOpen(&window));
+    EXPECT_FALSE(effect.EditOpen(&window));  // already open
+    EXPECT_TRUE(effect.IsEditorOpen());
+    effect.EditIdle();
+    EXPECT_TRUE(plugin.Unload());  // closes the editor first
+    EXPECT_EQ(probe.Log(), "version 0\nedit open\nedit idle\nedit close\n");
+
+    // Without an editor there is no rectangle and nothing opens.
+    CVstPlugin plain;
+    ASSERT_TRUE(plain.Load(PluginPath("sine")));
+    ASSERT_TRUE(plain.Instantiate());
+    EXPECT_FALSE(plain.Effect().HasEditor());
+    EXPECT_FALSE(plain.Effect().EditGetRect(left, top, right, bottom));
+    EXPECT_FALSE(plain.Effect().EditOpen(&window));
+    EXPECT_FALSE(plain.Effect().EditClose());
+    char record[32] = {};
+    EXPECT_FALSE(plain.Effect().GetParameterProperties(0, record));
+}
+
+}  // namespace
+}  // namespace corv

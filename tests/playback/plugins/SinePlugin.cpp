@@ -9,6 +9,7 @@
 //   SINE_BYPASS        parameter 1 is named "ByPass" and the plug-in can bypass
 //   SINE_LONG_NAMES    names longer than any buffer a host should expect
 //   SINE_NAN           plays NaN samples
+//   SINE_EDITOR        has an editor of 300 by 200
 
 #include <cmath>
 #include <cstdio>
@@ -116,6 +117,22 @@ TIntPtr Dispatcher(TEffect*, std::int32_t opcode, std::int32_t index, TIntPtr va
             }
             return 1;
         }
+#ifdef SINE_EDITOR
+        case kEffEditGetRect: {
+            static TRect rect{0, 0, 200, 300};
+            *static_cast<TRect**>(ptr) = &rect;
+            return 1;
+        }
+        case kEffEditOpen:
+            Log("edit open");
+            return 1;
+        case kEffEditClose:
+            Log("edit close");
+            return 1;
+        case kEffEditIdle:
+            Log("edit idle");
+            return 1;
+#endif
         default:
             return 0;
     }
@@ -164,6 +181,9 @@ TEffect* Create(THostCallback host) {
     g_effect.numInputs = SINE_INPUTS;
     g_effect.numOutputs = SINE_OUTPUTS;
     g_effect.flags = kFlagCanReplacing | kFlagIsSynth;
+#ifdef SINE_EDITOR
+    g_effect.flags |= kFlagHasEditor;
+#endif
     return &g_effect;
 }
 
