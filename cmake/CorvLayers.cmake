@@ -27,6 +27,8 @@ corv_layer(corv_audio FOLDERS platform/audio LINKS corv_platform
 corv_layer(corv_base FOLDERS base LINKS corv_platform)
 corv_layer(corv_timer FOLDERS timer LINKS corv_platform
            NOTE "the timer engine: a shared library the program loads by path (FluidSynth, RtMidi, RtAudio privately), sharing only platform/TimerAbi.h")
+corv_layer(corv_midi2wave FOLDERS midi2wave LINKS corv_platform
+           NOTE "the MIDI-to-WAVE converter: a shared library the program loads by path (FluidSynth privately), sharing only platform/Midi2WaveAbi.h")
 corv_layer(corv_properties FOLDERS properties LINKS corv_base
            NOTE "the typed property store of the application and its documents, and the INI settings store")
 corv_layer(corv_doctables FOLDERS doctables LINKS corv_base corv_platform

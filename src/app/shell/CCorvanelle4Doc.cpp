@@ -519,6 +519,11 @@ bool CCorvanelle4Doc::SaveMidiForCdWriter(const std::string& path) {
     return SaveAsType(path, static_cast<int>(ESaveType::MidiFormat1), true);
 }
 
+bool CCorvanelle4Doc::WriteMidiCopy(const std::string& path, int smfFormat) {
+    CNotReady notReady(m_ready);
+    return m_interchange.WriteMidi(*this, path, smfFormat, false);
+}
+
 bool CCorvanelle4Doc::ExportMusicXml(const std::string& path) {
     const bool wasBusy = m_busy;
     m_busy = true;

@@ -73,6 +73,9 @@ public:
     // The name Save As proposes, without extension.
     std::string SuggestSaveName(const std::string& extension) const;
     bool SaveMidiForCdWriter(const std::string& path);
+    // Writes the document as a MIDI file for playback elsewhere (articulations kept), leaving its name, modified
+    // flag, recent files and folders as they were; false when it could not be written.
+    bool WriteMidiCopy(const std::string& path, int smfFormat);
     bool ExportMusicXml(const std::string& path);
     // Writes a copy to `path` without touching the name, the modified flag or the settings (autosave).
     bool SaveCopyTo(const std::string& path);

@@ -1,0 +1,171 @@
+// The software-instrument player as the "VST plugins" MIDI output device: the device count from the plug-in list's
+// lines, the capabilities record, one open at a time, short messages into the engine's queue, the host answers a
+// plug-in gets from the player, and the start-up order the sine instrument logs.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "playback/CNativeSoundsPlayer.h"
+#include "playback/CNullWaveOut.h"
+
+namespace corv {
+namespace {
+
+std::string PluginPath(const std::string& name) {
+    return std::string(CORV_TEST_PLUGINS) + "/" + name + ".so";
+}
+
+class CManualClock : public IEngineClock {
+public:
+    std::uint32_t NowMs() const override { return 1000; }
+};
+
+// The device set-up with a plug-in list the test chooses.
+class CNativeSoundsPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Use(""); }
+    void TearDown() override {
+        if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
+            CustomMidiOutClose(player);
+        SetNativeSoundsSetup({});
+    }
+    void Use(const std::string& list) {
+        m_list = list;
+        SetNativeSoundsSetup({[this] { return m_list; }, &m_output, &m_clock, true});
+    }
+
+private:
+    std::string m_list;
+    CNullWaveOut m_output;
+    CManualClock m_clock;
+};
+
+TEST_F(CNativeSoundsPlayerTest, TheDeviceIsListedOnlyForACompleteFirstLine) {
+    const std::string sine = PluginPath("sine");
+    struct TCase {
+        std::string list;
+        std::uint32_t devices;
+        std::uint32_t open;
+    };
+    const TCase cases[] = {
+        {"", 0, 68},
+        {sine, 0, 68},  // no line feed: no line
+        {"\n" + sine + "\n", 0, 68},
+        {sine + "\n", 1, 0},
+        {sine + "\n" + PluginPath("sine-one-output") + "\n", 1, 0},
+        {sine + "\n" + PluginPath("sine-bad-magic") + "\n", 1, 68},
+        {PluginPath("sine-no-entry") + "\n", 1, 68},
+        {"sine.so\n", 1, 68},  // relative: never looked up
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.list);
+        Use(c.list);
+        EXPECT_EQ(CustomMidiOutGetNumDevs(), c.devices);
+        void* handle = nullptr;
+        EXPECT_EQ(CustomMidiOutOpen(&handle, 0), c.open);
+        EXPECT_EQ(handle != nullptr, c.open == 0);
+        EXPECT_EQ(CurrentNativeSoundsPlayer(), handle);
+        if (handle) {
+            EXPECT_EQ(CustomMidiOutClose(handle), 0u);
+        }
+        EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr);
+    }
+}
+
+TEST_F(CNativeSoundsPlayerTest, TheCapabilitiesRecordNeedsItsOwnSize) {
+    TMidiOutCaps caps;
+    caps.voices = 0xABAB;
+    EXPECT_EQ(CustomMidiOutGetDevCapsA(0, &caps, 48), 11u);
+    EXPECT_EQ(caps.voices, 0xABAB);
+    EXPECT_EQ(CustomMidiOutGetDevCapsA(0, nullptr, 52), 11u);
+    ASSERT_EQ(CustomMidiOutGetDevCapsA(0, &caps, 52), 0u);
+    EXPECT_STREQ(caps.name, "VST plugins");
+    EXPECT_EQ(caps.technology, 7);
+    EXPECT_EQ(caps.voices, 16);
+    EXPECT_EQ(caps.notes, 1);
+    EXPECT_EQ(caps.channelMask, 0xFFFF);
+    EXPECT_EQ(caps.support, 0u);
+}
+
+TEST_F(CNativeSoundsPlayerTest, OneOpenAtATimeAndMessagesGoToTheQueue) {
+    Use(PluginPath("sine") + "\n");
+    void* handle = nullptr;
+    EXPECT_EQ(CustomMidiOutOpen(&handle, 1), 2u);
+    EXPECT_EQ(CustomMidiOutOpen(nullptr, 0), 11u);
+    ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
+    void* second = nullptr;
+    EXPECT_EQ(CustomMidiOutOpen(&second, 0), 4u);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(CurrentNativeSoundsPlayer(), handle);
+
+    std::uint32_t volume = 0;
+    EXPECT_EQ(CustomMidiOutVolume(handle, &volume), 8u);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(CustomMidiOutShortMsg(handle, 0x643C90), 0u) << i;
+    EXPECT_EQ(CustomMidiOutShortMsg(handle, 0x643C90), 67u);
+    EXPECT_EQ(CustomMidiOutReset(handle), 0u);
+    EXPECT_EQ(CurrentNativeSoundsPlayer()->Engine().QueuedEntries(), 2000);  // a reset keeps what is queued
+    EXPECT_EQ(CustomMidiOutShortMsg(nullptr, 0x90), 5u);
+
+    EXPECT_EQ(CustomMidiOutClose(handle), 0u);
+    EXPECT_EQ(CustomMidiOutClose(handle), 5u);
+}
+
+TEST_F(CNativeSoundsPlayerTest, ThePluginStartsInOrderAndHearsThePlayersAnswers) {
+    void* probe = ::dlopen(PluginPath("sine").c_str(), RTLD_NOW);
+    ASSERT_NE(probe, nullptr);
+    const auto log = reinterpret_cast<const char* (*)()>(::dlsym(probe, "SineLog"));
+    using TAsk = vst::TIntPtr (*)(std::int32_t, std::int32_t, vst::TIntPtr, void*, float);
+    const auto ask = reinterpret_cast<TAsk>(::dlsym(probe, "SineAskHost"));
+    ASSERT_TRUE(log && ask);
+
+    Use(PluginPath("sine") + "\n");
+    void* handle = nullptr;
+    ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
+    EXPECT_EQ(std::string(log()), "version 2400\nopen\nrate 44100\nblock 11025\nresume\nsuspend\nblock 4410\nresume\n");
+
+    char vendor[256] = {};
+    char product[256] = {};
+    char events[] = "sendVstEvents";
+    char offline[] = "offline";
+    EXPECT_EQ(ask(vst::kHostGetVendorString, 0, 0, vendor, 0.0f), 1);
+    EXPECT_STREQ(vendor, "Tarquel Corporation");
+    EXPECT_EQ(ask(vst::kHostGetProductString, 0, 0, product, 0.0f), 1);
+    EXPECT_STREQ(product, "Corvanelle Studio");
+    EXPECT_EQ(ask(vst::kHostGetVendorVersion, 0, 0, nullptr, 0.0f), 1033);
+    EXPECT_EQ(ask(vst::kHostPinConnected, 0, 0, nullptr, 0.0f), 1);
+    EXPECT_EQ(ask(vst::kHostCanDo, 0, 0, events, 0.0f), 1);
+    EXPECT_EQ(ask(vst::kHostCanDo, 0, 0, offline, 0.0f), 0);
+    const auto* time = reinterpret_cast<const TVstTimeInfo*>(ask(vst::kHostGetTime, 0, 0, nullptr, 0.0f));
+    ASSERT_EQ(time, &CurrentNativeSoundsPlayer()->Engine().TimeInfo());
+    EXPECT_EQ(time->sampleRate, 44100.0);
+    EXPECT_EQ(time->tempo, 120.0);
+
+    EXPECT_EQ(CustomMidiOutClose(handle), 0u);
+    EXPECT_NE(std::string(log()).find("resume\nsuspend\nclose\n"), std::string::npos) << log();
+    ::dlclose(probe);
+}
+
+TEST_F(CNativeSoundsPlayerTest, OpenEditorsAreIdled) {
+    void* probe = ::dlopen(PluginPath("sine-editor").c_str(), RTLD_NOW);
+    ASSERT_NE(probe, nullptr);
+    const auto log = reinterpret_cast<const char* (*)()>(::dlsym(probe, "SineLog"));
+    Use(PluginPath("sine-editor") + "\n");
+    void* handle = nullptr;
+    ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
+    CNativeSoundsPlayer& player = *CurrentNativeSoundsPlayer();
+    EXPECT_FALSE(player.IdleEditors());
+    int window = 0;
+    ASSERT_TRUE(player.Plugins()[0]->Effect().EditOpen(&window));
+    EXPECT_TRUE(player.IdleEditors());
+    EXPECT_EQ(CustomMidiOutClose(handle), 0u);
+    EXPECT_NE(std::string(log()).find("edit open\nedit idle\nsuspend\nedit close\nclose\n"), std::string::npos)
+        << log();
+    ::dlclose(probe);
+}
+
+}  // namespace
+}  // namespace corv
