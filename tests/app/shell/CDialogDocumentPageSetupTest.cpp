@@ -31,7 +31,7 @@ struct CPageSetupTest : ::testing::Test {
 TEST_F(CPageSetupTest, WithoutALibraryLetterPortraitListsTheFourStandardLayoutsPreselectedInOrder) {
     CDialogDocumentPageSetup dialog = Dialog();
     EXPECT_EQ(dialog.LayoutKinds(), (std::vector<std::int32_t>{kLayoutLooseLeaf, kLayoutLooseLeafWithHeader,
-                                                                kLayoutFacing, kLayoutFacingWithHeader}));
+                                                               kLayoutFacing, kLayoutFacingWithHeader}));
     EXPECT_EQ(dialog.Items(),
               (std::vector<std::string>{"Default Header Page (Letter, Portrait)", "Default Centered (Letter, Portrait)",
                                         "Default Left (Letter, Portrait)", "Default Right (Letter, Portrait)"}));

@@ -98,9 +98,7 @@ TEST(CNewEmfDlgTest, RememberedListPositionsAndTypesBeyondTheList) {
         int position;
         TValues values;
     } rows[] = {
-        {0, 0, {1, 10, 4, 400, 400, 50}},
-        {1, 1, {2, 6, 4, 317, 400, 50}},
-        {16, 16, {1, 8, 4, 400, 400, 50}},  // Drum
+        {0, 0, {1, 10, 4, 400, 400, 50}},  {1, 1, {2, 6, 4, 317, 400, 50}}, {16, 16, {1, 8, 4, 400, 400, 50}},  // Drum
         {18, 0, {1, 10, 4, 400, 400, 50}},  // beyond the list
         {-1, 0, {1, 10, 4, 400, 400, 50}},
     };
@@ -149,7 +147,7 @@ TEST(CNewEmfDlgTest, OnlyCustomIsEditableAndRememberedInTheSettings) {
     });
     EXPECT_EQ(app.GetSettingInt(CNewEmfDlg::kSettingListPosition), CNewEmfDlg::kCustomType);
     const std::pair<std::int32_t, std::int32_t> stored[] = {
-        {CNewEmfDlg::kSettingStavesPerSystem, 1}, {CNewEmfDlg::kSettingSystemCount, 5},
+        {CNewEmfDlg::kSettingStavesPerSystem, 1},  {CNewEmfDlg::kSettingSystemCount, 5},
         {CNewEmfDlg::kSettingMeasuresInSystem, 6}, {CNewEmfDlg::kSettingStaffSpacing, 300},
         {CNewEmfDlg::kSettingSystemSpacing, 700},  {CNewEmfDlg::kSettingLineSpacing, 40},
     };

@@ -16,10 +16,8 @@ TEST(CPageTemplateSettingsTest, PaperSizesShowInTheUnitAndOnlyCustomIsTyped) {
         const char* height;
         bool editable;
     } rows[] = {
-        {true, kPaperA4, kPortrait, "21.0", "29.7", false},
-        {false, kPaperA4, kPortrait, "8.3", "11.7", false},
-        {false, kPaperLetter, kLandscape, "11.0", "8.5", false},
-        {false, kPaperLegal, kPortrait, "8.5", "14.0", false},
+        {true, kPaperA4, kPortrait, "21.0", "29.7", false},      {false, kPaperA4, kPortrait, "8.3", "11.7", false},
+        {false, kPaperLetter, kLandscape, "11.0", "8.5", false}, {false, kPaperLegal, kPortrait, "8.5", "14.0", false},
         {true, kPaperCustom, kPortrait, "21.6", "27.9", true},  // custom keeps the Letter size it had
     };
     for (const auto& row : rows) {
