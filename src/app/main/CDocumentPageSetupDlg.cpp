@@ -172,12 +172,14 @@ void CDocumentPageSetupDlg::DoDataExchange(CDataExchange& exchange) {
 void CDocumentPageSetupDlg::ShowLists() {
     m_filling = true;
     const auto& kinds = m_model.LayoutKinds();
-    m_kind->setCurrentIndex(static_cast<int>(std::find(kinds.begin(), kinds.end(), m_model.LayoutKind()) - kinds.begin()));
+    m_kind->setCurrentIndex(
+        static_cast<int>(std::find(kinds.begin(), kinds.end(), m_model.LayoutKind()) - kinds.begin()));
     m_paper->clear();
     const std::vector<std::int32_t> papers = m_model.Papers();
     for (std::int32_t paper : papers)
         m_paper->addItem(QString::fromStdString(D::PaperText(paper)));
-    m_paper->setCurrentIndex(static_cast<int>(std::find(papers.begin(), papers.end(), m_model.Paper()) - papers.begin()));
+    m_paper->setCurrentIndex(
+        static_cast<int>(std::find(papers.begin(), papers.end(), m_model.Paper()) - papers.begin()));
     m_orientation->clear();
     const std::vector<std::int32_t> orientations = m_model.Orientations();
     for (std::int32_t orientation : orientations)

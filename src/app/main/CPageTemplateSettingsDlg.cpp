@@ -61,8 +61,8 @@ void CPagePreviewWnd::paintEvent(QPaintEvent*) {
     buffer.fill(palette().color(QPalette::Button));
     if (m_width > 0 && m_height > 0) {
         QPainter p(&buffer);
-        const double scale = 0.95 * std::min(static_cast<double>(height()) / m_height,
-                                             static_cast<double>(width()) / m_width);
+        const double scale =
+            0.95 * std::min(static_cast<double>(height()) / m_height, static_cast<double>(width()) / m_width);
         const int w = static_cast<int>(m_width * scale);
         const int h = static_cast<int>(m_height * scale);
         const QRect page((width() - w) / 2, (height() - h) / 2, w, h);

@@ -72,16 +72,14 @@ void CDialogDocumentPageSetup::InitDialog() {
         m_kinds = {kLayoutFromRecognition, kLayoutCenterOnPage, kSeparator};
     for (std::int32_t kind : {kLayoutLooseLeaf, kLayoutLooseLeafWithHeader, kLayoutFacing, kLayoutFacingWithHeader})
         m_kinds.push_back(kind);
-    m_kind = std::find(m_kinds.begin(), m_kinds.end(), m_set.GetLayoutKind()) != m_kinds.end()
-                 ? m_set.GetLayoutKind()
-                 : m_kinds.front();
+    m_kind = std::find(m_kinds.begin(), m_kinds.end(), m_set.GetLayoutKind()) != m_kinds.end() ? m_set.GetLayoutKind()
+                                                                                               : m_kinds.front();
     m_paper = m_set.GetPaperKind() >= kPaperLetter && m_set.GetPaperKind() <= kPaperCustom ? m_set.GetPaperKind()
                                                                                            : m_defaultPaper;
     if (m_kind == kLayoutCenterOnPage && m_paper == kPaperCustom)
         m_paper = m_defaultPaper;
-    m_orientation = m_set.GetOrientation() == kPortrait || m_set.GetOrientation() == kLandscape
-                        ? m_set.GetOrientation()
-                        : m_defaultOrientation;
+    m_orientation = m_set.GetOrientation() == kPortrait || m_set.GetOrientation() == kLandscape ? m_set.GetOrientation()
+                                                                                                : m_defaultOrientation;
 
     m_libraryFile = LoadPageLayoutLibrary(m_libraryPath, m_library);
     FillLists();

@@ -206,8 +206,8 @@ bool CInstrumentTemplatesDialog::ResetDefault(std::string* error) {
     CInstrumentTemplateTable shipped;
     if (!shipped.LoadShippedFile(m_folders)) {
         if (error)
-            *error = "The program's instrument templates (\"" + std::string(CInstrumentTemplateTable::kShippedFileName) +
-                     "\") could not be read.";
+            *error = "The program's instrument templates (\"" +
+                     std::string(CInstrumentTemplateTable::kShippedFileName) + "\") could not be read.";
         return false;
     }
     m_table = shipped;

@@ -14,24 +14,10 @@ namespace {
 // The list as the dialog's resources give it: a five-character prefix, '+' first for the types a part can be
 // added with, then the name shown.
 constexpr std::array<std::string_view, CNewEmfDlg::kTypeCount> kTypeResources = {
-    "+00  Solo / Part",
-    "+01  Piano",
-    "-02  Vocal, Piano",
-    "-03  Solo, Piano",
-    "-04  TAB only",
-    "-05  Guitar and TAB",
-    "-06  SA, TB",
-    "-07  SA, TB, Piano",
-    "-08  S, A, T, B",
-    "-09  S, A, T, B, Piano",
-    "+10  Duet",
-    "+11  Organ",
-    "-12  Quartet",
-    "-13  Quintet",
-    "-14  Small Orchestra",
-    "-15  Orchestra",
-    "+16  Drum",
-    "-17  Custom",
+    "+00  Solo / Part",    "+01  Piano",  "-02  Vocal, Piano",  "-03  Solo, Piano", "-04  TAB only",
+    "-05  Guitar and TAB", "-06  SA, TB", "-07  SA, TB, Piano", "-08  S, A, T, B",  "-09  S, A, T, B, Piano",
+    "+10  Duet",           "+11  Organ",  "-12  Quartet",       "-13  Quintet",     "-14  Small Orchestra",
+    "-15  Orchestra",      "+16  Drum",   "-17  Custom",
 };
 constexpr std::size_t kPrefixLength = 5;
 // Part-insert mode offers the insertable types among the first eight only.
@@ -71,7 +57,8 @@ CNewEmfDlg::CNewEmfDlg(CSystemTemplateTable table, IPropertiesOwner* app, std::i
                        std::int32_t orientation)
     : m_table(std::move(table)),
       m_app(app),
-      m_choice{NewScoreSettings(), TSystemTemplateLayout{}, CPageTemplate(), CPageTemplateList(paperKind, orientation)} {
+      m_choice{NewScoreSettings(), TSystemTemplateLayout{}, CPageTemplate(),
+               CPageTemplateList(paperKind, orientation)} {
     m_choice.pageLayout.SetDefaults();
     m_choice.pageLayout.SetPaper(kPaperUnset, kPortrait);
 }
@@ -137,14 +124,12 @@ void CNewEmfDlg::InitDialog() {
         settings.composer = m_scoreComposer;
     }
     if (type == kCustomType) {
-        GetSystemTemplateLayout(m_choice.layout, m_table, type,
-                                m_choice.pageTemplates.GetOrientation() == kLandscape);
+        GetSystemTemplateLayout(m_choice.layout, m_table, type, m_choice.pageTemplates.GetOrientation() == kLandscape);
         LoadCustomValues();
     } else {
         ApplySystemType(type, true);
     }
-    settings.stavesPerSystem =
-        std::clamp(settings.stavesPerSystem, kStavesPerSystem.minimum, kStavesPerSystem.maximum);
+    settings.stavesPerSystem = std::clamp(settings.stavesPerSystem, kStavesPerSystem.minimum, kStavesPerSystem.maximum);
 }
 
 std::string CNewEmfDlg::WindowTitle() const {

@@ -66,8 +66,8 @@ bool ReadPageLayoutLibrary(std::span<const std::uint8_t> bytes, std::vector<CPag
     else
         return false;
 
-    CDizReadStream in(std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start + kVersion.size()),
-                                                bytes.end()));
+    CDizReadStream in(
+        std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start + kVersion.size()), bytes.end()));
     in.SetVersion(streamVersion);
     const std::uint32_t count = in.ReadBE(1);
     std::vector<CPageTemplate> read;
@@ -112,8 +112,8 @@ ELibraryFile LoadPageLayoutLibrary(const std::filesystem::path& path, std::vecto
     return ELibraryFile::Unreadable;
 }
 
-bool SavePageLayoutLibrary(const std::filesystem::path& path, std::span<const CPageTemplate> layouts,
-                           bool keepOldAside, std::string* error, std::filesystem::path* keptAs) {
+bool SavePageLayoutLibrary(const std::filesystem::path& path, std::span<const CPageTemplate> layouts, bool keepOldAside,
+                           std::string* error, std::filesystem::path* keptAs) {
     const std::vector<std::uint8_t> bytes = WritePageLayoutLibrary(layouts);
     if (bytes.empty()) {
         if (error)

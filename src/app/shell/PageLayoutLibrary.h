@@ -44,7 +44,7 @@ ELibraryFile LoadPageLayoutLibrary(const std::filesystem::path& path, std::vecto
 // Writes the library in one step; the old file stays when that fails, and `error` says why. With
 // `keepOldAside` (the old file could not be read) the old file is first renamed aside, to "pages.cvp.unreadable"
 // or a numbered name beside it, so that what it held is not lost; `keptAs` names where.
-bool SavePageLayoutLibrary(const std::filesystem::path& path, std::span<const CPageTemplate> layouts,
-                           bool keepOldAside, std::string* error = nullptr, std::filesystem::path* keptAs = nullptr);
+bool SavePageLayoutLibrary(const std::filesystem::path& path, std::span<const CPageTemplate> layouts, bool keepOldAside,
+                           std::string* error = nullptr, std::filesystem::path* keptAs = nullptr);
 
 }  // namespace corv
