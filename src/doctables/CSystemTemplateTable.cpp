@@ -1,5 +1,7 @@
 #include "doctables/CSystemTemplateTable.h"
+#include "doctables/SystemTemplateLayout.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <vector>
@@ -143,27 +145,63 @@ std::uint16_t ParseHexFlagWord(std::string_view token) {
                                       HexDigit(token[2]) << 12);
 }
 
+bool operator==(const TSystemTemplateLayout::TStaff& a, const TSystemTemplateLayout::TStaff& b) {
+    return a.lineSpacing == b.lineSpacing && a.staffNumber == b.staffNumber && a.distance == b.distance &&
+           a.flags == b.flags && a.value1 == b.value1 && a.value2 == b.value2;
+}
+
+void InitStaffLayout(TSystemTemplateLayout& layout) {
+    layout.staffCount = 1;
+    layout.measuresPerSystem = 3;
+}
+
+bool GetSystemTemplateLayout(TSystemTemplateLayout& layout, const TSystemTemplateValues& values, bool landscape) {
+    layout.systemsPerPage = static_cast<std::int16_t>(values.header[landscape ? 1 : 0]);
+    // A count the template cannot back (negative, past its staves or past the record) is cut to what is there.
+    const int count = static_cast<int>(std::clamp<std::int64_t>(
+        values.header[2], 0,
+        std::min<std::int64_t>(static_cast<std::int64_t>(values.staves.size()), TSystemTemplateLayout::kMaxStaves)));
+    layout.staffCount = static_cast<std::int16_t>(count);
+    layout.measuresPerSystem = static_cast<std::int16_t>(values.header[3]);
+    for (int i = 0; i < TSystemTemplateLayout::kMaxStaves; ++i) {
+        auto& staff = layout.staves[static_cast<std::size_t>(i)];
+        if (i >= count) {
+            staff = TSystemTemplateLayout::TStaff{};
+            continue;
+        }
+        const auto& v = values.staves[static_cast<std::size_t>(i)];
+        staff.lineSpacing = static_cast<std::uint8_t>(v[landscape ? 1 : 0]);
+        staff.staffNumber = static_cast<std::uint8_t>(v[2]);
+        staff.distance = static_cast<std::uint16_t>(v[landscape ? 4 : 3]);
+        staff.flags = static_cast<std::uint16_t>(v[5]);
+        staff.value1 = v[6];
+        staff.value2 = v[7];
+    }
+    return true;
+}
+
 bool GetSystemTemplateLayout(TSystemTemplateLayout& layout, const CSystemTemplateTable& table, int index,
                              bool landscape) {
     layout = TSystemTemplateLayout{};
     if (index < 0 || index >= table.GetCount())
         return false;
     const TSystemTemplate& t = table.GetAt(index);
-    const bool portrait = !landscape;
-    layout.systemsPerPage = static_cast<std::int16_t>(portrait ? t.systemsPortrait : t.systemsLandscape);
-    layout.staffCount = static_cast<std::int16_t>(t.staffCount);
-    layout.measuresPerSystem = static_cast<std::int16_t>(t.measuresPerSystem);
-    for (int s = 0; s < t.staffCount; ++s) {
+    std::array<std::array<std::int32_t, 8>, TSystemTemplate::kMaxStaves> staves{};
+    const int count = std::clamp(t.staffCount, 0, TSystemTemplate::kMaxStaves);
+    for (int s = 0; s < count; ++s) {
         const TStaffTemplate& from = t.staves[static_cast<std::size_t>(s)];
-        TSystemTemplateLayout::TStaff& to = layout.staves[static_cast<std::size_t>(s)];
-        to.lineSpacing = static_cast<std::uint8_t>(portrait ? from.lineSpacingPortrait : from.lineSpacingLandscape);
-        to.staffNumber = static_cast<std::uint8_t>(from.staffNumber);
-        to.distance = static_cast<std::uint16_t>(portrait ? from.distancePortrait : from.distanceLandscape);
-        to.flags = static_cast<std::uint16_t>(from.flags);
-        to.value1 = from.value1;
-        to.value2 = from.value2;
+        staves[static_cast<std::size_t>(s)] = {from.lineSpacingPortrait,
+                                               from.lineSpacingLandscape,
+                                               from.staffNumber,
+                                               from.distancePortrait,
+                                               from.distanceLandscape,
+                                               from.flags,
+                                               from.value1,
+                                               from.value2};
     }
-    return true;
+    const TSystemTemplateValues values{{t.systemsPortrait, t.systemsLandscape, t.staffCount, t.measuresPerSystem},
+                                       std::span(staves).first(static_cast<std::size_t>(count))};
+    return GetSystemTemplateLayout(layout, values, landscape);
 }
 
 }  // namespace corv

@@ -258,5 +258,24 @@ TEST(CInstrumentTemplateTableTest, NewTablesLoadTheUsersFileElseTheShippedOne) {
     EXPECT_EQ(CInstrumentTemplateTable(folders).GetCount(), 0);
 }
 
+TEST(CInstrumentTemplateTableTest, TheShippedTemplatesReadBackWithTheirSourceTablesRows) {
+    const std::filesystem::path data(CORV_SOURCE_DATA_DIR);
+    std::ifstream source(data / "tables" / "instruments.txt");
+    ASSERT_TRUE(source);
+    int rows = 0;
+    for (std::string line; std::getline(source, line);)
+        rows += !line.empty() && line.front() != '#';
+    const CDataFolders folders({}, data);
+    CInstrumentTemplateTable shipped;
+    ASSERT_TRUE(shipped.LoadShippedFile(folders));
+    EXPECT_EQ(shipped.GetCount(), rows);
+    const int clarinet = shipped.FindByNameAndProgram("Clarinet in B-flat", 71);
+    ASSERT_GE(clarinet, 0);
+    EXPECT_EQ(shipped.GetAt(clarinet).transposition, -2);
+    EXPECT_EQ(shipped.GetAbbreviation(clarinet), "Cl.");
+    EXPECT_EQ(shipped.GetAt(0).colour, 0u);
+    EXPECT_EQ(shipped.GetAt(7).colour, 0x0000C0u) << "violin red, stored as 0x00BBGGRR";
+}
+
 }  // namespace
 }  // namespace corv

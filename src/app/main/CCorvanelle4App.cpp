@@ -2,6 +2,7 @@
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CAboutDlg.h"
+#include "app/main/CDocumentPageSetupDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CMainFrameCommands.h"
 #include "app/main/CNewDocumentDialog.h"
@@ -13,7 +14,9 @@
 #include "app/main/CUnavailableInterchange.h"
 #include "app/main/PaletteCustomDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CDialogDocumentPageSetup.h"
 #include "app/shell/CMidiFileInterchange.h"
+#include "app/shell/CNewEmfDlg.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/FileTypes.h"
 #include "app/shell/InstrumentTemplateNames.h"
@@ -40,6 +43,7 @@
 #include "platform/gdi/qt/QtGuiRuntime.h"
 #include "playback/CMidiPlayback.h"
 #include "properties/AppPropertyDeclarations.h"
+#include "properties/PropertyIds.h"
 #include "settings/FolderPaths.h"
 #include "settings/NewScoreSettings.h"
 #include "settings/ProfileValues.h"
@@ -238,6 +242,7 @@ void CCorvanelle4App::SetUpCommands() {
     SetUpPlaybackCommands();
     SetUpApplicationCommands();
     SetUpScoreDialogCommands();
+    SetUpInstrumentTemplatesCommand();
 }
 
 bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {
@@ -824,27 +829,69 @@ void CCorvanelle4App::ShowMessage(const std::string& text, const std::string& ca
 }
 
 bool CCorvanelle4App::RunNewDocumentDialog(NewScoreSettings& settings) {
-    if (m_script)
-        return m_script->NewDocumentDialog();
-    CNewDocumentDialog dialog(settings, m_mainFrame.get());
-    return dialog.DoModal() == 1;
+    // The staff-system templates are read afresh every time the dialog opens.
+    const CDataFolders folders = m_folders ? *m_folders : CDataFolders({}, {});
+    const std::int32_t paper = GetPrefInt(kPrefPaperKind);
+    const std::int32_t orientation = GetPrefInt(kPrefPaperOrientation);
+    CNewEmfDlg dialog(CSystemTemplateTable(folders), SettingsSet() ? this : nullptr,
+                      paper >= kPaperLetter && paper <= kPaperLegal ? paper : kPaperLetter,
+                      orientation == kLandscape ? kLandscape : kPortrait);
+    m_newScoreChoice.reset();
+    // Page Setup... edits the new score's page-template set with the user's page-layout library.
+    const bool metric = GetPrefInt(kPrefDisplayUnits) == 1;
+    const auto pageSetup = [this, &folders, metric](CPageTemplateList& set) {
+        CDialogDocumentPageSetup pages(GetPageLayoutLibraryPath(folders, true), metric, set.GetPaperKind(),
+                                       set.GetOrientation());
+        pages.Set() = set;
+        pages.InitDialog();
+        CDocumentPageSetupDlg window(pages, metric, m_mainFrame.get());
+        const int result = window.DoModal();
+        if (result != CDialogDocumentPageSetup::kResultCancel)
+            set = pages.Set();
+        return result;
+    };
+    const int result = dialog.DoModal([this, &pageSetup](CNewEmfDlg& model) {
+        if (m_script) {
+            if (!m_script->NewDocumentDialog())
+                return 2;
+            model.OnOk();
+            return 1;
+        }
+        CNewDocumentDialog window(model, pageSetup, m_mainFrame.get());
+        return window.DoModal();
+    });
+    if (result != 1)
+        return false;
+    settings = dialog.Choice().settings;
+    m_newScoreChoice = dialog.Choice();
+    return true;
 }
 
 bool CCorvanelle4App::BuildScore(CScore& score, const NewScoreSettings& settings) {
     // The staff-system templates are read afresh for every new score, as the new-document dialog does.
     const CDataFolders folders = m_folders ? *m_folders : CDataFolders({}, {});
     const CSystemTemplateTable table(folders);
-    const std::int32_t paper = GetPrefInt(kPrefPaperKind);
-    const std::int32_t orientation = GetPrefInt(kPrefPaperOrientation);
-    TNewScoreChoice choice =
-        DefaultNewScoreChoice(table, paper >= kPaperLetter && paper <= kPaperLegal ? paper : kPaperLetter,
-                              orientation == kLandscape ? kLandscape : kPortrait);
-    // The dialog's titles, tempo and system type; the type's own values fill the rest.
-    choice.settings = settings;
     std::string error =
         "No staff-system templates were found (\"" + std::string(CSystemTemplateTable::kFileName) + "\").";
-    if (ApplySystemType(choice, table, settings.systemType) &&
-        BuildNewScore(score, score.GetDocument(), choice, table, folders, &error))
+    // The dialog's whole choice when it was just made for these settings; else a first start's defaults with
+    // the settings' system type.
+    std::optional<TNewScoreChoice> chosen = std::move(m_newScoreChoice);
+    m_newScoreChoice.reset();
+    bool ready = chosen && chosen->settings.systemType == settings.systemType;
+    TNewScoreChoice choice;
+    if (ready) {
+        choice = std::move(*chosen);
+        choice.settings = settings;
+    } else {
+        const std::int32_t paper = GetPrefInt(kPrefPaperKind);
+        const std::int32_t orientation = GetPrefInt(kPrefPaperOrientation);
+        choice = DefaultNewScoreChoice(table, paper >= kPaperLetter && paper <= kPaperLegal ? paper : kPaperLetter,
+                                       orientation == kLandscape ? kLandscape : kPortrait);
+        // The dialog's titles, tempo and system type; the type's own values fill the rest.
+        choice.settings = settings;
+        ready = ApplySystemType(choice, table, settings.systemType);
+    }
+    if (ready && BuildNewScore(score, score.GetDocument(), choice, table, folders, &error))
         return true;
     ShowMessage(error, Str(kStrAppTitle), EMessageIcon::Exclamation);
     return false;

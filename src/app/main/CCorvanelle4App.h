@@ -17,6 +17,7 @@
 #include "app/shell/CStartup.h"
 #include "app/shell/CZoomWnd.h"
 #include "app/shell/IDocumentHost.h"
+#include "app/shell/NewScoreBuilder.h"
 #include "app/shell/PdfPrinters.h"
 #include "app/ui/CCVToolBoxSlider.h"
 #include "app/ui/CCommandRouter.h"
@@ -248,6 +249,9 @@ private:
     // The small score-wide dialogs' commands (CCorvanelle4AppScoreDialogs.cpp): each runs its dialog over the
     // active score view's position and applies the result as one undo step.
     void SetUpScoreDialogCommands();
+    // Edit > Instrument Templates... (CCorvanelle4AppInstrumentTemplates.cpp).
+    void SetUpInstrumentTemplatesCommand();
+    void OnInstrumentTemplates();
     CScoreEditor* ActiveScoreEditor() const;
     // The active score view's editor, in step with the score, its current part and the document; false when
     // no score window is active.
@@ -315,6 +319,8 @@ private:
     // The recovery file being opened, and the user's answer to the recovery question once asked in this run.
     std::string m_recoveryPath;
     std::optional<bool> m_recoveryAnswer;
+    // What the New Document dialog chose, until the new score is built from it.
+    std::optional<TNewScoreChoice> m_newScoreChoice;
     // The tick count (milliseconds) when start-up began, for the About box's running time.
     std::function<std::uint32_t()> m_tickCount;
     std::uint32_t m_startTicks = 0;

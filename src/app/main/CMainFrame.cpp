@@ -66,6 +66,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     for (const auto& [text, id] : editItems)
         m_router.Bind(edit->addAction(QString::fromUtf8(text)), id);
     AddScoreDialogEditItems(m_router, *edit);
+    AddInstrumentTemplatesEditItem(m_router, *edit);
     AddViewMenu();
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
     m_router.Bind(playback->addAction(QStringLiteral("&Play/Pause\tSpace")), kCmdPlaybackPlayPause);

@@ -16,6 +16,7 @@ constexpr int kCmdBracketingGrandStaff = 32953;
 constexpr int kCmdUnifySignatures = 32853;
 constexpr int kCmdFormatScore = 32947;
 constexpr int kCmdAssociateImages = 32814;
+constexpr int kCmdInstrumentTemplates = 32816;
 
 // Application preference 530: run Unify Score after a recognition; setting 96: the association's preview.
 constexpr int kPrefLaunchUnifyScore = 0x212;
@@ -24,5 +25,7 @@ constexpr int kSettingAssociatePreview = 0x60;
 // The Edit menu's items of these dialogs, and the View menu's.
 void AddScoreDialogEditItems(CCommandRouter& router, QMenu& edit);
 void AddScoreDialogViewItems(CCommandRouter& router, QMenu& view);
+// Edit > Instrument Templates... (handled in CCorvanelle4AppInstrumentTemplates.cpp).
+void AddInstrumentTemplatesEditItem(CCommandRouter& router, QMenu& edit);
 
 }  // namespace corv

@@ -3,6 +3,7 @@
 
 #include "app/main/CAssociateDlg.h"
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/CInstrumentTemplatesDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/SmallEditingDialogs.h"
@@ -13,6 +14,7 @@
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
 #include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
 #include "editor/CScoreEditor.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
@@ -389,6 +391,50 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AssociateImageFilesGivesThePageItsImage)
     EXPECT_EQ(path, scan.string());
     EXPECT_EQ(page, 1) << "the second page, counted from 0";
     EXPECT_TRUE(app.DocumentAt(0)->IsModified());
+    app.ExitInstance();
+}
+
+// The whole score as saved, to compare the score before an edit with the score after its undo.
+std::vector<std::uint8_t> SavedBytes(CScore& score) {
+    CDizWriteStream out;
+    score.Save(out, false);
+    const auto bytes = out.Bytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(CCorvanelle4AppScoreDialogsTest, InstrumentTemplatesFromTheEditMenuAreOneUndoStep) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    const std::vector<std::uint8_t> before = SavedBytes(score);
+    const int templates = score.GetInstrumentTemplates().GetCount();
+    script.fill = [](CDialog& dialog) {
+        auto& window = dynamic_cast<CInstrumentTemplatesDlg&>(dialog);
+        window.findChild<QPushButton*>(QStringLiteral("add"))->click();
+        auto* name = window.findChild<QLineEdit*>(QStringLiteral("cellEdit"));
+        EXPECT_NE(name, nullptr) << "Add opens the name editor";
+        if (name != nullptr) {
+            EXPECT_EQ(name->text(), QStringLiteral("Piano"));
+            name->setText(QStringLiteral("Celesta"));
+        }
+        window.accept();  // commits the editor only
+        EXPECT_NE(window.result(), QDialog::Accepted);
+        return 1;  // the second OK closes the dialog
+    };
+    Choose(app, kCmdInstrumentTemplates);
+    EXPECT_EQ(script.dialogs, 1);
+    ASSERT_EQ(score.GetInstrumentTemplates().GetCount(), templates + 1);
+    EXPECT_EQ(score.GetInstrumentTemplates().GetName(templates), "Celesta");
+    EXPECT_EQ(score.GetInstrumentTemplates().GetAbbreviation(templates), "Pia");
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change score voices\tCtrl+Z");
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(SavedBytes(score), before) << "the undo gives the document of before";
+
+    const int edits = document.GetHistory().GetEditCount();
+    script.fill = nullptr;  // Cancel: no edit
+    Choose(app, kCmdInstrumentTemplates);
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
     app.ExitInstance();
 }
 

@@ -1162,3 +1162,35 @@ TEST_F(CCorvanelle4AppTest, MidiDisplayModesRedrawTheDocumentsOnlyWhenTheChoiceC
 
 }  // namespace
 }  // namespace corv
+
+namespace corv {
+namespace {
+
+TEST_F(CCorvanelle4AppTest, FileNewBuildsTheSystemTypeTheNewDocumentDialogRemembers) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    const struct {
+        std::int32_t type;
+        std::int32_t customStaves;
+        int staves;
+    } rows[] = {{1, 0, 2}, {17, 1, 1}, {17, 2, 2}, {0, 0, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.type << "/" << row.customStaves);
+        app.SetSettingInt(0xe0, row.type);  // the list position the dialog remembers
+        if (row.customStaves != 0)
+            app.SetSettingInt(0xe1, row.customStaves);
+        const int before = app.CountDocuments(kDocKindScore);
+        app.Router().Route(kCmdFileNew);
+        ASSERT_EQ(app.CountDocuments(kDocKindScore), before + 1);
+        const CScore* score = app.DocumentAt(before)->GetScore();
+        ASSERT_NE(score, nullptr);
+        ASSERT_EQ(score->GetPartCount(), 1);
+        const auto* part = dynamic_cast<const CPart*>(score->GetPart(0));
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->GetSystemManager()->GetStaffCount(), row.staves);
+    }
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,4 +1,4 @@
-#include "settings/SystemTemplateLayout.h"
+#include "doctables/SystemTemplateLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 namespace corv {
 namespace {
 
-using TStaff = SystemTemplateLayout::TStaff;
+using TStaff = TSystemTemplateLayout::TStaff;
 
 TEST(SystemTemplateLayoutTest, InitTouchesOnlyCountAndMeasures) {
-    SystemTemplateLayout layout;
+    TSystemTemplateLayout layout;
     layout.systemsPerPage = 6;
     layout.staves[0].distance = 5;
     InitStaffLayout(layout);
@@ -26,8 +26,8 @@ TEST(SystemTemplateLayoutTest, PortraitAndLandscapeDifferOnlyInTheirValues) {
         {90, 60, 2, 400, 350, 0x1, 9, 10},
     };
     const TSystemTemplateValues values{{6, 4, 2, 5}, staves};
-    SystemTemplateLayout portrait;
-    SystemTemplateLayout landscape;
+    TSystemTemplateLayout portrait;
+    TSystemTemplateLayout landscape;
     portrait.staves[50].distance = 1;  // filled over: every entry past the staves gets the defaults
     ASSERT_TRUE(GetSystemTemplateLayout(portrait, values, false));
     ASSERT_TRUE(GetSystemTemplateLayout(landscape, values, true));
@@ -37,7 +37,7 @@ TEST(SystemTemplateLayoutTest, PortraitAndLandscapeDifferOnlyInTheirValues) {
     for (const auto* layout : {&portrait, &landscape}) {
         EXPECT_EQ(layout->staffCount, 2);
         EXPECT_EQ(layout->measuresPerSystem, 5);
-        for (int i = 2; i < SystemTemplateLayout::kMaxStaves; ++i)
+        for (int i = 2; i < TSystemTemplateLayout::kMaxStaves; ++i)
             EXPECT_EQ(layout->staves[static_cast<std::size_t>(i)], (TStaff{100, 0, 200, 0, 1, 0})) << i;
     }
     EXPECT_EQ(portrait.staves[0], (TStaff{80, 1, 300, 0x2345, 7, 8}));
@@ -55,7 +55,7 @@ TEST(SystemTemplateLayoutTest, CountsTheTemplateCannotBackAreCut) {
     } rows[] = {{120, 120, 100}, {5, 2, 2}, {-3, 120, 0}, {0x10064, 120, 100}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.count);
-        SystemTemplateLayout layout;
+        TSystemTemplateLayout layout;
         const TSystemTemplateValues values{{1, 1, row.count, 1}, std::span(many).first(row.available)};
         GetSystemTemplateLayout(layout, values, false);
         EXPECT_EQ(layout.staffCount, row.copied);
