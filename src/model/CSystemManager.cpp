@@ -347,11 +347,25 @@ CMeasure* CSystemManager::GetFirstMeasure(bool skipHidden) const {
 }
 
 CSystem* CSystemManager::FindSystemById(TObjectId id) const {
-    for (CSystem* system : m_systems) {
+    // An indexed place is only trusted when the system there still carries the id.
+    if (const auto at = m_systemPlaceById.find(id); at != m_systemPlaceById.end()) {
+        CSystem* system = At(m_systems, at->second);
         if (system && system->GetId() == id)
             return system;
     }
-    return nullptr;
+    const auto found = std::find_if(m_systems.begin(), m_systems.end(),
+                                    [id](const CSystem* system) { return system && system->GetId() == id; });
+    if (found == m_systems.end())
+        return nullptr;
+    // The list changed since the index was made: make it again, so that the lookups after the change that
+    // moved this system find theirs at once. The first of two systems that share an id wins, as the walk does.
+    m_systemPlaceById.clear();
+    m_systemPlaceById.reserve(m_systems.size());
+    for (std::size_t i = 0; i < m_systems.size(); ++i) {
+        if (const CSystem* system = m_systems[i])
+            m_systemPlaceById.emplace(system->GetId(), static_cast<int>(i));
+    }
+    return *found;
 }
 
 CStaff* CSystemManager::FindStaffById(TObjectId id) const {
