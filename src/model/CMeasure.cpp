@@ -305,6 +305,26 @@ void CMeasure::SortChunks() {
     CoveredNotesMayHaveChanged();
 }
 
+void CMeasure::AfterLoad() {
+    const auto byPlace = [](const CMeasureChunk* a, const CMeasureChunk* b) {
+        return a->GetPosition() < b->GetPosition();
+    };
+    if (!std::is_sorted(m_chunks.begin(), m_chunks.end(), byPlace)) {
+        SortChunks();
+        return;
+    }
+    // Saved measures come in order, so the sort would move nothing. SortChunks would then still relink the
+    // dynamics of the whole staff for every measure that holds a mark, a walk over the staff per such measure
+    // that made opening a long score grow with the square of its length. Nothing moved, so the links the staff
+    // made (CStaff::AfterLoad) still hold; this measure's events take the mark in force, as a measure without
+    // marks always did. The clef memo and the covering markings are told as SortChunks tells them.
+    if (const CMeasureChunk* clef = FindLastChunkOfKind(kClefKind))
+        ClefsMayHaveChanged(*clef);
+    if (FindLastChunkOfKind(kDynamicKind) || FindFirstChunkOfKind(kVerticalEventKind))
+        PropagateDynamic(m_startDynamic);
+    CoveredNotesMayHaveChanged();
+}
+
 void CMeasure::CoveredNotesMayHaveChanged() const {
     // A part that dies deletes its staves before its systems, so the staff is asked for only while its manager
     // still lists it. A score that loads, resets or dies is muted: its markings are rebuilt after a load, or go.

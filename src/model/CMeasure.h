@@ -469,7 +469,9 @@ public:
     bool UpdateMarked() override;
     void Load(CDizReadStream& in) override;
     void LinkByKind(CScoreObject* object) override;
-    void AfterLoad() override { SortChunks(); }
+    // Sorts the chunks by place (SortChunks) when the file did not keep them in order; a measure read in order
+    // only takes the dynamic in force at its start, which its staff linked in its own after-load step.
+    void AfterLoad() override;
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
     // The system whose slot holds the measure.
     CScoreObject* GetOwner() const override;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <set>
+#include <utility>
 
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
@@ -232,31 +233,48 @@ bool CSystemManager::RelinkBarlineChain() {
     if (m_systems.empty())
         return false;
     bool changed = false;
-    std::set<CBarlineChunk*> before;
+    // Sorted lists rather than node sets: a long part has thousands of barlines, and a load calls this once per
+    // part right after freeing the load's reference tables, when every small allocation is slow.
+    std::vector<CBarlineChunk*> before;
+    before.reserve(2 * m_systems.size());
     for (CSystem* system : m_systems) {
         if (system->GetStartBarline())
-            before.insert(system->GetStartBarline());
+            before.push_back(system->GetStartBarline());
         if (system->GetEndBarline())
-            before.insert(system->GetEndBarline());
+            before.push_back(system->GetEndBarline());
     }
-    std::set<CBarlineChunk*> used;
-    // Chain entry i is the barline before system i; the last entry ends the last system.
+    std::sort(before.begin(), before.end());
+    before.erase(std::unique(before.begin(), before.end()), before.end());
+    // Chain entry i is the barline before system i; the last entry ends the last system. A barline named a
+    // second time, or none, gives way to a new one.
     std::vector<CBarlineChunk*> chain;
-    const auto take = [&](CBarlineChunk* barline) {
-        if (!barline || used.count(barline)) {
-            changed = true;
-            barline = new CBarlineChunk(NewId(), m_part, CBarlineChunk::kPlain);
-        }
-        used.insert(barline);
-        chain.push_back(barline);
-    };
-    take(m_systems.front()->GetStartBarline());
-    for (std::size_t i = 0; i < m_systems.size(); ++i) {
-        CSystem* system = m_systems[i];
-        if (i > 0 && system->GetStartBarline() != chain[i])
-            changed = true;
-        take(system->GetEndBarline());
+    chain.reserve(m_systems.size() + 1);
+    chain.push_back(m_systems.front()->GetStartBarline());
+    for (CSystem* system : m_systems)
+        chain.push_back(system->GetEndBarline());
+    std::vector<std::pair<CBarlineChunk*, std::size_t>> places;
+    places.reserve(chain.size());
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        places.emplace_back(chain[i], i);
+    std::sort(places.begin(), places.end());
+    std::vector<bool> replaced(chain.size(), false);
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        if (!places[k].first || (k > 0 && places[k - 1].first == places[k].first))
+            replaced[places[k].second] = true;
     }
+    // New barlines take their ids in chain order.
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (replaced[i]) {
+            changed = true;
+            chain[i] = new CBarlineChunk(NewId(), m_part, CBarlineChunk::kPlain);
+        }
+    }
+    for (std::size_t i = 1; i < m_systems.size(); ++i) {
+        if (m_systems[i]->GetStartBarline() != chain[i])
+            changed = true;
+    }
+    std::vector<CBarlineChunk*> used = chain;
+    std::sort(used.begin(), used.end());
     // A system outside the grid that still names a barline whose side changes lets go of it, so that no
     // one-way link outlives the barline.
     const auto letGo = [](CBarlineChunk* barline, CSystem* left, CSystem* right) {
@@ -268,7 +286,7 @@ bool CSystemManager::RelinkBarlineChain() {
             oldRight->ClearBarlineRef(true);
     };
     for (CBarlineChunk* barline : before) {
-        if (!used.count(barline)) {
+        if (!std::binary_search(used.begin(), used.end(), barline)) {
             letGo(barline, nullptr, nullptr);
             barline->SetSideRef(nullptr, false);
             barline->SetSideRef(nullptr, true);
@@ -347,11 +365,25 @@ CMeasure* CSystemManager::GetFirstMeasure(bool skipHidden) const {
 }
 
 CSystem* CSystemManager::FindSystemById(TObjectId id) const {
-    for (CSystem* system : m_systems) {
+    // An indexed place is only trusted when the system there still carries the id.
+    if (const auto at = m_systemPlaceById.find(id); at != m_systemPlaceById.end()) {
+        CSystem* system = At(m_systems, at->second);
         if (system && system->GetId() == id)
             return system;
     }
-    return nullptr;
+    const auto found = std::find_if(m_systems.begin(), m_systems.end(),
+                                    [id](const CSystem* system) { return system && system->GetId() == id; });
+    if (found == m_systems.end())
+        return nullptr;
+    // The list changed since the index was made: make it again, so that the lookups after the change that
+    // moved this system find theirs at once. The first of two systems that share an id wins, as the walk does.
+    m_systemPlaceById.clear();
+    m_systemPlaceById.reserve(m_systems.size());
+    for (std::size_t i = 0; i < m_systems.size(); ++i) {
+        if (const CSystem* system = m_systems[i])
+            m_systemPlaceById.emplace(system->GetId(), static_cast<int>(i));
+    }
+    return *found;
 }
 
 CStaff* CSystemManager::FindStaffById(TObjectId id) const {

@@ -76,6 +76,9 @@ public:
     int IndexOfNonOssiaStaff(const CStaff* staff) const;
     CMeasure* GetFirstMeasure(bool skipHidden) const;
 
+    // Through an index of the systems' places by id: recorded edits find their system again on every step. The
+    // index checks each place it answers against the list, so systems inserted, deleted or moved (by an edit or
+    // by undo and redo) need not tell it; a stale place makes it again from the list.
     CSystem* FindSystemById(TObjectId id) const;
     CStaff* FindStaffById(TObjectId id) const;
     CMeasure* FindMeasureById(TObjectId id) const;
@@ -278,6 +281,7 @@ private:
     int m_pitchDeferralDepth = 0;
     int m_coverageIndexDepth = 0;
     std::vector<CStaff*> m_pitchesStale;  // staves whose pitches wait for the end of the deferral
+    mutable std::unordered_map<TObjectId, int> m_systemPlaceById;  // id: the system's place when last indexed
 };
 
 // Defers the pitch recomputation of the part's staves for one pass (CSystemManager::BeginPitchDeferral).

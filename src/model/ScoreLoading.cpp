@@ -35,16 +35,31 @@ int DeleteUnowned(std::vector<CScoreObject*>& list) {
 
     std::unordered_set<CScoreObject*> doomed;
     std::vector<CScoreObject*> roots;
+    // Objects that share an owner share the rest of the chain: the list holds a measure's chunks one after
+    // another, so the walk above the last owner seen is kept instead of being made again for each of them.
+    CScoreObject* lastOwner = nullptr;
+    CScoreObject* lastOwnerTop = nullptr;
+    bool lastOwnerCycles = false;
     for (CScoreObject* object : list) {
         CScoreObject* top = object;
-        std::size_t steps = 0;
         bool cycle = false;
-        while (CScoreObject* owner = top->GetOwner()) {
-            if (++steps > maxSteps) {
-                cycle = true;
-                break;
+        CScoreObject* const firstOwner = object->GetOwner();
+        if (firstOwner && firstOwner == lastOwner) {
+            top = lastOwnerTop;
+            cycle = lastOwnerCycles;
+        } else if (firstOwner) {
+            top = firstOwner;
+            std::size_t steps = 1;
+            while (CScoreObject* owner = top->GetOwner()) {
+                if (++steps > maxSteps) {
+                    cycle = true;
+                    break;
+                }
+                top = owner;
             }
-            top = owner;
+            lastOwner = firstOwner;
+            lastOwnerTop = top;
+            lastOwnerCycles = cycle;
         }
         if (cycle) {
             // Dropped but not deleted: deleting inside an ownership cycle would free objects twice.

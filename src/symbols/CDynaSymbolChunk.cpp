@@ -76,9 +76,13 @@ CDynaSymbolChunk::~CDynaSymbolChunk() {
 
 namespace {
 
+// Only the setters of the measures and events call these, when the mark an item points at changes: they
+// leave the old mark's list and join the new one's, so an item is listed by the one mark it points at. An item
+// that joins was pointing elsewhere and is not listed yet; a search for it (the whole list, for a mark that
+// governs a long passage) made relinking a staff grow with the square of its measures.
 template <typename T>
 void AddOnce(std::vector<T*>& list, T* item) {
-    if (item && std::find(list.begin(), list.end(), item) == list.end())
+    if (item && (list.empty() || list.back() != item))
         list.push_back(item);
 }
 

@@ -1,5 +1,8 @@
 #include "model/CSystemManager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -277,6 +280,55 @@ TEST(CSystemManagerTest, WidthsScaleAndImagePagesShift) {
     // A width that scales to nothing still keeps one unit.
     manager.ScaleWidths(0);
     EXPECT_EQ(manager.GetSystem(0)->GetNominalWidth(), 1);
+}
+
+// A damaged grid whose systems name the same barline twice or none: completing it after a load keeps the first
+// naming, gives the later ones and the gaps new barlines (numbered in the order of the chain), and joins every
+// system to its neighbours through one barline each.
+TEST(CSystemManagerTest, CompletingTheGridMendsABarlineNamedTwiceOrMissing) {
+    auto part = test::MakeGridPart(1, 4);
+    CSystemManager& manager = *part->GetSystemManager();
+    std::vector<CBarlineChunk*> original;
+    original.push_back(manager.GetSystem(0)->GetStartBarline());
+    for (CSystem* system : manager.GetSystems())
+        original.push_back(system->GetEndBarline());
+    // System 2 ends with the barline that ends system 0; system 3 names no end barline.
+    manager.GetSystem(2)->SetBarlineRef(false, original[1]);
+    manager.GetSystem(3)->ClearBarlineRef(false);
+    const std::int32_t idsBefore = *part->GetIdCounter();
+
+    EXPECT_TRUE(manager.CompleteGridAfterLoad());
+    std::vector<CBarlineChunk*> chain{manager.GetSystem(0)->GetStartBarline()};
+    for (CSystem* system : manager.GetSystems())
+        chain.push_back(system->GetEndBarline());
+    EXPECT_EQ(chain[0], original[0]);
+    EXPECT_EQ(chain[1], original[1]);
+    EXPECT_EQ(chain[2], original[2]);
+    // Entries 3 and 4 are new, numbered in chain order.
+    for (const int i : {3, 4}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::count(original.begin(), original.end(), chain[static_cast<std::size_t>(i)]), 0);
+    }
+    EXPECT_EQ(chain[3]->GetId(), static_cast<TObjectId>(idsBefore + 1));
+    EXPECT_EQ(chain[4]->GetId(), static_cast<TObjectId>(idsBefore + 2));
+    for (int i = 0; i < manager.GetSystemCount(); ++i) {
+        SCOPED_TRACE(i);
+        CSystem* system = manager.GetSystem(i);
+        EXPECT_EQ(system->GetStartBarline()->GetRightSystem(), system);
+        EXPECT_EQ(system->GetEndBarline()->GetLeftSystem(), system);
+        if (i > 0)
+            EXPECT_EQ(system->GetStartBarline(), manager.GetSystem(i - 1)->GetEndBarline());
+    }
+    // The barline a system let go of points at no system; a load deletes it with what the grid does not hold.
+    // The one no system names any more is not the grid's to mend.
+    EXPECT_EQ(original[3]->GetLeftSystem(), nullptr);
+    EXPECT_EQ(original[3]->GetRightSystem(), nullptr);
+    delete original[3];
+    original[4]->SetSideRef(nullptr, false);
+    delete original[4];
+    manager.RenumberMeasures();
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_FALSE(manager.CompleteGridAfterLoad());
 }
 
 TEST(CSystemManagerTest, LookupsAnswerNullOrAbsent) {

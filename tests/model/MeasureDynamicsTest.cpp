@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
 #include "base/COperationHistory.h"
 #include "base/ScoreKinds.h"
+#include "model/CScore.h"
+#include "model/CStandaloneScoreDocument.h"
 #include "model/ScoreUndoFixture.h"
+#include "support/ScoreGridInvariants.h"
 #include "symbols/CDynaSymbolChunk.h"
 
 namespace corv::test {
@@ -114,6 +122,118 @@ TEST(MeasureDynamicsTest, NothingPointsAtAMarkOrMeasureThatIsGone) {
     // The last measure's events are deleted with its chunks; the soft mark keeps no event of it.
     f.staff->GetMeasure(3)->ClearAllChunks(nullptr, false);
     EXPECT_EQ(f.soft->GetEvents().size(), 1U);
+}
+
+// Start, end and event dynamics of every measure of a staff, the marks counted in staff order (-1: none),
+// and whether every mark lists exactly the measures and events that point at it, each once.
+struct TStaffDynamics {
+    std::vector<std::vector<int>> chain;
+    bool listsMatch = true;
+};
+
+TStaffDynamics DynamicsOf(const CStaff& staff) {
+    std::vector<const CDynaSymbolChunk*> marks;
+    for (const CMeasure* measure : staff.GetMeasures()) {
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            if (const auto* mark = dynamic_cast<const CDynaSymbolChunk*>(chunk))
+                marks.push_back(mark);
+        }
+    }
+    const auto index = [&marks](const CDynaSymbolChunk* mark) {
+        const auto at = std::find(marks.begin(), marks.end(), mark);
+        return at == marks.end() ? -1 : static_cast<int>(at - marks.begin());
+    };
+    const auto listedOnce = [](const auto& list, const auto* item) {
+        return std::count(list.begin(), list.end(), item) == 1;
+    };
+    TStaffDynamics result;
+    for (const CMeasure* measure : staff.GetMeasures()) {
+        std::vector<int> row{index(measure->GetStartDynamic()), index(measure->GetEndDynamic())};
+        for (const CDynaSymbolChunk* mark : marks) {
+            const bool starts = measure->GetStartDynamic() == mark, ends = measure->GetEndDynamic() == mark;
+            if (starts != listedOnce(mark->GetMeasures(false), measure) ||
+                ends != listedOnce(mark->GetMeasures(true), measure))
+                result.listsMatch = false;
+        }
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
+                row.push_back(index(event->GetDynamic()));
+                if (event->GetDynamic() && !listedOnce(event->GetDynamic()->GetEvents(), event))
+                    result.listsMatch = false;
+            }
+        }
+        result.chain.push_back(row);
+    }
+    // Nothing else is listed: a mark lists as many events as point at it.
+    for (const CDynaSymbolChunk* mark : marks) {
+        std::size_t pointing = 0;
+        for (const CMeasure* measure : staff.GetMeasures()) {
+            for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                pointing += event && event->GetDynamic() == mark ? 1 : 0;
+            }
+        }
+        if (mark->GetEvents().size() != pointing)
+            result.listsMatch = false;
+    }
+    return result;
+}
+
+// An opened score has the dynamics its staves had when it was saved: the chain along each staff and the marks'
+// lists of what they govern, whether marks are rare (one governing the whole staff) or in every measure.
+TEST(MeasureDynamicsTest, AnOpenedScoreChainsItsDynamicsAsTheSavedOneDid) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, std::int32_t>> marks;  // measure of the first staff, place
+    } cases[] = {
+        {"no mark", {}},
+        {"one mark before the first event governs the staff", {{0, 0x1000}}},
+        {"two marks, one after an event", {{0, 0x7000}, {2, 0x1000}}},
+        {"a mark in every measure, two in one", {{0, 0x1000}, {1, 0x7000}, {2, 0x1000}, {2, 0x7000}, {3, 0x1000}}},
+    };
+    constexpr int kStaves = 2;
+    constexpr int kSystems = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStandaloneScoreDocument document;
+        CScore score;
+        score.SetDocument(&document);
+        std::unique_ptr<CPart> owned = MakeGridPart(kStaves, kSystems);
+        CPart& part = *owned;
+        std::int32_t& ids = *part.GetIdCounter();
+        CSystemManager& manager = *part.GetSystemManager();
+        for (int s = 0; s < kStaves; ++s) {
+            for (CMeasure* measure : manager.GetStaff(s)->GetMeasures()) {
+                auto* event = new CVerticalEventChunk(++ids);
+                event->SetPosition(0x6000);
+                event->AttachToMeasure(*measure);
+                (new CRestChunk(++ids, CDurationChunk::kQuarter, 0))->SetVerticalEvent(event);
+            }
+        }
+        CStaff& staff = *manager.GetStaff(0);
+        for (const auto& [system, place] : c.marks) {
+            auto* dynamic = new CDynaSymbolChunk(++ids);
+            dynamic->SetPosition(place);
+            staff.GetMeasure(system)->AddChunk(*dynamic);
+        }
+        score.AddPart(std::move(owned));
+        ASSERT_TRUE(DynamicsOf(staff).listsMatch);
+        CDizWriteStream out;
+        score.Save(out, false);
+        CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
+        CStandaloneScoreDocument openedDocument;
+        CScore opened;
+        opened.SetDocument(&openedDocument);
+        ASSERT_EQ(opened.LoadFromStream(&openedDocument, in), ScoreLoadStatus::Loaded);
+        const auto* loadedPart = dynamic_cast<const CPart*>(opened.GetPart(0));
+        ASSERT_NE(loadedPart, nullptr);
+        for (int s = 0; s < kStaves; ++s) {
+            SCOPED_TRACE(s);
+            const TStaffDynamics loaded = DynamicsOf(*loadedPart->GetSystemManager()->GetStaff(s));
+            EXPECT_EQ(loaded.chain, DynamicsOf(*manager.GetStaff(s)).chain);
+            EXPECT_TRUE(loaded.listsMatch);
+        }
+    }
 }
 
 }  // namespace

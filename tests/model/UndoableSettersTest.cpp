@@ -1,6 +1,9 @@
 // The model's ...WithUndo members: recorded with a history, direct without, and the deletions of symbols,
 // measures and systems with what they record so that undo brings everything back.
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "model/COpMeasureChunkDel.h"
@@ -333,6 +336,54 @@ TEST(UndoableSettersTest, EveryBarlineIsFoundByIdInItsPart) {
         ASSERT_TRUE(f.History().Undo());
         EXPECT_EQ(SnapshotScore(f.Score()), before);
     }
+}
+
+// Every system of the part, and none that left it, is found by id after each structural edit, undo and redo;
+// lookups run between the steps, so the id index is always one change behind the list.
+TEST(UndoableSettersTest, SystemsAreFoundByIdAcrossInsertsDeletesUndoAndRedo) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    std::vector<TObjectId> everSeen;
+    const auto checkLookups = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (CSystem* system : manager.GetSystems()) {
+            if (std::find(everSeen.begin(), everSeen.end(), system->GetId()) == everSeen.end())
+                everSeen.push_back(system->GetId());
+        }
+        for (const TObjectId id : everSeen) {
+            CSystem* listed = nullptr;
+            for (CSystem* system : manager.GetSystems()) {
+                if (system->GetId() == id)
+                    listed = system;
+            }
+            EXPECT_EQ(manager.FindSystemById(id), listed) << "system " << id;
+        }
+    };
+    checkLookups("as made");
+
+    const auto edit = [&](const char* step, auto&& change) {
+        f.Recorder().Begin(44001);
+        ASSERT_TRUE(change()) << step;
+        ASSERT_TRUE(f.Recorder().End()) << step;
+        checkLookups(step);
+    };
+    edit("insert at the start", [&] { return manager.InsertSystemWithUndo(&f.Recorder(), 0, false) != nullptr; });
+    edit("insert in the middle", [&] { return manager.InsertSystemWithUndo(&f.Recorder(), 3, true) != nullptr; });
+    edit("delete the second", [&] { return manager.GetSystem(1)->DeleteWithUndo(&f.Recorder()); });
+    edit("delete the last", [&] { return manager.GetLastSystem()->DeleteWithUndo(&f.Recorder()); });
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(f.History().Undo());
+        checkLookups("undo");
+    }
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(f.History().Redo());
+        checkLookups("redo");
+    }
+    edit("insert at the end after undo",
+         [&] { return manager.InsertSystemWithUndo(&f.Recorder(), manager.GetSystemCount(), true) != nullptr; });
+    ASSERT_TRUE(f.History().Undo());
+    checkLookups("undo of the insert at the end");
+    EXPECT_EQ(manager.FindSystemById(0), nullptr);
 }
 
 TEST(UndoableSettersTest, AnOperationOnAGoneBarlineChangesNothing) {
