@@ -398,6 +398,19 @@ void CMidiQuantizer::SkipTripletRuns(const std::vector<TTripletRun>& runs, std::
     }
 }
 
+void NotateNotesAsPlayed(CMidi& midi) {
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        ForEachPartMeasure(*midi.GetPart(p), [](CMidiMeasure& measure) {
+            for (CMidiTrackEvent* event : measure.GetEvents()) {
+                auto* note = dynamic_cast<CMidiNote*>(event);
+                if (note && !note->HasGroups() && !note->IsScoreLinked())
+                    note->SetNotatedDuration(note->GetDuration());
+            }
+            return true;
+        });
+    }
+}
+
 std::int32_t NoteValueTicksWithRatio(const CMidi& midi, int numerator, int denominator, int value, int dots,
                                      std::int32_t* remainder) {
     std::int64_t length = midi.GetNoteValueTicks(value);

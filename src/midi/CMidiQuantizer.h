@@ -88,6 +88,10 @@ private:
 std::int32_t NoteValueTicksWithRatio(const CMidi& midi, int numerator, int denominator, int value, int dots,
                                      std::int32_t* remainder = nullptr);
 
+// Every note that no group (articulation, arpeggio) reshapes and that is no score note's twin is written as it
+// plays: its notated length becomes its performed one. A model read from a file carries performed lengths only.
+void NotateNotesAsPlayed(CMidi& midi);
+
 // The length of a note's tie chain from the note on to its end (the whole chain for its head).
 std::int32_t ChainLengthFrom(const CMidiNote& note);
 
