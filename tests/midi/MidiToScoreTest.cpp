@@ -12,16 +12,19 @@
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiSystem.h"
+#include "midi/CMidiTempo.h"
 #include "midi/MidiTestModel.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "support/CTestEditDocument.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -126,6 +129,40 @@ TEST_F(MidiToScoreTest, NotesAndRestsTakeTheValuesTheirLengthsSpell) {
         SCOPED_TRACE(c.name);
         Build(c.notes);
         EXPECT_EQ(Describe(0), c.expected);
+    }
+}
+
+// Each system takes its MIDI system's time signature; the tempo in force at the start becomes the score's
+// default tempo, counted in the signature's beat.
+TEST_F(MidiToScoreTest, SystemsTakeTheTimeSignatureAndTheFirstTheTempo) {
+    struct TCase {
+        int numerator;
+        int denominator;
+        int beatUnit;  // note-value code of the default tempo's beat
+    };
+    for (const TCase& c : std::vector<TCase>{{4, 4, 4}, {6, 8, 5}, {3, 2, 3}}) {
+        SCOPED_TRACE(std::to_string(c.numerator) + '/' + std::to_string(c.denominator));
+        m_build = TMidiScoreBuild{};
+        m_model = std::make_unique<CMidiTestModel>(2);
+        TMidiTimeSignature signature;
+        signature.numerator = c.numerator;
+        signature.denominator = c.denominator;
+        ASSERT_TRUE(m_model->System(0).SetTimeSignature(signature));
+        auto* tempo = new CMidiTempo(m_model->Midi().NewObjectId());
+        tempo->SetBpm(90);
+        m_model->Measure(0, 0).AddEvent(tempo);
+        m_part = m_doc.m_score.InsertPartWithUndo(&m_direct, 0);
+        ASSERT_NE(m_part, nullptr);
+        ASSERT_EQ(BuildScorePartFromMidi(m_model->Part(), *m_part, &m_direct, m_build), m_part);
+        ASSERT_EQ(m_part->GetSystemManager()->GetSystemCount(), 2);
+        for (int s = 0; s < 2; ++s) {
+            const CTimeSignatureChunk* time = m_part->GetSystemManager()->GetSystem(s)->GetTimeSignature();
+            ASSERT_NE(time, nullptr);
+            EXPECT_EQ(time->GetNumerator(), c.numerator);
+            EXPECT_EQ(time->GetDenominator(), c.denominator);
+        }
+        EXPECT_EQ(m_doc.m_score.GetDefaultTempo().beatsPerMinute, 90);
+        EXPECT_EQ(m_doc.m_score.GetDefaultTempo().beatUnit, c.beatUnit);
     }
 }
 
