@@ -6,8 +6,13 @@
 #include "app/shell/CCorvanelle4Doc.h"
 #include "base/COperationRecorder.h"
 #include "midi/CMidi.h"
+#include "midi/CMidiMeasure.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiQuantizer.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTrack.h"
+#include "midi/CMidiTrackEvent.h"
+#include "midi/MidiStatus.h"
 #include "midi/MidiToScore.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -19,6 +24,31 @@ namespace corv {
 namespace {
 
 constexpr int kStrMidiToScoreConverting = 259;  // "MIDI to Score converting.\nPlease wait..."
+
+// A file's end of track standing on the last bar line opens one more system that holds nothing else; the score
+// would show it as an empty bar after the music. Such systems go, and each track ends where the part now ends.
+void DropTrailingEmptySystems(CMidiPart& part) {
+    while (part.GetSystemCount() > 1) {
+        CMidiSystem* last = part.GetSystem(part.GetSystemCount() - 1);
+        bool empty = true;
+        for (int slot = 0; slot < last->GetMeasureCountOfTracks() && empty; ++slot) {
+            const CMidiMeasure* measure = last->GetMeasure(slot);
+            if (!measure)
+                continue;
+            for (const CMidiTrackEvent* event : measure->GetEvents()) {
+                if (!(event->GetStatusByte() == kMidiMeta && event->GetSubKind() == kMetaEndOfTrack))
+                    empty = false;
+            }
+        }
+        if (!empty)
+            return;
+        part.RemoveSystem(last);
+        for (int t = 0; t < part.GetTrackCount(false); ++t) {
+            if (CMidiTrack* track = part.GetTrack(t))
+                track->SetEndOfTrack(part.GetEndTime());
+        }
+    }
+}
 
 }  // namespace
 
@@ -50,6 +80,8 @@ bool PrepareMidiForScore(CMidi& midi, const TMidiToScoreOptions& options) {
     if (midi.GetFileFormat() == 0)
         midi.ConvertToFormat1(options.byChannel);
     NotateNotesAsPlayed(midi);
+    for (int p = 0; p < midi.GetPartCount(); ++p)
+        DropTrailingEmptySystems(*midi.GetPart(p));
     return ok;
 }
 

@@ -147,8 +147,7 @@ TEST(MidiToScoreConverterTest, KnownMusicComesBackAsTheSameNotes) {
         CCorvanelle4Doc scoreDocument(host, interchange);
         ASSERT_TRUE(scoreDocument.OnNewDocument());
         ASSERT_NE(scoreDocument.GetScore(), nullptr);
-        // The end of the track stands on the last bar line and opens one empty bar after the music.
-        EXPECT_EQ(DescribeScore(*scoreDocument.GetScore()), std::string(c.expected) + " | 0:r2\n");
+        EXPECT_EQ(DescribeScore(*scoreDocument.GetScore()), c.expected);
     }
     fs::remove_all(folder);
 }
