@@ -90,6 +90,25 @@ std::string DescribeScore(const CScore& score) {
     return text;
 }
 
+// The grid lists' items in ticks: plain values, triplets at two thirds, and never less than one tick however
+// small the division.
+TEST(MidiToScoreConverterTest, GridItemsGiveTheirTicks) {
+    struct TCase {
+        std::int32_t division;
+        int item;
+        std::int32_t ticks;
+    };
+    const std::vector<TCase> cases = {
+        {120, 0, 3},  {120, 1, 480}, {120, 2, 240}, {120, 3, 120}, {120, 4, 60}, {120, 5, 40},
+        {120, 6, 30}, {120, 7, 20},  {120, 8, 15},  {120, 9, 10},  {8, 9, 1},    {8, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        CMidi midi;
+        ASSERT_TRUE(midi.SetDivision(c.division));
+        EXPECT_EQ(MidiGridTicks(midi, c.item), c.ticks) << "division " << c.division << " item " << c.item;
+    }
+}
+
 struct TKnownMusic {
     const char* name;
     const char* music;  // LilyPond input inside \score
