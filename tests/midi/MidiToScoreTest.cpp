@@ -196,6 +196,16 @@ TEST_F(MidiToScoreTest, NotesBeyondTheHighestVoiceGetNoChunk) {
     EXPECT_NE(text.find("0:2("), std::string::npos) << text;
 }
 
+// A chord that starts while a voice used in the bar is silent over the chord's whole span spreads into it.
+TEST_F(MidiToScoreTest, AChordSpreadsIntoAVoiceIdleOverItsSpan) {
+    Build({{60, 0, 240}, {72, 0, 120}, {64, 240, 240}, {67, 240, 240}}, 1, 4, 4, 1);
+    const std::string text = Describe(0);
+    // Which head of the chord stays depends on the order of the bar's events; each voice takes one.
+    const bool lowInZero = text.find("0:3(64)") != std::string::npos && text.find("1:3(67)") != std::string::npos;
+    const bool highInZero = text.find("0:3(67)") != std::string::npos && text.find("1:3(64)") != std::string::npos;
+    EXPECT_TRUE(lowInZero || highInZero) << text;
+}
+
 TEST_F(MidiToScoreTest, ClefsFollowTheAverageKeyOfEachBar) {
     // Averages 55, 65 and 72: bass from the start, still bass at 65 (below 70), treble at 72.
     Build({{50, 0, 240}, {60, 240, 240}, {65, 480, 480}, {72, 960, 480}}, 3);
