@@ -240,6 +240,13 @@ std::int32_t DefaultQuarterTempo(const CScore* score) {
 
 }  // namespace
 
+CMidiTempo* CMidi::FindTempoAt(std::int32_t tick) const {
+    const CMidiTrack* conductor = GetConductorTrack();
+    if (!conductor)
+        return nullptr;
+    return dynamic_cast<CMidiTempo*>(conductor->FindLastEventBefore(tick, kMidiMeta, kMetaTempo));
+}
+
 CMidiTempo* CMidi::GetDefaultTempo() const {
     const CMidiMeasure* measure = FirstConductorMeasure(*this);
     if (!measure || m_defaultTempoId == 0)

@@ -93,6 +93,9 @@ public:
     // The tempo event at tick 0 of the first conductor track that plays the score's default tempo (120 quarter
     // beats per minute without a score); looked up by its id each time, so null once it has gone.
     CMidiTempo* GetDefaultTempo() const;
+    // The tempo event of the first part's conductor track in force before `tick` (the last one before it); null
+    // when there is none.
+    CMidiTempo* FindTempoAt(std::int32_t tick) const;
     // Makes the default tempo event when the first part's conductor track has a first measure and the event is
     // not there, and keeps it at tick 0 of that measure.
     void EnsureDefaultTempo();

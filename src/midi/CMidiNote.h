@@ -81,6 +81,8 @@ public:
     // Links the note to its score note and caches that note's voice.
     void SetScoreNote(CScoreSyncObject* note);
     int GetVoice() const;
+    // The voice the score builder gives a note that is no score note's twin (-1 none).
+    void SetVoice(int voice) { m_voice = voice; }
     bool IsGrace() const;
 
     void UpdateEndEvent() override;

@@ -197,6 +197,16 @@ public:
     // whole rest into voice 0 half way through the bar (position 0x4000).
     CRestChunk* AddRestAtFraction(COperationRecorder* recorder, double fraction, std::uint32_t bits, int voice);
     CRestChunk* AddWholeRest(COperationRecorder* recorder);
+    // The MIDI-to-score builder's forms: a note of MIDI key `key` or a rest at `position` (0..1 of the bar) whose
+    // length is given as duration bits (1/512 of a whole note per unit, as DecodeDurationBits reads them). A
+    // tablature measure has no key-to-string rule here and refuses the note.
+    CNoteChunk* CreateNoteAt(COperationRecorder* recorder, std::int32_t key, double position, std::uint32_t length,
+                             int voice);
+    CRestChunk* CreateRestAt(COperationRecorder* recorder, double position, std::uint32_t length, int voice);
+    // The key signature this measure starts: `count` accidentals of `kind` (0x20 flats, 0x80 sharps, 0 none).
+    // Nothing changes when the key in force already reads so; otherwise the measure's own signature takes the
+    // values, made under a fresh id when it starts none. False when a step was refused.
+    bool SetKeySignatureWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind);
     // Pastes this (clipboard) measure into `target` (CMeasurePaste.cpp); an offset of a bar or more goes on to
     // the target staff's measures in the following systems. The target takes the shown flag, at offset 0 the
     // repeat-last flag, every symbol (vertical events with their voices and lyrics; spanning-marking anchors

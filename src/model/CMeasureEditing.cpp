@@ -15,6 +15,7 @@
 #include "model/CSystem.h"
 #include "model/MeasureEditRules.h"
 #include "model/UndoRecording.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
@@ -328,6 +329,32 @@ CRestChunk* CMeasure::AddWholeRest(COperationRecorder* recorder) {
     constexpr double kMiddle = 0.5;
     constexpr std::uint32_t kWholeBit = 0x200;
     return AddRestAtFraction(recorder, kMiddle, kWholeBit, 0);
+}
+
+CNoteChunk* CMeasure::CreateNoteAt(COperationRecorder* recorder, std::int32_t key, double position,
+                                   std::uint32_t length, int voice) {
+    if (IsTablature())
+        return nullptr;
+    return AddNoteAtFraction(recorder, key, position, length, voice);
+}
+
+CRestChunk* CMeasure::CreateRestAt(COperationRecorder* recorder, double position, std::uint32_t length, int voice) {
+    return AddRestAtFraction(recorder, position, length, voice);
+}
+
+bool CMeasure::SetKeySignatureWithUndo(COperationRecorder* recorder, std::uint8_t count, std::uint8_t kind) {
+    if (count == 0)
+        kind = 0;
+    const CKeySignatureChunk* inForce = GetKeySignature();
+    const std::uint8_t forceCount = inForce ? inForce->GetCount() : 0;
+    const std::uint8_t forceKind = inForce && forceCount > 0 ? inForce->GetKeyKind() : 0;
+    if (forceCount == count && forceKind == kind)
+        return true;
+    if (!recorder)
+        return false;
+    CKeySignatureChunk* own =
+        OwnsKeySignature() ? GetKeySignature() : InsertKeySignature(recorder, recorder->NewObjectId(), *this);
+    return own && own->SetKeyWithUndo(recorder, count, kind, false);
 }
 
 }  // namespace corv

@@ -20,6 +20,7 @@
 #include "app/shell/CommandIds.h"
 #include "app/shell/FileTypes.h"
 #include "app/shell/InstrumentTemplateNames.h"
+#include "app/shell/MidiToScoreConverter.h"
 #include "app/shell/NewScoreBuilder.h"
 #include "app/shell/ShellStrings.h"
 #include "app/shell/ZoomArithmetic.h"
@@ -34,6 +35,7 @@
 #include "base/StringTable.h"
 #include "doctables/CInstrumentTemplateTable.h"
 #include "imaging/CScanSession.h"
+#include "midi/CMidi.h"
 #include "model/CAutosaveFile.h"
 #include "model/CScore.h"
 #include "platform/audio/CRtAudioSink.h"
@@ -232,6 +234,12 @@ void CCorvanelle4App::SetUpCommands() {
                               (undo ? "\tCtrl+Z" : "\tCtrl+Y"));
             });
     }
+    m_documentCommands.On(
+        kCmdConvertMidiToScore, [this] { ConvertActiveMidiToScore(); },
+        [this](CCmdUI& state) {
+            const CCorvanelle4Doc* document = ActiveDocument();
+            state.Enable(document && !document->IsScoreDocument() && document->GetMidi() && !document->IsBusy());
+        });
     m_documentCommands.On(
         kCmdDefaultTempo,
         [this] {
@@ -951,9 +959,30 @@ int CCorvanelle4App::RunRecognitionWarning(const std::string& text, const std::s
     return dialog.DoModal();
 }
 
-bool CCorvanelle4App::ConvertMidiToScore(CCorvanelle4Doc&) {
-    m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
-    return false;
+bool CCorvanelle4App::ConvertMidiToScore(CCorvanelle4Doc& document) {
+    if (!m_pendingConversion) {
+        m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
+        return false;
+    }
+    return m_pendingConversion->BuildScore(document, ProgressDisplay());
+}
+
+void CCorvanelle4App::ConvertActiveMidiToScore() {
+    CCorvanelle4Doc* source = ActiveDocument();
+    CMidi* midi = source && !source->IsScoreDocument() ? source->GetMidi() : nullptr;
+    if (!midi || m_pendingConversion)
+        return;
+    m_router.Route(kCmdPlaybackStop);
+    TMidiToScoreOptions options;
+    PrepareMidiForScore(*midi, options);
+    source->UpdateAllViews(nullptr);
+    MidiToScoreConverter converter(*midi, options.measuresPerSystemIndex, options.maxVoiceIndex);
+    m_pendingConversion = &converter;
+    source->SetBusy(true);
+    OnFileNew(RequestFlags::kMidiToScore, 0);
+    source->SetBusy(false);
+    m_pendingConversion = nullptr;
+    source->UpdateAllViews(nullptr);
 }
 
 void CCorvanelle4App::ScoreDocumentActive() {

@@ -35,6 +35,8 @@
 
 namespace corv {
 
+class MidiToScoreConverter;
+
 class CChildFrame;
 class IAboutSound;
 class CCorvanelle4Doc;
@@ -241,6 +243,9 @@ private:
     bool IsOpenDocumentCopy(const std::string& path) override;
     // Play/Pause and Stop of the active document, and the end of a document's playback when it closes.
     void SetUpPlaybackCommands();
+    // View > Convert MIDI to DIZ of a MIDI document: its model is prepared and a new score document is built from
+    // it on the progress task's worker, the MIDI document marked busy until the run ends.
+    void ConvertActiveMidiToScore();
     void ForgetPlayback(CCorvanelle4Doc& document);
     // The page images of a recognition: the script's, or those the user picks.
     void SaveRecentFiles();
@@ -282,6 +287,8 @@ private:
     std::unique_ptr<CIniSettingsStore> m_settings;
     std::unique_ptr<CDataFolders> m_folders;
     std::uint32_t m_requestFlags = 0;
+    // The conversion a new document builds its score with, while the command runs File New for it.
+    MidiToScoreConverter* m_pendingConversion = nullptr;
     CMessageBoxes m_boxes;
     CQtProgressDisplay m_progress;
     std::unique_ptr<CUiRequestQueue> m_uiQueue;

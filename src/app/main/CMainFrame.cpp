@@ -170,6 +170,7 @@ void CMainFrame::AddViewMenu() {
     };
     for (const auto& [text, id] : midiItems)
         m_router.Bind(midi->addAction(QString::fromUtf8(text)), id);
+    m_router.Bind(view->addAction(QStringLiteral("Convert MIDI to &DIZ...")), kCmdConvertMidiToScore);
     QMenu* panes = view->addMenu(QStringLiteral("View Panes"));
     m_router.Bind(panes->addAction(QStringLiteral("View TIFF and DIZ")), kCmdViewImageAndScore);
     m_router.Bind(panes->addAction(QStringLiteral("View TIFF only")), kCmdViewImageOnly);

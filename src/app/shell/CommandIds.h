@@ -17,6 +17,7 @@ constexpr int kCmdAppExit = 57665;
 constexpr int kCmdEditUndo = COperationHistory::kCommandUndo;
 constexpr int kCmdEditRedo = COperationHistory::kCommandRedo;
 constexpr int kCmdDefaultTempo = 32889;
+constexpr int kCmdConvertMidiToScore = 32890;
 constexpr int kCmdNewMidi = 32923;
 constexpr int kCmdMidiInput = 32913;
 constexpr int kCmdRecognize = 32863;

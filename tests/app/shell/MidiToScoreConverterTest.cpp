@@ -1,0 +1,175 @@
+#include "app/shell/MidiToScoreConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CMidiFileInterchange.h"
+#include "app/shell/CommandIds.h"
+#include "midi/CMidi.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystemManager.h"
+#include "support/WindowlessDocumentHost.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CNoOtherFormats : public IDocumentInterchange {
+public:
+    bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string&, std::uint32_t&) override { return false; }
+    bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return false; }
+    bool ImportMusicXml(CScore&, const std::string&, CProgressTask&, std::string&) override { return false; }
+    bool ImportNiff(CScore&, const std::string&) override { return false; }
+    int ExportNiff(CScore&, const std::string&) override { return 1; }
+};
+
+// The program around the documents: a new document asked to convert builds its score with the converter the
+// MIDI document's command handed over.
+class CConvertingHost : public test::CWindowlessDocumentHost {
+public:
+    using CWindowlessDocumentHost::CWindowlessDocumentHost;
+    bool ConvertMidiToScore(CCorvanelle4Doc& document) override {
+        return m_converter && m_converter->BuildScore(document, nullptr);
+    }
+    MidiToScoreConverter* m_converter = nullptr;
+};
+
+// Every staff of the first part, bar by bar: per chord or rest in time order "voice:value" (2 whole, 3 half,
+// 4 quarter, 5 eighth, 6 sixteenth, a dot per dot, "r" for a rest), then per head its key, "b" or "#" when
+// written with a flat or a sharp, and "~" when tied on.
+std::string DescribeScore(const CScore& score) {
+    std::string text;
+    const auto* part = dynamic_cast<const CPart*>(score.GetPart(0));
+    if (!part)
+        return text;
+    const CSystemManager& manager = *part->GetSystemManager();
+    for (int s = 0; s < manager.GetStaffCount(); ++s) {
+        const CStaff& staff = *manager.GetStaff(s);
+        text += "staff " + std::to_string(s) + '\n';
+        for (int m = 0; m < staff.GetMeasureCount(); ++m) {
+            text += " |";
+            for (const CMeasureChunk* chunk : staff.GetMeasure(m)->GetChunks()) {
+                const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                if (!event)
+                    continue;
+                for (int v = 0; v < 4; ++v) {
+                    const CDurationChunk* value = event->GetVoiceChunk(v);
+                    if (!value)
+                        continue;
+                    const auto* chord = dynamic_cast<const CStemChunk*>(value);
+                    text += ' ' + std::to_string(v) + ':' + (chord ? "" : "r") +
+                            std::to_string(value->GetDurationCode()) + std::string(value->GetDots(), '.');
+                    if (!chord)
+                        continue;
+                    for (const CNoteChunk* head : chord->GetNotes()) {
+                        text += '(' + std::to_string(head->GetMidiKey(false));
+                        if (head->GetAccidental() == 0x20)
+                            text += 'b';
+                        else if (head->GetAccidental() == 0x80)
+                            text += '#';
+                        text += head->GetTie(1) ? ")~" : ")";
+                    }
+                }
+            }
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+// The grid lists' items in ticks: plain values, triplets at two thirds, and never less than one tick however
+// small the division.
+TEST(MidiToScoreConverterTest, GridItemsGiveTheirTicks) {
+    struct TCase {
+        std::int32_t division;
+        int item;
+        std::int32_t ticks;
+    };
+    const std::vector<TCase> cases = {
+        {120, 0, 3},  {120, 1, 480}, {120, 2, 240}, {120, 3, 120}, {120, 4, 60}, {120, 5, 40},
+        {120, 6, 30}, {120, 7, 20},  {120, 8, 15},  {120, 9, 10},  {8, 9, 1},    {8, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        CMidi midi;
+        ASSERT_TRUE(midi.SetDivision(c.division));
+        EXPECT_EQ(MidiGridTicks(midi, c.item), c.ticks) << "division " << c.division << " item " << c.item;
+    }
+}
+
+struct TKnownMusic {
+    const char* name;
+    const char* music;  // LilyPond input inside \score
+    int maxVoiceIndex;
+    const char* expected;
+};
+
+// Standard MIDI Files that the engraving program writes from small inputs convert back to the same notes:
+// pitch as written, onset, value and ties. The MIDI document opens the file as File > Open does, the command's
+// steps prepare it, and a new document built for the conversion request gets the score.
+TEST(MidiToScoreConverterTest, KnownMusicComesBackAsTheSameNotes) {
+    if (std::system("lilypond --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "lilypond is not installed";
+    const fs::path folder = fs::temp_directory_path() / ("midi-to-score-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::vector<TKnownMusic> cases = {
+        {"4/4 with a dotted quarter and a tie over the bar line",
+         R"(\relative c' { \time 4/4 c4 d8 e f4. g8 | a2 ~ a8 r8 b4 | c1 })", 0,
+         "staff 0\n | 0:4(60) 0:5(62) 0:5(64) 0:4.(65) 0:5(67)\n | 0:3(69)~ 0:5(69) 0:r5 0:4(71)\n | 0:2(72)\n"},
+        {"3/4 in F major with B flat", R"(\relative c'' { \time 3/4 \key f \major a4 bes c | bes2. ~ | bes4 a g })", 0,
+         "staff 0\n | 0:4(69) 0:4(70) 0:4(72)\n | 0:3.(70)~\n | 0:4(70) 0:4(69) 0:4(67)\n"},
+        {"6/8 in D major", R"(\relative c'' { \time 6/8 \key d \major fis8 e d cis4. | d4. r4. })", 0,
+         "staff 0\n | 0:5(78) 0:5(76) 0:5(74) 0:4.(73)\n | 0:4.(74) 0:r4.\n"},
+        {"a bass line", R"(\relative c { \clef bass \time 4/4 c4 g c, e | f2 g | c,1 })", 0,
+         "staff 0\n | 0:4(48) 0:4(43) 0:4(36) 0:4(40)\n | 0:3(41) 0:3(43)\n | 0:2(36)\n"},
+        {"two voices", R"(\relative c'' { \time 4/4 << { e4 f g a } \\ { c,2 d } >> | c'1 })", 1,
+         "staff 0\n | 0:4(76) 1:3(72) 0:4(77) 0:4(79) 1:3(74) 0:4(81)\n | 0:2(84)\n"},
+    };
+    for (const TKnownMusic& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path ly = folder / "in.ly";
+        {
+            std::ofstream out(ly);
+            out << "\\version \"2.24.0\"\n\\score { " << c.music << " \\midi { \\tempo 4 = 100 } }\n";
+        }
+        fs::remove(folder / "in.midi");
+        const std::string command =
+            "cd '" + folder.string() + "' && lilypond -s -o in '" + ly.string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(fs::exists(folder / "in.midi"));
+
+        CConvertingHost host((folder / "settings.ini").string());
+        CNoOtherFormats others;
+        CMidiFileInterchange interchange(others);
+        CCorvanelle4Doc midiDocument(host, interchange);
+        ASSERT_TRUE(midiDocument.OnOpenDocument((folder / "in.midi").string()));
+        ASSERT_NE(midiDocument.GetMidi(), nullptr);
+
+        TMidiToScoreOptions options;
+        options.maxVoiceIndex = c.maxVoiceIndex;
+        ASSERT_TRUE(PrepareMidiForScore(*midiDocument.GetMidi(), options));
+        MidiToScoreConverter converter(*midiDocument.GetMidi(), options.measuresPerSystemIndex, options.maxVoiceIndex);
+        host.m_converter = &converter;
+        host.RequestFlags() |= RequestFlags::kMidiToScore;
+        CCorvanelle4Doc scoreDocument(host, interchange);
+        ASSERT_TRUE(scoreDocument.OnNewDocument());
+        ASSERT_NE(scoreDocument.GetScore(), nullptr);
+        EXPECT_EQ(DescribeScore(*scoreDocument.GetScore()), c.expected);
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace corv
