@@ -10,7 +10,9 @@
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "model/CLongChunkEnd.h"
 #include "model/ScoreUndoFixture.h"
+#include "spans/CAll8ChunkData.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CClefChunk.h"
@@ -170,6 +172,66 @@ TEST(ClefUndoableSettersTest, UndoingAClefOverUnclefedNotesGivesTheirSavedSpelli
     EXPECT_EQ(SnapshotScore(fixture.Score()), inserted);
     ASSERT_TRUE(fixture.History().Undo());
     EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+}
+
+// A note under an octave line, with a treble clef in force, whose saved spelling is an octave below the one the
+// clef gives (a file can hold such a note: spelling is not worked out again while the clef stays). A bass clef
+// inserted in front of it re-spells it; undo gives back the spelling the file saved, not a fresh one from the
+// treble clef, and the saved bytes; redo the inserted ones.
+TEST(ClefUndoableSettersTest, UndoingAClefBeforeANoteUnderAnOctaveLineGivesItsSavedSpellingBack) {
+    TScoreUndoFixture fixture;
+    COperationRecorder& recorder = fixture.Recorder();
+    ASSERT_NE(InsertClef(nullptr, MeasureAt(fixture, 1, 0), 0, fixture.document.Next()), nullptr);
+    CMeasure& measure = MeasureAt(fixture, 1, 1);
+    auto* event = new CVerticalEventChunk(fixture.document.Next());
+    event->SetPosition(0x3000);
+    event->AttachToMeasure(measure);
+    auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kQuarter, 0);
+    CNoteChunk* note = chord->AddNewNote(fixture.document.Next(), 0x88004);
+    int slot = -1;
+    ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
+    Staff(fixture, 1).PropagateClefs();
+    ASSERT_NE(note->GetClef(), nullptr);
+    const std::int32_t trebleStep = note->GetStep();
+    const std::int32_t savedStep = trebleStep - 7;
+    const std::int32_t savedAlteration = note->GetKeyAlteration();
+
+    auto* line = new CAll8ChunkData(fixture.document.Next());
+    line->SetSubtype(CAll8ChunkData::kOttavaAlta);
+    line->SetStaff(&Staff(fixture, 1));
+    for (const auto& [kind, position] : {std::pair{kOctaveLineStartKind, 0x1000}, {kOctaveLineEndKind, 0x6000}}) {
+        auto* anchor = new CLongChunkEnd(kind, fixture.document.Next());
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(measure);
+        line->AttachAnchor(*anchor);
+    }
+    measure.SortChunks();
+    line->RebuildPieces();
+    ASSERT_EQ(chord->GetOctaveShift(), 1);
+    note->SetStoredSpelling(savedStep, savedAlteration);
+    const auto before = SnapshotScore(fixture.Score());
+
+    recorder.Begin(44164);
+    CClefChunk* bass = InsertClef(&recorder, measure, 0x2000, recorder.NewObjectId());
+    ASSERT_NE(bass, nullptr);
+    EXPECT_TRUE(bass->SetClefWithUndo(&recorder, CClefChunk::kBass));
+    ASSERT_TRUE(recorder.End());
+    ASSERT_EQ(note->GetClef(), bass);
+    const std::int32_t bassStep = note->GetStep();
+    EXPECT_NE(bassStep, savedStep);
+    EXPECT_NE(bassStep, trebleStep);
+    const auto inserted = SnapshotScore(fixture.Score());
+
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(note->GetStep(), savedStep);
+    EXPECT_EQ(note->GetKeyAlteration(), savedAlteration);
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    ASSERT_TRUE(fixture.History().Redo());
+    EXPECT_EQ(note->GetStep(), bassStep);
+    EXPECT_EQ(SnapshotScore(fixture.Score()), inserted);
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    EXPECT_EQ(CheckScoreGrid(*fixture.part), std::vector<std::string>{});
 }
 
 TEST(ClefUndoableSettersTest, RefusedInsertionsChangeNothing) {
