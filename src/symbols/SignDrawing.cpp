@@ -1,5 +1,6 @@
 // The layout boxes, handles and drawing of the signs at the start of a staff's bars: clefs, key signatures and
-// time signatures. A box reaches a step beyond a five-line staff (steps 0x7FFF to 0x8009).
+// time signatures. A box reaches a step beyond a five-line staff (steps 0x7FFF to 0x8009), counted on the sign's
+// own staff as the editor's hover and rubber band count the pointer's steps.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePainter.h"
 #include "model/CMeasure.h"
+#include "model/StaffPosition.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "symbols/CClefChunk.h"
@@ -20,8 +22,8 @@
 namespace corv {
 namespace {
 
-constexpr std::int32_t kBoxBottom = 0x7FFF * 256;
-constexpr std::int32_t kBoxTop = 0x8009 * 256;
+constexpr std::int32_t kBoxBottom = (kStepOwnStaff | 0x7FFF) << kStaffPositionShift;
+constexpr std::int32_t kBoxTop = (kStepOwnStaff | 0x8009) << kStaffPositionShift;
 constexpr std::int32_t kBottomLine = 0x8000;
 
 std::int32_t Clamp32(std::int64_t value) {

@@ -22,6 +22,7 @@
 #include "layout/SavedScoreRendering.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
+#include "model/StaffPosition.h"
 #include "platform/gdi/CRecordingDeviceContext.h"
 #include "platform/gdi/qt/CImageSurface.h"
 #include "support/TempFolder.h"
@@ -207,8 +208,9 @@ TEST_F(MeasureSheet, MidMeasureClefIsSmallAndStaysInsideTheBarWhenDragged) {
     ASSERT_EQ(boxes.size(), 1U);
     const std::int32_t space = b.Bar(0, 0).GetScaledStaffSpace();
     EXPECT_EQ(boxes[0].GetX2() - boxes[0].GetX1(), CClefChunk::GetWidth(space, true));
-    EXPECT_EQ(boxes[0].GetY1(), 0x7FFF * 256);
-    EXPECT_EQ(boxes[0].GetY2(), 0x8009 * 256);
+    // Counted on the clef's own staff, as the editor counts the pointer's steps.
+    EXPECT_EQ(boxes[0].GetY1(), (kStepOwnStaff | 0x7FFF) * 256);
+    EXPECT_EQ(boxes[0].GetY2(), (kStepOwnStaff | 0x8009) * 256);
     CDragHandlePool& handles = b.Score().GetDragHandlePool();
     CLayoutBox box = boxes[0];
     std::vector<int> made;

@@ -18,7 +18,9 @@
 #include "app/ui/IDialogScript.h"
 #include "base/CDizWriteStream.h"
 #include "base/COperationHistory.h"
+#include "base/COperationRecorder.h"
 #include "base/CPageBitmap.h"
+#include "base/UndoNames.h"
 #include "editor/CScoreEditor.h"
 #include "layout/CDragHandle.h"
 #include "layout/CLayoutBox.h"
@@ -46,6 +48,7 @@
 #include "support/ScoreGridInvariants.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -361,6 +364,113 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     EXPECT_EQ(test::DumpBars(part, 5, 2, {0, 1}), copiedBars);
     const std::string deleted = saved("deleted.diz");
     EXPECT_TRUE(deleted != pasted);
+
+    CMainFrame& main = *app->MainFrame();
+    CMenuListBox& rows = main.UndoRedoList()->List();
+    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditUndo));
+    const QPoint last = rows.visualItemRect(rows.item(rows.count() - 1)).center();
+    QTest::mouseMove(rows.viewport(), last);
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, last);
+    EXPECT_TRUE(saved("undone.diz") == opened);
+    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditRedo));
+    const QPoint lastRedo = rows.visualItemRect(rows.item(rows.count() - 1)).center();
+    QTest::mouseMove(rows.viewport(), lastRedo);
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
+    EXPECT_TRUE(saved("redone.diz") == deleted);
+}
+
+// The spelling (diatonic step and key alteration) of every note of the staff, bar by bar in order.
+std::vector<std::pair<std::int32_t, std::int32_t>> StaffSpelling(const CStaff& staff) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> spelling;
+    for (const CMeasure* measure : staff.GetMeasures())
+        for (const CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::span<CMeasureChunk* const>{})
+            if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                    if (const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot)))
+                        for (const CNoteChunk* note : chord->GetNotes())
+                            spelling.emplace_back(note->GetStep(), note->GetKeyAlteration());
+    return spelling;
+}
+
+// A user deletes a clef with the mouse: on a recognised piano page whose left hand got a treble clef in its third
+// bar (one undo step), a Select-mode band inside that clef's box on the lower staff selects the clef, and Delete
+// takes it out in one step "Delete clef". The bass clef is in force again and the left hand's notes are spelled
+// as recognised; the undo list's last row gives back the opened document byte for byte, the redo list's last row
+// the one without the clef.
+TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
+    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
+    ASSERT_NE(frame, nullptr);
+    frame->Splitter().DeleteImagePane();
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    CCorvanelle4Doc& document = view->GetDocument();
+    CScore& score = *document.GetScore();
+    CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    const auto saved = [&](const char* name) {
+        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
+        return FileBytes(folder / name);
+    };
+    const std::string opened = saved("opened.diz");
+    ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 2);
+    CStaff& leftHand = *part.GetSystemManager()->GetStaff(1);
+    ASSERT_GE(leftHand.GetMeasureCount(), 4);
+    const CClefChunk* recognised = leftHand.GetMeasure(2)->FindClefInForce(0);
+    ASSERT_NE(recognised, nullptr);
+    ASSERT_EQ(recognised->GetClefKind(), CClefChunk::kBass);
+    const auto recognisedSpelling = StaffSpelling(leftHand);
+    const std::string recognisedBars = test::DumpBars(part, 0, leftHand.GetMeasureCount(), {1});
+
+    // The treble clef in the third bar re-spells the notes from there on.
+    COperationRecorder& recorder = *document.GetOperationRecorder();
+    recorder.Begin(kUndoInsertClef);
+    const CClefChunk* treble = InsertClef(&recorder, *leftHand.GetMeasure(2), 0, recorder.NewObjectId());
+    ASSERT_TRUE(recorder.End());
+    ASSERT_NE(treble, nullptr);
+    ASSERT_EQ(leftHand.GetMeasure(3)->FindClefInForce(0), treble);
+    ASSERT_NE(StaffSpelling(leftHand), recognisedSpelling);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 1);
+
+    // The band, in page units: inside the clef's box across the lower staff of the first line, laid out now.
+    view->GetEditor()->ResyncIfNeeded();  // lays the page out again after the insertion
+    const CStaffLayout& lower = *score.GetPageAt(0)->GetLine(0)->GetLastStaff();
+    const CLayoutBox* clefBox = nullptr;
+    for (const int index : lower.GetLayoutBoxIndices()) {
+        const CLayoutBox& box = score.GetLayoutBoxPool()[index];
+        if (!box.IsFree() && box.GetOwner() != nullptr && &box.GetOwner()->GetLayoutObject() == treble)
+            clefBox = &box;
+    }
+    ASSERT_NE(clefBox, nullptr);
+    const auto at = [&](std::int64_t x, std::int64_t y) {
+        const CScorePage& page = *score.GetPageAt(0);
+        const CRect sheet = view->PageRect(0);
+        const CPoint scroll = view->GetScrollPosition();
+        return QPoint(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
+                      sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
+    };
+    const std::int32_t space = lower.GetStaffSpace();
+    const std::int64_t left = std::int64_t{lower.GetLeftX()} + clefBox->GetX1() + space / 4;
+    const std::int64_t right = std::int64_t{lower.GetLeftX()} + clefBox->GetX2() - space / 4;
+    const std::int64_t top = lower.StepToY(lower.GetTopStep()) + space / 2;
+    const std::int64_t bottom = lower.StepToY(lower.GetBottomStep()) - space / 2;
+    ASSERT_LT(left, right);
+    app->PaletteManager().SetEditModeFlags(CScoreEditor::kSelectFilter, kModeSelect);
+    QWidget* area = view->viewport();
+    QTest::mousePress(area, Qt::LeftButton, {}, at(left, top));
+    QTest::mouseMove(area, at((left + right) / 2, (top + bottom) / 2));
+    QTest::mouseMove(area, at(right, bottom));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at(right, bottom));
+    ASSERT_NE(view->GetEditor()->GetSelection(), nullptr);
+    EXPECT_TRUE(treble->IsSelected());
+
+    ASSERT_TRUE(app->Router().Route(CCorvanelle4View::kCmdEditClear));
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 2);
+    EXPECT_EQ(leftHand.GetMeasure(2)->GetClefChunkAt(0), nullptr);
+    ASSERT_NE(leftHand.GetMeasure(3)->FindClefInForce(0), nullptr);
+    EXPECT_EQ(leftHand.GetMeasure(3)->FindClefInForce(0)->GetClefKind(), CClefChunk::kBass);
+    EXPECT_EQ(StaffSpelling(leftHand), recognisedSpelling);
+    EXPECT_EQ(test::DumpBars(part, 0, leftHand.GetMeasureCount(), {1}), recognisedBars);
+    const std::string deleted = saved("deleted.diz");
 
     CMainFrame& main = *app->MainFrame();
     CMenuListBox& rows = main.UndoRedoList()->List();

@@ -345,7 +345,7 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         {"melody-300", 100, 100, 32, 0},     {"piano-300", 100, 100, 44, 0},       {"melody-200", 98, 100, 32, 0},
         {"melody-600", 98, 100, 32, 0},      {"piano-200", 98, 100, 44, 0},        {"piano-600", 98, 100, 44, 0},
         {"melody-300-rot1", 98, 100, 32, 0}, {"melody-300-rot-1", 98, 100, 32, 0}, {"graces-200", 98, 100, 13, 0},
-        {"graces-300", 100, 100, 13, 0},     {"graces-600", 98, 100, 11, 2},        {"meters-300", 100, 100, 40, 0},
+        {"graces-300", 100, 100, 13, 0},     {"graces-600", 98, 100, 11, 2},       {"meters-300", 100, 100, 40, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
