@@ -118,16 +118,6 @@ TEST(CMidiToWaveJobTest, AMissingOrDamagedConverterIsToldAndTheMidiFileStillGoes
     EXPECT_FALSE(fs::exists(folder / "song.wav"));
 }
 
-// MusicXML and NIFF are not what these tests read.
-class CNoOtherFormats : public IDocumentInterchange {
-public:
-    bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string&, std::uint32_t&) override { return false; }
-    bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return false; }
-    bool ImportMusicXml(CScore&, const std::string&, CProgressTask&, std::string&) override { return false; }
-    bool ImportNiff(CScore&, const std::string&) override { return false; }
-    int ExportNiff(CScore&, const std::string&) override { return 1; }
-};
-
 // Points the temporary folder at a folder of the test while it lives.
 class CTemporaryFolderOverride {
 public:
@@ -154,7 +144,7 @@ TEST(CMidiToWaveJobTest, ADocumentIsSavedAsWaveAndKeepsItsName) {
     fs::create_directory(folder / "tmp");
     test::WriteMelodyFile(folder / "melody.mid");
     test::CWindowlessDocumentHost host((folder / "settings.ini").string());
-    CNoOtherFormats others;
+    test::CNoOtherFormats others;
     CMidiFileInterchange interchange(others);
     CCorvanelle4Doc document(host, interchange);
     ASSERT_TRUE(document.OnOpenDocument((folder / "melody.mid").string()));

@@ -54,4 +54,14 @@ private:
     std::uint32_t m_flags = 0;
 };
 
+// The exchange formats a test does not read: every reader and writer answers that it failed.
+class CNoOtherFormats : public IDocumentInterchange {
+public:
+    bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string&, std::uint32_t&) override { return false; }
+    bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return false; }
+    bool ImportMusicXml(CScore&, const std::string&, CProgressTask&, std::string&) override { return false; }
+    bool ImportNiff(CScore&, const std::string&) override { return false; }
+    int ExportNiff(CScore&, const std::string&) override { return 1; }
+};
+
 }  // namespace corv::test

@@ -55,6 +55,23 @@ int ClefCount(CStaff& staff) {
     return count;
 }
 
+// A quarter note at the pitch word in a new event at the position of the measure (the chord in the first free
+// slot); null when the event refused the chord.
+CNoteChunk* PutQuarterNote(TScoreUndoFixture& fixture, CMeasure& measure, std::int32_t position, std::int32_t pitch) {
+    auto* event = new CVerticalEventChunk(fixture.document.Next());
+    event->SetPosition(position);
+    event->AttachToMeasure(measure);
+    auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kQuarter, 0);
+    CNoteChunk* note = chord->AddNewNote(fixture.document.Next(), pitch);
+    int slot = -1;
+    if (!event->AddDurationChunk(*chord, slot)) {
+        delete chord;
+        return nullptr;
+    }
+    measure.SortChunks();
+    return note;
+}
+
 TEST(ClefUndoableSettersTest, InsertChangeAndDeleteMoveTheClefInForceAndUndoGivesTheBytesBack) {
     TScoreUndoFixture fixture;
     COperationRecorder& recorder = fixture.Recorder();
@@ -146,13 +163,8 @@ TEST(ClefUndoableSettersTest, UndoingAClefOverUnclefedNotesGivesTheirSavedSpelli
     TScoreUndoFixture fixture;
     COperationRecorder& recorder = fixture.Recorder();
     CMeasure& measure = MeasureAt(fixture, 1, 1);
-    auto* event = new CVerticalEventChunk(fixture.document.Next());
-    event->SetPosition(0x3000);
-    event->AttachToMeasure(measure);
-    auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kQuarter, 0);
-    CNoteChunk* note = chord->AddNewNote(fixture.document.Next(), 0x88004);
-    int slot = -1;
-    ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
+    CNoteChunk* note = PutQuarterNote(fixture, measure, 0x3000, 0x88004);
+    ASSERT_NE(note, nullptr);
     note->SetStoredSpelling(12, 1);
     ASSERT_EQ(note->GetClef(), nullptr);
     const auto before = SnapshotScore(fixture.Score());
@@ -174,6 +186,61 @@ TEST(ClefUndoableSettersTest, UndoingAClefOverUnclefedNotesGivesTheirSavedSpelli
     EXPECT_EQ(SnapshotScore(fixture.Score()), inserted);
     ASSERT_TRUE(fixture.History().Undo());
     EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+}
+
+// A note under an octave line, with a treble clef in force, whose saved spelling is an octave below the one the
+// clef gives (a file can hold such a note: spelling is not worked out again while the clef stays). A bass clef
+// inserted in front of it re-spells it; undo gives back the spelling the file saved, not a fresh one from the
+// treble clef, and the saved bytes; redo the inserted ones.
+TEST(ClefUndoableSettersTest, UndoingAClefBeforeANoteUnderAnOctaveLineGivesItsSavedSpellingBack) {
+    TScoreUndoFixture fixture;
+    COperationRecorder& recorder = fixture.Recorder();
+    ASSERT_NE(InsertClef(nullptr, MeasureAt(fixture, 1, 0), 0, fixture.document.Next()), nullptr);
+    CMeasure& measure = MeasureAt(fixture, 1, 1);
+    CNoteChunk* note = PutQuarterNote(fixture, measure, 0x3000, 0x88004);
+    ASSERT_NE(note, nullptr);
+    Staff(fixture, 1).PropagateClefs();
+    ASSERT_NE(note->GetClef(), nullptr);
+    const std::int32_t trebleStep = note->GetStep();
+    const std::int32_t savedStep = trebleStep - 7;
+    const std::int32_t savedAlteration = note->GetKeyAlteration();
+
+    auto* line = new CAll8ChunkData(fixture.document.Next());
+    line->SetSubtype(CAll8ChunkData::kOttavaAlta);
+    line->SetStaff(&Staff(fixture, 1));
+    for (const auto& [kind, position] : {std::pair{kOctaveLineStartKind, 0x1000}, {kOctaveLineEndKind, 0x6000}}) {
+        auto* anchor = new CLongChunkEnd(kind, fixture.document.Next());
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(measure);
+        line->AttachAnchor(*anchor);
+    }
+    measure.SortChunks();
+    line->RebuildPieces();
+    ASSERT_EQ(dynamic_cast<CStemChunk&>(*note->GetStem()).GetOctaveShift(), 1);
+    note->SetStoredSpelling(savedStep, savedAlteration);
+    const auto before = SnapshotScore(fixture.Score());
+
+    recorder.Begin(44164);
+    CClefChunk* bass = InsertClef(&recorder, measure, 0x2000, recorder.NewObjectId());
+    ASSERT_NE(bass, nullptr);
+    EXPECT_TRUE(bass->SetClefWithUndo(&recorder, CClefChunk::kBass));
+    ASSERT_TRUE(recorder.End());
+    ASSERT_EQ(note->GetClef(), bass);
+    const std::int32_t bassStep = note->GetStep();
+    EXPECT_NE(bassStep, savedStep);
+    EXPECT_NE(bassStep, trebleStep);
+    const auto inserted = SnapshotScore(fixture.Score());
+
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(note->GetStep(), savedStep);
+    EXPECT_EQ(note->GetKeyAlteration(), savedAlteration);
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    ASSERT_TRUE(fixture.History().Redo());
+    EXPECT_EQ(note->GetStep(), bassStep);
+    EXPECT_EQ(SnapshotScore(fixture.Score()), inserted);
+    ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    EXPECT_EQ(CheckScoreGrid(*fixture.part), std::vector<std::string>{});
 }
 
 // A note may keep a spelling no clef gives it (a pasted note's, kept until the next pitch pass). Whatever
@@ -204,14 +271,8 @@ TEST(ClefUndoableSettersTest, UndoGivesAStoredSpellingBackWhateverRespelledIt) {
         CMeasure& measure = MeasureAt(fixture, 0, 0);
         CClefChunk* treble = InsertClef(nullptr, measure, 0, fixture.document.Next());
         ASSERT_NE(treble, nullptr);
-        auto* event = new CVerticalEventChunk(fixture.document.Next());
-        event->SetPosition(0x3000);
-        event->AttachToMeasure(measure);
-        auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kQuarter, 0);
-        CNoteChunk* note = chord->AddNewNote(fixture.document.Next(), 0x88004);
-        int slot = -1;
-        ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
-        measure.SortChunks();
+        CNoteChunk* note = PutQuarterNote(fixture, measure, 0x3000, 0x88004);
+        ASSERT_NE(note, nullptr);
         note->SetStoredSpelling(12, 1);
         const auto before = SnapshotScore(fixture.Score());
 
@@ -230,213 +291,151 @@ TEST(ClefUndoableSettersTest, UndoGivesAStoredSpellingBackWhateverRespelledIt) {
         ASSERT_TRUE(fixture.History().Undo());
         EXPECT_EQ(SnapshotScore(fixture.Score()), before);
     }
+}
 
-    // A note under an octave line, with a treble clef in force, whose saved spelling is an octave below the one the
-    // clef gives (a file can hold such a note: spelling is not worked out again while the clef stays). A bass clef
-    // inserted in front of it re-spells it; undo gives back the spelling the file saved, not a fresh one from the
-    // treble clef, and the saved bytes; redo the inserted ones.
-    TEST(ClefUndoableSettersTest, UndoingAClefBeforeANoteUnderAnOctaveLineGivesItsSavedSpellingBack) {
-        TScoreUndoFixture fixture;
-        COperationRecorder& recorder = fixture.Recorder();
-        ASSERT_NE(InsertClef(nullptr, MeasureAt(fixture, 1, 0), 0, fixture.document.Next()), nullptr);
-        CMeasure& measure = MeasureAt(fixture, 1, 1);
-        auto* event = new CVerticalEventChunk(fixture.document.Next());
-        event->SetPosition(0x3000);
-        event->AttachToMeasure(measure);
-        auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kQuarter, 0);
-        CNoteChunk* note = chord->AddNewNote(fixture.document.Next(), 0x88004);
-        int slot = -1;
-        ASSERT_TRUE(event->AddDurationChunk(*chord, slot));
-        Staff(fixture, 1).PropagateClefs();
-        ASSERT_NE(note->GetClef(), nullptr);
-        const std::int32_t trebleStep = note->GetStep();
-        const std::int32_t savedStep = trebleStep - 7;
-        const std::int32_t savedAlteration = note->GetKeyAlteration();
+TEST(ClefUndoableSettersTest, RefusedInsertionsChangeNothing) {
+    TScoreUndoFixture fixture;
+    COperationRecorder& recorder = fixture.Recorder();
+    CMeasure& measure = MeasureAt(fixture, 1, 0);
+    const TObjectId taken = measure.GetChunks().front()->GetId();
+    const auto before = SnapshotScore(fixture.Score());
+    recorder.Begin(44164);
+    EXPECT_EQ(InsertClef(&recorder, measure, 0, taken), nullptr);
+    recorder.End();
+    recorder.Begin(44164);
+    EXPECT_EQ(InsertClef(&recorder, measure, 0, 0), nullptr);
+    recorder.End();
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    EXPECT_FALSE(fixture.History().CanUndo());
+}
 
-        auto* line = new CAll8ChunkData(fixture.document.Next());
-        line->SetSubtype(CAll8ChunkData::kOttavaAlta);
-        line->SetStaff(&Staff(fixture, 1));
-        for (const auto& [kind, position] : {std::pair{kOctaveLineStartKind, 0x1000}, {kOctaveLineEndKind, 0x6000}}) {
-            auto* anchor = new CLongChunkEnd(kind, fixture.document.Next());
-            anchor->SetPosition(position);
-            anchor->AttachToMeasure(measure);
-            line->AttachAnchor(*anchor);
-        }
-        measure.SortChunks();
-        line->RebuildPieces();
-        ASSERT_EQ(chord->GetOctaveShift(), 1);
-        note->SetStoredSpelling(savedStep, savedAlteration);
-        const auto before = SnapshotScore(fixture.Score());
+TEST(ClefUndoableSettersTest, UnifyingLeavesOneClefPerStaffOfTheFirstShownMeasure) {
+    const struct {
+        const char* name;
+        bool hideFirst;
+        std::vector<std::pair<int, int>> clefs;  // (system, kind) at position 0 of staff 0, plus one mid-bar alto
+        int expected;
+    } cases[] = {
+        {"no clef: treble", false, {}, CClefChunk::kTreble},
+        {"the first measure's clef", false, {{0, CClefChunk::kBass}, {2, CClefChunk::kTenor}}, CClefChunk::kBass},
+        {"a hidden first measure gives way to the next",
+         true,
+         {{0, CClefChunk::kBass}, {1, CClefChunk::kTenor}},
+         CClefChunk::kTenor},
+        {"a shown measure without a start clef: treble",
+         true,
+         {{0, CClefChunk::kBass}, {2, CClefChunk::kTenor}},
+         CClefChunk::kTreble},
+    };
+    for (const bool history : {true, false}) {
+        for (const auto& c : cases) {
+            TScoreUndoFixture fixture;
+            CStaff& staff = Staff(fixture, 0);
+            for (const auto& [system, kind] : c.clefs)
+                InsertClef(nullptr, *staff.GetMeasure(system), 0, fixture.document.Next())->SetClefKind(kind);
+            InsertClef(nullptr, *staff.GetMeasure(3), 0x3000, fixture.document.Next())->SetClefKind(CClefChunk::kAlto);
+            staff.GetMeasure(0)->SetShown(!c.hideFirst);
+            const auto before = SnapshotScore(fixture.Score());
 
-        recorder.Begin(44164);
-        CClefChunk* bass = InsertClef(&recorder, measure, 0x2000, recorder.NewObjectId());
-        ASSERT_NE(bass, nullptr);
-        EXPECT_TRUE(bass->SetClefWithUndo(&recorder, CClefChunk::kBass));
-        ASSERT_TRUE(recorder.End());
-        ASSERT_EQ(note->GetClef(), bass);
-        const std::int32_t bassStep = note->GetStep();
-        EXPECT_NE(bassStep, savedStep);
-        EXPECT_NE(bassStep, trebleStep);
-        const auto inserted = SnapshotScore(fixture.Score());
-
-        ASSERT_TRUE(fixture.History().Undo());
-        EXPECT_EQ(note->GetStep(), savedStep);
-        EXPECT_EQ(note->GetKeyAlteration(), savedAlteration);
-        EXPECT_EQ(SnapshotScore(fixture.Score()), before);
-        ASSERT_TRUE(fixture.History().Redo());
-        EXPECT_EQ(note->GetStep(), bassStep);
-        EXPECT_EQ(SnapshotScore(fixture.Score()), inserted);
-        ASSERT_TRUE(fixture.History().Undo());
-        EXPECT_EQ(SnapshotScore(fixture.Score()), before);
-        EXPECT_EQ(CheckScoreGrid(*fixture.part), std::vector<std::string>{});
-    }
-
-    TEST(ClefUndoableSettersTest, RefusedInsertionsChangeNothing) {
-        TScoreUndoFixture fixture;
-        COperationRecorder& recorder = fixture.Recorder();
-        CMeasure& measure = MeasureAt(fixture, 1, 0);
-        const TObjectId taken = measure.GetChunks().front()->GetId();
-        const auto before = SnapshotScore(fixture.Score());
-        recorder.Begin(44164);
-        EXPECT_EQ(InsertClef(&recorder, measure, 0, taken), nullptr);
-        recorder.End();
-        recorder.Begin(44164);
-        EXPECT_EQ(InsertClef(&recorder, measure, 0, 0), nullptr);
-        recorder.End();
-        EXPECT_EQ(SnapshotScore(fixture.Score()), before);
-        EXPECT_FALSE(fixture.History().CanUndo());
-    }
-
-    TEST(ClefUndoableSettersTest, UnifyingLeavesOneClefPerStaffOfTheFirstShownMeasure) {
-        const struct {
-            const char* name;
-            bool hideFirst;
-            std::vector<std::pair<int, int>> clefs;  // (system, kind) at position 0 of staff 0, plus one mid-bar alto
-            int expected;
-        } cases[] = {
-            {"no clef: treble", false, {}, CClefChunk::kTreble},
-            {"the first measure's clef", false, {{0, CClefChunk::kBass}, {2, CClefChunk::kTenor}}, CClefChunk::kBass},
-            {"a hidden first measure gives way to the next",
-             true,
-             {{0, CClefChunk::kBass}, {1, CClefChunk::kTenor}},
-             CClefChunk::kTenor},
-            {"a shown measure without a start clef: treble",
-             true,
-             {{0, CClefChunk::kBass}, {2, CClefChunk::kTenor}},
-             CClefChunk::kTreble},
-        };
-        for (const bool history : {true, false}) {
-            for (const auto& c : cases) {
-                TScoreUndoFixture fixture;
-                CStaff& staff = Staff(fixture, 0);
-                for (const auto& [system, kind] : c.clefs)
-                    InsertClef(nullptr, *staff.GetMeasure(system), 0, fixture.document.Next())->SetClefKind(kind);
-                InsertClef(nullptr, *staff.GetMeasure(3), 0x3000, fixture.document.Next())
-                    ->SetClefKind(CClefChunk::kAlto);
-                staff.GetMeasure(0)->SetShown(!c.hideFirst);
-                const auto before = SnapshotScore(fixture.Score());
-
-                COperationRecorder direct(nullptr, nullptr, &fixture.document.m_counter);
-                COperationRecorder& recorder = history ? fixture.Recorder() : direct;
-                recorder.Begin(44164);
-                EXPECT_TRUE(fixture.part->UnifyClefs(&recorder)) << c.name;
-                recorder.End();
-                EXPECT_EQ(ClefCount(staff), 1) << c.name;
-                EXPECT_EQ(ClefCount(Staff(fixture, 1)), 1) << c.name;
-                EXPECT_EQ(KindsInForce(staff), std::vector<int>(4, c.expected)) << c.name;
-                EXPECT_EQ(KindsInForce(Staff(fixture, 2)), std::vector<int>(4, CClefChunk::kTreble)) << c.name;
-                EXPECT_EQ(CheckScoreGrid(*fixture.part), std::vector<std::string>{}) << c.name;
-                if (history) {
-                    ASSERT_TRUE(fixture.History().Undo());
-                    EXPECT_EQ(SnapshotScore(fixture.Score()), before) << c.name;
-                }
+            COperationRecorder direct(nullptr, nullptr, &fixture.document.m_counter);
+            COperationRecorder& recorder = history ? fixture.Recorder() : direct;
+            recorder.Begin(44164);
+            EXPECT_TRUE(fixture.part->UnifyClefs(&recorder)) << c.name;
+            recorder.End();
+            EXPECT_EQ(ClefCount(staff), 1) << c.name;
+            EXPECT_EQ(ClefCount(Staff(fixture, 1)), 1) << c.name;
+            EXPECT_EQ(KindsInForce(staff), std::vector<int>(4, c.expected)) << c.name;
+            EXPECT_EQ(KindsInForce(Staff(fixture, 2)), std::vector<int>(4, CClefChunk::kTreble)) << c.name;
+            EXPECT_EQ(CheckScoreGrid(*fixture.part), std::vector<std::string>{}) << c.name;
+            if (history) {
+                ASSERT_TRUE(fixture.History().Undo());
+                EXPECT_EQ(SnapshotScore(fixture.Score()), before) << c.name;
             }
         }
     }
+}
 
-    using R = std::mt19937;
-    using Rec = COperationRecorder;
+using R = std::mt19937;
+using Rec = COperationRecorder;
 
-    int Pick(R & random, int count) {
-        return std::uniform_int_distribution<int>(0, count - 1)(random);
-    }
+int Pick(R& random, int count) {
+    return std::uniform_int_distribution<int>(0, count - 1)(random);
+}
 
-    CMeasure& AnyMeasure(R & random, CScore & score) {
-        CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
-        return *manager.GetSystem(Pick(random, manager.GetSystemCount()))
-                    ->GetMeasure(Pick(random, manager.GetStaffCount()));
-    }
+CMeasure& AnyMeasure(R& random, CScore& score) {
+    CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    return *manager.GetSystem(Pick(random, manager.GetSystemCount()))
+                ->GetMeasure(Pick(random, manager.GetStaffCount()));
+}
 
-    CClefChunk* AnyClef(R & random, CScore & score) {
-        std::vector<CClefChunk*> found;
-        CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
-        for (CSystem* system : manager.GetSystems()) {
-            for (CMeasure* measure : system->GetMeasures()) {
-                for (CMeasureChunk* chunk : measure->GetChunks()) {
-                    if (auto* clef = dynamic_cast<CClefChunk*>(chunk))
-                        found.push_back(clef);
-                }
+CClefChunk* AnyClef(R& random, CScore& score) {
+    std::vector<CClefChunk*> found;
+    CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
+    for (CSystem* system : manager.GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures()) {
+            for (CMeasureChunk* chunk : measure->GetChunks()) {
+                if (auto* clef = dynamic_cast<CClefChunk*>(chunk))
+                    found.push_back(clef);
             }
         }
-        return found.empty() ? nullptr : found[static_cast<std::size_t>(Pick(random, static_cast<int>(found.size())))];
     }
+    return found.empty() ? nullptr : found[static_cast<std::size_t>(Pick(random, static_cast<int>(found.size())))];
+}
 
-    std::vector<TUndoAction> ClefActions() {
-        return {
-            {"clef inserted",
-             [](R& r, Rec& rec, CScore& s) {
-                 return InsertClef(&rec, AnyMeasure(r, s), Pick(r, 2) ? 0 : 0x800 * Pick(r, 16), rec.NewObjectId()) !=
-                        nullptr;
-             }},
-            {"clef kind",
-             [](R& r, Rec& rec, CScore& s) {
-                 CClefChunk* clef = AnyClef(r, s);
-                 return clef && clef->SetClefWithUndo(&rec, 1 + Pick(r, 11));
-             }},
-            {"string pitch",
-             [](R& r, Rec& rec, CScore& s) {
-                 CClefChunk* clef = AnyClef(r, s);
-                 return clef && clef->SetStringPitchWithUndo(&rec, Pick(r, 8), 30 + Pick(r, 40));
-             }},
-            {"clef hidden",
-             [](R& r, Rec& rec, CScore& s) {
-                 CClefChunk* clef = AnyClef(r, s);
-                 return clef && clef->SetHiddenWithUndo(&rec, Pick(r, 2) == 1);
-             }},
-            {"clef deleted",
-             [](R& r, Rec& rec, CScore& s) {
-                 CClefChunk* clef = AnyClef(r, s);
-                 return clef && clef->Delete(&rec);
-             }},
-            {"staff clefs unified",
-             [](R& r, Rec& rec, CScore& s) {
-                 CStaff* staff = AnyMeasure(r, s).GetStaff();
-                 return staff && staff->UnifyClefsWithUndo(&rec);
-             }},
-            {"part clefs unified",
-             [](R&, Rec& rec, CScore& s) {
-                 return dynamic_cast<CPart&>(s.GetPart(0)->GetPartObject()).UnifyClefs(&rec);
-             }},
-        };
-    }
+std::vector<TUndoAction> ClefActions() {
+    return {
+        {"clef inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             return InsertClef(&rec, AnyMeasure(r, s), Pick(r, 2) ? 0 : 0x800 * Pick(r, 16), rec.NewObjectId()) !=
+                    nullptr;
+         }},
+        {"clef kind",
+         [](R& r, Rec& rec, CScore& s) {
+             CClefChunk* clef = AnyClef(r, s);
+             return clef && clef->SetClefWithUndo(&rec, 1 + Pick(r, 11));
+         }},
+        {"string pitch",
+         [](R& r, Rec& rec, CScore& s) {
+             CClefChunk* clef = AnyClef(r, s);
+             return clef && clef->SetStringPitchWithUndo(&rec, Pick(r, 8), 30 + Pick(r, 40));
+         }},
+        {"clef hidden",
+         [](R& r, Rec& rec, CScore& s) {
+             CClefChunk* clef = AnyClef(r, s);
+             return clef && clef->SetHiddenWithUndo(&rec, Pick(r, 2) == 1);
+         }},
+        {"clef deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CClefChunk* clef = AnyClef(r, s);
+             return clef && clef->Delete(&rec);
+         }},
+        {"staff clefs unified",
+         [](R& r, Rec& rec, CScore& s) {
+             CStaff* staff = AnyMeasure(r, s).GetStaff();
+             return staff && staff->UnifyClefsWithUndo(&rec);
+         }},
+        {"part clefs unified",
+         [](R&, Rec& rec, CScore& s) { return dynamic_cast<CPart&>(s.GetPart(0)->GetPartObject()).UnifyClefs(&rec); }},
+    };
+}
 
-    void RunSequence(std::uint32_t seed) {
-        TScoreUndoFixture fixture;
-        const TUndoRunResult result = RunUndoProperty(fixture.document, ClefActions(), seed, kSteps);
-        PrintUndoRun(seed, result);
-        EXPECT_EQ(result.failure, "");
-        EXPECT_GT(result.edits, kSteps / 4);
-    }
+void RunSequence(std::uint32_t seed) {
+    TScoreUndoFixture fixture;
+    const TUndoRunResult result = RunUndoProperty(fixture.document, ClefActions(), seed, kSteps);
+    PrintUndoRun(seed, result);
+    EXPECT_EQ(result.failure, "");
+    EXPECT_GT(result.edits, kSteps / 4);
+}
 
-    TEST(ClefUndoPropertyTest, FixedSeed) {
-        RunSequence(kFixedSeed);
-    }
+TEST(ClefUndoPropertyTest, FixedSeed) {
+    RunSequence(kFixedSeed);
+}
 
-    TEST(ClefUndoPropertyTest, SeedOfThisRun) {
-        const std::uint32_t seed = UndoPropertyRunSeed();
-        std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
-        RunSequence(seed);
-    }
+TEST(ClefUndoPropertyTest, SeedOfThisRun) {
+    const std::uint32_t seed = UndoPropertyRunSeed();
+    std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
+    RunSequence(seed);
+}
 
 }  // namespace
 }  // namespace corv::test

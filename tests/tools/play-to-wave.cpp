@@ -31,16 +31,6 @@ constexpr int kSampleRate = 44100;
 constexpr int kTailMilliseconds = 1000;
 constexpr int kLimitMilliseconds = 30 * 60 * 1000;
 
-// MusicXML and NIFF are not what this tool plays.
-class CNoOtherFormats : public IDocumentInterchange {
-public:
-    bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string&, std::uint32_t&) override { return false; }
-    bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return false; }
-    bool ImportMusicXml(CScore&, const std::string&, CProgressTask&, std::string&) override { return false; }
-    bool ImportNiff(CScore&, const std::string&) override { return false; }
-    int ExportNiff(CScore&, const std::string&) override { return 1; }
-};
-
 void PutLittle(std::ofstream& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.put(static_cast<char>(value >> (8 * i) & 0xFF));
@@ -81,7 +71,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         test::CWindowlessDocumentHost host(settings.string());
-        CNoOtherFormats others;
+        test::CNoOtherFormats others;
         CMidiFileInterchange interchange(others);
         CCorvanelle4Doc document(host, interchange);
         if (!document.OnOpenDocument(input.string()) || !document.GetMidi()) {

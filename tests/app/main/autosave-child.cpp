@@ -23,15 +23,6 @@ using namespace corv;
 
 namespace {
 
-class CNoOtherFormats : public IDocumentInterchange {
-public:
-    bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string&, std::uint32_t&) override { return false; }
-    bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return false; }
-    bool ImportMusicXml(CScore&, const std::string&, CProgressTask&, std::string&) override { return false; }
-    bool ImportNiff(CScore&, const std::string&) override { return false; }
-    int ExportNiff(CScore&, const std::string&) override { return 1; }
-};
-
 constexpr int kDumpAfterEdit = 60;
 
 }  // namespace
@@ -50,7 +41,7 @@ int main(int argc, char** argv) {
         host.AppProperties().SetPrefInt(0x70, 1);  // by edits
         host.AppProperties().SetPrefInt(0x76, 1);  // every one
     }
-    CNoOtherFormats interchange;
+    test::CNoOtherFormats interchange;
     CCorvanelle4Doc document(host, interchange);
     if (!document.OnOpenDocument(argv[1]) || document.GetScore() == nullptr) {
         std::fprintf(stderr, "autosave-child: cannot open %s\n", argv[1]);

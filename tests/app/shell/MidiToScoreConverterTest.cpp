@@ -27,15 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CNoOtherFormats : public IDocumentInterchange {
-public:
-    bool ReadMidi(CCorvanelle4Doc&, const std::string&, std::string&, std::uint32_t&) override { return false; }
-    bool WriteMidi(CCorvanelle4Doc&, const std::string&, int, bool) override { return false; }
-    bool ImportMusicXml(CScore&, const std::string&, CProgressTask&, std::string&) override { return false; }
-    bool ImportNiff(CScore&, const std::string&) override { return false; }
-    int ExportNiff(CScore&, const std::string&) override { return 1; }
-};
-
 // The program around the documents: a new document asked to convert builds its score with the converter the
 // MIDI document's command handed over.
 class CConvertingHost : public test::CWindowlessDocumentHost {
@@ -151,7 +142,7 @@ TEST(MidiToScoreConverterTest, KnownMusicComesBackAsTheSameNotes) {
         ASSERT_TRUE(fs::exists(folder / "in.midi"));
 
         CConvertingHost host((folder / "settings.ini").string());
-        CNoOtherFormats others;
+        test::CNoOtherFormats others;
         CMidiFileInterchange interchange(others);
         CCorvanelle4Doc midiDocument(host, interchange);
         ASSERT_TRUE(midiDocument.OnOpenDocument((folder / "in.midi").string()));
