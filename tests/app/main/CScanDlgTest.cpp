@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main/ModalDialogScript.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -26,35 +28,8 @@
 namespace corv {
 namespace {
 
-QAbstractButton* ButtonOf(const QWidget& dialog, const char* text) {
-    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-        if (button->text() == QString::fromUtf8(text))
-            return button;
-    return nullptr;
-}
-
-// Answers the modal dialogs that open over the scan dialog, in turn.
-class CModalScript {
-public:
-    explicit CModalScript(std::vector<std::function<void(QDialog&)>> steps) : m_steps(std::move(steps)) {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog == m_last || m_next >= m_steps.size())
-                return;
-            m_last = dialog;
-            m_steps[m_next++](*dialog);
-        });
-        m_timer.start();
-    }
-    std::size_t Done() const { return m_next; }
-
-private:
-    std::vector<std::function<void(QDialog&)>> m_steps;
-    std::size_t m_next = 0;
-    QDialog* m_last = nullptr;
-    QTimer m_timer;
-};
+using test::ButtonOf;
+using test::CModalScript;
 
 void Press(QDialog& dialog, const char* button) {
     QAbstractButton* found = ButtonOf(dialog, button);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main/ModalDialogScript.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -25,35 +27,8 @@
 namespace corv {
 namespace {
 
-QPushButton* ButtonOf(const QWidget& dialog, const char* text) {
-    for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == QString::fromUtf8(text))
-            return button;
-    return nullptr;
-}
-
-// Answers the modal dialogs that open, in turn, with the given actions.
-class CModalScript {
-public:
-    explicit CModalScript(std::vector<std::function<void(QDialog&)>> steps) : m_steps(std::move(steps)) {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog == m_last || m_next >= m_steps.size())
-                return;
-            m_last = dialog;
-            m_steps[m_next++](*dialog);
-        });
-        m_timer.start();
-    }
-    std::size_t Done() const { return m_next; }
-
-private:
-    std::vector<std::function<void(QDialog&)>> m_steps;
-    std::size_t m_next = 0;
-    QDialog* m_last = nullptr;
-    QTimer m_timer;
-};
+using test::ButtonOf;
+using test::CModalScript;
 
 // SANE's "test" backend (two devices) through a private configuration folder.
 class ScanDialogsTest : public testing::Test {
@@ -134,9 +109,9 @@ TEST_F(ScanDialogsTest, SmallDialogsEndWithTheirButtonsIds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         std::unique_ptr<QDialog> dialog(c.make());
-        QPushButton* button = ButtonOf(*dialog, c.button);
+        QAbstractButton* button = ButtonOf(*dialog, c.button);
         ASSERT_TRUE(button);
-        QTimer::singleShot(0, button, &QPushButton::click);
+        QTimer::singleShot(0, button, &QAbstractButton::click);
         EXPECT_EQ(dialog->exec(), c.result);
     }
     EXPECT_FALSE(ButtonOf(CPostScanDlg(false), "Scan &Next Page"));
