@@ -316,8 +316,9 @@ TEST(CSystemManagerTest, CompletingTheGridMendsABarlineNamedTwiceOrMissing) {
         CSystem* system = manager.GetSystem(i);
         EXPECT_EQ(system->GetStartBarline()->GetRightSystem(), system);
         EXPECT_EQ(system->GetEndBarline()->GetLeftSystem(), system);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(system->GetStartBarline(), manager.GetSystem(i - 1)->GetEndBarline());
+        }
     }
     // The barline a system let go of points at no system; a load deletes it with what the grid does not hold.
     // The one no system names any more is not the grid's to mend.
