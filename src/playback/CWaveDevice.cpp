@@ -1,5 +1,6 @@
 #include "playback/CWaveDevice.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,15 @@ namespace corv {
 namespace {
 constexpr auto kAttachWait = std::chrono::milliseconds(1000);
 constexpr auto kDoneWait = std::chrono::milliseconds(1);
+
+// Takes the lock if it comes free within `wait`. The deadline is on the system clock: a wait on the steady clock
+// (try_lock_for) goes to pthread_mutex_clocklock, which the thread checker of our compiler does not follow, so
+// it took every later unlock for the unlock of a mutex nobody held. A clock change during so short a wait only
+// makes it shorter or longer.
+template <typename TLockable>
+bool TryLockWithin(TLockable& lockable, std::chrono::milliseconds wait) {
+    return lockable.try_lock_until(std::chrono::system_clock::now() + wait);
+}
 }  // namespace
 
 // --- CWaveDevice ---
@@ -265,7 +275,7 @@ int CVstOutWaveDevice::QueuedBufferCount() const {
 }
 
 void CVstOutWaveDevice::OnDone(TWaveHeader* header) {
-    if (m_mutex.try_lock_for(kDoneWait)) {
+    if (TryLockWithin(m_mutex, kDoneWait)) {
         if (header)
             UnprepareHeader(*header);
         m_mutex.unlock();
@@ -342,7 +352,7 @@ bool CVstOutWaveDevice::RenderFloatBlock(const float* const channels[2], std::ui
         header.bytesRecorded = bytes;
 
         std::unique_lock lock(m_mutex, std::defer_lock);
-        if (!lock.try_lock_for(kAttachWait)) {
+        if (!TryLockWithin(lock, kAttachWait)) {
             // The output never saw this buffer: it is free again at once.
             std::lock_guard flags(m_flagLock);
             buffer->queued = false;
@@ -371,7 +381,7 @@ bool CVstOutWaveDevice::AttachWriter(CWaveFileWriter* writer) {
             writer->SetFormat(format->channels, static_cast<int>(format->samplesPerSec), format->bitsPerSample, 0);
     }
     std::unique_lock lock(m_mutex, std::defer_lock);
-    if (!lock.try_lock_for(kAttachWait))
+    if (!TryLockWithin(lock, kAttachWait))
         return false;
     if (m_writer && m_writer != writer)
         m_writer->Stop();
