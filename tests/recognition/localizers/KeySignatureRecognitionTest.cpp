@@ -133,13 +133,13 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         const char* page;
         double leastStarts;
         double leastChanges;
-        int mostStrays;  // keys handed over where none is engraved
+        int mostStrays;       // keys handed over where none is engraved
         double leastTrashed;  // percent of the changes' naturals whose box is in the trash
         double leastTimes;    // percent of the times after a change read right
     } pages[] = {
         {"keystreble-300", 100, 100, 0, 100, 100},      {"keysbass-300", 100, 100, 0, 100, 100},
-        {"keysalto-300", 100, 86, 1, 90, 80},           {"keystenor-300", 100, 80, 1, 70, 80},
-        {"keystreble-200", 100, 100, 0, 100, 100},      {"keysalto-600", 100, 73, 1, 60, 60},
+        {"keysalto-300", 100, 100, 1, 100, 100},        {"keystenor-300", 100, 100, 1, 100, 100},
+        {"keystreble-200", 100, 100, 0, 100, 100},      {"keysalto-600", 100, 100, 1, 100, 100},
         {"keystreble-300-noise", 100, 100, 0, 100, 80}, {"keysbass-300-broken", 100, 80, 0, 100, 80},
         {"keystenor-200-noise", 93, 80, 3, 100, 80},
     };
