@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace corv {
 
@@ -137,12 +138,21 @@ bool NaturalStrokesIn(const TKeyReader& reader, const TRleRect& window, int S, T
     };
     s1.left = window.left + a1;
     s1.right = window.left + b1;
-    s1.top = mid - minCount(a1, b1, window.top, mid);
-    s1.bottom = s1.top + minCount(a1, b1, s1.top, window.bottom);
+    // A stroke's ends are measured on its inner columns when it has any. A natural's strokes end in slants, and
+    // the pixel grid cuts a slant short in a stroke's edge column: at 300 dpi the last column of a three-column
+    // stroke held 8 pixels fewer than its neighbours, and at 600 dpi a faint first column cut a stroke of 75 rows
+    // to 23. Measured over all columns, the overlap of the two strokes came out at a quarter of the stave where
+    // the engraved strokes overlap by two fifths, and the later naturals of changes in the alto and tenor clef
+    // were refused. Strokes of one or two columns (as at 200 dpi) keep all of them.
+    const auto inner = [](int a, int b) { return b - a >= 3 ? std::pair{a + 1, b - 1} : std::pair{a, b}; };
+    const auto [f1, e1] = inner(a1, b1);
+    const auto [f2, e2] = inner(a2, b2);
+    s1.top = mid - minCount(f1, e1, window.top, mid);
+    s1.bottom = s1.top + minCount(f1, e1, s1.top, window.bottom);
     s2.left = window.left + a2;
     s2.right = window.left + b2;
-    s2.bottom = mid + minCount(a2, b2, mid, window.bottom);
-    s2.top = s2.bottom - minCount(a2, b2, window.top, s2.bottom);
+    s2.bottom = mid + minCount(f2, e2, mid, window.bottom);
+    s2.top = s2.bottom - minCount(f2, e2, window.top, s2.bottom);
     return s1.right > s1.left && s1.bottom > s1.top && s2.right > s2.left && s2.bottom > s2.top;
 }
 

@@ -15,11 +15,14 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "recognition/driver/CRecognitionRun.h"
+#include "recognition/notes/TimeSignatures.h"
 #include "symbols/CKeySignatureChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,13 +38,26 @@ public:
     }
     void AddKeySignature(int, const TRect32& rect, int kind, int count) override {
         keys.push_back({m_stave, kind, count, rect});
+        // The trash lives as long as the page: it is copied while the page's keys are handed over.
+        if (stage != nullptr) {
+            const CLocMgr& trash = stage->Localizer().Trash();
+            trashed.clear();
+            for (int r = 0; r < trash.GetCount(); ++r)
+                trashed.push_back({trash.GetData(r).stave, 0, 0, trash.GetData(r).rect});
+        }
+    }
+    void AddTimeSignature(int, const TRect32& rect, int first, int second) override {
+        times.push_back({m_stave, 0, first != 0 ? TimeCode(first, second) : second, rect});
     }
 
     struct TKey {
-        int stave, kind, count;
+        int stave, kind, count;  // for a time signature: count holds its code
         TRect32 rect;
     };
     std::vector<TKey> keys;
+    std::vector<TKey> times;
+    std::vector<TKey> trashed;  // the trash's records
+    CSignStage* stage = nullptr;
 
 private:
     int m_stave = 0;
@@ -108,29 +124,46 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
 // inside its line to the next key of the list, with the naturals that cancel the old one. A stave's start key is
 // the key handed over that begins before the engraved start key ends (before the first barline in C major); a
 // change is the key handed over that begins between the engraved change's naturals (or its first accidental)
-// less a staff space and its end. Prints the start keys and the changes read right and the keys handed over
-// where none is engraved, and fails below the figures the recognition reaches (above them for the keys where none
-// is engraved).
+// less a staff space and its end. Prints the start keys and the changes read right (each miss with its stave and
+// measure), the cancelling naturals left in the trash, the 3/4 read after the changes that bring one (the sources
+// change the time with the key on lines 2, 5, 8, 11 and 14) and the keys handed over where none is engraved, and
+// fails below the figures the recognition reaches (above them for the keys where none is engraved).
 TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource) {
     const struct {
         const char* page;
         double leastStarts;
         double leastChanges;
-        int mostStrays;  // keys handed over where none is engraved
+        int mostStrays;       // keys handed over where none is engraved
+        double leastTrashed;  // percent of the changes' naturals whose box is in the trash
+        double leastTimes;    // percent of the times after a change read right
     } pages[] = {
-        {"keystreble-300", 100, 100, 0},       {"keysbass-300", 100, 100, 0},       {"keysalto-300", 100, 86, 1},
-        {"keystenor-300", 100, 80, 1},         {"keystreble-200", 100, 100, 0},     {"keysalto-600", 100, 73, 1},
-        {"keystreble-300-noise", 100, 100, 0}, {"keysbass-300-broken", 100, 80, 0}, {"keystenor-200-noise", 93, 80, 3},
+        {"keystreble-300", 100, 100, 0, 100, 100},      {"keysbass-300", 100, 100, 0, 100, 100},
+        {"keysalto-300", 100, 100, 1, 100, 100},        {"keystenor-300", 100, 100, 1, 100, 100},
+        {"keystreble-200", 100, 100, 0, 100, 100},      {"keysalto-600", 100, 100, 1, 100, 100},
+        {"keystreble-300-noise", 100, 100, 0, 100, 80}, {"keysbass-300-broken", 100, 80, 0, 100, 80},
+        {"keystenor-200-noise", 93, 80, 3, 100, 80},
     };
+    const std::vector<std::size_t> timeChanges{1, 4, 7, 10, 13};  // staves whose change brings 3/4
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         CKeyRecorder recorder;
-        const nlohmann::json page = test::RunRecordedCorpusPage(p.page, recorder);
+        CPageRecognizer recognizer;
+        CSignStage stage;
+        stage.SetHandOver(&recorder);
+        recognizer.SetSignStage(&stage);
+        recorder.stage = &stage;
+        ASSERT_EQ(test::RunCorpusPage(p.page, recognizer), PageResult::Recognised);
+        std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + p.page + ".json");
+        const nlohmann::json page = nlohmann::json::parse(in);
         const TTruthKey none{};
         int startsRight = 0;
         int changes = 0;
         int changesRight = 0;
         int strays = 0;
+        int naturals = 0;  // changes with cancelling naturals
+        int trashed = 0;
+        int times = 0;
+        int timesRight = 0;
         const std::size_t staves = page["staves"].size();
         for (std::size_t i = 0; i < staves; ++i) {
             const nlohmann::json& staff = page["staves"][i];
@@ -147,11 +180,11 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
                 }
                 return read;
             };
-            const auto report = [&](const char* what, const TTruthKey& read, const TTruthKey& truth) {
+            const auto report = [&](const char* what, int measure, const TTruthKey& read, const TTruthKey& truth) {
                 const bool same = read.kind == truth.kind && read.count == truth.count;
                 if (!same)
-                    std::printf("  %s stave %zu %s: key %d x%d, source %d x%d\n", p.page, i, what, read.kind,
-                                read.count, truth.kind, truth.count);
+                    std::printf("  %s stave %zu measure %d %s: key %d x%d, source %d x%d\n", p.page, i, measure + 1,
+                                what, read.kind, read.count, truth.kind, truth.count);
                 return same;
             };
             // A line in C major has no key at its start; its first key is a change.
@@ -159,7 +192,7 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
             const bool atStart = first["start"].get<bool>();
             const double end = atStart ? first["x1"].get<double>() : staff["barlines"][0]["x0"].get<double>();
             const TTruthKey start = atStart ? TTruthKey{first["kind"].get<int>(), first["count"].get<int>()} : none;
-            startsRight += report("start", take(0, end), start) ? 1 : 0;
+            startsRight += report("start", 0, take(0, end), start) ? 1 : 0;
             for (const nlohmann::json& key : staff["keys"]) {
                 if (key["start"].get<bool>())
                     continue;
@@ -168,8 +201,36 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
                 // A change to no key is handed over as a key of no accidentals.
                 const TTruthKey truth{key["count"].get<int>() > 0 ? key["kind"].get<int>() : kSharps,
                                       key["count"].get<int>()};
+                const int measure = key["measure"].get<int>();
                 changesRight +=
-                    report("change", take(from["x0"].get<double>() - space, key["x1"].get<double>()), truth) ? 1 : 0;
+                    report("change", measure, take(from["x0"].get<double>() - space, key["x1"].get<double>()), truth)
+                        ? 1
+                        : 0;
+                if (key.contains("naturalBox")) {
+                    // The trash keeps a record that covers the naturals' middle.
+                    ++naturals;
+                    const double x = (from["x0"].get<double>() + from["x1"].get<double>()) / 2;
+                    const double y = (from["y0"].get<double>() + from["y1"].get<double>()) / 2;
+                    bool found = false;
+                    for (const auto& d : recorder.trashed)
+                        found = found || (d.stave == static_cast<int>(i) && d.rect.left <= x && x <= d.rect.right &&
+                                          d.rect.top <= y && y <= d.rect.bottom);
+                    trashed += found ? 1 : 0;
+                    if (!found)
+                        std::printf("  %s stave %zu measure %d: naturals not in the trash\n", p.page, i, measure + 1);
+                }
+                if (std::find(timeChanges.begin(), timeChanges.end(), i) != timeChanges.end()) {
+                    // The 3/4 stands right of the new key (of the naturals for a change to no key).
+                    ++times;
+                    const double x1 = key["x1"].get<double>();
+                    bool found = false;
+                    for (const auto& t : recorder.times)
+                        found = found || (t.stave == static_cast<int>(i) && t.count == TimeCode(3, 4) &&
+                                          t.rect.left >= x1 - space && t.rect.left < x1 + 3 * space);
+                    timesRight += found ? 1 : 0;
+                    if (!found)
+                        std::printf("  %s stave %zu measure %d: no 3/4 after the change\n", p.page, i, measure + 1);
+                }
             }
             for (std::size_t r = 0; r < recorder.keys.size(); ++r) {
                 const auto& k = recorder.keys[r];
@@ -182,12 +243,17 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         }
         const double startPercent = 100.0 * startsRight / static_cast<double>(staves);
         const double changePercent = changes ? 100.0 * changesRight / changes : 100;
+        const double trashPercent = naturals ? 100.0 * trashed / naturals : 100;
+        const double timePercent = times ? 100.0 * timesRight / times : 100;
         std::printf(
-            "%-20s stave-start keys right %d/%zu (%5.1f%%), key changes right %d/%d (%5.1f%%), keys where "
-            "none is engraved %d\n",
-            p.page, startsRight, staves, startPercent, changesRight, changes, changePercent, strays);
+            "%-20s stave-start keys right %d/%zu (%5.1f%%), key changes right %d/%d (%5.1f%%), naturals in the "
+            "trash %d/%d (%5.1f%%), times after a change %d/%d (%5.1f%%), keys where none is engraved %d\n",
+            p.page, startsRight, staves, startPercent, changesRight, changes, changePercent, trashed, naturals,
+            trashPercent, timesRight, times, timePercent, strays);
         EXPECT_GE(startPercent, p.leastStarts);
         EXPECT_GE(changePercent, p.leastChanges);
+        EXPECT_GE(trashPercent, p.leastTrashed);
+        EXPECT_GE(timePercent, p.leastTimes);
         EXPECT_LE(strays, p.mostStrays);
     }
 }

@@ -2,7 +2,7 @@
 // on its head, and the page's own signs moved about to make the cases the search settles: two flats side by
 // side, a natural just left of a flat, a barline just left of a head. Also the rectangle arithmetic the search
 // settles overlaps with. The share found over whole pages is measured by AccidentalRecognitionTest. On the same
-// page, the key changes inside its lines with the naturals that cancel the old key.
+// page and on the alto and tenor ones, the key changes inside the lines with the naturals that cancel the old key.
 
 #include "recognition/notes/HeadAccidentals.h"
 #include "recognition/notes/KeySignatures.h"
@@ -15,36 +15,44 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
 namespace {
 
-// The treble key page, its truth, and a stave entry per stave from the truth's lines.
+// A key page (the treble one unless named), its truth, and a stave entry per stave from the truth's lines.
 struct CKeyPage {
-    test::CTestBitmap bitmap = Original().bitmap;
-    nlohmann::json truth = Original().truth;
+    explicit CKeyPage(const std::string& name = "keystreble-300")
+        : bitmap(Original(name).bitmap), truth(Original(name).truth) {}
+    test::CTestBitmap bitmap;
+    nlohmann::json truth;
 
-    // The page as read from the corpus, once.
+    // The page as read from the corpus, once per page.
     struct TOriginal {
-        test::CTestBitmap bitmap = test::LoadCorpusPage("keystreble-300");
+        test::CTestBitmap bitmap;
         nlohmann::json truth;
     };
-    static const TOriginal& Original() {
-        static const TOriginal original = [] {
-            TOriginal o;
-            std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/keystreble-300.json");
+    static const TOriginal& Original(const std::string& name = "keystreble-300") {
+        static std::map<std::string, TOriginal> pages;
+        auto it = pages.find(name);
+        if (it == pages.end()) {
+            TOriginal o{test::LoadCorpusPage(name), {}};
+            std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
             o.truth = nlohmann::json::parse(in);
-            return o;
-        }();
-        return original;
+            it = pages.emplace(name, std::move(o)).first;
+        }
+        return it->second;
     }
     TStaveEntry Entry(int stave) const {
         const nlohmann::json& lines = truth["staves"][stave]["lines"];
         TStaveEntry e;
         e.sampleCount = 2;
-        e.typicalBlack = 2;
+        // What the page road measures on these pages at 300 dpi; the natural reader bounds the overlap of a
+        // natural's strokes by half of it over half the stave.
+        e.typicalBlack = 16;
         for (int s = 0; s < 2; ++s) {
             TStaveSample& sample = e.samples[static_cast<std::size_t>(s)];
             sample.x = static_cast<int>(lines[0][s == 0 ? "x0" : "x1"].get<double>());
@@ -193,26 +201,32 @@ TEST(HeadAccidentalsTest, SignsMovedBesideAFlat) {
 
 // The key changes of the treble page's lines, each right of the barline that ends the line's second measure.
 TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
-    const CKeyPage page;
-    const CRleImage image = test::BuildImage(page.bitmap);
+    // The alto and tenor pages' naturals stand tightly packed, their strokes' slanted ends cut short by the pixel
+    // grid in an edge column.
     const struct {
         const char* name;
-        int stave, inForce, key, naturals;
+        const char* page;
+        int clef, stave, inForce, key, naturals;
     } cases[] = {
-        {"four naturals before two sharps in four flats", 3, 0x204, 0x102, 4},
-        {"two naturals alone in two sharps: no key", 4, 0x102, -2, 2},
-        {"two naturals before one sharp in three sharps", 6, 0x103, 0x101, 2},
-        {"three flats after one flat, no naturals", 8, 0x201, 0x203, 0},
+        {"four naturals before two sharps in four flats", "keystreble-300", 1, 3, 0x204, 0x102, 4},
+        {"two naturals alone in two sharps: no key", "keystreble-300", 1, 4, 0x102, -2, 2},
+        {"two naturals before one sharp in three sharps", "keystreble-300", 1, 6, 0x103, 0x101, 2},
+        {"three flats after one flat, no naturals", "keystreble-300", 1, 8, 0x201, 0x203, 0},
+        {"alto clef: two naturals alone in two sharps", "keysalto-300", 4, 4, 0x102, -2, 2},
+        {"alto clef: seven naturals before seven flats", "keysalto-300", 4, 14, 0x107, 0x207, 7},
+        {"tenor clef: four naturals before two sharps in four flats", "keystenor-300", 5, 3, 0x204, 0x102, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const CKeyPage page(c.page);
+        const CRleImage image = test::BuildImage(page.bitmap);
         const nlohmann::json& staff = page.truth["staves"][c.stave];
         const int x = static_cast<int>(std::lround(staff["barlines"][1]["x1"].get<double>()));
         const TStaveEntry entry = page.Entry(c.stave);
         std::vector<int> buffer;
         const TKeyReader reader{image, 4, entry, buffer};
         TSignatureBoxes boxes{};
-        const TSignatureChange change = RecognizeSignatureChange(reader, 1, c.inForce, x, boxes);
+        const TSignatureChange change = RecognizeSignatureChange(reader, c.clef, c.inForce, x, boxes);
         EXPECT_TRUE(change.changed) << "read " << change.read;
         EXPECT_EQ(change.key, c.key);
         EXPECT_EQ(change.naturals, c.naturals);
@@ -226,7 +240,7 @@ TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
         // the kind in force, without naturals, is none either.
         if (c.naturals == 0) {
             TSignatureBoxes again{};
-            EXPECT_FALSE(RecognizeSignatureChange(reader, 1, 0x204, x, again).changed);
+            EXPECT_FALSE(RecognizeSignatureChange(reader, c.clef, 0x204, x, again).changed);
         }
     }
 }
