@@ -4,11 +4,11 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/FileMenuItems.h"
-#include "app/ui/CCommandRouter.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CdWriterLaunch.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/ShellStrings.h"
+#include "app/ui/CCommandRouter.h"
 #include "base/StringTable.h"
 #include "settings/FolderPaths.h"
 

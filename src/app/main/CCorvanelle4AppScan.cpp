@@ -42,8 +42,10 @@ void CCorvanelle4App::SetUpScanCommands() {
     const auto scanner = [this](CCmdUI& state) {
         state.Enable((m_requestFlags & RequestFlags::kScanningAvailable) != 0);
     };
-    m_appCommands.On(kCmdScan, [this] { OnScan(); }, scanner);
-    m_appCommands.On(kCmdSelectScanner, [this] { SelectScanner(*this, m_mainFrame.get()); }, scanner);
+    m_appCommands.On(
+        kCmdScan, [this] { OnScan(); }, scanner);
+    m_appCommands.On(
+        kCmdSelectScanner, [this] { SelectScanner(*this, m_mainFrame.get()); }, scanner);
     const auto useInterface = [this](bool scanners) {
         const std::uint32_t flags = GetSettingDword(kSettingScanFlags);
         SetSettingDword(kSettingScanFlags, scanners ? flags | kUseScannerInterface : flags & ~kUseScannerInterface);
@@ -140,23 +142,23 @@ void CCorvanelle4App::ScanWithScannerInterface() {
                 continue;  // the page goes, the scanner's window opens again
         }
         pages.push_back(std::move(page));
-        int choice = CPostScanDlg::kScanNext;
-        // A full list takes no next page: the choice is asked again.
-        do {
+        // The choice is asked again while the pages are still there (a cancelled or failed save, no image
+        // editor, a next page when the list is full): they go only with the user's Cancel.
+        bool scanNext = false;
+        while (!pages.empty() && !scanNext) {
             CPostScanUIDlg post(m_mainFrame.get());
-            choice = post.exec();
-        } while (choice == CPostScanDlg::kScanNext && static_cast<int>(pages.size()) >= kMaxScannedPages);
-        if (choice == CPostScanDlg::kScanNext)
-            continue;
-        if (choice == CPostScanDlg::kRecognize) {
-            if (SaveScannedPages(pages, true))
-                return;
-        } else if (choice == CPostScanDlg::kOpenInEditor) {
-            OpenScannedPagesInEditor(pages);
+            const int choice = post.exec();
+            if (choice == CPostScanDlg::kScanNext)
+                scanNext = static_cast<int>(pages.size()) < kMaxScannedPages;
+            else if (choice == CPostScanDlg::kRecognize)
+                SaveScannedPages(pages, true);
+            else if (choice == CPostScanDlg::kOpenInEditor)
+                OpenScannedPagesInEditor(pages);
+            else
+                DiscardScannedPages(pages);
         }
-        // A cancelled save keeps nothing once the command ends, as Cancel does.
-        DiscardScannedPages(pages);
-        return;
+        if (!scanNext)
+            return;
     }
 }
 

@@ -32,11 +32,13 @@
 
 #include <stdlib.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -81,6 +83,11 @@ std::string RunCommand(const std::string& command) {
 class CCorvanelle4AppScanTest : public testing::Test {
 protected:
     CCorvanelle4AppScanTest() {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR",
+                                 "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
+            const char* old = std::getenv(name);
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
         setenv("HOME", folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -92,7 +99,11 @@ protected:
         std::ofstream(folder / "sane" / "dll.conf") << "pnm\ntest\n";
         setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
     }
-    ~CCorvanelle4AppScanTest() override { SetDefaultScanSource(""); }
+    ~CCorvanelle4AppScanTest() override {
+        SetDefaultScanSource("");
+        for (const auto& [name, value] : m_saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
 
     // A corpus page as the gray paper the pnm backend scans.
     fs::path PaperOf(const std::string& corpusPage) {
@@ -115,6 +126,9 @@ protected:
 
     test::CTempFolder folder;
     CScript script;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 // Answers the modal dialogs as they open, in turn, like CModalScript, but knows a dialog by a mark it leaves on
@@ -164,13 +178,14 @@ TEST_F(CCorvanelle4AppScanTest, PagesScannedOneByOneReplaceAnExistingTiffAndAreR
     EXPECT_NE(app.GetSettingDword(kSettingScanFlags) & 0x100, 0u) << "the scanner's own interface by default";
 
     CMarkingScript answers({[](QDialog& post) { Press(post, "Scan &Next Page"); },
-                          [](QDialog& post) { Press(post, "Scan &Next Page"); },
-                          [](QDialog& post) { Press(post, "Save As and Begin Recognition"); }});
+                            [](QDialog& post) { Press(post, "Scan &Next Page"); },
+                            [](QDialog& post) { Press(post, "Save As and Begin Recognition"); }});
     ASSERT_TRUE(app.Router().Route(kCmdScan));
     EXPECT_EQ(answers.Done(), 3u);
     const std::string info = RunCommand("tiffinfo '" + old.string() + "' 2>&1");
     std::size_t directories = 0;
-    for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos; at = info.find("TIFF Directory", at + 1))
+    for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos;
+         at = info.find("TIFF Directory", at + 1))
         ++directories;
     EXPECT_EQ(directories, 3u) << info;
     EXPECT_EQ(app.LastScannedFile(), old.string());

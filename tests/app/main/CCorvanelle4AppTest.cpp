@@ -26,6 +26,7 @@
 #include "midi/CMidi.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "platform/CdWriterAbi.h"
 #include "platform/audio/CCaptureAudioSink.h"
@@ -853,7 +854,9 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     script.imageFiles = {upright.string()};
     script.messages.clear();
     beginWithTheScriptsFiles();
-    app.Router().Route(kCmdRecognize);
+    QAction* recognize = MenuAction(app.MainFrame()->menuBar(), kCmdRecognize);
+    ASSERT_NE(recognize, nullptr) << "File > Recognize...";
+    recognize->trigger();
     ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
     CCorvanelle4Doc& document = *app.DocumentAt(0);
     EXPECT_TRUE(document.IsRecognitionResult());
@@ -863,6 +866,22 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     for (const TRecognisedNote& note : ListRecognisedNotes(*document.GetScore()))
         ours += FormatRecognisedNote(note) + "\n";
     EXPECT_FALSE(ours.empty());
+    // The page's engraved measures, as its known notes count them ("bars" of every stave, one stave a system).
+    int engraved = 0;
+    {
+        std::ifstream known(kCorpus / "melody-300.json");
+        const std::string json((std::istreambuf_iterator<char>(known)), {});
+        for (std::size_t at = json.find("\"bars\":"); at != std::string::npos; at = json.find("\"bars\":", at + 1))
+            engraved += std::atoi(json.c_str() + at + 7);
+    }
+    int measures = 0;
+    for (int p = 0; p < document.GetScore()->GetPartCount(); ++p)
+        if (const auto* part = dynamic_cast<const CPart*>(document.GetScore()->GetPart(p)))
+            for (int s = 0; s < part->GetSystemManager()->GetSystemCount(); ++s)
+                measures += part->GetSystemManager()->GetSystem(s)->GetMeasureCount();
+    std::printf("recognised through File > Recognize: %d measures, %d engraved\n", measures, engraved);
+    EXPECT_GT(engraved, 0);
+    EXPECT_EQ(measures, engraved);
 
     const std::string report = RunCommand("'" CORV_RECOGNIZER "' --notes '" + upright.string() + "' 2>/dev/null");
     const auto listStart = report.find("notes: every head");

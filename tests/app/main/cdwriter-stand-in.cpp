@@ -28,8 +28,8 @@ extern "C" __attribute__((visibility("default"))) void CVCD_Run(void* hostWindow
     const char* folder = std::getenv("CORV_CDWRITER_MIDI_FOLDER");
     int track = 0;
     const auto ask = [&](const char* score) {
-        const std::string midi = std::string(folder != nullptr ? folder : "/tmp") + "/track" + std::to_string(++track) +
-                                 ".mid";
+        const std::string midi =
+            std::string(folder != nullptr ? folder : "/tmp") + "/track" + std::to_string(++track) + ".mid";
         const int answer = exportMidi != nullptr ? exportMidi(context, score, midi.c_str()) : -1;
         Record(std::string("ask ") + score + " -> " + std::to_string(answer) + " " + midi);
     };

@@ -25,12 +25,11 @@ TEST(ScannedPagesTest, TheAdvisedResolutionGivesTwentyThreePixelsBetweenStaffLin
         int spacing;
         int advice;
     } rows[] = {
-        {300, 30, 230},  // 300 x 23 / 30
-        {300, 19, 0},   {300, 23, 0}, {300, 27, 0},  // within 4 pixels of 23: no advice
-        {300, 28, 246}, {300, 18, 383},
-        {300, 0, 0},                 // no staff found
-        {300, 60, 150},              // 115 is below the lowest advice
-        {600, 12, 600},              // 1150 is above the highest
+        {300, 30, 230},                                // 300 x 23 / 30
+        {300, 19, 0},   {300, 23, 0},   {300, 27, 0},  // within 4 pixels of 23: no advice
+        {300, 28, 246}, {300, 18, 383}, {300, 0, 0},   // no staff found
+        {300, 60, 150},                                // 115 is below the lowest advice
+        {600, 12, 600},                                // 1150 is above the highest
         {150, 40, 150},
     };
     for (const auto& row : rows)
@@ -42,9 +41,12 @@ TEST(ScannedPagesTest, TheFileNameKeepsATiffExtensionAsTypedAndGivesOthersTheFor
         const char* chosen;
         const char* written;
     } rows[] = {
-        {"/scans/page.tif", "/scans/page.tif"},     {"/scans/page.TIF", "/scans/page.TIF"},
-        {"/scans/page.Tiff", "/scans/page.Tiff"},   {"/scans/page.png", "/scans/page.TIF"},
-        {"/scans/page", "/scans/page.TIF"},         {"/scans.d/page", "/scans.d/page.TIF"},
+        {"/scans/page.tif", "/scans/page.tif"},
+        {"/scans/page.TIF", "/scans/page.TIF"},
+        {"/scans/page.Tiff", "/scans/page.Tiff"},
+        {"/scans/page.png", "/scans/page.TIF"},
+        {"/scans/page", "/scans/page.TIF"},
+        {"/scans.d/page", "/scans.d/page.TIF"},
         {"/scans/page.tif.bak", "/scans/page.tif.TIF"},
     };
     for (const auto& row : rows)
