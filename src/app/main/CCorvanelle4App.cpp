@@ -68,6 +68,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace corv {
 
@@ -187,6 +188,8 @@ void CCorvanelle4App::ExitInstance() {
 }
 
 void CCorvanelle4App::SetUpCommands() {
+    SetUpCdWriterCommand();
+    SetUpScanCommands();
     m_appCommands.On(kCmdFileNew, [this] { OnFileNew(0, 0); });
     m_appCommands.On(kCmdNewMidi, [this] { OnFileNew(RequestFlags::kNewMidi, 1); });
     m_appCommands.On(kCmdMidiInput, [this] { OnFileNew(RequestFlags::kNewMidi | RequestFlags::kMidiInput, 1); });
@@ -583,17 +586,38 @@ void CCorvanelle4App::HandOver(const std::string& path) {
 }
 
 bool CCorvanelle4App::ExportForCdWriter(const std::string& scorePath, const std::string& midiPath) {
-    const std::uint32_t saved = m_requestFlags;
     m_requestFlags |= RequestFlags::kQuiet;
-    CCorvanelle4Doc* document = nullptr;
-    for (const auto& entry : m_documents)
-        if (entry->document->GetPathName() == scorePath)
-            document = entry->document.get();
-    if (document == nullptr)
-        document = OpenDocument(scorePath);
-    const bool written = document != nullptr && document->IsScoreDocument() && document->SaveMidiForCdWriter(midiPath);
-    m_requestFlags = (m_requestFlags & ~RequestFlags::kQuiet) | (saved & RequestFlags::kQuiet);
+    // Every open score of that exact path (names differing in case are different files here) is written; the
+    // answer is the last one's.
+    bool found = false;
+    bool written = false;
+    for (CCorvanelle4Doc* document : AllDocuments()) {
+        if (!document->IsScoreDocument() || document->GetPathName() != scorePath)
+            continue;
+        found = true;
+        written = document->SaveMidiForCdWriter(midiPath);
+    }
+    // A score that is not open is opened, written and closed again: the windows stay as they were.
+    if (!found && !scorePath.empty()) {
+        if (CCorvanelle4Doc* document = OpenOrCreate(scorePath, TemplateIndexForPath(scorePath))) {
+            written = document->IsScoreDocument() && document->SaveMidiForCdWriter(midiPath);
+            CloseDocumentWindows(*document);
+        }
+    }
+    m_requestFlags &= ~RequestFlags::kQuiet;
     return written;
+}
+
+void CCorvanelle4App::CloseDocumentWindows(CCorvanelle4Doc& document) {
+    TOpenDocument* entry = EntryOf(&document);
+    if (entry == nullptr)
+        return;
+    const std::vector<CChildFrame*> frames = entry->frames;
+    for (CChildFrame* frame : frames)
+        frame->close();
+    // A document whose window was never made goes at once.
+    if (EntryOf(&document) != nullptr && EntryOf(&document)->frames.empty())
+        std::erase_if(m_documents, [&document](const auto& e) { return e->document.get() == &document; });
 }
 
 CCorvanelle4Doc* CCorvanelle4App::OpenDocument(const std::string& path) {
@@ -940,12 +964,23 @@ void CCorvanelle4App::RunTaskWindow() {
 }
 
 bool CCorvanelle4App::RunRecognition(CCorvanelle4Doc& document) {
-    CRecogList pages;
+    return document.RunRecognition();
+}
+
+bool CCorvanelle4App::RunBeginRecognitionDialog(CRecogList& pages) {
+    // Save As and Begin Recognition: the saved scan's pages, without asking.
+    if (!m_scanToRecognize.empty()) {
+        const std::string scan = std::exchange(m_scanToRecognize, std::string());
+        CRecognitionPageList list;
+        EPageFileFailure failure = EPageFileFailure::None;
+        if (list.AddImageFile(scan, failure) == 0)
+            return false;
+        list.FillResult(pages);
+        return !pages.Empty();
+    }
     CRecognitionDlg dialog(*this, m_mainFrame.get());
     dialog.SetResultList(&pages);
-    if (dialog.DoModal() != 1 || pages.Empty())
-        return false;
-    return document.RecognizePages(pages, *m_uiQueue);
+    return dialog.DoModal() == 1 && !pages.Empty();
 }
 
 int CCorvanelle4App::RunRecognitionWarning(const std::string& text, const std::string& first,

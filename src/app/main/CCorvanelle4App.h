@@ -36,6 +36,8 @@
 namespace corv {
 
 class MidiToScoreConverter;
+class CScanRequest;
+struct RasterImage;
 
 class CChildFrame;
 class IAboutSound;
@@ -82,6 +84,28 @@ public:
     bool ExportForCdWriter(const std::string& scorePath, const std::string& midiPath);
     // What another running copy handed over (an empty path only brings the window to the front).
     void HandOver(const std::string& path);
+    // File > CD Writer (CCorvanelle4AppCdWriter.cpp): saves the modified scores (the user may cancel), then runs
+    // the CD writer library over the open scores' files, answering its requests with ExportForCdWriter.
+    void OnCdWriter();
+    // The scan commands (CCorvanelle4AppScan.cpp) and the pages of one scan command, in order. Each routine
+    // that takes the pages empties the list: a page is handed to a file or a document, or freed.
+    using TScannedPages = std::vector<std::unique_ptr<RasterImage>>;
+    void OnScan();
+    void ScanWithScannerInterface();
+    // The save-file dialog, then the pages as one TIFF file (recognised afterwards when `recognize` is set); false
+    // when the list was empty, the dialog was cancelled or the save failed (the pages then stay).
+    bool SaveScannedPages(TScannedPages& pages, bool recognize);
+    // The image editor's document is not built yet: says so and keeps the pages; false.
+    bool OpenScannedPagesInEditor(TScannedPages& pages);
+    void DiscardScannedPages(TScannedPages& pages);
+    // The file the last scanned pages were saved to; emptied when the program's scan dialog is cancelled.
+    const std::string& LastScannedFile() const { return m_lastScannedFile; }
+    // Source options added to every scan (tests pick SANE's test pictures).
+    void SetScanPreparation(std::function<void(CScanRequest&)> prepare) { m_scanPreparation = std::move(prepare); }
+    // Where the program's own libraries are loaded from (the CD writer): the installed library folder unless a
+    // test gives its own.
+    void SetLibraryFolder(std::string folder) { m_libraryFolder = std::move(folder); }
+    std::string LibraryFolder() const;
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CCommandRouter& Router() { return m_router; }
@@ -145,6 +169,8 @@ public:
                                                  int& filterIndex) override;
     bool BuildScore(CScore& score, const NewScoreSettings& settings) override;
     bool RunRecognition(CCorvanelle4Doc& document) override;
+    bool RunBeginRecognitionDialog(CRecogList& pages) override;
+    IUiThreadServices* RecognitionUiServices() override { return m_uiQueue.get(); }
     int RunRecognitionWarning(const std::string& text, const std::string& first, const std::string& second) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
     std::string RecoveryPath() override { return m_recoveryPath; }
@@ -250,6 +276,12 @@ private:
     // The page images of a recognition: the script's, or those the user picks.
     void SaveRecentFiles();
     void SetUpCommands();
+    // File > CD Writer's command and the writer's callback for a MIDI file (CCorvanelle4AppCdWriter.cpp).
+    void SetUpCdWriterCommand();
+    void SetUpScanCommands();
+    static int ExportMidiForCdWriter(void* app, const char* scorePath, const char* midiPath);
+    // Closes every window of the document, which then goes.
+    void CloseDocumentWindows(CCorvanelle4Doc& document);
     void SetUpApplicationCommands();
     // The small score-wide dialogs' commands (CCorvanelle4AppScoreDialogs.cpp): each runs its dialog over the
     // active score view's position and applies the result as one undo step.
@@ -334,6 +366,11 @@ private:
     bool m_timingRun = false;  // from start-up until the run's time is added to the settings
     std::unique_ptr<IAudioSink> m_audioOutput;
     std::unique_ptr<IAboutSound> m_aboutSound;
+    std::string m_libraryFolder;
+    std::string m_lastScannedFile;
+    // The saved scan that the next recognition reads in place of asking for pages.
+    std::string m_scanToRecognize;
+    std::function<void(CScanRequest&)> m_scanPreparation;
     CPasteOptionsAsker m_pasteAsker;
     CScoreClipboard m_scoreClipboard;
 };

@@ -1,5 +1,6 @@
 #include "app/main/CMainFrame.h"
 
+#include "app/main/FileMenuItems.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
@@ -51,6 +52,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     for (const auto& [text, id] : fileItems)
         m_router.Bind(file->addAction(QString::fromUtf8(text)), id);
     m_router.Bind(file->addAction(QStringLiteral("Show &Task Window\tCtrl+W")), kCmdShowTaskWindow);
+    AddRecognitionScanAndCdWriterItems(m_router, *file);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     const std::pair<const char*, int> editItems[] = {
         {"&Undo\tCtrl+Z", kCmdEditUndo},

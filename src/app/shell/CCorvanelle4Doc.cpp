@@ -20,6 +20,7 @@
 #include "model/CScore.h"
 #include "progress/CProgressTask.h"
 #include "properties/DocumentPropertyDeclarations.h"
+#include "recognition/driver/CScoreBuilder.h"
 #include "settings/FolderPaths.h"
 #include "settings/NewScoreSettings.h"
 

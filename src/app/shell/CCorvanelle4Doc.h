@@ -26,6 +26,7 @@ class CInstrumentList;
 class IAutosaveDocument;
 class IAutosaveSettings;
 class CMidi;
+class CMultithreadProgressDlg;
 class CMidiDocumentLink;
 class COperationRecorder;
 class CMidiScoreTwins;
@@ -37,6 +38,7 @@ class IDocumentInterchange;
 class IDocumentView;
 class IUiThreadServices;
 struct NewScoreSettings;
+struct TRecogTotals;
 
 class CCorvanelle4Doc : public IDizDocument, public IEditDocument, public IPropertiesOwner {
 public:
@@ -93,12 +95,21 @@ public:
     void SetRecognitionResult(bool value) { m_recognitionResult = value; }
     // Built from a recovery file left by a run that ended abnormally.
     bool IsRetrieved() const { return m_retrieved; }
-    // Recognises the pages of `list` (TIFF or BMP pages, in list order) into a new score of this document under
-    // the multi-thread progress window, one entry per worker (`workers` 0: one per processor), asking the run's
-    // questions through `ui`. The document is then named after the list's head item with ".diz" appended, in
-    // the first page's folder. False, with no score, for a list without pages, or when the run failed or was
-    // cancelled.
-    bool RecognizePages(const CRecogList& list, IUiThreadServices& ui, int workers = 0);
+    // The recognition run of a new document (CCorvanelle4DocRecognition.cpp): asks for the pages, recognises
+    // them into a new score of this document on one worker per processor under the multi-thread progress
+    // window, and names the document after the list's first item with ".diz" appended, in the first page's
+    // folder, without adding it to the recent files. False, with no score, when the dialog was cancelled (the
+    // recognition's request flags are then cleared), the list has no page, or the run failed or was cancelled;
+    // when a page's preparation asked for a rescan, the Scan command is posted.
+    bool RunRecognition();
+    // The Begin Recognition dialog's page list, with its largest page measured; null when it did not end with OK.
+    std::unique_ptr<CRecogList> AskRecognitionPages();
+    // The run's coordinator (`document` is the document): 1 when the score was built, else 0.
+    static std::int32_t RecognitionWorker(CMultithreadProgressDlg& runner, void* document);
+    // The coordinator's work: the pages recognised into a new score held for the document; non-zero on success.
+    std::int32_t RecognizeIntoNewScore(CMultithreadProgressDlg& runner);
+    // What the last successful run found: systems and pages, the largest and the smallest system; null before.
+    const TRecogTotals* GetRecognitionTotals() const { return m_recognitionTotals.get(); }
 
     const std::string& GetPathName() const { return m_pathName; }
     // The title views show: the file name of the path, or "Untitled".
@@ -185,6 +196,11 @@ private:
 
     IDocumentHost& m_host;
     IDocumentInterchange& m_interchange;
+    // The pages, the score being built and the run's answers while a recognition runs (a local object of
+    // RunRecognition); null otherwise.
+    struct TRecognitionRun;
+    TRecognitionRun* m_recognition = nullptr;
+    std::unique_ptr<TRecogTotals> m_recognitionTotals;
     std::string m_pathName;
     bool m_modified = false;
     bool m_busy = false;

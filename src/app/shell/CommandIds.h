@@ -48,6 +48,12 @@ constexpr int kCmdMidiVelocityAsPercent = 22415;
 // The PDF page's three driver buttons; each sets the PDF driver preference to its driver.
 constexpr int kCmdInstallPdfDriverFirst = 33221;
 constexpr int kCmdInstallPdfDriverLast = 33223;
+// File > CD Writer: the open scores to the CD writer library.
+constexpr int kCmdCdWriter = 34103;
+// File > Scan Music: Select Scanner, and the choice between the program's scan dialog and the scanner's own.
+constexpr int kCmdSelectScanner = 32868;
+constexpr int kCmdScanOwnInterface = 32949;
+constexpr int kCmdScanScannerInterface = 32950;
 
 // The main window's own commands: its tool boxes, the palettes, the transport and the playback set-up.
 constexpr int kCmdViewNavigator = 32912;

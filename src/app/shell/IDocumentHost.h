@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/shell/CCheckedMessageBox.h"
 
@@ -14,9 +15,11 @@ namespace corv {
 
 class CCorvanelle4Doc;
 class CProgressTask;
+class CRecogList;
 class CScore;
 class IProgressDisplay;
 class IPropertiesOwner;
+class IUiThreadServices;
 struct NewScoreSettings;
 
 class IDocumentHost {
@@ -41,7 +44,21 @@ public:
                                                          int& filterIndex) = 0;
     // Builds a new score from the dialog's settings.
     virtual bool BuildScore(CScore& score, const NewScoreSettings& settings) = 0;
+    // The recognition run of a new document: the program runs the document's own (CCorvanelle4Doc::
+    // RunRecognition); doubles may answer without one.
     virtual bool RunRecognition(CCorvanelle4Doc& document) = 0;
+    // The Begin Recognition dialog filling `pages`; false when it did not end with OK.
+    virtual bool RunBeginRecognitionDialog(CRecogList& /*pages*/) { return false; }
+    // The recognition's worker threads: one per processor.
+    virtual int RecognitionWorkerCount() {
+        const unsigned processors = std::thread::hardware_concurrency();
+        return processors > 0 ? static_cast<int>(processors) : 1;
+    }
+    // Where the recognition's workers ask their questions; null: nothing can be asked (each page is taken as
+    // it is and a failed page stops the run).
+    virtual IUiThreadServices* RecognitionUiServices() { return nullptr; }
+    // Posts a command to the main window, run once the current one has returned.
+    virtual void PostCommand(int /*commandId*/) {}
     // The recognition's two-button warning with the caller's texts, on the UI thread: 1 for the first button, 2
     // for the second or the close box; 0 when no window can ask (the question then goes to an OK / Cancel box).
     virtual int RunRecognitionWarning(const std::string& /*text*/, const std::string& /*first*/,

@@ -32,9 +32,19 @@ public:
     std::string HeadName() const;
     // The items after the head item.
     std::vector<CRecogItem> Pages() const;
+    // The largest page width and height in inches over the list's pages of 200 to 1200 dpi (0 without such a
+    // page), as the document measured them once the dialog ended.
+    double LargestWidth() const { return m_largestWidth; }
+    double LargestHeight() const { return m_largestHeight; }
+    void SetLargestPage(double width, double height) {
+        m_largestWidth = width;
+        m_largestHeight = height;
+    }
 
 private:
     std::vector<CRecogItem> m_items;
+    double m_largestWidth = 0.0;
+    double m_largestHeight = 0.0;
 };
 
 // The file's name (after its last slash or backslash), with " p %2d" and the page number when the file holds

@@ -22,6 +22,7 @@
 #include <map>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 namespace corv {
@@ -420,7 +421,10 @@ void CRecognitionRun::MeasurePageList(const std::vector<TRecogItem>& items, doub
 bool CRecognitionRun::RecognizeAll(CScore& target, std::int32_t& idCounter) {
     double listWidth = 0;
     double listHeight = 0;
-    MeasurePageList(m_items, listWidth, listHeight, m_workerCount);
+    if (m_listSize)
+        std::tie(listWidth, listHeight) = *m_listSize;
+    else
+        MeasurePageList(m_items, listWidth, listHeight, m_workerCount);
     m_session = std::make_unique<CRecogSession>(m_questions, listWidth, listHeight);
     m_session->SetRunLock(&m_lock);
     m_total = static_cast<int>(

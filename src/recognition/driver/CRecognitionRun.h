@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -95,6 +97,11 @@ public:
     // resolutions from 200 to 1200 dpi (both 0 without such a page): every page's preparation takes its
     // orientation and size class from them. Pages not loaded yet are read by up to `threads` threads.
     static void MeasurePageList(const std::vector<TRecogItem>& items, double& width, double& height, int threads = 1);
+    // The list's largest page as its owner measured it before the run (MeasurePageList): the run then does not
+    // measure it again.
+    void SetPageListSize(double width, double height) { m_listSize = {width, height}; }
+    // Whether a page's preparation ended the run because the user chose to scan it again.
+    bool RescanRequested() const { return m_session && m_session->RescanRequested(); }
 
     // The run's worker threads are started through this; tests replace it to see a thread fail to start.
     // Answers false when the thread could not be started.
@@ -134,6 +141,7 @@ private:
     std::vector<std::string> m_messages;
     TThreadStarter m_starter;
     TSignStageMaker m_signStageMaker;
+    std::optional<std::pair<double, double>> m_listSize;
 };
 
 }  // namespace corv

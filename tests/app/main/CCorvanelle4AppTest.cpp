@@ -26,7 +26,9 @@
 #include "midi/CMidi.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "platform/CdWriterAbi.h"
 #include "platform/audio/CCaptureAudioSink.h"
 #include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayController.h"
@@ -34,6 +36,7 @@
 #include "playback/RepeatScore.h"
 #include "recognition/driver/RecognisedNotes.h"
 #include "support/PrivatePrintServer.h"
+#include "support/ScoreNoteList.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +65,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -621,7 +625,7 @@ TEST_F(CCorvanelle4AppTest, SplashClosesItselfAndTheCdWriterGetsItsMidiFile) {
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
     EXPECT_TRUE(app.ExportForCdWriter((folder / "Song.diz").string(), (folder / "Song.mid").string()));
-    EXPECT_EQ(app.CountDocuments(kDocKindScore), 1) << "the score was opened for the request";
+    EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "the score opened for the request was closed again";
     EXPECT_EQ(app.RequestFlags() & RequestFlags::kQuiet, 0u);
     EXPECT_TRUE(fs::exists(folder / "Song.mid"));
     for (const std::string& message : script.messages)
@@ -850,7 +854,9 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     script.imageFiles = {upright.string()};
     script.messages.clear();
     beginWithTheScriptsFiles();
-    app.Router().Route(kCmdRecognize);
+    QAction* recognize = MenuAction(app.MainFrame()->menuBar(), kCmdRecognize);
+    ASSERT_NE(recognize, nullptr) << "File > Recognize...";
+    recognize->trigger();
     ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
     CCorvanelle4Doc& document = *app.DocumentAt(0);
     EXPECT_TRUE(document.IsRecognitionResult());
@@ -860,6 +866,22 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     for (const TRecognisedNote& note : ListRecognisedNotes(*document.GetScore()))
         ours += FormatRecognisedNote(note) + "\n";
     EXPECT_FALSE(ours.empty());
+    // The page's engraved measures, as its known notes count them ("bars" of every stave, one stave a system).
+    int engraved = 0;
+    {
+        std::ifstream known(kCorpus / "melody-300.json");
+        const std::string json((std::istreambuf_iterator<char>(known)), {});
+        for (std::size_t at = json.find("\"bars\":"); at != std::string::npos; at = json.find("\"bars\":", at + 1))
+            engraved += std::atoi(json.c_str() + at + 7);
+    }
+    int measures = 0;
+    for (int p = 0; p < document.GetScore()->GetPartCount(); ++p)
+        if (const auto* part = dynamic_cast<const CPart*>(document.GetScore()->GetPart(p)))
+            for (int s = 0; s < part->GetSystemManager()->GetSystemCount(); ++s)
+                measures += part->GetSystemManager()->GetSystem(s)->GetMeasureCount();
+    std::printf("recognised through File > Recognize: %d measures, %d engraved\n", measures, engraved);
+    EXPECT_GT(engraved, 0);
+    EXPECT_EQ(measures, engraved);
 
     const std::string report = RunCommand("'" CORV_RECOGNIZER "' --notes '" + upright.string() + "' 2>/dev/null");
     const auto listStart = report.find("notes: every head");
@@ -1189,6 +1211,202 @@ TEST_F(CCorvanelle4AppTest, FileNewBuildsTheSystemTypeTheNewDocumentDialogRememb
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(part->GetSystemManager()->GetStaffCount(), row.staves);
     }
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace corv
+
+namespace corv {
+namespace {
+
+// The note-on keys (velocity above 0) of a MIDI file, as midicsv reads them, sorted.
+std::vector<int> MidiFileKeys(const fs::path& midi) {
+    std::vector<int> keys;
+    std::istringstream lines(RunCommand("midicsv '" + midi.string() + "' 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Note_on_c") == std::string::npos)
+            continue;
+        int track = 0, time = 0, channel = 0, key = 0, velocity = 0;
+        char kind[16] = {};
+        if (std::sscanf(line.c_str(), "%d, %d, %15[^,], %d, %d, %d", &track, &time, kind, &channel, &key, &velocity) ==
+                6 &&
+            velocity > 0)
+            keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The keys the score's notes sound, sorted.
+std::vector<int> ScoreKeys(const CScore& score) {
+    std::vector<int> keys;
+    int firstStaff = 1;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const auto* part = dynamic_cast<const CPart*>(score.GetPart(p));
+        if (part == nullptr)
+            continue;
+        for (const test::TScoreNote& note : test::ListScoreNotes(*part, firstStaff).notes)
+            keys.push_back(note.pitch);
+        firstStaff += part->GetSystemManager()->GetStaffCount();
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+class CCorvanelle4AppCdWriterTest : public CCorvanelle4AppTest {
+protected:
+    CCorvanelle4AppCdWriterTest() {
+        for (const char* name : {"CORV_CDWRITER_LOG", "CORV_CDWRITER_MIDI_FOLDER", "CORV_CDWRITER_ASK"})
+            unsetenv(name);
+        fs::create_directories(folder / "tracks");
+        setenv("CORV_CDWRITER_LOG", (folder / "cdwriter.log").c_str(), 1);
+        setenv("CORV_CDWRITER_MIDI_FOLDER", (folder / "tracks").c_str(), 1);
+    }
+    ~CCorvanelle4AppCdWriterTest() override {
+        for (const char* name : {"CORV_CDWRITER_LOG", "CORV_CDWRITER_MIDI_FOLDER", "CORV_CDWRITER_ASK"})
+            unsetenv(name);
+    }
+    // A library folder holding `library` under the CD writer's file name (none: an empty folder).
+    std::string LibraryFolder(const std::string& name, const char* library) {
+        const fs::path libraries = folder / name;
+        fs::create_directories(libraries);
+        if (library != nullptr)
+            fs::copy_file(library, libraries / kCdWriterFileName);
+        return libraries.string();
+    }
+    // What the writer recorded since the last call.
+    std::vector<std::string> Record() {
+        std::vector<std::string> lines;
+        std::ifstream in(folder / "cdwriter.log");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        fs::remove(folder / "cdwriter.log");
+        return lines;
+    }
+    std::string Track(int number) const {
+        return (folder / "tracks" / ("track" + std::to_string(number) + ".mid")).string();
+    }
+    // The windows of the main window's work area, by title.
+    static std::vector<QString> Windows(CCorvanelle4App& app) {
+        std::vector<QString> titles;
+        for (QMdiSubWindow* window : app.MainFrame()->MdiArea()->subWindowList())
+            titles.push_back(window->windowTitle());
+        return titles;
+    }
+};
+
+// File > CD Writer with the stand-in library: without an open score it gets a null list, and a score it asks for
+// is opened, written as a MIDI file with the score's notes and closed again; with two open scores, one untitled,
+// it gets one path; the open score's unsaved edits go into its MIDI file, and a path differing only in case is
+// another file.
+TEST_F(CCorvanelle4AppCdWriterTest, TheCdWriterGetsTheOpenScoresAndTheirMidiFiles) {
+    const fs::path song = folder / "Song.diz";
+    const fs::path closed = folder / "Closed.diz";
+    {
+        // A score with notes: a MusicXML file saved as DIZ.
+        CCorvanelle4App maker(&script);
+        ASSERT_TRUE(maker.InitInstance({}));
+        ASSERT_NE(
+            maker.OpenDocument(
+                (fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/01a-Pitches-Pitches.xml").string()),
+            nullptr);
+        script.savePath = closed.string();
+        script.saveFilter = 1;
+        ASSERT_TRUE(maker.Router().Route(kCmdFileSaveAs));
+        maker.ExitInstance();
+    }
+    ASSERT_TRUE(fs::exists(closed));
+    fs::copy_file(kSong, song);  // a score without notes
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    app.SetLibraryFolder(LibraryFolder("lib", CORV_CDWRITER_STAND_IN));
+    QAction* command = MenuAction(app.MainFrame()->menuBar(), kCmdCdWriter);
+    ASSERT_NE(command, nullptr);
+
+    setenv("CORV_CDWRITER_ASK", closed.c_str(), 1);
+    const std::vector<std::string> recent = app.RecentFiles();
+    command->trigger();
+    EXPECT_EQ(Record(),
+              (std::vector<std::string>{"host window", "list null", "ask " + closed.string() + " -> 1 " + Track(1)}));
+    EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "the score asked for was closed again";
+    EXPECT_TRUE(Windows(app).empty());
+    EXPECT_EQ(app.RequestFlags() & RequestFlags::kQuiet, 0u);
+    EXPECT_EQ(app.RecentFiles(), recent) << "the score opened for the writer is no recent file";
+    const std::vector<int> closedKeys = MidiFileKeys(Track(1));
+
+    // Song.diz open with an unsaved change of tempo (the save question answered No), and an untitled score. The
+    // file on disk is then replaced by one with notes: the writer gets the open document's notes, not the file's.
+    ASSERT_NE(app.OpenDocument(song.string()), nullptr);
+    CCorvanelle4Doc& open = *app.DocumentAt(app.CountDocuments(kDocKindScore | kDocKindMidi) - 1);
+    EXPECT_FALSE(closedKeys.empty());
+    EXPECT_TRUE(ScoreKeys(*open.GetScore()).empty());
+    ASSERT_TRUE(open.SetDefaultTempo(open.GetScore()->GetDefaultTempo().beatUnit, false, 75));
+    ASSERT_TRUE(open.IsModified());
+    fs::copy_file(closed, song, fs::copy_options::overwrite_existing);
+    app.Router().Route(kCmdFileNew);
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 2);
+    const std::vector<QString> windows = Windows(app);
+    const std::string upperCase = (folder / "SONG.diz").string();
+    fs::copy_file(closed, upperCase);
+    setenv("CORV_CDWRITER_ASK", upperCase.c_str(), 1);
+    script.messageAnswer = kIdNo;
+    script.messages.clear();
+    command->trigger();
+    EXPECT_EQ(Record(), (std::vector<std::string>{"host window", "list 1", "path " + song.string(),
+                                                  "ask " + song.string() + " -> 1 " + Track(1),
+                                                  "ask " + upperCase + " -> 1 " + Track(2)}));
+    EXPECT_EQ(script.messages.size(), 1u) << "the modified score was asked about";
+    EXPECT_TRUE(open.IsModified()) << "not saved";
+    EXPECT_EQ(Windows(app), windows);
+    EXPECT_NE(RunCommand("midicsv '" + Track(1) + "'").find(", Header, 1,"), std::string::npos) << "format 1";
+    EXPECT_TRUE(MidiFileKeys(Track(1)).empty()) << "the open document, not the file on disk";
+    EXPECT_EQ(MidiFileKeys(Track(2)), closedKeys) << "a name differing in case is another file";
+    app.ExitInstance();
+}
+
+// A missing library or one without its run export says so and runs nothing; a score that cannot be written
+// answers 0; Cancel at the save question loads no library.
+TEST_F(CCorvanelle4AppCdWriterTest, AMissingOrDamagedLibraryIsReportedAndAFailedExportAnswersZero) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    const struct {
+        const char* name;
+        const char* library;
+        int message;
+    } rows[] = {{"missing", nullptr, 34104}, {"damaged", CORV_CDWRITER_WITHOUT_RUN, 34105}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        app.SetLibraryFolder(LibraryFolder(row.name, row.library));
+        script.messages.clear();
+        ASSERT_TRUE(app.Router().Route(kCmdCdWriter));
+        ASSERT_EQ(script.messages.size(), 1u);
+        std::string expected(GetString(row.message));
+        expected.replace(expected.find("CVCD.dll"), 8, kCdWriterFileName);
+        EXPECT_EQ(script.messages[0], expected);
+        EXPECT_TRUE(Record().empty());
+    }
+
+    app.SetLibraryFolder(LibraryFolder("lib", CORV_CDWRITER_STAND_IN));
+    std::ofstream(folder / "Damaged.diz") << "DIZ not really";
+    setenv("CORV_CDWRITER_ASK", (folder / "Damaged.diz").c_str(), 1);
+    script.messages.clear();
+    ASSERT_TRUE(app.Router().Route(kCmdCdWriter));
+    const std::vector<std::string> record = Record();
+    ASSERT_EQ(record.size(), 3u);
+    EXPECT_EQ(record[2], "ask " + (folder / "Damaged.diz").string() + " -> 0 " + Track(1));
+    EXPECT_TRUE(script.messages.empty()) << "quiet while the writer asks";
+    EXPECT_EQ(app.CountDocuments(kDocKindScore | kDocKindMidi), 0);
+    EXPECT_EQ(app.RequestFlags() & RequestFlags::kQuiet, 0u);
+
+    // A modified score and Cancel at the save question: the writer is not run.
+    app.Router().Route(kCmdFileNew);
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1);
+    app.DocumentAt(0)->SetModifiedFlag(true);
+    script.messageAnswer = kIdCancel;
+    ASSERT_TRUE(app.Router().Route(kCmdCdWriter));
+    EXPECT_TRUE(Record().empty());
+    app.DocumentAt(0)->SetModifiedFlag(false);
     app.ExitInstance();
 }
 

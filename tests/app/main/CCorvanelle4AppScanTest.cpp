@@ -1,0 +1,235 @@
+// File > Scan Music through the program, scanning from SANE's "pnm" backend (a corpus page as the scanner's
+// paper) and its "test" backend: pages scanned one after another through the scanner's own acquisition are saved
+// over an existing TIFF file and recognised; the program's own scan dialog cancelled forgets the last scan; a jam
+// says the scanner is not ready.
+
+#include "app/main/CCorvanelle4App.h"
+
+#include "app/main/CMainFrame.h"
+#include "app/main/CScanDlg.h"
+#include "app/main/ScanDialogs.h"
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CommandIds.h"
+#include "app/ui/IDialogScript.h"
+#include "imaging/CScanDriver.h"
+#include "imaging/ImagePages.h"
+#include "imaging/RasterImage.h"
+#include "imaging/RasterImageList.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include "app/main/ModalDialogScript.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QVariant>
+
+#include <stdlib.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corv {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::ButtonOf;
+
+class CScript : public IDialogScript {
+public:
+    int MessageBox(const std::string& text, const std::string&, int) override {
+        messages.push_back(text);
+        return 2;  // Cancel, Ignore, or go on with a page as it is
+    }
+    int CheckedMessageBox(const std::string& text, int&) override {
+        messages.push_back(text);
+        return 0;
+    }
+    std::optional<std::string> SaveFileName(const std::string&, int& filterIndex) override {
+        filterIndex = 2;
+        return savePath;
+    }
+    std::optional<std::string> OpenFileName() override { return std::nullopt; }
+    bool NewDocumentDialog() override { return false; }
+
+    std::vector<std::string> messages;
+    std::optional<std::string> savePath;
+};
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, read);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class CCorvanelle4AppScanTest : public testing::Test {
+protected:
+    CCorvanelle4AppScanTest() {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR",
+                                 "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
+            const char* old = std::getenv(name);
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        setenv("HOME", folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
+        fs::create_directories(folder / "run");
+        fs::create_directories(folder / "sane");
+        std::ofstream(folder / "sane" / "dll.conf") << "pnm\ntest\n";
+        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
+    }
+    ~CCorvanelle4AppScanTest() override {
+        SetDefaultScanSource("");
+        for (const auto& [name, value] : m_saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+    // A corpus page as the gray paper the pnm backend scans.
+    fs::path PaperOf(const std::string& corpusPage) {
+        std::unique_ptr<RasterImageList> pages =
+            LoadImagePages(fs::path(CORV_TEST_DATA_DIR) / "corpus" / corpusPage, nullptr);
+        EXPECT_TRUE(pages);
+        const RasterImage& page = GetListImage(*pages, 0);
+        const int width = GetImageWidth(page);
+        const int height = GetImageHeight(page);
+        const fs::path path = folder / "paper.pgm";
+        std::ofstream file(path, std::ios::binary);
+        file << "P5\n" << width << " " << height << "\n255\n";
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = GetImageRow(page, y);
+            for (int x = 0; x < width; ++x)
+                file.put((row[x >> 3] >> (7 - (x & 7)) & 1) ? '\0' : '\xff');  // a set bit is black
+        }
+        return path;
+    }
+
+    test::CTempFolder folder;
+    CScript script;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Answers the modal dialogs as they open, in turn, like CModalScript, but knows a dialog by a mark it leaves on
+// it rather than by its address: the post-scan dialogs of one command are made one after another in one place.
+class CMarkingScript {
+public:
+    explicit CMarkingScript(std::vector<std::function<void(QDialog&)>> steps) : m_steps(std::move(steps)) {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->property("answered").toBool() || m_next >= m_steps.size())
+                return;
+            dialog->setProperty("answered", true);
+            m_steps[m_next++](*dialog);
+        });
+        m_timer.start();
+    }
+    std::size_t Done() const { return m_next; }
+
+private:
+    std::vector<std::function<void(QDialog&)>> m_steps;
+    std::size_t m_next = 0;
+    QTimer m_timer;
+};
+
+void Press(QDialog& dialog, const char* button) {
+    QAbstractButton* found = ButtonOf(dialog, button);
+    ASSERT_TRUE(found) << button;
+    found->click();
+}
+
+// Three pages through the scanner's own acquisition (the default interface), each followed by "Scan Next Page"
+// until the last, saved over an existing TIFF file: the file holds the three pages, is the last scanned file and
+// a recent file, and the new score document recognises it. Then the program's own scan dialog, cancelled,
+// forgets that scan.
+TEST_F(CCorvanelle4AppScanTest, PagesScannedOneByOneReplaceAnExistingTiffAndAreRecognised) {
+    const fs::path paper = PaperOf("melody-300.tif");
+    const fs::path old = folder / "Old.TIF";
+    std::ofstream(old) << "an old file";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(app.RequestFlags() & RequestFlags::kScanningAvailable, 0u);
+    SetDefaultScanSource("pnm:0");
+    app.SetScanPreparation([paper](CScanRequest& request) { request.SetSourceOption("filename", paper.string()); });
+    script.savePath = old.string();
+    app.SetSettingBool(kSettingSelectBeforeScan, false);
+    EXPECT_NE(app.GetSettingDword(kSettingScanFlags) & 0x100, 0u) << "the scanner's own interface by default";
+
+    CMarkingScript answers({[](QDialog& post) { Press(post, "Scan &Next Page"); },
+                            [](QDialog& post) { Press(post, "Scan &Next Page"); },
+                            [](QDialog& post) { Press(post, "Save As and Begin Recognition"); }});
+    ASSERT_TRUE(app.Router().Route(kCmdScan));
+    EXPECT_EQ(answers.Done(), 3u);
+    const std::string info = RunCommand("tiffinfo '" + old.string() + "' 2>&1");
+    std::size_t directories = 0;
+    for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos;
+         at = info.find("TIFF Directory", at + 1))
+        ++directories;
+    EXPECT_EQ(directories, 3u) << info;
+    EXPECT_EQ(app.LastScannedFile(), old.string());
+    ASSERT_FALSE(app.RecentFiles().empty());
+    EXPECT_EQ(app.RecentFiles().front(), old.string());
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1) << (script.messages.empty() ? "" : script.messages.back());
+    const CCorvanelle4Doc& document = *app.DocumentAt(0);
+    EXPECT_TRUE(document.IsRecognitionResult());
+    EXPECT_EQ(document.GetPathName(), (folder / "Old.diz").string());
+    int measures = 0;
+    for (int p = 0; p < document.GetScore()->GetPartCount(); ++p)
+        if (const auto* part = dynamic_cast<const CPart*>(document.GetScore()->GetPart(p)))
+            for (int s = 0; s < part->GetSystemManager()->GetSystemCount(); ++s)
+                measures += part->GetSystemManager()->GetSystem(s)->GetMeasureCount();
+    EXPECT_GE(measures, 3 * 4) << "the engraved page's measures, three times";
+
+    // The program's own dialog, left with Cancel.
+    ASSERT_TRUE(app.Router().Route(kCmdScanOwnInterface));
+    EXPECT_EQ(app.GetSettingDword(kSettingScanFlags) & 0x100, 0u);
+    CMarkingScript leave({[](QDialog& scan) {
+        ASSERT_NE(dynamic_cast<CScanDlg*>(&scan), nullptr);
+        scan.reject();
+    }});
+    ASSERT_TRUE(app.Router().Route(kCmdScan));
+    EXPECT_EQ(leave.Done(), 1u);
+    EXPECT_TRUE(app.LastScannedFile().empty());
+    app.ExitInstance();
+}
+
+// A jam with no image through the scanner's own acquisition: "Scanner not ready." and no pages.
+TEST_F(CCorvanelle4AppScanTest, AJamWithNoImageSaysTheScannerIsNotReady) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    SetDefaultScanSource("test:0");
+    app.SetSettingBool(kSettingSelectBeforeScan, false);
+    app.SetScanPreparation(
+        [](CScanRequest& request) { request.SetSourceOption("read-return-value", "SANE_STATUS_JAMMED"); });
+    script.messages.clear();
+    ASSERT_TRUE(app.Router().Route(kCmdScan));
+    ASSERT_FALSE(script.messages.empty());
+    EXPECT_EQ(script.messages.back(), "Scanner not ready.");
+    EXPECT_EQ(app.CountDocuments(kDocKindScore), 0);
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace corv
