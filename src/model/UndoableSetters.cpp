@@ -2,7 +2,9 @@
 // chunks: each either records its operation through a recorder that keeps an undo history, or changes the
 // model directly (no recorder, or a recorder without history: loaders, importers, recognition).
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/COperationRecorder.h"
 #include "base/UndoNames.h"
@@ -397,8 +399,27 @@ bool CNoteBaseChunk::SetParamWithUndo(COperationRecorder* recorder, int index, s
 }
 
 bool CNoteChunk::SetPitchWithUndo(COperationRecorder* recorder, std::int32_t pitch, bool alone) {
-    const bool done = SetParamWithUndo(recorder, alone ? kParamPitchAlone : kParamPitch, pitch);
-    RefreshMidiKey();
+    if (alone || !KeepsHistory(recorder)) {
+        const bool done = SetParamWithUndo(recorder, alone ? kParamPitchAlone : kParamPitch, pitch);
+        RefreshMidiKey();
+        return done;
+    }
+    // The new pitch goes along the ties both ways as far as a note that has it already, as SetPitch does; each
+    // of those notes is set on its own, so that undo gives every one its own pitch back: the notes of a chain
+    // need not share one.
+    std::vector<CNoteChunk*> chain{this};
+    for (const bool forward : {true, false}) {
+        auto* next = static_cast<CNoteChunk*>(forward ? GetNextTiedNote() : GetPrevTiedNote());
+        while (next && next->m_pitch != pitch && std::find(chain.begin(), chain.end(), next) == chain.end()) {
+            chain.push_back(next);
+            next = static_cast<CNoteChunk*>(forward ? next->GetNextTiedNote() : next->GetPrevTiedNote());
+        }
+    }
+    bool done = true;
+    for (CNoteChunk* note : chain) {
+        done = note->SetParamWithUndo(recorder, kParamPitchAlone, pitch) && done;
+        note->RefreshMidiKey();
+    }
     return done;
 }
 

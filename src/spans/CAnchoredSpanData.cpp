@@ -580,6 +580,9 @@ CAnchoredSpanData* CAnchoredSpanData::RemakeWithUndo(CAnchoredSpanData& aside, C
         aside.DeleteWithEnds(nullptr);
         return nullptr;
     }
+    // Laid out at its new place before it is kept: the restore gives a marking back with the curve it was kept
+    // with, so a copy kept with its source's lengths would come back with those on every redo.
+    aside.RebuildPieces();
     std::unique_ptr<COpLongChunkRestore> create = COpLongChunkRestore::Capture(aside);
     const TObjectId id = aside.GetId();
     aside.DeleteWithEnds(nullptr);

@@ -11,8 +11,10 @@
 #include "base/DizFormat.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/CSystemManager.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CSlurChunkData.h"
 #include "symbols/CDurationChunk.h"
@@ -77,6 +79,23 @@ CChunk* FindMemberById(const CStaff& staff, TObjectId id) {
                 if (CChunk* child = occupant->FindChildById(id))
                     return child;
             }
+        }
+    }
+    return nullptr;
+}
+
+// A member by its id on the marking's own staff, else on another staff of its part: a chord moved to another
+// staff takes its notes' ties along while the marking stays listed on the staff it was made on.
+CChunk* FindMemberInPart(const CStaff& staff, TObjectId id) {
+    if (CChunk* member = FindMemberById(staff, id))
+        return member;
+    const CPart* part = staff.GetPart();
+    const CSystemManager* manager = part ? part->GetSystemManager() : nullptr;
+    for (int index = 0; manager && index < manager->GetStaffCount(); ++index) {
+        const CStaff* other = manager->GetStaff(index);
+        if (other && other != &staff) {
+            if (CChunk* member = FindMemberById(*other, id))
+                return member;
         }
     }
     return nullptr;
@@ -208,7 +227,7 @@ bool COpLongChunkRestore::Apply() {
     if (!m_snapshot.memberIds.empty()) {
         std::vector<CChunk*> members;
         for (const TObjectId memberId : m_snapshot.memberIds)
-            members.push_back(FindMemberById(*staff, memberId));
+            members.push_back(FindMemberInPart(*staff, memberId));
         data->RelinkMembers(members);
     }
     data->RebuildPieces();

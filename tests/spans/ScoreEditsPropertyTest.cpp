@@ -557,6 +557,15 @@ TEST(ScoreEditsPropertyTest, FixedSeed) {
     RunSequence(kFixedSeed);
 }
 
+// Seeds that once failed: a pasted slur was kept for redo with its source's lengths, not those of its new place,
+// so a redo of the paste gave back another curve than the paste had made.
+TEST(ScoreEditsPropertyTest, SeedsThatOnceFailed) {
+    for (const std::uint32_t seed : {463837313U, 1024463768U}) {
+        SCOPED_TRACE(seed);
+        RunSequence(seed);
+    }
+}
+
 TEST(ScoreEditsPropertyTest, SeedOfThisRun) {
     const std::uint32_t seed = UndoPropertyRunSeed();
     std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";

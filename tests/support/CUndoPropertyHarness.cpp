@@ -3,6 +3,7 @@
 #include "support/CUndoPropertyHarness.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -149,6 +150,12 @@ TUndoRunResult RunUndoProperty(CTestEditDocument& document, const std::vector<TU
         }
         const std::vector<std::uint8_t> now = SnapshotScore(score);
         if (now != snapshots[applied]) {
+            if (const char* dump = std::getenv("CORV_UNDO_FILES")) {
+                std::ofstream(std::string(dump) + ".want", std::ios::binary)
+                    .write(reinterpret_cast<const char*>(snapshots[applied].data()), snapshots[applied].size());
+                std::ofstream(std::string(dump) + ".got", std::ios::binary)
+                    .write(reinterpret_cast<const char*>(now.data()), now.size());
+            }
             result.failure = Describe(
                 seed, step, what + " did not give back the saved score: " + FirstDifference(snapshots[applied], now));
             return result;

@@ -7,7 +7,8 @@
 //
 // The sequence comes from a seed; a run names the seed of the first failure so that it can be replayed, and
 // with CORV_UNDO_DUMP set the message shows the bytes of both snapshots around the first difference;
-// CORV_UNDO_TRACE names every step on stderr.
+// CORV_UNDO_TRACE names every step on stderr; CORV_UNDO_FILES=PREFIX writes both snapshots of a failure to
+// PREFIX.want and PREFIX.got, which diz-dump lists record by record.
 
 #include <cstdint>
 #include <functional>

@@ -427,8 +427,7 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
     };
 }
 
-// Ties and glissandi made and deleted. Not in the runs yet: undoing an untie, a glissando edit or a later pitch change
-// on a newly tied note does not always give back the saved bytes (about one seed in four); the run below shows it.
+// Ties and glissandi made and deleted.
 std::vector<TUndoAction> TieActions() {
     using R = std::mt19937;
     using Rec = COperationRecorder;
@@ -477,9 +476,6 @@ TEST(ChordUndoPropertyTest, FixedSeed) {
     RunSequence(kFixedSeed);
 }
 
-// The tie and glissando edits join the fixed seed's run; fresh seeds still find undo faults among them (a
-// chord transposed, a pitch set or a chord untied along tie chains whose notes differ in pitch), so the run of
-// this session's seed leaves them out.
 TEST(ChordUndoPropertyTest, FixedSeedWithTieEdits) {
     RunSequence(kFixedSeed, true);
 }
@@ -491,6 +487,16 @@ TEST(ChordUndoPropertyTest, SeedsThatOnceFailed) {
     for (const std::uint32_t seed : {1592283711U, 461852044U}) {
         SCOPED_TRACE(seed);
         RunSequence(seed);
+    }
+}
+
+// Seeds with tie edits that once failed: a new pitch carried along a tie chain was undone by giving every note of
+// the chain the first note's old pitch, wrong where the chain's pitches differed (a chord transposed, a pitch
+// set); and an untie was undone without the tie's start note when that note's chord had moved to another staff.
+TEST(ChordUndoPropertyTest, TieSeedsThatOnceFailed) {
+    for (const std::uint32_t seed : {720145566U, 779543080U, 733274782U}) {
+        SCOPED_TRACE(seed);
+        RunSequence(seed, true);
     }
 }
 
@@ -614,7 +620,7 @@ TEST(ChordUndoPropertyTest, TablatureEditsUndoAndRedoExactly) {
 TEST(ChordUndoPropertyTest, SeedOfThisRun) {
     const std::uint32_t seed = UndoPropertyRunSeed();
     std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
-    RunSequence(seed);
+    RunSequence(seed, true);
 }
 
 }  // namespace
