@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "base/COperationRecorder.h"
@@ -166,9 +166,7 @@ void CollectTieChainMeasures(CMidiNote& note, std::vector<CMidiMeasure*>& measur
             break;
         at = next;
     }
-    auto order = [](const CMidiMeasure* measure) {
-        return measure->GetStartTick();
-    };
+    auto order = [](const CMidiMeasure* measure) { return measure->GetStartTick(); };
     std::stable_sort(measures.begin(), measures.end(),
                      [&order](const CMidiMeasure* a, const CMidiMeasure* b) { return order(a) < order(b); });
 }
@@ -183,8 +181,8 @@ void RelinkNotesToHeads(CMidiMeasure& midiMeasure, CMeasure& scoreMeasure) {
         if (!own)
             continue;
         const int voice = note->GetVoice();
-        const auto time = midiLength > 0 ? static_cast<std::int32_t>(std::ceil(
-                                               static_cast<double>(scoreLength) * note->GetNotatedOffset() / midiLength))
+        const auto time = midiLength > 0 ? static_cast<std::int32_t>(std::ceil(static_cast<double>(scoreLength) *
+                                                                               note->GetNotatedOffset() / midiLength))
                                          : 0;
         CNoteChunk* found = nullptr;
         for (const CVerticalEventChunk* column : events) {
@@ -209,9 +207,7 @@ void RelinkNotesToHeads(CMidiMeasure& midiMeasure, CMeasure& scoreMeasure) {
 }
 
 void CollectCrossMeasureTies(CMidiMeasure& midiMeasure, TMidiScoreBuild& build) {
-    auto hasChunks = [&build](const CMidiNote* note) {
-        return build.chunks.find(note) != build.chunks.end();
-    };
+    auto hasChunks = [&build](const CMidiNote* note) { return build.chunks.find(note) != build.chunks.end(); };
     auto add = [&build](CMidiNote* from, CMidiNote* to) {
         const std::pair<CMidiNote*, CMidiNote*> pair{from, to};
         if (std::find(build.crossMeasureTies.begin(), build.crossMeasureTies.end(), pair) ==
@@ -226,8 +222,8 @@ void CollectCrossMeasureTies(CMidiMeasure& midiMeasure, TMidiScoreBuild& build) 
         if (next && next->GetTiePrevious() == note && next->GetMidiMeasure() != &midiMeasure && hasChunks(note))
             add(note, next);
         CMidiNote* earlier = note->GetTiePrevious();
-        if (earlier && earlier->GetTieNext() == note && earlier->GetMidiMeasure() != &midiMeasure &&
-            hasChunks(note) && !hasChunks(earlier))
+        if (earlier && earlier->GetTieNext() == note && earlier->GetMidiMeasure() != &midiMeasure && hasChunks(note) &&
+            !hasChunks(earlier))
             add(earlier, note);
     }
 }
@@ -339,8 +335,8 @@ bool ResyncMeasures(const std::vector<CMidiMeasure*>& measures, COperationRecord
         FillMidiMeasure(*measure, *midiMeasure);
     // The notes tied into the rebuilt bars from the bar before, or out of them into the bar after, link again.
     for (CMidiMeasure* neighbour : {pairs.front().first->GetPrevious(), pairs.back().first->GetNext()}) {
-        const bool rebuilt = std::any_of(pairs.begin(), pairs.end(),
-                                         [neighbour](const auto& pair) { return pair.first == neighbour; });
+        const bool rebuilt =
+            std::any_of(pairs.begin(), pairs.end(), [neighbour](const auto& pair) { return pair.first == neighbour; });
         if (neighbour && !rebuilt && neighbour->GetMeasure())
             FillMidiMeasure(*neighbour->GetMeasure(), *neighbour);
     }
@@ -394,8 +390,7 @@ bool SnapPartNotes(CMidiPart& part, std::int32_t grid, COperationRecorder* recor
     return recorder->End();
 }
 
-bool FinishRecordingIntoScore(const std::vector<CMidiTrack*>& tracks, std::int32_t grid,
-                              COperationRecorder* recorder) {
+bool FinishRecordingIntoScore(const std::vector<CMidiTrack*>& tracks, std::int32_t grid, COperationRecorder* recorder) {
     if (!recorder)
         return false;
     CMidiQuantizer quantizer;

@@ -37,8 +37,7 @@ bool ResyncPart(CMidiPart& part, COperationRecorder* recorder);
 bool SnapPartNotes(CMidiPart& part, std::int32_t grid, COperationRecorder* recorder);
 // After a recording into a score document: every recorded track is quantised (justified, tolerance a third of
 // the grid) and rebuilt into its staff, inside one group of the caller's recorder.
-bool FinishRecordingIntoScore(const std::vector<CMidiTrack*>& tracks, std::int32_t grid,
-                              COperationRecorder* recorder);
+bool FinishRecordingIntoScore(const std::vector<CMidiTrack*>& tracks, std::int32_t grid, COperationRecorder* recorder);
 
 // Adds the measure of every note of the note's tie chain to the sorted list (no duplicates, measure order).
 void CollectTieChainMeasures(CMidiNote& note, std::vector<CMidiMeasure*>& measures);
