@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,12 +11,14 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
 #include "midi/CMidi.h"
+#include "progress/IProgressView.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -37,9 +40,30 @@ class CConvertingHost : public test::CWindowlessDocumentHost {
 public:
     using CWindowlessDocumentHost::CWindowlessDocumentHost;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override {
-        return m_converter && m_converter->BuildScore(document, nullptr);
+        return m_converter && m_converter->BuildScore(document, m_display);
     }
     MidiToScoreConverter* m_converter = nullptr;
+    IProgressDisplay* m_display = nullptr;
+};
+
+// The progress window on the UI thread while the worker converts: it polls the task and, as a view of the MIDI
+// document would on each repaint, reads the model only while the document is not busy.
+class CPollingDisplay : public IProgressDisplay {
+public:
+    explicit CPollingDisplay(const CCorvanelle4Doc& midiDocument) : m_midiDocument(midiDocument) {}
+    void RunModal(IProgressView& view) override {
+        while (!view.IsFinished()) {
+            ++polls;
+            if (!m_midiDocument.IsBusy() && m_midiDocument.GetMidi())
+                readsWhileRunning += m_midiDocument.GetMidi()->GetEndTime() > 0 ? 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int polls = 0;
+    int readsWhileRunning = 0;
+
+private:
+    const CCorvanelle4Doc& m_midiDocument;
 };
 
 // Every staff of the first part, bar by bar: per chord or rest in time order "voice:value" (2 whole, 3 half,
@@ -246,6 +270,40 @@ TEST(MidiToScoreConverterTest, EveryFileOfAGameMusicSetConverts) {
         ++converted;
     }
     std::cout << converted << " of " << files.size() << " files converted\n";
+    fs::remove_all(folder);
+}
+
+// The score is built on the progress task's worker while the UI thread polls the progress window; the MIDI
+// document is marked busy for the run, so its views leave the model alone (the thread checker's run of this
+// test finds no race between the two threads).
+TEST(MidiToScoreConverterTest, TheWorkerConvertsWhileTheMidiDocumentIsBusy) {
+    const fs::path file = "/usr/share/games/openttd/baseset/openmsx/coconut_run2.mid";
+    if (!fs::exists(file))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    const fs::path folder = fs::temp_directory_path() / ("midi-worker-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    {
+        CConvertingHost host((folder / "settings.ini").string());
+        test::CNoOtherFormats others;
+        CMidiFileInterchange interchange(others);
+        CCorvanelle4Doc midiDocument(host, interchange);
+        ASSERT_TRUE(midiDocument.OnOpenDocument(file.string()));
+        const TMidiToScoreOptions options;
+        ASSERT_TRUE(PrepareMidiForScore(*midiDocument.GetMidi(), options));
+        MidiToScoreConverter converter(*midiDocument.GetMidi(), options.measuresPerSystemIndex, options.maxVoiceIndex);
+        CPollingDisplay display(midiDocument);
+        host.m_converter = &converter;
+        host.m_display = &display;
+        host.RequestFlags() |= RequestFlags::kMidiToScore;
+        CCorvanelle4Doc scoreDocument(host, interchange);
+        midiDocument.SetBusy(true);
+        ASSERT_TRUE(scoreDocument.OnNewDocument());
+        midiDocument.SetBusy(false);
+        ASSERT_NE(scoreDocument.GetScore(), nullptr);
+        EXPECT_NE(DescribeScore(*scoreDocument.GetScore()).find('('), std::string::npos);
+        EXPECT_GT(display.polls, 0);
+        EXPECT_EQ(display.readsWhileRunning, 0);
+    }
     fs::remove_all(folder);
 }
 
