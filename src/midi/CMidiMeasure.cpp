@@ -331,8 +331,9 @@ void CMidiMeasure::ResetGenerated(bool regenerate) {
     // A refresh may re-place events in this list: work on a copy, skipping events that left meanwhile.
     const std::vector<CMidiTrackEvent*> events = m_events;
     for (CMidiTrackEvent* event : events) {
-        if (event->GetStatusByte() != kMidiNoteOff && event->GetMidiMeasure() == this &&
-            std::find(m_events.begin(), m_events.end(), event) != m_events.end())
+        // Membership first: an event that left may have been deleted (a note's end event when its tie changed).
+        if (std::find(m_events.begin(), m_events.end(), event) != m_events.end() &&
+            event->GetStatusByte() != kMidiNoteOff && event->GetMidiMeasure() == this)
             RefreshMidiEvent(*event);
     }
     if (regenerate)

@@ -28,6 +28,7 @@
 #include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
 
 namespace corv {
 
@@ -388,6 +389,24 @@ bool SetSystemFromMidi(const CMidiSystem& midiSystem, CSystem& system, COperatio
     return score->SetDefaultTempoWithUndo(recorder, value);
 }
 
+void CopyNoteProperties(const CNoteChunk& old, CNoteChunk& head, int velocity, COperationRecorder* recorder) {
+    const CStemChunk* oldChord = old.GetChord();
+    CStemChunk* chord = head.GetChord();
+    if (oldChord && chord) {
+        chord->SetStemLengthWithUndo(recorder, oldChord->GetRecordedStemLength());
+        chord->SetArticulationsWithUndo(recorder, oldChord->GetArticulations());
+        // The voice order key, the fermata and its tempo; value and dots are the new head's own.
+        for (const int index : {1, 3, 4}) {
+            if (chord->GetParam(index) != oldChord->GetParam(index))
+                chord->SetParamWithUndo(recorder, index, oldChord->GetParam(index));
+        }
+    }
+    constexpr int kHeadKind = 4;
+    if (head.GetParam(kHeadKind) != old.GetParam(kHeadKind))
+        head.SetParamWithUndo(recorder, kHeadKind, old.GetParam(kHeadKind));
+    head.SetVelocityWithUndo(recorder, velocity);
+}
+
 CNoteChunk* BuildNoteChunks(CMidiNote& note, const CMidiMeasure& midiMeasure, CMeasure& scoreMeasure,
                             COperationRecorder* recorder, std::int32_t transposition,
                             const std::vector<std::int32_t>& splitPoints, TMidiScoreBuild& build) {
@@ -408,6 +427,10 @@ CNoteChunk* BuildNoteChunks(CMidiNote& note, const CMidiMeasure& midiMeasure, CM
                                                      note.GetVoice());
         if (!head)
             break;
+        // A note still linked to the head it replaces (a rebuild after MIDI edits) hands that head's
+        // properties on.
+        if (auto* old = dynamic_cast<CNoteChunk*>(note.GetScoreObject()); old && old != head)
+            CopyNoteProperties(*old, *head, note.GetVelocity(), recorder);
         if (last)
             last->TieWithUndo(recorder, head, false);
         if (!first)
@@ -523,11 +546,16 @@ CMeasure* BuildMeasureFromMidi(CMidiMeasure& midiMeasure, CMeasure& scoreMeasure
 bool TieAcrossMeasures(COperationRecorder* recorder, TMidiScoreBuild& build) {
     bool ok = true;
     for (const auto& [note, next] : build.crossMeasureTies) {
+        // A note built in this run ties from its last head; one that was not rebuilt from its own score head.
         const auto from = build.chunks.find(note);
         const auto to = build.chunks.find(next);
-        if (from == build.chunks.end() || to == build.chunks.end())
+        CNoteChunk* last =
+            from != build.chunks.end() ? from->second.second : dynamic_cast<CNoteChunk*>(note->GetScoreObject());
+        CNoteChunk* first =
+            to != build.chunks.end() ? to->second.first : dynamic_cast<CNoteChunk*>(next->GetScoreObject());
+        if (!last || !first || last == first || last->GetNextTiedNote() == first)
             continue;
-        ok = from->second.second->TieWithUndo(recorder, to->second.first, false) != nullptr && ok;
+        ok = last->TieWithUndo(recorder, first, false) != nullptr && ok;
     }
     build.crossMeasureTies.clear();
     return ok;

@@ -85,6 +85,9 @@ void AssignTrackVoices(CMidiTrack& track, int maxVoiceIndex);
 bool SetMeasureKeyFromMidi(const CMidiMeasure& midiMeasure, CMeasure& scoreMeasure, COperationRecorder* recorder);
 bool SetSystemFromMidi(const CMidiSystem& midiSystem, CSystem& system, COperationRecorder* recorder, bool first);
 
+// Hands the properties of the head a rebuilt note replaces on to a new head: the chord's stem length,
+// articulations, voice order key and fermata, and the head's kind; the new head takes the played velocity.
+void CopyNoteProperties(const CNoteChunk& old, CNoteChunk& head, int velocity, COperationRecorder* recorder);
 CNoteChunk* BuildNoteChunks(CMidiNote& note, const CMidiMeasure& midiMeasure, CMeasure& scoreMeasure,
                             COperationRecorder* recorder, std::int32_t transposition,
                             const std::vector<std::int32_t>& splitPoints, TMidiScoreBuild& build);
@@ -93,7 +96,8 @@ void BuildVoiceFromMidi(const std::vector<CMidiTrackEvent*>& events, const CMidi
                         TMidiScoreBuild& build);
 CMeasure* BuildMeasureFromMidi(CMidiMeasure& midiMeasure, CMeasure& scoreMeasure, COperationRecorder* recorder,
                                const TMeasureBuildSteps& steps, std::int32_t transposition, TMidiScoreBuild& build);
-// Ties the last head of each note to the first head of its continuation in the next measure.
+// Ties the last head of each note to the first head of its continuation in the next measure; a note this build
+// made no heads for ties from (or to) the score head it is linked to.
 bool TieAcrossMeasures(COperationRecorder* recorder, TMidiScoreBuild& build);
 CStaff* BuildStaffFromTrack(CMidiTrack& track, CStaff& staff, COperationRecorder* recorder, TMidiScoreBuild& build);
 CPart* BuildScorePartFromMidi(CMidiPart& midiPart, CPart& scorePart, COperationRecorder* recorder,

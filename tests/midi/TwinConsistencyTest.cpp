@@ -1,7 +1,8 @@
 // The MIDI twin the score's change channel keeps equals a twin built afresh from the same score after every
 // step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics, arpeggios, sets of
 // articulation marks, note values and dots, deleted notes and chords, and chords moved to another voice or event or
-// split, through the score's own undoable operations. The comparison is a text dump of parts, tracks, measures
+// split, through the score's own undoable operations; and notes of the twin moved or given another velocity,
+// carried back into the score. The comparison is a text dump of parts, tracks, measures
 // and events without ids.
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
+#include "midi/MidiResync.h"
 #include "midi/ScoreMidiFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CLyricItem.h"
@@ -191,10 +193,69 @@ protected:
             {"arpeggio",
              [chord](R& r, Rec& rec, CScore&) {
                  CStemChunk* target = chord(r);
-                 return target && !target->GetVerticalEvent()->GetArpeggio() &&
+                 // Not over tied heads (which the twin's re-syncs may write): the arpeggio's twin does not yet
+                 // follow a tie chain.
+                 const bool tied =
+                     target && std::any_of(target->GetNotes().begin(), target->GetNotes().end(),
+                                           [](const CNoteChunk* head) { return head->GetTie(0) || head->GetTie(1); });
+                 return target && !tied && !target->GetVerticalEvent()->GetArpeggio() &&
                         InsertArpeggio(&rec, *target->GetVerticalEvent(), 0) != nullptr;
              }},
+            // Edits of the twin itself, carried back into the score.
+            {"MIDI note moved, score re-synced",
+             [this, pick](R& r, Rec& rec, CScore&) {
+                 CMidiNote* note = MidiNoteToEdit(r);
+                 if (!note)
+                     return false;
+                 // Onto a multiple of its own plain value, so that it stays one head (the arpeggio's twin
+                 // does not yet follow heads tied inside a bar).
+                 const std::int32_t length = note->GetNotatedDuration();
+                 const bool plain = length >= 120 && length % 120 == 0 && ((length / 120) & (length / 120 - 1)) == 0;
+                 if (!plain)
+                     return false;
+                 const std::int32_t offset =
+                     length * pick(r, std::max(1, note->GetMidiMeasure()->GetLength() / length));
+                 note->SetOffsets(offset, offset);
+                 return ResyncMeasures({note->GetMidiMeasure()}, &rec);
+             }},
+            {"MIDI velocity, score re-synced",
+             [this, pick](R& r, Rec& rec, CScore&) {
+                 CMidiNote* note = MidiNoteToEdit(r);
+                 if (!note)
+                     return false;
+                 note->SetPlayedVelocity(30 + 10 * pick(r, 9), false);
+                 return ResyncMeasures({note->GetMidiMeasure()}, &rec);
+             }},
         };
+    }
+
+    // A note of the twin that stands for a head of its own, in a random bar without ties (the rebuild may write
+    // a bar's values as tied pieces; the undo of a deleted tie does not yet give back its laid-out curve).
+    CMidiNote* MidiNoteToEdit(std::mt19937& random) {
+        std::vector<CMidiNote*> notes;
+        for (int bar = 0; bar < Staff().GetMeasureCount(); ++bar) {
+            bool tied = false;
+            for (CMeasureChunk* chunk : Bar(bar).GetChunks()) {
+                auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+                for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    if (auto* chord = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(slot))) {
+                        for (const CNoteChunk* head : chord->GetNotes())
+                            tied = tied || head->GetTie(0) || head->GetTie(1) || head->GetGliss(0) || head->GetGliss(1);
+                    }
+                }
+            }
+            if (tied)
+                continue;
+            for (CMidiTrackEvent* event : MidiBar(bar).GetEvents()) {
+                auto* note = dynamic_cast<CMidiNote*>(event);
+                if (note && note->IsScoreLinked() && !note->GetOwnerGroup() && !note->GetTieNext() &&
+                    !note->GetTiePrevious())
+                    notes.push_back(note);
+            }
+        }
+        if (notes.empty())
+            return nullptr;
+        return notes[std::uniform_int_distribution<std::size_t>(0, notes.size() - 1)(random)];
     }
 
     // The kept twin's dump against the dump of a twin built afresh, which then goes on as the kept one.

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/CCorvanelle4Doc.h"
@@ -17,6 +23,7 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "progress/IProgressView.h"
 #include "support/WindowlessDocumentHost.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -33,9 +40,30 @@ class CConvertingHost : public test::CWindowlessDocumentHost {
 public:
     using CWindowlessDocumentHost::CWindowlessDocumentHost;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override {
-        return m_converter && m_converter->BuildScore(document, nullptr);
+        return m_converter && m_converter->BuildScore(document, m_display);
     }
     MidiToScoreConverter* m_converter = nullptr;
+    IProgressDisplay* m_display = nullptr;
+};
+
+// The progress window on the UI thread while the worker converts: it polls the task and, as a view of the MIDI
+// document would on each repaint, reads the model only while the document is not busy.
+class CPollingDisplay : public IProgressDisplay {
+public:
+    explicit CPollingDisplay(const CCorvanelle4Doc& midiDocument) : m_midiDocument(midiDocument) {}
+    void RunModal(IProgressView& view) override {
+        while (!view.IsFinished()) {
+            ++polls;
+            if (!m_midiDocument.IsBusy() && m_midiDocument.GetMidi())
+                readsWhileRunning += m_midiDocument.GetMidi()->GetEndTime() > 0 ? 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int polls = 0;
+    int readsWhileRunning = 0;
+
+private:
+    const CCorvanelle4Doc& m_midiDocument;
 };
 
 // Every staff of the first part, bar by bar: per chord or rest in time order "voice:value" (2 whole, 3 half,
@@ -107,12 +135,45 @@ struct TKnownMusic {
     const char* expected;
 };
 
+// The notes of a Standard MIDI File as midicsv reads them: one line per note-on or note-off (a note-on of
+// velocity 0 counts as off) with its time in 1/480 of a quarter and its key, sorted; channels, velocities and
+// the other events are left out. Empty when midicsv fails.
+std::vector<std::string> MidicsvNotes(const fs::path& file) {
+    std::vector<std::string> notes;
+    const fs::path csv = file.string() + ".csv";
+    const std::string command = "midicsv '" + file.string() + "' > '" + csv.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return notes;
+    std::ifstream in(csv);
+    std::string line;
+    long division = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ',');)
+            fields.push_back(field.substr(field.find_first_not_of(' ')));
+        if (fields.size() >= 6 && fields[2] == "Header")
+            division = std::stol(fields[5]);
+        if (fields.size() < 6 || (fields[2] != "Note_on_c" && fields[2] != "Note_off_c") || division <= 0)
+            continue;
+        const bool on = fields[2] == "Note_on_c" && std::stol(fields[5]) > 0;
+        const long time = std::stol(fields[1]) * 480 / division;
+        char text[64];
+        std::snprintf(text, sizeof text, "%08ld %s %s", time, on ? "on " : "off", fields[4].c_str());
+        notes.emplace_back(text);
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
 // Standard MIDI Files that the engraving program writes from small inputs convert back to the same notes:
-// pitch as written, onset, value and ties. The MIDI document opens the file as File > Open does, the command's
+// pitch as written, onset, value and ties; the score written back as a Standard MIDI File holds the notes of
+// the prepared original, as midicsv reads both. The MIDI document opens the file as File > Open does, the command's
 // steps prepare it, and a new document built for the conversion request gets the score.
 TEST(MidiToScoreConverterTest, KnownMusicComesBackAsTheSameNotes) {
     if (std::system("lilypond --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "lilypond is not installed";
+    const bool haveMidicsv = std::system("command -v midicsv > /dev/null 2>&1") == 0;
     const fs::path folder = fs::temp_directory_path() / ("midi-to-score-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::vector<TKnownMusic> cases = {
@@ -158,6 +219,90 @@ TEST(MidiToScoreConverterTest, KnownMusicComesBackAsTheSameNotes) {
         ASSERT_TRUE(scoreDocument.OnNewDocument());
         ASSERT_NE(scoreDocument.GetScore(), nullptr);
         EXPECT_EQ(DescribeScore(*scoreDocument.GetScore()), c.expected);
+
+        if (!haveMidicsv)
+            continue;
+        ASSERT_TRUE(interchange.WriteMidi(midiDocument, (folder / "prepared.mid").string(), 1, true));
+        ASSERT_TRUE(interchange.WriteMidi(scoreDocument, (folder / "back.mid").string(), 1, true));
+        const std::vector<std::string> prepared = MidicsvNotes(folder / "prepared.mid");
+        EXPECT_FALSE(prepared.empty());
+        EXPECT_EQ(MidicsvNotes(folder / "back.mid"), prepared);
+    }
+    if (!haveMidicsv)
+        std::cout << "midicsv is not installed: the written-back files were not compared\n";
+    fs::remove_all(folder);
+}
+
+// Every file of Debian's free game music set opens, converts through the command's steps with the default
+// options and gives a score with notes in it.
+TEST(MidiToScoreConverterTest, EveryFileOfAGameMusicSetConverts) {
+    const fs::path set = "/usr/share/games/openttd/baseset/openmsx";
+    if (!fs::is_directory(set))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(set)) {
+        if (entry.path().extension() == ".mid")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    const fs::path folder = fs::temp_directory_path() / ("midi-set-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    int converted = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        CConvertingHost host((folder / "settings.ini").string());
+        test::CNoOtherFormats others;
+        CMidiFileInterchange interchange(others);
+        CCorvanelle4Doc midiDocument(host, interchange);
+        ASSERT_TRUE(midiDocument.OnOpenDocument(file.string()));
+        ASSERT_NE(midiDocument.GetMidi(), nullptr);
+        const TMidiToScoreOptions options;
+        ASSERT_TRUE(PrepareMidiForScore(*midiDocument.GetMidi(), options));
+        MidiToScoreConverter converter(*midiDocument.GetMidi(), options.measuresPerSystemIndex, options.maxVoiceIndex);
+        host.m_converter = &converter;
+        host.RequestFlags() |= RequestFlags::kMidiToScore;
+        CCorvanelle4Doc scoreDocument(host, interchange);
+        ASSERT_TRUE(scoreDocument.OnNewDocument());
+        ASSERT_NE(scoreDocument.GetScore(), nullptr);
+        const std::string described = DescribeScore(*scoreDocument.GetScore());
+        EXPECT_NE(described.find('('), std::string::npos) << "no note in the score";
+        ++converted;
+    }
+    std::cout << converted << " of " << files.size() << " files converted\n";
+    fs::remove_all(folder);
+}
+
+// The score is built on the progress task's worker while the UI thread polls the progress window; the MIDI
+// document is marked busy for the run, so its views leave the model alone (the thread checker's run of this
+// test finds no race between the two threads).
+TEST(MidiToScoreConverterTest, TheWorkerConvertsWhileTheMidiDocumentIsBusy) {
+    const fs::path file = "/usr/share/games/openttd/baseset/openmsx/coconut_run2.mid";
+    if (!fs::exists(file))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    const fs::path folder = fs::temp_directory_path() / ("midi-worker-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    {
+        CConvertingHost host((folder / "settings.ini").string());
+        test::CNoOtherFormats others;
+        CMidiFileInterchange interchange(others);
+        CCorvanelle4Doc midiDocument(host, interchange);
+        ASSERT_TRUE(midiDocument.OnOpenDocument(file.string()));
+        const TMidiToScoreOptions options;
+        ASSERT_TRUE(PrepareMidiForScore(*midiDocument.GetMidi(), options));
+        MidiToScoreConverter converter(*midiDocument.GetMidi(), options.measuresPerSystemIndex, options.maxVoiceIndex);
+        CPollingDisplay display(midiDocument);
+        host.m_converter = &converter;
+        host.m_display = &display;
+        host.RequestFlags() |= RequestFlags::kMidiToScore;
+        CCorvanelle4Doc scoreDocument(host, interchange);
+        midiDocument.SetBusy(true);
+        ASSERT_TRUE(scoreDocument.OnNewDocument());
+        midiDocument.SetBusy(false);
+        ASSERT_NE(scoreDocument.GetScore(), nullptr);
+        EXPECT_NE(DescribeScore(*scoreDocument.GetScore()).find('('), std::string::npos);
+        EXPECT_GT(display.polls, 0);
+        EXPECT_EQ(display.readsWhileRunning, 0);
     }
     fs::remove_all(folder);
 }

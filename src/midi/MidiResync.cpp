@@ -1,0 +1,421 @@
+#include "midi/MidiResync.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "base/COperationRecorder.h"
+#include "base/KindCode.h"
+#include "base/ScoreKinds.h"
+#include "midi/CMidi.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiQuantizer.h"
+#include "midi/CMidiSystem.h"
+#include "midi/CMidiTrack.h"
+#include "midi/MidiStatus.h"
+#include "midi/MidiToScore.h"
+#include "midi/ScoreToMidi.h"
+#include "model/CLongChunkData.h"
+#include "model/CMeasure.h"
+#include "model/COpMeasureTimesRecalc.h"
+#include "model/CPart.h"
+#include "model/CPasteAssociations.h"
+#include "model/CScore.h"
+#include "model/CScoreClipboard.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
+
+namespace corv {
+namespace {
+
+constexpr std::int32_t kUndoSnapNotes = 44198;
+
+std::vector<CVerticalEventChunk*> VerticalEventsOf(const CMeasure& measure) {
+    std::vector<CVerticalEventChunk*> events;
+    for (CMeasureChunk* chunk : measure.GetChunks()) {
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            events.push_back(event);
+    }
+    return events;
+}
+
+// The real measures' notes, rests and key signatures, with their clefs so that the scratch staff reads
+// pitches as the real one does; nothing else of the part.
+void MarkForScratchCopy(CPart& part, const std::vector<std::pair<CMidiMeasure*, CMeasure*>>& pairs) {
+    part.SetMarked(false);
+    for (const auto& [midiMeasure, measure] : pairs) {
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            if (chunk->GetKind() == kVerticalEventKind || chunk->GetKind() == kClefKind)
+                chunk->SetMarked(true);
+        }
+        if (measure->OwnsKeySignature())
+            measure->GetKeySignature()->SetMarked(true);
+        measure->CScoreObject::SetMarked(true);
+        if (measure->GetSystem())
+            measure->GetSystem()->CScoreObject::SetMarked(true);
+        if (measure->GetStaff())
+            measure->GetStaff()->CScoreObject::SetMarked(true);
+    }
+    part.CScoreObject::SetMarked(true);
+}
+
+// The scratch staff's first measure starts with the clef in force in the real one.
+void CarryClefIn(const CMeasure& real, CMeasure& scratch, COperationRecorder& recorder) {
+    const CClefChunk* inForce = real.FindClefInForce(0);
+    if (!inForce || scratch.FindStartClefChunk())
+        return;
+    CClefChunk* clef = InsertClef(&recorder, scratch, 0, recorder.NewObjectId());
+    if (clef && clef->GetClefKind() != inForce->GetClefKind())
+        clef->SetClefWithUndo(&recorder, inForce->GetClefKind());
+    if (scratch.GetStaff())
+        scratch.GetStaff()->PropagateClefs();
+}
+
+// The scratch measure's content replaces the notes and rests of the real one: the real vertical events go,
+// each scratch event is pasted (joining a real event at the same place), ties inside the measure and beams
+// are made again. The build's chunks are moved over to their copies.
+bool CarryIntoRealMeasure(CMeasure& scratch, CMeasure& real, COperationRecorder* recorder, TMidiScoreBuild& build) {
+    // A tied or glissando-linked head cannot go: its links go first (ties over the bar lines come back with
+    // the MIDI notes' tie links).
+    for (CVerticalEventChunk* event : VerticalEventsOf(real)) {
+        for (int slot = 0; slot < 4; ++slot) {
+            const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
+            if (!chord)
+                continue;
+            for (CNoteChunk* head : std::vector<CNoteChunk*>(chord->GetNotes())) {
+                if (head->GetTie(1) && !head->DeleteTieToNext(recorder))
+                    return false;
+                if (auto* previous = dynamic_cast<CNoteChunk*>(head->GetPrevTiedNote());
+                    previous && !previous->DeleteTieToNext(recorder))
+                    return false;
+                if (head->GetGliss(1) && !head->DeleteGlissToNext(recorder))
+                    return false;
+                auto* glissFrom =
+                    head->GetGliss(0) ? dynamic_cast<CNoteChunk*>(head->GetGliss(0)->GetFirstMember()) : nullptr;
+                if (glissFrom && glissFrom != head && !glissFrom->DeleteGlissToNext(recorder))
+                    return false;
+            }
+        }
+    }
+    if (real.DeleteVerticalEventsWithUndo(recorder) < 0 || recorder->HasFailed())
+        return false;
+    CPasteAssociations associations;
+    for (CVerticalEventChunk* event : VerticalEventsOf(scratch)) {
+        if (!event->Paste(real, recorder, associations, 0))
+            return false;
+    }
+    auto copyOf = [&associations](const CNoteChunk* head) {
+        return head ? dynamic_cast<CNoteChunk*>(associations.Find(head->GetId())) : nullptr;
+    };
+    for (CVerticalEventChunk* event : VerticalEventsOf(scratch)) {
+        for (int slot = 0; slot < 4; ++slot) {
+            const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
+            if (!chord)
+                continue;
+            for (const CNoteChunk* head : chord->GetNotes()) {
+                const auto* next = dynamic_cast<const CNoteChunk*>(head->GetNextTiedNote());
+                CNoteChunk* from = copyOf(head);
+                CNoteChunk* to = copyOf(next);
+                if (from && to && !from->TieWithUndo(recorder, to, false))
+                    return false;
+            }
+        }
+    }
+    real.CopyBeamsFrom(recorder, scratch);
+    // The pasted events take their times, which the twin is refilled from.
+    real.RecalcEventTimes(false);
+    for (auto& [note, chunks] : build.chunks) {
+        CNoteChunk* first = copyOf(chunks.first);
+        CNoteChunk* last = copyOf(chunks.second);
+        if (first && last)
+            chunks = {first, last};
+    }
+    return !recorder->HasFailed();
+}
+
+}  // namespace
+
+void CollectTieChainMeasures(CMidiNote& note, std::vector<CMidiMeasure*>& measures) {
+    CMidiNote* first = &note;
+    for (;;) {
+        CMidiNote* previous = first->GetTiePrevious() ? first->GetTiePrevious() : first->GetAddedPrevious();
+        if (!previous || previous == &note)
+            break;
+        first = previous;
+    }
+    auto add = [&measures](CMidiMeasure* measure) {
+        if (!measure || std::find(measures.begin(), measures.end(), measure) != measures.end())
+            return;
+        measures.push_back(measure);
+    };
+    for (CMidiNote* at = first; at;) {
+        add(at->GetMidiMeasure());
+        CMidiNote* next = at->GetTieNext() ? at->GetTieNext() : at->GetAddedNext();
+        if (next == first)
+            break;
+        at = next;
+    }
+    auto order = [](const CMidiMeasure* measure) { return measure->GetStartTick(); };
+    std::stable_sort(measures.begin(), measures.end(),
+                     [&order](const CMidiMeasure* a, const CMidiMeasure* b) { return order(a) < order(b); });
+}
+
+void RelinkNotesToHeads(CMidiMeasure& midiMeasure, CMeasure& scoreMeasure) {
+    const std::int64_t midiLength = midiMeasure.GetLength();
+    const std::int64_t scoreLength = scoreMeasure.GetMeasureLength();
+    const std::vector<CVerticalEventChunk*> events = VerticalEventsOf(scoreMeasure);
+    for (CMidiTrackEvent* event : midiMeasure.GetEvents()) {
+        auto* note = dynamic_cast<CMidiNote*>(event);
+        auto* own = note ? dynamic_cast<CNoteChunk*>(note->GetScoreObject()) : nullptr;
+        if (!own)
+            continue;
+        const int voice = note->GetVoice();
+        const auto time = midiLength > 0 ? static_cast<std::int32_t>(std::ceil(static_cast<double>(scoreLength) *
+                                                                               note->GetNotatedOffset() / midiLength))
+                                         : 0;
+        CNoteChunk* found = nullptr;
+        for (const CVerticalEventChunk* column : events) {
+            if (column->GetTime() != time)
+                continue;
+            const auto* chord = dynamic_cast<const CStemChunk*>(column->GetVoiceChunk(voice));
+            if (!chord)
+                continue;
+            for (CNoteChunk* head : chord->GetNotes()) {
+                if (head->GetMidiKey(false) == note->GetKey() && !found)
+                    found = head;
+            }
+        }
+        // A moved note finds no head at its new time and keeps its own, so the head it becomes keeps its
+        // properties; a note that found one replaces that head.
+        if (found && found != own) {
+            note->Unlink();
+            note->SetScoreNote(found);
+        }
+    }
+    midiMeasure.Unlink();
+}
+
+void CollectCrossMeasureTies(CMidiMeasure& midiMeasure, TMidiScoreBuild& build) {
+    auto hasChunks = [&build](const CMidiNote* note) { return build.chunks.find(note) != build.chunks.end(); };
+    auto add = [&build](CMidiNote* from, CMidiNote* to) {
+        const std::pair<CMidiNote*, CMidiNote*> pair{from, to};
+        if (std::find(build.crossMeasureTies.begin(), build.crossMeasureTies.end(), pair) ==
+            build.crossMeasureTies.end())
+            build.crossMeasureTies.push_back(pair);
+    };
+    for (CMidiTrackEvent* event : midiMeasure.GetEvents()) {
+        auto* note = dynamic_cast<CMidiNote*>(event);
+        if (!note)
+            continue;
+        CMidiNote* next = note->GetTieNext();
+        if (next && next->GetTiePrevious() == note && next->GetMidiMeasure() != &midiMeasure && hasChunks(note))
+            add(note, next);
+        CMidiNote* earlier = note->GetTiePrevious();
+        if (earlier && earlier->GetTieNext() == note && earlier->GetMidiMeasure() != &midiMeasure && hasChunks(note) &&
+            !hasChunks(earlier))
+            add(earlier, note);
+    }
+}
+
+bool ResyncMeasures(const std::vector<CMidiMeasure*>& measures, COperationRecorder* recorder) {
+    if (measures.empty() || !recorder)
+        return true;
+    // 2. The measures twinned with a score measure.
+    std::vector<std::pair<CMidiMeasure*, CMeasure*>> pairs;
+    for (CMidiMeasure* midiMeasure : measures) {
+        if (CMeasure* measure = midiMeasure ? midiMeasure->GetMeasure() : nullptr)
+            pairs.emplace_back(midiMeasure, measure);
+    }
+    CMidi* midi = pairs.empty() ? nullptr : pairs.front().first->GetTrack()->GetMidi();
+    CStaff* staff = pairs.empty() ? nullptr : pairs.front().second->GetStaff();
+    CPart* part = pairs.empty() ? nullptr : pairs.front().second->GetPart();
+    if (!midi || !staff || !part || !part->GetSystemManager())
+        return true;
+    // 1. While the score changes, the twin leaves the MIDI notes alone.
+    recorder->Begin(kUndoSnapNotes);
+    midi->EnableMidiSync(false);
+
+    // 3. A scratch staff laid out like the real one.
+    CScoreClipboard scratchBoard;
+    MarkForScratchCopy(*part, pairs);
+    scratchBoard.CopyForResync(*part, false, part->GetSystemManager()->IndexOfStaff(staff));
+    part->SetMarked(false);
+    bool ok = scratchBoard.HasContent() && scratchBoard.GetPart()->GetSystemManager()->GetStaffCount() > 0;
+
+    // 4. Scratch changes are direct, with ids from the document's counter.
+    COperationRecorder scratch(nullptr, nullptr, recorder->GetIdCounter());
+    scratch.SetTargetScore(scratchBoard.GetScore());
+    scratch.Begin(0);
+    std::vector<std::pair<CMidiMeasure*, CMeasure*>> scratchPairs;
+    if (ok) {
+        CSystemManager& manager = *scratchBoard.GetPart()->GetSystemManager();
+        for (std::size_t i = 0; i < pairs.size() && ok; ++i) {
+            while (ok && manager.GetSystemCount() <= static_cast<int>(i))
+                ok = manager.InsertSystemWithUndo(&scratch, manager.GetSystemCount(), false) != nullptr;
+            if (ok)
+                scratchPairs.emplace_back(pairs[i].first, manager.GetStaff(0)->GetMeasure(static_cast<int>(i)));
+        }
+        if (ok && !scratchPairs.empty())
+            CarryClefIn(*pairs.front().second, *scratchPairs.front().second, scratch);
+    }
+
+    // 5. The scratch bars take the MIDI time signatures; every note names the head it replaces.
+    for (std::size_t i = 0; i < scratchPairs.size() && ok; ++i) {
+        CMidiMeasure& midiMeasure = *scratchPairs[i].first;
+        if (CSystem* system = scratchPairs[i].second->GetSystem(); system && midiMeasure.GetSystem())
+            SetSystemFromMidi(*midiMeasure.GetSystem(), *system, &scratch, false);
+        RelinkNotesToHeads(midiMeasure, *pairs[i].second);
+    }
+
+    // 6. Each scratch bar is built from its MIDI measure.
+    TMidiScoreBuild build;
+    build.maxVoiceIndex = 3;
+    TMeasureBuildSteps voicesOnly;
+    voicesOnly.reorderVoices = false;
+    voicesOnly.stemsDown = false;
+    voicesOnly.autoBeam = false;
+    for (auto& [midiMeasure, scratchMeasure] : scratchPairs) {
+        if (!ok)
+            break;
+        scratchMeasure->DeleteVerticalEventsWithUndo(&scratch);
+        for (CMidiTrackEvent* event : midiMeasure->GetEvents()) {
+            // A note the MIDI editor added has no voice yet.
+            if (auto* note = dynamic_cast<CMidiNote*>(event); note && note->GetVoice() < 0)
+                note->SetVoice(0);
+        }
+        BuildMeasureFromMidi(*midiMeasure, *scratchMeasure, &scratch, voicesOnly, 0, build);
+    }
+
+    // 7. The scratch content goes into the real bars, through the given recorder.
+    for (std::size_t i = 0; i < scratchPairs.size() && ok; ++i) {
+        CMidiMeasure& midiMeasure = *scratchPairs[i].first;
+        CMeasure& real = *pairs[i].second;
+        CollectCrossMeasureTies(midiMeasure, build);
+        // Unlinked first: the heads about to go would take their MIDI notes with them.
+        midiMeasure.UnlinkAllEvents();
+        // Undo ends with the times of the content it brings back.
+        ok = recorder->Do(std::make_unique<COpMeasureTimesRecalc>(&real)) &&
+             SetMeasureKeyFromMidi(midiMeasure, real, recorder) &&
+             CarryIntoRealMeasure(*scratchPairs[i].second, real, recorder, build);
+        if (ok && real.IsShown() != scratchPairs[i].second->IsShown())
+            ok = real.SetShownWithUndo(recorder, true);
+    }
+
+    // 8. The MIDI measures join their score measures again, and the ties over bar lines come back.
+    scratch.End();
+    for (const auto& [midiMeasure, measure] : pairs) {
+        midiMeasure->Unlink();
+        midiMeasure->SetScoreObject(measure);
+    }
+    if (ok)
+        ok = TieAcrossMeasures(recorder, build);
+
+    // 9. The MIDI measures are emptied ...
+    for (const auto& [midiMeasure, measure] : pairs) {
+        midiMeasure->RemoveAllGroups();
+        midiMeasure->RemoveAllEvents(true);
+    }
+    if (CMidiTrack* track = pairs.front().first->GetTrack())
+        track->UpdateEndOfTrack();
+
+    // 10. ... and refilled from the score.
+    midi->EnableMidiSync(true);
+    for (const auto& [midiMeasure, measure] : pairs)
+        FillMidiMeasure(*measure, *midiMeasure);
+    // The notes tied into the rebuilt bars from the bar before, or out of them into the bar after, link again.
+    for (CMidiMeasure* neighbour : {pairs.front().first->GetPrevious(), pairs.back().first->GetNext()}) {
+        const bool rebuilt =
+            std::any_of(pairs.begin(), pairs.end(), [neighbour](const auto& pair) { return pair.first == neighbour; });
+        if (neighbour && !rebuilt && neighbour->GetMeasure())
+            FillMidiMeasure(*neighbour->GetMeasure(), *neighbour);
+    }
+    // Redo ends with the times of the new content.
+    for (std::size_t i = 0; i < scratchPairs.size() && ok; ++i)
+        ok = recorder->Do(std::make_unique<COpMeasureTimesRecalc>(pairs[i].second));
+    if (!ok) {
+        recorder->Abort();
+        return false;
+    }
+    return recorder->End();
+}
+
+bool ResyncTrack(CMidiTrack& track, COperationRecorder* recorder) {
+    if (!track.GetStaff())
+        return true;
+    std::vector<CMidiMeasure*> measures;
+    for (int m = 0; m < track.GetMeasureCount(); ++m)
+        measures.push_back(track.GetMeasure(m));
+    return ResyncMeasures(measures, recorder);
+}
+
+bool ResyncPart(CMidiPart& part, COperationRecorder* recorder) {
+    if (!part.GetScorePart())
+        return true;
+    bool ok = true;
+    for (int t = 0; t < part.GetTrackCount(false) && ok; ++t) {
+        if (CMidiTrack* track = part.GetTrack(t))
+            ok = ResyncTrack(*track, recorder);
+    }
+    return ok;
+}
+
+bool SnapPartNotes(CMidiPart& part, std::int32_t grid, COperationRecorder* recorder) {
+    if (!recorder)
+        return false;
+    const bool linked = part.GetScorePart() != nullptr;
+    CMidiQuantizer quantizer;
+    quantizer.mode = CMidiQuantizer::kLengthen;
+    quantizer.step = std::max(1, grid / 3);
+    quantizer.selectedOnly = true;
+    quantizer.recorder = linked ? nullptr : recorder;
+    recorder->Begin(kUndoSnapNotes);
+    bool ok = quantizer.QuantizePartNoteOnDuration(part, std::max(1, grid), std::max(1, grid));
+    if (ok && linked)
+        ok = ResyncPart(part, recorder);
+    if (!ok) {
+        recorder->Abort();
+        return false;
+    }
+    return recorder->End();
+}
+
+bool FinishRecordingIntoScore(const std::vector<CMidiTrack*>& tracks, std::int32_t grid, COperationRecorder* recorder) {
+    if (!recorder)
+        return false;
+    CMidiQuantizer quantizer;
+    quantizer.mode = CMidiQuantizer::kJustify;
+    quantizer.step = std::max(1, grid / 3);
+    recorder->Begin(kUndoSnapNotes);
+    bool ok = true;
+    CPart* scorePart = nullptr;
+    for (CMidiTrack* track : tracks) {
+        if (!ok || !track || !track->GetStaff())
+            continue;
+        ok = quantizer.QuantizeTrackNoteOnDuration(*track, std::max(1, grid), std::max(1, grid)) &&
+             ResyncTrack(*track, recorder);
+        if (track->GetPart() && track->GetPart()->GetScorePart())
+            scorePart = track->GetPart()->GetScorePart();
+    }
+    if (!ok) {
+        recorder->Abort();
+        return false;
+    }
+    if (scorePart && scorePart->GetScore()) {
+        scorePart->GetScore()->Repaginate(scorePart);
+        scorePart->GetScore()->Repaginate(scorePart);
+    }
+    return recorder->End();
+}
+
+}  // namespace corv
