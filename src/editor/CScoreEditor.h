@@ -273,6 +273,8 @@ public:
     static constexpr std::int32_t kUndoSetLyric = 44129;
     CTextEditor* GetTextEditor() const { return m_textEditor.get(); }
     int GetTextEntryKind() const { return m_textKind; }
+    // The text symbol or the vertical event the open entry edits; null for a new text or none.
+    const CScoreObject* GetTextEntrySymbol() const { return m_textSymbol; }
     void OpenNewTextEditor(CPoint point, int kind);
     bool EditTextSymbol(CPoint point, CLayoutBox* box, int kind);
     void OpenLyricEditor(CLayoutBox* eventBox, int kind);

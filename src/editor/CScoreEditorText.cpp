@@ -16,6 +16,7 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/StaffPosition.h"
+#include "platform/gdi/CRecordingDeviceContext.h"
 #include "symbols/CLyricItem.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -47,12 +48,28 @@ std::uint32_t PageYToPosition(const CStaffLayout& entry, std::int32_t y) {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(position, 0, 0xFFFFFF)) | kPositionOwnStaff;
 }
 
+// The symbol's own box (for a vertical event its column rather than its lyrics); null when it is not laid out.
 CLayoutBox* FirstBox(CScore& score, const CScoreObject* symbol) {
     const auto* chunk = dynamic_cast<const CChunk*>(symbol);
-    if (chunk == nullptr || chunk->GetLayoutBoxes().empty())
+    if (chunk == nullptr)
         return nullptr;
-    CLayoutBox& box = score.GetLayoutBoxPool()[chunk->GetLayoutBoxes().front()];
-    return box.IsFree() ? nullptr : &box;
+    CLayoutBox* lyric = nullptr;
+    for (int index : chunk->GetLayoutBoxes()) {
+        CLayoutBox& box = score.GetLayoutBoxPool()[index];
+        if (box.IsFree())
+            continue;
+        if ((box.GetFlags() & kLayoutBoxLyricList) == 0)
+            return &box;
+        lyric = lyric != nullptr ? lyric : &box;
+    }
+    return lyric;
+}
+
+// The text's size, which its layout box takes, measured as the view draws it.
+void MeasureText(IScoreEditorHost& host, CScore& score, CTextChunk& text) {
+    std::unique_ptr<CDeviceContext> device = host.GetClippedClientDC();
+    CRecordingDeviceContext fallback;
+    text.Measure(device != nullptr ? *device : fallback, score.GetTextStyles().Styles());
 }
 
 bool IsLyricKind(int kind) {
@@ -112,8 +129,9 @@ void CScoreEditor::OpenLyricEditor(CLayoutBox* eventBox, int kind) {
     const int verse = kind - kTextEntryFirstVerse;
     const CPoint origin = GetCurrentPageOrigin(false);
     const std::int32_t position = entry->GetLyricBaseline() - verse * kLyricLineHeight;
+    // A lyric box keeps the event's x as its value; the event's column reaches one unit left of it.
     const std::int32_t eventX = (eventBox->GetFlags() & kLayoutBoxLyricList) != 0 ? eventBox->GetValue()
-                                                                                   : eventBox->GetX1();
+                                                                                   : eventBox->GetX1() + 1;
     const int x = m_painter.Scale(origin.x + entry->GetLeftX() + eventX);
     const int y = m_painter.Scale(origin.y + PositionToPageY(*entry, position));
     const CLyricItem item = event->GetLyric(verse);
@@ -167,8 +185,8 @@ int CScoreEditor::CommitTextEdit(bool repaginate) {
             if (editor->IsModified()) {
                 if (editor->GetTextData().IsEmpty())
                     text->Delete(&m_recorder);  // its own "Delete text" step
-                else
-                    text->SetTextDataWithUndo(&m_recorder, editor->GetTextData());
+                else if (text->SetTextDataWithUndo(&m_recorder, editor->GetTextData()))
+                    MeasureText(m_host, m_score, *text);
                 changed = true;
             }
         }
@@ -200,13 +218,15 @@ void CScoreEditor::InsertText(int x, std::uint32_t position, const CTextData& te
     CMeasure* measure = nullptr;
     std::int32_t offset = 0;
     if (m_staff != nullptr && m_staff->FindMeasureAt(x, measure, offset, true) && measure != nullptr) {
-        const std::int32_t width = std::max(1, measure->GetSystemWidth());
-        const auto bar = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(std::int64_t{offset} * kBarLength / width, 0, kBarLength));
+        // The bar position across the measure's content, where the text's layout puts it back.
+        const std::int64_t width = std::max(1, measure->GetContentWidth());
+        const auto bar = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            (std::int64_t{offset} - measure->GetContentLeft()) * kBarLength / width, 0, kBarLength));
         measure->SetShownWithUndo(&m_recorder, true);
         if (CTextChunk* chunk = corv::InsertText(&m_recorder, *measure, bar)) {
             chunk->SetTextDataWithUndo(&m_recorder, text);
             chunk->SetPitchWithUndo(&m_recorder, position);
+            MeasureText(m_host, m_score, *chunk);
         }
     }
     m_recorder.End();
@@ -304,7 +324,7 @@ bool CScoreEditor::OnLyricKey(int key, bool shift) {
             CVerticalEventChunk* previous = NeighbourEvent(event, false);
             if (previous != nullptr) {
                 CLyricItem item = previous->GetLyric(verse);
-                if (!item.IsEmpty())
+                if (!item.IsEmpty() && item.GetSeparator() != CLyricItem::kWordEnd)
                     previous->SetLyricTextWithUndo(&m_recorder, verse, item.GetText(), CLyricItem::kWordEnd);
             }
             CLayoutBox* previousBox = previous != nullptr ? FirstBox(m_score, previous) : nullptr;

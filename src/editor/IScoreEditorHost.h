@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
+#include "platform/gdi/CDeviceContext.h"
 #include "platform/gdi/GdiTypes.h"
 
 namespace corv {
 
-class CDeviceContext;
 class CPaletteManager;
 class CScoreClipboard;
 class IPropertiesOwner;
