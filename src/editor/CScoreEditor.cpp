@@ -12,9 +12,9 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
-#include "symbols/CTextChunk.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "properties/IPropertiesOwner.h"
+#include "symbols/CTextChunk.h"
 
 #include <algorithm>
 #include <climits>

@@ -130,8 +130,8 @@ void CScoreEditor::OpenLyricEditor(CLayoutBox* eventBox, int kind) {
     const CPoint origin = GetCurrentPageOrigin(false);
     const std::int32_t position = entry->GetLyricBaseline() - verse * kLyricLineHeight;
     // A lyric box keeps the event's x as its value; the event's column reaches one unit left of it.
-    const std::int32_t eventX = (eventBox->GetFlags() & kLayoutBoxLyricList) != 0 ? eventBox->GetValue()
-                                                                                   : eventBox->GetX1() + 1;
+    const std::int32_t eventX =
+        (eventBox->GetFlags() & kLayoutBoxLyricList) != 0 ? eventBox->GetValue() : eventBox->GetX1() + 1;
     const int x = m_painter.Scale(origin.x + entry->GetLeftX() + eventX);
     const int y = m_painter.Scale(origin.y + PositionToPageY(*entry, position));
     const CLyricItem item = event->GetLyric(verse);
@@ -195,8 +195,9 @@ int CScoreEditor::CommitTextEdit(bool repaginate) {
         if (auto* event = dynamic_cast<CVerticalEventChunk*>(symbol)) {
             if (editor->IsModified()) {
                 m_recorder.Begin(kUndoSetLyric);
-                event->SetLyricTextWithUndo(&m_recorder, kind - kTextEntryFirstVerse, editor->GetTextData().GetLine(0),
-                                            editor->GetSeparator() != 0 ? editor->GetSeparator() : CLyricItem::kWordEnd);
+                event->SetLyricTextWithUndo(
+                    &m_recorder, kind - kTextEntryFirstVerse, editor->GetTextData().GetLine(0),
+                    editor->GetSeparator() != 0 ? editor->GetSeparator() : CLyricItem::kWordEnd);
                 m_recorder.End();
                 changed = true;
             }

@@ -15,6 +15,7 @@
 #include "editor/CTextEditor.h"
 #include "editor/EditorScore.h"
 #include "layout/CLayoutBox.h"
+#include "layout/CStaffLayout.h"
 #include "layout/ILayoutItem.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -101,64 +102,167 @@ TEST(LyricEntry, KeyScripts) {
     using E = CTextEditor;
     const auto none = [](std::vector<CVerticalEventChunk*>&) {};
     const std::vector<TLyricScript> scripts = {
-        {"'-' first in an empty syllable stores it with its separator and moves on", none, 0, kVerse1,
-         [](CScoreEditor& e) { Type(e, "-"); }, {{{"-", '-'}}, {}}, 1, kVerse1, 0, 1},
-        {"'_' after a syllable gives the next event the extender and opens the one after", none, 0, kVerse1,
-         [](CScoreEditor& e) { Type(e, "la_"); }, {{{"la", '_'}}, {{"_", '_'}}, {}}, 2, kVerse1, 0, 1},
-        {"a space after a syllable ends the word", none, 0, kVerse1, [](CScoreEditor& e) { Type(e, "in "); },
-         {{{"in", ' '}}, {}}, 1, kVerse1, 0, 1},
+        {"'-' first in an empty syllable stores it with its separator and moves on",
+         none,
+         0,
+         kVerse1,
+         [](CScoreEditor& e) { Type(e, "-"); },
+         {{{"-", '-'}}, {}},
+         1,
+         kVerse1,
+         0,
+         1},
+        {"'_' after a syllable gives the next event the extender and opens the one after",
+         none,
+         0,
+         kVerse1,
+         [](CScoreEditor& e) { Type(e, "la_"); },
+         {{{"la", '_'}}, {{"_", '_'}}, {}},
+         2,
+         kVerse1,
+         0,
+         1},
+        {"a space after a syllable ends the word",
+         none,
+         0,
+         kVerse1,
+         [](CScoreEditor& e) { Type(e, "in "); },
+         {{{"in", ' '}}, {}},
+         1,
+         kVerse1,
+         0,
+         1},
         {"tab on an unchanged syllable records nothing",
-         [](auto& events) { SetLines(*events[0], {"do"}); }, 0, kVerse1, [](CScoreEditor& e) { Type(e, "\t"); },
-         {{{"do", ' '}}, {}}, 1, kVerse1, 0, 0},
+         [](auto& events) { SetLines(*events[0], {"do"}); },
+         0,
+         kVerse1,
+         [](CScoreEditor& e) { Type(e, "\t"); },
+         {{{"do", ' '}}, {}},
+         1,
+         kVerse1,
+         0,
+         0},
         {"backspace at the start of an empty verse's first syllable removes the verse line",
          [](auto& events) {
              for (CVerticalEventChunk* event : events)
                  SetLines(*event, {"x", "", "z"});
          },
-         0, kVerse1 + 1, [](CScoreEditor& e) { Key(e, E::kKeyBackspace); },
-         {{{"x", ' '}, {"z", ' '}}, {{"x", ' '}, {"z", ' '}}}, -1, 0, 0, 1},
+         0,
+         kVerse1 + 1,
+         [](CScoreEditor& e) { Key(e, E::kKeyBackspace); },
+         {{{"x", ' '}, {"z", ' '}}, {{"x", ' '}, {"z", ' '}}},
+         -1,
+         0,
+         0,
+         1},
         {"backspace at the start of a later syllable ends the word before and goes to its end",
          [](auto& events) {
              CLyricItem hyphenated;
              hyphenated.InitFromText("ab", CLyricItem::kHyphen, 0);
              events[0]->SetLyric(0, hyphenated);
          },
-         1, kVerse1, [](CScoreEditor& e) { Key(e, E::kKeyBackspace); }, {{{"ab", ' '}}, {}}, 0, kVerse1, 2, 1},
+         1,
+         kVerse1,
+         [](CScoreEditor& e) { Key(e, E::kKeyBackspace); },
+         {{{"ab", ' '}}, {}},
+         0,
+         kVerse1,
+         2,
+         1},
         {"shift+enter with ten lines inserts none and opens the next verse",
-         [](auto& events) { SetLines(*events[0], {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}); }, 2,
-         kVerse1, [](CScoreEditor& e) { Key(e, E::kKeyEnter, true); },
-         {{{"1", ' '}, {"2", ' '}, {"3", ' '}, {"4", ' '}, {"5", ' '}, {"6", ' '}, {"7", ' '}, {"8", ' '},
-           {"9", ' '}, {"10", ' '}}},
-         0, kVerse1 + 1, 0, 0},
+         [](auto& events) {
+             SetLines(*events[0], {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+         },
+         2,
+         kVerse1,
+         [](CScoreEditor& e) { Key(e, E::kKeyEnter, true); },
+         {{{"1", ' '},
+           {"2", ' '},
+           {"3", ' '},
+           {"4", ' '},
+           {"5", ' '},
+           {"6", ' '},
+           {"7", ' '},
+           {"8", ' '},
+           {"9", ' '},
+           {"10", ' '}}},
+         0,
+         kVerse1 + 1,
+         0,
+         0},
         {"shift+enter with fewer lines inserts an empty line at the verse",
-         [](auto& events) { SetLines(*events[0], {"a", "b"}); }, 1, kVerse1,
-         [](CScoreEditor& e) { Key(e, E::kKeyEnter, true); }, {{{"", ' '}, {"a", ' '}, {"b", ' '}}}, 0,
-         kVerse1 + 1, 0, 1},
-        {"up on verse 1 changes nothing", none, 1, kVerse1, [](CScoreEditor& e) { Key(e, E::kKeyUp); }, {{}, {}},
-         1, kVerse1, 0, 0},
-        {"down on verse 10 changes nothing", none, 1, kVerse10, [](CScoreEditor& e) { Key(e, E::kKeyDown); },
-         {{}, {}}, 1, kVerse10, 0, 0},
-        {"down on verse 1 opens verse 2 of the same event", none, 1, kVerse1,
+         [](auto& events) {
+             SetLines(*events[0], {"a", "b"});
+         },
+         1,
+         kVerse1,
+         [](CScoreEditor& e) { Key(e, E::kKeyEnter, true); },
+         {{{"", ' '}, {"a", ' '}, {"b", ' '}}},
+         0,
+         kVerse1 + 1,
+         0,
+         1},
+        {"up on verse 1 changes nothing",
+         none,
+         1,
+         kVerse1,
+         [](CScoreEditor& e) { Key(e, E::kKeyUp); },
+         {{}, {}},
+         1,
+         kVerse1,
+         0,
+         0},
+        {"down on verse 10 changes nothing",
+         none,
+         1,
+         kVerse10,
+         [](CScoreEditor& e) { Key(e, E::kKeyDown); },
+         {{}, {}},
+         1,
+         kVerse10,
+         0,
+         0},
+        {"down on verse 1 opens verse 2 of the same event",
+         none,
+         1,
+         kVerse1,
          [](CScoreEditor& e) {
              Type(e, "so");
              Key(e, E::kKeyDown);
          },
-         {{}, {{"so", ' '}}}, 1, kVerse1 + 1, 0, 1},
+         {{}, {{"so", ' '}}},
+         1,
+         kVerse1 + 1,
+         0,
+         1},
         {"right at the end moves to the next event, left at the start back to the end",
-         [](auto& events) { SetLines(*events[0], {"ab"}); }, 0, kVerse1,
+         [](auto& events) { SetLines(*events[0], {"ab"}); },
+         0,
+         kVerse1,
          [](CScoreEditor& e) {
              Key(e, E::kKeyEnd);
              Key(e, E::kKeyRight);
              Key(e, E::kKeyRight);
              Key(e, E::kKeyLeft);
          },
-         {{{"ab", ' '}}, {}}, 1, kVerse1, 0, 0},
-        {"escape stores the typed syllable", none, 0, kVerse1,
+         {{{"ab", ' '}}, {}},
+         1,
+         kVerse1,
+         0,
+         0},
+        {"escape stores the typed syllable",
+         none,
+         0,
+         kVerse1,
          [](CScoreEditor& e) {
              Type(e, "mi");
              Key(e, 0x1B);
          },
-         {{{"mi", ' '}}, {}}, -1, 0, 0, 1},
+         {{{"mi", ' '}}, {}},
+         -1,
+         0,
+         0,
+         1},
     };
     for (const TLyricScript& script : scripts) {
         SCOPED_TRACE(script.name);
@@ -202,6 +306,34 @@ TEST(LyricEntry, KeyScripts) {
             ASSERT_TRUE(history.Redo());
         EXPECT_EQ(SavedBytes(s.Score()), after);
     }
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// A text left open when another is opened is stored first, not lost; an unchanged one records nothing.
+TEST(TextEntry, OpeningATextWhileOneIsOpenStoresTheOpenOne) {
+    CEditorScore s(1, 1, 2, 1);
+    CScoreEditor& editor = s.Editor();
+    const CStaffLayout& entry = *editor.GetCurrentStaff();
+    const CPoint first = s.OnStaff(0, entry, CEditorScore::BarX(entry, 0) + 300, entry.GetTopStep() + 6);
+    const CPoint second = s.OnStaff(0, entry, CEditorScore::BarX(entry, 1) + 300, entry.GetTopStep() + 6);
+    COperationHistory& history = s.Document().m_history;
+
+    editor.OpenNewTextEditor(first, CScoreEditor::kTextEntryNew);
+    editor.OpenNewTextEditor(second, CScoreEditor::kTextEntryNew);
+    EXPECT_EQ(history.GetUndoCount(), 0);
+    for (char c : std::string("Allegro"))
+        editor.OnChar(static_cast<unsigned char>(c));
+    editor.OpenNewTextEditor(first, CScoreEditor::kTextEntryNew);
+    ASSERT_EQ(history.GetUndoCount(), 1);
+    EXPECT_EQ(history.GetCurrent()->GetUndoNameId(), CScoreEditor::kUndoInsertText);
+    ASSERT_NE(editor.GetTextEditor(), nullptr);
+    EXPECT_TRUE(editor.GetTextEditor()->GetTextData().IsEmpty());
+    EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
 }
 
 }  // namespace
