@@ -290,6 +290,16 @@ public:
     // lyric of the event under it. False when neither tool is chosen.
     bool InsertTextAt(CPoint point);
 
+    // What the structure commands may do on the current line (CScoreEditorStructure.cpp). The ossia staves
+    // don't count among the staves: an ordinary staff can be shown or made above the current one only when the
+    // ordinary staff above it is not in the line, and below only from the first ordinary staff (or an ossia
+    // staff) when the second is not in the line; a part of fewer than two ordinary staves allows both.
+    bool HasOssia();
+    bool CanRemoveStaff();
+    bool CanInsertStaffAbove();
+    bool CanInsertStaffBelow();
+    bool CanRemovePart();
+
 private:
     // IHitHighlighter.
     void HighlightBox(CScoreObject& object, bool on) override;
