@@ -299,6 +299,11 @@ public:
     bool CanInsertStaffAbove();
     bool CanInsertStaffBelow();
     bool CanRemovePart();
+    // The scanned image recorded for the current page: its file and its page in the file.
+    bool CanShowImageInfo();
+    bool GetImageInfo(std::string& path, int& second);
+    // The current page's top-left corner, device units.
+    CPoint GetPageScrollPosition();
 
 private:
     // IHitHighlighter.

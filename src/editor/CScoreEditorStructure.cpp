@@ -4,6 +4,7 @@
 
 #include "editor/CScoreEditor.h"
 
+#include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "model/CPart.h"
@@ -80,6 +81,25 @@ bool CScoreEditor::CanInsertStaffBelow() {
 
 bool CScoreEditor::CanRemovePart() {
     return m_score.GetPartCount() >= 2;
+}
+
+}  // namespace corv
+
+namespace corv {
+
+bool CScoreEditor::CanShowImageInfo() {
+    std::string path;
+    int second = 0;
+    return GetImageInfo(path, second);
+}
+
+bool CScoreEditor::GetImageInfo(std::string& path, int& second) {
+    EnsureInSync();
+    return m_part != nullptr && m_page != nullptr && m_part->GetPageImage(m_page->GetPageIndex(), path, second);
+}
+
+CPoint CScoreEditor::GetPageScrollPosition() {
+    return GetCurrentPageOrigin(true);
 }
 
 }  // namespace corv

@@ -8,6 +8,7 @@
 #include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 
@@ -71,6 +72,29 @@ TEST(EditorStructure, AOneStaffPartAllowsBothInsertionsButNoRemoval) {
     EXPECT_TRUE(editor.CanInsertStaffBelow());
     EXPECT_FALSE(editor.CanRemoveStaff());
     EXPECT_TRUE(editor.CanRemovePart());
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+TEST(EditorStructure, TheImageInfoIsTheScanRecordedForTheCurrentPage) {
+    CEditorScore s(1, 1, 2);
+    CScoreEditor& editor = s.Editor();
+    std::string path;
+    int page = -1;
+    EXPECT_FALSE(editor.CanShowImageInfo());
+    EXPECT_FALSE(editor.GetImageInfo(path, page));
+    CPart& part = *editor.ResyncAndGetCurrent();
+    // A file that is not there is still recorded, unloaded.
+    part.GetPageImages().SetEntry(0, "/no/such/scan.tif", 2, "", nullptr);
+    EXPECT_TRUE(editor.CanShowImageInfo());
+    ASSERT_TRUE(editor.GetImageInfo(path, page));
+    EXPECT_EQ(path, "/no/such/scan.tif");
+    EXPECT_EQ(page, 2);
+    EXPECT_EQ(editor.GetPageScrollPosition(), editor.GetCurrentPageOrigin(true));
 }
 
 }  // namespace
