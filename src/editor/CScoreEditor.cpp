@@ -1,6 +1,7 @@
 #include "editor/CScoreEditor.h"
 
 #include "app/shell/CPaletteManager.h"
+#include "editor/CTextEditor.h"
 #include "editor/IScoreEditorHost.h"
 #include "layout/CInsertionCursor.h"
 #include "layout/CLayoutBox.h"
@@ -13,6 +14,7 @@
 #include "model/CScore.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "properties/IPropertiesOwner.h"
+#include "symbols/CTextChunk.h"
 
 #include <algorithm>
 #include <climits>
@@ -43,6 +45,10 @@ CScoreEditor::CScoreEditor(CScore& score, COperationRecorder& recorder, IScoreEd
 }
 
 CScoreEditor::~CScoreEditor() {
+    // An entry still open is dropped: its text symbol is drawn again as it was.
+    m_textEditor.reset();
+    if (auto* text = dynamic_cast<CTextChunk*>(m_textSymbol))
+        text->SetBeingEdited(false);
     if (m_hitBox != nullptr)
         m_hitBox->UnhighlightOwner();
 }
@@ -560,6 +566,7 @@ void CScoreEditor::DrawOverlays(CDeviceContext& dc) {
         dc.Polyline(corners);
         dc.SelectPen(old);
     }
+    DrawTextEditors(dc);
 }
 
 void CScoreEditor::HighlightBox(CLayoutBox* box, bool highlight) {

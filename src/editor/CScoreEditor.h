@@ -38,6 +38,9 @@ class CScorePage;
 class CSelectionRect;
 class CStaffLayout;
 class CSystemLayout;
+class CTextData;
+class CTextEditor;
+class CVerticalEventChunk;
 class IScoreEditorHost;
 
 class CScoreEditor : private IHitHighlighter {
@@ -256,6 +259,52 @@ public:
     void UpdateInsertionCursor(CPoint point);
     void UpdateStemDirectionBit(CPoint point);
 
+    // Text and lyric entry (CScoreEditorText.cpp). Texts are typed on the page in an in-place CTextEditor: a new
+    // free text at a point (kind 1), an existing text symbol (2), or verse 1 to 10 of a vertical event's lyrics
+    // (3 to 12). Nothing reaches the score until CommitTextEdit stores the text as one undoable step.
+    static constexpr int kTextEntryNone = 0;
+    static constexpr int kTextEntryNew = 1;
+    static constexpr int kTextEntrySymbol = 2;
+    static constexpr int kTextEntryFirstVerse = 3;
+    static constexpr int kTextEntryLastVerse = 12;
+    static constexpr int kTextTool = 16529;
+    static constexpr int kLyricTool = 16530;
+    static constexpr std::int32_t kUndoInsertText = 44125;
+    static constexpr std::int32_t kUndoSetLyric = 44129;
+    CTextEditor* GetTextEditor() const { return m_textEditor.get(); }
+    int GetTextEntryKind() const { return m_textKind; }
+    // The text symbol or the vertical event the open entry edits; null for a new text or none.
+    const CScoreObject* GetTextEntrySymbol() const { return m_textSymbol; }
+    void OpenNewTextEditor(CPoint point, int kind);
+    bool EditTextSymbol(CPoint point, CLayoutBox* box, int kind);
+    void OpenLyricEditor(CLayoutBox* eventBox, int kind);
+    // Ends the entry, storing a changed text; 0 (also when no text editor was open).
+    int CommitTextEdit(bool repaginate);
+    // Keys and characters reach the text editor (and the lyric moves) first: whether they were used.
+    bool OnKeyDown(int key, bool shift);
+    bool OnChar(char32_t character);
+    void PasteIntoTextEditor();
+    // A new text symbol at page x on the current staff, its top at the staff position, as one "Insert text".
+    void InsertText(int x, std::uint32_t position, const CTextData& text);
+    // A press in Insert mode with the Text or Lyric tool: opens the text under the point or a new one, or the
+    // lyric of the event under it. False when neither tool is chosen.
+    bool InsertTextAt(CPoint point);
+
+    // What the structure commands may do on the current line (CScoreEditorStructure.cpp). The ossia staves
+    // don't count among the staves: an ordinary staff can be shown or made above the current one only when the
+    // ordinary staff above it is not in the line, and below only from the first ordinary staff (or an ossia
+    // staff) when the second is not in the line; a part of fewer than two ordinary staves allows both.
+    bool HasOssia();
+    bool CanRemoveStaff();
+    bool CanInsertStaffAbove();
+    bool CanInsertStaffBelow();
+    bool CanRemovePart();
+    // The scanned image recorded for the current page: its file and its page in the file.
+    bool CanShowImageInfo();
+    bool GetImageInfo(std::string& path, int& second);
+    // The current page's top-left corner, device units.
+    CPoint GetPageScrollPosition();
+
 private:
     // IHitHighlighter.
     void HighlightBox(CScoreObject& object, bool on) override;
@@ -343,6 +392,26 @@ private:
     // Where a drag over the velocity controller started (device point).
     CPoint m_controllerFrom;
     std::unique_ptr<CInsertionCursor> m_cursor;
+    // The text being typed, and the one put aside while its style dialog is open.
+    std::unique_ptr<CTextEditor> m_textEditor;
+    std::unique_ptr<CTextEditor> m_parkedTextEditor;
+    int m_textKind = kTextEntryNone;
+    // The symbol the open entry edits: the text symbol (kind 2) or the vertical event (lyric kinds).
+    CScoreObject* m_textSymbol = nullptr;
+    // The caret's half of its blink.
+    bool m_caretVisible = true;
+    // A press with the right button in the open text: its style is chosen in the text style dialog.
+    void ChooseTextStyle();
+
+    // Lyric moves (CScoreEditorText.cpp).
+    void DrawTextEditors(CDeviceContext& dc);
+    bool OnLyricKey(int key, bool shift);
+    bool OnLyricSeparator(char32_t character);
+    // Commits the syllable without re-paginating and lays out the current line again.
+    void CommitAndLayOut();
+    // Opens verse `kind` of the event (laying out the pages first when it has no box); false when it has none.
+    bool MoveToEvent(CVerticalEventChunk* event, int kind);
+    CVerticalEventChunk* NeighbourEvent(CVerticalEventChunk* event, bool next) const;
 };
 
 }  // namespace corv

@@ -4,6 +4,7 @@
 #include "app/shell/CPaletteManager.h"
 #include "base/COperationRecorder.h"
 #include "editor/CScoreEditor.h"
+#include "editor/CTextEditor.h"
 #include "editor/IScoreEditorHost.h"
 #include "layout/CDragHandle.h"
 #include "layout/CInsertionCursor.h"
@@ -100,6 +101,13 @@ void CScoreEditor::ShowSelectionRect(int value) {
 
 bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
     const bool ctrl = (flags & kMouseCtrl) != 0 && !IsPagePreview();
+    if (m_textEditor != nullptr) {
+        // A press in the text places the caret; outside it the text is stored.
+        if (!m_textEditor->HitTest(point, true))
+            CommitTextEdit(true);
+        m_host.Invalidate(nullptr);
+        return true;
+    }
     m_host.ShowPointerPosition(ToPagePoint(point));
     SwitchPageAt(point);
     UpdateHover(point, false, ctrl);
@@ -126,6 +134,8 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
         return true;
     }
     if (ctrl)
+        return true;
+    if ((mode & kModeInsert) != 0 && InsertTextAt(point))
         return true;
     if ((mode & kModeInsert) != 0 && IsSpanningToolOn()) {
         // The band collects the notes; the release inserts the marking over them.
@@ -175,6 +185,13 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
 
 bool CScoreEditor::OnMouseMove(CPoint point, unsigned flags) {
     const bool ctrl = (flags & kMouseCtrl) != 0 && !IsPagePreview();
+    if (m_textEditor != nullptr) {
+        const bool dragging = (flags & kMouseLeft) != 0;
+        m_textEditor->OnMouseMove(point, flags);
+        if (dragging)
+            m_host.Invalidate(nullptr);
+        return dragging;
+    }
     EnsureInSync();
     m_host.ShowPointerPosition(ToPagePoint(point));
     UpdateInsertionCursor(point);
@@ -337,6 +354,14 @@ void CScoreEditor::OnCaptureLost() {
 
 void CScoreEditor::OnRButtonDown(CPoint point, unsigned flags) {
     const bool ctrl = (flags & kMouseCtrl) != 0;
+    if (m_textEditor != nullptr) {
+        if (!m_textEditor->HitTest(point, true))
+            CommitTextEdit(true);
+        else
+            ChooseTextStyle();
+        m_host.Invalidate(nullptr);
+        return;
+    }
     SwitchPageAt(point);
     UpdateHover(point, false, false);
     if (m_staff == nullptr || IsControllerEditing())
@@ -404,6 +429,10 @@ void CScoreEditor::OnTimer(int id) {
     } else if (id == IScoreEditorHost::kTimerDelayedUpdate) {
         UpdateAllViews();
         m_host.StopTimer(IScoreEditorHost::kTimerDelayedUpdate);
+    } else if (id == IScoreEditorHost::kTimerCaret) {
+        m_caretVisible = !m_caretVisible;
+        if (m_textEditor != nullptr)
+            m_host.Invalidate(nullptr);
     } else if (id == IScoreEditorHost::kTimerFretMark) {
         m_host.StopTimer(IScoreEditorHost::kTimerFretMark);
         m_host.Invalidate(nullptr);

@@ -4,6 +4,7 @@
 #include "app/shell/CPaletteManager.h"
 #include "base/COperationRecorder.h"
 #include "editor/CScoreEditor.h"
+#include "editor/CTextEditor.h"
 #include "editor/IScoreEditorHost.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
@@ -426,6 +427,10 @@ bool CScoreEditor::CopySelectionToClipboard() {
 }
 
 void CScoreEditor::Copy() {
+    if (m_textEditor != nullptr) {
+        m_textEditor->Copy();
+        return;
+    }
     EnsureInSync();
     if (m_selection != nullptr) {
         CopySelectionToClipboard();
@@ -493,6 +498,14 @@ void CScoreEditor::DeleteSelection() {
 }
 
 void CScoreEditor::Cut() {
+    if (m_textEditor != nullptr) {
+        // Only the text's own selection is cut; without one nothing changes, the score's selection included.
+        if (m_textEditor->HasSelection()) {
+            m_textEditor->Cut();
+            m_host.Invalidate(nullptr);
+        }
+        return;
+    }
     EnsureInSync();
     if (m_selection == nullptr)
         return;

@@ -7,15 +7,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "platform/gdi/CDeviceContext.h"
 #include "platform/gdi/GdiTypes.h"
 
 namespace corv {
 
-class CDeviceContext;
 class CPaletteManager;
 class CScoreClipboard;
 class IPropertiesOwner;
+class ITextClipboard;
 
 class IScoreEditorHost {
 public:
@@ -64,6 +66,11 @@ public:
     virtual CScoreClipboard& GetScoreClipboard() = 0;
     // The application's preferences (Show Active Staff, all-black printing); null for the defaults.
     virtual const IPropertiesOwner* GetAppProperties() const = 0;
+    // The system clipboard's plain text for the in-place text editor; null when there is none.
+    virtual ITextClipboard* GetTextClipboard() { return nullptr; }
+    // A device context on the window's score area, its origin at the layout origin, for measuring texts where
+    // they are shown; null when the window cannot give one (the text editor then measures with a stand-in).
+    virtual std::unique_ptr<CDeviceContext> GetClippedClientDC() { return nullptr; }
 };
 
 }  // namespace corv

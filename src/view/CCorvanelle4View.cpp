@@ -11,6 +11,7 @@
 #include "base/COperationRecorder.h"
 #include "base/StringTable.h"
 #include "editor/CScoreEditor.h"
+#include "editor/CTextEditor.h"
 #include "layout/CScorePage.h"
 #include "layout/CScorePainter.h"
 #include "layout/CSystemLayout.h"
@@ -569,6 +570,10 @@ bool CCorvanelle4View::OnCommand(int id) {
         case kCmdEditSelectAll:
             if (!m_editor || IsImagePane())
                 return GetSiblingPane() != this && GetSiblingPane()->OnCommand(id);
+            if (id == kCmdEditClear && m_editor->OnKeyDown(CTextEditor::kKeyDelete, false)) {
+                viewport()->update();
+                return true;
+            }
             if (id == kCmdEditCopy)
                 m_editor->Copy();
             else if (id == kCmdEditCut)
@@ -580,6 +585,14 @@ bool CCorvanelle4View::OnCommand(int id) {
                 m_editor->SelectAllOnPage();
             }
             m_document->UpdateAllViews(nullptr, 0);
+            viewport()->update();
+            return true;
+        case kCmdEditPaste:
+            // Into the open text; the score's own paste is the main frame's.
+            if (!IsTextEntryOpen())
+                return GetSiblingPane() != this && GetSiblingPane()->IsTextEntryOpen() &&
+                       GetSiblingPane()->OnCommand(id);
+            m_editor->PasteIntoTextEditor();
             viewport()->update();
             return true;
         default:
@@ -603,7 +616,7 @@ bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
         case kCmdEditCopy:
         case kCmdEditCut:
         case kCmdEditClear:
-            state.Enable(m_editor && m_editor->GetSelection() != nullptr);
+            state.Enable(m_editor && (m_editor->GetSelection() != nullptr || IsTextEntryOpen()));
             return true;
         case kCmdEditSelectAll:
             state.Enable(m_editor != nullptr);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QMenu;
 class QPrinter;
 class QTimer;
@@ -35,6 +36,7 @@ class CScorePainter;
 class CZoomWnd;
 class IScanViewClient;
 class IKeyboardState;
+class ITextClipboard;
 
 class CCorvanelle4View : public CScrollZoomView, public IDocumentView, private IScoreEditorHost {
 public:
@@ -181,6 +183,12 @@ public:
     static constexpr int kCmdEditCopy = 57634;
     static constexpr int kCmdEditCut = 57635;
     static constexpr int kCmdEditSelectAll = 57642;
+    static constexpr int kCmdEditPaste = 57637;
+
+    // Text entry (CCorvanelle4ViewText.cpp): keys and their characters go to the editor's open text first;
+    // whether it used them (the view then repaints). The image pane hands them to the score pane.
+    bool SendKeyToTextEntry(QKeyEvent& event);
+    bool IsTextEntryOpen() const;
 
 protected:
     void OnUpdate() override;
@@ -197,6 +205,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // IScoreEditorHost
@@ -215,6 +224,8 @@ private:
     void RebuildRulerMarkers() override;
     void CopyPictureToClipboard(int width, int height, const std::function<void(CDeviceContext&)>& draw) override;
     bool IsCapsLockOn() const override;
+    ITextClipboard* GetTextClipboard() override;
+    std::unique_ptr<CDeviceContext> GetClippedClientDC() override;
 
 public:
     bool IsPagePreview() const override { return m_preview != nullptr; }
@@ -273,6 +284,8 @@ private:
     QTimer* m_timers[8] = {};
     QMenu* m_contextMenu = nullptr;
     std::shared_ptr<IScanViewClient> m_magnifierClient;
+    class CSystemTextClipboard;
+    std::shared_ptr<ITextClipboard> m_textClipboard;
     int m_magnifierPage = -1;
 };
 
