@@ -16,6 +16,7 @@ class CDeviceContext;
 class CPaletteManager;
 class CScoreClipboard;
 class IPropertiesOwner;
+class IPropertyDialogs;
 
 class IScoreEditorHost {
 public:
@@ -64,6 +65,8 @@ public:
     virtual CScoreClipboard& GetScoreClipboard() = 0;
     // The application's preferences (Show Active Staff, all-black printing); null for the defaults.
     virtual const IPropertiesOwner* GetAppProperties() const = 0;
+    // The dialogs of the Properties-mode click; null where none can open.
+    virtual IPropertyDialogs* GetPropertyDialogs() { return nullptr; }
 };
 
 }  // namespace corv
