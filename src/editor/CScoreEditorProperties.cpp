@@ -135,9 +135,8 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
         values.position = TArpeggioPropValues::ValueToPosition(arpeggio.GetPlayback());
         if (!dialogs.Arpeggio(values))
             return;
-        InGroup(m_recorder, kUndoArpeggioProperties, [&] {
-            return arpeggio.SetPropertyWithUndo(&m_recorder, static_cast<std::uint8_t>(values.Value()));
-        });
+        InGroup(m_recorder, kUndoArpeggioProperties,
+                [&] { return arpeggio.SetPropertyWithUndo(&m_recorder, static_cast<std::uint8_t>(values.Value())); });
         if (values.futureFiles != 0)
             settings.SetSettingInt(propsetting::kArpeggio, values.Value());
         return;
@@ -150,10 +149,9 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
         if (!dialogs.KeySignature(values))
             return;
         InGroup(m_recorder, kUndoProperties, [&] {
-            return key.SetKeyWithUndo(&m_recorder,
-                                      static_cast<std::uint8_t>(TKeySignaturePropValues::CountOf(values.signatureIndex)),
-                                      TKeySignaturePropValues::AccidentalOf(values.signatureIndex),
-                                      values.hideCourtesy == 0);
+            return key.SetKeyWithUndo(
+                &m_recorder, static_cast<std::uint8_t>(TKeySignaturePropValues::CountOf(values.signatureIndex)),
+                TKeySignaturePropValues::AccidentalOf(values.signatureIndex), values.hideCourtesy == 0);
         });
         AfterPropertiesApplied(true);
         return;
@@ -181,8 +179,8 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
     }
     if (kind == kDynamicKind) {
         auto& mark = static_cast<CDynaSymbolChunk&>(symbol);
-        CDynaChunkPropValues values = CDynaChunkPropValues::ForDynamic(mark.GetDynamicKind(), mark.GetVolume(),
-                                                                       mark.GetUncommonName(), settings);
+        CDynaChunkPropValues values =
+            CDynaChunkPropValues::ForDynamic(mark.GetDynamicKind(), mark.GetVolume(), mark.GetUncommonName(), settings);
         if (!dialogs.ValueDialog(values))
             return;
         InGroup(m_recorder, kUndoDynamicSymbolProperties, [&] {
@@ -265,8 +263,8 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             return;
         CDynaChunkPropValues values =
             kind == kHairpinPieceKind
-                ? CDynaChunkPropValues::ForHairpin(span->GetSubtype(), span->GetBeginVelocity(),
-                                                   span->GetEndVelocity(), settings)
+                ? CDynaChunkPropValues::ForHairpin(span->GetSubtype(), span->GetBeginVelocity(), span->GetEndVelocity(),
+                                                   settings)
                 : CDynaChunkPropValues::ForCrescendoWords(span->GetSubtype(), span->GetBeginVelocity(),
                                                           span->GetEndVelocity(), span->GetUncommonName(), settings);
         if (!dialogs.ValueDialog(values))
@@ -353,8 +351,9 @@ void CScoreEditor::EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& s
                       marks.bytes[CStemArticulations::kStaccato] != 0);
         values.AddTab(TArticulationTab::kTenuto, marks.bytes[CStemArticulations::kTenutoExtension],
                       marks.bytes[CStemArticulations::kTenuto] != 0);
-        values.AddTab(TArticulationTab::kAccent, marks.bytes[CStemArticulations::kAccentStrength],
-                      marks.bytes[CStemArticulations::kAccent] != 0 || marks.bytes[CStemArticulations::kSoftAccent] != 0);
+        values.AddTab(
+            TArticulationTab::kAccent, marks.bytes[CStemArticulations::kAccentStrength],
+            marks.bytes[CStemArticulations::kAccent] != 0 || marks.bytes[CStemArticulations::kSoftAccent] != 0);
     }
     values.AddTab(TArticulationTab::kFermata, static_cast<std::uint8_t>(chunk->GetFermataTempo()),
                   chunk->GetFermata() != 0);
@@ -373,8 +372,8 @@ void CScoreEditor::EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& s
             done = chunk->SetDotsWithUndo(&m_recorder, std::abs(values.dotsIndex), false) && done;
         if (chunk->GetFermata() != 0)
             if (const TArticulationTab* fermata = values.FindTab(TArticulationTab::kFermata))
-                done = chunk->SetParamWithUndo(&m_recorder, CDurationChunk::kParamFermataTempo, fermata->Byte()) &&
-                       done;
+                done =
+                    chunk->SetParamWithUndo(&m_recorder, CDurationChunk::kParamFermataTempo, fermata->Byte()) && done;
         if (stem != nullptr) {
             const struct {
                 int kind;

@@ -171,8 +171,7 @@ void CDynaChunkPropValues::Ok() {
     customText = Trim(customText);
 }
 
-CDynaChunkPropValues CDynaChunkPropValues::ForHairpin(int kind, int start, int end,
-                                                      const IPropertiesOwner& settings) {
+CDynaChunkPropValues CDynaChunkPropValues::ForHairpin(int kind, int start, int end, const IPropertiesOwner& settings) {
     CDynaChunkPropValues v;
     v.use = Use::Hairpin;
     v.kind = kind;
@@ -655,6 +654,8 @@ std::vector<std::string> CExpressionDictionary::Terms(int language) const {
 }
 
 std::string CExpressionDictionary::Meaning(const std::string& text) const {
+    if (text.empty())
+        return {};
     const std::string wanted = Lower(text);
     for (const auto& entry : m_entries)
         if (Lower(entry.term) == wanted)

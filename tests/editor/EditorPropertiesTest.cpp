@@ -40,10 +40,10 @@ class CDialogSettings : public IPropertiesOwner {
 public:
     CDialogSettings() {
         NewSettingsSet(false);
-        const std::pair<int, int> defaults[] = {{1025, 50},   {1026, 105}, {1027, 25}, {1028, 50}, {1029, 105},
-                                                {1030, 5},    {1062, 32},  {1064, 30}, {1065, 25}, {1066, 50},
-                                                {1067, 0},    {1068, 50},  {1047, 100}, {1048, 150}, {1049, 100},
-                                                {1050, 35},   {1051, 100}, {1052, 50}};
+        const std::pair<int, int> defaults[] = {{1025, 50}, {1026, 105}, {1027, 25},  {1028, 50},  {1029, 105},
+                                                {1030, 5},  {1062, 32},  {1064, 30},  {1065, 25},  {1066, 50},
+                                                {1067, 0},  {1068, 50},  {1047, 100}, {1048, 150}, {1049, 100},
+                                                {1050, 35}, {1051, 100}, {1052, 50}};
         for (const auto& [id, value] : defaults)
             AddInt(id, false, value);
         for (int kind = 0; kind < 16; ++kind)

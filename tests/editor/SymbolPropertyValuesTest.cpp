@@ -38,10 +38,19 @@ TEST(SymbolPropertyValues, TimeSignatureTexts) {
         int denominator;
     };
     const TCase cases[] = {
-        {"  c  ", true, 4, 0},   {"C|", true, 2, 0},      {"3/4", true, 3, 4},      {"5/6", false, 0, 0},
-        {"0/4", false, 0, 0},    {"4", false, 0, 0},      {"/4", false, 0, 0},      {"-3/8", true, 3, 8},
-        {"7/128", true, 7, 128}, {"7/256", false, 0, 0},  {"99999999999/4", false, 0, 0},
-        {"3/99999999999", false, 0, 0},                   {"", false, 0, 0},
+        {"  c  ", true, 4, 0},
+        {"C|", true, 2, 0},
+        {"3/4", true, 3, 4},
+        {"5/6", false, 0, 0},
+        {"0/4", false, 0, 0},
+        {"4", false, 0, 0},
+        {"/4", false, 0, 0},
+        {"-3/8", true, 3, 8},
+        {"7/128", true, 7, 128},
+        {"7/256", false, 0, 0},
+        {"99999999999/4", false, 0, 0},
+        {"3/99999999999", false, 0, 0},
+        {"", false, 0, 0},
     };
     for (const TCase& c : cases) {
         TTimeSignaturePropValues values;
@@ -249,8 +258,8 @@ TEST(SymbolPropertyValues, TempoDialog) {
         int beats;
         int slider;
     };
-    for (const TTyped& c : {TTyped{"25", 30, 3}, TTyped{"250", 200, 20}, TTyped{"", 30, 3}, TTyped{"74", 74, 7},
-                            TTyped{"75", 75, 8}}) {
+    for (const TTyped& c :
+         {TTyped{"25", 30, 3}, TTyped{"250", 200, 20}, TTyped{"", 30, 3}, TTyped{"74", 74, 7}, TTyped{"75", 75, 8}}) {
         CTempoValues v;
         v.Open();
         v.EditChanged(c.text);
@@ -267,21 +276,22 @@ TEST(SymbolPropertyValues, TempoDialog) {
 }
 
 TEST(SymbolPropertyValues, ExpressionDictionary) {
-    std::istringstream file("allegro vivace|lively and fast\n"
-                            "  @ENGLISH  \n"
-                            "slowly|lento\n"
-                            "@spanish\n"
-                            "briskly|quick\n"
-                            "@German\n"
-                            "langsam|slow\n"
-                            "Ausdruck|expression\n"
-                            "x|y\n"
-                            "@French\n"
-                            "doux|soft\n"
-                            "@italian\n"
-                            "forte|loud\n"
-                            "a meaning without a term\n" +
-                            std::string(5000, 'w') + "|long\n" + "adagio|at ease");
+    std::istringstream file(
+        "allegro vivace|lively and fast\n"
+        "  @ENGLISH  \n"
+        "slowly|lento\n"
+        "@spanish\n"
+        "briskly|quick\n"
+        "@German\n"
+        "langsam|slow\n"
+        "Ausdruck|expression\n"
+        "x|y\n"
+        "@French\n"
+        "doux|soft\n"
+        "@italian\n"
+        "forte|loud\n"
+        "a meaning without a term\n" +
+        std::string(5000, 'w') + "|long\n" + "adagio|at ease");
     CExpressionDictionary dictionary;
     dictionary.Read(file);
     // Before any language line: Italian; @ENGLISH selects English, @spanish keeps it; short lines are skipped.
@@ -306,9 +316,23 @@ TEST(SymbolPropertyValues, ExpressionDictionary) {
             cut = true;
     EXPECT_TRUE(cut);
     EXPECT_EQ(dictionary.Meaning("adagio"), "at ease");
+    // Lines without a term never answer an empty text.
+    EXPECT_EQ(dictionary.Meaning(""), "");
     // A missing file leaves the dictionary empty.
     EXPECT_FALSE(dictionary.Load("/nonexistent/expressions.dat"));
     EXPECT_TRUE(dictionary.Entries().empty());
+}
+
+TEST(SymbolPropertyValues, TheShippedDictionaryHasTermsInAllFourLanguages) {
+    CExpressionDictionary dictionary;
+    ASSERT_TRUE(dictionary.Load(std::string(CORV_TEST_DATA_DIR) + "/../../data/expressions.dat"));
+    for (const int language : {CExpressionDictionary::kItalian, CExpressionDictionary::kGerman,
+                               CExpressionDictionary::kFrench, CExpressionDictionary::kEnglish})
+        EXPECT_GE(dictionary.Terms(language).size(), 10U) << language;
+    EXPECT_EQ(dictionary.Meaning("Allegro"), "fast, lively");
+    EXPECT_EQ(dictionary.LanguageOf("langsam"), CExpressionDictionary::kGerman);
+    for (const auto& entry : dictionary.Entries())
+        EXPECT_FALSE(entry.term.empty()) << entry.meaning;
 }
 
 }  // namespace
