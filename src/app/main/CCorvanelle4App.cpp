@@ -261,8 +261,17 @@ bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerM
             beatsPerMinute = *chosen;
         return chosen.has_value();
     }
-    CTempoDlg dialog(beatUnit, dotted, beatsPerMinute, m_mainFrame.get());
-    return dialog.DoModal() == 1;
+    CTempoValues values;
+    values.beatUnit = beatUnit;
+    values.dots = dotted ? 1 : 0;
+    values.beatsPerMinute = beatsPerMinute;
+    CTempoDlg dialog(values, m_mainFrame.get());
+    if (dialog.DoModal() != 1)
+        return false;
+    beatUnit = values.beatUnit;
+    dotted = values.dots != 0;
+    beatsPerMinute = values.beatsPerMinute;
+    return true;
 }
 
 // Start-up steps.

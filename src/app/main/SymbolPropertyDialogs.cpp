@@ -1,5 +1,6 @@
 #include "app/main/SymbolPropertyDialogs.h"
 
+#include "app/main/CTempoDlg.h"
 #include "app/main/PaletteCustomDialogs.h"
 #include "properties/IPropertiesOwner.h"
 
@@ -78,8 +79,7 @@ CArpeggioPropDlg::CArpeggioPropDlg(TArpeggioPropValues& values, IPropertiesOwner
         m_slider->setValue(TArpeggioPropValues::ValueToPosition(settings.GetSettingInt(propsetting::kArpeggio)));
     });
     // The stored default changes at once, also when the dialog is then cancelled.
-    connect(m_reset, &QPushButton::clicked, this,
-            [&settings] { settings.SetSettingInt(propsetting::kArpeggio, 32); });
+    connect(m_reset, &QPushButton::clicked, this, [&settings] { settings.SetSettingInt(propsetting::kArpeggio, 32); });
 }
 
 void CArpeggioPropDlg::DoDataExchange(CDataExchange& exchange) {
@@ -186,8 +186,7 @@ CTrillPropDlg::CTrillPropDlg(TTrillPropValues& values, IPropertiesOwner& setting
         m_slider->setValue(settings.GetSettingInt(propsetting::kTrillLevel) & 0x3F);
         ShowExamples();
     });
-    connect(m_reset, &QPushButton::clicked, this,
-            [&settings] { settings.SetSettingInt(propsetting::kTrillLevel, 5); });
+    connect(m_reset, &QPushButton::clicked, this, [&settings] { settings.SetSettingInt(propsetting::kTrillLevel, 5); });
 }
 
 void CTrillPropDlg::ShowExamples() {
@@ -474,8 +473,9 @@ bool CPropertyDialogs::StemDialog(TStemPropValues&) {
     return false;
 }
 
-bool CPropertyDialogs::Tempo(CTempoValues&) {
-    return false;
+bool CPropertyDialogs::Tempo(CTempoValues& values) {
+    CTempoDlg dialog(values);
+    return m_run(dialog) == 1;
 }
 
 bool CPropertyDialogs::Expression(TExpressionValues& values) {
