@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 
 #include <algorithm>
 #include <limits>
@@ -355,6 +356,214 @@ void CDynaChunkPropDlg::DoDataExchange(CDataExchange& exchange) {
         m_values.Ok();
 }
 
+// Note and stem.
+
+namespace {
+
+struct TTabTexts {
+    int kind;
+    const char* tab;
+    const char* description;
+    const char* dontUse;
+    const char* applyToAll;
+};
+
+constexpr TTabTexts kTabTexts[] = {
+    {TArticulationTab::kStaccato, "Staccato", "Shorten note duration of associated note.",
+     "Do not shorten note duration.", "Apply these setting to all staccatos."},
+    {TArticulationTab::kTenuto, "Tenuto", "Lengthen note duration of associated note.",
+     "Do not lengthen note duration.", "Apply these setting to all tenutos."},
+    {TArticulationTab::kFermata, "Fermata", "Reduce tempo for the duration of associated note.", "Do not reduce tempo.",
+     "Apply these setting to all fermatas."},
+    {TArticulationTab::kAccent, "Accents", "Increase velocity of associated note.", "Do not increase velocity.",
+     "Apply these setting to all accents."},
+};
+
+const TTabTexts& TabTexts(int kind) {
+    for (const auto& texts : kTabTexts)
+        if (texts.kind == kind)
+            return texts;
+    return kTabTexts[0];
+}
+
+}  // namespace
+
+CStemPropDlg::CStemPropDlg(TStemPropValues& values, IPropertiesOwner& settings, QWidget* parent)
+    : CScoreDialog(parent),
+      m_values(values),
+      m_settings(settings),
+      m_noteValue(new QComboBox),
+      m_dots(new QComboBox),
+      m_halfBeamLabel(new QLabel(QStringLiteral("Default half-beam direction:"))),
+      m_halfBeam(new QComboBox),
+      m_headLabel(new QLabel(QStringLiteral("Note head type:"))),
+      m_headType(new QComboBox),
+      m_similar(new QCheckBox(QStringLiteral("Apply to all similar note values"))),
+      m_selected(new QCheckBox(QStringLiteral("Apply to selected notes"))),
+      m_ornamentCaption(new QLabel),
+      m_upperLabel(new QLabel(QStringLiteral("Up:"))),
+      m_upper(new QComboBox),
+      m_lowerLabel(new QLabel(QStringLiteral("Down:"))),
+      m_lower(new QComboBox),
+      m_tabs(new QTabBar),
+      m_description(new QLabel),
+      m_slider(new QSlider(Qt::Horizontal)),
+      m_value(NewReadOnlyEdit()),
+      m_dontUse(new QCheckBox),
+      m_all(new QCheckBox),
+      m_future(new QCheckBox(QStringLiteral("Apply these settings for all future files."))),
+      m_reset(new QPushButton(QStringLiteral("Reset defaults"))),
+      m_back(new QPushButton(QStringLiteral("Back to default"))) {
+    setWindowTitle(QStringLiteral("Properties"));
+    m_noteValue->addItems({QStringLiteral("Double"), QStringLiteral("Whole"), QStringLiteral("1/2"),
+                           QStringLiteral("1/4"), QStringLiteral("1/8"), QStringLiteral("1/16"), QStringLiteral("1/32"),
+                           QStringLiteral("1/64"), QStringLiteral("1/128")});
+    m_dots->addItem(QStringLiteral("None"));
+    for (int dots = 1; dots <= 6; ++dots)
+        m_dots->addItem(QString::number(dots));
+    m_halfBeam->addItems({QStringLiteral("Left beam"), QStringLiteral("Right Beam")});
+    m_headType->addItems({QStringLiteral("Default"), QStringLiteral("Full triangle"), QStringLiteral("Empty Triangle"),
+                          QStringLiteral("FullDiamond"), QStringLiteral("EmptyDiamond"), QStringLiteral("X")});
+    for (QComboBox* list : {m_upper, m_lower})
+        list->addItems(
+            {QStringLiteral("None"), QStringLiteral("Sharp"), QStringLiteral("Flat"), QStringLiteral("Natural")});
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Duration:"), m_noteValue);
+    layout->addRow(QStringLiteral("Dots:"), m_dots);
+    layout->addRow(m_halfBeamLabel, m_halfBeam);
+    layout->addRow(m_headLabel, m_headType);
+    layout->addRow(m_similar);
+    layout->addRow(m_selected);
+    layout->addRow(m_ornamentCaption);
+    layout->addRow(m_upperLabel, m_upper);
+    layout->addRow(m_lowerLabel, m_lower);
+    layout->addRow(m_tabs);
+    layout->addRow(m_description);
+    auto* value = new QHBoxLayout;
+    value->addWidget(m_slider);
+    value->addWidget(m_value);
+    value->addWidget(new QLabel(QStringLiteral("%")));
+    layout->addRow(value);
+    layout->addRow(m_dontUse);
+    layout->addRow(m_all);
+    layout->addRow(m_future);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_reset);
+    buttons->addWidget(m_back);
+    layout->addRow(buttons);
+    AddOkCancelRow(*layout);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_showing)
+            ShowTab(index);
+    });
+    connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
+        if (m_shownTab < 0 || m_showing)
+            return;
+        const TArticulationTab& tab = m_values.tabs[static_cast<std::size_t>(m_shownTab)];
+        m_value->setText(QString::number(tab.ValueFromSlider(position)));
+    });
+    connect(m_dontUse, &QCheckBox::toggled, this, [this] { EnableTabControls(); });
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (m_shownTab < 0)
+            return;
+        SaveTab();
+        m_values.tabs[static_cast<std::size_t>(m_shownTab)].BackToDefault(m_settings);
+        ShowTab(m_shownTab);
+    });
+    // The stored default changes at once, also when the dialog is then cancelled.
+    connect(m_reset, &QPushButton::clicked, this, [this] {
+        if (m_shownTab < 0)
+            return;
+        const TArticulationTab& tab = m_values.tabs[static_cast<std::size_t>(m_shownTab)];
+        m_settings.SetSettingInt(tab.Setting(), tab.ResetValue());
+    });
+}
+
+void CStemPropDlg::OnInitDialog() {
+    m_headLabel->setVisible(m_values.hasHead);
+    m_headType->setVisible(m_values.hasHead);
+    m_similar->setVisible(m_values.hasHead);
+    m_selected->setVisible(m_values.hasHead);
+    m_selected->setEnabled(m_values.applyToSelectedEnabled);
+    m_halfBeamLabel->setVisible(m_values.hasStem && m_values.halfBeamShown);
+    m_halfBeam->setVisible(m_values.hasStem && m_values.halfBeamShown);
+    m_halfBeam->setEnabled(m_values.halfBeamEnabled);
+    const bool ornament = m_values.hasStem && m_values.ornament != 0;
+    m_ornamentCaption->setVisible(ornament);
+    m_ornamentCaption->setText(m_values.ornament == 3 ? QStringLiteral("Turn accidentals:")
+                                                      : QStringLiteral("Mordent accidental:"));
+    m_upperLabel->setVisible(ornament && m_values.ShowsUpper());
+    m_upper->setVisible(ornament && m_values.ShowsUpper());
+    m_lowerLabel->setVisible(ornament && m_values.ShowsLower());
+    m_lower->setVisible(ornament && m_values.ShowsLower());
+    m_showing = true;
+    for (const TArticulationTab& tab : m_values.tabs)
+        m_tabs->addTab(QString::fromLatin1(TabTexts(tab.kind).tab));
+    m_showing = false;
+    UpdateData(false);
+    ShowTab(m_values.currentTab);
+}
+
+void CStemPropDlg::SaveTab() {
+    if (m_shownTab < 0 || m_shownTab >= static_cast<int>(m_values.tabs.size()))
+        return;
+    TArticulationTab& tab = m_values.tabs[static_cast<std::size_t>(m_shownTab)];
+    tab.value = tab.ValueFromSlider(m_slider->value());
+    tab.dontUse = m_dontUse->isChecked() ? 1 : 0;
+    tab.applyToAll = m_all->isChecked() ? 1 : 0;
+    tab.futureFiles = m_future->isChecked() ? 1 : 0;
+}
+
+void CStemPropDlg::ShowTab(int index) {
+    if (index < 0 || index >= static_cast<int>(m_values.tabs.size()))
+        return;
+    if (index != m_shownTab)
+        SaveTab();
+    m_showing = true;
+    m_shownTab = index;
+    m_values.currentTab = index;
+    m_tabs->setCurrentIndex(index);
+    const TArticulationTab& tab = m_values.tabs[static_cast<std::size_t>(index)];
+    const TTabTexts& texts = TabTexts(tab.kind);
+    m_description->setText(QString::fromLatin1(texts.description));
+    m_dontUse->setText(QString::fromLatin1(texts.dontUse));
+    m_all->setText(QString::fromLatin1(texts.applyToAll));
+    m_slider->setRange(tab.minimum, tab.maximum);
+    m_slider->setValue(tab.SliderFromValue(tab.value));
+    m_value->setText(QString::number(tab.value));
+    m_dontUse->setChecked(tab.dontUse != 0);
+    m_all->setChecked(tab.applyToAll != 0);
+    m_future->setChecked(tab.futureFiles != 0);
+    m_showing = false;
+    EnableTabControls();
+}
+
+void CStemPropDlg::EnableTabControls() {
+    const bool present = m_shownTab >= 0 && m_values.tabs[static_cast<std::size_t>(m_shownTab)].present;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_description, m_dontUse, m_all, m_future, m_reset, m_back})
+        control->setEnabled(present);
+    m_slider->setEnabled(present && !m_dontUse->isChecked());
+    m_value->setEnabled(present && !m_dontUse->isChecked());
+}
+
+void CStemPropDlg::DoDataExchange(CDataExchange& exchange) {
+    exchange.Index(m_noteValue, m_values.noteValueIndex);
+    exchange.Index(m_dots, m_values.dotsIndex);
+    exchange.Index(m_halfBeam, m_values.halfBeamIndex);
+    exchange.Index(m_headType, m_values.headTypeIndex);
+    exchange.Check(m_similar, m_values.applyToSimilar);
+    exchange.Check(m_selected, m_values.applyToSelected);
+    exchange.Index(m_upper, m_values.upperIndex);
+    exchange.Index(m_lower, m_values.lowerIndex);
+}
+
+void CStemPropDlg::accept() {
+    SaveTab();
+    if (!UpdateData(true))
+        return;
+    QDialog::accept();
+}
+
 // Expression.
 
 CExpressionDlg::CExpressionDlg(TExpressionValues& values, std::string dictionaryPath, QWidget* parent)
@@ -469,8 +678,9 @@ bool CPropertyDialogs::ValueDialog(CDynaChunkPropValues& values) {
     return m_run(dialog) == 1;
 }
 
-bool CPropertyDialogs::StemDialog(TStemPropValues&) {
-    return false;
+bool CPropertyDialogs::StemDialog(TStemPropValues& values) {
+    CStemPropDlg dialog(values, m_settings);
+    return m_run(dialog) == 1;
 }
 
 bool CPropertyDialogs::Tempo(CTempoValues& values) {

@@ -19,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QTabBar;
 
 namespace corv {
 
@@ -157,6 +158,65 @@ private:
     QPushButton* m_back;
     QPushButton* m_reset;
     bool m_moving = false;
+};
+
+// A note's or a rest's properties: note value, dots, head type, half-beam direction, ornament accidentals and a
+// tab per articulation.
+class CStemPropDlg : public CScoreDialog {
+public:
+    CStemPropDlg(TStemPropValues& values, IPropertiesOwner& settings, QWidget* parent = nullptr);
+    void OnInitDialog() override;
+    void accept() override;
+    QComboBox* NoteValueList() const { return m_noteValue; }
+    QComboBox* DotsList() const { return m_dots; }
+    QComboBox* HeadTypeList() const { return m_headType; }
+    QComboBox* HalfBeamList() const { return m_halfBeam; }
+    QComboBox* UpperList() const { return m_upper; }
+    QComboBox* LowerList() const { return m_lower; }
+    QLabel* OrnamentCaption() const { return m_ornamentCaption; }
+    QTabBar* Tabs() const { return m_tabs; }
+    QSlider* Slider() const { return m_slider; }
+    QLineEdit* ValueEdit() const { return m_value; }
+    QCheckBox* DontUseBox() const { return m_dontUse; }
+    QCheckBox* ApplyToAllBox() const { return m_all; }
+    QCheckBox* FutureFilesBox() const { return m_future; }
+    QPushButton* ResetButton() const { return m_reset; }
+    QPushButton* BackToDefaultButton() const { return m_back; }
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+
+private:
+    void SaveTab();
+    void ShowTab(int index);
+    void EnableTabControls();
+
+    TStemPropValues& m_values;
+    IPropertiesOwner& m_settings;
+    QComboBox* m_noteValue;
+    QComboBox* m_dots;
+    QLabel* m_halfBeamLabel;
+    QComboBox* m_halfBeam;
+    QLabel* m_headLabel;
+    QComboBox* m_headType;
+    QCheckBox* m_similar;
+    QCheckBox* m_selected;
+    QLabel* m_ornamentCaption;
+    QLabel* m_upperLabel;
+    QComboBox* m_upper;
+    QLabel* m_lowerLabel;
+    QComboBox* m_lower;
+    QTabBar* m_tabs;
+    QLabel* m_description;
+    QSlider* m_slider;
+    QLineEdit* m_value;
+    QCheckBox* m_dontUse;
+    QCheckBox* m_all;
+    QCheckBox* m_future;
+    QPushButton* m_reset;
+    QPushButton* m_back;
+    int m_shownTab = -1;
+    bool m_showing = false;
 };
 
 // The expression's text, typed or picked from the dictionary of one language, with the meaning of the text.

@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTest>
 
 #include <cstdlib>
@@ -131,6 +132,64 @@ TEST(SymbolPropertyDialogsTest, TheValueDialogsSlidersDragEachOtherAndNoneHoldsT
     EXPECT_TRUE(slurDialog.Slider(2)->isEnabled());
     slurDialog.NoneBox()->setChecked(true);
     EXPECT_FALSE(slurDialog.Slider(2)->isEnabled());
+}
+
+TEST(SymbolPropertyDialogsTest, TheNoteDialogShowsWhatTheSymbolHas) {
+    CSettings settings;
+    settings.AddInt(propsetting::kStaccato, false, 70);
+    // A rest: only the fermata's tab; no head type, half-beam or ornament.
+    TStemPropValues rest;
+    rest.hasDuration = true;
+    rest.AddTab(TArticulationTab::kFermata, 50, true);
+    rest.ChooseFirstTab();
+    CStemPropDlg restDialog(rest, settings);
+    restDialog.OnInitDialog();
+    EXPECT_EQ(restDialog.Tabs()->count(), 1);
+    EXPECT_EQ(restDialog.Tabs()->tabText(0), QStringLiteral("Fermata"));
+    EXPECT_FALSE(restDialog.HeadTypeList()->isVisibleTo(&restDialog));
+    EXPECT_FALSE(restDialog.HalfBeamList()->isVisibleTo(&restDialog));
+    EXPECT_FALSE(restDialog.UpperList()->isVisibleTo(&restDialog));
+    // The fermata's slider runs the other way: its left end shows 90, its right end 25.
+    restDialog.Slider()->setValue(restDialog.Slider()->minimum());
+    EXPECT_EQ(restDialog.ValueEdit()->text(), QStringLiteral("90"));
+    restDialog.Slider()->setValue(restDialog.Slider()->maximum());
+    EXPECT_EQ(restDialog.ValueEdit()->text(), QStringLiteral("25"));
+
+    // A quarter chord with a turn and a tenuto: both accidental lists, no half-beam list; the tenuto's tab opens.
+    TStemPropValues chord;
+    chord.hasDuration = chord.hasStem = chord.hasHead = true;
+    chord.ornament = 3;
+    for (const int kind : {TArticulationTab::kStaccato, TArticulationTab::kTenuto, TArticulationTab::kAccent})
+        chord.AddTab(kind, kind == TArticulationTab::kTenuto ? 30 : 50, kind == TArticulationTab::kTenuto);
+    chord.AddTab(TArticulationTab::kFermata, 50, false);
+    chord.ChooseFirstTab();
+    CStemPropDlg dialog(chord, settings);
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.OrnamentCaption()->text(), QStringLiteral("Turn accidentals:"));
+    EXPECT_TRUE(dialog.UpperList()->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.LowerList()->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.HalfBeamList()->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.HeadTypeList()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.Tabs()->currentIndex(), 1);
+    EXPECT_EQ(dialog.ValueEdit()->text(), QStringLiteral("130"));
+    dialog.DontUseBox()->setChecked(true);
+    EXPECT_FALSE(dialog.Slider()->isEnabled());
+    // An absent articulation's tab cannot be edited; its "Reset defaults" still cannot reach the setting.
+    dialog.Tabs()->setCurrentIndex(0);
+    EXPECT_FALSE(dialog.Slider()->isEnabled());
+    dialog.accept();
+    EXPECT_EQ(chord.FindTab(TArticulationTab::kTenuto)->Byte(), 158);
+
+    // "Reset defaults" on a present staccato writes 50 at once, and Cancel keeps it.
+    TStemPropValues staccato;
+    staccato.hasDuration = staccato.hasStem = true;
+    staccato.AddTab(TArticulationTab::kStaccato, 70, true);
+    staccato.ChooseFirstTab();
+    CStemPropDlg staccatoDialog(staccato, settings);
+    staccatoDialog.OnInitDialog();
+    staccatoDialog.ResetButton()->click();
+    staccatoDialog.reject();
+    EXPECT_EQ(settings.GetSettingInt(propsetting::kStaccato), 50);
 }
 
 // The program, with a script that answers the dialog a click opens.
