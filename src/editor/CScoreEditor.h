@@ -40,6 +40,7 @@ class CStaffLayout;
 class CSystemLayout;
 class IScoreEditorHost;
 class IPropertyDialogs;
+class CBarlineChunk;
 class CSystem;
 
 class CScoreEditor : private IHitHighlighter {
@@ -316,6 +317,7 @@ private:
     // The openers behind OpenPropertiesAt.
     void OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject& symbol);
     void EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& symbol);
+    void EditBarlineProperties(IPropertyDialogs& dialogs, CBarlineChunk& barline);
     void EditExpressionProperties(IPropertyDialogs& dialogs, CScoreObject& symbol);
     void AfterPropertiesApplied(bool recalcTimes);
 

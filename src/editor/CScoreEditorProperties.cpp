@@ -17,12 +17,14 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "symbols/CArpeggioChunk.h"
+#include "symbols/CBarlineChunk.h"
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CExpressionChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -173,6 +175,10 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
         AfterPropertiesApplied(true);
         return;
     }
+    if (kind == kBarlineKind) {
+        EditBarlineProperties(dialogs, static_cast<CBarlineChunk&>(symbol));
+        return;
+    }
     if (kind == kNoteKind || kind == kRestKind) {
         EditStemProperties(dialogs, symbol);
         return;
@@ -307,6 +313,40 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
         });
         return;
     }
+}
+
+void CScoreEditor::EditBarlineProperties(IPropertyDialogs& dialogs, CBarlineChunk& barline) {
+    // Flags of the boxes of a line's opening barline and of the barline closing its last measure.
+    constexpr std::int32_t kLineEnds = 0x4 | 0x8;
+    CSystem* system = barline.GetLeftSystem() != nullptr ? barline.GetLeftSystem() : barline.GetRightSystem();
+    TBarlinePropValues values;
+    const IPropertiesOwner* document = m_part != nullptr ? m_part->GetDocumentProperties() : nullptr;
+    if (document != nullptr && document->GetPrefInt(kPropPlayAsWritten) == 1)
+        values.playbackEnabled = 0;
+    if (m_hitBox == nullptr || (m_hitBox->GetFlags() & kLineEnds) != 0 || m_line == nullptr)
+        values.splitEnabled = 0;
+    values.repeatEnabled = TBarlinePropValues::HasRepeatCount(barline.GetBarlineKind()) ? 1 : 0;
+    if (system != nullptr)
+        values.playbackIndex = system->GetLockToTimeSignature() ? 0 : 1;
+    const std::int32_t layout = barline.GetPageLayout();
+    values.pageLayoutIndex = layout == 1 || layout == 2 ? layout : 0;
+    values.invisible = barline.IsHidden() ? 1 : 0;
+    values.repeatIndex = barline.GetRepeatCount() - 2;
+    const std::int32_t splitX = m_hitBox != nullptr ? (m_hitBox->GetX1() + m_hitBox->GetX2()) / 2 : 0;
+    if (!dialogs.Barline(values))
+        return;
+    InGroup(m_recorder, kUndoProperties, [&] {
+        bool done = true;
+        if (system != nullptr && values.playbackEnabled != 0)
+            done = system->SetSpacingParamWithUndo(&m_recorder, 5, values.playbackIndex == 0 ? 1 : 0) && done;
+        done = barline.SetParamWithUndo(&m_recorder, 2, values.pageLayoutIndex) && done;
+        done = barline.SetParamWithUndo(&m_recorder, 1, values.invisible) && done;
+        done = barline.SetParamWithUndo(&m_recorder, 3, values.repeatIndex + 2) && done;
+        if (values.splitSystems != 0 && values.splitEnabled != 0 && m_line != nullptr)
+            done = m_line->SplitAtBarline(&m_recorder, barline, splitX) && done;
+        return done;
+    });
+    AfterPropertiesApplied(true);
 }
 
 void CScoreEditor::EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& symbol) {

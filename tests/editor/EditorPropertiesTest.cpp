@@ -21,7 +21,7 @@
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "support/ScoreGridInvariants.h"
-#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -56,7 +56,7 @@ class CScriptedPropertyDialogs : public IPropertyDialogs {
 public:
     IPropertiesOwner& Settings() override { return settings; }
     bool Arpeggio(TArpeggioPropValues&) override { return Open("arpeggio"); }
-    bool Barline(TBarlinePropValues&) override { return Open("barline"); }
+    bool Barline(TBarlinePropValues& v) override { return Open("barline", barline ? barline(v) : ok); }
     bool KeySignature(TKeySignaturePropValues& v) override { return Open("key", key ? key(v) : ok); }
     bool TimeSignature(TTimeSignaturePropValues& v) override { return Open("time", time ? time(v) : ok); }
     bool Trill(TTrillPropValues& v) override { return Open("trill", trill ? trill(v) : ok); }
@@ -76,6 +76,7 @@ public:
     std::vector<std::string> opened;
     bool ok = false;
     std::function<bool(TKeySignaturePropValues&)> key;
+    std::function<bool(TBarlinePropValues&)> barline;
     std::function<bool(TTimeSignaturePropValues&)> time;
     std::function<bool(TTrillPropValues&)> trill;
     std::function<bool(CDynaChunkPropValues&)> value;
@@ -107,7 +108,9 @@ protected:
         for (int line = 0; line < page->GetLineCount(); ++line)
             for (int staff = 0; staff < page->GetLine(line)->GetStaffCount(); ++staff) {
                 const CStaffLayout* entry = page->GetLine(line)->GetStaff(staff);
-                for (const int index : entry->GetLayoutBoxIndices()) {
+                std::vector<int> boxes = entry->GetLayoutBoxIndices();
+                boxes.insert(boxes.end(), entry->GetBarlineBoxIndices().begin(), entry->GetBarlineBoxIndices().end());
+                for (const int index : boxes) {
                     CLayoutBox& box = pool[index];
                     if (box.GetOwner() == nullptr || box.GetOwner()->GetLayoutObject().GetKind() != kind)
                         continue;
@@ -135,10 +138,8 @@ TEST_F(EditorProperties, EachKindOpensItsDialogAndCancelChangesNothing) {
         const char* dialog;
     };
     const TCase cases[] = {
-        {kKeySignatureKind, "key"},
-        {kTimeSignatureKind, "time"},
-        {kHairpinPieceKind, "value Hairpin Properties"},
-        {kTrillPieceKind, "trill"},
+        {kKeySignatureKind, "key"}, {kTimeSignatureKind, "time"}, {kHairpinPieceKind, "value Hairpin Properties"},
+        {kTrillPieceKind, "trill"}, {kBarlineKind, "barline"},
     };
     const std::vector<std::uint8_t> before = SavePartRecords(Part());
     for (const TCase& c : cases) {
@@ -177,6 +178,12 @@ TEST_F(EditorProperties, EachOkIsOneNamedStepWhoseUndoGivesTheBytesOfBefore) {
         v.MoveSlider(2, 40);  // a crescendo's end below its start drags the start down
         return true;
     };
+    dialogs.barline = [](TBarlinePropValues& v) {
+        EXPECT_EQ(v.repeatEnabled, 0);  // a plain barline has no repeat count
+        v.pageLayoutIndex = 2;
+        v.invisible = 1;
+        return true;
+    };
     struct TCase {
         TKindCode kind;
         std::int32_t undoName;
@@ -207,6 +214,12 @@ TEST_F(EditorProperties, EachOkIsOneNamedStepWhoseUndoGivesTheBytesOfBefore) {
              ASSERT_NE(data, nullptr);
              EXPECT_EQ(data->GetBeginVelocity(), 40);
              EXPECT_EQ(data->GetEndVelocity(), 40);
+         }},
+        {kBarlineKind, 44164,
+         [](CScoreObject& o) {
+             auto& barline = static_cast<CBarlineChunk&>(o);
+             EXPECT_EQ(barline.GetPageLayout(), 2);
+             EXPECT_TRUE(barline.IsHidden());
          }},
     };
     for (const TCase& c : cases) {

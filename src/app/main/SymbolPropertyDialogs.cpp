@@ -89,6 +89,53 @@ void CArpeggioPropDlg::DoDataExchange(CDataExchange& exchange) {
     exchange.Check(m_future, m_values.futureFiles);
 }
 
+// Barline.
+
+CBarlinePropertiesDlg::CBarlinePropertiesDlg(TBarlinePropValues& values, QWidget* parent)
+    : CScoreDialog(parent),
+      m_values(values),
+      m_playback(new QComboBox),
+      m_pageLayout(new QComboBox),
+      m_invisible(new QCheckBox(QStringLiteral("Make invisible"))),
+      m_split(new QCheckBox(QStringLiteral("Split Systems"))),
+      m_repeatLabel(new QLabel(QStringLiteral("Repeat Section:"))),
+      m_repeat(new QComboBox) {
+    setWindowTitle(QStringLiteral("Barline Properties"));
+    m_playback->addItems({QStringLiteral("Current Time Signature"), QStringLiteral("As written")});
+    m_pageLayout->addItems({QStringLiteral("Default"), QStringLiteral("Break page at this barline"),
+                            QStringLiteral("Never break system at this barline")});
+    m_repeat->addItem(QStringLiteral("2 (Default)"));
+    for (int count = 3; count <= 8; ++count)
+        m_repeat->addItem(QString::number(count));
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Playback:\n(number of beats in measure)"), m_playback);
+    layout->addRow(QStringLiteral("Page layout:"), m_pageLayout);
+    layout->addRow(m_invisible);
+    layout->addRow(QStringLiteral("Actions:"), m_split);
+    layout->addRow(m_repeatLabel, m_repeat);
+    AddOkCancelRow(*layout);
+}
+
+void CBarlinePropertiesDlg::OnInitDialog() {
+    m_split->setEnabled(m_values.splitEnabled != 0);
+    m_repeat->setEnabled(m_values.repeatEnabled != 0);
+    m_repeatLabel->setEnabled(m_values.repeatEnabled != 0);
+    m_playback->setEnabled(m_values.playbackEnabled != 0);
+    UpdateData(false);
+}
+
+void CBarlinePropertiesDlg::DoDataExchange(CDataExchange& exchange) {
+    exchange.Index(m_playback, m_values.playbackIndex);
+    exchange.Index(m_pageLayout, m_values.pageLayoutIndex);
+    exchange.Check(m_invisible, m_values.invisible);
+    exchange.Check(m_split, m_values.splitSystems);
+    // A count outside the list is shown as the first row but written back as it was.
+    int repeat = m_values.repeatIndex;
+    exchange.Index(m_repeat, repeat);
+    if (exchange.IsSaving() && m_values.repeatEnabled != 0)
+        m_values.repeatIndex = repeat;
+}
+
 // Key signature.
 
 CKeySignaturePropertiesDlg::CKeySignaturePropertiesDlg(TKeySignaturePropValues& values, QWidget* parent)
@@ -649,8 +696,9 @@ bool CPropertyDialogs::Arpeggio(TArpeggioPropValues& values) {
     return m_run(dialog) == 1;
 }
 
-bool CPropertyDialogs::Barline(TBarlinePropValues&) {
-    return false;
+bool CPropertyDialogs::Barline(TBarlinePropValues& values) {
+    CBarlinePropertiesDlg dialog(values);
+    return m_run(dialog) == 1;
 }
 
 bool CPropertyDialogs::KeySignature(TKeySignaturePropValues& values) {

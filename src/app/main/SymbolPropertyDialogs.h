@@ -44,6 +44,29 @@ private:
     QPushButton* m_reset;
 };
 
+class CBarlinePropertiesDlg : public CScoreDialog {
+public:
+    explicit CBarlinePropertiesDlg(TBarlinePropValues& values, QWidget* parent = nullptr);
+    void OnInitDialog() override;
+    QComboBox* PlaybackList() const { return m_playback; }
+    QComboBox* PageLayoutList() const { return m_pageLayout; }
+    QComboBox* RepeatList() const { return m_repeat; }
+    QCheckBox* InvisibleBox() const { return m_invisible; }
+    QCheckBox* SplitBox() const { return m_split; }
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+
+private:
+    TBarlinePropValues& m_values;
+    QComboBox* m_playback;
+    QComboBox* m_pageLayout;
+    QCheckBox* m_invisible;
+    QCheckBox* m_split;
+    QLabel* m_repeatLabel;
+    QComboBox* m_repeat;
+};
+
 class CKeySignaturePropertiesDlg : public CScoreDialog {
 public:
     explicit CKeySignaturePropertiesDlg(TKeySignaturePropValues& values, QWidget* parent = nullptr);

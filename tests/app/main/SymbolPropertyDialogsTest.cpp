@@ -134,6 +134,30 @@ TEST(SymbolPropertyDialogsTest, TheValueDialogsSlidersDragEachOtherAndNoneHoldsT
     EXPECT_FALSE(slurDialog.Slider(2)->isEnabled());
 }
 
+TEST(SymbolPropertyDialogsTest, TheBarlineDialogDisablesWhatTheBarlineCannotHave) {
+    struct TCase {
+        int kind;
+        bool lineEnd;
+        bool repeat;
+    };
+    for (const TCase& c :
+         {TCase{1, true, false}, TCase{4, false, true}, TCase{5, false, false}, TCase{8, false, true}}) {
+        TBarlinePropValues values;
+        values.repeatEnabled = TBarlinePropValues::HasRepeatCount(c.kind) ? 1 : 0;
+        values.splitEnabled = c.lineEnd ? 0 : 1;
+        values.repeatIndex = 1;
+        CBarlinePropertiesDlg dialog(values);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.RepeatList()->isEnabled(), c.repeat) << c.kind;
+        EXPECT_EQ(dialog.SplitBox()->isEnabled(), !c.lineEnd) << c.kind;
+        EXPECT_EQ(dialog.RepeatList()->currentText(), QStringLiteral("3")) << c.kind;
+        dialog.RepeatList()->setCurrentIndex(4);
+        dialog.accept();
+        // A disabled list writes its count back unchanged.
+        EXPECT_EQ(values.repeatIndex, c.repeat ? 4 : 1) << c.kind;
+    }
+}
+
 TEST(SymbolPropertyDialogsTest, TheNoteDialogShowsWhatTheSymbolHas) {
     CSettings settings;
     settings.AddInt(propsetting::kStaccato, false, 70);
