@@ -14,8 +14,10 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/IScorePart.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "spans/CAccelerandoChunkData.h"
@@ -57,6 +59,31 @@ bool InGroup(COperationRecorder& recorder, std::int32_t undoName, Apply apply) {
     recorder.Begin(undoName);
     const bool done = apply();
     return recorder.End() && done;
+}
+
+// Every spanning marking of the score's staves that is a T and passes `matches`, given to `apply`; false when
+// one of them refused.
+template <typename T, typename Matches, typename Apply>
+bool ForEachSpanOfScore(CScore& score, Matches matches, Apply apply) {
+    bool done = true;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        IScorePart* scorePart = score.GetPart(p);
+        auto* part = scorePart != nullptr ? dynamic_cast<CPart*>(&scorePart->GetPartObject()) : nullptr;
+        CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr;
+        if (manager == nullptr)
+            continue;
+        for (int s = 0; s < manager->GetStaffCount(); ++s) {
+            CStaff* staff = manager->GetStaff(s);
+            if (staff == nullptr)
+                continue;
+            // The setters may not add or remove markings, but a copy keeps the walk safe if one does.
+            const std::vector<CLongChunkData*> spans = staff->GetSpanningData();
+            for (CLongChunkData* each : spans)
+                if (auto* span = dynamic_cast<T*>(each); span != nullptr && matches(*span))
+                    done = apply(*span) && done;
+        }
+    }
+    return done;
 }
 
 }  // namespace
@@ -239,8 +266,13 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             return;
         if (values.futureFiles != 0)
             settings.SetSettingInt(propsetting::kTrillLevel, values.level & 0x3F);
-        InGroup(m_recorder, kUndoTrillProperties,
-                [&] { return trill->SetValueWithUndo(&m_recorder, values.level & 0x3F); });
+        InGroup(m_recorder, kUndoTrillProperties, [&] {
+            if (values.applyToAll == 0)
+                return trill->SetValueWithUndo(&m_recorder, values.level & 0x3F);
+            return ForEachSpanOfScore<CTrillChunkData>(
+                m_score, [](const CTrillChunkData&) { return true; },
+                [&](CTrillChunkData& each) { return each.SetValueWithUndo(&m_recorder, values.level & 0x3F); });
+        });
         return;
     }
     if (kind == kTupletPieceKind) {
@@ -255,8 +287,17 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
         if (dialogs.Tuplet(values)) {
             values.ClampNumbers();
             InGroup(m_recorder, kUndoProperties, [&] {
-                bool done = tuplet->SetDataWithUndo(&m_recorder, values.division, values.value, values.Label());
-                return tuplet->SetHiddenWithUndo(&m_recorder, values.hideSymbol != 0) && done;
+                const std::string label = values.Label();
+                bool done = tuplet->SetDataWithUndo(&m_recorder, values.division, values.value, label);
+                done = tuplet->SetHiddenWithUndo(&m_recorder, values.hideSymbol != 0) && done;
+                if (values.numberScope == 1)
+                    done = ForEachSpanOfScore<CTupletChunkData>(
+                               m_score, [](const CTupletChunkData&) { return true; },
+                               [&](CTupletChunkData& each) {
+                                   return each.SetDataWithUndo(&m_recorder, values.division, values.value, label);
+                               }) &&
+                           done;
+                return done;
             });
             AfterPropertiesApplied(true);
         }
@@ -280,7 +321,22 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             bool done = true;
             if (kind == kCrescendoPieceKind)
                 done = span->SetUncommonNameWithUndo(&m_recorder, values.customText);
-            return span->SetBeginEndVelocityWithUndo(&m_recorder, values.slider1, values.slider2) && done;
+            if (values.applyToAll == 0)
+                return span->SetBeginEndVelocityWithUndo(&m_recorder, values.slider1, values.slider2) && done;
+            // Only crescendos and diminuendos have a range to share; other kinds are left alone.
+            const int spanKind = span->GetSubtype();
+            if (spanKind != 1 && spanKind != 2)
+                return done;
+            const TKindCode dataKind = span->GetKind();
+            return ForEachSpanOfScore<CDynamicsChunkData>(
+                       m_score,
+                       [&](const CDynamicsChunkData& each) {
+                           return each.GetKind() == dataKind && each.GetSubtype() == spanKind;
+                       },
+                       [&](CDynamicsChunkData& each) {
+                           return each.SetBeginEndVelocityWithUndo(&m_recorder, values.slider1, values.slider2);
+                       }) &&
+                   done;
         });
         return;
     }
@@ -294,7 +350,14 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             return;
         values.StoreSettings(settings);
         InGroup(m_recorder, kUndoSlurProperties, [&] {
-            return slur->SetExtendDurationWithUndo(&m_recorder, std::abs(values.slider2), values.noneFlag == 0);
+            const int percent = std::abs(values.slider2);
+            if (values.applyToAll == 0)
+                return slur->SetExtendDurationWithUndo(&m_recorder, percent, values.noneFlag == 0);
+            return ForEachSpanOfScore<CSlurChunkData>(
+                m_score, [](const CSlurChunkData&) { return true; },
+                [&](CSlurChunkData& each) {
+                    return each.SetExtendDurationWithUndo(&m_recorder, percent, values.noneFlag == 0);
+                });
         });
         return;
     }
@@ -309,7 +372,17 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
         values.StoreSettings(settings);
         InGroup(m_recorder, kUndoTempoSpanProperties, [&] {
             bool done = span->SetUncommonNameWithUndo(&m_recorder, values.customText);
-            return span->SetBeginEndValuesWithUndo(&m_recorder, values.slider1, values.slider2) && done;
+            if (values.applyToAll == 0)
+                return span->SetBeginEndValuesWithUndo(&m_recorder, values.slider1, values.slider2) && done;
+            const int spanKind = span->GetSubtype();
+            if (spanKind != 3 && spanKind != 4 && spanKind != 9)
+                return done;
+            return ForEachSpanOfScore<CAccelerandoChunkData>(
+                       m_score, [&](const CAccelerandoChunkData& each) { return each.GetSubtype() == spanKind; },
+                       [&](CAccelerandoChunkData& each) {
+                           return each.SetBeginEndValuesWithUndo(&m_recorder, values.slider1, values.slider2);
+                       }) &&
+                   done;
         });
         return;
     }

@@ -17,6 +17,7 @@
 #include "layout/ILayoutOwner.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "properties/IPropertiesOwner.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CTrillChunkData.h"
@@ -82,13 +83,14 @@ public:
     std::function<bool(CDynaChunkPropValues&)> value;
 };
 
-// One staff of four bars: a key change in bar 2, a hairpin and a trill.
+// One staff of four bars: a key change in bar 2, a hairpin and two trills.
 class EditorProperties : public ::testing::Test {
 protected:
     CEditorScore s{1, 1, 4, 2, [](CScoreBuilder& b) {
                        b.Key(0, 1, 2, 0x80);
                        b.Hairpin(0, 2, 0, 2, 0x6000, 1);
                        b.Trill(0, 3, 0, 0x6000, 4);
+                       b.Trill(0, 1, 0, 0x6000, 3);
                    }};
     CScoreEditor& editor = s.Editor();
     CScriptedPropertyDialogs dialogs;
@@ -250,6 +252,25 @@ TEST_F(EditorProperties, ARefusedTimeSignatureTextKeepsTheSignature) {
     ASSERT_NE(symbol, nullptr);
     EXPECT_EQ(static_cast<CTimeSignatureChunk*>(symbol)->GetNumerator(), 4);
     EXPECT_EQ(static_cast<CTimeSignatureChunk*>(symbol)->GetDenominator(), 4);
+}
+
+TEST_F(EditorProperties, ApplyToAllGivesEveryTrillTheLevelInOneStep) {
+    dialogs.trill = [](TTrillPropValues& v) {
+        v.level = 7;
+        v.applyToAll = 1;
+        return true;
+    };
+    const std::vector<std::uint8_t> before = SavePartRecords(Part());
+    Click(FindSymbol(kTrillPieceKind));
+    std::vector<int> levels;
+    for (const CLongChunkData* span : s.builder.Staff(0).GetSpanningData())
+        if (const auto* trill = dynamic_cast<const CTrillChunkData*>(span))
+            levels.push_back(trill->GetValue());
+    EXPECT_EQ(levels, (std::vector<int>{7, 7}));
+    EXPECT_EQ(History().GetUndoCount(), 1);
+    ASSERT_TRUE(History().Undo());
+    s.Score().Repaginate();
+    EXPECT_EQ(SavePartRecords(Part()), before);
 }
 
 }  // namespace
