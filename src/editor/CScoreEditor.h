@@ -42,6 +42,9 @@ class CTextData;
 class CTextEditor;
 class CVerticalEventChunk;
 class IScoreEditorHost;
+class IPropertyDialogs;
+class CBarlineChunk;
+class CSystem;
 
 class CScoreEditor : private IHitHighlighter {
 public:
@@ -242,6 +245,11 @@ public:
     void PasteAtSymbol(CScoreObject* symbol, bool replace);
     void PasteAtPoint(int x, bool replace);
 
+    // The Properties-mode click (CScoreEditorProperties.cpp): the clicked symbol's dialog, applied on OK as one
+    // undo step; true when a dialog was opened. A multiple-measure rest bar asks for its count.
+    bool OpenPropertiesAt(CPoint point);
+    void EditMultiRestProperties(CSystem& system);
+
     // Mouse input. OnLButtonDown answers whether the view repaints and updates all views, OnMouseMove whether
     // it updates all views.
     bool OnLButtonDown(CPoint point, unsigned flags);
@@ -354,6 +362,13 @@ private:
         std::vector<std::uint32_t> pixels;
     };
     const TPageImageBitmap* CachedPageImage(const CScorePage& page);
+
+    // The openers behind OpenPropertiesAt.
+    void OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject& symbol);
+    void EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& symbol);
+    void EditBarlineProperties(IPropertyDialogs& dialogs, CBarlineChunk& barline);
+    void EditExpressionProperties(IPropertyDialogs& dialogs, CScoreObject& symbol);
+    void AfterPropertiesApplied(bool recalcTimes);
 
     bool CopySelectionToClipboard();
     bool DeleteSelectedSymbols();

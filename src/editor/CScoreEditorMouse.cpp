@@ -180,6 +180,8 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
         EnsureInSync();
         ClearPartHighlights();
     }
+    if ((mode & kModeProperties) != 0 && OpenPropertiesAt(point))
+        return true;
     return true;
 }
 

@@ -18,6 +18,7 @@ class CPaletteManager;
 class CScoreClipboard;
 class IPropertiesOwner;
 class ITextClipboard;
+class IPropertyDialogs;
 
 class IScoreEditorHost {
 public:
@@ -71,6 +72,8 @@ public:
     // A device context on the window's score area, its origin at the layout origin, for measuring texts where
     // they are shown; null when the window cannot give one (the text editor then measures with a stand-in).
     virtual std::unique_ptr<CDeviceContext> GetClippedClientDC() { return nullptr; }
+    // The dialogs of the Properties-mode click; null where none can open.
+    virtual IPropertyDialogs* GetPropertyDialogs() { return nullptr; }
 };
 
 }  // namespace corv

@@ -37,6 +37,7 @@ class CZoomWnd;
 class IScanViewClient;
 class IKeyboardState;
 class ITextClipboard;
+class IPropertyDialogs;
 
 class CCorvanelle4View : public CScrollZoomView, public IDocumentView, private IScoreEditorHost {
 public:
@@ -71,6 +72,8 @@ public:
         std::function<void(bool)> showPreviewBars;
         // The program's Scan View window, which shows the scanned page around the pointer.
         CZoomWnd* magnifier = nullptr;
+        // The dialogs of the Properties-mode click.
+        IPropertyDialogs* propertyDialogs = nullptr;
     };
 
     // The page preview mode's record of what it changed, to put back when it ends.
@@ -236,6 +239,7 @@ private:
     CPaletteManager& GetPaletteManager() override;
     CScoreClipboard& GetScoreClipboard() override;
     const IPropertiesOwner* GetAppProperties() const override { return &m_app; }
+    IPropertyDialogs* GetPropertyDialogs() override { return m_services.propertyDialogs; }
 
     // Makes the editor when the document has a score; false when there is none.
     bool EnsureEditor();

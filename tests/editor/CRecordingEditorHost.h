@@ -52,6 +52,7 @@ public:
     CPaletteManager& GetPaletteManager() override { return palettes; }
     CScoreClipboard& GetScoreClipboard() override { return clipboard; }
     const IPropertiesOwner* GetAppProperties() const override { return appProperties; }
+    IPropertyDialogs* GetPropertyDialogs() override { return propertyDialogs; }
 
     // Sets the exclusive edit mode (one of the mode bits).
     void SetMode(std::uint32_t mode) { palettes.SetEditModeFlags(kExclusiveModes | kModeTemporaryTool, mode); }
@@ -69,6 +70,7 @@ public:
     bool pagePreview = false;
     bool playing = false;
     const IPropertiesOwner* appProperties = nullptr;
+    IPropertyDialogs* propertyDialogs = nullptr;
     CPaletteManager palettes;
     CScoreClipboard clipboard;
     std::map<int, int> timers;

@@ -13,6 +13,7 @@
 #include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
 #include "app/main/PaletteCustomDialogs.h"
+#include "app/main/SymbolPropertyDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CDialogDocumentPageSetup.h"
 #include "app/shell/CMidiFileInterchange.h"
@@ -263,8 +264,17 @@ bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerM
             beatsPerMinute = *chosen;
         return chosen.has_value();
     }
-    CTempoDlg dialog(beatUnit, dotted, beatsPerMinute, m_mainFrame.get());
-    return dialog.DoModal() == 1;
+    CTempoValues values;
+    values.beatUnit = beatUnit;
+    values.dots = dotted ? 1 : 0;
+    values.beatsPerMinute = beatsPerMinute;
+    CTempoDlg dialog(values, m_mainFrame.get());
+    if (dialog.DoModal() != 1)
+        return false;
+    beatUnit = values.beatUnit;
+    dotted = values.dots != 0;
+    beatsPerMinute = values.beatsPerMinute;
+    return true;
 }
 
 // Start-up steps.
@@ -724,6 +734,25 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
     services.keyboard = m_keyboard.get();
     services.clipboard = &m_scoreClipboard;
     services.magnifier = &m_magnifier;
+    if (!m_propertyDialogs)
+        m_propertyDialogs = std::make_unique<CPropertyDialogs>(
+            *this,
+            [this](CDialog& dialog) {
+                if (m_script == nullptr)
+                    return dialog.DoModal();
+                if (auto* prepared = dynamic_cast<CScoreDialog*>(&dialog))
+                    prepared->OnInitDialog();
+                else
+                    dialog.UpdateData(false);
+                if (m_script->ScoreDialog(dialog) != 1) {
+                    dialog.reject();
+                    return 2;
+                }
+                dialog.accept();
+                return dialog.result() == QDialog::Accepted ? 1 : 2;
+            },
+            GetProgramFolderPath(m_folders ? *m_folders : CDataFolders({}, {}), "expressions.dat"));
+    services.propertyDialogs = m_propertyDialogs.get();
     services.showPreviewBars = [this](bool preview) {
         if (m_mainFrame)
             m_mainFrame->ShowPreviewBars(preview);

@@ -52,6 +52,7 @@ class CScoreEditor;
 class CPart;
 class CSplash;
 class IDialogScript;
+class CPropertyDialogs;
 class IKeyboardState;
 
 class CCorvanelle4App : public IPropertiesOwner,
@@ -352,6 +353,8 @@ private:
     CPaletteManager m_paletteManager;
     // Caps Lock for the score views, made with the first one.
     std::unique_ptr<IKeyboardState> m_keyboard;
+    // The dialogs of the score views' Properties-mode click, made with the first view.
+    std::unique_ptr<CPropertyDialogs> m_propertyDialogs;
     std::unique_ptr<CPaletteWindows> m_paletteWindows;
     std::unique_ptr<CMainFrameCommands> m_frameCommands;
     bool m_exited = false;

@@ -238,6 +238,7 @@ void CCorvanelle4App::OnAddEmptyPages() {
     CAddEmptyPagesDlg dialog(values, m_mainFrame.get());
     if (RunScoreDialog(dialog) != 1)
         return;
+    values.HoldToRanges();
     COperationRecorder* recorder = document->GetOperationRecorder();
     recorder->Begin(kUndoAddEmptyPages);
     part->AddEmptyLines(recorder, values.linesPerPage, values.barsPerLine);
@@ -318,6 +319,7 @@ void CCorvanelle4App::OnFormatScore() {
     CFormatScoreDlg dialog(values, m_mainFrame.get());
     if (RunScoreDialog(dialog) != 1)
         return;
+    values.HoldToRanges();
     COperationRecorder* recorder = document->GetOperationRecorder();
     document->SetBusy(true);
     recorder->Begin(kUndoFormatScore);

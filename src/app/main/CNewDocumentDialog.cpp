@@ -138,12 +138,10 @@ void CNewDocumentDialog::OnSystemTypeChanged(int position) {
 
 void CNewDocumentDialog::OnTempo() {
     // The tempo dialog opens with its own first values, not the tempo chosen before.
-    int beatUnit = 4;
-    bool dotted = false;
-    int beatsPerMinute = 120;
-    CTempoDlg tempo(beatUnit, dotted, beatsPerMinute, this);
+    CTempoValues values;
+    CTempoDlg tempo(values, this);
     if (tempo.DoModal() == 1)
-        m_model.SetTempo(beatUnit, dotted ? 1 : 0, beatsPerMinute);
+        m_model.SetTempo(values.beatUnit, values.dots, values.beatsPerMinute);
 }
 
 void CNewDocumentDialog::OnPageSetup() {

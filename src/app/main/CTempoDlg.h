@@ -1,33 +1,61 @@
 #pragma once
-// The Tempo dialog: a beat unit (a note value, dotted or not) and how many of them go to a minute. Edit > Default
-// Tempo shows it over the score's default tempo. Made and run by the application for one command.
+// The Tempo dialog: a beat unit (eighth, quarter, dotted quarter or half) and 30 to 200 of them to a minute,
+// with a slider in tens and a preview of the mark as it is printed. Edit > Default Tempo, the new-score set-up
+// and a tempo mark's Properties show it; its rules are CTempoValues' (editor/SymbolPropertyValues.h).
 
-#include "app/ui/CDialog.h"
+#include "app/main/SmallEditingDialogs.h"
+#include "editor/SymbolPropertyValues.h"
 
-class QCheckBox;
+#include <QWidget>
+
 class QComboBox;
+class QLineEdit;
+class QSlider;
 class QSpinBox;
 
 namespace corv {
 
-class CTempoDlg : public CDialog {
+// The preview: the beat unit's note, its dots and " = N" drawn with the music font.
+class CTempoCtrl : public QWidget {
 public:
-    static constexpr int kMinBeatsPerMinute = 10;
-    static constexpr int kMaxBeatsPerMinute = 400;
+    explicit CTempoCtrl(QWidget* parent = nullptr);
+    void SetTempo(int beatUnit, int dots, int beatsPerMinute);
+    int BeatsPerMinute() const { return m_beatsPerMinute; }
 
-    // `beatUnit` is a note-value code (2 whole .. 6 sixteenth); a code outside the list shows as a quarter.
-    CTempoDlg(int& beatUnit, bool& dotted, int& beatsPerMinute, QWidget* parent = nullptr);
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_beatUnit = 4;
+    int m_dots = 0;
+    int m_beatsPerMinute = 120;
+};
+
+class CTempoDlg : public CScoreDialog {
+public:
+    explicit CTempoDlg(CTempoValues& values, QWidget* parent = nullptr);
+    void OnInitDialog() override;
+    void accept() override;
+    QComboBox* BaseNoteBox() const { return m_baseNote; }
+    QLineEdit* TempoEdit() const { return m_edit; }
+    QSlider* Slider() const { return m_slider; }
+    CTempoCtrl* Preview() const { return m_preview; }
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
 
 private:
-    int& m_beatUnit;
-    bool& m_dotted;
-    int& m_beatsPerMinute;
-    QComboBox* m_unit;
-    QCheckBox* m_dot;
-    QSpinBox* m_rate;
+    void UpdatePreview();
+    void ShowValues();
+
+    CTempoValues& m_values;
+    CTempoCtrl* m_preview;
+    QComboBox* m_baseNote;
+    QLineEdit* m_edit;
+    QSpinBox* m_spin;
+    QSlider* m_slider;
+    bool m_initialised = false;
+    bool m_showing = false;
 };
 
 }  // namespace corv

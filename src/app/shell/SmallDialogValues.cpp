@@ -101,4 +101,14 @@ CUnifyScoreValues::TEnables CUnifyScoreValues::UpdateEnables() const {
     return TEnables{keySignatures != 0, clefSigns != 0, spacing != 0};
 }
 
+void TAddEmptyPagesValues::HoldToRanges() {
+    linesPerPage = std::clamp(linesPerPage, kMinLines, kMaxLines);
+    barsPerLine = std::clamp(barsPerLine, kMinBars, kMaxBars);
+}
+
+void CFormatScoreValues::HoldToRanges() {
+    barsPerLine = std::clamp(barsPerLine, kMinBars, kMaxBars);
+    scale = std::clamp(scale, kMinScale, kMaxScale);
+}
+
 }  // namespace corv

@@ -21,6 +21,8 @@ struct TAddEmptyPagesValues {
     static constexpr int kMaxBars = 10;
     int linesPerPage = 3;
     int barsPerLine = 3;
+    // Numbers typed past the spins are held to their ranges before they are used.
+    void HoldToRanges();
 };
 
 // Repeats: the endings a repeat's alternate ending belongs to, bit i for ending i + 1 (1 to 8).
@@ -121,6 +123,8 @@ struct CFormatScoreValues {
     TEnables Enables() const;
     // "Find Optimal": the proposed scale.
     void FindOptimal() { scale = optimalScale; }
+    // Numbers typed past the spins are held to their ranges before they are used.
+    void HoldToRanges();
 };
 
 // Page units (1/360 mm) as a length in centimetres (divisor 3600) or inches (9144), to three decimals, and back.

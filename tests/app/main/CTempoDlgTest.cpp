@@ -1,50 +1,80 @@
+// The Tempo dialog's controls, offscreen: a base-note change keeps the speed, typed and slid values are held to
+// 30..200, the slider follows the typed value to the nearest ten, and the preview shows what OK returns.
+
 #include "app/main/CTempoDlg.h"
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QSpinBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
 
 namespace corv {
 namespace {
 
-TEST(CTempoDlgTest, ShowsTheTempoAndOkTakesWhatTheUserSet) {
-    int beatUnit = 3;
-    bool dotted = true;
-    int rate = 66;
-    CTempoDlg dialog(beatUnit, dotted, rate);
-    ASSERT_TRUE(dialog.UpdateData(false));
-    auto* unit = dialog.findChild<QComboBox*>();
-    auto* dot = dialog.findChild<QCheckBox*>();
-    auto* spin = dialog.findChild<QSpinBox*>();
-    ASSERT_TRUE(unit && dot && spin);
-    EXPECT_EQ(unit->currentText(), QStringLiteral("Half"));
-    EXPECT_TRUE(dot->isChecked());
-    EXPECT_EQ(spin->value(), 66);
-
-    unit->setCurrentIndex(unit->findText(QStringLiteral("Eighth")));
-    dot->setChecked(false);
-    spin->setValue(144);
-    ASSERT_TRUE(dialog.UpdateData(true));
-    EXPECT_EQ(beatUnit, 5);
-    EXPECT_FALSE(dotted);
-    EXPECT_EQ(rate, 144);
+TEST(CTempoDlgTest, ABaseNoteChangeKeepsTheSpeedWithinTheRange) {
+    struct TCase {
+        const char* row;
+        int beats;
+        int unit;
+        int dots;
+    };
+    for (const TCase& c : {TCase{"eighth", 200, 5, 0}, TCase{"half", 60, 3, 0}, TCase{"dotted quarter", 80, 4, 1}}) {
+        CTempoValues values;
+        CTempoDlg dialog(values);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.BaseNoteBox()->currentText(), QStringLiteral("quarter"));
+        EXPECT_EQ(dialog.TempoEdit()->text(), QStringLiteral("120"));
+        dialog.BaseNoteBox()->setCurrentIndex(dialog.BaseNoteBox()->findText(QString::fromLatin1(c.row)));
+        EXPECT_EQ(dialog.TempoEdit()->text(), QString::number(c.beats)) << c.row;
+        EXPECT_EQ(dialog.Preview()->BeatsPerMinute(), c.beats) << c.row;
+        dialog.accept();
+        EXPECT_EQ(values.beatsPerMinute, c.beats) << c.row;
+        EXPECT_EQ(values.beatUnit, c.unit) << c.row;
+        EXPECT_EQ(values.dots, c.dots) << c.row;
+    }
 }
 
-TEST(CTempoDlgTest, ARateOutsideTheRangeIsRefusedAndChangesNothing) {
-    int beatUnit = 9;  // no unit of the list: shown as a quarter
-    bool dotted = false;
-    int rate = 120;
-    CTempoDlg dialog(beatUnit, dotted, rate);
-    ASSERT_TRUE(dialog.UpdateData(false));
-    EXPECT_EQ(dialog.findChild<QComboBox*>()->currentText(), QStringLiteral("Quarter"));
-    dialog.findChild<QCheckBox*>()->setChecked(true);
-    dialog.findChild<QSpinBox*>()->setValue(CTempoDlg::kMaxBeatsPerMinute + 1);
-    EXPECT_FALSE(dialog.UpdateData(true));
-    EXPECT_EQ(beatUnit, 9);
-    EXPECT_FALSE(dotted);
-    EXPECT_EQ(rate, 120);
+TEST(CTempoDlgTest, TypedAndSlidValuesAreHeldToTheRange) {
+    struct TCase {
+        const char* typed;
+        int beats;
+        int slider;
+    };
+    for (const TCase& c :
+         {TCase{"25", 30, 3}, TCase{"250", 200, 20}, TCase{"", 30, 3}, TCase{"74", 74, 7}, TCase{"75", 75, 8}}) {
+        CTempoValues values;
+        CTempoDlg dialog(values);
+        dialog.OnInitDialog();
+        dialog.TempoEdit()->clear();
+        QTest::keyClicks(dialog.TempoEdit(), QString::fromLatin1(c.typed));
+        if (*c.typed == '\0')
+            emit dialog.TempoEdit()->textEdited(QString());
+        EXPECT_EQ(dialog.Slider()->value(), c.slider) << c.typed;
+        dialog.accept();
+        EXPECT_EQ(values.beatsPerMinute, c.beats) << c.typed;
+    }
+    CTempoValues values;
+    CTempoDlg dialog(values);
+    dialog.OnInitDialog();
+    dialog.Slider()->setValue(7);
+    EXPECT_EQ(dialog.TempoEdit()->text(), QStringLiteral("70"));
+    dialog.Slider()->setValue(3);
+    EXPECT_EQ(dialog.TempoEdit()->text(), QStringLiteral("30"));
+}
+
+TEST(CTempoDlgTest, AUnitWithTwoDotsShowsAQuarterAndReturnsNoDots) {
+    CTempoValues values;
+    values.dots = 2;
+    values.beatsPerMinute = 90;
+    CTempoDlg dialog(values);
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.BaseNoteBox()->currentText(), QStringLiteral("quarter"));
+    dialog.accept();
+    EXPECT_EQ(values.dots, 0);
+    EXPECT_EQ(values.beatUnit, 4);
+    EXPECT_EQ(values.beatsPerMinute, 90);
 }
 
 }  // namespace

@@ -90,6 +90,29 @@ TEST(SmallDialogValuesTest, AddEmptyPagesRanges) {
     EXPECT_EQ(TAddEmptyPagesValues::kMaxBars, 10);
 }
 
+TEST(SmallDialogValuesTest, NumbersTypedPastTheSpinsAreHeldToTheirRanges) {
+    struct TCase {
+        int typed;
+        int lines;
+        int bars;
+        int scale;
+    };
+    for (const TCase& c : {TCase{1000000, 100, 10, 300}, TCase{0, 1, 1, 10}, TCase{-5, 1, 1, 10}, TCase{7, 7, 7, 10}}) {
+        TAddEmptyPagesValues pages;
+        pages.linesPerPage = c.typed;
+        pages.barsPerLine = c.typed;
+        pages.HoldToRanges();
+        EXPECT_EQ(pages.linesPerPage, c.lines) << c.typed;
+        EXPECT_EQ(pages.barsPerLine, c.bars) << c.typed;
+        CFormatScoreValues format;
+        format.barsPerLine = c.typed;
+        format.scale = c.typed;
+        format.HoldToRanges();
+        EXPECT_EQ(format.barsPerLine, c.bars) << c.typed;
+        EXPECT_EQ(format.scale, c.scale) << c.typed;
+    }
+}
+
 TEST(SmallDialogValuesTest, FormatScoreEnablesFollowTheirBoxesAndLengthsConvert) {
     CFormatScoreValues values;
     const CFormatScoreValues::TEnables none = values.Enables();

@@ -1,0 +1,277 @@
+// The Properties-mode click through the score editor: the clicked symbol's kind chooses its dialog, OK applies
+// the dialog's values as one named undo step whose undo gives the part's bytes of before, and Cancel changes
+// nothing. The dialogs are a script that records which one opened and answers for it.
+
+#include <gtest/gtest.h>
+
+#include "base/CMultiOperation.h"
+#include "base/COperationHistory.h"
+#include "base/ScoreKinds.h"
+#include "editor/EditorScore.h"
+#include "editor/IPropertyDialogs.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
+#include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "layout/ILayoutOwner.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "properties/IPropertiesOwner.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "support/ScoreGridInvariants.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corv::test {
+namespace {
+
+constexpr std::uint32_t kModeProperties = 0x100000;
+constexpr unsigned kLeft = CScoreEditor::kMouseLeft;
+
+// The application's defaults the dialogs read and write, as the program declares them.
+class CDialogSettings : public IPropertiesOwner {
+public:
+    CDialogSettings() {
+        NewSettingsSet(false);
+        const std::pair<int, int> defaults[] = {{1025, 50}, {1026, 105}, {1027, 25},  {1028, 50},  {1029, 105},
+                                                {1030, 5},  {1062, 32},  {1064, 30},  {1065, 25},  {1066, 50},
+                                                {1067, 0},  {1068, 50},  {1047, 100}, {1048, 150}, {1049, 100},
+                                                {1050, 35}, {1051, 100}, {1052, 50}};
+        for (const auto& [id, value] : defaults)
+            AddInt(id, false, value);
+        for (int kind = 0; kind < 16; ++kind)
+            AddInt(1031 + kind, false, 85);
+    }
+};
+
+// Records the dialog that opened; each answer function may change the values and says OK (true) or Cancel.
+class CScriptedPropertyDialogs : public IPropertyDialogs {
+public:
+    IPropertiesOwner& Settings() override { return settings; }
+    bool Arpeggio(TArpeggioPropValues&) override { return Open("arpeggio"); }
+    bool Barline(TBarlinePropValues& v) override { return Open("barline", barline ? barline(v) : ok); }
+    bool KeySignature(TKeySignaturePropValues& v) override { return Open("key", key ? key(v) : ok); }
+    bool TimeSignature(TTimeSignaturePropValues& v) override { return Open("time", time ? time(v) : ok); }
+    bool Trill(TTrillPropValues& v) override { return Open("trill", trill ? trill(v) : ok); }
+    bool Tuplet(TTupletPropValues&) override { return Open("tuplet"); }
+    bool ValueDialog(CDynaChunkPropValues& v) override { return Open("value " + v.caption, value ? value(v) : ok); }
+    bool StemDialog(TStemPropValues&) override { return Open("stem"); }
+    bool Tempo(CTempoValues&) override { return Open("tempo"); }
+    bool Expression(TExpressionValues&) override { return Open("expression"); }
+    bool MultiRest(int&) override { return Open("multirest"); }
+
+    bool Open(const std::string& name, bool answer = false) {
+        opened.push_back(name);
+        return answer;
+    }
+
+    CDialogSettings settings;
+    std::vector<std::string> opened;
+    bool ok = false;
+    std::function<bool(TKeySignaturePropValues&)> key;
+    std::function<bool(TBarlinePropValues&)> barline;
+    std::function<bool(TTimeSignaturePropValues&)> time;
+    std::function<bool(TTrillPropValues&)> trill;
+    std::function<bool(CDynaChunkPropValues&)> value;
+};
+
+// One staff of four bars: a key change in bar 2, a hairpin and two trills.
+class EditorProperties : public ::testing::Test {
+protected:
+    CEditorScore s{1, 1, 4, 2, [](CScoreBuilder& b) {
+                       b.Key(0, 1, 2, 0x80);
+                       b.Hairpin(0, 2, 0, 2, 0x6000, 1);
+                       b.Trill(0, 3, 0, 0x6000, 4);
+                       b.Trill(0, 1, 0, 0x6000, 3);
+                   }};
+    CScoreEditor& editor = s.Editor();
+    CScriptedPropertyDialogs dialogs;
+
+    void SetUp() override {
+        s.host.propertyDialogs = &dialogs;
+        s.host.SetMode(kModeProperties);
+    }
+
+    CPart& Part() { return s.builder.Part(0); }
+    COperationHistory& History() { return s.Document().m_history; }
+
+    // The first box of the kind on the first page's staff entries, and the device point at its middle.
+    CPoint FindSymbol(TKindCode kind, CScoreObject** symbol = nullptr) {
+        const CScorePage* page = editor.GetCurrentPage();
+        CLayoutBoxPool& pool = s.Score().GetLayoutBoxPool();
+        for (int line = 0; line < page->GetLineCount(); ++line)
+            for (int staff = 0; staff < page->GetLine(line)->GetStaffCount(); ++staff) {
+                const CStaffLayout* entry = page->GetLine(line)->GetStaff(staff);
+                std::vector<int> boxes = entry->GetLayoutBoxIndices();
+                boxes.insert(boxes.end(), entry->GetBarlineBoxIndices().begin(), entry->GetBarlineBoxIndices().end());
+                for (const int index : boxes) {
+                    CLayoutBox& box = pool[index];
+                    if (box.GetOwner() == nullptr || box.GetOwner()->GetLayoutObject().GetKind() != kind)
+                        continue;
+                    if (symbol != nullptr)
+                        *symbol = &box.GetOwner()->GetLayoutObject();
+                    const int x = entry->GetLeftX() + (box.GetX1() + box.GetX2()) / 2;
+                    const int step = ((box.GetY1() + box.GetY2()) / 2 >> 8) & 0xFFFF;
+                    return s.Device(0, x, entry->StepToY(step));
+                }
+            }
+        ADD_FAILURE() << "no symbol of the kind on the first page";
+        return {};
+    }
+
+    void Click(CPoint point) {
+        editor.OnMouseMove(point, 0);
+        editor.OnLButtonDown(point, kLeft);
+        editor.OnLButtonUp();
+    }
+};
+
+TEST_F(EditorProperties, EachKindOpensItsDialogAndCancelChangesNothing) {
+    struct TCase {
+        TKindCode kind;
+        const char* dialog;
+    };
+    const TCase cases[] = {
+        {kKeySignatureKind, "key"}, {kTimeSignatureKind, "time"}, {kHairpinPieceKind, "value Hairpin Properties"},
+        {kTrillPieceKind, "trill"}, {kBarlineKind, "barline"},
+    };
+    const std::vector<std::uint8_t> before = SavePartRecords(Part());
+    for (const TCase& c : cases) {
+        dialogs.opened.clear();
+        Click(FindSymbol(c.kind));
+        ASSERT_EQ(dialogs.opened.size(), 1U) << c.dialog;
+        EXPECT_EQ(dialogs.opened[0], c.dialog);
+    }
+    EXPECT_EQ(History().GetUndoCount(), 0);
+    EXPECT_EQ(SavePartRecords(Part()), before);
+}
+
+TEST_F(EditorProperties, OutsidePropertiesModeNoDialogOpens) {
+    s.host.SetMode(0x100);
+    Click(FindSymbol(kKeySignatureKind));
+    EXPECT_TRUE(dialogs.opened.empty());
+}
+
+TEST_F(EditorProperties, EachOkIsOneNamedStepWhoseUndoGivesTheBytesOfBefore) {
+    dialogs.ok = true;
+    dialogs.key = [](TKeySignaturePropValues& v) {
+        EXPECT_EQ(v.signatureIndex, 9);  // two sharps
+        v.signatureIndex = 7;            // none
+        return true;
+    };
+    dialogs.time = [](TTimeSignaturePropValues& v) {
+        EXPECT_EQ(v.text, "4/4");
+        v.text = " 7/8 ";
+        return true;
+    };
+    dialogs.trill = [](TTrillPropValues& v) {
+        v.level = 9;
+        return true;
+    };
+    dialogs.value = [](CDynaChunkPropValues& v) {
+        v.MoveSlider(2, 40);  // a crescendo's end below its start drags the start down
+        return true;
+    };
+    dialogs.barline = [](TBarlinePropValues& v) {
+        EXPECT_EQ(v.repeatEnabled, 0);  // a plain barline has no repeat count
+        v.pageLayoutIndex = 2;
+        v.invisible = 1;
+        return true;
+    };
+    struct TCase {
+        TKindCode kind;
+        std::int32_t undoName;
+        std::function<void(CScoreObject&)> check;
+    };
+    const TCase cases[] = {
+        {kKeySignatureKind, 44164,
+         [](CScoreObject& o) {
+             auto& key = static_cast<CKeySignatureChunk&>(o);
+             EXPECT_EQ(key.GetCount(), 0);
+             EXPECT_EQ(key.GetKeyKind(), 0x80);
+         }},
+        {kTimeSignatureKind, 44164,
+         [](CScoreObject& o) {
+             auto& time = static_cast<CTimeSignatureChunk&>(o);
+             EXPECT_EQ(time.GetNumerator(), 7);
+             EXPECT_EQ(time.GetDenominator(), 8);
+         }},
+        {kTrillPieceKind, 44107,
+         [](CScoreObject& o) {
+             auto* data = dynamic_cast<CTrillChunkData*>(dynamic_cast<CLongChunk&>(o).GetData());
+             ASSERT_NE(data, nullptr);
+             EXPECT_EQ(data->GetValue(), 9);
+         }},
+        {kHairpinPieceKind, 44104,
+         [](CScoreObject& o) {
+             auto* data = dynamic_cast<CDynamicsChunkData*>(dynamic_cast<CLongChunk&>(o).GetData());
+             ASSERT_NE(data, nullptr);
+             EXPECT_EQ(data->GetBeginVelocity(), 40);
+             EXPECT_EQ(data->GetEndVelocity(), 40);
+         }},
+        {kBarlineKind, 44164,
+         [](CScoreObject& o) {
+             auto& barline = static_cast<CBarlineChunk&>(o);
+             EXPECT_EQ(barline.GetPageLayout(), 2);
+             EXPECT_TRUE(barline.IsHidden());
+         }},
+    };
+    for (const TCase& c : cases) {
+        const std::vector<std::uint8_t> before = SavePartRecords(Part());
+        const int steps = History().GetUndoCount();
+        CScoreObject* symbol = nullptr;
+        Click(FindSymbol(c.kind, &symbol));
+        ASSERT_NE(symbol, nullptr);
+        c.check(*symbol);
+        ASSERT_EQ(History().GetUndoCount(), steps + 1);
+        EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), c.undoName);
+        EXPECT_NE(SavePartRecords(Part()), before);
+        ASSERT_TRUE(History().Undo());
+        s.Score().Repaginate();
+        EXPECT_EQ(SavePartRecords(Part()), before);
+        ASSERT_TRUE(History().Redo());
+        s.Score().Repaginate();
+    }
+}
+
+TEST_F(EditorProperties, ARefusedTimeSignatureTextKeepsTheSignature) {
+    dialogs.time = [](TTimeSignaturePropValues& v) {
+        v.text = "5/6";
+        return true;
+    };
+    CScoreObject* symbol = nullptr;
+    Click(FindSymbol(kTimeSignatureKind, &symbol));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(static_cast<CTimeSignatureChunk*>(symbol)->GetNumerator(), 4);
+    EXPECT_EQ(static_cast<CTimeSignatureChunk*>(symbol)->GetDenominator(), 4);
+}
+
+TEST_F(EditorProperties, ApplyToAllGivesEveryTrillTheLevelInOneStep) {
+    dialogs.trill = [](TTrillPropValues& v) {
+        v.level = 7;
+        v.applyToAll = 1;
+        return true;
+    };
+    const std::vector<std::uint8_t> before = SavePartRecords(Part());
+    Click(FindSymbol(kTrillPieceKind));
+    std::vector<int> levels;
+    for (const CLongChunkData* span : s.builder.Staff(0).GetSpanningData())
+        if (const auto* trill = dynamic_cast<const CTrillChunkData*>(span))
+            levels.push_back(trill->GetValue());
+    EXPECT_EQ(levels, (std::vector<int>{7, 7}));
+    EXPECT_EQ(History().GetUndoCount(), 1);
+    ASSERT_TRUE(History().Undo());
+    s.Score().Repaginate();
+    EXPECT_EQ(SavePartRecords(Part()), before);
+}
+
+}  // namespace
+}  // namespace corv::test
