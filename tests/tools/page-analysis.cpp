@@ -116,7 +116,7 @@ json Stave(const TStaveEntry& entry) {
 
 // The symbols of a measure in position order: kind, position and time; a clef its kind, a dynamic or pedal mark its
 // number, a vertical event the pitch words of its chords' notes (staff positions) and beside them their accidental
-// codes (0 none), and its rests.
+// codes (0 none), and its rests; a grace event also the position of its main note (`main`).
 json Symbols(const CMeasure& measure) {
     json symbols = json::array();
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
@@ -150,6 +150,16 @@ json Symbols(const CMeasure& measure) {
             symbol["rests"] = rests;
         }
         symbols.push_back(symbol);
+    }
+    // A grace note's main note: the position of the next event of the measure that is not a grace note.
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        if (!symbols[i].value("grace", false))
+            continue;
+        for (std::size_t k = i + 1; k < symbols.size(); ++k)
+            if (symbols[k].contains("grace") && !symbols[k]["grace"].get<bool>()) {
+                symbols[i]["main"] = symbols[k]["position"];
+                break;
+            }
     }
     return symbols;
 }
