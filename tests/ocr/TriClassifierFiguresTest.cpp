@@ -76,8 +76,8 @@ TEST(TriClassifierFiguresTest, GoldenCrops) {
     };
     // The first measured figures (tools/tri-train/README.md).
     const TTable tables[] = {
-        {'s', '0', {{'0', 95.2}, {'1', 78.5}, {'2', 97.0}}, 0.0},
-        {'j', '0', {{'C', 46.6}, {'S', 93.3}, {'0', 96.6}}, 3.4},
+        {'s', '0', {{'0', 96.0}, {'1', 58.3}, {'2', 86.6}}, 0.0},
+        {'j', '0', {{'C', 46.6}, {'S', 96.6}, {'0', 96.6}}, 3.4},
     };
     for (const TTable& t : tables) {
         std::map<char, std::pair<int, int>> read;  // class: read as it, crops

@@ -24,6 +24,7 @@
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/localizers/CSignStage.h"
+#include "recognition/notes/GraceNotes.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CBarlineChunk.h"
@@ -446,6 +447,9 @@ int main(int argc, char** argv) {
     CPageRecognizer recognizer;
     recognizer.SetScoreBuilder(&builder, argv[1], 1);
     CSignStage signs;
+    // The grace notes of the page score are the ones the trained stem-side classifier reads.
+    CStemSideClassifier stemSide;
+    signs.Localizer().SetStemSideReader(&stemSide);
     recognizer.SetSignStage(&signs);
     // The erased page is the live one from the erasure to the end of the stage: it is looked at as the step
     // after the erasure begins.

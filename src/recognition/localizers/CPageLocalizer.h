@@ -15,7 +15,6 @@
 #include "recognition/localizers/LocMgrKinds.h"
 #include "recognition/notes/CStemFinder.h"
 #include "recognition/notes/CStemTable.h"
-#include "recognition/notes/GraceNotes.h"
 
 #include <array>
 #include <functional>
@@ -26,6 +25,7 @@
 namespace corv {
 
 class CRleImage;
+class IStemSideReader;
 class ISymbolHandOver;
 struct TRleBitmapDesc;
 struct TStaveEntry;
@@ -104,9 +104,9 @@ public:
     int AnalyseStemNotes(const CRleImage& image);
     int CleanUpStems(const CRleImage& image);
     int FindGraceNotes(const CRleImage& image);
-    // The reader of the glyph left of a stem that tells a grace note: the stem-side classifier unless another is
-    // set; the localizer keeps it from page to page (Clear does not forget it). With null no grace note is
-    // collected.
+    // The reader of the glyph left of a stem that tells a grace note (CStemSideClassifier reads it with the trained
+    // stem-side tables); the localizer keeps it from page to page (Clear does not forget it). Without one no grace
+    // note is collected.
     void SetStemSideReader(IStemSideReader* reader) { m_stemSideReader = reader; }
     // True when `rect` lies at a fermata of a stem of the page (CStemTable::HasMarkContaining of each table in
     // stave order): a symbol search leaves such a rectangle to the stem's mark.
@@ -228,8 +228,7 @@ private:
 
     bool m_heavyBeams;
     bool m_bowings;
-    CStemSideClassifier m_stemSideClassifier;
-    IStemSideReader* m_stemSideReader = &m_stemSideClassifier;
+    IStemSideReader* m_stemSideReader = nullptr;
     CLocMgrTrash m_trash;
     CLocMgrGuitar m_guitar;
     CLocMgrGuitarChord m_guitarChords;

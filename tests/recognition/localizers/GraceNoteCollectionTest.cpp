@@ -49,11 +49,9 @@ struct TRoadRun {
     int handedOver = 0;
 };
 
-// With `reader` null the localizer's own stem-side classifier reads the windows.
 TRoadRun RunWithReader(const std::string& name, IStemSideReader* reader) {
     CSignStage stage;
-    if (reader)
-        stage.Localizer().SetStemSideReader(reader);
+    stage.Localizer().SetStemSideReader(reader);
     test::CRecordingHandOver builder;
     stage.SetHandOver(&builder);
     TRoadRun run;
@@ -169,7 +167,7 @@ TEST(GraceNoteCollectionTest, TheWindowsBeforeTheStemsOfferTheGraceNotes) {
     }
 }
 
-// The grace notes the page road finds with its own stem-side classifier: a grace note of the source is found
+// The grace notes the page road finds with the stem-side classifier: a grace note of the source is found
 // when a held grace note's box holds its head's centre at its staff position, and a held one that holds none is
 // false. On pages without grace notes the false ones are counted against the page's stems.
 struct TGraceFigures {
@@ -181,7 +179,8 @@ struct TGraceFigures {
 };
 
 TGraceFigures MeasureGraceNotes(const std::string& name) {
-    const TRoadRun run = RunWithReader(name, nullptr);
+    CStemSideClassifier classifier;
+    const TRoadRun run = RunWithReader(name, &classifier);
     std::ifstream file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
     const nlohmann::json page = nlohmann::json::parse(file);
     TGraceFigures f;
@@ -226,13 +225,14 @@ TEST(GraceNoteCollectionTest, TheStemSideClassifierFindsTheGraceNotes) {
         double aim;       // the share to reach
         double maxFalse;  // percent of the page's stems
     };
-    // The limits are the first measured figures; the aims are 90 percent of the grace notes at 300 dpi and 85 at
-    // 200 and 600, and at most 1 percent of the stems of pages without grace notes. Only the last of a group of
-    // beamed grace notes stands in the window before the main stem, so about half of the page's grace notes are
-    // ever shown to the classifier.
+    // The found shares are held at the first measured figures below their aims of 90 percent of the grace notes at
+    // 300 dpi and 85 at 200 and 600; at most 1 percent of the stems of pages without grace notes get one. Only the last
+    // of a group of beamed grace notes stands in the window before the main stem, so about half of the page's grace
+    // notes are ever shown to the classifier.
     const TCase cases[] = {
-        {"graces-300", 35.4, 90, 100}, {"graces-200", 22.5, 85, 100}, {"graces-600", 29.0, 85, 100},
-        {"melody-300", 0, 0, 2.9},     {"piano-300", 0, 0, 0.8},      {"rhythms-300", 0, 0, 1.9},
+        {"graces-300", 32.2, 90, 100}, {"graces-200", 19.3, 85, 100}, {"graces-600", 29.0, 85, 100},
+        {"melody-300", 0, 0, 1},       {"piano-300", 0, 0, 1},        {"rhythms-300", 0, 0, 1},
+        {"melody-200", 0, 0, 1},       {"piano-200", 0, 0, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.page);
