@@ -3,19 +3,23 @@
 #include "ocr/CTriClassifier.h"
 
 #include "ocr/CImage.h"
+#include "ocr/TriClassifierTables.h"
+
+#include <cstring>
 
 namespace corv {
 
 namespace {
 
-// A configuration's fixed values: its biases, the observed ranges of its first three features and its classes.
-// The other features keep the identity map and every weight is 0 until a trained set is committed: with them the
-// stem-side reader answers '0' (no grace note) and the jump-sign reader '0' (not a jump sign) for every glyph.
-TTriTables MakeTables(const std::array<double, 3>& bias, const std::array<std::array<double, 2>, 3>& ranges,
-                      const std::array<char, 3>& classes, char noClass) {
+// A configuration: its fixed biases, the observed ranges of its first three features and its classes, with the
+// trained scales and offsets of the other features and the trained weights.
+TTriTables MakeTables(const TTriTrained& trained, const std::array<double, 3>& bias,
+                      const std::array<std::array<double, 2>, 3>& ranges, const std::array<char, 3>& classes,
+                      char noClass) {
     TTriTables t;
-    t.scale.fill(1.0);
-    t.offset.fill(0.0);
+    t.scale = trained.scale;
+    t.offset = trained.offset;
+    t.weights = trained.weights;
     for (std::size_t i = 0; i < ranges.size(); ++i)
         CTriClassifier::MapRange(ranges[i][0], ranges[i][1], t.scale[i], t.offset[i]);
     t.bias = bias;
@@ -25,6 +29,22 @@ TTriTables MakeTables(const std::array<double, 3>& bias, const std::array<std::a
 }
 
 }  // namespace
+
+std::uint32_t TriTablesChecksum(const TTriTrained& tables) {
+    std::uint32_t hash = 2166136261u;
+    const auto add = [&hash](const double* values, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            unsigned char bytes[sizeof(double)];
+            std::memcpy(bytes, &values[i], sizeof(double));
+            for (const unsigned char b : bytes)
+                hash = (hash ^ b) * 16777619u;
+        }
+    };
+    add(tables.scale.data(), tables.scale.size());
+    add(tables.offset.data(), tables.offset.size());
+    add(tables.weights.data(), tables.weights.size());
+    return hash;
+}
 
 CTriClassifier::CTriClassifier() : m_features(kFeatureCount), m_normalised(kFeatureCount) {
     m_extractor.SetPicture(this);
@@ -41,16 +61,24 @@ void CTriClassifier::MapRange(double min, double max, double& scale, double& off
     offset = -min / (max - min);
 }
 
+const TTriTables& CTriClassifier::StemSideTables() {
+    static const TTriTables tables = MakeTables(kStemSideTrained, {-3.152806887, 0.507366622, 1.64544026},
+                                                {{{11, 34}, {31, 64}, {4, 64}}}, {'0', '1', '2'}, ' ');
+    return tables;
+}
+
 void CTriClassifier::InitStemSide() {
+    InitTables(StemSideTables());
+}
+
+const TTriTables& CTriClassifier::JumpSignTables() {
     static const TTriTables tables =
-        MakeTables({-3.152806887, 0.507366622, 1.64544026}, {{{11, 34}, {31, 64}, {4, 64}}}, {'0', '1', '2'}, ' ');
-    InitTables(tables);
+        MakeTables(kJumpSignTrained, {0.55335, 0.76774, -2.321}, {{{3, 99}, {18, 64}, {6, 64}}}, {'C', 'S', '0'}, '0');
+    return tables;
 }
 
 void CTriClassifier::InitJumpSign() {
-    static const TTriTables tables =
-        MakeTables({0.55335, 0.76774, -2.321}, {{{3, 99}, {18, 64}, {6, 64}}}, {'C', 'S', '0'}, '0');
-    InitTables(tables);
+    InitTables(JumpSignTables());
 }
 
 void CTriClassifier::InitTables(const TTriTables& tables) {

@@ -36,6 +36,9 @@ public:
     void InitStemSide();
     // A candidate jump sign: 'C' coda, 'S' segno, '0' anything else (also when no class wins).
     void InitJumpSign();
+    // The two configurations' tables as Init copies them.
+    static const TTriTables& StemSideTables();
+    static const TTriTables& JumpSignTables();
     // Any other tables (a trained set, or a test's).
     void InitTables(const TTriTables& tables);
 
@@ -49,6 +52,8 @@ public:
     double BestScore() const { return m_bestScore; }
     int SecondClass() const { return m_secondClass; }
     const CVector& NormalisedFeatures() const { return m_normalised; }
+    // The raw features of the glyph Recognize read last.
+    const CVector& Features() const { return m_features; }
 
     // The scale and offset that map [min, max] onto [0, 1].
     static void MapRange(double min, double max, double& scale, double& offset);

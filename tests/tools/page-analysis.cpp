@@ -24,6 +24,7 @@
 #include "recognition/driver/CScoreBuilder.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/localizers/CSignStage.h"
+#include "recognition/notes/GraceNotes.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CBarlineChunk.h"
@@ -116,7 +117,7 @@ json Stave(const TStaveEntry& entry) {
 
 // The symbols of a measure in position order: kind, position and time; a clef its kind, a dynamic or pedal mark its
 // number, a vertical event the pitch words of its chords' notes (staff positions) and beside them their accidental
-// codes (0 none), and its rests.
+// codes (0 none), and its rests; a grace event also the position of its main note (`main`).
 json Symbols(const CMeasure& measure) {
     json symbols = json::array();
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
@@ -150,6 +151,16 @@ json Symbols(const CMeasure& measure) {
             symbol["rests"] = rests;
         }
         symbols.push_back(symbol);
+    }
+    // A grace note's main note: the position of the next event of the measure that is not a grace note.
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        if (!symbols[i].value("grace", false))
+            continue;
+        for (std::size_t k = i + 1; k < symbols.size(); ++k)
+            if (symbols[k].contains("grace") && !symbols[k]["grace"].get<bool>()) {
+                symbols[i]["main"] = symbols[k]["position"];
+                break;
+            }
     }
     return symbols;
 }
@@ -436,6 +447,9 @@ int main(int argc, char** argv) {
     CPageRecognizer recognizer;
     recognizer.SetScoreBuilder(&builder, argv[1], 1);
     CSignStage signs;
+    // The grace notes of the page score are the ones the trained stem-side classifier reads.
+    CStemSideClassifier stemSide;
+    signs.Localizer().SetStemSideReader(&stemSide);
     recognizer.SetSignStage(&signs);
     // The erased page is the live one from the erasure to the end of the stage: it is looked at as the step
     // after the erasure begins.

@@ -177,7 +177,7 @@ int CPageLocalizer::FindGraceNotes(const CRleImage& image) {
             for (int i = 0; i < table.Count(); ++i) {
                 TRect32 rect;
                 int position = 0;
-                if (table.GetStem(i).IsGraceNote(table.Params(), image, m_stemSideReader, rect, position))
+                if (table.GetStem(i).FindGraceNote(table.Params(), image, m_stemSideReader, rect, position))
                     m_graceNotes.AddDataIfFree(stave, rect, position);
             }
         }

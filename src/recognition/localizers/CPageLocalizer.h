@@ -95,7 +95,7 @@ public:
     // staves to one of them (its heads in the other stave taking that stave's positions), removes the stems that
     // are strokes of other signs, finishes every stem (its heads decided, its marks found), and joins the page's
     // beams from the beam lines at the stem ends; it returns the stems kept on the page. FindGraceNotes asks
-    // every stem for a grace note before it (CLocStem::IsGraceNote, read by the stem-side reader) and adds each
+    // every stem for a grace note before it (CLocStem::FindGraceNote, read by the stem-side reader) and adds each
     // one not lying on one already held to the grace-note manager; a CLocExc ends the search for the page, the
     // grace notes found before it kept. It returns the grace notes added. In the other passes a CLocExc of one stem
     // leaves that stem as it is and the pass goes on with the next.
@@ -104,8 +104,9 @@ public:
     int AnalyseStemNotes(const CRleImage& image);
     int CleanUpStems(const CRleImage& image);
     int FindGraceNotes(const CRleImage& image);
-    // The reader of the glyph left of a stem that tells a grace note; the localizer keeps it from page to page
-    // (Clear does not forget it). Without one no grace note is collected.
+    // The reader of the glyph left of a stem that tells a grace note (CStemSideClassifier reads it with the trained
+    // stem-side tables); the localizer keeps it from page to page (Clear does not forget it). Without one no grace
+    // note is collected.
     void SetStemSideReader(IStemSideReader* reader) { m_stemSideReader = reader; }
     // True when `rect` lies at a fermata of a stem of the page (CStemTable::HasMarkContaining of each table in
     // stave order): a symbol search leaves such a rectangle to the stem's mark.

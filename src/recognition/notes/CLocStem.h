@@ -333,8 +333,8 @@ public:
     // stem (FitGraceStem) whose glyph `reader` reads as a grace note. 1 with the fitted window in `rect` and the
     // staff position of the grace head (the window's foot, half a head width high) in `position`. 0 without a
     // reader, and for a window narrower than half a head width (a stem at the page's left edge).
-    int IsGraceNote(const CStaveParams& params, const CRleImage& image, IStemSideReader* reader, TRect32& rect,
-                    int& position) const;
+    int FindGraceNote(const CStaveParams& params, const CRleImage& image, IStemSideReader* reader, TRect32& rect,
+                      int& position) const;
     // Whether `rect` holds a grace note's stem: ink of at least a head width squared (counted with the top lifted
     // to a stroke rising above it, up to 8 staff spaces high), a column at least 1.6 spaces black whose longest
     // run is 1.5 to 3.1 spaces long. `rect` becomes a head width wide, centred on the first such column, from the

@@ -3,6 +3,9 @@
 
 #include "recognition/notes/GraceNotes.h"
 
+#include "ocr/CImage.h"
+#include "ocr/CTriClassifier.h"
+
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/driver/TSystemTable.h"
@@ -81,6 +84,32 @@ int LongestColumnRun(int x, int top, int bottom, const CRleImage& image, int& ru
 
 }  // namespace
 
+std::unique_ptr<CImage> CStemSideClassifier::CutWindow(const CRleImage& page, const TRect32& window) {
+    TRect32 r = window;
+    ClipRect(r, page.Width(), page.Height());
+    if (IsRectEmpty32(r))
+        return nullptr;
+    auto glyph = std::make_unique<CImage>(r.right - r.left, r.bottom - r.top);
+    if (!glyph->IsValid())
+        return nullptr;
+    glyph->Fill(0);
+    for (int x = r.left; x < r.right; ++x)
+        ForBlackRuns(page, x, r.top, r.bottom, [&](int start, int end) {
+            for (int y = std::max(start, r.top); y < std::min(end, r.bottom); ++y)
+                glyph->SetPixel(x - r.left, y - r.top, 1);
+        });
+    return glyph;
+}
+
+char CStemSideClassifier::ReadStemSide(const CRleImage& page, const TRect32& window) {
+    const std::unique_ptr<CImage> glyph = CutWindow(page, window);
+    if (!glyph)
+        return ' ';
+    CTriClassifier classifier;
+    classifier.InitStemSide();
+    return classifier.Recognize(*glyph);
+}
+
 int StaffPositionOfY(const CStaveParams& params, const TRect32& rect) {
     TStaveLines lines;
     const int spacing = Spacing(params);
@@ -135,8 +164,8 @@ int CLocStem::FitGraceStem(TRect32& rect, const CRleImage& image, const CStavePa
     return rect.bottom - rect.top > 3.5 * s ? 0 : 1;
 }
 
-int CLocStem::IsGraceNote(const CStaveParams& params, const CRleImage& image, IStemSideReader* reader, TRect32& rect,
-                          int& position) const {
+int CLocStem::FindGraceNote(const CStaveParams& params, const CRleImage& image, IStemSideReader* reader, TRect32& rect,
+                            int& position) const {
     const int w = params.openHeadWidth;
     if (!reader || w <= 0 || Spacing(params) <= 0)
         return 0;

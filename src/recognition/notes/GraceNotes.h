@@ -3,8 +3,11 @@
 // left of a stem is measured here (a short stroke of the right length with ink at its foot); what the glyph in
 // it is, a stem-side reader decides.
 
+#include <memory>
+
 namespace corv {
 
+class CImage;
 class CRleImage;
 struct CStaveParams;
 struct TRect32;
@@ -15,6 +18,16 @@ class IStemSideReader {
 public:
     virtual ~IStemSideReader() = default;
     virtual char ReadStemSide(const CRleImage& page, const TRect32& window) = 0;
+};
+
+// The reader of the page road: the window's pixels cut straight from the page, ink set, and read by the
+// three-class classifier with its stem-side tables ('1' a grace note with an unslashed stem, '2' a slashed one).
+class CStemSideClassifier : public IStemSideReader {
+public:
+    char ReadStemSide(const CRleImage& page, const TRect32& window) override;
+    // The pixels of `window` (clipped to the page) as a glyph image with ink set; null when nothing of the
+    // window lies on the page.
+    static std::unique_ptr<CImage> CutWindow(const CRleImage& page, const TRect32& window);
 };
 
 // The staff position of the centre of `rect` on the stave of `params` (its lines taken at the rectangle's

@@ -125,7 +125,7 @@ TEST(GraceNotesTest, TheReaderDecidesAndTheHeadGivesThePosition) {
         CFixedReader reader(c.answer);
         TRect32 rect;
         int position = 0;
-        EXPECT_EQ(main.IsGraceNote(p.params, p.image, &reader, rect, position), c.grace);
+        EXPECT_EQ(main.FindGraceNote(p.params, p.image, &reader, rect, position), c.grace);
         ASSERT_EQ(reader.windows.size(), 1u);
         EXPECT_EQ(reader.windows[0].left, 272);
         if (c.grace) {
@@ -142,14 +142,14 @@ TEST(GraceNotesTest, NoReaderOrNoStemBeforeTheNoteAsksNothing) {
     TRect32 rect;
     int position = 0;
     CFixedReader reader('1');
-    EXPECT_EQ(main.IsGraceNote(p.params, p.image, &reader, rect, position), 0);
+    EXPECT_EQ(main.FindGraceNote(p.params, p.image, &reader, rect, position), 0);
     EXPECT_TRUE(reader.windows.empty()) << "a window without a grace stem is never read";
 
     TGracePage q;
     q.DrawGrace(282, 112, 150);
     const CLocStem other = q.DrawMain(300);
     q.Build();
-    EXPECT_EQ(other.IsGraceNote(q.params, q.image, nullptr, rect, position), 0);
+    EXPECT_EQ(other.FindGraceNote(q.params, q.image, nullptr, rect, position), 0);
 }
 
 TEST(GraceNotesTest, AtThePageEdgeTheWindowStartsAtZeroOrHoldsNothing) {
@@ -162,14 +162,14 @@ TEST(GraceNotesTest, AtThePageEdgeTheWindowStartsAtZeroOrHoldsNothing) {
     CFixedReader reader('1');
     TRect32 rect;
     int position = 0;
-    EXPECT_EQ(main.IsGraceNote(p.params, p.image, &reader, rect, position), 1);
+    EXPECT_EQ(main.FindGraceNote(p.params, p.image, &reader, rect, position), 1);
     EXPECT_EQ(position, 131);
     // A stem 12 pixels from the edge leaves a window narrower than half a head: nothing is read.
     TGracePage q;
     const CLocStem edge = q.DrawMain(12);
     q.Build();
     CFixedReader none('1');
-    EXPECT_EQ(edge.IsGraceNote(q.params, q.image, &none, rect, position), 0);
+    EXPECT_EQ(edge.FindGraceNote(q.params, q.image, &none, rect, position), 0);
     EXPECT_TRUE(none.windows.empty());
 }
 

@@ -1,0 +1,938 @@
+// tri-train: trains the tables of the two three-class glyph classifiers (src/ocr/TriClassifierTables.generated.cpp)
+// and writes their golden crops (tests/data/tri/golden.txt). See README.md beside this file.
+//
+// Every sample goes through the program's own road. For the stem side a small page is drawn with FreeType from a
+// music font (a stave, a main note and, before it, a grace note or something else that stands there), its run
+// image is built, and the main note's stem looks for a grace note (CLocStem::FindGraceNote) with a reader that
+// keeps the glyph it is shown: the same window, the same cut and the same features as on a page. For the jump
+// sign a glyph (coda, segno, or a letter, dynamic, clef or rest fragment, noise) is drawn, cut to its ink and
+// read. Each class is fitted linearly against the other two (weighted least squares, the two sides weighing
+// alike) with the classifier's own bias held fixed. Deterministic: one seeded generator, fixed fonts and sizes.
+
+#include "ocr/CImage.h"
+#include "ocr/CTriClassifier.h"
+#include "ocr/TriClassifierTables.h"
+#include "recognition/driver/CRleImage.h"
+#include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
+#include "recognition/notes/CLocStem.h"
+#include "recognition/notes/GraceNotes.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace corv::tools {
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Fonts
+
+enum class Sym {
+    Head,
+    OpenHead,
+    Flag,
+    Sharp,
+    Flat,
+    Natural,
+    Coda,
+    Segno,
+    RestQuarter,
+    RestEighth,
+    RestSixteenth,
+    ClefG,
+    ClefF,
+    ClefC,
+    Fermata,
+    DynF,
+    DynP,
+    DynM,
+    DynS,
+    DynZ,
+    Common,
+    Digit0,
+};
+
+// A gray glyph image: coverage 0..255, its origin's offset from the top-left.
+struct TGlyph {
+    int width = 0;
+    int height = 0;
+    int left = 0;  // pen x to the first column
+    int top = 0;   // baseline to the first row (positive upwards)
+    std::vector<std::uint8_t> gray;
+};
+
+class CFont {
+public:
+    CFont(FT_Library library, const std::string& path, bool smufl) : m_smufl(smufl) {
+        if (FT_New_Face(library, path.c_str(), 0, &m_face) != 0)
+            m_face = nullptr;
+    }
+    ~CFont() {
+        if (m_face)
+            FT_Done_Face(m_face);
+    }
+    CFont(const CFont&) = delete;
+    CFont& operator=(const CFont&) = delete;
+    bool Valid() const { return m_face != nullptr; }
+
+    // The glyph of `sym` drawn with `spacePx` pixels per staff space (0 size when the font lacks it).
+    TGlyph Render(Sym sym, double spacePx, int digit = 0) {
+        TGlyph g;
+        const FT_UInt index = IndexOf(sym, digit);
+        if (!m_face || index == 0)
+            return g;
+        FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(std::lround(spacePx * EmPerSpace())));
+        return Load(index);
+    }
+
+    // A character of a text font through its character map at the pixel size `em`.
+    TGlyph RenderChar(char32_t c, double em) {
+        TGlyph g;
+        const FT_UInt index = m_face ? FT_Get_Char_Index(m_face, c) : 0;
+        if (index == 0)
+            return g;
+        FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(std::lround(em)));
+        return Load(index);
+    }
+
+private:
+    TGlyph Load(FT_UInt index) {
+        TGlyph g;
+        if (FT_Load_Glyph(m_face, index, FT_LOAD_DEFAULT) != 0 ||
+            FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            return g;
+        const FT_Bitmap& b = m_face->glyph->bitmap;
+        g.width = static_cast<int>(b.width);
+        g.height = static_cast<int>(b.rows);
+        g.left = m_face->glyph->bitmap_left;
+        g.top = m_face->glyph->bitmap_top;
+        g.gray.resize(static_cast<std::size_t>(g.width) * g.height);
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                g.gray[static_cast<std::size_t>(y) * g.width + x] = b.buffer[y * b.pitch + x];
+        return g;
+    }
+
+    // Pixels of em per staff space: four for a font of the standard music layout; for the engraver's font
+    // measured once from its filled head, which is one staff space high.
+    double EmPerSpace() {
+        if (m_smufl)
+            return 4.0;
+        if (m_emPerSpace == 0) {
+            m_emPerSpace = 1;  // during the measurement
+            const TGlyph head = Render(Sym::Head, 100.0);
+            m_emPerSpace = head.height > 0 ? 100.0 / head.height : 4.0;
+        }
+        return m_emPerSpace;
+    }
+
+    FT_UInt IndexOf(Sym sym, int digit) const {
+        static const std::map<Sym, std::pair<char32_t, const char*>> names = {
+            {Sym::Head, {0xE0A4, "noteheads.s2"}},
+            {Sym::OpenHead, {0xE0A3, "noteheads.s1"}},
+            {Sym::Flag, {0xE240, "flags.u3"}},
+            {Sym::Sharp, {0xE262, "accidentals.sharp"}},
+            {Sym::Flat, {0xE260, "accidentals.flat"}},
+            {Sym::Natural, {0xE261, "accidentals.natural"}},
+            {Sym::Coda, {0xE048, "scripts.coda"}},
+            {Sym::Segno, {0xE047, "scripts.segno"}},
+            {Sym::RestQuarter, {0xE4E5, "rests.2"}},
+            {Sym::RestEighth, {0xE4E6, "rests.3"}},
+            {Sym::RestSixteenth, {0xE4E7, "rests.4"}},
+            {Sym::ClefG, {0xE050, "clefs.G"}},
+            {Sym::ClefF, {0xE062, "clefs.F"}},
+            {Sym::ClefC, {0xE05C, "clefs.C"}},
+            {Sym::Fermata, {0xE4C0, "scripts.ufermata"}},
+            {Sym::DynF, {0xE522, "f"}},
+            {Sym::DynP, {0xE520, "p"}},
+            {Sym::DynM, {0xE521, "m"}},
+            {Sym::DynS, {0xE524, "s"}},
+            {Sym::DynZ, {0xE525, "z"}},
+            {Sym::Common, {0xE08A, "timesig.C44"}},
+        };
+        static const char* const digitNames[] = {"zero", "one", "two",   "three", "four",
+                                                 "five", "six", "seven", "eight", "nine"};
+        if (sym == Sym::Digit0) {
+            if (m_smufl)
+                return FT_Get_Char_Index(m_face, 0xE080 + static_cast<FT_ULong>(digit));
+            return FT_Get_Name_Index(m_face, const_cast<char*>(digitNames[digit]));
+        }
+        const auto& entry = names.at(sym);
+        if (m_smufl)
+            return FT_Get_Char_Index(m_face, entry.first);
+        return FT_Get_Name_Index(m_face, const_cast<char*>(entry.second));
+    }
+
+    FT_Face m_face = nullptr;
+    bool m_smufl;
+    double m_emPerSpace = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drawing: a coverage canvas (0..1), degraded and thresholded into a bilevel page.
+
+struct TDegrade {
+    double threshold = 0.5;
+    bool blur = false;
+    double noise = 0;
+    int grow = 0;  // 1 dilate, -1 erode
+};
+
+class CCanvas {
+public:
+    CCanvas(int w, int h) : width(w), height(h), cover(static_cast<std::size_t>(w) * h, 0.0F) {}
+    void Put(int x, int y, float v) {
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            float& c = cover[static_cast<std::size_t>(y) * width + x];
+            c = std::max(c, v);
+        }
+    }
+    float At(int x, int y) const {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0.0F : cover[static_cast<std::size_t>(y) * width + x];
+    }
+    // A filled box over [x0, x1) x [y0, y1) in real coordinates, its edges antialiased by area.
+    void Box(double x0, double y0, double x1, double y1) {
+        for (int y = static_cast<int>(std::floor(y0)); y < static_cast<int>(std::ceil(y1)); ++y)
+            for (int x = static_cast<int>(std::floor(x0)); x < static_cast<int>(std::ceil(x1)); ++x) {
+                const double cx = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
+                const double cy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+                if (cx > 0 && cy > 0)
+                    Put(x, y, static_cast<float>(cx * cy));
+            }
+    }
+    // A straight stroke of `thick` pixels from (x0, y0) to (x1, y1).
+    void Stroke(double x0, double y0, double x1, double y1, double thick) {
+        const double len = std::hypot(x1 - x0, y1 - y0);
+        const int steps = std::max(1, static_cast<int>(len * 2));
+        for (int i = 0; i <= steps; ++i) {
+            const double x = x0 + (x1 - x0) * i / steps;
+            const double y = y0 + (y1 - y0) * i / steps;
+            Box(x - thick / 2, y - thick / 2, x + thick / 2, y + thick / 2);
+        }
+    }
+    // The glyph with its pen origin at (x, baseline y); returns its ink box left, top, right, bottom.
+    std::array<int, 4> Glyph(const TGlyph& g, double x, double y) {
+        const int gx = static_cast<int>(std::lround(x)) + g.left;
+        const int gy = static_cast<int>(std::lround(y)) - g.top;
+        for (int j = 0; j < g.height; ++j)
+            for (int i = 0; i < g.width; ++i) {
+                const std::uint8_t v = g.gray[static_cast<std::size_t>(j) * g.width + i];
+                if (v)
+                    Put(gx + i, gy + j, v / 255.0F);
+            }
+        return {gx, gy, gx + g.width, gy + g.height};
+    }
+
+    // The bilevel ink of the canvas after `d`.
+    std::vector<std::uint8_t> Ink(const TDegrade& d, std::mt19937& random) const {
+        std::vector<float> c = cover;
+        if (d.blur) {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    float sum = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            sum += At(x + dx, y + dy) * (dx == 0 && dy == 0 ? 4.0F : dx == 0 || dy == 0 ? 2.0F : 1.0F);
+                    c[static_cast<std::size_t>(y) * width + x] = sum / 16.0F;
+                }
+        }
+        std::vector<std::uint8_t> ink(c.size());
+        for (std::size_t i = 0; i < c.size(); ++i)
+            ink[i] = c[i] >= d.threshold ? 1 : 0;
+        if (d.grow != 0) {
+            std::vector<std::uint8_t> out = ink;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    int n = 0;
+                    for (const auto& o : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                        const int xx = x + o.first;
+                        const int yy = y + o.second;
+                        n += xx >= 0 && yy >= 0 && xx < width && yy < height
+                                 ? ink[static_cast<std::size_t>(yy) * width + xx]
+                                 : 0;
+                    }
+                    std::uint8_t& v = out[static_cast<std::size_t>(y) * width + x];
+                    if (d.grow > 0 && n >= 2)
+                        v = 1;
+                    if (d.grow < 0 && n <= 2)
+                        v = 0;
+                }
+            ink.swap(out);
+        }
+        if (d.noise > 0) {
+            std::uniform_real_distribution<double> u(0, 1);
+            for (auto& v : ink)
+                if (u(random) < d.noise)
+                    v = v ? 0 : 1;
+        }
+        return ink;
+    }
+
+    int width;
+    int height;
+    std::vector<float> cover;
+};
+
+// The page as the run image builds from it: bottom-up rows, ink clear.
+struct TPage {
+    TRleBitmapDesc desc;
+    std::vector<std::uint8_t> bits;
+};
+
+TPage ToPage(const std::vector<std::uint8_t>& ink, int w, int h) {
+    TPage p;
+    p.desc.width = w;
+    p.desc.height = h;
+    p.desc.stride = RleStride(w);
+    p.desc.size = static_cast<std::uint32_t>(p.desc.stride * h);
+    p.desc.inkIsClear = 1;
+    p.bits.assign(p.desc.size, 0xFF);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (ink[static_cast<std::size_t>(y) * w + x]) {
+                std::uint8_t& byte = p.bits[static_cast<std::size_t>(h - 1 - y) * p.desc.stride + (x >> 3)];
+                byte = static_cast<std::uint8_t>(byte & ~(0x80 >> (x & 7)));
+            }
+    return p;
+}
+
+std::unique_ptr<CImage> ToImage(const std::vector<std::uint8_t>& ink, int w, int h) {
+    int l = w, t = h, r = -1, b = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (ink[static_cast<std::size_t>(y) * w + x]) {
+                l = std::min(l, x);
+                r = std::max(r, x);
+                t = std::min(t, y);
+                b = std::max(b, y);
+            }
+    if (r < 0)
+        return nullptr;
+    auto image = std::make_unique<CImage>(r - l + 1, b - t + 1);
+    image->Fill(0);
+    for (int y = t; y <= b; ++y)
+        for (int x = l; x <= r; ++x)
+            if (ink[static_cast<std::size_t>(y) * w + x])
+                image->SetPixel(x - l, y - t, 1);
+    return image;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Samples
+
+struct TSample {
+    int cls = 0;
+    std::array<double, kFeatureCount> features{};
+    std::unique_ptr<CImage> glyph;  // kept for the golden set
+};
+
+std::array<double, kFeatureCount> FeaturesOf(const CImage& glyph, bool stemSide) {
+    CTriClassifier classifier;
+    if (stemSide)
+        classifier.InitStemSide();
+    else
+        classifier.InitJumpSign();
+    classifier.Recognize(glyph);
+    std::array<double, kFeatureCount> f{};
+    for (int i = 0; i < kFeatureCount; ++i)
+        f[static_cast<std::size_t>(i)] = classifier.Features().GetAt(i);
+    return f;
+}
+
+// Keeps the window the stem shows it and answers as a grace note, so that the stem reports the window.
+class CKeepingReader : public IStemSideReader {
+public:
+    char ReadStemSide(const CRleImage& page, const TRect32& window) override {
+        glyph = CStemSideClassifier::CutWindow(page, window);
+        return glyph ? '1' : '0';
+    }
+    std::unique_ptr<CImage> glyph;
+};
+
+double Uniform(std::mt19937& random, double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(random);
+}
+int Pick(std::mt19937& random, int a, int b) {
+    return std::uniform_int_distribution<int>(a, b)(random);
+}
+
+TDegrade RandomDegrade(std::mt19937& random, bool heldOut) {
+    TDegrade d;
+    if (heldOut) {
+        // Stronger than anything trained on: heavy blur with a far threshold, or dense noise.
+        d.blur = true;
+        d.threshold = Pick(random, 0, 1) ? 0.3 : 0.68;
+        d.noise = Uniform(random, 0.01, 0.025);
+        return d;
+    }
+    const int kind = Pick(random, 0, 3);
+    if (kind == 0)
+        return d;  // clean
+    // A low threshold fattens every stroke by the pixels it touches, as many page rasterisers do.
+    d.threshold = Pick(random, 0, 2) == 0 ? Uniform(random, 0.1, 0.25) : Uniform(random, 0.38, 0.62);
+    d.blur = Pick(random, 0, 1) == 1;
+    d.noise = Pick(random, 0, 1) ? Uniform(random, 0.0, 0.008) : 0;
+    d.grow = kind == 3 ? (Pick(random, 0, 1) ? 1 : -1) : 0;
+    return d;
+}
+
+// One stem-side scene at staff space `s`: class 1 an unslashed grace note before the main note, 2 a slashed one,
+// 0 something else that stands before a note. The sample's features when the stem shows a window.
+bool StemSideScene(CFont& font, int s, int cls, bool heldOut, std::mt19937& random, TSample& sample) {
+    const int w = 16 * s;
+    const int h = 18 * s;
+    CCanvas canvas(w, h);
+    const double lineThick = std::max(1.0, Uniform(random, 0.08, 0.16) * s);
+    const double stemThick = std::max(1.2, Uniform(random, 0.1, 0.16) * s);
+    const int top = 7 * s;
+    for (int j = 0; j < 5; ++j)
+        canvas.Box(s, top + j * s - lineThick / 2, w - s, top + j * s + lineThick / 2);
+    const auto yOf = [&](int position) { return top + 4 * s - (position - 128) * s / 2.0; };
+    const auto ledgers = [&](int position, double x0, double x1) {
+        for (int p = 126; p >= position; p -= 2)
+            canvas.Box(x0, yOf(p) - lineThick / 2, x1, yOf(p) + lineThick / 2);
+        for (int p = 138; p <= position; p += 2)
+            canvas.Box(x0, yOf(p) - lineThick / 2, x1, yOf(p) + lineThick / 2);
+    };
+    const TGlyph head = font.Render(Sym::Head, s);
+    const TGlyph open = font.Render(Sym::OpenHead, s);
+    if (head.width == 0 || open.width == 0)
+        return false;
+
+    // The main note.
+    const int mainPos = Pick(random, 124, 140);
+    const double mainX = 9.0 * s;
+    const std::array<int, 4> mainBox = canvas.Glyph(head, mainX - head.left, yOf(mainPos));
+    ledgers(mainPos, mainX - 0.3 * s, mainX + head.width + 0.3 * s);
+    const bool mainUp = mainPos < 132;
+    TRect32 stemRect;
+    if (mainUp) {
+        const double x = mainBox[2] - stemThick;
+        canvas.Box(x, yOf(mainPos) - 3.5 * s, x + stemThick, yOf(mainPos));
+        stemRect = {static_cast<int>(x), static_cast<int>(yOf(mainPos) - 3.5 * s), static_cast<int>(x + stemThick) + 1,
+                    static_cast<int>(yOf(mainPos))};
+    } else {
+        const double x = mainBox[0];
+        canvas.Box(x, yOf(mainPos), x + stemThick, yOf(mainPos) + 3.5 * s);
+        stemRect = {static_cast<int>(x), static_cast<int>(yOf(mainPos)), static_cast<int>(x + stemThick) + 1,
+                    static_cast<int>(yOf(mainPos) + 3.5 * s)};
+    }
+    TRect32 bounds{std::min(stemRect.left, mainBox[0]), std::min(stemRect.top, mainBox[1]),
+                   std::max(stemRect.right, mainBox[2]), std::max(stemRect.bottom, mainBox[3])};
+
+    // What stands before it, its right edge `gap` left of the main note.
+    const double gap = Uniform(random, 0.2, 0.8) * s;
+    const double right = bounds.left - gap;
+    double graceStemX = -1;
+    if (cls != 0) {
+        const double g = Uniform(random, 0.6, 0.72);
+        const TGlyph small = font.Render(Sym::Head, s * g);
+        const TGlyph flag = font.Render(Sym::Flag, s * g);
+        if (small.width == 0)
+            return false;
+        const int pos = Pick(random, 124, 141);
+        const bool beamed = cls == 1 && Pick(random, 0, 2) == 0;
+        const double stemLen = 3.5 * s * g * Uniform(random, 0.92, 1.12);
+        const double thick = std::max(1.0, stemThick * Uniform(random, 0.8, 1.0));
+        const double flagW = beamed || flag.width == 0 ? 0 : flag.width;
+        const double headLeft = right - small.width - flagW * 0.8;
+        const std::array<int, 4> box = canvas.Glyph(small, headLeft - small.left, yOf(pos));
+        ledgers(pos, box[0] - 0.2 * s, box[2] + 0.2 * s);
+        const double sx = box[2] - thick;
+        const double stemTop = yOf(pos) - stemLen;
+        canvas.Box(sx, stemTop, sx + thick, yOf(pos));
+        graceStemX = sx;
+        if (beamed) {
+            // The last of a beamed pair: the beam runs left to the first grace note's stem.
+            const double dx = Uniform(random, 1.0, 1.4) * s;
+            const int pos0 = std::clamp(pos + Pick(random, -2, 2), 124, 141);
+            const std::array<int, 4> box0 = canvas.Glyph(small, headLeft - dx - small.left, yOf(pos0));
+            const double beamThick = 0.5 * s * g;
+            const double top0 = std::min(stemTop, yOf(pos0) - 2.0 * s * g);
+            canvas.Box(box0[2] - thick, top0, box0[2], yOf(pos0));
+            canvas.Stroke(box0[2] - thick / 2, top0 + beamThick / 2, sx + thick / 2, stemTop + beamThick / 2,
+                          beamThick);
+            if (Pick(random, 0, 1))
+                canvas.Stroke(box0[2] - thick / 2, top0 + beamThick * 1.7, sx + thick / 2, stemTop + beamThick * 1.7,
+                              beamThick);
+        } else if (flag.width > 0) {
+            canvas.Glyph(flag, sx - flag.left, stemTop);
+        }
+        if (cls == 2) {
+            const double slashThick = std::max(1.0, 0.1 * s);
+            canvas.Stroke(sx - 0.55 * s, stemTop + 1.2 * s * g + 0.6 * s, sx + 0.75 * s, stemTop + 0.5 * s * g,
+                          slashThick);
+        }
+    } else {
+        int kind = Pick(random, 0, 11);
+        kind = kind >= 10 ? 4 : kind;  // beamed neighbours stand before many stems of a page
+        const double y = yOf(mainPos);
+        switch (kind) {
+            case 0:
+            case 1:
+            case 2: {  // an accidental before the head
+                const Sym acc = kind == 0 ? Sym::Sharp : kind == 1 ? Sym::Flat : Sym::Natural;
+                const TGlyph a = font.Render(acc, s);
+                canvas.Glyph(a, right - a.width - a.left, y);
+                break;
+            }
+            case 3:
+            case 4: {  // a note before, its stem beamed to the main stem or free, with a flag or not
+                const int pos = Pick(random, 124, 140);
+                const bool up = pos < 132;
+                const double x0 = right - head.width - Uniform(random, 0.2, 1.0) * s;
+                const std::array<int, 4> box = canvas.Glyph(head, x0 - head.left, yOf(pos));
+                ledgers(pos, box[0] - 0.3 * s, box[2] + 0.3 * s);
+                const double sx = up ? box[2] - stemThick : box[0];
+                // Stems of beamed groups end at their beam's line: often shorter than a free stem.
+                const double len = (kind == 4 ? Uniform(random, 2.4, 3.5) : 3.5) * s;
+                const double end = up ? yOf(pos) - len : yOf(pos) + len;
+                canvas.Box(sx, std::min(end, yOf(pos)), sx + stemThick, std::max(end, yOf(pos)));
+                if (kind == 4 && up == mainUp) {
+                    const double mainEnd = up ? stemRect.top : stemRect.bottom;
+                    // The beam meets the main stem's end; the note's own stem is drawn up to it.
+                    canvas.Box(sx, std::min(end, mainEnd), sx + stemThick, std::max(end, mainEnd));
+                    const double bt = 0.5 * s;
+                    const double dir = up ? 1 : -1;
+                    canvas.Stroke(sx, end + dir * bt / 2, stemRect.left + stemThick, mainEnd + dir * bt / 2, bt);
+                    if (Pick(random, 0, 1))
+                        canvas.Stroke(sx, end + dir * bt * 1.75, stemRect.left + stemThick, mainEnd + dir * bt * 1.75,
+                                      bt);
+                } else if (up && kind == 4) {
+                    const TGlyph flag = font.Render(Sym::Flag, s);
+                    if (flag.width)
+                        canvas.Glyph(flag, sx - flag.left, end);
+                }
+                break;
+            }
+            case 5: {  // a rest
+                const Sym rest = Pick(random, 0, 2) == 0 ? Sym::RestQuarter
+                                 : Pick(random, 0, 1)    ? Sym::RestEighth
+                                                         : Sym::RestSixteenth;
+                const TGlyph r = font.Render(rest, s);
+                canvas.Glyph(r, right - r.width - r.left, yOf(132));
+                break;
+            }
+            case 6: {  // a dotted note before: its dot stands in the window
+                const double d = 0.45 * s;
+                canvas.Box(right - d, y - s / 2.0 - d / 2, right, y - s / 2.0 + d / 2);
+                const double x0 = right - d - 0.3 * s - head.width;
+                const std::array<int, 4> box = canvas.Glyph(head, x0 - head.left, y);
+                canvas.Box(box[2] - stemThick, y - 3.5 * s, box[2], y);
+                break;
+            }
+            case 7: {  // a time-signature digit pair or common time
+                if (Pick(random, 0, 1)) {
+                    const TGlyph c = font.Render(Sym::Common, s);
+                    canvas.Glyph(c, right - c.width - c.left, yOf(132));
+                } else {
+                    const TGlyph a = font.Render(Sym::Digit0, s, Pick(random, 2, 9));
+                    const TGlyph b = font.Render(Sym::Digit0, s, Pick(random, 2, 8));
+                    if (a.width)
+                        canvas.Glyph(a, right - a.width - a.left, yOf(134));
+                    if (b.width)
+                        canvas.Glyph(b, right - b.width - b.left, yOf(130));
+                }
+                break;
+            }
+            case 8: {  // the end of a clef
+                const Sym clef = Pick(random, 0, 2) == 0 ? Sym::ClefF : Pick(random, 0, 1) ? Sym::ClefC : Sym::ClefG;
+                const TGlyph c = font.Render(clef, s);
+                const int at = clef == Sym::ClefG ? 130 : clef == Sym::ClefF ? 134 : 132;
+                canvas.Glyph(c, right - c.width - c.left, yOf(at));
+                break;
+            }
+            default: {  // a half note of a chord's other side, or a second's head
+                const int pos = mainPos + (Pick(random, 0, 1) ? 1 : -1);
+                canvas.Glyph(Pick(random, 0, 1) ? open : head, right - head.width - head.left, yOf(pos));
+                canvas.Box(right - stemThick, yOf(pos) - 3.0 * s, right, yOf(pos));
+                break;
+            }
+        }
+    }
+
+    const std::vector<std::uint8_t> ink = canvas.Ink(RandomDegrade(random, heldOut), random);
+    const TPage page = ToPage(ink, w, h);
+    CRleImage image(50, 4);
+    image.Build(page.desc, page.bits);
+    TStaveEntry entry;
+    entry.spacing = s;
+    entry.leftX = s;
+    entry.rightX = w - s;
+    entry.sampleCount = 5;
+    for (int k = 0; k < 5; ++k) {
+        TStaveSample& sample_ = entry.samples[static_cast<std::size_t>(k)];
+        sample_.x = s + (w - 2 * s) * k / 4;
+        sample_.lineCount = 5;
+        for (int j = 0; j < 5; ++j)
+            sample_.y[static_cast<std::size_t>(j)] = top + j * s;
+    }
+    CStaveParams params;
+    params.Setup(&entry, &page.desc, head.width, open.width, false);
+    CLocStem stem;
+    stem.Valid = 1;
+    stem.StemRect = stemRect;
+    stem.BoundsRect = bounds;
+    CKeepingReader reader;
+    TRect32 rect;
+    int position = 0;
+    if (!stem.FindGraceNote(params, image, &reader, rect, position) || !reader.glyph)
+        return false;
+    // The window must hold the grace note's stem for a grace-note sample.
+    if (cls != 0 && (graceStemX < rect.left - 1 || graceStemX > rect.right + 1))
+        return false;
+    sample.cls = cls;
+    sample.features = FeaturesOf(*reader.glyph, true);
+    sample.glyph = std::move(reader.glyph);
+    return true;
+}
+
+// A jump-sign candidate at staff space `s`: class 0 a coda, 1 a segno, 2 anything else.
+bool JumpScene(CFont& music, CFont* text, int s, int cls, bool heldOut, std::mt19937& random, TSample& sample) {
+    const int w = 10 * s;
+    const int h = 10 * s;
+    CCanvas canvas(w, h);
+    const double size = s * Uniform(random, 0.85, 1.2);
+    if (cls == 0 || cls == 1) {
+        const TGlyph g = music.Render(cls == 0 ? Sym::Coda : Sym::Segno, size);
+        if (g.width == 0)
+            return false;
+        canvas.Glyph(g, 2 * s - g.left, 6 * s);
+    } else {
+        const int kind = Pick(random, 0, 6);
+        if (kind <= 1 && text) {  // one to three letters or digits
+            static const std::u32string letters = U"DCSalFineOoQ0689GBgsdcS%&$@";
+            double x = 2 * s;
+            for (int i = 0, n = Pick(random, 1, 2); i < n; ++i) {
+                const char32_t c =
+                    letters[static_cast<std::size_t>(Pick(random, 0, static_cast<int>(letters.size()) - 1))];
+                const TGlyph t = text->RenderChar(c, 2.5 * size);
+                if (t.width == 0)
+                    continue;
+                canvas.Glyph(t, x - t.left, 6 * s);
+                x += t.width + 0.05 * s;
+            }
+        } else if (kind == 2) {  // a dynamic
+            const Sym d[] = {Sym::DynF, Sym::DynP, Sym::DynM, Sym::DynS, Sym::DynZ};
+            double x = 2 * s;
+            for (int i = 0, n = Pick(random, 1, 3); i < n; ++i) {
+                const TGlyph g = music.Render(d[Pick(random, 0, 4)], size);
+                if (g.width == 0)
+                    continue;
+                canvas.Glyph(g, x - g.left, 6 * s);
+                x += g.width;
+            }
+        } else if (kind == 3) {  // a clef or a part of one
+            const Sym c[] = {Sym::ClefG, Sym::ClefF, Sym::ClefC};
+            const TGlyph g = music.Render(c[Pick(random, 0, 2)], s);
+            canvas.Glyph(g, 2 * s - g.left, 7 * s);
+            if (Pick(random, 0, 2) == 1)  // its upper part only, or its lower
+                std::fill(canvas.cover.begin(),
+                          canvas.cover.begin() + static_cast<std::ptrdiff_t>(Pick(random, 4, 6) * s * w), 0.0F);
+        } else if (kind == 4) {  // a rest, fermata or accidental
+            const Sym r[] = {Sym::RestQuarter, Sym::RestEighth, Sym::RestSixteenth, Sym::Fermata,
+                             Sym::Sharp,       Sym::Flat,       Sym::Natural};
+            const TGlyph g = music.Render(r[Pick(random, 0, 6)], size);
+            canvas.Glyph(g, 2 * s - g.left, 6 * s);
+        } else {  // noise: blobs and strokes
+            for (int i = 0, n = Pick(random, 1, 4); i < n; ++i)
+                canvas.Stroke(Uniform(random, 2, 6) * s, Uniform(random, 2, 6) * s, Uniform(random, 2, 6) * s,
+                              Uniform(random, 2, 6) * s, Uniform(random, 0.1, 0.5) * s);
+        }
+    }
+    const std::vector<std::uint8_t> ink = canvas.Ink(RandomDegrade(random, heldOut), random);
+    auto glyph = ToImage(ink, w, h);
+    if (!glyph || glyph->Width() < 3 || glyph->Height() < 3)
+        return false;
+    sample.cls = cls;
+    sample.features = FeaturesOf(*glyph, false);
+    sample.glyph = std::move(glyph);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Fitting
+
+// Solves a x = b (n x n, row-major) by elimination with partial pivoting.
+std::vector<double> Solve(std::vector<double> a, std::vector<double> b, int n) {
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs(a[static_cast<std::size_t>(r * n + c)]) > std::abs(a[static_cast<std::size_t>(pivot * n + c)]))
+                pivot = r;
+        for (int k = 0; k < n; ++k)
+            std::swap(a[static_cast<std::size_t>(c * n + k)], a[static_cast<std::size_t>(pivot * n + k)]);
+        std::swap(b[static_cast<std::size_t>(c)], b[static_cast<std::size_t>(pivot)]);
+        const double d = a[static_cast<std::size_t>(c * n + c)];
+        if (std::abs(d) < 1e-300)
+            continue;
+        for (int r = c + 1; r < n; ++r) {
+            const double f = a[static_cast<std::size_t>(r * n + c)] / d;
+            if (f == 0)
+                continue;
+            for (int k = c; k < n; ++k)
+                a[static_cast<std::size_t>(r * n + k)] -= f * a[static_cast<std::size_t>(c * n + k)];
+            b[static_cast<std::size_t>(r)] -= f * b[static_cast<std::size_t>(c)];
+        }
+    }
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    for (int r = n - 1; r >= 0; --r) {
+        double v = b[static_cast<std::size_t>(r)];
+        for (int k = r + 1; k < n; ++k)
+            v -= a[static_cast<std::size_t>(r * n + k)] * x[static_cast<std::size_t>(k)];
+        const double d = a[static_cast<std::size_t>(r * n + r)];
+        x[static_cast<std::size_t>(r)] = std::abs(d) < 1e-300 ? 0 : v / d;
+    }
+    return x;
+}
+
+// Trains `tables` (its biases and first three ranges given) on `samples`: the other features' ranges observed,
+// then per class a ridge fit of the score to +1 on its own glyphs and -1 on the others', bias held fixed.
+void Train(TTriTables& tables, const std::vector<TSample>& samples, const std::array<double, 3>& negativeWeight) {
+    constexpr int n = kFeatureCount;
+    for (int i = 3; i < n; ++i) {
+        double lo = 1e300;
+        double hi = -1e300;
+        for (const TSample& smp : samples) {
+            lo = std::min(lo, smp.features[static_cast<std::size_t>(i)]);
+            hi = std::max(hi, smp.features[static_cast<std::size_t>(i)]);
+        }
+        CTriClassifier::MapRange(lo, hi, tables.scale[static_cast<std::size_t>(i)],
+                                 tables.offset[static_cast<std::size_t>(i)]);
+    }
+    std::vector<std::array<double, n>> mapped;
+    for (const TSample& smp : samples) {
+        std::array<double, n> m{};
+        for (int i = 0; i < n; ++i)
+            m[static_cast<std::size_t>(i)] =
+                smp.features[static_cast<std::size_t>(i)] * tables.scale[static_cast<std::size_t>(i)] +
+                tables.offset[static_cast<std::size_t>(i)];
+        mapped.push_back(m);
+    }
+    for (int j = 0; j < 3; ++j) {
+        double positives = 0;
+        for (const TSample& smp : samples)
+            positives += smp.cls == j ? 1 : 0;
+        const double negatives = static_cast<double>(samples.size()) - positives;
+        std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
+        std::vector<double> b(static_cast<std::size_t>(n), 0.0);
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            const bool own = samples[k].cls == j;
+            const double c = own ? 1.0 / positives : negativeWeight[static_cast<std::size_t>(j)] / negatives;
+            const double target = (own ? 1.0 : -1.0) + tables.bias[static_cast<std::size_t>(j)];
+            const auto& m = mapped[k];
+            for (int r = 0; r < n; ++r) {
+                const double cr = c * m[static_cast<std::size_t>(r)];
+                if (cr == 0)
+                    continue;
+                for (int q = r; q < n; ++q)
+                    a[static_cast<std::size_t>(r * n + q)] += cr * m[static_cast<std::size_t>(q)];
+                b[static_cast<std::size_t>(r)] += cr * target;
+            }
+        }
+        for (int r = 0; r < n; ++r) {
+            for (int q = 0; q < r; ++q)
+                a[static_cast<std::size_t>(r * n + q)] = a[static_cast<std::size_t>(q * n + r)];
+            a[static_cast<std::size_t>(r * n + r)] += 1e-3;
+        }
+        const std::vector<double> w = Solve(a, b, n);
+        for (int i = 0; i < n; ++i)
+            tables.weights[static_cast<std::size_t>(3 * i + j)] = w[static_cast<std::size_t>(i)];
+    }
+}
+
+// Per class: glyphs read as their own class, and how many.
+std::array<std::pair<int, int>, 3> Measure(const TTriTables& tables, const std::vector<TSample>& samples) {
+    CTriClassifier classifier;
+    classifier.InitTables(tables);
+    std::array<std::pair<int, int>, 3> r{};
+    for (const TSample& smp : samples) {
+        CVector v(kFeatureCount);
+        for (int i = 0; i < kFeatureCount; ++i)
+            v.SetAt(i, smp.features[static_cast<std::size_t>(i)]);
+        const int got = classifier.Classify(v);
+        auto& cell = r[static_cast<std::size_t>(smp.cls)];
+        cell.second += 1;
+        cell.first += got == smp.cls ? 1 : 0;
+    }
+    return r;
+}
+
+void Report(const char* what, const TTriTables& tables, const std::vector<TSample>& samples) {
+    const auto r = Measure(tables, samples);
+    std::printf("%s:", what);
+    for (int j = 0; j < 3; ++j)
+        std::printf("  '%c' %d/%d (%.1f %%)", tables.classes[static_cast<std::size_t>(j)],
+                    r[static_cast<std::size_t>(j)].first, r[static_cast<std::size_t>(j)].second,
+                    r[static_cast<std::size_t>(j)].second
+                        ? 100.0 * r[static_cast<std::size_t>(j)].first / r[static_cast<std::size_t>(j)].second
+                        : 0.0);
+    std::printf("\n");
+}
+
+void WriteArray(std::ostream& out, const double* values, std::size_t count) {
+    out << "{";
+    for (std::size_t i = 0; i < count; ++i) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", values[i]);
+        out << (i ? (i % 6 == 0 ? ",\n     " : ", ") : "") << text;
+    }
+    out << "}";
+}
+
+void WriteTables(std::ostream& out, const char* name, TTriTables t) {
+    // A negative zero would be written "-0", which compiles to a positive zero: the checksum counts the bytes.
+    for (double& v : t.scale)
+        v += 0.0;
+    for (double& v : t.offset)
+        v += 0.0;
+    for (double& v : t.weights)
+        v += 0.0;
+    TTriTrained trained{};
+    trained.scale = t.scale;
+    trained.offset = t.offset;
+    trained.weights = t.weights;
+    out << "const TTriTrained " << name << " = {\n    ";
+    WriteArray(out, t.scale.data(), t.scale.size());
+    out << ",\n    ";
+    WriteArray(out, t.offset.data(), t.offset.size());
+    out << ",\n    ";
+    WriteArray(out, t.weights.data(), t.weights.size());
+    out << ",\n    " << TriTablesChecksum(trained) << "u};\n\n";
+}
+
+// One golden crop a line: the table (s stem side, j jump sign), the class character, width, height, then each
+// row as hexadecimal bytes, eight pixels a byte from the left, the first pixel the high bit.
+void WriteGolden(std::ostream& out, char table, char cls, const CImage& glyph) {
+    out << table << ' ' << cls << ' ' << glyph.Width() << ' ' << glyph.Height();
+    for (int y = 0; y < glyph.Height(); ++y) {
+        out << ' ';
+        for (int x = 0; x < glyph.Width(); x += 8) {
+            int byte = 0;
+            for (int b = 0; b < 8; ++b)
+                if (x + b < glyph.Width() && glyph.GetPixel(x + b, y))
+                    byte |= 0x80 >> b;
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", byte);
+            out << hex;
+        }
+    }
+    out << '\n';
+}
+
+}  // namespace
+}  // namespace corv::tools
+
+int main(int argc, char** argv) {
+    using namespace corv;
+    using namespace corv::tools;
+    std::string tablesPath;
+    std::string goldenPath;
+    std::string musicFonts[2] = {"/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-20.otf",
+                                 "data/fonts/bravura/Bravura.otf"};
+    std::string textFont = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--tables")
+            tablesPath = argv[i + 1];
+        else if (a == "--golden")
+            goldenPath = argv[i + 1];
+        else if (a == "--engraver-font")
+            musicFonts[0] = argv[i + 1];
+        else if (a == "--music-font")
+            musicFonts[1] = argv[i + 1];
+        else if (a == "--text-font")
+            textFont = argv[i + 1];
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        std::fprintf(stderr, "tri-train: FreeType does not start\n");
+        return 1;
+    }
+    int status = 0;
+    {
+        CFont engraver(library, musicFonts[0], false);
+        CFont music(library, musicFonts[1], true);
+        CFont text(library, textFont, false);
+        if (!engraver.Valid() || !music.Valid() || !text.Valid()) {
+            std::fprintf(stderr, "tri-train: a font cannot be read (%s, %s, %s)\n", musicFonts[0].c_str(),
+                         musicFonts[1].c_str(), textFont.c_str());
+            FT_Done_FreeType(library);
+            return 1;
+        }
+        CFont* fonts[2] = {&engraver, &music};
+        std::mt19937 random(20261215);
+        std::vector<TSample> sideTrain, sideGold, jumpTrain, jumpGold;
+        // Training at the even staff spaces 12..40, the golden set at odd ones in between with heavier damage.
+        for (int s = 12; s <= 40; s += 2)
+            for (CFont* font : fonts)
+                for (int k = 0; k < 40; ++k)
+                    for (int cls = 0; cls < 3; ++cls) {
+                        TSample a;
+                        if (StemSideScene(*font, s, cls, false, random, a))
+                            sideTrain.push_back(std::move(a));
+                        TSample b;
+                        if (k < 14 && JumpScene(*font, &text, s, cls == 2 ? 2 : cls, false, random, b))
+                            jumpTrain.push_back(std::move(b));
+                        TSample c;
+                        if (k < 14 && cls == 2 && JumpScene(*font, &text, s, 2, false, random, c))
+                            jumpTrain.push_back(std::move(c));
+                    }
+        const int goldSizes[] = {13, 19, 25, 31, 37};
+        for (const int s : goldSizes)
+            for (CFont* font : fonts)
+                for (int k = 0; k < 8; ++k)
+                    for (int cls = 0; cls < 3; ++cls) {
+                        TSample a;
+                        if (k < 8 && StemSideScene(*font, s, cls, true, random, a))
+                            sideGold.push_back(std::move(a));
+                        TSample b;
+                        if (k < 3 && JumpScene(*font, &text, s, cls, true, random, b))
+                            jumpGold.push_back(std::move(b));
+                    }
+        TTriTables side = CTriClassifier::StemSideTables();
+        TTriTables jump = CTriClassifier::JumpSignTables();
+        // A grace note where there is none puts a note into the score: the other classes' glyphs weigh more
+        // against the two grace classes than the grace glyphs against class 0.
+        Train(side, sideTrain, {1.0, 6.0, 6.0});
+        Train(jump, jumpTrain, {2.0, 2.0, 1.0});
+        std::printf("stem side: %zu training glyphs, %zu golden\n", sideTrain.size(), sideGold.size());
+        Report("  trained", side, sideTrain);
+        Report("  golden ", side, sideGold);
+        std::printf("jump sign: %zu training glyphs, %zu golden\n", jumpTrain.size(), jumpGold.size());
+        Report("  trained", jump, jumpTrain);
+        Report("  golden ", jump, jumpGold);
+        if (!tablesPath.empty()) {
+            std::ofstream out(tablesPath);
+            out << "// Generated by tools/tri-train (see tools/tri-train/README.md); do not edit by hand.\n"
+                   "// The trained scales, offsets and weights of the two three-class glyph classifiers.\n"
+                   "// clang-format off\n#include \"ocr/TriClassifierTables.h\"\n\nnamespace corv {\n\n";
+            WriteTables(out, "kStemSideTrained", side);
+            WriteTables(out, "kJumpSignTrained", jump);
+            out << "}  // namespace corv\n";
+            status = out ? status : 1;
+        }
+        if (!goldenPath.empty()) {
+            std::ofstream out(goldenPath);
+            for (const TSample& smp : sideGold)
+                WriteGolden(out, 's', side.classes[static_cast<std::size_t>(smp.cls)], *smp.glyph);
+            for (const TSample& smp : jumpGold)
+                WriteGolden(out, 'j', jump.classes[static_cast<std::size_t>(smp.cls)], *smp.glyph);
+            status = out ? status : 1;
+        }
+    }
+    FT_Done_FreeType(library);
+    return status;
+}
