@@ -724,9 +724,11 @@ void CMeasure::ForgetClefCarryOnAttach(CSystemManager& manager, const CSystem& s
     // memo knows; only an answer remembered for this measure's address (a measure freed before) goes.
     const bool appended = staff && !system.GetNext() &&
                           (!system.GetMeasure(staff->GetIndex()) || system.GetMeasure(staff->GetIndex()) == this);
-    if (appended)
-        manager.ClefCarryMemo().erase(this);
-    else
+    if (appended) {
+        if (m_carriedClefStamp == manager.ClefCarryStamp())
+            manager.CountClefCarryEntry(false);
+        m_carriedClefStamp = 0;
+    } else
         manager.ForgetClefCarry();
 }
 

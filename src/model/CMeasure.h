@@ -535,6 +535,10 @@ private:
     std::int32_t m_actualLength = 0;
     bool m_rhythmError = false;
     SourceImageRect m_sourceRect;
+    // The part's clef memo entry for this measure (GetClefCarriedIn): the clef it carries in, valid while
+    // m_carriedClefStamp is the part's CSystemManager::ClefCarryStamp().
+    mutable const CClefChunk* m_carriedClef = nullptr;
+    mutable std::uint64_t m_carriedClefStamp = 0;
 };
 
 }  // namespace corv

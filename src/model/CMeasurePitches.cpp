@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -45,27 +46,32 @@ const CClefChunk* CMeasure::GetClefCarriedIn() const {
     if (!manager || !manager->IsCarryingClefs())
         return WalkBackForClef(*this);
     // The same walk, stopping at the first measure whose answer is remembered; every measure passed on the way
-    // carries in what the walk finds.
-    auto& memo = manager->ClefCarryMemo();
-    std::vector<const CMeasure*> passed;
+    // carries in what the walk finds, and remembers it.
+    const std::uint64_t stamp = manager->ClefCarryStamp();
     const CClefChunk* found = nullptr;
+    const CMeasure* stop = nullptr;  // the first measure of the walk that was not passed
     for (const CMeasure* measure = this;;) {
-        if (const auto known = memo.find(measure); known != memo.end()) {
-            found = known->second;
+        if (measure->m_carriedClefStamp == stamp) {
+            found = measure->m_carriedClef;
+            stop = measure;
             break;
         }
-        passed.push_back(measure);
         const CMeasure* before = measure->GetMeasureInPreviousSystem();
         if (!before)
             break;
         if (CMeasureChunk* clef = before->FindLastChunkOfKind(kClefKind)) {
             found = static_cast<const CClefChunk*>(clef);
+            stop = before;
             break;
         }
         measure = before;
     }
-    for (const CMeasure* measure : passed)
-        memo.emplace(measure, found);
+    for (const CMeasure* measure = this; measure && measure != stop; measure = measure->GetMeasureInPreviousSystem()) {
+        if (measure->m_carriedClefStamp != stamp)
+            manager->CountClefCarryEntry(true);
+        measure->m_carriedClef = found;
+        measure->m_carriedClefStamp = stamp;
+    }
     assert(found == WalkBackForClef(*this) && "a pass changed the grid or a clef while the clef memo was open");
     return found;
 }
@@ -109,12 +115,22 @@ std::vector<CMeasureChunk*> WalkOrder(const CMeasure& measure) {
 // the clef in force starts at `clef` and each clef chunk replaces it. Answers the clef in force at the end.
 const CClefChunk* WalkTimeColumns(const CMeasure& measure, const CClefChunk* clef) {
     CAccidentalState running = measure.BuildAccidentalState();
-    for (CMeasureChunk* chunk : WalkOrder(measure)) {
+    const auto walk = [&running, &clef](CMeasureChunk* chunk) {
         if (chunk->GetKind() == kClefKind)
             clef = static_cast<const CClefChunk*>(chunk);
         else if (chunk->GetKind() == kVerticalEventKind || chunk->GetKind() == kVisitingEventKind)
             static_cast<CVeBaseChunk*>(chunk)->ApplyAccidentals(running, clef);
+    };
+    // Most measures hold no visiting column: their walk order is their own list, which the walk does not change.
+    const std::span<CMeasureChunk* const> chunks = measure.GetChunks();
+    if (std::none_of(chunks.begin(), chunks.end(),
+                     [](const CMeasureChunk* chunk) { return chunk->GetKind() == kVisitingEventKind; })) {
+        for (CMeasureChunk* chunk : chunks)
+            walk(chunk);
+        return clef;
     }
+    for (CMeasureChunk* chunk : WalkOrder(measure))
+        walk(chunk);
     return clef;
 }
 

@@ -380,13 +380,29 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     if (in.IsDamaged() || !HeaderEndsWithRecord(in, record))
         return ScoreLoadStatus::FileDamaged;
 
+    // The reference tables of the objects read live in one arena until the links are made (FinishLoad clears
+    // them); on the way out every object still listed lets go of its table, whatever the outcome.
+    CReferenceArena references;
     std::vector<CScoreObject*> list;
-    if (!LoadChunkList(list, in, factory)) {
+    const auto release = [&list] {
+        for (CScoreObject* object : list)
+            object->ClearReferences();
+    };
+    bool read = false;
+    {
+        const CReferenceArena::TScope scope(references);
+        read = LoadChunkList(list, in, factory);
+    }
+    if (!read) {
         DeleteUnowned(list);
+        release();
         return ScoreLoadStatus::FileDamaged;
     }
 
-    return LinkLoadedParts(list, partIds, in, *counter);
+    const ScoreLoadStatus status = LinkLoadedParts(list, partIds, in, *counter);
+    if (status != ScoreLoadStatus::Loaded)
+        release();
+    return status;
 }
 
 ScoreLoadStatus CScore::LinkLoadedParts(std::vector<CScoreObject*>& list, const std::vector<TObjectId>& partIds,

@@ -2,8 +2,51 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <stdexcept>
 
 namespace corv {
+
+namespace {
+
+thread_local CReferenceArena* t_referenceArena = nullptr;
+
+constexpr std::size_t kArenaBlockIds = std::size_t{1} << 16;
+
+}  // namespace
+
+TObjectId* CReferenceArena::Grow(TObjectId* table, std::size_t used, std::size_t capacity, std::size_t wanted) {
+    if (table && table + capacity == m_free && wanted - capacity <= m_left) {
+        m_free += wanted - capacity;
+        m_left -= wanted - capacity;
+        return table;
+    }
+    if (wanted > m_left) {
+        // What is left of the last block stays unused: tables are small next to a block.
+        const std::size_t size = std::max(kArenaBlockIds, wanted);
+        m_blocks.push_back(std::make_unique<TObjectId[]>(size));
+        m_free = m_blocks.back().get();
+        m_left = size;
+    }
+    TObjectId* room = m_free;
+    m_free += wanted;
+    m_left -= wanted;
+    if (used > 0)
+        std::copy(table, table + used, room);
+    return room;
+}
+
+CReferenceArena* CReferenceArena::Current() {
+    return t_referenceArena;
+}
+
+CReferenceArena::TScope::TScope(CReferenceArena& arena) : m_outer(t_referenceArena) {
+    t_referenceArena = &arena;
+}
+
+CReferenceArena::TScope::~TScope() {
+    t_referenceArena = m_outer;
+}
 
 void CScoreObject::Load(CDizReadStream&) {}
 
@@ -24,8 +67,8 @@ std::size_t CScoreObject::RowEnd(int row) const {
 bool CScoreObject::HasReference(int row, TObjectId id) const {
     if (row < 0 || row >= RowCount())
         return false;
-    const auto first = m_references.begin() + static_cast<std::ptrdiff_t>(RowBegin(row));
-    const auto last = m_references.begin() + static_cast<std::ptrdiff_t>(RowEnd(row));
+    const TObjectId* first = m_references + RowBegin(row);
+    const TObjectId* last = m_references + RowEnd(row);
     return std::find(first, last, id) != last;
 }
 
@@ -95,15 +138,43 @@ int CScoreObject::ResolveReferences(const CIdMap& idMap) {
     return missing;
 }
 
+void CScoreObject::InsertReferences(std::size_t at, std::size_t count, TObjectId value) {
+    const std::size_t size = m_referenceCount + count;
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("reference table too long");
+    if (size > m_referenceCapacity) {
+        const std::size_t capacity = std::max<std::size_t>({size, 2 * std::size_t{m_referenceCapacity}, 4});
+        TObjectId* room = nullptr;
+        if (CReferenceArena* arena = CReferenceArena::Current()) {
+            room = arena->Grow(m_referencesInArena ? m_references : nullptr, m_referencesInArena ? m_referenceCount : 0,
+                               m_referencesInArena ? m_referenceCapacity : 0, capacity);
+            if (!m_referencesInArena)
+                std::copy(m_references, m_references + m_referenceCount, room);
+        } else {
+            room = new TObjectId[capacity];
+            std::copy(m_references, m_references + m_referenceCount, room);
+        }
+        if (!m_referencesInArena)
+            delete[] m_references;
+        m_references = room;
+        m_referenceCapacity =
+            static_cast<std::uint32_t>(std::min<std::size_t>(capacity, std::numeric_limits<std::uint32_t>::max()));
+        m_referencesInArena = CReferenceArena::Current() != nullptr;
+    }
+    std::copy_backward(m_references + at, m_references + m_referenceCount, m_references + m_referenceCount + count);
+    std::fill(m_references + at, m_references + at + count, value);
+    m_referenceCount = static_cast<std::uint32_t>(size);
+}
+
 void CScoreObject::PrepareReferences(int rows) {
     const int count = RowCount();
     if (rows <= count)
         return;
-    if (m_references.empty())
-        m_references.push_back(0);
+    if (m_referenceCount == 0)
+        InsertReferences(0, 1, 0);
     // New rows are empty: each ends where the last row ends.
     const TObjectId idCount = count == 0 ? 0 : m_references[static_cast<std::size_t>(count)];
-    m_references.insert(m_references.begin() + 1 + count, static_cast<std::size_t>(rows - count), idCount);
+    InsertReferences(static_cast<std::size_t>(1 + count), static_cast<std::size_t>(rows - count), idCount);
     m_references[0] = static_cast<TObjectId>(rows);
 }
 
@@ -115,7 +186,7 @@ void CScoreObject::AddReference(int row, TObjectId id) {
     if (row < 0)
         return;
     PrepareReferences(row + 1);
-    m_references.insert(m_references.begin() + static_cast<std::ptrdiff_t>(RowEnd(row)), id);
+    InsertReferences(RowEnd(row), 1, id);
     for (int later = row; later < RowCount(); ++later)
         ++m_references[static_cast<std::size_t>(later) + 1];
 }

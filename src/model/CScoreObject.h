@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,45 @@ private:
     std::vector<TEntry> m_sorted;       // sparse: by id, the later of equal ids last
 };
 
+// Memory for the reference tables of the objects a document load reads. While a TScope is open on a thread, the
+// tables that grow on that thread take their room from the arena, a large block at a time, and are never freed
+// one by one: a long document's load would otherwise free a million small blocks between its passes, leaving the
+// heap to sort them out in the middle of the next pass. Every table taken from the arena is cleared
+// (CScoreObject::ClearReferences), or its object deleted, before the arena goes.
+class CReferenceArena {
+public:
+    CReferenceArena() = default;
+    CReferenceArena(const CReferenceArena&) = delete;
+    CReferenceArena& operator=(const CReferenceArena&) = delete;
+
+    // Room for `wanted` ids holding the `used` first ids of `table` (room for `capacity`, taken from this arena,
+    // or null); the table is extended where it stands when it is the arena's last one.
+    TObjectId* Grow(TObjectId* table, std::size_t used, std::size_t capacity, std::size_t wanted);
+
+    // The arena of the calling thread's open scope, or null.
+    static CReferenceArena* Current();
+
+    class TScope {
+    public:
+        explicit TScope(CReferenceArena& arena);
+        ~TScope();
+        TScope(const TScope&) = delete;
+        TScope& operator=(const TScope&) = delete;
+
+    private:
+        CReferenceArena* m_outer;
+    };
+
+private:
+    std::vector<std::unique_ptr<TObjectId[]>> m_blocks;
+    TObjectId* m_free = nullptr;  // the unused end of the last block
+    std::size_t m_left = 0;       // ids left there
+};
+
 class CScoreObject : public CScoreSyncObject {
 public:
     CScoreObject(TKindCode kind, TObjectId id) : m_kind(kind), m_id(id) {}
-    ~CScoreObject() override = default;
+    ~CScoreObject() override { ClearReferences(); }
 
     TKindCode GetKind() const { return m_kind; }
     TObjectId GetId() const { return m_id; }
@@ -101,8 +137,12 @@ public:
     int ResolveReferences(const CIdMap& idMap);
     // Frees the reference table once the load has linked everything.
     void ClearReferences() {
-        m_references.clear();
-        m_references.shrink_to_fit();
+        if (!m_referencesInArena)
+            delete[] m_references;
+        m_references = nullptr;
+        m_referenceCount = 0;
+        m_referenceCapacity = 0;
+        m_referencesInArena = false;
     }
 
 protected:
@@ -122,11 +162,16 @@ private:
     bool m_selected = false;
     bool m_highlighted = false;
     bool m_marked = false;
+    bool m_referencesInArena = false;  // the table's room belongs to a CReferenceArena, not to the object
     // The reference table in one block, so that a load allocates once per object, not once per row: entry 0
     // is the row count n, entries 1..n where each row ends among the ids, and the ids follow, row after row.
-    std::vector<TObjectId> m_references;
+    TObjectId* m_references = nullptr;
+    std::uint32_t m_referenceCount = 0;  // entries in use
+    std::uint32_t m_referenceCapacity = 0;
 
-    int RowCount() const { return m_references.empty() ? 0 : static_cast<int>(m_references[0]); }
+    int RowCount() const { return m_referenceCount == 0 ? 0 : static_cast<int>(m_references[0]); }
+    // Puts `count` entries of `value` before entry `at`.
+    void InsertReferences(std::size_t at, std::size_t count, TObjectId value);
     std::size_t RowBegin(int row) const;
     std::size_t RowEnd(int row) const;
 };

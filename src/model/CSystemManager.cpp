@@ -25,6 +25,13 @@ namespace {
 
 constexpr std::int32_t kRecognitionWidth = 100;
 
+std::uint64_t NewClefCarryStamp() {
+    // Shared by every part, so that a measure moved from one part to another never matches its new memo; 0 is
+    // the stamp of a measure that remembers nothing.
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 template <typename T>
 T* At(const std::vector<T*>& list, int index) {
     if (index < 0 || index >= static_cast<int>(list.size()))
@@ -51,7 +58,8 @@ int IndexOfListed(const std::vector<T*>& list, const T* object) {
 
 }  // namespace
 
-CSystemManager::CSystemManager(std::int32_t* idCounter) : m_idCounter(idCounter ? idCounter : &m_ownCounter) {}
+CSystemManager::CSystemManager(std::int32_t* idCounter)
+    : m_idCounter(idCounter ? idCounter : &m_ownCounter), m_clefCarryStamp(NewClefCarryStamp()) {}
 
 CSystemManager::~CSystemManager() {
     for (CStaff* staff : m_staves)
@@ -62,9 +70,16 @@ CSystemManager::~CSystemManager() {
     m_systems.clear();
 }
 
+void CSystemManager::ForgetClefCarry() {
+    if (m_clefCarryEntries == 0)
+        return;
+    m_clefCarryStamp = NewClefCarryStamp();
+    m_clefCarryEntries = 0;
+}
+
 void CSystemManager::EndClefCarry() {
     if (m_clefCarryDepth > 0 && --m_clefCarryDepth == 0)
-        m_clefCarry.clear();
+        ForgetClefCarry();
 }
 
 void CSystemManager::EndCoverageIndex() {

@@ -245,11 +245,18 @@ public:
     void BeginClefCarry() { ++m_clefCarryDepth; }
     void EndClefCarry();
     bool IsCarryingClefs() const { return m_clefCarryDepth > 0; }
-    std::unordered_map<const CMeasure*, const CClefChunk*>& ClefCarryMemo() { return m_clefCarry; }
-    void ForgetClefCarry() {
-        if (!m_clefCarry.empty())
-            m_clefCarry.clear();
+    // The memo's entries are kept in the measures themselves (CMeasure::RememberCarriedClef), each with the
+    // stamp of the memo it belongs to: a long part's measures are looked up without hashing or allocating, and
+    // forgetting them all takes a fresh stamp, which no measure of any part holds yet.
+    std::uint64_t ClefCarryStamp() const { return m_clefCarryStamp; }
+    void CountClefCarryEntry(bool added) {
+        if (added)
+            ++m_clefCarryEntries;
+        else
+            --m_clefCarryEntries;
     }
+    std::size_t ClefCarryMemoSize() const { return m_clefCarryEntries; }
+    void ForgetClefCarry();
 
     // While an importer adds bar after bar, a change in a measure tells only the markings that may cover its
     // notes (CStaff::CoveredNotesMayHaveChanged) instead of asking all of the staff's. Passes open and close it
@@ -277,7 +284,8 @@ private:
     std::int32_t* m_idCounter;
     std::int32_t m_ownCounter = 0;
     int m_clefCarryDepth = 0;
-    std::unordered_map<const CMeasure*, const CClefChunk*> m_clefCarry;  // measure: the clef it carries in
+    std::uint64_t m_clefCarryStamp;      // the stamp of the measures' entries that the memo holds
+    std::size_t m_clefCarryEntries = 0;  // how many measures hold an entry with that stamp
     int m_pitchDeferralDepth = 0;
     int m_coverageIndexDepth = 0;
     std::vector<CStaff*> m_pitchesStale;  // staves whose pitches wait for the end of the deferral

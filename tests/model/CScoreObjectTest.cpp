@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace corv {
 namespace {
 
@@ -84,6 +86,39 @@ TEST(CScoreObjectTest, RowsFilledInAnyOrderKeepTheirOwnEntries) {
     EXPECT_EQ(referring.GetReference(-1, 0), 0u);
     EXPECT_TRUE(referring.HasReference(4, 40));
     EXPECT_FALSE(referring.HasReference(3, 40));
+}
+
+TEST(CScoreObjectTest, TablesGrownInALoadArenaHoldWhatTablesOnTheHeapHold) {
+    // Two objects filled in turns, as a load's records are not: each table grows both at the arena's end (in
+    // place) and behind the other's (moved). One grows on after the scope closed, as a link may, and moves to
+    // the heap; the other is deleted with its table still in the arena.
+    const auto fill = [](CReferringObject& first, CReferringObject& second) {
+        for (TObjectId i = 0; i < 40; ++i) {
+            first.AddReference(static_cast<int>(i % 3), 100 + i);
+            second.AddReference(static_cast<int>(2 - i % 3), 200 + i);
+            if (i == 20)
+                first.PrepareReferences(6);
+        }
+    };
+    CReferringObject heapFirst, heapSecond;
+    fill(heapFirst, heapSecond);
+    heapFirst.AddReference(4, 999);
+
+    CReferenceArena arena;
+    std::unique_ptr<CReferringObject> first, second;
+    {
+        const CReferenceArena::TScope scope(arena);
+        first = std::make_unique<CReferringObject>();
+        second = std::make_unique<CReferringObject>();
+        fill(*first, *second);
+    }
+    EXPECT_EQ(CReferenceArena::Current(), nullptr);
+    EXPECT_EQ(second->Rows(3), heapSecond.Rows(3));
+    second.reset();
+    first->AddReference(4, 999);
+    EXPECT_EQ(first->Rows(6), heapFirst.Rows(6));
+    first->ClearReferences();
+    EXPECT_EQ(first->GetReferenceCount(0), 0);
 }
 
 }  // namespace

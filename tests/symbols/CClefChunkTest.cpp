@@ -162,7 +162,7 @@ TEST(CClefChunkTest, TheClefCarriedInIsRememberedForAPassAndForgottenWhenAClefCh
         EXPECT_EQ(carried(), expected);
     }
     EXPECT_FALSE(manager.IsCarryingClefs());
-    EXPECT_TRUE(manager.ClefCarryMemo().empty());
+    EXPECT_EQ(manager.ClefCarryMemoSize(), 0u);
     CClefChunk* tenth = addClef(9, 0);
     std::fill(expected.begin() + 10, expected.end(), tenth);
     EXPECT_EQ(carried(), expected);
@@ -178,10 +178,10 @@ TEST(CClefChunkTest, TheClefMemoKeepsAppendedBarsAndForgetsInsertedSystems) {
     clef->AttachToMeasure(*staff.GetMeasure(0));
     const CClefCarryPass pass(&manager);
     EXPECT_EQ(staff.GetMeasure(3)->GetClefCarriedIn(), clef);
-    const std::size_t known = manager.ClefCarryMemo().size();
+    const std::size_t known = manager.ClefCarryMemoSize();
     CSystem* appended = manager.InsertSystem(manager.NewId(), manager.NewId(), manager.GetSystemCount(), false);
     appended->CreateMissingMeasures();
-    EXPECT_EQ(manager.ClefCarryMemo().size(), known);
+    EXPECT_EQ(manager.ClefCarryMemoSize(), known);
     EXPECT_EQ(staff.GetMeasure(4)->GetClefCarriedIn(), clef);
     manager.InsertSystem(manager.NewId(), manager.NewId(), 2, false);
     EXPECT_EQ(staff.GetMeasure(4)->GetClefCarriedIn(), nullptr) << "the walk ends at the new system's empty slot";
