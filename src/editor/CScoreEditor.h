@@ -30,6 +30,7 @@ namespace corv {
 class CDeviceContext;
 class CInsertionCursor;
 class CLayoutBox;
+class CMeasure;
 class COperationRecorder;
 class CPart;
 class CScore;
@@ -38,7 +39,14 @@ class CScorePage;
 class CSelectionRect;
 class CStaffLayout;
 class CSystemLayout;
+class IEditorDialogs;
 class IScoreEditorHost;
+class CBarlineChunk;
+class CDurationChunk;
+class CNoteChunk;
+class CRestChunk;
+class CStemChunk;
+class CVerticalEventChunk;
 
 class CScoreEditor : private IHitHighlighter {
 public:
@@ -256,6 +264,50 @@ public:
     void UpdateInsertionCursor(CPoint point);
     void UpdateStemDirectionBit(CPoint point);
 
+    // The dialogs a click can open (the Repeats dialog, the barline warning); null answers as Cancel would.
+    void SetDialogs(IEditorDialogs* dialogs) { m_dialogs = dialogs; }
+
+    // Insertion by palette tool (CScoreEditorInsert.cpp). InsertAt is the Insert-mode click: every tool family
+    // whose tools are on acts in a fixed order, each as one undo step, and the current part is re-paginated.
+    // Positions are page x on the current staff; steps are pitch words (staff step with the own-staff flag).
+    void InsertAt(CPoint point, bool left);
+    void InsertNoteEvent(int x, int duration, std::int32_t step, int dots, bool right, bool grace, bool hidden);
+    void InsertNoteIntoEvent(CVerticalEventChunk& event, int duration, std::int32_t step, int dots, bool right,
+                             bool hidden);
+    CNoteChunk* AddNotehead(CStemChunk& chord, std::int32_t step);
+    void ChangeChord(CStemChunk& chord, int duration, std::int32_t step, int dots, bool right, bool hidden);
+    void InsertRestEvent(int x, int duration, std::int32_t step, int dots, bool hidden, bool right);
+    void InsertRestIntoEvent(CVerticalEventChunk& event, int duration, std::int32_t step, int dots, bool hidden,
+                             bool right);
+    void ChangeRest(CRestChunk& rest, int duration, int dots, bool hidden);
+    void SetArticulation(CStemChunk& chord, int tool, int placement);
+    void SetFermata(CDurationChunk& symbol, int placement);
+    void ChangeDots(CDurationChunk& symbol, int count);
+    void SetAccidental(CNoteChunk& note, std::uint8_t accidental);
+    void InsertMeasureSymbol(int tool, int x, std::int32_t position, bool hidden, CLayoutBox* hit);
+    void SetClefAt(int x, int tool, bool hidden, CLayoutBox* hit);
+    void SetTimeSignatureAt(int x, int tool, std::int32_t numerator, std::int32_t denominator, bool hidden);
+    void SetKeySignatureAt(int x, int tool, bool hidden);
+    void ChangeBarline(CBarlineChunk& barline, int kind, bool start);
+    void InsertBarlineAt(int x, int kind);
+    void InsertJump(CBarlineChunk& barline, int tool, bool hidden);
+    void InsertAltRepeatStart(CBarlineChunk& barline);
+    void InsertAltRepeatEnd(CBarlineChunk& barline);
+    void ToggleHidden(CPoint point);
+
+    // Deletion by click (CScoreEditorDelete.cpp): the Delete-mode click removes the symbol under the pointer, or
+    // the part of it the selected tool names; any symbol without a tool.
+    void DeleteAt(CPoint point);
+    void DeleteChord(CDurationChunk& chord);
+    void DeleteRest(CDurationChunk& rest);
+    void DeleteNotehead(CNoteChunk& note);
+    void DeleteArticulation(CStemChunk& chord, int tool);
+    void DeleteFermata(CDurationChunk& symbol);
+    void DeleteSymbol(CScoreObject& symbol);
+    void DeleteBarline(CLayoutBox& box);
+    void RemoveAltRepeatStart(CBarlineChunk& barline);
+    void RemoveAltRepeatEnd(CBarlineChunk& barline);
+
 private:
     // IHitHighlighter.
     void HighlightBox(CScoreObject& object, bool on) override;
@@ -343,6 +395,17 @@ private:
     // Where a drag over the velocity controller started (device point).
     CPoint m_controllerFrom;
     std::unique_ptr<CInsertionCursor> m_cursor;
+    IEditorDialogs* m_dialogs = nullptr;
+
+    // Insertion helpers (CScoreEditorInsert.cpp).
+    // The measure at page x on the current staff (strictly, or the last one with clamp) and the bar position
+    // there, 0..0x8000 across its content width; null when none.
+    CMeasure* MeasureAt(int x, std::int32_t& position, bool clamp) const;
+    // The chord's voice slot and direction into its order key, the measure's voices re-sorted, the beam tools'
+    // joins and the automatic beaming and spacing the modes ask for.
+    void FinishChord(CStemChunk& chord, bool up);
+    void AfterEventEdit(CMeasure* measure);
+    void RequestRepaginateAndResync();
 };
 
 }  // namespace corv
