@@ -27,6 +27,7 @@ namespace corv {
 class CCVStatusBar;
 class CCorvanelle4Doc;
 class CDeviceContext;
+class IEditorDialogs;
 class CPaletteManager;
 struct CPlayHighlight;
 class CScoreClipboard;
@@ -69,6 +70,8 @@ public:
         std::function<void(bool)> showPreviewBars;
         // The program's Scan View window, which shows the scanned page around the pointer.
         CZoomWnd* magnifier = nullptr;
+        // The dialogs the editor's clicks open (Repeats, the barline warning).
+        IEditorDialogs* editorDialogs = nullptr;
     };
 
     // The page preview mode's record of what it changed, to put back when it ends.

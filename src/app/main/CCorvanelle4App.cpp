@@ -1,4 +1,6 @@
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/ScoreEditorDialogs.h"
+#include "app/shell/CScoreViewKeys.h"
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CAboutDlg.h"
@@ -250,6 +252,7 @@ void CCorvanelle4App::SetUpCommands() {
     SetUpPlaybackCommands();
     SetUpApplicationCommands();
     SetUpScoreDialogCommands();
+    SetUpScoreViewCommands();
     SetUpInstrumentTemplatesCommand();
 }
 
@@ -700,6 +703,10 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
     services.keyboard = m_keyboard.get();
     services.clipboard = &m_scoreClipboard;
     services.magnifier = &m_magnifier;
+    if (!m_editorDialogs)
+        m_editorDialogs = std::make_unique<CScoreEditorDialogs>(
+            [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); }, m_boxes);
+    services.editorDialogs = m_editorDialogs.get();
     services.showPreviewBars = [this](bool preview) {
         if (m_mainFrame)
             m_mainFrame->ShowPreviewBars(preview);
