@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/KindCode.h"
 #include "layout/CDragHandle.h"
 #include "layout/CHitList.h"
 #include "layout/CScorePainter.h"
@@ -31,6 +32,9 @@ class CDeviceContext;
 class CInsertionCursor;
 class CLayoutBox;
 class CMeasure;
+class CAnchoredSpanData;
+class CChunkListManager;
+class CStaff;
 class COperationRecorder;
 class CPart;
 class CScore;
@@ -307,6 +311,21 @@ public:
     void DeleteBarline(CLayoutBox& box);
     void RemoveAltRepeatStart(CBarlineChunk& barline);
     void RemoveAltRepeatEnd(CBarlineChunk& barline);
+
+    // Spanning markings over a band (CScoreEditorSpans.cpp): the release of a band started with a spanning tool
+    // inserts the marking of each spanning tool that is on over the symbols the band covered on the current
+    // staff. Dragged upward, a marking goes below the notes.
+    void InsertSpanningMarkings();
+    bool LoadListFromSelection(const CHitList& selection, const CStaff& staff, CChunkListManager& manager,
+                               int minimum);
+    CAnchoredSpanData* CreateSpan(TKindCode dataKind, CMeasure& startMeasure, std::int32_t startPosition,
+                                  CMeasure& endMeasure, std::int32_t endPosition, int subtype);
+    void InsertSlur(const CHitList& selection, bool hidden);
+    void InsertHairpin(const CHitList& selection, int tool, bool hidden);
+    void InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,
+                      bool hidden);
+    void InsertOttava(const CHitList& selection, int tool, bool hidden);
+    void InsertTrill(const CHitList& selection, bool hidden);
 
 private:
     // IHitHighlighter.

@@ -289,7 +289,8 @@ void CScoreEditor::OnLButtonUp() {
         m_cursor->firstCountdown = 1;
         ClearPartHighlights();
     } else if (state == kDragSpan) {
-        // The spanning marking of the tool that is on goes over the selection with the insertion commands.
+        // The spanning marking of the tool that is on goes over the selection.
+        InsertSpanningMarkings();
         ClearSelection(true);
     } else if (state == kDragZoomRect && m_rubberBand != nullptr) {
         const CRect band = BandRect();

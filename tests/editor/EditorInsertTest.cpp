@@ -22,6 +22,8 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/CLongChunkData.h"
+#include "spans/CAnchoredSpanData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -440,6 +442,91 @@ TEST_F(EditorInsert, DeletingABarlineJoinsItsBars) {
     EXPECT_EQ(SystemCount(), 3);
     EXPECT_EQ(dialogs.warnings, 0);
     ExpectOneStepUndoneTo(steps, 44049, before);
+}
+
+// Spanning markings over a band: the marking of the tool goes over the chords the band covers on the staff.
+class EditorSpanInsert : public EditorInsertOnChords {
+protected:
+    // A band over bars `from`..`to` of the staff, from one corner to the other as the flags say.
+    void Band(int from, int to, bool upward) {
+        const CStaffLayout& row = Row();
+        const int left = CEditorScore::BarX(row, from) + 20;
+        const int right = CEditorScore::BarX(row, to + 1) - 20;
+        const std::int32_t top = row.GetTopStep() + 6;
+        const std::int32_t bottom = row.GetBottomStep() - 6;
+        const CPoint start = upward ? s.OnStaff(0, row, right, bottom) : s.OnStaff(0, row, left, top);
+        const CPoint end = upward ? s.OnStaff(0, row, left, top) : s.OnStaff(0, row, right, bottom);
+        CScoreEditor& editor = s.Editor();
+        editor.OnMouseMove(start, 0);
+        editor.OnLButtonDown(start, kLeft);
+        editor.OnMouseMove({(start.x + end.x) / 2, (start.y + end.y) / 2}, kLeft);
+        editor.OnMouseMove(end, kLeft);
+        editor.OnLButtonUp();
+    }
+    const CStaff& Staff() { return *s.builder.Part().GetSystemManager()->GetStaff(0); }
+    CAnchoredSpanData* OnlySpan(TKindCode kind) {
+        CAnchoredSpanData* found = nullptr;
+        int count = 0;
+        for (CLongChunkData* data : Staff().GetSpanningData())
+            if (data->GetKind() == kind) {
+                found = dynamic_cast<CAnchoredSpanData*>(data);
+                ++count;
+            }
+        return count == 1 ? found : nullptr;
+    }
+};
+
+// A hairpin dragged from bottom right to top left lies below the staff; dragged downward, above it. Each is one
+// step that undo takes back to the bytes of before.
+TEST_F(EditorSpanInsert, AHairpinGoesBelowWhenDraggedUpwardAndAboveWhenDraggedDown) {
+    for (const bool upward : {true, false}) {
+        SCOPED_TRACE(upward ? "dragged upward" : "dragged downward");
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(16504);
+        s.host.SetMode(kModeInsert);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Band(1, 1, upward);
+        CAnchoredSpanData* hairpin = OnlySpan(kHairpinDataKind);
+        ASSERT_NE(hairpin, nullptr);
+        if (upward)
+            EXPECT_LE(hairpin->GetBasePitch(), 0x87FFA00);
+        else
+            EXPECT_GE(hairpin->GetBasePitch(), 0x8800E00);
+        ExpectOneStepUndoneTo(steps, 44062, before);
+    }
+}
+
+// Too few covered symbols insert nothing and leave no step: a slur over one chord, a tuplet over two bars.
+TEST_F(EditorSpanInsert, TooFewOrCrossingSymbolsInsertNothing) {
+    const struct {
+        const char* name;
+        int tool;
+        int from;
+        int to;
+    } cases[] = {
+        {"slur over one chord", 16436, 0, 0},
+        {"triplet over two bars", 16499, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(c.tool);
+        s.host.SetMode(kModeInsert);
+        const int steps = Steps();
+        const std::size_t markings = Staff().GetSpanningData().size();
+        Band(c.from, c.to, false);
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_EQ(Staff().GetSpanningData().size(), markings);
+        EXPECT_EQ(s.Editor().GetSelection(), nullptr);
+    }
+    // The same slur over the two chords of bar 1 is made.
+    s.host.palettes.ClearPaletteSelection(true);
+    Tool(16436);
+    const int steps = Steps();
+    Band(1, 1, false);
+    EXPECT_NE(OnlySpan(kSlurDataKind), nullptr);
+    EXPECT_EQ(Steps(), steps + 1);
 }
 
 }  // namespace
