@@ -316,8 +316,7 @@ public:
     // inserts the marking of each spanning tool that is on over the symbols the band covered on the current
     // staff. Dragged upward, a marking goes below the notes.
     void InsertSpanningMarkings();
-    bool LoadListFromSelection(const CHitList& selection, const CStaff& staff, CChunkListManager& manager,
-                               int minimum);
+    bool LoadListFromSelection(const CHitList& selection, const CStaff& staff, CChunkListManager& manager, int minimum);
     CAnchoredSpanData* CreateSpan(TKindCode dataKind, CMeasure& startMeasure, std::int32_t startPosition,
                                   CMeasure& endMeasure, std::int32_t endPosition, int subtype);
     void InsertSlur(const CHitList& selection, bool hidden);

@@ -60,31 +60,30 @@ struct TArticulationByte {
     int byte;
 };
 constexpr std::array<TArticulationByte, 15> kArticulationBytes = {{{16434, 0},
-                                                                     {16437, 1},
-                                                                     {16438, 2},
-                                                                     {16548, 3},
-                                                                     {16435, 4},
-                                                                     {16441, 5},
-                                                                     {16442, 6},
-                                                                     {16443, 7},
-                                                                     {16444, 7},
-                                                                     {16445, 7},
-                                                                     {16446, 7},
-                                                                     {16549, 8},
-                                                                     {16550, 8},
-                                                                     {16516, 9},
-                                                                     {16517, 9}}};
+                                                                   {16437, 1},
+                                                                   {16438, 2},
+                                                                   {16548, 3},
+                                                                   {16435, 4},
+                                                                   {16441, 5},
+                                                                   {16442, 6},
+                                                                   {16443, 7},
+                                                                   {16444, 7},
+                                                                   {16445, 7},
+                                                                   {16446, 7},
+                                                                   {16549, 8},
+                                                                   {16550, 8},
+                                                                   {16516, 9},
+                                                                   {16517, 9}}};
 
 // The tools whose symbols a Delete click removes whole: marks placed in a bar, spanning markings, jumps,
 // signatures and clefs, texts.
 bool DeletesWhole(int tool) {
     const auto in = [tool](int first, int last) { return tool >= first && tool <= last; };
     return in(16508, 16515) || tool == 16558 || in(16554, 16555) || in(16518, 16528) || tool == 16552 ||
-           tool == 16532 || tool == 16533 || tool == 16551 || in(16536, 16545) || tool == 16436 ||
-           in(16504, 16507) || in(16546, 16547) || in(16462, 16467) || in(16470, 16472) || in(16559, 16560) ||
-           in(16474, 16481) || tool == 16497 || in(16482, 16496) || in(16447, 16455) || in(16498, 16503) ||
-           tool == 16561 || tool == 16440 || tool == 16556 || tool == 16529 || tool == 16534 || tool == 16535 ||
-           tool == 16562;
+           tool == 16532 || tool == 16533 || tool == 16551 || in(16536, 16545) || tool == 16436 || in(16504, 16507) ||
+           in(16546, 16547) || in(16462, 16467) || in(16470, 16472) || in(16559, 16560) || in(16474, 16481) ||
+           tool == 16497 || in(16482, 16496) || in(16447, 16455) || in(16498, 16503) || tool == 16561 ||
+           tool == 16440 || tool == 16556 || tool == 16529 || tool == 16534 || tool == 16535 || tool == 16562;
 }
 
 CScoreObject* HitSymbol(const CLayoutBox* box) {
@@ -106,8 +105,7 @@ void CScoreEditor::DeleteAt(CPoint /*point*/) {
     const bool noTool = tool == 0;
     CLayoutBox* hit = m_hitBox;
     CScoreObject* symbol = HitSymbol(hit);
-    if (symbol == nullptr ||
-        !hit->MatchesFilter(static_cast<int>(EditMode() & kSelectFilter), SelectedTool(), 0)) {
+    if (symbol == nullptr || !hit->MatchesFilter(static_cast<int>(EditMode() & kSelectFilter), SelectedTool(), 0)) {
         RequestRepaginateAndResync();
         return;
     }
@@ -153,10 +151,9 @@ void CScoreEditor::DeleteAt(CPoint /*point*/) {
         DropHitBox();
         DeleteNotehead(*note);
     } else if (chord != nullptr && palettes.GetSelectedPaletteTool() != 0 &&
-               std::any_of(kArticulationBytes.begin(), kArticulationBytes.end(),
-                           [&palettes](const TArticulationByte& entry) {
-                               return palettes.IsToolSelected(entry.tool);
-                           })) {
+               std::any_of(
+                   kArticulationBytes.begin(), kArticulationBytes.end(),
+                   [&palettes](const TArticulationByte& entry) { return palettes.IsToolSelected(entry.tool); })) {
         for (const TArticulationByte& entry : kArticulationBytes)
             if (palettes.IsToolSelected(entry.tool)) {
                 DeleteArticulation(*chord, entry.tool);
@@ -280,7 +277,8 @@ void CScoreEditor::DeleteBarline(CLayoutBox& box) {
         bool keys = false;
         for (int m = 0; m < right->GetMeasureCount(); ++m) {
             const CMeasure* measure = right->GetMeasure(m);
-            for (const CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::span<CMeasureChunk* const>{}) {
+            for (const CMeasureChunk* chunk :
+                 measure != nullptr ? measure->GetChunks() : std::span<CMeasureChunk* const>{}) {
                 events = events || chunk->GetKind() == kVerticalEventKind;
                 keys = keys || chunk->GetKind() == kKeySignatureKind;
             }

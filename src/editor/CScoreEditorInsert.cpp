@@ -97,20 +97,20 @@ struct TArticulationTool {
 };
 // The palette's articulation tools and the articulation kind each sets.
 constexpr std::array<TArticulationTool, 15> kArticulationTools = {{{16434, 1},
-                                                                     {16435, 2},
-                                                                     {16437, 3},
-                                                                     {16438, 4},
-                                                                     {16443, 5},
-                                                                     {16444, 6},
-                                                                     {16445, 7},
-                                                                     {16446, 8},
-                                                                     {16549, 9},
-                                                                     {16550, 10},
-                                                                     {16517, 11},
-                                                                     {16516, 12},
-                                                                     {16548, 13},
-                                                                     {16441, 14},
-                                                                     {16442, 15}}};
+                                                                   {16435, 2},
+                                                                   {16437, 3},
+                                                                   {16438, 4},
+                                                                   {16443, 5},
+                                                                   {16444, 6},
+                                                                   {16445, 7},
+                                                                   {16446, 8},
+                                                                   {16549, 9},
+                                                                   {16550, 10},
+                                                                   {16517, 11},
+                                                                   {16516, 12},
+                                                                   {16548, 13},
+                                                                   {16441, 14},
+                                                                   {16442, 15}}};
 
 struct TTimeTool {
     std::int32_t numerator;
@@ -141,17 +141,17 @@ struct TMeasureSymbolTool {
     std::int32_t undoName;
 };
 const std::array<TMeasureSymbolTool, 32> kMeasureSymbolTools = {{
-    {16508, kDynamicKind, 3, 44018},    {16509, kDynamicKind, 4, 44019},    {16510, kDynamicKind, 5, 44020},
-    {16511, kDynamicKind, 6, 44021},    {16512, kDynamicKind, 7, 44023},    {16513, kDynamicKind, 8, 44024},
-    {16514, kDynamicKind, 9, 44025},    {16515, kDynamicKind, 10, 44026},   {16554, kDynamicKind, 13, 44017},
-    {16555, kDynamicKind, 14, 44027},   {16558, kDynamicKind, 15, 44022},   {16518, kTempoWordKind, 1, 44028},
-    {16519, kTempoWordKind, 2, 44029},  {16520, kTempoWordKind, 3, 44030},  {16521, kTempoWordKind, 4, 44031},
-    {16522, kTempoWordKind, 5, 44032},  {16523, kTempoWordKind, 6, 44033},  {16524, kTempoWordKind, 7, 44034},
-    {16525, kTempoWordKind, 8, 44035},  {16562, kTempoWordKind, 9, 44185},  {16532, kPedalKind, 1, 44036},
-    {16533, kPedalKind, 0, 44037},      {16536, kRehearsalKind, 0, 44039},  {16537, kRehearsalKind, 1, 44039},
-    {16538, kRehearsalKind, 2, 44039},  {16539, kRehearsalKind, 3, 44039},  {16540, kRehearsalKind, 4, 44039},
-    {16541, kRehearsalKind, 5, 44039},  {16542, kRehearsalKind, 6, 44039},  {16543, kRehearsalKind, 7, 44039},
-    {16544, kRehearsalKind, 8, 44039},  {16545, kRehearsalKind, 9, 44039},
+    {16508, kDynamicKind, 3, 44018},   {16509, kDynamicKind, 4, 44019},   {16510, kDynamicKind, 5, 44020},
+    {16511, kDynamicKind, 6, 44021},   {16512, kDynamicKind, 7, 44023},   {16513, kDynamicKind, 8, 44024},
+    {16514, kDynamicKind, 9, 44025},   {16515, kDynamicKind, 10, 44026},  {16554, kDynamicKind, 13, 44017},
+    {16555, kDynamicKind, 14, 44027},  {16558, kDynamicKind, 15, 44022},  {16518, kTempoWordKind, 1, 44028},
+    {16519, kTempoWordKind, 2, 44029}, {16520, kTempoWordKind, 3, 44030}, {16521, kTempoWordKind, 4, 44031},
+    {16522, kTempoWordKind, 5, 44032}, {16523, kTempoWordKind, 6, 44033}, {16524, kTempoWordKind, 7, 44034},
+    {16525, kTempoWordKind, 8, 44035}, {16562, kTempoWordKind, 9, 44185}, {16532, kPedalKind, 1, 44036},
+    {16533, kPedalKind, 0, 44037},     {16536, kRehearsalKind, 0, 44039}, {16537, kRehearsalKind, 1, 44039},
+    {16538, kRehearsalKind, 2, 44039}, {16539, kRehearsalKind, 3, 44039}, {16540, kRehearsalKind, 4, 44039},
+    {16541, kRehearsalKind, 5, 44039}, {16542, kRehearsalKind, 6, 44039}, {16543, kRehearsalKind, 7, 44039},
+    {16544, kRehearsalKind, 8, 44039}, {16545, kRehearsalKind, 9, 44039},
 }};
 constexpr int kToolBreath = 16551;
 constexpr std::int32_t kUndoInsertBreath = 44038;
@@ -491,8 +491,7 @@ void CScoreEditor::InsertNoteIntoEvent(CVerticalEventChunk& event, int duration,
     const bool invert = right != ((EditMode() & kModeInvertStems) != 0);
     const bool up = StemUpAt(step, invert);
     m_recorder.Begin(kUndoInsertNote);
-    auto* chord =
-        dynamic_cast<CStemChunk*>(event.InsertDurationChunkWithUndo(&m_recorder, kStemKind, voice, duration));
+    auto* chord = dynamic_cast<CStemChunk*>(event.InsertDurationChunkWithUndo(&m_recorder, kStemKind, voice, duration));
     if (chord != nullptr) {
         chord->SetHiddenWithUndo(&m_recorder, hidden);
         AddNotehead(*chord, step);
@@ -523,8 +522,7 @@ CNoteChunk* CScoreEditor::AddNotehead(CStemChunk& chord, std::int32_t step) {
     return note;
 }
 
-void CScoreEditor::ChangeChord(CStemChunk& chord, int duration, std::int32_t step, int dots, bool right,
-                               bool hidden) {
+void CScoreEditor::ChangeChord(CStemChunk& chord, int duration, std::int32_t step, int dots, bool right, bool hidden) {
     if (right) {
         m_recorder.Begin(kUndoFlipStems);
         chord.FlipStemWithUndo(&m_recorder, true);
@@ -712,8 +710,8 @@ void CScoreEditor::SetClefAt(int x, int tool, bool hidden, CLayoutBox* hit) {
     if (clef == nullptr && position <= 0)
         clef = measure->FindStartClefChunk();
     if (clef == nullptr)
-        clef = InsertClef(&m_recorder, *measure, std::max(position, 0),
-                          static_cast<TObjectId>(m_recorder.NewObjectId()));
+        clef =
+            InsertClef(&m_recorder, *measure, std::max(position, 0), static_cast<TObjectId>(m_recorder.NewObjectId()));
     if (clef != nullptr) {
         clef->SetHiddenWithUndo(&m_recorder, hidden);
         clef->SetClefWithUndo(&m_recorder, kind);
@@ -722,8 +720,7 @@ void CScoreEditor::SetClefAt(int x, int tool, bool hidden, CLayoutBox* hit) {
     RequestRepaginateAndResync();
 }
 
-void CScoreEditor::SetTimeSignatureAt(int x, int tool, std::int32_t numerator, std::int32_t denominator,
-                                      bool hidden) {
+void CScoreEditor::SetTimeSignatureAt(int x, int tool, std::int32_t numerator, std::int32_t denominator, bool hidden) {
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(x, position, false);
     CSystem* system = measure != nullptr ? measure->GetSystem() : nullptr;

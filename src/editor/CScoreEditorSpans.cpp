@@ -165,9 +165,9 @@ void CScoreEditor::InsertHairpin(const CHitList& selection, int tool, bool hidde
     const std::int32_t position = upward ? std::min(chords.GetBottomExtreme() - distance, kHighestBelow)
                                          : std::max(chords.GetTopExtreme() + distance, kLowestAbove);
     m_recorder.Begin(crescendo ? kUndoInsertCrescendo : kUndoInsertDecrescendo);
-    CAnchoredSpanData* span = CreateSpan(text ? kCrescendoDataKind : kHairpinDataKind, *first,
-                                         EventPosition(chords.Front()) - 1, *last, EventPosition(chords.Back()) + 1,
-                                         crescendo ? 1 : 2);
+    CAnchoredSpanData* span =
+        CreateSpan(text ? kCrescendoDataKind : kHairpinDataKind, *first, EventPosition(chords.Front()) - 1, *last,
+                   EventPosition(chords.Back()) + 1, crescendo ? 1 : 2);
     if (span != nullptr) {
         span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
         span->SetHiddenWithUndo(&m_recorder, hidden);
@@ -178,8 +178,8 @@ void CScoreEditor::InsertHairpin(const CHitList& selection, int tool, bool hidde
     RequestRepaginateAndResync();
 }
 
-void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator,
-                                std::int32_t denominator, bool hidden) {
+void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,
+                                bool hidden) {
     std::string label;
     if (tool == kToolCustomTuplet) {
         label = std::to_string(numerator) + ":" + std::to_string(denominator);

@@ -16,13 +16,13 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
+#include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "model/CLongChunkData.h"
 #include "spans/CAnchoredSpanData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -105,7 +105,6 @@ public:
     int SystemCount() { return s.builder.Part().GetSystemManager()->GetSystemCount(); }
 
 protected:
-
     // The device point `dx` right of the bar's left edge at the step, on the first row.
     CPoint At(int bar, int dx, std::int32_t step = kMiddle) {
         const CStaffLayout& row = Row();
@@ -296,7 +295,9 @@ class EditorInsertOnChords : public EditorInsert {
 protected:
     // Every bar has a G4 quarter on its first beat; bar 1 also an E4-C5 chord on its third beat.
     EditorInsertOnChords()
-        : EditorInsert(1, [](CScoreBuilder& b) { b.Chord(0, 1, 0x4000, CDurationChunk::kQuarter, {kE4, kC5}); }) {}
+        : EditorInsert(1, [](CScoreBuilder& b) {
+              b.Chord(0, 1, 0x4000, CDurationChunk::kQuarter, {kE4, kC5});
+          }) {}
 };
 
 // A click on a chord with the same value at a new pitch adds a head; a click with another value changes the

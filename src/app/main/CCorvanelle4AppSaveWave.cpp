@@ -21,8 +21,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -103,10 +103,10 @@ void CCorvanelle4App::SetUpScoreViewCommands() {
     const struct {
         int command;
         std::uint32_t bit;
-    } modes[] = {{CScoreViewKeys::kCmdInsert, kModeInsert},      {CScoreViewKeys::kCmdDeleteByGroup, kModeDelete},
-                 {CScoreViewKeys::kCmdNudge, kModeNudge},        {CScoreViewKeys::kCmdSelect, 0x100},
-                 {CScoreViewKeys::kCmdZoomMode, kModeZoom},      {CScoreViewKeys::kCmdProperties, kModeProperties},
-                 {CScoreViewKeys::kCmdHand, kModeHand},          {CScoreViewKeys::kCmdAutoBeaming, 0x800000},
+    } modes[] = {{CScoreViewKeys::kCmdInsert, kModeInsert},  {CScoreViewKeys::kCmdDeleteByGroup, kModeDelete},
+                 {CScoreViewKeys::kCmdNudge, kModeNudge},    {CScoreViewKeys::kCmdSelect, 0x100},
+                 {CScoreViewKeys::kCmdZoomMode, kModeZoom},  {CScoreViewKeys::kCmdProperties, kModeProperties},
+                 {CScoreViewKeys::kCmdHand, kModeHand},      {CScoreViewKeys::kCmdAutoBeaming, 0x800000},
                  {CScoreViewKeys::kCmdAutoSpacing, 0x400000}};
     for (const auto& mode : modes) {
         m_appCommands.On(
@@ -124,9 +124,9 @@ void CCorvanelle4App::SetUpScoreViewCommands() {
                     state.SetRadio(on);
             });
     }
-    for (const int command : {CScoreViewKeys::kCmdInsertKey, CScoreViewKeys::kCmdDeleteCycle, CScoreViewKeys::kCmdEscape,
-                              CScoreViewKeys::kCmdDotCycle, CScoreViewKeys::kCmdTieCycle, CScoreViewKeys::kCmdBeamCycle,
-                              CScoreViewKeys::kCmdClusterToggle})
+    for (const int command : {CScoreViewKeys::kCmdInsertKey, CScoreViewKeys::kCmdDeleteCycle,
+                              CScoreViewKeys::kCmdEscape, CScoreViewKeys::kCmdDotCycle, CScoreViewKeys::kCmdTieCycle,
+                              CScoreViewKeys::kCmdBeamCycle, CScoreViewKeys::kCmdClusterToggle})
         m_appCommands.On(command, [this, command] {
             m_viewKeys->Run(command);
             m_paletteManager.UpdateToolCursor(false, false, false);
@@ -146,8 +146,8 @@ bool CCorvanelle4App::SaveActiveScoreAsWave() {
         int filterIndex = 1;
         chosen = script->SaveFileName(proposed, filterIndex);
     } else {
-        const QString name = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(), QString::fromStdString(proposed),
-                                                          QStringLiteral("WAVE files (*.wav)"));
+        const QString name = QFileDialog::getSaveFileName(
+            m_mainFrame.get(), QString(), QString::fromStdString(proposed), QStringLiteral("WAVE files (*.wav)"));
         if (!name.isEmpty())
             chosen = name.toStdString();
     }

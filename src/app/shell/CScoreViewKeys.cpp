@@ -14,7 +14,7 @@ constexpr std::array<int, 28> kKeyCommands = {16401, 16402, 16403, 16404, 16405,
                                               32776, 32845, 32848, 63547, 32900, 32936, 16456, 63502, 32855, 16510,
                                               16425, 32837, 16499, 32853, 32849, 32878, 32901, 32879};
 constexpr std::array<int, 3> kCtrlDigitCommands = {16420, 16418, 16416};  // Natural, Flat, Sharp
-constexpr int kFirstRestCommand = 16423;                                   // Rest 1/1, Shift+1
+constexpr int kFirstRestCommand = 16423;                                  // Rest 1/1, Shift+1
 constexpr int kToolBreve = 16400;
 constexpr int kToolCluster = 16409;
 constexpr int kToolLastNoteOrCluster = 16409;

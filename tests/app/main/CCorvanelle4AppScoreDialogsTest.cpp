@@ -9,8 +9,8 @@
 #include "app/main/ScoreViewCommands.h"
 #include "app/main/SmallEditingDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
-#include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CPaletteManager.h"
+#include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCommandRouter.h"
@@ -21,13 +21,12 @@
 #include "editor/CScoreEditor.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
-#include "layout/CScorePage.h"
-#include "layout/CLayoutPool.h"
-#include "symbols/CBarlineChunk.h"
-#include "layout/ILayoutOwner.h"
-#include "layout/CSystemLayout.h"
-#include "layout/CStaffLayout.h"
 #include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
+#include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "layout/ILayoutOwner.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -37,6 +36,7 @@
 #include "model/CSystemManager.h"
 #include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
+#include "symbols/CBarlineChunk.h"
 #include "view/CCorvanelle4View.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +58,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 namespace corv {
