@@ -298,6 +298,10 @@ public:
     void InsertAltRepeatStart(CBarlineChunk& barline);
     void InsertAltRepeatEnd(CBarlineChunk& barline);
     void ToggleHidden(CPoint point);
+    void TieNote(CNoteChunk& note, bool hidden, bool right);
+    void TieChord(CStemChunk& chord, bool right);
+    void InsertRepeatLastMeasure(int x);
+    void InsertMultiMeasureRest(int x, int bars);
 
     // Deletion by click (CScoreEditorDelete.cpp): the Delete-mode click removes the symbol under the pointer, or
     // the part of it the selected tool names; any symbol without a tool.
@@ -311,6 +315,10 @@ public:
     void DeleteBarline(CLayoutBox& box);
     void RemoveAltRepeatStart(CBarlineChunk& barline);
     void RemoveAltRepeatEnd(CBarlineChunk& barline);
+    // The repeat-last-measure mark, or the multi-measure rest, of the bar at page x, when the step lies on its
+    // staff.
+    void DeleteRepeatLastMeasure(int x, std::int32_t step);
+    void DeleteMultiMeasureRest(int x, std::int32_t step);
 
     // Spanning markings over a band (CScoreEditorSpans.cpp): the release of a band started with a spanning tool
     // inserts the marking of each spanning tool that is on over the symbols the band covered on the current
@@ -321,6 +329,7 @@ public:
                                   CMeasure& endMeasure, std::int32_t endPosition, int subtype);
     void InsertSlur(const CHitList& selection, bool hidden);
     void InsertHairpin(const CHitList& selection, int tool, bool hidden);
+    void InsertCrescendoText(const CHitList& selection, int tool, bool hidden);
     void InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,
                       bool hidden);
     void InsertOttava(const CHitList& selection, int tool, bool hidden);

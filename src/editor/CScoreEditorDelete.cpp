@@ -43,9 +43,12 @@ constexpr std::int32_t kUndoDeleteArticulation = 44042;
 constexpr std::int32_t kUndoDeleteBarline = 44049;
 constexpr std::int32_t kUndoRemoveAltRepeat = 44123;
 constexpr std::int32_t kUndoDeleteFermata = 44161;
+constexpr std::int32_t kUndoDeleteRepeatLast = 44087;
+constexpr std::int32_t kUndoDeleteMultiRest = 44089;
 
 constexpr int kToolBreve = 16400;
 constexpr int kToolCluster = 16409;
+constexpr int kToolRepeatLast = 16473;
 constexpr int kToolSharp = 16416;
 constexpr int kToolNatural = 16420;
 constexpr int kToolFermata = 16439;
@@ -92,7 +95,7 @@ CScoreObject* HitSymbol(const CLayoutBox* box) {
 
 }  // namespace
 
-void CScoreEditor::DeleteAt(CPoint /*point*/) {
+void CScoreEditor::DeleteAt(CPoint point) {
     EnsureInSync();
     if (IsPagePreview())
         return;
@@ -106,6 +109,15 @@ void CScoreEditor::DeleteAt(CPoint /*point*/) {
     CLayoutBox* hit = m_hitBox;
     CScoreObject* symbol = HitSymbol(hit);
     if (symbol == nullptr || !hit->MatchesFilter(static_cast<int>(EditMode() & kSelectFilter), SelectedTool(), 0)) {
+        // Without a symbol under the pointer, the bar itself may be a repeated or resting bar.
+        if (m_staff != nullptr) {
+            const CPoint at = ToPagePoint(point);
+            const std::int32_t step = m_staff->YToStep(at.y);
+            if (on(kToolRepeatLast) || noTool)
+                DeleteRepeatLastMeasure(at.x, step);
+            if (on(kToolMultiMeasureRest) || noTool)
+                DeleteMultiMeasureRest(at.x, step);
+        }
         RequestRepaginateAndResync();
         return;
     }
@@ -299,6 +311,35 @@ void CScoreEditor::DeleteBarline(CLayoutBox& box) {
     m_score.RelinkSignatures();
     RequestRepaginateAndResync();
     RefreshSelection();
+}
+
+// The step counts on the bar's staff: from a step under its first line to the step over its last.
+void CScoreEditor::DeleteRepeatLastMeasure(int x, std::int32_t step) {
+    CMeasure* measure = nullptr;
+    std::int32_t offset = 0;
+    if (m_staff == nullptr || !m_staff->FindMeasureAt(x, measure, offset, false) || measure == nullptr)
+        return;
+    const std::int32_t raw = step & 0xFFFF;
+    if (raw < m_staff->GetBottomStep() - 1 || raw > m_staff->GetTopStep() + 1 || !measure->IsRepeatLast())
+        return;
+    m_recorder.Begin(kUndoDeleteRepeatLast);
+    measure->SetRepeatLastWithUndo(&m_recorder, false);
+    m_recorder.End();
+}
+
+void CScoreEditor::DeleteMultiMeasureRest(int x, std::int32_t step) {
+    CMeasure* measure = nullptr;
+    std::int32_t offset = 0;
+    if (m_staff == nullptr || !m_staff->FindMeasureAt(x, measure, offset, false) || measure == nullptr)
+        return;
+    const std::int32_t raw = step & 0xFFFF;
+    CSystem* system = measure->GetSystem();
+    if (raw < m_staff->GetBottomStep() - 1 || raw > m_staff->GetTopStep() + 1 || system == nullptr ||
+        system->GetMultiRestCount() <= 0)
+        return;
+    m_recorder.Begin(kUndoDeleteMultiRest);
+    system->SetMultiRestWithUndo(&m_recorder, 0);
+    m_recorder.End();
 }
 
 void CScoreEditor::RemoveAltRepeatStart(CBarlineChunk& barline) {

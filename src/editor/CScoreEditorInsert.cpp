@@ -66,11 +66,15 @@ constexpr std::int32_t kUndoInsertAltRepeat = 44122;
 constexpr std::int32_t kUndoChangeNote = 44158;
 constexpr std::int32_t kUndoChangeRest = 44159;
 constexpr std::int32_t kUndoInsertFermata = 44162;
+constexpr std::int32_t kUndoInsertMultiRest = 44088;
 
 // Tools.
 constexpr int kToolBreve = 16400;
 constexpr int kToolCluster = 16409;
 constexpr int kToolGrace = 16413;
+constexpr int kToolTie = 16414;
+constexpr int kToolMultipleTie = 16415;
+constexpr int kToolRepeatLast = 16473;
 constexpr int kToolSharp = 16416;
 constexpr int kToolDoubleSharp = 16417;
 constexpr int kToolFlat = 16418;
@@ -444,6 +448,25 @@ void CScoreEditor::InsertAt(CPoint point, bool left) {
                 break;
             }
         }
+    }
+    // 19. Ties on a hit note or chord.
+    if (on(kToolTie)) {
+        if (auto* note = HitAs<CNoteChunk>(hit, kNoteKind)) {
+            HighlightBox(hit, false);
+            TieNote(*note, hidden, right);
+        }
+    } else if (on(kToolMultipleTie)) {
+        if (auto* chord = HitAs<CStemChunk>(hit, kStemKind)) {
+            HighlightBox(hit, false);
+            TieChord(*chord, right);
+        }
+    }
+    // 23. Repeat last measure and multi-measure rests, on the staff's lines.
+    if (rawStep >= m_staff->GetBottomStep() && rawStep <= m_staff->GetTopStep()) {
+        if (on(kToolRepeatLast))
+            InsertRepeatLastMeasure(at.x);
+        else if (on(kToolMultiMeasureRest))
+            InsertMultiMeasureRest(at.x, palettes.CustomValues()[0]);
     }
     // 24. No tool at all in Hidden Symbols mode: the click shows or hides what it hits.
     if (tool == 0 && palettes.GetSelectedPaletteTool() == 0 && hidden)
@@ -841,6 +864,43 @@ void CScoreEditor::InsertAltRepeatStart(CBarlineChunk& barline) {
 void CScoreEditor::InsertAltRepeatEnd(CBarlineChunk& barline) {
     m_recorder.Begin(kUndoInsertAltRepeat);
     barline.SetAltRepeatEndWithUndo(&m_recorder, true);
+    m_recorder.End();
+}
+
+// --- ties, repeated and resting bars ----------------------------------------------------------------------------
+
+void CScoreEditor::TieNote(CNoteChunk& note, bool hidden, bool right) {
+    // The curve goes away from the stem: below for a note above the middle line, flipped by the right button.
+    const bool below = right != ((note.GetPitch() | kOwnStaff) >= kAboveMiddle);
+    m_recorder.Begin(kUndoInsertTie);
+    note.TieToNextWithUndo(&m_recorder, hidden, below);
+    m_recorder.End();
+    RequestRepaginateAndResync();
+}
+
+void CScoreEditor::TieChord(CStemChunk& chord, bool right) {
+    chord.TieAllWithUndo(&m_recorder, right);
+    RequestRepaginateAndResync();
+}
+
+void CScoreEditor::InsertRepeatLastMeasure(int x) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position, false);
+    // The first bar of a part has no bar before it to repeat.
+    if (measure == nullptr || measure->GetSystem() == nullptr || measure->GetSystem()->GetIndex() == 0)
+        return;
+    m_recorder.Begin(kUndoInsertRepeatLastMeasure);
+    measure->MakeRepeatLastWithUndo(&m_recorder);
+    m_recorder.End();
+}
+
+void CScoreEditor::InsertMultiMeasureRest(int x, int bars) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position, false);
+    if (measure == nullptr || measure->GetSystem() == nullptr || bars <= 0)
+        return;
+    m_recorder.Begin(kUndoInsertMultiRest);
+    measure->GetSystem()->SetMultiRestWithUndo(&m_recorder, bars);
     m_recorder.End();
 }
 

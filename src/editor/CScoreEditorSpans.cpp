@@ -111,7 +111,7 @@ void CScoreEditor::InsertSpanningMarkings() {
     if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendo, kToolDecrescendo); tool != 0)
         InsertHairpin(*m_selection, tool, hidden);
     if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendoText, kToolDecrescendoText); tool != 0)
-        InsertHairpin(*m_selection, tool, hidden);
+        InsertCrescendoText(*m_selection, tool, hidden);
     if (const int tool = palettes.FindSelectedToolInRange(kToolDuplet, kToolCustomTuplet); tool != 0) {
         const TCustomToolValues& custom = palettes.CustomValues();
         InsertTuplet(*m_selection, tool, custom[3], custom[4], hidden);
@@ -176,6 +176,11 @@ void CScoreEditor::InsertHairpin(const CHitList& selection, int tool, bool hidde
     m_recorder.End();
     staff->RebuildSpanningMarkings();
     RequestRepaginateAndResync();
+}
+
+// The crescendo and decrescendo words: a hairpin's placement, nearer the notes.
+void CScoreEditor::InsertCrescendoText(const CHitList& selection, int tool, bool hidden) {
+    InsertHairpin(selection, tool == kToolCrescendoText ? kToolCrescendoText : kToolDecrescendoText, hidden);
 }
 
 void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,

@@ -233,6 +233,12 @@ TEST_F(EditorInsert, EachToolFamilyInsertsItsSymbolAsOneUndoStep) {
          }},
         {"Barline splits the bar", 16456, false, 0, 3000, kMiddle, 44012,
          [&](EditorInsert& t) { EXPECT_EQ(t.SystemCount(), 5); }},
+        {"Repeat last measure", 16473, false, 0, 3000, kMiddle, 44086,
+         [&](EditorInsert& t) { EXPECT_TRUE(t.Bar(1).IsRepeatLast()); }},
+        {"Multiple-measure rest of the custom count", 16431, false, 0, 3000, kMiddle, 44088,
+         [&](EditorInsert& t) {
+             EXPECT_EQ(t.Bar(1).GetSystem()->GetMultiRestCount(), s.host.palettes.CustomValues()[0]);
+         }},
         {"Dynamic mf", 16512, false, 0, 3000, kMiddle, 44023,
          [&](EditorInsert& t) {
              const std::vector<CSimpleMeasureChunk*> marks = ChunksOf<CSimpleMeasureChunk>(t.Bar(1), kDynamicKind);
