@@ -536,5 +536,48 @@ TEST_F(EditorSpanInsert, TooFewOrCrossingSymbolsInsertNothing) {
     EXPECT_EQ(Steps(), steps + 1);
 }
 
+class EditorDeleteStaccato : public EditorInsert {
+protected:
+    // Bar 1 holds a chord with a staccato dot above it.
+    EditorDeleteStaccato()
+        : EditorInsert(0, [](CScoreBuilder& b) {
+              CStemChunk& chord = b.Chord(0, 1, 0x2000, CDurationChunk::kQuarter, {kG4});
+              CStemArticulations marks = chord.GetArticulations();
+              marks.bytes[CStemArticulations::kStaccato] = static_cast<std::uint8_t>(-1);
+              chord.SetArticulations(marks);
+          }) {}
+    CStemChunk* Chord() {
+        const std::vector<CDurationChunk*> voices = Voices(Bar(1));
+        return voices.size() == 1 ? dynamic_cast<CStemChunk*>(voices[0]) : nullptr;
+    }
+};
+
+// With no tool a click on the staccato dot takes the dot alone; with Note 1/4 the same click takes the chord.
+TEST_F(EditorDeleteStaccato, TheDotGoesAloneWithoutAToolAndTheChordWithANoteTool) {
+    const auto isMark = [](const CScoreObject& symbol, const CLayoutBox& box) {
+        return symbol.GetKind() == kStemKind && (box.GetFlags() & (CStemChunk::kBoxAbove | CStemChunk::kBoxBelow)) != 0;
+    };
+    s.host.palettes.ClearPaletteSelection(true);
+    s.host.SetMode(kModeDelete);
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(isMark, point));
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    int steps = Steps();
+    Click(point);
+    ASSERT_NE(Chord(), nullptr);
+    EXPECT_EQ(Chord()->GetArticulations().bytes[CStemArticulations::kStaccato], 0);
+    ExpectOneStepUndoneTo(steps, 44042, before);
+
+    ASSERT_NE(Chord(), nullptr);
+    ASSERT_NE(Chord()->GetArticulations().bytes[CStemArticulations::kStaccato], 0);
+    Tool(16403);
+    s.host.SetMode(kModeDelete);
+    ASSERT_TRUE(BoxCentre(isMark, point));
+    steps = Steps();
+    Click(point);
+    EXPECT_EQ(Chord(), nullptr);
+    ExpectOneStepUndoneTo(steps, 44011, before);
+}
+
 }  // namespace
 }  // namespace corv::test
