@@ -295,6 +295,8 @@ void CScoreEditor::DeleteBarline(CLayoutBox& box) {
                 keys = keys || chunk->GetKind() == kKeySignatureKind;
             }
         }
+        for (int m = 0; m < right->GetMeasureCount(); ++m)
+            keys = keys || (right->GetMeasure(m) != nullptr && right->GetMeasure(m)->OwnsKeySignature());
         merge = !events && (keys || right->OwnsTimeSignature());
         if (merge) {
             for (int m = 0; m < right->GetMeasureCount(); ++m)

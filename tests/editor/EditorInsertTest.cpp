@@ -579,5 +579,54 @@ TEST_F(EditorDeleteStaccato, TheDotGoesAloneWithoutAToolAndTheChordWithANoteTool
     ExpectOneStepUndoneTo(steps, 44011, before);
 }
 
+class EditorEmptyLongScore : public EditorInsert {
+protected:
+    EditorEmptyLongScore() : EditorInsert(0, {}, 40) {}
+};
+
+// The barline that ends a line before a system holding only a key signature: after the warning's OK the two
+// systems become one, the signature-only system's key signature goes, and the joined system keeps that system's
+// width; one undo step gives the bytes back.
+TEST_F(EditorEmptyLongScore, DeletingTheBarlineBeforeASignatureOnlySystemMergesThem) {
+    s.host.palettes.ClearPaletteSelection(true);
+    s.host.SetMode(kModeDelete);
+    const auto isLineEnd = [](const CScoreObject& symbol, const CLayoutBox& box) {
+        const auto* barline = dynamic_cast<const CBarlineChunk*>(&symbol);
+        return barline != nullptr && barline->GetRightSystem() != nullptr &&
+               (box.GetFlags() & CBarlineChunk::kBoxLineEnd) != 0;
+    };
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(isLineEnd, point));
+    CBarlineChunk* barline = nullptr;
+    {
+        const CStaffLayout& row = Row();
+        for (const int index : row.GetBarlineBoxIndices()) {
+            const CLayoutBox& box = s.Score().GetLayoutBoxPool()[index];
+            if (!box.IsFree() && box.GetOwner() != nullptr && isLineEnd(box.GetOwner()->GetLayoutObject(), box))
+                barline = dynamic_cast<CBarlineChunk*>(&box.GetOwner()->GetLayoutObject());
+        }
+    }
+    ASSERT_NE(barline, nullptr);
+    CSystem* left = barline->GetLeftSystem();
+    CSystem* right = barline->GetRightSystem();
+    // The next line's first system gets a key signature of its own and nothing else.
+    s.Document().m_recorder.Begin(0);
+    ASSERT_TRUE(right->GetMeasure(0)->SetKeySignatureWithUndo(&s.Document().m_recorder, 2, 0x80));
+    s.Document().m_recorder.End();
+    s.Score().Repaginate();
+    ASSERT_TRUE(BoxCentre(isLineEnd, point));
+    const std::int32_t rightWidth = right->GetNominalWidth();
+    const int systems = SystemCount();
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    dialogs.ok = true;
+    Click(point);
+    EXPECT_EQ(dialogs.warnings, 1);
+    EXPECT_EQ(SystemCount(), systems - 1);
+    EXPECT_EQ(left->GetNominalWidth(), rightWidth);
+    EXPECT_FALSE(left->GetMeasure(0)->OwnsKeySignature() && left->GetMeasure(0)->GetKeySignature()->GetCount() == 2);
+    ExpectOneStepUndoneTo(steps, 44049, before);
+}
+
 }  // namespace
 }  // namespace corv::test
