@@ -1,5 +1,6 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/ScoreEditorDialogs.h"
+#include "app/main/ScoreViewKeyFilter.h"
 #include "app/shell/CScoreViewKeys.h"
 
 #include "app/main/AllDocuments.h"
@@ -712,6 +713,7 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
             m_mainFrame->ShowPreviewBars(preview);
     };
     auto* view = new CCorvanelle4View(document, *this, std::move(services));
+    view->installEventFilter(new CScoreViewKeyFilter([this](int command) { return m_router.Route(command); }, view));
     CCVStatusBar* bar = m_mainFrame->StatusBar();
     bar->SetPaneText(kPaneZoom, QStringLiteral("%1%").arg(static_cast<int>(std::ceil(view->GetZoomPercent()))));
     return view;

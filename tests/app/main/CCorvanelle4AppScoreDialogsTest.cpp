@@ -523,6 +523,32 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AClickWithTheEndingToolOnABarlineOpensTh
     app.ExitInstance();
 }
 
+// Keys in the score pane reach the program's commands: 3 selects Note 1/4, Ctrl+2 the flat, X twice from Insert
+// gives Delete without the tool, O selects and O again returns to Delete.
+TEST_F(CCorvanelle4AppScoreDialogsTest, KeysInTheScorePaneSelectToolsAndModes) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    ASSERT_NE(view, nullptr);
+    CPaletteManager& palettes = app.PaletteManager();
+    palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
+    QTest::keyClick(view, Qt::Key_3);
+    EXPECT_TRUE(palettes.IsToolSelected(16403));
+    QTest::keyClick(view, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(palettes.IsToolSelected(16418));
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_EQ(palettes.EditMode() & CScoreEditor::kSelectFilter, kModeDelete);
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_EQ(palettes.GetSelectedPaletteTool(), 0);
+    QTest::keyClick(view, Qt::Key_O);
+    EXPECT_EQ(palettes.EditMode() & CScoreEditor::kSelectFilter, 0x100U);
+    QTest::keyClick(view, Qt::Key_O);
+    EXPECT_EQ(palettes.EditMode() & CScoreEditor::kSelectFilter, kModeDelete);
+    app.ExitInstance();
+}
+
 // The length in seconds `sox --i` reads from a sound file; -1 when it cannot read it.
 double SoxSeconds(const fs::path& file) {
     const std::string command = "sox --i -D '" + file.string() + "' 2>/dev/null";
