@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/KindCode.h"
 #include "layout/CDragHandle.h"
 #include "layout/CHitList.h"
 #include "layout/CScorePainter.h"
@@ -27,24 +28,33 @@
 
 namespace corv {
 
+class CAnchoredSpanData;
+class CBarlineChunk;
+class CChunkListManager;
 class CDeviceContext;
+class CDurationChunk;
 class CInsertionCursor;
 class CLayoutBox;
+class CMeasure;
+class CNoteChunk;
 class COperationRecorder;
 class CPart;
+class CRestChunk;
 class CScore;
 class CScoreObject;
 class CScorePage;
 class CSelectionRect;
+class CStaff;
 class CStaffLayout;
+class CStemChunk;
+class CSystem;
 class CSystemLayout;
 class CTextData;
 class CTextEditor;
 class CVerticalEventChunk;
-class IScoreEditorHost;
+class IEditorDialogs;
 class IPropertyDialogs;
-class CBarlineChunk;
-class CSystem;
+class IScoreEditorHost;
 
 class CScoreEditor : private IHitHighlighter {
 public:
@@ -312,6 +322,72 @@ public:
     bool GetImageInfo(std::string& path, int& second);
     // The current page's top-left corner, device units.
     CPoint GetPageScrollPosition();
+    // The dialogs a click can open (the Repeats dialog, the barline warning); null answers as Cancel would.
+    void SetDialogs(IEditorDialogs* dialogs) { m_dialogs = dialogs; }
+
+    // Insertion by palette tool (CScoreEditorInsert.cpp). InsertAt is the Insert-mode click: every tool family
+    // whose tools are on acts in a fixed order, each as one undo step, and the current part is re-paginated.
+    // Positions are page x on the current staff; steps are pitch words (staff step with the own-staff flag).
+    void InsertAt(CPoint point, bool left);
+    void InsertNoteEvent(int x, int duration, std::int32_t step, int dots, bool right, bool grace, bool hidden);
+    void InsertNoteIntoEvent(CVerticalEventChunk& event, int duration, std::int32_t step, int dots, bool right,
+                             bool hidden);
+    CNoteChunk* AddNotehead(CStemChunk& chord, std::int32_t step);
+    void ChangeChord(CStemChunk& chord, int duration, std::int32_t step, int dots, bool right, bool hidden);
+    void InsertRestEvent(int x, int duration, std::int32_t step, int dots, bool hidden, bool right);
+    void InsertRestIntoEvent(CVerticalEventChunk& event, int duration, std::int32_t step, int dots, bool hidden,
+                             bool right);
+    void ChangeRest(CRestChunk& rest, int duration, int dots, bool hidden);
+    void SetArticulation(CStemChunk& chord, int tool, int placement);
+    void SetFermata(CDurationChunk& symbol, int placement);
+    void ChangeDots(CDurationChunk& symbol, int count);
+    void SetAccidental(CNoteChunk& note, std::uint8_t accidental);
+    void InsertMeasureSymbol(int tool, int x, std::int32_t position, bool hidden, CLayoutBox* hit);
+    void SetClefAt(int x, int tool, bool hidden, CLayoutBox* hit);
+    void SetTimeSignatureAt(int x, int tool, std::int32_t numerator, std::int32_t denominator, bool hidden);
+    void SetKeySignatureAt(int x, int tool, bool hidden);
+    void ChangeBarline(CBarlineChunk& barline, int kind, bool start);
+    void InsertBarlineAt(int x, int kind);
+    void InsertJump(CBarlineChunk& barline, int tool, bool hidden);
+    void InsertAltRepeatStart(CBarlineChunk& barline);
+    void InsertAltRepeatEnd(CBarlineChunk& barline);
+    void ToggleHidden(CPoint point);
+    void TieNote(CNoteChunk& note, bool hidden, bool right);
+    void TieChord(CStemChunk& chord, bool right);
+    void InsertRepeatLastMeasure(int x);
+    void InsertMultiMeasureRest(int x, int bars);
+
+    // Deletion by click (CScoreEditorDelete.cpp): the Delete-mode click removes the symbol under the pointer, or
+    // the part of it the selected tool names; any symbol without a tool.
+    void DeleteAt(CPoint point);
+    void DeleteChord(CDurationChunk& chord);
+    void DeleteRest(CDurationChunk& rest);
+    void DeleteNotehead(CNoteChunk& note);
+    void DeleteArticulation(CStemChunk& chord, int tool);
+    void DeleteFermata(CDurationChunk& symbol);
+    void DeleteSymbol(CScoreObject& symbol);
+    void DeleteBarline(CLayoutBox& box);
+    void RemoveAltRepeatStart(CBarlineChunk& barline);
+    void RemoveAltRepeatEnd(CBarlineChunk& barline);
+    // The repeat-last-measure mark, or the multi-measure rest, of the bar at page x, when the step lies on its
+    // staff.
+    void DeleteRepeatLastMeasure(int x, std::int32_t step);
+    void DeleteMultiMeasureRest(int x, std::int32_t step);
+
+    // Spanning markings over a band (CScoreEditorSpans.cpp): the release of a band started with a spanning tool
+    // inserts the marking of each spanning tool that is on over the symbols the band covered on the current
+    // staff. Dragged upward, a marking goes below the notes.
+    void InsertSpanningMarkings();
+    bool LoadListFromSelection(const CHitList& selection, const CStaff& staff, CChunkListManager& manager, int minimum);
+    CAnchoredSpanData* CreateSpan(TKindCode dataKind, CMeasure& startMeasure, std::int32_t startPosition,
+                                  CMeasure& endMeasure, std::int32_t endPosition, int subtype);
+    void InsertSlur(const CHitList& selection, bool hidden);
+    void InsertHairpin(const CHitList& selection, int tool, bool hidden);
+    void InsertCrescendoText(const CHitList& selection, int tool, bool hidden);
+    void InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,
+                      bool hidden);
+    void InsertOttava(const CHitList& selection, int tool, bool hidden);
+    void InsertTrill(const CHitList& selection, bool hidden);
 
 private:
     // IHitHighlighter.
@@ -427,6 +503,17 @@ private:
     // Opens verse `kind` of the event (laying out the pages first when it has no box); false when it has none.
     bool MoveToEvent(CVerticalEventChunk* event, int kind);
     CVerticalEventChunk* NeighbourEvent(CVerticalEventChunk* event, bool next) const;
+    IEditorDialogs* m_dialogs = nullptr;
+
+    // Insertion helpers (CScoreEditorInsert.cpp).
+    // The measure at page x on the current staff (strictly, or the last one with clamp) and the bar position
+    // there, 0..0x8000 across its content width; null when none.
+    CMeasure* MeasureAt(int x, std::int32_t& position, bool clamp) const;
+    // The chord's voice slot and direction into its order key, the measure's voices re-sorted, the beam tools'
+    // joins and the automatic beaming and spacing the modes ask for.
+    void FinishChord(CStemChunk& chord, bool up);
+    void AfterEventEdit(CMeasure* measure);
+    void RequestRepaginateAndResync();
 };
 
 }  // namespace corv

@@ -145,6 +145,10 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
         m_selection.reset();
         StartBand(point);
     }
+    if ((mode & kModeInsert) != 0 && m_dragState != kDragSpan)
+        InsertAt(point, true);
+    if ((mode & kModeDelete) != 0)
+        DeleteAt(point);
     if ((mode & kModeNudge) != 0) {
         CDragHandle* handle = m_staff->FindHandleAt(point.x, point.y);
         DropHitBox();
@@ -304,7 +308,8 @@ void CScoreEditor::OnLButtonUp() {
         m_cursor->firstCountdown = 1;
         ClearPartHighlights();
     } else if (state == kDragSpan) {
-        // The spanning marking of the tool that is on goes over the selection with the insertion commands.
+        // The spanning marking of the tool that is on goes over the selection.
+        InsertSpanningMarkings();
         ClearSelection(true);
     } else if (state == kDragZoomRect && m_rubberBand != nullptr) {
         const CRect band = BandRect();
@@ -371,6 +376,8 @@ void CScoreEditor::OnRButtonDown(CPoint point, unsigned flags) {
     m_dragState = kDragNone;
     m_cursor->firstCountdown = 1;
     const std::uint32_t mode = EditMode();
+    if ((mode & kModeInsert) != 0)
+        InsertAt(point, false);
     if ((mode & kModeZoom) != 0)
         m_dragState = kDragZoomOut;
     if ((mode & kModeSelectOnly) != 0 && !IsPagePreview()) {

@@ -141,6 +141,7 @@ bool CCorvanelle4View::EnsureEditor() {
     if (score == nullptr || recorder == nullptr)
         return false;
     m_editor = std::make_unique<CScoreEditor>(*score, *recorder, static_cast<IScoreEditorHost&>(*this));
+    m_editor->SetDialogs(m_services.editorDialogs);
     m_editor->SetZoom(GetZoomFactor());
     return true;
 }

@@ -28,6 +28,7 @@ namespace corv {
 class CCVStatusBar;
 class CCorvanelle4Doc;
 class CDeviceContext;
+class IEditorDialogs;
 class CPaletteManager;
 struct CPlayHighlight;
 class CScoreClipboard;
@@ -74,6 +75,8 @@ public:
         CZoomWnd* magnifier = nullptr;
         // The dialogs of the Properties-mode click.
         IPropertyDialogs* propertyDialogs = nullptr;
+        // The dialogs the editor's clicks open (Repeats, the barline warning).
+        IEditorDialogs* editorDialogs = nullptr;
     };
 
     // The page preview mode's record of what it changed, to put back when it ends.

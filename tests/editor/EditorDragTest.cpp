@@ -34,8 +34,9 @@ protected:
         const CPoint corner = s.Device(0, line->GetFirstStaff()->GetLeftX() - 200, line->GetTop());
         s.host.visible = {corner.x, corner.y, corner.x + 30000, corner.y + 30000};
     }
+    // Read from the layout of now: a band with a spanning tool inserts its marking, which lays the page out again.
     CPoint InBar(int staff, int bar) const {
-        const CStaffLayout& entry = *line->GetStaff(staff);
+        const CStaffLayout& entry = *editor.GetCurrentLine()->GetStaff(staff);
         return s.OnStaff(0, entry, CEditorScore::BarX(entry, bar) + 100);
     }
 

@@ -1,4 +1,7 @@
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/ScoreEditorDialogs.h"
+#include "app/main/ScoreViewKeyFilter.h"
+#include "app/shell/CScoreViewKeys.h"
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CAboutDlg.h"
@@ -254,6 +257,7 @@ void CCorvanelle4App::SetUpCommands() {
     SetUpPlaybackCommands();
     SetUpApplicationCommands();
     SetUpScoreDialogCommands();
+    SetUpScoreViewCommands();
     SetUpInstrumentTemplatesCommand();
 }
 
@@ -753,11 +757,16 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
             },
             GetProgramFolderPath(m_folders ? *m_folders : CDataFolders({}, {}), "expressions.dat"));
     services.propertyDialogs = m_propertyDialogs.get();
+    if (!m_editorDialogs)
+        m_editorDialogs = std::make_unique<CScoreEditorDialogs>(
+            [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); }, m_boxes);
+    services.editorDialogs = m_editorDialogs.get();
     services.showPreviewBars = [this](bool preview) {
         if (m_mainFrame)
             m_mainFrame->ShowPreviewBars(preview);
     };
     auto* view = new CCorvanelle4View(document, *this, std::move(services));
+    view->installEventFilter(new CScoreViewKeyFilter([this](int command) { return m_router.Route(command); }, view));
     CCVStatusBar* bar = m_mainFrame->StatusBar();
     bar->SetPaneText(kPaneZoom, QStringLiteral("%1%").arg(static_cast<int>(std::ceil(view->GetZoomPercent()))));
     return view;

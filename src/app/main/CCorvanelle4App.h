@@ -35,6 +35,9 @@
 
 namespace corv {
 
+class CScoreEditorDialogs;
+class CScoreViewKeys;
+
 class MidiToScoreConverter;
 class CScanRequest;
 struct RasterImage;
@@ -287,6 +290,9 @@ private:
     // The small score-wide dialogs' commands (CCorvanelle4AppScoreDialogs.cpp): each runs its dialog over the
     // active score view's position and applies the result as one undo step.
     void SetUpScoreDialogCommands();
+    // File > Save as .WAV (CCorvanelle4AppSaveWave.cpp).
+    void SetUpScoreViewCommands();
+    bool SaveActiveScoreAsWave();
     // Edit > Instrument Templates... (CCorvanelle4AppInstrumentTemplates.cpp).
     void SetUpInstrumentTemplatesCommand();
     void OnInstrumentTemplates();
@@ -323,6 +329,10 @@ private:
     // The conversion a new document builds its score with, while the command runs File New for it.
     MidiToScoreConverter* m_pendingConversion = nullptr;
     CMessageBoxes m_boxes;
+    // The dialogs the score views' editors open on a click.
+    std::unique_ptr<CScoreEditorDialogs> m_editorDialogs;
+    // The edit-mode commands and key cycles of the score views.
+    std::unique_ptr<CScoreViewKeys> m_viewKeys;
     CQtProgressDisplay m_progress;
     std::unique_ptr<CUiRequestQueue> m_uiQueue;
     // The stand-in answers "not available" for the exchange formats whose readers and writers are not built.

@@ -2,6 +2,7 @@
 
 #include "app/main/FileMenuItems.h"
 #include "app/main/ScoreDialogCommands.h"
+#include "app/main/ScoreViewCommands.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
@@ -53,6 +54,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         m_router.Bind(file->addAction(QString::fromUtf8(text)), id);
     m_router.Bind(file->addAction(QStringLiteral("Show &Task Window\tCtrl+W")), kCmdShowTaskWindow);
     AddRecognitionScanAndCdWriterItems(m_router, *file);
+    AddScoreViewFileItems(m_router, *file);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     const std::pair<const char*, int> editItems[] = {
         {"&Undo\tCtrl+Z", kCmdEditUndo},
@@ -69,6 +71,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         m_router.Bind(edit->addAction(QString::fromUtf8(text)), id);
     AddScoreDialogEditItems(m_router, *edit);
     AddInstrumentTemplatesEditItem(m_router, *edit);
+    AddEditModeItems(m_router, *edit);
     AddViewMenu();
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
     m_router.Bind(playback->addAction(QStringLiteral("&Play/Pause\tSpace")), kCmdPlaybackPlayPause);

@@ -6,10 +6,13 @@
 #include "app/main/CInstrumentTemplatesDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/ScoreDialogCommands.h"
+#include "app/main/ScoreViewCommands.h"
 #include "app/main/SmallEditingDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CPaletteManager.h"
 #include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/IDialogScript.h"
@@ -18,7 +21,12 @@
 #include "editor/CScoreEditor.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
 #include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "layout/ILayoutOwner.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -28,6 +36,7 @@
 #include "model/CSystemManager.h"
 #include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
+#include "symbols/CBarlineChunk.h"
 #include "view/CCorvanelle4View.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +52,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 namespace corv {
@@ -436,6 +449,194 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, InstrumentTemplatesFromTheEditMenuAreOne
     Choose(app, kCmdInstrumentTemplates);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
     app.ExitInstance();
+}
+
+// The Repeats dialog's way in: with the palette's "Start of alternative repetition" tool, a click on a barline in
+// the score window opens the dialog with the barline's endings; ticking endings 1 and 2 and OK stores them on the
+// barline as one undo step "Insert alt repeat", and the palette moves on to the ending's end.
+TEST_F(CCorvanelle4AppScoreDialogsTest, AClickWithTheEndingToolOnABarlineOpensTheRepeatsDialog) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    ASSERT_NE(view, nullptr);
+    app.MainFrame()->resize(1200, 900);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(app.Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    CScoreEditor* editor = view->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->ResyncIfNeeded();
+
+    // A barline between two bars of the first line, and where the window shows it.
+    const CStaffLayout& row = *score.GetPageAt(0)->GetLine(0)->GetFirstStaff();
+    const CLayoutBox* barlineBox = nullptr;
+    CBarlineChunk* barline = nullptr;
+    for (const int index : row.GetBarlineBoxIndices()) {
+        const CLayoutBox& box = score.GetLayoutBoxPool()[index];
+        auto* found = box.IsFree() || box.GetOwner() == nullptr
+                          ? nullptr
+                          : dynamic_cast<CBarlineChunk*>(&box.GetOwner()->GetLayoutObject());
+        if (found != nullptr && found->GetLeftSystem() != nullptr && found->GetRightSystem() != nullptr &&
+            (box.GetFlags() & CBarlineChunk::kBoxLineEnd) == 0) {
+            barlineBox = &box;
+            barline = found;
+            break;
+        }
+    }
+    ASSERT_NE(barline, nullptr);
+    ASSERT_EQ(barline->GetEndingNumbers(), 0U);
+    const CScorePage& page = *score.GetPageAt(0);
+    const CRect sheet = view->PageRect(0);
+    const CPoint scroll = view->GetScrollPosition();
+    const std::int64_t x = std::int64_t{row.GetLeftX()} + (barlineBox->GetX1() + barlineBox->GetX2()) / 2;
+    const std::int64_t y = row.StepToY((row.GetTopStep() + row.GetBottomStep()) / 2);
+    const QPoint at(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
+                    sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
+
+    ASSERT_TRUE(app.Router().Route(16468));  // Start of alternative repetition
+    app.PaletteManager().SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
+    bool shownEmpty = false;
+    script.fill = [&shownEmpty](CDialog& dialog) {
+        auto& repeats = dynamic_cast<CAltEndRepDlg&>(dialog);
+        shownEmpty = !repeats.EndingBox(1)->isChecked() && !repeats.EndingBox(2)->isChecked();
+        repeats.EndingBox(1)->setChecked(true);
+        repeats.EndingBox(2)->setChecked(true);
+        return 1;
+    };
+    const int edits = document.GetHistory().GetEditCount();
+    QWidget* area = view->viewport();
+    QTest::mouseMove(area, at);
+    QTest::mousePress(area, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    EXPECT_EQ(script.dialogs, 1);
+    EXPECT_TRUE(shownEmpty);
+    EXPECT_EQ(barline->GetEndingNumbers(), 0x3U);
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1);
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Insert alt repeat\tCtrl+Z");
+    EXPECT_TRUE(app.PaletteManager().IsToolSelected(16469));
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(barline->GetEndingNumbers(), 0U);
+    app.ExitInstance();
+}
+
+// Keys in the score pane reach the program's commands: 3 selects Note 1/4, Ctrl+2 the flat, X twice from Insert
+// gives Delete without the tool, O selects and O again returns to Delete.
+TEST_F(CCorvanelle4AppScoreDialogsTest, KeysInTheScorePaneSelectToolsAndModes) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    ASSERT_NE(view, nullptr);
+    CPaletteManager& palettes = app.PaletteManager();
+    palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
+    QTest::keyClick(view, Qt::Key_3);
+    EXPECT_TRUE(palettes.IsToolSelected(16403));
+    QTest::keyClick(view, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(palettes.IsToolSelected(16418));
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_EQ(palettes.EditMode() & CScoreEditor::kSelectFilter, kModeDelete);
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_EQ(palettes.GetSelectedPaletteTool(), 0);
+    QTest::keyClick(view, Qt::Key_O);
+    EXPECT_EQ(palettes.EditMode() & CScoreEditor::kSelectFilter, 0x100U);
+    QTest::keyClick(view, Qt::Key_O);
+    EXPECT_EQ(palettes.EditMode() & CScoreEditor::kSelectFilter, kModeDelete);
+    app.ExitInstance();
+}
+
+// The length in seconds `sox --i` reads from a sound file; -1 when it cannot read it.
+double SoxSeconds(const fs::path& file) {
+    const std::string command = "sox --i -D '" + file.string() + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    return read ? std::atof(line) : -1;
+}
+
+// File > Save as .WAV renders the score through the MIDI-to-WAVE converter: the file proposed is the score's name
+// with ".wav"; sox reads the WAVE file the score's length long; neither the WAVE file nor the temporary MIDI file
+// lands in the recent-file list, and no temporary file is left beside the WAVE file.
+TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRendersTheScoreWithoutTouchingTheRecentFiles) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    const std::vector<std::string> recent = app.RecentFiles();
+    const fs::path wave = m_folder / "out" / "Song.wav";
+    fs::create_directories(wave.parent_path());
+    script.savePath = wave.string();
+    Choose(app, kCmdSaveAsWave);
+    ASSERT_TRUE(fs::exists(wave));
+    const double seconds = SoxSeconds(wave);
+    std::cout << "song.diz as WAVE: " << seconds << " s\n";
+    // The song's bars at its tempo, and the converter's fade-out after the last note.
+    EXPECT_GT(seconds, 1.0);
+    EXPECT_LT(seconds, 120.0);
+    EXPECT_EQ(app.RecentFiles(), recent);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(wave.parent_path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+    app.ExitInstance();
+}
+
+// The chosen file is replaced only once the new one is complete: a render that fails partway leaves the old
+// file's bytes and no temporary file; one that succeeds replaces it.
+TEST(SaveAsWaveTest, AFailedRenderLeavesTheOldFile) {
+    test::CTempFolder folder;
+    const fs::path target = folder / "take.wav";
+    {
+        std::ofstream old(target, std::ios::binary);
+        old << "old take";
+    }
+    const auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto count = [&folder] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path()))
+            ++n;
+        return n;
+    };
+    std::string renderedTo;
+    EXPECT_FALSE(ReplaceWhenComplete(target.string(), [&renderedTo](const std::string& path) {
+        renderedTo = path;
+        std::ofstream(path, std::ios::binary) << "half";
+        return false;
+    }));
+    EXPECT_NE(renderedTo, target.string());
+    EXPECT_EQ(fs::path(renderedTo).parent_path(), target.parent_path());
+    EXPECT_EQ(contents(target), "old take");
+    EXPECT_EQ(count(), 1);
+
+    EXPECT_TRUE(ReplaceWhenComplete(target.string(), [](const std::string& path) {
+        std::ofstream(path, std::ios::binary) << "new take";
+        return true;
+    }));
+    EXPECT_EQ(contents(target), "new take");
+    EXPECT_EQ(count(), 1);
+}
+
+TEST(SaveAsWaveTest, TheProposedNameReplacesTheExtension) {
+    const struct {
+        const char* path;
+        const char* title;
+        const char* proposed;
+    } cases[] = {
+        {"/scores/Song.diz", "", "/scores/Song.wav"},
+        {"/scores/my.song.diz", "", "/scores/my.song.wav"},
+        {"/sco.res/Song", "", "/sco.res/Song.wav"},
+        {"", "Untitled1", "Untitled1.wav"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProposedWaveName(c.path, c.title), c.proposed) << c.path;
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// File > Save as .WAV: the score is written as a temporary MIDI file (kept out of the recent-file list) and the
+// MIDI-to-WAVE converter renders it beside the chosen file; the chosen file is replaced only when the render is
+// complete, so a failed render never costs the user a WAVE file they had.
+
+#include "app/main/CCorvanelle4App.h"
+#include "app/main/CMainFrame.h"
+#include "app/main/ScoreViewCommands.h"
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CMidiToWaveJob.h"
+#include "app/shell/CPaletteManager.h"
+#include "app/shell/CScoreViewKeys.h"
+#include "app/ui/CCommandRouter.h"
+#include "app/ui/CMessageBoxes.h"
+#include "app/ui/IDialogScript.h"
+#include "settings/FolderPaths.h"
+
+#include <QFileDialog>
+#include <QMenu>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace corv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The converter library's folder: the installed program's, else the one the build put it in.
+std::string ConverterFolder() {
+    const fs::path installed = fs::path(GetProgramFileFolder()).parent_path() / "lib" / "corvanelle";
+    std::error_code ignored;
+    if (fs::exists(installed / "libcorvm2w.so", ignored))
+        return installed.string();
+    return CORV_M2W_BUILD_FOLDER;
+}
+
+}  // namespace
+
+void AddScoreViewFileItems(CCommandRouter& router, QMenu& file) {
+    router.Bind(file.addAction(QStringLiteral("Save as .&WAV...")), kCmdSaveAsWave);
+}
+
+void AddEditModeItems(CCommandRouter& router, QMenu& edit) {
+    QMenu* modes = edit.addMenu(QStringLiteral("Edit &Mode"));
+    const std::pair<const char*, int> items[] = {
+        {"&Insert", CScoreViewKeys::kCmdInsert},
+        {"&Delete by Group", CScoreViewKeys::kCmdDeleteByGroup},
+        {"&Nudge mode", CScoreViewKeys::kCmdNudge},
+        {"&Select", CScoreViewKeys::kCmdSelect},
+        {"&Zoom\tCtrl+Q", CScoreViewKeys::kCmdZoomMode},
+        {"&Properties", CScoreViewKeys::kCmdProperties},
+        {"&Hand", CScoreViewKeys::kCmdHand},
+        {"Auto-&Beaming", CScoreViewKeys::kCmdAutoBeaming},
+        {"Auto-S&pacing", CScoreViewKeys::kCmdAutoSpacing},
+    };
+    for (const auto& [text, id] : items)
+        router.Bind(modes->addAction(QString::fromUtf8(text)), id);
+}
+
+std::string ProposedWaveName(const std::string& path, const std::string& title) {
+    fs::path name = path.empty() ? fs::path(title.empty() ? std::string("Untitled") : title) : fs::path(path);
+    const std::string file = name.filename().string();
+    const auto dot = file.rfind('.');
+    name.replace_filename((dot == std::string::npos ? file : file.substr(0, dot)) + ".wav");
+    return name.string();
+}
+
+bool ReplaceWhenComplete(const std::string& target, const std::function<bool(const std::string&)>& render) {
+    const fs::path chosen(target);
+    const fs::path folder = chosen.has_parent_path() ? chosen.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + chosen.filename().string() + ".XXXXXX.wav")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int descriptor = ::mkstemps(name.data(), 4);
+    // Without a temporary file beside it (a folder that cannot be written), the render goes to the file itself
+    // and tells its own error; the old file cannot be kept where nothing new can be written.
+    if (descriptor < 0)
+        return render(target);
+    ::close(descriptor);
+    const std::string temporary(name.data());
+    std::error_code error;
+    if (!render(temporary)) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    fs::rename(temporary, chosen, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+void CCorvanelle4App::SetUpScoreViewCommands() {
+    m_viewKeys = std::make_unique<CScoreViewKeys>(m_paletteManager);
+    // The edit modes: a radio mark on the mode that is set, a check on the two automatic modes.
+    const struct {
+        int command;
+        std::uint32_t bit;
+    } modes[] = {{CScoreViewKeys::kCmdInsert, kModeInsert},  {CScoreViewKeys::kCmdDeleteByGroup, kModeDelete},
+                 {CScoreViewKeys::kCmdNudge, kModeNudge},    {CScoreViewKeys::kCmdSelect, 0x100},
+                 {CScoreViewKeys::kCmdZoomMode, kModeZoom},  {CScoreViewKeys::kCmdProperties, kModeProperties},
+                 {CScoreViewKeys::kCmdHand, kModeHand},      {CScoreViewKeys::kCmdAutoBeaming, 0x800000},
+                 {CScoreViewKeys::kCmdAutoSpacing, 0x400000}};
+    for (const auto& mode : modes) {
+        m_appCommands.On(
+            mode.command,
+            [this, mode] {
+                m_viewKeys->Run(mode.command);
+                m_paletteManager.UpdateToolCursor(false, false, false);
+                UpdateAllDocuments();
+            },
+            [this, mode](CCmdUI& state) {
+                const bool on = (m_paletteManager.EditMode() & mode.bit) != 0;
+                if (mode.bit >= 0x400000)
+                    state.SetCheck(on ? 1 : 0);
+                else
+                    state.SetRadio(on);
+            });
+    }
+    for (const int command : {CScoreViewKeys::kCmdInsertKey, CScoreViewKeys::kCmdDeleteCycle,
+                              CScoreViewKeys::kCmdEscape, CScoreViewKeys::kCmdDotCycle, CScoreViewKeys::kCmdTieCycle,
+                              CScoreViewKeys::kCmdBeamCycle, CScoreViewKeys::kCmdClusterToggle})
+        m_appCommands.On(command, [this, command] {
+            m_viewKeys->Run(command);
+            m_paletteManager.UpdateToolCursor(false, false, false);
+        });
+    m_documentCommands.On(
+        kCmdSaveAsWave, [this] { SaveActiveScoreAsWave(); },
+        [this](CCmdUI& state) { state.Enable(ActiveDocument() != nullptr && ActiveDocument()->IsScoreDocument()); });
+}
+
+bool CCorvanelle4App::SaveActiveScoreAsWave() {
+    CCorvanelle4Doc* document = ActiveDocument();
+    if (document == nullptr || !document->IsScoreDocument())
+        return false;
+    const std::string proposed = ProposedWaveName(document->GetPathName(), document->GetTitle());
+    std::optional<std::string> chosen;
+    if (IDialogScript* script = m_boxes.Script()) {
+        int filterIndex = 1;
+        chosen = script->SaveFileName(proposed, filterIndex);
+    } else {
+        const QString name = QFileDialog::getSaveFileName(
+            m_mainFrame.get(), QString(), QString::fromStdString(proposed), QStringLiteral("WAVE files (*.wav)"));
+        if (!name.isEmpty())
+            chosen = name.toStdString();
+    }
+    if (!chosen || chosen->empty())
+        return false;
+    fs::path target(*chosen);
+    if (!target.has_extension())
+        target += ".wav";
+    const auto show = [this](const std::string& text, const std::string& caption, std::optional<EMessageIcon> icon) {
+        m_boxes.Show(text, caption, icon.value_or(EMessageIcon::Information));
+    };
+    const std::string library = ConverterFolder();
+    return ReplaceWhenComplete(target.string(), [&](const std::string& path) {
+        return SaveWaveByConverter(*document, RequestFlags(), path, library, show);
+    });
+}
+
+}  // namespace corv

@@ -1,0 +1,283 @@
+// Spanning markings inserted by a band: the press with a spanning tool started the band (CScoreEditorMouse.cpp),
+// the moves collected the covered symbols into the selection, and the release inserts the marking of every
+// spanning tool that is on over them. Each marking is one undo step; too few covered symbols insert nothing.
+
+#include "app/shell/CPaletteManager.h"
+#include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
+#include "editor/CScoreEditor.h"
+#include "editor/IScoreEditorHost.h"
+#include "layout/CHitList.h"
+#include "layout/CSelectionRect.h"
+#include "layout/CStaffLayout.h"
+#include "model/CChunkListManager.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTupletChunkData.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace corv {
+
+namespace {
+
+constexpr std::uint32_t kModeHidden = 0x10000;
+constexpr std::uint32_t kModeAutoSpacing = 0x400000;
+constexpr std::uint32_t kModeAutoBeaming = 0x800000;
+
+// Limits of a marking's height: below the staff at most six steps under the bottom line, above at least
+// fourteen steps over it; and the distances kept from the notes.
+constexpr std::int32_t kLowestAbove = 0x8800E00;
+constexpr std::int32_t kHighestBelow = 0x87FFA00;
+constexpr std::int32_t kHairpinDistance = 1280;
+constexpr std::int32_t kTextDistance = 768;
+
+constexpr std::int32_t kUndoInsertSlur = 44054;
+constexpr std::int32_t kUndoInsertCrescendo = 44062;
+constexpr std::int32_t kUndoInsertDecrescendo = 44064;
+constexpr std::int32_t kUndoInsertOttavaAlta = 44072;
+constexpr std::int32_t kUndoInsertOttavaBassa = 44074;
+constexpr std::int32_t kUndoInsertTrill = 44076;
+constexpr std::int32_t kUndoInsertTuplet = 44081;
+
+constexpr int kToolLegato = 16436;
+constexpr int kToolCrescendo = 16504;
+constexpr int kToolDecrescendo = 16505;
+constexpr int kToolCrescendoText = 16506;
+constexpr int kToolDecrescendoText = 16507;
+constexpr int kToolTrill = 16440;
+constexpr int kToolOttavaAlta = 16546;
+constexpr int kToolOttavaBassa = 16547;
+constexpr int kToolDuplet = 16498;
+constexpr int kToolCustomTuplet = 16503;
+constexpr int kToolSeptuplet = 16561;
+
+struct TTupletTool {
+    int tool;
+    std::int32_t actual;
+    std::int32_t normal;
+};
+constexpr TTupletTool kTupletTools[] = {{16498, 2, 3}, {16499, 3, 2}, {16500, 4, 3},
+                                        {16501, 5, 4}, {16502, 6, 4}, {16561, 7, 4}};
+
+// The event position of a duration chunk in its measure.
+std::int32_t EventPosition(const CScoreObject* item) {
+    const auto* chunk = dynamic_cast<const CDurationChunk*>(item);
+    const CVerticalEventChunk* event = chunk != nullptr ? chunk->GetVerticalEvent() : nullptr;
+    return event != nullptr ? event->GetPosition() : 0;
+}
+
+CMeasure* MeasureOf(const CScoreObject* item) {
+    const auto* chunk = dynamic_cast<const CDurationChunk*>(item);
+    return chunk != nullptr ? chunk->GetMeasure() : nullptr;
+}
+
+}  // namespace
+
+bool CScoreEditor::LoadListFromSelection(const CHitList& selection, const CStaff& staff, CChunkListManager& manager,
+                                         int minimum) {
+    if (selection.Hits().empty())
+        return false;
+    std::vector<CScoreObject*> objects(selection.Hits().begin(), selection.Hits().end());
+    if (manager.Collect(objects) < minimum)
+        return false;
+    if (manager.KeepStaff(staff) < minimum)
+        return false;
+    manager.Sort();
+    return true;
+}
+
+CAnchoredSpanData* CScoreEditor::CreateSpan(TKindCode dataKind, CMeasure& startMeasure, std::int32_t startPosition,
+                                            CMeasure& endMeasure, std::int32_t endPosition, int subtype) {
+    return CAnchoredSpanData::CreateWithUndo(m_recorder, dataKind, subtype, startMeasure, startPosition, endMeasure,
+                                             endPosition);
+}
+
+void CScoreEditor::InsertSpanningMarkings() {
+    if ((EditMode() & kModeInsert) == 0 || m_selection == nullptr)
+        return;
+    CPaletteManager& palettes = m_host.GetPaletteManager();
+    const bool hidden = (EditMode() & kModeHidden) != 0;
+    if (palettes.IsToolSelected(kToolLegato))
+        InsertSlur(*m_selection, hidden);
+    if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendo, kToolDecrescendo); tool != 0)
+        InsertHairpin(*m_selection, tool, hidden);
+    if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendoText, kToolDecrescendoText); tool != 0)
+        InsertCrescendoText(*m_selection, tool, hidden);
+    if (const int tool = palettes.FindSelectedToolInRange(kToolDuplet, kToolCustomTuplet); tool != 0) {
+        const TCustomToolValues& custom = palettes.CustomValues();
+        InsertTuplet(*m_selection, tool, custom[3], custom[4], hidden);
+    } else if (palettes.IsToolSelected(kToolSeptuplet)) {
+        InsertTuplet(*m_selection, kToolSeptuplet, 7, 4, hidden);
+    }
+    if (const int tool = palettes.FindSelectedToolInRange(kToolOttavaAlta, kToolOttavaBassa); tool != 0)
+        InsertOttava(*m_selection, tool, hidden);
+    if (palettes.IsToolSelected(kToolTrill))
+        InsertTrill(*m_selection, hidden);
+}
+
+void CScoreEditor::InsertSlur(const CHitList& selection, bool hidden) {
+    CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
+    CStemListManager chords;
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 2))
+        return;
+    CMeasure* first = MeasureOf(chords.Front());
+    CMeasure* last = MeasureOf(chords.Back());
+    if (first == nullptr || last == nullptr)
+        return;
+    m_recorder.Begin(kUndoInsertSlur);
+    CAnchoredSpanData* span = CreateSpan(kSlurDataKind, *first, EventPosition(chords.Front()) - 1, *last,
+                                         EventPosition(chords.Back()) + 1, 0);
+    if (span != nullptr) {
+        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
+        span->SetHiddenWithUndo(&m_recorder, hidden);
+        const bool below = m_rubberBand != nullptr && m_rubberBand->IsUpward();
+        if (auto* slur = dynamic_cast<CSlurChunkData*>(span))
+            slur->PlaceAboveOrBelow(below, below ? chords.GetBottomExtreme() : chords.GetTopExtreme(),
+                                    below ? chords.GetBottomExtreme() : chords.GetTopExtreme());
+    }
+    m_recorder.End();
+    RequestRepaginateAndResync();
+}
+
+void CScoreEditor::InsertHairpin(const CHitList& selection, int tool, bool hidden) {
+    const bool text = tool == kToolCrescendoText || tool == kToolDecrescendoText;
+    const bool crescendo = tool == kToolCrescendo || tool == kToolCrescendoText;
+    CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
+    CStemListManager chords;
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 2))
+        return;
+    CMeasure* first = MeasureOf(chords.Front());
+    CMeasure* last = MeasureOf(chords.Back());
+    if (first == nullptr || last == nullptr)
+        return;
+    const std::int32_t distance = text ? kTextDistance : kHairpinDistance;
+    const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
+    // Dragged upward the marking goes below the notes, else above them.
+    const std::int32_t position = upward ? std::min(chords.GetBottomExtreme() - distance, kHighestBelow)
+                                         : std::max(chords.GetTopExtreme() + distance, kLowestAbove);
+    m_recorder.Begin(crescendo ? kUndoInsertCrescendo : kUndoInsertDecrescendo);
+    CAnchoredSpanData* span =
+        CreateSpan(text ? kCrescendoDataKind : kHairpinDataKind, *first, EventPosition(chords.Front()) - 1, *last,
+                   EventPosition(chords.Back()) + 1, crescendo ? 1 : 2);
+    if (span != nullptr) {
+        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
+        span->SetHiddenWithUndo(&m_recorder, hidden);
+        span->SetBasePitchWithUndo(&m_recorder, position);
+    }
+    m_recorder.End();
+    staff->RebuildSpanningMarkings();
+    RequestRepaginateAndResync();
+}
+
+// The crescendo and decrescendo words: a hairpin's placement, nearer the notes.
+void CScoreEditor::InsertCrescendoText(const CHitList& selection, int tool, bool hidden) {
+    InsertHairpin(selection, tool == kToolCrescendoText ? kToolCrescendoText : kToolDecrescendoText, hidden);
+}
+
+void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,
+                                bool hidden) {
+    std::string label;
+    if (tool == kToolCustomTuplet) {
+        label = std::to_string(numerator) + ":" + std::to_string(denominator);
+    } else {
+        const auto* found = std::find_if(std::begin(kTupletTools), std::end(kTupletTools),
+                                         [tool](const TTupletTool& entry) { return entry.tool == tool; });
+        if (found == std::end(kTupletTools))
+            return;
+        numerator = found->actual;
+        denominator = found->normal;
+        label = std::to_string(numerator);
+    }
+    if (numerator <= 0 || denominator <= 0)
+        return;
+    CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
+    CDurationChunkListManager chunks;
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chunks, 1))
+        return;
+    CMeasure* first = MeasureOf(chunks.Front());
+    CMeasure* last = MeasureOf(chunks.Back());
+    // A tuplet never crosses a barline.
+    if (first == nullptr || first != last)
+        return;
+    const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
+    const std::int32_t position = upward ? std::min(chunks.GetBottomExtreme() - kTextDistance, kHighestBelow)
+                                         : std::max(chunks.GetTopExtreme() + kTextDistance, kLowestAbove);
+    m_recorder.Begin(kUndoInsertTuplet);
+    CAnchoredSpanData* span = CreateSpan(kTupletDataKind, *first, EventPosition(chunks.Front()) - 1, *last,
+                                         EventPosition(chunks.Back()) + 1, 0);
+    if (span != nullptr) {
+        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
+        span->SetHiddenWithUndo(&m_recorder, hidden);
+        if (auto* tuplet = dynamic_cast<CTupletChunkData*>(span)) {
+            tuplet->SetPositionWithUndo(&m_recorder, 0, position);
+            tuplet->SetPositionWithUndo(&m_recorder, 1, position);
+            tuplet->SetDataWithUndo(&m_recorder, numerator, denominator, label);
+        }
+        const std::uint32_t mode = EditMode();
+        if ((mode & kModeAutoBeaming) != 0)
+            first->AutoBeamWithUndo(&m_recorder);
+        if ((mode & kModeAutoSpacing) != 0 && first->GetSystem() != nullptr)
+            first->GetSystem()->Respace(&m_recorder);
+    }
+    m_recorder.End();
+    RequestRepaginateAndResync();
+}
+
+void CScoreEditor::InsertOttava(const CHitList& selection, int tool, bool hidden) {
+    CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
+    CStemListManager chords;
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 1))
+        return;
+    CMeasure* first = MeasureOf(chords.Front());
+    CMeasure* last = MeasureOf(chords.Back());
+    if (first == nullptr || last == nullptr)
+        return;
+    const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
+    const std::int32_t position = upward ? std::min(chords.GetBottomExtreme() - kHairpinDistance, kHighestBelow)
+                                         : std::max(chords.GetTopExtreme() + kTextDistance, kLowestAbove);
+    const bool alta = tool == kToolOttavaAlta;
+    m_recorder.Begin(alta ? kUndoInsertOttavaAlta : kUndoInsertOttavaBassa);
+    CAnchoredSpanData* span = CreateSpan(kOctaveLineDataKind, *first, EventPosition(chords.Front()) - 1, *last,
+                                         EventPosition(chords.Back()) + 1, alta ? 5 : 6);
+    if (span != nullptr) {
+        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
+        span->SetHiddenWithUndo(&m_recorder, hidden);
+        span->SetBasePitchWithUndo(&m_recorder, position);
+    }
+    m_recorder.End();
+    staff->RebuildSpanningMarkings();
+    RequestRepaginateAndResync();
+}
+
+void CScoreEditor::InsertTrill(const CHitList& selection, bool hidden) {
+    CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
+    CStemListManager chords;
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 1))
+        return;
+    CMeasure* first = MeasureOf(chords.Front());
+    CMeasure* last = MeasureOf(chords.Back());
+    if (first == nullptr || last == nullptr)
+        return;
+    m_recorder.Begin(kUndoInsertTrill);
+    CAnchoredSpanData* span = CreateSpan(kTrillDataKind, *first, EventPosition(chords.Front()) - 1, *last,
+                                         EventPosition(chords.Back()) + 1, 0);
+    if (span != nullptr) {
+        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
+        span->SetHiddenWithUndo(&m_recorder, hidden);
+        span->SetBasePitchWithUndo(&m_recorder, std::max(chords.GetTopExtreme() + kTextDistance, kLowestAbove));
+    }
+    m_recorder.End();
+    staff->RebuildSpanningMarkings();
+    RequestRepaginateAndResync();
+}
+
+}  // namespace corv

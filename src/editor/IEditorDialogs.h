@@ -1,0 +1,19 @@
+#pragma once
+// The dialogs a click of the score editor opens: the program's windows answer them; tests script them. Every
+// question without an answer counts as Cancel, so an editor without dialogs changes nothing it would ask about.
+
+#include <cstdint>
+
+namespace corv {
+
+class IEditorDialogs {
+public:
+    virtual ~IEditorDialogs() = default;
+    // The "Repeats" dialog with the endings a barline opens (bit i - 1 for ending i); true on OK, with the
+    // endings chosen.
+    virtual bool RunRepeatsDialog(std::uint32_t& endings) = 0;
+    // The warning before a barline that ends a system line is removed; true on OK.
+    virtual bool ConfirmLineEndBarlineRemoval() = 0;
+};
+
+}  // namespace corv

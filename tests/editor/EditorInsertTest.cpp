@@ -1,0 +1,632 @@
+// Clicks with palette tools in Insert and Delete mode: what each tool family puts into (or takes out of) the
+// score, the undo step it makes, and that undoing that step gives the saved bytes of before.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "base/CDizWriteStream.h"
+#include "base/CMultiOperation.h"
+#include "base/ScoreKinds.h"
+#include "editor/EditorScore.h"
+#include "editor/IEditorDialogs.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "layout/ILayoutOwner.h"
+#include "model/CLongChunkData.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "spans/CAnchoredSpanData.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv::test {
+namespace {
+
+constexpr unsigned kLeft = CScoreEditor::kMouseLeft;
+constexpr unsigned kRight = CScoreEditor::kMouseRight;
+constexpr std::int32_t kMiddle = 0x8004;
+
+// Answers the editor's dialogs as a test says, and counts them.
+class CScriptedDialogs : public IEditorDialogs {
+public:
+    bool RunRepeatsDialog(std::uint32_t& endings) override {
+        ++repeatsRuns;
+        shownEndings = endings;
+        if (!ok)
+            return false;
+        endings = chosenEndings;
+        return true;
+    }
+    bool ConfirmLineEndBarlineRemoval() override {
+        ++warnings;
+        return ok;
+    }
+    bool ok = true;
+    std::uint32_t chosenEndings = 0;
+    std::uint32_t shownEndings = 0;
+    int repeatsRuns = 0;
+    int warnings = 0;
+};
+
+std::vector<std::uint8_t> SavedBytes(CScore& score) {
+    CDizWriteStream out;
+    score.Save(out, false);
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+template <typename T>
+std::vector<T*> ChunksOf(const CMeasure& measure, TKindCode kind) {
+    std::vector<T*> found;
+    for (CMeasureChunk* chunk : measure.GetChunks())
+        if (chunk->GetKind() == kind)
+            if (auto* typed = dynamic_cast<T*>(chunk))
+                found.push_back(typed);
+    return found;
+}
+
+std::vector<CDurationChunk*> Voices(const CMeasure& measure) {
+    std::vector<CDurationChunk*> found;
+    for (CVerticalEventChunk* event : ChunksOf<CVerticalEventChunk>(measure, kVerticalEventKind))
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+            if (CDurationChunk* voice = event->GetVoiceChunk(slot))
+                found.push_back(voice);
+    return found;
+}
+
+class EditorInsert : public ::testing::Test {
+protected:
+    explicit EditorInsert(int chordsPerBar = 0, const std::function<void(CScoreBuilder&)>& extra = {}, int bars = 4)
+        : s(1, 1, bars, chordsPerBar, extra) {
+        s.Editor().SetDialogs(&dialogs);
+        s.host.SetMode(kModeInsert);
+    }
+
+public:
+    const CStaffLayout& Row() {
+        const CSystemLayout* line = s.Editor().GetCurrentLine();
+        return *line->GetFirstStaff();
+    }
+    CMeasure& Bar(int index) { return *s.builder.Part().GetSystemManager()->GetSystem(index)->GetMeasure(0); }
+    int SystemCount() { return s.builder.Part().GetSystemManager()->GetSystemCount(); }
+
+protected:
+    // The device point `dx` right of the bar's left edge at the step, on the first row.
+    CPoint At(int bar, int dx, std::int32_t step = kMiddle) {
+        const CStaffLayout& row = Row();
+        return s.OnStaff(0, row, CEditorScore::BarX(row, bar) + dx, step);
+    }
+    // The device point at the centre of the first box of the row whose symbol passes the test.
+    bool BoxCentre(const std::function<bool(const CScoreObject&, const CLayoutBox&)>& test, CPoint& point) {
+        const CStaffLayout& row = Row();
+        CLayoutBoxPool& pool = s.Score().GetLayoutBoxPool();
+        for (const std::vector<int>* list : {&row.GetLayoutBoxIndices(), &row.GetBarlineBoxIndices()})
+            for (const int index : *list) {
+                const CLayoutBox& box = pool[index];
+                if (box.IsFree() || box.GetOwner() == nullptr || !test(box.GetOwner()->GetLayoutObject(), box))
+                    continue;
+                const std::int32_t x = row.GetLeftX() + (box.GetX1() + box.GetX2()) / 2;
+                const std::int32_t step = static_cast<std::int32_t>(((box.GetY1() + box.GetY2()) / 2) >> 8);
+                point = s.Device(0, x, row.StepToY(step & 0xFFFF));
+                return true;
+            }
+        return false;
+    }
+    void Click(CPoint point, bool right = false) {
+        CScoreEditor& editor = s.Editor();
+        editor.OnMouseMove(point, 0);
+        if (right) {
+            editor.OnRButtonDown(point, kRight);
+            editor.OnRButtonUp(point);
+        } else {
+            editor.OnLButtonDown(point, kLeft);
+            editor.OnLButtonUp();
+        }
+    }
+    void Tool(int tool) { s.host.palettes.SelectPaletteTool(tool); }
+    int Steps() { return s.Document().m_history.GetUndoCount(); }
+    std::int32_t LastName() {
+        const CMultiOperation* current = s.Document().m_history.GetCurrent();
+        return current != nullptr ? current->GetUndoNameId() : 0;
+    }
+    // One undo step named `name`; undoing it gives the bytes of before.
+    void ExpectOneStepUndoneTo(int stepsBefore, std::int32_t name, const std::vector<std::uint8_t>& before) {
+        ASSERT_EQ(Steps(), stepsBefore + 1);
+        EXPECT_EQ(LastName(), name);
+        EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
+        ASSERT_TRUE(s.Document().m_history.Undo());
+        s.Score().Repaginate();
+        EXPECT_TRUE(SavedBytes(s.Score()) == before);
+    }
+
+    CEditorScore s;
+    CScriptedDialogs dialogs;
+};
+
+// One row per tool family: a click with the tool in an empty bar 1 (or on the symbol named) gives the symbol
+// and the undo step, and undo gives the bytes of before.
+TEST_F(EditorInsert, EachToolFamilyInsertsItsSymbolAsOneUndoStep) {
+    struct TCase {
+        const char* name;
+        int tool;
+        bool right;
+        std::uint32_t extraMode;
+        int dx;  // from bar 1's left edge
+        std::int32_t step;
+        std::int32_t undoName;
+        std::function<void(EditorInsert&)> check;
+    };
+    const auto chordIn = [](EditorInsert& t) -> CStemChunk* {
+        const std::vector<CDurationChunk*> voices = Voices(t.Bar(1));
+        return voices.size() == 1 ? dynamic_cast<CStemChunk*>(voices[0]) : nullptr;
+    };
+    const TCase cases[] = {
+        {"Note 1/4, left, middle line: stem up", 16403, false, 0, 3000, kMiddle, 44009,
+         [&](EditorInsert& t) {
+             CStemChunk* chord = chordIn(t);
+             ASSERT_NE(chord, nullptr);
+             EXPECT_EQ(chord->GetDurationCode(), 4);
+             ASSERT_EQ(chord->GetNotes().size(), 1U);
+             EXPECT_EQ(chord->GetNotes()[0]->GetPitch() & 0xFFFF, kMiddle);
+             EXPECT_GT(chord->GetStoredStemLength(), 0);
+             EXPECT_FALSE(chord->IsHidden());
+         }},
+        {"Note 1/4, right button: stem down", 16403, true, 0, 3000, kMiddle, 44009,
+         [&](EditorInsert& t) {
+             CStemChunk* chord = chordIn(t);
+             ASSERT_NE(chord, nullptr);
+             EXPECT_LT(chord->GetStoredStemLength(), 0);
+         }},
+        {"Note 1/4, stem inversion bit: stem down", 16403, false, 0x1, 3000, kMiddle, 44009,
+         [&](EditorInsert& t) {
+             CStemChunk* chord = chordIn(t);
+             ASSERT_NE(chord, nullptr);
+             EXPECT_LT(chord->GetStoredStemLength(), 0);
+         }},
+        {"Note 1/2 with Hidden Symbols: hidden", 16402, false, 0x10000, 3000, kMiddle - 2, 44009,
+         [&](EditorInsert& t) {
+             CStemChunk* chord = chordIn(t);
+             ASSERT_NE(chord, nullptr);
+             EXPECT_EQ(chord->GetDurationCode(), 3);
+             EXPECT_TRUE(chord->IsHidden());
+         }},
+        {"Rest 1/4", 16425, false, 0, 3000, kMiddle, 44013,
+         [&](EditorInsert& t) {
+             const std::vector<CDurationChunk*> voices = Voices(t.Bar(1));
+             ASSERT_EQ(voices.size(), 1U);
+             EXPECT_EQ(voices[0]->GetKind(), kRestKind);
+             EXPECT_EQ(voices[0]->GetDurationCode(), 4);
+         }},
+        {"Key signature, two sharps", 16484, false, 0, 3000, kMiddle, 44069,
+         [&](EditorInsert& t) {
+             ASSERT_TRUE(t.Bar(1).OwnsKeySignature());
+             EXPECT_EQ(t.Bar(1).GetKeySignature()->GetCount(), 2);
+             EXPECT_EQ(t.Bar(1).GetKeySignature()->GetKeyKind(), 0x80);
+         }},
+        {"Time signature 3/4", 16478, false, 0, 3000, kMiddle, 44068,
+         [&](EditorInsert& t) {
+             CSystem* system = t.Bar(1).GetSystem();
+             ASSERT_TRUE(system->OwnsTimeSignature());
+             EXPECT_EQ(system->GetTimeSignature()->GetNumerator(), 3);
+             EXPECT_EQ(system->GetTimeSignature()->GetDenominator(), 4);
+         }},
+        {"Clef, bass, inside the bar", 16448, false, 0, 3000, kMiddle, 44070,
+         [&](EditorInsert& t) {
+             const std::vector<CClefChunk*> clefs = ChunksOf<CClefChunk>(t.Bar(1), kClefKind);
+             ASSERT_EQ(clefs.size(), 1U);
+             EXPECT_EQ(clefs[0]->GetClefKind(), 2);
+             EXPECT_GT(clefs[0]->GetPosition(), 0);
+         }},
+        {"Barline splits the bar", 16456, false, 0, 3000, kMiddle, 44012,
+         [&](EditorInsert& t) { EXPECT_EQ(t.SystemCount(), 5); }},
+        {"Repeat last measure", 16473, false, 0, 3000, kMiddle, 44086,
+         [&](EditorInsert& t) { EXPECT_TRUE(t.Bar(1).IsRepeatLast()); }},
+        {"Multiple-measure rest of the custom count", 16431, false, 0, 3000, kMiddle, 44088,
+         [&](EditorInsert& t) {
+             EXPECT_EQ(t.Bar(1).GetSystem()->GetMultiRestCount(), s.host.palettes.CustomValues()[0]);
+         }},
+        {"Dynamic mf", 16512, false, 0, 3000, kMiddle, 44023,
+         [&](EditorInsert& t) {
+             const std::vector<CSimpleMeasureChunk*> marks = ChunksOf<CSimpleMeasureChunk>(t.Bar(1), kDynamicKind);
+             ASSERT_EQ(marks.size(), 1U);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.host.SetMode(kModeInsert);
+        s.host.palettes.SetEditModeFlags(0x10001, c.extraMode);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(c.tool);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Click(At(1, c.dx, c.step), c.right);
+        c.check(*this);
+        ExpectOneStepUndoneTo(steps, c.undoName, before);
+        s.host.palettes.SetEditModeFlags(0x10001, 0);
+    }
+}
+
+// A click at the very start of a bar puts the event at bar position 1, never 0.
+TEST_F(EditorInsert, AClickAtTheStartOfABarPutsTheEventAtPositionOne) {
+    Tool(16403);
+    const int shift = Row().GetStaffSpace() * 9 / 8;
+    Click(At(2, shift + 1));
+    const std::vector<CVerticalEventChunk*> events = ChunksOf<CVerticalEventChunk>(Bar(2), kVerticalEventKind);
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0]->GetPosition(), 1);
+}
+
+// Four voices used: nothing is inserted and no undo step is left.
+TEST_F(EditorInsert, AFullEventTakesNoNoteAndLeavesNoStep) {
+    CVerticalEventChunk& event = s.builder.Event(0, 1, 0x2000);
+    s.Document().m_recorder.Begin(0);
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+        ASSERT_NE(event.InsertDurationChunkWithUndo(&s.Document().m_recorder, kRestKind, slot, 4), nullptr);
+    s.Document().m_recorder.End();
+    const int steps = Steps();
+    s.Editor().InsertNoteIntoEvent(event, 4, 0x88004, 0, false, false);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Voices(Bar(1)).size(), 4U);
+}
+
+// Left Beam with an eighth: the palette alternates between Left and Right Beam, and the second chord joins the
+// first under a beam.
+TEST_F(EditorInsert, LeftBeamAlternatesWithRightBeam) {
+    Tool(16404);
+    Tool(16412);
+    ASSERT_TRUE(s.host.palettes.IsToolSelected(16412));
+    Click(At(1, 2000));
+    EXPECT_TRUE(s.host.palettes.IsToolSelected(16410));
+    EXPECT_FALSE(s.host.palettes.IsToolSelected(16412));
+    Click(At(1, 5000));
+    EXPECT_TRUE(s.host.palettes.IsToolSelected(16412));
+    EXPECT_FALSE(s.host.palettes.IsToolSelected(16410));
+}
+
+class EditorInsertOnChords : public EditorInsert {
+protected:
+    // Every bar has a G4 quarter on its first beat; bar 1 also an E4-C5 chord on its third beat.
+    EditorInsertOnChords()
+        : EditorInsert(1, [](CScoreBuilder& b) {
+              b.Chord(0, 1, 0x4000, CDurationChunk::kQuarter, {kE4, kC5});
+          }) {}
+};
+
+// A click on a chord with the same value at a new pitch adds a head; a click with another value changes the
+// chord's value and dots; each is one step that undo takes back.
+TEST_F(EditorInsertOnChords, AClickOnAChordAddsAHeadOrChangesItsValue) {
+    CStemChunk* wide = nullptr;
+    for (CDurationChunk* voice : Voices(Bar(1)))
+        if (auto* chord = dynamic_cast<CStemChunk*>(voice); chord != nullptr && chord->GetNotes().size() == 2)
+            wide = chord;
+    ASSERT_NE(wide, nullptr);
+    const auto isWide = [wide](const CScoreObject& symbol, const CLayoutBox&) { return &symbol == wide; };
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(isWide, point));
+
+    // Same value, between its two heads (G4, where it has none): one more head.
+    Tool(16403);
+    std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    int steps = Steps();
+    Click({point.x, s.Device(0, 0, Row().StepToY(kG4 & 0xFFFF)).y});
+    EXPECT_EQ(wide->GetNotes().size(), 3U);
+    ExpectOneStepUndoneTo(steps, 44007, before);
+
+    // Another value with a dot, on the chord: its value and dots change.
+    ASSERT_TRUE(BoxCentre(isWide, point));
+    Tool(16404);
+    Tool(16432);
+    before = SavedBytes(s.Score());
+    steps = Steps();
+    Click(point);
+    EXPECT_EQ(wide->GetDurationCode(), 5);
+    EXPECT_EQ(wide->GetDots(), 1);
+    EXPECT_EQ(wide->GetNotes().size(), 2U);
+    ExpectOneStepUndoneTo(steps, 44158, before);
+}
+
+// The Repeats dialog opens from the Start of alternative repetition tool on a barline: OK stores the endings as
+// one step, and the palette moves on to the ending's end; Cancel leaves no step.
+TEST_F(EditorInsert, AnEndingStartOnABarlineAsksTheRepeatsDialog) {
+    const auto isBarline = [](const CScoreObject& symbol, const CLayoutBox&) {
+        return symbol.GetKind() == kBarlineKind;
+    };
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(isBarline, point));
+    Tool(16468);
+    dialogs.ok = false;
+    int steps = Steps();
+    Click(point);
+    EXPECT_EQ(dialogs.repeatsRuns, 1);
+    EXPECT_EQ(Steps(), steps);
+
+    Tool(16468);
+    dialogs.ok = true;
+    dialogs.chosenEndings = 0x3;
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    steps = Steps();
+    ASSERT_TRUE(BoxCentre(isBarline, point));
+    Click(point);
+    EXPECT_EQ(dialogs.repeatsRuns, 2);
+    EXPECT_TRUE(s.host.palettes.IsToolSelected(16469));
+    bool stored = false;
+    for (int i = 0; i < SystemCount(); ++i) {
+        const CSystem* system = s.builder.Part().GetSystemManager()->GetSystem(i);
+        for (const CBarlineChunk* barline : {system->GetStartBarline(), system->GetEndBarline()})
+            stored = stored || (barline != nullptr && barline->GetEndingNumbers() == 0x3);
+    }
+    EXPECT_TRUE(stored);
+    ExpectOneStepUndoneTo(steps, 44122, before);
+}
+
+// Deletion by click: with a note tool a click on a chord takes the chord, and its emptied vertical event goes
+// with it; the last head of a chord (Cluster tool) takes the chord and the event as one step.
+TEST_F(EditorInsertOnChords, DeleteClicksTakeTheChordAndItsEmptiedEvent) {
+    const auto isChord = [](const CScoreObject& symbol, const CLayoutBox&) { return symbol.GetKind() == kStemKind; };
+    const auto isNote = [](const CScoreObject& symbol, const CLayoutBox&) { return symbol.GetKind() == kNoteKind; };
+    struct TCase {
+        const char* name;
+        int tool;
+        std::function<bool(const CScoreObject&, const CLayoutBox&)> target;
+        std::int32_t undoName;
+    };
+    const TCase cases[] = {
+        {"Note 1/4 on the chord", 16403, isChord, 44011},
+        {"no tool on the chord", 0, isChord, 44011},
+        {"Cluster on the last head", 16409, isNote, 44008},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.host.SetMode(kModeDelete);
+        s.host.palettes.ClearPaletteSelection(true);
+        if (c.tool != 0)
+            Tool(c.tool);
+        s.host.SetMode(kModeDelete);
+        CPoint point;
+        ASSERT_TRUE(BoxCentre(c.target, point));
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        const std::size_t events = ChunksOf<CVerticalEventChunk>(Bar(0), kVerticalEventKind).size();
+        Click(point);
+        EXPECT_EQ(ChunksOf<CVerticalEventChunk>(Bar(0), kVerticalEventKind).size(), events - 1);
+        ExpectOneStepUndoneTo(steps, c.undoName, before);
+    }
+}
+
+class EditorInsertLongScore : public EditorInsert {
+protected:
+    EditorInsertLongScore() : EditorInsert(1, {}, 40) {}
+};
+
+// Cancel in the warning before a line-end barline goes leaves the score and the undo list as they were.
+TEST_F(EditorInsertLongScore, CancelInTheBarlineWarningLeavesNoStep) {
+    s.host.SetMode(kModeDelete);
+    s.host.palettes.ClearPaletteSelection(true);
+    const auto isLineEnd = [](const CScoreObject& symbol, const CLayoutBox& box) {
+        return symbol.GetKind() == kBarlineKind && (box.GetFlags() & CBarlineChunk::kBoxLineEnd) != 0;
+    };
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(isLineEnd, point));
+    dialogs.ok = false;
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    const int systems = SystemCount();
+    Click(point);
+    EXPECT_EQ(dialogs.warnings, 1);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(SystemCount(), systems);
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
+}
+
+// Deleting a barline inside a line joins its two bars as one step.
+TEST_F(EditorInsert, DeletingABarlineJoinsItsBars) {
+    s.host.SetMode(kModeDelete);
+    s.host.palettes.ClearPaletteSelection(true);
+    const auto isInner = [](const CScoreObject& symbol, const CLayoutBox& box) {
+        const auto* barline = dynamic_cast<const CBarlineChunk*>(&symbol);
+        return barline != nullptr && barline->GetLeftSystem() != nullptr && barline->GetRightSystem() != nullptr &&
+               (box.GetFlags() & (0x04 | CBarlineChunk::kBoxLineEnd)) == 0;
+    };
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(isInner, point));
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    Click(point);
+    EXPECT_EQ(SystemCount(), 3);
+    EXPECT_EQ(dialogs.warnings, 0);
+    ExpectOneStepUndoneTo(steps, 44049, before);
+}
+
+// Spanning markings over a band: the marking of the tool goes over the chords the band covers on the staff.
+class EditorSpanInsert : public EditorInsertOnChords {
+protected:
+    // A band over bars `from`..`to` of the staff, from one corner to the other as the flags say.
+    void Band(int from, int to, bool upward) {
+        const CStaffLayout& row = Row();
+        const int left = CEditorScore::BarX(row, from) + 20;
+        const int right = CEditorScore::BarX(row, to + 1) - 20;
+        const std::int32_t top = row.GetTopStep() + 6;
+        const std::int32_t bottom = row.GetBottomStep() - 6;
+        const CPoint start = upward ? s.OnStaff(0, row, right, bottom) : s.OnStaff(0, row, left, top);
+        const CPoint end = upward ? s.OnStaff(0, row, left, top) : s.OnStaff(0, row, right, bottom);
+        CScoreEditor& editor = s.Editor();
+        editor.OnMouseMove(start, 0);
+        editor.OnLButtonDown(start, kLeft);
+        editor.OnMouseMove({(start.x + end.x) / 2, (start.y + end.y) / 2}, kLeft);
+        editor.OnMouseMove(end, kLeft);
+        editor.OnLButtonUp();
+    }
+    const CStaff& Staff() { return *s.builder.Part().GetSystemManager()->GetStaff(0); }
+    CAnchoredSpanData* OnlySpan(TKindCode kind) {
+        CAnchoredSpanData* found = nullptr;
+        int count = 0;
+        for (CLongChunkData* data : Staff().GetSpanningData())
+            if (data->GetKind() == kind) {
+                found = dynamic_cast<CAnchoredSpanData*>(data);
+                ++count;
+            }
+        return count == 1 ? found : nullptr;
+    }
+};
+
+// A hairpin dragged from bottom right to top left lies below the staff; dragged downward, above it. Each is one
+// step that undo takes back to the bytes of before.
+TEST_F(EditorSpanInsert, AHairpinGoesBelowWhenDraggedUpwardAndAboveWhenDraggedDown) {
+    for (const bool upward : {true, false}) {
+        SCOPED_TRACE(upward ? "dragged upward" : "dragged downward");
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(16504);
+        s.host.SetMode(kModeInsert);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Band(1, 1, upward);
+        CAnchoredSpanData* hairpin = OnlySpan(kHairpinDataKind);
+        ASSERT_NE(hairpin, nullptr);
+        if (upward)
+            EXPECT_LE(hairpin->GetBasePitch(), 0x87FFA00);
+        else
+            EXPECT_GE(hairpin->GetBasePitch(), 0x8800E00);
+        ExpectOneStepUndoneTo(steps, 44062, before);
+    }
+}
+
+// Too few covered symbols insert nothing and leave no step: a slur over one chord, a tuplet over two bars.
+TEST_F(EditorSpanInsert, TooFewOrCrossingSymbolsInsertNothing) {
+    const struct {
+        const char* name;
+        int tool;
+        int from;
+        int to;
+    } cases[] = {
+        {"slur over one chord", 16436, 0, 0},
+        {"triplet over two bars", 16499, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(c.tool);
+        s.host.SetMode(kModeInsert);
+        const int steps = Steps();
+        const std::size_t markings = Staff().GetSpanningData().size();
+        Band(c.from, c.to, false);
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_EQ(Staff().GetSpanningData().size(), markings);
+        EXPECT_EQ(s.Editor().GetSelection(), nullptr);
+    }
+    // The same slur over the two chords of bar 1 is made.
+    s.host.palettes.ClearPaletteSelection(true);
+    Tool(16436);
+    const int steps = Steps();
+    Band(1, 1, false);
+    EXPECT_NE(OnlySpan(kSlurDataKind), nullptr);
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
+class EditorDeleteStaccato : public EditorInsert {
+protected:
+    // Bar 1 holds a chord with a staccato dot above it.
+    EditorDeleteStaccato()
+        : EditorInsert(0, [](CScoreBuilder& b) {
+              CStemChunk& chord = b.Chord(0, 1, 0x2000, CDurationChunk::kQuarter, {kG4});
+              CStemArticulations marks = chord.GetArticulations();
+              marks.bytes[CStemArticulations::kStaccato] = static_cast<std::uint8_t>(-1);
+              chord.SetArticulations(marks);
+          }) {}
+    CStemChunk* Chord() {
+        const std::vector<CDurationChunk*> voices = Voices(Bar(1));
+        return voices.size() == 1 ? dynamic_cast<CStemChunk*>(voices[0]) : nullptr;
+    }
+};
+
+// With no tool a click on the staccato dot takes the dot alone; with Note 1/4 the same click takes the chord.
+TEST_F(EditorDeleteStaccato, TheDotGoesAloneWithoutAToolAndTheChordWithANoteTool) {
+    const auto isMark = [](const CScoreObject& symbol, const CLayoutBox& box) {
+        return symbol.GetKind() == kStemKind && (box.GetFlags() & (CStemChunk::kBoxAbove | CStemChunk::kBoxBelow)) != 0;
+    };
+    s.host.palettes.ClearPaletteSelection(true);
+    s.host.SetMode(kModeDelete);
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(isMark, point));
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    int steps = Steps();
+    Click(point);
+    ASSERT_NE(Chord(), nullptr);
+    EXPECT_EQ(Chord()->GetArticulations().bytes[CStemArticulations::kStaccato], 0);
+    ExpectOneStepUndoneTo(steps, 44042, before);
+
+    ASSERT_NE(Chord(), nullptr);
+    ASSERT_NE(Chord()->GetArticulations().bytes[CStemArticulations::kStaccato], 0);
+    Tool(16403);
+    s.host.SetMode(kModeDelete);
+    ASSERT_TRUE(BoxCentre(isMark, point));
+    steps = Steps();
+    Click(point);
+    EXPECT_EQ(Chord(), nullptr);
+    ExpectOneStepUndoneTo(steps, 44011, before);
+}
+
+class EditorEmptyLongScore : public EditorInsert {
+protected:
+    EditorEmptyLongScore() : EditorInsert(0, {}, 40) {}
+};
+
+// The barline that ends a line before a system holding only a key signature: after the warning's OK the two
+// systems become one, the signature-only system's key signature goes, and the joined system keeps that system's
+// width; one undo step gives the bytes back.
+TEST_F(EditorEmptyLongScore, DeletingTheBarlineBeforeASignatureOnlySystemMergesThem) {
+    s.host.palettes.ClearPaletteSelection(true);
+    s.host.SetMode(kModeDelete);
+    const auto isLineEnd = [](const CScoreObject& symbol, const CLayoutBox& box) {
+        const auto* barline = dynamic_cast<const CBarlineChunk*>(&symbol);
+        return barline != nullptr && barline->GetRightSystem() != nullptr &&
+               (box.GetFlags() & CBarlineChunk::kBoxLineEnd) != 0;
+    };
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(isLineEnd, point));
+    CBarlineChunk* barline = nullptr;
+    {
+        const CStaffLayout& row = Row();
+        for (const int index : row.GetBarlineBoxIndices()) {
+            const CLayoutBox& box = s.Score().GetLayoutBoxPool()[index];
+            if (!box.IsFree() && box.GetOwner() != nullptr && isLineEnd(box.GetOwner()->GetLayoutObject(), box))
+                barline = dynamic_cast<CBarlineChunk*>(&box.GetOwner()->GetLayoutObject());
+        }
+    }
+    ASSERT_NE(barline, nullptr);
+    CSystem* left = barline->GetLeftSystem();
+    CSystem* right = barline->GetRightSystem();
+    // The next line's first system gets a key signature of its own and nothing else.
+    s.Document().m_recorder.Begin(0);
+    ASSERT_TRUE(right->GetMeasure(0)->SetKeySignatureWithUndo(&s.Document().m_recorder, 2, 0x80));
+    s.Document().m_recorder.End();
+    s.Score().Repaginate();
+    ASSERT_TRUE(BoxCentre(isLineEnd, point));
+    const std::int32_t rightWidth = right->GetNominalWidth();
+    const int systems = SystemCount();
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    dialogs.ok = true;
+    Click(point);
+    EXPECT_EQ(dialogs.warnings, 1);
+    EXPECT_EQ(SystemCount(), systems - 1);
+    EXPECT_EQ(left->GetNominalWidth(), rightWidth);
+    EXPECT_FALSE(left->GetMeasure(0)->OwnsKeySignature() && left->GetMeasure(0)->GetKeySignature()->GetCount() == 2);
+    ExpectOneStepUndoneTo(steps, 44049, before);
+}
+
+}  // namespace
+}  // namespace corv::test
