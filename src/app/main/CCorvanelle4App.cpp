@@ -38,6 +38,7 @@
 #include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
 #include "doctables/CInstrumentTemplateTable.h"
+#include "editor/CScoreEditor.h"
 #include "imaging/CScanSession.h"
 #include "midi/CMidi.h"
 #include "model/CAutosaveFile.h"
@@ -766,7 +767,14 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
             m_mainFrame->ShowPreviewBars(preview);
     };
     auto* view = new CCorvanelle4View(document, *this, std::move(services));
-    view->installEventFilter(new CScoreViewKeyFilter([this](int command) { return m_router.Route(command); }, view));
+    // Letters and digits choose tools and modes, except while a text is typed in place.
+    view->installEventFilter(new CScoreViewKeyFilter(
+        [this](int command) { return m_router.Route(command); },
+        [view] {
+            const CScoreEditor* editor = view->GetEditor();
+            return editor != nullptr && editor->GetTextEditor() != nullptr;
+        },
+        view));
     CCVStatusBar* bar = m_mainFrame->StatusBar();
     bar->SetPaneText(kPaneZoom, QStringLiteral("%1%").arg(static_cast<int>(std::ceil(view->GetZoomPercent()))));
     return view;

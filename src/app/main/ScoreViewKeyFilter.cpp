@@ -9,11 +9,12 @@
 
 namespace corv {
 
-CScoreViewKeyFilter::CScoreViewKeyFilter(std::function<bool(int)> route, QObject* parent)
-    : QObject(parent), m_route(std::move(route)) {}
+CScoreViewKeyFilter::CScoreViewKeyFilter(std::function<bool(int)> route, std::function<bool()> stepAside,
+                                         QObject* parent)
+    : QObject(parent), m_route(std::move(route)), m_stepAside(std::move(stepAside)) {}
 
 bool CScoreViewKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress || (m_stepAside && m_stepAside()))
         return QObject::eventFilter(watched, event);
     const auto* press = static_cast<QKeyEvent*>(event);
     const int key = press->key();

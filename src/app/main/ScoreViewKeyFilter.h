@@ -11,13 +11,16 @@ namespace corv {
 
 class CScoreViewKeyFilter : public QObject {
 public:
-    explicit CScoreViewKeyFilter(std::function<bool(int)> route, QObject* parent = nullptr);
+    // `route` runs a key's command; while `stepAside` answers true (a text is being typed in place) every key
+    // goes on to the pane.
+    CScoreViewKeyFilter(std::function<bool(int)> route, std::function<bool()> stepAside, QObject* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::function<bool(int)> m_route;
+    std::function<bool()> m_stepAside;
 };
 
 }  // namespace corv
