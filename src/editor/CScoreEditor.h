@@ -381,6 +381,10 @@ public:
     bool LoadListFromSelection(const CHitList& selection, const CStaff& staff, CChunkListManager& manager, int minimum);
     CAnchoredSpanData* CreateSpan(TKindCode dataKind, CMeasure& startMeasure, std::int32_t startPosition,
                                   CMeasure& endMeasure, std::int32_t endPosition, int subtype);
+    // In the open undo step: the marking over the listed symbols, from just before the first to just after the
+    // last, in the band's common voice, hidden or not; null when it could not be made.
+    CAnchoredSpanData* CreateSpanOver(const CChunkListManager& symbols, TKindCode dataKind, int subtype,
+                                      const CHitList& selection, bool hidden);
     void InsertSlur(const CHitList& selection, bool hidden);
     void InsertHairpin(const CHitList& selection, int tool, bool hidden);
     void InsertCrescendoText(const CHitList& selection, int tool, bool hidden);

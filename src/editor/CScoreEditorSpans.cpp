@@ -22,6 +22,7 @@
 #include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,43 @@ CMeasure* MeasureOf(const CScoreObject* item) {
     return chunk != nullptr ? chunk->GetMeasure() : nullptr;
 }
 
+// Where a marking over the listed symbols goes: from just before the first to just after the last.
+struct TSpanPlace {
+    CMeasure* first = nullptr;
+    CMeasure* last = nullptr;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+};
+
+std::optional<TSpanPlace> PlaceOver(const CChunkListManager& symbols) {
+    TSpanPlace place{MeasureOf(symbols.Front()), MeasureOf(symbols.Back()), EventPosition(symbols.Front()) - 1,
+                     EventPosition(symbols.Back()) + 1};
+    if (place.first == nullptr || place.last == nullptr)
+        return std::nullopt;
+    return place;
+}
+
+// The height beside the symbols: dragged upward below them (`below` under the lowest, at most kHighestBelow),
+// else above them (`above` over the highest, at least kLowestAbove).
+std::int32_t HeightBeside(const CDurationChunkListManager& symbols, bool upward, std::int32_t below,
+                          std::int32_t above) {
+    return upward ? std::min(symbols.GetBottomExtreme() - below, kHighestBelow)
+                  : std::max(symbols.GetTopExtreme() + above, kLowestAbove);
+}
+
 }  // namespace
+
+CAnchoredSpanData* CScoreEditor::CreateSpanOver(const CChunkListManager& symbols, TKindCode dataKind, int subtype,
+                                                const CHitList& selection, bool hidden) {
+    const std::optional<TSpanPlace> place = PlaceOver(symbols);
+    CAnchoredSpanData* span =
+        place ? CreateSpan(dataKind, *place->first, place->start, *place->last, place->end, subtype) : nullptr;
+    if (span != nullptr) {
+        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
+        span->SetHiddenWithUndo(&m_recorder, hidden);
+    }
+    return span;
+}
 
 bool CScoreEditor::LoadListFromSelection(const CHitList& selection, const CStaff& staff, CChunkListManager& manager,
                                          int minimum) {
@@ -127,18 +164,10 @@ void CScoreEditor::InsertSpanningMarkings() {
 void CScoreEditor::InsertSlur(const CHitList& selection, bool hidden) {
     CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
     CStemListManager chords;
-    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 2))
-        return;
-    CMeasure* first = MeasureOf(chords.Front());
-    CMeasure* last = MeasureOf(chords.Back());
-    if (first == nullptr || last == nullptr)
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 2) || !PlaceOver(chords))
         return;
     m_recorder.Begin(kUndoInsertSlur);
-    CAnchoredSpanData* span = CreateSpan(kSlurDataKind, *first, EventPosition(chords.Front()) - 1, *last,
-                                         EventPosition(chords.Back()) + 1, 0);
-    if (span != nullptr) {
-        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
-        span->SetHiddenWithUndo(&m_recorder, hidden);
+    if (CAnchoredSpanData* span = CreateSpanOver(chords, kSlurDataKind, 0, selection, hidden)) {
         const bool below = m_rubberBand != nullptr && m_rubberBand->IsUpward();
         if (auto* slur = dynamic_cast<CSlurChunkData*>(span))
             slur->PlaceAboveOrBelow(below, below ? chords.GetBottomExtreme() : chords.GetTopExtreme(),
@@ -153,26 +182,15 @@ void CScoreEditor::InsertHairpin(const CHitList& selection, int tool, bool hidde
     const bool crescendo = tool == kToolCrescendo || tool == kToolCrescendoText;
     CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
     CStemListManager chords;
-    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 2))
-        return;
-    CMeasure* first = MeasureOf(chords.Front());
-    CMeasure* last = MeasureOf(chords.Back());
-    if (first == nullptr || last == nullptr)
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 2) || !PlaceOver(chords))
         return;
     const std::int32_t distance = text ? kTextDistance : kHairpinDistance;
     const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
-    // Dragged upward the marking goes below the notes, else above them.
-    const std::int32_t position = upward ? std::min(chords.GetBottomExtreme() - distance, kHighestBelow)
-                                         : std::max(chords.GetTopExtreme() + distance, kLowestAbove);
+    const std::int32_t position = HeightBeside(chords, upward, distance, distance);
     m_recorder.Begin(crescendo ? kUndoInsertCrescendo : kUndoInsertDecrescendo);
-    CAnchoredSpanData* span =
-        CreateSpan(text ? kCrescendoDataKind : kHairpinDataKind, *first, EventPosition(chords.Front()) - 1, *last,
-                   EventPosition(chords.Back()) + 1, crescendo ? 1 : 2);
-    if (span != nullptr) {
-        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
-        span->SetHiddenWithUndo(&m_recorder, hidden);
+    if (CAnchoredSpanData* span =
+            CreateSpanOver(chords, text ? kCrescendoDataKind : kHairpinDataKind, crescendo ? 1 : 2, selection, hidden))
         span->SetBasePitchWithUndo(&m_recorder, position);
-    }
     m_recorder.End();
     staff->RebuildSpanningMarkings();
     RequestRepaginateAndResync();
@@ -209,14 +227,9 @@ void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_
     if (first == nullptr || first != last)
         return;
     const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
-    const std::int32_t position = upward ? std::min(chunks.GetBottomExtreme() - kTextDistance, kHighestBelow)
-                                         : std::max(chunks.GetTopExtreme() + kTextDistance, kLowestAbove);
+    const std::int32_t position = HeightBeside(chunks, upward, kTextDistance, kTextDistance);
     m_recorder.Begin(kUndoInsertTuplet);
-    CAnchoredSpanData* span = CreateSpan(kTupletDataKind, *first, EventPosition(chunks.Front()) - 1, *last,
-                                         EventPosition(chunks.Back()) + 1, 0);
-    if (span != nullptr) {
-        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
-        span->SetHiddenWithUndo(&m_recorder, hidden);
+    if (CAnchoredSpanData* span = CreateSpanOver(chunks, kTupletDataKind, 0, selection, hidden)) {
         if (auto* tuplet = dynamic_cast<CTupletChunkData*>(span)) {
             tuplet->SetPositionWithUndo(&m_recorder, 0, position);
             tuplet->SetPositionWithUndo(&m_recorder, 1, position);
@@ -235,24 +248,14 @@ void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_
 void CScoreEditor::InsertOttava(const CHitList& selection, int tool, bool hidden) {
     CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
     CStemListManager chords;
-    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 1))
-        return;
-    CMeasure* first = MeasureOf(chords.Front());
-    CMeasure* last = MeasureOf(chords.Back());
-    if (first == nullptr || last == nullptr)
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 1) || !PlaceOver(chords))
         return;
     const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
-    const std::int32_t position = upward ? std::min(chords.GetBottomExtreme() - kHairpinDistance, kHighestBelow)
-                                         : std::max(chords.GetTopExtreme() + kTextDistance, kLowestAbove);
+    const std::int32_t position = HeightBeside(chords, upward, kHairpinDistance, kTextDistance);
     const bool alta = tool == kToolOttavaAlta;
     m_recorder.Begin(alta ? kUndoInsertOttavaAlta : kUndoInsertOttavaBassa);
-    CAnchoredSpanData* span = CreateSpan(kOctaveLineDataKind, *first, EventPosition(chords.Front()) - 1, *last,
-                                         EventPosition(chords.Back()) + 1, alta ? 5 : 6);
-    if (span != nullptr) {
-        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
-        span->SetHiddenWithUndo(&m_recorder, hidden);
+    if (CAnchoredSpanData* span = CreateSpanOver(chords, kOctaveLineDataKind, alta ? 5 : 6, selection, hidden))
         span->SetBasePitchWithUndo(&m_recorder, position);
-    }
     m_recorder.End();
     staff->RebuildSpanningMarkings();
     RequestRepaginateAndResync();
@@ -261,20 +264,11 @@ void CScoreEditor::InsertOttava(const CHitList& selection, int tool, bool hidden
 void CScoreEditor::InsertTrill(const CHitList& selection, bool hidden) {
     CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
     CStemListManager chords;
-    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 1))
-        return;
-    CMeasure* first = MeasureOf(chords.Front());
-    CMeasure* last = MeasureOf(chords.Back());
-    if (first == nullptr || last == nullptr)
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, chords, 1) || !PlaceOver(chords))
         return;
     m_recorder.Begin(kUndoInsertTrill);
-    CAnchoredSpanData* span = CreateSpan(kTrillDataKind, *first, EventPosition(chords.Front()) - 1, *last,
-                                         EventPosition(chords.Back()) + 1, 0);
-    if (span != nullptr) {
-        span->SetVoiceWithUndo(&m_recorder, selection.GetCommonVoice());
-        span->SetHiddenWithUndo(&m_recorder, hidden);
-        span->SetBasePitchWithUndo(&m_recorder, std::max(chords.GetTopExtreme() + kTextDistance, kLowestAbove));
-    }
+    if (CAnchoredSpanData* span = CreateSpanOver(chords, kTrillDataKind, 0, selection, hidden))
+        span->SetBasePitchWithUndo(&m_recorder, HeightBeside(chords, false, 0, kTextDistance));
     m_recorder.End();
     staff->RebuildSpanningMarkings();
     RequestRepaginateAndResync();
