@@ -213,6 +213,18 @@ CStemChunk* NeighbourChord(const CStemChunk& chord, bool before) {
     return nullptr;
 }
 
+// A new vertical event in the bar at the position (at least 1). The bar now holds music, so it is shown and no
+// longer repeats the last bar or stands for a multi-measure rest.
+CVerticalEventChunk* NewEventIn(COperationRecorder& recorder, CMeasure& measure, std::int32_t position) {
+    measure.SetShownWithUndo(&recorder, true);
+    if (measure.IsRepeatLast())
+        measure.SetRepeatLastWithUndo(&recorder, false);
+    if (measure.GetSystem() != nullptr && measure.GetSystem()->GetMultiRestCount() > 0)
+        measure.GetSystem()->SetMultiRestWithUndo(&recorder, 0);
+    return dynamic_cast<CVerticalEventChunk*>(InsertMeasureChunk(
+        &recorder, measure, kVerticalEventKind, static_cast<TObjectId>(recorder.NewObjectId()), std::max(position, 1)));
+}
+
 }  // namespace
 
 // --- shared steps ---------------------------------------------------------------------------------------------
@@ -489,14 +501,7 @@ void CScoreEditor::InsertNoteEvent(int x, int duration, std::int32_t step, int d
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(shifted, position, false);
     if (measure != nullptr) {
-        measure->SetShownWithUndo(&m_recorder, true);
-        if (measure->IsRepeatLast())
-            measure->SetRepeatLastWithUndo(&m_recorder, false);
-        if (measure->GetSystem() != nullptr && measure->GetSystem()->GetMultiRestCount() > 0)
-            measure->GetSystem()->SetMultiRestWithUndo(&m_recorder, 0);
-        auto* event = dynamic_cast<CVerticalEventChunk*>(
-            InsertMeasureChunk(&m_recorder, *measure, kVerticalEventKind,
-                               static_cast<TObjectId>(m_recorder.NewObjectId()), std::max(position, 1)));
+        CVerticalEventChunk* event = NewEventIn(m_recorder, *measure, position);
         if (event != nullptr) {
             if (grace)
                 event->SetGraceWithUndo(&m_recorder, true);
@@ -579,14 +584,7 @@ void CScoreEditor::InsertRestEvent(int x, int duration, std::int32_t step, int d
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(x, position, false);
     if (measure != nullptr) {
-        measure->SetShownWithUndo(&m_recorder, true);
-        if (measure->IsRepeatLast())
-            measure->SetRepeatLastWithUndo(&m_recorder, false);
-        if (measure->GetSystem() != nullptr && measure->GetSystem()->GetMultiRestCount() > 0)
-            measure->GetSystem()->SetMultiRestWithUndo(&m_recorder, 0);
-        auto* event = dynamic_cast<CVerticalEventChunk*>(
-            InsertMeasureChunk(&m_recorder, *measure, kVerticalEventKind,
-                               static_cast<TObjectId>(m_recorder.NewObjectId()), std::max(position, 1)));
+        CVerticalEventChunk* event = NewEventIn(m_recorder, *measure, position);
         if (event != nullptr)
             InsertRestIntoEvent(*event, duration, step, dots, hidden, right);
     }

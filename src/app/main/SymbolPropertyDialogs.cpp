@@ -687,53 +687,53 @@ void CExpressionDlg::DoDataExchange(CDataExchange& exchange) {
 
 // The dialogs as the score editor asks for them.
 
+namespace {
+// Runs a dialog made from the arguments; whether it was closed with OK.
+template <typename TDialog, typename... TArgs>
+bool RunDialog(const std::function<int(CDialog&)>& run, TArgs&... args) {
+    TDialog dialog(args...);
+    return run(dialog) == 1;
+}
+}  // namespace
+
 CPropertyDialogs::CPropertyDialogs(IPropertiesOwner& settings, std::function<int(CDialog&)> run,
                                    std::string dictionaryPath)
     : m_settings(settings), m_run(std::move(run)), m_dictionaryPath(std::move(dictionaryPath)) {}
 
 bool CPropertyDialogs::Arpeggio(TArpeggioPropValues& values) {
-    CArpeggioPropDlg dialog(values, m_settings);
-    return m_run(dialog) == 1;
+    return RunDialog<CArpeggioPropDlg>(m_run, values, m_settings);
 }
 
 bool CPropertyDialogs::Barline(TBarlinePropValues& values) {
-    CBarlinePropertiesDlg dialog(values);
-    return m_run(dialog) == 1;
+    return RunDialog<CBarlinePropertiesDlg>(m_run, values);
 }
 
 bool CPropertyDialogs::KeySignature(TKeySignaturePropValues& values) {
-    CKeySignaturePropertiesDlg dialog(values);
-    return m_run(dialog) == 1;
+    return RunDialog<CKeySignaturePropertiesDlg>(m_run, values);
 }
 
 bool CPropertyDialogs::TimeSignature(TTimeSignaturePropValues& values) {
-    CTimeSignaturePropertiesDlg dialog(values);
-    return m_run(dialog) == 1;
+    return RunDialog<CTimeSignaturePropertiesDlg>(m_run, values);
 }
 
 bool CPropertyDialogs::Trill(TTrillPropValues& values) {
-    CTrillPropDlg dialog(values, m_settings);
-    return m_run(dialog) == 1;
+    return RunDialog<CTrillPropDlg>(m_run, values, m_settings);
 }
 
 bool CPropertyDialogs::Tuplet(TTupletPropValues& values) {
-    CTupletPropertiesDlg dialog(values);
-    return m_run(dialog) == 1;
+    return RunDialog<CTupletPropertiesDlg>(m_run, values);
 }
 
 bool CPropertyDialogs::ValueDialog(CDynaChunkPropValues& values) {
-    CDynaChunkPropDlg dialog(values);
-    return m_run(dialog) == 1;
+    return RunDialog<CDynaChunkPropDlg>(m_run, values);
 }
 
 bool CPropertyDialogs::StemDialog(TStemPropValues& values) {
-    CStemPropDlg dialog(values, m_settings);
-    return m_run(dialog) == 1;
+    return RunDialog<CStemPropDlg>(m_run, values, m_settings);
 }
 
 bool CPropertyDialogs::Tempo(CTempoValues& values) {
-    CTempoDlg dialog(values);
-    return m_run(dialog) == 1;
+    return RunDialog<CTempoDlg>(m_run, values);
 }
 
 bool CPropertyDialogs::Expression(TExpressionValues& values) {
