@@ -36,9 +36,6 @@ CMidiPlayback::CMidiPlayback(CTimerLibrary& library, IPropertiesOwner* settings)
 CMidiPlayback::~CMidiPlayback() {
     SetController(nullptr);
     m_controllers.clear();
-    // The engine keeps the sink it was bound with, which lives in this object, and its thread goes on after a
-    // stop: the binding ends with the playback, so nothing is ever posted to a playback that has gone.
-    m_library.Unload();
 }
 
 void CMidiPlayback::PostFromLibrary(void* context, std::uint32_t message, std::int64_t wParam, std::int64_t lParam) {

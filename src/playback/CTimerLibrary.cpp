@@ -209,7 +209,6 @@ void CTimerLibrary::Unload() {
     m_exports = nullptr;
     dlclose(m_handle);
     m_handle = nullptr;
-    m_loadTried = false;
 }
 
 void* CTimerLibrary::Symbol(const char* name) const {

@@ -33,7 +33,7 @@ public:
     // Answers whether it is loaded. A second call does nothing.
     bool Load(const std::string& folder, TTimerSink* sink, const std::function<void(const std::string&)>& showMessage);
     bool IsLoaded() const { return m_handle != nullptr; }
-    // Frees the library (BeforeFreeDll first); the destructor does the same. A later Load binds it afresh.
+    // Frees the library (BeforeFreeDll first); the destructor does the same.
     void Unload();
 
     std::uint32_t SetTimerData(std::uint32_t mode, std::uint32_t measureMs, std::uint32_t beatMs, std::int32_t reserved,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/TimerAbi.h"
-#include "playback/CMidiPlayback.h"
 #include "playback/TimerWords.h"
 #include "playback/VirtualPlayer.h"
 
@@ -78,18 +77,6 @@ TEST(CTimerLibraryTest, UnboundExportsDoNothingAndCommandsGoThroughMidiMessage) 
     EXPECT_EQ(words[before], 0x91000600u);
     EXPECT_EQ(words[before + 1], 0x92000200u);
     EXPECT_EQ(words[before + 2], 0x977FF000u) << "no target: port 0x7F and channel 0xF under 0x97";
-}
-
-TEST(CTimerLibraryTest, ThePlaybackTakesItsBindingWithItAndTheNextPlaybackBindsAfresh) {
-    CTimerLibrary library;
-    {
-        CMidiPlayback first(library);
-        ASSERT_TRUE(first.LoadTimerLibrary(test::TimerLibraryFolder(), nullptr));
-    }
-    EXPECT_FALSE(library.IsLoaded()) << "the engine would still hold the sink of the playback that has gone";
-    CMidiPlayback second(library);
-    EXPECT_TRUE(second.LoadTimerLibrary(test::TimerLibraryFolder(), nullptr));
-    EXPECT_TRUE(library.IsLoaded());
 }
 
 TEST(CTimerLibraryTest, TheCustomDevicesVolumeProcedureIsNotSupported) {
