@@ -8,6 +8,7 @@
 #include "app/main/CDialogPaste.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CUnavailableInterchange.h"
+#include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CZoomWnd.h"
@@ -87,15 +88,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
 
-// Answers every window the program would show: no to questions, no file names.
-class CQuietScript : public IDialogScript {
-public:
-    int MessageBox(const std::string&, const std::string&, int) override { return 1; }
-    int CheckedMessageBox(const std::string&, int&) override { return 0; }
-    std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
-    std::optional<std::string> OpenFileName() override { return std::nullopt; }
-    bool NewDocumentDialog() override { return false; }
-};
+using test::CQuietScript;
 
 // A private home and settings folder, no scanners and no printers of the machine's.
 class CScoreWindowTest : public testing::Test {

@@ -4,6 +4,7 @@
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CommandIds.h"
@@ -44,14 +45,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
 
-class CQuietScript : public IDialogScript {
-public:
-    int MessageBox(const std::string&, const std::string&, int) override { return 1; }
-    int CheckedMessageBox(const std::string&, int&) override { return 0; }
-    std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
-    std::optional<std::string> OpenFileName() override { return std::nullopt; }
-    bool NewDocumentDialog() override { return false; }
-};
+using test::CQuietScript;
 
 std::string FileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
