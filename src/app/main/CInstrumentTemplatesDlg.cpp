@@ -1,7 +1,6 @@
 #include "app/main/CInstrumentTemplatesDlg.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -15,21 +14,12 @@
 #include <QVBoxLayout>
 
 #include "app/shell/CInstrumentTemplatesDialog.h"
+#include "app/ui/CCVColorDlg.h"
 
 namespace corv {
 namespace {
 
 using D = CInstrumentTemplatesDialog;
-
-QColor FromColourRef(std::uint32_t colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
-
-std::uint32_t ToColourRef(const QColor& colour) {
-    return static_cast<std::uint32_t>(colour.red()) | static_cast<std::uint32_t>(colour.green()) << 8 |
-           static_cast<std::uint32_t>(colour.blue()) << 16;
-}
 
 }  // namespace
 
@@ -44,13 +34,7 @@ void CVoiceColorsListBox::scrollContentsBy(int dx, int dy) {
 CVoiceColorsStatic::CVoiceColorsStatic(CInstrumentTemplatesDialog& model, QTableWidget& rows, QWidget* parent)
     : QWidget(parent), m_model(model), m_rows(rows) {
     setFixedWidth(24);
-    m_picker = [this](std::uint32_t& colour) {
-        const QColor chosen = QColorDialog::getColor(FromColourRef(colour), this);
-        if (!chosen.isValid())
-            return false;
-        colour = ToColourRef(chosen);
-        return true;
-    };
+    m_picker = [this](std::uint32_t& colour) { return CCVColorDlg::Choose(colour, this); };
 }
 
 int CVoiceColorsStatic::RowAt(int y) const {
@@ -70,7 +54,8 @@ void CVoiceColorsStatic::paintEvent(QPaintEvent*) {
         const int bottom = top + m_rows.rowHeight(row);
         if (top > height())
             break;
-        p.fillRect(QRect(QPoint(4, top + 3), QPoint(width() - 5, bottom + 1)), FromColourRef(m_model.RowColour(row)));
+        p.fillRect(QRect(QPoint(4, top + 3), QPoint(width() - 5, bottom + 1)),
+                   ColourFromColourRef(m_model.RowColour(row)));
     }
     p.setPen(palette().color(QPalette::Dark));
     p.drawRect(rect().adjusted(0, 0, -1, -1));

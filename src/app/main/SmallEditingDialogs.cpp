@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColor>
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontDialog>
@@ -19,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "app/ui/CCVColorDlg.h"
 
 namespace corv {
 
@@ -55,11 +56,6 @@ QFont FontOfStyle(const tagETextStyle& style) {
     font.setUnderline(style.lfUnderline != 0);
     font.setStrikeOut(style.lfStrikeOut != 0);
     return font;
-}
-
-QColor ColourOfStyle(std::uint32_t colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
-                  static_cast<int>(colour >> 16 & 0xFF));
 }
 
 }  // namespace
@@ -140,10 +136,9 @@ CTextFontDlg::CTextFontDlg(const tagETextStyle& style, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_colourButton, &QPushButton::clicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(ColourOfStyle(m_colour), this);
-        if (chosen.isValid())
-            SetColour(static_cast<std::uint32_t>(chosen.red()) | static_cast<std::uint32_t>(chosen.green()) << 8 |
-                      static_cast<std::uint32_t>(chosen.blue()) << 16);
+        std::uint32_t colour = m_colour;
+        if (CCVColorDlg::Choose(colour, this))
+            SetColour(colour);
     });
     ShowColour();
 }
@@ -154,7 +149,7 @@ void CTextFontDlg::SetColour(std::uint32_t colour) {
 }
 
 void CTextFontDlg::ShowColour() {
-    m_colourButton->setStyleSheet(QStringLiteral("background-color: %1").arg(ColourOfStyle(m_colour).name()));
+    m_colourButton->setStyleSheet(QStringLiteral("background-color: %1").arg(ColourFromColourRef(m_colour).name()));
 }
 
 tagETextStyle CTextFontDlg::ChosenStyle() const {

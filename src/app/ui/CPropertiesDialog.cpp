@@ -1,13 +1,13 @@
 #include "app/ui/CPropertiesDialog.h"
 
 #include "app/shell/ShellStrings.h"
+#include "app/ui/CCVColorDlg.h"
 #include "base/StringTable.h"
 #include "properties/TLogFont.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -37,16 +37,6 @@ constexpr int kButtonHeight = 26;
 constexpr int kAutosaveFirstId = CDPMExceptionalBehavior::kRuleFirstId;
 constexpr int kAutosaveLastId = CDPMExceptionalBehavior::kRuleFirstId + 3;
 
-QColor ColourOf(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-std::uint32_t BgrOf(const QColor& colour) {
-    return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
-           (static_cast<std::uint32_t>(colour.blue()) << 16);
-}
-
 // A label that can also paint a value display: a filled bar or a framed colour.
 class CDisplayLabel : public QLabel {
 public:
@@ -62,9 +52,9 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         if (m_display.fill)
-            painter.fillRect(rect(), ColourOf(m_display.fillColour));
+            painter.fillRect(rect(), ColourFromColourRef(m_display.fillColour));
         if (m_display.framedColour) {
-            painter.fillRect(rect(), ColourOf(m_display.colour));
+            painter.fillRect(rect(), ColourFromColourRef(m_display.colour));
             painter.setPen(Qt::black);
             painter.drawRect(rect().adjusted(0, 0, -1, -1));
         }
@@ -468,11 +458,7 @@ bool CPropertiesDialog::ChooseFont(TLogFont& font) {
 }
 
 bool CPropertiesDialog::ChooseColour(std::uint32_t& colour) {
-    const QColor chosen = QColorDialog::getColor(ColourOf(colour), this);
-    if (!chosen.isValid())
-        return false;
-    colour = BgrOf(chosen);
-    return true;
+    return CCVColorDlg::Choose(colour, this);
 }
 
 std::optional<std::string> CPropertiesDialog::ChoosePdfPrinter() {
