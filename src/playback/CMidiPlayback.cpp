@@ -36,6 +36,8 @@ CMidiPlayback::CMidiPlayback(CTimerLibrary& library, IPropertiesOwner* settings)
 CMidiPlayback::~CMidiPlayback() {
     SetController(nullptr);
     m_controllers.clear();
+    // The library stays loaded and its engine may still post; nothing may reach this object any more.
+    m_library.ReleaseSink(&m_sink);
 }
 
 void CMidiPlayback::PostFromLibrary(void* context, std::uint32_t message, std::int64_t wParam, std::int64_t lParam) {

@@ -211,6 +211,27 @@ void CTimerLibrary::Unload() {
     m_handle = nullptr;
 }
 
+TTimerSink* CTimerLibrary::Forward(TTimerSink* sink) {
+    if (!sink)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(m_sinkLock);
+    m_target = sink;
+    return &m_forward;
+}
+
+void CTimerLibrary::ReleaseSink(const TTimerSink* sink) {
+    std::lock_guard<std::mutex> hold(m_sinkLock);
+    if (m_target == sink)
+        m_target = nullptr;
+}
+
+void CTimerLibrary::PostForwarded(void* context, std::uint32_t message, std::int64_t wParam, std::int64_t lParam) {
+    auto* self = static_cast<CTimerLibrary*>(context);
+    std::lock_guard<std::mutex> hold(self->m_sinkLock);
+    if (self->m_target && self->m_target->post)
+        self->m_target->post(self->m_target->context, message, wParam, lParam);
+}
+
 void* CTimerLibrary::Symbol(const char* name) const {
     return dlsym(m_handle, name);
 }
@@ -237,7 +258,7 @@ std::uint32_t CTimerLibrary::RegisterCustomMidiOut(TTimerSink* sink) {
             registerProc(procedure);
     }
     auto initialize = m_exports->Get<TimerExports::TInitializeDll>(kInitializeDll);
-    return initialize ? initialize(sink) : 0;
+    return initialize ? initialize(Forward(sink)) : 0;
 }
 
 // Answers the export's result, or `fallback` when it is not bound.
@@ -256,15 +277,15 @@ std::uint32_t CTimerLibrary::RegisterCustomMidiOut(TTimerSink* sink) {
 std::uint32_t CTimerLibrary::SetTimerData(std::uint32_t mode, std::uint32_t measureMs, std::uint32_t beatMs,
                                           std::int32_t reserved, std::int32_t startTick, TTimerSink* sink,
                                           std::uint32_t buffer, std::uint32_t flags, std::uint32_t portMask) {
-    CORV_FORWARD(kSetTimerData, TimerExports::TSetTimerData, 0u, mode, measureMs, beatMs, reserved, startTick, sink,
-                 buffer, flags, portMask);
+    CORV_FORWARD(kSetTimerData, TimerExports::TSetTimerData, 0u, mode, measureMs, beatMs, reserved, startTick,
+                 Forward(sink), buffer, flags, portMask);
 }
 
 std::uint32_t CTimerLibrary::StartTimer(std::uint32_t mode, std::uint32_t measureMs, std::uint32_t beatMs,
                                         std::int32_t reserved, std::int32_t startTick, TTimerSink* sink,
                                         std::uint32_t buffer, std::uint32_t flags, std::uint32_t portMask) {
-    CORV_FORWARD(kStartTimer, TimerExports::TSetTimerData, 0u, mode, measureMs, beatMs, reserved, startTick, sink,
-                 buffer, flags, portMask);
+    CORV_FORWARD(kStartTimer, TimerExports::TSetTimerData, 0u, mode, measureMs, beatMs, reserved, startTick,
+                 Forward(sink), buffer, flags, portMask);
 }
 
 void CTimerLibrary::StopTimer() {
@@ -284,7 +305,7 @@ void CTimerLibrary::MidiMessage(std::uint32_t word, std::int32_t argument) {
 }
 
 void CTimerLibrary::GoToTime(std::int32_t tick, TTimerSink* sink, std::uint32_t buffer) {
-    CORV_CALL(kGoToTime, TimerExports::TGoToTime, tick, sink, buffer, 0);
+    CORV_CALL(kGoToTime, TimerExports::TGoToTime, tick, Forward(sink), buffer, 0);
 }
 
 void CTimerLibrary::StopRecord() {
@@ -294,8 +315,8 @@ void CTimerLibrary::StopRecord() {
 std::uint32_t CTimerLibrary::StartRecord(std::uint32_t mode, TTimerSink* sink, std::uint32_t buffer,
                                          std::uint32_t recordBuffer, std::int32_t startTick, std::int32_t endTick,
                                          std::uint32_t synchroStart, std::uint32_t inputMask) {
-    CORV_FORWARD(kStartRecord, TimerExports::TStartRecord, 0u, mode, sink, buffer, recordBuffer, startTick, endTick,
-                 synchroStart, inputMask);
+    CORV_FORWARD(kStartRecord, TimerExports::TStartRecord, 0u, mode, Forward(sink), buffer, recordBuffer, startTick,
+                 endTick, synchroStart, inputMask);
 }
 
 bool CTimerLibrary::StartEcho(std::uint32_t inputMask, std::uint32_t outputMask) {

@@ -5,10 +5,14 @@
 // has one forwarding function of the same name; without the library, or without that export, it does nothing and
 // answers 0 (IsBufFull answers 1, full, so nothing is put).
 //
-// Only the user-interface thread calls the binding.
+// Only the user-interface thread calls the binding. The engine keeps the message sink it was given last and posts
+// to it from its own thread, also after the object that owns the sink has gone, since the library stays loaded
+// for the whole run. So the engine is only ever given this binding's own forwarding sink, which passes each
+// message on to the sink the program handed over last, until that sink's owner releases it.
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/TimerAbi.h"
@@ -79,6 +83,9 @@ public:
     std::uint32_t TakeCapturedWords(TCapturedWord* words, std::uint32_t capacity);
     std::uint32_t TakeAudio(float* frames, std::uint32_t capacity);
 
+    // The owner of `sink` is going: messages the engine still posts are dropped from now on.
+    void ReleaseSink(const TTimerSink* sink);
+
     // The volume procedure registered for the custom devices (both getting and setting).
     static std::uint32_t CustomMidiOutVolume(std::uint32_t device, std::uint32_t* volume);
 
@@ -86,11 +93,17 @@ private:
     bool BindExports(TTimerSink* sink);
     std::uint32_t RegisterCustomMidiOut(TTimerSink* sink);
     void* Symbol(const char* name) const;
+    // Makes `sink` the one messages go to and answers the forwarding sink the engine gets (null stays null).
+    TTimerSink* Forward(TTimerSink* sink);
+    static void PostForwarded(void* context, std::uint32_t message, std::int64_t wParam, std::int64_t lParam);
 
     void* m_handle = nullptr;
     bool m_loadTried = false;
     struct TExports;
     TExports* m_exports = nullptr;
+    TTimerSink m_forward{&CTimerLibrary::PostForwarded, this};
+    std::mutex m_sinkLock;  // the engine's thread reads m_target while the program changes it
+    TTimerSink* m_target = nullptr;
 };
 
 // The program's one binding.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,37 @@ TEST_F(CTimerEngineTest, ABurstGivesOneMessageUntilReArmed) {
     m_library.SetPending_WM_PERIOD(m_buffer);
     Advance(20);
     EXPECT_EQ(CountPosted(TimerMessages::kPeriod), 2);
+}
+
+// The engine goes on posting after a sink's owner (a playback object) has gone, while the library stays loaded:
+// once released, the sink gets nothing more, and the next sink handed over gets the messages.
+TEST_F(CTimerEngineTest, ASinkWhoseOwnerHasGoneGetsNoMoreMessages) {
+    struct TOwner {
+        TTimerSink sink;
+        int posted = 0;
+    };
+    auto owner = std::make_unique<TOwner>();
+    owner->sink.context = owner.get();
+    owner->sink.post = [](void* context, std::uint32_t, std::int64_t, std::int64_t) {
+        ++static_cast<TOwner*>(context)->posted;
+    };
+    for (std::uint64_t reference = 1; reference <= 3; ++reference)
+        Put(0, NoteOn(60), reference);
+    m_library.MidiMessage(MakeDivisionCommand(120), 1);
+    ASSERT_NE(m_library.StartTimer(1, 2000, 500, -1, 0, &owner->sink, m_buffer, 0, 1), 0u);
+    Advance(5);
+    EXPECT_GT(owner->posted, 0);
+    m_library.ReleaseSink(&owner->sink);
+    owner.reset();
+    m_library.SetPending_WM_PERIOD(m_buffer);
+    m_library.SetPending_WM_TAKENEVENT(m_buffer);
+    Advance(100);  // under the address checker a message reaching the freed owner stops the test here
+
+    const std::size_t before = m_posted.size();
+    m_library.GoToTime(0, &m_sink, m_buffer);
+    m_library.SetPending_WM_PERIOD(m_buffer);
+    Advance(100);
+    EXPECT_GT(m_posted.size(), before);
 }
 
 TEST_F(CTimerEngineTest, AnEmptyBufferAsksForMoreAndBackwardPlaysReverseWords) {
