@@ -36,7 +36,11 @@ protected:
         m_buffer = m_library.AllocCircularBuffer(4096);
         ASSERT_NE(m_buffer, 0u);
     }
-    void TearDown() override { m_library.UseVirtualClock(false); }
+    void TearDown() override {
+        // The engine stays loaded from one test to the next and keeps the tempo slider: put it back at 100 %.
+        m_library.MidiMessage(MakeKeyPairCommand(0x9D, 100, 100), -1);
+        m_library.UseVirtualClock(false);
+    }
 
     void Put(std::int32_t tick, std::uint32_t word, std::uint64_t reference = 0, std::uint32_t reverse = 0) {
         TTimerRecord record;

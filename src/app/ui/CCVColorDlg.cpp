@@ -5,10 +5,22 @@
 namespace corv {
 namespace {
 
-constexpr CCVColorDlg::TCustomColours kFirstCustomColours = {
-    0xF0FFFF, 0xFFF0F0, 0xFFF0FF, 0xF0FFF0, 0xFFFFF0, 0xF0F0FF, 0xF0F0F0, CCVColorDlg::kEmptyEntry,
-    CCVColorDlg::kEmptyEntry, CCVColorDlg::kEmptyEntry, CCVColorDlg::kEmptyEntry, CCVColorDlg::kEmptyEntry,
-    CCVColorDlg::kEmptyEntry, CCVColorDlg::kEmptyEntry, CCVColorDlg::kEmptyEntry, CCVColorDlg::kEmptyEntry};
+constexpr CCVColorDlg::TCustomColours kFirstCustomColours = {0xF0FFFF,
+                                                             0xFFF0F0,
+                                                             0xFFF0FF,
+                                                             0xF0FFF0,
+                                                             0xFFFFF0,
+                                                             0xF0F0FF,
+                                                             0xF0F0F0,
+                                                             CCVColorDlg::kEmptyEntry,
+                                                             CCVColorDlg::kEmptyEntry,
+                                                             CCVColorDlg::kEmptyEntry,
+                                                             CCVColorDlg::kEmptyEntry,
+                                                             CCVColorDlg::kEmptyEntry,
+                                                             CCVColorDlg::kEmptyEntry,
+                                                             CCVColorDlg::kEmptyEntry,
+                                                             CCVColorDlg::kEmptyEntry,
+                                                             CCVColorDlg::kEmptyEntry};
 
 CCVColorDlg::TCustomColours& SharedTable() {
     static CCVColorDlg::TCustomColours table = kFirstCustomColours;
@@ -20,8 +32,8 @@ void CopyTableToQt() {
     const CCVColorDlg::TCustomColours& table = SharedTable();
     for (int i = 0; i < CCVColorDlg::kCustomCount; ++i) {
         const std::uint32_t entry = table[static_cast<std::size_t>(i)];
-        QColorDialog::setCustomColor(i, entry == CCVColorDlg::kEmptyEntry ? QColor(Qt::white)
-                                                                          : ColourFromColourRef(entry));
+        QColorDialog::setCustomColor(
+            i, entry == CCVColorDlg::kEmptyEntry ? QColor(Qt::white) : ColourFromColourRef(entry));
     }
 }
 
