@@ -44,7 +44,7 @@ void CStaff::UnindexMarking(const CLongChunkData& data) {
 
 std::vector<CLongChunkData*> CStaff::MarkingsThatMayCover(const CMeasure& measure) {
     if (!m_coverageIndex) {
-        m_coverageIndex.emplace();
+        m_coverageIndex = TCoverageIndex{};
         for (CLongChunkData* data : m_spanning)
             IndexAddedMarking(*data);
     }
