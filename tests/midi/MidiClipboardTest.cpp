@@ -4,11 +4,13 @@
 // it is installed); a part twinned with a score has its score rebuilt, and undo gives the score's bytes back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
