@@ -58,6 +58,8 @@ public:
     // A new instrument of the list on the channel (0..15), program 0; null without a list.
     CMidiInstrument* CreateInstrumentForChannel(int channel);
     std::int32_t* GetIdCounter() const;
+    // The document's edit recorder; null without a document or when the document has none.
+    COperationRecorder* GetOperationRecorder() const;
     // The document's counter goes up by one and its new value is the id; 0 without a document.
     std::int32_t NewObjectId();
     void NotifyViews(int code, std::int32_t objectId) const;

@@ -20,6 +20,8 @@ public:
     explicit CMidiObject(std::int32_t id) : m_id(id) {}
 
     std::int32_t GetId() const { return m_id; }
+    // Only for a copy that no model holds yet: a pasted copy takes a fresh id before it goes in.
+    void SetIdOfCopy(std::int32_t id) { m_id = id; }
     std::int32_t GetPathId() const override { return m_id; }
     // No owner at any level; systems, tracks, measures and events name theirs.
     IMidiPathObject* GetPathOwner(int /*level*/) const override { return nullptr; }

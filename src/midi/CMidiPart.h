@@ -68,6 +68,21 @@ public:
     // (MidiStructureUndo.cpp). Both refuse a part linked to a score.
     CMidiTrack* InsertTrackWithUndo(COperationRecorder* recorder, int index, const std::string& name);
     CMidiSystem* InsertSystemWithUndo(COperationRecorder* recorder, int index);
+    // The clipboard's preparations (MidiClipboardEdits.cpp). AppendMeasures appends systems with undo until
+    // one covers the tick (strictly after it with exclusive): a pure MIDI part a system with a measure in every
+    // track, a score-linked part a score system (edit "Insert barline") whose twin then follows; answers the
+    // system that covers the tick, null when one could not be made. PrepareRangeWithUndo makes the ticks
+    // start .. start + length lie in systems of their own (appending what is missing) and answers the system
+    // at the start; a range that would have to split a multi-bar system is refused (null).
+    CMidiSystem* AppendMeasures(COperationRecorder* recorder, std::int32_t tick, bool exclusive);
+    CMidiSystem* PrepareRangeWithUndo(COperationRecorder* recorder, std::int32_t start, std::int32_t length);
+    // One edit "Change midi channel": walking the part's events in time order, every channel event takes the
+    // instrument of the program change in force on its port and channel (its track's first, else any
+    // track's), as after a cut or paste that moved events away from their program changes. Events twinned
+    // with score symbols are left to the score.
+    bool ReassignInstrumentsWithUndo(COperationRecorder* recorder);
+    // A score-linked part has its score part laid out again; nothing for a pure MIDI part.
+    void RequestRepaginate();
     // The automatic drum track (MidiDrumTrack.cpp): a track at the end, named "Automatic drum track", with a
     // measure in every system, filled from the score's drum plan; an existing one is only filled again.
     CMidiTrack* AddAutomaticDrumTrack();

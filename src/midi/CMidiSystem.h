@@ -108,6 +108,11 @@ public:
     // new event goes to offset 0 of this system's measure of the track (none without a measure).
     void SetKeySignature(int trackIndex, int key, int mode);
 
+    // Whether a measure of the system holds a copy-marked event; with outputs, the lowest and highest track
+    // slot above 0 whose measure holds one (both 0 when only the conductor track's does), else the search
+    // stops at the first hit.
+    bool FindCopyMarkedTracks(int* first, int* last) const;
+
     std::int32_t GetMeasureCount() const { return m_measureCount; }
     // Counts below 1 store 1.
     void SetMeasureCount(std::int32_t count);

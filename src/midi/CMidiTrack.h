@@ -27,7 +27,13 @@ class CMidiNote;
 class CMidiPart;
 class CMidiStylesGroup;
 class CMidiSystem;
+class CMidiTrack;
 class CMidiTrackEvent;
+
+// A new track at the slot of the part, with undo: for a score-linked part a new staff (edit "Create staff",
+// named and abbreviated `name`) whose twin is answered, for a pure MIDI part an empty track with a measure in
+// every system (edit "Add midi track"). Null when refused (MidiClipboardEdits.cpp).
+CMidiTrack* AddMidiTrackWithUndo(COperationRecorder* recorder, CMidiPart& part, int index, const std::string& name);
 
 class CMidiTrack : public CMidiRangeSelectionObject {
 public:
@@ -78,6 +84,9 @@ public:
     CMidiMeasure* InsertMeasureWithUndo(COperationRecorder* recorder, CMidiSystem& system);
     bool DeleteWithUndo(COperationRecorder* recorder);
     bool HasTiedNotes() const;
+    // The instrument of the first program change (measures from the first), else of the first note, else a
+    // staff track's voice 0 instrument, else the first of the instrument uses; null when there is none.
+    CMidiInstrument* GetMainInstrument() const;
 
     // Events across measures.
     CMidiTrackEvent* FindLastEventBefore(std::int32_t tick, int status, int type) const;

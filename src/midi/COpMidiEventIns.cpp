@@ -21,6 +21,15 @@ COpMidiEventIns::COpMidiEventIns(const CMidiMeasure& measure, std::int32_t id, s
     SetDepth(IMidiPathObject::kMeasure);
 }
 
+COpMidiEventIns::COpMidiEventIns(const CMidiMeasure& measure, std::unique_ptr<CMidiTrackEvent> prototype,
+                                 std::int32_t instrumentId)
+    : m_id(prototype ? prototype->GetId() : 0), m_prototype(std::move(prototype)), m_instrumentId(instrumentId) {
+    const CMidiTrack* track = measure.GetTrack();
+    SetRoot(track ? track->GetMidi() : nullptr);
+    SetPathFromMeasure(measure, Ids());
+    SetDepth(IMidiPathObject::kMeasure);
+}
+
 COpMidiEventIns::COpMidiEventIns(const CMidiAtomOperation& other, std::unique_ptr<CMidiTrackEvent> prototype,
                                  std::int32_t instrumentId)
     : COpMidiEvent(other),

@@ -16,6 +16,9 @@ class CMidiMeasure;
 class COpMidiEventIns final : public COpMidiEvent {
 public:
     COpMidiEventIns(const CMidiMeasure& measure, std::int32_t id, std::int32_t offset, int status, int type);
+    // A copy of `prototype` (unattached, kept by the operation, inserted under its own id and offsets) in the
+    // measure, playing through the instrument of the id (none: 0).
+    COpMidiEventIns(const CMidiMeasure& measure, std::unique_ptr<CMidiTrackEvent> prototype, std::int32_t instrumentId);
     // A copy of `prototype` (unattached, kept by the operation) under the measure `other` names.
     COpMidiEventIns(const CMidiAtomOperation& other, std::unique_ptr<CMidiTrackEvent> prototype,
                     std::int32_t instrumentId);

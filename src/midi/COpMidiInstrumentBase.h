@@ -14,6 +14,8 @@
 namespace corv {
 
 class CInstrumentList;
+class CMidi;
+class COperationRecorder;
 
 class COpMidiInstrumentBase : public CMidiAtomOperation {
 public:
@@ -58,6 +60,11 @@ struct TMidiInstrumentValues {
     bool fixedChannel = false;
     bool percussion = false;
 };
+
+// A new instrument of the model's list with the values, in an edit named "Insert instrument"; answers it, null
+// when it could not be made (MidiClipboardEdits.cpp).
+CMidiInstrument* InsertInstrumentWithUndo(COperationRecorder* recorder, CMidi& midi, int program, std::uint32_t port,
+                                          int channel, bool percussion, bool fixedChannel);
 
 class COpMidiInstrumentDel final : public COpMidiInstrumentBase {
 public:

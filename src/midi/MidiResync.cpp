@@ -31,6 +31,7 @@
 #include "model/CSystemManager.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CLyricItem.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -140,6 +141,95 @@ bool CarryIntoRealMeasure(CMeasure& scratch, CMeasure& real, COperationRecorder*
         CNoteChunk* last = copyOf(chunks.second);
         if (first && last)
             chunks = {first, last};
+    }
+    return !recorder->HasFailed();
+}
+
+// The lyrics of a real event that the rebuild replaces, with what names the event that takes its place: the
+// MIDI notes twinned with its heads before the rebuild, and its place in the bar.
+struct TReplacedLyrics {
+    CMeasure* measure = nullptr;
+    std::int32_t position = 0;
+    std::vector<CLyricItem> lines;
+    std::vector<CMidiNote*> notes;
+};
+
+std::vector<TReplacedLyrics> NoteLyrics(const std::vector<std::pair<CMidiMeasure*, CMeasure*>>& pairs) {
+    std::vector<TReplacedLyrics> kept;
+    for (const auto& [midiMeasure, measure] : pairs) {
+        for (CVerticalEventChunk* event : VerticalEventsOf(*measure)) {
+            if (event->CountFilledLyrics() == 0)
+                continue;
+            TReplacedLyrics record;
+            record.measure = measure;
+            record.position = event->GetPosition();
+            for (int line = 0; line < event->GetLyricCount(); ++line)
+                record.lines.push_back(event->GetLyric(line));
+            for (CMidiTrackEvent* midiEvent : midiMeasure->GetEvents()) {
+                auto* note = dynamic_cast<CMidiNote*>(midiEvent);
+                auto* head = note ? dynamic_cast<CNoteChunk*>(note->GetScoreObject()) : nullptr;
+                if (head && head->GetStem() && head->GetStem()->GetVerticalEvent() == event)
+                    record.notes.push_back(note);
+            }
+            kept.push_back(std::move(record));
+        }
+    }
+    return kept;
+}
+
+// Every kept syllable goes to the event that took its event's place: the one holding the first head built
+// from one of its MIDI notes (a moved note takes its syllable along), else the event at the same place in the
+// bar, else the one sounding there, else the bar's first. A line already sung there passes to the next
+// candidate; when every candidate sings it, the syllable is appended to the first one's text, so none is lost.
+bool CarryLyrics(const std::vector<TReplacedLyrics>& kept, const TMidiScoreBuild& build,
+                 const std::vector<std::pair<CMidiMeasure*, CMeasure*>>& pairs, COperationRecorder* recorder) {
+    // Only events of the real bars qualify: a head of the build may still be the scratch copy's.
+    auto inRealBar = [&pairs](const CVerticalEventChunk* event) {
+        return std::any_of(pairs.begin(), pairs.end(), [event](const auto& pair) {
+            return event->GetMeasure() == static_cast<IChunkMeasure*>(pair.second);
+        });
+    };
+    for (const TReplacedLyrics& record : kept) {
+        std::vector<CVerticalEventChunk*> candidates;
+        auto add = [&candidates, &inRealBar](CVerticalEventChunk* event) {
+            if (event && inRealBar(event) && std::find(candidates.begin(), candidates.end(), event) == candidates.end())
+                candidates.push_back(event);
+        };
+        for (CMidiNote* note : record.notes) {
+            const auto found = build.chunks.find(note);
+            if (found != build.chunks.end() && found->second.first)
+                add(found->second.first->GetStem() ? found->second.first->GetStem()->GetVerticalEvent() : nullptr);
+        }
+        const std::vector<CVerticalEventChunk*> events = VerticalEventsOf(*record.measure);
+        CVerticalEventChunk* sounding = nullptr;
+        for (CVerticalEventChunk* event : events) {
+            if (event->GetPosition() == record.position)
+                add(event);
+            if (event->GetPosition() <= record.position)
+                sounding = event;
+        }
+        add(sounding);
+        if (!events.empty())
+            add(events.front());
+        if (candidates.empty())
+            continue;
+        for (int line = 0; line < static_cast<int>(record.lines.size()); ++line) {
+            const CLyricItem& item = record.lines[static_cast<std::size_t>(line)];
+            if (item.IsEmpty())
+                continue;
+            auto free = std::find_if(candidates.begin(), candidates.end(), [line](const CVerticalEventChunk* event) {
+                return event->GetLyric(line).IsEmpty();
+            });
+            if (free != candidates.end()) {
+                if (!(*free)->SetLyricWithUndo(recorder, line, item))
+                    return false;
+                continue;
+            }
+            const CLyricItem there = candidates.front()->GetLyric(line);
+            if (!candidates.front()->SetLyricTextWithUndo(recorder, line, there.GetText() + " " + item.GetText(),
+                                                          item.GetSeparator()))
+                return false;
+        }
     }
     return !recorder->HasFailed();
 }
@@ -270,6 +360,9 @@ bool ResyncMeasures(const std::vector<CMidiMeasure*>& measures, COperationRecord
             CarryClefIn(*pairs.front().second, *scratchPairs.front().second, scratch);
     }
 
+    // The real events' lyrics, before the notes are linked to the heads they replace.
+    const std::vector<TReplacedLyrics> lyrics = ok ? NoteLyrics(pairs) : std::vector<TReplacedLyrics>{};
+
     // 5. The scratch bars take the MIDI time signatures; every note names the head it replaces.
     for (std::size_t i = 0; i < scratchPairs.size() && ok; ++i) {
         CMidiMeasure& midiMeasure = *scratchPairs[i].first;
@@ -311,6 +404,9 @@ bool ResyncMeasures(const std::vector<CMidiMeasure*>& measures, COperationRecord
         if (ok && real.IsShown() != scratchPairs[i].second->IsShown())
             ok = real.SetShownWithUndo(recorder, true);
     }
+    // The syllables of the replaced events go to the events that took their places.
+    if (ok)
+        ok = CarryLyrics(lyrics, build, pairs, recorder);
 
     // 8. The MIDI measures join their score measures again, and the ties over bar lines come back.
     scratch.End();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiNote.h"
@@ -243,6 +244,24 @@ TEST(CMidiTrackTest, RandomEditsKeepTheTrackWhole) {
                 << "seed " << seed << " step " << step << " action " << action << ": " << problems.front();
         }
     }
+}
+
+// The track's main instrument: its first program change's, else its first note's, else none.
+TEST(CMidiTrackMainInstrumentTest, ProgramChangeThenFirstNoteThenNone) {
+    CMidiTestModel model(2, 1);
+    CMidiInstrument* piano = model.Document().m_instruments.CreateInstrument();
+    CMidiInstrument* organ = model.Document().m_instruments.CreateInstrument();
+    organ->SetChannel(2);
+    EXPECT_EQ(model.Track().GetMainInstrument(), nullptr);
+    auto* note = new CMidiNote(model.Midi().NewObjectId(), 60, 90, 0, 120);
+    note->SetInstrument(piano);
+    ASSERT_TRUE(model.Measure(0).AddEvent(note));
+    EXPECT_EQ(model.Track().GetMainInstrument(), piano);
+    // A program change in a later bar rules over the earlier note.
+    auto* program = new test::CTestChannelEvent(model.Midi().NewObjectId(), kMidiProgramChange);
+    program->SetInstrument(organ);
+    ASSERT_TRUE(model.Measure(1).AddEvent(program));
+    EXPECT_EQ(model.Track().GetMainInstrument(), organ);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Edits of a score's MIDI twin carried back into the score: a moved note moves its head with its stem length,
-// articulations and fermata; a velocity change lands on the head; ties over bar lines stay; one undo gives the
+// articulations, fermata and lyrics; a velocity change lands on the head; ties over bar lines stay; one undo gives the
 // score's bytes of before; a MIDI model without a score is left alone.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "midi/MidiToScore.h"
 #include "midi/ScoreMidiFixture.h"
 #include "support/CUndoPropertyHarness.h"
+#include "symbols/CLyricItem.h"
 #include "symbols/CRestChunk.h"
 
 namespace corv {
@@ -206,6 +207,65 @@ TEST_F(MidiResyncTest, SnappingAndRecordingCarryTheGridIntoTheScore) {
         ASSERT_TRUE(m_doc.m_history.Undo());
         EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
         EXPECT_EQ(MidiNote(0, 64)->GetOffset(), 480);
+        m_doc.m_history.DropRedoTail();
+    }
+}
+
+// The syllables sung on the replaced events stay with their notes: a moved note takes its syllables along, an
+// edit that moves nothing leaves every syllable where it was; undo and redo give the bytes of each side.
+TEST_F(MidiResyncTest, LyricsStayWithTheirNotes) {
+    auto syllable = [](const char* text, int line) {
+        CLyricItem item;
+        item.InitFromText(text, CLyricItem::kWordEnd, line);
+        return item;
+    };
+    const struct {
+        const char* name;
+        bool move;
+        double quarter;  // where the second note's syllables end up
+    } cases[] = {{"moved note", true, 3.0}, {"velocity only", false, 1.0}};
+    CVerticalEventChunk* first = AddChord(0, {kC4})->GetVerticalEvent();
+    CVerticalEventChunk* second = AddChord(0, {kE4})->GetVerticalEvent();
+    ASSERT_TRUE(first->SetLyric(0, syllable("Sing", 0)));
+    ASSERT_TRUE(second->SetLyric(0, syllable("low", 0)));
+    ASSERT_TRUE(second->SetLyric(1, syllable("high", 1)));
+    Rebuild();
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_doc.m_score);
+    // Each edit is undone before the next.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMidiNote* note = MidiNote(0, 64);
+        ASSERT_NE(note, nullptr);
+        if (c.move)
+            note->SetOffsets(1440, 1440);
+        else
+            note->SetPlayedVelocity(99, false);
+        ASSERT_TRUE(Resync({0}));
+        auto check = [&] {
+            double quarter = -1;
+            CNoteChunk* moved = HeadOfKey(0, 64, &quarter);
+            CNoteChunk* kept = HeadOfKey(0, 60);
+            ASSERT_NE(moved, nullptr);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_DOUBLE_EQ(quarter, c.quarter);
+            EXPECT_EQ(moved->GetChord()->GetVerticalEvent()->GetLyric(0).GetText(), "low");
+            EXPECT_EQ(moved->GetChord()->GetVerticalEvent()->GetLyric(1).GetText(), "high");
+            EXPECT_EQ(kept->GetChord()->GetVerticalEvent()->GetLyric(0).GetText(), "Sing");
+            int sung = 0;
+            for (CMeasureChunk* chunk : Bar(0).GetChunks()) {
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                    sung += event->CountFilledLyrics();
+            }
+            EXPECT_EQ(sung, 3);
+        };
+        check();
+        const std::vector<std::uint8_t> after = test::SnapshotScore(m_doc.m_score);
+        ASSERT_TRUE(m_doc.m_history.Undo());
+        EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+        ASSERT_TRUE(m_doc.m_history.Redo());
+        EXPECT_EQ(test::SnapshotScore(m_doc.m_score), after);
+        check();
+        ASSERT_TRUE(m_doc.m_history.Undo());
         m_doc.m_history.DropRedoTail();
     }
 }

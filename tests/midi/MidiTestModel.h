@@ -26,6 +26,7 @@ public:
     std::int32_t* GetIdCounter() override { return m_sharedCounter ? m_sharedCounter : &m_counter; }
     CInstrumentList* GetInstrumentList() override { return &m_instruments; }
     void NotifyMidiViews(const TMidiViewHint& hint) override { m_hints.push_back(hint); }
+    COperationRecorder* GetOperationRecorder() override { return m_recorder; }
     std::int32_t GetProgramProperty(std::int32_t id, std::int32_t fallback) override {
         const auto found = m_properties.find(id);
         return found == m_properties.end() ? fallback : found->second;
@@ -35,6 +36,7 @@ public:
     CInstrumentList m_instruments{&m_counter};
     std::vector<TMidiViewHint> m_hints;
     std::map<std::int32_t, std::int32_t> m_properties;  // program properties by id
+    COperationRecorder* m_recorder = nullptr;           // the edit recorder the document hands out
 
 private:
     std::int32_t* m_sharedCounter = nullptr;
