@@ -93,8 +93,8 @@ void CDIZPrevNextDialog::UpdateNavigationButtons(bool query) {
         m_navigation.fill(false);
         return;
     }
-    m_navigation = {m_editor->HasPreviousPart(),   m_editor->HasPreviousPage(), m_editor->HasPreviousSystem(),
-                    m_editor->HasNextSystem(), m_editor->HasNextPage(),     m_editor->HasNextPart()};
+    m_navigation = {m_editor->HasPreviousPart(), m_editor->HasPreviousPage(), m_editor->HasPreviousSystem(),
+                    m_editor->HasNextSystem(),   m_editor->HasNextPage(),     m_editor->HasNextPart()};
 }
 
 bool CDIZPrevNextDialog::IsNavigationEnabled(int id) const {
@@ -107,26 +107,26 @@ void CDIZPrevNextDialog::Navigate(int id) {
         return;
     if (m_editor) {
         switch (id) {
-        case kPrevPart:
-            m_editor->GoToPreviousPart();
-            break;
-        case kPrevPage:
-            m_editor->GoToPreviousPage();
-            break;
-        case kPrevSystem:
-            m_editor->GoToPreviousSystem();
-            break;
-        case kNextSystem:
-            m_editor->GoToNextSystem();
-            break;
-        case kNextPage:
-            m_editor->GoToNextPage();
-            break;
-        case kNextPart:
-            m_editor->GoToNextPart();
-            break;
-        default:
-            break;
+            case kPrevPart:
+                m_editor->GoToPreviousPart();
+                break;
+            case kPrevPage:
+                m_editor->GoToPreviousPage();
+                break;
+            case kPrevSystem:
+                m_editor->GoToPreviousSystem();
+                break;
+            case kNextSystem:
+                m_editor->GoToNextSystem();
+                break;
+            case kNextPage:
+                m_editor->GoToNextPage();
+                break;
+            case kNextPart:
+                m_editor->GoToNextPart();
+                break;
+            default:
+                break;
         }
         m_editor->RefreshView();
         Reload();
@@ -160,26 +160,26 @@ void CDIZPrevNextDialog::OnNextPart() {
 
 bool CDIZPrevNextDialog::OnNavigationButton(int id) {
     switch (id) {
-    case kPrevPart:
-        OnPrevPart();
-        return true;
-    case kPrevPage:
-        OnPrevPage();
-        return true;
-    case kPrevSystem:
-        OnPrevSystem();
-        return true;
-    case kNextSystem:
-        OnNextSystem();
-        return true;
-    case kNextPage:
-        OnNextPage();
-        return true;
-    case kNextPart:
-        OnNextPart();
-        return true;
-    default:
-        return false;
+        case kPrevPart:
+            OnPrevPart();
+            return true;
+        case kPrevPage:
+            OnPrevPage();
+            return true;
+        case kPrevSystem:
+            OnPrevSystem();
+            return true;
+        case kNextSystem:
+            OnNextSystem();
+            return true;
+        case kNextPage:
+            OnNextPage();
+            return true;
+        case kNextPart:
+            OnNextPart();
+            return true;
+        default:
+            return false;
     }
 }
 

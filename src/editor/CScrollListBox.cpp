@@ -194,18 +194,18 @@ int CScrollListBox::ItemFromPoint(CPoint point) const {
 
 int CScrollListBox::ScrollCodeForKey(int key) {
     switch (key) {
-    case kKeyPageUp:
-        return kPageUp;
-    case kKeyPageDown:
-        return kPageDown;
-    case kKeyEnd:
-        return kBottom;
-    case kKeyHome:
-        return kTop;
-    case kKeyDown:
-        return kLineDown;
-    default:
-        return kLineUp;
+        case kKeyPageUp:
+            return kPageUp;
+        case kKeyPageDown:
+            return kPageDown;
+        case kKeyEnd:
+            return kBottom;
+        case kKeyHome:
+            return kTop;
+        case kKeyDown:
+            return kLineDown;
+        default:
+            return kLineUp;
     }
 }
 
@@ -294,7 +294,8 @@ TListRowPaint CScrollListBox::DrawItem(int row) const {
         if (m_style & kEllipsis)
             cellText = FitCellText(cell, cellText);
         if (m_leftMargin > 0 && cell.left > 0)
-            paint.marginStrips.push_back(CRect{std::max(0, cell.left - m_leftMargin), cell.top, cell.left, cell.bottom});
+            paint.marginStrips.push_back(
+                CRect{std::max(0, cell.left - m_leftMargin), cell.top, cell.left, cell.bottom});
         paint.cells.push_back({cell, std::move(cellText), GetCellTextColor(record, column, paint.highlighted)});
     }
     return paint;

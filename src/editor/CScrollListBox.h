@@ -36,7 +36,7 @@ struct TListColors {
     ColorRef grayText = MakeRgb(109, 109, 109);
     ColorRef highlight = MakeRgb(0, 120, 215);
     ColorRef highlightText = MakeRgb(255, 255, 255);
-    ColorRef window = MakeRgb(255, 255, 255);  // colour index 5
+    ColorRef window = MakeRgb(255, 255, 255);      // colour index 5
     ColorRef buttonFace = MakeRgb(240, 240, 240);  // colour index 15
     ColorRef OfIndex(int index) const { return index == 15 ? buttonFace : window; }
 };

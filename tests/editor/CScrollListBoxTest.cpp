@@ -27,7 +27,10 @@ TEST(CScrollListBoxTest, TextsTooWideForTheirCellEndWithAnEllipsis) {
         {"the margin is taken from the cell", {0, 0, 46, 16}, 6, "abcdefgh", "abc..."},
         {"a reversed rectangle is normalised", {40, 16, 0, 0}, 0, "abcdefgh", "abc..."},
         {"the margin can leave no room at all", {0, 0, 6, 16}, 6, "abc", ""},
-        {"a character of several bytes stays whole", {0, 0, 30, 16}, 0, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9xx",
+        {"a character of several bytes stays whole",
+         {0, 0, 30, 16},
+         0,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9xx",
          "\xC3\xA9\xC3\xA9..."},
     };
     for (const TCase& c : cases) {
@@ -68,8 +71,7 @@ TEST(CScrollListBoxTest, TheColourOfACell) {
          false, true, red, colors.windowText},
         {"row enables: both disabled greys", CScrollListBox::kRowEnables, false, false, false, true, red,
          colors.grayText},
-        {"a disabled list greys everything", CScrollListBox::kRowColor, true, true, false, false, red,
-         colors.grayText},
+        {"a disabled list greys everything", CScrollListBox::kRowColor, true, true, false, false, red, colors.grayText},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
