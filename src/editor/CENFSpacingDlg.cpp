@@ -276,7 +276,8 @@ void CENFSpacingDlg::ApplySpacing(bool fromHere) {
     std::vector<TGeometry> values;
     for (int j = 0; j < line->GetStaffCount(); ++j) {
         if (j == m_selectedRow)
-            values.push_back(TGeometry{FromDisplay(m_spaceAbove), FromDisplay(m_spaceBelow), FromDisplay(m_staffSpace)});
+            values.push_back(
+                TGeometry{FromDisplay(m_spaceAbove), FromDisplay(m_spaceBelow), FromDisplay(m_staffSpace)});
         else
             values.push_back(GeometryOf(*line->GetStaff(j)));
     }

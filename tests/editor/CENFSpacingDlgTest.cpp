@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/COperationHistory.h"
 #include "base/CMultiOperation.h"
+#include "base/COperationHistory.h"
 #include "editor/CENFSpacingDlg.h"
 #include "editor/EditorScore.h"
 #include "layout/CStaffLayout.h"
