@@ -167,8 +167,7 @@ void CRelinkDlg::Merge(bool previous) {
     CSystemLayout* line = editor ? editor->GetCurrentLine() : nullptr;
     if (!line)
         return;
-    const bool mergeable =
-        previous ? line->CanMergeWithPrevious(GetMessages()) : line->CanMergeWithNext(GetMessages());
+    const bool mergeable = previous ? line->CanMergeWithPrevious(GetMessages()) : line->CanMergeWithNext(GetMessages());
     if (!mergeable)
         return;
     COperationRecorder& recorder = editor->GetRecorder();

@@ -54,8 +54,12 @@ public:
     void SetApplyTo(int index) { m_applyTo = index; }
 
     CScrollListBox& GetList() { return m_list; }
-    bool IsBoxVisible(int box) const { return box >= 0 && box < kBoxCount && m_boxVisible[static_cast<std::size_t>(box)]; }
-    int GetBoxState(int box) const { return box >= 0 && box < kBoxCount ? m_boxStates[static_cast<std::size_t>(box)] : 0; }
+    bool IsBoxVisible(int box) const {
+        return box >= 0 && box < kBoxCount && m_boxVisible[static_cast<std::size_t>(box)];
+    }
+    int GetBoxState(int box) const {
+        return box >= 0 && box < kBoxCount ? m_boxStates[static_cast<std::size_t>(box)] : 0;
+    }
     const std::vector<int>& GetLinks() const { return m_links; }
     int GetTickedCount() const { return m_tickedCount; }
     int GetNeededCount() const { return m_neededCount; }

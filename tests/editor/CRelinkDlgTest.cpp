@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/CMultiOperation.h"
 #include "base/COperationHistory.h"
 #include "base/COperationRecorder.h"
-#include "base/CMultiOperation.h"
+#include "base/StringTable.h"
 #include "editor/CRelinkDlg.h"
 #include "editor/EditorScore.h"
 #include "layout/CScorePage.h"
@@ -17,7 +18,6 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "base/StringTable.h"
 #include "support/ScoreGridInvariants.h"
 
 namespace corv::test {
