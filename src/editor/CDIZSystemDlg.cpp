@@ -202,7 +202,8 @@ std::string CDIZSystemDlg::FormatRow(int row) {
         GetEditor() ? &GetEditor()->GetScore().GetInstrumentTemplates() : nullptr;
     for (int voice = 0; voice < 4; ++voice) {
         text += "\t";
-        if (row >= static_cast<int>(usage.size()) || !usage[static_cast<std::size_t>(row)][static_cast<std::size_t>(voice)])
+        if (row >= static_cast<int>(usage.size()) ||
+            !usage[static_cast<std::size_t>(row)][static_cast<std::size_t>(voice)])
             continue;
         int program = staffRow.programs[static_cast<std::size_t>(voice)];
         if (program == CMidiInstrument::kProgramOfStaff && templates && staffRow.templateIndex >= 0 &&
@@ -324,8 +325,7 @@ void CDIZSystemDlg::UpdateButtons() {
 
 void CDIZSystemDlg::UpdateRowButtons() {
     const int selected = m_list.GetCurSel();
-    if (GetOpenCellEditor() != 0 || selected < 0 || m_list.IsRowEnabled(selected) == 0 ||
-        !IsCurrentPartRow(selected)) {
+    if (GetOpenCellEditor() != 0 || selected < 0 || m_list.IsRowEnabled(selected) == 0 || !IsCurrentPartRow(selected)) {
         SetEnabled(kInsertAbove, false);
         SetEnabled(kInsertBelow, false);
         SetEnabled(kRemove, false);
@@ -618,8 +618,8 @@ void CDIZSystemDlg::ApplyNamesAndVoices(COperationRecorder& recorder, CPart& par
         }
         if (m_voices) {
             for (int voice = 0; voice < 4; ++voice)
-                staff->SetVoiceInstrumentWithUndo(&recorder, voice,
-                                                  static_cast<std::uint8_t>(row.programs[static_cast<std::size_t>(voice)]));
+                staff->SetVoiceInstrumentWithUndo(
+                    &recorder, voice, static_cast<std::uint8_t>(row.programs[static_cast<std::size_t>(voice)]));
         }
     }
 }
@@ -714,9 +714,10 @@ bool CDIZSystemDlg::CommitChanges(bool okPath, int* result) {
         const bool warn = !GetApp() || GetApp()->GetPrefBool(kPrefDataLossWarning);
         if (m_visibility && m_dataLoss && warn) {
             int check = 0;
-            const int answer = GetBoxes() ? CheckedMessageBoxIds(*GetBoxes(), kStrAppTitle, kStrDataLoss, kStrDontAskAgain,
-                                                                  kStrOkNew, kStrOk, kStrCancel, 0, &check, 1)
-                                          : kIdCancel;
+            const int answer = GetBoxes()
+                                   ? CheckedMessageBoxIds(*GetBoxes(), kStrAppTitle, kStrDataLoss, kStrDontAskAgain,
+                                                          kStrOkNew, kStrOk, kStrCancel, 0, &check, 1)
+                                   : kIdCancel;
             if (GetApp() && answer != kIdCancel)
                 GetApp()->SetPrefBool(kPrefDataLossWarning, check == 0);
             if (answer == kIdYes) {
@@ -745,18 +746,18 @@ bool CDIZSystemDlg::CommitChanges(bool okPath, int* result) {
         editor->GetScore().Repaginate();
         editor->ResyncIfNeeded();
         switch (m_applyTo) {
-        case kApplySystem:
-            ApplyStaffVisibilityInLine(recorder, *part, false);
-            break;
-        case kApplySystemPlus:
-            ApplyStaffVisibilityInLine(recorder, *part, true);
-            break;
-        case kApplyScorePart:
-            ApplyStaffVisibilityInPart(recorder, *part);
-            break;
-        default:
-            ApplyStaffSetToAll(recorder, *part);
-            break;
+            case kApplySystem:
+                ApplyStaffVisibilityInLine(recorder, *part, false);
+                break;
+            case kApplySystemPlus:
+                ApplyStaffVisibilityInLine(recorder, *part, true);
+                break;
+            case kApplyScorePart:
+                ApplyStaffVisibilityInPart(recorder, *part);
+                break;
+            default:
+                ApplyStaffSetToAll(recorder, *part);
+                break;
         }
         editor->ResyncIfNeeded();
     }

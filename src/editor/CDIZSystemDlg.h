@@ -110,7 +110,9 @@ public:
     int GetApplyTo() const { return m_applyTo; }
     bool IsControlEnabled(int id) const;
     bool IsBoxChecked(int id) const;
-    bool IsStaffBoxVisible(int box) const { return box >= 0 && box < kStaffBoxCount && m_staffBoxShown[static_cast<std::size_t>(box)]; }
+    bool IsStaffBoxVisible(int box) const {
+        return box >= 0 && box < kStaffBoxCount && m_staffBoxShown[static_cast<std::size_t>(box)];
+    }
     int GetPermission(int entry) const { return m_permissions[static_cast<std::size_t>(entry)]; }
     const std::vector<std::string>& GetEditorItems() const { return m_editorItems; }
     const std::string& GetEditorText() const { return m_editorText; }

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/CCheckedMessageBox.h"
-#include "base/COperationHistory.h"
 #include "base/CMultiOperation.h"
+#include "base/COperationHistory.h"
 #include "base/StringTable.h"
 #include "editor/CDIZSystemDlg.h"
 #include "editor/EditorScore.h"

@@ -296,6 +296,11 @@ private:
     // Edit > Instrument Templates... (CCorvanelle4AppInstrumentTemplates.cpp).
     void SetUpInstrumentTemplatesCommand();
     void OnInstrumentTemplates();
+    // Edit > System Manager..., Staff Spacing..., Part Linking... (CCorvanelle4AppSetupDialogs.cpp).
+    void SetUpSetupDialogCommands();
+    void OnSystemManager();
+    void OnStaffSpacing();
+    void OnPartLinking();
     CScoreEditor* ActiveScoreEditor() const;
     // The active score view's editor, in step with the score, its current part and the document; false when
     // no score window is active.
