@@ -3,8 +3,10 @@
 // asks for the System Manager under "Super" through RequestSuperSystem.
 
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/CDIZSystemDlgWnd.h"
 #include "app/main/CENFSpacingDlgWnd.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/CRelinkDlgWnd.h"
 #include "app/main/SetupDialogCommands.h"
 #include "app/main/SetupDialogSupport.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -33,6 +35,36 @@ void CCorvanelle4App::SetUpSetupDialogCommands() {
     const auto scoreOpen = [this](CCmdUI& state) { state.Enable(ActiveScoreEditor() != nullptr); };
     m_documentCommands.On(
         kCmdStaffSpacing, [this] { OnStaffSpacing(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdPartLinking, [this] { OnPartLinking(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdSystemManager, [this] { OnSystemManager(); }, scoreOpen);
+}
+
+void CCorvanelle4App::RequestSuperSystem() {
+    m_superSystemRequest = true;
+    m_router.Route(kCmdSystemManager);
+    // Without a score window to open it the request does not wait for a later one.
+    m_superSystemRequest = false;
+}
+
+void CCorvanelle4App::OnSystemManager() {
+    CScoreEditor* editor = nullptr;
+    CPart* part = nullptr;
+    CCorvanelle4Doc* document = nullptr;
+    if (!FindScoreTarget(editor, part, document))
+        return;
+    CSetupDialogMessages messages(MessageBoxes());
+    CDIZSystemDlg dialog(editor, this, &MessageBoxes(), &messages, DialogUnitsOf(*m_mainFrame), &m_superSystemRequest);
+    CDIZSystemDlgWnd window(dialog, m_mainFrame.get());
+    editor->SetLineDialogOpen(true);
+    RunScoreDialog(window);
+    editor->SetLineDialogOpen(false);
+    if (dialog.GetResult() == CDIZSystemDlg::kResultApplyToNew) {
+        // A score document made from this one's part cannot be created here yet; this score stays as it was.
+        m_boxes.Show("Failed to create empty document.", "Corvanelle Studio", EMessageIcon::Exclamation);
+    }
+    AfterScoreDialogEdit(*editor, nullptr);
 }
 
 void CCorvanelle4App::OnStaffSpacing() {
@@ -51,6 +83,21 @@ void CCorvanelle4App::OnStaffSpacing() {
         dialog.OnCancel();
     editor->SetLineDialogOpen(false);
     AfterScoreDialogEdit(*editor, part);
+}
+
+void CCorvanelle4App::OnPartLinking() {
+    CScoreEditor* editor = nullptr;
+    CPart* part = nullptr;
+    CCorvanelle4Doc* document = nullptr;
+    if (!FindScoreTarget(editor, part, document))
+        return;
+    CSetupDialogMessages messages(MessageBoxes());
+    CRelinkDlg dialog(editor, this, &MessageBoxes(), &messages, DialogUnitsOf(*m_mainFrame));
+    CRelinkDlgWnd window(dialog, m_mainFrame.get());
+    editor->SetLineDialogOpen(true);
+    RunScoreDialog(window);
+    editor->SetLineDialogOpen(false);
+    AfterScoreDialogEdit(*editor, nullptr);
 }
 
 }  // namespace corv

@@ -16,7 +16,10 @@
 namespace corv {
 
 CENFSpacingDlgWnd::CENFSpacingDlgWnd(CENFSpacingDlg& dialog, QWidget* parent)
-    : CScoreDialog(parent), m_dialog(dialog), m_list(new CScrollListView(dialog.GetList())), m_copyTarget(new QComboBox) {
+    : CScoreDialog(parent),
+      m_dialog(dialog),
+      m_list(new CScrollListView(dialog.GetList())),
+      m_copyTarget(new QComboBox) {
     setWindowTitle(QStringLiteral("Spacing"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("No.\tName\tAbbr.\tTop distance\tBottom distance\tLine distance")));

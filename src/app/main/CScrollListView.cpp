@@ -82,27 +82,27 @@ void CScrollListView::wheelEvent(QWheelEvent* event) {
 void CScrollListView::keyPressEvent(QKeyEvent* event) {
     int key = 0;
     switch (event->key()) {
-    case Qt::Key_PageUp:
-        key = CScrollListBox::kKeyPageUp;
-        break;
-    case Qt::Key_PageDown:
-        key = CScrollListBox::kKeyPageDown;
-        break;
-    case Qt::Key_End:
-        key = CScrollListBox::kKeyEnd;
-        break;
-    case Qt::Key_Home:
-        key = CScrollListBox::kKeyHome;
-        break;
-    case Qt::Key_Down:
-        key = CScrollListBox::kKeyDown;
-        break;
-    case Qt::Key_Up:
-        key = CScrollListBox::kKeyUp;
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
+        case Qt::Key_PageUp:
+            key = CScrollListBox::kKeyPageUp;
+            break;
+        case Qt::Key_PageDown:
+            key = CScrollListBox::kKeyPageDown;
+            break;
+        case Qt::Key_End:
+            key = CScrollListBox::kKeyEnd;
+            break;
+        case Qt::Key_Home:
+            key = CScrollListBox::kKeyHome;
+            break;
+        case Qt::Key_Down:
+            key = CScrollListBox::kKeyDown;
+            break;
+        case Qt::Key_Up:
+            key = CScrollListBox::kKeyUp;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
     }
     // The list's own handling moves the selection; the dialog then hears the scroll code.
     int selection = std::max(0, m_list.GetCurSel());

@@ -35,7 +35,7 @@ inline CDialogUnits DialogUnitsOf(const QWidget& widget) {
 
 // The six navigation buttons in a row; `pressed` gets the button's control id.
 inline std::array<QPushButton*, 6> AddNavigationButtons(QHBoxLayout& row, const std::function<void(int)>& pressed) {
-    static const char* const captions[] = {"<< Prev Pa&rt",    "<< Prev Pag&e", "<< Prev S&ystem",
+    static const char* const captions[] = {"<< Prev Pa&rt",   "<< Prev Pag&e", "<< Prev S&ystem",
                                            "Next &System >>", "Next Pa&ge >>", "Next &Part >>"};
     std::array<QPushButton*, 6> buttons{};
     for (int i = 0; i < 6; ++i) {

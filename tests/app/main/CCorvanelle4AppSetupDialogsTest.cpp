@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +17,12 @@
 #include <optional>
 
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/CDIZSystemDlgWnd.h"
 #include "app/main/CENFSpacingDlgWnd.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/CScrollListView.h"
 #include "app/main/SetupDialogCommands.h"
+#include "app/main/SetupDialogSupport.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CCommandRouter.h"
@@ -27,8 +32,11 @@
 #include "base/COperationRecorder.h"
 #include "editor/CScoreEditor.h"
 #include "layout/CSystemLayout.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "support/TempFolder.h"
 #include "view/CCorvanelle4View.h"
 
@@ -166,6 +174,51 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, StaffSpacingFromTheEditMenuIsOneUndoStep
     Choose(app, kCmdStaffSpacing);
     EXPECT_EQ(SavedBytes(score), before);
     EXPECT_FALSE(document.GetOperationRecorder()->IsRecording());
+    app.ExitInstance();
+}
+
+// The recognition summary's "Open Super System" opens the System Manager under "Super", where names are edited
+// in the list: a name typed over the first staff's name cell and OK rename the staff as one step "System manager
+// changes", whose undo gives the opened bytes back. Edit > System Manager... afterwards opens under "Active".
+TEST_F(CCorvanelle4AppSetupDialogsTest, TheSystemManagerRenamesAStaffFromTheList) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    CScoreEditor* editor = Editor(app);
+    ASSERT_NE(editor, nullptr);
+    CStaff* staff = editor->ResyncAndGetCurrent()->GetSystemManager()->GetNonOssiaStaff(0);
+    ASSERT_NE(staff, nullptr);
+    const std::vector<std::uint8_t> before = SavedBytes(score);
+
+    int controlling = -1;
+    script.fill = [&](CDialog& dialog) {
+        auto& window = dynamic_cast<CDIZSystemDlgWnd&>(dialog);
+        controlling = window.Controlling()->currentIndex();
+        // The name column starts 12 dialog units in.
+        const int x = DialogUnitsOf(*app.MainFrame()).ToPixelsX(30);
+        QTest::mouseClick(window.List(), Qt::LeftButton, {}, QPoint(x, 4));
+        EXPECT_TRUE(window.NameEditor()->isVisibleTo(&window)) << "the click opens the name editor";
+        window.NameEditor()->setEditText(QStringLiteral("Descant"));
+        window.accept();  // stores the cell only
+        EXPECT_NE(window.result(), QDialog::Accepted);
+        return 1;
+    };
+    app.RequestSuperSystem();
+    EXPECT_EQ(script.dialogs, 1);
+    EXPECT_EQ(controlling, CDIZSystemDlg::kSuper);
+    EXPECT_EQ(staff->GetName(), "Descant");
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo System manager changes\tCtrl+Z");
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(SavedBytes(score), before);
+
+    script.fill = [&](CDialog& dialog) {
+        controlling = dynamic_cast<CDIZSystemDlgWnd&>(dialog).Controlling()->currentIndex();
+        return 2;
+    };
+    Choose(app, kCmdSystemManager);
+    EXPECT_EQ(controlling, CDIZSystemDlg::kActive);
+    EXPECT_EQ(SavedBytes(score), before);
     app.ExitInstance();
 }
 
