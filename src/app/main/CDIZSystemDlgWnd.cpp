@@ -109,9 +109,12 @@ CDIZSystemDlgWnd::CDIZSystemDlgWnd(CDIZSystemDlg& dialog, QWidget* parent)
     const struct {
         int id;
         const char* caption;
-    } buttons[] = {{CDIZSystemDlg::kInsertAbove, "Insert &Above"}, {CDIZSystemDlg::kInsertBelow, "Insert &Below"},
-                   {CDIZSystemDlg::kRemove, "&Remove"},           {CDIZPrevNextDialog::kApply, "App&ly"},
-                   {CDIZSystemDlg::kApplyToNew, "Apply to &New"},  {CDIZPrevNextDialog::kIdOk, "&OK"},
+    } buttons[] = {{CDIZSystemDlg::kInsertAbove, "Insert &Above"},
+                   {CDIZSystemDlg::kInsertBelow, "Insert &Below"},
+                   {CDIZSystemDlg::kRemove, "&Remove"},
+                   {CDIZPrevNextDialog::kApply, "App&ly"},
+                   {CDIZSystemDlg::kApplyToNew, "Apply to &New"},
+                   {CDIZPrevNextDialog::kIdOk, "&OK"},
                    {CDIZPrevNextDialog::kIdCancel, "&Cancel"}};
     for (const auto& button : buttons) {
         auto* widget = new QPushButton(QString::fromUtf8(button.caption));
@@ -123,28 +126,28 @@ CDIZSystemDlgWnd::CDIZSystemDlgWnd(CDIZSystemDlg& dialog, QWidget* parent)
             if (id != CDIZPrevNextDialog::kIdOk && id != CDIZPrevNextDialog::kIdCancel)
                 TakeEditorValue();
             switch (id) {
-            case CDIZSystemDlg::kInsertAbove:
-                m_dialog.OnInsert(false);
-                break;
-            case CDIZSystemDlg::kInsertBelow:
-                m_dialog.OnInsert(true);
-                break;
-            case CDIZSystemDlg::kRemove:
-                m_dialog.OnRemove();
-                break;
-            case CDIZPrevNextDialog::kApply:
-                m_dialog.OnButtonApply();
-                break;
-            case CDIZSystemDlg::kApplyToNew:
-                m_dialog.OnApplyToNew();
-                QDialog::done(CDIZSystemDlg::kResultApplyToNew);
-                return;
-            case CDIZPrevNextDialog::kIdOk:
-                accept();
-                return;
-            default:
-                reject();
-                return;
+                case CDIZSystemDlg::kInsertAbove:
+                    m_dialog.OnInsert(false);
+                    break;
+                case CDIZSystemDlg::kInsertBelow:
+                    m_dialog.OnInsert(true);
+                    break;
+                case CDIZSystemDlg::kRemove:
+                    m_dialog.OnRemove();
+                    break;
+                case CDIZPrevNextDialog::kApply:
+                    m_dialog.OnButtonApply();
+                    break;
+                case CDIZSystemDlg::kApplyToNew:
+                    m_dialog.OnApplyToNew();
+                    QDialog::done(CDIZSystemDlg::kResultApplyToNew);
+                    return;
+                case CDIZPrevNextDialog::kIdOk:
+                    accept();
+                    return;
+                default:
+                    reject();
+                    return;
             }
             Sync();
         });
@@ -180,17 +183,17 @@ void CDIZSystemDlgWnd::OnInitDialog() {
 
 void CDIZSystemDlgWnd::TakeEditorValue() {
     switch (m_dialog.GetOpenCellEditor()) {
-    case CDIZSystemDlg::kNameEditor:
-        m_dialog.SetEditorText(m_nameEditor->currentText().toStdString());
-        break;
-    case CDIZSystemDlg::kAbbreviationEditor:
-        m_dialog.SetEditorText(m_abbreviationEditor->text().toStdString());
-        break;
-    case CDIZSystemDlg::kVoiceEditor:
-        m_dialog.SetEditorSelection(m_voiceEditor->currentIndex());
-        break;
-    default:
-        break;
+        case CDIZSystemDlg::kNameEditor:
+            m_dialog.SetEditorText(m_nameEditor->currentText().toStdString());
+            break;
+        case CDIZSystemDlg::kAbbreviationEditor:
+            m_dialog.SetEditorText(m_abbreviationEditor->text().toStdString());
+            break;
+        case CDIZSystemDlg::kVoiceEditor:
+            m_dialog.SetEditorSelection(m_voiceEditor->currentIndex());
+            break;
+        default:
+            break;
     }
 }
 
