@@ -248,6 +248,29 @@ TEST(CDIZSystemDlgTest, RemoveTakesTheStaffCountedInTheCurrentPart) {
     EXPECT_EQ(f.Bytes(1), before);
 }
 
+TEST(CDIZSystemDlgTest, InsertAboveAndBelowAddAStaffAtTheSelectedRowAsOneStepEach) {
+    for (const bool below : {false, true}) {
+        SCOPED_TRACE(below ? "below" : "above");
+        TManagerFixture f(1, 2);
+        const auto before = f.Bytes();
+        CSystemManager& manager = *f.Part(0).GetSystemManager();
+        CStaff* first = manager.GetNonOssiaStaff(0);
+        CStaff* second = manager.GetNonOssiaStaff(1);
+        auto dialog = f.Open(true);
+        dialog->GetList().SetCurSel(1);
+        dialog->UpdateRowButtons();
+        ASSERT_TRUE(dialog->IsControlEnabled(below ? CDIZSystemDlg::kInsertBelow : CDIZSystemDlg::kInsertAbove));
+        dialog->OnInsert(below);
+        ASSERT_EQ(manager.GetStaffCount(), 3);
+        EXPECT_EQ(manager.GetNonOssiaStaff(0), first);
+        EXPECT_EQ(manager.GetNonOssiaStaff(below ? 1 : 2), second);
+        EXPECT_EQ(dialog->GetList().GetCount(), 3);
+        EXPECT_TRUE(CheckScoreGrid(f.Part(0)).empty());
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(f.Bytes(), before);
+    }
+}
+
 TEST(CDIZSystemDlgTest, ApplyToNewEndsWithSixAndChangesOnlyTheNewDocument) {
     TManagerFixture f(1, 3);
     const auto before = f.Bytes();

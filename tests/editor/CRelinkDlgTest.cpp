@@ -131,6 +131,34 @@ TEST(CRelinkDlgTest, TickingOtherStavesMovesTheLinesBarsThereForTheLineOrOnward)
     }
 }
 
+TEST(CRelinkDlgTest, SystemPlusStopsAtTheFirstSystemShowingAnotherNumberOfStaves) {
+    TRelinkFixture f(true);
+    // The last line shows a third staff again.
+    CScore& score = f.s.Score();
+    CScorePage& lastPage = *score.GetPageAt(score.GetPageCount() - 1);
+    CSystemLayout* lastLine = lastPage.GetLine(lastPage.GetLineCount() - 1);
+    const int stop = f.Manager().IndexOfSystem(lastLine->GetFirstSystem());
+    const int lineSystems = f.s.Editor().GetCurrentLine()->GetSystemCount();
+    ASSERT_GT(stop, lineSystems - 1);
+    COperationRecorder& recorder = f.s.Document().m_recorder;
+    recorder.Begin(0);
+    lastLine->ShowStaffMeasures(&recorder, 2, false);
+    recorder.End();
+    score.Repaginate();
+    f.s.Editor().EnsureInSync();
+    ASSERT_EQ(f.Shown(stop), "1110");
+
+    CRelinkDlg dialog(&f.s.Editor(), nullptr, nullptr, &f.messages, kUnits);
+    dialog.OnInitDialog();
+    dialog.SetApplyTo(CRelinkDlg::kApplySystemPlus);
+    dialog.OnLinkBox(0, false);
+    dialog.OnLinkBox(2, true);
+    dialog.OnOK();
+    ASSERT_EQ(dialog.GetResult(), CDIZPrevNextDialog::kIdOk);
+    for (int system = 0; system < f.Manager().GetSystemCount(); ++system)
+        EXPECT_EQ(f.Shown(system), system < stop ? "0110" : "1110") << system;
+}
+
 TEST(CRelinkDlgTest, MergingLinesNeedsTheSameNumberOfSystems) {
     TRelinkFixture f(false, 2);
     CScoreEditor& editor = f.s.Editor();
