@@ -14,6 +14,7 @@
 // clipboard commands), CScoreEditorMouse.cpp (mouse and drag states) and CScoreEditorImages.cpp (the scanned
 // pages).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,6 +108,7 @@ public:
     double GetZoom() const { return m_painter.Zoom(); }
     CScorePainter& GetPainter() { return m_painter; }
     CScore& GetScore() const { return m_score; }
+    COperationRecorder& GetRecorder() const { return m_recorder; }
 
     // Keeping in step with the score's layout.
     bool Resync();
@@ -173,6 +175,14 @@ public:
     // Makes the box's staff, line and page current and scrolls to its line (or staff); nothing for a box of
     // another part when `onlyCurrentPart` is set. The view follows the playing note with it.
     void ScrollToBox(CLayoutBox* box, bool onlyCurrentPart, const CRect* visible, bool wholeLine);
+    // ScrollToBox over the window's visible rectangle (CScoreEditorLayoutValues.cpp).
+    void ShowBoxInView(CLayoutBox* box, bool onlyCurrentPart, bool wholeLine);
+    // Voice usage of the current part's ordinary staves, one row of four voices per staff in the order of the
+    // part's staves without the ossia staves, sized to the part: 1 where the voice has content anywhere in the
+    // part (GetPartLayoutValues) or in the current line (GetSystemLayoutValues), else 0.
+    using TStaffVoiceUsage = std::vector<std::array<std::int32_t, 4>>;
+    void GetPartLayoutValues(TStaffVoiceUsage& values);
+    void GetSystemLayoutValues(TStaffVoiceUsage& values);
 
     // Drawing. DrawScore paints the pages that meet the clip rectangle (device units, the DC's origin at the
     // layout origin); DrawOverlays paints on top what the editor shows over the pages: the hover highlight, the

@@ -260,6 +260,7 @@ void CCorvanelle4App::SetUpCommands() {
     SetUpScoreDialogCommands();
     SetUpScoreViewCommands();
     SetUpInstrumentTemplatesCommand();
+    SetUpSetupDialogCommands();
 }
 
 bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {

@@ -296,6 +296,17 @@ private:
     // Edit > Instrument Templates... (CCorvanelle4AppInstrumentTemplates.cpp).
     void SetUpInstrumentTemplatesCommand();
     void OnInstrumentTemplates();
+    // Edit > System Manager..., Staff Spacing..., Part Linking... (CCorvanelle4AppSetupDialogs.cpp).
+    void SetUpSetupDialogCommands();
+    void OnSystemManager();
+    void OnStaffSpacing();
+    void OnPartLinking();
+
+public:
+    // The recognition summary's "Open Super System": the System Manager opens under "Super" (once).
+    void RequestSuperSystem();
+
+private:
     CScoreEditor* ActiveScoreEditor() const;
     // The active score view's editor, in step with the score, its current part and the document; false when
     // no score window is active.
@@ -340,6 +351,8 @@ private:
     std::unique_ptr<IDocumentInterchange> m_interchange;
     CCommandMap m_appCommands;
     CCommandMap m_documentCommands;
+    // Set by RequestSuperSystem for the System Manager it opens, which takes and clears it.
+    bool m_superSystemRequest = false;
     CCommandRouter m_router;
     std::unique_ptr<CSplash> m_splash;
     std::unique_ptr<CMainFrame> m_mainFrame;

@@ -3,6 +3,7 @@
 #include "app/main/FileMenuItems.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/ScoreViewCommands.h"
+#include "app/main/SetupDialogCommands.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
@@ -71,6 +72,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         m_router.Bind(edit->addAction(QString::fromUtf8(text)), id);
     AddScoreDialogEditItems(m_router, *edit);
     AddInstrumentTemplatesEditItem(m_router, *edit);
+    AddSetupDialogEditItems(m_router, *edit);
     AddEditModeItems(m_router, *edit);
     AddViewMenu();
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));

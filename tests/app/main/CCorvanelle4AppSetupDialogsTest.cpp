@@ -1,0 +1,226 @@
+// The set-up dialogs reached as the user reaches them: through the Edit menu of the main window, with a script
+// that works the dialog's window and presses OK, and the results checked on the score and its undo list.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "app/main/CCorvanelle4App.h"
+#include "app/main/CDIZSystemDlgWnd.h"
+#include "app/main/CENFSpacingDlgWnd.h"
+#include "app/main/CMainFrame.h"
+#include "app/main/CScrollListView.h"
+#include "app/main/SetupDialogCommands.h"
+#include "app/main/SetupDialogSupport.h"
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CommandIds.h"
+#include "app/ui/CCommandRouter.h"
+#include "app/ui/CDIZFrame.h"
+#include "app/ui/IDialogScript.h"
+#include "base/CDizWriteStream.h"
+#include "base/COperationRecorder.h"
+#include "editor/CScoreEditor.h"
+#include "layout/CSystemLayout.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "support/TempFolder.h"
+#include "view/CCorvanelle4View.h"
+
+namespace corv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
+
+class CScript : public IDialogScript {
+public:
+    int MessageBox(const std::string& text, const std::string&, int) override {
+        messages.push_back(text);
+        return 1;
+    }
+    int CheckedMessageBox(const std::string&, int&) override { return 0; }
+    std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
+    std::optional<std::string> OpenFileName() override { return std::nullopt; }
+    bool NewDocumentDialog() override { return false; }
+    int ScoreDialog(CDialog& dialog) override {
+        ++dialogs;
+        return fill ? fill(dialog) : 2;
+    }
+    std::function<int(CDialog&)> fill;
+    int dialogs = 0;
+    std::vector<std::string> messages;
+};
+
+QAction* MenuAction(QWidget* menu, int command) {
+    for (QAction* action : menu->actions()) {
+        if (CCommandRouter::CommandOf(action) == command)
+            return action;
+        if (action->menu() != nullptr)
+            if (QAction* inner = MenuAction(action->menu(), command))
+                return inner;
+    }
+    return nullptr;
+}
+
+CScoreEditor* Editor(CCorvanelle4App& app) {
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    if (frame == nullptr)
+        return nullptr;
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    return view != nullptr ? view->GetEditor() : nullptr;
+}
+
+std::vector<std::uint8_t> SavedBytes(CScore& score) {
+    CDizWriteStream out;
+    score.Save(out, false);
+    const auto bytes = out.Bytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+class CCorvanelle4AppSetupDialogsTest : public testing::Test {
+protected:
+    CCorvanelle4AppSetupDialogsTest() {
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
+            const char* old = std::getenv(name);
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        setenv("HOME", m_folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
+        setenv("SANE_CONFIG_DIR", (m_folder / "sane").c_str(), 1);
+        setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
+        fs::create_directories(m_folder / "run");
+        fs::create_directories(m_folder / "sane");
+        fs::copy_file(kSong, m_folder / "Song.diz");
+    }
+    ~CCorvanelle4AppSetupDialogsTest() override {
+        for (const auto& [name, value] : m_saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+    void Choose(CCorvanelle4App& app, int command) {
+        app.Router().UpdateActions();
+        QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
+        ASSERT_NE(action, nullptr) << command;
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+    }
+    void Start(CCorvanelle4App& app) {
+        ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, (m_folder / "Song.diz").string()}));
+        ASSERT_NE(app.DocumentAt(0), nullptr);
+        ASSERT_NE(app.DocumentAt(0)->GetScore(), nullptr);
+    }
+
+    test::CTempFolder m_folder;
+    CScript script;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Typing a system spacing in the Staff Spacing window changes the score while the window is open; OK keeps it
+// as one step "Change spacing", whose undo gives the opened bytes back. Cancel after typing changes nothing.
+TEST_F(CCorvanelle4AppSetupDialogsTest, StaffSpacingFromTheEditMenuIsOneUndoStep) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    CScoreEditor* editor = Editor(app);
+    ASSERT_NE(editor, nullptr);
+    const std::vector<std::uint8_t> before = SavedBytes(score);
+    const int edits = document.GetHistory().GetEditCount();
+
+    std::int32_t spacingWhileOpen = -1;
+    script.fill = [&](CDialog& dialog) {
+        auto& window = dynamic_cast<CENFSpacingDlgWnd&>(dialog);
+        QLineEdit* spacing = window.Edit(CENFSpacingDlg::kEditSystemSpacing);
+        EXPECT_NE(spacing, nullptr);
+        if (spacing != nullptr)
+            spacing->setText(QStringLiteral("9"));
+        spacingWhileOpen = editor->GetCurrentLine()->GetFirstSystem()->GetSpacingParam(0);
+        return 1;
+    };
+    Choose(app, kCmdStaffSpacing);
+    EXPECT_EQ(script.dialogs, 1);
+    EXPECT_EQ(spacingWhileOpen, 8229) << "9 tenths of an inch, applied while typing";
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1);
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change spacing\tCtrl+Z");
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(SavedBytes(score), before);
+
+    // Cancel takes back what was typed.
+    script.fill = [&](CDialog& dialog) {
+        auto& window = dynamic_cast<CENFSpacingDlgWnd&>(dialog);
+        window.Edit(CENFSpacingDlg::kEditSystemSpacing)->setText(QStringLiteral("12"));
+        EXPECT_EQ(editor->GetCurrentLine()->GetFirstSystem()->GetSpacingParam(0), 10972);
+        return 2;
+    };
+    Choose(app, kCmdStaffSpacing);
+    EXPECT_EQ(SavedBytes(score), before);
+    EXPECT_FALSE(document.GetOperationRecorder()->IsRecording());
+    app.ExitInstance();
+}
+
+// The recognition summary's "Open Super System" opens the System Manager under "Super", where names are edited
+// in the list: a name typed over the first staff's name cell and OK rename the staff as one step "System manager
+// changes", whose undo gives the opened bytes back. Edit > System Manager... afterwards opens under "Active".
+TEST_F(CCorvanelle4AppSetupDialogsTest, TheSystemManagerRenamesAStaffFromTheList) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    CScoreEditor* editor = Editor(app);
+    ASSERT_NE(editor, nullptr);
+    CStaff* staff = editor->ResyncAndGetCurrent()->GetSystemManager()->GetNonOssiaStaff(0);
+    ASSERT_NE(staff, nullptr);
+    const std::vector<std::uint8_t> before = SavedBytes(score);
+
+    int controlling = -1;
+    script.fill = [&](CDialog& dialog) {
+        auto& window = dynamic_cast<CDIZSystemDlgWnd&>(dialog);
+        controlling = window.Controlling()->currentIndex();
+        // The name column starts 12 dialog units in.
+        const int x = DialogUnitsOf(*app.MainFrame()).ToPixelsX(30);
+        QTest::mouseClick(window.List(), Qt::LeftButton, {}, QPoint(x, 4));
+        EXPECT_TRUE(window.NameEditor()->isVisibleTo(&window)) << "the click opens the name editor";
+        window.NameEditor()->setEditText(QStringLiteral("Descant"));
+        window.accept();  // stores the cell only
+        EXPECT_NE(window.result(), QDialog::Accepted);
+        return 1;
+    };
+    app.RequestSuperSystem();
+    EXPECT_EQ(script.dialogs, 1);
+    EXPECT_EQ(controlling, CDIZSystemDlg::kSuper);
+    EXPECT_EQ(staff->GetName(), "Descant");
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo System manager changes\tCtrl+Z");
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(SavedBytes(score), before);
+
+    script.fill = [&](CDialog& dialog) {
+        controlling = dynamic_cast<CDIZSystemDlgWnd&>(dialog).Controlling()->currentIndex();
+        return 2;
+    };
+    Choose(app, kCmdSystemManager);
+    EXPECT_EQ(controlling, CDIZSystemDlg::kActive);
+    EXPECT_EQ(SavedBytes(score), before);
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace corv
