@@ -31,6 +31,8 @@ public:
     CCustomColours();
     // Nothing when the colour is there already; else the first empty entry, or the first entry when full.
     void Remember(std::uint32_t colour);
+    // A custom colour the user defined in place of an entry (0..15).
+    void Define(int index, std::uint32_t colour) { m_colours.at(static_cast<std::size_t>(index)) = colour; }
     const std::array<std::uint32_t, 16>& Colours() const { return m_colours; }
 
 private:

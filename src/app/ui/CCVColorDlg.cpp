@@ -1,52 +1,31 @@
 #include "app/ui/CCVColorDlg.h"
 
-#include <algorithm>
-
 namespace corv {
 namespace {
 
-constexpr CCVColorDlg::TCustomColours kFirstCustomColours = {0xF0FFFF,
-                                                             0xFFF0F0,
-                                                             0xFFF0FF,
-                                                             0xF0FFF0,
-                                                             0xFFFFF0,
-                                                             0xF0F0FF,
-                                                             0xF0F0F0,
-                                                             CCVColorDlg::kEmptyEntry,
-                                                             CCVColorDlg::kEmptyEntry,
-                                                             CCVColorDlg::kEmptyEntry,
-                                                             CCVColorDlg::kEmptyEntry,
-                                                             CCVColorDlg::kEmptyEntry,
-                                                             CCVColorDlg::kEmptyEntry,
-                                                             CCVColorDlg::kEmptyEntry,
-                                                             CCVColorDlg::kEmptyEntry,
-                                                             CCVColorDlg::kEmptyEntry};
-
-CCVColorDlg::TCustomColours& SharedTable() {
-    static CCVColorDlg::TCustomColours table = kFirstCustomColours;
+CCustomColours& SharedTable() {
+    static CCustomColours table;
     return table;
 }
 
 // Qt keeps its own 16 custom colours for all its colour dialogs; an empty entry shows as white there.
 void CopyTableToQt() {
-    const CCVColorDlg::TCustomColours& table = SharedTable();
-    for (int i = 0; i < CCVColorDlg::kCustomCount; ++i) {
-        const std::uint32_t entry = table[static_cast<std::size_t>(i)];
-        QColorDialog::setCustomColor(
-            i, entry == CCVColorDlg::kEmptyEntry ? QColor(Qt::white) : ColourFromColourRef(entry));
+    const auto& table = SharedTable().Colours();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const QColor shown = table[i] == CCustomColours::kEmpty ? QColor(Qt::white) : ColourFromColourRef(table[i]);
+        QColorDialog::setCustomColor(static_cast<int>(i), shown);
     }
 }
 
 // Custom colours the user defined inside the dialog go back into the table; a white Qt entry where the table
 // was empty stays empty.
 void CopyTableFromQt() {
-    CCVColorDlg::TCustomColours& table = SharedTable();
-    for (int i = 0; i < CCVColorDlg::kCustomCount; ++i) {
-        std::uint32_t& entry = table[static_cast<std::size_t>(i)];
+    CCustomColours& table = SharedTable();
+    for (int i = 0; i < static_cast<int>(table.Colours().size()); ++i) {
+        const std::uint32_t entry = table.Colours()[static_cast<std::size_t>(i)];
         const std::uint32_t shown = ColourRefFromColour(QColorDialog::customColor(i));
-        if (entry == CCVColorDlg::kEmptyEntry && shown == 0xFFFFFF)
-            continue;
-        entry = shown;
+        if (entry != shown && !(entry == CCustomColours::kEmpty && shown == 0xFFFFFF))
+            table.Define(i, shown);
     }
 }
 
@@ -80,19 +59,15 @@ int CCVColorDlg::DoModal() {
 }
 
 void CCVColorDlg::RememberCustomColour(std::uint32_t colour) {
-    TCustomColours& table = SharedTable();
-    if (std::find(table.begin(), table.end(), colour) != table.end())
-        return;
-    const auto empty = std::find(table.begin(), table.end(), kEmptyEntry);
-    *(empty != table.end() ? empty : table.begin()) = colour;
+    SharedTable().Remember(colour);
 }
 
-const CCVColorDlg::TCustomColours& CCVColorDlg::CustomColours() {
+const CCustomColours& CCVColorDlg::CustomColours() {
     return SharedTable();
 }
 
 void CCVColorDlg::ResetCustomColours() {
-    SharedTable() = kFirstCustomColours;
+    SharedTable() = CCustomColours();
 }
 
 bool CCVColorDlg::Choose(std::uint32_t& colour, QWidget* parent) {

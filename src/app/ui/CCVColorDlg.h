@@ -3,11 +3,12 @@
 // colours that every colour dialog shares, so a colour chosen or defined in one dialog is offered by the next
 // during a run. Colours are kept as the files keep them, 0x00BBGGRR.
 
-#include <array>
 #include <cstdint>
 
 #include <QColor>
 #include <QColorDialog>
+
+#include "app/shell/SmallWindowLogic.h"
 
 class QWidget;
 
@@ -18,10 +19,6 @@ std::uint32_t ColourRefFromColour(const QColor& colour);
 
 class CCVColorDlg {
 public:
-    static constexpr int kCustomCount = 16;
-    static constexpr std::uint32_t kEmptyEntry = 0xFFFFFFFF;
-    using TCustomColours = std::array<std::uint32_t, kCustomCount>;
-
     // Opens on the low 24 bits of `initial`. `flags` are the caller's dialog options; Qt's dialog always shows
     // its full colour chooser, so they are kept only for the caller.
     explicit CCVColorDlg(std::uint32_t initial, std::uint32_t flags = 0, QWidget* parent = nullptr);
@@ -33,10 +30,9 @@ public:
     // The Qt dialog, for a test to drive while it runs.
     QColorDialog& Window() { return m_window; }
 
-    // Puts a colour into the shared table: nothing when it is there already; otherwise into the first empty
-    // entry, or over the first entry when none is empty.
+    // Puts a colour into the shared table (CCustomColours::Remember).
     static void RememberCustomColour(std::uint32_t colour);
-    static const TCustomColours& CustomColours();
+    static const CCustomColours& CustomColours();
     // The table as a run starts: seven pale colours, then empty entries.
     static void ResetCustomColours();
 
