@@ -33,6 +33,7 @@ class CBarlineChunk;
 class CChunkListManager;
 class CDeviceContext;
 class CDurationChunk;
+class CExpressionChunk;
 class CInsertionCursor;
 class CLayoutBox;
 class CMeasure;
@@ -355,6 +356,11 @@ public:
     void TieNote(CNoteChunk& note, bool hidden, bool right);
     void TieChord(CStemChunk& chord, bool right);
     void InsertRepeatLastMeasure(int x);
+    // The Metronome Mark and Expression tools (CScoreEditorMarks.cpp): the tempo dialog, then on OK a metronome
+    // mark at page x as one "Insert tempo mark"; the expression dialog with the clicked expression's text (empty
+    // for a new one), then on OK with a text one "Change expression" or "Insert expression".
+    void InsertTempoMark(int x, bool hidden);
+    void EditExpression(int x, std::int32_t step, CExpressionChunk* expression);
     void InsertMultiMeasureRest(int x, int bars);
 
     // Deletion by click (CScoreEditorDelete.cpp): the Delete-mode click removes the symbol under the pointer, or

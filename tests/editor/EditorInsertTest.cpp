@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "base/ScoreKinds.h"
 #include "editor/EditorScore.h"
 #include "editor/IEditorDialogs.h"
+#include "editor/IPropertyDialogs.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CStaffLayout.h"
@@ -26,11 +28,13 @@
 #include "spans/CAnchoredSpanData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CExpressionChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -626,6 +630,138 @@ TEST_F(EditorEmptyLongScore, DeletingTheBarlineBeforeASignatureOnlySystemMergesT
     EXPECT_EQ(left->GetNominalWidth(), rightWidth);
     EXPECT_FALSE(left->GetMeasure(0)->OwnsKeySignature() && left->GetMeasure(0)->GetKeySignature()->GetCount() == 2);
     ExpectOneStepUndoneTo(steps, 44049, before);
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// The tempo and expression dialogs as a test answers them; the other dialogs are not asked by these tools.
+class CScriptedMarkDialogs : public IPropertyDialogs {
+public:
+    IPropertiesOwner& Settings() override { std::abort(); }
+    bool Arpeggio(TArpeggioPropValues&) override { return false; }
+    bool Barline(TBarlinePropValues&) override { return false; }
+    bool KeySignature(TKeySignaturePropValues&) override { return false; }
+    bool TimeSignature(TTimeSignaturePropValues&) override { return false; }
+    bool Trill(TTrillPropValues&) override { return false; }
+    bool Tuplet(TTupletPropValues&) override { return false; }
+    bool ValueDialog(CDynaChunkPropValues&) override { return false; }
+    bool StemDialog(TStemPropValues&) override { return false; }
+    bool Tempo(CTempoValues& values) override {
+        ++tempoRuns;
+        values.beatUnit = 4;
+        values.dots = 1;
+        values.beatsPerMinute = 80;
+        return ok;
+    }
+    bool Expression(TExpressionValues& values) override {
+        ++expressionRuns;
+        shownText = values.text;
+        values.text = text;
+        return ok;
+    }
+    bool MultiRest(int&) override { return false; }
+
+    bool ok = true;
+    std::string text = "dolce";
+    std::string shownText;
+    int tempoRuns = 0;
+    int expressionRuns = 0;
+};
+
+class EditorMarkTools : public EditorInsert {
+protected:
+    EditorMarkTools() { s.host.propertyDialogs = &marks; }
+
+public:
+    CScriptedMarkDialogs marks;
+};
+
+// The Metronome Mark and Expression tools ask first: OK puts the mark (the dialog's beat and speed, hidden in
+// Hidden Symbols mode) or the expression (the dialog's text) into the clicked bar as one step that undo takes
+// back; Cancel, or an expression left empty, leaves the score and the history as they were.
+TEST_F(EditorMarkTools, AClickAsksTheDialogAndOkInsertsOneStep) {
+    struct TCase {
+        const char* name;
+        int tool;
+        bool ok;
+        const char* text;
+        std::uint32_t extraMode;
+        std::int32_t undoName;  // 0: no step
+        std::function<void(EditorMarkTools&)> check;
+    };
+    const auto marksIn = [](EditorMarkTools& t) { return ChunksOf<CTempoMarkChunk>(t.Bar(1), kTempoMarkKind); };
+    const auto expressionsIn = [](EditorMarkTools& t) { return ChunksOf<CExpressionChunk>(t.Bar(1), kExpressionKind); };
+    const TCase cases[] = {
+        {"metronome mark, OK", 16528, true, "", 0, 44096,
+         [&](EditorMarkTools& t) {
+             const std::vector<CTempoMarkChunk*> found = marksIn(t);
+             ASSERT_EQ(found.size(), 1U);
+             EXPECT_EQ(found[0]->GetData(), (TTempoMarkData{4, 1, 80, true}));
+             EXPECT_FALSE(found[0]->IsHidden());
+         }},
+        {"metronome mark in Hidden Symbols mode", 16528, true, "", 0x10000, 44096,
+         [&](EditorMarkTools& t) {
+             const std::vector<CTempoMarkChunk*> found = marksIn(t);
+             ASSERT_EQ(found.size(), 1U);
+             EXPECT_TRUE(found[0]->IsHidden());
+         }},
+        {"metronome mark, Cancel", 16528, false, "", 0, 0,
+         [&](EditorMarkTools& t) { EXPECT_TRUE(marksIn(t).empty()); }},
+        {"expression, OK", 16563, true, "dolce", 0, 44189,
+         [&](EditorMarkTools& t) {
+             const std::vector<CExpressionChunk*> found = expressionsIn(t);
+             ASSERT_EQ(found.size(), 1U);
+             EXPECT_EQ(found[0]->GetText(), "dolce");
+             EXPECT_EQ(t.marks.shownText, "");
+         }},
+        {"expression left empty", 16563, true, "", 0, 0,
+         [&](EditorMarkTools& t) { EXPECT_TRUE(expressionsIn(t).empty()); }},
+        {"expression, Cancel", 16563, false, "dolce", 0, 0,
+         [&](EditorMarkTools& t) { EXPECT_TRUE(expressionsIn(t).empty()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.host.SetMode(kModeInsert);
+        s.host.palettes.SetEditModeFlags(0x10000, c.extraMode);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(c.tool);
+        marks.ok = c.ok;
+        marks.text = c.text;
+        const int asked = marks.tempoRuns + marks.expressionRuns;
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Click(At(1, 3000));
+        EXPECT_EQ(marks.tempoRuns + marks.expressionRuns, asked + 1);
+        c.check(*this);
+        if (c.undoName != 0) {
+            ExpectOneStepUndoneTo(steps, c.undoName, before);
+        } else {
+            EXPECT_EQ(Steps(), steps);
+            EXPECT_TRUE(SavedBytes(s.Score()) == before);
+        }
+        s.host.palettes.SetEditModeFlags(0x10000, 0);
+    }
+}
+
+// An expression given to the Expression tool (what a click on one does) opens the dialog with its text; OK
+// changes the text as one "Change expression" step. The test score lays out no boxes for bar marks to click.
+TEST_F(EditorMarkTools, AnExpressionClickedShowsItsTextAndOkChangesIt) {
+    Tool(16563);
+    Click(At(1, 3000));
+    const std::vector<CExpressionChunk*> made = ChunksOf<CExpressionChunk>(Bar(1), kExpressionKind);
+    ASSERT_EQ(made.size(), 1U);
+    marks.text = "espressivo";
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    s.Editor().EditExpression(0, 0, made[0]);
+    EXPECT_EQ(marks.shownText, "dolce");
+    EXPECT_EQ(made[0]->GetText(), "espressivo");
+    EXPECT_EQ(ChunksOf<CExpressionChunk>(Bar(1), kExpressionKind).size(), 1U);
+    ExpectOneStepUndoneTo(steps, 44190, before);
 }
 
 }  // namespace
