@@ -255,6 +255,10 @@ public:
     // Paste and Paste Replace at a clicked symbol, or at page x on the current staff.
     void PasteAtSymbol(CScoreObject* symbol, bool replace);
     void PasteAtPoint(int x, bool replace);
+    // Ctrl+Up and Ctrl+Down (CScoreEditorCommands.cpp): the selected notes, rests and bar marks of every staff of
+    // the current part move by the steps (and staves) as one "Edit object's shape and position"; the part is
+    // re-paginated. False when nothing moved (no step is left then).
+    bool NudgeSelection(int steps, int staves);
 
     // The Properties-mode click (CScoreEditorProperties.cpp): the clicked symbol's dialog, applied on OK as one
     // undo step; true when a dialog was opened. A multiple-measure rest bar asks for its count.

@@ -766,3 +766,47 @@ TEST_F(EditorMarkTools, AnExpressionClickedShowsItsTextAndOkChangesIt) {
 
 }  // namespace
 }  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// Ctrl+Down moves every selected note a step down as one "Edit object's shape and position" step that undo takes
+// back; without a selection nothing moves and no step is left.
+TEST_F(EditorInsertOnChords, NudgingTheSelectionMovesItsNotesOneStep) {
+    std::vector<std::int32_t> pitches;
+    const auto notePitches = [this] {
+        std::vector<std::int32_t> found;
+        for (CDurationChunk* voice : Voices(Bar(1)))
+            if (auto* chord = dynamic_cast<CStemChunk*>(voice))
+                for (const CNoteChunk* note : chord->GetNotes())
+                    found.push_back(note->GetPitch() & 0xFFFF);
+        return found;
+    };
+    pitches = notePitches();
+    ASSERT_EQ(pitches.size(), 3U);
+    int steps = Steps();
+    EXPECT_FALSE(s.Editor().NudgeSelection(-1, 0));
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(notePitches(), pitches);
+
+    // A band over bar 1 in Select mode, from above the staff to below it.
+    s.host.SetMode(0x100);
+    s.Editor().ShowSelectionRect(0);
+    const CPoint from = At(1, 50, kMiddle + 10);
+    const CPoint to = At(2, -50, kMiddle - 10);
+    s.Editor().OnLButtonDown(from, kLeft);
+    s.Editor().OnMouseMove(to, kLeft);
+    s.Editor().OnLButtonUp();
+    ASSERT_NE(s.Editor().GetSelection(), nullptr);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    steps = Steps();
+    EXPECT_TRUE(s.Editor().NudgeSelection(-1, 0));
+    const std::vector<std::int32_t> moved = notePitches();
+    ASSERT_EQ(moved.size(), pitches.size());
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i], pitches[i] - 1) << i;
+    ExpectOneStepUndoneTo(steps, 44090, before);
+}
+
+}  // namespace
+}  // namespace corv::test
