@@ -402,6 +402,9 @@ public:
                       bool hidden);
     void InsertOttava(const CHitList& selection, int tool, bool hidden);
     void InsertTrill(const CHitList& selection, bool hidden);
+    // Ritenuto (16526), accelerando (16527) and decelerando (16552) over the vertical events the band covered on
+    // the current staff, at least one; other tools insert nothing.
+    void InsertTempoChange(const CHitList& selection, int tool, bool hidden);
 
 private:
     // IHitHighlighter.

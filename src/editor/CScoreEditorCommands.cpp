@@ -43,10 +43,9 @@ bool CScoreEditor::NudgeSelection(int steps, int staves) {
                            mark != nullptr && mark->IsSelected()) {
                     // A bar mark keeps its staff flags; only its step moves.
                     const std::uint32_t position = mark->GetPitch();
-                    const std::uint32_t low =
-                        (position & kStepAndFraction) + static_cast<std::uint32_t>(steps * 0x100);
-                    moved = mark->SetPitchWithUndo(&m_recorder, (position & ~kStepAndFraction) |
-                                                                    (low & kStepAndFraction)) ||
+                    const std::uint32_t low = (position & kStepAndFraction) + static_cast<std::uint32_t>(steps * 0x100);
+                    moved = mark->SetPitchWithUndo(&m_recorder,
+                                                   (position & ~kStepAndFraction) | (low & kStepAndFraction)) ||
                             moved;
                 }
             }

@@ -15,6 +15,7 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTupletChunkData.h"
@@ -48,6 +49,9 @@ constexpr std::int32_t kUndoInsertOttavaAlta = 44072;
 constexpr std::int32_t kUndoInsertOttavaBassa = 44074;
 constexpr std::int32_t kUndoInsertTrill = 44076;
 constexpr std::int32_t kUndoInsertTuplet = 44081;
+constexpr std::int32_t kUndoInsertRitenuto = 44056;
+constexpr std::int32_t kUndoInsertAccelerando = 44058;
+constexpr std::int32_t kUndoInsertDecelerando = 44060;
 
 constexpr int kToolLegato = 16436;
 constexpr int kToolCrescendo = 16504;
@@ -60,6 +64,9 @@ constexpr int kToolOttavaBassa = 16547;
 constexpr int kToolDuplet = 16498;
 constexpr int kToolCustomTuplet = 16503;
 constexpr int kToolSeptuplet = 16561;
+constexpr int kToolRitenuto = 16526;
+constexpr int kToolAccelerando = 16527;
+constexpr int kToolDecelerando = 16552;
 
 struct TTupletTool {
     int tool;
@@ -149,6 +156,11 @@ void CScoreEditor::InsertSpanningMarkings() {
         InsertHairpin(*m_selection, tool, hidden);
     if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendoText, kToolDecrescendoText); tool != 0)
         InsertCrescendoText(*m_selection, tool, hidden);
+    for (const int tool : {kToolRitenuto, kToolAccelerando, kToolDecelerando})
+        if (palettes.IsToolSelected(tool)) {
+            InsertTempoChange(*m_selection, tool, hidden);
+            break;
+        }
     if (const int tool = palettes.FindSelectedToolInRange(kToolDuplet, kToolCustomTuplet); tool != 0) {
         const TCustomToolValues& custom = palettes.CustomValues();
         InsertTuplet(*m_selection, tool, custom[3], custom[4], hidden);
@@ -199,6 +211,46 @@ void CScoreEditor::InsertHairpin(const CHitList& selection, int tool, bool hidde
 // The crescendo and decrescendo words: a hairpin's placement, nearer the notes.
 void CScoreEditor::InsertCrescendoText(const CHitList& selection, int tool, bool hidden) {
     InsertHairpin(selection, tool == kToolCrescendoText ? kToolCrescendoText : kToolDecrescendoText, hidden);
+}
+
+// Ritenuto, accelerando and decelerando: over the covered vertical events, placed as the crescendo words are.
+void CScoreEditor::InsertTempoChange(const CHitList& selection, int tool, bool hidden) {
+    int subtype = 0;
+    std::int32_t undoName = 0;
+    if (tool == kToolRitenuto) {
+        subtype = CAccelerandoChunkData::kRitenuto;
+        undoName = kUndoInsertRitenuto;
+    } else if (tool == kToolAccelerando) {
+        subtype = CAccelerandoChunkData::kAccelerando;
+        undoName = kUndoInsertAccelerando;
+    } else if (tool == kToolDecelerando) {
+        subtype = CAccelerandoChunkData::kDecelerando;
+        undoName = kUndoInsertDecelerando;
+    } else {
+        return;
+    }
+    CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
+    CVeListManager events;
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, events, 1))
+        return;
+    auto* first = dynamic_cast<CVerticalEventChunk*>(events.Front());
+    auto* last = dynamic_cast<CVerticalEventChunk*>(events.Back());
+    CMeasure* startMeasure = first != nullptr ? dynamic_cast<CMeasure*>(first->GetMeasure()) : nullptr;
+    CMeasure* endMeasure = last != nullptr ? dynamic_cast<CMeasure*>(last->GetMeasure()) : nullptr;
+    if (startMeasure == nullptr || endMeasure == nullptr)
+        return;
+    const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
+    const std::int32_t position = upward ? std::min(events.GetBottomExtreme() - kTextDistance, kHighestBelow)
+                                         : std::max(events.GetTopExtreme() + kTextDistance, kLowestAbove);
+    m_recorder.Begin(undoName);
+    if (CAnchoredSpanData* span = CreateSpan(kAccelerandoDataKind, *startMeasure, first->GetPosition() - 1, *endMeasure,
+                                             last->GetPosition() + 1, subtype)) {
+        span->SetBasePitchWithUndo(&m_recorder, position);
+        span->SetHiddenWithUndo(&m_recorder, hidden);
+    }
+    m_recorder.End();
+    staff->RebuildSpanningMarkings();
+    RequestRepaginateAndResync();
 }
 
 void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,

@@ -810,3 +810,33 @@ TEST_F(EditorInsertOnChords, NudgingTheSelectionMovesItsNotesOneStep) {
 
 }  // namespace
 }  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// A band with a tempo-change tool puts the tempo change of the tool over the bar's events, above the staff when
+// dragged downward, as one step that undo takes back.
+TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
+    const struct {
+        int tool;
+        int subtype;
+        std::int32_t undoName;
+    } rows[] = {{16526, 9, 44056}, {16527, 3, 44058}, {16552, 4, 44060}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tool);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(row.tool);
+        s.host.SetMode(kModeInsert);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Band(1, 1, false);
+        CAnchoredSpanData* change = OnlySpan(kAccelerandoDataKind);
+        ASSERT_NE(change, nullptr);
+        EXPECT_EQ(change->GetSubtype(), row.subtype);
+        EXPECT_GE(change->GetBasePitch(), 0x8800E00);
+        ExpectOneStepUndoneTo(steps, row.undoName, before);
+    }
+}
+
+}  // namespace
+}  // namespace corv::test

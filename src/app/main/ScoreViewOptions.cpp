@@ -25,8 +25,9 @@ constexpr std::int32_t kDocRhythmErrors = 8252;
 
 // The Part Names items and the value each sets.
 constexpr std::pair<int, std::int32_t> kPartNameItems[] = {
-    {kCmdPartNamesAndAbbreviations, 0}, {kCmdPartNamesOnly, 1}, {kCmdPartAbbreviationsOnly, 2},
-    {kCmdPartNumbers, 4},           {kCmdPartNamesHidden, 5},    {kCmdFirstSystemAbbreviations, 3}};
+    {kCmdPartNamesAndAbbreviations, 0}, {kCmdPartNamesOnly, 1},
+    {kCmdPartAbbreviationsOnly, 2},     {kCmdPartNumbers, 4},
+    {kCmdPartNamesHidden, 5},           {kCmdFirstSystemAbbreviations, 3}};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // View > Show: the score's display options (part names, measure numbers, lyrics, error measures), kept in the
-// active score document's properties; each item is checked or marked as its property stands. The application binds the handlers (CCorvanelle4AppSaveWave.cpp); the main window adds the items.
+// active score document's properties; each item is checked or marked as its property stands. The application binds the
+// handlers (CCorvanelle4AppSaveWave.cpp); the main window adds the items.
 
 #include <functional>
 
