@@ -405,6 +405,9 @@ public:
     // Ritenuto (16526), accelerando (16527) and decelerando (16552) over the vertical events the band covered on
     // the current staff, at least one; other tools insert nothing.
     void InsertTempoChange(const CHitList& selection, int tool, bool hidden);
+    // A pedal line (16534 notched, 16535 plain) from the band's start to its end on the current staff, its
+    // bracket as high as the band.
+    void InsertPedalLine(const CHitList& selection, int tool, bool hidden);
 
 private:
     // IHitHighlighter.

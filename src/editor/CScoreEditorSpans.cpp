@@ -17,12 +17,14 @@
 #include "model/CSystem.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +52,7 @@ constexpr std::int32_t kUndoInsertOttavaBassa = 44074;
 constexpr std::int32_t kUndoInsertTrill = 44076;
 constexpr std::int32_t kUndoInsertTuplet = 44081;
 constexpr std::int32_t kUndoInsertRitenuto = 44056;
+constexpr std::int32_t kUndoInsertPedal = 44131;
 constexpr std::int32_t kUndoInsertAccelerando = 44058;
 constexpr std::int32_t kUndoInsertDecelerando = 44060;
 
@@ -65,6 +68,8 @@ constexpr int kToolDuplet = 16498;
 constexpr int kToolCustomTuplet = 16503;
 constexpr int kToolSeptuplet = 16561;
 constexpr int kToolRitenuto = 16526;
+constexpr int kToolNotchedPedal = 16534;
+constexpr int kToolPlainPedal = 16535;
 constexpr int kToolAccelerando = 16527;
 constexpr int kToolDecelerando = 16552;
 
@@ -146,10 +151,20 @@ CAnchoredSpanData* CScoreEditor::CreateSpan(TKindCode dataKind, CMeasure& startM
 }
 
 void CScoreEditor::InsertSpanningMarkings() {
-    if ((EditMode() & kModeInsert) == 0 || m_selection == nullptr)
+    if ((EditMode() & kModeInsert) == 0)
         return;
     CPaletteManager& palettes = m_host.GetPaletteManager();
     const bool hidden = (EditMode() & kModeHidden) != 0;
+    // A pedal line follows the band itself, not the symbols it covered: a band where nothing passed the pedal
+    // tool's filter still draws it.
+    if (m_selection == nullptr) {
+        const CHitList none;
+        if (palettes.IsToolSelected(kToolNotchedPedal))
+            InsertPedalLine(none, kToolNotchedPedal, hidden);
+        else if (palettes.IsToolSelected(kToolPlainPedal))
+            InsertPedalLine(none, kToolPlainPedal, hidden);
+        return;
+    }
     if (palettes.IsToolSelected(kToolLegato))
         InsertSlur(*m_selection, hidden);
     if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendo, kToolDecrescendo); tool != 0)
@@ -171,6 +186,44 @@ void CScoreEditor::InsertSpanningMarkings() {
         InsertOttava(*m_selection, tool, hidden);
     if (palettes.IsToolSelected(kToolTrill))
         InsertTrill(*m_selection, hidden);
+    if (palettes.IsToolSelected(kToolNotchedPedal))
+        InsertPedalLine(*m_selection, kToolNotchedPedal, hidden);
+    else if (palettes.IsToolSelected(kToolPlainPedal))
+        InsertPedalLine(*m_selection, kToolPlainPedal, hidden);
+}
+
+// A pedal line from where the band started to where it ended: its bracket between the two heights.
+void CScoreEditor::InsertPedalLine(const CHitList& /*selection*/, int tool, bool hidden) {
+    if ((tool != kToolNotchedPedal && tool != kToolPlainPedal) || m_rubberBand == nullptr || m_staff == nullptr)
+        return;
+    const TViewPoint from = m_rubberBand->GetStart();
+    const TViewPoint to = m_rubberBand->GetEnd();
+    const CPoint start = ToPagePoint({from.docX, from.docY});
+    const CPoint end = ToPagePoint({to.docX, to.docY});
+    std::int32_t startPosition = 0;
+    std::int32_t endPosition = 0;
+    CMeasure* startMeasure = MeasureAt(std::min(start.x, end.x), startPosition, true);
+    CMeasure* endMeasure = MeasureAt(std::max(start.x, end.x), endPosition, true);
+    if (startMeasure == nullptr || endMeasure == nullptr)
+        return;
+    // Staff positions: the pitch word with the own-staff flag, shifted left by 8.
+    const auto positionAt = [this](int y) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_staff->YToStep(y) | 0x80000) << 8);
+    };
+    const std::int32_t first = positionAt(start.y);
+    const std::int32_t second = positionAt(end.y);
+    m_recorder.Begin(kUndoInsertPedal);
+    if (CLongPedalChunkData* line = CLongPedalChunkData::CreateLongPedalWithUndo(
+            m_recorder, tool == kToolPlainPedal ? CLongPedalChunkData::kPlain : CLongPedalChunkData::kNotched,
+            *startMeasure, std::clamp(startPosition, 0, 0x8000), *endMeasure, std::clamp(endPosition, 0, 0x8000))) {
+        line->SetHiddenWithUndo(&m_recorder, hidden);
+        line->SetBasePitchWithUndo(&m_recorder, std::min(first, second));
+        line->SetProperty0WithUndo(&m_recorder, std::abs(first - second));
+    }
+    m_recorder.End();
+    if (CStaff* staff = m_staff->GetStaff())
+        staff->RebuildSpanningMarkings();
+    RequestRepaginateAndResync();
 }
 
 void CScoreEditor::InsertSlur(const CHitList& selection, bool hidden) {

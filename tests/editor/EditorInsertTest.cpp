@@ -26,6 +26,7 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CExpressionChunk.h"
@@ -835,6 +836,40 @@ TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
         EXPECT_EQ(change->GetSubtype(), row.subtype);
         EXPECT_GE(change->GetBasePitch(), 0x8800E00);
         ExpectOneStepUndoneTo(steps, row.undoName, before);
+    }
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// A band with a pedal tool draws a pedal line from the band's start to its end: the plain or notched kind of
+// the tool, a step at each end, its bracket from the band's lower edge as high as the band; one step that undo
+// takes back.
+TEST_F(EditorSpanInsert, APedalToolDrawsItsLineAlongTheBand) {
+    const struct {
+        int tool;
+        int kind;
+    } rows[] = {{16535, CLongPedalChunkData::kPlain}, {16534, CLongPedalChunkData::kNotched}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tool);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(row.tool);
+        s.host.SetMode(kModeInsert);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Band(1, 1, false);
+        auto* line = dynamic_cast<CLongPedalChunkData*>(OnlySpan(kLongPedalDataKind));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetSubtype(), row.kind);
+        EXPECT_EQ(line->GetSteps().size(), 2U);
+        const std::int32_t bottom = static_cast<std::int32_t>((Row().GetBottomStep() - 6) | 0x80000) << 8;
+        const std::int32_t top = static_cast<std::int32_t>((Row().GetTopStep() + 6) | 0x80000) << 8;
+        EXPECT_NEAR(line->GetBasePitch(), bottom, 0x100);
+        EXPECT_NEAR(line->GetProperty0(), top - bottom, 0x200);
+        ExpectOneStepUndoneTo(steps, 44131, before);
     }
 }
 
