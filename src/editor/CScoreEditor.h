@@ -408,6 +408,9 @@ public:
     // A pedal line (16534 notched, 16535 plain) from the band's start to its end on the current staff, its
     // bracket as high as the band.
     void InsertPedalLine(const CHitList& selection, int tool, bool hidden);
+    // An arpeggio on each staff, from the first with covered notes down, before the chord of its lowest covered
+    // note and over the covered notes' range; neighbours whose chords sound together are linked.
+    void InsertArpeggio(const CHitList& selection, bool hidden);
 
 private:
     // IHitHighlighter.

@@ -15,16 +15,21 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTupletChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +57,7 @@ constexpr std::int32_t kUndoInsertOttavaBassa = 44074;
 constexpr std::int32_t kUndoInsertTrill = 44076;
 constexpr std::int32_t kUndoInsertTuplet = 44081;
 constexpr std::int32_t kUndoInsertRitenuto = 44056;
+constexpr std::int32_t kUndoInsertArpeggio = 44118;
 constexpr std::int32_t kUndoInsertPedal = 44131;
 constexpr std::int32_t kUndoInsertAccelerando = 44058;
 constexpr std::int32_t kUndoInsertDecelerando = 44060;
@@ -68,6 +74,7 @@ constexpr int kToolDuplet = 16498;
 constexpr int kToolCustomTuplet = 16503;
 constexpr int kToolSeptuplet = 16561;
 constexpr int kToolRitenuto = 16526;
+constexpr int kToolArpeggio = 16556;
 constexpr int kToolNotchedPedal = 16534;
 constexpr int kToolPlainPedal = 16535;
 constexpr int kToolAccelerando = 16527;
@@ -167,6 +174,8 @@ void CScoreEditor::InsertSpanningMarkings() {
     }
     if (palettes.IsToolSelected(kToolLegato))
         InsertSlur(*m_selection, hidden);
+    if (palettes.IsToolSelected(kToolArpeggio))
+        InsertArpeggio(*m_selection, hidden);
     if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendo, kToolDecrescendo); tool != 0)
         InsertHairpin(*m_selection, tool, hidden);
     if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendoText, kToolDecrescendoText); tool != 0)
@@ -190,6 +199,68 @@ void CScoreEditor::InsertSpanningMarkings() {
         InsertPedalLine(*m_selection, kToolNotchedPedal, hidden);
     else if (palettes.IsToolSelected(kToolPlainPedal))
         InsertPedalLine(*m_selection, kToolPlainPedal, hidden);
+}
+
+// An arpeggio before the chords of the covered notes on the first staff that has some, and on each staff below
+// it that has some too; the arpeggios of staves whose first chords sound together are linked into one line.
+void CScoreEditor::InsertArpeggio(const CHitList& selection, bool /*hidden*/) {
+    EnsureInSync();
+    CSystemManager* manager = m_part != nullptr ? m_part->GetSystemManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    // The covered notes of a staff, sorted; empty when the staff has none.
+    const auto notesOf = [&selection](const CStaff& staff) {
+        auto notes = std::make_unique<CNoteChunkListManager>();
+        std::vector<CScoreObject*> objects(selection.Hits().begin(), selection.Hits().end());
+        if (objects.empty() || notes->Collect(objects) < 1 || notes->KeepStaff(staff) < 1)
+            return std::unique_ptr<CNoteChunkListManager>();
+        notes->Sort();
+        return notes;
+    };
+    int first = 0;
+    std::unique_ptr<CNoteChunkListManager> notes;
+    for (; first < manager->GetStaffCount() && notes == nullptr; ++first)
+        if (CStaff* staff = manager->GetStaff(first))
+            notes = notesOf(*staff);
+    if (notes == nullptr)
+        return;
+    m_recorder.Begin(kUndoInsertArpeggio);
+    CArpeggioChunk* previous = nullptr;
+    std::int32_t previousTime = 0;
+    for (int index = first - 1; index < manager->GetStaffCount(); ++index) {
+        if (index >= first) {
+            CStaff* staff = manager->GetStaff(index);
+            notes = staff != nullptr ? notesOf(*staff) : nullptr;
+            if (notes == nullptr)
+                break;
+        }
+        CNoteChunk* lowest = nullptr;
+        std::int32_t low = 0;
+        std::int32_t high = 0;
+        for (CScoreObject* item : notes->GetItems()) {
+            auto* note = dynamic_cast<CNoteChunk*>(item);
+            if (note == nullptr)
+                continue;
+            const std::int32_t step = pitchword::StepOf(note->GetPitch());
+            high = lowest == nullptr ? step : std::max(high, step);
+            if (lowest == nullptr || step < low) {
+                lowest = note;
+                low = step;
+            }
+        }
+        CDurationChunk* chord = lowest != nullptr ? lowest->GetStem() : nullptr;
+        CVerticalEventChunk* event = chord != nullptr ? chord->GetVerticalEvent() : nullptr;
+        CArpeggioChunk* arpeggio = event != nullptr ? corv::InsertArpeggio(&m_recorder, *event, 0) : nullptr;
+        if (arpeggio == nullptr)
+            break;
+        arpeggio->SetPitchRangeWithUndo(&m_recorder, high, low);
+        if (previous != nullptr && previousTime == event->GetTime())
+            previous->ConnectWithUndo(&m_recorder, arpeggio);
+        previous = arpeggio;
+        previousTime = event->GetTime();
+    }
+    m_recorder.End();
+    RequestRepaginateAndResync();
 }
 
 // A pedal line from where the band started to where it ended: its bracket between the two heights.

@@ -13,6 +13,7 @@
 #include "editor/EditorScore.h"
 #include "editor/IEditorDialogs.h"
 #include "editor/IPropertyDialogs.h"
+#include "layout/CHitList.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CStaffLayout.h"
@@ -27,6 +28,7 @@
 #include "model/CSystemManager.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CExpressionChunk.h"
@@ -38,6 +40,7 @@
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 namespace corv::test {
 namespace {
@@ -871,6 +874,69 @@ TEST_F(EditorSpanInsert, APedalToolDrawsItsLineAlongTheBand) {
         EXPECT_NEAR(line->GetProperty0(), top - bottom, 0x200);
         ExpectOneStepUndoneTo(steps, 44131, before);
     }
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// Notes covered on both staves of a grand staff, chords sounding together: one "Insert arpeggio" step puts an
+// arpeggio on each staff over its notes' range, the upper linked to the lower; undo takes both back. With notes
+// on the lower staff only, one arpeggio.
+TEST(EditorArpeggioInsert, NotesOnTwoStavesGetTwoLinkedArpeggios) {
+    CEditorScore s(1, 2, 2, 1, [](CScoreBuilder& b) {
+        b.Chord(0, 0, 0x4000, CDurationChunk::kQuarter, {kE4, kC5});
+        b.Chord(1, 0, 0x4000, CDurationChunk::kQuarter, {kE4, kG4});
+    });
+    CSystemManager& manager = *s.builder.Part().GetSystemManager();
+    // The notes of each staff's chord at the bar's third beat.
+    const auto notesAt = [&manager](int staff) {
+        std::vector<CNoteChunk*> found;
+        for (CMeasureChunk* chunk : manager.GetSystem(0)->GetMeasure(staff)->GetChunks())
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+                event != nullptr && event->GetPosition() == 0x4000)
+                if (auto* chord = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)))
+                    found.insert(found.end(), chord->GetNotes().begin(), chord->GetNotes().end());
+        return found;
+    };
+    const auto arpeggioAt = [&notesAt](int staff) {
+        const std::vector<CNoteChunk*> notes = notesAt(staff);
+        CDurationChunk* chord = notes.empty() ? nullptr : notes.front()->GetStem();
+        return chord != nullptr ? chord->GetVerticalEvent()->GetArpeggio() : nullptr;
+    };
+    CHitList both;
+    for (int staff : {0, 1})
+        for (CNoteChunk* note : notesAt(staff))
+            both.AddObject(note);
+    ASSERT_EQ(both.Hits().size(), 4U);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = s.Document().m_history.GetUndoCount();
+    s.Editor().InsertArpeggio(both, false);
+    CArpeggioChunk* upper = arpeggioAt(0);
+    CArpeggioChunk* lower = arpeggioAt(1);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(upper->GetLower(), lower);
+    EXPECT_EQ(lower->GetUpper(), upper);
+    EXPECT_EQ(upper->GetHighest(), pitchword::StepOf(kC5));
+    EXPECT_EQ(upper->GetLowest(), pitchword::StepOf(kE4));
+    ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
+    EXPECT_EQ(s.Document().m_history.GetCurrent()->GetUndoNameId(), 44118);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    s.Score().Repaginate();
+    EXPECT_EQ(arpeggioAt(0), nullptr);
+    EXPECT_EQ(arpeggioAt(1), nullptr);
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
+
+    CHitList lowerOnly;
+    for (CNoteChunk* note : notesAt(1))
+        lowerOnly.AddObject(note);
+    s.Editor().InsertArpeggio(lowerOnly, false);
+    EXPECT_EQ(arpeggioAt(0), nullptr);
+    ASSERT_NE(arpeggioAt(1), nullptr);
+    EXPECT_EQ(arpeggioAt(1)->GetUpper(), nullptr);
 }
 
 }  // namespace
