@@ -34,6 +34,7 @@ class CBarlineChunk;
 class CChunkListManager;
 class CDeviceContext;
 class CDurationChunk;
+class CExpressionChunk;
 class CInsertionCursor;
 class CLayoutBox;
 class CMeasure;
@@ -264,6 +265,10 @@ public:
     // Paste and Paste Replace at a clicked symbol, or at page x on the current staff.
     void PasteAtSymbol(CScoreObject* symbol, bool replace);
     void PasteAtPoint(int x, bool replace);
+    // Ctrl+Up and Ctrl+Down (CScoreEditorCommands.cpp): the selected notes, rests and bar marks of every staff of
+    // the current part move by the steps (and staves) as one "Edit object's shape and position"; the part is
+    // re-paginated. False when nothing moved (no step is left then).
+    bool NudgeSelection(int steps, int staves);
 
     // The Properties-mode click (CScoreEditorProperties.cpp): the clicked symbol's dialog, applied on OK as one
     // undo step; true when a dialog was opened. A multiple-measure rest bar asks for its count.
@@ -365,6 +370,11 @@ public:
     void TieNote(CNoteChunk& note, bool hidden, bool right);
     void TieChord(CStemChunk& chord, bool right);
     void InsertRepeatLastMeasure(int x);
+    // The Metronome Mark and Expression tools (CScoreEditorMarks.cpp): the tempo dialog, then on OK a metronome
+    // mark at page x as one "Insert tempo mark"; the expression dialog with the clicked expression's text (empty
+    // for a new one), then on OK with a text one "Change expression" or "Insert expression".
+    void InsertTempoMark(int x, bool hidden);
+    void EditExpression(int x, std::int32_t step, CExpressionChunk* expression);
     void InsertMultiMeasureRest(int x, int bars);
 
     // Deletion by click (CScoreEditorDelete.cpp): the Delete-mode click removes the symbol under the pointer, or
@@ -402,6 +412,15 @@ public:
                       bool hidden);
     void InsertOttava(const CHitList& selection, int tool, bool hidden);
     void InsertTrill(const CHitList& selection, bool hidden);
+    // Ritenuto (16526), accelerando (16527) and decelerando (16552) over the vertical events the band covered on
+    // the current staff, at least one; other tools insert nothing.
+    void InsertTempoChange(const CHitList& selection, int tool, bool hidden);
+    // A pedal line (16534 notched, 16535 plain) from the band's start to its end on the current staff, its
+    // bracket as high as the band.
+    void InsertPedalLine(const CHitList& selection, int tool, bool hidden);
+    // An arpeggio on each staff, from the first with covered notes down, before the chord of its lowest covered
+    // note and over the covered notes' range; neighbours whose chords sound together are linked.
+    void InsertArpeggio(const CHitList& selection, bool hidden);
 
 private:
     // IHitHighlighter.

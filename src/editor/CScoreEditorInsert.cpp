@@ -23,6 +23,7 @@
 #include "spans/CBeamChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CExpressionChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -158,6 +159,8 @@ const std::array<TMeasureSymbolTool, 32> kMeasureSymbolTools = {{
     {16544, kRehearsalKind, 8, 44039}, {16545, kRehearsalKind, 9, 44039},
 }};
 constexpr int kToolBreath = 16551;
+constexpr int kToolMetronomeMark = 16528;
+constexpr int kToolExpression = 16563;
 constexpr std::int32_t kUndoInsertBreath = 44038;
 
 // The symbol a hit box stands for, null without one.
@@ -425,6 +428,13 @@ void CScoreEditor::InsertAt(CPoint point, bool left) {
             SetAccidental(*note, accidental);
         }
     }
+    // 12. Expression: the clicked expression's text, or a new expression.
+    if (on(kToolExpression)) {
+        if (auto* expression = HitAs<CExpressionChunk>(hit, kExpressionKind))
+            EditExpression(at.x, 0, expression);
+        else
+            EditExpression(at.x, step, nullptr);
+    }
     // 14. Measure symbols: dynamics, tempo words, pedal marks, rehearsal numbers, breath marks.
     for (const TMeasureSymbolTool& entry : kMeasureSymbolTools) {
         if (palettes.IsToolSelected(entry.tool)) {
@@ -439,6 +449,9 @@ void CScoreEditor::InsertAt(CPoint point, bool left) {
         hit = nullptr;
         symbol = nullptr;
     }
+    // 15. Metronome mark.
+    if (on(kToolMetronomeMark))
+        InsertTempoMark(at.x, hidden);
     // 16. Clefs.
     if (const int clefTool = palettes.FindSelectedToolInRange(kToolFirstClef, kToolLastClef); clefTool != 0)
         SetClefAt(at.x, clefTool, hidden, hit);

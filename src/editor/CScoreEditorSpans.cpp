@@ -15,13 +15,21 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTupletChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +56,11 @@ constexpr std::int32_t kUndoInsertOttavaAlta = 44072;
 constexpr std::int32_t kUndoInsertOttavaBassa = 44074;
 constexpr std::int32_t kUndoInsertTrill = 44076;
 constexpr std::int32_t kUndoInsertTuplet = 44081;
+constexpr std::int32_t kUndoInsertRitenuto = 44056;
+constexpr std::int32_t kUndoInsertArpeggio = 44118;
+constexpr std::int32_t kUndoInsertPedal = 44131;
+constexpr std::int32_t kUndoInsertAccelerando = 44058;
+constexpr std::int32_t kUndoInsertDecelerando = 44060;
 
 constexpr int kToolLegato = 16436;
 constexpr int kToolCrescendo = 16504;
@@ -60,6 +73,12 @@ constexpr int kToolOttavaBassa = 16547;
 constexpr int kToolDuplet = 16498;
 constexpr int kToolCustomTuplet = 16503;
 constexpr int kToolSeptuplet = 16561;
+constexpr int kToolRitenuto = 16526;
+constexpr int kToolArpeggio = 16556;
+constexpr int kToolNotchedPedal = 16534;
+constexpr int kToolPlainPedal = 16535;
+constexpr int kToolAccelerando = 16527;
+constexpr int kToolDecelerando = 16552;
 
 struct TTupletTool {
     int tool;
@@ -139,16 +158,33 @@ CAnchoredSpanData* CScoreEditor::CreateSpan(TKindCode dataKind, CMeasure& startM
 }
 
 void CScoreEditor::InsertSpanningMarkings() {
-    if ((EditMode() & kModeInsert) == 0 || m_selection == nullptr)
+    if ((EditMode() & kModeInsert) == 0)
         return;
     CPaletteManager& palettes = m_host.GetPaletteManager();
     const bool hidden = (EditMode() & kModeHidden) != 0;
+    // A pedal line follows the band itself, not the symbols it covered: a band where nothing passed the pedal
+    // tool's filter still draws it.
+    if (m_selection == nullptr) {
+        const CHitList none;
+        if (palettes.IsToolSelected(kToolNotchedPedal))
+            InsertPedalLine(none, kToolNotchedPedal, hidden);
+        else if (palettes.IsToolSelected(kToolPlainPedal))
+            InsertPedalLine(none, kToolPlainPedal, hidden);
+        return;
+    }
     if (palettes.IsToolSelected(kToolLegato))
         InsertSlur(*m_selection, hidden);
+    if (palettes.IsToolSelected(kToolArpeggio))
+        InsertArpeggio(*m_selection, hidden);
     if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendo, kToolDecrescendo); tool != 0)
         InsertHairpin(*m_selection, tool, hidden);
     if (const int tool = palettes.FindSelectedToolInRange(kToolCrescendoText, kToolDecrescendoText); tool != 0)
         InsertCrescendoText(*m_selection, tool, hidden);
+    for (const int tool : {kToolRitenuto, kToolAccelerando, kToolDecelerando})
+        if (palettes.IsToolSelected(tool)) {
+            InsertTempoChange(*m_selection, tool, hidden);
+            break;
+        }
     if (const int tool = palettes.FindSelectedToolInRange(kToolDuplet, kToolCustomTuplet); tool != 0) {
         const TCustomToolValues& custom = palettes.CustomValues();
         InsertTuplet(*m_selection, tool, custom[3], custom[4], hidden);
@@ -159,6 +195,106 @@ void CScoreEditor::InsertSpanningMarkings() {
         InsertOttava(*m_selection, tool, hidden);
     if (palettes.IsToolSelected(kToolTrill))
         InsertTrill(*m_selection, hidden);
+    if (palettes.IsToolSelected(kToolNotchedPedal))
+        InsertPedalLine(*m_selection, kToolNotchedPedal, hidden);
+    else if (palettes.IsToolSelected(kToolPlainPedal))
+        InsertPedalLine(*m_selection, kToolPlainPedal, hidden);
+}
+
+// An arpeggio before the chords of the covered notes on the first staff that has some, and on each staff below
+// it that has some too; the arpeggios of staves whose first chords sound together are linked into one line.
+void CScoreEditor::InsertArpeggio(const CHitList& selection, bool /*hidden*/) {
+    EnsureInSync();
+    CSystemManager* manager = m_part != nullptr ? m_part->GetSystemManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    // The covered notes of a staff, sorted; empty when the staff has none.
+    const auto notesOf = [&selection](const CStaff& staff) {
+        auto notes = std::make_unique<CNoteChunkListManager>();
+        std::vector<CScoreObject*> objects(selection.Hits().begin(), selection.Hits().end());
+        if (objects.empty() || notes->Collect(objects) < 1 || notes->KeepStaff(staff) < 1)
+            return std::unique_ptr<CNoteChunkListManager>();
+        notes->Sort();
+        return notes;
+    };
+    int first = 0;
+    std::unique_ptr<CNoteChunkListManager> notes;
+    for (; first < manager->GetStaffCount() && notes == nullptr; ++first)
+        if (CStaff* staff = manager->GetStaff(first))
+            notes = notesOf(*staff);
+    if (notes == nullptr)
+        return;
+    m_recorder.Begin(kUndoInsertArpeggio);
+    CArpeggioChunk* previous = nullptr;
+    std::int32_t previousTime = 0;
+    for (int index = first - 1; index < manager->GetStaffCount(); ++index) {
+        if (index >= first) {
+            CStaff* staff = manager->GetStaff(index);
+            notes = staff != nullptr ? notesOf(*staff) : nullptr;
+            if (notes == nullptr)
+                break;
+        }
+        CNoteChunk* lowest = nullptr;
+        std::int32_t low = 0;
+        std::int32_t high = 0;
+        for (CScoreObject* item : notes->GetItems()) {
+            auto* note = dynamic_cast<CNoteChunk*>(item);
+            if (note == nullptr)
+                continue;
+            const std::int32_t step = pitchword::StepOf(note->GetPitch());
+            high = lowest == nullptr ? step : std::max(high, step);
+            if (lowest == nullptr || step < low) {
+                lowest = note;
+                low = step;
+            }
+        }
+        CDurationChunk* chord = lowest != nullptr ? lowest->GetStem() : nullptr;
+        CVerticalEventChunk* event = chord != nullptr ? chord->GetVerticalEvent() : nullptr;
+        CArpeggioChunk* arpeggio = event != nullptr ? corv::InsertArpeggio(&m_recorder, *event, 0) : nullptr;
+        if (arpeggio == nullptr)
+            break;
+        arpeggio->SetPitchRangeWithUndo(&m_recorder, high, low);
+        if (previous != nullptr && previousTime == event->GetTime())
+            previous->ConnectWithUndo(&m_recorder, arpeggio);
+        previous = arpeggio;
+        previousTime = event->GetTime();
+    }
+    m_recorder.End();
+    RequestRepaginateAndResync();
+}
+
+// A pedal line from where the band started to where it ended: its bracket between the two heights.
+void CScoreEditor::InsertPedalLine(const CHitList& /*selection*/, int tool, bool hidden) {
+    if ((tool != kToolNotchedPedal && tool != kToolPlainPedal) || m_rubberBand == nullptr || m_staff == nullptr)
+        return;
+    const TViewPoint from = m_rubberBand->GetStart();
+    const TViewPoint to = m_rubberBand->GetEnd();
+    const CPoint start = ToPagePoint({from.docX, from.docY});
+    const CPoint end = ToPagePoint({to.docX, to.docY});
+    std::int32_t startPosition = 0;
+    std::int32_t endPosition = 0;
+    CMeasure* startMeasure = MeasureAt(std::min(start.x, end.x), startPosition, true);
+    CMeasure* endMeasure = MeasureAt(std::max(start.x, end.x), endPosition, true);
+    if (startMeasure == nullptr || endMeasure == nullptr)
+        return;
+    // Staff positions: the pitch word with the own-staff flag, shifted left by 8.
+    const auto positionAt = [this](int y) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_staff->YToStep(y) | 0x80000) << 8);
+    };
+    const std::int32_t first = positionAt(start.y);
+    const std::int32_t second = positionAt(end.y);
+    m_recorder.Begin(kUndoInsertPedal);
+    if (CLongPedalChunkData* line = CLongPedalChunkData::CreateLongPedalWithUndo(
+            m_recorder, tool == kToolPlainPedal ? CLongPedalChunkData::kPlain : CLongPedalChunkData::kNotched,
+            *startMeasure, std::clamp(startPosition, 0, 0x8000), *endMeasure, std::clamp(endPosition, 0, 0x8000))) {
+        line->SetHiddenWithUndo(&m_recorder, hidden);
+        line->SetBasePitchWithUndo(&m_recorder, std::min(first, second));
+        line->SetProperty0WithUndo(&m_recorder, std::abs(first - second));
+    }
+    m_recorder.End();
+    if (CStaff* staff = m_staff->GetStaff())
+        staff->RebuildSpanningMarkings();
+    RequestRepaginateAndResync();
 }
 
 void CScoreEditor::InsertSlur(const CHitList& selection, bool hidden) {
@@ -199,6 +335,46 @@ void CScoreEditor::InsertHairpin(const CHitList& selection, int tool, bool hidde
 // The crescendo and decrescendo words: a hairpin's placement, nearer the notes.
 void CScoreEditor::InsertCrescendoText(const CHitList& selection, int tool, bool hidden) {
     InsertHairpin(selection, tool == kToolCrescendoText ? kToolCrescendoText : kToolDecrescendoText, hidden);
+}
+
+// Ritenuto, accelerando and decelerando: over the covered vertical events, placed as the crescendo words are.
+void CScoreEditor::InsertTempoChange(const CHitList& selection, int tool, bool hidden) {
+    int subtype = 0;
+    std::int32_t undoName = 0;
+    if (tool == kToolRitenuto) {
+        subtype = CAccelerandoChunkData::kRitenuto;
+        undoName = kUndoInsertRitenuto;
+    } else if (tool == kToolAccelerando) {
+        subtype = CAccelerandoChunkData::kAccelerando;
+        undoName = kUndoInsertAccelerando;
+    } else if (tool == kToolDecelerando) {
+        subtype = CAccelerandoChunkData::kDecelerando;
+        undoName = kUndoInsertDecelerando;
+    } else {
+        return;
+    }
+    CStaff* staff = m_staff != nullptr ? m_staff->GetStaff() : nullptr;
+    CVeListManager events;
+    if (staff == nullptr || !LoadListFromSelection(selection, *staff, events, 1))
+        return;
+    auto* first = dynamic_cast<CVerticalEventChunk*>(events.Front());
+    auto* last = dynamic_cast<CVerticalEventChunk*>(events.Back());
+    CMeasure* startMeasure = first != nullptr ? dynamic_cast<CMeasure*>(first->GetMeasure()) : nullptr;
+    CMeasure* endMeasure = last != nullptr ? dynamic_cast<CMeasure*>(last->GetMeasure()) : nullptr;
+    if (startMeasure == nullptr || endMeasure == nullptr)
+        return;
+    const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
+    const std::int32_t position = upward ? std::min(events.GetBottomExtreme() - kTextDistance, kHighestBelow)
+                                         : std::max(events.GetTopExtreme() + kTextDistance, kLowestAbove);
+    m_recorder.Begin(undoName);
+    if (CAnchoredSpanData* span = CreateSpan(kAccelerandoDataKind, *startMeasure, first->GetPosition() - 1, *endMeasure,
+                                             last->GetPosition() + 1, subtype)) {
+        span->SetBasePitchWithUndo(&m_recorder, position);
+        span->SetHiddenWithUndo(&m_recorder, hidden);
+    }
+    m_recorder.End();
+    staff->RebuildSpanningMarkings();
+    RequestRepaginateAndResync();
 }
 
 void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,

@@ -552,6 +552,9 @@ bool CCorvanelle4View::OnCommand(int id) {
         case kCmdPrintPreview:
             OnFilePrintPreview();
             return true;
+        case kCmdNextPage:
+        case kCmdPreviousPage:
+            return OnPageCommand(id);
         case kCmdReturnToMainView:
             OnReturnToMainView();
             return true;
@@ -607,6 +610,12 @@ bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
     switch (state.Id()) {
         case kCmdPrintPreview:
             state.Enable(!m_preview && m_document->GetScore() != nullptr);
+            return true;
+        case kCmdNextPage:
+            state.Enable(m_editor && m_editor->HasNextPage());
+            return true;
+        case kCmdPreviousPage:
+            state.Enable(m_editor && m_editor->GetCurrentPageIndex() != 0);
             return true;
         case kCmdReturnToMainView:
             state.Enable(m_preview != nullptr);

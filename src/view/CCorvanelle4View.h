@@ -196,6 +196,14 @@ public:
     bool SendKeyToTextEntry(QKeyEvent& event);
     bool IsTextEntryOpen() const;
 
+    // The view's own keys (CCorvanelle4ViewKeys.cpp): Shift, Caps Lock, the page and arrow keys, F2 to F9;
+    // whether the key was one of them. The image pane hands them to the score pane.
+    bool OnViewKey(const QKeyEvent& event);
+    // View > Next Page and Previous Page: the editor turns the page and both panes scroll to it.
+    static constexpr int kCmdPreviousPage = 32807;
+    static constexpr int kCmdNextPage = 32808;
+    bool OnPageCommand(int id);
+
 protected:
     void OnUpdate() override;
     void OnDraw(CDeviceContext& dc) override;
@@ -212,6 +220,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // IScoreEditorHost

@@ -128,7 +128,7 @@ bool CCorvanelle4View::SendKeyToTextEntry(QKeyEvent& event) {
 }
 
 void CCorvanelle4View::keyPressEvent(QKeyEvent* event) {
-    if (SendKeyToTextEntry(*event)) {
+    if (SendKeyToTextEntry(*event) || OnViewKey(*event)) {
         event->accept();
         return;
     }

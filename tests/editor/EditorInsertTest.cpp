@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "base/ScoreKinds.h"
 #include "editor/EditorScore.h"
 #include "editor/IEditorDialogs.h"
+#include "editor/IPropertyDialogs.h"
+#include "layout/CHitList.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CStaffLayout.h"
@@ -24,15 +27,20 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CExpressionChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 namespace corv::test {
 namespace {
@@ -626,6 +634,309 @@ TEST_F(EditorEmptyLongScore, DeletingTheBarlineBeforeASignatureOnlySystemMergesT
     EXPECT_EQ(left->GetNominalWidth(), rightWidth);
     EXPECT_FALSE(left->GetMeasure(0)->OwnsKeySignature() && left->GetMeasure(0)->GetKeySignature()->GetCount() == 2);
     ExpectOneStepUndoneTo(steps, 44049, before);
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// The tempo and expression dialogs as a test answers them; the other dialogs are not asked by these tools.
+class CScriptedMarkDialogs : public IPropertyDialogs {
+public:
+    IPropertiesOwner& Settings() override { std::abort(); }
+    bool Arpeggio(TArpeggioPropValues&) override { return false; }
+    bool Barline(TBarlinePropValues&) override { return false; }
+    bool KeySignature(TKeySignaturePropValues&) override { return false; }
+    bool TimeSignature(TTimeSignaturePropValues&) override { return false; }
+    bool Trill(TTrillPropValues&) override { return false; }
+    bool Tuplet(TTupletPropValues&) override { return false; }
+    bool ValueDialog(CDynaChunkPropValues&) override { return false; }
+    bool StemDialog(TStemPropValues&) override { return false; }
+    bool Tempo(CTempoValues& values) override {
+        ++tempoRuns;
+        values.beatUnit = 4;
+        values.dots = 1;
+        values.beatsPerMinute = 80;
+        return ok;
+    }
+    bool Expression(TExpressionValues& values) override {
+        ++expressionRuns;
+        shownText = values.text;
+        values.text = text;
+        return ok;
+    }
+    bool MultiRest(int&) override { return false; }
+
+    bool ok = true;
+    std::string text = "dolce";
+    std::string shownText;
+    int tempoRuns = 0;
+    int expressionRuns = 0;
+};
+
+class EditorMarkTools : public EditorInsert {
+protected:
+    EditorMarkTools() { s.host.propertyDialogs = &marks; }
+
+public:
+    CScriptedMarkDialogs marks;
+};
+
+// The Metronome Mark and Expression tools ask first: OK puts the mark (the dialog's beat and speed, hidden in
+// Hidden Symbols mode) or the expression (the dialog's text) into the clicked bar as one step that undo takes
+// back; Cancel, or an expression left empty, leaves the score and the history as they were.
+TEST_F(EditorMarkTools, AClickAsksTheDialogAndOkInsertsOneStep) {
+    struct TCase {
+        const char* name;
+        int tool;
+        bool ok;
+        const char* text;
+        std::uint32_t extraMode;
+        std::int32_t undoName;  // 0: no step
+        std::function<void(EditorMarkTools&)> check;
+    };
+    const auto marksIn = [](EditorMarkTools& t) { return ChunksOf<CTempoMarkChunk>(t.Bar(1), kTempoMarkKind); };
+    const auto expressionsIn = [](EditorMarkTools& t) { return ChunksOf<CExpressionChunk>(t.Bar(1), kExpressionKind); };
+    const TCase cases[] = {
+        {"metronome mark, OK", 16528, true, "", 0, 44096,
+         [&](EditorMarkTools& t) {
+             const std::vector<CTempoMarkChunk*> found = marksIn(t);
+             ASSERT_EQ(found.size(), 1U);
+             EXPECT_EQ(found[0]->GetData(), (TTempoMarkData{4, 1, 80, true}));
+             EXPECT_FALSE(found[0]->IsHidden());
+         }},
+        {"metronome mark in Hidden Symbols mode", 16528, true, "", 0x10000, 44096,
+         [&](EditorMarkTools& t) {
+             const std::vector<CTempoMarkChunk*> found = marksIn(t);
+             ASSERT_EQ(found.size(), 1U);
+             EXPECT_TRUE(found[0]->IsHidden());
+         }},
+        {"metronome mark, Cancel", 16528, false, "", 0, 0,
+         [&](EditorMarkTools& t) { EXPECT_TRUE(marksIn(t).empty()); }},
+        {"expression, OK", 16563, true, "dolce", 0, 44189,
+         [&](EditorMarkTools& t) {
+             const std::vector<CExpressionChunk*> found = expressionsIn(t);
+             ASSERT_EQ(found.size(), 1U);
+             EXPECT_EQ(found[0]->GetText(), "dolce");
+             EXPECT_EQ(t.marks.shownText, "");
+         }},
+        {"expression left empty", 16563, true, "", 0, 0,
+         [&](EditorMarkTools& t) { EXPECT_TRUE(expressionsIn(t).empty()); }},
+        {"expression, Cancel", 16563, false, "dolce", 0, 0,
+         [&](EditorMarkTools& t) { EXPECT_TRUE(expressionsIn(t).empty()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.host.SetMode(kModeInsert);
+        s.host.palettes.SetEditModeFlags(0x10000, c.extraMode);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(c.tool);
+        marks.ok = c.ok;
+        marks.text = c.text;
+        const int asked = marks.tempoRuns + marks.expressionRuns;
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Click(At(1, 3000));
+        EXPECT_EQ(marks.tempoRuns + marks.expressionRuns, asked + 1);
+        c.check(*this);
+        if (c.undoName != 0) {
+            ExpectOneStepUndoneTo(steps, c.undoName, before);
+        } else {
+            EXPECT_EQ(Steps(), steps);
+            EXPECT_TRUE(SavedBytes(s.Score()) == before);
+        }
+        s.host.palettes.SetEditModeFlags(0x10000, 0);
+    }
+}
+
+// An expression given to the Expression tool (what a click on one does) opens the dialog with its text; OK
+// changes the text as one "Change expression" step. The test score lays out no boxes for bar marks to click.
+TEST_F(EditorMarkTools, AnExpressionClickedShowsItsTextAndOkChangesIt) {
+    Tool(16563);
+    Click(At(1, 3000));
+    const std::vector<CExpressionChunk*> made = ChunksOf<CExpressionChunk>(Bar(1), kExpressionKind);
+    ASSERT_EQ(made.size(), 1U);
+    marks.text = "espressivo";
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    s.Editor().EditExpression(0, 0, made[0]);
+    EXPECT_EQ(marks.shownText, "dolce");
+    EXPECT_EQ(made[0]->GetText(), "espressivo");
+    EXPECT_EQ(ChunksOf<CExpressionChunk>(Bar(1), kExpressionKind).size(), 1U);
+    ExpectOneStepUndoneTo(steps, 44190, before);
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// Ctrl+Down moves every selected note a step down as one "Edit object's shape and position" step that undo takes
+// back; without a selection nothing moves and no step is left.
+TEST_F(EditorInsertOnChords, NudgingTheSelectionMovesItsNotesOneStep) {
+    std::vector<std::int32_t> pitches;
+    const auto notePitches = [this] {
+        std::vector<std::int32_t> found;
+        for (CDurationChunk* voice : Voices(Bar(1)))
+            if (auto* chord = dynamic_cast<CStemChunk*>(voice))
+                for (const CNoteChunk* note : chord->GetNotes())
+                    found.push_back(note->GetPitch() & 0xFFFF);
+        return found;
+    };
+    pitches = notePitches();
+    ASSERT_EQ(pitches.size(), 3U);
+    int steps = Steps();
+    EXPECT_FALSE(s.Editor().NudgeSelection(-1, 0));
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(notePitches(), pitches);
+
+    // A band over bar 1 in Select mode, from above the staff to below it.
+    s.host.SetMode(0x100);
+    s.Editor().ShowSelectionRect(0);
+    const CPoint from = At(1, 50, kMiddle + 10);
+    const CPoint to = At(2, -50, kMiddle - 10);
+    s.Editor().OnLButtonDown(from, kLeft);
+    s.Editor().OnMouseMove(to, kLeft);
+    s.Editor().OnLButtonUp();
+    ASSERT_NE(s.Editor().GetSelection(), nullptr);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    steps = Steps();
+    EXPECT_TRUE(s.Editor().NudgeSelection(-1, 0));
+    const std::vector<std::int32_t> moved = notePitches();
+    ASSERT_EQ(moved.size(), pitches.size());
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i], pitches[i] - 1) << i;
+    ExpectOneStepUndoneTo(steps, 44090, before);
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// A band with a tempo-change tool puts the tempo change of the tool over the bar's events, above the staff when
+// dragged downward, as one step that undo takes back.
+TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
+    const struct {
+        int tool;
+        int subtype;
+        std::int32_t undoName;
+    } rows[] = {{16526, 9, 44056}, {16527, 3, 44058}, {16552, 4, 44060}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tool);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(row.tool);
+        s.host.SetMode(kModeInsert);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Band(1, 1, false);
+        CAnchoredSpanData* change = OnlySpan(kAccelerandoDataKind);
+        ASSERT_NE(change, nullptr);
+        EXPECT_EQ(change->GetSubtype(), row.subtype);
+        EXPECT_GE(change->GetBasePitch(), 0x8800E00);
+        ExpectOneStepUndoneTo(steps, row.undoName, before);
+    }
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// A band with a pedal tool draws a pedal line from the band's start to its end: the plain or notched kind of
+// the tool, a step at each end, its bracket from the band's lower edge as high as the band; one step that undo
+// takes back.
+TEST_F(EditorSpanInsert, APedalToolDrawsItsLineAlongTheBand) {
+    const struct {
+        int tool;
+        int kind;
+    } rows[] = {{16535, CLongPedalChunkData::kPlain}, {16534, CLongPedalChunkData::kNotched}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tool);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(row.tool);
+        s.host.SetMode(kModeInsert);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Band(1, 1, false);
+        auto* line = dynamic_cast<CLongPedalChunkData*>(OnlySpan(kLongPedalDataKind));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetSubtype(), row.kind);
+        EXPECT_EQ(line->GetSteps().size(), 2U);
+        const std::int32_t bottom = static_cast<std::int32_t>((Row().GetBottomStep() - 6) | 0x80000) << 8;
+        const std::int32_t top = static_cast<std::int32_t>((Row().GetTopStep() + 6) | 0x80000) << 8;
+        EXPECT_NEAR(line->GetBasePitch(), bottom, 0x100);
+        EXPECT_NEAR(line->GetProperty0(), top - bottom, 0x200);
+        ExpectOneStepUndoneTo(steps, 44131, before);
+    }
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// Notes covered on both staves of a grand staff, chords sounding together: one "Insert arpeggio" step puts an
+// arpeggio on each staff over its notes' range, the upper linked to the lower; undo takes both back. With notes
+// on the lower staff only, one arpeggio.
+TEST(EditorArpeggioInsert, NotesOnTwoStavesGetTwoLinkedArpeggios) {
+    CEditorScore s(1, 2, 2, 1, [](CScoreBuilder& b) {
+        b.Chord(0, 0, 0x4000, CDurationChunk::kQuarter, {kE4, kC5});
+        b.Chord(1, 0, 0x4000, CDurationChunk::kQuarter, {kE4, kG4});
+    });
+    CSystemManager& manager = *s.builder.Part().GetSystemManager();
+    // The notes of each staff's chord at the bar's third beat.
+    const auto notesAt = [&manager](int staff) {
+        std::vector<CNoteChunk*> found;
+        for (CMeasureChunk* chunk : manager.GetSystem(0)->GetMeasure(staff)->GetChunks())
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+                event != nullptr && event->GetPosition() == 0x4000)
+                if (auto* chord = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)))
+                    found.insert(found.end(), chord->GetNotes().begin(), chord->GetNotes().end());
+        return found;
+    };
+    const auto arpeggioAt = [&notesAt](int staff) {
+        const std::vector<CNoteChunk*> notes = notesAt(staff);
+        CDurationChunk* chord = notes.empty() ? nullptr : notes.front()->GetStem();
+        return chord != nullptr ? chord->GetVerticalEvent()->GetArpeggio() : nullptr;
+    };
+    CHitList both;
+    for (int staff : {0, 1})
+        for (CNoteChunk* note : notesAt(staff))
+            both.AddObject(note);
+    ASSERT_EQ(both.Hits().size(), 4U);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = s.Document().m_history.GetUndoCount();
+    s.Editor().InsertArpeggio(both, false);
+    CArpeggioChunk* upper = arpeggioAt(0);
+    CArpeggioChunk* lower = arpeggioAt(1);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(upper->GetLower(), lower);
+    EXPECT_EQ(lower->GetUpper(), upper);
+    EXPECT_EQ(upper->GetHighest(), pitchword::StepOf(kC5));
+    EXPECT_EQ(upper->GetLowest(), pitchword::StepOf(kE4));
+    ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
+    EXPECT_EQ(s.Document().m_history.GetCurrent()->GetUndoNameId(), 44118);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    s.Score().Repaginate();
+    EXPECT_EQ(arpeggioAt(0), nullptr);
+    EXPECT_EQ(arpeggioAt(1), nullptr);
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
+
+    CHitList lowerOnly;
+    for (CNoteChunk* note : notesAt(1))
+        lowerOnly.AddObject(note);
+    s.Editor().InsertArpeggio(lowerOnly, false);
+    EXPECT_EQ(arpeggioAt(0), nullptr);
+    ASSERT_NE(arpeggioAt(1), nullptr);
+    EXPECT_EQ(arpeggioAt(1)->GetUpper(), nullptr);
 }
 
 }  // namespace

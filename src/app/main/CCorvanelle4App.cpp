@@ -769,12 +769,14 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
     };
     auto* view = new CCorvanelle4View(document, *this, std::move(services));
     // Letters and digits choose tools and modes, except while a text is typed in place.
-    view->installEventFilter(new CScoreViewKeyFilter([this](int command) { return m_router.Route(command); },
-                                                     [view] {
-                                                         const CScoreEditor* editor = view->GetEditor();
-                                                         return editor != nullptr && editor->GetTextEditor() != nullptr;
-                                                     },
-                                                     view));
+    auto* keys = new CScoreViewKeyFilter([this](int command) { return m_router.Route(command); },
+                                         [view] {
+                                             const CScoreEditor* editor = view->GetEditor();
+                                             return editor != nullptr && editor->GetTextEditor() != nullptr;
+                                         },
+                                         view);
+    keys->SetPaletteManager(&m_paletteManager);
+    view->installEventFilter(keys);
     CCVStatusBar* bar = m_mainFrame->StatusBar();
     bar->SetPaneText(kPaneZoom, QStringLiteral("%1%").arg(static_cast<int>(std::ceil(view->GetZoomPercent()))));
     return view;

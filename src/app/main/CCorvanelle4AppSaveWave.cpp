@@ -5,6 +5,7 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/ScoreViewCommands.h"
+#include "app/main/ScoreViewOptions.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiToWaveJob.h"
 #include "app/shell/CPaletteManager.h"
@@ -131,6 +132,7 @@ void CCorvanelle4App::SetUpScoreViewCommands() {
             m_viewKeys->Run(command);
             m_paletteManager.UpdateToolCursor(false, false, false);
         });
+    BindScoreViewOptions(m_documentCommands, [this] { return ActiveDocument(); });
     m_documentCommands.On(
         kCmdSaveAsWave, [this] { SaveActiveScoreAsWave(); },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() != nullptr && ActiveDocument()->IsScoreDocument()); });

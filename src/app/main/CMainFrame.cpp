@@ -4,6 +4,7 @@
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/ScoreViewCommands.h"
 #include "app/main/SetupDialogCommands.h"
+#include "app/main/ScoreViewOptions.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
@@ -177,6 +178,7 @@ void CMainFrame::AddViewMenu() {
     };
     for (const auto& [text, id] : midiItems)
         m_router.Bind(midi->addAction(QString::fromUtf8(text)), id);
+    AddScoreViewOptionItems(m_router, *view);
     m_router.Bind(view->addAction(QStringLiteral("Convert MIDI to &DIZ...")), kCmdConvertMidiToScore);
     QMenu* panes = view->addMenu(QStringLiteral("View Panes"));
     m_router.Bind(panes->addAction(QStringLiteral("View TIFF and DIZ")), kCmdViewImageAndScore);

@@ -23,18 +23,32 @@ bool CScoreViewKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         character = static_cast<char>('0' + (key - Qt::Key_0));
     else if (key >= Qt::Key_A && key <= Qt::Key_Z)
         character = static_cast<char>('A' + (key - Qt::Key_A));
-    // Shift with a digit arrives as the shifted character on most layouts; the key's own digit is in the
-    // native virtual key when the platform gives it.
     const Qt::KeyboardModifiers modifiers = press->modifiers();
     const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
     const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    if (character == 0 && shift)
+        character = ShiftedDigit(key, press->nativeScanCode());
     if (character == 0 || (modifiers & Qt::AltModifier) != 0)
         return QObject::eventFilter(watched, event);
     const int command = CScoreViewKeys::CommandForKey(character, ctrl, shift);
     if (command == 0 || !m_route)
         return QObject::eventFilter(watched, event);
+    const bool keepNudge = shift && !ctrl && m_palettes != nullptr && CScoreViewKeys::IsTemporaryNudge(*m_palettes);
+    if (keepNudge)
+        CScoreViewKeys::EndTemporaryNudge(*m_palettes);
     m_route(command);
+    if (keepNudge)
+        CScoreViewKeys::BeginTemporaryNudge(*m_palettes);
     return true;
+}
+
+char CScoreViewKeyFilter::ShiftedDigit(int qtKey, unsigned scanCode) {
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return static_cast<char>('0' + (qtKey - Qt::Key_0));
+    constexpr unsigned kFirstDigitScanCode = 10;  // the top row's 1
+    if (scanCode >= kFirstDigitScanCode && scanCode < kFirstDigitScanCode + 9)
+        return static_cast<char>('1' + (scanCode - kFirstDigitScanCode));
+    return 0;
 }
 
 }  // namespace corv

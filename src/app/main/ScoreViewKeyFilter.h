@@ -9,11 +9,20 @@
 
 namespace corv {
 
+class CPaletteManager;
+
 class CScoreViewKeyFilter : public QObject {
 public:
     // `route` runs a key's command; while `stepAside` answers true (a text is being typed in place) every key
     // goes on to the pane.
     CScoreViewKeyFilter(std::function<bool(int)> route, std::function<bool()> stepAside, QObject* parent = nullptr);
+    // With the palette manager, a Shift+digit rest chosen while Shift holds the temporary Nudge keeps it: the
+    // tools come back, the rest is chosen, and the temporary Nudge starts again with the rest put aside.
+    void SetPaletteManager(CPaletteManager* palettes) { m_palettes = palettes; }
+    // The digit of a key pressed with Shift: Qt gives the shifted character of the layout ('#' for Shift+3 on
+    // many), so the key's position is read from its scan code (X11 and Wayland number the top row's 1..9 as
+    // 10..18); 0 when it is no digit key.
+    static char ShiftedDigit(int qtKey, unsigned scanCode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -21,6 +30,7 @@ protected:
 private:
     std::function<bool(int)> m_route;
     std::function<bool()> m_stepAside;
+    CPaletteManager* m_palettes = nullptr;
 };
 
 }  // namespace corv

@@ -160,4 +160,30 @@ bool CScoreViewKeys::Run(int command) {
     }
 }
 
+void CScoreViewKeys::BeginTemporaryNudge(CPaletteManager& palettes) {
+    palettes.SaveToolState();
+    palettes.ClearPaletteSelection(true);
+    palettes.SetEditModeFlags(kExclusiveModes | kModeTemporaryTool, kModeNudge | kModeTemporaryTool);
+}
+
+void CScoreViewKeys::EndTemporaryNudge(CPaletteManager& palettes) {
+    if (!IsTemporaryNudge(palettes))
+        return;
+    palettes.RestoreToolState();
+    palettes.SetEditModeFlags(kModeTemporaryTool, 0);
+}
+
+bool CScoreViewKeys::IsTemporaryNudge(const CPaletteManager& palettes) {
+    return (palettes.EditMode() & kModeTemporaryTool) != 0;
+}
+
+int CScoreViewKeys::PaletteBarForFunctionKey(int number) {
+    // Bar indices: 0 Notes & Rests, 1 Barlines & Repeats, 2 Clefs & Signatures, 3 Articulations, 4 Dynamics,
+    // 5 Tempo, 6 Text and Tools.
+    constexpr std::array<int, 8> kBars = {0, 3, 2, 1, 5, 6, 4, 5};
+    if (number < 2 || number > 9)
+        return 0;
+    return kFirstPaletteBar + kBars.at(static_cast<std::size_t>(number - 2));
+}
+
 }  // namespace corv

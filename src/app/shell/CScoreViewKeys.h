@@ -56,6 +56,16 @@ public:
     // Z: Cluster with a note tool; again, the tool before.
     void ToggleCluster();
 
+    // Holding Shift: the tools are put aside and the temporary Nudge mode (Nudge with the temporary-tool bit) is
+    // on until Shift is released, which brings the tools back. A Shift+digit rest comes between: the tools come
+    // back, the rest is chosen, and the temporary Nudge starts again with the rest put aside.
+    static void BeginTemporaryNudge(CPaletteManager& palettes);
+    static void EndTemporaryNudge(CPaletteManager& palettes);
+    static bool IsTemporaryNudge(const CPaletteManager& palettes);
+    // The palette bar (0x4000 + index) F2..F9 show: Notes & Rests, Articulations, Clefs & Signatures, Barlines &
+    // Repeats, Tempo, Text and Tools, Dynamics, Tempo; 0 for another number.
+    static int PaletteBarForFunctionKey(int number);
+
 private:
     CPaletteManager& m_palettes;
     std::uint32_t m_rememberedModes = 0x10;

@@ -7,9 +7,12 @@
 #include "app/main/CMainFrame.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/ScoreViewCommands.h"
+#include "app/main/ScoreViewKeyFilter.h"
+#include "app/main/ScoreViewOptions.h"
 #include "app/main/SmallEditingDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
+#include "app/shell/CScoreViewKeys.h"
 #include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/ZoomArithmetic.h"
@@ -34,9 +37,13 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 #include "view/CCorvanelle4View.h"
 
 #include <gtest/gtest.h>
@@ -45,15 +52,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -546,6 +556,154 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, KeysInTheScorePaneSelectToolsAndModes) {
     EXPECT_EQ(palettes.EditMode() & CScoreEditor::kSelectFilter, 0x100U);
     QTest::keyClick(view, Qt::Key_O);
     EXPECT_EQ(palettes.EditMode() & CScoreEditor::kSelectFilter, kModeDelete);
+    app.ExitInstance();
+}
+
+// The view's own keys: Shift+3 chooses Rest 1/4 and, once Shift is up again, Insert mode; Down alone scrolls a
+// line and leaves the score alone, Ctrl+Down moves the selection a step as one undo step; F3 shows the
+// Articulations bar when it is hidden and leaves it shown. (The Nudge held while Shift is down is
+// ShiftKeepsTheTemporaryNudgeAcrossARest below: here the palettes ask the display whether Shift is down.)
+TEST_F(CCorvanelle4AppScoreDialogsTest, ShiftArrowAndFunctionKeysInTheScorePane) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    ASSERT_NE(view, nullptr);
+    CPaletteManager& palettes = app.PaletteManager();
+    palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
+    QTest::keyClick(view, Qt::Key_3);
+    ASSERT_TRUE(palettes.IsToolSelected(16403));
+    QTest::keyClick(view, Qt::Key_3, Qt::ShiftModifier);
+    QTest::keyRelease(view, Qt::Key_Shift);
+    EXPECT_EQ(palettes.EditMode() & (kExclusiveModes | kModeTemporaryTool), kModeInsert);
+    EXPECT_TRUE(palettes.IsToolSelected(16425));
+    EXPECT_FALSE(palettes.IsToolSelected(16403));
+
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    view->SetZoomFactor(400);
+    QApplication::processEvents();
+    const int edits = document.GetHistory().GetEditCount();
+    const int top = view->verticalScrollBar()->value();
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_GT(view->verticalScrollBar()->value(), top);
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
+
+    CScoreEditor* editor = view->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    // A quarter note put into the first line (the song's bars hold only its playback events), then selected.
+    const CStaffLayout* row = editor->GetCurrentStaff();
+    ASSERT_NE(row, nullptr);
+    editor->InsertNoteEvent((row->GetLeftX() + row->GetRightX()) / 2, 4, 0x88004, 0, false, false, false);
+    CStemChunk* chord = nullptr;
+    CStaff* staff =
+        dynamic_cast<CPart&>(document.GetScore()->GetPart(0)->GetPartObject()).GetSystemManager()->GetStaff(0);
+    for (int m = 0; m < staff->GetMeasureCount() && chord == nullptr; ++m)
+        for (CMeasureChunk* chunk : staff->GetMeasure(m)->GetChunks())
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk); event != nullptr && chord == nullptr)
+                chord = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0));
+    ASSERT_NE(chord, nullptr);
+    chord->Select();
+    const std::int32_t pitch = chord->GetNotes().front()->GetPitch() & 0xFFFF;
+    const int notes = document.GetHistory().GetEditCount();
+    QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(document.GetHistory().GetEditCount(), notes + 1);
+    EXPECT_EQ(chord->GetNotes().front()->GetPitch() & 0xFFFF, pitch - 1);
+    app.Router().UpdateActions();
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Edit object's shape and position\tCtrl+Z");
+
+    const int articulations = 3;
+    if (palettes.IsBarVisible(articulations))
+        palettes.ShowPalette(kFirstPaletteBar + articulations, 0);
+    ASSERT_FALSE(palettes.IsBarVisible(articulations));
+    QTest::keyClick(view, Qt::Key_F3);
+    EXPECT_TRUE(palettes.IsBarVisible(articulations));
+    QTest::keyClick(view, Qt::Key_F3);
+    EXPECT_TRUE(palettes.IsBarVisible(articulations));
+    app.ExitInstance();
+}
+
+// Shift held: the tools are put aside for the temporary Nudge; Shift+3 then chooses Rest 1/4 and the Nudge
+// stays while Shift is down, with the rest put aside; Shift up brings the rest back in Insert mode.
+TEST(ScoreViewKeyFilterTest, ShiftKeepsTheTemporaryNudgeAcrossARest) {
+    CPaletteManager palettes;
+    palettes.SetEditModeFlags(kExclusiveModes, kModeInsert);
+    palettes.SelectPaletteTool(16403);
+    QWidget pane;
+    CScoreViewKeyFilter filter(
+        [&palettes](int command) {
+            palettes.SetEditModeFlags(kExclusiveModes, kModeInsert);
+            return palettes.SelectPaletteTool(command);
+        },
+        [] { return false; });
+    filter.SetPaletteManager(&palettes);
+    pane.installEventFilter(&filter);
+    const std::uint32_t modes = kExclusiveModes | kModeTemporaryTool;
+
+    CScoreViewKeys::BeginTemporaryNudge(palettes);  // what the pane does when Shift goes down
+    EXPECT_EQ(palettes.EditMode() & modes, kModeNudge | kModeTemporaryTool);
+    EXPECT_EQ(palettes.GetSelectedPaletteTool(), 0);
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_NumberSign, Qt::ShiftModifier, 12, 0, 0, QStringLiteral("#"));
+    QApplication::sendEvent(&pane, &shifted);  // Shift+3 on a layout that gives '#'; the top row's 3 is code 12
+    EXPECT_EQ(palettes.EditMode() & modes, kModeNudge | kModeTemporaryTool);
+    EXPECT_EQ(palettes.GetSelectedPaletteTool(), 0);
+    CScoreViewKeys::EndTemporaryNudge(palettes);  // Shift up
+    EXPECT_EQ(palettes.EditMode() & modes, kModeInsert);
+    EXPECT_TRUE(palettes.IsToolSelected(16425));
+    EXPECT_FALSE(palettes.IsToolSelected(16403));
+
+    // Without the temporary Nudge, Shift+digit just chooses the rest; other shifted characters choose nothing.
+    QTest::keyClick(&pane, Qt::Key_5, Qt::ShiftModifier);
+    EXPECT_TRUE(palettes.IsToolSelected(16427));
+    EXPECT_EQ(CScoreViewKeyFilter::ShiftedDigit(Qt::Key_Exclam, 10), '1');
+    EXPECT_EQ(CScoreViewKeyFilter::ShiftedDigit(Qt::Key_ParenLeft, 18), '9');
+    EXPECT_EQ(CScoreViewKeyFilter::ShiftedDigit(Qt::Key_ParenRight, 19), 0);
+    EXPECT_EQ(CScoreViewKeyFilter::ShiftedDigit(Qt::Key_Exclam, 0), 0);
+}
+
+// View > Show from the menu: each item sets its document property and marks itself; Measure Numbers off and on
+// gives back the earlier choice (every staff), not the default.
+TEST_F(CCorvanelle4AppScoreDialogsTest, ShowMenuItemsSetTheDocumentsDisplayOptions) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    IPropertiesOwner& properties = *app.DocumentAt(0)->GetDocumentProperties();
+    const auto checked = [&app](int command) {
+        app.Router().UpdateActions();
+        QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
+        return action != nullptr && action->isChecked();
+    };
+    const struct {
+        int command;
+        std::int32_t property;
+        std::int32_t value;
+    } rows[] = {
+        {kCmdPartNamesOnly, 8240, 1},
+        {kCmdPartNumbers, 8240, 4},
+        {kCmdPartNamesHidden, 8240, 5},
+        {kCmdFirstSystemAbbreviations, 8240, 3},
+        {kCmdPartNamesAndAbbreviations, 8240, 0},
+        {kCmdLyricsHidden, 8247, 1},
+        {kCmdLyricsShown, 8247, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        Choose(app, row.command);
+        EXPECT_EQ(properties.GetPrefInt(row.property), row.value);
+        EXPECT_TRUE(checked(row.command));
+    }
+
+    properties.SetPrefInt(8243, 1);
+    Choose(app, kCmdMeasureNumbers);
+    EXPECT_EQ(properties.GetPrefInt(8243), 0);
+    EXPECT_FALSE(checked(kCmdMeasureNumbers));
+    Choose(app, kCmdMeasureNumbers);
+    EXPECT_EQ(properties.GetPrefInt(8243), 1);
+    EXPECT_TRUE(checked(kCmdMeasureNumbers));
+
+    const bool errors = properties.GetPrefBool(8252);
+    Choose(app, kCmdErrorMeasures);
+    EXPECT_NE(properties.GetPrefBool(8252), errors);
+    EXPECT_EQ(checked(kCmdErrorMeasures), !errors);
     app.ExitInstance();
 }
 

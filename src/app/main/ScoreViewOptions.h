@@ -1,0 +1,31 @@
+#pragma once
+// View > Show: the score's display options (part names, measure numbers, lyrics, error measures), kept in the
+// active score document's properties; each item is checked or marked as its property stands. The application binds the
+// handlers (CCorvanelle4AppSaveWave.cpp); the main window adds the items.
+
+#include <functional>
+
+class QMenu;
+
+namespace corv {
+
+class CCommandMap;
+class CCommandRouter;
+class CCorvanelle4Doc;
+
+constexpr int kCmdPartNamesAndAbbreviations = 63580;
+constexpr int kCmdPartNamesOnly = 63581;
+constexpr int kCmdPartAbbreviationsOnly = 63582;
+constexpr int kCmdPartNumbers = 63583;
+constexpr int kCmdPartNamesHidden = 63584;
+constexpr int kCmdFirstSystemAbbreviations = 63585;
+constexpr int kCmdMeasureNumbers = 63591;
+constexpr int kCmdLyricsShown = 63543;
+constexpr int kCmdLyricsHidden = 63544;
+constexpr int kCmdErrorMeasures = 32960;
+
+void AddScoreViewOptionItems(CCommandRouter& router, QMenu& view);
+// `active` answers the active document (null without one).
+void BindScoreViewOptions(CCommandMap& commands, std::function<CCorvanelle4Doc*()> active);
+
+}  // namespace corv
