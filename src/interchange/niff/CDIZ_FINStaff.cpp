@@ -1,0 +1,571 @@
+// The body of one LIST "staf": the collected records of the staff entry turned into time slices and symbol
+// chunks, with the musical time kept per staff number.
+
+#include <cmath>
+
+#include "interchange/niff/CDIZ_FIN.h"
+#include "model/CMeasure.h"
+#include "model/CSystem.h"
+#include "layout/CSystemLayout.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CTieChunkData.h"
+#include "spans/CTupletChunkData.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+std::uint16_t ObjectKey(const CScoreObject& object) {
+    return static_cast<std::uint16_t>(object.GetId() & 0xFFFF);
+}
+
+struct TClefShape {
+    std::uint8_t shape;
+    std::int8_t step;
+    std::uint8_t octave;
+};
+
+TClefShape ClefShape(std::int32_t kind) {
+    switch (kind) {
+        case 2:
+            return {niff::kClefF, 6, 0};
+        case 3:
+            return {niff::kClefC, 2, 0};
+        case 4:
+            return {niff::kClefC, 4, 0};
+        case 5:
+            return {niff::kClefC, 6, 0};
+        case 6:
+            return {niff::kClefG, 2, 1};
+        case 7:
+            return {niff::kClefG, 2, 2};
+        case 8:
+            return {niff::kClefF, 6, 1};
+        case 9:
+            return {niff::kClefF, 6, 2};
+        case 10:
+            return {niff::kClefPercussion, 4, 0};
+        default:
+            return {niff::kClefG, 2, 0};  // kind 1, and tablature and any other as G
+    }
+}
+
+}  // namespace
+
+bool CDIZ_FIN::WriteTimeSlice(std::uint8_t type, TNiffRational time, std::int32_t x) {
+    auto* slice = m_root->New<chk_TimeSlice>();
+    if (!slice)
+        return false;
+    const TNiffRational t = time.Reduced();
+    return slice->SetByte(0, type) && slice->SetRational(1, t.num, t.den) && AddPlacement(slice, x, m_staffHeight);
+}
+
+bool CDIZ_FIN::WriteStaffContents() {
+    m_collector.Collect();
+    m_origin = 0;
+    m_measureX = 0;
+    m_currentStem = nullptr;
+    const int count = static_cast<int>(m_collector.Records().size());
+    int first = 0;
+    if (count > 0 && m_collector.RecordKind(0) == MakeKind("brln")) {
+        if (!WriteBarline(0, true))
+            return false;
+        first = 1;
+    }
+    for (int i = first; i < count; ++i) {
+        m_collector.SetCursor(i);
+        const TKindCode kind = m_collector.RecordKind(i);
+        bool ok = true;
+        if (kind == MakeKind("brln"))
+            ok = WriteBarline(i, false);
+        else if (kind == MakeKind("vert"))
+            ok = WriteVerticalEvent(i);
+        else if (kind == MakeKind("stem"))
+            ok = WriteStem(i);
+        else if (kind == MakeKind("note"))
+            ok = WriteNotehead(i);
+        else if (kind == MakeKind("rest"))
+            ok = WriteRest(i);
+        else if (kind == MakeKind("clef"))
+            ok = WriteClef(i);
+        else if (kind == MakeKind("kysg"))
+            ok = WriteKeySignature(i);
+        else if (kind == MakeKind("tmsg"))
+            ok = WriteTimeSignature(i);
+        if (!ok)
+            return false;
+        // A clef not followed by a key signature is followed by an empty one.
+        if (kind == MakeKind("clef") && m_collector.RecordKind(i + 1) != MakeKind("kysg")) {
+            auto* keys = m_root->New<chk_KeySgn>();
+            const TNiffRect box = m_collector.RecordRect(i, 300);
+            if (!keys || !keys->SetByte(0, 0) || !AddPlacement(keys, std::int64_t{box.right} - m_origin,
+                                                                -std::int64_t{m_staffHeight}))
+                return false;
+        }
+    }
+    return !m_root->Failed();
+}
+
+bool CDIZ_FIN::WriteBarline(int record, bool lineStart) {
+    const auto* barline = dynamic_cast<const CBarlineChunk*>(m_collector.RecordObject(record));
+    const std::int32_t x = m_collector.RecordX(record, 300);
+    CNiffStaffState& state = State();
+    const std::int32_t bar = barline ? barline->GetBarNumber() : state.BarNumber() + 1;
+    if (!lineStart) {
+        state.BeginEvent(bar);
+        if (!WriteTimeSlice(niff::kSliceEvent, state.EventTime(), x - m_measureX))
+            return false;
+    }
+    const int kind = lineStart ? 1 : (barline ? barline->GetBarlineKind() : 1);
+    const auto repeatDots = [this](std::uint8_t side) {
+        auto* dots = m_root->New<chk_RepeatSign>();
+        return dots && dots->SetShort(0, niff::kRepeatDots) && dots->SetByte(2, side);
+    };
+    if ((kind == 5 || kind == 6) && !repeatDots(niff::kDotsBeforeBarline))
+        return false;
+    for (const std::uint8_t lineType : CNiffStaffState::BarlineLineTypes(kind)) {
+        auto* line = m_root->New<chk_Barline>();
+        if (!line || !line->SetByte(0, lineType) || !line->SetByte(1, 2) || !line->SetShort(2, 1))
+            return false;
+    }
+    if ((kind == 4 || kind == 6 || kind == 7 || kind == 8) && !repeatDots(niff::kDotsAfterBarline))
+        return false;
+    const int ending = barline && barline->GetEndingNumbers() ? 1 : 0;
+    const bool endingStops = barline && barline->IsEndingEnd();
+    const TNiffRational before = state.MeasureTime();
+    (void)before;
+    state.StartMeasure(bar, ending, endingStops);
+    if (!WriteTimeSlice(niff::kSliceMeasureStart, state.MeasureTime(), x - m_measureX))
+        return false;
+    m_origin = m_measureX = x;
+    return true;
+}
+
+bool CDIZ_FIN::WriteVerticalEvent(int record) {
+    const auto* event = dynamic_cast<const CVerticalEventChunk*>(m_collector.RecordObject(record));
+    if (!event)
+        return true;
+    CNiffStaffState& state = State();
+    if (event->IsGrace()) {
+        // Grace notes take no time of their own: they share the slice of the event they lead into.
+        if (m_graceOpen)
+            return true;
+        m_graceOpen = true;
+        m_graceCount = 0;
+        m_graceTime = TNiffRational{0, 1};
+        TNiffRational sum{0, 1};
+        std::optional<TNiffRational> main;
+        std::int32_t sliceX = m_collector.RecordRect(record, 300).left;
+        bool afterGrace = false;
+        bool afterNormal = false;
+        bool normalSeen = false;
+        for (int i = record; i >= 0 && i < static_cast<int>(m_collector.Records().size()); ++i) {
+            const TKindCode kind = m_collector.RecordKind(i);
+            if (kind == MakeKind("brln"))
+                break;
+            if (kind == MakeKind("vert")) {
+                const auto* e = dynamic_cast<const CVerticalEventChunk*>(m_collector.RecordObject(i));
+                afterGrace = e && e->IsGrace();
+                afterNormal = e && !e->IsGrace();
+                if (afterGrace)
+                    ++m_graceCount;
+                if (afterNormal && !normalSeen) {
+                    normalSeen = true;
+                    sliceX = m_collector.RecordRect(i, 300).left;
+                }
+            } else if (kind == MakeKind("stem")) {
+                const auto* stem = dynamic_cast<const CDurationChunk*>(m_collector.RecordObject(i));
+                if (!stem)
+                    continue;
+                if (afterGrace) {
+                    sum = sum + CNiffStaffState::Duration(stem->GetDurationCode(), 0, false, state.Meter());
+                } else if (afterNormal) {
+                    main = CNiffStaffState::Duration(stem->GetDurationCode(), stem->GetDots(), false, state.Meter());
+                    break;
+                }
+            }
+        }
+        m_graceScale = TNiffRational{1, 4};
+        if (main && sum.num > 0) {
+            TNiffRational scale = *main * TNiffRational{4, 2} * TNiffRational{sum.den, sum.num};
+            if (scale > TNiffRational{1, 1})
+                scale = TNiffRational{1, 1};
+            m_graceScale = scale * TNiffRational{1, 4};
+        }
+        state.BeginEvent(0);
+        if (!WriteTimeSlice(niff::kSliceEvent, state.EventTime(), sliceX - m_measureX))
+            return false;
+        m_origin = sliceX;
+        return true;
+    }
+    if (!m_graceOpen) {
+        state.BeginEvent(0);
+        const std::int32_t left = m_collector.RecordRect(record, 300).left;
+        if (!WriteTimeSlice(niff::kSliceEvent, state.EventTime(), left - m_measureX))
+            return false;
+        m_origin = left;
+    }
+    if (!WriteLyrics(*event))
+        return false;
+    m_graceOpen = false;
+    return true;
+}
+
+bool CDIZ_FIN::WriteLyrics(const CVerticalEventChunk& event) {
+    const int items = std::min(event.GetLyricCount(), kVerses);  // items past the eighth verse are left out
+    if (event.GetLyricCount() == 0) {
+        for (bool& flag : m_verseContinues)
+            flag = false;
+        return true;
+    }
+    for (int i = 0; i < items; ++i) {
+        const CLyricItem item = event.GetLyric(i);
+        if (item.IsEmpty() || item.GetText().empty()) {
+            m_verseContinues[i] = false;
+            continue;
+        }
+        if (m_verseContinues[i]) {
+            auto* lyric = m_root->New<chk_lLyric>();
+            auto* anchor = lyric ? m_root->NewTag<tag_AnchorOvr>(lyric) : nullptr;
+            if (!lyric || !lyric->SetLong(0, niff::kNoText) || !lyric->SetByte(4, i + 1) || !anchor ||
+                !anchor->SetLong(0, niff::kIdTimeSlice) || !AddShortTag(lyric, niff::kTagId.id, -1))
+                return false;
+        } else {
+            std::string text = item.GetText();
+            if (item.GetSeparator() == '-') {
+                for (const CVerticalEventChunk* next = event.GetNext(false, true); next;
+                     next = next->GetNext(false, true)) {
+                    const CLyricItem following = next->GetLyric(i);
+                    if (following.IsEmpty() || following.GetText().empty())
+                        break;
+                    text += "\\-" + following.GetText();
+                    if (following.GetSeparator() != '-')
+                        break;
+                }
+            }
+            auto* lyric = m_root->New<chk_lLyric>();
+            auto* anchor = lyric ? m_root->NewTag<tag_AnchorOvr>(lyric) : nullptr;
+            if (!lyric || !lyric->SetLong(0, m_strings->AddString(text)) || !lyric->SetByte(4, i + 1) || !anchor ||
+                !anchor->SetLong(0, niff::kIdTimeSlice) || !AddShortTag(lyric, niff::kTagFontId.id, 1))
+                return false;
+        }
+        m_verseContinues[i] = item.GetSeparator() == '-';
+    }
+    for (int i = items; i < kVerses; ++i)
+        m_verseContinues[i] = false;
+    return true;
+}
+
+bool CDIZ_FIN::WriteStem(int record) {
+    const auto* stem = dynamic_cast<const CDurationChunk*>(m_collector.RecordObject(record));
+    if (!stem)
+        return true;
+    CNiffStaffState& state = State();
+    const int code = stem->GetDurationCode();
+    if (!m_graceOpen)
+        state.AdvanceDuration(CNiffStaffState::Duration(code, stem->GetDots(), false, state.Meter()));
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    const bool down = stem->IsStemDown();
+    const bool beamed = stem->GetBeam() != nullptr;
+    std::int64_t x = (box.left + box.right) / 2;
+    if (down || code < 3)
+        x = box.left;
+    else if (code < 5 || beamed)
+        x = box.right;
+    const std::int64_t y = down ? box.bottom : box.top;
+    auto* chunk = m_root->New<chk_Stem>();
+    if (!chunk || !AddPlacement(chunk, x - m_origin, y - m_staffHeight) ||
+        !AddShortTag(chunk, niff::kTagHeight.id, code < 3 ? 0 : std::int64_t{box.bottom} - box.top))
+        return false;
+    auto* logical = m_root->NewTag<tag_LogPlace>(chunk);
+    if (!logical || !logical->SetByte(1, down ? 2 : 1))
+        return false;
+    if (code > 4 && !beamed) {
+        auto* flags = m_root->NewTag<tag_NumFlags>(chunk);
+        if (!flags || !flags->SetByte(0, code - 4))
+            return false;
+    }
+    if (!AddShortTag(chunk, niff::kTagVoiceId.id, stem->GetVoice()))
+        return false;
+    if (stem->IsHidden() && !m_root->NewTag<tag_Invisible>(chunk))
+        return false;
+    if (m_graceOpen) {
+        auto* grace = m_root->NewTag<tag_GraceNote>(chunk);
+        const TNiffRational t = m_graceTime.Reduced();
+        if (!m_root->NewTag<tag_Slashed>(chunk) || !m_root->NewTag<tag_SmallSize>(chunk) || !grace ||
+            !grace->SetRational(0, t.num, t.den))
+            return false;
+        m_graceTime = m_graceTime + CNiffStaffState::Duration(code, 0, false, state.Meter()) * m_graceScale;
+    }
+    m_currentStem = stem;
+    return WriteBeam(*stem) && WriteTuplets(*stem);
+}
+
+bool CDIZ_FIN::WriteBeam(const CDurationChunk& stem) {
+    const auto* beam = dynamic_cast<const CBeamChunkData*>(stem.GetBeam());
+    const auto* chord = dynamic_cast<const CStemChunk*>(&stem);
+    if (!beam || !chord)
+        return true;
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    chord->GetBeamLevels(left, right, true);
+    const std::uint16_t key = ObjectKey(*beam);
+    auto* chunk = m_root->New<chk_Beam>();
+    if (!chunk)
+        return false;
+    if (beam->GetFirstStem() == &stem) {
+        if (beam->GetStems().size() == 1)
+            return chunk->SetByte(0, right) && chunk->SetByte(1, left);
+        const std::int16_t id = NewId();
+        m_beamIds[key] = id;
+        return chunk->SetByte(0, left) && chunk->SetByte(1, right) && AddShortTag(chunk, niff::kTagId.id, id) &&
+               AddShortTag(chunk, niff::kTagNumNodes.id, static_cast<std::int64_t>(beam->GetStems().size()));
+    }
+    if (!chunk->SetByte(0, left) || !chunk->SetByte(1, right))
+        return false;
+    const auto found = m_beamIds.find(key);
+    if (found != m_beamIds.end()) {
+        if (!AddShortTag(chunk, niff::kTagId.id, found->second))
+            return false;
+        if (beam->GetLastStem() == &stem)
+            m_beamIds.erase(found);
+    }
+    return true;
+}
+
+bool CDIZ_FIN::WriteTuplets(const CDurationChunk& stem) {
+    for (int t = 0; t < stem.GetTupletCount(); ++t) {
+        const auto* tuplet = dynamic_cast<const CTupletChunkData*>(stem.GetTuplet(t));
+        if (!tuplet)
+            continue;
+        const std::uint16_t key = ObjectKey(*tuplet);
+        auto* chunk = m_root->New<chk_Tuplet>();
+        if (!chunk)
+            return false;
+        if (tuplet->GetFirstMember() == &stem) {
+            if (tuplet->GetMembers().empty()) {
+                m_error = "a tuplet holds no notes";
+                return false;
+            }
+            const std::int16_t id = NewId();
+            m_tupletIds[key] = id;
+            auto* description = m_root->NewTag<tag_TupletDes>(chunk);
+            if (!description || !description->SetShort(0, tuplet->GetActualCount()) || !description->SetShort(2, 1) ||
+                !description->SetShort(4, tuplet->GetNormalCount()) || !description->SetShort(6, 1))
+                return false;
+            auto* logical = m_root->NewTag<tag_LogPlace>(chunk);
+            if (!logical || !logical->SetByte(1, stem.IsStemDown() ? 2 : 1))
+                return false;
+            if (tuplet->IsHidden() && !m_root->NewTag<tag_Invisible>(chunk))
+                return false;
+            if (!AddShortTag(chunk, niff::kTagId.id, id) ||
+                !AddShortTag(chunk, niff::kTagNumNodes.id, static_cast<std::int64_t>(tuplet->GetMembers().size()) + 1))
+                return false;
+        } else {
+            const auto found = m_tupletIds.find(key);
+            if (!AddShortTag(chunk, niff::kTagId.id, found != m_tupletIds.end() ? found->second : -1))
+                return false;
+            if (found != m_tupletIds.end() && tuplet->GetLastMember() == &stem)
+                m_tupletIds.erase(found);
+        }
+        State().ScaleLastDuration(tuplet->GetActualCount(), tuplet->GetNormalCount());
+    }
+    return true;
+}
+
+bool CDIZ_FIN::WriteNotehead(int record) {
+    const auto* note = dynamic_cast<const CNoteChunk*>(m_collector.RecordObject(record));
+    if (!note)
+        return true;
+    const int code = note->GetDurationCode();
+    auto* chunk = m_root->New<chk_Notehead>();
+    if (!chunk)
+        return false;
+    const std::uint8_t shape = code == 1 ? niff::kHeadBreve
+                               : code == 2 ? niff::kHeadWhole
+                               : code == 3 ? niff::kHeadHalf
+                                           : niff::kHeadFilled;
+    TNiffRational duration = State().CurrentDuration();
+    if (m_graceOpen)
+        duration = CNiffStaffState::Duration(code, 0, false, State().Meter()) * m_graceScale;
+    duration = duration.Reduced();
+    const std::int64_t step = static_cast<std::int64_t>(note->GetPitch() & 0xFFFF) - 0x8000;
+    if (!chunk->SetByte(0, shape) || !chunk->SetSignedByte(1, step) ||
+        !chunk->SetRational(2, duration.num, duration.den))
+        return false;
+    auto* logical = m_root->NewTag<tag_LogPlace>(chunk);
+    if (!logical || !logical->SetByte(0, note->GetSide() ? 2 : 1))
+        return false;
+    const std::uint8_t a = note->GetAccidental();
+    if (a != 0) {
+        std::uint8_t accidental = niff::kAccNatural;
+        if (a >= 0x20 && a <= 0xC3) {
+            switch (a & 0xFC) {
+                case 0x20:
+                    accidental = niff::kAccFlat;
+                    break;
+                case 0x30:
+                    accidental = niff::kAccDoubleFlat;
+                    break;
+                case 0x80:
+                    accidental = niff::kAccSharp;
+                    break;
+                case 0xC0:
+                    accidental = niff::kAccDoubleSharp;
+                    break;
+                default:
+                    break;
+            }
+        }
+        auto* acc = m_root->New<chk_Accidental>();
+        if (!acc || !acc->SetByte(0, accidental))
+            return false;
+        if (a & 4) {
+            auto* paren = m_root->New<chk_Parenthesis>();
+            if (!paren || !paren->SetByte(0, niff::kParenCautionary))
+                return false;
+        }
+    }
+    for (int d = 0; d < note->GetDots(); ++d) {
+        if (!m_root->New<chk_AugmnDot>())
+            return false;
+    }
+    return WriteTies(*note);
+}
+
+bool CDIZ_FIN::WriteTies(const CNoteChunk& note) {
+    const auto sameLine = [this](const CNoteChunk* a, const CNoteChunk* b) {
+        const CSystemLayout* line = m_collector.Line();
+        const CMeasure* ma = a ? a->GetMeasure() : nullptr;
+        const CMeasure* mb = b ? b->GetMeasure() : nullptr;
+        return line && ma && mb && line->HoldsSystem(ma->GetSystem()) && line->HoldsSystem(mb->GetSystem());
+    };
+    // The tie that starts here.
+    if (const auto* tie = dynamic_cast<const CTieChunkData*>(note.GetTie(1))) {
+        const int nodes = sameLine(tie->GetStartNote(), tie->GetEndNote()) ? 2 : 4;
+        const std::int16_t id = NewId();
+        m_tieIds[ObjectKey(*tie)] = id;
+        auto* start = m_root->New<chk_Tie>();
+        if (!start || !AddPlacement(start, 0, 0) || !AddShortTag(start, niff::kTagId.id, id) ||
+            !AddShortTag(start, niff::kTagNumNodes.id, nodes))
+            return false;
+        auto* direction = m_root->NewTag<tag_TieDir>(start);
+        if (!direction || !direction->SetByte(0, tie->GetBelow() ? 2 : 1))
+            return false;
+        if (tie->IsHidden() && !m_root->NewTag<tag_Invisible>(start))
+            return false;
+        if (nodes == 4) {
+            auto* lineEnd = m_root->New<chk_Tie>();
+            if (!lineEnd || !AddPlacement(lineEnd, 60, 0) || !AddShortTag(lineEnd, niff::kTagId.id, id) ||
+                !m_root->NewTag<tag_MEndSys>(lineEnd))
+                return false;
+        }
+    }
+    // The tie that ends here.
+    if (const auto* tie = dynamic_cast<const CTieChunkData*>(note.GetTie(0))) {
+        const int nodes = sameLine(tie->GetStartNote(), tie->GetEndNote()) ? 2 : 4;
+        const auto found = m_tieIds.find(ObjectKey(*tie));
+        const std::int16_t id = found != m_tieIds.end() ? found->second : -1;
+        if (nodes == 4) {
+            auto* lineStart = m_root->New<chk_Tie>();
+            if (!lineStart || !AddPlacement(lineStart, -60, 0) || !AddShortTag(lineStart, niff::kTagId.id, id) ||
+                !m_root->NewTag<tag_MStartSys>(lineStart))
+                return false;
+        }
+        auto* end = m_root->New<chk_Tie>();
+        if (!end || !AddPlacement(end, 0, 0) || !AddShortTag(end, niff::kTagId.id, id))
+            return false;
+        if (found != m_tieIds.end())
+            m_tieIds.erase(found);
+    }
+    return true;
+}
+
+bool CDIZ_FIN::WriteRest(int record) {
+    const auto* rest = dynamic_cast<const CRestChunk*>(m_collector.RecordObject(record));
+    if (!rest)
+        return true;
+    CNiffStaffState& state = State();
+    const int code = rest->GetDurationCode();
+    state.AdvanceDuration(CNiffStaffState::Duration(code, rest->GetDots(), true, state.Meter()));
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    const std::int32_t y = code == 2 ? box.top : code == 3 ? box.bottom : (box.top + box.bottom) / 2;
+    const double eighth = m_staffHeight / 8.0;
+    const std::int64_t step =
+        eighth > 0 ? static_cast<std::int64_t>(std::trunc((m_staffHeight - y) / eighth + 0.5)) & 0xFF : 0;
+    auto* chunk = m_root->New<chk_Rest>();
+    const TNiffRational duration = state.CurrentDuration().Reduced();
+    if (!chunk || !chunk->SetByte(0, code) || !chunk->SetByte(1, step) ||
+        !chunk->SetRational(2, duration.num, duration.den) ||
+        !AddPlacement(chunk, (std::int64_t{box.left} + box.right) / 2 - m_origin,
+                      (std::int64_t{box.top} + box.bottom) / 2 - m_staffHeight))
+        return false;
+    for (int d = 0; d < rest->GetDots(); ++d) {
+        if (!m_root->New<chk_AugmnDot>())
+            return false;
+    }
+    if (!AddShortTag(chunk, niff::kTagVoiceId.id, rest->GetVoice()))
+        return false;
+    if (rest->IsHidden() && !m_root->NewTag<tag_Invisible>(chunk))
+        return false;
+    return true;
+}
+
+bool CDIZ_FIN::WriteClef(int record) {
+    const auto* clef = dynamic_cast<const CClefChunk*>(m_collector.RecordObject(record));
+    if (!clef)
+        return true;
+    const TClefShape s = ClefShape(clef->GetClefKind());
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    const double f = s.shape == niff::kClefG ? 0.616 : s.shape == niff::kClefF ? 0.313 : 0.5;
+    const auto y = static_cast<std::int64_t>(box.top + (box.bottom - box.top) * f);
+    auto* chunk = m_root->New<chk_Clef>();
+    if (!chunk || !chunk->SetByte(0, s.shape) || !chunk->SetSignedByte(1, s.step) || !chunk->SetByte(2, s.octave) ||
+        !AddPlacement(chunk, (std::int64_t{box.left} + box.right) / 2 - m_origin, y - m_staffHeight))
+        return false;
+    if (clef->GetPosition() != 0 && !m_root->NewTag<tag_SmallSize>(chunk))
+        return false;
+    if (clef->IsHidden() && !m_root->NewTag<tag_Invisible>(chunk))
+        return false;
+    return true;
+}
+
+bool CDIZ_FIN::WriteKeySignature(int record) {
+    const auto* key = dynamic_cast<const CKeySignatureChunk*>(m_collector.RecordObject(record));
+    if (!key)
+        return true;
+    const int count = key->GetCount();
+    const int code = count == 0 ? 0 : (key->GetKeyKind() & 0x20) ? count + 7 : count;
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    auto* chunk = m_root->New<chk_KeySgn>();
+    return chunk && chunk->SetByte(0, code) &&
+           AddPlacement(chunk, std::int64_t{box.left} - m_origin, -std::int64_t{m_staffHeight});
+}
+
+bool CDIZ_FIN::WriteTimeSignature(int record) {
+    const auto* time = dynamic_cast<const CTimeSignatureChunk*>(m_collector.RecordObject(record));
+    if (!time)
+        return true;
+    const std::int32_t n = time->GetNumerator();
+    const std::int32_t d = time->GetDenominator();
+    State().SetMeter(d == 0 ? TNiffRational{n, n} : TNiffRational{n, d});
+    std::int64_t top = n;
+    std::int64_t bottom = d;
+    if (d == 0) {
+        top = n == 4 ? niff::kTimeSymbol : niff::kTimeCutTop;
+        bottom = niff::kTimeSymbol;
+    }
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    auto* chunk = m_root->New<chk_TimeSgn>();
+    return chunk && chunk->SetByte(0, top) && chunk->SetByte(1, bottom) &&
+           AddPlacement(chunk, (std::int64_t{box.left} + box.right) / 2 - m_origin, -std::int64_t{m_staffHeight});
+}
+
+}  // namespace corv

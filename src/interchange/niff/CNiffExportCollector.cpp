@@ -1,0 +1,331 @@
+#include "interchange/niff/CNiffExportCollector.h"
+
+#include "layout/CLayoutBox.h"
+#include "layout/CScorePage.h"
+#include "layout/CScorePainter.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "layout/ViewMode.h"
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+constexpr std::int32_t kTopLinePosition = 0x8800800;  // the top line of the own staff
+constexpr int kVoiceSlots = 4;
+
+}  // namespace
+
+CNiffExportCollector::CNiffExportCollector() = default;
+CNiffExportCollector::~CNiffExportCollector() = default;
+
+void CNiffExportCollector::Init(CScore& score) {
+    m_score = &score;
+    m_painter = std::make_unique<CScorePainter>(&score.GetTextStyles().Styles());
+    m_painter->SetZoom(100.0);
+    m_painter->ResetLayout(static_cast<std::uint32_t>(ViewMode::Printing));
+    m_painterPages.clear();
+    for (int i = 0; i < score.GetPageCount(); ++i) {
+        CScorePage* page = score.GetPageAt(i);
+        page->RegisterLayout(*m_painter);
+        page->BuildLayoutBoxes(score.GetLayoutBoxPool());
+        m_painterPages.push_back(page);
+    }
+    m_painter->ComputeTypicalSpace();
+    m_part = nullptr;
+    m_page = nullptr;
+    m_line = nullptr;
+    m_staff = nullptr;
+    m_partIndex = m_pageIndex = m_lineIndex = m_staffIndex = -1;
+    m_records.clear();
+    m_cursor = -1;
+}
+
+bool CNiffExportCollector::SelectPart(int i) {
+    m_page = nullptr;
+    m_line = nullptr;
+    m_staff = nullptr;
+    m_pageIndex = m_lineIndex = m_staffIndex = -1;
+    m_part = nullptr;
+    m_partIndex = -1;
+    if (!m_score || i < 0 || i >= m_score->GetPartCount())
+        return false;
+    m_part = dynamic_cast<CPart*>(m_score->GetPart(i));
+    m_partIndex = m_part ? i : -1;
+    return m_part != nullptr;
+}
+
+bool CNiffExportCollector::SelectPage(int i) {
+    m_line = nullptr;
+    m_staff = nullptr;
+    m_lineIndex = m_staffIndex = -1;
+    m_page = nullptr;
+    m_pageIndex = -1;
+    if (!m_part || i < 0 || i >= m_part->GetPageCount())
+        return false;
+    m_page = m_part->GetPage(i);
+    m_pageIndex = m_page ? i : -1;
+    return m_page != nullptr;
+}
+
+bool CNiffExportCollector::SelectLine(int i) {
+    m_staff = nullptr;
+    m_staffIndex = -1;
+    m_line = nullptr;
+    m_lineIndex = -1;
+    if (!m_page || i < 0 || i >= m_page->GetLineCount())
+        return false;
+    m_line = m_page->GetLine(i);
+    m_lineIndex = m_line ? i : -1;
+    return m_line != nullptr;
+}
+
+bool CNiffExportCollector::SelectStaff(int i) {
+    m_staff = nullptr;
+    m_staffIndex = -1;
+    if (!m_line || i < 0 || i >= m_line->GetStaffCount())
+        return false;
+    m_staff = m_line->GetStaff(i);
+    m_staffIndex = m_staff ? i : -1;
+    return m_staff != nullptr;
+}
+
+int CNiffExportCollector::StaffEntryCount() const {
+    return m_line ? m_line->GetStaffCount() : 0;
+}
+
+int CNiffExportCollector::StaffNumber(int i) const {
+    if (!m_line || i < 0 || i >= m_line->GetStaffCount())
+        return -1;
+    const CStaffLayout* entry = m_line->GetStaff(i);
+    return entry ? entry->GetStaffIndex() : -1;
+}
+
+int CNiffExportCollector::PainterPageIndex() const {
+    for (std::size_t i = 0; i < m_painterPages.size(); ++i) {
+        if (m_painterPages[i] == m_page)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TNiffRect CNiffExportCollector::GetStaffRect(std::int32_t units, int i) const {
+    TNiffRect rect;
+    if (!m_line || !m_page || !m_painter || i < 0 || i >= m_line->GetStaffCount())
+        return rect;
+    const int pageIndex = PainterPageIndex();
+    std::int32_t leftMargin = 0;
+    std::int32_t rightMargin = 0;
+    if (pageIndex >= 0 && pageIndex < static_cast<int>(m_painter->Pages().size())) {
+        leftMargin = m_painter->Pages()[pageIndex].leftMargin;
+        rightMargin = m_painter->Pages()[pageIndex].rightMargin;
+    }
+    CStaffLayout* entry = m_line->GetStaff(i);
+    m_painter->SetCurrentObject(entry);
+    const std::int64_t top = m_painter->StaffPosToY(kTopLinePosition);
+    const std::int64_t bottom = top + std::int64_t{entry->GetStaffHeight()};
+    rect.left = Convert(std::int64_t{leftMargin} + m_line->GetLeftIndent(), units);
+    rect.right = Convert(std::int64_t{m_page->GetWidth()} - rightMargin - m_line->GetRightIndent(), units);
+    rect.top = Convert(top, units);
+    rect.bottom = Convert(bottom, units);
+    return rect;
+}
+
+TNiffRect CNiffExportCollector::GetLineRect(std::int32_t units) const {
+    if (!m_line || m_line->GetStaffCount() == 0)
+        return {};
+    TNiffRect first = GetStaffRect(units, 0);
+    const TNiffRect last = GetStaffRect(units, m_line->GetStaffCount() - 1);
+    first.left = std::min(first.left, last.left);
+    first.top = std::min(first.top, last.top);
+    first.right = std::max(first.right, last.right);
+    first.bottom = std::max(first.bottom, last.bottom);
+    return first;
+}
+
+std::int32_t CNiffExportCollector::PageWidth(std::int32_t units) const {
+    return m_page ? Convert(m_page->GetWidth(), units) : 0;
+}
+
+std::int32_t CNiffExportCollector::PageHeight(std::int32_t units) const {
+    return m_page ? Convert(m_page->GetHeight(), units) : 0;
+}
+
+bool CNiffExportCollector::BoxOf(const CScoreObject& object, TNiffRect& box, std::int32_t& x) const {
+    const auto* chunk = dynamic_cast<const CChunk*>(&object);
+    if (!chunk || !m_staff || !m_score)
+        return false;
+    const CLayoutBoxPool& pool = m_score->GetLayoutBoxPool();
+    for (const int index : chunk->GetLayoutBoxes()) {
+        const CLayoutBox& b = pool[index];
+        if (b.GetLayoutItem() != static_cast<const ILayoutItem*>(m_staff))
+            continue;
+        box.left = b.GetX1();
+        box.right = b.GetX2();
+        // Staff positions grow upward; the records measure down from the top line.
+        box.top = m_painter->StaffPosToY(b.GetY2()) - m_topLineY;
+        box.bottom = m_painter->StaffPosToY(b.GetY1()) - m_topLineY;
+        x = b.GetX1();
+        return true;
+    }
+    return false;
+}
+
+void CNiffExportCollector::AddSymbol(const CScoreObject& object, TKindCode kind) {
+    TNiffRecord record;
+    record.kind = kind;
+    record.object = &object;
+    record.hasBox = BoxOf(object, record.box, record.x);
+    m_records.push_back(record);
+}
+
+void CNiffExportCollector::AddBarline(const CScoreObject* barline, std::int32_t x) {
+    TNiffRecord record;
+    record.kind = MakeKind("brln");
+    record.object = barline;
+    record.x = x;
+    record.box = {x, 0, x, 0};
+    m_records.push_back(record);
+}
+
+void CNiffExportCollector::CollectMeasure(const CMeasure& measure, bool firstOfLine) {
+    const std::int32_t measureX = measure.GetLayoutX();
+    const auto addSignature = [this, measureX](const CScoreObject& object) {
+        TNiffRecord record;
+        record.kind = object.GetKind();
+        record.object = &object;
+        record.hasBox = BoxOf(object, record.box, record.x);
+        if (!record.hasBox) {
+            record.x = measureX;
+            record.box = {measureX, 0, measureX, 0};
+        }
+        m_records.push_back(record);
+    };
+    bool ownClefAtStart = false;
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        if (chunk->GetKind() == MakeKind("clef") && chunk->GetPosition() == 0)
+            ownClefAtStart = true;
+    }
+    if (firstOfLine && !ownClefAtStart) {
+        if (const CClefChunk* clef = measure.GetClefCarriedIn())
+            addSignature(*clef);
+    }
+    if (const CKeySignatureChunk* key = measure.GetKeySignature()) {
+        if (firstOfLine || key->GetFirstMeasure() == &measure)
+            addSignature(*key);
+    }
+    if (const CTimeSignatureChunk* time = measure.GetTimeSignature()) {
+        if (time->IsFirstMeasure(measure))
+            addSignature(*time);
+    }
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        const TKindCode kind = chunk->GetKind();
+        if (kind == MakeKind("clef")) {
+            addSignature(*chunk);
+        } else if (kind == MakeKind("vert")) {
+            const auto* event = static_cast<const CVerticalEventChunk*>(chunk);
+            AddSymbol(*event, kind);
+            for (int slot = 0; slot < kVoiceSlots; ++slot) {
+                const CDurationChunk* voice = event->GetVoiceChunk(slot);
+                if (!voice)
+                    continue;
+                if (voice->GetKind() == MakeKind("rest")) {
+                    AddSymbol(*voice, MakeKind("rest"));
+                    continue;
+                }
+                const auto* stem = dynamic_cast<const CStemChunk*>(voice);
+                if (!stem)
+                    continue;
+                AddSymbol(*stem, MakeKind("stem"));
+                for (const CNoteChunk* note : stem->GetNotes())
+                    AddSymbol(*note, MakeKind("note"));
+            }
+        } else if (kind == MakeKind("dyns") || kind == MakeKind("text") || kind == MakeKind("temp") ||
+                   kind == MakeKind("temk") || kind == MakeKind("pedl") || kind == MakeKind("fing") ||
+                   kind == MakeKind("brth")) {
+            AddSymbol(*chunk, kind);
+        }
+    }
+}
+
+void CNiffExportCollector::Collect() {
+    m_records.clear();
+    m_records.reserve(1000);
+    m_cursor = -1;
+    if (!m_staff || !m_painter)
+        return;
+    m_painter->SetCurrentObject(m_staff);
+    m_topLineY = m_painter->StaffPosToY(kTopLinePosition);
+    const std::vector<CMeasure*>& measures = m_staff->GetMeasures();
+    if (measures.empty())
+        return;
+    AddBarline(measures.front()->GetBarline(true), 0);
+    for (std::size_t i = 0; i < measures.size(); ++i) {
+        const CMeasure& measure = *measures[i];
+        CollectMeasure(measure, i == 0);
+        std::int32_t endX = 0;
+        if (i + 1 < measures.size())
+            endX = measures[i + 1]->GetLayoutX();
+        else
+            endX = m_staff->GetRightX() - m_staff->GetLeftX();
+        AddBarline(measure.GetBarline(false), endX);
+    }
+}
+
+int CNiffExportCollector::SetCursor(int i) {
+    m_cursor = (i >= 0 && i < static_cast<int>(m_records.size())) ? i : -1;
+    return m_cursor;
+}
+
+int CNiffExportCollector::NextRecord() {
+    return SetCursor(m_cursor + 1);
+}
+
+int CNiffExportCollector::FindNextRecord(TKindCode kind, int after) const {
+    for (int i = std::max(after + 1, 0); i < static_cast<int>(m_records.size()); ++i) {
+        if (kind == 0 || m_records[i].kind == kind)
+            return i;
+    }
+    return -1;
+}
+
+TKindCode CNiffExportCollector::RecordKind(int i) const {
+    return (i >= 0 && i < static_cast<int>(m_records.size())) ? m_records[i].kind : 0;
+}
+
+const CScoreObject* CNiffExportCollector::RecordObject(int i) const {
+    return (i >= 0 && i < static_cast<int>(m_records.size())) ? m_records[i].object : nullptr;
+}
+
+std::int32_t CNiffExportCollector::RecordX(int i, std::int32_t units) const {
+    return (i >= 0 && i < static_cast<int>(m_records.size())) ? Convert(m_records[i].x, units) : 0;
+}
+
+TNiffRect CNiffExportCollector::RecordRect(int i, std::int32_t units) const {
+    if (i < 0 || i >= static_cast<int>(m_records.size()))
+        return {};
+    const TNiffRect& b = m_records[i].box;
+    return {Convert(b.left, units), Convert(b.top, units), Convert(b.right, units), Convert(b.bottom, units)};
+}
+
+int CNiffExportCollector::FindRecord(const CScoreObject* object) const {
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        if (m_records[i].object == object)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace corv

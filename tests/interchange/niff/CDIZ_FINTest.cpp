@@ -1,0 +1,286 @@
+#include "interchange/niff/CDIZ_FIN.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "doctables/CETextStyleMgr.h"
+#include "doctables/CInstrumentTemplateTable.h"
+#include "interchange/musicxml/MusicXmlFixtures.h"
+#include "interchange/musicxml/ScoreBuilder.h"
+#include "model/CScore.h"
+#include "support/TempFolder.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CStemChunk.h"
+
+namespace corv {
+namespace {
+
+using test::Beat;
+using test::CScoreBuilder;
+using test::kEighth;
+using test::kQuarter;
+using test::kWhole;
+
+struct TWalk {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the independent walker over a written file; with `dump` it prints the tree.
+TWalk Walk(const std::filesystem::path& file, bool dump) {
+    std::string command = std::string(CORV_PYTHON3) + " " + CORV_NIFF_WALKER + (dump ? " --dump " : " ") + "'" +
+                          file.string() + "' 2>&1";
+    TWalk walk;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return walk;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        walk.output.append(buffer, got);
+    walk.status = pclose(pipe);
+    return walk;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The dump lines of chunks of one id, without their indentation.
+std::vector<std::string> ChunkLines(const std::string& dump, const std::string& id) {
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(dump)) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, id.size(), id) == 0)
+            found.push_back(line.substr(start));
+    }
+    return found;
+}
+
+class CDIZ_FINTest : public ::testing::Test {
+protected:
+    // Exports the built score to song.nif and walks it: the walker must find nothing.
+    std::string ExportAndDump(CScoreBuilder& b) {
+        b.Finish();
+        b.Score().Repaginate();
+        CDIZ_FIN exporter(b.Score());
+        const std::filesystem::path file = m_folder / "song.nif";
+        EXPECT_EQ(exporter.ExportParts(file.string()), CDIZ_FIN::kWritten) << exporter.GetError();
+        const TWalk clean = Walk(file, false);
+        EXPECT_EQ(clean.status, 0) << clean.output;
+        return Walk(file, true).output;
+    }
+    test::CTempFolder m_folder;
+};
+
+TEST_F(CDIZ_FINTest, OnePartWritesTheGivenPathThreePartsNumberedFiles) {
+    CScoreBuilder one;
+    one.AddPart(1, 1);
+    one.Chord(0, 0, Beat(0), kWhole, {test::kE4});
+    ExportAndDump(one);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "song.nif"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "song_part1.nif"));
+
+    test::CTempFolder other;
+    CScoreBuilder three;
+    test::BuildThreeParts(three);
+    three.Finish();
+    three.Score().Repaginate();
+    CDIZ_FIN exporter(three.Score());
+    EXPECT_EQ(exporter.ExportParts((other / "song.nif").string()), CDIZ_FIN::kWritten);
+    EXPECT_FALSE(std::filesystem::exists(other / "song.nif"));
+    for (const char* name : {"song_part1.nif", "song_part2.nif", "song_part3.nif"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(other / name));
+        const TWalk walk = Walk(other / name, false);
+        EXPECT_EQ(walk.status, 0) << walk.output;
+    }
+    EXPECT_EQ(CDIZ_FIN::MakePartFileName("S.nif", 9), "S_part10.nif");
+}
+
+TEST_F(CDIZ_FINTest, FileErrorsKeepWhatWasThereAndSayWhy) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    b.Finish();
+    b.Score().Repaginate();
+    CDIZ_FIN exporter(b.Score());
+    EXPECT_EQ(exporter.ExportParts((m_folder / "missing" / "song.nif").string()), CDIZ_FIN::kFileError);
+    EXPECT_NE(exporter.GetError().find("Part 1"), std::string::npos) << exporter.GetError();
+
+    // A folder the user may not write: the file already there stays as it was, and nothing else is left.
+    const std::filesystem::path locked = m_folder / "locked";
+    std::filesystem::create_directory(locked);
+    {
+        std::ofstream(locked / "song.nif") << "before";
+    }
+    std::filesystem::permissions(locked / "song.nif", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (geteuid() != 0) {
+        EXPECT_EQ(exporter.ExportParts((locked / "song.nif").string()), CDIZ_FIN::kFileError);
+        std::ifstream in(locked / "song.nif");
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "before");
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(locked))
+            ++files;
+        EXPECT_EQ(files, 1);
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+TEST_F(CDIZ_FINTest, SetupSectionFromTemplatesStylesAndTitles) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    b.Chord(0, 0, Beat(0), kWhole, {test::kE4});
+    CInstrumentTemplateTable& templates = b.Score().GetInstrumentTemplates();
+    const int flute = templates.AddTemplate();
+    templates.SetName(flute, "Flute");
+    templates.SetAbbreviation(flute, "Fl.");
+    templates.GetAt(flute).transposition = -2;
+    std::vector<tagETextStyle> styles = b.Score().GetTextStyles().Styles();
+    ASSERT_GE(styles.size(), 2u);
+    styles[0].lfWeight = 600;
+    styles[0].lfHeight = -40;
+    styles[1].lfWeight = 700;
+    styles[1].lfItalic = 1;
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        b.Score().GetTextStyles().SetAt(static_cast<int>(i), styles[i]);
+    std::string dump = ExportAndDump(b);
+    const std::vector<std::string> info = ChunkLines(dump, "I");
+    ASSERT_EQ(info.size(), 3u) << dump;  // no composer, no title
+    EXPECT_EQ(info[0].rfind("ICOP 'NIFF conversion: ", 0), 0u);
+    EXPECT_EQ(info[2], "ISFT \"TARQUEL's CORVANELLE\"");
+    const std::vector<std::string> fonts = ChunkLines(dump, "fntd");
+    ASSERT_GE(fonts.size(), 2u);
+    EXPECT_NE(fonts[0].find("03200000ffff00]"), std::string::npos) << fonts[0];  // 800 twentieths, not bold
+    EXPECT_NE(fonts[1].find("ffff03]"), std::string::npos) << fonts[1];           // bold and italic
+    EXPECT_EQ(ChunkLines(dump, "nnfo"), std::vector<std::string>{"nnfo [36620000000000000201012cffff]"});
+    const std::vector<std::string> parts = ChunkLines(dump, "part");
+    ASSERT_EQ(parts.size(), 1u) << dump;
+    // Part 0, name at 0 and abbreviation at 6 in the string table, one staff, no MIDI channel or cable, down a tone.
+    EXPECT_EQ(parts[0].rfind("part [0000000000000000000601fffffe] 'Flute' 'Fl.'", 0), 0u) << parts[0];
+    EXPECT_NE(parts[0].find("23:010000 23:02000a 23:030014 23:04001e"), std::string::npos) << parts[0];
+
+    CScoreBuilder titled;
+    titled.AddPart(1, 1);
+    titled.Score().SetTitle("Song");
+    titled.Score().SetComposer("Anon");
+    titled.Score().GetTextStyles().SetSize(0);
+    dump = ExportAndDump(titled);
+    EXPECT_EQ(ChunkLines(dump, "I").size(), 5u);
+    EXPECT_EQ(ChunkLines(dump, "IART"), std::vector<std::string>{"IART 'Anon'"});
+    EXPECT_NE(dump.find("LIST fnts\n    stbl") == std::string::npos && dump.find("LIST fnts\n    LIST INFO"),
+              std::string::npos)
+        << dump;
+}
+
+TEST_F(CDIZ_FINTest, FinalAndDoubleBarlinesAreThinThickAndThinThin) {
+    CScoreBuilder b;
+    b.AddPart(1, 3);
+    for (int bar = 0; bar < 3; ++bar)
+        b.Chord(0, bar, Beat(0), kWhole, {test::kG4});
+    b.EndBarline(0).SetParam(0, 2);
+    b.EndBarline(2).SetParam(0, 3);
+    const std::string dump = ExportAndDump(b);
+    std::vector<std::string> lines;
+    for (const std::string& line : ChunkLines(dump, "barl"))
+        lines.push_back(line.substr(6, 2));
+    // Line start, bar 1 double, bar 2 single, bar 3 final.
+    EXPECT_EQ(lines, (std::vector<std::string>{"01", "01", "01", "01", "01", "02"})) << dump;
+}
+
+TEST_F(CDIZ_FINTest, TripletIsOneSymbolOfFourNodes) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    auto& a = b.Chord(0, 0, Beat(0), kEighth, {test::kG4});
+    auto& c = b.Chord(0, 0, Beat(0) + 0xAAA, kEighth, {test::kA4});
+    auto& d = b.Chord(0, 0, Beat(0) + 0x1555, kEighth, {test::kB4});
+    b.Tuplet(0, {&a, &c, &d}, 3, 2);
+    b.Chord(0, 0, Beat(1), kQuarter, {test::kG4});
+    const std::string dump = ExportAndDump(b);
+    const std::vector<std::string> tuplets = ChunkLines(dump, "tupl");
+    ASSERT_EQ(tuplets.size(), 3u) << dump;
+    EXPECT_NE(tuplets[0].find("45:00030001000200010000"), std::string::npos) << tuplets[0];
+    EXPECT_NE(tuplets[0].find("28:0004"), std::string::npos) << tuplets[0];
+    const std::string id = tuplets[0].substr(tuplets[0].find("18:"), 7);
+    EXPECT_NE(tuplets[1].find(id), std::string::npos);
+    EXPECT_NE(tuplets[2].find(id), std::string::npos);
+    // The event slices of the measure: 0, 1/12, 2/12, then the quarter at 1/4.
+    std::vector<std::string> times;
+    for (const std::string& line : ChunkLines(dump, "tmsl [02"))
+        times.push_back(line.substr(8, 8));
+    ASSERT_GE(times.size(), 4u) << dump;
+    EXPECT_EQ(times[0], "00000001");
+    EXPECT_EQ(times[1], "0001000c");
+    EXPECT_EQ(times[2], "00010006");
+    EXPECT_EQ(times[3], "00010004");
+}
+
+TEST_F(CDIZ_FINTest, HyphenatedSyllablesJoinOnTheFirstEvent) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    const char* syllables[] = {"Hal", "le", "lu", "jah"};
+    for (int i = 0; i < 4; ++i) {
+        auto& chord = b.Chord(0, 0, Beat(i), kQuarter, {test::kG4});
+        b.Lyric(chord, 0, syllables[i], i < 3 ? '-' : ' ');
+    }
+    const std::string dump = ExportAndDump(b);
+    const std::vector<std::string> lyrics = ChunkLines(dump, "lyrc");
+    ASSERT_EQ(lyrics.size(), 4u) << dump;
+    EXPECT_NE(lyrics[0].find("'Hal\\\\-le\\\\-lu\\\\-jah'"), std::string::npos) << lyrics[0];
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(lyrics[i], "lyrc [ffffffff01] - 3:746d736c 18:ffff") << lyrics[i];
+}
+
+TEST_F(CDIZ_FINTest, SignaturesAndClefs) {
+    CScoreBuilder b;
+    b.AddPart(1, 2);
+    b.Key(0, 0, 3, 0x20);
+    b.Time(0, 6, 8);
+    b.Time(1, 4, 0);
+    b.Chord(0, 0, Beat(0), kQuarter, {test::kG4}, 1);
+    b.Chord(0, 1, Beat(0), kWhole, {test::kG4});
+    const std::string dump = ExportAndDump(b);
+    EXPECT_EQ(ChunkLines(dump, "clef").size(), 1u) << dump;
+    const std::vector<std::string> keys = ChunkLines(dump, "keys");
+    ASSERT_FALSE(keys.empty()) << dump;
+    EXPECT_EQ(keys[0].substr(0, 9), "keys [0a]");  // three flats, straight after the clef
+    const std::vector<std::string> times = ChunkLines(dump, "time");
+    ASSERT_EQ(times.size(), 2u) << dump;
+    EXPECT_EQ(times[0].substr(0, 11), "time [0608]");
+    EXPECT_EQ(times[1].substr(0, 11), "time [ffff]");
+    // A dotted quarter lasts 3/8.
+    const std::vector<std::string> notes = ChunkLines(dump, "note");
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0].substr(0, 19), "note [0402" + std::string("00030008]"));
+}
+
+TEST_F(CDIZ_FINTest, FixtureScoresWalkClean) {
+    for (const test::TMusicXmlFixture& fixture : test::MusicXmlFixtures()) {
+        SCOPED_TRACE(fixture.name);
+        CScoreBuilder b;
+        fixture.build(b);
+        b.Finish();
+        b.Score().Repaginate();
+        test::CTempFolder folder;
+        CDIZ_FIN exporter(b.Score());
+        ASSERT_EQ(exporter.ExportParts((folder / "fixture.nif").string()), CDIZ_FIN::kWritten)
+            << exporter.GetError();
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+            const TWalk walk = Walk(entry.path(), false);
+            EXPECT_EQ(walk.status, 0) << walk.output;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corv
