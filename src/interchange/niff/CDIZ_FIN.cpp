@@ -53,6 +53,8 @@ void CDIZ_FIN::ResetConverter() {
     m_beamIds.clear();
     m_tieIds.clear();
     m_tupletIds.clear();
+    m_hairpinIds.clear();
+    m_octaveIds.clear();
     for (bool& flag : m_verseContinues)
         flag = false;
 }

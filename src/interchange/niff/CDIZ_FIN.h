@@ -26,6 +26,7 @@ class CScore;
 class CStemChunk;
 class CTimeSignatureChunk;
 class CVerticalEventChunk;
+class CScoreObject;
 
 class CDIZ_FIN {
 public:
@@ -76,6 +77,11 @@ private:
     bool WriteClef(int record);
     bool WriteKeySignature(int record);
     bool WriteTimeSignature(int record);
+    // Dynamics, pedal marks, fingerings, tempo words and marks, text blocks, breath marks and jumps.
+    bool WriteSymbol(int record);
+    bool AddInvisible(chunk* target, const CScoreObject& object);
+    // Hairpins, octave lines and crescendo texts, at their start and end anchors.
+    bool WriteSpan(int record);
     bool WriteLyrics(const CVerticalEventChunk& event);
     bool WriteTies(const CNoteChunk& note);
     bool WriteBeam(const CDurationChunk& stem);
@@ -101,6 +107,8 @@ private:
     std::map<std::uint16_t, std::int16_t> m_beamIds;
     std::map<std::uint16_t, std::int16_t> m_tieIds;
     std::map<std::uint16_t, std::int16_t> m_tupletIds;
+    std::map<std::uint16_t, std::int16_t> m_hairpinIds;
+    std::map<std::uint16_t, std::int16_t> m_octaveIds;
     bool m_verseContinues[kVerses] = {};
 
     // Per staff walk.

@@ -4,18 +4,27 @@
 #include <cmath>
 
 #include "interchange/niff/CDIZ_FIN.h"
+#include "layout/CSystemLayout.h"
+#include "model/CLongChunkData.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CSystem.h"
-#include "layout/CSystemLayout.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CPedalBaseChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
+#include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -99,14 +108,21 @@ bool CDIZ_FIN::WriteStaffContents() {
             ok = WriteKeySignature(i);
         else if (kind == MakeKind("tmsg"))
             ok = WriteTimeSignature(i);
+        else if (kind == MakeKind("dyns") || kind == MakeKind("pedl") || kind == MakeKind("fing") ||
+                 kind == MakeKind("temp") || kind == MakeKind("temk") || kind == MakeKind("text") ||
+                 kind == MakeKind("brth") || kind == MakeKind("repe"))
+            ok = WriteSymbol(i);
+        else if (kind == MakeKind("dyn[") || kind == MakeKind("dyn]") || kind == MakeKind("al8[") ||
+                 kind == MakeKind("al8]") || kind == MakeKind("cre["))
+            ok = WriteSpan(i);
         if (!ok)
             return false;
         // A clef not followed by a key signature is followed by an empty one.
         if (kind == MakeKind("clef") && m_collector.RecordKind(i + 1) != MakeKind("kysg")) {
             auto* keys = m_root->New<chk_KeySgn>();
             const TNiffRect box = m_collector.RecordRect(i, 300);
-            if (!keys || !keys->SetByte(0, 0) || !AddPlacement(keys, std::int64_t{box.right} - m_origin,
-                                                                -std::int64_t{m_staffHeight}))
+            if (!keys || !keys->SetByte(0, 0) ||
+                !AddPlacement(keys, std::int64_t{box.right} - m_origin, -std::int64_t{m_staffHeight}))
                 return false;
         }
     }
@@ -388,7 +404,7 @@ bool CDIZ_FIN::WriteNotehead(int record) {
     auto* chunk = m_root->New<chk_Notehead>();
     if (!chunk)
         return false;
-    const std::uint8_t shape = code == 1 ? niff::kHeadBreve
+    const std::uint8_t shape = code == 1   ? niff::kHeadBreve
                                : code == 2 ? niff::kHeadWhole
                                : code == 3 ? niff::kHeadHalf
                                            : niff::kHeadFilled;
@@ -566,6 +582,168 @@ bool CDIZ_FIN::WriteTimeSignature(int record) {
     auto* chunk = m_root->New<chk_TimeSgn>();
     return chunk && chunk->SetByte(0, top) && chunk->SetByte(1, bottom) &&
            AddPlacement(chunk, (std::int64_t{box.left} + box.right) / 2 - m_origin, -std::int64_t{m_staffHeight});
+}
+
+bool CDIZ_FIN::AddInvisible(chunk* target, const CScoreObject& object) {
+    const auto* owned = dynamic_cast<const CChunk*>(&object);
+    return !(owned && owned->IsHidden()) || m_root->NewTag<tag_Invisible>(target) != nullptr;
+}
+
+bool CDIZ_FIN::WriteSymbol(int record) {
+    const CScoreObject* object = m_collector.RecordObject(record);
+    if (!object)
+        return true;
+    const TKindCode kind = object->GetKind();
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    const std::int64_t left = std::int64_t{box.left} - m_origin;
+    const std::int64_t bottom = std::int64_t{box.bottom} - m_staffHeight;
+    const auto* simple = dynamic_cast<const CSimpleMeasureChunk*>(object);
+    const std::int32_t number = simple ? simple->GetSymbolNumber() : 0;
+    if (kind == MakeKind("dyns")) {
+        static constexpr std::uint8_t kCodes[] = {0, 17, 19, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 1, 10, 20};
+        const std::uint8_t code = number >= 0 && number < 16 ? kCodes[number] : 0;
+        auto* chunk = m_root->New<chk_Dynamic>();
+        return chunk && chunk->SetByte(0, code) && AddPlacement(chunk, left, bottom) && AddInvisible(chunk, *object);
+    }
+    if (kind == MakeKind("pedl")) {
+        auto* chunk = m_root->New<chk_PedalPiano>();
+        return chunk && chunk->SetByte(0, number == 1 ? 1 : 2) && AddPlacement(chunk, left, bottom) &&
+               AddInvisible(chunk, *object);
+    }
+    if (kind == MakeKind("fing")) {
+        auto* chunk = m_root->New<chk_Fingering>();
+        auto* anchor = chunk ? m_root->NewTag<tag_AnchorOvr>(chunk) : nullptr;
+        return chunk && chunk->SetByte(0, number + 1) && anchor && anchor->SetLong(0, niff::kIdTimeSlice) &&
+               AddPlacement(chunk, left, bottom) && AddInvisible(chunk, *object);
+    }
+    if (kind == MakeKind("temp")) {
+        static constexpr const char* kWords[] = {"",           "Lento",  "Largo",       "Adagio",  "Andante", "Allegro",
+                                                 "Allegretto", "Presto", "Prestissimo", "a tempo", ""};
+        const char* word = number >= 0 && number <= 10 ? kWords[number] : "";
+        auto* chunk = m_root->New<chk_lTempo>();
+        return chunk && chunk->SetLong(0, m_strings->AddString(word)) && chunk->SetRational(4, 0, 0) &&
+               chunk->SetShort(8, 0) && AddPlacement(chunk, left, bottom) && AddInvisible(chunk, *object);
+    }
+    if (kind == MakeKind("temk")) {
+        const auto* mark = dynamic_cast<const CTempoMarkChunk*>(object);
+        const TTempoMarkData data = mark ? mark->GetData() : TTempoMarkData{};
+        const TNiffRational beat =
+            CNiffStaffState::Duration(data.beatValue == 0 ? 4 : data.beatValue, data.dots, false, State().Meter());
+        auto* chunk = m_root->New<chk_lTempo>();
+        return chunk && chunk->SetLong(0, niff::kNoText) && chunk->SetRational(4, beat.num, beat.den) &&
+               chunk->SetShort(8, data.beatsPerMinute) && AddPlacement(chunk, left, bottom) &&
+               AddInvisible(chunk, *object);
+    }
+    if (kind == MakeKind("text")) {
+        const auto* text = dynamic_cast<const CTextChunk*>(object);
+        if (!text)
+            return true;
+        const std::vector<std::string>& lines = text->GetTextData().GetLines();
+        const auto n = static_cast<std::int64_t>(lines.size());
+        const std::int64_t height = std::int64_t{box.bottom} - box.top;
+        for (std::int64_t i = 0; i < n; ++i) {
+            auto* chunk = m_root->New<chk_lText>();
+            if (!chunk || !chunk->SetLong(0, m_strings->AddString(lines[static_cast<std::size_t>(i)])) ||
+                !AddPlacement(chunk, left, box.top + (i + 1) * (height / (n + 1)) - m_staffHeight) ||
+                !AddInvisible(chunk, *object))
+                return false;
+            const int style = text->GetTextData().StyleIndex();
+            if (style >= 0 && !AddShortTag(chunk, niff::kTagFontId.id, style))
+                return false;
+        }
+        return true;
+    }
+    if (kind == MakeKind("brth")) {
+        const std::int32_t middle = (box.top + box.bottom) / 2;
+        const double eighth = m_staffHeight / 8.0;
+        const std::int64_t step =
+            eighth > 0 ? static_cast<std::int64_t>(std::trunc((m_staffHeight - middle) / eighth + 0.5)) & 0xFF : 0;
+        auto* chunk = m_root->New<chk_Rest>();
+        return chunk && chunk->SetByte(0, niff::kRestBreath) && chunk->SetByte(1, step) &&
+               chunk->SetRational(2, 0, 1) &&
+               AddPlacement(chunk, (std::int64_t{box.left} + box.right) / 2 - m_origin,
+                            std::int64_t{middle} - m_staffHeight) &&
+               AddInvisible(chunk, *object);
+    }
+    if (kind == MakeKind("repe")) {
+        const auto* jump = dynamic_cast<const CJumpChunk*>(object);
+        static constexpr std::int16_t kSigns[] = {0, 20, 21, 12, 13, 17, 1, 16, 2, 19, 7, 11, 15, 0};
+        const std::int32_t type = jump ? jump->GetJumpType() : 0;
+        const std::int16_t sign = type >= 0 && type < 14 ? kSigns[type] : 0;
+        auto* chunk = m_root->New<chk_RepeatSign>();
+        return chunk && chunk->SetShort(0, sign) && chunk->SetByte(2, niff::kJumpSecondCode) &&
+               AddPlacement(chunk, std::int64_t{m_collector.RecordX(record, 300)} - m_origin,
+                            std::int64_t{box.top} - m_staffHeight) &&
+               AddInvisible(chunk, *object);
+    }
+    return true;
+}
+
+bool CDIZ_FIN::WriteSpan(int record) {
+    const auto* anchor = dynamic_cast<const CLongChunkEnd*>(m_collector.RecordObject(record));
+    const CLongChunkData* data = anchor ? anchor->GetData() : nullptr;
+    if (!data)
+        return true;
+    const TKindCode kind = anchor->GetKind();
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    const std::int64_t left = std::int64_t{box.left} - m_origin;
+    const std::uint16_t key = ObjectKey(*data);
+    const auto invisible = [this, data](chunk* target) {
+        return !data->IsHidden() || m_root->NewTag<tag_Invisible>(target) != nullptr;
+    };
+    if (kind == MakeKind("cre[")) {
+        const int subtype = data->GetSubtype();
+        if (subtype != 1 && subtype != 2) {
+            m_error = "a crescendo text of an unknown kind";
+            return false;
+        }
+        auto* chunk = m_root->New<chk_Dynamic>();
+        return chunk && chunk->SetByte(0, subtype == 1 ? 17 : 19) &&
+               AddPlacement(chunk, left, std::int64_t{box.bottom} - m_staffHeight) && invisible(chunk);
+    }
+    if (kind == MakeKind("dyn[")) {
+        const std::int16_t id = NewId();
+        m_hairpinIds[key] = id;
+        auto* chunk = m_root->New<chk_Hairpin>();
+        return chunk && chunk->SetByte(0, data->GetSubtype() == 1 ? 2 : 1) && AddShortTag(chunk, niff::kTagId.id, id) &&
+               AddShortTag(chunk, niff::kTagWidth.id, std::int64_t{box.right} - box.left) &&
+               AddShortTag(chunk, niff::kTagHeight.id, std::int64_t{box.bottom} - box.top) &&
+               AddPlacement(chunk, left, std::int64_t{box.top} - m_staffHeight) &&
+               AddShortTag(chunk, niff::kTagNumNodes.id, 2) && invisible(chunk);
+    }
+    if (kind == MakeKind("dyn]")) {
+        auto* chunk = m_root->New<chk_Hairpin>();
+        if (!chunk || !chunk->SetByte(0, 0))
+            return false;
+        const auto found = m_hairpinIds.find(key);
+        if (found == m_hairpinIds.end())
+            return true;
+        const bool ok = AddShortTag(chunk, niff::kTagId.id, found->second);
+        m_hairpinIds.erase(found);
+        return ok;
+    }
+    if (kind == MakeKind("al8[")) {
+        const bool above = data->GetSubtype() == 5;
+        const std::int16_t id = NewId();
+        m_octaveIds[key] = id;
+        auto* chunk = m_root->New<chk_lOctaveSign>();
+        return chunk && chunk->SetByte(0, 1) && chunk->SetByte(1, above ? 1 : 2) && chunk->SetByte(2, 1) &&
+               chunk->SetLong(3, m_strings->AddString(above ? "8va" : "8vb")) &&
+               AddShortTag(chunk, niff::kTagId.id, id) &&
+               AddPlacement(chunk, left, std::int64_t{box.bottom} - m_staffHeight) &&
+               AddShortTag(chunk, niff::kTagWidth.id, std::int64_t{box.right} - box.left) &&
+               AddShortTag(chunk, niff::kTagNumNodes.id, 2) && invisible(chunk);
+    }
+    if (kind == MakeKind("al8]")) {
+        const auto found = m_octaveIds.find(key);
+        auto* chunk = m_root->New<chk_lOctaveSign>();
+        const bool ok = chunk && chunk->SetLong(3, niff::kNoText) &&
+                        AddShortTag(chunk, niff::kTagId.id, found != m_octaveIds.end() ? found->second : -1);
+        if (found != m_octaveIds.end())
+            m_octaveIds.erase(found);
+        return ok;
+    }
+    return true;
 }
 
 }  // namespace corv

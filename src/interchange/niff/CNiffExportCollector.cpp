@@ -6,14 +6,19 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ViewMode.h"
+#include "model/CLongChunkData.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/IChunkMeasure.h"
+#include "spans/CAnchoredSpanData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -188,6 +193,61 @@ void CNiffExportCollector::AddSymbol(const CScoreObject& object, TKindCode kind)
     record.kind = kind;
     record.object = &object;
     record.hasBox = BoxOf(object, record.box, record.x);
+    // Events, stems, heads and rests carry the music even where they draw no box of their own on this staff;
+    // any other symbol without a box here is not on this staff.
+    const bool music =
+        kind == MakeKind("vert") || kind == MakeKind("stem") || kind == MakeKind("note") || kind == MakeKind("rest");
+    if (record.hasBox || music)
+        m_records.push_back(record);
+}
+
+void CNiffExportCollector::AddSpan(const CScoreObject& anchor, TKindCode kind) {
+    const auto* end = dynamic_cast<const CLongChunkEnd*>(&anchor);
+    const CLongChunkData* data = end ? end->GetData() : nullptr;
+    if (!data)
+        return;
+    TNiffRect startBox;
+    TNiffRect endBox;
+    std::int32_t x = 0;
+    // The anchors draw through their pieces, one in every bar they cover: the first piece on this staff line
+    // stands for the start anchor when the start is on the line, the last for the end.
+    bool hasStart = data->GetStartAnchor() && BoxOf(*data->GetStartAnchor(), startBox, x);
+    bool hasEnd = data->GetEndAnchor() && BoxOf(*data->GetEndAnchor(), endBox, x);
+    const auto pieces = m_pieceBoxes.find(data);
+    if (pieces != m_pieceBoxes.end()) {
+        const auto onLine = [this](const CLongChunkEnd* e) {
+            if (!e)
+                return false;
+            for (const CMeasure* m : m_staff->GetMeasures()) {
+                if (static_cast<const IChunkMeasure*>(m) == e->GetMeasure())
+                    return true;
+            }
+            return false;
+        };
+        if (!hasStart && onLine(data->GetStartAnchor())) {
+            startBox = pieces->second.first;
+            hasStart = true;
+        }
+        if (!hasEnd && onLine(data->GetEndAnchor())) {
+            endBox = pieces->second.second;
+            hasEnd = true;
+        }
+    }
+    const bool isStart = end->IsStartAnchor();
+    if ((isStart && !hasStart) || (!isStart && !hasEnd))
+        return;
+    TNiffRecord record;
+    record.kind = kind;
+    record.object = &anchor;
+    record.hasBox = true;
+    if (isStart) {
+        record.box = startBox;
+        record.box.right = hasEnd ? endBox.right : m_staff->GetRightX() - m_staff->GetLeftX();
+    } else {
+        record.box = endBox;
+        record.box.left = hasStart ? startBox.left : 0;
+    }
+    record.x = record.box.left;
     m_records.push_back(record);
 }
 
@@ -198,6 +258,13 @@ void CNiffExportCollector::AddBarline(const CScoreObject* barline, std::int32_t 
     record.x = x;
     record.box = {x, 0, x, 0};
     m_records.push_back(record);
+    // The barline's jumps follow it.
+    if (const auto* line = dynamic_cast<const CBarlineChunk*>(barline)) {
+        for (const CJumpChunk* jump : line->GetJumps()) {
+            if (jump)
+                AddSymbol(*jump, MakeKind("repe"));
+        }
+    }
 }
 
 void CNiffExportCollector::CollectMeasure(const CMeasure& measure, bool firstOfLine) {
@@ -252,6 +319,9 @@ void CNiffExportCollector::CollectMeasure(const CMeasure& measure, bool firstOfL
                 for (const CNoteChunk* note : stem->GetNotes())
                     AddSymbol(*note, MakeKind("note"));
             }
+        } else if (kind == MakeKind("dyn[") || kind == MakeKind("dyn]") || kind == MakeKind("al8[") ||
+                   kind == MakeKind("al8]") || kind == MakeKind("cre[")) {
+            AddSpan(*chunk, kind);
         } else if (kind == MakeKind("dyns") || kind == MakeKind("text") || kind == MakeKind("temp") ||
                    kind == MakeKind("temk") || kind == MakeKind("pedl") || kind == MakeKind("fing") ||
                    kind == MakeKind("brth")) {
@@ -271,6 +341,21 @@ void CNiffExportCollector::Collect() {
     const std::vector<CMeasure*>& measures = m_staff->GetMeasures();
     if (measures.empty())
         return;
+    m_pieceBoxes.clear();
+    for (const CMeasure* measure : measures) {
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            const auto* piece = dynamic_cast<const CAnchoredSpanPiece*>(chunk);
+            TNiffRect box;
+            std::int32_t x = 0;
+            if (!piece || !piece->GetData() || !BoxOf(*piece, box, x))
+                continue;
+            const auto found = m_pieceBoxes.find(piece->GetData());
+            if (found == m_pieceBoxes.end())
+                m_pieceBoxes.emplace(piece->GetData(), std::make_pair(box, box));
+            else
+                found->second.second = box;
+        }
+    }
     AddBarline(measures.front()->GetBarline(true), 0);
     for (std::size_t i = 0; i < measures.size(); ++i) {
         const CMeasure& measure = *measures[i];

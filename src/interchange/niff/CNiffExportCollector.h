@@ -6,6 +6,7 @@
 // top line (larger is lower on the page).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace corv {
 
+class CLongChunkData;
 class CMeasure;
 class CPart;
 class CScore;
@@ -85,6 +87,7 @@ public:
 private:
     void CollectMeasure(const CMeasure& measure, bool firstOfLine);
     void AddSymbol(const CScoreObject& object, TKindCode kind);
+    void AddSpan(const CScoreObject& anchor, TKindCode kind);
     void AddBarline(const CScoreObject* barline, std::int32_t x);
     bool BoxOf(const CScoreObject& object, TNiffRect& box, std::int32_t& x) const;
     int PainterPageIndex() const;
@@ -103,6 +106,8 @@ private:
     std::int32_t m_topLineY = 0;
     std::vector<TNiffRecord> m_records;
     int m_cursor = -1;
+    // The boxes of the first and last piece of every spanning marking drawn on the current staff entry.
+    std::map<const CLongChunkData*, std::pair<TNiffRect, TNiffRect>> m_pieceBoxes;
 };
 
 }  // namespace corv

@@ -90,16 +90,16 @@ struct TLengthRow {
 
 // The rows as written, in this order. Alphabetical but for "pren" before "pdlp" and "sthd" before "stfg".
 constexpr std::array<TLengthRow, 41> kLengthTable = {{
-    {kIdAccidental, 1, 1},  {kIdAltEnding, 3, 5},    {kIdArpeggio, 1, 1},     {kIdArticulation, 2, 2},
-    {kIdAugDot, 0, 0},      {kIdBarline, 4, 4},      {kIdBeam, 2, 2},         {kIdChord, 2, 4},
-    {kIdClef, 3, 3},        {kIdLengthTable, -1, -1}, {kIdDynamic, 1, 1},     {kIdFingering, 1, 1},
-    {kIdFont, 9, 11},       {kIdGlissando, 0, 0},    {kIdGuitarGrid, 4, 6},   {kIdHairpin, 1, 1},
-    {kIdKeySig, 1, 1},      {kIdLyric, 3, 5},        {kIdNiffInfo, 14, 14},   {kIdNotehead, 6, 6},
-    {kIdOctaveSign, 5, 7},  {kIdOrnament, 2, 2},     {kIdPart, 10, 14},       {kIdPageHeader, 0, 0},
-    {kIdParenthesis, 1, 1}, {kIdPedal, 1, 1},        {kIdRepeatSign, 3, 3},   {kIdRest, 6, 6},
-    {kIdSlur, 0, 0},        {kIdStringTable, -1, -1}, {kIdStem, 0, 0},        {kIdStaffHeader, 0, 0},
-    {kIdStaffGroup, 5, 5},  {kIdSystemHeader, 0, 0}, {kIdText, 2, 4},         {kIdTie, 0, 0},
-    {kIdTimeSig, 2, 2},     {kIdTremolo, 2, 2},      {kIdTempo, 8, 10},       {kIdTimeSlice, 5, 5},
+    {kIdAccidental, 1, 1},  {kIdAltEnding, 3, 5},     {kIdArpeggio, 1, 1},   {kIdArticulation, 2, 2},
+    {kIdAugDot, 0, 0},      {kIdBarline, 4, 4},       {kIdBeam, 2, 2},       {kIdChord, 2, 4},
+    {kIdClef, 3, 3},        {kIdLengthTable, -1, -1}, {kIdDynamic, 1, 1},    {kIdFingering, 1, 1},
+    {kIdFont, 9, 11},       {kIdGlissando, 0, 0},     {kIdGuitarGrid, 4, 6}, {kIdHairpin, 1, 1},
+    {kIdKeySig, 1, 1},      {kIdLyric, 3, 5},         {kIdNiffInfo, 14, 14}, {kIdNotehead, 6, 6},
+    {kIdOctaveSign, 5, 7},  {kIdOrnament, 2, 2},      {kIdPart, 10, 14},     {kIdPageHeader, 0, 0},
+    {kIdParenthesis, 1, 1}, {kIdPedal, 1, 1},         {kIdRepeatSign, 3, 3}, {kIdRest, 6, 6},
+    {kIdSlur, 0, 0},        {kIdStringTable, -1, -1}, {kIdStem, 0, 0},       {kIdStaffHeader, 0, 0},
+    {kIdStaffGroup, 5, 5},  {kIdSystemHeader, 0, 0},  {kIdText, 2, 4},       {kIdTie, 0, 0},
+    {kIdTimeSig, 2, 2},     {kIdTremolo, 2, 2},       {kIdTempo, 8, 10},     {kIdTimeSlice, 5, 5},
     {kIdTuplet, 0, 0},
 }};
 constexpr std::uint32_t kLengthTableBytes = kLengthTable.size() * 8;  // 328

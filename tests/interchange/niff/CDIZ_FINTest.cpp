@@ -32,8 +32,8 @@ struct TWalk {
 
 // Runs the independent walker over a written file; with `dump` it prints the tree.
 TWalk Walk(const std::filesystem::path& file, bool dump) {
-    std::string command = std::string(CORV_PYTHON3) + " " + CORV_NIFF_WALKER + (dump ? " --dump " : " ") + "'" +
-                          file.string() + "' 2>&1";
+    std::string command =
+        std::string(CORV_PYTHON3) + " " + CORV_NIFF_WALKER + (dump ? " --dump " : " ") + "'" + file.string() + "' 2>&1";
     TWalk walk;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -118,9 +118,7 @@ TEST_F(CDIZ_FINTest, FileErrorsKeepWhatWasThereAndSayWhy) {
     // A folder the user may not write: the file already there stays as it was, and nothing else is left.
     const std::filesystem::path locked = m_folder / "locked";
     std::filesystem::create_directory(locked);
-    {
-        std::ofstream(locked / "song.nif") << "before";
-    }
+    { std::ofstream(locked / "song.nif") << "before"; }
     std::filesystem::permissions(locked / "song.nif", std::filesystem::perms::owner_read);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (geteuid() != 0) {
@@ -162,7 +160,7 @@ TEST_F(CDIZ_FINTest, SetupSectionFromTemplatesStylesAndTitles) {
     const std::vector<std::string> fonts = ChunkLines(dump, "fntd");
     ASSERT_GE(fonts.size(), 2u);
     EXPECT_NE(fonts[0].find("03200000ffff00]"), std::string::npos) << fonts[0];  // 800 twentieths, not bold
-    EXPECT_NE(fonts[1].find("ffff03]"), std::string::npos) << fonts[1];           // bold and italic
+    EXPECT_NE(fonts[1].find("ffff03]"), std::string::npos) << fonts[1];          // bold and italic
     EXPECT_EQ(ChunkLines(dump, "nnfo"), std::vector<std::string>{"nnfo [36620000000000000201012cffff]"});
     const std::vector<std::string> parts = ChunkLines(dump, "part");
     ASSERT_EQ(parts.size(), 1u) << dump;
@@ -273,13 +271,78 @@ TEST_F(CDIZ_FINTest, FixtureScoresWalkClean) {
         b.Score().Repaginate();
         test::CTempFolder folder;
         CDIZ_FIN exporter(b.Score());
-        ASSERT_EQ(exporter.ExportParts((folder / "fixture.nif").string()), CDIZ_FIN::kWritten)
-            << exporter.GetError();
+        ASSERT_EQ(exporter.ExportParts((folder / "fixture.nif").string()), CDIZ_FIN::kWritten) << exporter.GetError();
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
             const TWalk walk = Walk(entry.path(), false);
             EXPECT_EQ(walk.status, 0) << walk.output;
         }
     }
+}
+
+// Substrings of the dump lines of one chunk id, from `from` for `count` characters.
+std::vector<std::string> Fields(const std::string& dump, const std::string& id, std::size_t from, std::size_t count) {
+    std::vector<std::string> found;
+    for (const std::string& line : ChunkLines(dump, id))
+        found.push_back(line.substr(from, count));
+    return found;
+}
+
+TEST_F(CDIZ_FINTest, DirectionsBecomeTheirChunks) {
+    CScoreBuilder b;
+    test::BuildDirections(b);
+    const std::string dump = ExportAndDump(b);
+    // The dynamic, metronome mark and pedal marks of this score draw no box of their own on the staff (the
+    // painter gives them none yet), and a symbol without a box on the staff is not written.
+    // Two hairpins, a crescendo then a diminuendo, each opened and closed under one ID.
+    const std::vector<std::string> hairpins = ChunkLines(dump, "hrpn");
+    ASSERT_EQ(hairpins.size(), 4u) << dump;
+    EXPECT_EQ(Fields(dump, "hrpn", 0, 9),
+              (std::vector<std::string>{"hrpn [02]", "hrpn [00]", "hrpn [01]", "hrpn [00]"}));
+    EXPECT_EQ(hairpins[0].substr(10, 7), hairpins[1].substr(10, 7));
+    // Octave lines above and below, with their texts.
+    const std::vector<std::string> octaves = ChunkLines(dump, "octv");
+    ASSERT_EQ(octaves.size(), 4u) << dump;
+    EXPECT_NE(octaves[0].find("'8va'"), std::string::npos) << octaves[0];
+    EXPECT_NE(octaves[2].find("'8vb'"), std::string::npos) << octaves[2];
+    EXPECT_EQ(octaves[1].substr(0, 21), "octv [000000ffffffff]");
+    // The two-line text in its own style.
+    std::vector<std::string> texts;
+    for (const std::string& line : ChunkLines(dump, "text")) {
+        if (line.find("41:") == std::string::npos)
+            texts.push_back(line.substr(line.find('\'')));
+    }
+    ASSERT_EQ(texts.size(), 2u) << dump;
+    EXPECT_EQ(texts[0].substr(0, 7), "'dolce'");
+    EXPECT_EQ(texts[1].substr(0, 13), "'e cantabile'");
+}
+
+TEST_F(CDIZ_FINTest, RepeatsEndingsAndJumps) {
+    CScoreBuilder b;
+    test::BuildForm(b);
+    const std::string dump = ExportAndDump(b);
+    std::vector<std::string> signs = Fields(dump, "rept", 0, 13);
+    // Dots after the left repeat, dots before the right repeat, then the jumps: Fine, To Coda, segno, coda.
+    EXPECT_EQ(signs, (std::vector<std::string>{"rept [000a01]", "rept [000a02]", "rept [001106]", "rept [001306]",
+                                               "rept [000106]", "rept [000206]"}))
+        << dump;
+    const std::vector<std::string> lines = Fields(dump, "barl", 6, 2);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"01", "02"}))
+        << "the final barline, thin then thick";
+}
+
+TEST_F(CDIZ_FINTest, StaffNumbersPastAHundredAndLyricsPastEightVerses) {
+    CScoreBuilder b;
+    b.AddPart(102, 1);
+    b.Chord(101, 0, Beat(0), kWhole, {test::kG4});
+    auto& chord = b.Chord(0, 0, Beat(0), kWhole, {test::kG4});
+    for (int line = 0; line < 10; ++line)
+        b.Lyric(chord, line, "la" + std::to_string(line), ' ');
+    const std::string dump = ExportAndDump(b);
+    const std::vector<std::string> lyrics = ChunkLines(dump, "lyrc");
+    ASSERT_EQ(lyrics.size(), 8u) << "verses past the eighth are left out";
+    EXPECT_NE(lyrics[7].find("08] 'la7'"), std::string::npos) << lyrics[7];
+    EXPECT_NE(dump.find("18:0065"), std::string::npos) << "the staff numbered 101";
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST(CNiffStaffStateTest, DurationsOfValuesAndDots) {
         std::int64_t num, den;
     };
     const Case cases[] = {
-        {4, 0, false, {4, 4}, 1, 4},  {4, 1, false, {4, 4}, 3, 8},   {4, 2, false, {4, 4}, 7, 16},
-        {2, 0, true, {3, 4}, 3, 4},   {2, 0, false, {3, 4}, 1, 1},   {1, 0, false, {3, 4}, 3, 2},
+        {4, 0, false, {4, 4}, 1, 4},   {4, 1, false, {4, 4}, 3, 8}, {4, 2, false, {4, 4}, 7, 16},
+        {2, 0, true, {3, 4}, 3, 4},    {2, 0, false, {3, 4}, 1, 1}, {1, 0, false, {3, 4}, 3, 2},
         {9, 0, false, {4, 4}, 1, 128}, {3, 1, true, {4, 4}, 3, 4},
     };
     for (const Case& c : cases) {

@@ -158,8 +158,8 @@ TEST(NiffTreeTest, LengthTableIsTheSixBColumn) {
         const char id[5];
         std::int32_t length;
     };
-    const Row rows[] = {{0, "acdl", 1},  {1, "altg", 5},  {7, "chrd", 4},  {9, "clt ", -1}, {12, "fntd", 11},
-                        {22, "part", 14}, {24, "pren", 1}, {25, "pdlp", 1}, {29, "stbl", -1}, {31, "sthd", 0},
+    const Row rows[] = {{0, "acdl", 1},   {1, "altg", 5},   {7, "chrd", 4},  {9, "clt ", -1},  {12, "fntd", 11},
+                        {22, "part", 14}, {24, "pren", 1},  {25, "pdlp", 1}, {29, "stbl", -1}, {31, "sthd", 0},
                         {32, "stfg", 5},  {38, "tmpo", 10}, {40, "tupl", 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
@@ -198,13 +198,11 @@ TEST(NiffTreeTest, ValuesOutsideTheirFieldFailTheTree) {
          true},
         {"signed byte 128", [](finscore&, chunk* c) { return static_cast<chk_Clef*>(c)->SetSignedByte(1, 128); },
          false},
-        {"short -32768",
-         [](finscore& r, chunk* c) { return r.NewTag<tag_Width>(c)->SetShort(0, -32768); }, true},
+        {"short -32768", [](finscore& r, chunk* c) { return r.NewTag<tag_Width>(c)->SetShort(0, -32768); }, true},
         {"short 32768", [](finscore& r, chunk* c) { return r.NewTag<tag_Width>(c)->SetShort(0, 32768); }, false},
-        {"rational 1/40000",
-         [](finscore& r, chunk* c) { return r.NewTag<tag_GraceNote>(c)->SetRational(0, 1, 40000); }, false},
-        {"field past the end", [](finscore&, chunk* c) { return static_cast<chk_Clef*>(c)->SetShort(2, 1); },
+        {"rational 1/40000", [](finscore& r, chunk* c) { return r.NewTag<tag_GraceNote>(c)->SetRational(0, 1, 40000); },
          false},
+        {"field past the end", [](finscore&, chunk* c) { return static_cast<chk_Clef*>(c)->SetShort(2, 1); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
