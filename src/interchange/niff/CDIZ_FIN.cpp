@@ -78,9 +78,15 @@ int CDIZ_FIN::ExportPart(int part, const std::string& path, int index) {
 int CDIZ_FIN::WriteFile(const std::string& path, const char* version, int index) {
     const std::string partName = "Part " + std::to_string(index + 1);
     if (!WriteSetupSection(version) || !WriteDataSection(index) || m_root->Failed()) {
-        if (m_error.empty())
-            m_error = partName + ": the part holds a value or a symbol that NIFF cannot carry";
-        else
+        if (m_error.empty() && m_root->OverflowId() != 0) {
+            const std::uint32_t id = m_root->OverflowId();
+            std::string name(4, ' ');
+            for (int i = 0; i < 4; ++i)
+                name[i] = static_cast<char>(id >> (24 - 8 * i));
+            m_error = partName + ": a value of a \"" + name + "\" chunk does not fit its field in a NIFF file";
+        } else if (m_error.empty()) {
+            m_error = partName + ": the part holds a symbol that a NIFF file cannot carry";
+        } else if (m_error.rfind(partName, 0) != 0)
             m_error = partName + ": " + m_error;
         return kNotBuilt;
     }

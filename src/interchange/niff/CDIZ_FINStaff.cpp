@@ -332,6 +332,9 @@ bool CDIZ_FIN::WriteBeam(const CDurationChunk& stem) {
     std::int32_t left = 0;
     std::int32_t right = 0;
     chord->GetBeamLevels(left, right, true);
+    // Lines shared with no neighbour count as none.
+    left = std::max(left, 0);
+    right = std::max(right, 0);
     const std::uint16_t key = ObjectKey(*beam);
     auto* chunk = m_root->New<chk_Beam>();
     if (!chunk)
@@ -412,7 +415,18 @@ bool CDIZ_FIN::WriteNotehead(int record) {
     if (m_graceOpen)
         duration = CNiffStaffState::Duration(code, 0, false, State().Meter()) * m_graceScale;
     duration = duration.Reduced();
-    const std::int64_t step = static_cast<std::int64_t>(note->GetPitch() & 0xFFFF) - 0x8000;
+    std::int64_t step = static_cast<std::int64_t>(note->GetPitch() & 0xFFFF) - 0x8000;
+    if (!FitsSignedByte(step)) {
+        // A head whose pitch word holds no step on a staff (an unpitched head read from a file) is placed where
+        // the painter drew it, as rests are.
+        const TNiffRect box = m_collector.RecordRect(record, 300);
+        const double half = m_staffHeight / 8.0;
+        step = half > 0
+                   ? static_cast<std::int64_t>(std::trunc((m_staffHeight - (box.top + box.bottom) / 2) / half + 0.5))
+                   : 0;
+        if (!FitsSignedByte(step))
+            step = 0;
+    }
     if (!chunk->SetByte(0, shape) || !chunk->SetSignedByte(1, step) ||
         !chunk->SetRational(2, duration.num, duration.den))
         return false;

@@ -1,5 +1,7 @@
 #include "interchange/niff/CNiffExportCollector.h"
 
+#include <cstdlib>
+
 #include "layout/CLayoutBox.h"
 #include "layout/CScorePage.h"
 #include "layout/CScorePainter.h"
@@ -182,6 +184,11 @@ bool CNiffExportCollector::BoxOf(const CScoreObject& object, TNiffRect& box, std
         // Staff positions grow upward; the records measure down from the top line.
         box.top = m_painter->StaffPosToY(b.GetY2()) - m_topLineY;
         box.bottom = m_painter->StaffPosToY(b.GetY1()) - m_topLineY;
+        // A box whose vertical extent the painter cannot place on this page (a position of no staff it knows)
+        // keeps its x and sits on the top line.
+        const std::int64_t limit = m_page ? std::int64_t{m_page->GetHeight()} : 0;
+        if (limit > 0 && (std::abs(std::int64_t{box.top}) > limit || std::abs(std::int64_t{box.bottom}) > limit))
+            box.top = box.bottom = 0;
         x = b.GetX1();
         return true;
     }
@@ -280,12 +287,15 @@ void CNiffExportCollector::CollectMeasure(const CMeasure& measure, bool firstOfL
         }
         m_records.push_back(record);
     };
-    bool ownClefAtStart = false;
+    // The clef first: the measure's own clef at its start, else at the line's start the clef carried in.
+    const CMeasureChunk* startClef = nullptr;
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
-        if (chunk->GetKind() == MakeKind("clef") && chunk->GetPosition() == 0)
-            ownClefAtStart = true;
+        if (chunk->GetKind() == MakeKind("clef") && chunk->GetPosition() == 0 && !startClef)
+            startClef = chunk;
     }
-    if (firstOfLine && !ownClefAtStart) {
+    if (startClef) {
+        addSignature(*startClef);
+    } else if (firstOfLine) {
         if (const CClefChunk* clef = measure.GetClefCarriedIn())
             addSignature(*clef);
     }
@@ -300,7 +310,8 @@ void CNiffExportCollector::CollectMeasure(const CMeasure& measure, bool firstOfL
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
         const TKindCode kind = chunk->GetKind();
         if (kind == MakeKind("clef")) {
-            addSignature(*chunk);
+            if (chunk != startClef)
+                addSignature(*chunk);
         } else if (kind == MakeKind("vert")) {
             const auto* event = static_cast<const CVerticalEventChunk*>(chunk);
             AddSymbol(*event, kind);

@@ -100,9 +100,9 @@ void chunk::ShrinkSize(std::uint32_t n) {
         c->m_size -= n;
 }
 
-void chunk::ReportOverflow() {
+void chunk::ReportOverflowFrom(std::uint32_t where) {
     if (m_parent)
-        m_parent->ReportOverflow();
+        m_parent->ReportOverflowFrom(where);
 }
 
 void chunk::WriteHeader(CNiffFile& file) const {

@@ -122,8 +122,10 @@ public:
     chunk* Parent() const { return m_parent; }
     void SetParent(chunk* parent) { m_parent = parent; }
 
-    // A value that did not fit its field: passed up to the root, which remembers the failure.
-    virtual void ReportOverflow();
+    // A value that did not fit a field of this chunk (or of a chunk below it, `where`): passed up to the root,
+    // which remembers the failure and the first chunk id it came from.
+    void ReportOverflow() { ReportOverflowFrom(m_id); }
+    virtual void ReportOverflowFrom(std::uint32_t where);
 
 protected:
     void WriteHeader(CNiffFile& file) const;
@@ -313,8 +315,14 @@ class finscore : public finlist {
 public:
     explicit finscore(std::uint32_t formType = niff::kFormNiff);
 
-    void ReportOverflow() override { m_failed = true; }
+    void ReportOverflowFrom(std::uint32_t where) override {
+        if (!m_failed)
+            m_overflowId = where;
+        m_failed = true;
+    }
     bool Failed() const { return m_failed; }
+    // The id of the chunk whose value did not fit, 0 when the failure was another.
+    std::uint32_t OverflowId() const { return m_overflowId; }
     void SetFailed() { m_failed = true; }
 
     finlist* SetupList() const { return m_setup; }
@@ -394,6 +402,7 @@ private:
     int m_currentSystem = -1;
     int m_currentStaff = -1;
     bool m_failed = false;
+    std::uint32_t m_overflowId = 0;
 };
 
 }  // namespace corv

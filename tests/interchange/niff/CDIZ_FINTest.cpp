@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "doctables/CETextStyleMgr.h"
@@ -12,6 +14,8 @@
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "model/CScore.h"
+#include "support/CTestEditDocument.h"
+#include "support/Golden.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CStemChunk.h"
@@ -343,6 +347,130 @@ TEST_F(CDIZ_FINTest, StaffNumbersPastAHundredAndLyricsPastEightVerses) {
     ASSERT_EQ(lyrics.size(), 8u) << "verses past the eighth are left out";
     EXPECT_NE(lyrics[7].find("08] 'la7'"), std::string::npos) << lyrics[7];
     EXPECT_NE(dump.find("18:0065"), std::string::npos) << "the staff numbered 101";
+}
+
+std::size_t ReadSize(const std::vector<std::uint8_t>& bytes, std::size_t chunk) {
+    return (std::size_t{bytes[chunk + 4]} << 24) | (std::size_t{bytes[chunk + 5]} << 16) |
+           (std::size_t{bytes[chunk + 6]} << 8) | bytes[chunk + 7];
+}
+
+// The walker is only worth its word if it sees damage: each case breaks one rule in a file the export wrote.
+TEST_F(CDIZ_FINTest, WalkerReportsDamagedFiles) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    b.Chord(0, 0, Beat(0), kWhole, {test::kG4});
+    ExportAndDump(b);
+    std::vector<std::uint8_t> good;
+    {
+        std::ifstream in(m_folder / "song.nif", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The first chunk of an id past the length table, whose rows name every id.
+    const auto at = [&good](const char* id) {
+        const std::string text(id, 4);
+        const auto found = std::search(good.begin() + 8 + 12 + 8 + 328, good.end(), text.begin(), text.end());
+        return static_cast<std::size_t>(found - good.begin());
+    };
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint8_t value;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"file size", 7, static_cast<std::uint8_t>(good[7] + 2), "does not match the file length"},
+        // The part row of version 6a: every row whose two columns differ is then reported.
+        {"length table row", 12 + 12 + 8 + 22 * 8 + 7, 10, "length table row 2: ('altg', 5)"},
+        {"string offset", at("text") + 8, 0x7F, "outside the string table"},
+        {"tag size", at("sthd") + 9, 200, "overruns the body"},
+        {"pad byte", at("clef") + 8 + ReadSize(good, at("clef")), 7, "pad byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.offset, good.size());
+        std::vector<std::uint8_t> bad = good;
+        bad[c.offset] = c.value;
+        const std::filesystem::path file = m_folder / "bad.nif";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+        }
+        const TWalk walk = Walk(file, false);
+        EXPECT_NE(walk.status, 0);
+        EXPECT_NE(walk.output.find(c.finding), std::string::npos) << walk.output;
+    }
+}
+
+// Small scores whose whole dump is kept: any change in what the export writes shows in the diff.
+TEST_F(CDIZ_FINTest, DumpsMatchTheirGoldens) {
+    struct Case {
+        const char* name;
+        std::function<void(CScoreBuilder&)> build;
+    };
+    const Case cases[] = {
+        {"tied-quarters",
+         [](CScoreBuilder& b) {
+             b.AddPart(1, 2);
+             auto& first = b.Chord(0, 0, Beat(3), kQuarter, {test::kG4});
+             auto& second = b.Chord(0, 1, Beat(0), kQuarter, {test::kG4});
+             b.Tie(*first.GetNotes().front(), *second.GetNotes().front());
+             b.Rest(0, 0, Beat(0), test::kHalf, 1);
+             b.Rest(0, 1, Beat(1), test::kHalf, 1);
+         }},
+        {"beamed-eighths",
+         [](CScoreBuilder& b) {
+             b.AddPart(1, 1);
+             std::vector<CDurationChunk*> chords;
+             for (int i = 0; i < 4; ++i)
+                 chords.push_back(&b.Chord(0, 0, Beat(0) + 0x1000 * i, kEighth, {test::Treble(i)}));
+             b.Beam(0, chords);
+             b.Rest(0, 0, Beat(2), test::kHalf);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScoreBuilder b;
+        c.build(b);
+        test::ExpectMatchesGolden(std::filesystem::path("interchange/niff") / (std::string(c.name) + ".dump"),
+                                  std::string("the NIFF dump of ") + c.name, ExportAndDump(b));
+    }
+}
+
+// The MusicXML test suite as a corpus of real scores: every file the program reads exports, and the walker
+// accepts every file written.
+TEST_F(CDIZ_FINTest, TestSuiteScoresExportAndWalkClean) {
+    const std::filesystem::path suite = std::filesystem::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite";
+    std::vector<std::filesystem::directory_entry> entries(std::filesystem::directory_iterator(suite), {});
+    std::sort(entries.begin(), entries.end());
+    int exported = 0;
+    std::string files;
+    for (const auto& entry : entries) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        test::CTestEditDocument document;
+        std::string error;
+        if (!document.m_score.ImportMusicXml(entry.path().string(), nullptr, error))
+            continue;
+        document.m_score.Repaginate();
+        CDIZ_FIN exporter(document.m_score);
+        const std::filesystem::path file = m_folder / (name + ".nif");
+        ASSERT_EQ(exporter.ExportParts(file.string()), CDIZ_FIN::kWritten) << exporter.GetError();
+        ++exported;
+        files += " '" + file.string() + "'";
+    }
+    const std::string command = std::string(CORV_PYTHON3) + " " + CORV_NIFF_WALKER + files + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    std::printf("test suite: %d scores exported and walked\n", exported);
+    EXPECT_GT(exported, 100);
 }
 
 }  // namespace
