@@ -85,6 +85,9 @@ private:
     bool WriteLyrics(const CVerticalEventChunk& event);
     bool WriteTies(const CNoteChunk& note);
     bool WriteBeam(const CDurationChunk& stem);
+    // Articulations, ornaments and the tremolo of a chord, after its stem chunk.
+    bool WriteArticulations(const CDurationChunk& stem);
+    bool WriteMark(std::uint32_t id, std::int16_t shape, int vertical);
     bool WriteTuplets(const CDurationChunk& stem);
     bool WriteTimeSlice(std::uint8_t type, TNiffRational time, std::int32_t x);
     bool AddPlacement(chunk* target, std::int64_t x, std::int64_t y);

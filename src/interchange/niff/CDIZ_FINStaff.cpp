@@ -321,7 +321,78 @@ bool CDIZ_FIN::WriteStem(int record) {
         m_graceTime = m_graceTime + CNiffStaffState::Duration(code, 0, false, state.Meter()) * m_graceScale;
     }
     m_currentStem = stem;
-    return WriteBeam(*stem) && WriteTuplets(*stem);
+    return WriteArticulations(*stem) && WriteBeam(*stem) && WriteTuplets(*stem);
+}
+
+bool CDIZ_FIN::WriteMark(std::uint32_t id, std::int16_t shape, int vertical) {
+    chunk* mark = nullptr;
+    bool ok = false;
+    if (id == niff::kIdArticulation) {
+        auto* a = m_root->New<chk_Articln>();
+        mark = a;
+        ok = a && a->SetShort(0, shape);
+    } else {
+        auto* o = m_root->New<chk_Ornament>();
+        mark = o;
+        ok = o && o->SetShort(0, shape);
+    }
+    auto* logical = ok ? m_root->NewTag<tag_LogPlace>(mark) : nullptr;
+    return logical && logical->SetByte(1, vertical);
+}
+
+bool CDIZ_FIN::WriteArticulations(const CDurationChunk& stem) {
+    // Placement 2 (below) for a byte that is not negative, else 1 (above).
+    const auto side = [](std::int8_t value) { return value >= 0 ? 2 : 1; };
+    if (stem.GetFermata() != 0 && !WriteMark(niff::kIdArticulation, niff::kArticFermata, side(stem.GetFermata())))
+        return false;
+    const auto* chord = dynamic_cast<const CStemChunk*>(&stem);
+    if (!chord)
+        return true;
+    const CStemArticulations& marks = chord->GetArticulations();
+    struct TMark {
+        int byte;
+        std::int16_t shape;
+    };
+    static constexpr TMark kArticulations[] = {{CStemArticulations::kAccent, niff::kArticAccent},
+                                               {CStemArticulations::kSforzato, niff::kArticStrongAccent},
+                                               {CStemArticulations::kStaccato, niff::kArticStaccato},
+                                               {CStemArticulations::kTenuto, niff::kArticTenuto}};
+    for (const TMark& m : kArticulations) {
+        const std::int8_t value = marks.Signed(m.byte);
+        if (value != 0 && !WriteMark(niff::kIdArticulation, m.shape, side(value)))
+            return false;
+    }
+    const auto ornament = [&](int byte, std::int16_t shape, int accidentalByte) {
+        const std::int8_t value = marks.Signed(byte);
+        if (value == 0)
+            return true;
+        if (!WriteMark(niff::kIdOrnament, shape, side(value)))
+            return false;
+        const std::uint8_t a = accidentalByte >= 0 ? marks.bytes[static_cast<std::size_t>(accidentalByte)] : 0;
+        if (a == 0)
+            return true;
+        const std::uint8_t shapeCode = (a & 0xFC) == 0x80   ? niff::kAccSharp
+                                       : (a & 0xFC) == 0x20 ? niff::kAccFlat
+                                                            : niff::kAccNatural;
+        auto* acc = m_root->New<chk_Accidental>();
+        if (!acc || !acc->SetByte(0, shapeCode) || !m_root->NewTag<tag_SmallSize>(acc))
+            return false;
+        auto* anchor = m_root->NewTag<tag_AnchorOvr>(acc);
+        auto* logical = anchor ? m_root->NewTag<tag_LogPlace>(acc) : nullptr;
+        return anchor && anchor->SetLong(0, niff::kIdOrnament) && logical && logical->SetByte(1, side(value));
+    };
+    if (!ornament(CStemArticulations::kTurn, niff::kOrnTurn, -1) ||
+        !ornament(CStemArticulations::kInvertedMordent, niff::kOrnInvertedMordent,
+                  CStemArticulations::kOrnamentUpper) ||
+        !ornament(CStemArticulations::kMordent, niff::kOrnMordent, CStemArticulations::kOrnamentLower))
+        return false;
+    const std::uint8_t strokes = marks.bytes[CStemArticulations::kTremoloStrokes];
+    if (strokes != 0) {
+        auto* tremolo = m_root->New<chk_Tremolo>();
+        if (!tremolo || !tremolo->SetByte(0, strokes) || !tremolo->SetByte(1, 0))
+            return false;
+    }
+    return true;
 }
 
 bool CDIZ_FIN::WriteBeam(const CDurationChunk& stem) {
@@ -541,6 +612,9 @@ bool CDIZ_FIN::WriteRest(int record) {
         if (!m_root->New<chk_AugmnDot>())
             return false;
     }
+    if (rest->GetFermata() != 0 &&
+        !WriteMark(niff::kIdArticulation, niff::kArticFermata, rest->GetFermata() >= 0 ? 2 : 1))
+        return false;
     if (!AddShortTag(chunk, niff::kTagVoiceId.id, rest->GetVoice()))
         return false;
     if (rest->IsHidden() && !m_root->NewTag<tag_Invisible>(chunk))

@@ -354,6 +354,36 @@ std::size_t ReadSize(const std::vector<std::uint8_t>& bytes, std::size_t chunk) 
            (std::size_t{bytes[chunk + 6]} << 8) | bytes[chunk + 7];
 }
 
+TEST_F(CDIZ_FINTest, ArticulationsOrnamentsAndTremolosFollowTheirStem) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    CStemChunk& chord = b.Chord(0, 0, Beat(0), kWhole, {test::kG4});
+    CStemArticulations marks = chord.GetArticulations();
+    marks.bytes[CStemArticulations::kStaccato] = 1;                            // below
+    marks.bytes[CStemArticulations::kAccent] = static_cast<std::uint8_t>(-1);  // above
+    marks.bytes[CStemArticulations::kMordent] = static_cast<std::uint8_t>(-1);
+    marks.bytes[CStemArticulations::kOrnamentLower] = 0x80;  // a sharp with the mordent
+    marks.bytes[CStemArticulations::kTremoloStrokes] = 3;
+    chord.SetArticulations(marks);
+    chord.SetFermata(-1);
+    const std::string dump = ExportAndDump(b);
+    std::vector<std::string> after;
+    bool seen = false;
+    for (const std::string& line : Lines(dump)) {
+        const std::string text = line.substr(line.find_first_not_of(' '));
+        if (text.rfind("stem", 0) == 0)
+            seen = true;
+        else if (seen && text.rfind("note", 0) == 0)
+            break;
+        else if (seen)
+            after.push_back(text);
+    }
+    EXPECT_EQ(after,
+              (std::vector<std::string>{"artc [0008] 22:000100", "artc [0002] 22:000100", "artc [0004] 22:000200",
+                                        "ornm [0002] 22:000100", "acdl [04] 38: 3:6f726e6d 22:000100", "tmlo [0300]"}))
+        << dump;
+}
+
 // The walker is only worth its word if it sees damage: each case breaks one rule in a file the export wrote.
 TEST_F(CDIZ_FINTest, WalkerReportsDamagedFiles) {
     CScoreBuilder b;
