@@ -54,6 +54,8 @@ void CDIZ_FIN::ResetConverter() {
     m_tieIds.clear();
     m_tupletIds.clear();
     m_hairpinIds.clear();
+    m_slurIds.clear();
+    m_slurQueue.clear();
     m_octaveIds.clear();
     for (bool& flag : m_verseContinues)
         flag = false;

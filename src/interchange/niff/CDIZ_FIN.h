@@ -82,6 +82,9 @@ private:
     bool AddInvisible(chunk* target, const CScoreObject& object);
     // Hairpins, octave lines and crescendo texts, at their start and end anchors.
     bool WriteSpan(int record);
+    // Slurs: starts wait for the next stem, ends hang on the current stem.
+    bool WriteSlurStart(int record);
+    bool WriteSlurEnd(int record);
     bool WriteLyrics(const CVerticalEventChunk& event);
     bool WriteTies(const CNoteChunk& note);
     bool WriteBeam(const CDurationChunk& stem);
@@ -111,6 +114,16 @@ private:
     std::map<std::uint16_t, std::int16_t> m_tieIds;
     std::map<std::uint16_t, std::int16_t> m_tupletIds;
     std::map<std::uint16_t, std::int16_t> m_hairpinIds;
+    std::map<std::uint16_t, std::int16_t> m_slurIds;
+    // Slur starts waiting for their stem: the record's points (absolute units) and the slur.
+    struct TQueuedSlur {
+        const CScoreObject* slur = nullptr;
+        bool hidden = false;
+        TNiffPoint points[4];
+    };
+    std::vector<TQueuedSlur> m_slurQueue;
+    std::int64_t m_stemAnchorX = 0;
+    std::int64_t m_stemAnchorY = 0;
     std::map<std::uint16_t, std::int16_t> m_octaveIds;
     bool m_verseContinues[kVerses] = {};
 

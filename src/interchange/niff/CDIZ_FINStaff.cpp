@@ -115,6 +115,10 @@ bool CDIZ_FIN::WriteStaffContents() {
         else if (kind == MakeKind("dyn[") || kind == MakeKind("dyn]") || kind == MakeKind("al8[") ||
                  kind == MakeKind("al8]") || kind == MakeKind("cre["))
             ok = WriteSpan(i);
+        else if (kind == MakeKind("slu["))
+            ok = WriteSlurStart(i);
+        else if (kind == MakeKind("slu]"))
+            ok = WriteSlurEnd(i);
         if (!ok)
             return false;
         // A clef not followed by a key signature is followed by an empty one.
@@ -321,7 +325,30 @@ bool CDIZ_FIN::WriteStem(int record) {
         m_graceTime = m_graceTime + CNiffStaffState::Duration(code, 0, false, state.Meter()) * m_graceScale;
     }
     m_currentStem = stem;
-    return WriteArticulations(*stem) && WriteBeam(*stem) && WriteTuplets(*stem);
+    m_stemAnchorX = x;
+    m_stemAnchorY = y;
+    if (!WriteArticulations(*stem) || !WriteBeam(*stem) || !WriteTuplets(*stem))
+        return false;
+    // The slurs waiting for this stem.
+    std::vector<TQueuedSlur> waiting;
+    waiting.swap(m_slurQueue);
+    for (const TQueuedSlur& q : waiting) {
+        const std::int16_t id = NewId();
+        m_slurIds[ObjectKey(*q.slur)] = id;
+        auto* slur = m_root->New<chk_Slur>();
+        if (!slur || !AddPlacement(slur, q.points[0].x - m_stemAnchorX, q.points[0].y - m_stemAnchorY) ||
+            !AddShortTag(slur, niff::kTagId.id, id) || !AddShortTag(slur, niff::kTagNumNodes.id, 2))
+            return false;
+        auto* direction = m_root->NewTag<tag_TieDir>(slur);
+        auto* outgoing = direction ? m_root->NewTag<tag_BezierOut>(slur) : nullptr;
+        if (!direction || !direction->SetByte(0, q.points[0].y < q.points[1].y ? 2 : 1) || !outgoing ||
+            !outgoing->SetShort(0, std::int64_t{q.points[1].x} - q.points[0].x) ||
+            !outgoing->SetShort(2, std::int64_t{q.points[1].y} - q.points[0].y))
+            return false;
+        if (q.hidden && !m_root->NewTag<tag_Invisible>(slur))
+            return false;
+    }
+    return true;
 }
 
 bool CDIZ_FIN::WriteMark(std::uint32_t id, std::int16_t shape, int vertical) {
@@ -831,6 +858,51 @@ bool CDIZ_FIN::WriteSpan(int record) {
             m_octaveIds.erase(found);
         return ok;
     }
+    return true;
+}
+
+bool CDIZ_FIN::WriteSlurStart(int record) {
+    const auto* anchor = dynamic_cast<const CLongChunkEnd*>(m_collector.RecordObject(record));
+    const CLongChunkData* data = anchor ? anchor->GetData() : nullptr;
+    if (!data)
+        return true;
+    TQueuedSlur queued;
+    queued.slur = data;
+    queued.hidden = data->IsHidden();
+    for (int k = 0; k < 4; ++k)
+        queued.points[k] = m_collector.RecordPoint(record, k, 300);
+    m_slurQueue.push_back(queued);
+    return true;
+}
+
+bool CDIZ_FIN::WriteSlurEnd(int record) {
+    const auto* anchor = dynamic_cast<const CLongChunkEnd*>(m_collector.RecordObject(record));
+    const CLongChunkData* data = anchor ? anchor->GetData() : nullptr;
+    if (!data || !m_currentStem)
+        return true;
+    // A slur whose start is still waiting for its stem (it ends before any stem follows) is dropped with it.
+    for (auto q = m_slurQueue.begin(); q != m_slurQueue.end(); ++q) {
+        if (q->slur == data) {
+            m_slurQueue.erase(q);
+            return true;
+        }
+    }
+    const auto found = m_slurIds.find(ObjectKey(*data));
+    if (found == m_slurIds.end()) {
+        m_error = "a slur ends where no start of it was written";
+        return false;
+    }
+    const TNiffPoint p2 = m_collector.RecordPoint(record, 2, 300);
+    const TNiffPoint p3 = m_collector.RecordPoint(record, 3, 300);
+    auto* slur = m_root->New<chk_Slur>();
+    if (!slur || !AddPlacement(slur, p3.x - m_stemAnchorX, p3.y - m_stemAnchorY) ||
+        !AddShortTag(slur, niff::kTagId.id, found->second))
+        return false;
+    auto* incoming = m_root->NewTag<tag_BezierIn>(slur);
+    if (!incoming || !incoming->SetShort(0, std::int64_t{p2.x} - p3.x) ||
+        !incoming->SetShort(2, std::int64_t{p2.y} - p3.y))
+        return false;
+    m_slurIds.erase(found);
     return true;
 }
 

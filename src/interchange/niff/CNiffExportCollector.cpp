@@ -17,6 +17,7 @@
 #include "model/CStaff.h"
 #include "model/IChunkMeasure.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CSlurChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
@@ -255,6 +256,16 @@ void CNiffExportCollector::AddSpan(const CScoreObject& anchor, TKindCode kind) {
         record.box.left = hasStart ? startBox.left : 0;
     }
     record.x = record.box.left;
+    if (const auto* slur = dynamic_cast<const CArcChunkData*>(data)) {
+        const auto& p = slur->GetPoints();
+        const auto y = [this](std::int64_t position) {
+            return m_painter->StaffPosToY(static_cast<int>(position)) - m_topLineY;
+        };
+        record.points[0] = {record.box.left, y(p[0].y)};
+        record.points[1] = {record.box.left + p[1].x, y(std::int64_t{p[0].y} + p[1].y)};
+        record.points[2] = {record.box.right - p[2].x, y(std::int64_t{p[3].y} + p[2].y)};
+        record.points[3] = {record.box.right, y(p[3].y)};
+    }
     m_records.push_back(record);
 }
 
@@ -331,7 +342,8 @@ void CNiffExportCollector::CollectMeasure(const CMeasure& measure, bool firstOfL
                     AddSymbol(*note, MakeKind("note"));
             }
         } else if (kind == MakeKind("dyn[") || kind == MakeKind("dyn]") || kind == MakeKind("al8[") ||
-                   kind == MakeKind("al8]") || kind == MakeKind("cre[")) {
+                   kind == MakeKind("al8]") || kind == MakeKind("cre[") || kind == MakeKind("slu[") ||
+                   kind == MakeKind("slu]")) {
             AddSpan(*chunk, kind);
         } else if (kind == MakeKind("dyns") || kind == MakeKind("text") || kind == MakeKind("temp") ||
                    kind == MakeKind("temk") || kind == MakeKind("pedl") || kind == MakeKind("fing") ||
@@ -414,6 +426,13 @@ TNiffRect CNiffExportCollector::RecordRect(int i, std::int32_t units) const {
         return {};
     const TNiffRect& b = m_records[i].box;
     return {Convert(b.left, units), Convert(b.top, units), Convert(b.right, units), Convert(b.bottom, units)};
+}
+
+TNiffPoint CNiffExportCollector::RecordPoint(int i, int k, std::int32_t units) const {
+    if (i < 0 || i >= static_cast<int>(m_records.size()) || k < 0 || k > 3)
+        return {};
+    const TNiffPoint& p = m_records[i].points[k];
+    return {Convert(p.x, units), Convert(p.y, units)};
 }
 
 int CNiffExportCollector::FindRecord(const CScoreObject* object) const {

@@ -31,12 +31,19 @@ struct TNiffRect {
     std::int32_t bottom = 0;
 };
 
+struct TNiffPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
 struct TNiffRecord {
     TKindCode kind = 0;
     const CScoreObject* object = nullptr;
     std::int32_t x = 0;
     TNiffRect box;
     bool hasBox = false;
+    // A slur's curve: start, first control point, second control point, end.
+    TNiffPoint points[4];
 };
 
 class CNiffExportCollector {
@@ -78,6 +85,8 @@ public:
     std::int32_t RecordX(int i, std::int32_t units) const;
     TNiffRect RecordRect(int i, std::int32_t units) const;
     int FindRecord(const CScoreObject* object) const;
+    // Point k (0..3) of a slur record, x units / 9144.
+    TNiffPoint RecordPoint(int i, int k, std::int32_t units) const;
     int Cursor() const { return m_cursor; }
 
     static std::int32_t Convert(std::int64_t value, std::int32_t units) {

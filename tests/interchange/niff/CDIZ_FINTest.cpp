@@ -384,6 +384,32 @@ TEST_F(CDIZ_FINTest, ArticulationsOrnamentsAndTremolosFollowTheirStem) {
         << dump;
 }
 
+TEST_F(CDIZ_FINTest, SlurIsTwoNodesOnItsStems) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    CStemChunk& from = b.Chord(0, 0, Beat(0), kQuarter, {test::kG4});
+    b.Chord(0, 0, Beat(1), kQuarter, {test::kA4});
+    CStemChunk& to = b.Chord(0, 0, Beat(2), test::kHalf, {test::kB4});
+    b.Slur(0, from, to);
+    const std::string dump = ExportAndDump(b);
+    const std::vector<std::string> slurs = ChunkLines(dump, "slur");
+    ASSERT_EQ(slurs.size(), 2u) << dump;
+    const std::string id = slurs[0].substr(slurs[0].find("18:"), 7);
+    EXPECT_NE(slurs[0].find("28:0002"), std::string::npos) << slurs[0];
+    EXPECT_NE(slurs[0].find(" 44:0"), std::string::npos) << slurs[0];
+    EXPECT_NE(slurs[0].find(" 6:"), std::string::npos) << "the outgoing control point";
+    EXPECT_NE(slurs[1].find(id), std::string::npos) << slurs[1];
+    EXPECT_NE(slurs[1].find(" 5:"), std::string::npos) << "the incoming control point";
+    // Each node follows the stem it hangs on: the first after the first stem, the last after the third.
+    std::vector<std::string> order;
+    for (const std::string& line : Lines(dump)) {
+        const std::string text = line.substr(line.find_first_not_of(' '));
+        if (text.rfind("stem", 0) == 0 || text.rfind("slur", 0) == 0)
+            order.push_back(text.substr(0, 4));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"stem", "slur", "stem", "stem", "slur"}));
+}
+
 // The walker is only worth its word if it sees damage: each case breaks one rule in a file the export wrote.
 TEST_F(CDIZ_FINTest, WalkerReportsDamagedFiles) {
     CScoreBuilder b;
