@@ -13,12 +13,17 @@
 #include "doctables/CInstrumentTemplateTable.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
+#include "layout/CScorePage.h"
+#include "layout/CSystemLayout.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystem.h"
 #include "support/CTestEditDocument.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -408,6 +413,35 @@ TEST_F(CDIZ_FINTest, SlurIsTwoNodesOnItsStems) {
             order.push_back(text.substr(0, 4));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"stem", "slur", "stem", "stem", "slur"}));
+}
+
+TEST_F(CDIZ_FINTest, TieOverALineBreakIsFourNodes) {
+    // Enough bars for a second line; the tie joins the last bar of the first line to the first of the next.
+    CScoreBuilder b;
+    b.AddPart(1, 40);
+    for (int bar = 0; bar < 40; ++bar)
+        b.Chord(0, bar, Beat(0), kWhole, {test::kG4});
+    b.Finish();
+    b.Score().Repaginate();
+    const CSystemLayout* line = static_cast<CPart&>(b.Part()).GetPage(0)->GetLine(0);
+    ASSERT_NE(line, nullptr);
+    const int last = line->GetLastSystem()->GetIndex();
+    ASSERT_LT(last, 39) << "the bars must run over more than one line";
+    auto* first = dynamic_cast<CStemChunk*>(b.Event(0, last, Beat(0)).GetVoiceChunk(0));
+    auto* second = dynamic_cast<CStemChunk*>(b.Event(0, last + 1, Beat(0)).GetVoiceChunk(0));
+    ASSERT_TRUE(first && second);
+    b.Tie(*first->GetNotes().front(), *second->GetNotes().front());
+    const std::string dump = ExportAndDump(b);
+    const std::vector<std::string> ties = ChunkLines(dump, "tie ");
+    ASSERT_EQ(ties.size(), 4u) << dump;
+    EXPECT_NE(ties[0].find("28:0004"), std::string::npos) << ties[0];
+    EXPECT_EQ(ties[1].substr(0, 16), "tie  1:003c0000 ") << "60 units on, closing the line";
+    EXPECT_NE(ties[1].find("25:"), std::string::npos) << ties[1];
+    EXPECT_EQ(ties[2].substr(0, 16), "tie  1:ffc40000 ") << "60 units back, opening the next line";
+    EXPECT_NE(ties[2].find("26:"), std::string::npos) << ties[2];
+    const std::string id = ties[0].substr(ties[0].find("18:"), 7);
+    for (const std::string& tie : ties)
+        EXPECT_NE(tie.find(id), std::string::npos) << tie;
 }
 
 // The walker is only worth its word if it sees damage: each case breaks one rule in a file the export wrote.
