@@ -17,6 +17,13 @@ constexpr std::uint32_t FourCC(const char (&text)[5]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(text[3]));
 }
 
+// The header of every chunk: id, then the body size without the pad byte (8 bytes, big-endian).
+struct NIFF_CHUNK_STD_HDR {
+    std::uint32_t id = 0;
+    std::uint32_t size = 0;
+};
+constexpr std::uint32_t kChunkHeaderBytes = 8;
+
 // Container ids and list types.
 constexpr std::uint32_t kIdRiff = FourCC("RIFX");
 constexpr std::uint32_t kIdList = FourCC("LIST");

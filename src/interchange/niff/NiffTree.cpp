@@ -106,8 +106,9 @@ void chunk::ReportOverflowFrom(std::uint32_t where) {
 }
 
 void chunk::WriteHeader(CNiffFile& file) const {
-    file.PutLong(m_id);
-    file.PutLong(m_size);
+    const niff::NIFF_CHUNK_STD_HDR header{m_id, m_size};
+    file.PutLong(header.id);
+    file.PutLong(header.size);
 }
 
 void chunk::WritePad(CNiffFile& file) const {

@@ -118,7 +118,7 @@ public:
     std::uint32_t Id() const { return m_id; }
     std::uint32_t Size() const { return m_size; }
     // Bytes the chunk occupies inside its parent: header, body and pad.
-    std::uint32_t DiskSize() const { return 8u + m_size + (m_size & 1u); }
+    std::uint32_t DiskSize() const { return niff::kChunkHeaderBytes + m_size + (m_size & 1u); }
     chunk* Parent() const { return m_parent; }
     void SetParent(chunk* parent) { m_parent = parent; }
 
