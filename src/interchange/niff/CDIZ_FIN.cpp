@@ -55,6 +55,7 @@ void CDIZ_FIN::ResetConverter() {
     m_tupletIds.clear();
     m_hairpinIds.clear();
     m_slurIds.clear();
+    m_trillIds.clear();
     m_slurQueue.clear();
     m_octaveIds.clear();
     for (bool& flag : m_verseContinues)

@@ -85,6 +85,10 @@ private:
     // Slurs: starts wait for the next stem, ends hang on the current stem.
     bool WriteSlurStart(int record);
     bool WriteSlurEnd(int record);
+    // Trills: a start or end waits for the next stem when that stem stands nearer to it than the current one.
+    bool WriteTrillRecord(int record);
+    bool WriteTrillStart(int record);
+    bool WriteTrillEnd(int record);
     bool WriteLyrics(const CVerticalEventChunk& event);
     bool WriteTies(const CNoteChunk& note);
     bool WriteBeam(const CDurationChunk& stem);
@@ -115,6 +119,9 @@ private:
     std::map<std::uint16_t, std::int16_t> m_tupletIds;
     std::map<std::uint16_t, std::int16_t> m_hairpinIds;
     std::map<std::uint16_t, std::int16_t> m_slurIds;
+    std::map<std::uint16_t, std::int16_t> m_trillIds;
+    std::vector<int> m_trillQueue;  // records of the current staff walk
+    int m_currentStemRecord = -1;
     // Slur starts waiting for their stem: the record's points (absolute units) and the slur.
     struct TQueuedSlur {
         const CScoreObject* slur = nullptr;

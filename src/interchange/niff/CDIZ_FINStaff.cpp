@@ -11,6 +11,7 @@
 #include "model/CSystem.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CTieChunkData.h"
+#include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -81,6 +82,8 @@ bool CDIZ_FIN::WriteStaffContents() {
     m_origin = 0;
     m_measureX = 0;
     m_currentStem = nullptr;
+    m_currentStemRecord = -1;
+    m_trillQueue.clear();
     const int count = static_cast<int>(m_collector.Records().size());
     int first = 0;
     if (count > 0 && m_collector.RecordKind(0) == MakeKind("brln")) {
@@ -119,6 +122,8 @@ bool CDIZ_FIN::WriteStaffContents() {
             ok = WriteSlurStart(i);
         else if (kind == MakeKind("slu]"))
             ok = WriteSlurEnd(i);
+        else if (kind == MakeKind("tri[") || kind == MakeKind("tri]"))
+            ok = WriteTrillRecord(i);
         if (!ok)
             return false;
         // A clef not followed by a key signature is followed by an empty one.
@@ -325,6 +330,7 @@ bool CDIZ_FIN::WriteStem(int record) {
         m_graceTime = m_graceTime + CNiffStaffState::Duration(code, 0, false, state.Meter()) * m_graceScale;
     }
     m_currentStem = stem;
+    m_currentStemRecord = record;
     m_stemAnchorX = x;
     m_stemAnchorY = y;
     if (!WriteArticulations(*stem) || !WriteBeam(*stem) || !WriteTuplets(*stem))
@@ -346,6 +352,15 @@ bool CDIZ_FIN::WriteStem(int record) {
             !outgoing->SetShort(2, std::int64_t{q.points[1].y} - q.points[0].y))
             return false;
         if (q.hidden && !m_root->NewTag<tag_Invisible>(slur))
+            return false;
+    }
+    // The trills waiting for this stem, in the order they came.
+    std::vector<int> trills;
+    trills.swap(m_trillQueue);
+    for (const int trill : trills) {
+        const bool ok =
+            m_collector.RecordKind(trill) == MakeKind("tri[") ? WriteTrillStart(trill) : WriteTrillEnd(trill);
+        if (!ok)
             return false;
     }
     return true;
@@ -904,6 +919,89 @@ bool CDIZ_FIN::WriteSlurEnd(int record) {
         return false;
     m_slurIds.erase(found);
     return true;
+}
+
+bool CDIZ_FIN::WriteTrillRecord(int record) {
+    const auto* anchor = dynamic_cast<const CLongChunkEnd*>(m_collector.RecordObject(record));
+    const CLongChunkData* data = anchor ? anchor->GetData() : nullptr;
+    if (!data)
+        return true;
+    const bool start = m_collector.RecordKind(record) == MakeKind("tri[");
+    if (!start && m_trillIds.find(ObjectKey(*data)) == m_trillIds.end())
+        return true;
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    const std::int64_t edge = start ? box.left : box.right;
+    const int next = m_collector.FindNextRecord(MakeKind("stem"), record);
+    bool wait = false;
+    if (m_currentStem && m_currentStemRecord >= 0) {
+        const std::int64_t current = m_collector.RecordRect(m_currentStemRecord, 300).left;
+        wait = next >= 0 && m_collector.RecordRect(next, 300).left - edge < edge - current;
+    } else {
+        // Before any stem of the walk: a start or an end waits for the next stem when there is one; a start
+        // with none after it is dropped, an end with none is written at once.
+        if (next < 0 && start)
+            return true;
+        wait = next >= 0;
+    }
+    if (wait) {
+        m_trillQueue.push_back(record);
+        return true;
+    }
+    return start ? WriteTrillStart(record) : WriteTrillEnd(record);
+}
+
+bool CDIZ_FIN::WriteTrillStart(int record) {
+    const auto* anchor = dynamic_cast<const CLongChunkEnd*>(m_collector.RecordObject(record));
+    const auto* trill = anchor ? dynamic_cast<const CTrillChunkData*>(anchor->GetData()) : nullptr;
+    if (!trill)
+        return true;
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    // A line when the next stem after the walk's place begins before the trill ends.
+    const int next = m_collector.FindNextRecord(MakeKind("stem"), m_collector.Cursor());
+    const bool line = next >= 0 && m_collector.RecordRect(next, 300).left < box.right;
+    auto* chunk = m_root->New<chk_Ornament>();
+    if (!chunk || !chunk->SetShort(0, line ? niff::kOrnTrillLine : niff::kOrnTrillSign))
+        return false;
+    if (line) {
+        const std::int16_t id = NewId();
+        m_trillIds[ObjectKey(*trill)] = id;
+        if (!AddShortTag(chunk, niff::kTagWidth.id, std::int64_t{box.right} - box.left) ||
+            !AddShortTag(chunk, niff::kTagNumNodes.id, 2) || !AddShortTag(chunk, niff::kTagId.id, id))
+            return false;
+    }
+    if (trill->IsHidden() && !m_root->NewTag<tag_Invisible>(chunk))
+        return false;
+    auto* logical = m_root->NewTag<tag_LogPlace>(chunk);
+    if (!logical || !logical->SetByte(1, static_cast<std::uint32_t>(trill->GetBasePitch()) < 0x8800600u ? 2 : 1))
+        return false;
+    const int a = trill->GetAccidental();
+    if (a == 0)
+        return true;
+    const std::uint8_t shape = a == 8      ? niff::kAccNatural
+                               : a == 0x20 ? niff::kAccFlat
+                               : a == 0x80 ? niff::kAccSharp
+                                           : 0;
+    auto* acc = m_root->New<chk_Accidental>();
+    if (!acc || !acc->SetByte(0, shape) || !m_root->NewTag<tag_SmallSize>(acc))
+        return false;
+    auto* anchorTag = m_root->NewTag<tag_AnchorOvr>(acc);
+    auto* accPlace = anchorTag ? m_root->NewTag<tag_LogPlace>(acc) : nullptr;
+    return anchorTag && anchorTag->SetLong(0, niff::kIdOrnament) && accPlace && accPlace->SetByte(1, 1);
+}
+
+bool CDIZ_FIN::WriteTrillEnd(int record) {
+    const auto* anchor = dynamic_cast<const CLongChunkEnd*>(m_collector.RecordObject(record));
+    const CLongChunkData* data = anchor ? anchor->GetData() : nullptr;
+    if (!data)
+        return true;
+    const auto found = m_trillIds.find(ObjectKey(*data));
+    if (found == m_trillIds.end())
+        return true;
+    auto* chunk = m_root->New<chk_Ornament>();
+    const bool ok =
+        chunk && chunk->SetShort(0, niff::kOrnTrillLine) && AddShortTag(chunk, niff::kTagId.id, found->second);
+    m_trillIds.erase(found);
+    return ok;
 }
 
 }  // namespace corv

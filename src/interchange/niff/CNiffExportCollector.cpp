@@ -343,7 +343,7 @@ void CNiffExportCollector::CollectMeasure(const CMeasure& measure, bool firstOfL
             }
         } else if (kind == MakeKind("dyn[") || kind == MakeKind("dyn]") || kind == MakeKind("al8[") ||
                    kind == MakeKind("al8]") || kind == MakeKind("cre[") || kind == MakeKind("slu[") ||
-                   kind == MakeKind("slu]")) {
+                   kind == MakeKind("slu]") || kind == MakeKind("tri[") || kind == MakeKind("tri]")) {
             AddSpan(*chunk, kind);
         } else if (kind == MakeKind("dyns") || kind == MakeKind("text") || kind == MakeKind("temp") ||
                    kind == MakeKind("temk") || kind == MakeKind("pedl") || kind == MakeKind("fing") ||

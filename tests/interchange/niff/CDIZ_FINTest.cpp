@@ -444,6 +444,21 @@ TEST_F(CDIZ_FINTest, TieOverALineBreakIsFourNodes) {
         EXPECT_NE(tie.find(id), std::string::npos) << tie;
 }
 
+TEST_F(CDIZ_FINTest, TrillLineIsOneSymbolFromStartToEnd) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    for (int beat = 0; beat < 4; ++beat)
+        b.Chord(0, 0, Beat(beat), kQuarter, {test::kG4});
+    b.Trill(0, 0, Beat(0) - 1, Beat(2) + 1, 2);
+    const std::string dump = ExportAndDump(b);
+    const std::vector<std::string> trills = ChunkLines(dump, "ornm");
+    ASSERT_EQ(trills.size(), 2u) << dump;
+    EXPECT_EQ(trills[0].substr(0, 11), "ornm [000a]") << trills[0];
+    EXPECT_NE(trills[0].find("28:0002"), std::string::npos) << trills[0];
+    const std::string id = trills[0].substr(trills[0].find("18:"), 7);
+    EXPECT_EQ(trills[1], "ornm [000a] " + id) << dump;
+}
+
 // The walker is only worth its word if it sees damage: each case breaks one rule in a file the export wrote.
 TEST_F(CDIZ_FINTest, WalkerReportsDamagedFiles) {
     CScoreBuilder b;
