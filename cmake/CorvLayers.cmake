@@ -56,7 +56,9 @@ corv_layer(corv_progress FOLDERS progress LINKS corv_base
            NOTE "progress tasks and the worker-to-UI question service, below the Qt line so recognition can report")
 corv_layer(corv_musicxml FOLDERS interchange/musicxml LINKS corv_score corv_progress
            NOTE "the MusicXML export (a score part as a partwise file through its own XML text emitter) and import (expat privately, through a hardened element tree)")
-corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_score corv_midi corv_musicxml
+corv_layer(corv_niff FOLDERS interchange/niff LINKS corv_score
+           NOTE "NIFF files: the format's tables, the writer's chunk and tag tree, and the export of a score part laid out through the score painter")
+corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_score corv_midi corv_musicxml corv_niff
            corv_recognition_localizers
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_editor FOLDERS editor LINKS corv_shell

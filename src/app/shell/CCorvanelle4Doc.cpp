@@ -470,8 +470,7 @@ bool CCorvanelle4Doc::SaveAsType(const std::string& path, int type, bool keepArt
         case static_cast<int>(ESaveType::MusicXml):
             return ExportMusicXml(path);
         case static_cast<int>(ESaveType::Niff):
-            ExportNiff(path);
-            return true;
+            return ExportNiff(path);
         default:
             if (type > 7)
                 m_host.ShowMessage("Not Implemented!", "", EMessageIcon::Exclamation);
@@ -567,15 +566,25 @@ bool CCorvanelle4Doc::WriteMusicXmlParts(CProgressTask& task, const std::string&
     return all;
 }
 
-void CCorvanelle4Doc::ExportNiff(const std::string& path) {
+bool CCorvanelle4Doc::ExportNiff(const std::string& path) {
     if (!m_score)
-        return;
+        return false;
     m_score->Repaginate();
     const int parts = m_score->GetPartCount();
     if (parts > 1)
         m_host.ShowMessage(ReplaceFirst(Str(kStrNiffPartFiles), "%d", std::to_string(parts)), Str(kStrAppTitle),
                            EMessageIcon::Information);
-    m_interchange.ExportNiff(*m_score, path);
+    const int result = m_interchange.ExportNiff(*m_score, path);
+    if (result != 0) {
+        // The part and the reason: the tree could not be built (1) or the file not written (2).
+        std::string text = ReplaceFirst(Str(kStrCannotSaveFile), "%1", path);
+        const std::string reason = m_interchange.NiffExportError();
+        if (!reason.empty())
+            text += "\n" + reason;
+        Warn(text, EMessageIcon::Stop);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace corv

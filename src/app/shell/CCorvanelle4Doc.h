@@ -188,7 +188,7 @@ private:
     bool SaveDiz(const std::string& path);
     bool SaveMidi(const std::string& path, int smfFormat, bool keepArticulations);
     bool AskKeepArticulations();
-    void ExportNiff(const std::string& path);
+    bool ExportNiff(const std::string& path);
     bool Quiet() const;
     void Warn(const std::string& text, EMessageIcon icon);
     void IncrementSetting(std::int32_t id);

@@ -1,6 +1,7 @@
 #include "app/shell/CMidiFileInterchange.h"
 
 #include "app/shell/CCorvanelle4Doc.h"
+#include "interchange/niff/CDIZ_FIN.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiFileReader.h"
 #include "midi/CMidiFileWriter.h"
@@ -37,6 +38,13 @@ bool CMidiFileInterchange::WriteMidi(CCorvanelle4Doc& document, const std::strin
 bool CMidiFileInterchange::ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task,
                                           std::string& error) {
     return score.ImportMusicXml(path, &task, error);
+}
+
+int CMidiFileInterchange::ExportNiff(CScore& score, const std::string& path) {
+    CDIZ_FIN exporter(score);
+    const int result = exporter.ExportParts(path);
+    m_niffError = exporter.GetError();
+    return result;
 }
 
 }  // namespace corv

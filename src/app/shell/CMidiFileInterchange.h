@@ -1,8 +1,8 @@
 #pragma once
 // The program's reader and writer of Standard MIDI Files (.mid, .midi, .rmi): a file is read into a new MIDI model
 // of the document and the document's model (a MIDI document's own, or a score's twin) is written in the format
-// asked for. A MusicXML file is imported into the score (CScore::ImportMusicXml); NIFF goes to the interchange
-// given for it. The application owns the one instance.
+// asked for. A MusicXML file is imported into the score (CScore::ImportMusicXml); a score is exported as NIFF
+// files (CDIZ_FIN); a NIFF file is read by the interchange given for it. The application owns the one instance.
 
 #include "app/shell/IDocumentHost.h"
 
@@ -21,10 +21,12 @@ public:
 
     bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task, std::string& error) override;
     bool ImportNiff(CScore& score, const std::string& path) override { return m_others.ImportNiff(score, path); }
-    int ExportNiff(CScore& score, const std::string& path) override { return m_others.ExportNiff(score, path); }
+    int ExportNiff(CScore& score, const std::string& path) override;
+    std::string NiffExportError() const override { return m_niffError; }
 
 private:
     IDocumentInterchange& m_others;
+    std::string m_niffError;
 };
 
 }  // namespace corv

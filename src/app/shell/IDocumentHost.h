@@ -90,6 +90,8 @@ public:
     virtual bool ImportNiff(CScore& score, const std::string& path) = 0;
     // 0 written, 1 not built, 2 file error.
     virtual int ExportNiff(CScore& score, const std::string& path) = 0;
+    // Why the last NIFF export failed, naming the part; empty when nothing is known.
+    virtual std::string NiffExportError() const { return {}; }
 };
 
 }  // namespace corv
