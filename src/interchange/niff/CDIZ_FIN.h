@@ -35,8 +35,8 @@ public:
     static constexpr int kNotBuilt = 1;
     static constexpr int kFileError = 2;
     // The texts of the INFO list.
-    static constexpr const char* kCopyrightText = "NIFF conversion: Tarquel Software, Lyon";
-    static constexpr const char* kEngineerText = "Tarquel Software engineering";
+    static constexpr const char* kCopyrightText = "Converted to NIFF by Corvanelle Studio";
+    static constexpr const char* kEngineerText = "Corvanelle Studio";
     static constexpr const char* kSoftwareText = "TARQUEL's CORVANELLE";
     // Lyric items past this many verses are left out.
     static constexpr int kVerses = 8;
