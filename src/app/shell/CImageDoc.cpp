@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/StringTable.h"
+#include "imaging/CGear.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterCrop.h"
 #include "imaging/RasterImageList.h"
@@ -673,6 +674,108 @@ bool CImageDoc::ReplaceCurrentPage(std::unique_ptr<RasterImage> image, bool take
     m_modified = true;
     m_host.UpdateAllViews();
     return true;
+}
+
+bool CImageDoc::EraseRect(int x, int y, int width, int height) {
+    RasterImage* page = GetCurrentImage();
+    if (!page)
+        return false;
+    const int pageWidth = GetImageWidth(*page);
+    const int pageHeight = GetImageHeight(*page);
+    const int left = std::clamp(x, 0, pageWidth);
+    const int top = std::clamp(y, 0, pageHeight);
+    const int right = std::clamp(x + width, 0, pageWidth);
+    const int bottom = std::clamp(y + height, 0, pageHeight);
+    if (GetBitsPerPixel(*page) == 1) {
+        if (FillBilevelRect(*page, left, top, right - left, bottom - top, false) != kRasterOk)
+            return false;
+    } else if (GetImageType(*page) == IMG_GRAY8) {
+        for (int row = top; row < bottom; ++row)
+            std::fill(GetImageRow(*page, row) + left, GetImageRow(*page, row) + right, std::uint8_t{255});
+    } else {
+        return false;
+    }
+    m_modified = true;
+    m_host.UpdateAllViews();
+    return true;
+}
+
+bool CImageDoc::CopyToClipboard(int x1, int y1, int x2, int y2) {
+    const RasterImage* page = GetCurrentImage();
+    if (!page)
+        return false;
+    if (m_selection)
+        return m_host.PutImageOnClipboard(*m_selection);
+    if (x1 == x2 || y1 == y2)
+        return false;
+    auto part = CropImage(*page, std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+    return part && m_host.PutImageOnClipboard(*part);
+}
+
+bool CImageDoc::PasteFromClipboard() {
+    if (m_selection)
+        DropSelection();
+    auto image = m_host.ImageFromClipboard();
+    return image && SetPastedSelection(std::move(image));
+}
+
+bool CImageDoc::RebuildPageFromBitmap(std::unique_ptr<RasterImage>& slot, const RasterImage& drawn,
+                                      std::int32_t xPelsPerMeter, std::int32_t yPelsPerMeter) {
+    auto image = std::make_unique<RasterImage>();
+    if (CopyImage(*image, drawn) != kRasterOk || !BringToPageForm(image))
+        return false;
+    SetPelsPerMeterX(*image, xPelsPerMeter);
+    SetPelsPerMeterY(*image, yPelsPerMeter);
+    slot = std::move(image);
+    return true;
+}
+
+bool CImageDoc::ConvertToPageFormat(std::unique_ptr<RasterImage>& slot) {
+    if (!slot)
+        return false;
+    auto image = std::make_unique<RasterImage>();
+    if (CopyImage(*image, *slot) != kRasterOk)
+        return false;
+    CopyResolution(*image, *slot);
+    if (!BringToPageForm(image))
+        return false;
+    CopyResolution(*image, *slot);
+    slot = std::move(image);
+    return true;
+}
+
+bool CImageDoc::NormalizePages() {
+    for (int index = 0; index < m_pageCount; ++index) {
+        auto& page = m_pages[static_cast<std::size_t>(index)];
+        if (!page)
+            return false;
+        if (GetBitsPerPixel(*page) == 1) {
+            // Recognition form (set bits the paper), then the document's form (set bits black).
+            if (NormalizeBilevelPalette(page.get(), nullptr) != kRasterOk || corv::Invert(*page) != kRasterOk)
+                return false;
+        }
+        if (!ConvertToPageFormat(page))
+            return false;
+    }
+    m_host.UpdateAllViews();
+    return true;
+}
+
+TPrintPlacement FitPageToPrintArea(int width, int height, int areaWidth, int areaHeight) {
+    TPrintPlacement placement;
+    if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0)
+        return placement;
+    const double ratio = static_cast<double>(width) / height;
+    if (areaWidth > ratio * areaHeight) {
+        placement.width = static_cast<int>(ratio * areaHeight);
+        placement.height = areaHeight;
+    } else {
+        placement.width = areaWidth;
+        placement.height = static_cast<int>(areaWidth / ratio);
+    }
+    placement.x = (areaWidth - placement.width) / 2;
+    placement.y = (areaHeight - placement.height) / 2;
+    return placement;
 }
 
 bool CImageDoc::CheckSaveFormat(bool choose, bool message) {

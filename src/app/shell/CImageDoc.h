@@ -93,7 +93,24 @@ public:
     virtual void EndBusy() {}
     // The document's path changed (a save under a new name): title, recent files.
     virtual void PathChanged(const std::filesystem::path& path) { (void)path; }
+    // The system clipboard: offers the image (false when it was not taken), and the image another program put
+    // there (null when there is none).
+    virtual bool PutImageOnClipboard(const RasterImage& image) {
+        (void)image;
+        return false;
+    }
+    virtual std::unique_ptr<RasterImage> ImageFromClipboard() { return nullptr; }
 };
+
+// Where a page of `width` x `height` pixels is printed on a printable area of `areaWidth` x `areaHeight`: as
+// large as fits with its proportions kept, centred.
+struct TPrintPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+TPrintPlacement FitPageToPrintArea(int width, int height, int areaWidth, int areaHeight);
 
 class CImageDoc {
 public:
@@ -201,6 +218,22 @@ public:
     bool BringToPageForm(std::unique_ptr<RasterImage>& image) const;
     // The selection image becomes `image` (in the page's form) and the selection tool is chosen.
     bool SetPastedSelection(std::unique_ptr<RasterImage> image);
+    // Whitens the rectangle of the current page (x, y, width, height in page pixels, cut to the page).
+    bool EraseRect(int x, int y, int width, int height);
+    // The clipboard: the selection image, or else the rectangle of the current page, offered to the host's
+    // clipboard; the host's clipboard image as the floating selection in the page's form (the selection tool
+    // chosen).
+    bool CopyToClipboard(int x1, int y1, int x2, int y2);
+    bool PasteFromClipboard();
+    // A page drawn on elsewhere (8-bit gray, 0 black) becomes the image in `slot` in the current page's form
+    // with the given resolution; the old image stays when that fails.
+    bool RebuildPageFromBitmap(std::unique_ptr<RasterImage>& slot, const RasterImage& drawn,
+                               std::int32_t xPelsPerMeter, std::int32_t yPelsPerMeter);
+    // The image in `slot` brought into the current page's form, its resolution kept.
+    bool ConvertToPageFormat(std::unique_ptr<RasterImage>& slot);
+    // After a scan: every page from the scanner's recognition form (set bits the paper) into the document's
+    // form, in the depth class of the current page. Stops at the first failure.
+    bool NormalizePages();
     // Replaces the current page by `image` (already in the page's form), keeping the page's resolution, after
     // PrepareUndo; nothing changes when `image` is null.
     bool ReplaceCurrentPage(std::unique_ptr<RasterImage> image, bool takeUndo);

@@ -621,5 +621,70 @@ TEST_F(CImageDocTest, TemporaryToolsAndTheEditingSettings) {
     EXPECT_EQ(settings.GetSettingDword(kSettingImagePenColor), kPenBlack);
 }
 
+TEST(FitPageToPrintAreaTest, ThePageKeepsItsProportionsAndIsCentred) {
+    const struct {
+        int width, height, areaWidth, areaHeight;
+        TPrintPlacement expected;
+    } rows[] = {
+        {2480, 3508, 4800, 6600, {67, 0, 4665, 6600}},  // narrower than the area: full height
+        {3508, 2480, 4800, 6600, {0, 1603, 4800, 3393}},  // wider: full width
+        {100, 100, 50, 50, {0, 0, 50, 50}},
+        {0, 100, 50, 50, {0, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        const TPrintPlacement placed = FitPageToPrintArea(row.width, row.height, row.areaWidth, row.areaHeight);
+        EXPECT_EQ(placed.x, row.expected.x) << row.width << " x " << row.height;
+        EXPECT_EQ(placed.y, row.expected.y);
+        EXPECT_EQ(placed.width, row.expected.width);
+        EXPECT_EQ(placed.height, row.expected.height);
+    }
+}
+
+TEST_F(CImageDocTest, ScannedPagesInRecognitionFormBecomeTheDocumentsForm) {
+    // Two scanned bilevel pages: set bits the paper, one clear block of ink.
+    for (int index = 0; index < 2; ++index) {
+        auto page = PageWithBlock(true, 40, 40, 0, 0, 40);
+        for (int y = 10; y < 14; ++y)
+            GetImageRow(*page, y)[1] = 0;
+        ASSERT_TRUE(m_doc.AddPage(page));
+    }
+    ASSERT_TRUE(m_doc.NormalizePages());
+    for (int index = 0; index < 2; ++index) {
+        EXPECT_TRUE(BitAt(*m_doc.GetPage(index), 9, 11)) << "ink is black";
+        EXPECT_FALSE(BitAt(*m_doc.GetPage(index), 30, 30)) << "paper is white";
+    }
+}
+
+TEST_F(CImageDocTest, ClipboardCopyOffersTheRectangleOrTheSelection) {
+    struct CClipboardHost : CRecordingHost {
+        bool PutImageOnClipboard(const RasterImage& image) override {
+            held = std::make_unique<RasterImage>();
+            return CopyImage(*held, image) == kRasterOk;
+        }
+        std::unique_ptr<RasterImage> ImageFromClipboard() override {
+            if (!held)
+                return nullptr;
+            auto copy = std::make_unique<RasterImage>();
+            CopyImage(*copy, *held);
+            return copy;
+        }
+        std::unique_ptr<RasterImage> held;
+    } host;
+    CImageDoc doc(host);
+    auto page = PageWithBlock(true, 32, 32, 4, 4, 8);
+    doc.AddPage(page);
+    EXPECT_FALSE(doc.PasteFromClipboard()) << "nothing there";
+    ASSERT_TRUE(doc.CopyToClipboard(2, 2, 14, 10));
+    EXPECT_EQ(GetImageWidth(*host.held), 12);
+    EXPECT_EQ(GetImageHeight(*host.held), 8);
+    ASSERT_TRUE(doc.PasteFromClipboard());
+    ASSERT_NE(doc.GetSelectionImage(), nullptr);
+    EXPECT_TRUE(BitAt(*doc.GetSelectionImage(), 2, 2));
+    EXPECT_FALSE(BitAt(*doc.GetSelectionImage(), 11, 7));
+    // With a floating selection, copy takes the selection whatever the rectangle.
+    ASSERT_TRUE(doc.CopyToClipboard(0, 0, 1, 1));
+    EXPECT_EQ(GetImageWidth(*host.held), 12);
+}
+
 }  // namespace
 }  // namespace corv
