@@ -169,6 +169,9 @@ public:
     // True when the file had more pages than the document holds.
     bool PagesLeftOut() const { return m_pagesLeftOut; }
 
+    // Every view shows the document again.
+    void UpdateAllViews() { m_host.UpdateAllViews(); }
+
     // Page list.
     bool AddPage(std::unique_ptr<RasterImage>& image);
     bool SetCurrentPage(int index);
