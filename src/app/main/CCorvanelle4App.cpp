@@ -1,4 +1,5 @@
 #include "app/main/CCorvanelle4App.h"
+#include "app/ui/CImageView.h"
 #include "app/main/ScoreEditorDialogs.h"
 #include "app/main/ScoreViewKeyFilter.h"
 #include "app/shell/CScoreViewKeys.h"
@@ -133,6 +134,8 @@ struct CCorvanelle4App::TOpenDocument {
 CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
     : m_script(script), m_router([this] {
           std::vector<ICommandTarget*> chain;
+          if (CImageFrame* image = ActiveImageFrame())
+              chain.push_back(image);
           if (m_mainFrame)
               if (auto* frame = dynamic_cast<CDIZFrame*>(m_mainFrame->MdiArea()->activeSubWindow()))
                   chain.push_back(frame);
@@ -673,8 +676,8 @@ CCorvanelle4Doc* CCorvanelle4App::OpenDocument(const std::string& path) {
 
 CCorvanelle4Doc* CCorvanelle4App::OpenOrCreate(const std::string& path, int templateIndex) {
     if (templateIndex == 2) {
-        // Page-image documents arrive with their own subsystem.
-        m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
+        // Page images open in windows of their own, not as score documents.
+        OpenImageDocument(path);
         return nullptr;
     }
     auto entry = std::make_unique<TOpenDocument>();

@@ -1,5 +1,7 @@
 #include "app/shell/CImageDoc.h"
 
+#include "app/shell/CBusyStatus.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -188,11 +190,11 @@ void CImageDoc::StoreSettings() {
     m_settings->SetSettingDword(kSettingImageSelectionMode, m_selectionMode);
 }
 
-void CImageDoc::Busy() {
-    m_host.BeginBusy({});
+CBusyStatus::CBusyStatus(IImageDocHost& host, const std::string& text) : m_host(host) {
+    m_host.BeginBusy(text);
 }
 
-void CImageDoc::Idle() {
+CBusyStatus::~CBusyStatus() {
     m_host.EndBusy();
 }
 
@@ -311,7 +313,7 @@ void CImageDoc::DiscardUndoRedo() {
 void CImageDoc::NextPage() {
     if (m_currentPage + 1 >= m_pageCount)
         return;
-    Busy();
+    CBusyStatus busy(m_host);
     if (!m_selection)
         m_host.ResetViewSelections();
     DiscardUndoRedo();
@@ -319,13 +321,12 @@ void CImageDoc::NextPage() {
     if (!IsCurrentPageBilevel())
         m_selectionMode = kSelectionOpaque;
     m_host.UpdateAllViews();
-    Idle();
 }
 
 void CImageDoc::PreviousPage() {
     if (m_currentPage <= 0)
         return;
-    Busy();
+    CBusyStatus busy(m_host);
     if (!m_selection)
         m_host.ResetViewSelections();
     DiscardUndoRedo();
@@ -333,7 +334,6 @@ void CImageDoc::PreviousPage() {
     if (!IsCurrentPageBilevel())
         m_selectionMode = kSelectionOpaque;
     m_host.UpdateAllViews();
-    Idle();
 }
 
 void CImageDoc::DeletePage() {
@@ -421,13 +421,12 @@ bool CImageDoc::Invert() {
     RasterImage* page = GetCurrentImage();
     if (!page)
         return false;
-    Busy();
+    CBusyStatus busy(m_host);
     PrepareUndo();
     const bool ok = corv::Invert(*page) == kRasterOk;
     m_modified = true;
     m_host.UpdateAllViews();
     ResetTemporaryTool();
-    Idle();
     return ok;
 }
 
@@ -451,7 +450,7 @@ bool CImageDoc::RotatePage(double angle, bool expand, bool takeUndo) {
     RasterImage* page = GetCurrentImage();
     if (!page)
         return false;
-    Busy();
+    CBusyStatus busy(m_host);
     if (takeUndo)
         PrepareUndo();
     bool ok = true;
@@ -480,7 +479,6 @@ bool CImageDoc::RotatePage(double angle, bool expand, bool takeUndo) {
     }
     m_modified = true;
     m_host.UpdateAllViews();
-    Idle();
     return ok;
 }
 
@@ -511,7 +509,7 @@ std::unique_ptr<RasterImage> CImageDoc::MakeBilevelPreview(int threshold) const 
 bool CImageDoc::ConvertToBilevel(int threshold, bool allPages) {
     if (!GetCurrentImage() || !PrepareUndo())
         return false;
-    Busy();
+    CBusyStatus busy(m_host);
     bool ok = true;
     if (allPages) {
         const int before = m_currentPage;
@@ -531,17 +529,14 @@ bool CImageDoc::ConvertToBilevel(int threshold, bool allPages) {
         // The pages already converted differ from the file, whether or not the loop ran to its end.
     } else {
         auto image = MakeBilevelPreview(threshold);
-        if (!image) {
-            Idle();
+        if (!image)
             return false;
-        }
         m_pages[static_cast<std::size_t>(m_currentPage)] = std::move(image);
     }
     m_modified = true;
     m_host.UpdateAllViews();
     if (ok)
         ResetTemporaryTool();
-    Idle();
     return ok;
 }
 
@@ -874,11 +869,13 @@ bool CImageDoc::OnSaveDocument(const std::filesystem::path& path) {
     std::vector<const RasterImage*> pages;
     for (int index = 0; index < m_pageCount; ++index)
         pages.push_back(m_pages[static_cast<std::size_t>(index)].get());
-    Busy();
-    // The pages are written to a temporary file that replaces the target only when complete; a page the format
-    // cannot hold fails the whole save.
-    const bool ok = !pages.empty() && SaveImageArray(path, pages, m_saveFormat) == kRasterOk;
-    Idle();
+    bool ok = false;
+    {
+        CBusyStatus busy(m_host);
+        // The pages are written to a temporary file that replaces the target only when complete; a page the
+        // format cannot hold fails the whole save.
+        ok = !pages.empty() && SaveImageArray(path, pages, m_saveFormat) == kRasterOk;
+    }
     if (!ok) {
         m_host.ShowMessage(kStrImageSaveFailed, Text(kStrImageSaveFailed), EImageMessageIcon::kExclamation);
         return false;
