@@ -146,11 +146,8 @@ void CImageView::OnUpdate() {
     const RasterImage* page = m_document.GetCurrentImage();
     if (!page)
         return;
-    const QImage full = PageToQImage(*page);
-    const QRect zoomed = GetZoomedImageRect(*page);
-    if (!full.isNull() && zoomed.width() > 0 && zoomed.height() > 0)
-        m_zoomed = full.scaled(zoomed.size(), Qt::IgnoreAspectRatio,
-                               GetBitsPerPixel(*page) == 1 ? Qt::FastTransformation : Qt::SmoothTransformation);
+    if (!MakeZoomedBitmap(m_zoomed, *page, GetImageRect(*page), GetZoomedImageRect(*page)))
+        return;
     UpdateScrollBars();
     if (m_document.GetToolMode() != kImageToolSelect)
         m_tracker.Empty();
@@ -174,19 +171,65 @@ void CImageView::RebuildFloating() {
         m_shownBilevel = false;
         return;
     }
-    QImage image;
+    const QRect zoomed = GetZoomedImageRect(*selection);
     if (m_document.IsCurrentPageBilevel() && GetBitsPerPixel(*selection) == 8) {
         RasterImage bilevel;
-        if (BinarizeGray(bilevel, *selection, ComputeAutoThreshold(*selection)) == kRasterOk)
-            image = PageToQImage(bilevel);
+        if (BinarizeGray(bilevel, *selection, ComputeAutoThreshold(*selection)) != kRasterOk ||
+            !MakeZoomedBitmap(m_floating, bilevel, GetImageRect(bilevel), zoomed))
+            m_floating = QImage();
         m_shownBilevel = true;
     } else {
-        image = PageToQImage(*selection);
+        if (!MakeZoomedBitmap(m_floating, *selection, GetImageRect(*selection), zoomed))
+            m_floating = QImage();
         m_shownBilevel = false;
     }
-    const int width = GetImageWidth(*selection) * ZoomPercent() / 100;
-    const int height = GetImageHeight(*selection) * ZoomPercent() / 100;
-    m_floating = image.isNull() || width <= 0 || height <= 0 ? QImage() : image.scaled(width, height);
+}
+
+bool CImageView::MakePageBitmap(QImage& bitmap, const RasterImage& image) const {
+    bitmap = PageToQImage(image).convertToFormat(QImage::Format_RGB32);
+    return !bitmap.isNull();
+}
+
+bool CImageView::MakeZoomedBitmap(QImage& bitmap, const RasterImage& image, const QRect& source,
+                                  const QRect& destination) {
+    const QImage full = PageToQImage(image);
+    QImage zoomed;
+    if (!full.isNull() && destination.width() > 0 && destination.height() > 0)
+        zoomed = full.copy(source).scaled(destination.size(), Qt::IgnoreAspectRatio,
+                                          GetBitsPerPixel(image) == 1 ? Qt::FastTransformation
+                                                                      : Qt::SmoothTransformation);
+    if (zoomed.isNull()) {
+        // Too large for memory at this zoom: one step smaller.
+        if (m_zoomIndex > 0 && destination.width() > 0)
+            SetZoomIndex(m_zoomIndex - 1);
+        return false;
+    }
+    bitmap = std::move(zoomed);
+    return true;
+}
+
+void CImageView::DrawFeedback() {
+    const QRect ordered =
+        QRect(QPoint(m_tracker.m_left, m_tracker.m_top), QPoint(m_tracker.m_right, m_tracker.m_bottom)).normalized();
+    const int tool = m_document.GetToolMode();
+    const int grow = tool == kImageToolLine || tool == kImageToolBrush
+                         ? ScaledWidth(m_document.GetLineWidth(), ZoomPercent())
+                         : 1;
+    viewport()->update(ordered.translated(-ScrollPosition()).adjusted(-grow, -grow, grow + 1, grow + 1));
+}
+
+void CImageView::AutoScroll(QPoint window) {
+    const QRect client = viewport()->rect();
+    const int dx = 10 * ((client.right() - window.x() < 10) - (window.x() - client.left() < 10));
+    const int dy = 10 * ((client.bottom() - window.y() < 10) - (window.y() - client.top() < 10));
+    if (dx != 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+    if (dy != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
+}
+
+void CImageView::EraseRect(const QRect& page) {
+    m_document.EraseRect(page.left(), page.top(), page.width(), page.height());
 }
 
 void CImageView::CenterOnImagePoint(int x, int y) {
@@ -222,7 +265,7 @@ bool CImageView::MakeFloatingSelection(bool erase) {
         return false;
     RebuildFloating();
     if (erase)
-        m_document.EraseRect(inner.left(), inner.top(), inner.width(), inner.height());
+        EraseRect(inner);
     viewport()->update();
     return !m_floating.isNull();
 }
@@ -241,24 +284,10 @@ void CImageView::CommitDrawing() {
         return;
     }
     // Lines and strokes are drawn by Qt on a copy of the page at full size, which then becomes the page.
-    QImage canvas = PageToQImage(**slot).convertToFormat(QImage::Format_RGB32);
-    if (canvas.isNull())
+    QImage canvas;
+    if (!MakePageBitmap(canvas, **slot))
         return;
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        QPen pen(PenColour(m_document.GetPenColor()), m_document.GetLineWidth(), Qt::SolidLine, Qt::RoundCap,
-                 Qt::RoundJoin);
-        painter.setPen(pen);
-        if (tool == kImageToolLine) {
-            const QPoint from = ViewToImagePoint({m_tracker.m_left, m_tracker.m_top});
-            const QPoint to = ViewToImagePoint({m_tracker.m_right, m_tracker.m_bottom});
-            painter.drawLine(from, to);
-        } else if (tool == kImageToolBrush && m_stroke.size() > 1) {
-            painter.drawPolyline(m_stroke.data(), static_cast<int>(m_stroke.size()));
-        }
-    }
-    m_stroke.clear();
+    ApplyToolToBitmap(canvas);
     auto drawn = QImageToGrayPage(canvas);
     const RasterImage& old = **slot;
     // A failed round trip keeps the old page.
@@ -267,6 +296,28 @@ void CImageView::CommitDrawing() {
         return;
     m_document.SetModifiedFlag();
     m_document.UpdateAllViews();
+}
+
+void CImageView::ApplyToolToBitmap(QImage& bitmap) {
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor colour = PenColour(m_document.GetPenColor());
+    const int width = m_document.GetLineWidth();
+    if (m_document.GetToolMode() == kImageToolLine) {
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // From where the drag started to where it ended: the line keeps its direction.
+        painter.drawLine(ViewToImagePoint({m_tracker.m_left, m_tracker.m_top}),
+                         ViewToImagePoint({m_tracker.m_right, m_tracker.m_bottom}));
+    } else if (m_document.GetToolMode() == kImageToolBrush) {
+        DrawStroke(painter, width, colour);
+    }
+}
+
+void CImageView::DrawStroke(QPainter& painter, int width, const QColor& colour) {
+    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (m_stroke.size() > 1)
+        painter.drawPolyline(m_stroke.data(), static_cast<int>(m_stroke.size()));
+    m_stroke.clear();
 }
 
 void CImageView::DropFloating() {
@@ -352,7 +403,9 @@ void CImageView::MouseMove(QPoint window, bool left, bool right) {
         ShowPositionStatus(ViewToImagePoint(at));
         return;
     }
+    AutoScroll(window);
     const int tool = m_document.GetToolMode();
+    DrawFeedback();
     if (tool == kImageToolSelect && HasFloatingSelection()) {
         m_tracker.Track(at.x(), at.y());
         ShowPositionStatus(ViewToImagePoint(at));
@@ -382,7 +435,7 @@ void CImageView::MouseMove(QPoint window, bool left, bool right) {
             ShowSizeStatus(end.x(), end.y());
         }
     }
-    viewport()->update();
+    DrawFeedback();
 }
 
 void CImageView::LeftButtonUp(QPoint /*window*/) {
@@ -514,17 +567,7 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
                             .normalized()
                             .translated(origin);
     if (HasFloatingSelection()) {
-        painter.fillRect(frame, Qt::white);
-        // Transparent mode shows what a drop would give: the darker of page and selection.
-        if (m_document.GetSelectionMode() == kSelectionTransparent) {
-            painter.drawImage(frame.topLeft() + QPoint(1, 1), m_zoomed,
-                              QRect(frame.topLeft() - origin + QPoint(1, 1), m_floating.size()));
-            painter.setCompositionMode(QPainter::CompositionMode_Darken);
-        }
-        painter.drawImage(frame.topLeft() + QPoint(1, 1), m_floating);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(Qt::black);
-        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        DrawWithFloatingSelection(painter, origin);
         return;
     }
     const int tool = m_document.GetToolMode();
@@ -545,6 +588,23 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
             points.push_back(QPoint(static_cast<int>(point.x() * scale), static_cast<int>(point.y() * scale)) + origin);
         painter.drawPolyline(points.data(), static_cast<int>(points.size()));
     }
+}
+
+void CImageView::DrawWithFloatingSelection(QPainter& painter, QPoint origin) {
+    const QRect frame = QRect(QPoint(m_tracker.m_left, m_tracker.m_top), QPoint(m_tracker.m_right, m_tracker.m_bottom))
+                            .normalized()
+                            .translated(origin);
+    painter.fillRect(frame, Qt::white);
+    // Transparent mode shows what a drop would give: the darker of page and selection.
+    if (m_document.GetSelectionMode() == kSelectionTransparent) {
+        painter.drawImage(frame.topLeft() + QPoint(1, 1), m_zoomed,
+                          QRect(frame.topLeft() - origin + QPoint(1, 1), m_floating.size()));
+        painter.setCompositionMode(QPainter::CompositionMode_Darken);
+    }
+    painter.drawImage(frame.topLeft() + QPoint(1, 1), m_floating);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(Qt::black);
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -584,8 +644,7 @@ void CImageView::OnCut() {
         if (!m_document.PrepareUndo())
             return;
         m_document.CopyToClipboard(page.left(), page.top(), page.left() + page.width(), page.top() + page.height());
-        const QRect inner = InnerPageRect();
-        m_document.EraseRect(inner.left(), inner.top(), inner.width(), inner.height());
+        EraseRect(InnerPageRect());
     }
     m_tracker.Empty();
     m_document.SetModifiedFlag();
@@ -602,8 +661,7 @@ void CImageView::OnDelete() {
     } else {
         if (!m_document.PrepareUndo())
             return;
-        const QRect inner = InnerPageRect();
-        m_document.EraseRect(inner.left(), inner.top(), inner.width(), inner.height());
+        EraseRect(InnerPageRect());
     }
     m_tracker.Empty();
     m_document.SetModifiedFlag();

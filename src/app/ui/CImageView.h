@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -21,6 +22,8 @@
 #include "app/shell/CSelectionTracker.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCommandRouter.h"
+
+class QPainter;
 
 namespace corv {
 
@@ -129,6 +132,22 @@ private:
     void ShowPositionStatus(QPoint page);
     void ShowSizeStatus(int width, int height);
     void UpdateScrollBars();
+    // The page at full size as an image to draw on; false when it cannot be made.
+    bool MakePageBitmap(QImage& bitmap, const RasterImage& image) const;
+    // The source rectangle of the image scaled into an image of the destination's size; when that cannot be made
+    // and the view is zoomed in, it zooms out one step.
+    bool MakeZoomedBitmap(QImage& bitmap, const RasterImage& image, const QRect& source, const QRect& destination);
+    // The finished line or brush stroke drawn into the full-size page image.
+    void ApplyToolToBitmap(QImage& bitmap);
+    void DrawStroke(QPainter& painter, int width, const QColor& colour);
+    // Whitens a rectangle of the page (page pixels), whatever the pen colour.
+    void EraseRect(const QRect& page);
+    // The page with the floating selection over it in its frame, as a drop would leave it.
+    void DrawWithFloatingSelection(QPainter& painter, QPoint origin);
+    // Marks the window area of the tracker's feedback for repainting.
+    void DrawFeedback();
+    // Scrolls by 10 pixels towards each window edge the mouse is closer than 10 pixels to.
+    void AutoScroll(QPoint window);
     // The floating selection: the tracker's inside, lifted from the page (whitening it with `erase`) unless the
     // document already holds a selection image.
     bool MakeFloatingSelection(bool erase);

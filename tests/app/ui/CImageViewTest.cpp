@@ -96,6 +96,7 @@ TEST_F(CImageViewTest, ALeftDragLeavesWhiteARightDragCopiesAndUndoRestoresThePag
     for (bool right : {false, true}) {
         CImageFrame* frame = new CImageFrame(TImageFrameServices{});
         m_area.addSubWindow(frame);
+        frame->resize(600, 400);
         frame->show();
         auto page = Page();
         frame->Document().AddPage(page);
@@ -134,6 +135,7 @@ TEST_F(CImageViewTest, ATransparentDropKeepsTheBlackUnderTheSelectionsWhite) {
     for (bool transparent : {false, true}) {
         CImageFrame* frame = new CImageFrame(TImageFrameServices{});
         m_area.addSubWindow(frame);
+        frame->resize(600, 400);
         frame->show();
         auto page = Page();
         Fill(*page, 125, 45, 10);  // lies under the white part of the selection once it is moved
