@@ -201,7 +201,7 @@ void CCorvanelle4App::SetUpCommands() {
     m_appCommands.On(kCmdFileNew, [this] { OnFileNew(0, 0); });
     m_appCommands.On(kCmdNewMidi, [this] { OnFileNew(RequestFlags::kNewMidi, 1); });
     m_appCommands.On(kCmdMidiInput, [this] { OnFileNew(RequestFlags::kNewMidi | RequestFlags::kMidiInput, 1); });
-    m_appCommands.On(kCmdRecognize, [this] { OnFileNew(RequestFlags::kRecognize, 0); });
+    m_appCommands.On(kCmdRecognize, [this] { OnRecognize(); });
     m_appCommands.On(kCmdFileOpen, [this] { OnFileOpen(); });
     m_appCommands.On(kCmdOpenFile, [this] {
         m_requestFlags |= RequestFlags::kKeepOpenFilter;
@@ -672,6 +672,10 @@ CCorvanelle4Doc* CCorvanelle4App::OpenDocument(const std::string& path) {
         break;
     }
     return OpenOrCreate(path, templateIndex);
+}
+
+void CCorvanelle4App::OnRecognize() {
+    OnFileNew(RequestFlags::kRecognize, 0);
 }
 
 CCorvanelle4Doc* CCorvanelle4App::OpenOrCreate(const std::string& path, int templateIndex) {

@@ -109,6 +109,9 @@ public:
     bool OpenImageDocument(const std::string& path);
     CImageFrame* ActiveImageFrame() const;
     const std::vector<CImageFrame*>& ImageFrames() const { return m_imageFrames; }
+    // File > Recognize: the Begin Recognition dialog over a new document (its pages the pending file's when the
+    // page-image window handed one over).
+    void OnRecognize();
     // "Save as PDF" of a page-image window, as the PDF driver preference says; true when written.
     bool SaveImagesAsPdf(CImageDoc& document);
     void DiscardScannedPages(TScannedPages& pages);

@@ -255,7 +255,7 @@ CImageFrame* CCorvanelle4App::NewImageFrame() {
         if (document.GetPathName().empty())
             return;
         m_scanToRecognize = document.GetPathName().string();
-        OnFileNew(RequestFlags::kRecognize, 0);
+        OnRecognize();
         m_scanToRecognize.clear();
     };
     services.print = [this](CImageDoc& document) {

@@ -4,16 +4,40 @@
 
 #include <memory>
 
+#include <QDialog>
+
 #include "imaging/IPdfConversionDialogs.h"
 
-class QDialog;
-class QLabel;
 class QProgressBar;
+class QRadioButton;
 class QWidget;
 
 namespace corv {
 
 class IDialogScript;
+
+// "PDF to Tiff conversion": which PDF is converted into which TIFF, the pages done so far, and Cancel.
+class CPDFtoTIFFDlg : public QDialog {
+public:
+    CPDFtoTIFFDlg(const std::filesystem::path& pdf, const std::filesystem::path& tiff, QWidget* parent = nullptr);
+    void ShowPages(int done, int count);
+    bool IsCancelled() const { return m_cancelled; }
+    void Cancel() { m_cancelled = true; }
+
+private:
+    QProgressBar* m_progress;
+    bool m_cancelled = false;
+};
+
+// "File already exists": convert the PDF again (choice 0) or use the TIFF converted earlier (choice 1).
+class CPdfToTiffFileExistDlg : public QDialog {
+public:
+    explicit CPdfToTiffFileExistDlg(const std::filesystem::path& tiff, QWidget* parent = nullptr);
+    int Choice() const;
+
+private:
+    QRadioButton* m_reuse;
+};
 
 class CPdfConversionDialogs : public IPdfConversionDialogs {
 public:
@@ -27,18 +51,14 @@ public:
     void HideProgress() override;
 
     // The notice while it is shown (null otherwise), and what it last showed.
-    QDialog* Notice() const { return m_notice.get(); }
+    CPDFtoTIFFDlg* Notice() const { return m_notice.get(); }
     int PagesShown() const { return m_pagesShown; }
-    // Cancel, as the notice's button does.
-    void Cancel() { m_cancelled = true; }
 
 private:
     QWidget* m_parent;
     IDialogScript* m_script;
-    std::unique_ptr<QDialog> m_notice;
-    QProgressBar* m_progress = nullptr;
+    std::unique_ptr<CPDFtoTIFFDlg> m_notice;
     int m_pagesShown = -1;
-    bool m_cancelled = false;
 };
 
 }  // namespace corv

@@ -1,15 +1,18 @@
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/PdfConversionDialogs.h"
 
 #include "app/shell/CommandIds.h"
 #include "app/ui/CImageView.h"
 #include "app/ui/IDialogScript.h"
 #include "imaging/ImagePages.h"
+#include "imaging/PdfToTiff.h"
 #include "imaging/RasterImage.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -207,6 +210,25 @@ TEST_F(CCorvanelle4AppImagesTest, SaveAsPdfWithTheBuiltInWriterGivesAPdfPagePerP
             }
         EXPECT_LT(differing, 2 * 296) << "page " << index << ": at most the band's edges differ";
     }
+}
+
+TEST_F(CCorvanelle4AppImagesTest, TheConversionNoticeCountsThePagesAndItsCancelStopsTheConversion) {
+    const fs::path pdf = fs::path(CORV_TEST_DATA_DIR) / "imaging" / "lily-three-pages.pdf";
+    {
+        CPdfConversionDialogs dialogs(nullptr);
+        ASSERT_EQ(ConvertPdfToTiff(pdf, m_folder / "all.tif", &dialogs), PdfConversion::Ready);
+        EXPECT_EQ(dialogs.PagesShown(), 3);
+        EXPECT_EQ(dialogs.Notice(), nullptr) << "hidden at the end";
+    }
+    CPdfConversionDialogs dialogs(nullptr);
+    // Cancel is pressed while the notice shows the first pages.
+    QTimer::singleShot(0, [&dialogs] {
+        if (dialogs.Notice())
+            dialogs.Notice()->Cancel();
+    });
+    EXPECT_EQ(ConvertPdfToTiff(pdf, m_folder / "cancelled.tif", &dialogs), PdfConversion::Cancelled);
+    EXPECT_LT(dialogs.PagesShown(), 3);
+    EXPECT_FALSE(fs::exists(m_folder / "cancelled.tif"));
 }
 
 TEST_F(CCorvanelle4AppImagesTest, ThirtyThreeScannedPagesKeepThirtyTwoAsScanned) {

@@ -283,7 +283,7 @@ TEST_F(CImageDocTest, AFailedSaveKeepsTheFileAndTheModifiedDocument) {
         EXPECT_EQ(entry.path().filename(), "two.tif") << "no temporary file is left";
 }
 
-TEST_F(CImageDocTest, ColourAndGrayWithAlphaPagesOpenAsEightBitGray) {
+TEST_F(CImageDocTest, ColourGrayWithAlphaAndSixteenBitPagesOpenAsEightBitGray) {
     for (const char* name : {"magick-grayalpha.tif", "magick-rgba.tif", "tiffcp-rgb.tif", "gs-bmp16m.bmp"}) {
         CRecordingHost host;
         CImageDoc doc(host);
@@ -291,6 +291,30 @@ TEST_F(CImageDocTest, ColourAndGrayWithAlphaPagesOpenAsEightBitGray) {
         for (int index = 0; index < doc.GetPageCount(); ++index)
             EXPECT_EQ(GetImageType(*doc.GetPage(index)), IMG_GRAY8) << name;
     }
+    // 16 bits a sample, written by ImageMagick: gray from black at the top to white at the bottom, and colour.
+    const fs::path gray16 = m_folder / "gray16.tif";
+    const fs::path rgb16 = m_folder / "rgb16.tif";
+    RunCommand("convert -size 40x30 gradient:black-white -depth 16 -compress none " + gray16.string());
+    const fs::path rgb8 = m_folder / "rgb8.tif";
+    RunCommand("convert -size 40x30 xc:'rgb(0,0,255)' -depth 16 -type TrueColor -compress none " + rgb16.string());
+    RunCommand("convert -size 40x30 xc:'rgb(0,0,255)' -depth 8 -type TrueColor -compress none " + rgb8.string());
+    CRecordingHost host8;
+    CImageDoc doc8(host8);
+    ASSERT_TRUE(doc8.OnOpenDocument(rgb8));
+    for (const fs::path& path : {gray16, rgb16}) {
+        CRecordingHost host;
+        CImageDoc doc(host);
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << RunCommand("tiffinfo " + path.string());
+        ASSERT_EQ(GetImageType(*doc.GetCurrentImage()), IMG_GRAY8) << path;
+        if (path == gray16) {
+            EXPECT_LT(GrayAt(*doc.GetCurrentImage(), 5, 0), 10);
+            EXPECT_GT(GrayAt(*doc.GetCurrentImage(), 5, 29), 245);
+        } else {
+            EXPECT_EQ(GrayAt(*doc.GetCurrentImage(), 5, 5), GrayAt(*doc8.GetCurrentImage(), 5, 5))
+                << "the same gray as the colour's 8-bit file gives";
+        }
+    }
+
     const fs::path text = m_folder / "notes.tif";
     std::ofstream(text) << "not an image";
     EXPECT_FALSE(m_doc.OnOpenDocument(text));
