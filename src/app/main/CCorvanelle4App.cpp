@@ -1,8 +1,8 @@
 #include "app/main/CCorvanelle4App.h"
-#include "app/ui/CImageView.h"
 #include "app/main/ScoreEditorDialogs.h"
 #include "app/main/ScoreViewKeyFilter.h"
 #include "app/shell/CScoreViewKeys.h"
+#include "app/ui/CImageView.h"
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CAboutDlg.h"

@@ -26,13 +26,13 @@
 #include "app/shell/PdfPrinters.h"
 #include "app/shell/RecognitionPageList.h"
 #include "app/shell/ShellStrings.h"
-#include "platform/FileIo.h"
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CImageView.h"
 #include "app/ui/IDialogScript.h"
 #include "base/StringTable.h"
 #include "imaging/PdfToTiff.h"
 #include "imaging/RasterThreshold.h"
+#include "platform/FileIo.h"
 
 namespace corv {
 
@@ -47,27 +47,27 @@ std::string Str(int id) {
 // The panes the image view fills, by the view's pane numbers.
 int IndicatorOfImagePane(int pane) {
     switch (pane) {
-    case 1:
-        return kPanePage;
-    case 2:
-        return kPanePosition;
-    case 3:
-        return kPanePageSize;
-    case 9:
-        return kPaneZoom;
-    default:
-        return 0;
+        case 1:
+            return kPanePage;
+        case 2:
+            return kPanePosition;
+        case 3:
+            return kPanePageSize;
+        case 9:
+            return kPaneZoom;
+        default:
+            return 0;
     }
 }
 
 EMessageIcon IconOf(EImageMessageIcon icon) {
     switch (icon) {
-    case EImageMessageIcon::kStop:
-        return EMessageIcon::Stop;
-    case EImageMessageIcon::kExclamation:
-        return EMessageIcon::Exclamation;
-    default:
-        return EMessageIcon::Exclamation;
+        case EImageMessageIcon::kStop:
+            return EMessageIcon::Stop;
+        case EImageMessageIcon::kExclamation:
+            return EMessageIcon::Exclamation;
+        default:
+            return EMessageIcon::Exclamation;
     }
 }
 
@@ -135,10 +135,7 @@ void AddImageEditItems(CCommandRouter& router, QMenu& edit) {
     using namespace ImageCommands;
     QMenu* image = edit.addMenu(QStringLiteral("Page &Image"));
     const std::pair<const char*, int> items[] = {
-        {"&Paste\tCtrl+V", kPaste},
-        {"&Crop", kCrop},
-        {"Delete Pa&ge", kDeletePage},
-        {"&Invert", kInvert},
+        {"&Paste\tCtrl+V", kPaste},       {"&Crop", kCrop}, {"Delete Pa&ge", kDeletePage}, {"&Invert", kInvert},
         {"Convert To B/W", kConvertToBw},
     };
     for (const auto& [text, id] : items)
@@ -147,8 +144,10 @@ void AddImageEditItems(CCommandRouter& router, QMenu& edit) {
     router.Bind(rotate->addAction(QStringLiteral("&Any...")), kRotateAny);
     router.Bind(rotate->addAction(QStringLiteral("&Left")), kRotateLeft);
     router.Bind(rotate->addAction(QStringLiteral("&Right")), kRotateRight);
-    const std::pair<const char*, int> tools[] = {
-        {"&Selection", kToolFirst + 1}, {"&Line", kToolFirst + 2}, {"&Brush", kToolFirst + 3}, {"&Deskew", kToolFirst + 4}};
+    const std::pair<const char*, int> tools[] = {{"&Selection", kToolFirst + 1},
+                                                 {"&Line", kToolFirst + 2},
+                                                 {"&Brush", kToolFirst + 3},
+                                                 {"&Deskew", kToolFirst + 4}};
     for (const auto& [text, id] : tools)
         router.Bind(image->addAction(QString::fromUtf8(text)), id);
     QMenu* pen = image->addMenu(QStringLiteral("&Pen Color"));
@@ -156,7 +155,8 @@ void AddImageEditItems(CCommandRouter& router, QMenu& edit) {
     router.Bind(pen->addAction(QStringLiteral("&White")), kCmdPenWhite);
     QMenu* widths = image->addMenu(QStringLiteral("Line &Width"));
     for (std::size_t index = 0; index < kImageLineWidths.size(); ++index)
-        router.Bind(widths->addAction(QString::number(kImageLineWidths[index])), kLineWidthFirst + static_cast<int>(index));
+        router.Bind(widths->addAction(QString::number(kImageLineWidths[index])),
+                    kLineWidthFirst + static_cast<int>(index));
     QMenu* mode = image->addMenu(QStringLiteral("Selection &Mode"));
     router.Bind(mode->addAction(QStringLiteral("&Transparent")), kModeTransparent);
     router.Bind(mode->addAction(QStringLiteral("&Opaque")), kModeOpaque);
@@ -200,11 +200,13 @@ CImageFrame* CCorvanelle4App::NewImageFrame() {
             choice.filterIndex = filter;
             return true;
         }
-        const QStringList filters = {QStringLiteral("Tiff Uncompressed (*.tif)"), QStringLiteral("Tiff Packbits (*.tif)"),
-                                     QStringLiteral("Tiff CCITT G4 (*.tif)"), QStringLiteral("Bitmap (*.bmp)")};
+        const QStringList filters = {QStringLiteral("Tiff Uncompressed (*.tif)"),
+                                     QStringLiteral("Tiff Packbits (*.tif)"), QStringLiteral("Tiff CCITT G4 (*.tif)"),
+                                     QStringLiteral("Bitmap (*.bmp)")};
         QString selected = filters.value(choice.filterIndex - 1);
-        const QString name = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(), QString::fromStdString(proposed),
-                                                          filters.join(QStringLiteral(";;")), &selected);
+        const QString name =
+            QFileDialog::getSaveFileName(m_mainFrame.get(), QString(), QString::fromStdString(proposed),
+                                         filters.join(QStringLiteral(";;")), &selected);
         if (name.isEmpty())
             return false;
         choice.fileName = name.toStdString();
@@ -217,8 +219,7 @@ CImageFrame* CCorvanelle4App::NewImageFrame() {
             return std::nullopt;
         return std::make_pair(dialog.m_angle, dialog.m_mode == CRotateDlg::kModeExpand);
     };
-    services.askThreshold = [this](const RasterImage& page,
-                                   bool severalPages) -> std::optional<std::pair<int, bool>> {
+    services.askThreshold = [this](const RasterImage& page, bool severalPages) -> std::optional<std::pair<int, bool>> {
         CThresholdDlg dialog(m_mainFrame.get());
         dialog.SetThreshold(ComputeAutoThreshold(page) & 0xFF);
         dialog.HideExplanation();
@@ -247,8 +248,8 @@ CImageFrame* CCorvanelle4App::NewImageFrame() {
         // question stops the command.
         if (document.IsModified()) {
             const std::string question = "Save changes to " + document.GetTitle() + "?";
-            const int answer = m_boxes.Show(question, Str(kStrAppTitle), EMessageIcon::Question,
-                                            EMessageButtons::YesNoCancel);
+            const int answer =
+                m_boxes.Show(question, Str(kStrAppTitle), EMessageIcon::Question, EMessageButtons::YesNoCancel);
             if (answer == kIdCancel || (answer == kIdYes && !document.OnFileSave()))
                 return;
         }
@@ -314,8 +315,8 @@ bool CCorvanelle4App::SaveImagesAsPdf(CImageDoc& document) {
         int filter = 1;
         chosen = m_script->SaveFileName(proposed, filter);
     } else {
-        const QString name = QFileDialog::getSaveFileName(m_mainFrame.get(), QString(), QString::fromStdString(proposed),
-                                                          QStringLiteral("PDF Files (*.pdf)"));
+        const QString name = QFileDialog::getSaveFileName(
+            m_mainFrame.get(), QString(), QString::fromStdString(proposed), QStringLiteral("PDF Files (*.pdf)"));
         if (!name.isEmpty())
             chosen = name.toStdString();
     }

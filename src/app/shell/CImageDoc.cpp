@@ -286,7 +286,8 @@ bool CImageDoc::IsCurrentPageBilevel() const {
 
 bool CImageDoc::AreAllPagesBilevel() const {
     for (int index = 0; index < m_pageCount; ++index)
-        if (!m_pages[static_cast<std::size_t>(index)] || GetBitsPerPixel(*m_pages[static_cast<std::size_t>(index)]) != 1)
+        if (!m_pages[static_cast<std::size_t>(index)] ||
+            GetBitsPerPixel(*m_pages[static_cast<std::size_t>(index)]) != 1)
             return false;
     return true;
 }
@@ -778,25 +779,25 @@ bool CImageDoc::CheckSaveFormat(bool choose, bool message) {
     if (choose)
         m_saveFormat = allBilevel ? kSaveTiffGroup4 : kSaveTiffPackBits;
     switch (m_saveFormat) {
-    case kSaveTiffGroup4:
-        if (allBilevel)
+        case kSaveTiffGroup4:
+            if (allBilevel)
+                return true;
+            if (message)
+                m_host.ShowMessage(kStrImageNoGrayGroup4, Text(kStrImageNoGrayGroup4), EImageMessageIcon::kWarning);
+            return false;
+        case kSaveTiffNone:
+        case kSaveTiffPackBits:
             return true;
-        if (message)
-            m_host.ShowMessage(kStrImageNoGrayGroup4, Text(kStrImageNoGrayGroup4), EImageMessageIcon::kWarning);
-        return false;
-    case kSaveTiffNone:
-    case kSaveTiffPackBits:
-        return true;
-    case kSaveBmp:
-        if (m_pageCount == 1)
-            return true;
-        if (message)
-            m_host.ShowMessage(kStrImageNoMultipageBmp, Text(kStrImageNoMultipageBmp), EImageMessageIcon::kWarning);
-        return false;
-    default:
-        // A format the document does not write (an LZW file, say): propose one and ask for a file.
-        m_saveFormat = allBilevel ? kSaveTiffGroup4 : kSaveTiffPackBits;
-        return false;
+        case kSaveBmp:
+            if (m_pageCount == 1)
+                return true;
+            if (message)
+                m_host.ShowMessage(kStrImageNoMultipageBmp, Text(kStrImageNoMultipageBmp), EImageMessageIcon::kWarning);
+            return false;
+        default:
+            // A format the document does not write (an LZW file, say): propose one and ask for a file.
+            m_saveFormat = allBilevel ? kSaveTiffGroup4 : kSaveTiffPackBits;
+            return false;
     }
 }
 

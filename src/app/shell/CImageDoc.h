@@ -48,15 +48,15 @@ constexpr std::int32_t kSettingImageSaveFolder = 268;
 constexpr std::array<int, 11> kImageLineWidths = {1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 50};
 
 // Texts the document shows.
-constexpr int kStrImageSaveFailed = 24680;          // "Warning: File save failed\n"
-constexpr int kStrImageBusy = 63056;                // "Please Wait..."
-constexpr int kStrImageCompressedBmp = 63057;       // a compressed BMP cannot be opened
-constexpr int kStrImageCannotOpen = 63052;          // only black & white or greyscale images
-constexpr int kStrImageNoGrayGroup4 = 63058;        // a gray page cannot be saved as Group 4
-constexpr int kStrImageNoMultipageBmp = 63059;      // several pages cannot be saved as one BMP
-constexpr int kStrImagePagesLeftOut = 90820;        // a file of more than 32 pages: only the first 32 are open
-constexpr int kStrImageSaveUnderNewName = 90821;    // such a document is never saved over its file
-constexpr int kStrReady = 57345;                    // "Ready"
+constexpr int kStrImageSaveFailed = 24680;        // "Warning: File save failed\n"
+constexpr int kStrImageBusy = 63056;              // "Please Wait..."
+constexpr int kStrImageCompressedBmp = 63057;     // a compressed BMP cannot be opened
+constexpr int kStrImageCannotOpen = 63052;        // only black & white or greyscale images
+constexpr int kStrImageNoGrayGroup4 = 63058;      // a gray page cannot be saved as Group 4
+constexpr int kStrImageNoMultipageBmp = 63059;    // several pages cannot be saved as one BMP
+constexpr int kStrImagePagesLeftOut = 90820;      // a file of more than 32 pages: only the first 32 are open
+constexpr int kStrImageSaveUnderNewName = 90821;  // such a document is never saved over its file
+constexpr int kStrReady = 57345;                  // "Ready"
 
 // What the save-file dialog was asked and answered. Filter indexes 1 to 4: TIFF uncompressed, TIFF PackBits,
 // TIFF CCITT Group 4, BMP.
@@ -230,8 +230,8 @@ public:
     bool PasteFromClipboard();
     // A page drawn on elsewhere (8-bit gray, 0 black) becomes the image in `slot` in the current page's form
     // with the given resolution; the old image stays when that fails.
-    bool RebuildPageFromBitmap(std::unique_ptr<RasterImage>& slot, const RasterImage& drawn,
-                               std::int32_t xPelsPerMeter, std::int32_t yPelsPerMeter);
+    bool RebuildPageFromBitmap(std::unique_ptr<RasterImage>& slot, const RasterImage& drawn, std::int32_t xPelsPerMeter,
+                               std::int32_t yPelsPerMeter);
     // The image in `slot` brought into the current page's form, its resolution kept.
     bool ConvertToPageFormat(std::unique_ptr<RasterImage>& slot);
     // After a scan: every page from the scanner's recognition form (set bits the paper) into the document's
@@ -242,8 +242,6 @@ public:
     bool ReplaceCurrentPage(std::unique_ptr<RasterImage> image, bool takeUndo);
 
 private:
-    void Busy();
-    void Idle();
     void DiscardUndoRedo();
     void LoadSettings();
     void StoreSettings();

@@ -49,39 +49,39 @@ void CSelectionTracker::BeginTrack(int x, int y, int code) {
 
 void CSelectionTracker::Track(int x, int y) {
     switch (m_dragCode) {
-    case kInside:
-        Offset(x - m_lastX, y - m_lastY);
-        break;
-    case kLeft:
-        m_left = x;
-        break;
-    case kRight:
-        m_right = x;
-        break;
-    case kTop:
-        m_top = y;
-        break;
-    case kBottom:
-        m_bottom = y;
-        break;
-    case kTopLeft:
-        m_top = y;
-        m_left = x;
-        break;
-    case kBottomRight:
-        m_bottom = y;
-        m_right = x;
-        break;
-    case kTopRight:
-        m_top = y;
-        m_right = x;
-        break;
-    case kBottomLeft:
-        m_bottom = y;
-        m_left = x;
-        break;
-    default:
-        break;
+        case kInside:
+            Offset(x - m_lastX, y - m_lastY);
+            break;
+        case kLeft:
+            m_left = x;
+            break;
+        case kRight:
+            m_right = x;
+            break;
+        case kTop:
+            m_top = y;
+            break;
+        case kBottom:
+            m_bottom = y;
+            break;
+        case kTopLeft:
+            m_top = y;
+            m_left = x;
+            break;
+        case kBottomRight:
+            m_bottom = y;
+            m_right = x;
+            break;
+        case kTopRight:
+            m_top = y;
+            m_right = x;
+            break;
+        case kBottomLeft:
+            m_bottom = y;
+            m_left = x;
+            break;
+        default:
+            break;
     }
     m_lastX = x;
     m_lastY = y;

@@ -195,9 +195,9 @@ bool CImageView::MakeZoomedBitmap(QImage& bitmap, const RasterImage& image, cons
     const QImage full = PageToQImage(image);
     QImage zoomed;
     if (!full.isNull() && destination.width() > 0 && destination.height() > 0)
-        zoomed = full.copy(source).scaled(destination.size(), Qt::IgnoreAspectRatio,
-                                          GetBitsPerPixel(image) == 1 ? Qt::FastTransformation
-                                                                      : Qt::SmoothTransformation);
+        zoomed =
+            full.copy(source).scaled(destination.size(), Qt::IgnoreAspectRatio,
+                                     GetBitsPerPixel(image) == 1 ? Qt::FastTransformation : Qt::SmoothTransformation);
     if (zoomed.isNull()) {
         // Too large for memory at this zoom: one step smaller.
         if (m_zoomIndex > 0 && destination.width() > 0)
@@ -212,9 +212,8 @@ void CImageView::DrawFeedback() {
     const QRect ordered =
         QRect(QPoint(m_tracker.m_left, m_tracker.m_top), QPoint(m_tracker.m_right, m_tracker.m_bottom)).normalized();
     const int tool = m_document.GetToolMode();
-    const int grow = tool == kImageToolLine || tool == kImageToolBrush
-                         ? ScaledWidth(m_document.GetLineWidth(), ZoomPercent())
-                         : 1;
+    const int grow =
+        tool == kImageToolLine || tool == kImageToolBrush ? ScaledWidth(m_document.GetLineWidth(), ZoomPercent()) : 1;
     viewport()->update(ordered.translated(-ScrollPosition()).adjusted(-grow, -grow, grow + 1, grow + 1));
 }
 
@@ -249,8 +248,8 @@ void CImageView::ResetSelection() {
 }
 
 bool CImageView::HasSelectionRectangle() const {
-    return m_document.GetToolMode() == kImageToolSelect && !m_tracker.IsEmpty() && m_tracker.m_left < m_tracker.m_right &&
-           m_tracker.m_top < m_tracker.m_bottom;
+    return m_document.GetToolMode() == kImageToolSelect && !m_tracker.IsEmpty() &&
+           m_tracker.m_left < m_tracker.m_right && m_tracker.m_top < m_tracker.m_bottom;
 }
 
 QRect CImageView::InnerPageRect() const {
@@ -261,7 +260,8 @@ QRect CImageView::InnerPageRect() const {
 bool CImageView::MakeFloatingSelection(bool erase) {
     const QRect inner = InnerPageRect();
     if (!m_document.GetSelectionImage() &&
-        !m_document.LiftSelection(inner.left(), inner.top(), inner.left() + inner.width(), inner.top() + inner.height()))
+        !m_document.LiftSelection(inner.left(), inner.top(), inner.left() + inner.width(),
+                                  inner.top() + inner.height()))
         return false;
     RebuildFloating();
     if (erase)
@@ -334,40 +334,40 @@ void CImageView::DropFloating() {
 void CImageView::LeftButtonDown(QPoint window) {
     const QPoint at = Scrolled(window);
     switch (m_document.GetToolMode()) {
-    case kImageToolSelect: {
-        const int hit = m_tracker.HitTest(at.x(), at.y());
-        if (hit == CSelectionTracker::kOutside) {
-            if (HasFloatingSelection())
-                DropFloating();
-            m_tracker.BeginTrack(at.x(), at.y(), CSelectionTracker::kOutside);
-        } else if (hit == CSelectionTracker::kInside) {
-            if (!HasFloatingSelection()) {
-                m_liftOrigin = {m_tracker.m_left, m_tracker.m_top};
-                MakeFloatingSelection(true);
+        case kImageToolSelect: {
+            const int hit = m_tracker.HitTest(at.x(), at.y());
+            if (hit == CSelectionTracker::kOutside) {
+                if (HasFloatingSelection())
+                    DropFloating();
+                m_tracker.BeginTrack(at.x(), at.y(), CSelectionTracker::kOutside);
+            } else if (hit == CSelectionTracker::kInside) {
+                if (!HasFloatingSelection()) {
+                    m_liftOrigin = {m_tracker.m_left, m_tracker.m_top};
+                    MakeFloatingSelection(true);
+                }
+                m_tracker.BeginTrack(at.x(), at.y(), CSelectionTracker::kInside);
+            } else if (!HasFloatingSelection()) {
+                m_tracker.BeginTrack(at.x(), at.y(), hit);
             }
-            m_tracker.BeginTrack(at.x(), at.y(), CSelectionTracker::kInside);
-        } else if (!HasFloatingSelection()) {
-            m_tracker.BeginTrack(at.x(), at.y(), hit);
+            break;
         }
-        break;
-    }
-    case kImageToolBrush:
-        m_stroke.clear();
-        m_stroke.push_back(ViewToImagePoint(at));
-        [[fallthrough]];
-    case kImageToolLine:
-    case kImageToolDeskew:
-        m_tracker.BeginTrack(at.x(), at.y(), m_tracker.HitTest(at.x(), at.y()));
-        break;
-    case kImageToolZoom:
-        if (m_zoomIndex <= 10) {
-            m_centrePending = true;
-            m_centre = ViewToImagePoint(at);
-            SetZoomIndex(m_zoomIndex + 1);
-        }
-        break;
-    default:
-        break;
+        case kImageToolBrush:
+            m_stroke.clear();
+            m_stroke.push_back(ViewToImagePoint(at));
+            [[fallthrough]];
+        case kImageToolLine:
+        case kImageToolDeskew:
+            m_tracker.BeginTrack(at.x(), at.y(), m_tracker.HitTest(at.x(), at.y()));
+            break;
+        case kImageToolZoom:
+            if (m_zoomIndex <= 10) {
+                m_centrePending = true;
+                m_centre = ViewToImagePoint(at);
+                SetZoomIndex(m_zoomIndex + 1);
+            }
+            break;
+        default:
+            break;
     }
     viewport()->update();
 }
@@ -414,8 +414,9 @@ void CImageView::MouseMove(QPoint window, bool left, bool right) {
         ShowSizeStatus(offset.x(), static_cast<int>((m_tracker.m_top - m_liftOrigin.y()) / scale));
     } else if (tool == kImageToolSelect && !right) {
         m_tracker.Track(at.x(), at.y());
-        const QRect ordered = QRect(QPoint(m_tracker.m_left, m_tracker.m_top), QPoint(m_tracker.m_right, m_tracker.m_bottom))
-                                  .normalized();
+        const QRect ordered =
+            QRect(QPoint(m_tracker.m_left, m_tracker.m_top), QPoint(m_tracker.m_right, m_tracker.m_bottom))
+                .normalized();
         if (ordered.width() > 1 && ordered.height() > 1) {
             ShowPositionStatus(ViewToImagePoint(ordered.topLeft()));
             const QRect page = ViewToImageRect(ordered);
@@ -442,43 +443,43 @@ void CImageView::LeftButtonUp(QPoint /*window*/) {
     if (!m_tracker.IsTracking())
         return;
     switch (m_document.GetToolMode()) {
-    case kImageToolSelect:
-        m_tracker.EndTrack(true);
-        if (!HasFloatingSelection() && m_document.GetCurrentImage()) {
-            // The rectangle stays within the page at the zoom, grown by one pixel for the frame.
-            const QRect page = GetZoomedImageRect(*m_document.GetCurrentImage()).adjusted(-1, -1, 1, 1);
-            m_tracker.m_left = std::clamp(m_tracker.m_left, page.left(), page.left() + page.width());
-            m_tracker.m_right = std::clamp(m_tracker.m_right, page.left(), page.left() + page.width());
-            m_tracker.m_top = std::clamp(m_tracker.m_top, page.top(), page.top() + page.height());
-            m_tracker.m_bottom = std::clamp(m_tracker.m_bottom, page.top(), page.top() + page.height());
-            if (!m_tracker.IsEmpty())
-                ShowPositionStatus(ViewToImagePoint({m_tracker.m_left, m_tracker.m_top}));
+        case kImageToolSelect:
+            m_tracker.EndTrack(true);
+            if (!HasFloatingSelection() && m_document.GetCurrentImage()) {
+                // The rectangle stays within the page at the zoom, grown by one pixel for the frame.
+                const QRect page = GetZoomedImageRect(*m_document.GetCurrentImage()).adjusted(-1, -1, 1, 1);
+                m_tracker.m_left = std::clamp(m_tracker.m_left, page.left(), page.left() + page.width());
+                m_tracker.m_right = std::clamp(m_tracker.m_right, page.left(), page.left() + page.width());
+                m_tracker.m_top = std::clamp(m_tracker.m_top, page.top(), page.top() + page.height());
+                m_tracker.m_bottom = std::clamp(m_tracker.m_bottom, page.top(), page.top() + page.height());
+                if (!m_tracker.IsEmpty())
+                    ShowPositionStatus(ViewToImagePoint({m_tracker.m_left, m_tracker.m_top}));
+            }
+            break;
+        case kImageToolLine:
+            // Not ordered: the line keeps the direction it was drawn in.
+            m_tracker.EndTrack(false);
+            if (m_document.PrepareUndo())
+                CommitDrawing();
+            m_tracker.Empty();
+            break;
+        case kImageToolBrush:
+            m_tracker.EndTrack(true);
+            if (m_document.PrepareUndo())
+                CommitDrawing();
+            m_stroke.clear();
+            m_tracker.Empty();
+            break;
+        case kImageToolDeskew: {
+            const CSelectionTracker line = m_tracker;
+            m_tracker.EndTrack(true);
+            m_tracker.Empty();
+            m_document.DeskewByLine(line.m_left, line.m_top, line.m_right, line.m_bottom);
+            break;
         }
-        break;
-    case kImageToolLine:
-        // Not ordered: the line keeps the direction it was drawn in.
-        m_tracker.EndTrack(false);
-        if (m_document.PrepareUndo())
-            CommitDrawing();
-        m_tracker.Empty();
-        break;
-    case kImageToolBrush:
-        m_tracker.EndTrack(true);
-        if (m_document.PrepareUndo())
-            CommitDrawing();
-        m_stroke.clear();
-        m_tracker.Empty();
-        break;
-    case kImageToolDeskew: {
-        const CSelectionTracker line = m_tracker;
-        m_tracker.EndTrack(true);
-        m_tracker.Empty();
-        m_document.DeskewByLine(line.m_left, line.m_top, line.m_right, line.m_bottom);
-        break;
-    }
-    default:
-        m_tracker.EndTrack(true);
-        break;
+        default:
+            m_tracker.EndTrack(true);
+            break;
     }
     viewport()->update();
 }
@@ -517,32 +518,34 @@ void CImageView::keyPressEvent(QKeyEvent* event) {
     QScrollBar* horizontal = horizontalScrollBar();
     QScrollBar* vertical = verticalScrollBar();
     switch (event->key()) {
-    case Qt::Key_Left:
-        horizontal->triggerAction(shift ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderSingleStepSub);
-        break;
-    case Qt::Key_Right:
-        horizontal->triggerAction(shift ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
-        break;
-    case Qt::Key_Up:
-        vertical->triggerAction(shift ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderSingleStepSub);
-        break;
-    case Qt::Key_Down:
-        vertical->triggerAction(shift ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
-        break;
-    case Qt::Key_Plus:
-        if (keypad && m_zoomIndex <= 10)
-            SetZoomIndex(m_zoomIndex + 1);
-        break;
-    case Qt::Key_Minus:
-        if (keypad && m_zoomIndex >= 1)
-            SetZoomIndex(m_zoomIndex - 1);
-        break;
-    case Qt::Key_Escape:
-        OnCancel();
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
+        case Qt::Key_Left:
+            horizontal->triggerAction(shift ? QAbstractSlider::SliderPageStepSub
+                                            : QAbstractSlider::SliderSingleStepSub);
+            break;
+        case Qt::Key_Right:
+            horizontal->triggerAction(shift ? QAbstractSlider::SliderPageStepAdd
+                                            : QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Qt::Key_Up:
+            vertical->triggerAction(shift ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderSingleStepSub);
+            break;
+        case Qt::Key_Down:
+            vertical->triggerAction(shift ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Qt::Key_Plus:
+            if (keypad && m_zoomIndex <= 10)
+                SetZoomIndex(m_zoomIndex + 1);
+            break;
+        case Qt::Key_Minus:
+            if (keypad && m_zoomIndex >= 1)
+                SetZoomIndex(m_zoomIndex - 1);
+            break;
+        case Qt::Key_Escape:
+            OnCancel();
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
     }
     event->accept();
 }
@@ -822,73 +825,97 @@ void CImageFrame::SetUpCommands() {
     CImageDoc& doc = *m_document;
     CImageView& view = *m_view;
     const auto noSelection = [&doc](CCmdUI& state) { state.Enable(doc.GetSelectionImage() == nullptr); };
-    m_commands.On(kDeletePage, [&doc] { doc.DeletePage(); },
-                  [&doc](CCmdUI& state) { state.Enable(doc.GetPageCount() >= 2); });
-    m_commands.On(kNextPage, [&doc] { doc.NextPage(); },
-                  [&doc](CCmdUI& state) { state.Enable(doc.GetCurrentPageIndex() + 1 < doc.GetPageCount()); });
-    m_commands.On(kPreviousPage, [&doc] { doc.PreviousPage(); },
-                  [&doc](CCmdUI& state) { state.Enable(doc.GetCurrentPageIndex() > 0); });
-    m_commands.On(kUndo, [&doc] { doc.Undo(); }, [&doc](CCmdUI& state) { state.Enable(doc.HasUndo()); });
-    m_commands.On(kRedo, [&doc] { doc.Redo(); }, [&doc](CCmdUI& state) { state.Enable(doc.HasRedo()); });
-    m_commands.On(kInvert, [&doc] { doc.Invert(); }, noSelection);
-    m_commands.On(kRotateAny, [this] { OnRotateAny(); }, noSelection);
-    m_commands.On(kRotateLeft, [&doc] { doc.RotateQuarter(true); }, noSelection);
-    m_commands.On(kRotateRight, [&doc] { doc.RotateQuarter(false); }, noSelection);
+    m_commands.On(
+        kDeletePage, [&doc] { doc.DeletePage(); }, [&doc](CCmdUI& state) { state.Enable(doc.GetPageCount() >= 2); });
+    m_commands.On(
+        kNextPage, [&doc] { doc.NextPage(); },
+        [&doc](CCmdUI& state) { state.Enable(doc.GetCurrentPageIndex() + 1 < doc.GetPageCount()); });
+    m_commands.On(
+        kPreviousPage, [&doc] { doc.PreviousPage(); },
+        [&doc](CCmdUI& state) { state.Enable(doc.GetCurrentPageIndex() > 0); });
+    m_commands.On(
+        kUndo, [&doc] { doc.Undo(); }, [&doc](CCmdUI& state) { state.Enable(doc.HasUndo()); });
+    m_commands.On(
+        kRedo, [&doc] { doc.Redo(); }, [&doc](CCmdUI& state) { state.Enable(doc.HasRedo()); });
+    m_commands.On(
+        kInvert, [&doc] { doc.Invert(); }, noSelection);
+    m_commands.On(
+        kRotateAny, [this] { OnRotateAny(); }, noSelection);
+    m_commands.On(
+        kRotateLeft, [&doc] { doc.RotateQuarter(true); }, noSelection);
+    m_commands.On(
+        kRotateRight, [&doc] { doc.RotateQuarter(false); }, noSelection);
     for (int mode = 0; mode <= kImageToolZoom; ++mode)
-        m_commands.On(kToolFirst + mode, [&doc, mode] { doc.SetToolMode(mode); },
-                      [&doc, mode](CCmdUI& state) { state.SetRadio(doc.GetToolMode() == mode); });
+        m_commands.On(
+            kToolFirst + mode, [&doc, mode] { doc.SetToolMode(mode); },
+            [&doc, mode](CCmdUI& state) { state.SetRadio(doc.GetToolMode() == mode); });
     for (std::size_t index = 0; index < kImageLineWidths.size(); ++index)
         m_commands.On(kLineWidthFirst + static_cast<int>(index),
                       [&doc, index] { doc.SetLineWidth(kImageLineWidths[index]); });
-    m_commands.On(kCmdPenBlack, [&doc] { doc.SetPenColor(corv::kPenBlack); },
-                  [&doc](CCmdUI& state) { state.SetRadio(doc.GetPenColor() == corv::kPenBlack); });
-    m_commands.On(kCmdPenWhite, [&doc] { doc.SetPenColor(corv::kPenWhite); },
-                  [&doc](CCmdUI& state) { state.SetRadio(doc.GetPenColor() == corv::kPenWhite); });
-    m_commands.On(kPenToggle, [&doc] { doc.TogglePenColor(); },
-                  [&doc](CCmdUI& state) { state.SetCheck(doc.GetPenColor() != corv::kPenBlack ? 1 : 0); });
-    m_commands.On(kModeTransparent, [&doc] { doc.SetSelectionMode(kSelectionTransparent); },
-                  [&doc](CCmdUI& state) {
-                      state.Enable(doc.IsCurrentPageBilevel());
-                      state.SetRadio(doc.GetSelectionMode() == kSelectionTransparent);
-                  });
-    m_commands.On(kModeOpaque, [&doc] { doc.SetSelectionMode(kSelectionOpaque); },
-                  [&doc](CCmdUI& state) {
-                      state.Enable(doc.IsCurrentPageBilevel());
-                      state.SetRadio(doc.GetSelectionMode() == kSelectionOpaque);
-                  });
+    m_commands.On(
+        kCmdPenBlack, [&doc] { doc.SetPenColor(corv::kPenBlack); },
+        [&doc](CCmdUI& state) { state.SetRadio(doc.GetPenColor() == corv::kPenBlack); });
+    m_commands.On(
+        kCmdPenWhite, [&doc] { doc.SetPenColor(corv::kPenWhite); },
+        [&doc](CCmdUI& state) { state.SetRadio(doc.GetPenColor() == corv::kPenWhite); });
+    m_commands.On(
+        kPenToggle, [&doc] { doc.TogglePenColor(); },
+        [&doc](CCmdUI& state) { state.SetCheck(doc.GetPenColor() != corv::kPenBlack ? 1 : 0); });
+    m_commands.On(
+        kModeTransparent, [&doc] { doc.SetSelectionMode(kSelectionTransparent); },
+        [&doc](CCmdUI& state) {
+            state.Enable(doc.IsCurrentPageBilevel());
+            state.SetRadio(doc.GetSelectionMode() == kSelectionTransparent);
+        });
+    m_commands.On(
+        kModeOpaque, [&doc] { doc.SetSelectionMode(kSelectionOpaque); },
+        [&doc](CCmdUI& state) {
+            state.Enable(doc.IsCurrentPageBilevel());
+            state.SetRadio(doc.GetSelectionMode() == kSelectionOpaque);
+        });
     m_commands.On(kImageInfo, [this] {
         if (m_services.showImageInfo)
             m_services.showImageInfo(*m_document);
     });
-    m_commands.On(kConvertToBw, [this] { OnConvertToBw(); },
-                  [&doc](CCmdUI& state) { state.Enable(doc.GetCurrentImage() && !doc.IsCurrentPageBilevel()); });
+    m_commands.On(
+        kConvertToBw, [this] { OnConvertToBw(); },
+        [&doc](CCmdUI& state) { state.Enable(doc.GetCurrentImage() && !doc.IsCurrentPageBilevel()); });
     const auto rectangle = [&view](CCmdUI& state) { state.Enable(view.HasSelectionRectangle()); };
-    m_commands.On(kCrop, [&view] { view.OnCrop(); }, rectangle);
-    m_commands.On(kCopy, [&view] { view.OnCopy(); }, rectangle);
-    m_commands.On(kCut, [&view] { view.OnCut(); }, rectangle);
-    m_commands.On(kPaste, [&view] { view.OnPaste(); }, [](CCmdUI& state) {
-        const QMimeData* data = QApplication::clipboard()->mimeData();
-        state.Enable(data != nullptr && data->hasImage());
-    });
+    m_commands.On(
+        kCrop, [&view] { view.OnCrop(); }, rectangle);
+    m_commands.On(
+        kCopy, [&view] { view.OnCopy(); }, rectangle);
+    m_commands.On(
+        kCut, [&view] { view.OnCut(); }, rectangle);
+    m_commands.On(
+        kPaste, [&view] { view.OnPaste(); },
+        [](CCmdUI& state) {
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            state.Enable(data != nullptr && data->hasImage());
+        });
     m_commands.On(kDelete, [&view] { view.OnDelete(); });
     m_commands.On(kSelectAll, [&view] { view.OnSelectAll(); });
     m_commands.On(kCancel, [&view] { view.OnCancel(); });
     for (int index = 0; index < static_cast<int>(kImageZoomLevels.size()); ++index)
-        m_commands.On(kZoomFirst + index, [&view, index] { view.SetZoomIndex(index); },
-                      [&view, index](CCmdUI& state) { state.SetRadio(view.ZoomIndex() == index); });
+        m_commands.On(
+            kZoomFirst + index, [&view, index] { view.SetZoomIndex(index); },
+            [&view, index](CCmdUI& state) { state.SetRadio(view.ZoomIndex() == index); });
     for (int id = kZoomNoHandlerFirst; id <= kZoomNoHandlerLast; ++id)
-        m_commands.On(id, [] {}, [](CCmdUI& state) { state.Enable(false); });
+        m_commands.On(
+            id, [] {}, [](CCmdUI& state) { state.Enable(false); });
     m_commands.On(kFileSave, [&doc] { doc.OnFileSave(); });
     m_commands.On(kFileSaveAs, [&doc] { doc.OnFileSaveAs(); });
     m_commands.On(kPrint, [this] {
         if (m_services.print)
             m_services.print(*m_document);
     });
-    m_commands.On(kSaveAsPdf, [this] {
-        if (m_services.saveAsPdf)
-            m_services.saveAsPdf(*m_document);
-    },
-                  [this](CCmdUI& state) { state.Enable(m_services.saveAsPdfEnabled && m_services.saveAsPdfEnabled()); });
+    m_commands.On(
+        kSaveAsPdf,
+        [this] {
+            if (m_services.saveAsPdf)
+                m_services.saveAsPdf(*m_document);
+        },
+        [this](CCmdUI& state) { state.Enable(m_services.saveAsPdfEnabled && m_services.saveAsPdfEnabled()); });
     m_commands.On(kRecognize, [this] {
         if (m_services.recognize)
             m_services.recognize(*m_document);

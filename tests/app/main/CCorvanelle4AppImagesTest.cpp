@@ -132,6 +132,21 @@ TEST_F(CCorvanelle4AppImagesTest, FileOpenShowsATiffPageEditsItAndSavesIt) {
     EXPECT_NE(RunCommand("tiffinfo " + page.string()).find("CCITT Group 4"), std::string::npos);
 }
 
+TEST_F(CCorvanelle4AppImagesTest, RecognizeStopsWhenTheSaveQuestionIsCancelled) {
+    const fs::path page = m_folder / "page.TIF";
+    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "corpus" / "melody-300.tif", page);
+    CCorvanelle4App app(&m_script);
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(app.OpenImageDocument(page.string()));
+    app.Router().Route(ImageCommands::kInvert);
+    m_script.answer = 2;  // Cancel
+    app.Router().Route(kCmdRecognize);
+    ASSERT_FALSE(m_script.messages.empty());
+    EXPECT_EQ(m_script.messages.back().rfind("Save changes to page.TIF", 0), 0u) << m_script.messages.back();
+    EXPECT_EQ(app.CountDocuments(0xFF), 0) << "no recognition ran";
+    EXPECT_TRUE(app.ActiveImageFrame()->Document().IsModified());
+}
+
 TEST_F(CCorvanelle4AppImagesTest, APdfOpensThroughItsConvertedPagesAndSaveProposesThePdfsFolder) {
     const fs::path pdf = m_folder / "scores" / "song.pdf";
     fs::create_directories(pdf.parent_path());

@@ -3,8 +3,8 @@
 #include "imaging/ImagePages.h"
 #include "imaging/PdfToTiff.h"
 #include "imaging/RasterImageList.h"
-#include "imaging/RasterThreshold.h"
 #include "imaging/RasterRotation.h"
+#include "imaging/RasterThreshold.h"
 #include "imaging/StaffSkew.h"
 #include "properties/IPropertiesOwner.h"
 #include "support/TempFolder.h"
@@ -97,8 +97,7 @@ bool SamePixels(const RasterImage& a, const RasterImage& b) {
         return false;
     for (int y = 0; y < GetImageHeight(a); ++y)
         for (int x = 0; x < GetImageWidth(a); ++x)
-            if (IsDark(a, x, y) != IsDark(b, x, y) ||
-                (GetBitsPerPixel(a) == 8 && GrayAt(a, x, y) != GrayAt(b, x, y)))
+            if (IsDark(a, x, y) != IsDark(b, x, y) || (GetBitsPerPixel(a) == 8 && GrayAt(a, x, y) != GrayAt(b, x, y)))
                 return false;
     return true;
 }
@@ -238,8 +237,8 @@ TEST(ImageSavePathTest, TheChosenNameTakesTheExtensionOfTheFilter) {
         int index;
         const char* written;
     } rows[] = {
-        {"/a/page.tiff", 1, "/a/page.TIF"},   {"/a/page", 2, "/a/page.TIF"},     {"/a/page.tif", 4, "/a/page.BMP"},
-        {"/a.b/page", 3, "/a.b/page.TIF"},    {"/a/.hidden", 1, "/a/.hidden.TIF"}, {"/a/x.y.bmp", 4, "/a/x.y.BMP"},
+        {"/a/page.tiff", 1, "/a/page.TIF"}, {"/a/page", 2, "/a/page.TIF"},       {"/a/page.tif", 4, "/a/page.BMP"},
+        {"/a.b/page", 3, "/a.b/page.TIF"},  {"/a/.hidden", 1, "/a/.hidden.TIF"}, {"/a/x.y.bmp", 4, "/a/x.y.BMP"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ImageSavePath(row.chosen, row.index), fs::path(row.written)) << row.chosen;
@@ -352,15 +351,16 @@ TEST_F(CImageDocTest, SavedFilesReadByIndependentToolsMatchThePages) {
         }
         for (int index = 0; index < doc.GetPageCount(); ++index) {
             // ImageMagick writes each page as plain 8-bit gray values, top row first.
-            const std::string pixels = RunCommand("convert '" + written.string() + "[" + std::to_string(index) +
-                                                  "]' -depth 8 gray:-");
+            const std::string pixels =
+                RunCommand("convert '" + written.string() + "[" + std::to_string(index) + "]' -depth 8 gray:-");
             const RasterImage& page = *doc.GetPage(index);
             ASSERT_EQ(pixels.size(), 37u * 21u) << row.name << " page " << index;
             int differing = 0;
             for (int y = 0; y < 21; ++y)
                 for (int x = 0; x < 37; ++x) {
                     const int value = static_cast<std::uint8_t>(pixels[static_cast<std::size_t>(y * 37 + x)]);
-                    const int expected = GetBitsPerPixel(page) == 1 ? (BitAt(page, x, y) ? 0 : 255) : GrayAt(page, x, y);
+                    const int expected =
+                        GetBitsPerPixel(page) == 1 ? (BitAt(page, x, y) ? 0 : 255) : GrayAt(page, x, y);
                     differing += value != expected;
                 }
             EXPECT_EQ(differing, 0) << row.name << " page " << index;
@@ -465,8 +465,8 @@ TEST_F(CImageDocTest, TheTurnDirectionsOfBilevelAndGrayPages) {
         bool bilevel;
         bool counterclockwise;
     } rows[] = {
-        {kAny, 30, true, true},   {kAny, 30, false, true},  {kAny, 90, true, true},   {kAny, 90, false, false},
-        {kLeft, 0, true, true},   {kLeft, 0, false, true},  {kRight, 0, true, false}, {kRight, 0, false, false},
+        {kAny, 30, true, true}, {kAny, 30, false, true}, {kAny, 90, true, true},   {kAny, 90, false, false},
+        {kLeft, 0, true, true}, {kLeft, 0, false, true}, {kRight, 0, true, false}, {kRight, 0, false, false},
     };
     for (const auto& row : rows) {
         CRecordingHost host;
@@ -479,8 +479,8 @@ TEST_F(CImageDocTest, TheTurnDirectionsOfBilevelAndGrayPages) {
         const auto [x, y] = DarkCentre(turned);
         const double centreY = GetImageHeight(turned) / 2.0;
         EXPECT_EQ(y < centreY, row.counterclockwise)
-            << "command " << row.command << " angle " << row.angle << (row.bilevel ? " bilevel" : " gray") << ": ("
-            << x << ", " << y << ")";
+            << "command " << row.command << " angle " << row.angle << (row.bilevel ? " bilevel" : " gray") << ": (" << x
+            << ", " << y << ")";
     }
 }
 
@@ -569,7 +569,8 @@ TEST_F(CImageDocTest, APastedImageTakesThePagesForm) {
         int pastedType;
         int expectedBits;
     } rows[] = {
-        {true, IMG_RGB24, 1}, {true, IMG_GRAY8, 1}, {false, IMG_BILEVEL, 8}, {false, IMG_RGBA32, 8}, {true, IMG_BILEVEL, 1},
+        {true, IMG_RGB24, 1},   {true, IMG_GRAY8, 1},   {false, IMG_BILEVEL, 8},
+        {false, IMG_RGBA32, 8}, {true, IMG_BILEVEL, 1},
     };
     for (const auto& row : rows) {
         CRecordingHost host;
@@ -650,7 +651,7 @@ TEST(FitPageToPrintAreaTest, ThePageKeepsItsProportionsAndIsCentred) {
         int width, height, areaWidth, areaHeight;
         TPrintPlacement expected;
     } rows[] = {
-        {2480, 3508, 4800, 6600, {67, 0, 4665, 6600}},  // narrower than the area: full height
+        {2480, 3508, 4800, 6600, {67, 0, 4665, 6600}},    // narrower than the area: full height
         {3508, 2480, 4800, 6600, {0, 1603, 4800, 3393}},  // wider: full width
         {100, 100, 50, 50, {0, 0, 50, 50}},
         {0, 100, 50, 50, {0, 0, 0, 0}},
