@@ -1,4 +1,5 @@
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/CSelectPDFPrinterDlg.h"
 #include "app/main/PdfConversionDialogs.h"
 
 #include "app/shell/CommandIds.h"
@@ -7,19 +8,25 @@
 #include "imaging/ImagePages.h"
 #include "imaging/PdfToTiff.h"
 #include "imaging/RasterImage.h"
+#include "properties/CPropertyItem.h"
+#include "properties/CPropertySet.h"
+#include "support/PrivatePrintServer.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corv {
@@ -244,6 +251,42 @@ TEST_F(CCorvanelle4AppImagesTest, TheConversionNoticeCountsThePagesAndItsCancelS
     EXPECT_EQ(ConvertPdfToTiff(pdf, m_folder / "cancelled.tif", &dialogs), PdfConversion::Cancelled);
     EXPECT_LT(dialogs.PagesShown(), 3);
     EXPECT_FALSE(fs::exists(m_folder / "cancelled.tif"));
+}
+
+TEST_F(CCorvanelle4AppImagesTest, SaveAsPdfToAPrintServerQueuePrintsEveryPage) {
+    test::CPrivatePrintServer server(m_folder.Path(), {"Office-Laser"});
+    if (!server.Running())
+        GTEST_SKIP() << server.Problem();
+    const fs::path out = m_folder / "queued.pdf";
+    ASSERT_TRUE(server.AddQueue("Page-PDF", "capture:" + out.string()));
+    {
+        // The PDF Printer dialog lists the queue.
+        CSelectPDFPrinterDlg dialog;
+        bool listed = false;
+        for (int i = 0; i < dialog.Printers()->count(); ++i)
+            listed = listed || dialog.Printers()->itemText(i) == QStringLiteral("Page-PDF");
+        EXPECT_TRUE(listed);
+    }
+    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "imaging" / "lily-three-pages.pdf", m_folder / "three.pdf");
+    CCorvanelle4App app(&m_script);
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(app.OpenImageDocument((m_folder / "three.pdf").string()));
+    app.PreferenceSet()->SyncAll(false);
+    static_cast<CPropertyItem_string*>(app.PreferenceSet()->Find(0x2091))->SetEdit("Page-PDF");
+    static_cast<CPropertyItem_int*>(app.PreferenceSet()->Find(0x2090))->SetEdit(4);
+    app.PreferenceSet()->SyncAll(true);
+    ASSERT_TRUE(app.Router().Update(ImageCommands::kSaveAsPdf).IsEnabled());
+    app.Router().Route(ImageCommands::kSaveAsPdf);
+    std::string info;
+    for (int attempt = 0; attempt < 200 && info.find("Pages:") == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::error_code error;
+        if (fs::file_size(out, error) > 0 && !error)
+            info = RunCommand("pdfinfo '" + out.string() + "' 2>/dev/null");
+    }
+    const auto at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << "the queue wrote no PDF";
+    EXPECT_EQ(std::stoi(info.substr(at + 6)), 3);
 }
 
 TEST_F(CCorvanelle4AppImagesTest, ThirtyThreeScannedPagesKeepThirtyTwoAsScanned) {
