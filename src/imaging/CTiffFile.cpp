@@ -133,6 +133,7 @@ TIFF* OpenClient(CTiffFile::CMemory& memory, const char* mode) {
     return file;
 }
 
+// 16-bit samples are read as 8-bit ones (their high byte): the library's pages hold at most 8 bits a sample.
 int TypeForSamples(int bitsPerSample, int samplesPerPixel) {
     if (bitsPerSample == 1)
         return samplesPerPixel == 1 ? IMG_BILEVEL : -1;
@@ -367,8 +368,8 @@ std::uint64_t CTiffFile::PageBytes() {
     TIFFGetField(m_file, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(m_file, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(m_file, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
-    if ((bitsPerSample != 1 && bitsPerSample != 8) || samplesPerPixel < 1 || samplesPerPixel > 4 ||
-        width > kMaxImageSide || height > kMaxImageSide)
+    if ((bitsPerSample != 1 && bitsPerSample != 8 && bitsPerSample != 16) || samplesPerPixel < 1 ||
+        samplesPerPixel > 4 || width > kMaxImageSide || height > kMaxImageSide)
         return 0;
     const int type = TypeForSamples(bitsPerSample, samplesPerPixel);
     return type < 0 ? 0 : ImageRowBytes(static_cast<int>(height), static_cast<int>(width), type);
@@ -391,8 +392,8 @@ RasterStatus CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
     TIFFGetFieldDefaulted(m_file, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     TIFFGetFieldDefaulted(m_file, TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(m_file, TIFFTAG_PLANARCONFIG, &planar);
-    if ((bitsPerSample != 1 && bitsPerSample != 8) || samplesPerPixel < 1 || samplesPerPixel > 4 || width < 1 ||
-        width > kMaxImageSide || height < 1 || height > kMaxImageSide ||
+    if ((bitsPerSample != 1 && bitsPerSample != 8 && bitsPerSample != 16) || samplesPerPixel < 1 ||
+        samplesPerPixel > 4 || width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide ||
         (planar != PLANARCONFIG_CONTIG && samplesPerPixel > 1))
         return kRasterUnsupported;
     const int type = TypeForSamples(bitsPerSample, samplesPerPixel);
@@ -419,11 +420,13 @@ RasterStatus CTiffFile::ReadPage(RasterImage& image, std::uint64_t maxBytes) {
     if (created != kRasterOk)
         return created;
     // libtiff writes a whole scanline into each row; a layout it decodes wider than our row is refused.
-    if (scanline > static_cast<std::uint64_t>(GetImageStride(page)))
+    const bool wide = bitsPerSample == 16;
+    if (wide ? scanline != 2 * static_cast<std::uint64_t>(width) * samplesPerPixel
+             : scanline > static_cast<std::uint64_t>(GetImageStride(page)))
         return kRasterUnsupported;
     SetDpiX(page, dpiX);
     SetDpiY(page, dpiY);
-    const RasterStatus loaded = LoadRows(page, orientation);
+    const RasterStatus loaded = wide ? LoadWideRows(page, orientation, scanline) : LoadRows(page, orientation);
     if (loaded != kRasterOk)
         return loaded;
     if (m_memory->m_errors != 0)
@@ -460,6 +463,21 @@ RasterStatus CTiffFile::LoadRows(RasterImage& image, int orientation) {
         // A row that cannot be decoded means a damaged page: refuse it rather than show a partly blank page.
         if (TIFFReadScanline(m_file, GetImageRow(image, row), static_cast<std::uint32_t>(fileRow), 0) < 0)
             return kRasterFailed;
+    }
+    return kRasterOk;
+}
+
+RasterStatus CTiffFile::LoadWideRows(RasterImage& image, int orientation, std::uint64_t scanline) {
+    const int height = GetImageHeight(image);
+    const bool bottomUp = orientation == ORIENTATION_BOTLEFT;
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(scanline / 2));
+    for (int fileRow = 0; fileRow < height; ++fileRow) {
+        const int row = bottomUp ? height - 1 - fileRow : fileRow;
+        if (TIFFReadScanline(m_file, samples.data(), static_cast<std::uint32_t>(fileRow), 0) < 0)
+            return kRasterFailed;
+        std::uint8_t* out = GetImageRow(image, row);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            out[i] = static_cast<std::uint8_t>(samples[i] >> 8);
     }
     return kRasterOk;
 }

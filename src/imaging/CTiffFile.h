@@ -67,6 +67,8 @@ public:
 private:
     CTiffFile(std::unique_ptr<CMemory> memory, tiff* file, bool writing);
     RasterStatus LoadRows(RasterImage& image, int orientation);
+    // Rows of 16-bit samples, each kept as its high byte.
+    RasterStatus LoadWideRows(RasterImage& image, int orientation, std::uint64_t scanline);
     // The pages of a file whose chain of directories reads to its end, with the last link wholly inside the file
     // and no page data over it, and whose strip sizes are all given; -1 for any other.
     static int CountSoundPages(std::span<const std::uint8_t> bytes);

@@ -116,9 +116,9 @@ TEST_F(CGearTest, LoadingAPageDoesNotDecodeTheOthers) {
     std::vector<test::CCraftedTiffPage> pages(3);
     for (auto& page : pages)
         page.rows = std::vector<std::vector<std::uint8_t>>(8, std::vector<std::uint8_t>{0x80});
-    pages[2].bitsPerSample = 16;  // a page the library refuses
+    pages[2].bitsPerSample = 4;  // a page the library refuses
     pages[2].photometric = 1;
-    pages[2].rows = std::vector<std::vector<std::uint8_t>>(8, std::vector<std::uint8_t>(16, 0));
+    pages[2].rows = std::vector<std::vector<std::uint8_t>>(8, std::vector<std::uint8_t>(4, 0));
     const auto path = m_folder / "mixed.tif";
     test::WriteCraftedTiff(path, pages);
     CGear gear;

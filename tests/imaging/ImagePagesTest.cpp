@@ -308,7 +308,7 @@ TEST_F(ImagePagesTest, PagesTheLibraryCannotTakeFailTheLoad) {
         int samples;
         int photometric;
     } cases[] = {
-        {"16-bit gray", 16, 1, 1},
+        {"4-bit gray", 4, 1, 1},
         {"1-bit with three samples", 1, 3, 2},
         {"1-bit with two samples", 1, 2, 1},
     };
@@ -326,6 +326,21 @@ TEST_F(ImagePagesTest, PagesTheLibraryCannotTakeFailTheLoad) {
         EXPECT_FALSE(LoadImagePages(path, nullptr));
         EXPECT_FALSE(LoadImagePagesBilevel(path, nullptr, nullptr));
     }
+}
+
+TEST_F(ImagePagesTest, SixteenBitSamplesLoadAsTheirHighByte) {
+    CCraftedTiffPage page;
+    page.bitsPerSample = 16;
+    page.photometric = 1;  // 0 is black
+    page.rows = Rows(8, {}, std::vector<std::uint8_t>(16, 0xAA));
+    const auto path = m_folder / "sixteen.tif";
+    test::WriteCraftedTiff(path, {page});
+    const auto list = LoadImagePages(path, nullptr);
+    ASSERT_TRUE(list);
+    const RasterImage& loaded = GetListImage(*list, 0);
+    ASSERT_EQ(GetImageType(loaded), IMG_GRAY8);
+    EXPECT_EQ(GetImageWidth(loaded), 8);
+    EXPECT_EQ(GrayAt(loaded, 3, 5), 0xAA);
 }
 
 TEST_F(ImagePagesTest, DamagedTiffFilesFailCleanly) {

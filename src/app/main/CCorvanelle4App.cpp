@@ -2,6 +2,7 @@
 #include "app/main/ScoreEditorDialogs.h"
 #include "app/main/ScoreViewKeyFilter.h"
 #include "app/shell/CScoreViewKeys.h"
+#include "app/ui/CImageView.h"
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CAboutDlg.h"
@@ -133,6 +134,8 @@ struct CCorvanelle4App::TOpenDocument {
 CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
     : m_script(script), m_router([this] {
           std::vector<ICommandTarget*> chain;
+          if (CImageFrame* image = ActiveImageFrame())
+              chain.push_back(image);
           if (m_mainFrame)
               if (auto* frame = dynamic_cast<CDIZFrame*>(m_mainFrame->MdiArea()->activeSubWindow()))
                   chain.push_back(frame);
@@ -198,7 +201,7 @@ void CCorvanelle4App::SetUpCommands() {
     m_appCommands.On(kCmdFileNew, [this] { OnFileNew(0, 0); });
     m_appCommands.On(kCmdNewMidi, [this] { OnFileNew(RequestFlags::kNewMidi, 1); });
     m_appCommands.On(kCmdMidiInput, [this] { OnFileNew(RequestFlags::kNewMidi | RequestFlags::kMidiInput, 1); });
-    m_appCommands.On(kCmdRecognize, [this] { OnFileNew(RequestFlags::kRecognize, 0); });
+    m_appCommands.On(kCmdRecognize, [this] { OnRecognize(); });
     m_appCommands.On(kCmdFileOpen, [this] { OnFileOpen(); });
     m_appCommands.On(kCmdOpenFile, [this] {
         m_requestFlags |= RequestFlags::kKeepOpenFilter;
@@ -672,10 +675,14 @@ CCorvanelle4Doc* CCorvanelle4App::OpenDocument(const std::string& path) {
     return OpenOrCreate(path, templateIndex);
 }
 
+void CCorvanelle4App::OnRecognize() {
+    OnFileNew(RequestFlags::kRecognize, 0);
+}
+
 CCorvanelle4Doc* CCorvanelle4App::OpenOrCreate(const std::string& path, int templateIndex) {
     if (templateIndex == 2) {
-        // Page-image documents arrive with their own subsystem.
-        m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
+        // Page images open in windows of their own, not as score documents.
+        OpenImageDocument(path);
         return nullptr;
     }
     auto entry = std::make_unique<TOpenDocument>();

@@ -43,6 +43,8 @@ class CScanRequest;
 struct RasterImage;
 
 class CChildFrame;
+class CImageDoc;
+class CImageFrame;
 class IAboutSound;
 class CCorvanelle4Doc;
 class CMainFrame;
@@ -99,8 +101,19 @@ public:
     // The save-file dialog, then the pages as one TIFF file (recognised afterwards when `recognize` is set); false
     // when the list was empty, the dialog was cancelled or the save failed (the pages then stay).
     bool SaveScannedPages(TScannedPages& pages, bool recognize);
-    // The image editor's document is not built yet: says so and keeps the pages; false.
+    // The pages in a new page-image window (a page beyond the document's 32 is freed, and the pages are then
+    // left as scanned), followed by Convert To B/W; the list is emptied. False without pages.
     bool OpenScannedPagesInEditor(TScannedPages& pages);
+    // The page-image editor (CCorvanelle4AppImages.cpp): a BMP or TIFF file, or a PDF through its converted
+    // pages, in a window of its own; false after the document's message. The active page-image window, or null.
+    bool OpenImageDocument(const std::string& path);
+    CImageFrame* ActiveImageFrame() const;
+    const std::vector<CImageFrame*>& ImageFrames() const { return m_imageFrames; }
+    // File > Recognize: the Begin Recognition dialog over a new document (its pages the pending file's when the
+    // page-image window handed one over).
+    void OnRecognize();
+    // "Save as PDF" of a page-image window, as the PDF driver preference says; true when written.
+    bool SaveImagesAsPdf(CImageDoc& document);
     void DiscardScannedPages(TScannedPages& pages);
     // The file the last scanned pages were saved to; emptied when the program's scan dialog is cancelled.
     const std::string& LastScannedFile() const { return m_lastScannedFile; }
@@ -246,6 +259,8 @@ private:
     struct TOpenDocument;
 
     CCorvanelle4Doc* OpenOrCreate(const std::string& path, int templateIndex);
+    CImageFrame* NewImageFrame();
+    void ShowImageFrame(CImageFrame& frame);
     CChildFrame* CreateFrame(TOpenDocument& entry);
     // A pane of a score window, with its rulers.
     CScrollZoomView* MakeScorePane(CCorvanelle4Doc& document);
@@ -396,6 +411,7 @@ private:
     std::string m_lastScannedFile;
     // The saved scan that the next recognition reads in place of asking for pages.
     std::string m_scanToRecognize;
+    std::vector<CImageFrame*> m_imageFrames;  // the page-image windows, owned by the window area
     std::function<void(CScanRequest&)> m_scanPreparation;
     CPasteOptionsAsker m_pasteAsker;
     CScoreClipboard m_scoreClipboard;

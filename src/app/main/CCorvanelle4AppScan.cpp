@@ -203,13 +203,6 @@ bool CCorvanelle4App::SaveScannedPages(TScannedPages& pages, bool recognize) {
     return true;
 }
 
-bool CCorvanelle4App::OpenScannedPagesInEditor(TScannedPages& pages) {
-    if (pages.empty())
-        return false;
-    m_boxes.ShowId(kStrFormatUnavailable, EMessageIcon::Exclamation);
-    return false;
-}
-
 void CCorvanelle4App::DiscardScannedPages(TScannedPages& pages) {
     while (!pages.empty())
         pages.pop_back();

@@ -1,6 +1,7 @@
 #include "app/main/CMainFrame.h"
 
 #include "app/main/FileMenuItems.h"
+#include "app/main/ImageMenuItems.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/ScoreViewCommands.h"
 #include "app/main/ScoreViewOptions.h"
@@ -57,6 +58,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     m_router.Bind(file->addAction(QStringLiteral("Show &Task Window\tCtrl+W")), kCmdShowTaskWindow);
     AddRecognitionScanAndCdWriterItems(m_router, *file);
     AddScoreViewFileItems(m_router, *file);
+    AddImageFileItems(m_router, *file);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     const std::pair<const char*, int> editItems[] = {
         {"&Undo\tCtrl+Z", kCmdEditUndo},
@@ -75,6 +77,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     AddInstrumentTemplatesEditItem(m_router, *edit);
     AddSetupDialogEditItems(m_router, *edit);
     AddEditModeItems(m_router, *edit);
+    AddImageEditItems(m_router, *edit);
     AddViewMenu();
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
     m_router.Bind(playback->addAction(QStringLiteral("&Play/Pause\tSpace")), kCmdPlaybackPlayPause);
@@ -166,6 +169,7 @@ void CMainFrame::AddViewMenu() {
     zoom->addSeparator();
     m_router.Bind(zoom->addAction(QStringLiteral("Fit page width")), kCmdZoomFitWidth);
     m_router.Bind(zoom->addAction(QStringLiteral("Fit page height")), kCmdZoomFitHeight);
+    AddImageViewItems(m_router, *view);
     QMenu* split = view->addMenu(QStringLiteral("Split screen"));
     m_router.Bind(split->addAction(QStringLiteral("Horizontal")), kCmdSplitHorizontal);
     m_router.Bind(split->addAction(QStringLiteral("Vertical")), kCmdSplitVertical);

@@ -13,4 +13,10 @@ TPdfPrinterFlags FindPdfPrinters(const std::optional<std::vector<std::string>>& 
     return flags;
 }
 
+EPdfOutput PdfOutputOf(int driverPreference) {
+    if (driverPreference == 0)
+        return EPdfOutput::None;
+    return driverPreference == 4 ? EPdfOutput::Queue : EPdfOutput::BuiltInWriter;
+}
+
 }  // namespace corv

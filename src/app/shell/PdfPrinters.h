@@ -20,4 +20,10 @@ using TPdfPrinterFlags = std::array<bool, 4>;
 // All clear when the printers could not be listed.
 TPdfPrinterFlags FindPdfPrinters(const std::optional<std::vector<std::string>>& printers);
 
+// Where "Save as PDF" of a page-image window writes, from the PDF driver preference: nothing (0), the print
+// server's queue named by the printer-name preference (4), or the program's own PDF writer (1, and the values
+// 2 and 3 of drivers the print server does not have).
+enum class EPdfOutput { None, BuiltInWriter, Queue };
+EPdfOutput PdfOutputOf(int driverPreference);
+
 }  // namespace corv

@@ -27,5 +27,17 @@ TEST(PdfPrintersTest, OnlyExactNamesOfTheThreeDriversCount) {
     }
 }
 
+TEST(PdfPrintersTest, ThePdfOutputOfThePreference) {
+    const struct {
+        int preference;
+        EPdfOutput output;
+    } rows[] = {
+        {0, EPdfOutput::None},          {1, EPdfOutput::BuiltInWriter}, {2, EPdfOutput::BuiltInWriter},
+        {3, EPdfOutput::BuiltInWriter}, {4, EPdfOutput::Queue},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PdfOutputOf(row.preference), row.output) << row.preference;
+}
+
 }  // namespace
 }  // namespace corv
