@@ -85,11 +85,11 @@ private:
     void DrawHeader(const std::vector<std::unique_ptr<CMidiMeasureRect>>& row) {
         const int T = m_scales.HeaderHeight();
         CFontSpec font;
-        font.height = -std::max(1, 2 * T / 3);
+        font.height = std::max(1, 2 * T / 3);  // the cell's height
         m_dc.SelectFont(font);
         m_dc.SetTextColor(kBlack);
         m_dc.SetBackgroundTransparent(true);
-        m_dc.SetTextAlign({HAlign::Center, VAlign::Top});
+        m_dc.SetTextAlign({HAlign::Left, VAlign::Top});
         m_dc.SelectPen({kBlack, 1, PenStyle::Solid});
         const CRect header{m_scales.LabelWidth(), 0, Right(), T};
         m_dc.SetClipRects(std::span<const CRect>(&header, 1));
@@ -99,7 +99,8 @@ private:
             m_dc.Line(x1, 0, x1, T - 1);
             if (x1 - x0 - 2 > 1) {
                 const std::string text = std::to_string(number);
-                m_dc.TextOut((x0 + x1) / 2, std::max(0, (T - 2 * T / 3) / 2), text);
+                const CSize extent = m_dc.GetTextExtent(text);
+                m_dc.TextOut((x0 + x1 - extent.cx) / 2, std::max(0, (T - extent.cy) / 2), text);
             }
         };
         int number = 1;
@@ -131,7 +132,7 @@ private:
         const CRect labels{0, m_scales.HeaderHeight(), L, Bottom()};
         m_dc.SetClipRects(std::span<const CRect>(&labels, 1));
         CFontSpec font;
-        font.height = -std::max(1, std::min(static_cast<int>(CMidiOverviewModel::kRowLabelHeight * m_scales.Sy()) - 2,
+        font.height = std::max(1, std::min(static_cast<int>(CMidiOverviewModel::kRowLabelHeight * m_scales.Sy()) - 2,
                                             133));  // 100 points at 96 pixels an inch
         m_dc.SelectFont(font);
         m_dc.SetTextAlign({HAlign::Left, VAlign::Top});

@@ -252,7 +252,10 @@ void CMidiOverviewModel::BuildBar(CMidiMeasureRect& bar, CMidiSystem& system, CM
         if (!note || (note->GetStatusByte() & 0xF0) != kMidiNoteOn || !note->IsIncluded(mode))
             continue;
         const std::int32_t x = note->GetModeOffset(mode) - o;
-        const std::int32_t d = note->GetModeDuration(mode);
+        std::int32_t d = note->GetModeDuration(mode);
+        // A note read from a file has no notated length of its own: it shows what it plays.
+        if (d < 1 && mode == 1 && !note->IsScoreLinked())
+            d = note->GetDuration();
         if (x < 0)
             continue;
         if (x >= barLength || d < 1)

@@ -168,6 +168,21 @@ TEST(MidiViewGeometryTest, EveryNoteIsDrawnInItsOwnBar) {
     EXPECT_EQ(overview.Row(1)[0]->Rect().top, 256);
 }
 
+// A file's notes carry played lengths only: in notated placement they show what they play.
+TEST(MidiViewGeometryTest, ANoteWithoutANotatedLengthShowsItsPlayedOne) {
+    CMidiTestModel model(1);
+    auto* note = new CMidiNote(model.Midi().NewObjectId(), 60, 80, 0, 1);
+    model.Measure(0).AddEvent(note);
+    ASSERT_TRUE(model.Track().MoveNote(note, 120, 90));
+    note->SetNotatedDuration(0);
+    CMidiOverviewModel overview;
+    overview.Rebuild(&model.Part(), 1, false);
+    const CMidiRect* rect = overview.FindRect(note);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->Rect().left, 120);
+    EXPECT_EQ(rect->Rect().right, 210);
+}
+
 TEST(MidiViewGeometryTest, ATieOverTheBarLineIsOneBoxThatHighlightsAsOne) {
     CMidiTestModel model(2);
     CMidiNote* note = AddNote(model, 420, 120, 60);
