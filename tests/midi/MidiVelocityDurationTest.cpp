@@ -43,9 +43,7 @@ TEST(MidiVelocityDurationTest, ValuesAreScaledAndKeptInTheirRanges) {
 
 class MidiVelocityDurationModelTest : public testing::Test {
 protected:
-    MidiVelocityDurationModelTest() : m_document(m_model.Midi()) {
-        m_history.SetDocument(&m_document);
-    }
+    MidiVelocityDurationModelTest() : m_document(m_model.Midi()) { m_history.SetDocument(&m_document); }
 
     CMidiNote* AddNote(std::int32_t tick, std::int32_t length, int key, int velocity) {
         auto* note = new CMidiNote(m_model.Midi().NewObjectId(), key, velocity, 0, 1);
@@ -74,14 +72,15 @@ TEST_F(MidiVelocityDurationModelTest, SelectedNotesChangeInOneStepThatUndoGivesB
     EXPECT_EQ(tied->GetVelocity(), 20);
     ASSERT_NE(tied->GetTieNext(), nullptr);
     EXPECT_EQ(tied->GetTieNext()->GetVelocity(), 20);  // the chain carries the head's velocity
-    EXPECT_EQ(ChainLengthFrom(*tied), 180);             // the chain as a whole: 120 and a half
+    EXPECT_EQ(ChainLengthFrom(*tied), 180);            // the chain as a whole: 120 and a half
     EXPECT_EQ(left->GetVelocity(), 90);
     EXPECT_EQ(ChainLengthFrom(*left), 120);
     EXPECT_EQ(m_history.GetUndoCount(), 1);
     const std::string after = test::DumpModel(m_model.Midi());
 
     ASSERT_TRUE(m_history.Undo());
-    EXPECT_EQ(test::DumpModel(m_model.Midi()), before) << test::FirstDifference(test::DumpModel(m_model.Midi()), before);
+    EXPECT_EQ(test::DumpModel(m_model.Midi()), before)
+        << test::FirstDifference(test::DumpModel(m_model.Midi()), before);
     ASSERT_TRUE(m_history.Redo());
     EXPECT_EQ(test::DumpModel(m_model.Midi()), after);
 }

@@ -10,9 +10,9 @@
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CCVToolBoxCtrl.h"
 #include "app/ui/CChildFrame.h"
-#include "app/ui/CMidiBaseFrame.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CMidiBaseFrame.h"
 #include "view/CCorvanelle4View.h"
 
 #include <QAction>

@@ -85,11 +85,11 @@ private:
     void DrawHeader(const std::vector<std::unique_ptr<CMidiMeasureRect>>& row) {
         const int T = m_scales.HeaderHeight();
         CFontSpec font;
-        font.height = std::max(1, 2 * T / 3);  // the cell's height
+        font.height = -std::max(1, 2 * T / 3);
         m_dc.SelectFont(font);
         m_dc.SetTextColor(kBlack);
         m_dc.SetBackgroundTransparent(true);
-        m_dc.SetTextAlign({HAlign::Left, VAlign::Top});
+        m_dc.SetTextAlign({HAlign::Left, VAlign::Baseline});
         m_dc.SelectPen({kBlack, 1, PenStyle::Solid});
         const CRect header{m_scales.LabelWidth(), 0, Right(), T};
         m_dc.SetClipRects(std::span<const CRect>(&header, 1));
@@ -100,7 +100,8 @@ private:
             if (x1 - x0 - 2 > 1) {
                 const std::string text = std::to_string(number);
                 const CSize extent = m_dc.GetTextExtent(text);
-                m_dc.TextOut((x0 + x1 - extent.cx) / 2, std::max(0, (T - extent.cy) / 2), text);
+                // The baseline a fifth of the band above its lower edge: digits have no descenders.
+                m_dc.TextOut((x0 + x1 - extent.cx) / 2, T - std::max(1, T / 5), text);
             }
         };
         int number = 1;
@@ -132,7 +133,7 @@ private:
         const CRect labels{0, m_scales.HeaderHeight(), L, Bottom()};
         m_dc.SetClipRects(std::span<const CRect>(&labels, 1));
         CFontSpec font;
-        font.height = std::max(1, std::min(static_cast<int>(CMidiOverviewModel::kRowLabelHeight * m_scales.Sy()) - 2,
+        font.height = -std::max(1, std::min(static_cast<int>(CMidiOverviewModel::kRowLabelHeight * m_scales.Sy()) - 2,
                                             133));  // 100 points at 96 pixels an inch
         m_dc.SelectFont(font);
         m_dc.SetTextAlign({HAlign::Left, VAlign::Top});
@@ -166,10 +167,12 @@ private:
                 if (!measure || !measure->IsSelected())
                     return;
                 const std::int32_t start = measure->GetStartTick();
-                const std::int32_t from =
-                    measure->GetRangeStart() < 0 ? bar.Rect().left : std::max(bar.Rect().left, start + measure->GetRangeStart());
-                const std::int32_t to =
-                    measure->GetRangeEnd() < 0 ? bar.Rect().right : std::min(bar.Rect().right, start + measure->GetRangeEnd());
+                const std::int32_t from = measure->GetRangeStart() < 0
+                                              ? bar.Rect().left
+                                              : std::max(bar.Rect().left, start + measure->GetRangeStart());
+                const std::int32_t to = measure->GetRangeEnd() < 0
+                                            ? bar.Rect().right
+                                            : std::min(bar.Rect().right, start + measure->GetRangeEnd());
                 if (to <= from)
                     return;
                 m_dc.FillRect({X(from), Y(bar.Rect().top), X(to), Y(bar.Rect().bottom)}, kMidiSelectionColor);

@@ -194,9 +194,10 @@ std::pair<int, int> MidiNoteBoxUnits(int key, const TMidiPitchFrame& frame) {
 
 ColorRef MidiChannelColor(int channel) {
     static constexpr ColorRef kColors[16] = {
-        MakeRgb(0, 0, 255),   MakeRgb(0, 128, 0),     MakeRgb(192, 0, 0),    MakeRgb(128, 0, 128),  MakeRgb(0, 128, 128),  MakeRgb(160, 96, 0),
-        MakeRgb(64, 64, 192), MakeRgb(96, 160, 0),    MakeRgb(192, 64, 128), MakeRgb(64, 64, 64),   MakeRgb(0, 160, 224),  MakeRgb(224, 128, 0),
-        MakeRgb(128, 64, 0),  MakeRgb(128, 128, 255), MakeRgb(0, 192, 96),   MakeRgb(192, 160, 0),
+        MakeRgb(0, 0, 255),    MakeRgb(0, 128, 0),     MakeRgb(192, 0, 0),   MakeRgb(128, 0, 128),
+        MakeRgb(0, 128, 128),  MakeRgb(160, 96, 0),    MakeRgb(64, 64, 192), MakeRgb(96, 160, 0),
+        MakeRgb(192, 64, 128), MakeRgb(64, 64, 64),    MakeRgb(0, 160, 224), MakeRgb(224, 128, 0),
+        MakeRgb(128, 64, 0),   MakeRgb(128, 128, 255), MakeRgb(0, 192, 96),  MakeRgb(192, 160, 0),
     };
     return kColors[static_cast<std::size_t>(channel & 15)];
 }

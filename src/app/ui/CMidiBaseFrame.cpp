@@ -14,7 +14,10 @@ CMidiBaseFrame::CMidiBaseFrame(CCorvanelle4Doc& document, CMidiOverView::TServic
             previous(suffix);
     };
     // The view's part went and no other is left: the window closes once the hint has been handled.
-    services.closeFrame = [this] { QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection); };
+    services.closeFrame = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    };
     m_view = new CMidiOverView(document, std::move(services), this);
     setWidget(m_view);
 }
@@ -27,22 +30,16 @@ QMenu* AddMidiEditorMenu(CCommandRouter& router, QMenuBar& bar) {
     };
     QMenu* snap = menu->addMenu(QStringLiteral("&Snap"));
     const std::pair<const char*, int> snaps[] = {
-        {"&No snap", 22401},
-        {"&Whole note", 22402},
-        {"&Half note", 22403},
-        {"&Quarter note", 22406},
-        {"&Eighth note", 22404},
-        {"Eighth &triplet", 22405},
-        {"S&ixteenth note", 22407},
-        {"Sixteenth t&riplet", 22408},
-        {"&32nd note", 22409},
-        {"32nd tri&plet", 22410},
+        {"&No snap", 22401},     {"&Whole note", 22402},     {"&Half note", 22403},      {"&Quarter note", 22406},
+        {"&Eighth note", 22404}, {"Eighth &triplet", 22405}, {"S&ixteenth note", 22407}, {"Sixteenth t&riplet", 22408},
+        {"&32nd note", 22409},   {"32nd tri&plet", 22410},
     };
     for (const auto& [text, id] : snaps)
         add(snap, text, id);
     menu->addSeparator();
     add(menu, "Paste &Special...", CMidiOverView::kCmdPasteSpecial);
     add(menu, "Select by &Time Range and Tracks...", CMidiOverView::kCmdSelectByRange);
+    add(menu, "Set Play &Range...", CMidiOverView::kCmdSetPlayRange);
     add(menu, "Delete &Track", CMidiOverView::kCmdDeleteTrack);
     add(menu, "&Velocity and Duration...", CMidiOverView::kCmdVelocityDuration);
     menu->addSeparator();

@@ -14,10 +14,10 @@
 #include "base/COperationRecorder.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
-#include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
 #include "midi/COpMidiEventValueChg.h"
@@ -25,6 +25,7 @@
 #include "midi/MidiResync.h"
 #include "midi/MidiVelocityDuration.h"
 #include "platform/gdi/qt/CQtDeviceContext.h"
+#include "playback/PlayHints.h"
 
 namespace corv {
 
@@ -190,8 +191,7 @@ void CMidiOverView::scrollContentsBy(int dx, int dy) {
     const int before = m_scales.Scroll().x;
     TakeScroll();
     // Views of the same part follow a horizontal scroll while the preference says so.
-    if (m_scales.Scroll().x != before && !m_synchronising && m_part && m_services.syncViews &&
-        m_services.syncViews()) {
+    if (m_scales.Scroll().x != before && !m_synchronising && m_part && m_services.syncViews && m_services.syncViews()) {
         const std::int32_t tick = m_scales.XToTick(m_scales.LabelWidth());
         if (tick >= 0) {
             TSynchronizeHint hint{tick, m_part->GetPartIndex()};
@@ -214,9 +214,13 @@ void CMidiOverView::OnDocumentUpdate(IDocumentView* /*sender*/, int hint, const 
         case kHintRefresh:
             Rebuild();
             return;
+        case kHintHighlight:
+            if (object)
+                OnPlayHighlight(*static_cast<const CPlayHighlight*>(object));
+            return;
         case kHintPlayTime:
             if (object)
-                OnPlayTime(*static_cast<const TPlayTimeHint*>(object));
+                OnPlayTime(*static_cast<const CPlayTimeHint*>(object));
             return;
         case kHintPartRemoved: {
             const auto* removed = static_cast<const CMidiPart*>(object);
@@ -275,9 +279,26 @@ void CMidiOverView::OnDocumentClosing() {
     m_document = nullptr;
 }
 
-void CMidiOverView::OnPlayTime(const TPlayTimeHint& hint) {
-    if (!hint.valid)
+void CMidiOverView::OnPlayHighlight(const CPlayHighlight& hint) {
+    if (!m_part)
         return;
+    const auto* note = dynamic_cast<const CMidiNote*>(hint.note ? hint.note : hint.event);
+    if (!note || !note->GetTrack() || note->GetTrack()->GetPart() != m_part)
+        return;
+    if (CMidiRect* rect = m_rows.FindRect(note)) {
+        rect->Highlight(hint.on);
+        viewport()->update();
+    }
+}
+
+void CMidiOverView::OnPlayTime(const CPlayTimeHint& played) {
+    if (played.model != GetMidi() || !m_part)
+        return;
+    struct {
+        std::int32_t tick;
+        bool shuttle;
+        bool forward;
+    } hint{played.GetPartPosition(m_part), played.scrub, played.forward};
     if (hint.tick < 0) {
         m_playLine = -1;
         viewport()->update();
@@ -338,8 +359,8 @@ bool CMidiOverView::ClipboardEdit(int command) {
         return Paste(clipboard->FirstTrackIndex(), std::max<std::int32_t>(0, marker), 1, 0, false, false);
     }
     recorder->Begin(kUndoCut);
-    const bool ok = command == kCmdCut ? clipboard->Cut(*m_part, recorder, changed)
-                                       : clipboard->Delete(*m_part, recorder, changed);
+    const bool ok =
+        command == kCmdCut ? clipboard->Cut(*m_part, recorder, changed) : clipboard->Delete(*m_part, recorder, changed);
     if (!ok) {
         recorder->Abort();
         return false;
@@ -502,8 +523,8 @@ void CMidiOverView::RunSystemDialog(CPoint at) {
     if (signature.numerator != system->GetNumerator() || signature.denominator != system->GetDenominator())
         ok = recorder->Do(std::make_unique<COpMidiTimeSignatureChg>(*system, signature));
     // The key and the tempo change where the system has events of its own for them.
-    if (CMidiMetaKeySignature* key = system->GetKeySignature(0); ok && key &&
-                                                                 (key->GetKey() != values.Key() || key->GetMode() != values.mode))
+    if (CMidiMetaKeySignature* key = system->GetKeySignature(0);
+        ok && key && (key->GetKey() != values.Key() || key->GetMode() != values.mode))
         ok = recorder->Do(std::make_unique<COpMidiKeySignatureChg>(*key, TMidiValuePair{values.Key(), values.mode}));
     CMidi* midi = GetMidi();
     if (CMidiTempo* tempo = midi ? midi->FindTempoAt(system->GetStartTick()) : nullptr;
@@ -516,6 +537,18 @@ void CMidiOverView::RunSystemDialog(CPoint at) {
         m_document->SetModifiedFlag(true);
     }
     NotifyAll(kHintRefresh);
+}
+
+void CMidiOverView::RunPlayRangeDialog() {
+    CMidi* midi = GetMidi();
+    if (!midi || !m_services.runDialog)
+        return;
+    CMidiPlayRangeDialog dialog(TMidiPlayRange::FromModel(*midi), this);
+    if (m_services.runDialog(dialog) != 1 || !dialog.Range().Apply(*midi))
+        return;
+    // Playback starts again from the range's beginning.
+    midi->SetPlayStartTick(midi->GetPlayRangeStartTime());
+    NotifyAll(kHintMarker);
 }
 
 bool CMidiOverView::OnCommand(int id) {
@@ -570,6 +603,9 @@ bool CMidiOverView::OnCommand(int id) {
         case kCmdSelectByRange:
             RunSelectionDialog();
             return true;
+        case kCmdSetPlayRange:
+            RunPlayRangeDialog();
+            return true;
         case kCmdZoomMode:
             m_zoomMode = !m_zoomMode;
             return true;
@@ -619,6 +655,7 @@ bool CMidiOverView::OnUpdateCommand(CCmdUI& state) {
         case kCmdPreviousPage:
         case kCmdNextPage:
         case kCmdSelectByRange:
+        case kCmdSetPlayRange:
             state.Enable(midi != nullptr);
             return true;
         case kCmdDeleteTrack: {
@@ -718,8 +755,8 @@ void CMidiOverView::MouseMove(CPoint at) {
     }
     // The hot note: highlighted, and its description as the tooltip.
     const CPoint logical{m_scales.XToTick(at.x), m_scales.YToUnit(at.y)};
-    CMidiRect* hot = at.x >= m_scales.LabelWidth() && at.y >= m_scales.HeaderHeight() ? m_rows.HitTest(logical)
-                                                                                        : nullptr;
+    CMidiRect* hot =
+        at.x >= m_scales.LabelWidth() && at.y >= m_scales.HeaderHeight() ? m_rows.HitTest(logical) : nullptr;
     if (hot == m_hot)
         return;
     if (m_hot)
@@ -776,8 +813,7 @@ void CMidiOverView::MouseUp(CPoint at) {
             m_scales.ZoomClick(kClickZoom, at, client);
         ApplyScales();
         ScrollToPosition(m_scales.Scroll().x, m_scales.Scroll().y);
-    } else if (drag == EDrag::Band && (band.Width() > 0 || band.Height() > 0) &&
-               CMidiViewScales::IsZoomBand(band)) {
+    } else if (drag == EDrag::Band && (band.Width() > 0 || band.Height() > 0) && CMidiViewScales::IsZoomBand(band)) {
         SelectInBand(band);
     } else if (at.x < m_scales.LabelWidth() && at.y > m_scales.HeaderHeight()) {
         // A click on a row label selects that track.

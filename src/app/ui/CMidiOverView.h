@@ -28,6 +28,8 @@ class CMidi;
 class CMidiMeasure;
 class CMidiPart;
 class COperationRecorder;
+struct CPlayHighlight;
+struct CPlayTimeHint;
 
 // The MIDI clipboard as the overview's edit commands use it. Every operation that changes the model runs inside
 // the caller's open transaction and adds the measures it changed to `changed`; false aborts the transaction.
@@ -41,8 +43,8 @@ public:
     virtual bool Cut(CMidiPart& part, COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) = 0;
     virtual bool Delete(CMidiPart& part, COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) = 0;
     // `kind` 0 plain, 1 and 2 the special kinds of Paste Special.
-    virtual bool Paste(CMidiPart& part, int track, std::int32_t tick, int repeat, int kind, bool option,
-                       bool replace, COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) = 0;
+    virtual bool Paste(CMidiPart& part, int track, std::int32_t tick, int repeat, int kind, bool option, bool replace,
+                       COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) = 0;
 };
 
 class CMidiOverView : public CMidiViewBase, public IDocumentView, public ICommandTarget {
@@ -61,6 +63,7 @@ public:
     static constexpr int kCmdToggleShuttle = 32924;
     static constexpr int kCmdShowConductor = 32940;
     static constexpr int kCmdShowActualPlayback = 33216;
+    static constexpr int kCmdSetPlayRange = 32881;
     static constexpr int kCmdZoomMode = 375;
     static constexpr int kCmdCopy = 57634;
     static constexpr int kCmdCut = 57635;
@@ -72,6 +75,7 @@ public:
 
     // Update hints.
     static constexpr int kHintRefresh = 0;
+    static constexpr int kHintHighlight = 1;
     static constexpr int kHintPlayTime = 2;
     static constexpr int kHintPartRemoved = 7;
     static constexpr int kHintSelection = 10;
@@ -82,12 +86,6 @@ public:
     struct TSynchronizeHint {
         std::int32_t tick = 0;
         int partIndex = 0;
-    };
-    struct TPlayTimeHint {
-        bool valid = false;
-        std::int32_t tick = -1;
-        bool shuttle = false;
-        bool forward = true;
     };
 
     struct TServices {
@@ -109,7 +107,9 @@ public:
     CCorvanelle4Doc* GetDocument() const { return m_document; }
     // CMidiView and CMidiPerPartView.
     CMidi* GetMidi() const override;
-    void Update(IDocumentView* sender, int hint, const void* object) override { OnDocumentUpdate(sender, hint, object); }
+    void Update(IDocumentView* sender, int hint, const void* object) override {
+        OnDocumentUpdate(sender, hint, object);
+    }
     // Shows the part (null: none) and renews the title; a format-0 model's one track is then always shown.
     void SetPart(CMidiPart* part) override;
     bool IsConductorShown() const { return m_showConductor; }
@@ -183,7 +183,8 @@ private:
     void SelectInBand(const CRect& band);
     // The divider under a client point: row divider (0 header, r+1 row) or bar divider (0 labels, k bar), -1.
     void FindDivider(CPoint at, int& rowDivider, int& barDivider) const;
-    void OnPlayTime(const TPlayTimeHint& hint);
+    void OnPlayTime(const CPlayTimeHint& hint);
+    void OnPlayHighlight(const CPlayHighlight& hint);
     void ChangePage(int index);
     bool HasSeparateConductor() const;
     bool EditsAllowed() const;

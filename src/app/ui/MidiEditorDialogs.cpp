@@ -47,7 +47,10 @@ void LinkBar(QScrollBar* bar, QLineEdit* edit, CNumberEditCheck* check, std::fun
 
 CNumberEditCheck::CNumberEditCheck(QLineEdit* edit, std::function<bool(const std::string&)> acceptable,
                                    std::function<std::optional<std::string>(const std::string&)> leave)
-    : QObject(edit), m_edit(edit), m_acceptable(std::move(acceptable)), m_leave(std::move(leave)),
+    : QObject(edit),
+      m_edit(edit),
+      m_acceptable(std::move(acceptable)),
+      m_leave(std::move(leave)),
       m_accepted(edit->text()) {
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { Edited(text); });
     edit->installEventFilter(this);
@@ -72,7 +75,8 @@ bool CNumberEditCheck::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
         if (event->type() == QEvent::FocusIn) {
             // After the default handling, which would place the cursor.
-            QMetaObject::invokeMethod(m_edit, [edit = m_edit] { edit->selectAll(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_edit, [edit = m_edit] { edit->selectAll(); }, Qt::QueuedConnection);
         } else if (event->type() == QEvent::FocusOut && m_leave) {
             if (const std::optional<std::string> text = m_leave(TextOf(m_edit))) {
                 m_edit->setText(Q(*text));
@@ -97,7 +101,10 @@ QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* pa
 // Play range.
 
 CMidiPlayRangeDialog::CMidiPlayRangeDialog(const TMidiPlayRange& range, QWidget* parent)
-    : CDialog(parent), m_range(range), m_fromEdit(new QLineEdit(this)), m_toEdit(new QLineEdit(this)),
+    : CDialog(parent),
+      m_range(range),
+      m_fromEdit(new QLineEdit(this)),
+      m_toEdit(new QLineEdit(this)),
       m_loop(new QCheckBox(QStringLiteral("&Loop"), this)) {
     setWindowTitle(QStringLiteral("Set MIDI Play Range"));
     auto* layout = new QFormLayout(this);
@@ -115,9 +122,8 @@ CMidiPlayRangeDialog::CMidiPlayRangeDialog(const TMidiPlayRange& range, QWidget*
     connect(first, &QPushButton::clicked, this, [this] { m_fromEdit->setText(QString::number(m_range.minimum)); });
     connect(last, &QPushButton::clicked, this, [this] { m_toEdit->setText(QString::number(m_range.maximum)); });
     for (QLineEdit* edit : {m_fromEdit, m_toEdit})
-        new CNumberEditCheck(edit, [](const std::string& text) {
-            return text.find_first_not_of("0123456789") == std::string::npos;
-        });
+        new CNumberEditCheck(
+            edit, [](const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos; });
     AddOkCancelRow(*layout);
 }
 
@@ -142,9 +148,14 @@ void CMidiPlayRangeDialog::DoDataExchange(CDataExchange& exchange) {
 // Selection.
 
 CMidiSelectionDialog::CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, bool voices, QWidget* parent)
-    : CDialog(parent), m_values(midi, snapStep), m_fromEdit(new QLineEdit(this)), m_toEdit(new QLineEdit(this)),
-      m_fromBar(new QScrollBar(Qt::Vertical, this)), m_toBar(new QScrollBar(Qt::Vertical, this)),
-      m_tracks(new QListWidget(this)), m_whole(new QCheckBox(QStringLiteral("Whole time range"), this)),
+    : CDialog(parent),
+      m_values(midi, snapStep),
+      m_fromEdit(new QLineEdit(this)),
+      m_toEdit(new QLineEdit(this)),
+      m_fromBar(new QScrollBar(Qt::Vertical, this)),
+      m_toBar(new QScrollBar(Qt::Vertical, this)),
+      m_tracks(new QListWidget(this)),
+      m_whole(new QCheckBox(QStringLiteral("Whole time range"), this)),
       m_allTracks(new QCheckBox(QStringLiteral("All tracks"), this)),
       m_allChannels(new QCheckBox(voices ? QStringLiteral("All voices") : QStringLiteral("All channels"), this)),
       m_channels(new CColorListBox(this)) {
@@ -169,7 +180,8 @@ CMidiSelectionDialog::CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, b
     for (CMidiTrack* track : m_values.Tracks())
         m_tracks->addItem(Q(track->GetCaption(!several)));
     for (int i = 1; i <= (voices ? 4 : 16); ++i)
-        static_cast<CColorListBox*>(m_channels)->AddItem(MidiChannelColor(i - 1), QString::asprintf(" %2d", i).toStdString());
+        static_cast<CColorListBox*>(m_channels)
+            ->AddItem(MidiChannelColor(i - 1), QString::asprintf(" %2d", i).toStdString());
     // The bars step by the snap grid: the arrows say up or down, the value itself is not used.
     for (QScrollBar* bar : {m_fromBar, m_toBar}) {
         bar->setRange(-1, 1);
@@ -177,8 +189,10 @@ CMidiSelectionDialog::CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, b
     }
     auto stepper = [this](QScrollBar* bar, bool from) {
         connect(bar, &QScrollBar::actionTriggered, this, [this, bar, from](int action) {
-            const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub;
-            const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd;
+            const bool up =
+                action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub;
+            const bool down =
+                action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd;
             if (!up && !down)
                 return;
             if (from)
@@ -192,8 +206,7 @@ CMidiSelectionDialog::CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, b
     stepper(m_fromBar, true);
     stepper(m_toBar, false);
     m_fromCheck = new CNumberEditCheck(
-        m_fromEdit,
-        [this](const std::string& text) { return text.empty() || m_values.TypeFrom(text); },
+        m_fromEdit, [this](const std::string& text) { return text.empty() || m_values.TypeFrom(text); },
         [this](const std::string& text) -> std::optional<std::string> {
             m_values.LeaveFrom(text);
             Show();
@@ -270,9 +283,14 @@ void CMidiSelectionDialog::DoDataExchange(CDataExchange& exchange) {
 // System.
 
 CMidiSystemDialog::CMidiSystemDialog(const TMidiSystemValues& values, QWidget* parent)
-    : CDialog(parent), m_values(values), m_numerator(new QComboBox(this)), m_denominator(new QComboBox(this)),
-      m_key(new QComboBox(this)), m_major(new QRadioButton(QStringLiteral("Major"), this)),
-      m_minor(new QRadioButton(QStringLiteral("Minor"), this)), m_tempoEdit(new QLineEdit(this)),
+    : CDialog(parent),
+      m_values(values),
+      m_numerator(new QComboBox(this)),
+      m_denominator(new QComboBox(this)),
+      m_key(new QComboBox(this)),
+      m_major(new QRadioButton(QStringLiteral("Major"), this)),
+      m_minor(new QRadioButton(QStringLiteral("Minor"), this)),
+      m_tempoEdit(new QLineEdit(this)),
       m_tempoBar(MakePairedScrollBar(values.tempoMin, values.tempoMax, values.tempo, this)) {
     setWindowTitle(QStringLiteral("Time Signature, Key and Tempo"));
     for (int n = 1; n <= 32; ++n)
@@ -328,7 +346,9 @@ void CMidiSystemDialog::DoDataExchange(CDataExchange& exchange) {
 // Track.
 
 CMidiTrackDialog::CMidiTrackDialog(CMidiTrack& track, QWidget* parent)
-    : CDialog(parent), m_name(track.GetName()), m_nameEdit(new QLineEdit(this)),
+    : CDialog(parent),
+      m_name(track.GetName()),
+      m_nameEdit(new QLineEdit(this)),
       m_newTrackButton(new QPushButton(QStringLiteral("New Track"), this)),
       m_pianoRoll(new QPushButton(QStringLiteral("Piano Roll"), this)) {
     setWindowTitle(QStringLiteral("Track"));
@@ -356,8 +376,11 @@ void CMidiTrackDialog::DoDataExchange(CDataExchange& exchange) {
 // Velocity and duration.
 
 CMidiVelocityDurationDialog::CMidiVelocityDurationDialog(QWidget* parent)
-    : CDialog(parent), m_velocityEdit(new QLineEdit(this)), m_durationEdit(new QLineEdit(this)),
-      m_velocityBar(MakePairedScrollBar(0, 200, 100, this)), m_durationBar(MakePairedScrollBar(0, 200, 100, this)) {
+    : CDialog(parent),
+      m_velocityEdit(new QLineEdit(this)),
+      m_durationEdit(new QLineEdit(this)),
+      m_velocityBar(MakePairedScrollBar(0, 200, 100, this)),
+      m_durationBar(MakePairedScrollBar(0, 200, 100, this)) {
     setWindowTitle(QStringLiteral("Velocity and Duration"));
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("Velocity %"), m_velocityEdit);

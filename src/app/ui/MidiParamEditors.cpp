@@ -40,7 +40,8 @@ int AddModifierKeyBits(int keyCode) {
 
 // Colour items.
 
-void CColorSwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CColorSwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
     if (!index.isValid() || !index.data(Qt::UserRole).isValid())
         return;
     const bool lit = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
@@ -209,7 +210,8 @@ void CMidiParamEdit::focusOutEvent(QFocusEvent* event) {
     if (!m_link.ApplyText(text().toStdString())) {
         // A refused value keeps the focus here.
         m_link.Beep();
-        QMetaObject::invokeMethod(this, [this] { setFocus(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { setFocus(); }, Qt::QueuedConnection);
         return;
     }
     setText(QString::fromStdString(param->GetText()));

@@ -114,8 +114,8 @@ protected:
 TEST_F(MidiEditorAppTest, AFileOpensInTheMidiWindowAndItsEditsSaveAndUndoExactly) {
     if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "lilypond or midicsv is not installed";
-    RunCommand("cd '" + folder.Path().string() + "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR
-               "/midi/tiny.ly' 2>&1");
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
     const fs::path source = folder / "tiny-duo.midi";
     ASSERT_TRUE(fs::exists(source));
 

@@ -24,8 +24,9 @@ TEST(MidiDialogValuesTest, NumberTextsAreCheckedAsTyped) {
         bool typing;
         std::optional<int> committed;
     } cases[] = {
-        {"", true, std::nullopt},   {"0", false, 1},        {"000", false, 1},       {"250", true, 250},
-        {"12a", false, 12},         {"a12", false, std::nullopt}, {"-5", false, std::nullopt}, {"007", true, 7},
+        {"", true, std::nullopt},    {"0", false, 1},    {"000", false, 1},
+        {"250", true, 250},          {"12a", false, 12}, {"a12", false, std::nullopt},
+        {"-5", false, std::nullopt}, {"007", true, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -43,7 +44,8 @@ TEST(MidiDialogValuesTest, ScrollBarsStepByOneAndTenInsideTheirRange) {
                  {EScrollStep::PageDown, 100, 110}, {EScrollStep::PageDown, 195, 200}, {EScrollStep::LineUp, 0, 0},
                  {EScrollStep::Top, 50, 0},         {EScrollStep::Bottom, 50, 200},    {EScrollStep::Thumb, 50, 77}};
     for (const auto& c : cases)
-        EXPECT_EQ(ScrollStepValue(c.step, c.value, 0, 200, 77), c.expected) << static_cast<int>(c.step) << " " << c.value;
+        EXPECT_EQ(ScrollStepValue(c.step, c.value, 0, 200, 77), c.expected)
+            << static_cast<int>(c.step) << " " << c.value;
 }
 
 TEST(MidiDialogValuesTest, PlayRangeShowsTheWholePieceAndRefusesAReversedRange) {
@@ -111,7 +113,7 @@ TEST_F(MidiSelectionValuesTest, TypedPositionsParseOrAreTakenBackAndStepsLandOnT
     values.StepFrom(false);
     EXPECT_EQ(values.From(), 60);
     EXPECT_GE(values.To(), values.From());  // the other end follows
-    values.LeaveTo("100000");  // clamped to the model's end
+    values.LeaveTo("100000");               // clamped to the model's end
     EXPECT_EQ(values.To(), values.RangeMax());
     // Leaving "to" before "from" pulls "from" along.
     values.LeaveTo("0");

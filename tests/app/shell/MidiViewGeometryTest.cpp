@@ -22,8 +22,8 @@ TEST(MidiViewGeometryTest, SnapStepsFollowTheCommandAndTheDivision) {
     const struct {
         int command;
         std::int32_t step;
-    } steps[] = {{22401, 1}, {22402, 480}, {22403, 240}, {22404, 60}, {22405, 40},
-                 {22406, 120}, {22407, 30}, {22408, 20}, {22409, 15}, {22410, 10}};
+    } steps[] = {{22401, 1},   {22402, 480}, {22403, 240}, {22404, 60}, {22405, 40},
+                 {22406, 120}, {22407, 30},  {22408, 20},  {22409, 15}, {22410, 10}};
     for (const auto& c : steps) {
         model.Midi().SetSnap(c.command);
         EXPECT_EQ(MidiSnapTicks(&model.Midi()), c.step) << c.command;

@@ -6,20 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QListWidget>
-#include <QPainter>
-#include <QPushButton>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/shell/CCorvanelle4Doc.h"
@@ -38,6 +39,7 @@
 #include "midi/MidiTestModel.h"
 #include "midi/MidiUndoTestSupport.h"
 #include "midi/SmfBytes.h"
+#include "playback/PlayHints.h"
 #include "support/TempFolder.h"
 #include "support/WindowlessDocumentHost.h"
 
@@ -47,15 +49,15 @@ namespace {
 namespace fs = std::filesystem;
 using test::TBytes;
 
-// A conductor track with the tempo and two tracks of four quarter notes each, at division 120.
+// A conductor track with the tempo and two tracks of eight quarter notes each (two 4/4 bars), at division 120.
 TBytes TwoTrackFile(int format) {
     const TBytes conductor = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00};
     auto notes = [](int channel, int key) {
         TBytes events;
-        for (int i = 0; i < 4; ++i) {
-            const TBytes note = {0x00, static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key + i),
-                                 80, 0x78, static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key + i),
-                                 0};
+        for (int i = 0; i < 8; ++i) {
+            const TBytes note = {
+                0x00, static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key + i), 80,
+                0x78, static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key + i), 0};
             events.insert(events.end(), note.begin(), note.end());
         }
         const TBytes end = {0x00, 0xFF, 0x2F, 0x00};
@@ -100,7 +102,7 @@ protected:
         CMidiOverView::TServices services;
         services.syncViews = [this] { return sync; };
         services.setSyncViews = [this](bool on) { sync = on; };
-        services.runDialog = [](CDialog&) { return 2; };
+        services.runDialog = [this](CDialog& dialog) { return answer ? answer(dialog) : 2; };
         auto* frame = new CMidiBaseFrame(*document, services);
         frame->setAttribute(Qt::WA_DeleteOnClose);
         frame->View().SetClipboard(&clipboard);
@@ -122,6 +124,7 @@ protected:
     std::unique_ptr<CCorvanelle4Doc> document;
     CNoClipboard clipboard;
     bool sync = false;
+    std::function<int(CDialog&)> answer;  // none: Cancel
 };
 
 TEST_F(MidiEditorViewTest, TheConductorTrackIsShownAsTheFileFormatNeeds) {
@@ -168,6 +171,31 @@ TEST_F(MidiEditorViewTest, EditCommandsAreEnabledByTheSelection) {
     view.OnUpdateCommand(eighth);
     EXPECT_TRUE(eighth.IsRadio());
     EXPECT_EQ(eighth.Check(), 1);
+    frame->close();
+}
+
+TEST_F(MidiEditorViewTest, SetPlayRangeStoresTheMeasuresTyped) {
+    QPointer<CMidiBaseFrame> frame = Open(1);
+    CMidi& midi = *document->GetMidi();
+    ASSERT_GE(midi.GetMeasureCount(), 2);
+    const struct {
+        const char* from;
+        const char* to;
+        bool whole;
+    } cases[] = {{"2", "1", true}, {"1", "1", false}, {"1", nullptr, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + (c.to ? c.to : "the end"));
+        answer = [&](CDialog& dialog) {
+            auto& range = dynamic_cast<CMidiPlayRangeDialog&>(dialog);
+            range.UpdateData(false);
+            range.FromEdit()->setText(QString::fromUtf8(c.from));
+            range.ToEdit()->setText(c.to ? QString::fromUtf8(c.to) : QString::number(midi.GetMeasureCount()));
+            return range.UpdateData(true) ? 1 : 2;  // a reversed range is refused and nothing changes
+        };
+        midi.SetPlayRange(0, 0, true, false);
+        frame->View().OnCommand(CMidiOverView::kCmdSetPlayRange);
+        EXPECT_EQ(midi.IsWholePiece(), c.whole);
+    }
     frame->close();
 }
 
@@ -254,6 +282,36 @@ TEST_F(MidiEditorViewTest, ZoomClicksAndDividersChangeTheScales) {
     view.MouseDown({x, 100});
     view.MouseUp({x, 100});
     EXPECT_EQ(document->GetMidi()->GetPlayStartTick(), 120);
+    frame->close();
+}
+
+// Playback's hints: the play line follows the shown part's position, a played note lights its whole tie chain,
+// and the line goes when playback stops.
+TEST_F(MidiEditorViewTest, ThePlayLineAndTheLitNotesFollowPlayback) {
+    QPointer<CMidiBaseFrame> frame = Open(1);
+    CMidiOverView& view = frame->View();
+    CPlayTimeHint time;
+    time.model = document->GetMidi();
+    time.partPositions = {240};
+    time.playing = 1;
+    document->UpdateAllViews(nullptr, CMidiOverView::kHintPlayTime, &time);
+    EXPECT_EQ(view.PlayLine(), 240);
+    CPlayTimeHint other = time;
+    other.model = nullptr;  // another model's playback
+    other.partPositions = {480};
+    document->UpdateAllViews(nullptr, CMidiOverView::kHintPlayTime, &other);
+    EXPECT_EQ(view.PlayLine(), 240);
+    const CMidiRect* box = view.Rows().Row(1).front()->Notes().front().get();
+    CPlayHighlight lit;
+    lit.note = box->GetNote();
+    lit.on = true;
+    document->UpdateAllViews(nullptr, CMidiOverView::kHintHighlight, &lit);
+    EXPECT_EQ(box->GetHighlight(), 1);
+    lit.on = false;
+    document->UpdateAllViews(nullptr, CMidiOverView::kHintHighlight, &lit);
+    EXPECT_EQ(box->GetHighlight(), 0);
+    document->UpdateAllViews(nullptr, CMidiOverView::kHintPlayStopped);
+    EXPECT_EQ(view.PlayLine(), -1);
     frame->close();
 }
 
