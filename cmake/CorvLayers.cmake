@@ -63,7 +63,7 @@ corv_layer(corv_shell FOLDERS app/shell LINKS corv_progress corv_settings corv_s
            NOTE "the shell's window-free logic: start-up, command line, file types, documents, open and save, the recognition run (no Qt)")
 corv_layer(corv_editor FOLDERS editor LINKS corv_shell
            NOTE "the score editor behind a score view: current position, hit testing, selection, mouse drags (no Qt)")
-corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt
+corv_layer(corv_ui FOLDERS app/ui LINKS corv_shell corv_gdi_qt corv_playback
            NOTE "our thin layer over Qt Widgets, Qt Network and Qt Svg; draws through the QPainter device context")
 corv_layer(corv_view FOLDERS view LINKS corv_ui corv_editor corv_playback
            NOTE "the score view over Qt Widgets (off-screen page, printing through Qt Print Support, Caps Lock from X11 privately, the played notes it lights) and the undo and redo drop-down lists")

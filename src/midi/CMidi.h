@@ -191,6 +191,8 @@ public:
     // The play range: 0-based measures, or the whole piece.
     void SetPlayRange(std::int32_t first, std::int32_t last, bool wholePiece, bool loop);
     bool IsWholePiece() const { return m_wholePiece; }
+    std::int32_t GetPlayRangeFirst() const { return m_playRangeFirst; }
+    std::int32_t GetPlayRangeLast() const { return m_playRangeLast; }
     bool IsLoop() const { return m_loop; }
     std::int32_t GetPlayRangeStartTime() const;
     std::int32_t GetPlayRangeEndTime() const;

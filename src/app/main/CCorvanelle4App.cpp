@@ -33,6 +33,7 @@
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CMidiBaseFrame.h"
 #include "app/ui/CPaletteWindows.h"
 #include "app/ui/CScanViewWindow.h"
 #include "app/ui/IDialogScript.h"
@@ -138,6 +139,9 @@ CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
               chain.push_back(image);
           if (m_mainFrame)
               if (auto* frame = dynamic_cast<CDIZFrame*>(m_mainFrame->MdiArea()->activeSubWindow()))
+                  chain.push_back(frame);
+          if (m_mainFrame)
+              if (auto* frame = dynamic_cast<CMidiBaseFrame*>(m_mainFrame->MdiArea()->activeSubWindow()))
                   chain.push_back(frame);
           if (ActiveDocument() != nullptr)
               chain.push_back(&m_documentCommands);
@@ -724,17 +728,34 @@ CChildFrame* CCorvanelle4App::CreateFrame(TOpenDocument& entry) {
         scoreFrame->Splitter().SplitLater(scoreFrame->Splitter().height() / 2);
         frame = scoreFrame;
     } else {
-        frame = new CChildFrame;
-        frame->setAttribute(Qt::WA_DeleteOnClose);
-        auto* view = new QLabel;
-        view->setAlignment(Qt::AlignCenter);
-        frame->setWidget(view);
+        frame = MakeMidiFrame(*entry.document);
         frame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
         entry.frames.push_back(frame);
         m_mainFrame->AddChild(frame);
     }
     UpdateTitles(entry);
     m_mainFrame->UpdateToolbarsForDocKind(entry.kind, false);
+    return frame;
+}
+
+CMidiBaseFrame* CCorvanelle4App::MakeMidiFrame(CCorvanelle4Doc& document) {
+    constexpr std::int32_t kPreferenceSyncMidiViews = 1444;
+    CMidiOverView::TServices services;
+    services.runDialog = [this](CDialog& dialog) {
+        if (m_script == nullptr)
+            return dialog.DoModal();
+        dialog.UpdateData(false);
+        if (m_script->ScoreDialog(dialog) != 1 || !dialog.UpdateData(true))
+            return 2;
+        return 1;
+    };
+    services.syncViews = [this] { return GetSettingInt(kPreferenceSyncMidiViews) != 0; };
+    services.setSyncViews = [this](bool on) { SetSettingInt(kPreferenceSyncMidiViews, on ? 1 : 0); };
+    auto* frame = new CMidiBaseFrame(document, std::move(services));
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    // The MIDI clipboard's copy, cut, delete and paste: disabled until one is set.
+    frame->View().SetClipboard(m_midiEditClipboard);
+    frame->View().OnInitialUpdate();
     return frame;
 }
 

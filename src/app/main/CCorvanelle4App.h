@@ -45,6 +45,8 @@ struct RasterImage;
 class CChildFrame;
 class CImageDoc;
 class CImageFrame;
+class CMidiBaseFrame;
+class IMidiEditClipboard;
 class IAboutSound;
 class CCorvanelle4Doc;
 class CMainFrame;
@@ -168,6 +170,8 @@ public:
     // it asks the paste options dialog while the preference allows it. The score editor copies and pastes
     // through it.
     CScoreClipboard& ScoreClipboard() { return m_scoreClipboard; }
+    // The MIDI clipboard the MIDI windows opened from now on use for copy, cut, delete and paste (not owned).
+    void SetMidiEditClipboard(IMidiEditClipboard* clipboard) { m_midiEditClipboard = clipboard; }
 
     // IDocumentHost
     std::uint32_t& RequestFlags() override { return m_requestFlags; }
@@ -264,6 +268,7 @@ private:
     CChildFrame* CreateFrame(TOpenDocument& entry);
     // A pane of a score window, with its rulers.
     CScrollZoomView* MakeScorePane(CCorvanelle4Doc& document);
+    CMidiBaseFrame* MakeMidiFrame(CCorvanelle4Doc& document);
     // Undoes (or redoes) up to `steps` edits of the document, lays its pages out again and refreshes its views.
     void UndoSteps(CCorvanelle4Doc& document, bool undo, int steps);
     void UpdateTitles(TOpenDocument& entry);
@@ -415,6 +420,7 @@ private:
     std::function<void(CScanRequest&)> m_scanPreparation;
     CPasteOptionsAsker m_pasteAsker;
     CScoreClipboard m_scoreClipboard;
+    IMidiEditClipboard* m_midiEditClipboard = nullptr;
 };
 
 }  // namespace corv

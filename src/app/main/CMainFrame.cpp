@@ -15,6 +15,7 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CMidiBaseFrame.h"
 #include "view/CCorvanelle4View.h"
 
 #include <QAction>
@@ -95,6 +96,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     for (const auto& [text, id] : playbackItems)
         m_router.Bind(playback->addAction(QString::fromUtf8(text)), id);
     connect(playback, &QMenu::aboutToShow, this, [this] { m_router.UpdateActions(); });
+    AddMidiEditorMenu(m_router, *menuBar());
     AddHelpMenu();
 
     MakeToolBox(kMainToolBox, "Main",

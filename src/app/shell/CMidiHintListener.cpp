@@ -1,0 +1,30 @@
+#include "app/shell/CMidiHintListener.h"
+
+#include "app/shell/CCorvanelle4Doc.h"
+
+namespace corv {
+
+CMidiHintListener::~CMidiHintListener() {
+    Attach(nullptr);
+}
+
+void CMidiHintListener::Attach(CCorvanelle4Doc* document) {
+    if (m_document == document)
+        return;
+    if (m_document)
+        m_document->RemoveView(this);
+    m_document = document;
+    if (m_document)
+        m_document->AddView(this);
+}
+
+void CMidiHintListener::OnDocumentUpdate(IDocumentView* /*sender*/, int hint, const void* object) {
+    if (m_callback && m_document)
+        m_callback(m_document, hint, object);
+}
+
+void CMidiHintListener::OnDocumentClosing() {
+    m_document = nullptr;
+}
+
+}  // namespace corv

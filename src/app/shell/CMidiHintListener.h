@@ -1,0 +1,35 @@
+#pragma once
+// A listener on one document's update hints that shows nothing: it hands every hint to a callback. The playback
+// console registers through one, so that it hears the document's changes without a window of its own; it moves
+// from document to document with the console.
+
+#include <functional>
+
+#include "app/shell/IDocumentView.h"
+
+namespace corv {
+
+class CCorvanelle4Doc;
+
+class CMidiHintListener final : public IDocumentView {
+public:
+    using TCallback = std::function<void(CCorvanelle4Doc* document, int hint, const void* object)>;
+
+    explicit CMidiHintListener(TCallback callback) : m_callback(std::move(callback)) {}
+    ~CMidiHintListener() override;
+    CMidiHintListener(const CMidiHintListener&) = delete;
+    CMidiHintListener& operator=(const CMidiHintListener&) = delete;
+
+    // Leaves the document it listens to (if any) and joins `document` (null: none).
+    void Attach(CCorvanelle4Doc* document);
+    CCorvanelle4Doc* GetDocument() const { return m_document; }
+
+    void OnDocumentUpdate(IDocumentView* sender, int hint, const void* object) override;
+    void OnDocumentClosing() override;
+
+private:
+    TCallback m_callback;
+    CCorvanelle4Doc* m_document = nullptr;
+};
+
+}  // namespace corv

@@ -1,0 +1,424 @@
+#include "app/ui/MidiEditorDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "app/shell/MidiViewGeometry.h"
+#include "app/ui/MidiParamEditors.h"
+#include "midi/CMidi.h"
+#include "midi/CMidiTrack.h"
+
+namespace corv {
+
+namespace {
+
+std::string TextOf(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The edit's number as the scroll bar shows it.
+void LinkBar(QScrollBar* bar, QLineEdit* edit, CNumberEditCheck* check, std::function<void(int)> store) {
+    QObject::connect(bar, &QScrollBar::valueChanged, edit, [bar, edit, check, store](int value) {
+        store(value);
+        (void)bar;
+        const std::string text = std::to_string(value);
+        check->SetText(text);
+        edit->setText(Q(text));
+    });
+}
+
+}  // namespace
+
+// Number edits.
+
+CNumberEditCheck::CNumberEditCheck(QLineEdit* edit, std::function<bool(const std::string&)> acceptable,
+                                   std::function<std::optional<std::string>(const std::string&)> leave)
+    : QObject(edit),
+      m_edit(edit),
+      m_acceptable(std::move(acceptable)),
+      m_leave(std::move(leave)),
+      m_accepted(edit->text()) {
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { Edited(text); });
+    edit->installEventFilter(this);
+}
+
+void CNumberEditCheck::SetText(const std::string& text) {
+    m_accepted = Q(text);
+}
+
+void CNumberEditCheck::Edited(const QString& text) {
+    if (!m_acceptable || m_acceptable(text.toStdString())) {
+        m_accepted = text;
+        return;
+    }
+    m_edit->setText(m_accepted);
+    ++m_beeps;
+    QApplication::beep();
+    m_edit->selectAll();
+}
+
+bool CNumberEditCheck::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn) {
+            // After the default handling, which would place the cursor.
+            QMetaObject::invokeMethod(
+                m_edit, [edit = m_edit] { edit->selectAll(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::FocusOut && m_leave) {
+            if (const std::optional<std::string> text = m_leave(TextOf(m_edit))) {
+                m_edit->setText(Q(*text));
+                m_accepted = Q(*text);
+            } else {
+                m_edit->setText(m_accepted);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* parent) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setRange(minimum, maximum);
+    bar->setSingleStep(1);
+    bar->setPageStep(10);
+    bar->setValue(value);
+    return bar;
+}
+
+// Play range.
+
+CMidiPlayRangeDialog::CMidiPlayRangeDialog(const TMidiPlayRange& range, QWidget* parent)
+    : CDialog(parent),
+      m_range(range),
+      m_fromEdit(new QLineEdit(this)),
+      m_toEdit(new QLineEdit(this)),
+      m_loop(new QCheckBox(QStringLiteral("&Loop"), this)) {
+    setWindowTitle(QStringLiteral("Set MIDI Play Range"));
+    auto* layout = new QFormLayout(this);
+    auto* fromRow = new QHBoxLayout;
+    auto* first = new QPushButton(QStringLiteral("|<"), this);
+    fromRow->addWidget(m_fromEdit);
+    fromRow->addWidget(first);
+    auto* toRow = new QHBoxLayout;
+    auto* last = new QPushButton(QStringLiteral(">|"), this);
+    toRow->addWidget(m_toEdit);
+    toRow->addWidget(last);
+    layout->addRow(QStringLiteral("&From"), fromRow);
+    layout->addRow(QStringLiteral("&to"), toRow);
+    layout->addRow(m_loop);
+    connect(first, &QPushButton::clicked, this, [this] { m_fromEdit->setText(QString::number(m_range.minimum)); });
+    connect(last, &QPushButton::clicked, this, [this] { m_toEdit->setText(QString::number(m_range.maximum)); });
+    for (QLineEdit* edit : {m_fromEdit, m_toEdit})
+        new CNumberEditCheck(
+            edit, [](const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos; });
+    AddOkCancelRow(*layout);
+}
+
+void CMidiPlayRangeDialog::DoDataExchange(CDataExchange& exchange) {
+    if (!exchange.IsSaving()) {
+        m_fromEdit->setText(QString::number(m_range.from));
+        m_toEdit->setText(QString::number(m_range.to));
+        m_loop->setChecked(m_range.loop);
+        return;
+    }
+    TMidiPlayRange typed = m_range;
+    typed.from = m_fromEdit->text().toInt();
+    typed.to = m_toEdit->text().toInt();
+    typed.loop = m_loop->isChecked();
+    if (!typed.IsValid()) {
+        exchange.Fail();
+        return;
+    }
+    m_range = typed;
+}
+
+// Selection.
+
+CMidiSelectionDialog::CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, bool voices, QWidget* parent)
+    : CDialog(parent),
+      m_values(midi, snapStep),
+      m_fromEdit(new QLineEdit(this)),
+      m_toEdit(new QLineEdit(this)),
+      m_fromBar(new QScrollBar(Qt::Vertical, this)),
+      m_toBar(new QScrollBar(Qt::Vertical, this)),
+      m_tracks(new QListWidget(this)),
+      m_whole(new QCheckBox(QStringLiteral("Whole time range"), this)),
+      m_allTracks(new QCheckBox(QStringLiteral("All tracks"), this)),
+      m_allChannels(new QCheckBox(voices ? QStringLiteral("All voices") : QStringLiteral("All channels"), this)),
+      m_channels(new CColorListBox(this)) {
+    setWindowTitle(QStringLiteral("Select"));
+    auto* layout = new QFormLayout(this);
+    auto* fromRow = new QHBoxLayout;
+    fromRow->addWidget(m_fromEdit);
+    fromRow->addWidget(m_fromBar);
+    auto* toRow = new QHBoxLayout;
+    toRow->addWidget(m_toEdit);
+    toRow->addWidget(m_toBar);
+    layout->addRow(QStringLiteral("From"), fromRow);
+    layout->addRow(QStringLiteral("To"), toRow);
+    layout->addRow(m_whole);
+    layout->addRow(m_tracks);
+    layout->addRow(m_allTracks);
+    layout->addRow(m_allChannels);
+    layout->addRow(m_channels);
+    m_tracks->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_channels->setSelectionMode(QAbstractItemView::MultiSelection);
+    const bool several = midi.GetPartCount() > 1;
+    for (CMidiTrack* track : m_values.Tracks())
+        m_tracks->addItem(Q(track->GetCaption(!several)));
+    for (int i = 1; i <= (voices ? 4 : 16); ++i)
+        static_cast<CColorListBox*>(m_channels)
+            ->AddItem(MidiChannelColor(i - 1), QString::asprintf(" %2d", i).toStdString());
+    // The bars step by the snap grid: the arrows say up or down, the value itself is not used.
+    for (QScrollBar* bar : {m_fromBar, m_toBar}) {
+        bar->setRange(-1, 1);
+        bar->setValue(0);
+    }
+    auto stepper = [this](QScrollBar* bar, bool from) {
+        connect(bar, &QScrollBar::actionTriggered, this, [this, bar, from](int action) {
+            const bool up =
+                action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub;
+            const bool down =
+                action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd;
+            if (!up && !down)
+                return;
+            if (from)
+                m_values.StepFrom(up);
+            else
+                m_values.StepTo(up);
+            bar->setSliderPosition(0);
+            Show();
+        });
+    };
+    stepper(m_fromBar, true);
+    stepper(m_toBar, false);
+    m_fromCheck = new CNumberEditCheck(
+        m_fromEdit, [this](const std::string& text) { return text.empty() || m_values.TypeFrom(text); },
+        [this](const std::string& text) -> std::optional<std::string> {
+            m_values.LeaveFrom(text);
+            Show();
+            return m_values.FormatPosition(m_values.From());
+        });
+    m_toCheck = new CNumberEditCheck(
+        m_toEdit, [this](const std::string& text) { return text.empty() || m_values.TypeTo(text); },
+        [this](const std::string& text) -> std::optional<std::string> {
+            m_values.LeaveTo(text);
+            Show();
+            return m_values.FormatPosition(m_values.To());
+        });
+    connect(m_whole, &QCheckBox::clicked, this, [this](bool checked) {
+        m_values.ClickWholeRange(checked);
+        Show();
+    });
+    connect(m_allTracks, &QCheckBox::clicked, this, [this](bool checked) {
+        m_values.ClickAllTracks(checked);
+        Show();
+    });
+    connect(m_allChannels, &QCheckBox::clicked, this, [this](bool checked) {
+        m_values.ClickAllChannels(checked);
+        Show();
+    });
+    connect(m_tracks, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_showing)
+            return;
+        for (int i = 0; i < m_tracks->count(); ++i)
+            if (m_tracks->item(i)->isSelected() != m_values.TrackSelected()[static_cast<std::size_t>(i)])
+                m_values.SetTrackSelected(i, m_tracks->item(i)->isSelected());
+        Show();
+    });
+    connect(m_channels, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_showing)
+            return;
+        for (int i = 0; i < m_channels->count(); ++i)
+            m_values.SetChannelSelected(i, m_channels->item(i)->isSelected());
+        Show();
+    });
+    AddOkCancelRow(*layout);
+    Show();
+}
+
+void CMidiSelectionDialog::Show() {
+    m_showing = true;
+    const std::string from = m_values.FormatPosition(m_values.From());
+    const std::string to = m_values.FormatPosition(m_values.To());
+    if (!m_fromEdit->hasFocus()) {
+        m_fromEdit->setText(Q(from));
+        m_fromCheck->SetText(from);
+    }
+    if (!m_toEdit->hasFocus()) {
+        m_toEdit->setText(Q(to));
+        m_toCheck->SetText(to);
+    }
+    m_whole->setChecked(m_values.WholeRange());
+    m_allTracks->setChecked(m_values.AllTracks());
+    m_allChannels->setChecked(m_values.AllChannels());
+    for (int i = 0; i < m_tracks->count(); ++i)
+        m_tracks->item(i)->setSelected(m_values.TrackSelected()[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < m_channels->count(); ++i)
+        m_channels->item(i)->setSelected(m_values.ChannelSelected()[static_cast<std::size_t>(i)]);
+    m_channels->setVisible(!m_values.AllChannels());
+    m_showing = false;
+}
+
+void CMidiSelectionDialog::DoDataExchange(CDataExchange& exchange) {
+    if (exchange.IsSaving())
+        m_values.Apply();
+    else
+        Show();
+}
+
+// System.
+
+CMidiSystemDialog::CMidiSystemDialog(const TMidiSystemValues& values, QWidget* parent)
+    : CDialog(parent),
+      m_values(values),
+      m_numerator(new QComboBox(this)),
+      m_denominator(new QComboBox(this)),
+      m_key(new QComboBox(this)),
+      m_major(new QRadioButton(QStringLiteral("Major"), this)),
+      m_minor(new QRadioButton(QStringLiteral("Minor"), this)),
+      m_tempoEdit(new QLineEdit(this)),
+      m_tempoBar(MakePairedScrollBar(values.tempoMin, values.tempoMax, values.tempo, this)) {
+    setWindowTitle(QStringLiteral("Time Signature, Key and Tempo"));
+    for (int n = 1; n <= 32; ++n)
+        m_numerator->addItem(QString::number(n));
+    for (int d = 1; d <= 64; d *= 2)
+        m_denominator->addItem(QString::number(d));
+    for (int i = 0; i <= 14; ++i) {
+        const int accidentals = i - 7;
+        m_key->addItem(accidentals == 0  ? QStringLiteral("No accidentals")
+                       : accidentals < 0 ? QString::asprintf("%d flat%s", -accidentals, accidentals == -1 ? "" : "s")
+                                         : QString::asprintf("%d sharp%s", accidentals, accidentals == 1 ? "" : "s"));
+    }
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Beats"), m_numerator);
+    layout->addRow(QStringLiteral("Beat unit"), m_denominator);
+    layout->addRow(QStringLiteral("Key"), m_key);
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(m_major);
+    modes->addWidget(m_minor);
+    layout->addRow(modes);
+    layout->addRow(QStringLiteral("Tempo"), m_tempoEdit);
+    layout->addRow(m_tempoBar);
+    m_tempoCheck = new CNumberEditCheck(m_tempoEdit, IsAcceptableCountText,
+                                        [this](const std::string& text) -> std::optional<std::string> {
+                                            if (!m_values.LeaveTempo(text))
+                                                return std::nullopt;
+                                            m_tempoBar->setRange(m_values.tempoMin, m_values.tempoMax);
+                                            m_tempoBar->setValue(m_values.tempo);
+                                            return std::to_string(m_values.tempo);
+                                        });
+    LinkBar(m_tempoBar, m_tempoEdit, m_tempoCheck, [this](int value) { m_values.tempo = value; });
+    AddOkCancelRow(*layout);
+}
+
+void CMidiSystemDialog::DoDataExchange(CDataExchange& exchange) {
+    if (!exchange.IsSaving()) {
+        m_numerator->setCurrentIndex(m_values.numeratorIndex);
+        m_denominator->setCurrentIndex(m_values.denominatorIndex);
+        m_key->setCurrentIndex(m_values.keyIndex);
+        (m_values.mode == 0 ? m_major : m_minor)->setChecked(true);
+        m_tempoEdit->setText(QString::number(m_values.tempo));
+        m_tempoCheck->SetText(std::to_string(m_values.tempo));
+        return;
+    }
+    m_values.numeratorIndex = std::max(0, m_numerator->currentIndex());
+    m_values.denominatorIndex = std::max(0, m_denominator->currentIndex());
+    m_values.keyIndex = std::max(0, m_key->currentIndex());
+    m_values.mode = m_minor->isChecked() ? 1 : 0;
+    if (!m_values.LeaveTempo(TextOf(m_tempoEdit)) && m_values.tempo <= 0)
+        exchange.Fail();
+}
+
+// Track.
+
+CMidiTrackDialog::CMidiTrackDialog(CMidiTrack& track, QWidget* parent)
+    : CDialog(parent),
+      m_name(track.GetName()),
+      m_nameEdit(new QLineEdit(this)),
+      m_newTrackButton(new QPushButton(QStringLiteral("New Track"), this)),
+      m_pianoRoll(new QPushButton(QStringLiteral("Piano Roll"), this)) {
+    setWindowTitle(QStringLiteral("Track"));
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Name"), m_nameEdit);
+    // The name of an existing track is its staff's or the file's; the edit names a new track.
+    layout->addRow(m_newTrackButton);
+    layout->addRow(m_pianoRoll);
+    const TMidiTrackButtons buttons = MidiTrackDialogButtons(track);
+    m_newTrackButton->setEnabled(buttons.newTrack);
+    m_pianoRoll->setEnabled(buttons.pianoRoll);
+    // No piano-roll view exists: the button closes the dialog as OK does.
+    connect(m_pianoRoll, &QPushButton::clicked, this, [this] { accept(); });
+    connect(m_newTrackButton, &QPushButton::clicked, this, [this] {
+        m_newTrack = true;
+        accept();
+    });
+    AddOkCancelRow(*layout);
+}
+
+void CMidiTrackDialog::DoDataExchange(CDataExchange& exchange) {
+    exchange.Text(m_nameEdit, m_name);
+}
+
+// Velocity and duration.
+
+CMidiVelocityDurationDialog::CMidiVelocityDurationDialog(QWidget* parent)
+    : CDialog(parent),
+      m_velocityEdit(new QLineEdit(this)),
+      m_durationEdit(new QLineEdit(this)),
+      m_velocityBar(MakePairedScrollBar(0, 200, 100, this)),
+      m_durationBar(MakePairedScrollBar(0, 200, 100, this)) {
+    setWindowTitle(QStringLiteral("Velocity and Duration"));
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Velocity %"), m_velocityEdit);
+    layout->addRow(m_velocityBar);
+    layout->addRow(QStringLiteral("Duration %"), m_durationEdit);
+    layout->addRow(m_durationBar);
+    auto leave = [this](QScrollBar* bar, bool velocity) {
+        return [this, bar, velocity](const std::string& text) -> std::optional<std::string> {
+            const bool ok = velocity ? m_values.LeaveVelocity(text) : m_values.LeaveDuration(text);
+            if (!ok)
+                return std::nullopt;
+            const int value = velocity ? m_values.velocityPercent : m_values.durationPercent;
+            bar->setMaximum(velocity ? m_values.velocityMax : m_values.durationMax);
+            bar->setValue(value);
+            return std::to_string(value);
+        };
+    };
+    m_velocityCheck = new CNumberEditCheck(m_velocityEdit, IsAcceptableCountText, leave(m_velocityBar, true));
+    m_durationCheck = new CNumberEditCheck(m_durationEdit, IsAcceptableCountText, leave(m_durationBar, false));
+    // 0 on a bar is stored as 1.
+    LinkBar(m_velocityBar, m_velocityEdit, m_velocityCheck,
+            [this](int value) { m_values.velocityPercent = std::max(1, value); });
+    LinkBar(m_durationBar, m_durationEdit, m_durationCheck,
+            [this](int value) { m_values.durationPercent = std::max(1, value); });
+    AddOkCancelRow(*layout);
+}
+
+void CMidiVelocityDurationDialog::DoDataExchange(CDataExchange& exchange) {
+    if (!exchange.IsSaving()) {
+        m_velocityEdit->setText(QString::number(m_values.velocityPercent));
+        m_durationEdit->setText(QString::number(m_values.durationPercent));
+        m_velocityCheck->SetText(std::to_string(m_values.velocityPercent));
+        m_durationCheck->SetText(std::to_string(m_values.durationPercent));
+        return;
+    }
+    // A text typed and not yet left counts as left.
+    m_values.LeaveVelocity(TextOf(m_velocityEdit));
+    m_values.LeaveDuration(TextOf(m_durationEdit));
+}
+
+}  // namespace corv

@@ -1,0 +1,173 @@
+#pragma once
+// The MIDI editor's dialogs: Set MIDI Play Range, selection by time range and tracks, one system's time
+// signature, key and tempo, the track dialog, and velocity and duration percentages. Their rules live in
+// MidiDialogValues; these windows show them. Their number edits share CNumberEditCheck: wrong typing is taken
+// back with a beep and the text selected, focus selects all, and the paired scroll bar steps by 1 and 10.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QObject>
+
+#include "app/shell/MidiDialogValues.h"
+#include "app/ui/CDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace corv {
+
+class CMidi;
+class CMidiSystem;
+class CMidiTrack;
+
+// The typing check of one edit: `acceptable` judges the whole text after each keystroke; a refused text is
+// replaced by the last accepted one, a beep sounds and the text is selected. Focus selects all; leaving calls
+// `leave`, whose answer (when any) is written back.
+class CNumberEditCheck : public QObject {
+public:
+    CNumberEditCheck(QLineEdit* edit, std::function<bool(const std::string&)> acceptable,
+                     std::function<std::optional<std::string>(const std::string&)> leave = {});
+    // The text changes from outside (a scroll bar): it becomes the accepted one.
+    void SetText(const std::string& text);
+    int Beeps() const { return m_beeps; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Edited(const QString& text);
+
+    QLineEdit* m_edit;
+    std::function<bool(const std::string&)> m_acceptable;
+    std::function<std::optional<std::string>(const std::string&)> m_leave;
+    QString m_accepted;
+    int m_beeps = 0;
+};
+
+// A scroll bar paired with a number: line steps 1, page steps 10, clamped to its range.
+QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* parent);
+
+class CMidiPlayRangeDialog : public CDialog {
+public:
+    CMidiPlayRangeDialog(const TMidiPlayRange& range, QWidget* parent = nullptr);
+    const TMidiPlayRange& Range() const { return m_range; }
+    QLineEdit* FromEdit() const { return m_fromEdit; }
+    QLineEdit* ToEdit() const { return m_toEdit; }
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+
+private:
+    TMidiPlayRange m_range;
+    QLineEdit* m_fromEdit;
+    QLineEdit* m_toEdit;
+    QCheckBox* m_loop;
+};
+
+class CMidiSelectionDialog : public CDialog {
+public:
+    CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, bool voices, QWidget* parent = nullptr);
+    CMidiSelectionValues& Values() { return m_values; }
+    QLineEdit* FromEdit() const { return m_fromEdit; }
+    QScrollBar* FromBar() const { return m_fromBar; }
+    QCheckBox* WholeRangeBox() const { return m_whole; }
+    QListWidget* TrackList() const { return m_tracks; }
+    const CNumberEditCheck& FromCheck() const { return *m_fromCheck; }
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+
+private:
+    void Show();
+
+    CMidiSelectionValues m_values;
+    QLineEdit* m_fromEdit;
+    QLineEdit* m_toEdit;
+    QScrollBar* m_fromBar;
+    QScrollBar* m_toBar;
+    QListWidget* m_tracks;
+    QCheckBox* m_whole;
+    QCheckBox* m_allTracks;
+    QCheckBox* m_allChannels;
+    QListWidget* m_channels;
+    CNumberEditCheck* m_fromCheck;
+    CNumberEditCheck* m_toCheck;
+    bool m_showing = false;
+};
+
+class CMidiSystemDialog : public CDialog {
+public:
+    CMidiSystemDialog(const TMidiSystemValues& values, QWidget* parent = nullptr);
+    const TMidiSystemValues& Values() const { return m_values; }
+    QComboBox* NumeratorCombo() const { return m_numerator; }
+    QComboBox* DenominatorCombo() const { return m_denominator; }
+    QComboBox* KeyCombo() const { return m_key; }
+    QLineEdit* TempoEdit() const { return m_tempoEdit; }
+    QScrollBar* TempoBar() const { return m_tempoBar; }
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+
+private:
+    TMidiSystemValues m_values;
+    QComboBox* m_numerator;
+    QComboBox* m_denominator;
+    QComboBox* m_key;
+    QRadioButton* m_major;
+    QRadioButton* m_minor;
+    QLineEdit* m_tempoEdit;
+    QScrollBar* m_tempoBar;
+    CNumberEditCheck* m_tempoCheck;
+};
+
+class CMidiTrackDialog : public CDialog {
+public:
+    CMidiTrackDialog(CMidiTrack& track, QWidget* parent = nullptr);
+    const std::string& Name() const { return m_name; }
+    bool NewTrackRequested() const { return m_newTrack; }
+    QPushButton* NewTrackButton() const { return m_newTrackButton; }
+    QPushButton* PianoRollButton() const { return m_pianoRoll; }
+    QLineEdit* NameEdit() const { return m_nameEdit; }
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+
+private:
+    std::string m_name;
+    bool m_newTrack = false;
+    QLineEdit* m_nameEdit;
+    QPushButton* m_newTrackButton;
+    QPushButton* m_pianoRoll;
+};
+
+class CMidiVelocityDurationDialog : public CDialog {
+public:
+    explicit CMidiVelocityDurationDialog(QWidget* parent = nullptr);
+    const TMidiVelocityDurationValues& Values() const { return m_values; }
+    QLineEdit* VelocityEdit() const { return m_velocityEdit; }
+    QLineEdit* DurationEdit() const { return m_durationEdit; }
+    QScrollBar* VelocityBar() const { return m_velocityBar; }
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+
+private:
+    TMidiVelocityDurationValues m_values;
+    QLineEdit* m_velocityEdit;
+    QLineEdit* m_durationEdit;
+    QScrollBar* m_velocityBar;
+    QScrollBar* m_durationBar;
+    CNumberEditCheck* m_velocityCheck;
+    CNumberEditCheck* m_durationCheck;
+};
+
+}  // namespace corv
