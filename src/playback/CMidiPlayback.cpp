@@ -260,12 +260,16 @@ int CMidiPlayback::Setting(std::int32_t id) const {
     return m_settings ? m_settings->GetSettingInt(id) : 0;
 }
 
+bool CMidiPlayback::SettingOn(std::int32_t id) const {
+    return m_settings && m_settings->GetSettingBool(id);
+}
+
 std::uint32_t CMidiPlayback::GetRecordOptionBits() const {
-    std::uint32_t bits = Setting(kSettingExternalTimer) > 0 ? TimerOptions::kExternalTimer : 0u;
-    if (Setting(kSettingMetronomeRecording) > 0) {
-        if (Setting(kSettingAccentClick) > 0)
+    std::uint32_t bits = SettingOn(kSettingExternalTimer) ? TimerOptions::kExternalTimer : 0u;
+    if (SettingOn(kSettingMetronomeRecording)) {
+        if (SettingOn(kSettingAccentClick))
             bits |= TimerOptions::kAccentClick;
-        if (Setting(kSettingOtherClicks) > 0)
+        if (SettingOn(kSettingOtherClicks))
             bits |= TimerOptions::kOtherClicks;
     }
     return bits;
@@ -276,7 +280,7 @@ std::uint32_t CMidiPlayback::GetInputMask() const {
 }
 
 bool CMidiPlayback::StartEchoIfEnabled() {
-    if (Setting(kSettingEcho) <= 0)
+    if (!SettingOn(kSettingEcho))
         return true;
     return m_library.StartEcho(GetInputMask(), m_devices ? m_devices->OutputMask() : 1u);
 }
@@ -285,8 +289,18 @@ void CMidiPlayback::StopEcho() {
     m_library.StopEcho();
 }
 
+int CMidiPlayback::GetCountInMeasures(int kind) const {
+    constexpr int kStepRecording = 2;
+    if (kind == kStepRecording || SettingOn(kSettingSynchroStart))
+        return 0;
+    return m_settings ? m_settings->GetSettingInt(kSettingCountIn) : -1;
+}
+
 void CMidiPlayback::SendMetronomeSetup() {
-    m_library.SendOptionWord(kMetronomeBits, GetRecordOptionBits());
+    // The clicks' switches and the external timer first, then where and how the clicks sound, the count-in,
+    // and last the option bits themselves.
+    const std::uint32_t bits = GetRecordOptionBits();
+    m_library.SendOptionWord(kMetronomeBits, bits);
     const std::pair<std::uint32_t, std::int32_t> commands[] = {
         {TimerCommands::kMetronomePort, kSettingMetronomePort},
         {TimerCommands::kMetronomeChannel, kSettingMetronomeChannel},
@@ -298,7 +312,9 @@ void CMidiPlayback::SendMetronomeSetup() {
     for (const auto& [command, setting] : commands)
         m_library.MidiMessage(
             command << 24 | (static_cast<std::uint32_t>(std::max(0, Setting(setting))) & 0xFFFFu) << 8, 0);
-    m_library.MidiMessage(TimerCommands::kCountIn << 24, 0);
+    const int countIn = std::max(0, GetCountInMeasures(0));
+    m_library.MidiMessage(TimerCommands::kCountIn << 24 | (static_cast<std::uint32_t>(countIn) & 0xFFFFu) << 8, 0);
+    m_library.SendOptionWord(TimerOptions::kExternalTimer, bits);
 }
 
 }  // namespace corv

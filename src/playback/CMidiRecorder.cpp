@@ -32,10 +32,10 @@ constexpr std::uint32_t kStatusStop = 0xFC;
 
 // Step lengths of the keypad's commands 310..322 as numerator and denominator of a quarter.
 constexpr std::pair<int, int> kStepLengths[] = {
-    {2, 3}, {2, 6}, {2, 12},         // triplet quarter, eighth, sixteenth
-    {3, 1}, {3, 2}, {3, 4},          // dotted half, quarter, eighth
-    {4, 1}, {2, 1}, {1, 1},          // whole, half, quarter
-    {1, 2}, {1, 4}, {1, 8}, {1, 16}  // eighth .. sixty-fourth
+    {2, 3}, {2, 6}, {2, 12},          // triplet quarter, eighth, sixteenth
+    {3, 1}, {3, 2}, {3, 4},           // dotted half, quarter, eighth
+    {4, 1}, {2, 1}, {1, 1},           // whole, half, quarter
+    {1, 2}, {1, 4}, {1, 8},  {1, 16}  // eighth .. sixty-fourth
 };
 
 // Controllers 32..63 are the fine parts of 0..31 and share their slot.
@@ -182,8 +182,9 @@ bool CMidiRecorder::Start(int kind) {
     }
     if (m_env.scoreLinked || kind == kKindStep || !m_env.documentRecorder) {
         std::int32_t* counter = m_env.documentRecorder ? m_env.documentRecorder->GetIdCounter() : nullptr;
-        COperationHistory* history =
-            m_stepHistory ? m_stepHistory.get() : (m_env.documentRecorder ? m_env.documentRecorder->GetHistory() : nullptr);
+        COperationHistory* history = m_stepHistory
+                                         ? m_stepHistory.get()
+                                         : (m_env.documentRecorder ? m_env.documentRecorder->GetHistory() : nullptr);
         m_ownRecorder = std::make_unique<COperationRecorder>(m_env.document, history, counter);
         m_editRecorder = m_ownRecorder.get();
     } else {
@@ -274,7 +275,8 @@ CMidiInstrument* CMidiRecorder::InstrumentFor(CMidiTrack& track, int voice, int 
         // The track's instrument of the target channel on the first enabled port, else a new one.
         const int firstPort = m_env.firstOutputPort ? std::max(0, m_env.firstOutputPort()) : 0;
         for (const auto& [instrument, uses] : track.GetInstrumentUses()) {
-            if (uses > 0 && instrument->GetChannel() == voice && instrument->GetPort() == static_cast<std::uint32_t>(firstPort)) {
+            if (uses > 0 && instrument->GetChannel() == voice &&
+                instrument->GetPort() == static_cast<std::uint32_t>(firstPort)) {
                 cached = instrument;
                 break;
             }
@@ -303,8 +305,9 @@ void CMidiRecorder::Insert(std::int32_t tick, std::uint32_t word) {
     CMidiTrack* track = TargetFor(data1, voice);
     if (!track || !track->GetPart())
         return;
-    const std::int32_t time =
-        m_kind == kKindStep ? m_controller.ScorePosition() : m_controller.PlayToScoreTime(track->GetPart()->GetPartIndex(), tick);
+    const std::int32_t time = m_kind == kKindStep
+                                  ? m_controller.ScorePosition()
+                                  : m_controller.PlayToScoreTime(track->GetPart()->GetPartIndex(), tick);
     if (time < 0)
         return;
     CMidiInstrument* instrument = InstrumentFor(*track, voice, channel, port);
@@ -382,11 +385,14 @@ void CMidiRecorder::InsertControl(CMidiMeasure& measure, std::int32_t offset, in
         last = nullptr;
         return;
     }
-    auto* event = dynamic_cast<CMidiControlEvent*>(CMidiTrackEvent::InsertWithUndo(m_editRecorder, measure, offset, 0xB0, 0));
+    auto* event =
+        dynamic_cast<CMidiControlEvent*>(CMidiTrackEvent::InsertWithUndo(m_editRecorder, measure, offset, 0xB0, 0));
     if (!event)
         return;
     event->SetInstrumentWithUndo(m_editRecorder, &instrument);
-    event->SetControlWithUndo(m_editRecorder, controller, slot == controller && CMidiControlEvent::IsCoarseController(controller) ? value << 7 : value);
+    event->SetControlWithUndo(
+        m_editRecorder, controller,
+        slot == controller && CMidiControlEvent::IsCoarseController(controller) ? value << 7 : value);
     last = event;
 }
 

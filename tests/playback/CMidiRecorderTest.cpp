@@ -28,8 +28,8 @@ namespace corv {
 namespace {
 
 constexpr std::uint32_t On(int key, int velocity, int channel = 0, std::uint32_t port = 0) {
-    return port << 24 | static_cast<std::uint32_t>(velocity) << 16 | static_cast<std::uint32_t>(key) << 8 |
-           0x90u | static_cast<std::uint32_t>(channel);
+    return port << 24 | static_cast<std::uint32_t>(velocity) << 16 | static_cast<std::uint32_t>(key) << 8 | 0x90u |
+           static_cast<std::uint32_t>(channel);
 }
 constexpr std::uint32_t Off(int key, int channel = 0) {
     return static_cast<std::uint32_t>(key) << 8 | 0x80u | static_cast<std::uint32_t>(channel);
@@ -72,9 +72,7 @@ std::vector<T*> EventsOf(CMidiTrack& track) {
 
 class CMidiRecorderTest : public testing::Test {
 protected:
-    CMidiRecorderTest() : m_document(m_model.Midi()) {
-        m_history.SetDocument(&m_document);
-    }
+    CMidiRecorderTest() : m_document(m_model.Midi()) { m_history.SetDocument(&m_document); }
 
     void SetUp() override {
         if (!m_player.IsLoaded())
@@ -130,7 +128,8 @@ TEST_F(CMidiRecorderTest, NotesArePairedAsPlayed) {
          {"60@0+120 v100", "60@25+25 v90"}},
         {"a note-off without a note-on does nothing", {{50, Off(62)}}, {}},
         {"a zero-length note is left out", {{10, On(64, 80)}, {10, Off(64)}}, {}},
-        {"input of the count-in is dropped", {{-20, On(65, 70)}, {-10, Off(65)}, {5, On(67, 60)}, {25, Off(67)}},
+        {"input of the count-in is dropped",
+         {{-20, On(65, 70)}, {-10, Off(65)}, {5, On(67, 60)}, {25, Off(67)}},
          {"67@5+20 v60"}},
         {"a note over a barline is one tied chain", {{450, On(69, 100)}, {525, Off(69)}}, {"69@450+75 v100"}},
     };
@@ -163,8 +162,13 @@ TEST_F(CMidiRecorderTest, NotesArePairedAsPlayed) {
 
 TEST_F(CMidiRecorderTest, AFinePartJoinsItsCoarseControllerOfTheSameTick) {
     ASSERT_TRUE(m_midiRecorder->Start(CMidiRecorder::kKindMidi));
-    Put({{0, Control(7, 100)}, {0, Control(39, 5)}, {10, Control(7, 90)}, {20, Control(39, 3)}, {30, Control(64, 127)},
-         {40, 0x3412E0u}, {50, 0x002AD0u}});
+    Put({{0, Control(7, 100)},
+         {0, Control(39, 5)},
+         {10, Control(7, 90)},
+         {20, Control(39, 3)},
+         {30, Control(64, 127)},
+         {40, 0x3412E0u},
+         {50, 0x002AD0u}});
     m_midiRecorder->Finish();
     const auto controls = EventsOf<CMidiControlEvent>(m_model.Track());
     ASSERT_EQ(controls.size(), 4u);
@@ -194,7 +198,8 @@ TEST_F(CMidiRecorderTest, AWholeRecordingIsOneUndoStep) {
     EXPECT_EQ(m_history.GetListNameIds(COperationHistory::kCommandUndo).front(), CMidiRecorder::kUndoRecordMidi);
     const std::vector<std::string> recorded = NotesOf(m_model.Track());
     ASSERT_TRUE(m_history.Undo());
-    EXPECT_EQ(test::DumpModel(m_model.Midi()), before) << test::FirstDifference(test::DumpModel(m_model.Midi()), before);
+    EXPECT_EQ(test::DumpModel(m_model.Midi()), before)
+        << test::FirstDifference(test::DumpModel(m_model.Midi()), before);
     // Redo splits the long note again; its tied continuations take new ids, so the music is compared.
     ASSERT_TRUE(m_history.Redo());
     EXPECT_EQ(NotesOf(m_model.Track()), recorded);
@@ -203,7 +208,11 @@ TEST_F(CMidiRecorderTest, AWholeRecordingIsOneUndoStep) {
 TEST_F(CMidiRecorderTest, InstrumentsAreCachedPerChannelAndPort) {
     ASSERT_TRUE(m_midiRecorder->Start(CMidiRecorder::kKindMidi));
     // Port bytes up to 255 come from the library; every one of them keeps its own cache entry.
-    Put({{0, On(60, 100, 0, 255)}, {10, Off(60)}, {20, On(61, 100, 3, 200)}, {30, Off(61, 3)}, {40, On(62, 100, 0, 0)},
+    Put({{0, On(60, 100, 0, 255)},
+         {10, Off(60)},
+         {20, On(61, 100, 3, 200)},
+         {30, Off(61, 3)},
+         {40, On(62, 100, 0, 0)},
          {50, Off(62)}});
     m_midiRecorder->Finish();
     const auto notes = EventsOf<CMidiNote>(m_model.Track());
@@ -287,14 +296,14 @@ TEST_F(CMidiStepRecorderTest, KeypadCommandsGiveLengthsAndMoves) {
         int command;
         std::int32_t to;
     } moves[] = {
-        {bar + quarter, 324, bar},                 // back to the previous beat
-        {bar + quarter + 5, 324, bar + quarter},   // inside a beat: its start
-        {bar, 324, bar - quarter},                 // from the first beat into the previous bar's last
+        {bar + quarter, 324, bar},                // back to the previous beat
+        {bar + quarter + 5, 324, bar + quarter},  // inside a beat: its start
+        {bar, 324, bar - quarter},                // from the first beat into the previous bar's last
         {bar + quarter + 5, 325, bar + 2 * quarter},
-        {bar + 3 * quarter, 325, 2 * bar},         // after the last beat: the next bar
+        {bar + 3 * quarter, 325, 2 * bar},  // after the last beat: the next bar
         {bar + quarter, 326, 0},
         {bar + quarter, 327, 2 * bar},
-        {3 * bar + 5, 327, 4 * bar},               // beyond the last bar: its repeats
+        {3 * bar + 5, 327, 4 * bar},  // beyond the last bar: its repeats
         {5 * bar + 5, 326, 4 * bar},
     };
     for (const auto& m : moves) {
