@@ -21,11 +21,11 @@ class CRecordingSettings : public IPropertiesOwner {
 public:
     CRecordingSettings() {
         NewSettingsSet(false);
-        for (const auto& [id, on] : {std::pair{1429, true}, {1430, false}, {1431, true}, {1432, true}, {1433, true},
-                                     {1440, false}})
+        for (const auto& [id, on] :
+             {std::pair{1429, true}, {1430, false}, {1431, true}, {1432, true}, {1433, true}, {1440, false}})
             AddBool(id, false, on);
-        for (const auto& [id, value] : {std::pair{1434, 42}, {1435, 42}, {1436, 120}, {1437, 90}, {1438, 0},
-                                        {1439, 9}, {1441, 2}})
+        for (const auto& [id, value] :
+             {std::pair{1434, 42}, {1435, 42}, {1436, 120}, {1437, 90}, {1438, 0}, {1439, 9}, {1441, 2}})
             AddInt(id, false, value);
     }
 };
