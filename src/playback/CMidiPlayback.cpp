@@ -11,6 +11,7 @@
 #include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayController.h"
+#include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/PlayHints.h"
 #include "properties/IPropertiesOwner.h"
@@ -190,8 +191,49 @@ bool CMidiPlayback::StartTimer(std::int32_t startTick, bool arm) {
     return m_playing;
 }
 
-bool CMidiPlayback::Record(int) {
-    return false;
+bool CMidiPlayback::Record(int kind) {
+    constexpr int kStepRecording = 2;
+    CMidiRecorder* recorder = m_controller ? m_controller->Recorder() : nullptr;
+    if (!recorder || !m_controller->Model() || m_playing)
+        return false;
+    recorder->ResetBuffer();
+    if (!recorder->Start(kind))
+        return false;
+    m_recording = true;
+    m_playing = true;
+    m_controller->BeginRecording();
+    m_controller->Prepare();
+    SendMetronomeSetup();
+    m_library.SendRecordTarget(recorder->GetRecordPort(), recorder->GetRecordChannel());
+    // The clock and the clicks: step recording plays no clicks.
+    const std::uint32_t mask = m_devices ? m_devices->OutputMask() : 1u;
+    m_library.EnableSound(mask);
+    std::uint32_t flags = GetRecordOptionBits();
+    if (kind == kStepRecording)
+        flags &= ~kMetronomeBits;
+    std::uint32_t measureMs = 0;
+    std::uint32_t beatMs = 0;
+    if (CMidi* model = m_controller->Model()) {
+        const CMidiTempo* tempo = model->GetDefaultTempo();
+        const std::int32_t micros = tempo ? tempo->GetTempo() : 500000;
+        if (const CMidiSystem* system = m_controller->CurrentSystem()) {
+            measureMs = static_cast<std::uint32_t>(
+                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerMeasure(), micros));
+            beatMs = static_cast<std::uint32_t>(
+                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerBeat(), micros));
+        }
+    }
+    const std::int32_t start = std::max(0, m_controller->CurrentTick()) + recorder->CountInTicks(kind);
+    const std::uint32_t buffer = m_controller->Feeder().Buffer();
+    m_library.SetTimerData(1, measureMs, beatMs, -1, start, &m_sink, buffer, flags, mask);
+    const bool synchro = SettingOn(kSettingSynchroStart);
+    if (m_library.StartRecord(1, &m_sink, buffer, recorder->RecordBuffer(), start, -1, synchro ? 1 : 0,
+                              GetInputMask()) == 0) {
+        Stop();
+        return false;
+    }
+    NotifyListeners(kListenerStarted, 1);
+    return true;
 }
 
 void CMidiPlayback::Stop() {

@@ -76,7 +76,8 @@ public:
     bool IsRecording() const { return m_recording; }
 
     bool Play();
-    // Recording needs the recorder, which this program does not have yet: the start fails.
+    // Records into the attached controller's recorder (0 MIDI, 1 drum kit, 2 step): the set-up words, the record
+    // target, and the clock from the count-in before the position. False without a recorder or while playing.
     bool Record(int kind);
     void Stop();
     void SetController(CMidiPlayController* controller);

@@ -263,8 +263,7 @@ CMidiInstrument* CMidiRecorder::InstrumentFor(CMidiTrack& track, int voice, int 
     if (!list)
         return nullptr;
     if (m_kind == kKindDrumKit)
-        return list->GetExistingPercussionInstrument() ? list->GetExistingPercussionInstrument()
-                                                       : list->GetPercussionInstrument();
+        return list->GetExistingPercussionInstrument();
     CMidiInstrument*& cached = m_instrumentCache[static_cast<std::size_t>(channel & 0xF)][port & 0xFFu];
     if (cached && list->Contains(cached))
         return cached;

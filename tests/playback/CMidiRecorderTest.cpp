@@ -12,6 +12,7 @@
 
 #include "base/COperationHistory.h"
 #include "base/COperationRecorder.h"
+#include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
@@ -21,6 +22,7 @@
 #include "midi/MidiUndoTestSupport.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
+#include "playback/CPcKeyboardInput.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/VirtualPlayer.h"
 
@@ -311,6 +313,65 @@ TEST_F(CMidiStepRecorderTest, KeypadCommandsGiveLengthsAndMoves) {
         m_midiRecorder->StepCommand(m.command);
         EXPECT_EQ(m_controller->ScorePosition(), m.to) << m.command << " from " << m.from;
     }
+}
+
+// The whole road of a drum-kit recording on the engine's virtual clock: the keyboard's drum words go to the
+// engine, which plays them and stamps them into the record buffer; the recorder drains them on the input message
+// and the notes land on the percussion instrument. A key struck during the count-in is not recorded.
+TEST_F(CMidiRecorderTest, ADrumKitRecordingRecordsTheKeyboardOnChannelTen) {
+    CMidiInstrument* drums = m_model.Document().m_instruments.GetPercussionInstrument();
+    ASSERT_NE(drums, nullptr);
+    CPcKeyboardInput keyboard;
+    keyboard.LoadKeyMap(CPcKeyboardInput::DefaultKeyCodes());
+    CMidiRecorder::TEnvironment environment;
+    environment.document = &m_document;
+    environment.documentRecorder = &m_recorder;
+    environment.countInMeasures = [](int) { return 1; };
+    environment.switchDrumKit = [&](bool on) {
+        if (on)
+            keyboard.SwitchOn(
+                true, 0, [&](std::uint32_t word, std::int32_t mask) { m_player.Library().MidiMessage(word, mask); });
+        else
+            keyboard.SwitchOff();
+    };
+    auto recorder = std::make_unique<CMidiRecorder>(*m_controller, m_player.Library(), environment);
+    recorder->SetSingleTarget(m_model.Track());
+    m_controller->SetRecorder(std::move(recorder));
+    m_player.Playback().SetController(m_controller);
+    ASSERT_TRUE(m_player.Playback().Record(CMidiRecorder::kKindDrumKit));
+    EXPECT_TRUE(keyboard.IsActive());
+    // One 4/4 bar of count-in at 120 beats a minute lasts two seconds; 120 ticks a quarter are 500 ms.
+    constexpr int kZ = 'Z';
+    m_player.Advance(1000);
+    keyboard.KeyDown(kZ, false, false, false);
+    m_player.Advance(100);
+    keyboard.KeyUp(kZ, false, false);
+    m_player.Advance(1150);
+    keyboard.KeyDown(kZ, false, false, false);
+    keyboard.KeyDown(kZ, false, false, true);
+    m_player.Advance(250);
+    keyboard.KeyUp(kZ, false, false);
+    m_player.Advance(250);
+    keyboard.KeyDown('X', false, false, false);
+    m_player.Advance(500);
+    keyboard.KeyUp('X', false, false);
+    m_player.Advance(20);
+    m_player.Playback().Stop();
+    EXPECT_FALSE(keyboard.IsActive());
+    const auto notes = EventsOf<CMidiNote>(m_model.Track());
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0]->GetKey(), 35);
+    EXPECT_NEAR(notes[0]->GetTime(), 60, 1);
+    EXPECT_NEAR(notes[0]->GetTieChainLength(0), 60, 1);
+    EXPECT_EQ(notes[1]->GetKey(), 36);
+    EXPECT_NEAR(notes[1]->GetTime(), 180, 1);
+    for (const CMidiNote* note : notes) {
+        EXPECT_EQ(note->GetInstrument(), drums);
+        EXPECT_EQ(note->GetVelocity(), CPcKeyboardInput::kOnVelocity);
+        EXPECT_EQ(note->GetStatus(1) & 0x0Fu, 9u);
+    }
+    ASSERT_EQ(m_history.GetUndoCount(), 1);
+    EXPECT_EQ(m_history.GetListNameIds(COperationHistory::kCommandUndo).front(), CMidiRecorder::kUndoRecordDrumKit);
 }
 
 }  // namespace

@@ -93,9 +93,9 @@ TEST(PcKeyboardKeysTest, TheDefaultMapAndTheKeyTableAgree) {
     const struct {
         int qtKey;
         int note;
-    } keys[] = {{Qt::Key_Z, 35}, {Qt::Key_X, 36}, {Qt::Key_C, 38}, {Qt::Key_V, 40},     {Qt::Key_A, 41},
-                {Qt::Key_N, 42}, {Qt::Key_M, 44}, {Qt::Key_S, 45}, {Qt::Key_Comma, 46}, {Qt::Key_D, 48},
-                {Qt::Key_J, 49}, {Qt::Key_H, 51}, {Qt::Key_B, 54}, {Qt::Key_G, 63},     {Qt::Key_F, 64},
+    } keys[] = {{Qt::Key_Z, 35}, {Qt::Key_X, 36}, {Qt::Key_C, 38},   {Qt::Key_V, 40},     {Qt::Key_A, 41},
+                {Qt::Key_N, 42}, {Qt::Key_M, 44}, {Qt::Key_S, 45},   {Qt::Key_Comma, 46}, {Qt::Key_D, 48},
+                {Qt::Key_J, 49}, {Qt::Key_H, 51}, {Qt::Key_B, 54},   {Qt::Key_G, 63},     {Qt::Key_F, 64},
                 {Qt::Key_K, 81}, {Qt::Key_L, -1}, {Qt::Key_Less, 46}};
     for (const auto& k : keys)
         EXPECT_EQ(input.NoteOfKey(CPcKeyboardInput::KeyCode(VirtualKeyFromQtKey(k.qtKey), false, false)), k.note)
