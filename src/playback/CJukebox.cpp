@@ -10,7 +10,7 @@ constexpr const char* kNone = "----";
 
 std::string CJukebox::GetFilePath(int index) const {
     return index >= 0 && index < static_cast<int>(m_files.size()) ? m_files[static_cast<std::size_t>(index)]
-                                                                   : std::string();
+                                                                  : std::string();
 }
 
 std::string CJukebox::GetFileName(int index) const {

@@ -107,16 +107,17 @@ TEST_F(CJukeboxTest, WithoutAPauseTheNextFileStartsAtOnceAndADamagedFileIsSkippe
     EXPECT_EQ(jukebox.NowPlayingText(), "three.mid");
     EXPECT_EQ(jukebox.NextUpText(), "----");
     host.EndOfPiece(jukebox);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"open /music/one.diz", "play /music/one.diz", "open /music/broken.mid",
-                                                  "open /music/three.mid", "close /music/one.diz",
-                                                  "play /music/three.mid", "close /music/three.mid"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"open /music/one.diz", "play /music/one.diz", "open /music/broken.mid",
+                                        "open /music/three.mid", "close /music/one.diz", "play /music/three.mid",
+                                        "close /music/three.mid"}));
     EXPECT_TRUE(host.open.empty());
     EXPECT_EQ(jukebox.CurrentDocument(), 0);
     EXPECT_FALSE(host.listening);
     // The listener's messages in order; the damaged file gave none of its own.
     using E = EJukeboxEvent;
-    EXPECT_EQ(host.heard, (std::vector<E>{E::kLoading, E::kLoaded, E::kChanged, E::kLoaded, E::kChanged, E::kLoaded,
-                                          E::kChanged}));
+    EXPECT_EQ(host.heard,
+              (std::vector<E>{E::kLoading, E::kLoaded, E::kChanged, E::kLoaded, E::kChanged, E::kLoaded, E::kChanged}));
 }
 
 TEST_F(CJukeboxTest, AOneFileListEndsIdleAfterThePause) {
