@@ -55,6 +55,7 @@ std::uint32_t CTimerEngine::Initialize(TTimerSink* sink) {
 }
 
 void CTimerEngine::BeforeFree() {
+    StopRecord();
     m_quit = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -187,7 +188,17 @@ void CTimerEngine::GoToTime(std::int32_t tick, std::uint32_t buffer) {
 }
 
 std::uint32_t CTimerEngine::StartRecord(std::int32_t startTick, TTimerSink* sink, std::uint32_t buffer,
-                                        std::uint32_t recordBuffer) {
+                                        std::uint32_t recordBuffer, std::uint32_t inputMask) {
+    StopRecord();
+    if (inputMask != 0) {
+        auto inputs = std::make_unique<CMidiPortInputs>();
+        inputs->Open(inputMask, [this](std::uint32_t word) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            RecordInput(word, Now());
+        });
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_inputs = std::move(inputs);
+    }
     std::lock_guard<std::mutex> hold(m_lock);
     if (!Buffer(recordBuffer))
         return 0;
@@ -212,8 +223,14 @@ std::uint32_t CTimerEngine::StartRecord(std::int32_t startTick, TTimerSink* sink
 }
 
 void CTimerEngine::StopRecord() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_recordBuffer = 0;
+    std::unique_ptr<CMidiPortInputs> inputs;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_recordBuffer = 0;
+        inputs = std::move(m_inputs);
+    }
+    // Closing waits for the inputs' threads, which take the lock to record.
+    inputs.reset();
 }
 
 void CTimerEngine::RecordInput(std::uint32_t word, std::int64_t time) {

@@ -20,6 +20,7 @@
 
 #include "platform/TimerAbi.h"
 #include "timer/CCircularBuffer.h"
+#include "timer/CMidiPortInputs.h"
 #include "timer/CMidiPortOutputs.h"
 #include "timer/CSynthOutput.h"
 #include "timer/CTempoMap.h"
@@ -46,7 +47,7 @@ public:
     // input word (the computer keyboard's drum words) goes into the record buffer stamped with the tick it came
     // at; the program hears of new input once per burst. Answers 1 when recording.
     std::uint32_t StartRecord(std::int32_t startTick, TTimerSink* sink, std::uint32_t buffer,
-                              std::uint32_t recordBuffer);
+                              std::uint32_t recordBuffer, std::uint32_t inputMask);
     void StopRecord();
 
     std::uint32_t AllocBuffer(std::uint32_t capacity);
@@ -125,6 +126,8 @@ private:
     bool m_endPosted = false;
     bool m_inputPending = false;
     std::uint32_t m_recordBuffer = 0;
+    // Opened and closed outside the lock: their threads take it to record.
+    std::unique_ptr<CMidiPortInputs> m_inputs;
 
     std::vector<TChannelState> m_channels = std::vector<TChannelState>(kPorts * 16);
     std::vector<std::int8_t> m_soundingKey = std::vector<std::int8_t>(kPorts * 16 * 128, -1);

@@ -77,10 +77,10 @@ CORV_EXPORT std::uint32_t StopRecord() {
     return 0;
 }
 
-// Records the computer keyboard's drum words from `startTick` on; MIDI input ports are not read yet.
+// Records the MIDI inputs of the mask and the computer keyboard's drum words from `startTick` on.
 CORV_EXPORT std::uint32_t StartRecord(std::uint32_t, TTimerSink* sink, std::uint32_t buffer, std::uint32_t recordBuffer,
-                                      std::int32_t startTick, std::int32_t, std::uint32_t, std::uint32_t) {
-    return CTimerEngine::Get().StartRecord(startTick, sink, buffer, recordBuffer);
+                                      std::int32_t startTick, std::int32_t, std::uint32_t, std::uint32_t inputMask) {
+    return CTimerEngine::Get().StartRecord(startTick, sink, buffer, recordBuffer, inputMask);
 }
 
 CORV_EXPORT std::uint32_t StartEcho(std::uint32_t, std::uint32_t) {

@@ -82,12 +82,13 @@ public:
     void AddPlaybackListener() override {
         m_app.EnsurePlaybackWindow();
         m_app.m_playback->RemoveListener(kJukeboxListener);
-        m_app.m_playback->AddListener(kJukeboxListener, [this](std::uint32_t message, std::int64_t wParam, std::int64_t) {
-            if (message == CMidiPlayback::kListenerStarted)
-                PostToJukebox(EJukeboxEvent::kPlaybackStarted, wParam);
-            else if (message == CMidiPlayback::kListenerStopped)
-                PostToJukebox(EJukeboxEvent::kPlaybackStopped, 0);
-        });
+        m_app.m_playback->AddListener(kJukeboxListener,
+                                      [this](std::uint32_t message, std::int64_t wParam, std::int64_t) {
+                                          if (message == CMidiPlayback::kListenerStarted)
+                                              PostToJukebox(EJukeboxEvent::kPlaybackStarted, wParam);
+                                          else if (message == CMidiPlayback::kListenerStopped)
+                                              PostToJukebox(EJukeboxEvent::kPlaybackStopped, 0);
+                                      });
     }
     void RemovePlaybackListener() override {
         if (m_app.m_playback)

@@ -61,7 +61,10 @@ TEST(JukeboxWindowsTest, TheDialogEditsTheListAndStoresThePause) {
     CJukebox jukebox(host);
     bool playing = false;
     CJukeboxDialog dialog(
-        jukebox, [] { return std::vector<std::string>{"/a/one.diz", "/a/two.mid", "/b/one.diz"}; },
+        jukebox,
+        [] {
+            return std::vector<std::string>{"/a/one.diz", "/a/two.mid", "/b/one.diz"};
+        },
         [&playing] { return playing; });
     dialog.AddFiles();
     ASSERT_EQ(dialog.Playlist()->count(), 3);
