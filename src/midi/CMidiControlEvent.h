@@ -30,6 +30,9 @@ public:
     // Stores the value masked to the width the event's controller takes.
     void SetControlValue(int value);
     bool SetControlWithUndo(COperationRecorder* recorder, int controller, int value);
+    // The fine part (low seven bits) of a coarse controller's value, as an undoable change; a fine part of 0
+    // writes no fine message.
+    bool SetFine(COperationRecorder* recorder, int fine);
     // The fine byte read for a coarse controller: its value keeps the coarse part and takes this as its lower
     // seven bits, and the event writes the fine message from then on.
     void MergeFineValue(int fine);

@@ -134,6 +134,12 @@ bool CMidiControlEvent::SetControlWithUndo(COperationRecorder* recorder, int con
     return ChangeWithUndo<COpMidiControlChg>(recorder, *this, {controller, value});
 }
 
+bool CMidiControlEvent::SetFine(COperationRecorder* recorder, int fine) {
+    if (!IsCoarseController(m_controller))
+        return false;
+    return SetControlWithUndo(recorder, m_controller, (m_value & ~0x7F) | (fine & 0x7F));
+}
+
 bool CMidiPitchBend::SetBendWithUndo(COperationRecorder* recorder, int bend) {
     return ChangeWithUndo<COpMidiPitchBendChg>(recorder, *this, bend);
 }

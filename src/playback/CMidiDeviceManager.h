@@ -31,6 +31,8 @@ public:
     std::uint32_t OutputMask() const { return m_outputMask; }
     void SetOutputMask(std::uint32_t mask) { m_outputMask = mask == 0 ? 1u : mask; }
     std::uint32_t InputMask() const { return m_inputMask; }
+    // The inputs recordings read (input device n: bit n).
+    void SetInputMask(std::uint32_t mask) { m_inputMask = mask; }
     // The names of the enabled ports, to save as the selection.
     std::vector<std::string> EnabledOutputNames() const;
 

@@ -1,5 +1,7 @@
 #include "playback/CMidiPlayController.h"
 
+#include "playback/CMidiRecorder.h"
+
 #include <algorithm>
 
 #include "doctables/CInstrumentList.h"
@@ -37,6 +39,7 @@ CMidiPlayController::CMidiPlayController(CMidi* model, CMidiPlayback& playback)
 }
 
 CMidiPlayController::~CMidiPlayController() {
+    m_recorder.reset();
     DetachInstrumentList();
 }
 
@@ -263,6 +266,10 @@ void CMidiPlayController::SendTimeHint(int playing) {
 
 void CMidiPlayController::OnStopped() {
     m_feeder->Reset();
+    if (m_recording && m_recorder) {
+        m_recorder->Drain();
+        m_recorder->Finish();
+    }
     m_recording = false;
     if (m_model) {
         if (CMidiDeviceManager* devices = m_playback.DeviceManager())
@@ -334,7 +341,19 @@ void CMidiPlayController::OnPlayEnd() {
         m_playback.GoToTime(m_feeder->ScrubPosition());
 }
 
-void CMidiPlayController::OnInputEvent() {}
+void CMidiPlayController::OnInputEvent() {
+    if (m_recorder && m_recording)
+        m_recorder->Drain();
+}
+
+void CMidiPlayController::SetRecorder(std::unique_ptr<CMidiRecorder> recorder) {
+    m_recorder = std::move(recorder);
+}
+
+void CMidiPlayController::BeginRecording() {
+    m_recording = true;
+    m_origin = 0;
+}
 
 void CMidiPlayController::Locate(std::int32_t playTick) {
     const bool wasPlaying = IsPlaying();
@@ -442,6 +461,8 @@ void CMidiPlayController::OnTrackInserted(CMidiTrack& track) {
 }
 
 void CMidiPlayController::OnTrackRemoved(CMidiTrack& track) {
+    if (m_recorder)
+        m_recorder->OnTrackRemoved(track);
     if (m_model)
         m_feeder->OnTrackRemoved(track);
 }
@@ -452,6 +473,7 @@ void CMidiPlayController::OnEventRemoved(CMidiTrackEvent* event) {
 }
 
 void CMidiPlayController::OnModelDestroyed() {
+    m_recorder.reset();
     DetachInstrumentList();
     if (m_model)
         m_feeder->OnMidiRemoved(*m_model);

@@ -17,6 +17,7 @@ class CMidi;
 class CInstrumentDevices;
 class CMidiEventFeeder;
 class CMidiPlayback;
+class CMidiRecorder;
 class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
@@ -73,7 +74,14 @@ public:
     void OnPeriod(std::int64_t tick);
     void OnTakenEvent(std::int64_t tick, std::uint64_t reference);
     void OnPlayEnd();
+    // Drains the recorder's buffer while recording.
     void OnInputEvent();
+    // The recorder of this model (the document makes it when the model is to record); owned.
+    void SetRecorder(std::unique_ptr<CMidiRecorder> recorder);
+    CMidiRecorder* Recorder() const { return m_recorder.get(); }
+    // A recording begins: the position's ticks stay as they are (the engine runs on the play ticks, a count-in
+    // before the position), and playback keeps the recording's state until it stops.
+    void BeginRecording();
     void OnTrackInserted(CMidiTrack& track);
     void OnTrackRemoved(CMidiTrack& track);
     void OnEventRemoved(CMidiTrackEvent* event);
@@ -114,6 +122,7 @@ private:
     bool m_tempoOverride = false;
     CMidiSystem* m_currentSystem = nullptr;
     int m_extraRepeats = 0;
+    std::unique_ptr<CMidiRecorder> m_recorder;
 };
 
 }  // namespace corv

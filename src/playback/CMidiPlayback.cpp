@@ -11,6 +11,7 @@
 #include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayController.h"
+#include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/PlayHints.h"
 #include "properties/IPropertiesOwner.h"
@@ -192,8 +193,49 @@ bool CMidiPlayback::StartTimer(std::int32_t startTick, bool arm) {
     return m_playing;
 }
 
-bool CMidiPlayback::Record(int) {
-    return false;
+bool CMidiPlayback::Record(int kind) {
+    constexpr int kStepRecording = 2;
+    CMidiRecorder* recorder = m_controller ? m_controller->Recorder() : nullptr;
+    if (!recorder || !m_controller->Model() || m_playing)
+        return false;
+    recorder->ResetBuffer();
+    if (!recorder->Start(kind))
+        return false;
+    m_recording = true;
+    m_playing = true;
+    m_controller->BeginRecording();
+    m_controller->Prepare();
+    SendMetronomeSetup();
+    m_library.SendRecordTarget(recorder->GetRecordPort(), recorder->GetRecordChannel());
+    // The clock and the clicks: step recording plays no clicks.
+    const std::uint32_t mask = m_devices ? m_devices->OutputMask() : 1u;
+    m_library.EnableSound(mask);
+    std::uint32_t flags = GetRecordOptionBits();
+    if (kind == kStepRecording)
+        flags &= ~kMetronomeBits;
+    std::uint32_t measureMs = 0;
+    std::uint32_t beatMs = 0;
+    if (CMidi* model = m_controller->Model()) {
+        const CMidiTempo* tempo = model->GetDefaultTempo();
+        const std::int32_t micros = tempo ? tempo->GetTempo() : 500000;
+        if (const CMidiSystem* system = m_controller->CurrentSystem()) {
+            measureMs = static_cast<std::uint32_t>(
+                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerMeasure(), micros));
+            beatMs = static_cast<std::uint32_t>(
+                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerBeat(), micros));
+        }
+    }
+    const std::int32_t start = std::max(0, m_controller->CurrentTick()) + recorder->CountInTicks(kind);
+    const std::uint32_t buffer = m_controller->Feeder().Buffer();
+    m_library.SetTimerData(1, measureMs, beatMs, -1, start, &m_sink, buffer, flags, mask);
+    const bool synchro = SettingOn(kSettingSynchroStart);
+    if (m_library.StartRecord(1, &m_sink, buffer, recorder->RecordBuffer(), start, -1, synchro ? 1 : 0,
+                              GetInputMask()) == 0) {
+        Stop();
+        return false;
+    }
+    NotifyListeners(kListenerStarted, 1);
+    return true;
 }
 
 void CMidiPlayback::Stop() {
@@ -262,12 +304,16 @@ int CMidiPlayback::Setting(std::int32_t id) const {
     return m_settings ? m_settings->GetSettingInt(id) : 0;
 }
 
+bool CMidiPlayback::SettingOn(std::int32_t id) const {
+    return m_settings && m_settings->GetSettingBool(id);
+}
+
 std::uint32_t CMidiPlayback::GetRecordOptionBits() const {
-    std::uint32_t bits = Setting(kSettingExternalTimer) > 0 ? TimerOptions::kExternalTimer : 0u;
-    if (Setting(kSettingMetronomeRecording) > 0) {
-        if (Setting(kSettingAccentClick) > 0)
+    std::uint32_t bits = SettingOn(kSettingExternalTimer) ? TimerOptions::kExternalTimer : 0u;
+    if (SettingOn(kSettingMetronomeRecording)) {
+        if (SettingOn(kSettingAccentClick))
             bits |= TimerOptions::kAccentClick;
-        if (Setting(kSettingOtherClicks) > 0)
+        if (SettingOn(kSettingOtherClicks))
             bits |= TimerOptions::kOtherClicks;
     }
     return bits;
@@ -278,7 +324,7 @@ std::uint32_t CMidiPlayback::GetInputMask() const {
 }
 
 bool CMidiPlayback::StartEchoIfEnabled() {
-    if (Setting(kSettingEcho) <= 0)
+    if (!SettingOn(kSettingEcho))
         return true;
     return m_library.StartEcho(GetInputMask(), m_devices ? m_devices->OutputMask() : 1u);
 }
@@ -287,8 +333,18 @@ void CMidiPlayback::StopEcho() {
     m_library.StopEcho();
 }
 
+int CMidiPlayback::GetCountInMeasures(int kind) const {
+    constexpr int kStepRecording = 2;
+    if (kind == kStepRecording || SettingOn(kSettingSynchroStart))
+        return 0;
+    return m_settings ? m_settings->GetSettingInt(kSettingCountIn) : -1;
+}
+
 void CMidiPlayback::SendMetronomeSetup() {
-    m_library.SendOptionWord(kMetronomeBits, GetRecordOptionBits());
+    // The clicks' switches and the external timer first, then where and how the clicks sound, the count-in,
+    // and last the option bits themselves.
+    const std::uint32_t bits = GetRecordOptionBits();
+    m_library.SendOptionWord(kMetronomeBits, bits);
     const std::pair<std::uint32_t, std::int32_t> commands[] = {
         {TimerCommands::kMetronomePort, kSettingMetronomePort},
         {TimerCommands::kMetronomeChannel, kSettingMetronomeChannel},
@@ -300,7 +356,9 @@ void CMidiPlayback::SendMetronomeSetup() {
     for (const auto& [command, setting] : commands)
         m_library.MidiMessage(
             command << 24 | (static_cast<std::uint32_t>(std::max(0, Setting(setting))) & 0xFFFFu) << 8, 0);
-    m_library.MidiMessage(TimerCommands::kCountIn << 24, 0);
+    const int countIn = std::max(0, GetCountInMeasures(0));
+    m_library.MidiMessage(TimerCommands::kCountIn << 24 | (static_cast<std::uint32_t>(countIn) & 0xFFFFu) << 8, 0);
+    m_library.SendOptionWord(TimerOptions::kExternalTimer, bits);
 }
 
 }  // namespace corv

@@ -38,6 +38,8 @@ public:
     static constexpr std::int32_t kSettingMetronomeRecording = 1431;
     static constexpr std::int32_t kSettingAccentClick = 1432;
     static constexpr std::int32_t kSettingOtherClicks = 1433;
+    static constexpr std::int32_t kSettingSynchroStart = 1440;
+    static constexpr std::int32_t kSettingCountIn = 1441;
 
     using TListener = std::function<void(std::uint32_t message, std::int64_t wParam, std::int64_t lParam)>;
 
@@ -74,7 +76,8 @@ public:
     bool IsRecording() const { return m_recording; }
 
     bool Play();
-    // Recording needs the recorder, which this program does not have yet: the start fails.
+    // Records into the attached controller's recorder (0 MIDI, 1 drum kit, 2 step): the set-up words, the record
+    // target, and the clock from the count-in before the position. False without a recorder or while playing.
     bool Record(int kind);
     void Stop();
     void SetController(CMidiPlayController* controller);
@@ -91,13 +94,20 @@ public:
     std::uint32_t GetInputMask() const;
     bool StartEchoIfEnabled();
     void StopEcho();
+    // The option word of the clicks, the click port, channel, keys and velocities, the count-in (0x90) and the
+    // option word of the external timer, in that order.
     void SendMetronomeSetup();
+    // Count-in measures before a recording of the kind: 0 for step recording and while synchro start is on,
+    // -1 when the setting is missing.
+    int GetCountInMeasures(int kind) const;
 
 private:
     static void PostFromLibrary(void* context, std::uint32_t message, std::int64_t wParam, std::int64_t lParam);
     bool StartTimer(std::int32_t startTick, bool arm);
     void NotifyListeners(std::uint32_t message, std::int64_t wParam);
     int Setting(std::int32_t id) const;
+    // A switch of the settings (bool items).
+    bool SettingOn(std::int32_t id) const;
 
     struct TMessage {
         std::uint32_t message;

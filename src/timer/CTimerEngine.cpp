@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace corv {
@@ -54,6 +55,7 @@ std::uint32_t CTimerEngine::Initialize(TTimerSink* sink) {
 }
 
 void CTimerEngine::BeforeFree() {
+    StopRecord();
     m_quit = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -183,6 +185,67 @@ void CTimerEngine::GoToTime(std::int32_t tick, std::uint32_t buffer) {
         }
     }
     m_tempo.Anchor(now, tick);
+}
+
+std::uint32_t CTimerEngine::StartRecord(std::int32_t startTick, TTimerSink* sink, std::uint32_t buffer,
+                                        std::uint32_t recordBuffer, std::uint32_t inputMask) {
+    StopRecord();
+    if (inputMask != 0) {
+        auto inputs = std::make_unique<CMidiPortInputs>();
+        inputs->Open(inputMask, [this](std::uint32_t word) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            RecordInput(word, Now());
+        });
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_inputs = std::move(inputs);
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!Buffer(recordBuffer))
+        return 0;
+    if (sink)
+        m_sink = sink;
+    if (Buffer(buffer))
+        m_playBuffer = buffer;
+    if (m_synth && !m_virtual)
+        m_synth->StartAudio();
+    const std::int64_t now = Now();
+    m_tempo.Anchor(now, startTick);
+    m_processedUntil = now;
+    m_lastPeriod = now;
+    m_periodPending = m_takenPending = m_takenUnreported = m_endPosted = false;
+    m_inputPending = false;
+    m_nextClick = now;
+    m_clickIndex = 0;
+    m_recordBuffer = recordBuffer;
+    m_running = true;
+    EnsureThread();
+    return 1;
+}
+
+void CTimerEngine::StopRecord() {
+    std::unique_ptr<CMidiPortInputs> inputs;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_recordBuffer = 0;
+        inputs = std::move(m_inputs);
+    }
+    // Closing waits for the inputs' threads, which take the lock to record.
+    inputs.reset();
+}
+
+void CTimerEngine::RecordInput(std::uint32_t word, std::int64_t time) {
+    CCircularBuffer* ring = m_recordBuffer ? Buffer(m_recordBuffer) : nullptr;
+    if (!ring || !m_running)
+        return;
+    TTimerRecord record;
+    record.tick = static_cast<std::int32_t>(std::floor(m_tempo.TickAt(time)));
+    record.word = word;
+    if (!ring->Put(record))
+        return;
+    if (!m_inputPending) {
+        m_inputPending = true;
+        Post(TimerMessages::kInputEvent, 0, 0);
+    }
 }
 
 std::uint32_t CTimerEngine::AllocBuffer(std::uint32_t capacity) {
@@ -477,6 +540,7 @@ void CTimerEngine::Command(std::uint32_t word, std::int32_t argument, std::int64
         }
         case TimerCommands::kKeyboardMessage:
             SendChannelMessage(word & 0xFFFFFFu, time, false);
+            RecordInput(word & 0xFFFFFFu, time);
             break;
         default:
             break;  // time signature, count-in, record target: nothing to play

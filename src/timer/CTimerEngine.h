@@ -20,6 +20,7 @@
 
 #include "platform/TimerAbi.h"
 #include "timer/CCircularBuffer.h"
+#include "timer/CMidiPortInputs.h"
 #include "timer/CMidiPortOutputs.h"
 #include "timer/CSynthOutput.h"
 #include "timer/CTempoMap.h"
@@ -42,6 +43,12 @@ public:
     void AllNotesOff();
     void MidiMessage(std::uint32_t word, std::int32_t argument);
     void GoToTime(std::int32_t tick, std::uint32_t buffer);
+    // Recording: the clock runs from `startTick` (a count-in is negative ticks before the position) and every
+    // input word (the computer keyboard's drum words) goes into the record buffer stamped with the tick it came
+    // at; the program hears of new input once per burst. Answers 1 when recording.
+    std::uint32_t StartRecord(std::int32_t startTick, TTimerSink* sink, std::uint32_t buffer,
+                              std::uint32_t recordBuffer, std::uint32_t inputMask);
+    void StopRecord();
 
     std::uint32_t AllocBuffer(std::uint32_t capacity);
     void ClearBuffer(std::uint32_t buffer);
@@ -85,6 +92,7 @@ private:
     void SendChannelMessage(std::uint32_t word, std::int64_t time, bool fromBuffer);
     void Command(std::uint32_t word, std::int32_t argument, std::int64_t time, bool fromBuffer);
     void Click(std::int64_t time);
+    void RecordInput(std::uint32_t word, std::int64_t time);
     void Post(std::uint32_t message, std::int64_t wParam, std::int64_t lParam);
     void PostEndWhenLow(const CCircularBuffer& buffer);
     CCircularBuffer* Buffer(std::uint32_t handle);
@@ -117,6 +125,9 @@ private:
     std::uint64_t m_lastTakenReference = 0;
     bool m_endPosted = false;
     bool m_inputPending = false;
+    std::uint32_t m_recordBuffer = 0;
+    // Opened and closed outside the lock: their threads take it to record.
+    std::unique_ptr<CMidiPortInputs> m_inputs;
 
     std::vector<TChannelState> m_channels = std::vector<TChannelState>(kPorts * 16);
     std::vector<std::int8_t> m_soundingKey = std::vector<std::int8_t>(kPorts * 16 * 128, -1);

@@ -73,13 +73,14 @@ CORV_EXPORT std::uint32_t GoToTime(std::int32_t tick, TTimerSink*, std::uint32_t
 }
 
 CORV_EXPORT std::uint32_t StopRecord() {
+    CTimerEngine::Get().StopRecord();
     return 0;
 }
 
-// Recording from MIDI inputs is not offered by this engine yet: a start answers "not recording".
-CORV_EXPORT std::uint32_t StartRecord(std::uint32_t, TTimerSink*, std::uint32_t, std::uint32_t, std::int32_t,
-                                      std::int32_t, std::uint32_t, std::uint32_t) {
-    return 0;
+// Records the MIDI inputs of the mask and the computer keyboard's drum words from `startTick` on.
+CORV_EXPORT std::uint32_t StartRecord(std::uint32_t, TTimerSink* sink, std::uint32_t buffer, std::uint32_t recordBuffer,
+                                      std::int32_t startTick, std::int32_t, std::uint32_t, std::uint32_t inputMask) {
+    return CTimerEngine::Get().StartRecord(startTick, sink, buffer, recordBuffer, inputMask);
 }
 
 CORV_EXPORT std::uint32_t StartEcho(std::uint32_t, std::uint32_t) {

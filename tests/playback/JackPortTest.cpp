@@ -19,11 +19,16 @@
 #include <thread>
 #include <vector>
 
+#include "base/COperationHistory.h"
+#include "base/COperationRecorder.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiNote.h"
 #include "midi/MidiTestModel.h"
+#include "midi/MidiUndoTestSupport.h"
 #include "playback/CMidiDeviceManager.h"
+#include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
+#include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/VirtualPlayer.h"
 
@@ -39,7 +44,8 @@ namespace fs = std::filesystem;
 // server, while the tests running beside it never see a JACK server and keep to their own outputs.
 class CJackServer {
 public:
-    CJackServer() : m_name("corvtest-" + std::to_string(::getpid())) {
+    // `period`: frames per cycle of the dummy driver, its default when null.
+    explicit CJackServer(const char* period = nullptr) : m_name("corvtest-" + std::to_string(::getpid())) {
         const char* jackd = "/usr/bin/jackd";
         if (!fs::exists(jackd))
             return;
@@ -50,6 +56,8 @@ public:
                         m_name.data(),
                         const_cast<char*>("-d"),
                         const_cast<char*>("dummy"),
+                        const_cast<char*>(period ? "-p" : nullptr),
+                        const_cast<char*>(period),
                         nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -74,7 +82,13 @@ private:
 
 // Whether the server lists a connection of the test's input port ("jack_lsp -c" prints each port, then its
 // connections indented below it).
+bool PortIsConnected(const std::string& port);
+
 bool ListenPortIsConnected() {
+    return PortIsConnected("corvtest:listen");
+}
+
+bool PortIsConnected(const std::string& port) {
     FILE* listing = ::popen("jack_lsp -c 2>/dev/null", "r");
     if (!listing)
         return false;
@@ -84,7 +98,7 @@ bool ListenPortIsConnected() {
     while (std::fgets(line, sizeof line, listing)) {
         const std::string text(line);
         if (!text.empty() && text[0] != ' ')
-            inListen = text.find("corvtest:listen") != std::string::npos;
+            inListen = text.find(port) != std::string::npos;
         else if (inListen && text.find_first_not_of(" \n") != std::string::npos)
             connected = true;
     }
@@ -177,6 +191,142 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
     }
     EXPECT_EQ(notes, (std::vector<std::string>{"on 60 ch2", "off 60 ch2", "on 62 ch2", "off 62 ch2", "on 64 ch2",
                                                "off 64 ch2"}));
+}
+
+// Real input: a second JACK client plays a phrase into the input the recording reads, on the engine's clock run
+// in step with the real one; the recorded track holds the phrase's notes in order, each within 20 ms of when it
+// was played.
+TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the real-port tests run in the ASan build";
+#endif
+    // Short periods: a message waits at most about 3 ms for the server's next cycle.
+    CJackServer server("128");
+    if (!server.IsStarted())
+        GTEST_SKIP() << "jackd is not installed";
+    // The server answers once an input can open on it (an output that fails to connect leaks its buffers).
+    bool answering = false;
+    for (int attempt = 0; attempt < 50 && !answering; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        try {
+            RtMidiIn probe(RtMidi::UNIX_JACK, "corvprobe");
+            probe.openVirtualPort("probe");
+            answering = true;
+        } catch (const RtMidiError&) {
+        }
+    }
+    if (!answering)
+        GTEST_SKIP() << "the JACK server did not start";
+    // The other program: a client whose output plays the phrase.
+    auto player = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvphrase");
+    player->openVirtualPort("phrase");
+    // Input devices are numbered across the ALSA sequencer's inputs, then JACK's.
+    int device = -1;
+    {
+        int first = 0;
+        std::error_code ignored;
+        if (fs::exists("/dev/snd/seq", ignored)) {
+            RtMidiIn alsa(RtMidi::LINUX_ALSA, "corvcount");
+            first = static_cast<int>(alsa.getPortCount());
+        }
+        RtMidiIn jack(RtMidi::UNIX_JACK, "corvcount");
+        for (unsigned i = 0; i < jack.getPortCount(); ++i) {
+            if (jack.getPortName(i).find("corvphrase") != std::string::npos)
+                device = first + static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(device, 0) << "the phrase's port is listed as an input";
+    ASSERT_LT(device, 32);
+
+    test::CVirtualPlayer engine;
+    ASSERT_TRUE(engine.IsLoaded());
+    test::CMidiTestModel model(4, 1);
+    test::CMidiEditDocument document(model.Midi());
+    COperationHistory history;
+    history.SetDocument(&document);
+    COperationRecorder recorder(&document, &history, &model.Document().m_counter);
+    CMidiPlayController* controller = engine.Playback().GetPlayController(model.Midi());
+    CMidiRecorder::TEnvironment environment;
+    environment.document = &document;
+    environment.documentRecorder = &recorder;
+    auto midiRecorder = std::make_unique<CMidiRecorder>(*controller, engine.Library(), environment);
+    midiRecorder->SetSingleTarget(model.Track());
+    controller->SetRecorder(std::move(midiRecorder));
+    engine.Playback().SetController(controller);
+    engine.Playback().DeviceManager()->SetInputMask(1u << device);
+    // The controller lets the model go whatever the test's end.
+    struct TForget {
+        CMidiPlayback& playback;
+        CMidi& midi;
+        ~TForget() { playback.OnModelDestroyed(midi); }
+    } forget{engine.Playback(), model.Midi()};
+    ASSERT_TRUE(engine.Playback().Record(CMidiRecorder::kKindMidi));
+    // The input's connection is made on the server's thread: the phrase starts once the server lists it.
+    bool connected = false;
+    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        connected = PortIsConnected("corvphrase:phrase");
+    }
+    ASSERT_TRUE(connected) << "the recording's input never connected to the phrase's port";
+    // A listed connection may still drop the first message: a controller is played until one is recorded.
+    auto recordedControls = [&model] {
+        int count = 0;
+        for (int m = 0; m < model.Track().GetMeasureCount(); ++m) {
+            for (CMidiTrackEvent* event : model.Track().GetMeasure(m)->GetEvents())
+                count += event->GetStatusByte() == 0xB0 ? 1 : 0;
+        }
+        return count;
+    };
+    int warmUp = 0;
+    for (int attempt = 0; attempt < 100 && recordedControls() == 0; ++attempt) {
+        std::vector<unsigned char> volume = {0xB0, 7, 100};
+        player->sendMessage(&volume);
+        for (int step = 0; step < 20; ++step, ++warmUp) {
+            engine.Advance(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_GT(recordedControls(), 0) << "nothing played into the input was recorded";
+
+    struct TPlayed {
+        int at;  // milliseconds
+        std::vector<unsigned char> message;
+    };
+    const std::vector<TPlayed> phrase = {{100, {0x90, 60, 100}}, {300, {0x80, 60, 0}},  {400, {0x90, 62, 90}},
+                                         {600, {0x80, 62, 0}},   {700, {0x90, 64, 80}}, {1000, {0x80, 64, 0}}};
+    std::size_t next = 0;
+    for (int elapsed = 0; elapsed < 1100; ++elapsed) {
+        while (next < phrase.size() && phrase[next].at <= elapsed) {
+            std::vector<unsigned char> message = phrase[next].message;
+            player->sendMessage(&message);
+            ++next;
+        }
+        engine.Advance(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine.Advance(1);
+    engine.Playback().Stop();
+
+    std::vector<CMidiNote*> notes;
+    for (int m = 0; m < model.Track().GetMeasureCount(); ++m) {
+        for (CMidiTrackEvent* event : model.Track().GetMeasure(m)->GetEvents()) {
+            if (auto* note = dynamic_cast<CMidiNote*>(event))
+                notes.push_back(note);
+        }
+    }
+    ASSERT_EQ(notes.size(), 3u);
+    // 120 ticks a quarter at 120 beats a minute: 4.17 ms a tick.
+    const double msPerTick = 500.0 / model.Midi().GetDivision();
+    const int keys[] = {60, 62, 64};
+    const double starts[] = {100, 400, 700};
+    const double lengths[] = {200, 200, 300};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(notes[static_cast<std::size_t>(i)]->GetKey(), keys[i]);
+        EXPECT_NEAR(notes[static_cast<std::size_t>(i)]->GetTime() * msPerTick, warmUp + starts[i], 20.0);
+        EXPECT_NEAR(notes[static_cast<std::size_t>(i)]->GetTieChainLength(0) * msPerTick, lengths[i], 20.0);
+    }
 }
 
 }  // namespace

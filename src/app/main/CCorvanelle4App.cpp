@@ -18,6 +18,7 @@
 #include "app/main/CUnavailableInterchange.h"
 #include "app/main/MidiEditClipboard.h"
 #include "app/main/PaletteCustomDialogs.h"
+#include "app/main/PcKeyboardFilter.h"
 #include "app/main/SymbolPropertyDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CDialogDocumentPageSetup.h"
@@ -52,6 +53,7 @@
 #include "platform/desktop/LocalPrinters.h"
 #include "platform/gdi/qt/QtGuiRuntime.h"
 #include "playback/CMidiPlayback.h"
+#include "playback/CPcKeyboardInput.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/PropertyIds.h"
 #include "settings/FolderPaths.h"
@@ -351,6 +353,7 @@ void CCorvanelle4App::DeclarePreferencesAndSettings() {
     if (m_folders)
         templates.LoadUserFile(*m_folders);
     FillInstrumentTemplateNames(templates, inputs.instrumentTemplateNames);
+    inputs.noteKeys = CPcKeyboardInput::DefaultKeyCodes();
     DeclarePreferencesPages(*this, inputs);
     DeclareAppProperties(*this, inputs);
 }
@@ -406,6 +409,10 @@ bool CCorvanelle4App::RegisterTemplates() {
 
 bool CCorvanelle4App::CreateMainWindow() {
     m_mainFrame = std::make_unique<CMainFrame>(m_router);
+    // Every key press is offered to the computer-keyboard drum kit first; it takes keys only while a drum-kit
+    // recording runs.
+    GetPcKeyboardInput().LoadKeyMap(*this);
+    qApp->installEventFilter(new CPcKeyboardFilter(GetPcKeyboardInput(), m_mainFrame.get()));
     m_magnifier.SetSettingsStore(m_settings.get());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "app/main/CDialogPaste.h"
 #include "app/main/CRecognitionDlg.h"
 #include "app/main/IFramePlayback.h"
@@ -53,6 +55,8 @@ class CMainFrame;
 class CMainFrameCommands;
 class CPaletteWindows;
 class CMidiPlayback;
+class CJukebox;
+class CJukeboxFloating;
 class CScrollZoomView;
 class CScoreDialog;
 class CScoreEditor;
@@ -250,10 +254,13 @@ public:
     bool IsPluginEditorOpen() const override { return false; }
     void SetPluginEditorOpen(bool /*open*/) override {}
     void RunInstrumentSettings() override {}
-    bool IsJukeboxOpen() const override { return false; }
-    void RaiseJukebox() override {}
-    bool RunJukeboxDialog() override { return false; }
-    void ShowJukebox() override {}
+    // The jukebox (CCorvanelle4AppJukebox.cpp), made on first use.
+    bool IsJukeboxOpen() const override;
+    void RaiseJukebox() override;
+    bool RunJukeboxDialog() override;
+    void ShowJukebox() override;
+    CJukebox& GetJukebox();
+    bool IsJukeboxPlaying() const;
     void RunTaskWindow() override;
     ITransport* ActiveTransport() override;
     // ITempoWordSink: the mini console's tempo slider, to the timer library when it is bound.
@@ -393,6 +400,9 @@ private:
     // The mini console's buttons on the active score document (CCorvanelle4AppPlayback.cpp).
     class CDocumentTransport;
     std::shared_ptr<CDocumentTransport> m_transport;  // shared: its deleter is made where the class is complete
+    class CJukeboxHost;
+    std::shared_ptr<CJukeboxHost> m_jukeboxHost;  // shared, as above
+    QPointer<CJukeboxFloating> m_jukeboxFloating;
     CPaletteManager m_paletteManager;
     // Caps Lock for the score views, made with the first one.
     std::unique_ptr<IKeyboardState> m_keyboard;

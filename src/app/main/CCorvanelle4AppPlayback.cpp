@@ -101,7 +101,9 @@ void CCorvanelle4App::ForgetPlayback(CCorvanelle4Doc& document) {
 void CCorvanelle4App::SetUpPlaybackCommands() {
     auto playable = [this] {
         const CCorvanelle4Doc* document = ActiveDocument();
-        return m_playback && m_playback->IsTimerLibraryLoaded() && document && document->GetMidi();
+        // While the jukebox plays, the documents' own play commands wait.
+        return m_playback && m_playback->IsTimerLibraryLoaded() && document && document->GetMidi() &&
+               !IsJukeboxPlaying();
     };
     m_documentCommands.On(
         kCmdPlaybackPlayPause,

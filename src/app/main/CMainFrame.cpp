@@ -92,6 +92,9 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         {"Echo recorded events to output devices", kCmdEchoToOutputs},
         {"&Instrument Settings...", kCmdInstrumentSettings},
         {"&Jukebox...", kCmdJukebox},
+        {"Recording timed by external timer messages", kCmdExternalTimer},
+        {"Start recording when 1-st external message comes", kCmdSynchroStart},
+        {"Play metronome ticks during recording", kCmdMetronome},
     };
     for (const auto& [text, id] : playbackItems)
         m_router.Bind(playback->addAction(QString::fromUtf8(text)), id);

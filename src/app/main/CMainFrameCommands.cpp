@@ -160,6 +160,17 @@ void CMainFrameCommands::AddPlaybackCommands() {
             m_playback.ShowJukebox();
     });
     On(kCmdShowTaskWindow, [this] { m_playback.RunTaskWindow(); });
+    // Recording switches: each command inverts its setting and shows it checked while it is on.
+    for (const auto& [command, setting] :
+         {std::pair{kCmdExternalTimer, kSettingExternalTimer}, std::pair{kCmdSynchroStart, kSettingSynchroStart},
+          std::pair{kCmdMetronome, kSettingMetronome}}) {
+        On(
+            command, [this, id = setting] { m_application.SetSettingBool(id, !m_application.GetSettingBool(id)); },
+            [this, id = setting](CCmdUI& state) {
+                state.Enable(true);
+                state.SetCheck(m_application.GetSettingBool(id) ? 1 : 0);
+            });
+    }
 }
 
 }  // namespace corv

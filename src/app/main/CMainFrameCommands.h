@@ -19,6 +19,9 @@ class IPropertiesOwner;
 // Settings the playback commands keep.
 constexpr std::int32_t kSettingEchoToOutputs = 0x595;
 constexpr std::int32_t kSettingPlayThroughVst = 0x721;
+constexpr std::int32_t kSettingExternalTimer = 0x596;
+constexpr std::int32_t kSettingMetronome = 0x597;
+constexpr std::int32_t kSettingSynchroStart = 0x5a0;
 
 class CMainFrameCommands : public CCommandMap {
 public:

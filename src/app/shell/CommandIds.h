@@ -78,6 +78,9 @@ constexpr int kCmdVstPlaybackSetup = 22443;
 constexpr int kCmdVstEditor = 32809;
 constexpr int kCmdInstrumentSettings = 22468;
 constexpr int kCmdJukebox = 22445;
+constexpr int kCmdExternalTimer = 22450;
+constexpr int kCmdSynchroStart = 22451;
+constexpr int kCmdMetronome = 22453;
 
 // One-shot requests a command leaves for the document it is about to create or open.
 namespace RequestFlags {

@@ -82,6 +82,9 @@ protected:
         application.NewSettingsSet(false);
         application.AddBool(kSettingEchoToOutputs, false, true);
         application.AddBool(kSettingPlayThroughVst, false, false);
+        application.AddBool(kSettingExternalTimer, false, false);
+        application.AddBool(kSettingMetronome, false, true);
+        application.AddBool(kSettingSynchroStart, false, false);
     }
     std::vector<std::string> Run(int command) {
         playback.log.clear();
@@ -182,6 +185,25 @@ TEST_F(CMainFrameCommandsTest, RecycleTogglesItsPreferenceAndClearsTheSlot) {
     EXPECT_TRUE(application.GetPrefBool(kPrefRecyclePalettes));
     EXPECT_EQ(State(kCmdPalettesRecycle).Check(), 1);
     EXPECT_EQ(palettes.RecycleSlot(), 0);
+}
+
+TEST_F(CMainFrameCommandsTest, RecordingSwitchesToggleTheirSettings) {
+    const struct {
+        int command;
+        std::int32_t setting;
+        bool initially;
+    } switches[] = {{kCmdExternalTimer, kSettingExternalTimer, false},
+                    {kCmdSynchroStart, kSettingSynchroStart, false},
+                    {kCmdMetronome, kSettingMetronome, true}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.command);
+        EXPECT_EQ(State(s.command).Check(), s.initially ? 1 : 0);
+        Run(s.command);
+        EXPECT_EQ(application.GetSettingBool(s.setting), !s.initially);
+        EXPECT_EQ(State(s.command).Check(), s.initially ? 0 : 1);
+        Run(s.command);
+        EXPECT_EQ(application.GetSettingBool(s.setting), s.initially);
+    }
 }
 
 }  // namespace
