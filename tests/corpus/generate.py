@@ -53,6 +53,7 @@ FAMILIES = {
     "stemless": 1,  # whole notes with up to five ledger lines below and above, whole-note chords, seconds, breves
     "spans": 3,  # three-staff keyboard systems with chords whose one stem joins heads on all three staves
     "octaves": 1,  # 8va and 8vb lines short and across line breaks, with and without hooks; multi-measure rests; segno, coda
+    "octpiano": 2,  # octave lines over, under and between the staves of piano systems; multi-measure rests
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -149,6 +150,10 @@ PAGES = [
     ("octaves-300", "octaves", 300, "clean"),
     ("octaves-600", "octaves", 600, "clean"),
     ("octaves-300-noise", "octaves", 300, "noise"),
+    ("octpiano-200", "octpiano", 200, "clean"),
+    ("octpiano-300", "octpiano", 300, "clean"),
+    ("octpiano-600", "octpiano", 600, "clean"),
+    ("octpiano-300-noise", "octpiano", 300, "noise"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
@@ -173,7 +178,7 @@ DYNAMIC_FAMILIES = ("dynamics", "dynpiano")
 # Families whose truth lists their rests.
 REST_FAMILIES = ("restkinds", "melody", "piano", "choir")
 # Families whose truth lists their octave lines, multi-measure rests and segno and coda signs.
-SPAN_SIGN_FAMILIES = ("octaves",)
+SPAN_SIGN_FAMILIES = ("octaves", "octpiano")
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -976,6 +981,9 @@ HEAD_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /noteheads\.s\d glyph
 SOURCE_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) \(textedit:([^:)]*):(\d+):(\d+):\d+\) mark_URI")
 
 
+PER_SOURCE_SYSTEM = [1]  # staves per system of the family being engraved, set by make_page
+
+
 def span_signs(ps_path, staves, bars):
     """Per staff, its octave lines (box, kind "8va" above the staff or "8vb" below, whether it ends in a hook, the x
     of the first and last note head under it), its multi-measure rests (box and the count the source gives) and its
@@ -987,10 +995,27 @@ def span_signs(ps_path, staves, bars):
     def staff_of(y):
         return min(range(len(staves)), key=lambda k: min(abs(y - staves[k][0][2]), abs(y - staves[k][-1][2])))
 
+    # A head belongs to the staff of its voice: the music variables of a source are its systems' staves, top down
+    # (a head under an 8vb line may stand nearer the staff below), and among that voice's staves the nearest.
+    def voice_of(at):
+        marks_ = [mk for mk in SOURCE_RE.finditer(text, 0, at)]
+        if not marks_:
+            return None
+        path, line = marks_[-1].group(5).decode(), int(marks_[-1].group(6))
+        path = path[2:] if path.startswith("//") else path
+        if path not in lines_of:
+            lines_of[path] = open(path, encoding="utf-8").read().split("\n")
+        starts = [k + 1 for k, src in enumerate(lines_of[path]) if re.match(r"[a-z]+ = ", src)]
+        return max(0, sum(1 for k in starts if k <= line) - 1) if starts else 0
+
     heads = [[] for _ in staves]
     for m in HEAD_RE.finditer(text):
         x, y = float(m.group(1)), -float(m.group(2))
-        heads[staff_of(y)].append(x)
+        voice = voice_of(m.start())
+        group = [k for k in range(len(staves)) if voice is None or k % PER_SOURCE_SYSTEM[0] == voice]
+        near = min(group or range(len(staves)),
+                   key=lambda k: min(abs(y - staves[k][0][2]), abs(y - staves[k][-1][2])))
+        heads[near].append(x)
     result = [{"octaves": [], "multirests": [], "jumps": []} for _ in staves]
     for m in OTTAVA_RE.finditer(text):
         box = box_before(m.start())
@@ -1201,6 +1226,7 @@ def make_page(name, family, dpi, variant, work, extents):
         for staff, entries in zip(staves_truth, truth_rests(rests(pdf, staves, bars), scale, transform)):
             staff["rests"] = entries
     if family in SPAN_SIGN_FAMILIES:
+        PER_SOURCE_SYSTEM[0] = FAMILIES[family]
         for staff, entries in zip(staves_truth, truth_span_signs(span_signs(pdf, staves, bars), scale, transform)):
             staff.update(entries)
     if variant not in ("crop", "side"):
