@@ -333,8 +333,9 @@ json PageScore(const CScore& score) {
                     measures.back()["time"] = {system->GetTimeSignature()->GetNumerator(),
                                                system->GetTimeSignature()->GetDenominator()};
             }
-            staves.push_back(
-                {{"staff", manager.IndexOfStaff(staff)}, {"measures", measures}, {"markings", Markings(*staff, manager)}});
+            staves.push_back({{"staff", manager.IndexOfStaff(staff)},
+                              {"measures", measures},
+                              {"markings", Markings(*staff, manager)}});
         }
         const auto& formats = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetPageTemplates().GetPages();
         json margins = json::array();

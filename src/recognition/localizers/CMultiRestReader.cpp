@@ -9,7 +9,9 @@ namespace corv {
 
 namespace {
 
-bool Within(int v, int low, int high) { return v >= low && v <= high; }
+bool Within(int v, int low, int high) {
+    return v >= low && v <= high;
+}
 
 }  // namespace
 

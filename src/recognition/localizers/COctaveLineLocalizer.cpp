@@ -132,10 +132,11 @@ void COctaveLineLocalizer::CollectMarks(const TRect32& wanted) {
                     }
             }
             if (box.bottom - box.top < limit && box.top > 0 && box.bottom < hr - 1)
-                m_marks.push_back({box.left + region.left, box.top + region.top, box.right + region.left,
-                                   box.bottom + region.top});
+                m_marks.push_back(
+                    {box.left + region.left, box.top + region.top, box.right + region.left, box.bottom + region.top});
         }
-    std::stable_sort(m_marks.begin(), m_marks.end(), [](const TRect32& a, const TRect32& b) { return a.left < b.left; });
+    std::stable_sort(m_marks.begin(), m_marks.end(),
+                     [](const TRect32& a, const TRect32& b) { return a.left < b.left; });
 }
 
 void COctaveLineLocalizer::GroupDashes() {

@@ -338,8 +338,7 @@ bool CPageLocalizer::IsClear() const {
         if (manager->GetCount() != 0)
             return false;
     return m_beams.GetCount() == 0 && m_longSymbols.Arcs().empty() && m_arpeggios.Count() == 0 &&
-           m_octaveLines.Lines().empty() &&
-           m_stemTableCount == 0 && CountStemTables() == 0 && !m_savedImage;
+           m_octaveLines.Lines().empty() && m_stemTableCount == 0 && CountStemTables() == 0 && !m_savedImage;
 }
 
 }  // namespace corv

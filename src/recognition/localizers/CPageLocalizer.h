@@ -127,8 +127,7 @@ public:
     // examines one block of ink: grown to its glyph, it is read by the jump-sign reader and a segno ('S') or coda
     // ('C', with its long vertical stroke through the middle) goes to the jump manager; a larger glyph held there
     // that it overlaps keeps it out, a smaller one leaves.
-    int FindJumpSigns(const CRleImage& image, const TStaveEntry& entry, const TRleRect& region, int& cursor,
-                      int stave);
+    int FindJumpSigns(const CRleImage& image, const TStaveEntry& entry, const TRleRect& region, int& cursor, int stave);
     void DetectJumpSign(const CRleImage& image, const TRect32& block, int spacing, int& cursor, int stave);
     // The reader of a jump-sign candidate: 'S', 'C' or '0'. By default the three-class classifier with its trained
     // jump-sign tables reads the glyph's pixels; tests give their own.

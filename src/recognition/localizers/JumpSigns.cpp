@@ -21,8 +21,8 @@ char CPageLocalizer::ReadJumpSign(const CRleImage& image, const TRect32& box) {
     return classifier.Recognize(*glyph);
 }
 
-int CPageLocalizer::FindJumpSigns(const CRleImage& image, const TStaveEntry& entry, const TRleRect& region,
-                                  int& cursor, int stave) {
+int CPageLocalizer::FindJumpSigns(const CRleImage& image, const TStaveEntry& entry, const TRleRect& region, int& cursor,
+                                  int stave) {
     const int sp = entry.spacing;
     if (sp <= 0)
         return 0;

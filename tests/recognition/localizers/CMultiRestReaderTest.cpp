@@ -30,11 +30,19 @@ TEST(CMultiRestReaderTest, CountsReadFromTheResultsInOrder) {
         std::vector<std::string> texts;
         int count;
     } cases[] = {
-        {{"1", "2"}, 12},      {{"l", "O"}, 10},      {{"B"}, 9},          {{}, 2},
-        {{"x", "-"}, 2},       {{"g"}, 3},            {{"I", "t"}, 11},    {{"1", "0", "0"}, 100},
-        {{"2", "x", "4"}, 24}, {{"1", "2", "3", "4"}, 1234},
+        {{"1", "2"}, 12},
+        {{"l", "O"}, 10},
+        {{"B"}, 9},
+        {{}, 2},
+        {{"x", "-"}, 2},
+        {{"g"}, 3},
+        {{"I", "t"}, 11},
+        {{"1", "0", "0"}, 100},
+        {{"2", "x", "4"}, 24},
+        {{"1", "2", "3", "4"}, 1234},
         // More digits than any bar count: unreadable, not a wrapped-around number.
-        {{"1", "2", "3", "4", "5"}, 2}, {{"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"}, 2},
+        {{"1", "2", "3", "4", "5"}, 2},
+        {{"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"}, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CMultiRestReader::CountOfResults(Results(c.texts)), c.count) << ::testing::PrintToString(c.texts);
@@ -116,6 +124,7 @@ TEST(CMultiRestReaderTest, ColumnMeasurements) {
     TRestPage page;
     page.bitmap.Fill(300, 120, 340, 162);  // columns spanning the second line to the fourth
     page.bitmap.Fill(500, 137, 560, 143);  // a run of u + 2 rows through the middle line
+    page.DrawBar(1000, 1200, false);       // a bar whose closing stroke is missing
     CMultiRestReader reader = page.Reader();
     // A stave line alone: its run is a plain line, the bar score is 0 at once.
     reader.SetBarColumns(800, 800);
@@ -125,6 +134,11 @@ TEST(CMultiRestReaderTest, ColumnMeasurements) {
     reader.SetBarColumns(300, 300);
     EXPECT_DOUBLE_EQ(reader.EndStrokeScore(140, 400, 120, 160), 1.0);
     EXPECT_EQ(reader.BarRight(), 340);
+    // Where the closing stroke is missing the bar ends in a plain line: both scores are 0.
+    reader.SetBarColumns(1005, 1005);
+    EXPECT_EQ(reader.BarScore(140, 1300, 120, 160), 0);
+    EXPECT_EQ(reader.BarRight(), 1200);
+    EXPECT_EQ(reader.EndStrokeScore(140, 1300, 120, 160), 0);
     // Columns no more than u + 2 rows deep end the body scan with a ratio of 0.
     reader.SetBarColumns(500, 500);
     EXPECT_EQ(reader.BarScore(140, 600, 120, 160), 0);

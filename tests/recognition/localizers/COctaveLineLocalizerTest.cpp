@@ -99,8 +99,8 @@ TEST(COctaveLineLocalizerTest, TheTextBeforeTheRowDecides) {
         std::vector<std::string> texts;
         bool line;
     } cases[] = {
-        {{"8"}, true},           {{"8va"}, true},        {{"g"}, true}, {{"x", "8"}, true},
-        {{"a"}, false},          {{}, false},            {{""}, false}, {{"B"}, false},
+        {{"8"}, true},  {{"8va"}, true}, {{"g"}, true}, {{"x", "8"}, true},
+        {{"a"}, false}, {{}, false},     {{""}, false}, {{"B"}, false},
     };
     for (const auto& c : cases) {
         TOctavePage page;

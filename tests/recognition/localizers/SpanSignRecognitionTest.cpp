@@ -58,7 +58,9 @@ TPageFinds RunPage(const std::string& name) {
     return finds;
 }
 
-double Share(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 100.0; }
+double Share(int part, int whole) {
+    return whole > 0 ? 100.0 * part / whole : 100.0;
+}
 
 struct TSpanFigures {
     int octaves = 0;
@@ -152,12 +154,13 @@ TSpanFigures Measure(const std::string& name) {
         f.restsFalse += used ? 0 : 1;
     for (const bool used : usedJump)
         f.jumpsFalse += used ? 0 : 1;
-    std::printf("%-18s octave lines right %2d of %2d (%5.1f %%), %d false; multi-measure rests found %2d of %2d, "
-                "counts right %2d (%5.1f %%), %d false; segno and coda on their barline %2d of %2d (%5.1f %%), "
-                "%d false\n",
-                name.c_str(), f.octavesRight, f.octaves, Share(f.octavesRight, f.octaves), f.octavesFalse,
-                f.restsFound, f.rests, f.countsRight, Share(f.countsRight, f.rests), f.restsFalse, f.jumpsRight,
-                f.jumps, Share(f.jumpsRight, f.jumps), f.jumpsFalse);
+    std::printf(
+        "%-18s octave lines right %2d of %2d (%5.1f %%), %d false; multi-measure rests found %2d of %2d, "
+        "counts right %2d (%5.1f %%), %d false; segno and coda on their barline %2d of %2d (%5.1f %%), "
+        "%d false\n",
+        name.c_str(), f.octavesRight, f.octaves, Share(f.octavesRight, f.octaves), f.octavesFalse, f.restsFound,
+        f.rests, f.countsRight, Share(f.countsRight, f.rests), f.restsFalse, f.jumpsRight, f.jumps,
+        Share(f.jumpsRight, f.jumps), f.jumpsFalse);
     return f;
 }
 
