@@ -31,11 +31,13 @@
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/driver/RecognisedNotes.h"
 #include "recognition/localizers/CSignStage.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
+#include "symbols/CBarlineChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
@@ -50,6 +52,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -290,6 +293,10 @@ int main(int argc, char** argv) {
     int ties = 0;
     int hairpins = 0;
     int rests = 0;
+    int octaveLines = 0;
+    int multiRests = 0;
+    int jumps = 0;
+    std::set<const CBarlineChunk*> jumpBarlines;  // a barline two bars share is counted once
     std::map<TKindCode, int> kinds;
     for (int i = 0; i < score.GetPartCount(); ++i) {
         const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
@@ -301,11 +308,16 @@ int main(int argc, char** argv) {
                 slurs += dynamic_cast<const CSlurChunkData*>(data) != nullptr;
                 ties += dynamic_cast<const CTieChunkData*>(data) != nullptr;
                 hairpins += dynamic_cast<const CHairpinChunkData*>(data) != nullptr;
+                octaveLines += dynamic_cast<const CAll8ChunkData*>(data) != nullptr;
             }
         }
         measures += manager.GetSystemCount();
         for (const CSystem* system : manager.GetSystems()) {
             times += system->OwnsTimeSignature();
+            multiRests += system->GetMultiRestCount() > 0;
+            for (const CBarlineChunk* barline : {system->GetStartBarline(), system->GetEndBarline()})
+                if (barline && jumpBarlines.insert(barline).second)
+                    jumps += static_cast<int>(barline->GetJumps().size());
             for (const CMeasure* measure : system->GetMeasures()) {
                 measure->CountKinds(kinds);
                 CountChords(*measure, chords, notes, accidentals, rests);
@@ -325,6 +337,7 @@ int main(int argc, char** argv) {
     std::printf("dynamics %d, pedal marks %d\n", kinds[kDynamicKind], kinds[kPedalKind]);
     std::printf("slurs %d, ties %d, hairpins %d\n", slurs, ties, hairpins);
     std::printf("rests %d\n", rests);
+    std::printf("octave lines %d, multi-measure rests %d, segno and coda signs %d\n", octaveLines, multiRests, jumps);
     if (listNotes) {
         std::printf(
             "notes: every head of every chord, whole notes among them only where recognition made them; "

@@ -52,6 +52,8 @@ FAMILIES = {
     "restkinds": 1,  # rests from whole to thirty-second in and off the stave, on ledger lines, dotted, in two voices
     "stemless": 1,  # whole notes with up to five ledger lines below and above, whole-note chords, seconds, breves
     "spans": 3,  # three-staff keyboard systems with chords whose one stem joins heads on all three staves
+    "octaves": 1,  # 8va and 8vb lines short and across line breaks, with and without hooks; multi-measure rests; segno, coda
+    "octpiano": 2,  # octave lines over, under and between the staves of piano systems; multi-measure rests
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -144,6 +146,14 @@ PAGES = [
     ("spans-200", "spans", 200, "clean"),
     ("spans-300", "spans", 300, "clean"),
     ("spans-600", "spans", 600, "clean"),
+    ("octaves-200", "octaves", 200, "clean"),
+    ("octaves-300", "octaves", 300, "clean"),
+    ("octaves-600", "octaves", 600, "clean"),
+    ("octaves-300-noise", "octaves", 300, "noise"),
+    ("octpiano-200", "octpiano", 200, "clean"),
+    ("octpiano-300", "octpiano", 300, "clean"),
+    ("octpiano-600", "octpiano", 600, "clean"),
+    ("octpiano-300-noise", "octpiano", 300, "noise"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
@@ -167,6 +177,8 @@ MARK_FAMILIES = ("marks",)
 DYNAMIC_FAMILIES = ("dynamics", "dynpiano")
 # Families whose truth lists their rests.
 REST_FAMILIES = ("restkinds", "melody", "piano", "choir")
+# Families whose truth lists their octave lines, multi-measure rests and segno and coda signs.
+SPAN_SIGN_FAMILIES = ("octaves", "octpiano")
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -961,6 +973,97 @@ def truth_rests(per_staff, scale, transform):
     return truth_boxes(per_staff, scale, transform, ("kind", "dots", "measure"))
 
 
+# The octave line's "8" (LilyPond writes its bracket's box just before it), a segno or coda glyph, a note head.
+OTTAVA_RE = re.compile(rb"selectfont\s+[\d.]+ [\d.]+ [\d.]+ /eight\s+1 print_glyphs\s+(-?[\d.]+) (-?[\d.]+) moveto\s+"
+                       rb"(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) ([\d.]+) draw_line")
+JUMP_RE = re.compile(rb"/scripts\.(segno|coda) glyphshow")
+HEAD_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /noteheads\.s\d glyphshow")
+SOURCE_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) \(textedit:([^:)]*):(\d+):(\d+):\d+\) mark_URI")
+
+
+PER_SOURCE_SYSTEM = [1]  # staves per system of the family being engraved, set by make_page
+
+
+def span_signs(ps_path, staves, bars):
+    """Per staff, its octave lines (box, kind "8va" above the staff or "8vb" below, whether it ends in a hook, the x
+    of the first and last note head under it), its multi-measure rests (box and the count the source gives) and its
+    segno and coda signs (box, kind and the index of the barline under them), each left to right."""
+    text = open(ps_path, "rb").read()
+    box_before = mark_boxes(text)
+    lines_of = {}
+
+    def staff_of(y):
+        return min(range(len(staves)), key=lambda k: min(abs(y - staves[k][0][2]), abs(y - staves[k][-1][2])))
+
+    # A head belongs to the staff of its voice: the music variables of a source are its systems' staves, top down
+    # (a head under an 8vb line may stand nearer the staff below), and among that voice's staves the nearest.
+    def voice_of(at):
+        marks_ = [mk for mk in SOURCE_RE.finditer(text, 0, at)]
+        if not marks_:
+            return None
+        path, line = marks_[-1].group(5).decode(), int(marks_[-1].group(6))
+        path = path[2:] if path.startswith("//") else path
+        if path not in lines_of:
+            lines_of[path] = open(path, encoding="utf-8").read().split("\n")
+        starts = [k + 1 for k, src in enumerate(lines_of[path]) if re.match(r"[a-z]+ = ", src)]
+        return max(0, sum(1 for k in starts if k <= line) - 1) if starts else 0
+
+    heads = [[] for _ in staves]
+    for m in HEAD_RE.finditer(text):
+        x, y = float(m.group(1)), -float(m.group(2))
+        voice = voice_of(m.start())
+        group = [k for k in range(len(staves)) if voice is None or k % PER_SOURCE_SYSTEM[0] == voice]
+        near = min(group or range(len(staves)),
+                   key=lambda k: min(abs(y - staves[k][0][2]), abs(y - staves[k][-1][2])))
+        heads[near].append(x)
+    result = [{"octaves": [], "multirests": [], "jumps": []} for _ in staves]
+    for m in OTTAVA_RE.finditer(text):
+        box = box_before(m.start())
+        i = staff_of((box[1] + box[3]) / 2)
+        hook = abs(float(m.group(4))) > 0.01
+        under = sorted(x for x in heads[i] if box[0] - 0.3 <= x <= box[2])
+        kind = "8va" if (box[1] + box[3]) / 2 < staves[i][0][2] else "8vb"
+        result[i]["octaves"].append({"box": box, "kind": kind, "hook": hook,
+                                     "first": under[0] if under else None, "last": under[-1] if under else None})
+    for m in SOURCE_RE.finditer(text):
+        path, line, col = m.group(5).decode(), int(m.group(6)), int(m.group(7))
+        path = path[2:] if path.startswith("//") else path
+        if path not in lines_of:
+            lines_of[path] = open(path, encoding="utf-8").read().split("\n")
+        source = lines_of[path][line - 1][col:]
+        rest = re.match(r"R1\*(\d+)", source)
+        if not rest:
+            continue
+        x0, y0, x1, y1 = (float(v) for v in m.groups()[:4])
+        box = (x0, -y1, x1, -y0)
+        result[staff_of((box[1] + box[3]) / 2)]["multirests"].append({"box": box, "count": int(rest.group(1))})
+    for m in JUMP_RE.finditer(text):
+        box = box_before(m.start())
+        i = staff_of((box[1] + box[3]) / 2)
+        centre = (box[0] + box[2]) / 2
+        barline = min(range(len(bars[i])), key=lambda k: abs((bars[i][k][0] + bars[i][k][1]) / 2 - centre))
+        result[i]["jumps"].append({"box": box, "kind": m.group(1).decode(), "barline": barline})
+    for staff in result:
+        for entries in staff.values():
+            entries.sort(key=lambda d: d["box"][0])
+    return result
+
+
+def truth_span_signs(per_staff, scale, transform):
+    """Pixel truth of the octave lines, multi-measure rests and jump signs, moved as the page was."""
+    result = []
+    for staff in per_staff:
+        entries = {}
+        for key, fields in (("octaves", ("kind", "hook")), ("multirests", ("count",)), ("jumps", ("kind", "barline"))):
+            entries[key] = truth_boxes([staff[key]], scale, transform, fields)[0]
+        for e, d in zip(entries["octaves"], staff["octaves"]):
+            y = (d["box"][1] + d["box"][3]) / 2
+            for end in ("first", "last"):
+                e[end] = None if d[end] is None else round(transform(d[end] * scale, y * scale)[0], 2)
+        result.append(entries)
+    return result
+
+
 def rasterise(pdf, dpi, gray, out):
     if gray:
         run("gs", "-q", "-sDEVICE=pnggray", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r%d" % dpi,
@@ -1122,6 +1225,10 @@ def make_page(name, family, dpi, variant, work, extents):
     if family in REST_FAMILIES and variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_rests(rests(pdf, staves, bars), scale, transform)):
             staff["rests"] = entries
+    if family in SPAN_SIGN_FAMILIES:
+        PER_SOURCE_SYSTEM[0] = FAMILIES[family]
+        for staff, entries in zip(staves_truth, truth_span_signs(span_signs(pdf, staves, bars), scale, transform)):
+            staff.update(entries)
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
             staff["clefs"] = entries

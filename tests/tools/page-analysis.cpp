@@ -25,6 +25,7 @@
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/localizers/CSignStage.h"
 #include "recognition/notes/GraceNotes.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CBarlineChunk.h"
@@ -165,9 +166,17 @@ json Symbols(const CMeasure& measure) {
     return symbols;
 }
 
-// The staff's spanning markings (beams, pedal lines, hairpins, slurs): kind and how many stems, steps or ends
-// they join.
-json Markings(const CStaff& staff) {
+// Where an end of a spanning marking stands: the system (measure column) of its measure and its position there.
+json AnchorPlace(const CMeasureChunk* anchor, const CSystemManager& manager) {
+    const auto* measure = anchor ? dynamic_cast<const CMeasure*>(anchor->GetMeasure()) : nullptr;
+    if (!measure || !measure->GetSystem())
+        return nullptr;
+    return {{"system", manager.IndexOfSystem(measure->GetSystem())}, {"position", anchor->GetPosition()}};
+}
+
+// The staff's spanning markings (beams, pedal lines, hairpins, slurs, octave lines): kind and how many stems, steps
+// or ends they join; an octave line also its kind ("8va" or "8vb") and the places of its first and last note.
+json Markings(const CStaff& staff, const CSystemManager& manager) {
     json markings = json::array();
     for (const CLongChunkData* data : staff.GetSpanningData()) {
         std::size_t members = (data->GetStartAnchor() ? 1 : 0) + (data->GetEndAnchor() ? 1 : 0);
@@ -176,6 +185,11 @@ json Markings(const CStaff& staff) {
         else if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data))
             members = line->GetSteps().size();
         markings.push_back({{"kind", KindToString(data->GetKind())}, {"members", members}});
+        if (const auto* octave = dynamic_cast<const CAll8ChunkData*>(data)) {
+            markings.back()["octave"] = octave->GetSubtype() == CAll8ChunkData::kOttavaAlta ? "8va" : "8vb";
+            markings.back()["first"] = AnchorPlace(data->GetStartAnchor(), manager);
+            markings.back()["last"] = AnchorPlace(data->GetEndAnchor(), manager);
+        }
     }
     return markings;
 }
@@ -310,6 +324,7 @@ json PageScore(const CScore& score) {
                                     {"startJumps", Jumps(system->GetStartBarline())},
                                     {"endJumps", Jumps(system->GetEndBarline())},
                                     {"repeatLast", measure->IsRepeatLast()},
+                                    {"multiRest", system->GetMultiRestCount()},
                                     {"symbols", Symbols(*measure)}});
                 if (measure->OwnsKeySignature())
                     measures.back()["key"] = {measure->GetKeySignature()->GetCount(),
@@ -318,8 +333,9 @@ json PageScore(const CScore& score) {
                     measures.back()["time"] = {system->GetTimeSignature()->GetNumerator(),
                                                system->GetTimeSignature()->GetDenominator()};
             }
-            staves.push_back(
-                {{"staff", manager.IndexOfStaff(staff)}, {"measures", measures}, {"markings", Markings(*staff)}});
+            staves.push_back({{"staff", manager.IndexOfStaff(staff)},
+                              {"measures", measures},
+                              {"markings", Markings(*staff, manager)}});
         }
         const auto& formats = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetPageTemplates().GetPages();
         json margins = json::array();

@@ -110,6 +110,10 @@ public:
     int GrowToWhiteColumns(TRleRect& rect) const;
     int GrowToWhiteBorder(TRleRect& rect, int limit) const;
     int GrowDown(TRleRect& rect, int gap) const;
+    // Grows `rect` (right and bottom exclusive) to the ink around it: each side moves outward one pixel at a time
+    // while the column (row) just outside it holds ink over the box's height (width), stopping at the page's edges.
+    // False as soon as the box is `limit` wide or high.
+    bool GrowBox(TRect32& rect, int limit) const;
 
     // Thin-line tracing; the ends are (x, y). Both return 1.
     int TraceVertical(const TRleRect& rect, int tolerance, int topEnd[2], int bottomEnd[2]) const;

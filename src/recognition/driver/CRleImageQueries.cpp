@@ -250,6 +250,34 @@ int CRleImage::GrowToWhiteBorder(TRleRect& rect, int limit) const {
     return rect.right - rect.left < limit && rect.bottom - rect.top < limit ? 1 : 0;
 }
 
+bool CRleImage::GrowBox(TRect32& rect, int limit) const {
+    ClipRect(rect, m_width, m_height);
+    const auto column = [&](int x) { return CountBlack(rect.top, rect.bottom, ColumnLine(x)) > 0; };
+    const auto row = [&](int y) { return CountBlack(rect.left, rect.right, RowLine(y)) > 0; };
+    for (bool grown = true; grown;) {
+        if (rect.right - rect.left >= limit || rect.bottom - rect.top >= limit)
+            return false;
+        grown = false;
+        if (rect.left > 0 && column(rect.left - 1)) {
+            --rect.left;
+            grown = true;
+        }
+        if (rect.right < m_width && column(rect.right)) {
+            ++rect.right;
+            grown = true;
+        }
+        if (rect.top > 0 && row(rect.top - 1)) {
+            --rect.top;
+            grown = true;
+        }
+        if (rect.bottom < m_height && row(rect.bottom)) {
+            ++rect.bottom;
+            grown = true;
+        }
+    }
+    return rect.right - rect.left < limit && rect.bottom - rect.top < limit;
+}
+
 int CRleImage::GrowDown(TRleRect& rect, int gap) const {
     while (rect.bottom < m_height - 1) {
         const int y = rect.bottom + 1;

@@ -269,6 +269,13 @@ void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
     CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
     for (CLocMgr* manager : then)
         manager->MakeScoreObjects(builder, cursor);
+    m_octaveLines.MakeScoreObjects(builder, cursor);
+}
+
+void CPageLocalizer::RunOctaveLines(const CRleImage& image, const TSystemTable& staves,
+                                    const std::function<bool()>& cancelled) {
+    m_octaveLines.Clear();
+    m_octaveLines.Run(image, staves, cancelled);
 }
 
 std::array<CSymbol*, 15> CPageLocalizer::Verifiers() {
@@ -305,6 +312,7 @@ void CPageLocalizer::RemoveAll() noexcept {
     m_beams.RemoveAll();
     m_longSymbols.RemoveAll();
     m_arpeggios.Reset();
+    m_octaveLines.Clear();
     // The verifiers forget the page's stave table with the page.
     for (CSymbol* verifier : Verifiers())
         verifier->SetStaves(nullptr);
@@ -330,7 +338,7 @@ bool CPageLocalizer::IsClear() const {
         if (manager->GetCount() != 0)
             return false;
     return m_beams.GetCount() == 0 && m_longSymbols.Arcs().empty() && m_arpeggios.Count() == 0 &&
-           m_stemTableCount == 0 && CountStemTables() == 0 && !m_savedImage;
+           m_octaveLines.Lines().empty() && m_stemTableCount == 0 && CountStemTables() == 0 && !m_savedImage;
 }
 
 }  // namespace corv

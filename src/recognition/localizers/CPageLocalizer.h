@@ -11,6 +11,7 @@
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocMgrRest.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
+#include "recognition/localizers/COctaveLineLocalizer.h"
 #include "recognition/localizers/CPedalSymbol.h"
 #include "recognition/localizers/LocMgrKinds.h"
 #include "recognition/notes/CStemFinder.h"
@@ -117,6 +118,29 @@ public:
     // Hands every stem not yet handed over to the builder, stave by stave (the cursor put on each stave once),
     // right to left within a stave.
     void HandOverStems(ISymbolHandOver& builder, int cursor);
+
+    // Segno and coda signs, defined in JumpSigns.cpp. FindJumpSigns looks for them around the left edge of one
+    // bar region of a stave (`region`, the zone above the stave between two barlines; its right edge is not used):
+    // compact glyphs at least one and a half staff spaces high in the window from four staff spaces left of the
+    // region's left edge (not left of `cursor`) to four right of it. `cursor` belongs to the caller and moves right
+    // so that the next region of the stave is searched from where this one ended. Returns 0. DetectJumpSign
+    // examines one block of ink: grown to its glyph, it is read by the jump-sign reader and a segno ('S') or coda
+    // ('C', with its long vertical stroke through the middle) goes to the jump manager; a larger glyph held there
+    // that it overlaps keeps it out, a smaller one leaves.
+    int FindJumpSigns(const CRleImage& image, const TStaveEntry& entry, const TRleRect& region, int& cursor, int stave);
+    void DetectJumpSign(const CRleImage& image, const TRect32& block, int spacing, int& cursor, int stave);
+    // The reader of a jump-sign candidate: 'S', 'C' or '0'. By default the three-class classifier with its trained
+    // jump-sign tables reads the glyph's pixels; tests give their own.
+    using TJumpSignReader = std::function<char(const CRleImage&, const TRect32&)>;
+    void SetJumpSignReader(TJumpSignReader reader) { m_jumpSignReader = std::move(reader); }
+    static char ReadJumpSign(const CRleImage& image, const TRect32& box);
+
+    // The octave lines of the page (COctaveLineLocalizer), found once the stems are in; IsOctaveLineText is true
+    // when `rect` meets one of them, so that its "8" and dashes are read as the line's.
+    void RunOctaveLines(const CRleImage& image, const TSystemTable& staves, const std::function<bool()>& cancelled);
+    bool IsOctaveLineText(const TRect32& rect) const { return m_octaveLines.IntersectsLine(rect); }
+    COctaveLineLocalizer& OctaveLines() { return m_octaveLines; }
+    const COctaveLineLocalizer& OctaveLines() const { return m_octaveLines; }
 
     // The page's run-length image, which the rests' dot search reads at the hand-over; Clear forgets it.
     void SetPageImage(const CRleImage* image) { m_pageImage = image; }
@@ -229,6 +253,7 @@ private:
     bool m_heavyBeams;
     bool m_bowings;
     IStemSideReader* m_stemSideReader = nullptr;
+    TJumpSignReader m_jumpSignReader;
     CLocMgrTrash m_trash;
     CLocMgrGuitar m_guitar;
     CLocMgrGuitarChord m_guitarChords;
@@ -262,6 +287,7 @@ private:
     CLocMgrBeam m_beams{*this};
     CLongSymbolLocalizer m_longSymbols{*this};
     CArpeggioCollector m_arpeggios;
+    COctaveLineLocalizer m_octaveLines;
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;

@@ -10,6 +10,7 @@
 #include "recognition/driver/TBarlineTable.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/CGlyphDispatcher.h"
+#include "recognition/localizers/CMultiRestReader.h"
 #include "recognition/localizers/SystemTimeSignatures.h"
 #include "recognition/notes/CClefFinder.h"
 #include "recognition/notes/KeySignatures.h"
@@ -444,6 +445,7 @@ struct TSignStageAccess {
                 localizer.BeginStemSearch(run.page.image, i, above, entry, below,
                                           {zones.above, zones.stave, zones.below});
             }
+            BarRegionSigns(run, i, block);
             try {
                 localizer.SetStaveGeometry(i, entry, run.page.desc, size1, size2);
                 localizer.AddStaveStems(run.page.image, i);
@@ -451,6 +453,35 @@ struct TSignStageAccess {
                 // A stave whose parameters cannot be set up gets no stems; the others go on.
             }
         }
+        return true;
+    }
+
+    // The multi-measure rests and the jump signs of stave i's bar regions, from the system's first segment on;
+    // the walk ends at the first segment whose zones cannot be computed. A rest read in a stave zone goes to the
+    // multi-measure-rest manager with its bar and count; segno and coda signs around each region's left edge go to
+    // the jump manager.
+    static void BarRegionSigns(TRun& run, int i, const TBarlineBlock& block) {
+        const TSystemTable& table = run.page.systems;
+        const TStaveEntry& entry = table.entries[i];
+        CPageLocalizer& localizer = run.stage.m_localizer;
+        CMultiRestReader reader(run.page.image, entry);
+        int cursor = 0;
+        for (int k = std::max(1, block.FirstBarline()); k <= block.NextFree() && k < kBarlineBlockEntries; ++k) {
+            TStaveZones zones;
+            zones.lead = run.work->starts[i].slot[8];
+            if (!ComputeSegmentZones(k, table, block, run.page.unit, run.page.image.Height(), zones))
+                break;
+            TRect32 stave;
+            TRleRectToRect(stave, zones.stave);
+            if (reader.TryRead(stave))
+                localizer.MultiMeasureRests().AddData(i, reader.BarRect(), reader.Count());
+            localizer.FindJumpSigns(run.page.image, entry, zones.above, cursor, i);
+        }
+    }
+
+    // Reads the page's runs and staves. Leaves the octave lines of the page in the octave-line localizer.
+    static bool OctaveLines(TRun& run) {
+        run.stage.m_localizer.RunOctaveLines(run.page.image, run.page.systems, run.page.cancelled);
         return true;
     }
 
@@ -527,7 +558,7 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
      &TSignStageAccess::StaveHandOver},
     {"stem sides and beams", "stems shared, the beams at both sides of every stem end", &TSignStageAccess::StemSides},
     {"notes", "note heads, dots and flags on every stem", &TSignStageAccess::Notes},
-    {"octave lines", "octave lines", nullptr},
+    {"octave lines", "octave lines", &TSignStageAccess::OctaveLines},
     {"erasure", "located symbols erased from the page image", &TSignStageAccess::Erasure},
     {"final passes", "rests, mark arbitration", &TSignStageAccess::FinalPasses},
     {"long symbols", "slurs, ties, hairpins, tuplets, voltas", &TSignStageAccess::LongSymbols},

@@ -167,7 +167,7 @@ TEST(CSignStageTest, TheStepTableNamesEveryStepAndMarksTheOnesWithWork) {
     EXPECT_EQ(withWork,
               (std::vector<std::string>{"begin", "work memory", "stave starts", "measures", "inner time signatures",
                                         "glyph dispatcher", "stave hand-over", "stem sides and beams", "notes",
-                                        "erasure", "final passes", "long symbols", "hand-over"}));
+                                        "octave lines", "erasure", "final passes", "long symbols", "hand-over"}));
     EXPECT_FALSE(CSignStage::StepHasWork(0));
     EXPECT_FALSE(CSignStage::StepHasWork(16));
 }
