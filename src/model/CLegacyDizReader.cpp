@@ -808,11 +808,16 @@ void CLegacyDizReader::BuildSymbol(const TRecord& r, int staffIndex, std::int32_
         CSystem* system = LineSystemOf(measure, staffIndex);
         if (!system || system->HasTimeSignatureReference())
             return;
+        // A numerator of 0 keeps the metre's sign in the denominator byte.
+        const int numerator = r.numerator == 0 ? r.denominator : r.numerator;
+        const int denominator = r.numerator == 0 ? 0 : r.denominator;
+        // A metre no signature can hold is damage, as it is in a current file.
+        if (!CTimeSignatureChunk::IsValidSignature(numerator, denominator)) {
+            m_in.MarkDamaged();
+            return;
+        }
         auto* signature = Make(new CTimeSignatureChunk(NextId()));
-        if (r.numerator == 0)
-            signature->SetSignature(r.denominator, 0, false);
-        else
-            signature->SetSignature(r.numerator, r.denominator, false);
+        signature->SetSignature(numerator, denominator, false);
         signature->SetHidden(hidden);
         system->SetTimeSignatureReference(signature->GetId());
     } else if (KindIs(k, {"vrte", "grcn"})) {
@@ -852,6 +857,12 @@ void CLegacyDizReader::BuildStem(const TRecord& r, int staffIndex, std::int32_t 
         // A rest of ten or more is a multi-measure rest: the bar count in the low seven bits.
         if (CSystem* system = LineSystemOf(m_eventMeasure, staffIndex))
             system->SetMultiRestCount(r.code & 0x7F);
+        return;
+    }
+    // A note value outside the table, or more dots than a value takes, is damage, as it is in a current file:
+    // a chord or rest without a length would stand at one place with every symbol after it.
+    if (!CDurationChunk::IsValidCode(r.code) || r.dots > CDurationChunk::kMaxDots) {
+        m_in.MarkDamaged();
         return;
     }
     // The event holds one chunk per voice; a second one in the same voice would belong to nothing.

@@ -335,6 +335,18 @@ TEST(CLegacyDizReaderTest, HostileValuesRefuseTheFile) {
          [](TLegacyDocument& d) { d.parts[0].pages[0].lines[0].entries[0].staff = 3; }},
         {"staff-size index past the table",
          [](TLegacyDocument& d) { d.parts[0].pages[0].lines[0].entries[0].size = 5; }},
+        // Found by the fuzz run: a chord of note value 0 loaded as a chord without a length.
+        {"chord of note value 0",
+         [](TLegacyDocument& d) { d.parts[0].pages[0].lines[0].blocks[0].records[2].body[0] = 0; }},
+        {"chord of note value 10",
+         [](TLegacyDocument& d) { d.parts[0].pages[0].lines[0].blocks[0].records[2].body[0] = 10; }},
+        {"seven dots", [](TLegacyDocument& d) { d.parts[0].pages[0].lines[0].blocks[0].records[2].body[1] = 7; }},
+        // Also found by the fuzz run: a time signature of 0 over 0 loaded as a metre no signature can hold.
+        {"time signature 0/0",
+         [](TLegacyDocument& d) {
+             auto& records = d.parts[0].pages[0].lines[0].blocks[0].records;
+             records.insert(records.begin() + 1, Symbol("tmsg", 20, 0, 80, test::TimeSignatureBody(0, 0), 20));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
