@@ -164,7 +164,7 @@ TEST_F(CDIZ_FINTest, SetupSectionFromTemplatesStylesAndTitles) {
     std::string dump = ExportAndDump(b);
     const std::vector<std::string> info = ChunkLines(dump, "I");
     ASSERT_EQ(info.size(), 3u) << dump;  // no composer, no title
-    EXPECT_EQ(info[0].rfind("ICOP 'NIFF conversion: ", 0), 0u);
+    EXPECT_EQ(info[0].rfind("ICOP 'Converted to NIFF by ", 0), 0u);
     EXPECT_EQ(info[2], "ISFT \"TARQUEL's CORVANELLE\"");
     const std::vector<std::string> fonts = ChunkLines(dump, "fntd");
     ASSERT_GE(fonts.size(), 2u);
