@@ -16,7 +16,6 @@
 #include "app/main/CTaskDlg.h"
 #include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
-#include "app/main/MidiEditClipboard.h"
 #include "app/main/PaletteCustomDialogs.h"
 #include "app/main/PcKeyboardFilter.h"
 #include "app/main/SymbolPropertyDialogs.h"
@@ -166,8 +165,6 @@ CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
         });
     });
     m_interchange = std::make_unique<CMidiFileInterchange>(*m_unavailable);
-    m_ownMidiClipboard = std::make_unique<CMidiEditClipboard>();
-    m_midiEditClipboard = m_ownMidiClipboard.get();
     SetUpCommands();
 }
 
