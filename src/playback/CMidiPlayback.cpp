@@ -163,6 +163,21 @@ bool CMidiPlayback::Play() {
     return true;
 }
 
+// The lengths of the current system's measure and beat at the model's default tempo, in milliseconds, which
+// the engine's clicks follow; both 0 without a model or a system.
+void CMidiPlayback::ClickLengths(std::uint32_t& measureMs, std::uint32_t& beatMs) const {
+    CMidi* model = m_controller->Model();
+    const CMidiSystem* system = model ? m_controller->CurrentSystem() : nullptr;
+    if (!system)
+        return;
+    const CMidiTempo* tempo = model->GetDefaultTempo();
+    const std::int32_t micros = tempo ? tempo->GetTempo() : 500000;
+    measureMs = static_cast<std::uint32_t>(
+        CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerMeasure(), micros));
+    beatMs =
+        static_cast<std::uint32_t>(CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerBeat(), micros));
+}
+
 bool CMidiPlayback::StartTimer(std::int32_t startTick, bool arm) {
     const std::uint32_t mask = m_devices ? m_devices->OutputMask() : 1u;
     m_library.EnableSound(mask);
@@ -171,16 +186,7 @@ bool CMidiPlayback::StartTimer(std::int32_t startTick, bool arm) {
     const std::uint32_t flags = GetRecordOptionBits() & ~kMetronomeBits;
     std::uint32_t measureMs = 0;
     std::uint32_t beatMs = 0;
-    if (CMidi* model = m_controller->Model()) {
-        const CMidiTempo* tempo = model->GetDefaultTempo();
-        const std::int32_t micros = tempo ? tempo->GetTempo() : 500000;
-        if (const CMidiSystem* system = m_controller->CurrentSystem()) {
-            measureMs = static_cast<std::uint32_t>(
-                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerMeasure(), micros));
-            beatMs = static_cast<std::uint32_t>(
-                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerBeat(), micros));
-        }
-    }
+    ClickLengths(measureMs, beatMs);
     const std::uint32_t buffer = m_controller->Feeder().Buffer();
     if (arm) {
         m_playing = m_library.SetTimerData(1, measureMs, beatMs, -1, startTick, &m_sink, buffer, flags, mask) != 0;
@@ -215,16 +221,7 @@ bool CMidiPlayback::Record(int kind) {
         flags &= ~kMetronomeBits;
     std::uint32_t measureMs = 0;
     std::uint32_t beatMs = 0;
-    if (CMidi* model = m_controller->Model()) {
-        const CMidiTempo* tempo = model->GetDefaultTempo();
-        const std::int32_t micros = tempo ? tempo->GetTempo() : 500000;
-        if (const CMidiSystem* system = m_controller->CurrentSystem()) {
-            measureMs = static_cast<std::uint32_t>(
-                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerMeasure(), micros));
-            beatMs = static_cast<std::uint32_t>(
-                CMidi::TicksToMilliseconds(model->GetDivision(), system->GetTicksPerBeat(), micros));
-        }
-    }
+    ClickLengths(measureMs, beatMs);
     const std::int32_t start = std::max(0, m_controller->CurrentTick()) + recorder->CountInTicks(kind);
     const std::uint32_t buffer = m_controller->Feeder().Buffer();
     m_library.SetTimerData(1, measureMs, beatMs, -1, start, &m_sink, buffer, flags, mask);

@@ -104,6 +104,7 @@ public:
 private:
     static void PostFromLibrary(void* context, std::uint32_t message, std::int64_t wParam, std::int64_t lParam);
     bool StartTimer(std::int32_t startTick, bool arm);
+    void ClickLengths(std::uint32_t& measureMs, std::uint32_t& beatMs) const;
     void NotifyListeners(std::uint32_t message, std::int64_t wParam);
     int Setting(std::int32_t id) const;
     // A switch of the settings (bool items).
