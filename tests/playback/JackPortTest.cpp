@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -39,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// jackd with the dummy driver under a server name of this process's own, stopped by its process id. The name
+// jackd with the dummy driver under a server name of this process's own, which ends when the process ends. The name
 // is made this process's default, so its clients (the engine's ports, the test's input, jack_lsp) meet that
 // server, while the tests running beside it never see a JACK server and keep to their own outputs.
 class CJackServer {
@@ -50,7 +51,15 @@ public:
         if (!fs::exists(jackd))
             return;
         ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        char* argv[] = {const_cast<char*>(jackd),
+        // A client that finds no server must fail, not start a server of its own beside ours.
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        // setpriv stops the server with the test process, when a test ends without reaching the destructor: a
+        // server left behind keeps its slot in JACK's table of servers, and with eight of them no server starts.
+        const char* setpriv = "/usr/bin/setpriv";
+        char* argv[] = {const_cast<char*>(setpriv),
+                        const_cast<char*>("--pdeathsig"),
+                        const_cast<char*>("TERM"),
+                        const_cast<char*>(jackd),
                         const_cast<char*>("--no-realtime"),
                         const_cast<char*>("-n"),
                         m_name.data(),
@@ -63,22 +72,37 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, jackd, &actions, nullptr, argv, environ) != 0)
+        const bool guarded = fs::exists(setpriv);
+        if (posix_spawn(&m_pid, guarded ? setpriv : jackd, &actions, nullptr, guarded ? argv : argv + 3, environ) != 0)
             m_pid = 0;
         posix_spawn_file_actions_destroy(&actions);
     }
-    ~CJackServer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
     bool IsStarted() const { return m_pid > 0; }
+
+    // Whether the server takes clients within five seconds. It is asked by jack_lsp in a process of its own: a
+    // client of this process opened while the server is still starting can leave libjack's thread behind on a
+    // half-made client, which then crashes the test.
+    bool WaitUntilAnswering() const {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (std::system("jack_lsp >/dev/null 2>&1") == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
 
 private:
     std::string m_name;
     pid_t m_pid = 0;
 };
+
+// One server for all the tests of the process, stopped with it: the timer engine keeps its output ports open
+// across tests, and a port whose server has gone crashes libjack when it is closed.
+// Short periods: a message waits at most about 3 ms for the server's next cycle.
+const CJackServer& SharedJackServer() {
+    static const CJackServer* server = new CJackServer("128");
+    return *server;
+}
 
 // Whether the server lists a connection of the test's input port ("jack_lsp -c" prints each port, then its
 // connections indented below it).
@@ -112,22 +136,14 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
     // connection; the ASan build runs this test at full speed, where it has not been seen.
     GTEST_SKIP() << "the real-port test runs in the ASan build: under the thread checker its first note is lost";
 #endif
-    CJackServer server;
+    const CJackServer& server = SharedJackServer();
     if (!server.IsStarted())
         GTEST_SKIP() << "jackd is not installed";
-    // The input of "another program" on the JACK server, once the server answers.
-    std::unique_ptr<RtMidiIn> input;
-    for (int attempt = 0; attempt < 50 && !input; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        try {
-            auto candidate = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "corvtest");
-            candidate->openVirtualPort("listen");
-            input = std::move(candidate);
-        } catch (const RtMidiError&) {
-        }
-    }
-    if (!input)
+    if (!server.WaitUntilAnswering())
         GTEST_SKIP() << "the JACK server did not start";
+    // The input of "another program" on the JACK server.
+    auto input = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "corvtest");
+    input->openVirtualPort("listen");
 
     test::CVirtualPlayer player;
     ASSERT_TRUE(player.IsLoaded());
@@ -200,22 +216,10 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
 #endif
-    // Short periods: a message waits at most about 3 ms for the server's next cycle.
-    CJackServer server("128");
+    const CJackServer& server = SharedJackServer();
     if (!server.IsStarted())
         GTEST_SKIP() << "jackd is not installed";
-    // The server answers once an input can open on it (an output that fails to connect leaks its buffers).
-    bool answering = false;
-    for (int attempt = 0; attempt < 50 && !answering; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        try {
-            RtMidiIn probe(RtMidi::UNIX_JACK, "corvprobe");
-            probe.openVirtualPort("probe");
-            answering = true;
-        } catch (const RtMidiError&) {
-        }
-    }
-    if (!answering)
+    if (!server.WaitUntilAnswering())
         GTEST_SKIP() << "the JACK server did not start";
     // The other program: a client whose output plays the phrase.
     auto player = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvphrase");
