@@ -82,11 +82,9 @@ TEST_F(CScanSessionTest, ResolutionBeyondTheSourceIsClamped) {
     EXPECT_NEAR(GetImageWidth(*image), effect.right * 1200, 1);
 }
 
-// Disabled: under the address checker this test hung once in the merged tree (both threads waiting for the
-// checker's allocator lock after SANE's test backend ended its reader on the cancelled read); it passed in the
-// other runs. Until the backend's reader is stopped without leaving that lock taken, run it on purpose with
-// --gtest_also_run_disabled_tests.
-TEST_F(CScanSessionTest, DISABLED_CancelGivesNoImageAndIsReportedOnce) {
+// The backend's injected statuses come at the first read, as its reader thread is starting: the thread is
+// stopped at once (SaneReaderThreads.cpp keeps that safe).
+TEST_F(CScanSessionTest, CancelGivesNoImageAndIsReportedOnce) {
     CScanSession session;
     ASSERT_EQ(session.OpenScanSession(true), 0);
     CScanFrame effect;
