@@ -29,7 +29,9 @@ namespace corv {
 
 namespace {
 
-constexpr std::uint32_t kUseScannerInterface = 0x100;  // bit 8 of the scan flags
+// The scan flags' bit of value 8: scan through the scanner's own acquisition. The bit of value 0x100 is the scan
+// dialog's multi-page mode, which must not change with the choice of interface.
+constexpr std::uint32_t kUseScannerInterface = 0x8;
 constexpr std::int32_t kSettingImageFolder = 0x10c;
 
 std::string Text(int id) {

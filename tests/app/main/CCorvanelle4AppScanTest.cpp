@@ -47,6 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::ButtonOf;
+using test::CMarkingScript;
 
 class CScript : public IDialogScript {
 public:
@@ -131,29 +132,6 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-// Answers the modal dialogs as they open, in turn, like CModalScript, but knows a dialog by a mark it leaves on
-// it rather than by its address: the post-scan dialogs of one command are made one after another in one place.
-class CMarkingScript {
-public:
-    explicit CMarkingScript(std::vector<std::function<void(QDialog&)>> steps) : m_steps(std::move(steps)) {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog->property("answered").toBool() || m_next >= m_steps.size())
-                return;
-            dialog->setProperty("answered", true);
-            m_steps[m_next++](*dialog);
-        });
-        m_timer.start();
-    }
-    std::size_t Done() const { return m_next; }
-
-private:
-    std::vector<std::function<void(QDialog&)>> m_steps;
-    std::size_t m_next = 0;
-    QTimer m_timer;
-};
-
 void Press(QDialog& dialog, const char* button) {
     QAbstractButton* found = ButtonOf(dialog, button);
     ASSERT_TRUE(found) << button;
@@ -175,7 +153,9 @@ TEST_F(CCorvanelle4AppScanTest, PagesScannedOneByOneReplaceAnExistingTiffAndAreR
     app.SetScanPreparation([paper](CScanRequest& request) { request.SetSourceOption("filename", paper.string()); });
     script.savePath = old.string();
     app.SetSettingBool(kSettingSelectBeforeScan, false);
-    EXPECT_NE(app.GetSettingDword(kSettingScanFlags) & 0x100, 0u) << "the scanner's own interface by default";
+    EXPECT_EQ(app.GetSettingDword(kSettingScanFlags) & 0x8, 0u) << "the program's own dialog by default";
+    ASSERT_TRUE(app.Router().Route(kCmdScanScannerInterface));
+    EXPECT_EQ(app.GetSettingDword(kSettingScanFlags), 406u | 0x8u) << "the other scan flags are kept";
 
     CMarkingScript answers({[](QDialog& post) { Press(post, "Scan &Next Page"); },
                             [](QDialog& post) { Press(post, "Scan &Next Page"); },
@@ -204,7 +184,7 @@ TEST_F(CCorvanelle4AppScanTest, PagesScannedOneByOneReplaceAnExistingTiffAndAreR
 
     // The program's own dialog, left with Cancel.
     ASSERT_TRUE(app.Router().Route(kCmdScanOwnInterface));
-    EXPECT_EQ(app.GetSettingDword(kSettingScanFlags) & 0x100, 0u);
+    EXPECT_EQ(app.GetSettingDword(kSettingScanFlags), 406u) << "multi-page mode stays on";
     CMarkingScript leave({[](QDialog& scan) {
         ASSERT_NE(dynamic_cast<CScanDlg*>(&scan), nullptr);
         scan.reject();
@@ -221,6 +201,7 @@ TEST_F(CCorvanelle4AppScanTest, AJamWithNoImageSaysTheScannerIsNotReady) {
     ASSERT_TRUE(app.InitInstance({}));
     SetDefaultScanSource("test:0");
     app.SetSettingBool(kSettingSelectBeforeScan, false);
+    ASSERT_TRUE(app.Router().Route(kCmdScanScannerInterface));
     app.SetScanPreparation(
         [](CScanRequest& request) { request.SetSourceOption("read-return-value", "SANE_STATUS_JAMMED"); });
     script.messages.clear();

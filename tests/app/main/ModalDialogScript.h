@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QObject>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstddef>
@@ -45,6 +46,30 @@ private:
     std::vector<std::function<void(QDialog&)>> m_steps;
     std::size_t m_next = 0;
     QDialog* m_last = nullptr;
+    QTimer m_timer;
+};
+
+// Answers the modal dialogs as they open, in turn, like CModalScript, but knows a dialog by a mark it leaves on
+// it rather than by its address: dialogs made one after another in one place (the next-page question of each
+// scanned page, the post-scan choice) share their address.
+class CMarkingScript {
+public:
+    explicit CMarkingScript(std::vector<std::function<void(QDialog&)>> steps) : m_steps(std::move(steps)) {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->property("answered").toBool() || m_next >= m_steps.size())
+                return;
+            dialog->setProperty("answered", true);
+            m_steps[m_next++](*dialog);
+        });
+        m_timer.start();
+    }
+    std::size_t Done() const { return m_next; }
+
+private:
+    std::vector<std::function<void(QDialog&)>> m_steps;
+    std::size_t m_next = 0;
     QTimer m_timer;
 };
 
