@@ -29,6 +29,7 @@ namespace corv {
 namespace {
 
 using test::ButtonOf;
+using test::CMarkingScript;
 using test::CModalScript;
 
 void Press(QDialog& dialog, const char* button) {
@@ -156,6 +157,39 @@ TEST_F(CScanDlgTest, ARunOfTwoPagesEndsWithOneAndStoresTheSettings) {
     EXPECT_EQ(dialog.TakePages().size(), 2u);
     EXPECT_EQ(properties.GetSettingInt(kSettingScanResolution), 150);
     EXPECT_EQ(properties.GetSettingDword(kSettingScanFlags), 0x10u | 0x200u) << "other bits of 208 kept";
+}
+
+// The document feeder in multi-page mode: each press of Final Scan takes the next sheet and "Next Page" waits for
+// the next press, until the feeder is empty. The backend's feeder holds ten sheets but starts full in every
+// session, and each scan opens its own: the eleventh scan is told "no documents" as the scanner tells it.
+// "Scanner not ready." answered with Cancel ends the run with 1, and the ten pages are handed over.
+TEST_F(CScanDlgTest, AFeederRunEndsWhenTheFeederIsEmptyAndHandsOverItsPages) {
+    properties.SetSettingDword(kSettingScanFlags, 0x10 | 0x100 | 0x200);
+    CScanDlg dialog(properties);
+    int sheets = 0;
+    dialog.SetSourcePreparation([&sheets](CScanRequest& request) {
+        request.SetSourceOption("source", "Automatic Document Feeder");
+        request.SetSourceOption("test-picture", "Solid white");
+        if (++sheets > 10)
+            request.SetSourceOption("read-return-value", "SANE_STATUS_NO_DOCS");
+    });
+    std::vector<std::function<void(QDialog&)>> steps(10, [](QDialog& next) { Press(next, "Next Page"); });
+    QString text;
+    steps.push_back([&text](QDialog& box) {
+        text = static_cast<QMessageBox&>(box).text();
+        static_cast<QMessageBox&>(box).button(QMessageBox::Cancel)->click();
+    });
+    CMarkingScript script(std::move(steps));
+    for (int press = 0; press < 11 && dialog.result() != 1; ++press)
+        dialog.FinalScan();
+    EXPECT_EQ(script.Done(), 11u) << "ten next-page questions in multi-page mode, then the empty feeder";
+    EXPECT_EQ(text, QStringLiteral("Scanner not ready."));
+    EXPECT_EQ(dialog.result(), 1) << "the pages scanned before the feeder ran out are kept";
+    std::vector<std::unique_ptr<RasterImage>> pages = dialog.TakePages();
+    ASSERT_EQ(pages.size(), 10u);
+    for (const auto& page : pages)
+        EXPECT_EQ(GetImageRow(*page, 10)[10], 0) << "white paper, held inverted";
+    EXPECT_EQ(properties.GetSettingDword(kSettingScanFlags) & 0x100, 0x100u);
 }
 
 TEST_F(CScanDlgTest, AJamSaysScannerNotReadyWithRetry) {
