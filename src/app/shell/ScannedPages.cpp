@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/shell/RecognitionPageList.h"
+#include "imaging/CGear.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
 #include "imaging/RasterThreshold.h"
@@ -63,7 +64,11 @@ bool SaveScannedPagesFile(std::vector<std::unique_ptr<RasterImage>>& pages, cons
         error = "There are no scanned pages.";
         return false;
     }
-    // Bilevel copies of the other pages: the pages themselves stay as scanned until the file is in place.
+    // The file form of every page is written from a copy: the pages themselves stay as scanned until the file is
+    // in place. Scanned pages come in either form (the scan dialog holds them inverted, a bilevel page in
+    // recognition form and a gray page with every value turned over; the scanner's own acquisition hands a gray
+    // page over as scanned): the black-and-white copy is first brought to recognition form, where the paper is
+    // the majority of set bits, and then inverted, so that the file shows black ink on white paper either way.
     std::vector<std::unique_ptr<RasterImage>> copies;
     std::vector<const RasterImage*> written;
     for (const std::unique_ptr<RasterImage>& page : pages) {
@@ -71,12 +76,12 @@ bool SaveScannedPagesFile(std::vector<std::unique_ptr<RasterImage>>& pages, cons
             error = "A scanned page holds no image.";
             return false;
         }
-        if (GetBitsPerPixel(*page) <= 1) {
-            written.push_back(page.get());
-            continue;
-        }
         auto copy = std::make_unique<RasterImage>();
-        if (CopyImage(*copy, *page) != kRasterOk || BinarizeInPlace(*copy, ComputeAutoThreshold(*page)) != kRasterOk) {
+        const bool bilevel = GetBitsPerPixel(*page) <= 1;
+        if (CopyImage(*copy, *page) != kRasterOk ||
+            (bilevel ? NormalizeBilevelPalette(copy.get(), nullptr)
+                     : BinarizeImage(copy.get(), ComputeAutoThreshold(*page))) != kRasterOk ||
+            Invert(*copy) != kRasterOk) {
             error = "A scanned page could not be made black and white.";
             return false;
         }
