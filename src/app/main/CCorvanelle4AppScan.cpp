@@ -143,6 +143,10 @@ void CCorvanelle4App::ScanWithScannerInterface() {
             if (reset)
                 continue;  // the page goes, the scanner's window opens again
         }
+        // Held as the scan dialog holds its pages (a gray page with every value turned over, a bilevel page in
+        // recognition form), the form the save and the image editor take scanned pages in.
+        if (GetImageType(*page) == IMG_GRAY8)
+            Invert(*page);
         pages.push_back(std::move(page));
         // The choice is asked again while the pages are still there (a cancelled or failed save, no image
         // editor, a next page when the list is full): they go only with the user's Cancel.

@@ -749,6 +749,9 @@ bool CImageDoc::NormalizePages() {
             // Recognition form (set bits the paper), then the document's form (set bits black).
             if (NormalizeBilevelPalette(page.get(), nullptr) != kRasterOk || corv::Invert(*page) != kRasterOk)
                 return false;
+        } else if (GetImageType(*page) == IMG_GRAY8 && corv::Invert(*page) != kRasterOk) {
+            // A scanned gray page is held with every value turned over (v as 255 - v).
+            return false;
         }
         if (!ConvertToPageFormat(page))
             return false;

@@ -6,9 +6,11 @@
 #include "app/main/CCorvanelle4App.h"
 
 #include "app/main/CMainFrame.h"
+#include "app/ui/CImageView.h"
 #include "app/main/CScanDlg.h"
 #include "app/main/ScanDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CImageDoc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/IDialogScript.h"
 #include "imaging/CScanDriver.h"
@@ -25,6 +27,7 @@
 
 #include "app/main/ModalDialogScript.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -192,6 +195,71 @@ TEST_F(CCorvanelle4AppScanTest, PagesScannedOneByOneReplaceAnExistingTiffAndAreR
     ASSERT_TRUE(app.Router().Route(kCmdScan));
     EXPECT_EQ(leave.Done(), 1u);
     EXPECT_TRUE(app.LastScannedFile().empty());
+    app.ExitInstance();
+}
+
+// Thirty-two sheets from the document feeder through the program's own scan dialog in multi-page mode: the
+// dialog asks for the next page after each of the first 31 and ends the run with the 32nd, so no 33rd page is
+// ever scanned (the one way 33 pages would reach the image editor). "Open Pages in Image Editor" then gives an
+// image document of the 32 pages, brought into the document's form: the white paper is white.
+TEST_F(CCorvanelle4AppScanTest, ThirtyTwoFeederPagesThroughTheScanDialogOpenInTheImageEditor) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    SetDefaultScanSource("test:0");
+    app.SetSettingBool(kSettingSelectBeforeScan, false);
+    app.SetSettingDword(kSettingScanFlags, 0x10 | 0x100);  // cropping, multi-page mode; no automatic preview
+    app.SetSettingInt(kSettingScanResolution, 150);
+    app.SetSettingInt(kSettingScanBrightness, 0);
+    app.SetSettingInt(kSettingScanBits, 8);
+    int sheets = 0;
+    app.SetScanPreparation([&sheets](CScanRequest& request) {
+        ++sheets;
+        request.SetSourceOption("source", "Automatic Document Feeder");
+        request.SetSourceOption("test-picture", "Solid white");
+    });
+    // Presses Final Scan whenever the dialog waits for it (queued: the scan runs its own event loop), and answers
+    // the next-page questions and the post-scan choice.
+    int nextPages = 0;
+    bool pressQueued = false;
+    bool opened = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->property("answered").toBool())
+            return;
+        if (dynamic_cast<CScanDlg*>(dialog) != nullptr) {
+            QAbstractButton* scan = ButtonOf(*dialog, "Final &Scan");
+            if (scan != nullptr && scan->isEnabled() && !pressQueued) {
+                pressQueued = true;
+                QMetaObject::invokeMethod(scan, &QAbstractButton::click, Qt::QueuedConnection);
+            }
+        } else if (QAbstractButton* next = ButtonOf(*dialog, "Next Page")) {
+            dialog->setProperty("answered", true);
+            ++nextPages;
+            pressQueued = false;
+            next->click();
+        } else if (QAbstractButton* editor = ButtonOf(*dialog, "Open Pages in Image Editor")) {
+            dialog->setProperty("answered", true);
+            opened = true;
+            editor->click();
+        }
+    });
+    driver.start();
+    ASSERT_TRUE(app.Router().Route(kCmdScan));
+    EXPECT_EQ(sheets, 32);
+    EXPECT_EQ(nextPages, 31) << "the 32nd page ends the run";
+    ASSERT_TRUE(opened);
+    CImageFrame* frame = app.ActiveImageFrame();
+    ASSERT_NE(frame, nullptr);
+    const CImageDoc& document = frame->Document();
+    ASSERT_EQ(document.GetPageCount(), 32);
+    EXPECT_TRUE(document.IsModified());
+    for (const int index : {0, 31}) {
+        const RasterImage& page = *document.GetPage(index);
+        ASSERT_EQ(GetImageType(page), IMG_GRAY8);
+        EXPECT_EQ(GetImageRow(page, 20)[20], 255) << "page " << index << ": the paper is white";
+    }
     app.ExitInstance();
 }
 
