@@ -357,8 +357,6 @@ int CScanSession::SetImageLayout(const CScanFrame& requested, CScanFrame& inEffe
 std::unique_ptr<RasterImage> CScanSession::AcquireNative() {
     m_error = ScanError::None;
     m_cancelled = false;
-    // A request left from a scan that had ended stops nothing.
-    m_cancelRequested.store(false);
     if (!EnableSource()) {
         RecordError(ScanError::SourceFailed, SANE_STATUS_INVAL);
         PrintMessage("Scan", 1, "Failed to enable Data Source.");

@@ -104,9 +104,13 @@ public:
     std::unique_ptr<RasterImage> AcquireNative();
     // Whether the last acquisition was cancelled; true only once.
     bool WasScanCancelled();
-    // Asks the acquisition under way on another thread to stop: it ends as cancelled after the read under way.
-    // Safe to call from any thread.
+    // Asks the acquisition under way on another thread to stop: it ends as cancelled after the read under way. A
+    // request made while the scan is still being prepared (the session opening, the options being set) stops it
+    // before its first read; a request the scan has acted on is spent. Safe to call from any thread.
     void Cancel() { m_cancelRequested.store(true); }
+    // Forgets a request that came too late to stop the scan it was meant for: a caller that cancels calls this
+    // before it starts the next scan.
+    void ClearCancel() { m_cancelRequested.store(false); }
 
     // The scan driver's session: options of the next OpenScanSession, then open (0; -1 manager not loaded, -2
     // not opened, -3 no source), acquire, close.

@@ -208,6 +208,8 @@ void CScanDlg::showEvent(QShowEvent* event) {
 }
 
 int CScanDlg::RunOffUiThread(const std::function<int()>& work) {
+    // Cancel is pressed on this thread: from here on it stops this scan, even while the scanner is being opened.
+    m_session.ClearCancel();
     m_busy = true;
     std::future<int> result = std::async(std::launch::async, work);
     QEventLoop loop;

@@ -192,6 +192,27 @@ TEST_F(CScanDlgTest, AFeederRunEndsWhenTheFeederIsEmptyAndHandsOverItsPages) {
     EXPECT_EQ(properties.GetSettingDword(kSettingScanFlags) & 0x100, 0x100u);
 }
 
+// Cancel pressed as soon as a slow final scan has started (while the scanner is still being opened, before the
+// first line is read) stops that scan: no page, no "Scanner not ready.", and the dialog is left with 2.
+TEST_F(CScanDlgTest, CancelPressedAsTheScanStartsStopsIt) {
+    CScanDlg dialog(properties);
+    dialog.SetSourcePreparation([](CScanRequest& request) {
+        request.SetSourceOption("test-picture", "Grid");
+        request.SetSourceNumber("read-delay", 1);
+        request.SetSourceNumber("read-delay-duration", 50000);  // the whole bed takes seconds
+    });
+    bool messageShown = false;
+    CModalScript script({[&messageShown](QDialog& box) {
+        messageShown = true;
+        box.reject();
+    }});
+    QTimer::singleShot(0, &dialog, [&dialog] { ButtonOf(dialog, "Cancel")->click(); });
+    dialog.FinalScan();
+    EXPECT_FALSE(messageShown) << "a cancelled scan is not a failure";
+    EXPECT_EQ(dialog.result(), 2);
+    EXPECT_TRUE(dialog.TakePages().empty());
+}
+
 TEST_F(CScanDlgTest, AJamSaysScannerNotReadyWithRetry) {
     CScanDlg dialog(properties);
     dialog.SetSourcePreparation(
