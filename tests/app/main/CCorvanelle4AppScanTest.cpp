@@ -1,17 +1,17 @@
 // File > Scan Music through the program, scanning from SANE's "pnm" backend (a corpus page as the scanner's
 // paper) and its "test" backend: pages scanned one after another through the scanner's own acquisition are saved
-// over an existing TIFF file and recognised; the program's own scan dialog cancelled forgets the last scan; a jam
-// says the scanner is not ready.
+// over an existing TIFF file and recognised; the program's own scan dialog cancelled forgets the last scan; a full
+// run of feeder pages through that dialog opens in the image editor; a jam says the scanner is not ready.
 
 #include "app/main/CCorvanelle4App.h"
 
 #include "app/main/CMainFrame.h"
-#include "app/ui/CImageView.h"
 #include "app/main/CScanDlg.h"
 #include "app/main/ScanDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CImageDoc.h"
 #include "app/shell/CommandIds.h"
+#include "app/ui/CImageView.h"
 #include "app/ui/IDialogScript.h"
 #include "imaging/CScanDriver.h"
 #include "imaging/ImagePages.h"
