@@ -4,7 +4,13 @@
 // saving writes the loaded score back into a stream. Each open prints "same_as_saved": 1 when saving the opened
 // document gives the bytes of the file it came from (the file was itself saved from a loaded document, so this
 // is the save-load-save fixed point); the 100- and 200-page opens
-// prints "ratio_to_10_pages", its time over the 10-page open's (timed in the same benchmark).
+// prints "ratio_to_10_pages", its time over the 10-page open's (timed in the same benchmark), and
+// "cpu_ratio_to_10_pages", the same ratio of the opening thread's processor time, which other programs running on
+// a shared machine stretch much less than the wall-clock time.
+//
+// With CORV_DOCUMENT_BENCH_DIR set to a folder, the documents are kept there (book-<pages>.diz) and taken from
+// there when present: a build before a change and one after it then open the same files, and "same_as_saved"
+// says whether the later build saves them to the bytes the earlier one wrote.
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -15,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,12 +42,26 @@ std::filesystem::path DocumentPath(int pages) {
            ("corv-diz-bench-" + std::to_string(getpid()) + "-" + std::to_string(pages) + ".diz");
 }
 
-// The recognised document of `pages` pages, saved once per process into the temporary folder.
+// The folder CORV_DOCUMENT_BENCH_DIR names, or empty.
+std::filesystem::path KeptFolder() {
+    const char* folder = std::getenv("CORV_DOCUMENT_BENCH_DIR");
+    return folder && *folder ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
+// The recognised document of `pages` pages, saved once per process into the temporary folder (or taken from the
+// kept folder).
 const std::filesystem::path& Document(int pages) {
     static std::map<int, std::filesystem::path> made;
     std::filesystem::path& path = made[pages];
     if (!path.empty())
         return path;
+    const std::filesystem::path kept = KeptFolder();
+    if (!kept.empty()) {
+        path = kept / ("book-" + std::to_string(pages) + ".diz");
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            return path;
+    }
     CStandaloneScoreDocument document;
     CScore score;
     if (RecogniseBook(pages, 0, document, score)) {
@@ -52,14 +73,21 @@ const std::filesystem::path& Document(int pages) {
         CStandaloneScoreDocument loadedDocument;
         CScore loaded;
         if (loaded.LoadFromStream(&loadedDocument, in) == ScoreLoadStatus::Loaded) {
-            path = DocumentPath(pages);
+            if (kept.empty())
+                path = DocumentPath(pages);
             CDizWriteStream out(path.string());
             loaded.Save(out, false);
             if (!out.SaveToFile())
                 path.clear();
+        } else {
+            path.clear();
         }
+    } else {
+        path.clear();
     }
     static const bool cleanUp = [] {
+        if (!KeptFolder().empty())
+            return false;
         std::atexit([] {
             for (const int n : {10, 100, 200})
                 std::filesystem::remove(DocumentPath(n));
@@ -80,13 +108,41 @@ bool Open(const std::filesystem::path& path, CStandaloneScoreDocument& document,
     return score.LoadFromStream(&document, in) == ScoreLoadStatus::Loaded;
 }
 
-double OpenSeconds(const std::filesystem::path& path) {
+// Processor time of the calling thread, in seconds.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct TOpenTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Both times of one open; zero when the document does not load.
+TOpenTimes TimeOpen(const std::filesystem::path& path) {
     CStandaloneScoreDocument document;
     CScore score;
+    const double cpuStart = ThreadSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool opened = Open(path, document, score);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return opened ? seconds : 0;
+    const double cpu = ThreadSeconds() - cpuStart;
+    return opened ? TOpenTimes{seconds, cpu} : TOpenTimes{};
+}
+
+// The mean times of five opens of the 10-page document, each after `before`.
+template <typename TBefore>
+TOpenTimes TenPageOpens(TBefore before) {
+    TOpenTimes sum;
+    for (int i = 0; i < 5; ++i) {
+        before();
+        const TOpenTimes one = TimeOpen(Document(10));
+        sum.wall += one.wall / 5;
+        sum.cpu += one.cpu / 5;
+    }
+    return sum;
 }
 
 void OpenDocument(benchmark::State& state) {
@@ -97,16 +153,19 @@ void OpenDocument(benchmark::State& state) {
         return;
     }
     double total = 0;
+    double totalCpu = 0;
     bool same = true;
     for (auto _ : state) {
         CStandaloneScoreDocument document;
         CScore score;
+        const double cpuStart = ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (!Open(path, document, score)) {
             state.SkipWithError("the document does not load");
             return;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        totalCpu += ThreadSeconds() - cpuStart;
         state.SetIterationTime(seconds);
         total += seconds;
         CDizWriteStream out;
@@ -116,14 +175,15 @@ void OpenDocument(benchmark::State& state) {
                std::equal(file.begin(), file.end(), out.Bytes().begin(), out.Bytes().end());
     }
     const double mean = total / static_cast<double>(state.iterations());
+    const double meanCpu = totalCpu / static_cast<double>(state.iterations());
     state.counters["pages"] = pages;
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
     state.counters["same_as_saved"] = same ? 1 : 0;
+    state.counters["cpu_ms"] = meanCpu * 1e3;
     if (pages > 10) {
-        double ten = 0;
-        for (int i = 0; i < 5; ++i)
-            ten += OpenSeconds(Document(10));
-        state.counters["ratio_to_10_pages"] = mean / (ten / 5);
+        const TOpenTimes ten = TenPageOpens([] {});
+        state.counters["ratio_to_10_pages"] = mean / ten.wall;
+        state.counters["cpu_ratio_to_10_pages"] = meanCpu / ten.cpu;
     }
 }
 
@@ -142,31 +202,31 @@ void EvictCaches() {
 // fits; here both pay the same, and "ratio_to_10_pages" compares them on that footing.
 void OpenDocumentCold(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
-    const auto coldSeconds = [](const std::filesystem::path& path) {
-        EvictCaches();
-        return OpenSeconds(path);
-    };
     const std::filesystem::path& path = Document(pages);
     if (path.empty()) {
         state.SkipWithError("the document could not be made");
         return;
     }
     double total = 0;
+    double totalCpu = 0;
     for (auto _ : state) {
-        const double seconds = coldSeconds(path);
-        if (seconds == 0) {
+        EvictCaches();
+        const TOpenTimes times = TimeOpen(path);
+        if (times.wall == 0) {
             state.SkipWithError("the document does not load");
             return;
         }
-        state.SetIterationTime(seconds);
-        total += seconds;
+        state.SetIterationTime(times.wall);
+        total += times.wall;
+        totalCpu += times.cpu;
     }
+    const double meanCpu = totalCpu / static_cast<double>(state.iterations());
     state.counters["pages"] = pages;
+    state.counters["cpu_ms"] = meanCpu * 1e3;
     if (pages > 10) {
-        double ten = 0;
-        for (int i = 0; i < 5; ++i)
-            ten += coldSeconds(Document(10));
-        state.counters["ratio_to_10_pages"] = total / static_cast<double>(state.iterations()) / (ten / 5);
+        const TOpenTimes ten = TenPageOpens(EvictCaches);
+        state.counters["ratio_to_10_pages"] = total / static_cast<double>(state.iterations()) / ten.wall;
+        state.counters["cpu_ratio_to_10_pages"] = meanCpu / ten.cpu;
     }
 }
 

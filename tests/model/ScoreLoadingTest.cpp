@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -216,6 +217,82 @@ TEST(ScoreLoadingTest, AbandonedLoadsFreeEverything) {
     LoadChunkList(list, in, TestFactory());
     EXPECT_EQ(DeleteUnowned(list), 2);
     EXPECT_TRUE(list.empty());
+}
+
+// Boxes in boxes, made by hand and listed in orders where an object's owner chain meets the chain of the object
+// before it part way, or meets it only at an unowned end: what stays is what the root holds, whatever the order.
+TEST(ScoreLoadingTest, UnownedObjectsGoWhereverTheirOwnerChainsMeet) {
+    constexpr TObjectId kRoot = 0;
+    constexpr TObjectId kNobody = 999;
+    struct TCase {
+        const char* name;
+        std::vector<std::pair<TObjectId, TObjectId>> boxes;  // id and owner, in list order
+        std::vector<TObjectId> kept;
+        int deleted;
+    };
+    const std::vector<TCase> cases = {
+        {"a deep chain, then siblings at each depth",
+         {{1, kRoot}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 2}, {7, 1}},
+         {1, 2, 3, 4, 5, 6, 7},
+         0},
+        {"an unowned subtree listed among owned objects",
+         {{1, kRoot}, {2, 1}, {10, kNobody}, {11, 10}, {3, 2}, {12, 11}, {4, 2}, {13, 10}},
+         {1, 2, 3, 4},
+         1},
+        {"a chain that meets the last one part way up to an unowned end",
+         {{10, kNobody}, {11, 10}, {12, 11}, {13, 12}, {14, 11}, {1, kRoot}, {15, 13}, {2, 1}},
+         {1, 2},
+         1},
+        {"children listed before their owners", {{4, 3}, {3, 2}, {2, 1}, {1, kNobody}, {5, kRoot}, {6, 5}}, {5, 6}, 1},
+        {"two unowned trees whose chains alternate",
+         {{10, kNobody}, {20, kNobody}, {11, 10}, {21, 20}, {12, 11}, {22, 21}, {13, 12}, {1, kRoot}},
+         {1},
+         2},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        CTestContainer root(MakeKind("scor"), 0);
+        std::map<TObjectId, CTestBox*> byId;
+        std::vector<CScoreObject*> list;
+        for (const auto& [id, owner] : test.boxes) {
+            byId[id] = new CTestBox(id);
+            list.push_back(byId[id]);
+        }
+        for (const auto& [id, owner] : test.boxes) {
+            if (owner == kRoot)
+                root.Adopt(byId[id]);
+            else if (owner != kNobody)
+                byId.at(owner)->Adopt(byId[id]);
+        }
+        EXPECT_EQ(DeleteUnowned(list), test.deleted);
+        EXPECT_EQ(IdsOf(list), test.kept);
+        // LeakSanitizer checks that every unowned tree went whole.
+    }
+}
+
+// Owners that name each other make no end: the objects on such a chain leave the list but are not deleted
+// (deleting them would free each twice), whichever of them the list gives first.
+TEST(ScoreLoadingTest, ObjectsOnAnOwnerCycleLeaveTheListUndeleted) {
+    for (const bool childFirst : {false, true}) {
+        SCOPED_TRACE(childFirst ? "the child first" : "the cycle first");
+        CTestContainer root(MakeKind("scor"), 0);
+        auto* first = new CTestBox(1);
+        auto* second = new CTestBox(2);
+        auto* child = new CTestBox(3);
+        auto* kept = new CTestBox(4);
+        first->Adopt(second);
+        second->Adopt(first);
+        first->Adopt(child);
+        root.Adopt(kept);
+        std::vector<CScoreObject*> list = childFirst ? std::vector<CScoreObject*>{child, kept, first, second}
+                                                     : std::vector<CScoreObject*>{first, second, kept, child};
+        EXPECT_EQ(DeleteUnowned(list), 0);
+        EXPECT_EQ(IdsOf(list), std::vector<TObjectId>{4});
+        second->Remove(first);
+        first->Remove(second);
+        delete first;  // with the child
+        delete second;
+    }
 }
 
 TEST(ScoreLoadingTest, SortByKindOrderIsStable) {
