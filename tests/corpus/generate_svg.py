@@ -8,6 +8,7 @@ Needs node with `npm install` done in tests/corpus/svg-engraver, rsvg-convert (l
 """
 
 import json
+import math
 import os
 import re
 import subprocess
@@ -24,9 +25,16 @@ SOURCES = {
     "pitches": ("01a-Pitches-Pitches.xml", 1),
 }
 FONTS = ("Bravura", "Leipzig", "Petaluma")
-# (page name, source, font, dpi)
-PAGES = [("%s-%s-%d" % (source, font.lower(), dpi), source, font, dpi)
+# (page name, source, font, dpi, variant). Variants: clean; photocopy (as toner copies it: strokes blurred,
+# roughened by noise and thresholded dark, so they come out thicker with ragged edges, with specks on the page and
+# a few holes in the black); rot<degrees> (turned about the page centre, positive clockwise).
+PAGES = [("%s-%s-%d" % (source, font.lower(), dpi), source, font, dpi, "clean")
          for source in SOURCES for font in FONTS for dpi in (200, 300)]
+PAGES += [("%s-%s-600" % (source, font.lower()), source, font, 600, "clean") for source in SOURCES for font in FONTS]
+PAGES += [("%s-%s-300-photocopy" % (source, font.lower()), source, font, 300, "photocopy")
+          for source in SOURCES for font in FONTS]
+PAGES += [("%s-%s-300-rot%s%s" % (source, font.lower(), sign, turn), source, font, 300, "rot%s%s" % (sign, turn))
+          for source in SOURCES for font in FONTS for turn in ("0.5", "1", "1.5", "2.5", "4") for sign in ("", "-")]
 
 PAGE_UNITS = (21000, 29700)  # the SVG's view box: tenths of a millimetre times ten, A4
 MARGIN = 500  # the page margin's translation in the same units
@@ -142,21 +150,51 @@ def bar_starts(lefts, space):
     return starts
 
 
-def make_page(name, source, font, dpi, work):
+def rasterise(svg_path, dpi, variant, work, name):
+    """The page as an image file of A4 at `dpi` (an 8-bit PNG, or a bitmap at 600 dpi) and the ImageMagick
+    arguments that turn it into the page's black and white. At 600 dpi rsvg-convert's own bitmap takes minutes, so
+    the SVG goes through PDF and Ghostscript."""
+    if dpi >= 600:
+        pdf, pbm = os.path.join(work, name + ".pdf"), os.path.join(work, name + ".pbm")
+        run("rsvg-convert", "-f", "pdf", "--page-width", "210mm", "--page-height", "297mm", "-w", "210mm", "-h",
+            "297mm", "-o", pdf, svg_path)
+        run("gs", "-q", "-sDEVICE=pbmraw", "-r%d" % dpi, "-o", pbm, pdf)
+        return pbm, []
+    w, h = round(8.2677 * dpi), round(11.6929 * dpi)
+    png = os.path.join(work, name + ".png")
+    run("rsvg-convert", "-w", str(w), "-h", str(h), "-b", "white", "-o", png, svg_path)
+    args = ["-flatten", "-colorspace", "Gray"]
+    if variant == "photocopy":
+        args += ["-blur", "0x%g" % (dpi / 300), "-seed", "17", "-attenuate", "0.4", "+noise", "Gaussian",
+                 "-threshold", "60%", "-attenuate", "0.03", "+noise", "Impulse"]
+    args += ["-threshold", "50%"]
+    if variant.startswith("rot"):
+        args += ["-virtual-pixel", "white", "-distort", "SRT", variant[3:], "-threshold", "50%"]
+    return png, args
+
+
+def make_page(name, source, font, dpi, variant, work):
     xml, per_system = SOURCES[source]
     svg_path = os.path.join(work, name + ".svg")
     run("node", os.path.join(TOOL, "render.mjs"), os.path.join(MUSICXML, xml), font, svg_path)
     svg = open(svg_path).read()
-    w, h = round(8.2677 * dpi), round(11.6929 * dpi)
-    png = os.path.join(work, name + ".png")
-    run("rsvg-convert", "-w", str(w), "-h", str(h), "-b", "white", "-o", png, svg_path)
+    image, args = rasterise(svg_path, dpi, variant, work, name)
     tif = os.path.join(OUT, name + ".tif")
-    run("convert", png, "-flatten", "-threshold", "50%", "-monochrome", "-units", "PixelsPerInch", "-density",
-        str(dpi), "-compress", "Group4", tif)
+    run("convert", image, *args, "-monochrome", "-units", "PixelsPerInch", "-density", str(dpi), "-compress",
+        "Group4", tif)
+    w, h = map(int, subprocess.check_output(["identify", "-format", "%w %h", tif]).split())
     sx, sy = w / PAGE_UNITS[0], h / PAGE_UNITS[1]
+    transform = lambda x, y: (x, y)
+    extra = {}
+    if variant.startswith("rot"):
+        angle = float(variant[3:])
+        c, s, cx, cy = math.cos(math.radians(angle)), math.sin(math.radians(angle)), w / 2, h / 2
+        transform = lambda x, y: (cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c)
+        extra["rotation_degrees"] = angle
 
     def px(x, y):
-        return (x + MARGIN) * sx, (y + MARGIN) * sy
+        """Page units to continuous pixel coordinates of the page as it stands (turned with it)."""
+        return transform((x + MARGIN) * sx, (y + MARGIN) * sy)
 
     staves = staves_of(svg)
     bars = barlines_of(svg, staves)
@@ -180,24 +218,26 @@ def make_page(name, source, font, dpi, work):
             previous = right
         listed = []
         for note in heads:
-            entry = {"x": round(px(note["x"], 0)[0], 2), "y": round(px(0, note["y"])[1] - 0.5, 2),
+            cx, cy = px(note["x"], note["y"])
+            entry = {"x": round(cx, 2), "y": round(cy - 0.5, 2),
                      "position": note["position"], "head": note["head"], "dots": note["dots"],
                      "measure": note["measure"]}
             if note["stem"]:
                 stem = note["stem"]
-                entry["stem"] = {"x": round(px(stem["x"], 0)[0], 2), "top": round(px(0, stem["top"])[1], 2),
-                                 "bottom": round(px(0, stem["bottom"])[1], 2), "up": stem["up"],
+                (sx0, top), (_, bottom) = px(stem["x"], stem["top"]), px(stem["x"], stem["bottom"])
+                entry["stem"] = {"x": round(sx0, 2), "top": round(top, 2), "bottom": round(bottom, 2), "up": stem["up"],
                                  "flags": stem["flags"], "beams": 0}
             listed.append(entry)
         truth_staves.append({"space": round(space, 2), "lines": entries, "barlines": barlines,
                              "bars": boundaries, "notes": listed})
     truth = {
         "page": name + ".tif", "family": source, "engraver": "verovio", "font": font, "dpi": dpi,
-        "variant": "clean", "width": w, "height": h, "staves_per_system": per_system,
+        "variant": variant, "width": w, "height": h, "staves_per_system": per_system,
         "systems": [list(range(i, min(i + per_system, len(truth_staves))))
                     for i in range(0, len(truth_staves), per_system)],
         "staves": truth_staves,
     }
+    truth.update(extra)
     with open(os.path.join(OUT, name + ".json"), "w") as f:
         json.dump(truth, f, indent=1)
     print("%-24s %dx%d %3d staves %8d bytes" % (name, w, h, len(truth_staves), os.path.getsize(tif)))
@@ -207,9 +247,9 @@ def main():
     pattern = sys.argv[1] if len(sys.argv) > 1 else ""
     os.makedirs(OUT, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
-        for name, source, font, dpi in PAGES:
+        for name, source, font, dpi, variant in PAGES:
             if pattern in name:
-                make_page(name, source, font, dpi, work)
+                make_page(name, source, font, dpi, variant, work)
 
 
 if __name__ == "__main__":

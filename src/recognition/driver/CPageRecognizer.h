@@ -48,6 +48,10 @@ public:
     // that tells it the user asked to stop. Both stay the caller's.
     void SetSignStage(ISignStage* stage) { m_signStage = stage; }
     void SetCancelTest(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    // How far the page's staff lines are turned, in degrees, as measured on the whole page before the stave
+    // search (0: not measured). A first attempt whose staves show no skew although the lines are turned this
+    // far also stops with PageResult::Skewed, and Skew() stays 0: its staves were pieces too short to measure.
+    void SetMeasuredTurn(double degrees) { m_measuredTurn = degrees; }
 
     int Dpi() const { return m_nDpi; }
     int Unit() const { return m_nUnit; }
@@ -82,6 +86,7 @@ private:
     // Page state the stages fill; `m_page` is set for the length of one RecognizePage.
     const RasterImage* m_page = nullptr;
     bool m_firstAttempt = true;
+    double m_measuredTurn = 0;
     int m_nDpi = 0;
     int m_nUnit = 0;
     int m_nSixthInch = 0;

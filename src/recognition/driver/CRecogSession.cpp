@@ -152,12 +152,29 @@ PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& reco
     // longer has: such a page shows a few stave pieces, or none, and no skew. The staff-line skew of the raster
     // library sees it, and the page is turned by that first; the recognizer's own skew then finishes the turn.
     int spacing = 0;
-    if (const double degrees = EstimateStaffSpacing(*gear->Image(), false, spacing, (job.dpiX + job.dpiY) / 2);
-        std::fabs(degrees) >= kLongRunTurnLimit) {
-        if (!RetryTurned(job, degrees))
-            return PageResult::Failed;
-    }
+    const double measured = EstimateStaffSpacing(*gear->Image(), false, spacing, (job.dpiX + job.dpiY) / 2);
+    const bool turnedFirst = std::fabs(measured) >= kLongRunTurnLimit;
+    if (turnedFirst && !RetryTurned(job, measured))
+        return PageResult::Failed;
+    recognizer.SetMeasuredTurn(turnedFirst ? 0 : measured);
     PageResult result = recognizer.RecognizePage(*gear->Image(), true);
+    recognizer.SetMeasuredTurn(0);
+    // Staves found only in pieces too short to measure show no skew of their own; the page is turned by the
+    // staff-line skew measured above, and the recognizer's own skew finishes the turn as on a page that showed
+    // no stave.
+    if (result == PageResult::Skewed && recognizer.Skew() == 0) {
+        job.firstAttempt = false;
+        if (!RetryTurned(job, measured))
+            return PageResult::Failed;
+        result = recognizer.RecognizePage(*job.item->gear->Image(), true);
+        if (result == PageResult::Skewed) {
+            job.skew = recognizer.Skew();
+            if (!RetryRotated(job, job.skew))
+                return PageResult::Failed;
+            result = recognizer.RecognizePage(*job.item->gear->Image(), false);
+        }
+        return result;
+    }
     if (result == PageResult::Skewed) {
         job.skew = recognizer.Skew();
         job.firstAttempt = false;

@@ -15,6 +15,7 @@
 #include "recognition/driver/CStaveFinder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -25,6 +26,10 @@ namespace corv {
 namespace {
 
 enum class StageStatus { Done, Skewed, Failed };
+
+// A stave long enough to measure drifts by more than its straight bound from about half a degree; at this turn
+// a skew of 0 cannot come from measured staves.
+constexpr double kUnmeasuredTurnDegrees = 1.25;
 
 }  // namespace
 
@@ -70,9 +75,15 @@ struct TPageStageAccess {
         return StageStatus::Done;
     }
 
-    // Reads the skew of the system table. A skewed page on its first attempt stops here to be turned.
+    // Reads the skew of the system table. A skewed page on its first attempt stops here to be turned; so does
+    // one whose staves show no skew while its staff lines were measured turned by more than a stave drifts
+    // unseen: its staves were found only as pieces too short to measure.
     static StageStatus Skew(CPageRecognizer& r, std::string&) {
-        return r.m_firstAttempt && r.m_systems->skew != 0 ? StageStatus::Skewed : StageStatus::Done;
+        if (!r.m_firstAttempt)
+            return StageStatus::Done;
+        if (r.m_systems->skew != 0)
+            return StageStatus::Skewed;
+        return std::fabs(r.m_measuredTurn) >= kUnmeasuredTurnDegrees ? StageStatus::Skewed : StageStatus::Done;
     }
 
     // Reads the staves and systems. Leaves every stave's barlines in the barline table (graded thin or thick,
