@@ -8,6 +8,7 @@
 #include "app/ui/CCVStatusBar.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZSplitter.h"
+#include "app/ui/CTitleMenu.h"
 #include "base/COperationRecorder.h"
 #include "base/StringTable.h"
 #include "editor/CScoreEditor.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corv {
 
@@ -76,6 +78,7 @@ CCorvanelle4View::CCorvanelle4View(CCorvanelle4Doc& document, const IPropertiesO
     m_timers[kTimerAutosave]->setInterval(kAutosavePeriod);
     m_timers[kTimerStartUp]->setInterval(kStartUpPeriod);
     m_timers[kTimerBusy]->setInterval(kBusyPeriod);
+    m_timers[kTimerStartUp]->start();
     m_document->AddView(this);
     AttachToMagnifier();
 }
@@ -408,8 +411,15 @@ void CCorvanelle4View::OnTimer(int id) {
         if (CCorvanelle4View* sibling = GetSiblingPane(); sibling != this)
             sibling->viewport()->update();
     } else if (id == kTimerStartUp) {
-        if (m_document->IsReady())
-            m_timers[kTimerStartUp]->stop();
+        // Ticks until the document's new, open or save work is over; then the score pane runs what follows a
+        // recognition (a retrieved copy was offered for saving when it was reopened).
+        if (!m_document->IsReady())
+            return;
+        m_timers[kTimerStartUp]->stop();
+        if (IsImagePane() || m_document->IsRetrieved())
+            return;
+        if (m_services.afterRecognition)
+            m_services.afterRecognition(*m_document);
     } else if (m_editor) {
         m_editor->OnTimer(id);
     }
@@ -488,6 +498,24 @@ bool CCorvanelle4View::PrintTo(QPrinter& printer) {
     return painter.end();
 }
 
+bool CCorvanelle4View::PrintPages(CDeviceContext& device, int dotsPerInchX, int dotsPerInchY,
+                                  const std::function<bool()>& newPage) {
+    if (m_document == nullptr || m_document->GetScore() == nullptr || m_document->GetScore()->GetPageCount() == 0)
+        return false;
+    OnBeginPrinting(dotsPerInchX, dotsPerInchY);
+    bool complete = true;
+    // Counted after the pagination printing starts with.
+    const int pages = m_document->GetScore()->GetPageCount();
+    for (int i = 0; i < pages && complete; ++i) {
+        if (i > 0 && !newPage())
+            complete = false;
+        else
+            OnPrint(device, i);
+    }
+    OnEndPrinting();
+    return complete;
+}
+
 void CCorvanelle4View::OnFilePrintPreview() {
     if (m_document == nullptr)
         return;
@@ -549,6 +577,18 @@ bool CCorvanelle4View::OnCommand(int id) {
     if (m_document == nullptr)
         return CScrollZoomView::OnCommand(id);
     switch (id) {
+        case kCmdScanViewZoomNormal:
+        case kCmdScanViewZoom50:
+        case kCmdScanViewZoom25:
+        case kCmdScanViewShow:
+            return OnScanViewCommand(id);
+        case kCmdSelectEntirePart:
+            if (!m_editor || IsImagePane())
+                return GetSiblingPane() != this && GetSiblingPane()->OnCommand(id);
+            m_editor->SelectPart(-1, -1);
+            m_document->UpdateAllViews(nullptr, 0);
+            viewport()->update();
+            return true;
         case kCmdPrintPreview:
             OnFilePrintPreview();
             return true;
@@ -608,6 +648,11 @@ bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
     if (m_document == nullptr)
         return CScrollZoomView::OnUpdateCommand(state);
     switch (state.Id()) {
+        case kCmdScanViewZoomNormal:
+        case kCmdScanViewZoom50:
+        case kCmdScanViewZoom25:
+        case kCmdScanViewShow:
+            return OnUpdateScanViewCommand(state);
         case kCmdPrintPreview:
             state.Enable(!m_preview && m_document->GetScore() != nullptr);
             return true;
@@ -750,14 +795,14 @@ void CCorvanelle4View::hideEvent(QHideEvent* event) {
 }
 
 void CCorvanelle4View::ShowContextMenu(QPoint at) {
-    QMenu menu(this);
+    CTitleMenu menu(this);
     menu.setObjectName(QStringLiteral("layoutPropertiesMenu"));
-    menu.setTitle(Text(kStrLayoutProperties));
-    QAction* title = menu.addAction(Text(kStrLayoutProperties));
-    title->setEnabled(false);
+    menu.AddTitle(Text(kStrLayoutProperties));
     menu.addSeparator();
-    for (const int command : {kCmdPrintPreview})
-        connect(menu.addAction(QStringLiteral("Print Preview")), &QAction::triggered, this,
+    const std::pair<const char*, int> items[] = {{"Select entire part", kCmdSelectEntirePart},
+                                                 {"Print Preview", kCmdPrintPreview}};
+    for (const auto& [text, command] : items)
+        connect(menu.addAction(QString::fromUtf8(text)), &QAction::triggered, this,
                 [this, command] { OnCommand(command); });
     m_contextMenu = &menu;
     menu.exec(at);

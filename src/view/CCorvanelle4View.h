@@ -77,6 +77,8 @@ public:
         IPropertyDialogs* propertyDialogs = nullptr;
         // The dialogs the editor's clicks open (Repeats, the barline warning).
         IEditorDialogs* editorDialogs = nullptr;
+        // The step that follows a recognition, run by the score pane once its document is ready.
+        std::function<void(CCorvanelle4Doc&)> afterRecognition;
     };
 
     // The page preview mode's record of what it changed, to put back when it ends.
@@ -151,6 +153,9 @@ public:
     double PrintPainterZoom() const;
     // Prints every page of the score on `printer`; false when the printer would not start.
     bool PrintTo(QPrinter& printer);
+    // Prints every page of the score onto a device of that resolution (Save as PDF); `newPage` starts each page
+    // after the first and false from it stops. False without pages to print.
+    bool PrintPages(CDeviceContext& device, int dotsPerInchX, int dotsPerInchY, const std::function<bool()>& newPage);
 
     // Page preview: entering saves the view's state once (the command is disabled while the mode is on).
     void OnFilePrintPreview();
@@ -167,6 +172,13 @@ public:
     bool OnZoomPaint(CDeviceContext* dc, bool always);
     // The index in the current part's page-image list of the scan the magnifier shows; -1 for none.
     int MagnifierPage() const { return m_magnifierPage; }
+    // View > Scan View window (CCorvanelle4ViewScanView.cpp): its zoom steps and Show.
+    static constexpr int kCmdScanViewZoomNormal = 285;
+    static constexpr int kCmdScanViewZoom50 = 286;
+    static constexpr int kCmdScanViewZoom25 = 287;
+    static constexpr int kCmdScanViewShow = 288;
+    bool OnScanViewCommand(int id);
+    bool OnUpdateScanViewCommand(CCmdUI& state);
 
     // The pane's timers, by their window timer ids.
     QTimer* Timer(int id) const;
@@ -190,6 +202,8 @@ public:
     static constexpr int kCmdEditCut = 57635;
     static constexpr int kCmdEditSelectAll = 57642;
     static constexpr int kCmdEditPaste = 57637;
+    // The layout menu's "Select entire part": the current staff's measures from the first system to the last.
+    static constexpr int kCmdSelectEntirePart = 32970;
 
     // Text entry (CCorvanelle4ViewText.cpp): keys and their characters go to the editor's open text first;
     // whether it used them (the view then repaints). The image pane hands them to the score pane.

@@ -270,6 +270,7 @@ void CCorvanelle4App::SetUpCommands() {
     SetUpScoreViewCommands();
     SetUpInstrumentTemplatesCommand();
     SetUpSetupDialogCommands();
+    SetUpScorePdfCommand();
 }
 
 bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) {
@@ -798,6 +799,7 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
         m_editorDialogs = std::make_unique<CScoreEditorDialogs>(
             [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); }, m_boxes);
     services.editorDialogs = m_editorDialogs.get();
+    services.afterRecognition = [this](CCorvanelle4Doc& recognised) { RunAfterRecognition(recognised); };
     services.showPreviewBars = [this](bool preview) {
         if (m_mainFrame)
             m_mainFrame->ShowPreviewBars(preview);

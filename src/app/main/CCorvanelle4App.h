@@ -320,6 +320,9 @@ private:
     // File > Save as .WAV (CCorvanelle4AppSaveWave.cpp).
     void SetUpScoreViewCommands();
     bool SaveActiveScoreAsWave();
+    // File > Save as PDF of the active score window (CCorvanelle4AppScorePdf.cpp).
+    void SetUpScorePdfCommand();
+    bool SaveActiveScoreAsPdf();
     // Edit > Instrument Templates... (CCorvanelle4AppInstrumentTemplates.cpp).
     void SetUpInstrumentTemplatesCommand();
     void OnInstrumentTemplates();
@@ -332,6 +335,10 @@ private:
 public:
     // The recognition summary's "Open Super System": the System Manager opens under "Super" (once).
     void RequestSuperSystem();
+    // The score window's step once a recognition's document is ready (CCorvanelle4AppAfterRecognition.cpp): the
+    // System Report, Unify Signatures and Save As, as the preferences say; nothing for another document or a
+    // second time.
+    void RunAfterRecognition(CCorvanelle4Doc& document);
 
 private:
     CScoreEditor* ActiveScoreEditor() const;
@@ -346,6 +353,8 @@ private:
     void OnBracketing(int kind);
     void OnAddEmptyPages();
     void OnUnifySignatures();
+    // The Unify Signatures dialog over that score window's current part, whichever window is active.
+    void UnifySignaturesOf(CScoreEditor& editor, CPart& part, CCorvanelle4Doc& document);
     void OnFormatScore();
     void OnAssociateImages();
     // The About box; `autoClose`: it closes itself after 15 s as if OK was pressed (the first start's box).

@@ -250,8 +250,14 @@ void CCorvanelle4App::OnUnifySignatures() {
     CScoreEditor* editor = nullptr;
     CPart* part = nullptr;
     CCorvanelle4Doc* document = nullptr;
-    if (!FindScoreTarget(editor, part, document))
-        return;
+    if (FindScoreTarget(editor, part, document))
+        UnifySignaturesOf(*editor, *part, *document);
+}
+
+void CCorvanelle4App::UnifySignaturesOf(CScoreEditor& target, CPart& targetPart, CCorvanelle4Doc& targetDocument) {
+    CScoreEditor* editor = &target;
+    CPart* part = &targetPart;
+    CCorvanelle4Doc* document = &targetDocument;
     CUnifyScoreValues values;
     values.doNotLaunchAfterRecognition = GetPrefBool(kPrefLaunchUnifyScore) ? 0 : 1;
     const CSystemLayout* line = editor->GetCurrentLine();

@@ -188,6 +188,7 @@ void CMainFrame::AddViewMenu() {
     for (const auto& [text, id] : midiItems)
         m_router.Bind(midi->addAction(QString::fromUtf8(text)), id);
     AddScoreViewOptionItems(m_router, *view);
+    AddScanViewItems(m_router, *view);
     m_router.Bind(view->addAction(QStringLiteral("Convert MIDI to &DIZ...")), kCmdConvertMidiToScore);
     QMenu* panes = view->addMenu(QStringLiteral("View Panes"));
     m_router.Bind(panes->addAction(QStringLiteral("View TIFF and DIZ")), kCmdViewImageAndScore);

@@ -12,14 +12,20 @@ namespace corv {
 class CCommandRouter;
 
 constexpr int kCmdSaveAsWave = 34112;
+// File > Save as PDF (CCorvanelle4AppScorePdf.cpp); the page-image windows answer the same command themselves.
+constexpr int kCmdSaveScoreAsPdf = 34106;
 
 // The File menu's item, and the Edit menu's Edit Mode submenu.
 void AddScoreViewFileItems(CCommandRouter& router, QMenu& file);
 void AddEditModeItems(CCommandRouter& router, QMenu& edit);
+// The View menu's "Scan View window" submenu (ScanViewMenu.cpp).
+void AddScanViewItems(CCommandRouter& router, QMenu& view);
 
 // The name Save as .WAV proposes: the document's path with its extension (from the last full stop of the file
 // name) replaced by ".wav"; without a path, the document's title so.
 std::string ProposedWaveName(const std::string& path, const std::string& title);
+// The name Save as PDF proposes, made alike with ".pdf".
+std::string ProposedPdfName(const std::string& path, const std::string& title);
 
 // Puts the WAVE file that `render` writes to a temporary name beside `target` in place of `target`, but only once
 // it is complete: a render that fails leaves what was at `target` untouched and the temporary file removed.

@@ -93,6 +93,9 @@ public:
     bool IsReady() const { return m_ready; }
     bool IsRecognitionResult() const { return m_recognitionResult; }
     void SetRecognitionResult(bool value) { m_recognitionResult = value; }
+    // Set once a window of the document has run the after-recognition step (CAfterRecognitionStep) for it.
+    bool IsAfterRecognitionDone() const { return m_afterRecognitionDone; }
+    void SetAfterRecognitionDone() { m_afterRecognitionDone = true; }
     // Built from a recovery file left by a run that ended abnormally.
     bool IsRetrieved() const { return m_retrieved; }
     // The recognition run of a new document (CCorvanelle4DocRecognition.cpp): asks for the pages, recognises
@@ -205,6 +208,7 @@ private:
     bool m_modified = false;
     bool m_busy = false;
     bool m_recognitionResult = false;
+    bool m_afterRecognitionDone = false;
     bool m_retrieved = false;
     bool m_ready = true;
     std::vector<IDocumentView*> m_views;

@@ -39,6 +39,7 @@ class IScanViewWindow {
 public:
     virtual ~IScanViewWindow() = default;
     virtual bool IsVisible() const = 0;
+    virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual bool HasFocus() const = 0;
     // Gives the keyboard focus back to the main window.

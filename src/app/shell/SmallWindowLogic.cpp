@@ -1,34 +1,48 @@
 #include "app/shell/SmallWindowLogic.h"
 
+#include "base/StringTable.h"
+
 #include <algorithm>
-#include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 namespace corv {
 
 namespace {
 
-std::string Line(const char* oneSystem, const char* several, int parts, int count, int page) {
-    char text[160];
-    if (count == 1)
-        std::snprintf(text, sizeof text, oneSystem, parts, page);
-    else
-        std::snprintf(text, sizeof text, several, parts, count);
-    return text;
+constexpr int kStrSystemsFound = 63032;
+constexpr int kStrLargestOnPage = 63033;
+constexpr int kStrLargestInSystems = 63034;
+constexpr int kStrSmallestOnPage = 63035;
+constexpr int kStrSmallestInSystems = 63036;
+
+// The table's text with each "%i" replaced by the next value, in order.
+std::string Format(int id, std::initializer_list<int> values) {
+    const std::string_view text = GetString(id);
+    std::string out;
+    auto value = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'i' && value != values.end()) {
+            out += std::to_string(*value++);
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
-std::string BuildRecognitionReport(const TRecognitionSummary& summary) {
-    char first[160];
-    std::snprintf(first, sizeof first, "Number of Systems Found = %i  system(s) found on %i pages\r\n", summary.systems,
-                  summary.pages);
-    return first +
-           Line("Largest System Found = %i part(s) found in 1 system on Page %i\r\n",
-                "Largest System Found = %i part(s) found in %i systems\r\n", summary.largestParts, summary.largestCount,
-                summary.largestPage) +
-           Line("Smallest System Found = %i part(s) found in 1 system on Page %i\r\n",
-                "Smallest System Found = %i part(s) found in %i systems\r\n", summary.smallestParts,
-                summary.smallestCount, summary.smallestPage);
+std::string BuildRecognitionReport(const TRecogTotals& totals) {
+    std::string report = Format(kStrSystemsFound, {totals.systems, totals.pagesEnded});
+    if (totals.systems <= 0)
+        return report;
+    report += totals.largestCount == 1 ? Format(kStrLargestOnPage, {totals.largestStaves, totals.largestPage})
+                                       : Format(kStrLargestInSystems, {totals.largestStaves, totals.largestCount});
+    report += totals.smallestCount == 1 ? Format(kStrSmallestOnPage, {totals.smallestStaves, totals.smallestPage})
+                                        : Format(kStrSmallestInSystems, {totals.smallestStaves, totals.smallestCount});
+    return report;
 }
 
 CCustomColours::CCustomColours() {

@@ -2,27 +2,18 @@
 // What two small windows compute without a window: the text of the System Report shown after a recognition, and
 // the colour dialogs' shared list of custom colours.
 
+#include "recognition/driver/CScoreBuilder.h"
+
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <string>
 
 namespace corv {
 
-// The recognition statistics the System Report shows; the score view fills it.
-struct TRecognitionSummary {
-    int systems = 0;
-    int pages = 0;
-    int largestParts = 0;
-    int largestCount = 0;
-    int largestPage = 0;
-    int smallestParts = INT_MAX;  // stays so when no system was found
-    int smallestCount = 0;
-    int smallestPage = 0;
-};
-
-// Three lines, each ending in CR LF.
-std::string BuildRecognitionReport(const TRecognitionSummary& summary);
+// The System Report's text for what a recognition run found: the systems and pages, then the largest and the
+// smallest system (with its page when only one system has that size), each line ending in CR LF. A run that
+// found no system gets the first line only: there is no size to tell.
+std::string BuildRecognitionReport(const TRecogTotals& totals);
 
 // The 16 custom colours every colour dialog of a run shares (0x00BBGGRR values; 0xFFFFFFFF is an empty entry).
 class CCustomColours {

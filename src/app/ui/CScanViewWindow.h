@@ -14,6 +14,7 @@ public:
     CScanViewWindow(CZoomWnd& logic, const TScreenRect& placement, QWidget* mainWindow);
 
     bool IsVisible() const override { return isVisible(); }
+    void Show() override { show(); }
     void Hide() override { hide(); }
     bool HasFocus() const override { return hasFocus(); }
     void FocusMainWindow() override;

@@ -1,6 +1,5 @@
 #include "recognition/driver/CRecognitionRun.h"
 
-#include "base/StringTable.h"
 #include "imaging/CGear.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
@@ -18,9 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <initializer_list>
 #include <map>
-#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -28,12 +25,6 @@
 namespace corv {
 
 namespace {
-
-constexpr int kStrSystemsFound = 63032;
-constexpr int kStrLargestOnPage = 63033;
-constexpr int kStrLargestInSystems = 63034;
-constexpr int kStrSmallestOnPage = 63035;
-constexpr int kStrSmallestInSystems = 63036;
 
 bool StartThread(std::vector<std::thread>& threads, std::function<void()> body) {
     try {
@@ -205,33 +196,6 @@ TRecogTotals CRecogResults::GetTotals() const {
         }
     }
     return totals;
-}
-
-std::string CRecogResults::SystemReport(const TRecogTotals& totals) {
-    // The table's texts hold "%i" for each number, in order.
-    const auto format = [](int id, std::initializer_list<int> values) {
-        const std::string_view text = GetString(id);
-        std::string out;
-        auto value = values.begin();
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'i' && value != values.end()) {
-                out += std::to_string(*value++);
-                ++i;
-            } else {
-                out += text[i];
-            }
-        }
-        return out;
-    };
-    std::string report = format(kStrSystemsFound, {totals.systems, totals.pagesEnded});
-    if (totals.systems > 0) {
-        report += totals.largestCount == 1 ? format(kStrLargestOnPage, {totals.largestStaves, totals.largestPage})
-                                           : format(kStrLargestInSystems, {totals.largestStaves, totals.largestCount});
-        report += totals.smallestCount == 1
-                      ? format(kStrSmallestOnPage, {totals.smallestStaves, totals.smallestPage})
-                      : format(kStrSmallestInSystems, {totals.smallestStaves, totals.smallestCount});
-    }
-    return report;
 }
 
 CRecognitionRun::CRecognitionRun(std::vector<TRecogItem>& items, IRecognitionQuestions& questions,

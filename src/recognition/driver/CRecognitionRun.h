@@ -65,9 +65,6 @@ public:
     bool MergeAll(CScore& target, std::int32_t& idCounter, bool addStavesAtBottom) const;
     // The statistics of all pages together.
     TRecogTotals GetTotals() const;
-    // The system report the score view shows after recognition: systems and pages, then the largest and the
-    // smallest system (with its page when only one system has that size). No lines about sizes without systems.
-    static std::string SystemReport(const TRecogTotals& totals);
 
 private:
     std::vector<std::unique_ptr<TPage>> m_pages;

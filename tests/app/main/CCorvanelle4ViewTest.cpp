@@ -15,7 +15,9 @@
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
+#include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CTitleMenu.h"
 #include "app/ui/IDialogScript.h"
 #include "base/CDizWriteStream.h"
 #include "base/COperationHistory.h"
@@ -64,18 +66,21 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -914,6 +919,54 @@ TEST_F(CScoreWindowTest, ARightClickInInsertModeWithoutAToolOpensTheLayoutMenu) 
     palettes.ClearPaletteSelection(true);
 }
 
+// The layout menu opens with its bold title row, which cannot be chosen; its "Select entire part" selects the
+// current staff's measure in every system of the part.
+TEST_F(CScoreWindowTest, TheLayoutMenusTitleRowAndSelectEntirePart) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4View* view = ScorePane(*frame);
+    CPaletteManager& palettes = app->PaletteManager();
+    palettes.ClearPaletteSelection(true);
+    palettes.SetEditModeFlags(0xFFFFFFFFU, kModeInsert);
+    bool opened = false;
+    QString firstText;
+    bool firstEnabled = true;
+    QSize titleSize;
+    QFont titleFont;
+    QTimer::singleShot(0, view, [&] {
+        auto* menu = dynamic_cast<CTitleMenu*>(view->ContextMenu());
+        if (menu == nullptr)
+            return;
+        opened = true;
+        QAction* first = menu->actions().front();
+        firstText = first->text();
+        firstEnabled = first->isEnabled();
+        if (menu->TitleAction() != nullptr && menu->TitleAction()->defaultWidget() != nullptr) {
+            titleSize = menu->TitleSize(first->text());
+            titleFont = menu->TitleAction()->defaultWidget()->font();
+        }
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Select entire part"))
+                action->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(200, 200));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(opened) << "the layout menu opened";
+    EXPECT_EQ(firstText, QStringLiteral("Layout Properties"));
+    EXPECT_FALSE(firstEnabled);
+    EXPECT_TRUE(titleFont.bold());
+    EXPECT_GT(titleSize.width(), QFontMetrics(titleFont).horizontalAdvance(QStringLiteral("Layout Properties")) + 10);
+    EXPECT_EQ(titleSize.height(), QFontMetrics(titleFont).height() + 2);
+
+    CScoreEditor& editor = *view->GetEditor();
+    ASSERT_NE(editor.GetSelection(), nullptr) << "Select entire part selected";
+    const CSystemManager& systems = *editor.ResyncAndGetCurrent()->GetSystemManager();
+    EXPECT_EQ(static_cast<int>(editor.GetSelection()->Measures().size()), systems.GetSystemCount());
+    for (const CMeasure* measure : editor.GetSelection()->Measures())
+        EXPECT_EQ(measure, measure->GetSystem()->GetMeasure(editor.GetCurrentStaffIndex()));
+}
+
 TEST_F(CScoreWindowTest, StackedPanesShareVerticalScrollingOnly) {
     CDIZFrame* frame = Open(kSong);
     ASSERT_NE(frame, nullptr);
@@ -1122,6 +1175,57 @@ TEST_F(CScoreWindowTest, ClosingTheUndoListWithoutAClickOnItUndoesNothing) {
     EXPECT_EQ(document.GetHistory().GetUndoCount(), 2);
     // Nothing to undo: no list.
     EXPECT_FALSE(main.ShowUndoRedoList(kCmdEditRedo));
+}
+
+// View > Scan View window from the menu on a recognised page: the scan shows either in the image pane or in the
+// window. Show on the hidden window closes the image pane and shows the window, Show again hides it and opens the
+// pane; a zoom step shows a hidden window at that step, and on a visible one only changes the step.
+TEST_F(CScoreWindowTest, TheScanViewCommandsMoveTheScanBetweenTheImagePaneAndTheWindow) {
+    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return frame->Splitter().PaneCount() == 2; }, 3000))
+        << "a recognised page opens with its image pane";
+    CZoomWnd& magnifier = app->Magnifier();
+    ASSERT_NE(magnifier.Window(), nullptr);
+    ASSERT_FALSE(magnifier.Window()->IsVisible());
+    const std::function<QAction*(QWidget*, int)> find = [&find](QWidget* menu, int command) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (CCommandRouter::CommandOf(action) == command)
+                return action;
+            if (action->menu() != nullptr)
+                if (QAction* inner = find(action->menu(), command))
+                    return inner;
+        }
+        return nullptr;
+    };
+    const struct {
+        int command;
+        bool visible;
+        int panes;
+        int percent;
+    } steps[] = {
+        {CCorvanelle4View::kCmdScanViewShow, true, 1, 25},   {CCorvanelle4View::kCmdScanViewShow, false, 2, 25},
+        {CCorvanelle4View::kCmdScanViewZoom50, true, 1, 50}, {CCorvanelle4View::kCmdScanViewZoomNormal, true, 1, 100},
+        {CCorvanelle4View::kCmdScanViewShow, false, 2, 100}, {CCorvanelle4View::kCmdScanViewZoom25, true, 1, 25},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        app->Router().UpdateActions();
+        QAction* action = find(app->MainFrame()->menuBar(), step.command);
+        ASSERT_NE(action, nullptr) << step.command;
+        ASSERT_TRUE(action->isEnabled()) << step.command;
+        action->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Splitter().PaneCount() == step.panes; }, 2000));
+        EXPECT_EQ(magnifier.Window()->IsVisible(), step.visible);
+        EXPECT_EQ(frame->Splitter().PaneCount(), step.panes);
+        EXPECT_EQ(magnifier.GetZoomPercent(), step.percent);
+        app->Router().UpdateActions();
+        EXPECT_EQ(find(app->MainFrame()->menuBar(), CCorvanelle4View::kCmdScanViewShow)->isChecked(), step.visible);
+        const int checkedStep = step.percent == 100  ? CCorvanelle4View::kCmdScanViewZoomNormal
+                                : step.percent == 50 ? CCorvanelle4View::kCmdScanViewZoom50
+                                                     : CCorvanelle4View::kCmdScanViewZoom25;
+        EXPECT_TRUE(find(app->MainFrame()->menuBar(), checkedStep)->isChecked());
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ class CStandInWindow : public IScanViewWindow {
 public:
     explicit CStandInWindow(const TScreenRect& rect) : rect(rect) {}
     bool IsVisible() const override { return visible; }
+    void Show() override { visible = true; }
     void Hide() override { visible = false; }
     bool HasFocus() const override { return false; }
     void FocusMainWindow() override {}

@@ -7,17 +7,37 @@
 namespace corv {
 namespace {
 
+// The System Report's lines: a size found in one system names its page, in several their number; a run without
+// systems has no sizes to tell (the smallest would read 2147483647).
 TEST(SmallWindowLogicTest, RecognitionReportLines) {
-    TRecognitionSummary none;
-    EXPECT_EQ(BuildRecognitionReport(none),
-              "Number of Systems Found = 0  system(s) found on 0 pages\r\n"
-              "Largest System Found = 0 part(s) found in 0 systems\r\n"
-              "Smallest System Found = 2147483647 part(s) found in 0 systems\r\n");
-    TRecognitionSummary found{12, 3, 4, 1, 2, 1, 5, 0};
-    EXPECT_EQ(BuildRecognitionReport(found),
-              "Number of Systems Found = 12  system(s) found on 3 pages\r\n"
-              "Largest System Found = 4 part(s) found in 1 system on Page 2\r\n"
-              "Smallest System Found = 1 part(s) found in 5 systems\r\n");
+    const auto totals = [](int systems, int pages, int largest, int largestCount, int largestPage, int smallest,
+                           int smallestCount, int smallestPage) {
+        return TRecogTotals{systems, pages, largest, largestCount, largestPage, smallest, smallestCount, smallestPage};
+    };
+    const struct {
+        TRecogTotals totals;
+        const char* report;
+    } cases[] = {
+        {TRecogTotals{}, "Number of Systems Found = 0  system(s) found on 0 pages\r\n"},
+        {totals(12, 3, 4, 1, 2, 1, 5, 0),
+         "Number of Systems Found = 12  system(s) found on 3 pages\r\n"
+         "Largest System Found = 4 part(s) found in 1 system on Page 2\r\n"
+         "Smallest System Found = 1 part(s) found in 5 systems\r\n"},
+        {totals(3, 2, 3, 1, 2, 1, 2, 0),
+         "Number of Systems Found = 3  system(s) found on 2 pages\r\n"
+         "Largest System Found = 3 part(s) found in 1 system on Page 2\r\n"
+         "Smallest System Found = 1 part(s) found in 2 systems\r\n"},
+        {totals(9, 3, 4, 2, 1, 1, 5, 3),
+         "Number of Systems Found = 9  system(s) found on 3 pages\r\n"
+         "Largest System Found = 4 part(s) found in 2 systems\r\n"
+         "Smallest System Found = 1 part(s) found in 5 systems\r\n"},
+        {totals(1, 1, 2, 1, 1, 2, 1, 1),
+         "Number of Systems Found = 1  system(s) found on 1 pages\r\n"
+         "Largest System Found = 2 part(s) found in 1 system on Page 1\r\n"
+         "Smallest System Found = 2 part(s) found in 1 system on Page 1\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildRecognitionReport(c.totals), c.report) << c.totals.systems << " systems";
 }
 
 TEST(SmallWindowLogicTest, CustomColoursFillEmptyEntriesThenReplaceTheFirst) {

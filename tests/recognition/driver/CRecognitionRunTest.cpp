@@ -265,27 +265,6 @@ TEST(CRecognitionRunTest, CaptionsAndTotals) {
     EXPECT_EQ(outcome.totals.smallestStaves, 1);
     EXPECT_EQ(outcome.totals.smallestCount, 5);
     EXPECT_EQ(outcome.totals.pagesEnded, 3);
-    EXPECT_EQ(CRecogResults::SystemReport(outcome.totals),
-              "Number of Systems Found = " + std::to_string(outcome.totals.systems) +
-                  "  system(s) found on 3 pages\r\n"
-                  "Largest System Found = 4 part(s) found in 2 systems\r\n"
-                  "Smallest System Found = 1 part(s) found in 5 systems\r\n");
-
-    // One system of a size names its page; a run without systems says so and nothing more.
-    TRecogTotals one;
-    one.systems = 3;
-    one.pagesEnded = 2;
-    one.largestStaves = 3;
-    one.largestCount = 1;
-    one.largestPage = 2;
-    one.smallestStaves = 1;
-    one.smallestCount = 2;
-    EXPECT_EQ(CRecogResults::SystemReport(one),
-              "Number of Systems Found = 3  system(s) found on 2 pages\r\n"
-              "Largest System Found = 3 part(s) found in 1 system on Page 2\r\n"
-              "Smallest System Found = 1 part(s) found in 2 systems\r\n");
-    EXPECT_EQ(CRecogResults::SystemReport(TRecogTotals{}),
-              "Number of Systems Found = 0  system(s) found on 0 pages\r\n");
 }
 
 // The list's largest page in inches, over pages that load with a resolution from 200 to 1200 dpi: part markers,
