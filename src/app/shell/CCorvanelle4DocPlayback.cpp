@@ -15,6 +15,7 @@
 #include "base/StringTable.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiNote.h"
 #include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiQuantizer.h"
@@ -88,7 +89,9 @@ bool CCorvanelle4Doc::GetPlaybackCommandState(int command, bool& enabled, bool& 
             enabled = false;
             return true;
         case kCmdRecordNewTrack:
-            enabled = ownModel && CanRecord();
+            // A score's new staff does not yet keep what is recorded into it when the score follows the
+            // recording: until it does, new tracks are recorded in MIDI documents only.
+            enabled = ownModel && !IsScoreDocument() && CanRecord();
             checked = armed && m_newTrackRecording;
             return true;
         case kCmdStepTimeRecording:
@@ -261,8 +264,14 @@ void CCorvanelle4Doc::StopRecording() {
         m_recorder->Begin(0);
         for (CMidiMeasure* measure : measures) {
             quantizer.QuantizeNoteOnDuration(*measure, grid, grid);
-            if (scoreDocument && measure->GetTrack() && measure->GetTrack()->GetStaff())
+            if (scoreDocument && measure->GetTrack() && measure->GetTrack()->GetStaff()) {
+                // A recorded note has no score head yet: it is written as it now plays.
+                for (CMidiTrackEvent* event : measure->GetEvents())
+                    if (auto* note = dynamic_cast<CMidiNote*>(event);
+                        note && !note->HasGroups() && !note->IsScoreLinked())
+                        note->SetNotatedDuration(note->GetDuration());
                 ResyncMeasures({measure}, m_recorder.get());
+            }
         }
         // A measure the score refused keeps its recorded notes; what the others did stays as one edit.
         m_recorder->End();
@@ -339,11 +348,11 @@ void CCorvanelle4Doc::OnRecordNewTrack() {
         OnRecord();
         return;
     }
-    if (CanRecord() && playback->IsIdle()) {
+    if (!IsScoreDocument() && CanRecord() && playback->IsIdle()) {
         CMidiPart* part = m_midi->GetNextPart(nullptr);
-        CMidiTrack* track =
-            part ? AddMidiTrackWithUndo(m_recorder.get(), *part, part->GetTrackCount(false), std::string(GetString(kStrNewTrack)))
-                 : nullptr;
+        CMidiTrack* track = part ? AddMidiTrackWithUndo(m_recorder.get(), *part, part->GetTrackCount(false),
+                                                        std::string(GetString(kStrNewTrack)))
+                                 : nullptr;
         UpdateAllViews(nullptr);
         if (track) {
             m_recordChannel = 0;

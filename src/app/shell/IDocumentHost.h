@@ -71,9 +71,7 @@ public:
     }
     virtual bool ConvertMidiToScore(CCorvanelle4Doc& document) = 0;
     // The "MIDI To DIZ" options of a conversion, edited in place; false when the dialog did not end with OK.
-    virtual bool RunMidiToScoreDialog(CCorvanelle4Doc& /*document*/, TMidiToScoreOptions& /*options*/) {
-        return false;
-    }
+    virtual bool RunMidiToScoreDialog(CCorvanelle4Doc& /*document*/, TMidiToScoreOptions& /*options*/) { return false; }
     // File > New of a score built by the converter (request kMidiToScore) while it is the current one; false when
     // no document was made.
     virtual bool NewScoreFromConverter(MidiToScoreConverter& /*converter*/) { return false; }

@@ -115,8 +115,8 @@ void CBtnBmpStatic::leaveEvent(QEvent* /*event*/) {
     }
 }
 
-void CBtnBmpStatic::DrawButtonFrame(QPainter& painter, const QImage& picture, int left, int top, int right,
-                                    int bottom, bool sunken) {
+void CBtnBmpStatic::DrawButtonFrame(QPainter& painter, const QImage& picture, int left, int top, int right, int bottom,
+                                    bool sunken) {
     if (sunken) {
         const QRect area(left, top, right - left - 1, bottom - top - 1);
         painter.drawImage(QPoint(left + 1, top + 1), picture, area);

@@ -51,9 +51,9 @@ private:
 
 class CStepRecWnd : public CCheckedWindow {
 public:
-    static constexpr int kTitle = 146;       // "Step Time Recording Keyboard"
-    static constexpr int kCheckText = 145;   // "Do not display this window in the future"
-    static constexpr int kPicture = 259;     // the keypad, 300 x 236
+    static constexpr int kTitle = 146;      // "Step Time Recording Keyboard"
+    static constexpr int kCheckText = 145;  // "Do not display this window in the future"
+    static constexpr int kPicture = 259;    // the keypad, 300 x 236
 
     // Made hidden, with the twenty keys of the keypad; `pictureId` other than the keypad's finds no picture.
     explicit CStepRecWnd(QWidget* parent = nullptr, int pictureId = kPicture);

@@ -99,9 +99,7 @@ public:
         views.push_back(std::make_unique<CRecordView>());
         return views.back().get();
     }
-    void ShareClientArea(IDocumentView* first, IDocumentView* second) override {
-        shared = {first, second};
-    }
+    void ShareClientArea(IDocumentView* first, IDocumentView* second) override { shared = {first, second}; }
     void NotifyPlayState(CCorvanelle4Doc&, int hint) override { calls.push_back("hint " + std::to_string(hint)); }
 
     bool jukebox = false;
@@ -177,8 +175,8 @@ std::vector<std::string> NotesOf(CMidi& midi) {
             for (int m = 0; m < track.GetMeasureCount(); ++m)
                 for (CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents())
                     if (auto* note = dynamic_cast<CMidiNote*>(event); note && !note->GetTiePrevious())
-                        notes.push_back(std::to_string(note->GetKey()) + "@" + std::to_string(note->GetTime()) +
-                                        "+" + std::to_string(note->GetTieChainLength(0)));
+                        notes.push_back(std::to_string(note->GetKey()) + "@" + std::to_string(note->GetTime()) + "+" +
+                                        std::to_string(note->GetTieChainLength(0)));
         }
     }
     return notes;
@@ -190,11 +188,11 @@ protected:
     // seven ticks after the second beat, the third at the start of the third measure.
     std::unique_ptr<CCorvanelle4Doc> OpenMidi() {
         const fs::path path = folder / "Two.mid";
-        const unsigned char bytes[] = {
-            'M', 'T', 'h', 'd', 0,    0,    0,    6,    0,   1,    0,    2,    0,   96,  'M', 'T',  'r',
-            'k', 0,   0,   0,   4,    0,    0xFF, 0x2F, 0,   'M',  'T',  'r',  'k', 0,   0,   0,    29,
-            0,   0x90, 60, 100, 96,   0x80, 60,   0,    7,   0x90, 64,   100,  90,  0x80, 64, 0,    0x84,
-            0x3F, 0x90, 67, 100, 96,  0x80, 67,   0,    0,   0xFF, 0x2F, 0};
+        const unsigned char bytes[] = {'M',  'T', 'h', 'd', 0,    0,  0,   6,  0,    1,    0,    2,    0,
+                                       96,   'M', 'T', 'r', 'k',  0,  0,   0,  4,    0,    0xFF, 0x2F, 0,
+                                       'M',  'T', 'r', 'k', 0,    0,  0,   29, 0,    0x90, 60,   100,  96,
+                                       0x80, 60,  0,   7,   0x90, 64, 100, 90, 0x80, 64,   0,    0x84, 0x3F,
+                                       0x90, 67,  100, 96,  0x80, 67, 0,   0,  0xFF, 0x2F, 0};
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
         auto document = std::make_unique<CCorvanelle4Doc>(host, midiFiles);
         EXPECT_TRUE(document->OnOpenDocument(path.string()));
@@ -230,9 +228,9 @@ protected:
 };
 
 TEST_F(CCorvanelle4DocPlaybackTest, CommandsAreEnabledByTheModelThePlaybackWindowAndTheJukebox) {
-    const std::vector<int> commands = {kCmdPlaybackPlayPause, kCmdPlaybackStop,      kCmdPlaybackRewind,
-                                       kCmdPlaybackSetPlayRange, kCmdPlaybackConsole, kCmdPlaybackSwing,
-                                       kCmdPlaybackRandomizer, kCmdOpenPianoRollView, kCmdRecord,
+    const std::vector<int> commands = {kCmdPlaybackPlayPause,    kCmdPlaybackStop,      kCmdPlaybackRewind,
+                                       kCmdPlaybackSetPlayRange, kCmdPlaybackConsole,   kCmdPlaybackSwing,
+                                       kCmdPlaybackRandomizer,   kCmdOpenPianoRollView, kCmdRecord,
                                        kCmdRecordNewTrack,       kCmdStepTimeRecording, kCmdRecordDrumKit};
     struct TCase {
         const char* name;
@@ -244,17 +242,19 @@ TEST_F(CCorvanelle4DocPlaybackTest, CommandsAreEnabledByTheModelThePlaybackWindo
     };
     const std::vector<TCase> cases = {
         {"no MIDI model", 0, true, false, "-------e----"},
-        {"a score's own model", 1, true, false, "eeeeeeee-ee-"},
+        // A score's new staff does not yet keep a recording: Record New Track is for MIDI documents.
+        {"a score's own model", 1, true, false, "eeeeeeee--e-"},
         {"a MIDI document", 2, true, false, "eeeee--e-eee"},
         {"a MIDI document, playback window not ready", 2, false, false, "eeeee--e----"},
-        {"a score while the jukebox plays a list", 1, true, true, "-----eee-ee-"},
+        {"a score while the jukebox plays a list", 1, true, true, "-----eee--e-"},
         {"a MIDI document while the jukebox plays a list", 2, true, true, "-------e-eee"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<CCorvanelle4Doc> document = c.document == 1   ? NewScore()
-                                                    : c.document == 2 ? OpenMidi()
-                                                                      : std::make_unique<CCorvanelle4Doc>(host, midiFiles);
+        std::unique_ptr<CCorvanelle4Doc> document = c.document == 1 ? NewScore()
+                                                    : c.document == 2
+                                                        ? OpenMidi()
+                                                        : std::make_unique<CCorvanelle4Doc>(host, midiFiles);
         host.playback.ready = c.ready;
         host.playback.jukebox = c.jukebox;
         std::string states;
