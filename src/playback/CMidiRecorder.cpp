@@ -171,6 +171,7 @@ bool CMidiRecorder::Start(int kind) {
             m_env.showKeypad(true);
     }
     m_stepsDone = 0;
+    m_writtenMeasures.clear();
     ClearState();
     // A score's twin records through a recorder of its own; step recording keeps its steps on a history of its
     // own so that take-back undoes them one by one.
@@ -240,7 +241,14 @@ CMidiMeasure* CMidiRecorder::MeasureAt(CMidiTrack& track, std::int32_t time) {
         if (!part->InsertSystemWithUndo(m_editRecorder, part->GetSystemCount()))
             return nullptr;
     }
-    return track.GetMeasureAt(time, false);
+    CMidiMeasure* measure = track.GetMeasureAt(time, false);
+    NoteWritten(measure);
+    return measure;
+}
+
+void CMidiRecorder::NoteWritten(CMidiMeasure* measure) {
+    if (measure && std::find(m_writtenMeasures.begin(), m_writtenMeasures.end(), measure) == m_writtenMeasures.end())
+        m_writtenMeasures.push_back(measure);
 }
 
 CMidiInstrument* CMidiRecorder::CreateInstrument(int channel, std::uint32_t port) {
@@ -437,6 +445,8 @@ bool CMidiRecorder::InsertNote(CMidiTrack& track, std::int32_t start, std::int32
     bool ok = m_editRecorder->Do(std::make_unique<COpMidiNoteChg>(*note, key, velocity));
     ok = note->SetInstrumentWithUndo(m_editRecorder, &instrument) && ok;
     ok = m_editRecorder->Do(std::make_unique<COpMidiEventDurationChg>(*note, duration)) && ok;
+    for (CMidiNote* link = note->GetTieNext(); link; link = link->GetTieNext())
+        NoteWritten(link->GetMidiMeasure());
     // Every note of the tie chain a long note became plays in the target voice.
     if (track.GetStaff()) {
         for (CMidiNote* link = note; link; link = link->GetTieNext())

@@ -85,6 +85,8 @@ public:
     std::int32_t StepLength() const;
     const std::vector<CMidiTrack*>& Targets() const { return m_targets; }
     const std::vector<int>& TargetVoices() const { return m_targetVoices; }
+    // The measures the current or last recording wrote into, each once, in the order first written.
+    const std::vector<CMidiMeasure*>& WrittenMeasures() const { return m_writtenMeasures; }
 
     void SetSingleTarget(CMidiTrack& track);
     void SetTargets(const std::vector<CMidiTrack*>& tracks, const std::vector<int>& splitKeys);
@@ -120,6 +122,7 @@ private:
     CMidiInstrument* InstrumentFor(CMidiTrack& track, int voice, int channel, std::uint32_t port);
     CMidiInstrument* CreateInstrument(int channel, std::uint32_t port);
     CMidiMeasure* MeasureAt(CMidiTrack& track, std::int32_t time);
+    void NoteWritten(CMidiMeasure* measure);
     void InsertControl(CMidiMeasure& measure, std::int32_t offset, int controller, int value,
                        CMidiInstrument& instrument, int channel);
     void EndNote(CMidiTrack& track, int voice, int channel, int key, std::int32_t time, CMidiInstrument& instrument);
@@ -146,6 +149,7 @@ private:
     std::vector<CMidiTrack*> m_targets;
     std::vector<int> m_splitKeys;
     std::vector<int> m_targetVoices;
+    std::vector<CMidiMeasure*> m_writtenMeasures;
     // Per channel, one instrument per input port byte (0..255); sized to the whole byte so that no port number
     // the library writes can reach past its end.
     std::array<std::array<CMidiInstrument*, 256>, kChannels> m_instrumentCache{};

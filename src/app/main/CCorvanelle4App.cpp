@@ -255,7 +255,7 @@ void CCorvanelle4App::SetUpCommands() {
         kCmdConvertMidiToScore, [this] { ConvertActiveMidiToScore(); },
         [this](CCmdUI& state) {
             const CCorvanelle4Doc* document = ActiveDocument();
-            state.Enable(document && !document->IsScoreDocument() && document->GetMidi() && !document->IsBusy());
+            state.Enable(document && document->CanConvertMidiToScore() && !document->IsBusy());
         });
     m_documentCommands.On(
         kCmdDefaultTempo,
@@ -746,6 +746,18 @@ CChildFrame* CCorvanelle4App::CreateFrame(TOpenDocument& entry) {
     return frame;
 }
 
+CMidiBaseFrame* CCorvanelle4App::AddMidiFrame(CCorvanelle4Doc& document) {
+    TOpenDocument* entry = EntryOf(&document);
+    if (entry == nullptr || !m_mainFrame)
+        return nullptr;
+    CMidiBaseFrame* frame = MakeMidiFrame(document);
+    frame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
+    entry->frames.push_back(frame);
+    m_mainFrame->AddChild(frame);
+    UpdateTitles(*entry);
+    return frame;
+}
+
 CMidiBaseFrame* CCorvanelle4App::MakeMidiFrame(CCorvanelle4Doc& document) {
     constexpr std::int32_t kPreferenceSyncMidiViews = 1444;
     CMidiOverView::TServices services;
@@ -1089,20 +1101,28 @@ bool CCorvanelle4App::ConvertMidiToScore(CCorvanelle4Doc& document) {
 
 void CCorvanelle4App::ConvertActiveMidiToScore() {
     CCorvanelle4Doc* source = ActiveDocument();
-    CMidi* midi = source && !source->IsScoreDocument() ? source->GetMidi() : nullptr;
-    if (!midi || m_pendingConversion)
+    if (!source || m_pendingConversion)
         return;
-    m_router.Route(kCmdPlaybackStop);
-    TMidiToScoreOptions options;
-    PrepareMidiForScore(*midi, options);
-    source->UpdateAllViews(nullptr);
-    MidiToScoreConverter converter(*midi, options.measuresPerSystemIndex, options.maxVoiceIndex);
+    // Playback of the model stops before the model is changed.
+    if (m_playback && source->GetMidi() && m_playback->GetAttachedModel() == source->GetMidi())
+        source->OnStop();
+    source->OnConvertMidiToScore();
+}
+
+bool CCorvanelle4App::RunMidiToScoreDialog(CCorvanelle4Doc& /*document*/, TMidiToScoreOptions& options) {
+    // The options dialog is not built yet: the script may change the options; the program converts with the
+    // defaults.
+    return m_script == nullptr || m_script->MidiToScoreOptions(options);
+}
+
+bool CCorvanelle4App::NewScoreFromConverter(MidiToScoreConverter& converter) {
+    if (m_pendingConversion)
+        return false;
     m_pendingConversion = &converter;
-    source->SetBusy(true);
+    const int before = CountDocuments(kDocKindScore);
     OnFileNew(RequestFlags::kMidiToScore, 0);
-    source->SetBusy(false);
     m_pendingConversion = nullptr;
-    source->UpdateAllViews(nullptr);
+    return CountDocuments(kDocKindScore) > before;
 }
 
 void CCorvanelle4App::ScoreDocumentActive() {

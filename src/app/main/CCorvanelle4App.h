@@ -198,10 +198,15 @@ public:
     IUiThreadServices* RecognitionUiServices() override { return m_uiQueue.get(); }
     int RunRecognitionWarning(const std::string& text, const std::string& first, const std::string& second) override;
     bool ConvertMidiToScore(CCorvanelle4Doc& document) override;
+    bool RunMidiToScoreDialog(CCorvanelle4Doc& document, TMidiToScoreOptions& options) override;
+    bool NewScoreFromConverter(MidiToScoreConverter& converter) override;
     std::string RecoveryPath() override { return m_recoveryPath; }
     // "Autosave" in the user data folder, private to the user; empty when it can't be made safely.
     std::string AutosaveFolder() override;
     void ScoreDocumentActive() override;
+    // The playback window, dialogs and MIDI windows of the documents' playback commands
+    // (CCorvanelle4AppDocPlayback.cpp).
+    IDocumentPlayback* DocumentPlayback() override;
 
     // IStartupServices
     void InitFramework() override;
@@ -276,6 +281,8 @@ private:
     // A pane of a score window, with its rulers.
     CScrollZoomView* MakeScorePane(CCorvanelle4Doc& document);
     CMidiBaseFrame* MakeMidiFrame(CCorvanelle4Doc& document);
+    // Another MIDI window of an open document, shown in the main window; null when the document is not open.
+    CMidiBaseFrame* AddMidiFrame(CCorvanelle4Doc& document);
     // Undoes (or redoes) up to `steps` edits of the document, lays its pages out again and refreshes its views.
     void UndoSteps(CCorvanelle4Doc& document, bool undo, int steps);
     void UpdateTitles(TOpenDocument& entry);
@@ -300,6 +307,8 @@ private:
     bool IsOpenDocumentCopy(const std::string& path) override;
     // Play/Pause and Stop of the active document, and the end of a document's playback when it closes.
     void SetUpPlaybackCommands();
+    // The Playback menu's document commands, routed to the active document (CCorvanelle4AppDocPlayback.cpp).
+    void SetUpDocumentPlaybackCommands();
     // View > Convert MIDI to DIZ of a MIDI document: its model is prepared and a new score document is built from
     // it on the progress task's worker, the MIDI document marked busy until the run ends.
     void ConvertActiveMidiToScore();
@@ -411,6 +420,8 @@ private:
     std::shared_ptr<CDocumentTransport> m_transport;  // shared: its deleter is made where the class is complete
     class CJukeboxHost;
     std::shared_ptr<CJukeboxHost> m_jukeboxHost;  // shared, as above
+    class CDocumentPlayback;
+    std::shared_ptr<CDocumentPlayback> m_documentPlayback;  // shared, as above
     QPointer<CJukeboxFloating> m_jukeboxFloating;
     CPaletteManager m_paletteManager;
     // Caps Lock for the score views, made with the first one.

@@ -99,42 +99,12 @@ void CCorvanelle4App::ForgetPlayback(CCorvanelle4Doc& document) {
 }
 
 void CCorvanelle4App::SetUpPlaybackCommands() {
-    auto playable = [this] {
-        const CCorvanelle4Doc* document = ActiveDocument();
-        // While the jukebox plays, the documents' own play commands wait.
-        return m_playback && m_playback->IsTimerLibraryLoaded() && document && document->GetMidi() &&
-               !IsJukeboxPlaying();
-    };
-    m_documentCommands.On(
-        kCmdPlaybackPlayPause,
-        [this, playable] {
-            if (!playable())
-                return;
-            CMidi& model = *ActiveDocument()->GetMidi();
-            if (m_playback->IsPlaying() && m_playback->GetAttachedModel() == &model)
-                m_playback->Stop();  // pause: the controller keeps its place
-            else
-                m_playback->StartPlayback(model, false);
-        },
-        [playable](CCmdUI& state) { state.Enable(playable()); });
-    m_documentCommands.On(
-        kCmdPlaybackStop,
-        [this] {
-            const CCorvanelle4Doc* document = ActiveDocument();
-            if (!m_playback || !document || !document->GetMidi())
-                return;
-            CMidi& model = *document->GetMidi();
-            if (m_playback->GetAttachedModel() == &model)
-                m_playback->Stop();
-            m_playback->GetPlayController(model)->Reset();
-            if (CInstrumentList* list = model.GetInstrumentList())
-                list->ReleaseSustain();
-        },
-        [this](CCmdUI& state) { state.Enable(m_playback && m_playback->IsPlaying()); });
+    // Play/Pause, Stop and the other transport commands act on the active document.
+    SetUpDocumentPlaybackCommands();
 }
 
-// To the beginning, Play/Pause and Stop act as the Playback menu's commands on the active document; recording
-// from the console waits for the recording commands.
+// To the beginning, Play/Pause and Stop act as the Playback menu's commands on the active document; Record arms
+// (or disarms) a recording of the active document.
 class CCorvanelle4App::CDocumentTransport : public ITransport {
 public:
     explicit CDocumentTransport(CCorvanelle4App& app) : m_app(app) {}
@@ -150,8 +120,14 @@ public:
     }
     void Stop() override { m_app.m_router.Route(kCmdPlaybackStop); }
     void PlayPause() override { m_app.m_router.Route(kCmdPlaybackPlayPause); }
-    void Record() override {}
-    bool CanRecord() const override { return false; }
+    void Record() override {
+        if (CCorvanelle4Doc* document = m_app.ActiveDocument())
+            document->OnRecord();
+    }
+    bool CanRecord() const override {
+        CCorvanelle4Doc* document = m_app.ActiveDocument();
+        return document != nullptr && document->GetMidi() != nullptr && document->CanRecord();
+    }
 
 private:
     CCorvanelle4App& m_app;

@@ -95,6 +95,13 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         {"Recording timed by external timer messages", kCmdExternalTimer},
         {"Start recording when 1-st external message comes", kCmdSynchroStart},
         {"Play metronome ticks during recording", kCmdMetronome},
+        {"&Rewind", kCmdPlaybackRewind},
+        {"Set Play &Range...", kCmdPlaybackSetPlayRange},
+        {"S&wing", kCmdPlaybackSwing},
+        {"Ra&ndomizer", kCmdPlaybackRandomizer},
+        {"Record New &Track", kCmdRecordNewTrack},
+        {"Step Time Re&cording", kCmdStepTimeRecording},
+        {"Record Virtual &Drum Kit", kCmdRecordDrumKit},
     };
     for (const auto& [text, id] : playbackItems)
         m_router.Bind(playback->addAction(QString::fromUtf8(text)), id);

@@ -26,6 +26,8 @@ class CInstrumentList;
 class IAutosaveDocument;
 class IAutosaveSettings;
 class CMidi;
+class CMidiPart;
+class CMidiTrack;
 class CMultithreadProgressDlg;
 class CMidiDocumentLink;
 class COperationRecorder;
@@ -34,10 +36,12 @@ class CProgressTask;
 class CRecogList;
 class CScore;
 class IDocumentHost;
+class IDocumentPlayback;
 class IDocumentInterchange;
 class IDocumentView;
 class IUiThreadServices;
 struct NewScoreSettings;
+struct TNewTrackChoice;
 struct TRecogTotals;
 
 class CCorvanelle4Doc : public IDizDocument, public IEditDocument, public IPropertiesOwner {
@@ -167,6 +171,62 @@ public:
     // Edit > Default Tempo: the Tempo dialog over the score's default tempo; OK sets it as one edit.
     void OnDefaultTempo();
 
+    // The playback, recording and MIDI-view commands (CCorvanelle4DocPlayback.cpp). Each does nothing without a
+    // MIDI model; the transport also waits while the jukebox plays a list.
+    static constexpr std::int32_t kPrefSwing = 0x2082;
+    static constexpr std::int32_t kPrefRandomizer = 0x2083;
+    static constexpr std::int32_t kPrefRandomStartTime = 0x2084;
+    static constexpr std::int32_t kPrefRandomVelocity = 0x2086;
+    static constexpr int kHintPlayPosition = 12;
+    static constexpr int kHintPlayState = 13;
+    // Whether the command is enabled, and in `checked` whether it shows checked; false for a command that is
+    // not one of these.
+    bool GetPlaybackCommandState(int command, bool& enabled, bool& checked);
+    // Runs the command; false for a command that is not one of these.
+    bool OnPlaybackCommand(int command);
+    void OnPlayPause();
+    void OnStop();
+    void OnRewind();
+    void OnSetPlayRange();
+    void OnPlaybackConsole();
+    void OnRandomizer();
+    void OnSwing();
+    void OnOpenOverview();
+    void OnOpenKaraokeView();
+    void OnOpenPianoRollView();
+    void OnOpenEventListView();
+    void OnNewMidiView();
+    void OnRecord();
+    void OnRecordNewTrack();
+    void OnStepRecord();
+    void OnRecordDrumKit();
+    void StartPlayback();
+    void PausePlayback();
+    // Ends a recording: the model stops, the measures the recording wrote into are quantised in one edit (and
+    // a score follows them), and the recording state is cleared.
+    void StopRecording();
+    bool IsPlaybackReady();
+    bool CanRecord();
+    // The model's styles follow the swing and randomizer preferences.
+    void ApplyPlaybackStyles();
+    void NotifyMidiViews(int hint);
+    IDocumentView* OpenMidiView(int kind, CMidiPart* part, CMidiTrack* track);
+    // The recording state: the armed record views (null: disarmed), the record channel and the flags.
+    IDocumentView* GetRecordView() const { return m_recordView; }
+    IDocumentView* GetSecondRecordView() const { return m_secondRecordView; }
+    int GetRecordChannel() const { return m_recordChannel; }
+    bool IsDrumKitRecording() const { return m_drumKitRecording; }
+    bool IsStepRecording() const { return m_stepRecording; }
+    bool IsNewTrackRecording() const { return m_newTrackRecording; }
+    // Disarms: every recording state goes (a new or opened document starts so).
+    void ClearRecordingState();
+
+    // View > Convert MIDI to DIZ (CCorvanelle4DocMidiToScore.cpp): the options dialog, then the model is quantised
+    // in place (outside the undo history) and a new untitled score document is built from it. Offered for a
+    // model that is not the twin of the document's own score.
+    bool CanConvertMidiToScore() const { return m_midi != nullptr && m_score == nullptr; }
+    void OnConvertMidiToScore();
+
     // IEditDocument
     IMidiPathRoot* GetMidiPathRoot() override;
     void SetModified(bool modified) override { m_modified = modified; }
@@ -197,8 +257,20 @@ private:
     void IncrementSetting(std::int32_t id);
     void StartAutosave();
 
+    IDocumentPlayback* Playback() const;
+    // Arms a recording into the chosen tracks (a piano-roll view each; two share the client area).
+    void ArmRecordViews(const TNewTrackChoice& choice);
+
     IDocumentHost& m_host;
     IDocumentInterchange& m_interchange;
+    IDocumentView* m_recordView = nullptr;
+    IDocumentView* m_secondRecordView = nullptr;
+    std::vector<CMidiTrack*> m_recordTracks;
+    int m_recordChannel = 0;
+    bool m_drumKitRecording = false;
+    bool m_stepRecording = false;
+    bool m_newTrackRecording = false;
+    bool m_stoppingRecording = false;
     // The pages, the score being built and the run's answers while a recognition runs (a local object of
     // RunRecognition); null otherwise.
     struct TRecognitionRun;

@@ -12,6 +12,12 @@ void CCorvanelle4Doc::AddView(IDocumentView* view) {
 
 void CCorvanelle4Doc::RemoveView(IDocumentView* view) {
     std::erase(m_views, view);
+    // A record view that closes disarms the recording.
+    if (view != nullptr && (view == m_recordView || view == m_secondRecordView)) {
+        m_recordView = nullptr;
+        m_secondRecordView = nullptr;
+        m_recordTracks.clear();
+    }
 }
 
 void CCorvanelle4Doc::UpdateAllViews(IDocumentView* sender, int hint, const void* object) {

@@ -81,6 +81,22 @@ constexpr int kCmdJukebox = 22445;
 constexpr int kCmdExternalTimer = 22450;
 constexpr int kCmdSynchroStart = 22451;
 constexpr int kCmdMetronome = 22453;
+// The document's playback, recording and MIDI-view commands.
+constexpr int kCmdPlaybackRewind = 32871;
+constexpr int kCmdPlaybackSpace = 32922;
+constexpr int kCmdPlaybackSetPlayRange = 32881;
+constexpr int kCmdPlaybackConsole = 32872;
+constexpr int kCmdPlaybackRandomizer = 32800;
+constexpr int kCmdPlaybackSwing = 32794;
+constexpr int kCmdOpenMidiOverview = 33133;
+constexpr int kCmdOpenKaraokeView = 33134;
+constexpr int kCmdOpenPianoRollView = 33131;
+constexpr int kCmdOpenEventListView = 33132;
+constexpr int kCmdNewMidiView = 22411;
+constexpr int kCmdRecord = 22442;
+constexpr int kCmdRecordNewTrack = 33176;
+constexpr int kCmdStepTimeRecording = 22459;
+constexpr int kCmdRecordDrumKit = 32883;
 
 // One-shot requests a command leaves for the document it is about to create or open.
 namespace RequestFlags {

@@ -22,6 +22,10 @@ class IPropertiesOwner;
 class IUiThreadServices;
 struct NewScoreSettings;
 
+class IDocumentPlayback;
+class MidiToScoreConverter;
+struct TMidiToScoreOptions;
+
 class IDocumentHost {
 public:
     virtual ~IDocumentHost() = default;
@@ -66,6 +70,11 @@ public:
         return 0;
     }
     virtual bool ConvertMidiToScore(CCorvanelle4Doc& document) = 0;
+    // The "MIDI To DIZ" options of a conversion, edited in place; false when the dialog did not end with OK.
+    virtual bool RunMidiToScoreDialog(CCorvanelle4Doc& /*document*/, TMidiToScoreOptions& /*options*/) { return false; }
+    // File > New of a score built by the converter (request kMidiToScore) while it is the current one; false when
+    // no document was made.
+    virtual bool NewScoreFromConverter(MidiToScoreConverter& /*converter*/) { return false; }
     // The recovery file being retrieved: a new document opens it in place of an empty score while the request
     // flag kReopenAutosave is set. Empty when none is.
     virtual std::string RecoveryPath() { return {}; }
@@ -73,6 +82,8 @@ public:
     virtual std::string AutosaveFolder() { return {}; }
     // A score document became active (the main window arranges its tool boxes).
     virtual void ScoreDocumentActive() = 0;
+    // The playback window, its dialogs and the MIDI windows the playback commands reach; null: none.
+    virtual IDocumentPlayback* DocumentPlayback() { return nullptr; }
 };
 
 // The readers and writers of the exchange formats. Each reports its own failure through the answer; none shows

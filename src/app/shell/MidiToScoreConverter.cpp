@@ -66,13 +66,20 @@ std::int32_t MidiGridTicks(const CMidi& midi, int item) {
     return std::max<std::int32_t>(ticks, 1);
 }
 
-bool PrepareMidiForScore(CMidi& midi, const TMidiToScoreOptions& options) {
+CMidiQuantizer MidiToScoreQuantizer(const CMidi& midi, const TMidiToScoreOptions& options) {
     const std::int32_t onGrid = MidiGridTicks(midi, options.noteOnGridItem);
     const std::int32_t secondGrid = MidiGridTicks(midi, options.secondGridItem);
     CMidiQuantizer quantizer;
     quantizer.mode = std::clamp(options.lengthMode, 0, 2);
     quantizer.step = std::max<std::int32_t>(std::min(onGrid, secondGrid) / 3, 1);
     quantizer.interpretTuplets = options.interpretTuplets;
+    return quantizer;
+}
+
+bool PrepareMidiForScore(CMidi& midi, const TMidiToScoreOptions& options) {
+    const std::int32_t onGrid = MidiGridTicks(midi, options.noteOnGridItem);
+    const std::int32_t secondGrid = MidiGridTicks(midi, options.secondGridItem);
+    const CMidiQuantizer quantizer = MidiToScoreQuantizer(midi, options);
     bool ok = options.noteOnDuration ? quantizer.QuantizeMidiNoteOnDuration(midi, onGrid, secondGrid)
                                      : quantizer.QuantizeMidiNoteOnOff(midi, onGrid, secondGrid);
     if (options.maxVoiceIndex <= 0)

@@ -13,6 +13,7 @@ namespace corv {
 
 class CCorvanelle4Doc;
 class CMidi;
+class CMidiQuantizer;
 class IProgressDisplay;
 
 // The options of a conversion, as the "MIDI To DIZ" dialog gives them.
@@ -31,6 +32,10 @@ struct TMidiToScoreOptions {
 
 // The ticks of a grid list item in the model's division (at least one tick).
 std::int32_t MidiGridTicks(const CMidi& midi, int item);
+
+// The quantiser of a conversion: the Shorten, Lengthen or Justify choice, tuplets as chosen, and a tolerance of a
+// third of the finer grid (at least one tick).
+CMidiQuantizer MidiToScoreQuantizer(const CMidi& midi, const TMidiToScoreOptions& options);
 
 // Quantises, merges chords and converts to format 1; false when a step failed.
 bool PrepareMidiForScore(CMidi& midi, const TMidiToScoreOptions& options);

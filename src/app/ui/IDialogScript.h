@@ -12,6 +12,7 @@
 namespace corv {
 
 class CDialog;
+struct TMidiToScoreOptions;
 
 class IDialogScript {
 public:
@@ -41,6 +42,13 @@ public:
     // The values a palette tool's custom dialog (16431, 16497, 16503) ends with, edited in place; false for
     // Cancel. `values` holds the five custom tool values.
     virtual bool PaletteCustomValues(int /*command*/, std::array<std::uint16_t, 5>& /*values*/) { return false; }
+    // The MIDI new-track dialog: the record channel, and the first and second track (indexes among the model's
+    // tracks other than the conductors, part by part; -1 for none); false when cancelled.
+    // The options of a MIDI-to-score conversion, edited in place; false for Cancel.
+    virtual bool MidiToScoreOptions(TMidiToScoreOptions& /*options*/) { return true; }
+    virtual bool MidiNewTrack(bool /*recordMode*/, int& /*channel*/, int& /*firstTrack*/, int& /*secondTrack*/) {
+        return false;
+    }
 };
 
 }  // namespace corv

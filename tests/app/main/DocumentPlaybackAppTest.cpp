@@ -1,0 +1,374 @@
+// The Playback menu's document commands as the user reaches them, on the real timer engine moved by hand on its
+// virtual clock with its capture sink: Play/Pause on a score sounds its notes in order at their times, Stop
+// rewinds, Play/Pause moves playback from another document; a recording armed with Record New Track takes input
+// played into the engine's record buffer, and Stop (or Play/Pause) puts it on the beat grid in one edit that the
+// score follows; a split recording opens two MIDI windows sharing the main window, the second on top.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main/CCorvanelle4App.h"
+#include "app/main/CMainFrame.h"
+#include "app/main/QuietDialogScript.h"
+#include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CommandIds.h"
+#include "app/shell/CommandLine.h"
+#include "app/shell/MidiToScoreConverter.h"
+#include "app/ui/CCommandRouter.h"
+#include "app/ui/CMidiBaseFrame.h"
+#include "midi/CMidi.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiNote.h"
+#include "midi/CMidiQuantizer.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiTrack.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CSystemManager.h"
+#include "playback/CMidiPlayController.h"
+#include "playback/CMidiPlayback.h"
+#include "playback/CMidiRecorder.h"
+#include "playback/CTimerLibrary.h"
+#include "playback/RepeatScore.h"
+#include "support/TempFolder.h"
+
+namespace corv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The new-track dialog answers with the tracks it is given.
+class CRecordScript : public test::CQuietScript {
+public:
+    bool MidiNewTrack(bool, int& channel, int& firstTrack, int& secondTrack) override {
+        channel = 2;
+        firstTrack = first;
+        secondTrack = second;
+        return true;
+    }
+    std::optional<std::string> OpenFileName() override { return openPath; }
+    bool MidiToScoreOptions(TMidiToScoreOptions& options) override {
+        ++conversionDialogs;
+        options.noteOnGridItem = 4;  // eighths
+        options.secondGridItem = 4;
+        return convert;
+    }
+    int first = 0;
+    int second = -1;
+    std::optional<std::string> openPath;
+    bool convert = true;
+    int conversionDialogs = 0;
+};
+
+// "on 69 @0" or "off 69 @500" for a note word of the channel; empty for other words.
+std::string NoteWord(const TCapturedWord& captured, double origin) {
+    const std::uint32_t kind = captured.word & 0xF0u;
+    if (kind != 0x80 && kind != 0x90)
+        return {};
+    const bool on = kind == 0x90 && (captured.word >> 16 & 0x7F) != 0;
+    return std::string(on ? "on " : "off ") + std::to_string(captured.word >> 8 & 0x7F) + " @" +
+           std::to_string(static_cast<int>(captured.milliseconds - origin + 0.5));
+}
+
+// Note chains of a track: "key@start+length".
+std::vector<std::string> NotesOf(CMidiTrack& track) {
+    std::vector<std::string> notes;
+    for (int m = 0; m < track.GetMeasureCount(); ++m)
+        for (CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents())
+            if (auto* note = dynamic_cast<CMidiNote*>(event); note && !note->GetTiePrevious())
+                notes.push_back(std::to_string(note->GetKey()) + "@" + std::to_string(note->GetTime()) + "+" +
+                                std::to_string(note->GetTieChainLength(0)));
+    return notes;
+}
+
+// Gives the engine its real clock back when a test ends; made after the program, so it goes first.
+struct TVirtualClock {
+    CCorvanelle4App& app;
+    ~TVirtualClock() {
+        if (app.Playback() && app.Playback()->IsTimerLibraryLoaded())
+            app.Playback()->Library().UseVirtualClock(false);
+    }
+};
+
+class DocumentPlaybackAppTest : public testing::Test {
+protected:
+    DocumentPlaybackAppTest() {
+        old = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+        setenv("HOME", folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    }
+    ~DocumentPlaybackAppTest() override { old ? setenv("HOME", old->c_str(), 1) : unsetenv("HOME"); }
+
+    // The program with the repeat score open, its engine on the virtual clock; false when there is no engine.
+    bool Start(CCorvanelle4App& app) {
+        const fs::path source = folder / "Repeat.diz";
+        if (!test::CRepeatScore().Save(source) || !app.InitInstance({EStartCommand::OpenFile, source.string()}))
+            return false;
+        if (!app.Playback() || !app.Playback()->IsTimerLibraryLoaded())
+            return false;
+        app.Playback()->Library().UseVirtualClock(true);
+        TakeWords(app);
+        return app.CountDocuments(kDocKindScore) == 1;
+    }
+    void Advance(CCorvanelle4App& app, int milliseconds) {
+        app.Playback()->PumpMessages();
+        for (int i = 0; i < milliseconds; ++i) {
+            app.Playback()->Library().AdvanceClock(1000);
+            app.Playback()->PumpMessages();
+        }
+    }
+    std::vector<TCapturedWord> TakeWords(CCorvanelle4App& app) {
+        std::vector<TCapturedWord> words;
+        TCapturedWord chunk[256];
+        while (const std::uint32_t count = app.Playback()->Library().TakeCapturedWords(chunk, 256))
+            words.insert(words.end(), chunk, chunk + count);
+        return words;
+    }
+
+    test::CTempFolder folder;
+    CRecordScript script;
+    std::optional<std::string> old;
+};
+
+TEST_F(DocumentPlaybackAppTest, PlayPauseSoundsTheScoreAndStopRewinds) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CMidi& model = *document.GetMidi();
+    ASSERT_TRUE(app.Router().Update(kCmdPlaybackPlayPause).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    ASSERT_TRUE(app.Playback()->IsPlaying());
+    int elapsed = 0;
+    while (app.Playback()->IsPlaying() && elapsed < 8000) {
+        Advance(app, 1);
+        ++elapsed;
+    }
+    // 4/4 at 120 beats a minute: the walk of each part through its repeat, on a channel of its own.
+    const std::vector<std::string> walk = {"on 69 @0",     "off 69 @500", "on 71 @1000",  "off 71 @2000",
+                                           "on 69 @2000",  "off 69 @2500", "on 71 @3000", "off 71 @5000",
+                                           "on 72 @5000",  "off 72 @6000"};
+    std::map<int, std::vector<std::string>> byChannel;
+    double origin = -1;
+    for (const TCapturedWord& captured : TakeWords(app)) {
+        const std::uint32_t kind = captured.word & 0xF0u;
+        if ((kind == 0x90 || kind == 0x80) && origin < 0)
+            origin = captured.milliseconds;
+        const std::string note = NoteWord(captured, origin);
+        if (!note.empty())
+            byChannel[static_cast<int>(captured.word & 0x0F)].push_back(note);
+    }
+    ASSERT_EQ(byChannel.size(), static_cast<std::size_t>(test::CRepeatScore::kParts));
+    for (const auto& [channel, notes] : byChannel)
+        EXPECT_EQ(notes, walk) << "channel " << channel;
+
+    // Part-way, Stop rewinds to the start.
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    Advance(app, 1500);
+    CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
+    EXPECT_GT(controller.CurrentTick(), 0);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    EXPECT_FALSE(app.Playback()->IsPlaying());
+    EXPECT_TRUE(controller.IsAtRest());
+    app.ExitInstance();
+}
+
+TEST_F(DocumentPlaybackAppTest, PlayPauseMovesPlaybackFromAnotherDocument) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    CCorvanelle4Doc& first = *app.DocumentAt(0);
+    const fs::path second = folder / "Second.diz";
+    ASSERT_TRUE(test::CRepeatScore().Save(second));
+    script.openPath = second.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 2);
+    CCorvanelle4Doc* other = app.DocumentAt(0) == &first ? app.DocumentAt(1) : app.DocumentAt(0);
+    first.OnPlayPause();
+    ASSERT_EQ(app.Playback()->GetAttachedModel(), first.GetMidi());
+    other->OnPlayPause();
+    EXPECT_TRUE(app.Playback()->IsPlaying());
+    EXPECT_EQ(app.Playback()->GetAttachedModel(), other->GetMidi());
+    other->OnStop();
+    app.ExitInstance();
+}
+
+// Recorded into the first staff of the score: Stop puts the note on the beat in one edit after the recording's
+// own, and the score takes it (the twin, rebuilt from the score, plays it). Record New Track is offered for
+// MIDI documents only: a new staff of a score does not yet keep what is recorded into it.
+TEST_F(DocumentPlaybackAppTest, ARecordingIntoAScoreIsQuantisedInOneEditAndTheScoreFollows) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    app.SetSettingInt(CMidiPlayback::kSettingCountIn, 0);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CMidi& model = *document.GetMidi();
+    EXPECT_FALSE(app.Router().Update(kCmdRecordNewTrack).IsEnabled());
+    EXPECT_TRUE(app.Router().Update(kCmdStepTimeRecording).IsEnabled());
+
+    script.first = 0;
+    document.OnRecord();
+    ASSERT_NE(document.GetRecordView(), nullptr);
+    CMidiTrack& track = *model.GetPart(0)->GetTrack(1);
+    const std::vector<std::string> written = NotesOf(track);
+    ASSERT_EQ(written.size(), 3u);
+
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    ASSERT_TRUE(app.Playback()->IsRecording());
+    // Played in: a note seven ticks after the second beat, held for most of a beat.
+    const std::int32_t quarter = model.GetDivision();
+    CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
+    for (const auto& [tick, word] : std::vector<std::pair<std::int32_t, std::uint32_t>>{
+             {quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
+        TTimerRecord record;
+        record.tick = tick;
+        record.word = word;
+        app.Playback()->Library().PutEvent(recorder.RecordBuffer(), record);
+    }
+    Advance(app, 10);
+    const int edits = document.GetHistory().GetUndoCount();
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    QApplication::processEvents();
+    EXPECT_FALSE(app.Playback()->IsRecording());
+    EXPECT_EQ(document.GetRecordView(), nullptr) << "disarmed after the recording";
+    // The recording and its quantisation: two edits. The note stands on the beat, a quarter long.
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), edits + 2);
+    std::vector<std::string> expected = written;
+    expected.insert(expected.begin() + 1, "64@" + std::to_string(quarter) + "+" + std::to_string(quarter));
+    EXPECT_EQ(NotesOf(track), expected);
+    // Undo takes the note out of the score and the twin follows; undoing the recording then leaves the
+    // score as it was.
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(NotesOf(track), written);
+    document.Undo();
+    EXPECT_EQ(NotesOf(track), written);
+    app.ExitInstance();
+}
+
+TEST_F(DocumentPlaybackAppTest, ASplitRecordingSharesTheMainWindowAndPlayPauseEndsIt) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    // The first part's track below, the second part's above.
+    script.first = 0;
+    script.second = 1;
+    QMdiArea& area = *app.MainFrame()->MdiArea();
+    const int windows = static_cast<int>(area.subWindowList().size());
+    document.OnRecord();
+    ASSERT_NE(document.GetRecordView(), nullptr);
+    ASSERT_NE(document.GetSecondRecordView(), nullptr);
+    ASSERT_EQ(static_cast<int>(area.subWindowList().size()), windows + 2);
+    QMdiSubWindow* lower = nullptr;
+    QMdiSubWindow* upper = nullptr;
+    for (QMdiSubWindow* window : area.subWindowList()) {
+        auto* frame = dynamic_cast<CMidiBaseFrame*>(window->widget());
+        if (!frame)
+            frame = dynamic_cast<CMidiBaseFrame*>(window);
+        if (frame && static_cast<IDocumentView*>(&frame->View()) == document.GetRecordView())
+            lower = window;
+        if (frame && static_cast<IDocumentView*>(&frame->View()) == document.GetSecondRecordView())
+            upper = window;
+    }
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(upper->geometry().top(), 0);
+    EXPECT_GT(lower->geometry().top(), 0);
+    EXPECT_EQ(upper->geometry().width(), area.viewport()->width());
+    EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).back(), upper) << "the second on top";
+
+    // Play/Pause records; again, it stops and quantises, and does not play.
+    document.OnPlayPause();
+    ASSERT_TRUE(app.Playback()->IsRecording());
+    Advance(app, 5);
+    document.OnPlayPause();
+    EXPECT_FALSE(app.Playback()->IsRecording());
+    EXPECT_FALSE(app.Playback()->IsPlaying());
+    EXPECT_EQ(document.GetRecordView(), nullptr);
+    app.ExitInstance();
+}
+
+// View > Convert MIDI to DIZ on a file python3-mido wrote: a melody of five notes becomes a new
+// untitled score document whose melody staff plays the same notes, while the MIDI document stays open with its
+// quantised model. A cancelled options dialog changes nothing; a score's own MIDI twin is not offered.
+TEST_F(DocumentPlaybackAppTest, AMidiFileOfAKnownMelodyConvertsIntoANewScore) {
+    if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-mido is not installed";
+    const fs::path source = folder / "Melody.mid";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + source.string() + "'")
+                              .c_str()),
+              0);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);
+    CCorvanelle4Doc& midiDocument = *app.DocumentAt(0);
+    CMidi& model = *midiDocument.GetMidi();
+    auto allNotes = [](CMidi& midi) {
+        std::vector<std::string> notes;
+        for (int p = 0; p < midi.GetPartCount(); ++p)
+            for (int t = 0; t < midi.GetPart(p)->GetTrackCount(false); ++t)
+                for (const std::string& note : NotesOf(*midi.GetPart(p)->GetTrack(t)))
+                    notes.push_back(note);
+        return notes;
+    };
+
+    // Grids of a quarter and an eighth: a tolerance of a third of the eighth.
+    TMidiToScoreOptions grids;
+    grids.noteOnGridItem = 3;
+    grids.secondGridItem = 4;
+    EXPECT_EQ(MidiToScoreQuantizer(model, grids).step, model.GetDivision() / 2 / 3);
+
+    // Cancelled: the model as it was, no new document.
+    const std::vector<std::string> before = allNotes(model);
+    script.convert = false;
+    ASSERT_TRUE(app.Router().Update(kCmdConvertMidiToScore).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(kCmdConvertMidiToScore));
+    EXPECT_EQ(script.conversionDialogs, 1);
+    EXPECT_EQ(allNotes(model), before);
+    EXPECT_EQ(app.CountDocuments(kDocKindScore), 0);
+
+    script.convert = true;
+    ASSERT_TRUE(app.Router().Route(kCmdConvertMidiToScore));
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1);
+    ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1) << "the MIDI document stays open";
+    CCorvanelle4Doc* score = app.DocumentAt(0) == &midiDocument ? app.DocumentAt(1) : app.DocumentAt(0);
+    ASSERT_NE(score->GetScore(), nullptr);
+    EXPECT_EQ(score->GetTitle(), "Untitled");
+    EXPECT_TRUE(score->GetPathName().empty());
+    EXPECT_EQ(midiDocument.GetMidi(), &model);
+
+    // The melody in beats (start, length): 60 (0, 1), 62 (1, 1), 64 (2, 2), 65 (4, 1/2), 67 (4 1/2, 1 1/2).
+    CMidi& twin = *score->GetMidi();
+    const std::int32_t q = twin.GetDivision();
+    const std::vector<std::string> melody = {
+        "60@0+" + std::to_string(q),          "62@" + std::to_string(q) + "+" + std::to_string(q),
+        "64@" + std::to_string(2 * q) + "+" + std::to_string(2 * q),
+        "65@" + std::to_string(4 * q) + "+" + std::to_string(q / 2),
+        "67@" + std::to_string(4 * q + q / 2) + "+" + std::to_string(3 * q / 2)};
+    bool found = false;
+    for (int p = 0; p < twin.GetPartCount() && !found; ++p)
+        for (int t = 0; t < twin.GetPart(p)->GetTrackCount(false) && !found; ++t)
+            found = NotesOf(*twin.GetPart(p)->GetTrack(t)) == melody;
+    EXPECT_TRUE(found) << "no staff of the new score plays the melody";
+
+    // A score's own MIDI twin is not converted.
+    EXPECT_FALSE(score->CanConvertMidiToScore());
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace corv
