@@ -28,13 +28,15 @@ QPixmap TransportImage(ESymbol symbol, QColor plate, QColor mark, bool pressed) 
     switch (symbol) {
         case ESymbol::Rewind:
             painter.drawRect(8 + dx, 6 + dx, 2, 10);
-            painter.drawPolygon(QPolygon({QPoint(19 + dx, 6 + dx), QPoint(11 + dx, 11 + dx), QPoint(19 + dx, 16 + dx)}));
+            painter.drawPolygon(
+                QPolygon({QPoint(19 + dx, 6 + dx), QPoint(11 + dx, 11 + dx), QPoint(19 + dx, 16 + dx)}));
             break;
         case ESymbol::Stop:
             painter.drawRect(9 + dx, 6 + dx, 9, 9);
             break;
         case ESymbol::Play:
-            painter.drawPolygon(QPolygon({QPoint(10 + dx, 5 + dx), QPoint(19 + dx, 11 + dx), QPoint(10 + dx, 17 + dx)}));
+            painter.drawPolygon(
+                QPolygon({QPoint(10 + dx, 5 + dx), QPoint(19 + dx, 11 + dx), QPoint(10 + dx, 17 + dx)}));
             break;
         case ESymbol::Pause:
             painter.drawRect(9 + dx, 6 + dx, 3, 10);
@@ -106,33 +108,60 @@ QPixmap MakeImage(int id) {
     const QColor lit(120, 200, 120);
     const QColor dark(30, 30, 30);
     switch (id) {
-        case kDropNormal: return DropArrow(false);
-        case kDropPushed: return DropArrow(true);
-        case kDropMask: return Filled(QSize(14, 14), Qt::black);
-        case 660: return TransportImage(ESymbol::Rewind, plate, dark, true);
-        case 661: return TransportImage(ESymbol::Rewind, plate, dark, false);
-        case 663: return TransportImage(ESymbol::Rewind, plate.lighter(115), dark, false);
-        case 664: return TransportImage(ESymbol::Stop, lit, dark, true);
-        case 665: return TransportImage(ESymbol::Stop, lit, dark, false);
-        case 666: return TransportImage(ESymbol::Stop, plate, dark, false);
-        case 667: return TransportImage(ESymbol::Stop, lit.lighter(115), dark, false);
-        case 652: return TransportImage(ESymbol::Pause, lit, dark, true);
-        case 653: return TransportImage(ESymbol::Play, plate, dark, false);
-        case 655: return TransportImage(ESymbol::Play, lit, dark, false);
-        case 656: return TransportImage(ESymbol::Record, QColor(230, 90, 80), dark, true);
-        case 657: return TransportImage(ESymbol::Record, plate, QColor(170, 40, 40), false);
-        case 658: return TransportImage(ESymbol::Record, plate, QColor(150, 150, 150), false);
-        case 659: return TransportImage(ESymbol::Record, plate.lighter(115), QColor(190, 40, 40), false);
-        case kBarTrack: return Filled(QSize(60, 12), QColor(70, 74, 80), QColor(40, 40, 40));
-        case kBarTrackMask: return RoundMask(QSize(60, 12), false);
-        case kBarThumb: return Filled(QSize(9, 12), QColor(235, 235, 225), QColor(60, 60, 60));
-        case kBarThumbMask: return RoundMask(QSize(9, 12), true);
-        case kCheckMask: return Filled(QSize(14, 14), Qt::white);
-        case kCheckChecked: return Check(true);
-        case kCheckUnchecked: return Check(false);
-        case kPopupTrack: return Filled(QSize(11, 40), QColor(210, 210, 210), QColor(150, 150, 150));
-        case kPopupThumb: return Filled(QSize(11, 14), QColor(120, 120, 130), QColor(60, 60, 60));
-        default: return QPixmap();
+        case kDropNormal:
+            return DropArrow(false);
+        case kDropPushed:
+            return DropArrow(true);
+        case kDropMask:
+            return Filled(QSize(14, 14), Qt::black);
+        case 660:
+            return TransportImage(ESymbol::Rewind, plate, dark, true);
+        case 661:
+            return TransportImage(ESymbol::Rewind, plate, dark, false);
+        case 663:
+            return TransportImage(ESymbol::Rewind, plate.lighter(115), dark, false);
+        case 664:
+            return TransportImage(ESymbol::Stop, lit, dark, true);
+        case 665:
+            return TransportImage(ESymbol::Stop, lit, dark, false);
+        case 666:
+            return TransportImage(ESymbol::Stop, plate, dark, false);
+        case 667:
+            return TransportImage(ESymbol::Stop, lit.lighter(115), dark, false);
+        case 652:
+            return TransportImage(ESymbol::Pause, lit, dark, true);
+        case 653:
+            return TransportImage(ESymbol::Play, plate, dark, false);
+        case 655:
+            return TransportImage(ESymbol::Play, lit, dark, false);
+        case 656:
+            return TransportImage(ESymbol::Record, QColor(230, 90, 80), dark, true);
+        case 657:
+            return TransportImage(ESymbol::Record, plate, QColor(170, 40, 40), false);
+        case 658:
+            return TransportImage(ESymbol::Record, plate, QColor(150, 150, 150), false);
+        case 659:
+            return TransportImage(ESymbol::Record, plate.lighter(115), QColor(190, 40, 40), false);
+        case kBarTrack:
+            return Filled(QSize(60, 12), QColor(70, 74, 80), QColor(40, 40, 40));
+        case kBarTrackMask:
+            return RoundMask(QSize(60, 12), false);
+        case kBarThumb:
+            return Filled(QSize(9, 12), QColor(235, 235, 225), QColor(60, 60, 60));
+        case kBarThumbMask:
+            return RoundMask(QSize(9, 12), true);
+        case kCheckMask:
+            return Filled(QSize(14, 14), Qt::white);
+        case kCheckChecked:
+            return Check(true);
+        case kCheckUnchecked:
+            return Check(false);
+        case kPopupTrack:
+            return Filled(QSize(11, 40), QColor(210, 210, 210), QColor(150, 150, 150));
+        case kPopupThumb:
+            return Filled(QSize(11, 14), QColor(120, 120, 130), QColor(60, 60, 60));
+        default:
+            return QPixmap();
     }
 }
 

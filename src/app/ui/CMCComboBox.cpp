@@ -50,7 +50,8 @@ CMCPopUnrollWnd::CMCPopUnrollWnd(CMCComboBox& combo, IToolTimerSource& timers)
     m_bar->hide();
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    QObject::connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Choose(m_list->row(item)); });
+    QObject::connect(m_list, &QListWidget::itemClicked, this,
+                     [this](QListWidgetItem* item) { Choose(m_list->row(item)); });
 }
 
 void CMCPopUnrollWnd::SetItemHeight(int height) {
@@ -148,18 +149,31 @@ void CMCPopUnrollWnd::OnBarScroll(int code, int position) {
     const int last = std::max(0, m_list->count() - rows);
     int top = TopIndex();
     switch (code) {
-        case CMCScrollBar::kLineBack: top -= 1; break;
-        case CMCScrollBar::kLineForward: top += 1; break;
-        case 2: top -= rows - 1; break;
-        case 3: top += rows - 1; break;
-        case 6: top = 0; break;
-        case 7: top = last; break;
+        case CMCScrollBar::kLineBack:
+            top -= 1;
+            break;
+        case CMCScrollBar::kLineForward:
+            top += 1;
+            break;
+        case 2:
+            top -= rows - 1;
+            break;
+        case 3:
+            top += rows - 1;
+            break;
+        case 6:
+            top = 0;
+            break;
+        case 7:
+            top = last;
+            break;
         case CMCScrollBar::kThumbTrack:
         case CMCScrollBar::kThumbPosition:
             // The bar has moved its own thumb already.
             SetTopIndex(std::clamp(position, 0, last));
             return;
-        default: return;
+        default:
+            return;
     }
     top = std::clamp(top, 0, last);
     SetTopIndex(top);
