@@ -18,12 +18,12 @@ TEST(MidiDeviceSelectionTest, StoredNamesSelectThePresentDevicesAndOtherwiseTheF
         std::uint32_t mask;
     };
     const TCase cases[] = {
-        {"Unplugged\nPort C\n", 1u << 4},       // the unplugged one is ignored
-        {"Unplugged\nGone too\n", 1u << 0},     // none present: the first
-        {"", 1u << 0},                          // nothing stored: the first
-        {"Port B\n", 1u << 2},                  // two of one name: the first of them
+        {"Unplugged\nPort C\n", 1u << 4},            // the unplugged one is ignored
+        {"Unplugged\nGone too\n", 1u << 0},          // none present: the first
+        {"", 1u << 0},                               // nothing stored: the first
+        {"Port B\n", 1u << 2},                       // two of one name: the first of them
         {"Synth A\n\n\nPort C", 1u << 1 | 1u << 4},  // empty pieces skipped, the last name needs no line feed
-        {"synth a\n", 1u << 0},                 // names match exactly, case included
+        {"synth a\n", 1u << 0},                      // names match exactly, case included
     };
     for (const TCase& c : cases)
         EXPECT_EQ(SelectionMaskFromNames(c.stored, outputs), c.mask) << '"' << c.stored << '"';

@@ -55,8 +55,7 @@ TRgbColour ShiftColor(TRgbColour colour, int d) {
 
 double CConsoleVolume::ShownPercent(const CMidi& model, IConsolePlayback& playback, int entry) {
     std::uint32_t loudest = 0;
-    const std::vector<int> ports =
-        entry == kAllDevices ? playback.SelectedOutputPorts() : std::vector<int>{entry};
+    const std::vector<int> ports = entry == kAllDevices ? playback.SelectedOutputPorts() : std::vector<int>{entry};
     for (int port : ports) {
         const std::uint32_t left = model.GetPortVolumeLeft(port);
         const std::uint32_t right = model.GetPortVolumeRight(port);
@@ -69,8 +68,7 @@ double CConsoleVolume::ShownPercent(const CMidi& model, IConsolePlayback& playba
 void CConsoleVolume::Apply(CMidi& model, IConsolePlayback& playback, int entry, int percent) {
     percent = std::clamp(percent, 0, 100);
     const std::uint32_t value = static_cast<std::uint32_t>(percent) * kFull / 100;
-    const std::vector<int> ports =
-        entry == kAllDevices ? playback.SelectedOutputPorts() : std::vector<int>{entry};
+    const std::vector<int> ports = entry == kAllDevices ? playback.SelectedOutputPorts() : std::vector<int>{entry};
     for (int port : ports) {
         model.SetPortVolumeLeft(value, port);
         model.SetPortVolumeRight(value, port);
@@ -130,15 +128,30 @@ std::string TrackRowLabel(int partCount, int partIndex, int trackIndex) {
 
 int StepControllerValue(int value, int code, int thumb) {
     switch (code) {
-        case 0: value -= 1; break;
-        case 1: value += 1; break;
-        case 2: value -= 10; break;
-        case 3: value += 10; break;
+        case 0:
+            value -= 1;
+            break;
+        case 1:
+            value += 1;
+            break;
+        case 2:
+            value -= 10;
+            break;
+        case 3:
+            value += 10;
+            break;
         case 4:
-        case 5: value = thumb; break;
-        case 6: value = 0; break;
-        case 7: value = 127; break;
-        default: break;
+        case 5:
+            value = thumb;
+            break;
+        case 6:
+            value = 0;
+            break;
+        case 7:
+            value = 127;
+            break;
+        default:
+            break;
     }
     return std::clamp(value, 0, 127);
 }

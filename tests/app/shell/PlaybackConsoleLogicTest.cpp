@@ -147,7 +147,7 @@ TEST(PlaybackConsoleLogicTest, RowsAreLabelledAndOrderedAndStepped) {
 
     // Shuffled keys come out: linked by part, staff and voice, then unlinked by port and channel.
     std::vector<TRowOrderKey> keys = {
-        {false, 0, 0, 0, 1, 2}, {true, 1, 0, 0, 0, 0}, {true, 0, 1, 2, 0, 0}, {false, 0, 0, 0, 0, 9},
+        {false, 0, 0, 0, 1, 2}, {true, 1, 0, 0, 0, 0}, {true, 0, 1, 2, 0, 0},  {false, 0, 0, 0, 0, 9},
         {true, 0, 1, 0, 0, 0},  {true, 0, 0, 3, 0, 0}, {false, 0, 0, 0, 1, 0},
     };
     std::stable_sort(keys.begin(), keys.end(), RowComesBefore);
@@ -167,9 +167,9 @@ TEST(PlaybackConsoleLogicTest, RowsAreLabelledAndOrderedAndStepped) {
         int thumb;
         int result;
     };
-    for (const TStep& s : {TStep{0, 0, 0, 0}, TStep{127, 1, 0, 127}, TStep{64, 2, 0, 54}, TStep{120, 3, 0, 127},
-                           TStep{5, 5, 90, 90}, TStep{5, 4, 91, 91}, TStep{50, 6, 0, 0}, TStep{50, 7, 0, 127},
-                           TStep{50, 8, 0, 50}})
+    for (const TStep& s :
+         {TStep{0, 0, 0, 0}, TStep{127, 1, 0, 127}, TStep{64, 2, 0, 54}, TStep{120, 3, 0, 127}, TStep{5, 5, 90, 90},
+          TStep{5, 4, 91, 91}, TStep{50, 6, 0, 0}, TStep{50, 7, 0, 127}, TStep{50, 8, 0, 50}})
         EXPECT_EQ(StepControllerValue(s.value, s.code, s.thumb), s.result) << s.value << " code " << s.code;
 
     EXPECT_EQ(ShiftColor({240, 100, 10}, 60), (TRgbColour{255, 160, 70}));
