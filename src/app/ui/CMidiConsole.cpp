@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -51,15 +52,30 @@ QLabel* Caption(const char* text, QWidget* parent) {
 // A step of a console scroll bar: line ±1, page ±10, the thumb's place, the ends.
 int Stepped(int value, int code, int position, int minimum, int maximum) {
     switch (code) {
-        case 0: value -= 1; break;
-        case 1: value += 1; break;
-        case 2: value -= 10; break;
-        case 3: value += 10; break;
+        case 0:
+            value -= 1;
+            break;
+        case 1:
+            value += 1;
+            break;
+        case 2:
+            value -= 10;
+            break;
+        case 3:
+            value += 10;
+            break;
         case 4:
-        case 5: value = position; break;
-        case 6: value = minimum; break;
-        case 7: value = maximum; break;
-        default: break;
+        case 5:
+            value = position;
+            break;
+        case 6:
+            value = minimum;
+            break;
+        case 7:
+            value = maximum;
+            break;
+        default:
+            break;
     }
     return std::clamp(value, minimum, maximum);
 }
@@ -70,7 +86,9 @@ class CMidiConsole::CPlaybackBridge : public IConsolePlayback {
 public:
     explicit CPlaybackBridge(CMidiConsole& console) : m_console(console) {}
 
-    CMidiPlayback* Playback() const { return m_console.m_services.playback ? m_console.m_services.playback() : nullptr; }
+    CMidiPlayback* Playback() const {
+        return m_console.m_services.playback ? m_console.m_services.playback() : nullptr;
+    }
     CMidiPlayController* Controller() const {
         CMidiPlayback* playback = Playback();
         CMidi* midi = m_console.Midi();
@@ -275,8 +293,8 @@ void CMidiConsole::Build() {
     middle->addWidget(Caption("Tempo", this));
     m_tempo = new CMCScrollBar(Qt::Horizontal, this);
     m_tempo->setFixedSize(120, 12);
-    m_tempo->SetBitmaps(ConsoleImages::kBarTrack, ConsoleImages::kBarThumb, 3, 0, 117, 12,
-                        ConsoleImages::kBarTrackMask, ConsoleImages::kBarThumbMask);
+    m_tempo->SetBitmaps(ConsoleImages::kBarTrack, ConsoleImages::kBarThumb, 3, 0, 117, 12, ConsoleImages::kBarTrackMask,
+                        ConsoleImages::kBarThumbMask);
     m_tempo->SetBackground(face);
     m_tempo->SetScrollRange(20, 300);
     m_tempo->SetScrollHandler([this](int code, int position) { OnTempo(code, position); });
@@ -303,10 +321,18 @@ void CMidiConsole::Build() {
     m_header->setFixedHeight(18);
     const auto& columns = CTrPlDlg::Columns();
     const std::pair<int, const char*> headers[] = {
-        {CTrackStrip::kLabel, "Track"},   {CTrackStrip::kVoiceBox, "Voice"}, {CTrackStrip::kNameEdit, "Name"},
-        {CTrackStrip::kChannel, "Chan"},  {CTrackStrip::kPort, "Port"},      {CTrackStrip::kLock, "Lock"},
-        {CTrackStrip::kProgram, "Instrument"}, {CTrackStrip::kMute, "Mute"}, {CTrackStrip::kSolo, "Solo"},
-        {CTrackStrip::kVolume, "Volume"}, {CTrackStrip::kPan, "Pan"},        {CTrackStrip::kTransposition, "Transp."},
+        {CTrackStrip::kLabel, "Track"},
+        {CTrackStrip::kVoiceBox, "Voice"},
+        {CTrackStrip::kNameEdit, "Name"},
+        {CTrackStrip::kChannel, "Chan"},
+        {CTrackStrip::kPort, "Port"},
+        {CTrackStrip::kLock, "Lock"},
+        {CTrackStrip::kProgram, "Instrument"},
+        {CTrackStrip::kMute, "Mute"},
+        {CTrackStrip::kSolo, "Solo"},
+        {CTrackStrip::kVolume, "Volume"},
+        {CTrackStrip::kPan, "Pan"},
+        {CTrackStrip::kTransposition, "Transp."},
     };
     for (const auto& [item, text] : headers) {
         auto* label = new QLabel(QString::fromUtf8(text), m_header);
@@ -329,8 +355,8 @@ void CMidiConsole::RefreshAll() {
     UpdateTransport();
     if (midi) {
         m_transposition->SetCurSel(24 - std::clamp(midi->GetTransposition(), -24, 24));
-        m_position->SetScrollRange(midi->GetPlayRangeStartTime(), std::max(midi->GetPlayRangeStartTime(),
-                                                                           midi->GetPlayRangeEndTime()));
+        m_position->SetScrollRange(midi->GetPlayRangeStartTime(),
+                                   std::max(midi->GetPlayRangeStartTime(), midi->GetPlayRangeEndTime()));
         const std::int32_t tick = m_bridge->HasController() ? m_bridge->CurrentTick() : midi->GetPlayRangeStartTime();
         ShowPosition(tick, true);
     }
@@ -392,8 +418,9 @@ void CMidiConsole::UpdateVolumeDisplay() {
     CMidi* midi = Midi();
     if (midi == nullptr)
         return;
-    const int entry = m_portCombo->GetCurSel() >= 0 ? static_cast<int>(m_portCombo->GetItemData(m_portCombo->GetCurSel()))
-                                                    : CConsoleVolume::kAllDevices;
+    const int entry = m_portCombo->GetCurSel() >= 0
+                          ? static_cast<int>(m_portCombo->GetItemData(m_portCombo->GetCurSel()))
+                          : CConsoleVolume::kAllDevices;
     m_volumePercent = CConsoleVolume::ShownPercent(*midi, *m_bridge, entry);
     const int shown = static_cast<int>(std::lround(m_volumePercent));
     m_volume->SetScrollPos(shown);
@@ -405,8 +432,9 @@ void CMidiConsole::OnVolume(int code, int position) {
     if (midi == nullptr)
         return;
     const int percent = Stepped(static_cast<int>(std::lround(m_volumePercent)), code, position, 0, 100);
-    const int entry = m_portCombo->GetCurSel() >= 0 ? static_cast<int>(m_portCombo->GetItemData(m_portCombo->GetCurSel()))
-                                                    : CConsoleVolume::kAllDevices;
+    const int entry = m_portCombo->GetCurSel() >= 0
+                          ? static_cast<int>(m_portCombo->GetItemData(m_portCombo->GetCurSel()))
+                          : CConsoleVolume::kAllDevices;
     CConsoleVolume::Apply(*midi, *m_bridge, entry, percent);
     UpdateVolumeDisplay();
 }
@@ -451,10 +479,10 @@ void CMidiConsole::OnPosition(int code, int position) {
     }
     const int quarter = std::max(1, midi->GetDivision());
     const int step = code == kLineBack ? -quarter : code == kLineForward ? quarter : 0;
-    const int tick = code == CMCScrollBar::kThumbPosition
-                         ? position
-                         : std::clamp(m_position->GetScrollPos() + step, m_position->GetScrollMin(),
-                                      m_position->GetScrollMax());
+    const int tick =
+        code == CMCScrollBar::kThumbPosition
+            ? position
+            : std::clamp(m_position->GetScrollPos() + step, m_position->GetScrollMin(), m_position->GetScrollMax());
     ShowPosition(tick, true);
     m_bridge->SetPlayPosition(tick);
     if (code == CMCScrollBar::kThumbPosition)
@@ -552,6 +580,18 @@ void CMidiConsole::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(palette().button().color());
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void CMidiConsole::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_grab = event->globalPosition().toPoint() - pos();
+    QWidget::mousePressEvent(event);
+}
+
+void CMidiConsole::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_grab);
+    QWidget::mouseMoveEvent(event);
 }
 
 CMidiConsole* CMidiConsole::Toggle(CCorvanelle4Doc& document, const TServices& services) {

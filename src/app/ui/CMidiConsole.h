@@ -88,6 +88,9 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The console has no caption: its body drags it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     class CPlaybackBridge;
@@ -132,6 +135,7 @@ private:
     bool m_offerConversion = true;
     bool m_follow = true;
     bool m_closing = false;
+    QPoint m_grab;
 };
 
 // Hands a hint to the console; 0 when there is none.

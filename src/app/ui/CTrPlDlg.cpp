@@ -182,10 +182,17 @@ void CTrackStrip::Create(QWidget* parent, int top, int height, const std::array<
             OnItemAction(kTransposition, code, 0);
     });
 
-    for (QWidget* control : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    const QList<QWidget*> controls = {m_label, m_box,    m_name,       m_channel, m_port,    m_program,      m_mute,
+                                      m_solo,  m_volume, m_volumeText, m_pan,     m_panText, m_transposition};
+    for (QWidget* control : controls)
         control->show();
     m_lock->setVisible(linked);
     Refresh(0, kItems - 1);
+}
+
+void CTrackStrip::EnableTransposition() {
+    if (m_transposition)
+        m_transposition->setEnabled(true);
 }
 
 void CTrackStrip::FillPrograms() {
@@ -214,7 +221,8 @@ void CTrackStrip::Refresh(int first, int last) {
             case kVoiceBox:
                 if (m_box) {
                     const bool voice = m_midi.GetScore() != nullptr && m_instrument.GetVoice() >= 0;
-                    m_box->SetColor(voice ? VoiceColour(m_instrument.GetVoice()) : ChannelColour(m_instrument.GetChannel()));
+                    m_box->SetColor(voice ? VoiceColour(m_instrument.GetVoice())
+                                          : ChannelColour(m_instrument.GetChannel()));
                     m_box->SetNumber(voice ? m_instrument.GetVoice() : m_instrument.GetChannel());
                 }
                 break;
@@ -378,7 +386,8 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
             OnController(item, code, position);
             return;
         case kTransposition:
-            m_instrument.SetTransposition(static_cast<std::int32_t>(m_transposition->GetItemData(m_transposition->GetCurSel())));
+            m_instrument.SetTransposition(
+                static_cast<std::int32_t>(m_transposition->GetItemData(m_transposition->GetCurSel())));
             if (playing)
                 m_instrument.SendSetup();
             RefreshTrackStrips(&m_instrument, kTransposition, kTransposition);
@@ -525,6 +534,9 @@ void CTrPlDlg::SetRecordingState(bool recording) {
     if (recording == m_recording)
         return;
     m_recording = recording;
+    if (!recording)
+        for (const auto& strip : m_strips)
+            strip->EnableTransposition();
 }
 
 }  // namespace corv

@@ -68,6 +68,7 @@ public:
     void Create(QWidget* parent, int top, int height, const std::array<TColumn, kItems>& columns);
     void Refresh(int first, int last);
     void OnItemAction(int item, int code, int position);
+    void EnableTransposition();
 
     CMidiTrack& Track() const { return m_track; }
     CMidiInstrument& Instrument() const { return m_instrument; }

@@ -187,7 +187,6 @@ TEST_F(MidiEditorAppTest, AFileOpensInTheMidiWindowAndItsEditsSaveAndUndoExactly
     app.ExitInstance();
 }
 
-
 // The MIDI window's Playback Console command opens the console on the document, with a row per track; the
 // command again closes it and, for a pure MIDI document, offers the conversion to a score (answered Cancel here).
 TEST_F(MidiEditorAppTest, ThePlaybackConsoleCommandOpensTheConsoleOnTheMidiDocumentAndClosesIt) {

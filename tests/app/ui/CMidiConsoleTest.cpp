@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -223,6 +224,22 @@ TEST_F(CMidiConsoleTest, AVolumeDragWhileStoppedChangesTheInstrumentOnlyOnReleas
     EXPECT_EQ(console->PositionBar()->GetScrollPos(), 240);
     console->RefreshPosition();
     EXPECT_EQ(console->PositionBar()->GetScrollPos(), 0) << "the third report moves it to the player's tick";
+}
+
+TEST_F(CMidiConsoleTest, AScoreDocumentOffersDefaultTempoInsteadOfTheTempoBarAndIsNotOfferedTheConversion) {
+    playback.OpenDevices({});
+    auto document = std::make_unique<CCorvanelle4Doc>(host, interchange);
+    ASSERT_TRUE(document->OnOpenDocument((fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz").string()));
+    ASSERT_NE(document->GetScore(), nullptr);
+    ASSERT_NE(document->GetMidi(), nullptr);
+    QPointer<CMidiConsole> console = ShowPlaybackConsole(*document, Services());
+    EXPECT_FALSE(console->TempoBar()->isVisible());
+    EXPECT_TRUE(console->DefaultTempoButton()->isVisible());
+    if (const char* shot = std::getenv("CORV_CONSOLE_SCORE_SCREENSHOT"))
+        console->grab().save(QString::fromUtf8(shot));
+    console->OnCloseButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(commands.empty()) << "a score document is not offered the conversion";
 }
 
 }  // namespace
