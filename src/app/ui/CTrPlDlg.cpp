@@ -18,6 +18,10 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
+#include "midi/CMidiControlEvent.h"
+#include "midi/CMidiMeasure.h"
 #include "playback/CMidiDeviceManager.h"
 
 namespace corv {
@@ -80,6 +84,44 @@ protected:
 private:
     std::function<void()> m_left;
 };
+}  // namespace
+
+namespace {
+// The instrument's controller in its track as one undoable step "Change controller value": its first controller
+// event of that number takes the value, or a new one is put at the track's start.
+bool SetControllerWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMidiInstrument& instrument,
+                           int controller, int value) {
+    if (recorder == nullptr)
+        return false;
+    CMidiControlEvent* found = nullptr;
+    for (int m = 0; m < track.GetMeasureCount() && found == nullptr; ++m) {
+        const CMidiMeasure* measure = track.GetMeasure(m);
+        for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
+            auto* control = dynamic_cast<CMidiControlEvent*>(event);
+            if (control && control->GetController() == controller && control->GetInstrument() == &instrument) {
+                found = control;
+                break;
+            }
+        }
+    }
+    const int coarse = (value & 0x7F) << 7;
+    if (found && found->GetValue() == coarse)
+        return true;
+    recorder->Begin(kUndoChangeControllerValue);
+    bool done = false;
+    if (found) {
+        done = found->SetControlWithUndo(recorder, controller, coarse);
+    } else if (CMidiMeasure* first = track.GetMeasure(0)) {
+        CMidiTrackEvent* made = CMidiTrackEvent::InsertWithUndo(recorder, *first, 0,
+                                                                0xB0 | (instrument.GetChannel() & 0x0F), 0);
+        if (auto* control = dynamic_cast<CMidiControlEvent*>(made)) {
+            control->SetInstrumentWithUndo(recorder, &instrument);
+            done = control->SetControlWithUndo(recorder, controller, coarse);
+        }
+    }
+    recorder->End();
+    return done;
+}
 }  // namespace
 
 const std::vector<CTrackStrip*>& CTrackStrip::AllStrips() {
@@ -412,6 +454,9 @@ void CTrackStrip::OnController(int item, int code, int position) {
                        code == CMCScrollBar::kThumbPosition || code == 8;
     if (!apply)
         return;
+    // While stopped the change is an edit of the track, which undo takes back.
+    if (!playing)
+        SetControllerWithUndo(m_midi.GetOperationRecorder(), m_track, m_instrument, volume ? 7 : 10, value);
     if (volume)
         m_instrument.SetVolume(value);
     else

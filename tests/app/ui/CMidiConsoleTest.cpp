@@ -28,6 +28,10 @@
 #include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
+#include "midi/CMidiControlEvent.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiTrack.h"
 #include "midi/SmfBytes.h"
 #include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiPlayback.h"
@@ -204,13 +208,31 @@ TEST_F(CMidiConsoleTest, AVolumeDragWhileStoppedChangesTheInstrumentOnlyOnReleas
     CMidiConsole* console = ShowPlaybackConsole(*document, Services());
     CTrackStrip& row = *console->TrackPane()->Strips()[0];
     const int before = row.Instrument().GetVolume();
+    const int steps = document->GetHistory().GetUndoCount();
+    const std::string saved = document->GetMidi()->GetPart(0)->GetTrack(1)->GetCaption(false);
+    row.OnItemAction(CTrackStrip::kVolume, CMCScrollBar::kThumbTrack, 30);
     row.OnItemAction(CTrackStrip::kVolume, CMCScrollBar::kThumbTrack, 40);
     EXPECT_EQ(row.Volume()->GetScrollPos(), 40);
     EXPECT_EQ(row.Instrument().GetVolume(), before) << "dragging moves only the bar and its label";
+    EXPECT_EQ(document->GetHistory().GetUndoCount(), steps);
     row.OnItemAction(CTrackStrip::kVolume, CMCScrollBar::kThumbPosition, 40);
     EXPECT_EQ(row.Instrument().GetVolume(), 40);
-    row.OnItemAction(CTrackStrip::kVolume, CMCScrollBar::kLineForward, 0);
-    EXPECT_EQ(row.Instrument().GetVolume(), 41);
+    EXPECT_EQ(document->GetHistory().GetUndoCount(), steps + 1) << "the release is one step";
+    EXPECT_EQ(document->GetUndoName(), "Change controller value");
+    auto volumeEvents = [&] {
+        int count = 0;
+        const CMidiTrack& track = row.Track();
+        for (int m = 0; m < track.GetMeasureCount(); ++m)
+            for (CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents())
+                if (auto* control = dynamic_cast<CMidiControlEvent*>(event))
+                    count += control->GetController() == 7 && control->GetValue() == (40 << 7) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(volumeEvents(), 1) << "the track holds the new volume";
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(volumeEvents(), 0) << "undo takes the change back";
+    EXPECT_EQ(document->GetHistory().GetUndoCount(), steps);
+    EXPECT_EQ(document->GetMidi()->GetPart(0)->GetTrack(1)->GetCaption(false), saved);
 
     // The console's position: the held thumb is not moved by playback, and two reports after release are skipped.
     CConsolePositionFollower& follower = console->PositionFollower();
