@@ -12,16 +12,17 @@
 #include "app/ui/CMCButton.h"
 #include "app/ui/CMCComboBox.h"
 #include "app/ui/CMCScrollBar.h"
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
 #include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "doctables/InstrumentNames.h"
 #include "midi/CMidi.h"
-#include "midi/CMidiPart.h"
-#include "midi/CMidiTrack.h"
-#include "base/COperationRecorder.h"
-#include "base/UndoNames.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiProgramChange.h"
+#include "midi/CMidiTrack.h"
 #include "playback/CMidiDeviceManager.h"
 
 namespace corv {
@@ -89,8 +90,8 @@ private:
 namespace {
 // The instrument's controller in its track as one undoable step "Change controller value": its first controller
 // event of that number takes the value, or a new one is put at the track's start.
-bool SetControllerWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMidiInstrument& instrument,
-                           int controller, int value) {
+bool SetControllerWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMidiInstrument& instrument, int controller,
+                           int value) {
     if (recorder == nullptr)
         return false;
     CMidiControlEvent* found = nullptr;
@@ -112,11 +113,45 @@ bool SetControllerWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMid
     if (found) {
         done = found->SetControlWithUndo(recorder, controller, coarse);
     } else if (CMidiMeasure* first = track.GetMeasure(0)) {
-        CMidiTrackEvent* made = CMidiTrackEvent::InsertWithUndo(recorder, *first, 0,
-                                                                0xB0 | (instrument.GetChannel() & 0x0F), 0);
+        CMidiTrackEvent* made =
+            CMidiTrackEvent::InsertWithUndo(recorder, *first, 0, 0xB0 | (instrument.GetChannel() & 0x0F), 0);
         if (auto* control = dynamic_cast<CMidiControlEvent*>(made)) {
             control->SetInstrumentWithUndo(recorder, &instrument);
             done = control->SetControlWithUndo(recorder, controller, coarse);
+        }
+    }
+    recorder->End();
+    return done;
+}
+
+// The instrument's program in its track as one undoable step "Change instrument": its first program change takes
+// the program, or a new one is put at the track's start. Nothing is recorded for the program it has.
+bool ChangeProgramWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMidiInstrument& instrument, int program) {
+    if (recorder == nullptr)
+        return false;
+    CMidiProgramChange* found = nullptr;
+    for (int m = 0; m < track.GetMeasureCount() && found == nullptr; ++m) {
+        const CMidiMeasure* measure = track.GetMeasure(m);
+        for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
+            auto* change = dynamic_cast<CMidiProgramChange*>(event);
+            if (change && change->GetInstrument() == &instrument) {
+                found = change;
+                break;
+            }
+        }
+    }
+    if (found ? found->GetProgram() == program : instrument.GetProgram() == program)
+        return true;
+    recorder->Begin(kUndoChangeInstrument);
+    bool done = false;
+    if (found) {
+        done = found->SetProgramWithUndo(recorder, program);
+    } else if (CMidiMeasure* first = track.GetMeasure(0)) {
+        CMidiTrackEvent* made =
+            CMidiTrackEvent::InsertWithUndo(recorder, *first, 0, 0xC0 | (instrument.GetChannel() & 0x0F), 0);
+        if (auto* change = dynamic_cast<CMidiProgramChange*>(made)) {
+            change->SetInstrumentWithUndo(recorder, &instrument);
+            done = change->SetProgramWithUndo(recorder, program);
         }
     }
     recorder->End();
@@ -380,6 +415,7 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
             return;
         case kProgram: {
             const auto program = static_cast<std::uint8_t>(m_program->GetItemData(m_program->GetCurSel()));
+            ChangeProgramWithUndo(m_midi.GetOperationRecorder(), m_track, m_instrument, program);
             m_instrument.SetProgram(program);
             m_instrument.SetCurrentProgram(program);
             if (playing)

@@ -234,6 +234,14 @@ TEST_F(CMidiConsoleTest, AVolumeDragWhileStoppedChangesTheInstrumentOnlyOnReleas
     EXPECT_EQ(document->GetHistory().GetUndoCount(), steps);
     EXPECT_EQ(document->GetMidi()->GetPart(0)->GetTrack(1)->GetCaption(false), saved);
 
+    // Another instrument is one step "Change instrument"; undo takes it back.
+    row.Program()->SetCurSel(40);
+    row.OnItemAction(CTrackStrip::kProgram, CMCComboBox::kSelEndOk, 0);
+    EXPECT_EQ(document->GetUndoName(), "Change instrument");
+    EXPECT_EQ(document->GetHistory().GetUndoCount(), steps + 1);
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(document->GetHistory().GetUndoCount(), steps);
+
     // The console's position: the held thumb is not moved by playback, and two reports after release are skipped.
     CConsolePositionFollower& follower = console->PositionFollower();
     console->PositionBar()->SetScrollPos(240);
