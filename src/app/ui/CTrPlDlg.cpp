@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 
 #include "app/shell/PlaybackConsoleLogic.h"
 #include "app/ui/CChanBox.h"
@@ -23,6 +24,7 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiProgramChange.h"
 #include "midi/CMidiTrack.h"
+#include "model/CStaff.h"
 #include "playback/CMidiDeviceManager.h"
 
 namespace corv {
@@ -297,10 +299,9 @@ void CTrackStrip::Refresh(int first, int last) {
                 break;
             case kVoiceBox:
                 if (m_box) {
-                    const bool voice = m_midi.GetScore() != nullptr && m_instrument.GetVoice() >= 0;
-                    m_box->SetColor(voice ? VoiceColour(m_instrument.GetVoice())
-                                          : ChannelColour(m_instrument.GetChannel()));
-                    m_box->SetNumber(voice ? m_instrument.GetVoice() : m_instrument.GetChannel());
+                    const bool voice = m_midi.GetScore() != nullptr && m_voiceIndex >= 0;
+                    m_box->SetColor(voice ? VoiceColour(m_voiceIndex) : ChannelColour(m_instrument.GetChannel()));
+                    m_box->SetNumber(voice ? m_voiceIndex : m_instrument.GetChannel());
                 }
                 break;
             case kNameEdit:
@@ -562,15 +563,34 @@ void CTrPlDlg::OnInitDialog() {
             if (track == nullptr)
                 continue;
             std::vector<CMidiInstrument*> instruments;
-            for (const auto& [instrument, count] : track->GetInstrumentUses())
-                if (instrument != nullptr && count > 0)
-                    instruments.push_back(instrument);
             const bool linked = m_midi.GetScore() != nullptr;
+            CStaff* staff = linked ? track->GetStaff() : nullptr;
+            std::map<const CMidiInstrument*, int> voices;
+            if (staff != nullptr) {
+                // A staff's rows are its voices in use, in voice order.
+                // A staff that reports no voice in use still plays its first.
+                bool anyUsed = false;
+                for (int voice = 0; voice < CStaff::kVoiceCount; ++voice)
+                    anyUsed = anyUsed || staff->IsVoiceUsed(voice);
+                for (int voice = 0; voice < CStaff::kVoiceCount; ++voice) {
+                    const bool used = anyUsed ? staff->IsVoiceUsed(voice) : voice == 0;
+                    CMidiInstrument* instrument = used ? staff->GetVoice(voice) : nullptr;
+                    if (instrument != nullptr && voices.count(instrument) == 0) {
+                        voices[instrument] = voice;
+                        instruments.push_back(instrument);
+                    }
+                }
+            } else {
+                for (const auto& [instrument, count] : track->GetInstrumentUses())
+                    if (instrument != nullptr && count > 0)
+                        instruments.push_back(instrument);
+            }
             std::stable_sort(instruments.begin(), instruments.end(), [&](CMidiInstrument* a, CMidiInstrument* b) {
                 auto key = [&](const CMidiInstrument* i) {
                     TRowOrderKey k;
-                    k.linked = linked && i->GetVoice() >= 0;
-                    k.voice = i->GetVoice();
+                    const auto voice = voices.find(i);
+                    k.linked = voice != voices.end();
+                    k.voice = k.linked ? voice->second : i->GetVoice();
                     k.port = static_cast<int>(i->GetPort());
                     k.channel = i->GetChannel();
                     return k;
@@ -580,6 +600,8 @@ void CTrPlDlg::OnInitDialog() {
             const int bandTop = top;
             for (CMidiInstrument* instrument : instruments) {
                 auto strip = std::make_unique<CTrackStrip>(m_midi, *track, *instrument, m_services);
+                if (const auto voice = voices.find(instrument); voice != voices.end())
+                    strip->SetVoiceIndex(voice->second);
                 strip->Create(m_rows, top, kRowHeight, Columns());
                 m_strips.push_back(std::move(strip));
                 top += kRowHeight + kRowHeight / 4;

@@ -69,6 +69,9 @@ public:
     void Refresh(int first, int last);
     void OnItemAction(int item, int code, int position);
     void EnableTransposition();
+    // The staff voice the row plays (score-linked rows), -1 for a track's port and channel.
+    void SetVoiceIndex(int voice) { m_voiceIndex = voice; }
+    int VoiceIndex() const { return m_voiceIndex; }
 
     CMidiTrack& Track() const { return m_track; }
     CMidiInstrument& Instrument() const { return m_instrument; }
@@ -106,7 +109,7 @@ private:
     CMCScrollBar* m_pan = nullptr;
     QLabel* m_panText = nullptr;
     CMCComboBox* m_transposition = nullptr;
-    int m_shownName = 0;
+    int m_voiceIndex = -1;
 };
 
 // Refreshes items first..last of every row whose instrument shares the output of `instrument` (every row for null).

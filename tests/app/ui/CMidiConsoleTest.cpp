@@ -256,7 +256,7 @@ TEST_F(CMidiConsoleTest, AVolumeDragWhileStoppedChangesTheInstrumentOnlyOnReleas
     EXPECT_EQ(console->PositionBar()->GetScrollPos(), 0) << "the third report moves it to the player's tick";
 }
 
-TEST_F(CMidiConsoleTest, AScoreDocumentOffersDefaultTempoInsteadOfTheTempoBarAndIsNotOfferedTheConversion) {
+TEST_F(CMidiConsoleTest, AScoreDocumentOffersDefaultTempoShowsItsStaffVoicesAndIsNotOfferedTheConversion) {
     playback.OpenDevices({});
     auto document = std::make_unique<CCorvanelle4Doc>(host, interchange);
     ASSERT_TRUE(document->OnOpenDocument((fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz").string()));
@@ -267,6 +267,16 @@ TEST_F(CMidiConsoleTest, AScoreDocumentOffersDefaultTempoInsteadOfTheTempoBarAnd
     EXPECT_TRUE(console->DefaultTempoButton()->isVisible());
     if (const char* shot = std::getenv("CORV_CONSOLE_SCORE_SCREENSHOT"))
         console->grab().save(QString::fromUtf8(shot));
+    // A staff's rows are its voices in use, consecutive and in voice order, each box showing its voice number.
+    const auto& strips = console->TrackPane()->Strips();
+    ASSERT_FALSE(strips.empty());
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        EXPECT_GE(strips[i]->VoiceIndex(), 0);
+        EXPECT_EQ(strips[i]->VoiceBox()->Number(), strips[i]->VoiceIndex());
+        if (i > 0 && &strips[i]->Track() == &strips[i - 1]->Track()) {
+            EXPECT_LT(strips[i - 1]->VoiceIndex(), strips[i]->VoiceIndex());
+        }
+    }
     console->OnCloseButton();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(commands.empty()) << "a score document is not offered the conversion";
