@@ -10,6 +10,7 @@
 #include "midi/CMidi.h"
 #include "midi/MidiStatus.h"
 #include "playback/CTimerLibrary.h"
+#include "playback/MidiDeviceSelection.h"
 #include "playback/TimerWords.h"
 
 namespace corv {
@@ -52,13 +53,14 @@ CMidiDeviceManager::CMidiDeviceManager(CTimerLibrary& library, const std::vector
     const std::uint32_t count = library.MidiOutGetNumDevs();
     for (std::uint32_t device = 0; device < count; ++device)
         m_outputs.push_back(CMidiDeviceRecord::Device(static_cast<std::int32_t>(device), library));
-    std::uint32_t mask = 0;
-    for (const CMidiDeviceRecord& record : m_outputs) {
-        const std::string name = NameOf(record.Caps());
-        if (std::find(savedOutputNames.begin(), savedOutputNames.end(), name) != savedOutputNames.end())
-            mask |= PortMaskBit(record.PortNumber());
-    }
-    SetOutputMask(mask);
+    // Each saved name selects the first port of that name; with none present, port 0.
+    std::vector<std::string> names;
+    for (const CMidiDeviceRecord& record : m_outputs)
+        names.push_back(NameOf(record.Caps()));
+    std::string saved;
+    for (const std::string& name : savedOutputNames)
+        saved += name + "\n";
+    SetOutputMask(SelectionMaskFromNames(saved, names));
 }
 
 CMidiDeviceRecord* CMidiDeviceManager::Port(int port) {

@@ -70,6 +70,8 @@ enum EExport : int {
     kTestAdvanceClock,
     kTestTakeWords,
     kTestTakeAudio,
+    kMidiInGetNumDevs,
+    kMidiInGetDevCapsA,
     kExportCount
 };
 
@@ -127,7 +129,9 @@ constexpr std::array<const char*, kExportCount> kExportNames = {"InitializeDll",
                                                                 "TestVirtualClock",
                                                                 "TestAdvanceClock",
                                                                 "TestTakeWords",
-                                                                "TestTakeAudio"};
+                                                                "TestTakeAudio",
+                                                                "MidiInGetNumDevs",
+                                                                "MidiInGetDevCapsA"};
 
 constexpr std::uint32_t kMidiErrorBadDevice = 2;
 
@@ -380,6 +384,15 @@ std::uint32_t CTimerLibrary::MidiOutGetNumDevs() {
 
 std::uint32_t CTimerLibrary::MidiOutGetDevCapsA(std::uint32_t device, TMidiOutCaps& caps) {
     CORV_FORWARD(kMidiOutGetDevCapsA, TimerExports::TGetDevCaps, kMidiErrorBadDevice, device, &caps,
+                 static_cast<std::uint32_t>(sizeof caps));
+}
+
+std::uint32_t CTimerLibrary::MidiInGetNumDevs() {
+    CORV_FORWARD(kMidiInGetNumDevs, TimerExports::TNoArguments, 0u, );
+}
+
+std::uint32_t CTimerLibrary::MidiInGetDevCapsA(std::uint32_t device, TMidiOutCaps& caps) {
+    CORV_FORWARD(kMidiInGetDevCapsA, TimerExports::TGetDevCaps, kMidiErrorBadDevice, device, &caps,
                  static_cast<std::uint32_t>(sizeof caps));
 }
 

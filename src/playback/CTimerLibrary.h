@@ -71,6 +71,10 @@ public:
     std::uint32_t MidiOutGetNumDevs();
     // 0 when filled.
     std::uint32_t MidiOutGetDevCapsA(std::uint32_t device, TMidiOutCaps& caps);
+    // The input devices, read again at every count, in the numbering of the input mask; a description holds only
+    // the name. 0 when filled.
+    std::uint32_t MidiInGetNumDevs();
+    std::uint32_t MidiInGetDevCapsA(std::uint32_t device, TMidiOutCaps& caps);
 
     // 0x91 with the mask, then 0x92 with the bits.
     void SendOptionWord(std::uint32_t mask, std::uint32_t bits);

@@ -64,6 +64,21 @@ int CMidiPortInputs::Open(std::uint32_t inputMask, TReceive receive) {
     return static_cast<int>(m_inputs.size());
 }
 
+std::vector<std::string> CMidiPortInputs::ListNames() {
+    std::vector<std::string> names;
+    for (RtMidi::Api api : InputApis()) {
+        try {
+            RtMidiIn lister(api, "corvanelle");
+            const unsigned count = lister.getPortCount();
+            for (unsigned i = 0; i < count; ++i)
+                names.push_back(lister.getPortName(i));
+        } catch (const RtMidiError&) {
+            // A sequencer that went away lists nothing.
+        }
+    }
+    return names;
+}
+
 void CMidiPortInputs::Close() {
     for (auto& input : m_inputs) {
         try {

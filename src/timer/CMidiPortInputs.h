@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class RtMidiIn;
@@ -23,6 +24,8 @@ public:
 
     // Opens the devices of the mask; answers how many opened.
     int Open(std::uint32_t inputMask, TReceive receive);
+    // The names of the input devices present now, in the numbering Open uses.
+    static std::vector<std::string> ListNames();
     // Closes every input; waits for RtMidi's threads, so the caller must not hold a lock the receiver takes.
     void Close();
 

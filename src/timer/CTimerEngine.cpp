@@ -338,6 +338,25 @@ std::uint32_t CTimerEngine::OutputCount() {
     return m_ports.Count();
 }
 
+std::uint32_t CTimerEngine::InputCount() {
+    std::vector<std::string> names = CMidiPortInputs::ListNames();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_inputNames = std::move(names);
+    return static_cast<std::uint32_t>(m_inputNames.size());
+}
+
+std::uint32_t CTimerEngine::InputCaps(std::uint32_t device, TMidiOutCaps* caps, std::uint32_t size) {
+    constexpr std::uint32_t kBadDevice = 2;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!caps || size < sizeof(TMidiOutCaps) || device >= m_inputNames.size())
+        return kBadDevice;
+    TMidiOutCaps filled;
+    const std::string& name = m_inputNames[device];
+    std::memcpy(filled.name, name.data(), std::min(name.size(), sizeof filled.name - 1));
+    std::memcpy(caps, &filled, sizeof filled);
+    return 0;
+}
+
 std::uint32_t CTimerEngine::OutputCaps(std::uint32_t device, TMidiOutCaps* caps, std::uint32_t size) {
     constexpr std::uint32_t kBadDevice = 2;
     std::lock_guard<std::mutex> hold(m_lock);

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     void Rearm(std::uint32_t message);
 
     std::uint32_t OutputCount();
+    // Lists the input devices again and answers how many there are; their names as output descriptions.
+    std::uint32_t InputCount();
+    std::uint32_t InputCaps(std::uint32_t device, TMidiOutCaps* caps, std::uint32_t size);
     std::uint32_t OutputCaps(std::uint32_t device, TMidiOutCaps* caps, std::uint32_t size);
 
     // Tests: the virtual clock (captures words and sound from then on), moving it, and what it captured.
@@ -128,6 +132,7 @@ private:
     std::uint32_t m_recordBuffer = 0;
     // Opened and closed outside the lock: their threads take it to record.
     std::unique_ptr<CMidiPortInputs> m_inputs;
+    std::vector<std::string> m_inputNames;
 
     std::vector<TChannelState> m_channels = std::vector<TChannelState>(kPorts * 16);
     std::vector<std::int8_t> m_soundingKey = std::vector<std::int8_t>(kPorts * 16 * 128, -1);

@@ -175,6 +175,15 @@ CORV_EXPORT std::uint32_t MidiOutGetDevCapsA(std::uint32_t device, TMidiOutCaps*
     return CTimerEngine::Get().OutputCaps(device, caps, size);
 }
 
+// The input devices: counting them reads the list again, and the descriptions come from that reading.
+CORV_EXPORT std::uint32_t MidiInGetNumDevs() {
+    return CTimerEngine::Get().InputCount();
+}
+
+CORV_EXPORT std::uint32_t MidiInGetDevCapsA(std::uint32_t device, TMidiOutCaps* caps, std::uint32_t size) {
+    return CTimerEngine::Get().InputCaps(device, caps, size);
+}
+
 CORV_EXPORT std::uint32_t MidiOutOpen() {
     return 0;
 }

@@ -31,7 +31,10 @@
 #include "playback/CMidiPlayback.h"
 #include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
+#include "playback/MidiDeviceSelection.h"
 #include "playback/VirtualPlayer.h"
+#include "properties/CIniSettingsStore.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -331,6 +334,63 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
         EXPECT_NEAR(notes[static_cast<std::size_t>(i)]->GetTime() * msPerTick, warmUp + starts[i], 20.0);
         EXPECT_NEAR(notes[static_cast<std::size_t>(i)]->GetTieChainLength(0) * msPerTick, lengths[i], 20.0);
     }
+}
+
+// The device choice with real ports: the list the device dialog shows holds a JACK client's port; the choice is
+// stored by name, and after another client's port has come before it in the list the stored name still selects
+// that port, not the one now at its old place.
+TEST(JackPortTest, TheStoredDeviceChoiceFollowsItsPortByNameWhenAnotherComesBeforeIt) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the real-port tests run in the ASan build";
+#endif
+    const CJackServer& server = SharedJackServer();
+    if (!server.IsStarted())
+        GTEST_SKIP() << "jackd is not installed";
+    if (!server.WaitUntilAnswering())
+        GTEST_SKIP() << "the JACK server did not start";
+    // A first client holds the server's first free port place, the chosen one the next. When the first leaves, a
+    // newcomer takes its place and is listed before the chosen port.
+    auto first = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "corvfirst");
+    first->openVirtualPort("in");
+    auto chosen = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "corvchosen");
+    chosen->openVirtualPort("in");
+    auto indexOf = [](const std::vector<std::string>& names, const char* client) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i].find(client) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
+    };
+
+    test::CTempFolder folder;
+    CIniSettingsStore store(folder / "Corvanelle.ini");
+    std::string storedName;
+    {
+        test::CVirtualPlayer player;
+        ASSERT_TRUE(player.IsLoaded());
+        const std::vector<std::string> outputs = ListMidiOutputNames(player.Library());
+        const int port = indexOf(outputs, "corvchosen");
+        ASSERT_GT(port, 0) << "the device list shows the JACK client's port";
+        storedName = outputs[static_cast<std::size_t>(port)];
+        ASSERT_TRUE(StoreMidiDeviceSelection(store, std::string(), SelectionNames(1u << port, outputs)));
+    }
+    EXPECT_EQ(store.ReadText("Midi Devs", "OutDevNames").value_or(""), storedName + "\n");
+
+    first.reset();
+    auto newcomer = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "corvnewcomer");
+    newcomer->openVirtualPort("in");
+
+    test::CVirtualPlayer player;
+    ASSERT_TRUE(player.IsLoaded());
+    const std::vector<std::string> outputs = ListMidiOutputNames(player.Library());
+    const int port = indexOf(outputs, "corvchosen");
+    const int before = indexOf(outputs, "corvnewcomer");
+    ASSERT_GT(port, 0);
+    ASSERT_GT(before, 0) << "the newcomer's port is listed";
+    EXPECT_LT(before, port) << "the newcomer comes before the chosen port";
+    const std::uint32_t mask = LoadMidiOutputDeviceSelection(store, outputs);
+    EXPECT_EQ(mask, 1u << port);
+    player.Playback().DeviceManager()->SetOutputMask(mask);
+    EXPECT_EQ(player.Playback().DeviceManager()->EnabledOutputNames(), std::vector<std::string>{storedName});
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class CChildFrame;
 class CImageDoc;
 class CImageFrame;
 class CMidiBaseFrame;
+class CMidiConsole;
 class IMidiEditClipboard;
 class IAboutSound;
 class CCorvanelle4Doc;
@@ -251,7 +252,9 @@ public:
     void AllNotesOff() override;
     void ApplyEcho() override;
     void SwitchEchoOff() override;
-    bool RunMidiDeviceDialog() override { return false; }
+    bool RunMidiDeviceDialog() override;
+    // Shows the playback console for the document (opening it, or moving it there from another document).
+    CMidiConsole* OpenPlaybackConsole(CCorvanelle4Doc& document);
     void ReassignAllInstruments() override;
     void RunVstSetupDialog(int& /*playThroughVst*/) override {}
     void RecalcAllScores() override;

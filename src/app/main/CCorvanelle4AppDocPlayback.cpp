@@ -17,6 +17,7 @@
 #include "app/shell/IDocumentPlayback.h"
 #include "app/shell/MidiDialogValues.h"
 #include "app/ui/CCVMiniConsole.h"
+#include "app/ui/CMidiConsole.h"
 #include "app/ui/CMidiBaseFrame.h"
 #include "app/ui/CStepRecWnd.h"
 #include "app/ui/IDialogScript.h"
@@ -225,6 +226,18 @@ public:
         upper->setGeometry(0, 0, area.width(), half);
         lower->setGeometry(0, half, area.width(), area.height() - half);
         upper->raise();
+    }
+
+    bool IsConsoleShowing(const CMidi& model) const override {
+        const CMidiConsole* console = CMidiConsole::Instance();
+        return console != nullptr && console->Document() != nullptr && console->Document()->GetMidi() == &model;
+    }
+    void TogglePlaybackConsole(CCorvanelle4Doc& document) override {
+        CMidiConsole* console = CMidiConsole::Instance();
+        if (console != nullptr && console->Document() == &document)
+            console->OnCloseButton();
+        else
+            m_app.OpenPlaybackConsole(document);
     }
 
     void NotifyPlayState(CCorvanelle4Doc& document, int hint) override {

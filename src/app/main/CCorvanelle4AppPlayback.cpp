@@ -13,17 +13,24 @@
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CCVMiniConsole.h"
+#include "app/ui/CMidiConsole.h"
+#include "app/ui/CMidiDeviceDialog.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
+#include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
 #include "playback/CTimerLibrary.h"
+#include "playback/MidiDeviceSelection.h"
 #include "playback/PlayHints.h"
 #include "settings/FolderPaths.h"
 
 namespace corv {
 
 namespace fs = std::filesystem;
+
+// "Use Mod Wheel Controller for Velocity" of the device dialog.
+constexpr std::int32_t kSettingModWheelForVelocity = 1825;
 
 namespace {
 // The library folder of an installed program, else the one the build put the engine in.
@@ -42,7 +49,11 @@ class CCorvanelle4App::CPlayingDocumentViews : public IPlayViews {
 public:
     explicit CPlayingDocumentViews(CCorvanelle4App& app) : m_app(app) {}
     void OnPlayHighlight(const CPlayHighlight& hint) override { Send(PlayHintCodes::kHighlight, &hint); }
-    void OnPlayTime(const CPlayTimeHint& hint) override { Send(PlayHintCodes::kPlayTime, &hint); }
+    void OnPlayTime(const CPlayTimeHint& hint) override {
+        Send(PlayHintCodes::kPlayTime, &hint);
+        if (m_app.m_playback)
+            RefreshPlaybackConsole(m_app.m_playback->GetAttachedModel());
+    }
     void OnPlayHint(int code) override { Send(code, nullptr); }
     // What the playback's queued messages are handled on: it goes with the application, and the messages still
     // queued go with it, so that none reaches an application that has ended.
@@ -83,9 +94,45 @@ void CCorvanelle4App::CreatePlayback() {
     });
 }
 
+// The devices the user chose, by name, among those present now (else the internal synthesizer and the first input).
 void CCorvanelle4App::OpenMidiDevices() {
-    if (m_playback)
-        m_playback->OpenDevices({});
+    if (!m_playback)
+        return;
+    m_playback->OpenDevices({});
+    CMidiDeviceManager* devices = m_playback->DeviceManager();
+    if (devices == nullptr || !m_settings)
+        return;
+    CTimerLibrary& library = m_playback->Library();
+    devices->SetOutputMask(LoadMidiOutputDeviceSelection(*m_settings, ListMidiOutputNames(library)));
+    devices->SetInputMask(LoadMidiInputDeviceSelection(*m_settings, ListMidiInputNames(library)));
+}
+
+bool CCorvanelle4App::RunMidiDeviceDialog() {
+    if (!m_playback || !m_settings)
+        return false;
+    if (m_playback->DeviceManager() == nullptr)
+        OpenMidiDevices();
+    CMidiDeviceManager* devices = m_playback->DeviceManager();
+    if (devices == nullptr)
+        return false;
+    CTimerLibrary& library = m_playback->Library();
+    CMidiDeviceDialog dialog(*m_settings, [&library, devices] {
+        CMidiDeviceDialog::TDevices listed;
+        listed.inputs = ListMidiInputNames(library);
+        listed.outputs = ListMidiOutputNames(library);
+        listed.inputMask = devices->InputMask();
+        listed.outputMask = devices->OutputMask();
+        return listed;
+    });
+    dialog.SetModWheelForVelocity(GetSettingBool(kSettingModWheelForVelocity));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    SetSettingBool(kSettingModWheelForVelocity, dialog.IsModWheelForVelocity());
+    devices->SetOutputMask(dialog.OutputMask());
+    devices->SetInputMask(dialog.InputMask());
+    if (library.IsLoaded())
+        library.EnableSound(devices->OutputMask());
+    return true;
 }
 
 void CCorvanelle4App::ApplyEchoSetting() {
@@ -96,6 +143,18 @@ void CCorvanelle4App::ApplyEchoSetting() {
 void CCorvanelle4App::ForgetPlayback(CCorvanelle4Doc& document) {
     if (m_playback && document.GetMidi())
         m_playback->OnModelDestroyed(*document.GetMidi());
+}
+
+CMidiConsole* CCorvanelle4App::OpenPlaybackConsole(CCorvanelle4Doc& document) {
+    CMidiConsole::TServices services;
+    services.playback = [this] { return m_playback.get(); };
+    // The console's buttons act as the document's own commands while it is the active one.
+    services.documentCommand = [this](CCorvanelle4Doc& target, int command) {
+        if (ActiveDocument() == &target)
+            m_documentCommands.OnCommand(command);
+    };
+    services.settings = this;
+    return ShowPlaybackConsole(document, services);
 }
 
 void CCorvanelle4App::SetUpPlaybackCommands() {

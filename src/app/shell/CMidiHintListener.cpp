@@ -25,6 +25,8 @@ void CMidiHintListener::OnDocumentUpdate(IDocumentView* /*sender*/, int hint, co
 
 void CMidiHintListener::OnDocumentClosing() {
     m_document = nullptr;
+    if (m_closing)
+        m_closing();
 }
 
 }  // namespace corv

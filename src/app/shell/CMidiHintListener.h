@@ -23,12 +23,15 @@ public:
     // Leaves the document it listens to (if any) and joins `document` (null: none).
     void Attach(CCorvanelle4Doc* document);
     CCorvanelle4Doc* GetDocument() const { return m_document; }
+    // Runs when the document it listens to closes (after it let the document go).
+    void SetClosingCallback(std::function<void()> closing) { m_closing = std::move(closing); }
 
     void OnDocumentUpdate(IDocumentView* sender, int hint, const void* object) override;
     void OnDocumentClosing() override;
 
 private:
     TCallback m_callback;
+    std::function<void()> m_closing;
     CCorvanelle4Doc* m_document = nullptr;
 };
 

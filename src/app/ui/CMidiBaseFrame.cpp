@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/ui/CMidiConsole.h"
+
 namespace corv {
 
 CMidiBaseFrame::CMidiBaseFrame(CCorvanelle4Doc& document, CMidiOverView::TServices services, QWidget* parent)
@@ -50,6 +52,8 @@ QMenu* AddMidiEditorMenu(CCommandRouter& router, QMenuBar& bar) {
     add(menu, "All Views Show the Same Time &Range", CMidiOverView::kCmdSyncViews);
     add(menu, "&Zoom In/Out\tCtrl+Q", CMidiOverView::kCmdZoomMode);
     add(menu, "Toggle Sh&uttle", CMidiOverView::kCmdToggleShuttle);
+    menu->addSeparator();
+    add(menu, "Playback &Console\tCtrl+9", CMidiConsole::kCmdPlaybackConsole);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [&router] { router.UpdateActions(); });
     return menu;
 }

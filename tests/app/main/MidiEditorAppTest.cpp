@@ -27,6 +27,8 @@
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CMidiBaseFrame.h"
+#include "app/ui/CMidiConsole.h"
+#include "app/ui/CTrPlDlg.h"
 #include "app/ui/MidiEditorDialogs.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiPart.h"
@@ -183,6 +185,40 @@ TEST_F(MidiEditorAppTest, AFileOpensInTheMidiWindowAndItsEditsSaveAndUndoExactly
     ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
     EXPECT_EQ(ReadBytes(save("undo2.mid")), ReadBytes(original));
     app.ExitInstance();
+}
+
+// The MIDI window's Playback Console command opens the console on the document, with a row per track; the
+// command again closes it and, for a pure MIDI document, offers the conversion to a score (answered Cancel here).
+TEST_F(MidiEditorAppTest, ThePlaybackConsoleCommandOpensTheConsoleOnTheMidiDocumentAndClosesIt) {
+    if (!fs::exists("/usr/bin/lilypond"))
+        GTEST_SKIP() << "lilypond is not installed";
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    const fs::path source = folder / "tiny-duo.midi";
+    ASSERT_TRUE(fs::exists(source));
+
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.openPath = source.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
+    ASSERT_NE(frame, nullptr);
+    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+
+    ASSERT_TRUE(app.Router().Route(CMidiConsole::kCmdPlaybackConsole));
+    CMidiConsole* console = CMidiConsole::Instance();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->Document(), &document);
+    EXPECT_EQ(console->TrackPane()->Strips().size(), 2u) << "violin and cello";
+    QApplication::processEvents();
+    if (const char* shot = std::getenv("CORV_CONSOLE_SCREENSHOT"))
+        console->grab().save(QString::fromUtf8(shot));
+
+    ASSERT_TRUE(app.Router().Route(CMidiConsole::kCmdPlaybackConsole));
+    EXPECT_EQ(CMidiConsole::Instance(), nullptr) << "the command toggles";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.CountDocuments(kDocKindMidi), 1) << "the conversion was offered and declined";
 }
 
 }  // namespace
