@@ -57,8 +57,8 @@ using legacy::StaffPosition;
 
 namespace {
 
-constexpr int kPedalFieldsVersion = 275;   // "ped~" builds nothing from here on
-constexpr int kOwnStylesVersion = 298;     // text style indexes count the three later styles from here on
+constexpr int kPedalFieldsVersion = 275;  // "ped~" builds nothing from here on
+constexpr int kOwnStylesVersion = 298;    // text style indexes count the three later styles from here on
 constexpr int kRepeatLastJump = 10;
 constexpr std::uint32_t kSlurRecord = MakeKind("slur");
 
@@ -370,8 +370,8 @@ void CLegacyDizReader::PutOnStaff(CLongChunkData& data, int staffIndex) {
 }
 
 CLongChunkEnd* CLegacyDizReader::MakeAnchorAt(std::uint32_t kind, CMeasure& measure, std::int32_t position) {
-    CLongChunkEnd* anchor = kind == kLongPedalStepKind ? Make(new CLongPedalStepChunk(NextId()))
-                                                       : Make(new CLongChunkEnd(kind, NextId()));
+    CLongChunkEnd* anchor =
+        kind == kLongPedalStepKind ? Make(new CLongPedalStepChunk(NextId())) : Make(new CLongChunkEnd(kind, NextId()));
     Enter(*anchor, measure, std::clamp<std::int32_t>(position, 0, CMeasureChunk::kMaxPosition), false);
     return anchor;
 }
@@ -607,7 +607,8 @@ void CLegacyDizReader::BuildLyrics(int offset) {
     int line = 0;
     for (int i = start; i < length;) {
         std::string syllable;
-        while (i < length && m_textArea[static_cast<std::size_t>(i)] != 0 && m_textArea[static_cast<std::size_t>(i)] != 4)
+        while (i < length && m_textArea[static_cast<std::size_t>(i)] != 0 &&
+               m_textArea[static_cast<std::size_t>(i)] != 4)
             syllable.push_back(static_cast<char>(m_textArea[static_cast<std::size_t>(i++)]));
         const bool more = i < length && m_textArea[static_cast<std::size_t>(i)] == 4;
         char separator = CLyricItem::kWordEnd;

@@ -563,6 +563,38 @@ TEST(CLegacyDizReaderTest, EveryLegacyKindLoadsAtEachVersion) {
     }
 }
 
+// Values a record's body decides: the tuplet's label from its ratio, and the slur's voice, which files store
+// from version 291 on.
+TEST(CLegacyDizReaderTest, TupletLabelsAndSlurVoicesFollowTheirRecords) {
+    const struct {
+        int version;
+        int count, inTheTimeOf;
+        const char* label;
+        int slurVoice;
+    } cases[] = {
+        {290, 3, 2, "3", -1}, {291, 3, 4, "3:4", 0}, {299, 7, 2, "7", 0}, {299, 7, 4, "7:4", 0}, {299, 6, 4, "6", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TLegacyDocument doc = EveryKindDocument(c.version);
+        for (TLegacyRecord& record : doc.parts[0].pages[0].lines[0].blocks[0].records) {
+            if (record.kind == "tupl")
+                record.body = test::TupletBody(c.version, 4, c.count, c.inTheTimeOf);
+        }
+        const TLoaded loaded = Load(test::WriteLegacyDocument(doc));
+        ASSERT_EQ(loaded.status, ScoreLoadStatus::Loaded);
+        const CTupletChunkData* tuplet = nullptr;
+        const CLongChunkData* slur = nullptr;
+        for (const CLongChunkData* data : loaded.Part().GetSystemManager()->GetStaff(0)->GetSpanningData()) {
+            tuplet = tuplet ? tuplet : dynamic_cast<const CTupletChunkData*>(data);
+            slur = slur || KindToString(data->GetKind()) != "slu-" ? slur : data;
+        }
+        ASSERT_TRUE(tuplet && slur);
+        EXPECT_EQ(tuplet->GetLabel(), c.label);
+        EXPECT_EQ(slur->GetVoice(), c.slurVoice);
+    }
+}
+
 // A recognised page names its scan with the old program's backslash path. The document was moved with the scan:
 // the scan opens from the document's folder, and the current format keeps it so.
 TEST(CLegacyDizReaderTest, PageScansOpenFromTheDocumentsFolder) {
