@@ -1,7 +1,9 @@
 #include "model/CLegacyDizReader.h"
+#include "model/LegacyRecordKinds.h"
 
 #include "base/CDizReadStream.h"
 #include "base/DizFormat.h"
+#include "base/IDizDocument.h"
 #include "base/KindCode.h"
 #include "base/StringTable.h"
 #include "doctables/CETextStyleMgr.h"
@@ -30,6 +32,9 @@
 
 namespace corv {
 
+using legacy::KindIs;
+using legacy::StaffPosition;
+
 namespace {
 
 constexpr int kVoiceCount = 4;
@@ -56,18 +61,6 @@ constexpr std::uint32_t kSbeg = MakeKind("sbeg");
 constexpr std::uint32_t kBarl = MakeKind("barl");
 constexpr std::uint32_t kSend = MakeKind("send");
 
-bool KindIs(std::uint32_t kind, std::initializer_list<const char*> codes) {
-    for (const char* code : codes) {
-        const std::uint32_t value = (static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[0])) << 24) |
-                                    (static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[1])) << 16) |
-                                    (static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[2])) << 8) |
-                                    static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[3]));
-        if (value == kind)
-            return true;
-    }
-    return false;
-}
-
 // Bits e-1 .. e+c-2 for an ending info's low four bits e and an ending count c; no bits when e is 0. Bits
 // past the 32 a mask holds are dropped.
 std::uint32_t EndingNumbers(int info, int count) {
@@ -80,42 +73,17 @@ std::uint32_t EndingNumbers(int info, int count) {
     return mask;
 }
 
+// The folder of a path with its separator; empty when the path has none. Old documents name their scans with
+// backslashes; a document on this system lies in a folder of slashes.
+std::string FolderOfPath(const std::string& path) {
+    const auto separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
 std::int32_t LittleEndian32(const std::uint8_t* bytes) {
     return static_cast<std::int32_t>(
         static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
-}
-
-// Staff position of y (page units below the top line) for a staff space; 512 units are one space.
-std::int32_t StaffPosition(std::int32_t y, std::int32_t space) {
-    return static_cast<std::int32_t>(0x800800 - static_cast<std::int64_t>(y) * 512 / std::max(space, 1));
-}
-
-// The chord's articulation record from the legacy bytes A..F: each entry 255 (above) or 1 (below) when its
-// bits say so.
-CStemArticulations LegacyArticulations(const std::uint8_t (&bytes)[6]) {
-    const std::uint8_t a = bytes[0], b = bytes[1], c = bytes[2], d = bytes[3], e = bytes[4], f = bytes[5];
-    const auto pair = [](std::uint8_t value, int high) -> std::uint8_t {
-        if ((value & (1 << high)) == 0)
-            return 0;
-        return (value & (1 << (high - 1))) != 0 ? 1 : 255;
-    };
-    const auto field = [](std::uint8_t value) -> std::uint8_t {
-        const int top = value >> 6;
-        return top == 3 ? 1 : (top == 2 ? 255 : 0);
-    };
-    CStemArticulations articulations;
-    auto& out = articulations.bytes;
-    out[0] = pair(a, 7);
-    out[1] = pair(a, 3);
-    out[2] = pair(a, 1);
-    out[3] = pair(d, 7);
-    out[4] = pair(a, 5);
-    out[5] = field(b);
-    out[6] = field(c);
-    out[7] = static_cast<std::uint8_t>(f & 7);
-    out[8] = (e & 0x40) != 0 ? 254 : ((e & 0x80) != 0 ? 255 : 0);
-    return articulations;
 }
 
 }  // namespace
@@ -275,7 +243,14 @@ bool CLegacyDizReader::ReadPart(std::vector<TObjectId>& partIds) {
     m_barline = nullptr;
     m_event = nullptr;
     m_stem = nullptr;
+    m_note = nullptr;
     m_staves.clear();
+    // Link numbers count within a part: a marking never reaches into another part.
+    m_beams.clear();
+    m_ties.clear();
+    m_tupletEnds.clear();
+    m_arpeggios.clear();
+    m_pedalLines.clear();
     for (int index = 0; index < staffCount; ++index) {
         Skip(3);
         std::array<std::uint8_t, kVoiceCount> programs{};
@@ -324,14 +299,15 @@ bool CLegacyDizReader::ReadPart(std::vector<TObjectId>& partIds) {
         return false;
     }
     for (int page = 0; page < pageCount; ++page) {
-        if (!ReadPage())
+        if (!ReadPage(page))
             return false;
     }
+    PlaceTupletEnds();
     m_part->GetPageTemplates().SetLayoutKind(0);
     return !m_in.IsDamaged();
 }
 
-bool CLegacyDizReader::ReadPage() {
+bool CLegacyDizReader::ReadPage(int pageIndex) {
     Skip(2);
     CPageTemplate pageTemplate;
     int resolution = 0;
@@ -343,9 +319,12 @@ bool CLegacyDizReader::ReadPage() {
     m_resolution = resolution;
     m_part->GetPageTemplates().AddRecognizedPage(pageTemplate);
     const std::string imagePath = ReadText(256);
-    m_in.ReadBE(2);  // the page in the image file
-    if (imagePath.find('\\') != std::string::npos)
-        m_skipped.push_back("page image " + imagePath);
+    const int imagePage = static_cast<int>(m_in.ReadBE(2));  // 1-based
+    // A page recognised from a scan names the scan's file; a file moved with its document is looked for in
+    // the document's folder.
+    if (imagePath.find('\\') != std::string::npos && !m_in.IsDamaged())
+        m_part->SetPageImage(pageIndex, imagePath, imagePage, FolderOfPath(m_in.GetPath()),
+                             m_in.GetDocument() ? m_in.GetDocument()->GetPageImageReader() : nullptr);
     const int lineCount = static_cast<int>(m_in.ReadBE(2));
     if (m_in.IsDamaged() || lineCount * kMinLineBytes > m_in.Size() - m_in.Position()) {
         m_in.MarkDamaged();
@@ -414,6 +393,7 @@ bool CLegacyDizReader::ReadLine() {
         }
         if (!ReadStaffBlock(records, textArea))
             return false;
+        m_textArea = textArea;
         const auto symbolSpace =
             static_cast<std::int32_t>(static_cast<std::int64_t>(b) * kPageUnitsPerInch / m_resolution / 4);
         BuildSymbols(records, entry.staffIndex, symbolSpace);
@@ -514,8 +494,15 @@ void CLegacyDizReader::ReadBody(TRecord& r) {
         r.type = u8();
     } else if (KindIs(k, {"slur", "slu-", "tieb", "tie-"})) {
         r.link = u16();
-        Skip(1 + 16 + 4);
+        Skip(1);
+        for (auto& point : r.points) {
+            point[0] = Scaled(static_cast<std::int16_t>(m_in.ReadBE(2)));
+            point[1] = Scaled(static_cast<std::int16_t>(m_in.ReadBE(2)));
+        }
+        Skip(4);
         const bool slur = KindIs(k, {"slur", "slu-"});
+        if (v < kTextAreaVersion)
+            ComputeOldCurve(r, !slur);
         if ((slur && v >= kVoiceVersion) || (!slur && v >= 294))
             voice();
         if (slur && v >= 295)
@@ -584,7 +571,7 @@ void CLegacyDizReader::ReadBody(TRecord& r) {
         Skip(2);
         r.type = u8();
         if (v > 298)
-            u8();
+            r.arpeggioKind = u8();
     } else if (KindIs(k, {"beam"})) {
         r.link = u16();
         Skip(v >= kTupletFieldsVersion ? 6 : 2);
@@ -611,12 +598,15 @@ void CLegacyDizReader::ReadBody(TRecord& r) {
         r.type = u8();
         Skip(1);
     } else if (KindIs(k, {"guch"})) {
-        Skip(2);
-        ReadText(4);
-        ReadText(6);
-        ReadText(10);
-        const int extra = u8() >> 4;
-        Skip(1 + 2 * extra);
+        r.chord.root = static_cast<std::uint8_t>(u8());
+        r.chord.bass = static_cast<std::uint8_t>(u8());
+        r.chord.SetKind(ReadText(4));
+        r.chord.SetSecond(ReadText(6));
+        r.chord.SetThird(ReadText(10));
+        r.chord.size = static_cast<std::uint8_t>(u8());
+        r.chord.firstFret = static_cast<std::uint8_t>(u8());
+        for (int string = 0; string < r.chord.StringCount(); ++string)
+            r.chord.strings[static_cast<std::size_t>(string)] = static_cast<std::uint16_t>(u16());
     } else if (KindIs(k, {"kysg"})) {
         Skip(4);
         r.type = u8();
@@ -631,7 +621,17 @@ void CLegacyDizReader::ReadBody(TRecord& r) {
         if (v > 273)
             Skip(2);
     } else if (KindIs(k, {"ped^", "ped~"})) {
-        Skip(v < kLastOldBlockVersion ? 6 : 7);
+        if (v < kLastOldBlockVersion) {
+            r.link = u16();
+            r.pedalStep = u8();
+            r.type = u8();
+            r.pedalX = Scaled(static_cast<std::int16_t>(m_in.ReadBE(2)));
+        } else {
+            r.pedalX = Scaled(static_cast<std::int16_t>(m_in.ReadBE(2)));
+            r.link = u16();
+            r.pedalStep = u16();
+            r.type = u8();
+        }
     } else if (KindIs(k, {"pedd"})) {
         r.link = u16();
         r.numerator = v < kLastOldBlockVersion ? u8() : u16();
@@ -673,6 +673,8 @@ void CLegacyDizReader::BuildLineSystems(std::vector<TRecord>& records) {
     }
     const int systemCount = std::max(count, 0);
 
+    m_startBarlines.assign(static_cast<std::size_t>(systemCount), nullptr);
+    m_endBarlines.assign(static_cast<std::size_t>(systemCount), nullptr);
     for (int i = 0; i < systemCount; ++i) {
         auto* system = Make(new CSystem(NextId(), 0, nullptr, -1));
         system->SetPartReference(m_part->GetId());
@@ -704,6 +706,7 @@ void CLegacyDizReader::BuildLineSystems(std::vector<TRecord>& records) {
         if (k >= 1) {
             CSystem* system = m_lineSystems[static_cast<std::size_t>(k - 1)];
             system->SetEndBarlineReference(barline->GetId());
+            m_endBarlines[static_cast<std::size_t>(k - 1)] = barline;
             const std::int32_t x =
                 record.kind == kSend ? m_lineValues[2] - m_lineValues[0] : record.xOffset + record.left;
             system->SetWidth(x - cursor);
@@ -713,6 +716,7 @@ void CLegacyDizReader::BuildLineSystems(std::vector<TRecord>& records) {
         if (k < systemCount) {
             CSystem* system = m_lineSystems[static_cast<std::size_t>(k)];
             system->SetStartBarlineReference(barline->GetId());
+            m_startBarlines[static_cast<std::size_t>(k)] = barline;
             right = system->GetId();
         }
         barline->SetReferenceIds(left, right, m_part->GetId());
@@ -761,141 +765,6 @@ void CLegacyDizReader::BuildSymbols(const std::vector<TRecord>& records, int sta
             continue;
         BuildSymbol(record, staffIndex, space);
     }
-}
-
-void CLegacyDizReader::BuildSymbol(const TRecord& r, int staffIndex, std::int32_t space) {
-    const std::uint32_t k = r.kind;
-    const bool hidden = (r.flags & 2) != 0;
-    const std::int32_t x = r.left + r.xOffset;
-    CMeasure* measure = nullptr;
-    std::int32_t position = 0;
-    std::int32_t xInSystem = 0;
-    const bool placed = Place(x, staffIndex, measure, position, xInSystem);
-    const auto enter = [&](CMeasureChunk* chunk, std::int32_t at) {
-        chunk->SetPosition(at);
-        chunk->SetOwnerReference(measure->GetId());
-        measure->AddChunkReference(chunk->GetId());
-        chunk->SetHidden(hidden);
-    };
-    const auto raiseInset = [&] {
-        const std::int32_t edge = xInSystem + (r.right - r.left - r.xOffset);
-        std::int32_t& inset = m_leftInsets[measure];
-        inset = std::max(inset, edge);
-    };
-    if (!placed) {
-        m_skipped.push_back("symbol " + KindToString(k) + " of a line without a system");
-        return;
-    }
-    if (KindIs(k, {"clef"})) {
-        auto* clef = Make(new CClefChunk(NextId()));
-        clef->SetClefKind(r.type & 0x7F);
-        if ((r.type & 0x80) != 0) {
-            enter(clef, position);
-        } else {
-            enter(clef, 0);
-            raiseInset();
-        }
-    } else if (KindIs(k, {"kysg"})) {
-        raiseInset();
-        if (measure->HasKeySignatureReference())
-            return;  // one key signature per bar
-        auto* signature = Make(new CKeySignatureChunk(NextId()));
-        signature->SetKey(static_cast<std::uint8_t>(r.numerator), r.type == 16 ? 0x80 : 0x20, true);
-        signature->SetHidden(hidden);
-        measure->SetKeySignatureReference(signature->GetId());
-    } else if (KindIs(k, {"tmsg"})) {
-        raiseInset();
-        CSystem* system = LineSystemOf(measure, staffIndex);
-        if (!system || system->HasTimeSignatureReference())
-            return;
-        // A numerator of 0 keeps the metre's sign in the denominator byte.
-        const int numerator = r.numerator == 0 ? r.denominator : r.numerator;
-        const int denominator = r.numerator == 0 ? 0 : r.denominator;
-        // A metre no signature can hold is damage, as it is in a current file.
-        if (!CTimeSignatureChunk::IsValidSignature(numerator, denominator)) {
-            m_in.MarkDamaged();
-            return;
-        }
-        auto* signature = Make(new CTimeSignatureChunk(NextId()));
-        signature->SetSignature(numerator, denominator, false);
-        signature->SetHidden(hidden);
-        system->SetTimeSignatureReference(signature->GetId());
-    } else if (KindIs(k, {"vrte", "grcn"})) {
-        auto* event = Make(new CVerticalEventChunk(NextId()));
-        enter(event, position);
-        event->SetHidden(false);
-        event->SetGrace(KindIs(k, {"grcn"}));
-        m_event = event;
-        m_eventMeasure = measure;
-        m_eventVoices = {};
-        if (r.lyricOffset != 0)
-            m_skipped.push_back("lyrics");
-    } else if (KindIs(k, {"stem"})) {
-        BuildStem(r, staffIndex, space);
-    } else if (KindIs(k, {"not~"})) {
-        if (!m_stem)
-            return;
-        auto* note =
-            Make(new CNoteChunk(NextId(), ((r.step + 0x7F80) | 0x80000), static_cast<std::uint8_t>(r.accidental)));
-        note->SetOwnerReference(m_stem->GetId());
-        m_stem->AddNoteReference(note->GetId());
-    } else {
-        m_skipped.push_back(KindToString(k));
-    }
-}
-
-CSystem* CLegacyDizReader::LineSystemOf(const CMeasure* measure, int staffIndex) const {
-    const auto& row = m_measureRows[static_cast<std::size_t>(staffIndex)];
-    const auto found = std::find(row.begin(), row.end(), measure);
-    return found == row.end() ? nullptr : m_lineSystems[static_cast<std::size_t>(found - row.begin())];
-}
-
-void CLegacyDizReader::BuildStem(const TRecord& r, int staffIndex, std::int32_t space) {
-    if (!m_event)
-        return;
-    if (r.stemFlags == 0 && r.code >= 10) {
-        // A rest of ten or more is a multi-measure rest: the bar count in the low seven bits.
-        if (CSystem* system = LineSystemOf(m_eventMeasure, staffIndex))
-            system->SetMultiRestCount(r.code & 0x7F);
-        return;
-    }
-    // A note value outside the table, or more dots than a value takes, is damage, as it is in a current file:
-    // a chord or rest without a length would stand at one place with every symbol after it.
-    if (!CDurationChunk::IsValidCode(r.code) || r.dots > CDurationChunk::kMaxDots) {
-        m_in.MarkDamaged();
-        return;
-    }
-    // The event holds one chunk per voice; a second one in the same voice would belong to nothing.
-    const int voice = std::max(r.voice, 0);
-    if (m_eventVoices[static_cast<std::size_t>(voice)]) {
-        m_skipped.push_back("second chord in one voice");
-        m_stem = nullptr;
-        return;
-    }
-    m_eventVoices[static_cast<std::size_t>(voice)] = true;
-    const std::uint8_t e = r.articulation[4];
-    const int fermata = (e & 3) == 3 ? 1 : ((e & 2) != 0 ? 255 : 0);
-    CDurationChunk* chunk = nullptr;
-    if (r.stemFlags == 0) {
-        auto* rest = Make(new CRestChunk(NextId(), r.code, r.dots));
-        const std::int32_t y = r.code >= 4 ? (r.top + r.bottom) / 2 : r.bottom;
-        std::int32_t step = (StaffPosition(y, space) + 0x77) >> 8;
-        if (step >= 0x8003 && step <= 0x8005)
-            step = 0x8004;
-        rest->SetBasePitch(step | 0x80000);
-        chunk = rest;
-        m_stem = nullptr;
-    } else {
-        auto* stem = Make(new CStemChunk(NextId(), r.code, r.dots));
-        stem->SetArticulations(LegacyArticulations(r.articulation));
-        m_stem = stem;
-        chunk = stem;
-    }
-    chunk->SetVoiceIndex(voice);
-    chunk->SetFermata(static_cast<std::int8_t>(fermata));
-    chunk->SetHidden((r.flags & 2) != 0);
-    chunk->SetOwnerReference(m_event->GetId());
-    m_event->SetVoiceReference(chunk->GetId(), voice);
 }
 
 }  // namespace corv

@@ -16,18 +16,27 @@
 #include <vector>
 
 #include "model/CScoreObject.h"
+#include "symbols/CGuitarChordData.h"
 
 namespace corv {
 
+class CArpeggioChunk;
 class CBarlineChunk;
+class CBeamChunkData;
 class CDizReadStream;
 class CInstrumentList;
+class CLongChunkData;
+class CLongChunkEnd;
+class CLongPedalChunkData;
 class CMeasure;
+class CMeasureChunk;
+class CNoteChunk;
 class CPart;
 class CScore;
 class CStaff;
 class CStemChunk;
 class CSystem;
+class CTieChunkData;
 class CVerticalEventChunk;
 
 class CLegacyDizReader {
@@ -57,6 +66,11 @@ public:
         int step = 0, accidental = 0;
         int lyricOffset = 0, textOffset = 0;
         int barlineType = 0, endingInfo = 0, endingCount = 0;
+        std::int32_t points[4][2] = {};  // slurs and ties: P0..P3, (x, y) each, scaled
+        int arpeggioKind = 0;
+        std::int32_t pedalX = 0;  // "ped^": the step's x from the pedal line's left x, scaled
+        int pedalStep = 0;
+        CGuitarChordData chord;
         int system = -1;  // the line system the record falls in, while a first staff block is numbered
     };
 
@@ -88,6 +102,30 @@ private:
     CStemChunk* m_stem = nullptr;
     CMeasure* m_eventMeasure = nullptr;
     std::array<bool, 4> m_eventVoices{};  // the voices of the current event that hold a chunk
+    TRecord m_stemRecord;                 // the record the current stem was built from
+    CNoteChunk* m_note = nullptr;
+    std::vector<std::uint8_t> m_textArea;  // the current staff block's lyrics and texts
+    // Per line system: its start and end barline.
+    std::vector<CBarlineChunk*> m_startBarlines;
+    std::vector<CBarlineChunk*> m_endBarlines;
+
+    // Objects remembered under a record's link number, for the records of the same part that continue them.
+    struct TPedalLine {
+        CLongPedalChunkData* data = nullptr;
+        int steps = 0;
+        std::int32_t left = 0;
+    };
+    std::map<int, CBeamChunkData*> m_beams;
+    std::map<int, CTieChunkData*> m_ties;
+    // A tuplet's end anchor waits for the last "tup~" of its link; it enters its measure when the part ends.
+    struct TTupletEnd {
+        CLongChunkEnd* anchor = nullptr;
+        CMeasure* measure = nullptr;
+        std::int32_t position = 0;
+    };
+    std::map<int, TTupletEnd> m_tupletEnds;
+    std::map<int, CArpeggioChunk*> m_arpeggios;
+    std::map<int, TPedalLine> m_pedalLines;
 
     TObjectId NextId() { return static_cast<TObjectId>(++m_idCounter); }
     template <class T>
@@ -104,7 +142,7 @@ private:
     bool ReadStaffSizes();
     bool SkipOldBlock();
     bool ReadPart(std::vector<TObjectId>& partIds);
-    bool ReadPage();
+    bool ReadPage(int pageIndex);
     bool ReadLine();
     // The records of one staff block (up to and with "send", then the trailing records) and its text area.
     bool ReadStaffBlock(std::vector<TRecord>& records, std::vector<std::uint8_t>& textArea);
@@ -114,6 +152,31 @@ private:
     void BuildSymbols(const std::vector<TRecord>& records, int staffIndex, std::int32_t space);
     void BuildSymbol(const TRecord& record, int staffIndex, std::int32_t space);
     void BuildStem(const TRecord& record, int staffIndex, std::int32_t space);
+    // Symbols of a measure's chunk list (dynamics, tempo, texts, guitar chords, ...), placed at x.
+    void BuildMeasureSymbol(const TRecord& record, CMeasure& measure, std::int32_t position, std::int32_t space);
+    void BuildJump(const TRecord& record, CMeasure& measure, std::int32_t position, int staffIndex);
+    // Spanning markings with two anchors (hairpins, crescendo and tempo words, octave lines, trills, slurs).
+    void BuildSpan(const TRecord& record, int staffIndex, std::int32_t space);
+    void BuildTie(const TRecord& record, int staffIndex);
+    void BuildBeam(const TRecord& record, int staffIndex, std::int32_t space);
+    void BuildTuplet(const TRecord& record, int staffIndex, std::int32_t space);
+    void BuildArpeggio(const TRecord& record, std::int32_t space);
+    void BuildPedalLine(const TRecord& record, int staffIndex, std::int32_t space);
+    void BuildLyrics(int offset);
+    // The tuplets' end anchors enter the measures they were moved to last.
+    void PlaceTupletEnds();
+    // The chunk enters the measure at the position, owned by it.
+    void Enter(CMeasureChunk& chunk, CMeasure& measure, std::int32_t position, bool hidden);
+    // The x a record's symbol stands at, by its kind.
+    static std::int32_t SymbolX(const TRecord& record);
+    // A data object on the staff: the staff's list records it, and it records the staff.
+    void PutOnStaff(CLongChunkData& data, int staffIndex);
+    // An anchor (or pedal step) of `kind` at x in its measure, owned by the measure; null off the line.
+    CLongChunkEnd* MakeAnchor(std::uint32_t kind, std::int32_t x, int staffIndex);
+    // An anchor of `kind` at a position of a measure.
+    CLongChunkEnd* MakeAnchorAt(std::uint32_t kind, CMeasure& measure, std::int32_t position);
+    // Slurs of files before version 266 store only their two ends: the control points are computed.
+    static void ComputeOldCurve(TRecord& record, bool tie);
     CSystem* LineSystemOf(const CMeasure* measure, int staffIndex) const;
 
     // The line system that holds x and x inside it; false when the line has no system.

@@ -5,6 +5,7 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/DizFormat.h"
+#include "base/IDizDocument.h"
 #include "base/ScoreKinds.h"
 #include "layout/CScorePage.h"
 #include "model/CIdAssigner.h"
@@ -336,6 +337,14 @@ IScoreChangeListener* CPart::GetChangeChannel() const {
 
 void CPart::BuildPlayOrder(CRepeatStructure& order) const {
     CPlayOrderBuilder::BuildPlayOrder(*this, order);
+}
+
+bool CPart::SetPageImage(int slot, const std::string& path, int page, const std::string& folder,
+                         IPageImageReader* reader) {
+    if (!reader && m_score && m_score->GetDocument())
+        reader = m_score->GetDocument()->GetPageImageReader();
+    // Page 0 names no page of a file: the first is taken rather than a place before it.
+    return m_pageImages.SetEntry(slot, path, std::max(page - 1, 0), folder, reader);
 }
 
 }  // namespace corv

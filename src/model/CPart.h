@@ -21,6 +21,7 @@ namespace corv {
 
 class COperationRecorder;
 class CBarlineChunk;
+class IPageImageReader;
 class CHitList;
 class CLongChunkData;
 class CRepeatStructure;
@@ -137,6 +138,13 @@ public:
     // The spanning marking's data object of that id on any staff, the first staff first.
     CLongChunkData* FindSpanningDataById(TObjectId id) const;
     bool HasPageImages() const { return m_pageImages.GetSlotCount() > 0; }
+    // False when a recorded scan could not be opened (the shell tells the user after an open).
+    bool AllPageImagesLoaded() const { return m_pageImages.AllLoaded(); }
+    // Records the scan of page `slot`: the file and its page (1-based), opened at once; a file that is not at its
+    // path is looked for under its name in `folder`. The reader opens the image, else the score's document's
+    // does. False when the image could not be opened; the entry stays, not loaded, so the file keeps it.
+    bool SetPageImage(int slot, const std::string& path, int page, const std::string& folder,
+                      IPageImageReader* reader = nullptr);
     // Whether a scanned image is recorded for the page, with its file and its page in the file.
     bool GetPageImage(int pageIndex, std::string& path, int& pageInFile) const {
         return m_pageImages.GetEntry(pageIndex, path, pageInFile);
@@ -173,6 +181,9 @@ public:
     bool ResetTempoControllers(COperationRecorder* recorder);
     bool NormalizeTempoControllers(COperationRecorder* recorder, double factor);
     bool RemoveUselessClefs(COperationRecorder* recorder);
+    // Every staff deletes the key signatures that repeat the key in force (CStaff::RemoveRedundantKeySignatures);
+    // false when a deletion was refused.
+    bool RemoveRedundantKeySignatures(COperationRecorder* recorder);
     bool CleanUpSystems(COperationRecorder* recorder);
 
     // Part-wide layout commands. Each records its changes through the recorder when it keeps an undo history

@@ -53,6 +53,15 @@ bool CPart::RemoveUselessClefs(COperationRecorder* recorder) {
     return m_manager && m_manager->RemoveUselessClefs(recorder);
 }
 
+bool CPart::RemoveRedundantKeySignatures(COperationRecorder* recorder) {
+    if (!m_manager)
+        return false;
+    bool done = true;
+    for (CStaff* staff : m_manager->GetStaves())
+        done = staff->RemoveRedundantKeySignatures(recorder) && done;
+    return done;
+}
+
 bool CPart::CleanUpSystems(COperationRecorder* recorder) {
     if (!m_manager)
         return false;

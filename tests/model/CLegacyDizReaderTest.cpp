@@ -5,6 +5,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/KindCode.h"
 #include "doctables/CETextStyleMgr.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -12,17 +13,36 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/CTiffPageReaderDouble.h"
 #include "model/IScorePart.h"
 #include "model/LegacyDocumentWriter.h"
+#include "platform/FileIo.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "spans/CTieChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/CTestScoreDocument.h"
 #include "support/DamageHarness.h"
+#include "support/DizIdRenaming.h"
 #include "support/ScoreGridInvariants.h"
+#include "support/TempFolder.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CBreathChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CGuitarChordChunk.h"
+#include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CPedalBaseChunk.h"
+#include "symbols/CRehearsalChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
+#include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -320,6 +340,315 @@ TEST(CLegacyDizReaderTest, ALegacyDocumentSavesAndLoadsBackTheSame) {
     EXPECT_EQ(test::DumpScoreGrid(again.Part()), test::DumpScoreGrid(loaded.Part()));
 }
 
+// Every kind of symbol the old layout holds, in one document of version v: staff 0 carries the chords, their ties,
+// beams, tuplets and arpeggios, the measure symbols, the spanning markings and the jumps; staff 1 continues the
+// arpeggio.
+TLegacyDocument EveryKindDocument(int v) {
+    test::CLegacyTextArea area;
+    const int lyrics = area.AddLyrics({{0x0C, "Hal"}, {0x0F, "le"}, {0x01, "lu"}, {0x0C, ""}});
+    const int text = area.AddText("Allegro", 2);
+    const auto record = [](const char* kind, int left, int top, int right, int bottom, TBytes body, int x = 0) {
+        return TLegacyRecord{kind, x, left, top, right, bottom, 0, 1, std::move(body)};
+    };
+    const std::array<std::array<int, 2>, 4> tieCurve{{{150, 70}, {170, 80}, {230, 80}, {250, 70}}};
+    const std::array<std::array<int, 2>, 4> slurCurve{{{150, -10}, {200, -30}, {330, -30}, {380, -10}}};
+    std::vector<TLegacyRecord> first{
+        Barline("sbeg", 0),
+        Symbol("clef", 10, 0, 80, test::ClefBody(0x01), 40),
+        Symbol("kysg", 60, 0, 80, test::KeySignatureBody(16, 1), 20),
+        Symbol("tmsg", 90, 0, 80, test::TimeSignatureBody(4, 4), 20),
+        record("vrte", 150, 0, 160, 60, test::LyricEventBody(v, area.OffsetOf(lyrics))),
+        Symbol("stem", 150, 0, 60, test::StemBody(v, 5, 0, 9, 0)),
+        Symbol("not~", 150, 0, 10, test::NoteBody(v, 131)),
+        Symbol("not~", 150, 0, 10, test::NoteBody(v, 130)),
+        record("tieb", 150, 60, 250, 80, test::CurveBody(v, "tieb", 1, tieCurve)),
+        record("beam", 150, 0, 250, 60, test::BeamBody(v, 2)),
+        record("arpg", 140, 10, 148, 70, test::ArpeggioBody(v, 3, 1, 1)),
+        record("tupl", 150, -30, 250, -20, test::TupletBody(v, 4, 3, 2)),
+        record("dyns", 160, 90, 170, 100, test::TypeBody(5, true)),
+        record("temp", 170, -40, 180, -30, test::TempoWordBody(v, 3)),
+        record("temk", 175, -40, 185, -30, test::TempoMarkBody(4, 96)),
+        record("text", 180, -40, 220, -30, test::TextBody(area.OffsetOf(text))),
+        record("brth", 185, -10, 190, 0, test::TypeBody(1, false)),
+        record("fing", 190, -60, 200, -50, test::TypeBody(3, false)),
+        record("pedl", 195, 100, 205, 110, test::TypeBody(1, false)),
+        record("guch", 195, -80, 215, -60, test::GuitarChordBody(3, 0, "m", "7", "", {0, 2, 2, 1, 0, 0}, 1)),
+        record("dyna", 150, 90, 350, 110, test::HairpinBody(v, 6, 1, 0)),
+        record("cres", 150, 90, 350, 110, test::WordSpanBody(v, "cres", 7, 2, 1)),
+        record("all8", 150, -50, 350, -40, test::WordSpanBody(v, "all8", 8, 4096, 0)),
+        record("acct", 150, -50, 350, -40, test::WordSpanBody(v, "acct", 9, 4)),
+        record("ritt", 150, -50, 350, -40, test::WordSpanBody(v, "ritt", 10, 0)),
+        record("tril", 150, -50, 350, -40, test::TrillBody(v, 11, 2, 0)),
+        record("slur", 150, -30, 380, -10, test::CurveBody(v, "slur", 12, slurCurve, 0)),
+        record("pedd", 150, 90, 600, 110, test::PedalLineBody(v, 13, 3, 16)),
+        record("grcn", 220, 0, 230, 60, test::VerticalEventBody(v)),
+        Symbol("stem", 220, 0, 60, test::StemBody(v, 5, 0, 9, 0)),
+        Symbol("not~", 220, 0, 10, test::NoteBody(v, 132)),
+        record("vrte", 250, 0, 260, 60, test::VerticalEventBody(v)),
+        Symbol("stem", 250, 0, 60, test::StemBody(v, 5, 0, 1, 0)),
+        Symbol("not~", 250, 0, 10, test::NoteBody(v, 130)),
+        record("tie-", 150, 60, 250, 80, test::CurveBody(v, "tie-", 1, tieCurve)),
+        record("bea~", 0, 0, 0, 0, test::BeamMemberBody(2)),
+        record("tup~", 0, 0, 0, 0, test::TupletEndBody(4)),
+        record("ped^", 0, 0, 0, 0, test::PedalStepBody(v, 13, 0, 16, 100)),
+        record("repe", 380, -20, 390, -10, test::TypeBody(2, true)),
+        Barline("barl", 400),
+        record("repe", 440, -20, 450, -10, test::TypeBody(10, true)),
+        Symbol("vrte", 500, 0, 60, test::VerticalEventBody(v)),
+        Symbol("stem", 500, 0, 80, test::StemBody(v, 2, 0, 0, 0)),
+        Barline("send", 0),
+    };
+    std::vector<TLegacyRecord> second{
+        Barline("sbeg", 0),
+        Symbol("vrte", 150, 0, 60, test::VerticalEventBody(v)),
+        Symbol("stem", 150, 0, 60, test::StemBody(v, 4, 0, 9, 0)),
+        Symbol("not~", 150, 0, 10, test::NoteBody(v, 128)),
+        record("arpg", 140, 0, 148, 20, test::ArpeggioBody(v, 3, 0, 1)),
+        Barline("barl", 400),
+        Symbol("vrte", 500, 0, 60, test::VerticalEventBody(v)),
+        Symbol("stem", 500, 0, 80, test::StemBody(v, 2, 0, 0, 0)),
+        Barline("send", 0),
+    };
+    TLegacyLine line = Line(std::move(first));
+    line.blocks[0].textArea = area.bytes;
+    line.entries.push_back({1, 0, 40});
+    line.blocks.push_back({});
+    line.blocks[1].records = std::move(second);
+    TLegacyDocument doc = OnePart(v, {line}, 2);
+    doc.styleNames = {"a", "b", "c", "d"};
+    return doc;
+}
+
+// The document loads, every object stands where its record put it, and it saves and loads back the same.
+TEST(CLegacyDizReaderTest, EveryLegacyKindLoadsAndSavesBackTheSame) {
+    const TLoaded loaded = Load(test::WriteLegacyDocument(EveryKindDocument(299)));
+    ASSERT_EQ(loaded.status, ScoreLoadStatus::Loaded);
+
+    const auto& systems = loaded.Systems();
+    ASSERT_EQ(systems.size(), 2u);
+    const CMeasure* bar = systems[0]->GetMeasure(0);
+    std::vector<const CVerticalEventChunk*> events;
+    const CTextChunk* textChunk = nullptr;
+    const CTempoMarkChunk* tempoMark = nullptr;
+    const CGuitarChordChunk* guitarChord = nullptr;
+    int measureSymbols = 0;
+    for (const CMeasureChunk* chunk : bar->GetChunks()) {
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+            events.push_back(event);
+        textChunk = textChunk ? textChunk : dynamic_cast<const CTextChunk*>(chunk);
+        tempoMark = tempoMark ? tempoMark : dynamic_cast<const CTempoMarkChunk*>(chunk);
+        guitarChord = guitarChord ? guitarChord : dynamic_cast<const CGuitarChordChunk*>(chunk);
+        measureSymbols += dynamic_cast<const CDynaSymbolChunk*>(chunk) ||
+                          dynamic_cast<const CTempoSymbolChunk*>(chunk) || dynamic_cast<const CBreathChunk*>(chunk) ||
+                          dynamic_cast<const CRehearsalChunk*>(chunk) || dynamic_cast<const CPedalChunk*>(chunk);
+    }
+    EXPECT_EQ(measureSymbols, 5);
+    ASSERT_NE(textChunk, nullptr);
+    EXPECT_EQ(textChunk->GetTextData().GetLine(0), "Allegro");
+    EXPECT_EQ(textChunk->GetTextData().StyleIndex(), 2);
+    ASSERT_NE(tempoMark, nullptr);
+    EXPECT_EQ(tempoMark->GetData().beatsPerMinute, 96);
+    ASSERT_NE(guitarChord, nullptr);
+    EXPECT_EQ(guitarChord->GetChord().GetKind(), "m");
+    EXPECT_EQ(guitarChord->GetChord().StringCount(), 6);
+
+    // The chords: lyrics, heads in order and laid out, the grace stem shorter, the unkept stem down.
+    ASSERT_EQ(events.size(), 3u);
+    const struct {
+        int line;
+        const char* text;
+        char separator;
+    } lyricCases[] = {{0, "Hal", '-'}, {1, "le", '_'}, {2, "lu", ' '}, {3, "-", '-'}};
+    for (const auto& c : lyricCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(events[0]->GetLyric(c.line).GetText(), c.text);
+        EXPECT_EQ(events[0]->GetLyric(c.line).GetSeparator(), c.separator);
+    }
+    const auto* chord = dynamic_cast<const CStemChunk*>(events[0]->GetVoiceChunk(0));
+    const auto* grace = dynamic_cast<const CStemChunk*>(events[1]->GetVoiceChunk(0));
+    const auto* last = dynamic_cast<const CStemChunk*>(events[2]->GetVoiceChunk(0));
+    ASSERT_TRUE(chord && grace && last);
+    ASSERT_EQ(chord->GetNotes().size(), 2u);
+    EXPECT_LT(chord->GetNotes()[0]->GetPitch(), chord->GetNotes()[1]->GetPitch());
+    EXPECT_NE(chord->GetNotes()[0]->GetSide(), chord->GetNotes()[1]->GetSide());  // a second: heads on both sides
+    EXPECT_EQ(grace->GetRecordedStemLength(), CStemChunk::kDefaultStemLength * 3 / 4);
+    EXPECT_EQ(last->GetRecordedStemLength(), -CStemChunk::kDefaultStemLength);
+
+    // Spanning markings of staff 0, by kind, each with both ends.
+    const CStaff* staff = loaded.Part().GetSystemManager()->GetStaff(0);
+    const CTieChunkData* tie = nullptr;
+    const CBeamChunkData* beam = nullptr;
+    const CTupletChunkData* tuplet = nullptr;
+    const CLongPedalChunkData* pedalLine = nullptr;
+    std::vector<std::pair<const CLongChunkData*, int>> subtypes;
+    for (const CLongChunkData* data : staff->GetSpanningData()) {
+        tie = tie ? tie : dynamic_cast<const CTieChunkData*>(data);
+        beam = beam ? beam : dynamic_cast<const CBeamChunkData*>(data);
+        tuplet = tuplet ? tuplet : dynamic_cast<const CTupletChunkData*>(data);
+        pedalLine = pedalLine ? pedalLine : dynamic_cast<const CLongPedalChunkData*>(data);
+        EXPECT_TRUE(data->IsComplete()) << KindToString(data->GetKind());
+        subtypes.emplace_back(data, data->GetSubtype());
+    }
+    EXPECT_EQ(staff->GetSpanningData().size(), 11u);
+    const struct {
+        const char* kind;
+        int subtype;
+        int voice;
+    } spanCases[] = {{"dyn-", 1, 0},  {"cre-", 2, 1}, {"al8-", 5, 0}, {"acc-", 3, -1},
+                     {"acc-", 9, -1}, {"tri-", 0, 0}, {"slu-", 0, 0}};
+    for (const auto& c : spanCases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.subtype));
+        const auto found = std::find_if(subtypes.begin(), subtypes.end(), [&](const auto& entry) {
+            return KindToString(entry.first->GetKind()) == c.kind && entry.second == c.subtype;
+        });
+        ASSERT_NE(found, subtypes.end());
+        EXPECT_EQ(found->first->GetVoice(), c.voice);
+        EXPECT_NE(found->first->GetStartAnchor(), nullptr);
+        EXPECT_NE(found->first->GetEndAnchor(), nullptr);
+        if (const auto* trill = dynamic_cast<const CTrillChunkData*>(found->first)) {
+            EXPECT_EQ(trill->GetAccidental(), 0x80);
+        }
+    }
+    ASSERT_TRUE(tie && beam && tuplet && pedalLine);
+    EXPECT_EQ(tie->GetStartNote(), chord->GetNotes()[0]);
+    EXPECT_EQ(tie->GetEndNote(), last->GetNotes()[0]);
+    ASSERT_EQ(beam->GetStems().size(), 2u);
+    EXPECT_EQ(tuplet->GetLabel(), "3");
+    EXPECT_EQ(tuplet->GetEndAnchor()->GetPosition(), events[2]->GetPosition() + 1);
+    EXPECT_EQ(pedalLine->GetSteps().size(), 3u);
+
+    // The arpeggio of staff 0 goes on in staff 1.
+    ASSERT_NE(events[0]->GetArpeggio(), nullptr);
+    ASSERT_NE(events[0]->GetArpeggio()->GetLower(), nullptr);
+    EXPECT_EQ(events[0]->GetArpeggio()->GetLower()->GetUpper(), events[0]->GetArpeggio());
+
+    // Jump type 2 at the end of the first bar hangs at its closing barline; type 10 marks the second bar.
+    const CBarlineChunk* closing = systems[0]->GetEndBarline();
+    ASSERT_EQ(closing->GetJumps().size(), 1u);
+    EXPECT_EQ(closing->GetJumps()[0]->GetJumpType(), 2);
+    EXPECT_TRUE(systems[1]->GetMeasure(0)->IsRepeatLast());
+
+    // Saved in the current format and loaded back, it is the same document.
+    CDizWriteStream out;
+    loaded.score->Save(out, false);
+    const TBytes saved{out.Bytes().begin(), out.Bytes().end()};
+    const TLoaded again = Load(saved);
+    ASSERT_EQ(again.status, ScoreLoadStatus::Loaded);
+    EXPECT_EQ(test::DumpScoreGrid(again.Part()), test::DumpScoreGrid(loaded.Part()));
+    CDizWriteStream secondSave;
+    again.score->Save(secondSave, false);
+    EXPECT_EQ(test::DifferenceBeyondIds(saved, {secondSave.Bytes().begin(), secondSave.Bytes().end()}), "");
+}
+
+// Every record body follows the version gates of its kind: the same symbols load from documents on both sides
+// of each gate (before 266 without text areas and with curves of two stored ends), and save back the same.
+TEST(CLegacyDizReaderTest, EveryLegacyKindLoadsAtEachVersion) {
+    for (const int v : {265, 274, 280, 290, 291, 294, 296, 299}) {
+        SCOPED_TRACE(v);
+        const TLoaded loaded = Load(test::WriteLegacyDocument(EveryKindDocument(v)));
+        ASSERT_EQ(loaded.status, ScoreLoadStatus::Loaded);
+        const CStaff* staff = loaded.Part().GetSystemManager()->GetStaff(0);
+        EXPECT_EQ(staff->GetSpanningData().size(), 11u);
+        for (const CLongChunkData* data : staff->GetSpanningData())
+            EXPECT_TRUE(data->IsComplete()) << KindToString(data->GetKind());
+        EXPECT_TRUE(test::CheckScoreGrid(loaded.Part()).empty());
+        CDizWriteStream out;
+        loaded.score->Save(out, false);
+        const TBytes saved{out.Bytes().begin(), out.Bytes().end()};
+        const TLoaded again = Load(saved);
+        ASSERT_EQ(again.status, ScoreLoadStatus::Loaded);
+        CDizWriteStream secondSave;
+        again.score->Save(secondSave, false);
+        EXPECT_EQ(test::DifferenceBeyondIds(saved, {secondSave.Bytes().begin(), secondSave.Bytes().end()}), "");
+    }
+}
+
+// Values a record's body decides: the tuplet's label from its ratio, and the slur's voice, which files store
+// from version 291 on.
+TEST(CLegacyDizReaderTest, TupletLabelsAndSlurVoicesFollowTheirRecords) {
+    const struct {
+        int version;
+        int count, inTheTimeOf;
+        const char* label;
+        int slurVoice;
+    } cases[] = {
+        {290, 3, 2, "3", -1}, {291, 3, 4, "3:4", 0}, {299, 7, 2, "7", 0}, {299, 7, 4, "7:4", 0}, {299, 6, 4, "6", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TLegacyDocument doc = EveryKindDocument(c.version);
+        for (TLegacyRecord& record : doc.parts[0].pages[0].lines[0].blocks[0].records) {
+            if (record.kind == "tupl")
+                record.body = test::TupletBody(c.version, 4, c.count, c.inTheTimeOf);
+        }
+        const TLoaded loaded = Load(test::WriteLegacyDocument(doc));
+        ASSERT_EQ(loaded.status, ScoreLoadStatus::Loaded);
+        const CTupletChunkData* tuplet = nullptr;
+        const CLongChunkData* slur = nullptr;
+        for (const CLongChunkData* data : loaded.Part().GetSystemManager()->GetStaff(0)->GetSpanningData()) {
+            tuplet = tuplet ? tuplet : dynamic_cast<const CTupletChunkData*>(data);
+            slur = slur || KindToString(data->GetKind()) != "slu-" ? slur : data;
+        }
+        ASSERT_TRUE(tuplet && slur);
+        EXPECT_EQ(tuplet->GetLabel(), c.label);
+        EXPECT_EQ(slur->GetVoice(), c.slurVoice);
+    }
+}
+
+// A recognised page names its scan with the old program's backslash path. The document was moved with the scan:
+// the scan opens from the document's folder, and the current format keeps it so.
+TEST(CLegacyDizReaderTest, PageScansOpenFromTheDocumentsFolder) {
+    test::CTempFolder folder;
+    ASSERT_TRUE(WriteFileAtomically(folder / "page1.tif", test::MakeTestTiff({{80, 40, 300}, {80, 40, 300}})));
+    test::CTiffPageReaderDouble images;
+    const auto open = [&](const TBytes& bytes, const std::filesystem::path& path) {
+        TLoaded loaded;
+        loaded.document->m_pageImageReader = &images;
+        loaded.score->SetDocument(loaded.document.get());
+        EXPECT_TRUE(WriteFileAtomically(path, bytes));
+        CDizReadStream in(path.string(), loaded.document.get());
+        EXPECT_TRUE(in.LoadFile());
+        loaded.status = loaded.score->LoadFromStream(loaded.document.get(), in);
+        return loaded;
+    };
+    const struct {
+        const char* name;
+        std::string imagePath;
+        bool recorded;
+    } cases[] = {
+        {"a scan of the old program", "C:\\scans\\page1.tif", true},
+        {"a scan whose file is gone", "C:\\scans\\page9.tif", true},
+        {"no scan", "", false},
+        {"a name without a folder", "page1.tif", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLegacyDocument doc = OnePart(kVersion, {Line({Barline("sbeg", 0), Barline("barl", 300), Barline("send", 0)})});
+        doc.parts[0].pages[0].imagePath = c.imagePath;
+        const TLoaded loaded = open(test::WriteLegacyDocument(doc), folder / "old.diz");
+        ASSERT_EQ(loaded.status, ScoreLoadStatus::Loaded);
+        std::string path;
+        int page = -1;
+        ASSERT_EQ(loaded.Part().GetPageImage(0, path, page), c.recorded);
+        if (!c.recorded)
+            continue;
+        EXPECT_EQ(page, 0);  // the record's page 1, counted from 0
+        const bool found = c.imagePath.find("page1") != std::string::npos;
+        EXPECT_EQ(loaded.Part().GetPageImages().AllLoaded(), found);
+        EXPECT_EQ(path, found ? (folder / "page1.tif").string() : c.imagePath);
+
+        CDizWriteStream out;
+        loaded.score->Save(out, false);
+        const TLoaded again = open({out.Bytes().begin(), out.Bytes().end()}, folder / "new.diz");
+        ASSERT_EQ(again.status, ScoreLoadStatus::Loaded);
+        std::string pathAgain;
+        int pageAgain = -1;
+        ASSERT_TRUE(again.Part().GetPageImage(0, pathAgain, pageAgain));
+        EXPECT_EQ(pathAgain, path);
+        EXPECT_EQ(pageAgain, 0);
+    }
+}
+
 TEST(CLegacyDizReaderTest, HostileValuesRefuseTheFile) {
     const int v = kVersion;
     const auto base = [v] {
@@ -358,6 +687,23 @@ TEST(CLegacyDizReaderTest, HostileValuesRefuseTheFile) {
     }
 }
 
+// Every truncation and every single-byte change of a document loads or is refused; a loaded copy has a sound
+// grid.
+void ExpectDamageLoadedOrRefused(const TLegacyDocument& fixture) {
+    const test::TReader read = [](std::span<const std::uint8_t> bytes) {
+        const TLoaded loaded = Load({bytes.begin(), bytes.end()});
+        if (loaded.status != ScoreLoadStatus::Loaded)
+            return test::ReadVerdict::Refused;
+        for (int p = 0; p < loaded.score->GetPartCount(); ++p)
+            EXPECT_TRUE(test::CheckScoreGrid(loaded.Part(p)).empty());
+        return test::ReadVerdict::Loaded;
+    };
+    const TBytes valid = test::WriteLegacyDocument(fixture);
+    ASSERT_EQ(Load(valid).status, ScoreLoadStatus::Loaded);
+    test::ExpectTruncationsRefused(valid, read);
+    test::RunSingleByteCorruptions(valid, read);
+}
+
 TEST(CLegacyDizReaderTest, DamagedCopiesAreLoadedOrRefusedWithoutACrash) {
     const int v = kVersion;
     TLegacyDocument doc = OnePart(
@@ -370,18 +716,12 @@ TEST(CLegacyDizReaderTest, DamagedCopiesAreLoadedOrRefusedWithoutACrash) {
                Symbol("vrte", 500, 0, 60, test::VerticalEventBody(v)),
                Symbol("stem", 500, 0, 80, test::StemBody(v, 2, 0, 0, 0)), Barline("send", 0)})});
     doc.styleNames = {"a", "b", "c"};
-    const TBytes valid = test::WriteLegacyDocument(doc);
-    ASSERT_EQ(Load(valid).status, ScoreLoadStatus::Loaded);
-    const test::TReader read = [](std::span<const std::uint8_t> bytes) {
-        const TLoaded loaded = Load({bytes.begin(), bytes.end()});
-        if (loaded.status != ScoreLoadStatus::Loaded)
-            return test::ReadVerdict::Refused;
-        for (int p = 0; p < loaded.score->GetPartCount(); ++p)
-            EXPECT_TRUE(test::CheckScoreGrid(loaded.Part(p)).empty());
-        return test::ReadVerdict::Loaded;
-    };
-    test::ExpectTruncationsRefused(valid, read);
-    test::RunSingleByteCorruptions(valid, read);
+    ExpectDamageLoadedOrRefused(doc);
+}
+
+// The same with every kind of symbol: the links between records and the offsets into the text area.
+TEST(CLegacyDizReaderTest, DamagedCopiesOfEveryKindAreLoadedOrRefusedWithoutACrash) {
+    ExpectDamageLoadedOrRefused(EveryKindDocument(299));
 }
 
 // The fuzz target's seeds are these documents as the writer lays them out; CORV_UPDATE_GOLDEN=1 rewrites them.
@@ -401,15 +741,21 @@ TEST(CLegacyDizReaderTest, FuzzSeedsAreTheWritersDocuments) {
     };
     const std::filesystem::path folder = std::filesystem::path(CORV_TEST_DATA_DIR) / "../fuzz/corpus/legacy_score";
     const bool update = std::getenv("CORV_UPDATE_GOLDEN") != nullptr;
+    std::vector<std::pair<std::string, TLegacyDocument>> seeds;
     for (const int v : {265, 280, 290, 299}) {
-        SCOPED_TRACE(v);
         TLegacyDocument doc = OnePart(v, {stemLine(v), stemLine(v)}, 2);
         doc.styleNames = {"a", "b", "c", "d"};
         doc.parts[0].pages[0].lines[1].entries.push_back({1, 0, 50});
         doc.parts[0].pages[0].lines[1].blocks.push_back(doc.parts[0].pages[0].lines[1].blocks[0]);
+        seeds.emplace_back("legacy_v" + std::to_string(v), std::move(doc));
+    }
+    for (const int v : {265, 299})
+        seeds.emplace_back("legacy_every_kind_v" + std::to_string(v), EveryKindDocument(v));
+    for (const auto& [name, doc] : seeds) {
+        SCOPED_TRACE(name);
         const TBytes bytes = test::WriteLegacyDocument(doc);
         ASSERT_EQ(Load(bytes).status, ScoreLoadStatus::Loaded);
-        const auto path = folder / ("legacy_v" + std::to_string(v) + ".diz");
+        const auto path = folder / (name + ".diz");
         if (update) {
             std::filesystem::create_directories(folder);
             std::ofstream(path, std::ios::binary)

@@ -142,7 +142,8 @@ inline void WriteStaffBlock(CLegacyBytes& out, const TLegacyStaffBlock& block) {
         out.U16(static_cast<int>(block.textArea.size()));
     for (const TLegacyRecord& record : block.records)
         WriteRecord(out, record);
-    out.Raw(block.textArea);
+    if (out.Version() >= 266)
+        out.Raw(block.textArea);
 }
 
 inline TBytes WriteLegacyDocument(const TLegacyDocument& doc) {
@@ -308,5 +309,183 @@ inline TBytes NoteBody(int version, int step, int accidental = 0) {
         body.insert(body.end(), 2, 0);
     return body;
 }
+
+// Bodies of the other symbol kinds. Multi-byte fields are big-endian; `voice` is written where the version
+// stores one.
+class CBodyBytes {
+public:
+    explicit CBodyBytes(int version) : version(version) {}
+    CBodyBytes& U8(int v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        return *this;
+    }
+    CBodyBytes& U16(int v) { return U8((v >> 8) & 0xFF).U8(v & 0xFF); }
+    CBodyBytes& Skip(int n) {
+        bytes.insert(bytes.end(), static_cast<std::size_t>(n), 0);
+        return *this;
+    }
+    CBodyBytes& Text(const std::string& text) {
+        U16(static_cast<int>(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    int version;
+    TBytes bytes;
+};
+
+// "acct", "all8", "cres", "ritt".
+inline TBytes WordSpanBody(int version, const std::string& kind, int link, int type, int voice = -1) {
+    CBodyBytes b(version);
+    b.U16(link).U16(0);
+    version < 278 ? b.U8(type) : b.U16(type);
+    if ((kind == "cres" || kind == "acct") && version > 289)
+        b.Skip(2);
+    if (kind == "ritt" && version > 296)
+        b.Skip(2);
+    if ((kind == "cres" || kind == "all8") && version >= 291)
+        b.U16(voice & 0xFFFF);
+    return b.bytes;
+}
+// "slur", "tieb", "tie-": four points (x, y) in pixels.
+inline TBytes CurveBody(int version, const std::string& kind, int link, std::array<std::array<int, 2>, 4> points,
+                        int voice = -1) {
+    CBodyBytes b(version);
+    b.U16(link).Skip(1);
+    for (const auto& point : points)
+        b.U16(point[0] & 0xFFFF).U16(point[1] & 0xFFFF);
+    b.Skip(4);
+    const bool slur = kind == "slur";
+    if ((slur && version >= 291) || (!slur && version >= 294))
+        b.U16(voice & 0xFFFF);
+    if (slur && version >= 295)
+        b.Skip(1);
+    return b.bytes;
+}
+inline TBytes HairpinBody(int version, int link, int type, int voice = -1) {
+    CBodyBytes b(version);
+    b.U16(link).U8(type);
+    if (version >= 290)
+        b.Skip(1);
+    if (version >= 291)
+        b.U16(voice & 0xFFFF);
+    return b.bytes;
+}
+inline TBytes TrillBody(int version, int link, int type, int voice = -1) {
+    CBodyBytes b(version);
+    b.U16(link).U8(type);
+    if (version >= 292)
+        b.Skip(1);
+    if (version >= 291)
+        b.U16(voice & 0xFFFF);
+    return b.bytes;
+}
+inline TBytes TupletBody(int version, int link, int count, int inTheTimeOf) {
+    CBodyBytes b(version);
+    b.U16(link).Skip(2);
+    if (version >= 280)
+        b.Skip(4);
+    b.U8(count).U8(inTheTimeOf).Skip(4);
+    return b.bytes;
+}
+inline TBytes TupletEndBody(int link) {
+    return CBodyBytes(0).U16(link).Skip(6).bytes;
+}
+inline TBytes BeamBody(int version, int link) {
+    return CBodyBytes(version).U16(link).Skip(version >= 280 ? 6 : 2).bytes;
+}
+inline TBytes BeamMemberBody(int link) {
+    return CBodyBytes(0).U16(link).Skip(2).bytes;
+}
+inline TBytes ArpeggioBody(int version, int link, int continues, int kind) {
+    CBodyBytes b(version);
+    b.U16(link).U8(0).U8(0).U8(continues);
+    if (version > 298)
+        b.U8(kind);
+    return b.bytes;
+}
+// "dyns", "repe" ("brth", "fing" and "pedl" take the type byte alone).
+inline TBytes TypeBody(int type, bool padded) {
+    CBodyBytes b(0);
+    b.U8(type);
+    if (padded)
+        b.Skip(1);
+    return b.bytes;
+}
+inline TBytes TempoWordBody(int version, int word) {
+    return CBodyBytes(version).U8(word).Skip(version > 289 ? 5 : 1).bytes;
+}
+inline TBytes TempoMarkBody(int beat, int beatsPerMinute) {
+    return CBodyBytes(0).U16(beat).U16(beatsPerMinute).bytes;
+}
+inline TBytes TextBody(int offset) {
+    return CBodyBytes(0).U16(offset).Skip(2).bytes;
+}
+inline TBytes GuitarChordBody(int root, int bass, const std::string& kind, const std::string& second,
+                              const std::string& third, std::vector<int> strings, int firstFret) {
+    CBodyBytes b(0);
+    b.U8(root).U8(bass).Text(kind).Text(second).Text(third);
+    b.U8(static_cast<int>(strings.size()) << 4).U8(firstFret);
+    for (int fret : strings)
+        b.U16(fret);
+    return b.bytes;
+}
+inline TBytes PedalLineBody(int version, int link, int steps, int type) {
+    CBodyBytes b(version);
+    b.U16(link);
+    version < 275 ? b.U8(steps) : b.U16(steps);
+    b.U8(type);
+    return b.bytes;
+}
+inline TBytes PedalStepBody(int version, int link, int step, int type, int x) {
+    CBodyBytes b(version);
+    if (version < 275)
+        b.U16(link).U8(step).U8(type).U16(x & 0xFFFF);
+    else
+        b.U16(x & 0xFFFF).U16(link).U16(step).U8(type);
+    return b.bytes;
+}
+inline TBytes LyricEventBody(int version, int lyricOffset) {
+    TBytes body(6, 0);
+    if (version >= 266)
+        body.insert(body.end(), {static_cast<std::uint8_t>(lyricOffset >> 8), static_cast<std::uint8_t>(lyricOffset)});
+    return body;
+}
+
+// A staff block's text area: texts and lyric entries, each reached by its offset back from the area's end.
+class CLegacyTextArea {
+public:
+    // Answers the entry's place; OffsetOf gives the offset a record stores once the area is complete.
+    int AddText(const std::string& text, int style) {
+        const int start = static_cast<int>(bytes.size());
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+        return Entry(start, style);
+    }
+    // Syllables with their separator codes.
+    int AddLyrics(const std::vector<std::pair<int, std::string>>& syllables) {
+        for (std::size_t i = 0; i < syllables.size(); ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(syllables[i].first));
+            if (i == 0)
+                first = static_cast<int>(bytes.size());
+            bytes.insert(bytes.end(), syllables[i].second.begin(), syllables[i].second.end());
+            bytes.push_back(i + 1 < syllables.size() ? 4 : 0);
+        }
+        return Entry(first, 0);
+    }
+    int OffsetOf(int place) const { return static_cast<int>(bytes.size()) - place; }
+    TBytes bytes;
+
+private:
+    int Entry(int start, int style) {
+        const int place = static_cast<int>(bytes.size());
+        const int distance = place - start + 6;
+        bytes.push_back(static_cast<std::uint8_t>(distance & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(distance >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(style & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(style >> 8));
+        return place;
+    }
+    int first = 0;
+};
 
 }  // namespace corv::test

@@ -157,6 +157,32 @@ TEST(StaffKindConversionsTest, RedundantKeySignaturesJoinTheKeyInForce) {
     EXPECT_EQ(staff.GetMeasure(3)->GetKeySignature(), staff.GetMeasure(2)->GetKeySignature());
 }
 
+// The part's pass runs the staff's on every staff, as one edit of the caller's: each staff keeps only the key
+// signatures that change the key.
+TEST(StaffKindConversionsTest, ThePartRemovesRedundantKeySignaturesOfEveryStaff) {
+    TScoreUndoFixture f;
+    const struct {
+        int staff, bar;
+        std::uint8_t count, kind;
+        bool kept;
+    } keys[] = {
+        {0, 0, 2, CKeySignatureChunk::kSharps, true}, {0, 1, 2, CKeySignatureChunk::kSharps, false},
+        {0, 2, 1, CKeySignatureChunk::kFlats, true},  {1, 0, 3, CKeySignatureChunk::kFlats, true},
+        {1, 2, 3, CKeySignatureChunk::kFlats, false}, {2, 1, 1, CKeySignatureChunk::kSharps, true},
+    };
+    CSystemManager& manager = *f.part->GetSystemManager();
+    for (const auto& key : keys) {
+        CStaff& staff = *manager.GetStaff(key.staff);
+        InsertKeySignature(nullptr, f.document.Next(), *staff.GetMeasure(key.bar))->SetKey(key.count, key.kind, true);
+        staff.RelinkKeySignatures();
+    }
+    CheckEditUndoRedo(f, 44000, [&] { return f.part->RemoveRedundantKeySignatures(&f.Recorder()); });
+    for (const auto& key : keys) {
+        SCOPED_TRACE(std::to_string(key.staff) + "/" + std::to_string(key.bar));
+        EXPECT_EQ(manager.GetStaff(key.staff)->GetMeasure(key.bar)->OwnsKeySignature(), key.kept);
+    }
+}
+
 // The finish the recognition run gives a merged score: a staff read with six lines becomes a guitar tablature,
 // one read with a single line a percussion staff, a five-line staff stays, and a key repeated at a bar goes.
 TEST(StaffKindConversionsTest, FinishingRecognitionGivesStavesTheirNotation) {

@@ -267,6 +267,7 @@ void CCorvanelle4App::UnifySignaturesOf(CScoreEditor& target, CPart& targetPart,
         COperationRecorder* recorder = document->GetOperationRecorder();
         document->SetBusy(true);
         recorder->Begin(kUndoUnifyScore);
+        part->RemoveRedundantKeySignatures(recorder);
         if (values.keySignatures != 0) {
             if (values.keyBasis == 1)
                 part->UnifyKeySignaturesByStaff(recorder);

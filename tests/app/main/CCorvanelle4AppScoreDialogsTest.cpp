@@ -41,6 +41,7 @@
 #include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -356,6 +357,33 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, UnifyScoreStoresItsLaunchChoiceWhateverT
     Choose(app, kCmdUnifySignatures);
     EXPECT_TRUE(app.GetPrefBool(kPrefLaunchUnifyScore));
     EXPECT_FALSE(document.IsBusy());
+    app.ExitInstance();
+}
+
+// Unify Score first drops the key signatures that repeat the key in force, even with every option off.
+TEST_F(CCorvanelle4AppScoreDialogsTest, UnifyScoreDropsRepeatedKeySignatures) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    auto* part = dynamic_cast<CPart*>(&score.GetPart(0)->GetPartObject());
+    ASSERT_NE(part, nullptr);
+    CStaff& staff = *part->GetSystemManager()->GetStaff(0);
+    ASSERT_GE(staff.GetMeasureCount(), 2);
+    for (int bar = 0; bar < 2; ++bar) {
+        InsertKeySignature(nullptr, static_cast<TObjectId>(++*score.GetIdCounter()), *staff.GetMeasure(bar))
+            ->SetKey(2, CKeySignatureChunk::kSharps, true);
+    }
+    staff.RelinkKeySignatures();
+    script.fill = [](CDialog& dialog) {
+        dynamic_cast<CUnifyScoreDlg&>(dialog).Box(0)->click();  // key signatures off
+        return 1;
+    };
+    Choose(app, kCmdUnifySignatures);
+    EXPECT_TRUE(staff.GetMeasure(0)->OwnsKeySignature());
+    EXPECT_FALSE(staff.GetMeasure(1)->OwnsKeySignature());
+    ASSERT_TRUE(document.GetHistory().Undo());
+    EXPECT_TRUE(staff.GetMeasure(1)->OwnsKeySignature());
     app.ExitInstance();
 }
 
