@@ -3,6 +3,8 @@
 // note, and a file of 1.5 million note events (note-ons and note-offs) in running status, 5.3 MB. The read and
 // write of the dense file are compared with midicsv and csvmidi converting the same file there and back in the
 // same run (counters "midicsv_csvmidi_ms" and "midicsv_csvmidi_cpu_ms", 0 when the tools are not installed).
+// A third file, of 150 KB, holds 50,000 note-ons of one key at tick 0 that no note-off ends, with the end of
+// track a beat later: every note of one bar ends at one tick, the case that made the reader quadratic.
 
 #include "midi/CMidi.h"
 #include "midi/CMidiFileReader.h"
@@ -96,6 +98,25 @@ TBytes MakeFile(int notesPerTrack, bool dense) {
     return file;
 }
 
+constexpr int kHeldNotes = 50000;
+
+TBytes MakeHeldNotesFile() {
+    TBytes file;
+    PutBE(file, CMidiFileBuffer::MakeTag("MThd"), 4);
+    PutBE(file, 6, 4);
+    PutBE(file, 1, 2);
+    PutBE(file, 2, 2);
+    PutBE(file, kDivision, 2);
+    PutChunk(file, {0x00, 0xFF, 0x2F, 0x00});
+    TBytes events = {0x00, 0x90, 60, 100};
+    for (int note = 1; note < kHeldNotes; ++note)
+        events.insert(events.end(), {0x00, 60, 100});
+    PutVarLen(events, kDivision);
+    events.insert(events.end(), {0xFF, 0x2F, 0x00});
+    PutChunk(file, events);
+    return file;
+}
+
 // The two files, written once per benchmark process into the temporary folder and removed at its end.
 struct TSmfFile {
     const char* name;
@@ -109,6 +130,18 @@ std::filesystem::path TempPath(const std::string& name) {
     return std::filesystem::temp_directory_path() / ("corv-smf-bench-" + std::to_string(getpid()) + "-" + name);
 }
 
+void RemoveFilesAtExit() {
+    static const bool registered = [] {
+        std::atexit([] {
+            for (const char* name :
+                 {"dense.mid", "note-events.mid", "held-notes.mid", "dense.csv", "dense-back.mid", "out.mid"})
+                std::filesystem::remove(TempPath(name));
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
 const std::filesystem::path& FileOf(const TSmfFile& spec) {
     static std::filesystem::path paths[2];
     std::filesystem::path& path = paths[spec.dense ? 0 : 1];
@@ -117,14 +150,7 @@ const std::filesystem::path& FileOf(const TSmfFile& spec) {
         const TBytes bytes = MakeFile(spec.notesPerTrack, spec.dense);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        static const bool cleanUp = [] {
-            std::atexit([] {
-                for (const char* name : {"dense.mid", "note-events.mid", "dense.csv", "dense-back.mid", "out.mid"})
-                    std::filesystem::remove(TempPath(name));
-            });
-            return true;
-        }();
-        (void)cleanUp;
+        RemoveFilesAtExit();
     }
     return path;
 }
@@ -236,6 +262,43 @@ void RoundTripAgainstMidicsv(benchmark::State& state, const TSmfFile* spec) {
     state.counters["midicsv_csvmidi_cpu_ms"] = cpu;
 }
 
+const std::filesystem::path& HeldNotesFile() {
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path written = TempPath("held-notes.mid");
+        const TBytes bytes = MakeHeldNotesFile();
+        std::ofstream(written, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        RemoveFilesAtExit();
+        return written;
+    }();
+    return path;
+}
+
+// The held notes read into a model and written back from it, together: the figure is the whole round.
+void ReadAndWriteHeldNotes(benchmark::State& state) {
+    const std::filesystem::path& path = HeldNotesFile();
+    const std::filesystem::path out = TempPath("out.mid");
+    int events = 0;
+    for (auto _ : state) {
+        TModel model;
+        if (!model.Read(path, state))
+            return;
+        CMidiFileWriter writer(model.midi);
+        if (!writer.Write(kModePerformed, out.string())) {
+            state.SkipWithError("not written");
+            return;
+        }
+        state.PauseTiming();
+        events = CountEvents(model.midi);
+        model.midi.RemoveAllParts();
+        state.ResumeTiming();
+    }
+    state.counters["file_KB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+    state.counters["model_events"] = events;
+    state.counters["written_KB"] = static_cast<double>(std::filesystem::file_size(out)) / 1e3;
+}
+
+BENCHMARK(ReadAndWriteHeldNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadFile, dense_5_9MB, &kDense)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WriteFile, dense_5_9MB, &kDense)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadFile, note_events_1_5M, &kMillionEvents)->Unit(benchmark::kMillisecond);

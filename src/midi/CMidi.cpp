@@ -254,6 +254,22 @@ CMidiTempo* CMidi::GetDefaultTempo() const {
     return dynamic_cast<CMidiTempo*>(measure->FindEvent(m_defaultTempoId));
 }
 
+void CMidi::DeferEndPlacement(bool defer) {
+    m_endPlacementDeferred = defer;
+    if (defer)
+        return;
+    const std::vector<CMidiMeasure*> measures = std::move(m_deferredPlacementMeasures);
+    m_deferredPlacementMeasures.clear();
+    for (CMidiMeasure* measure : measures)
+        measure->PlaceAsideEvents();
+    m_deferredPlacements = 0;
+}
+
+void CMidi::ForgetDeferredPlacementMeasure(const CMidiMeasure* measure) {
+    auto& measures = m_deferredPlacementMeasures;
+    measures.erase(std::remove(measures.begin(), measures.end(), measure), measures.end());
+}
+
 void CMidi::EnsureDefaultTempo() {
     CMidiMeasure* measure = FirstConductorMeasure(*this);
     if (!measure)

@@ -65,6 +65,17 @@ public:
     void NotifyViews(int code, std::int32_t objectId) const;
     CScore* GetScore() const;
 
+    // While a file is read, the end events of notes are not ordered into their measures at every change of a
+    // duration (each such move shifts half a measure's list, which makes a long measure quadratic): a
+    // measure keeps them aside and merges them all in one ordered pass when deferring stops.
+    void DeferEndPlacement(bool defer);
+    bool IsEndPlacementDeferred() const { return m_endPlacementDeferred; }
+    // A measure that holds end events aside; it is merged when deferring stops.
+    void AddDeferredPlacementMeasure(CMidiMeasure* measure) { m_deferredPlacementMeasures.push_back(measure); }
+    void ForgetDeferredPlacementMeasure(const CMidiMeasure* measure);
+    // Counts the placements asked for while deferring: their order decides between end events of one time.
+    std::uint64_t NextDeferredPlacement() { return ++m_deferredPlacements; }
+
     MidiTimeDisplay GetTimeDisplay() const { return m_timeDisplay; }
     void SetTimeDisplay(MidiTimeDisplay display) { m_timeDisplay = display; }
 
@@ -234,6 +245,9 @@ private:
     bool m_wholePiece = true;
     bool m_loop = false;
     MidiTimeDisplay m_timeDisplay = MidiTimeDisplay::MeasureBeatTick;
+    bool m_endPlacementDeferred = false;
+    std::vector<CMidiMeasure*> m_deferredPlacementMeasures;  // not owned
+    std::uint64_t m_deferredPlacements = 0;
 };
 
 }  // namespace corv

@@ -104,7 +104,12 @@ bool CMidiFileReader::Read(CMidi& midi) {
         SetOffset(0);
     }
 
-    if (ReadHeader())
+    // Notes' end events are merged into their measures once, after the last chunk: placing each as its note
+    // closes costs a move of the measure's list, which a bar of many held notes makes quadratic.
+    midi.DeferEndPlacement(true);
+    const bool read = ReadHeader();
+    midi.DeferEndPlacement(false);
+    if (read)
         return true;
     midi.RemoveAllParts();
     return false;
@@ -388,13 +393,13 @@ bool CMidiFileReader::EndTrack(TMidiTrackReadState& state) {
     // Notes of this track still open end here, with their own velocity as release velocity.
     for (TMidiChannelReadState& channel : m_channels) {
         for (std::vector<CMidiNote*>& pending : channel.pendingNotes) {
-            for (auto it = pending.begin(); it != pending.end();) {
-                CMidiNote* note = *it;
-                if (note->GetTrack() != state.track) {
-                    ++it;
-                    continue;
-                }
-                it = pending.erase(it);
+            // The track's notes leave the list in one pass after they are closed, the others keep their order.
+            const auto ofOtherTracks =
+                std::stable_partition(pending.begin(), pending.end(),
+                                      [&state](const CMidiNote* note) { return note->GetTrack() != state.track; });
+            const std::vector<CMidiNote*> closing(ofOtherTracks, pending.end());
+            pending.erase(ofOtherTracks, pending.end());
+            for (CMidiNote* note : closing) {
                 note->SetOffVelocities(note->GetVelocity(), note->GetWrittenVelocity());
                 if (!CloseNote(note, state.time, state))
                     return false;

@@ -80,7 +80,7 @@ bool CMidiFileWriter::WriteFormat1(const std::vector<CMidiTrack*>& tracks) {
         const CMidiPart* part = track->GetPart();
         CMidiTrackIterator iterator(true, track, part ? CMidiPlayOrder::FromPart(*part).release() : nullptr, true);
         iterator.Seek(m_mode, -1);
-        std::vector<CMidiNote*> sounding;
+        TSoundingNotes sounding;
         while (iterator.Step()) {
             if (!WritePosition(iterator.GetPosition(), iterator.GetTime(m_mode), iterator.GetPreviousSystem(),
                                sounding))
@@ -97,7 +97,7 @@ bool CMidiFileWriter::WriteFormat0(const std::vector<CMidiTrack*>& tracks) {
         return false;
     CMidiFlatIterator iterator(true, tracks, true);
     iterator.Seek(m_mode, -1);
-    std::map<const CMidiPart*, std::vector<CMidiNote*>> sounding;
+    std::map<const CMidiPart*, TSoundingNotes> sounding;
     while (iterator.Step()) {
         const CMidiTrackIterator* current = iterator.GetCurrentIterator();
         const CMidiTrack* track = current->GetTrack();
@@ -109,14 +109,16 @@ bool CMidiFileWriter::WriteFormat0(const std::vector<CMidiTrack*>& tracks) {
 }
 
 bool CMidiFileWriter::WritePosition(const TMidiPosition& position, std::int64_t tick, const CMidiSystem* previousSystem,
-                                    std::vector<CMidiNote*>& sounding) {
+                                    TSoundingNotes& sounding) {
     if (!position.event) {
         // A jump of the play order ends what sounds across it.
-        for (CMidiNote* head : sounding) {
+        for (CMidiNote* head : sounding.order) {
+            if (!head)
+                continue;
             if (const CMidiDurationEndEvent* end = head->GetChainEndEvent(); end && !WriteEvent(*end, tick))
                 return false;
         }
-        sounding.clear();
+        sounding.Clear();
         return true;
     }
     const CMidiTrackEvent& event = *position.event;
@@ -133,14 +135,42 @@ bool CMidiFileWriter::WritePosition(const TMidiPosition& position, std::int64_t 
             if (before && (before == note->GetMidiMeasure() || before->GetSystem() == previousSystem))
                 return true;
         }
-        sounding.push_back(note->GetTieHead());
+        sounding.Add(note->GetTieHead());
     } else if (const auto* end = dynamic_cast<const CMidiDurationEndEvent*>(&event)) {
         if (auto* owner = dynamic_cast<CMidiNote*>(end->GetOwner())) {
-            CMidiNote* head = owner->GetTieHead();
-            sounding.erase(std::remove(sounding.begin(), sounding.end(), head), sounding.end());
+            sounding.Remove(owner->GetTieHead());
         }
     }
     return WriteEvent(event, tick);
+}
+
+void CMidiFileWriter::TSoundingNotes::Add(CMidiNote* head) {
+    // Taken-out slots are squeezed out once they are most of the list.
+    if (order.size() >= 64 && order.size() > 2 * live) {
+        std::erase(order, nullptr);
+        slots.clear();
+        for (std::size_t i = 0; i < order.size(); ++i)
+            slots[order[i]].push_back(i);
+    }
+    slots[head].push_back(order.size());
+    order.push_back(head);
+    ++live;
+}
+
+void CMidiFileWriter::TSoundingNotes::Remove(const CMidiNote* head) {
+    const auto found = slots.find(head);
+    if (found == slots.end())
+        return;
+    for (const std::size_t slot : found->second)
+        order[slot] = nullptr;
+    live -= found->second.size();
+    slots.erase(found);
+}
+
+void CMidiFileWriter::TSoundingNotes::Clear() {
+    order.clear();
+    slots.clear();
+    live = 0;
 }
 
 bool CMidiFileWriter::BeginChunk() {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "midi/CMidiFileBuffer.h"
@@ -41,6 +42,18 @@ private:
         std::int64_t endTick = -1;  // the latest end of track met, written last
     };
 
+    // The tie heads sounding in a walk, in the order they began. Taking a head out (each time it went in) costs
+    // a constant, so that a bar of many notes sounding at once is written in linear time.
+    struct TSoundingNotes {
+        std::vector<CMidiNote*> order;  // null where a head was taken out
+        std::unordered_map<const CMidiNote*, std::vector<std::size_t>> slots;
+        std::size_t live = 0;
+
+        void Add(CMidiNote* head);
+        void Remove(const CMidiNote* head);
+        void Clear();
+    };
+
     std::vector<CMidiTrack*> CollectTracks() const;
     bool WriteFormat1(const std::vector<CMidiTrack*>& tracks);
     bool WriteFormat0(const std::vector<CMidiTrack*>& tracks);
@@ -48,7 +61,7 @@ private:
     bool EndChunk();
     // One position of a walk: notes, their ends and jump markers keep the sounding list in step.
     bool WritePosition(const TMidiPosition& position, std::int64_t tick, const CMidiSystem* previousSystem,
-                       std::vector<CMidiNote*>& sounding);
+                       TSoundingNotes& sounding);
     bool WriteEvent(const CMidiTrackEvent& event, std::int64_t tick);
     bool WriteHeader();
 

@@ -3,8 +3,10 @@
 #include "midi/CMidiStyles.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "doctables/CMidiInstrument.h"
+#include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiNote.h"
@@ -44,6 +46,10 @@ IMidiPathObject* CMidiMeasure::GetPathOwner(int level) const {
 }
 
 CMidiMeasure::~CMidiMeasure() {
+    if (m_placementDeferred) {
+        if (CMidi* midi = m_track ? m_track->GetMidi() : nullptr)
+            midi->ForgetDeferredPlacementMeasure(this);
+    }
     RemoveAllGroups();
     RemoveAllEvents(true);
 }
@@ -84,7 +90,14 @@ bool CMidiMeasure::AddEvent(CMidiTrackEvent* event) {
     if (!event || event->m_measure)
         return false;
     event->m_measure = this;
-    InsertInOrder(event, 0);
+    if (DefersPlacement(*event)) {
+        PutAside(event, nullptr);
+    } else if (m_clearing) {
+        m_clearingSlots.emplace(event, m_events.size());
+        m_events.push_back(event);
+    } else {
+        InsertInOrder(event, 0);
+    }
     Book(*event, true);
     event->OnAttached();
     return true;
@@ -94,7 +107,17 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
     if (!event || event->m_measure != this)
         return false;
     Book(*event, false);
-    m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
+    if (event->m_asideIndex >= 0) {
+        TakeFromAside(event);
+    } else if (m_clearing) {
+        // The slot empties in place; RemoveAllEvents drops the list once every event has left.
+        if (const auto slot = m_clearingSlots.find(event); slot != m_clearingSlots.end()) {
+            m_events[slot->second] = nullptr;
+            m_clearingSlots.erase(slot);
+        }
+    } else {
+        m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
+    }
     event->m_measure = nullptr;
     event->OnDetached();
     if (deleteEvent)
@@ -115,6 +138,12 @@ void CMidiMeasure::Book(CMidiTrackEvent& event, bool add) {
 void CMidiMeasure::RepositionEvent(CMidiTrackEvent* event, const CMidiTrackEvent* anchor) {
     if (!event || event->m_measure != this)
         return;
+    if (event->m_asideIndex >= 0 || DefersPlacement(*event)) {
+        if (event->m_asideIndex < 0)
+            m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
+        PutAside(event, anchor);
+        return;
+    }
     m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
     std::size_t from = 0;
     if (anchor) {
@@ -135,9 +164,108 @@ void CMidiMeasure::RepositionEvent(CMidiTrackEvent* event, const CMidiTrackEvent
         RepositionEvent(end, event);
 }
 
+bool CMidiMeasure::DefersPlacement(const CMidiTrackEvent& event) const {
+    if (!dynamic_cast<const CMidiDurationEndEvent*>(&event))
+        return false;
+    const CMidi* midi = m_track ? m_track->GetMidi() : nullptr;
+    return midi && midi->IsEndPlacementDeferred();
+}
+
+void CMidiMeasure::PutAside(CMidiTrackEvent* event, const CMidiTrackEvent* anchor) {
+    CMidi* midi = m_track ? m_track->GetMidi() : nullptr;
+    if (event->m_asideIndex < 0) {
+        if (!m_placementDeferred && midi) {
+            midi->AddDeferredPlacementMeasure(this);
+            m_placementDeferred = true;
+        }
+        event->m_asideIndex = static_cast<std::int32_t>(m_aside.size());
+        m_aside.push_back(event);
+    }
+    event->m_asideAnchor = anchor;
+    event->m_asidePlacement = midi ? midi->NextDeferredPlacement() : 0;
+}
+
+void CMidiMeasure::TakeFromAside(CMidiTrackEvent* event) {
+    const auto index = static_cast<std::size_t>(event->m_asideIndex);
+    m_aside[index] = m_aside.back();
+    m_aside[index]->m_asideIndex = static_cast<std::int32_t>(index);
+    m_aside.pop_back();
+    event->m_asideIndex = -1;
+    event->m_asideAnchor = nullptr;
+}
+
+void CMidiMeasure::PlaceAsideEvents() {
+    m_placementDeferred = false;
+    if (m_aside.empty())
+        return;
+    // Placing an event one by one puts it after its anchor, before the first entry it does not precede; of
+    // two events that land in one gap between entries of the list, the one that precedes the other comes
+    // first, and of two equal ones the later placed comes first. The same order, reached in one sort.
+    const auto precedes = [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); };
+    std::unordered_map<const CMidiTrackEvent*, std::size_t> indexOf;
+    if (std::any_of(m_aside.begin(), m_aside.end(), [](const CMidiTrackEvent* e) { return e->m_asideAnchor; })) {
+        indexOf.reserve(m_events.size());
+        for (std::size_t i = 0; i < m_events.size(); ++i)
+            indexOf.emplace(m_events[i], i);
+    }
+    struct TPlacing {
+        std::size_t gap;
+        CMidiTrackEvent* event;
+    };
+    std::vector<TPlacing> placings;
+    placings.reserve(m_aside.size());
+    for (CMidiTrackEvent* event : m_aside) {
+        std::size_t from = 0;
+        if (event->m_asideAnchor) {
+            const auto found = indexOf.find(event->m_asideAnchor);
+            from = found == indexOf.end() ? m_events.size() : found->second + 1;
+        }
+        const auto first =
+            std::lower_bound(m_events.begin() + static_cast<std::ptrdiff_t>(from), m_events.end(), event, precedes);
+        placings.push_back({static_cast<std::size_t>(first - m_events.begin()), event});
+    }
+    std::sort(placings.begin(), placings.end(), [](const TPlacing& a, const TPlacing& b) {
+        if (a.gap != b.gap)
+            return a.gap < b.gap;
+        if (MidiEventPrecedes(*a.event, *b.event))
+            return true;
+        if (MidiEventPrecedes(*b.event, *a.event))
+            return false;
+        return a.event->m_asidePlacement > b.event->m_asidePlacement;
+    });
+    std::vector<CMidiTrackEvent*> merged;
+    merged.reserve(m_events.size() + placings.size());
+    std::size_t next = 0;
+    for (const TPlacing& placing : placings) {
+        while (next < placing.gap)
+            merged.push_back(m_events[next++]);
+        merged.push_back(placing.event);
+        placing.event->m_asideIndex = -1;
+        placing.event->m_asideAnchor = nullptr;
+    }
+    while (next < m_events.size())
+        merged.push_back(m_events[next++]);
+    m_events = std::move(merged);
+    m_aside.clear();
+}
+
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
-    while (!m_events.empty())
-        RemoveEvent(m_events.front(), deleteEvents);
+    PlaceAsideEvents();
+    if (m_clearing)
+        return;
+    // Front to back as one removal after another would go, but each removal empties its slot in place rather
+    // than shifting the rest of the list, so that clearing a measure of many events stays linear.
+    m_clearing = true;
+    m_clearingSlots.reserve(m_events.size());
+    for (std::size_t i = 0; i < m_events.size(); ++i)
+        m_clearingSlots.emplace(m_events[i], i);
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        if (CMidiTrackEvent* event = m_events[i])
+            RemoveEvent(event, deleteEvents);
+    }
+    m_events.clear();
+    m_clearingSlots.clear();
+    m_clearing = false;
 }
 
 void CMidiMeasure::AddInstrumentUses() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "midi/CMidiRangeSelectionObject.h"
@@ -59,6 +60,10 @@ public:
     // is not in the list sends the event to the end. An event's end event follows it.
     void RepositionEvent(CMidiTrackEvent* event, const CMidiTrackEvent* anchor);
     void RemoveAllEvents(bool deleteEvents);
+    // Merges the end events kept aside while their placement was deferred (CMidi::DeferEndPlacement) into the
+    // list, each where placing it at its last asked placement would have put it.
+    void PlaceAsideEvents();
+    bool HasAsideEvents() const { return !m_aside.empty(); }
     // Deletes the measure with its events in an edit named "Remove midi measure" (MidiStructureUndo.cpp):
     // every event's deletion is recorded before the measure's, so undo brings back the measure, then its
     // events. A measure of a score-linked track is the score's to change, and one holding a tied note would
@@ -132,11 +137,21 @@ private:
     void Book(CMidiTrackEvent& event, bool add);
     // Inserts without the tracking: after every entry that the event does not precede, from `from` on.
     void InsertInOrder(CMidiTrackEvent* event, std::size_t from);
+    // True for an end event while the model defers end placement.
+    bool DefersPlacement(const CMidiTrackEvent& event) const;
+    // Puts the event aside (or, already aside, renews its placement) with the anchor its placement names.
+    void PutAside(CMidiTrackEvent* event, const CMidiTrackEvent* anchor);
+    void TakeFromAside(CMidiTrackEvent* event);
 
     CMidiTrack* m_track = nullptr;
     CMidiSystem* m_system = nullptr;
     std::vector<CMidiTrackEvent*> m_events;  // owned
-    std::vector<CMidiNoteGroup*> m_groups;   // not owned
+    std::vector<CMidiTrackEvent*> m_aside;   // owned; end events waiting for their placement
+    bool m_placementDeferred = false;        // listed with the model as a measure to merge
+    // While RemoveAllEvents runs: removals leave null slots, found through the map.
+    bool m_clearing = false;
+    std::unordered_map<const CMidiTrackEvent*, std::size_t> m_clearingSlots;
+    std::vector<CMidiNoteGroup*> m_groups;  // not owned
     int m_lowestKey = -1;
     int m_highestKey = -1;
 };

@@ -130,6 +130,11 @@ private:
     std::int32_t m_notatedOffset = 0;
     CMidiMeasure* m_measure = nullptr;
     CMidiNoteGroup* m_ownerGroup = nullptr;  // not owned
+    // Where the event waits in its measure's aside list while end placement is deferred (-1: in the list
+    // proper), the anchor its last placement named, and that placement's number.
+    std::int32_t m_asideIndex = -1;
+    const CMidiTrackEvent* m_asideAnchor = nullptr;
+    std::uint64_t m_asidePlacement = 0;
 };
 
 }  // namespace corv

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/StringTable.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiFileWriter.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
@@ -103,6 +105,75 @@ TEST(CMidiFileReaderTest, AHeaderWithoutTracksGivesAnEmptyModel) {
     EXPECT_TRUE(read.ok);
     EXPECT_EQ(read.midi.GetPartCount(), 0);
     EXPECT_EQ(read.midi.GetDivision(), 96);
+}
+
+// Fifty thousand note-ons of one key at tick 0, none released, the end of track a beat later: every note
+// sounds to the end of track with an end event of its own, and the file written from that model reads back
+// the same. Placing each end as its note closes made this read take minutes.
+TEST(CMidiFileReaderTest, FiftyThousandHeldNotesOfOneKeyEachEndAtTheEndOfTrack) {
+    static constexpr std::size_t kNotes = 50'000;
+    TBytes events = {0x00, 0x90, 60, 100};
+    for (std::size_t i = 1; i < kNotes; ++i)
+        events.insert(events.end(), {0x00, 60, 100});
+    events.insert(events.end(), {0x83, 0x60, 0xFF, 0x2F, 0x00});  // delta 480
+    const auto expectHeldNotes = [](const TRead& read) {
+        ASSERT_TRUE(read.ok) << read.Message();
+        const std::vector<CMidiTrackEvent*> all = read.Events(1);
+        ASSERT_EQ(all.size(), 2 * kNotes + 1);
+        std::unordered_set<const CMidiDurationEvent*> notes;
+        std::unordered_set<const CMidiDurationEvent*> ended;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i < kNotes) {
+                const auto* note = dynamic_cast<const CMidiNote*>(all[i]);
+                ASSERT_NE(note, nullptr) << i;
+                ASSERT_TRUE(note->GetKey() == 60 && note->GetVelocity() == 100 && note->GetTime() == 0 &&
+                            note->GetDuration() == 480 && !note->GetTieNext())
+                    << i;
+                notes.insert(note);
+            } else if (i < 2 * kNotes) {
+                const auto* end = dynamic_cast<const CMidiDurationEndEvent*>(all[i]);
+                ASSERT_NE(end, nullptr) << i;
+                ASSERT_EQ(end->GetTime(), 480) << i;
+                ASSERT_EQ(end->GetOwner()->GetEndEvent(), end) << i;
+                ended.insert(end->GetOwner());
+            }
+        }
+        EXPECT_EQ(notes.size(), kNotes);
+        EXPECT_EQ(ended, notes);
+        EXPECT_EQ(all.back()->GetStatusByte(), kMidiMeta);
+        EXPECT_EQ(all.back()->GetTime(), 480);
+    };
+    TRead read(Smf(1, 480, {kEnd, events}));
+    expectHeldNotes(read);
+
+    CMidiFileWriter writer(read.midi);
+    ASSERT_TRUE(writer.Build(kModePerformed));
+    const TBytes written = writer.GetBytes();
+    const TRead again(written);
+    expectHeldNotes(again);
+}
+
+// A program change or a pedal read after a note-on of the same tick still takes its place before the note, as
+// the measure's order of one time says, whether or not the note is still sounding when it is read.
+TEST(CMidiFileReaderTest, EventsOfTheTickOfASoundingNoteKeepTheMeasureOrder) {
+    const struct {
+        TBytes afterNoteOn;
+        int status;
+    } cases[] = {
+        {{0x00, 0xC0, 5}, kMidiProgramChange},
+        {{0x00, 0xB0, 64, 127}, kMidiControlChange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        TRead read(Smf(1, 120, {kEnd, Join({{0x00, 0x90, 60, 100}, c.afterNoteOn, {0x60, 0x80, 60, 0}, kEnd})}));
+        ASSERT_TRUE(read.ok) << read.Message();
+        const std::vector<CMidiTrackEvent*> events = read.Events(1);
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events[0]->GetStatusByte(), c.status);
+        EXPECT_NE(dynamic_cast<CMidiNote*>(events[1]), nullptr);
+        EXPECT_NE(dynamic_cast<CMidiDurationEndEvent*>(events[2]), nullptr);
+        EXPECT_EQ(events[2]->GetTime(), 96);
+    }
 }
 
 TEST(CMidiFileReaderTest, FormatZeroPutsEveryEventIntoTheConductorTrack) {
