@@ -76,7 +76,31 @@ CMidiQuantizer MidiToScoreQuantizer(const CMidi& midi, const TMidiToScoreOptions
     return quantizer;
 }
 
+namespace {
+
+// A format 1 file may play notes in its first track, which the reader keeps as the part's conductor track. The
+// score is built from the other tracks only, so those notes first go to tracks of their own, one per channel, in
+// front of the file's other tracks.
+void MoveNotesOutOfConductorTracks(CMidi& midi) {
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        CMidiPart& part = *midi.GetPart(p);
+        const CMidiTrack* conductor = part.GetConductorTrack();
+        if (!conductor)
+            continue;
+        const auto& uses = conductor->GetInstrumentUses();
+        const bool playsNotes = std::any_of(uses.begin(), uses.end(), [conductor](const auto& use) {
+            return conductor->GetNoteInstrumentUseCount(use.first) > 0;
+        });
+        if (playsNotes)
+            part.SplitChannelsToTracks(true);
+    }
+}
+
+}  // namespace
+
 bool PrepareMidiForScore(CMidi& midi, const TMidiToScoreOptions& options) {
+    if (midi.GetFileFormat() != 0)
+        MoveNotesOutOfConductorTracks(midi);
     const std::int32_t onGrid = MidiGridTicks(midi, options.noteOnGridItem);
     const std::int32_t secondGrid = MidiGridTicks(midi, options.secondGridItem);
     const CMidiQuantizer quantizer = MidiToScoreQuantizer(midi, options);

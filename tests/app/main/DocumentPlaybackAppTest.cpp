@@ -29,8 +29,8 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
-#include "midi/CMidiQuantizer.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiQuantizer.h"
 #include "midi/CMidiTrack.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -89,6 +89,22 @@ std::vector<std::string> NotesOf(CMidiTrack& track) {
                 notes.push_back(std::to_string(note->GetKey()) + "@" + std::to_string(note->GetTime()) + "+" +
                                 std::to_string(note->GetTieChainLength(0)));
     return notes;
+}
+
+// Whether a track of the model plays the melody of mido_melody.py, in beats (start, length): 60 (0, 1), 62 (1, 1),
+// 64 (2, 2), 65 (4, 1/2), 67 (4 1/2, 1 1/2).
+bool PlaysTheMelody(CMidi& midi) {
+    const std::int32_t q = midi.GetDivision();
+    const std::vector<std::string> melody = {"60@0+" + std::to_string(q),
+                                             "62@" + std::to_string(q) + "+" + std::to_string(q),
+                                             "64@" + std::to_string(2 * q) + "+" + std::to_string(2 * q),
+                                             "65@" + std::to_string(4 * q) + "+" + std::to_string(q / 2),
+                                             "67@" + std::to_string(4 * q + q / 2) + "+" + std::to_string(3 * q / 2)};
+    for (int p = 0; p < midi.GetPartCount(); ++p)
+        for (int t = 0; t < midi.GetPart(p)->GetTrackCount(false); ++t)
+            if (NotesOf(*midi.GetPart(p)->GetTrack(t)) == melody)
+                return true;
+    return false;
 }
 
 // Gives the engine its real clock back when a test ends; made after the program, so it goes first.
@@ -156,9 +172,9 @@ TEST_F(DocumentPlaybackAppTest, PlayPauseSoundsTheScoreAndStopRewinds) {
         ++elapsed;
     }
     // 4/4 at 120 beats a minute: the walk of each part through its repeat, on a channel of its own.
-    const std::vector<std::string> walk = {"on 69 @0",     "off 69 @500", "on 71 @1000",  "off 71 @2000",
-                                           "on 69 @2000",  "off 69 @2500", "on 71 @3000", "off 71 @5000",
-                                           "on 72 @5000",  "off 72 @6000"};
+    const std::vector<std::string> walk = {"on 69 @0",    "off 69 @500",  "on 71 @1000", "off 71 @2000",
+                                           "on 69 @2000", "off 69 @2500", "on 71 @3000", "off 71 @5000",
+                                           "on 72 @5000", "off 72 @6000"};
     std::map<int, std::vector<std::string>> byChannel;
     double origin = -1;
     for (const TCapturedWord& captured : TakeWords(app)) {
@@ -231,8 +247,8 @@ TEST_F(DocumentPlaybackAppTest, ARecordingIntoAScoreIsQuantisedInOneEditAndTheSc
     // Played in: a note seven ticks after the second beat, held for most of a beat.
     const std::int32_t quarter = model.GetDivision();
     CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
-    for (const auto& [tick, word] : std::vector<std::pair<std::int32_t, std::uint32_t>>{
-             {quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
+    for (const auto& [tick, word] :
+         std::vector<std::pair<std::int32_t, std::uint32_t>>{{quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
         TTimerRecord record;
         record.tick = tick;
         record.word = word;
@@ -309,9 +325,9 @@ TEST_F(DocumentPlaybackAppTest, AMidiFileOfAKnownMelodyConvertsIntoANewScore) {
     if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-mido is not installed";
     const fs::path source = folder / "Melody.mid";
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + source.string() + "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + source.string() + "'").c_str()),
+        0);
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
     ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);
@@ -351,22 +367,31 @@ TEST_F(DocumentPlaybackAppTest, AMidiFileOfAKnownMelodyConvertsIntoANewScore) {
     EXPECT_TRUE(score->GetPathName().empty());
     EXPECT_EQ(midiDocument.GetMidi(), &model);
 
-    // The melody in beats (start, length): 60 (0, 1), 62 (1, 1), 64 (2, 2), 65 (4, 1/2), 67 (4 1/2, 1 1/2).
-    CMidi& twin = *score->GetMidi();
-    const std::int32_t q = twin.GetDivision();
-    const std::vector<std::string> melody = {
-        "60@0+" + std::to_string(q),          "62@" + std::to_string(q) + "+" + std::to_string(q),
-        "64@" + std::to_string(2 * q) + "+" + std::to_string(2 * q),
-        "65@" + std::to_string(4 * q) + "+" + std::to_string(q / 2),
-        "67@" + std::to_string(4 * q + q / 2) + "+" + std::to_string(3 * q / 2)};
-    bool found = false;
-    for (int p = 0; p < twin.GetPartCount() && !found; ++p)
-        for (int t = 0; t < twin.GetPart(p)->GetTrackCount(false) && !found; ++t)
-            found = NotesOf(*twin.GetPart(p)->GetTrack(t)) == melody;
-    EXPECT_TRUE(found) << "no staff of the new score plays the melody";
+    EXPECT_TRUE(PlaysTheMelody(*score->GetMidi())) << "no staff of the new score plays the melody";
 
     // A score's own MIDI twin is not converted.
     EXPECT_FALSE(score->CanConvertMidiToScore());
+    app.ExitInstance();
+}
+
+// Some programs write a format 1 file with the notes in its first track, beside the tempo: the score plays them too.
+TEST_F(DocumentPlaybackAppTest, AMelodyInTheFirstTrackOfAFileConvertsIntoTheScore) {
+    if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-mido is not installed";
+    const fs::path source = folder / "FirstTrack.mid";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + source.string() +
+                           "' --first-track")
+                              .c_str()),
+              0);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);
+    script.convert = true;
+    ASSERT_TRUE(app.Router().Route(kCmdConvertMidiToScore));
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1);
+    CCorvanelle4Doc* score = app.DocumentAt(0)->GetScore() ? app.DocumentAt(0) : app.DocumentAt(1);
+    ASSERT_NE(score->GetScore(), nullptr);
+    EXPECT_TRUE(PlaysTheMelody(*score->GetMidi())) << "no staff of the new score plays the melody";
     app.ExitInstance();
 }
 

@@ -1,6 +1,7 @@
 # Writes a Standard MIDI File of a short melody through python3-mido, an independent writer: format 1 at 384
-# ticks a beat, a conductor track with the tempo and a track of five notes on channel 1.
-#   mido_melody.py PATH
+# ticks a beat, a conductor track with the tempo and a track of five notes on channel 1; with --first-track the
+# notes play in the first track, beside the tempo, as some programs write format 1 files.
+#   mido_melody.py PATH [--first-track]
 import sys
 
 import mido
@@ -10,7 +11,7 @@ TICKS = 384
 MELODY = [(60, 1), (62, 1), (64, 2), (65, 0.5), (67, 1.5)]
 
 
-def write(path):
+def write(path, first_track):
     song = mido.MidiFile(type=1, ticks_per_beat=TICKS)
     conductor = mido.MidiTrack()
     conductor.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
@@ -20,9 +21,12 @@ def write(path):
     for key, length in MELODY:
         melody.append(mido.Message("note_on", channel=0, note=key, velocity=90, time=0))
         melody.append(mido.Message("note_off", channel=0, note=key, velocity=0, time=int(length * TICKS)))
-    song.tracks.extend([conductor, melody])
+    if first_track:
+        song.tracks.append(mido.MidiTrack(conductor + melody))
+    else:
+        song.tracks.extend([conductor, melody])
     song.save(path)
 
 
 if __name__ == "__main__":
-    write(sys.argv[1])
+    write(sys.argv[1], "--first-track" in sys.argv[2:])
