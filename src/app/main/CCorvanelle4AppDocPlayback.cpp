@@ -17,8 +17,8 @@
 #include "app/shell/IDocumentPlayback.h"
 #include "app/shell/MidiDialogValues.h"
 #include "app/ui/CCVMiniConsole.h"
-#include "app/ui/CMidiConsole.h"
 #include "app/ui/CMidiBaseFrame.h"
+#include "app/ui/CMidiConsole.h"
 #include "app/ui/CStepRecWnd.h"
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MidiEditorDialogs.h"
@@ -70,9 +70,7 @@ public:
     bool IsPlaying(const CMidi& model) const override {
         return Attached(model) && m_app.m_playback->IsPlaying() && !m_app.m_playback->IsRecording();
     }
-    bool IsRecording(const CMidi& model) const override {
-        return Attached(model) && m_app.m_playback->IsRecording();
-    }
+    bool IsRecording(const CMidi& model) const override { return Attached(model) && m_app.m_playback->IsRecording(); }
     bool StartPlayback(CMidi& model) override {
         return IsPlaybackReady() && m_app.m_playback->StartPlayback(model, false);
     }
