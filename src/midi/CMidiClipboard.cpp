@@ -79,6 +79,20 @@ std::int32_t ClampTick(std::int64_t tick) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(tick, 0, INT32_MAX));
 }
 
+// The written length of a note's tie chain. A note read from a Standard MIDI File has none of its own (its
+// written length is 0): it stands for what it plays, else a copy or a cleared range would make it silent.
+std::int32_t WrittenChainLength(CMidiNote& note) {
+    const std::int32_t written = note.GetTieChainLength(kModeNotated);
+    return written > 0 ? written : std::max(0, note.GetTieChainLength(kModePerformed));
+}
+
+// Systems up to the one an event starting at `tick` goes into (an event at the part's very end starts a new
+// one: only the end of track may stand at a measure's end) and on to where it ends.
+bool ReachWithUndo(COperationRecorder* recorder, CMidiPart& part, std::int32_t tick, std::int32_t length) {
+    return part.AppendMeasures(recorder, tick, false) &&
+           part.AppendMeasures(recorder, ClampTick(static_cast<std::int64_t>(tick) + std::max(0, length)), true);
+}
+
 }  // namespace
 
 CMidiClipboard::CMidiClipboard() : m_instruments(std::make_unique<CInstrumentList>()) {}
@@ -215,7 +229,7 @@ bool CMidiClipboard::CopyInto(CMidi& midi, CInstrumentList& instruments, CMidiPa
                 else if (auto* nameText = dynamic_cast<CMidiInstrumentNameText*>(clone.get()))
                     nameText->SetInstrument(mapped(nameText->GetInstrument()));
                 auto* note = dynamic_cast<CMidiNote*>(clone.get());
-                const std::int32_t length = note ? dynamic_cast<CMidiNote&>(*event).GetTieChainLength(kModeNotated) : 0;
+                const std::int32_t length = note ? WrittenChainLength(dynamic_cast<CMidiNote&>(*event)) : 0;
                 if (!to->AddEvent(clone.get()))
                     return false;
                 clone.release();
@@ -388,7 +402,18 @@ bool CMidiClipboard::MapTargetInstruments(CMidiPart& target) {
             if (staff)
                 mapped = staff->GetVoice(std::clamp(instrument->GetVoice(), 0, 3));
         } else {
-            mapped = list ? list->FindByChannel(instrument->GetChannel()) : nullptr;
+            // A file's channel has an instrument for every program it changed to: the copy's program change
+            // follows its instrument, so the one playing the same program keeps the music's sound.
+            for (std::size_t i = 0; list && !mapped && i < list->Instruments().size(); ++i) {
+                CMidiInstrument* candidate = list->Instruments()[i].get();
+                if (candidate->GetChannel() == instrument->GetChannel() &&
+                    candidate->GetPort() == instrument->GetPort() &&
+                    candidate->GetProgram() == instrument->GetProgram() &&
+                    candidate->IsPercussion() == instrument->IsPercussion())
+                    mapped = candidate;
+            }
+            if (!mapped && list)
+                mapped = list->FindByChannel(instrument->GetChannel());
             if (!mapped)
                 mapped = InsertInstrumentWithUndo(m_documentRecorder, midi, instrument->GetProgram(),
                                                   instrument->GetPort(), instrument->GetChannel(),
@@ -432,7 +457,7 @@ bool CMidiClipboard::SpreadNote(CMidiNote& note, std::int32_t length, COperation
 bool CMidiClipboard::InsertNoteLike(const CMidiNote& model, CMidiInstrument* instrument, bool linked, CMidiTrack& track,
                                     std::int32_t tick, std::int32_t length) {
     CMidiPart* part = track.GetPart();
-    if (!part || !part->AppendMeasures(m_documentRecorder, ClampTick(static_cast<std::int64_t>(tick) + length), true))
+    if (!part || !ReachWithUndo(m_documentRecorder, *part, tick, length))
         return false;
     CMidiMeasure* measure = track.GetMeasureAt(tick, false);
     if (!measure)
@@ -474,7 +499,7 @@ bool CMidiClipboard::ClearRange(std::int32_t start, std::int32_t end) {
                 const std::int32_t time = event.GetNotatedTime();
                 if (!note)
                     return time < start || time > end || DeleteEvent(event);
-                const std::int32_t noteEnd = time + note->GetTieChainLength(kModeNotated);
+                const std::int32_t noteEnd = time + WrittenChainLength(*note);
                 if (time >= start && time <= end) {
                     if (noteEnd <= end)
                         return DeleteEvent(event);
@@ -511,7 +536,7 @@ bool CMidiClipboard::MakeRoom(CMidiPart& target, std::int32_t start, std::int32_
                 return true;
             auto* note = dynamic_cast<CMidiNote*>(&event);
             const std::int32_t time = event.GetNotatedTime();
-            const std::int32_t length = note ? note->GetTieChainLength(kModeNotated) : 0;
+            const std::int32_t length = note ? WrittenChainLength(*note) : 0;
             const std::int32_t later = ClampTick(static_cast<std::int64_t>(time) + span);
             if (time + length < start || (note && time < start && time + length <= start))
                 return true;
@@ -561,9 +586,8 @@ bool CMidiClipboard::Transfer(std::int32_t at, std::set<CMidiTrack*>& received) 
                     continue;
                 const std::int32_t tick = ClampTick(static_cast<std::int64_t>(at) + event->GetTime() - m_contentStart);
                 auto* note = dynamic_cast<CMidiNote*>(event);
-                const std::int32_t length = note ? note->GetTieChainLength(kModeNotated) : 0;
-                if (!part->AppendMeasures(m_documentRecorder, ClampTick(static_cast<std::int64_t>(tick) + length),
-                                          true))
+                const std::int32_t length = note ? WrittenChainLength(*note) : 0;
+                if (!ReachWithUndo(m_documentRecorder, *part, tick, length))
                     return false;
                 CMidiMeasure* measure = target->GetMeasureAt(tick, false);
                 if (!measure)
