@@ -15,6 +15,7 @@
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/COpMidiEventDel.h"
@@ -35,6 +36,16 @@ constexpr std::int32_t kUndoCutGroup = 44183;
 
 bool IsEndOfTrack(const CMidiTrackEvent& event) {
     return event.GetStatusByte() == kMidiMeta && event.GetSubKind() == kMetaEndOfTrack;
+}
+
+// A program change that follows its instrument on a staff's track or on the drum track is the track's own:
+// it sends the instrument's program from the track's start, and a cut or delete leaves it in place.
+bool IsAutomaticProgramChange(const CMidiTrackEvent& event) {
+    const auto* change = dynamic_cast<const CMidiProgramChange*>(&event);
+    const CMidiTrack* track = change ? change->GetTrack() : nullptr;
+    if (!track || !change->FollowsInstrument())
+        return false;
+    return track->GetStaff() || (track->GetPart() && track->GetPart()->GetDrumTrack() == track);
 }
 
 bool IsEndEvent(const CMidiTrackEvent& event) {
@@ -315,7 +326,7 @@ bool CMidiClipboard::Delete(CMidiPart& part) {
             CMidiMeasure* measure = track->GetMeasure(m);
             bool lost = false;
             ok = ForEachOwnEvent(*measure, [&](CMidiTrackEvent& event) {
-                if (!event.IsCopyMarked() || IsEndOfTrack(event))
+                if (!event.IsCopyMarked() || IsEndOfTrack(event) || IsAutomaticProgramChange(event))
                     return true;
                 lost = true;
                 return DeleteEvent(event);

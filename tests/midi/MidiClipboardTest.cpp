@@ -505,5 +505,39 @@ TEST_F(MidiClipboardScoreTest, PasteAndCutReachTheScore) {
     EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
 }
 
+// The staff's track sends its instrument's program from its start through a program change that follows the
+// instrument: the clipboard's cut of everything in the bar takes the notes and a program change with a program
+// of its own, and leaves that one.
+TEST_F(MidiClipboardScoreTest, ACutKeepsTheStaffTracksOwnProgramChange) {
+    AddChord(0, {test::kC4});
+    AddChord(0, {test::kE4});
+    m_twins.BuildFromScore(&m_doc.m_score);
+    CMidiInstrument* instrument = Staff().GetVoice(0);
+    ASSERT_NE(instrument, nullptr);
+    std::int32_t ids[2] = {};
+    for (const bool follows : {true, false}) {
+        auto* change = new CMidiProgramChange(m_midi.NewObjectId());
+        change->SetFollowInstrument(follows);
+        change->SetProgram(12);
+        ASSERT_TRUE(MidiBar(0).AddEvent(change));
+        change->SetInstrument(instrument);
+        ids[follows ? 0 : 1] = change->GetId();
+    }
+    CMidiPart& part = *MidiBar(0).GetTrack()->GetPart();
+    part.SelectAll(true);
+    part.TakeSelectionAll(true);
+    const int undos = m_doc.m_history.GetUndoCount();
+
+    ASSERT_TRUE(m_clipboard.Cut(part));
+    EXPECT_TRUE(NotesOf(MidiBar(0)).empty());
+    ASSERT_NE(MidiBar(0).FindEvent(ids[0]), nullptr);
+    EXPECT_EQ(dynamic_cast<CMidiEvent*>(MidiBar(0).FindEvent(ids[0]))->GetInstrument(), instrument);
+    EXPECT_EQ(MidiBar(0).FindEvent(ids[1]), nullptr);
+    EXPECT_EQ(m_doc.m_history.GetUndoCount(), undos + 1);
+    // The twin's notes are the score's to bring back (the command re-syncs); the user's change comes back.
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_NE(MidiBar(0).FindEvent(ids[1]), nullptr);
+}
+
 }  // namespace
 }  // namespace corv
