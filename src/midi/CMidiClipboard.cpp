@@ -15,6 +15,7 @@
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/COpMidiEventDel.h"
@@ -35,6 +36,16 @@ constexpr std::int32_t kUndoCutGroup = 44183;
 
 bool IsEndOfTrack(const CMidiTrackEvent& event) {
     return event.GetStatusByte() == kMidiMeta && event.GetSubKind() == kMetaEndOfTrack;
+}
+
+// A program change that follows its instrument on a staff's track or on the drum track is the track's own:
+// it sends the instrument's program from the track's start, and a cut or delete leaves it in place.
+bool IsAutomaticProgramChange(const CMidiTrackEvent& event) {
+    const auto* change = dynamic_cast<const CMidiProgramChange*>(&event);
+    const CMidiTrack* track = change ? change->GetTrack() : nullptr;
+    if (!track || !change->FollowsInstrument())
+        return false;
+    return track->GetStaff() || (track->GetPart() && track->GetPart()->GetDrumTrack() == track);
 }
 
 bool IsEndEvent(const CMidiTrackEvent& event) {
@@ -77,6 +88,20 @@ bool ForEachOwnEvent(CMidiMeasure& measure, TVisit visit) {
 
 std::int32_t ClampTick(std::int64_t tick) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(tick, 0, INT32_MAX));
+}
+
+// The written length of a note's tie chain. A note read from a Standard MIDI File has none of its own (its
+// written length is 0): it stands for what it plays, else a copy or a cleared range would make it silent.
+std::int32_t WrittenChainLength(CMidiNote& note) {
+    const std::int32_t written = note.GetTieChainLength(kModeNotated);
+    return written > 0 ? written : std::max(0, note.GetTieChainLength(kModePerformed));
+}
+
+// Systems up to the one an event starting at `tick` goes into (an event at the part's very end starts a new
+// one: only the end of track may stand at a measure's end) and on to where it ends.
+bool ReachWithUndo(COperationRecorder* recorder, CMidiPart& part, std::int32_t tick, std::int32_t length) {
+    return part.AppendMeasures(recorder, tick, false) &&
+           part.AppendMeasures(recorder, ClampTick(static_cast<std::int64_t>(tick) + std::max(0, length)), true);
 }
 
 }  // namespace
@@ -215,7 +240,7 @@ bool CMidiClipboard::CopyInto(CMidi& midi, CInstrumentList& instruments, CMidiPa
                 else if (auto* nameText = dynamic_cast<CMidiInstrumentNameText*>(clone.get()))
                     nameText->SetInstrument(mapped(nameText->GetInstrument()));
                 auto* note = dynamic_cast<CMidiNote*>(clone.get());
-                const std::int32_t length = note ? dynamic_cast<CMidiNote&>(*event).GetTieChainLength(kModeNotated) : 0;
+                const std::int32_t length = note ? WrittenChainLength(dynamic_cast<CMidiNote&>(*event)) : 0;
                 if (!to->AddEvent(clone.get()))
                     return false;
                 clone.release();
@@ -301,7 +326,7 @@ bool CMidiClipboard::Delete(CMidiPart& part) {
             CMidiMeasure* measure = track->GetMeasure(m);
             bool lost = false;
             ok = ForEachOwnEvent(*measure, [&](CMidiTrackEvent& event) {
-                if (!event.IsCopyMarked() || IsEndOfTrack(event))
+                if (!event.IsCopyMarked() || IsEndOfTrack(event) || IsAutomaticProgramChange(event))
                     return true;
                 lost = true;
                 return DeleteEvent(event);
@@ -388,7 +413,18 @@ bool CMidiClipboard::MapTargetInstruments(CMidiPart& target) {
             if (staff)
                 mapped = staff->GetVoice(std::clamp(instrument->GetVoice(), 0, 3));
         } else {
-            mapped = list ? list->FindByChannel(instrument->GetChannel()) : nullptr;
+            // A file's channel has an instrument for every program it changed to: the copy's program change
+            // follows its instrument, so the one playing the same program keeps the music's sound.
+            for (std::size_t i = 0; list && !mapped && i < list->Instruments().size(); ++i) {
+                CMidiInstrument* candidate = list->Instruments()[i].get();
+                if (candidate->GetChannel() == instrument->GetChannel() &&
+                    candidate->GetPort() == instrument->GetPort() &&
+                    candidate->GetProgram() == instrument->GetProgram() &&
+                    candidate->IsPercussion() == instrument->IsPercussion())
+                    mapped = candidate;
+            }
+            if (!mapped && list)
+                mapped = list->FindByChannel(instrument->GetChannel());
             if (!mapped)
                 mapped = InsertInstrumentWithUndo(m_documentRecorder, midi, instrument->GetProgram(),
                                                   instrument->GetPort(), instrument->GetChannel(),
@@ -432,7 +468,7 @@ bool CMidiClipboard::SpreadNote(CMidiNote& note, std::int32_t length, COperation
 bool CMidiClipboard::InsertNoteLike(const CMidiNote& model, CMidiInstrument* instrument, bool linked, CMidiTrack& track,
                                     std::int32_t tick, std::int32_t length) {
     CMidiPart* part = track.GetPart();
-    if (!part || !part->AppendMeasures(m_documentRecorder, ClampTick(static_cast<std::int64_t>(tick) + length), true))
+    if (!part || !ReachWithUndo(m_documentRecorder, *part, tick, length))
         return false;
     CMidiMeasure* measure = track.GetMeasureAt(tick, false);
     if (!measure)
@@ -474,7 +510,7 @@ bool CMidiClipboard::ClearRange(std::int32_t start, std::int32_t end) {
                 const std::int32_t time = event.GetNotatedTime();
                 if (!note)
                     return time < start || time > end || DeleteEvent(event);
-                const std::int32_t noteEnd = time + note->GetTieChainLength(kModeNotated);
+                const std::int32_t noteEnd = time + WrittenChainLength(*note);
                 if (time >= start && time <= end) {
                     if (noteEnd <= end)
                         return DeleteEvent(event);
@@ -511,7 +547,7 @@ bool CMidiClipboard::MakeRoom(CMidiPart& target, std::int32_t start, std::int32_
                 return true;
             auto* note = dynamic_cast<CMidiNote*>(&event);
             const std::int32_t time = event.GetNotatedTime();
-            const std::int32_t length = note ? note->GetTieChainLength(kModeNotated) : 0;
+            const std::int32_t length = note ? WrittenChainLength(*note) : 0;
             const std::int32_t later = ClampTick(static_cast<std::int64_t>(time) + span);
             if (time + length < start || (note && time < start && time + length <= start))
                 return true;
@@ -561,9 +597,8 @@ bool CMidiClipboard::Transfer(std::int32_t at, std::set<CMidiTrack*>& received) 
                     continue;
                 const std::int32_t tick = ClampTick(static_cast<std::int64_t>(at) + event->GetTime() - m_contentStart);
                 auto* note = dynamic_cast<CMidiNote*>(event);
-                const std::int32_t length = note ? note->GetTieChainLength(kModeNotated) : 0;
-                if (!part->AppendMeasures(m_documentRecorder, ClampTick(static_cast<std::int64_t>(tick) + length),
-                                          true))
+                const std::int32_t length = note ? WrittenChainLength(*note) : 0;
+                if (!ReachWithUndo(m_documentRecorder, *part, tick, length))
                     return false;
                 CMidiMeasure* measure = target->GetMeasureAt(tick, false);
                 if (!measure)

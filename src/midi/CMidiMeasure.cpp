@@ -103,6 +103,41 @@ bool CMidiMeasure::AddEvent(CMidiTrackEvent* event) {
     return true;
 }
 
+int CMidiMeasure::RankAmongEquals(const CMidiTrackEvent* event) const {
+    const auto at = std::find(m_events.begin(), m_events.end(), event);
+    if (!event || at == m_events.end())
+        return -1;
+    const auto first =
+        std::lower_bound(m_events.begin(), m_events.end(), event,
+                         [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); });
+    return static_cast<int>(std::max<std::ptrdiff_t>(0, at - first));
+}
+
+bool CMidiMeasure::AddEventAtRank(CMidiTrackEvent* event, int rank) {
+    if (!event || event->m_measure)
+        return false;
+    if (rank < 0)
+        return AddEvent(event);
+    auto precedes = [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); };
+    const auto first = std::lower_bound(m_events.begin(), m_events.end(), event, precedes);
+    const auto last = std::upper_bound(first, m_events.end(), event, precedes);
+    event->m_measure = this;
+    m_events.insert(first + std::min<std::ptrdiff_t>(rank, last - first), event);
+    Book(*event, true);
+    event->OnAttached();
+    return true;
+}
+
+void CMidiMeasure::MoveToRank(CMidiTrackEvent* event, int rank) {
+    if (!event || event->m_measure != this || rank < 0)
+        return;
+    m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
+    auto precedes = [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); };
+    const auto first = std::lower_bound(m_events.begin(), m_events.end(), event, precedes);
+    const auto last = std::upper_bound(first, m_events.end(), event, precedes);
+    m_events.insert(first + std::min<std::ptrdiff_t>(rank, last - first), event);
+}
+
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
     if (!event || event->m_measure != this)
         return false;

@@ -53,6 +53,12 @@ public:
     // Takes an event that belongs to no measure, places it after the events it does not precede and books
     // its instrument with the track. False (and nothing changes) for an event that already sits in a measure.
     bool AddEvent(CMidiTrackEvent* event);
+    // The event's place among the events its list holds at the same place in event order (0 the first), and
+    // AddEvent putting an event back at such a place, so that an undone deletion gives the list its order.
+    int RankAmongEquals(const CMidiTrackEvent* event) const;
+    bool AddEventAtRank(CMidiTrackEvent* event, int rank);
+    // Moves an event of this list to such a place; nothing for another measure's event or a rank below 0.
+    void MoveToRank(CMidiTrackEvent* event, int rank);
     // Takes the event out of the list and releases its instrument; deletes it when asked. False for an event
     // of another measure.
     bool RemoveEvent(CMidiTrackEvent* event, bool deleteEvent);

@@ -3,6 +3,7 @@
 #include "midi/CMidiStyles.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "midi/CMidi.h"
@@ -246,10 +247,14 @@ CMidiTrackEvent* CMidiTrack::FindEventById(std::int32_t id) const {
 
 std::int32_t CMidiTrack::GetLastEventTime() const {
     for (auto it = m_measures.rbegin(); it != m_measures.rend(); ++it) {
-        if ((*it)->GetEventCount() > 0) {
-            const CMidiTrackEvent* last = (*it)->GetEvents().back();
-            return std::max(last->GetTime(), last->GetNotatedTime());
-        }
+        if ((*it)->GetEventCount() == 0)
+            continue;
+        // The list is in played order, and a note's end event stands in it at the note's played end; its
+        // written end may lie later. Whatever the measure holds ends by the latest of these times.
+        std::int32_t latest = INT32_MIN;
+        for (const CMidiTrackEvent* event : (*it)->GetEvents())
+            latest = std::max({latest, event->GetTime(), event->GetNotatedTime()});
+        return latest;
     }
     return 0;
 }
@@ -280,7 +285,11 @@ bool CMidiTrack::PlaceAt(CMidiTrackEvent* event, std::int32_t tick, bool allowAt
     if (measure && measure->GetTrack() == this && measure->GetSystem()) {
         const std::int32_t start = measure->GetStartTick();
         const std::int32_t end = measure->GetEndTick();
-        if (tick >= start && (tick < end || (allowAtEnd && tick == end))) {
+        // An event that may stand on a measure's end (the end of track) stands on the end of the measure
+        // before rather than on this one's start, as where a fresh placement puts it: a move back to where it
+        // was then gives the measure it left back empty.
+        const bool fromStart = tick > start || (tick == start && !(allowAtEnd && measure->GetPrevious()));
+        if (fromStart && (tick < end || (allowAtEnd && tick == end))) {
             event->SetOffsets(tick - start, tick - start);
             measure->RepositionEvent(event, nullptr);
             return true;

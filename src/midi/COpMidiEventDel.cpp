@@ -30,7 +30,9 @@ bool COpMidiEventDel::Apply() {
     const std::int32_t instrumentId = InstrumentIdOf(*copy);
     if (auto* channelEvent = dynamic_cast<CMidiEvent*>(copy.get()))
         channelEvent->SetInstrument(nullptr);
+    const int rank = measure->RankAmongEquals(event);
     event->RemoveFromMeasure(*measure, true);
+    m_rank = rank;
     m_copy = std::move(copy);
     m_instrumentId = instrumentId;
     return true;
@@ -42,7 +44,9 @@ std::unique_ptr<CAtomOperation> COpMidiEventDel::CreateAtomInverse() const {
     std::unique_ptr<CMidiTrackEvent> prototype(m_copy->Clone());
     if (!prototype)
         return nullptr;
-    return std::make_unique<COpMidiEventIns>(*this, std::move(prototype), m_instrumentId);
+    auto inverse = std::make_unique<COpMidiEventIns>(*this, std::move(prototype), m_instrumentId);
+    inverse->SetRank(m_rank);
+    return inverse;
 }
 
 }  // namespace corv

@@ -25,6 +25,7 @@ protected:
 private:
     std::unique_ptr<CMidiTrackEvent> m_copy;  // the deleted event as it was, without instrument
     std::int32_t m_instrumentId = 0;
+    int m_rank = -1;  // its place among the events at its place in event order
 };
 
 }  // namespace corv

@@ -57,7 +57,7 @@ bool COpMidiEventIns::Apply() {
     CMidiInstrument* instrument = FindInstrument(track ? track->GetMidi() : nullptr, m_instrumentId);
     if (auto* channelEvent = dynamic_cast<CMidiEvent*>(event.get()); channelEvent && instrument)
         channelEvent->SetInstrument(instrument);
-    if (!measure->AddEvent(event.get()))
+    if (!measure->AddEventAtRank(event.get(), m_rank))
         return false;
     event.release();
     m_applied = true;

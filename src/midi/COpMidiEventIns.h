@@ -25,6 +25,8 @@ public:
     ~COpMidiEventIns() override;
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
+    // The place among the events at the same place in event order that the event goes back to (-1: after them).
+    void SetRank(int rank) { m_rank = rank; }
 
 protected:
     bool Apply() override;
@@ -36,6 +38,7 @@ private:
     int m_type = 0;
     std::unique_ptr<CMidiTrackEvent> m_prototype;
     std::int32_t m_instrumentId = 0;
+    int m_rank = -1;
     bool m_applied = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiTrack.h"
@@ -14,7 +15,7 @@ std::vector<COpMidiNoteChainDel::TPiece> CopyPieces(const std::vector<COpMidiNot
     std::vector<COpMidiNoteChainDel::TPiece> copies;
     for (const auto& piece : pieces) {
         auto* copy = dynamic_cast<CMidiNote*>(piece.copy->Clone());
-        copies.push_back({piece.measureId, piece.instrumentId, std::unique_ptr<CMidiNote>(copy)});
+        copies.push_back({piece.measureId, piece.instrumentId, std::unique_ptr<CMidiNote>(copy), piece.rank});
     }
     return copies;
 }
@@ -42,25 +43,29 @@ bool COpMidiNoteChainDel::Apply() {
         // The copy waits outside the model: it must not count as a use of the instrument meanwhile.
         const std::int32_t instrumentId = InstrumentIdOf(*note);
         copy->SetInstrument(nullptr);
-        pieces.push_back({note->GetMidiMeasure()->GetId(), instrumentId, std::unique_ptr<CMidiNote>(copy)});
+        pieces.push_back({note->GetMidiMeasure()->GetId(), instrumentId, std::unique_ptr<CMidiNote>(copy),
+                          note->GetMidiMeasure()->RankAmongEquals(note)});
         chain.push_back(note);
     }
+    const CMidiDurationEndEvent* end = chain.back()->GetEndEvent();
+    const int endRank = end && end->GetMidiMeasure() ? end->GetMidiMeasure()->RankAmongEquals(end) : -1;
     // The last note first, so that no continuation is ever left without its head.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         (*it)->RemoveFromMeasure(*(*it)->GetMidiMeasure(), true);
     m_pieces = std::move(pieces);
+    m_endRank = endRank;
     return true;
 }
 
 std::unique_ptr<CAtomOperation> COpMidiNoteChainDel::CreateAtomInverse() const {
     if (m_pieces.empty())
         return nullptr;
-    return std::make_unique<COpMidiNoteChainIns>(*this, CopyPieces(m_pieces));
+    return std::make_unique<COpMidiNoteChainIns>(*this, CopyPieces(m_pieces), m_endRank);
 }
 
 COpMidiNoteChainIns::COpMidiNoteChainIns(const CMidiAtomOperation& other,
-                                         std::vector<COpMidiNoteChainDel::TPiece> pieces)
-    : COpMidiEvent(other), m_pieces(std::move(pieces)) {
+                                         std::vector<COpMidiNoteChainDel::TPiece> pieces, int endRank)
+    : COpMidiEvent(other), m_pieces(std::move(pieces)), m_endRank(endRank) {
     SetDepth(IMidiPathObject::kMeasure);
 }
 
@@ -84,7 +89,7 @@ bool COpMidiNoteChainIns::Apply() {
         if (!note)
             return false;
         note->SetInstrument(FindInstrument(track->GetMidi(), m_pieces[i].instrumentId));
-        if (!measures[i]->AddEvent(note)) {
+        if (!measures[i]->AddEventAtRank(note, m_pieces[i].rank)) {
             delete note;
             return false;
         }
@@ -92,8 +97,11 @@ bool COpMidiNoteChainIns::Apply() {
             previous->SetTieNext(note);
         previous = note;
     }
-    if (previous)
+    if (previous) {
         previous->UpdateEndEvent();
+        if (CMidiDurationEndEvent* end = previous->GetEndEvent(); end && end->GetMidiMeasure())
+            end->GetMidiMeasure()->MoveToRank(end, m_endRank);
+    }
     m_applied = true;
     return true;
 }

@@ -25,6 +25,7 @@ public:
         std::int32_t measureId = 0;
         std::int32_t instrumentId = 0;
         std::unique_ptr<CMidiNote> copy;
+        int rank = -1;  // its place among the events at its place in event order
     };
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
@@ -34,12 +35,14 @@ protected:
 
 private:
     std::vector<TPiece> m_pieces;  // head first, filled by the last execution
+    int m_endRank = -1;            // the chain's end event's place among the events at its place
 };
 
 class COpMidiNoteChainIns final : public COpMidiEvent {
 public:
     // Puts the pieces back (head first) into the measures of the track `other`'s path names.
-    COpMidiNoteChainIns(const CMidiAtomOperation& other, std::vector<COpMidiNoteChainDel::TPiece> pieces);
+    COpMidiNoteChainIns(const CMidiAtomOperation& other, std::vector<COpMidiNoteChainDel::TPiece> pieces,
+                        int endRank = -1);
     ~COpMidiNoteChainIns() override;
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
@@ -49,6 +52,7 @@ protected:
 
 private:
     std::vector<COpMidiNoteChainDel::TPiece> m_pieces;
+    int m_endRank = -1;  // where the chain's end event goes back among the events at its place
     bool m_applied = false;
 };
 

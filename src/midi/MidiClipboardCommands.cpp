@@ -47,14 +47,13 @@ bool RebuildScore(CMidiPart& part, const std::vector<CMidiMeasure*>& changed, CO
     return true;
 }
 
-// Inside the command's undo step, after the clipboard changed the part.
-bool Complete(CMidiPart& part, const CMidiClipboard& clipboard, COperationRecorder* recorder) {
+}  // namespace
+
+bool CompleteMidiClipboardEdit(CMidiPart& part, const CMidiClipboard& clipboard, COperationRecorder* recorder) {
     if (part.GetScorePart())
         return RebuildScore(part, clipboard.GetChangedMeasures(), recorder);
     return part.ReassignInstrumentsWithUndo(recorder);
 }
-
-}  // namespace
 
 bool CopySelectedMidi(CMidiClipboard& clipboard, CMidiPart& part) {
     part.TakeSelectionAll(true);
@@ -67,8 +66,8 @@ bool CutSelectedMidi(CMidiClipboard& clipboard, CMidiPart& part, bool keepClipbo
         return false;
     part.TakeSelectionAll(true);
     recorder->Begin(kUndoCutCommand);
-    const bool ok =
-        (keepClipboard ? clipboard.Delete(part) : clipboard.Cut(part)) && Complete(part, clipboard, recorder);
+    const bool ok = (keepClipboard ? clipboard.Delete(part) : clipboard.Cut(part)) &&
+                    CompleteMidiClipboardEdit(part, clipboard, recorder);
     if (!ok) {
         recorder->Abort();
         return false;
@@ -84,7 +83,7 @@ bool PasteMidi(CMidiClipboard& clipboard, CMidiPart& part, const TMidiPasteReque
     const int firstTrack = request.firstTrack < 0 ? clipboard.GetFirstTrack() : request.firstTrack;
     const bool ok = clipboard.Paste(part, request.count, std::max(0, request.start), firstTrack, request.mode,
                                     request.oneTrack, request.newTracks) &&
-                    Complete(part, clipboard, recorder);
+                    CompleteMidiClipboardEdit(part, clipboard, recorder);
     if (!ok) {
         recorder->Abort();
         return false;

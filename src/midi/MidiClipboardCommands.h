@@ -24,6 +24,11 @@ struct TMidiPasteRequest {
     bool newTracks = false;
 };
 
+// After the clipboard changed the part, inside the caller's undo step: a part twinned with a score has its score
+// rebuilt from the changed measures and laid out again; a pure MIDI part's events take the instruments of the
+// program changes in force.
+bool CompleteMidiClipboardEdit(CMidiPart& part, const CMidiClipboard& clipboard, COperationRecorder* recorder);
+
 // The part's selected events are copied; false (the clipboard unchanged) when nothing is selected.
 bool CopySelectedMidi(CMidiClipboard& clipboard, CMidiPart& part);
 // The part's selected events are copied and deleted ("Cut"); with keepClipboard they are only deleted (the

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,9 +24,11 @@
 #include "base/COperationRecorder.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiClipboard.h"
+#include "midi/CMidiFileReader.h"
 #include "midi/CMidiFileWriter.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiClipboardCommands.h"
 #include "midi/MidiStatus.h"
@@ -32,6 +36,7 @@
 #include "midi/MidiUndoTestSupport.h"
 #include "midi/ScoreMidiFixture.h"
 #include "support/CUndoPropertyHarness.h"
+#include "support/TempFolder.h"
 
 namespace corv {
 namespace {
@@ -95,16 +100,15 @@ protected:
     CMidiClipboard m_clipboard;
 };
 
-// midicsv's note-ons and note-offs paired into notes, track 1 of the file being the conductor track (slot 0).
-std::set<TNote> NotesOfFile(const std::string& path, std::int32_t from) {
-    std::set<TNote> notes;
+// midicsv's records of a file, each split into its fields.
+std::vector<std::vector<std::string>> RecordsOfFile(const std::string& path) {
     std::string output;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("/usr/bin/midicsv '" + path + "' 2>/dev/null").c_str(), "r"),
                                                pclose);
     std::array<char, 4096> chunk{};
     while (pipe && fread(chunk.data(), 1, 1, pipe.get()) == 1)
         output += chunk[0];
-    std::map<std::tuple<int, int>, std::vector<std::int32_t>> open;  // (track, key) -> starts
+    std::vector<std::vector<std::string>> records;
     std::istringstream in(output);
     std::string line;
     while (std::getline(in, line)) {
@@ -113,6 +117,16 @@ std::set<TNote> NotesOfFile(const std::string& path, std::int32_t from) {
         std::string field;
         while (std::getline(fields, field, ','))
             f.push_back(field.erase(0, field.find_first_not_of(' ')));
+        records.push_back(std::move(f));
+    }
+    return records;
+}
+
+// midicsv's note-ons and note-offs paired into notes, track 1 of the file being the conductor track (slot 0).
+std::set<TNote> NotesOfFile(const std::string& path, std::int32_t from) {
+    std::set<TNote> notes;
+    std::map<std::tuple<int, int>, std::vector<std::int32_t>> open;  // (track, key) -> starts
+    for (const std::vector<std::string>& f : RecordsOfFile(path)) {
         if (f.size() < 6 || (f[2] != "Note_on_c" && f[2] != "Note_off_c"))
             continue;
         const int track = std::stoi(f[0]) - 1;
@@ -128,6 +142,22 @@ std::set<TNote> NotesOfFile(const std::string& path, std::int32_t from) {
         }
     }
     return notes;
+}
+
+// The file's program changes from a tick on: (track, tick, channel, program), and its instrument names.
+using TProgram = std::tuple<int, std::int32_t, int, int>;
+std::multiset<TProgram> ProgramsOfFile(const std::string& path, std::int32_t from,
+                                       std::multiset<std::string>* names = nullptr) {
+    std::multiset<TProgram> programs;
+    for (const std::vector<std::string>& f : RecordsOfFile(path)) {
+        if (f.size() < 4 || std::stoi(f[1]) < from)
+            continue;
+        if (f[2] == "Program_c" && f.size() >= 5)
+            programs.emplace(std::stoi(f[0]) - 1, std::stoi(f[1]), std::stoi(f[3]), std::stoi(f[4]));
+        else if (f[2] == "Instrument_name_t" && names)
+            names->insert(f[3]);
+    }
+    return programs;
 }
 
 TEST_F(MidiClipboardTest, ACopyHoldsTheMarkedTrackItsSystemsAndItsNotesAsWritten) {
@@ -317,6 +347,99 @@ TEST_F(MidiClipboardTest, PasteMergesReplacesInsertsAndMakesNewTracks) {
     EXPECT_EQ(m_history.GetUndoCount(), undos);
 }
 
+// A copy whose last event is a program change, pasted at the part's end: the change lands in a new bar at the
+// start of it (not on the end of the last bar, where only the end of track may stand), the file plays it there,
+// and each track's end of track stands after what it received; undo puts everything back.
+TEST_F(MidiClipboardTest, APasteAtThePartsEndStartsANewBarForItsLastEvent) {
+    AddNote(1, 0, 60, kBar, true);
+    auto* change = new CMidiProgramChange(m_model.Midi().NewObjectId());
+    change->SetProgram(33);
+    change->SetInstrument(m_organ);
+    ASSERT_TRUE(m_model.Measure(1, 2).AddEvent(change));
+    change->Select();
+    const std::int32_t end = 6 * kBar;
+    for (const int slot : {1, 2})
+        m_model.Track(slot).SetEndOfTrack(end);
+    ASSERT_TRUE(CopySelectedMidi(m_clipboard, m_model.Part()));
+    ASSERT_EQ(m_clipboard.GetContentLength(), kBar);
+    m_model.Part().DeselectAll(true);
+    const std::string before = DumpModel(m_model.Midi());
+
+    TMidiPasteRequest request;
+    request.start = end;
+    ASSERT_TRUE(PasteMidi(m_clipboard, m_model.Part(), request));
+    EXPECT_EQ(NotesFrom(end), (std::set<TNote>{{1, end, 60, kBar}}));
+    ASSERT_EQ(m_model.Part().GetSystemCount(), 8);
+    const CMidiMeasure& last = m_model.Measure(7, 2);
+    ASSERT_EQ(last.GetStartTick(), end + kBar);
+    EXPECT_TRUE(std::any_of(last.GetEvents().begin(), last.GetEvents().end(), [](const CMidiTrackEvent* event) {
+        return event->GetStatusByte() == kMidiProgramChange && event->GetOffset() == 0;
+    }));
+    for (const int slot : {1, 2})
+        EXPECT_EQ(m_model.Track(slot).GetEndOfTrack()->GetTime(), end + kBar) << "track " << slot;
+    if (std::filesystem::exists("/usr/bin/midicsv")) {
+        test::CTempFolder folder;
+        const std::string path = (folder / "pasted.mid").string();
+        CMidiFileWriter writer(m_model.Midi());
+        ASSERT_TRUE(writer.Write(kModePerformed, path));
+        EXPECT_EQ(NotesOfFile(path, end), (std::set<TNote>{{1, end, 60, kBar}}));
+        EXPECT_EQ(ProgramsOfFile(path, end), (std::multiset<TProgram>{{2, end + kBar, 3, 33}}));
+    }
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(DumpModel(m_model.Midi()), before) << FirstDifference(DumpModel(m_model.Midi()), before);
+}
+
+// A file LilyPond wrote (two tracks, a program change on each channel, the last bar a chord and a whole note),
+// copied whole and pasted at its end: its notes have no written lengths of their own, yet the copy plays every
+// note at its length, the last bar's notes in a new bar, with the programs and instrument names of the
+// original; undo gives the model back.
+TEST_F(MidiClipboardTest, AFileCopiedWholeAndPastedAtItsEndPlaysTwice) {
+    if (!std::filesystem::exists("/usr/bin/lilypond") || !std::filesystem::exists("/usr/bin/midicsv"))
+        GTEST_SKIP() << "lilypond or midicsv is not installed";
+    test::CTempFolder folder;
+    const std::string made = (folder / "made.txt").string();
+    ASSERT_EQ(std::system(("cd '" + folder.Path().string() +
+                           "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' >'" + made + "' 2>&1")
+                              .c_str()),
+              0);
+    const std::string source = (folder / "tiny-duo.midi").string();
+    CMidiFileReader reader(source);
+    ASSERT_TRUE(reader.Read(m_model.Midi()));
+    CMidiPart& part = *m_model.Midi().GetPart(0);
+    const std::int32_t end = 2 * 4 * m_model.Midi().GetDivision();  // two bars of 4/4
+    std::multiset<std::string> namesBefore;
+    const std::multiset<TProgram> programsBefore = ProgramsOfFile(source, 0, &namesBefore);
+    const std::set<TNote> notesBefore = NotesOfFile(source, 0);
+    ASSERT_EQ(notesBefore.size(), 9u);
+
+    part.SelectAll(true);
+    ASSERT_TRUE(CopySelectedMidi(m_clipboard, part));
+    part.DeselectAll(true);
+    const std::string before = DumpModel(m_model.Midi());
+    TMidiPasteRequest request;
+    request.start = end;
+    ASSERT_TRUE(PasteMidi(m_clipboard, part, request));
+
+    const std::string pasted = (folder / "pasted.mid").string();
+    CMidiFileWriter writer(m_model.Midi());
+    ASSERT_TRUE(writer.Write(kModePerformed, pasted));
+    std::set<TNote> expected;
+    std::multiset<TProgram> programs;
+    for (const auto& [track, tick, key, length] : notesBefore)
+        expected.emplace(track, tick + end, key, length);
+    for (const auto& [track, tick, channel, program] : programsBefore)
+        programs.emplace(track, tick + end, channel, program);
+    EXPECT_EQ(NotesOfFile(pasted, end), expected);
+    std::multiset<std::string> names;
+    EXPECT_EQ(ProgramsOfFile(pasted, end, &names), programs);
+    EXPECT_EQ(names, namesBefore);
+    for (int slot = 1; slot < part.GetTrackCount(false); ++slot)
+        EXPECT_EQ(part.GetTrack(slot)->GetEndOfTrack()->GetTime(), 2 * end) << "track " << slot;
+
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(DumpModel(m_model.Midi()), before) << FirstDifference(DumpModel(m_model.Midi()), before);
+}
+
 // A part twinned with a score: the pasted and cut notes are carried into the score, and undo gives the score's
 // bytes back.
 class MidiClipboardScoreTest : public test::CScoreMidiFixture {
@@ -380,6 +503,40 @@ TEST_F(MidiClipboardScoreTest, PasteAndCutReachTheScore) {
     EXPECT_EQ(Heads(0), (std::vector<std::pair<int, double>>{{60, 0}}));
     ASSERT_TRUE(m_doc.m_history.Undo());
     EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+}
+
+// The staff's track sends its instrument's program from its start through a program change that follows the
+// instrument: the clipboard's cut of everything in the bar takes the notes and a program change with a program
+// of its own, and leaves that one.
+TEST_F(MidiClipboardScoreTest, ACutKeepsTheStaffTracksOwnProgramChange) {
+    AddChord(0, {test::kC4});
+    AddChord(0, {test::kE4});
+    m_twins.BuildFromScore(&m_doc.m_score);
+    CMidiInstrument* instrument = Staff().GetVoice(0);
+    ASSERT_NE(instrument, nullptr);
+    std::int32_t ids[2] = {};
+    for (const bool follows : {true, false}) {
+        auto* change = new CMidiProgramChange(m_midi.NewObjectId());
+        change->SetFollowInstrument(follows);
+        change->SetProgram(12);
+        ASSERT_TRUE(MidiBar(0).AddEvent(change));
+        change->SetInstrument(instrument);
+        ids[follows ? 0 : 1] = change->GetId();
+    }
+    CMidiPart& part = *MidiBar(0).GetTrack()->GetPart();
+    part.SelectAll(true);
+    part.TakeSelectionAll(true);
+    const int undos = m_doc.m_history.GetUndoCount();
+
+    ASSERT_TRUE(m_clipboard.Cut(part));
+    EXPECT_TRUE(NotesOf(MidiBar(0)).empty());
+    ASSERT_NE(MidiBar(0).FindEvent(ids[0]), nullptr);
+    EXPECT_EQ(dynamic_cast<CMidiEvent*>(MidiBar(0).FindEvent(ids[0]))->GetInstrument(), instrument);
+    EXPECT_EQ(MidiBar(0).FindEvent(ids[1]), nullptr);
+    EXPECT_EQ(m_doc.m_history.GetUndoCount(), undos + 1);
+    // The twin's notes are the score's to bring back (the command re-syncs); the user's change comes back.
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_NE(MidiBar(0).FindEvent(ids[1]), nullptr);
 }
 
 }  // namespace

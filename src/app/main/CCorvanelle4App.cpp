@@ -16,6 +16,7 @@
 #include "app/main/CTaskDlg.h"
 #include "app/main/CTempoDlg.h"
 #include "app/main/CUnavailableInterchange.h"
+#include "app/main/MidiEditClipboard.h"
 #include "app/main/PaletteCustomDialogs.h"
 #include "app/main/PcKeyboardFilter.h"
 #include "app/main/SymbolPropertyDialogs.h"
@@ -165,6 +166,8 @@ CCorvanelle4App::CCorvanelle4App(IDialogScript* script)
         });
     });
     m_interchange = std::make_unique<CMidiFileInterchange>(*m_unavailable);
+    m_ownMidiClipboard = std::make_unique<CMidiEditClipboard>();
+    m_midiEditClipboard = m_ownMidiClipboard.get();
     SetUpCommands();
 }
 

@@ -453,6 +453,7 @@ private:
     std::function<void(CScanRequest&)> m_scanPreparation;
     CPasteOptionsAsker m_pasteAsker;
     CScoreClipboard m_scoreClipboard;
+    std::unique_ptr<IMidiEditClipboard> m_ownMidiClipboard;  // the program's MIDI clipboard
     IMidiEditClipboard* m_midiEditClipboard = nullptr;
 };
 

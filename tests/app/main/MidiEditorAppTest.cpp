@@ -18,8 +18,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/main/CMainFrame.h"
@@ -219,6 +221,114 @@ TEST_F(MidiEditorAppTest, ThePlaybackConsoleCommandOpensTheConsoleOnTheMidiDocum
     EXPECT_EQ(CMidiConsole::Instance(), nullptr) << "the command toggles";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app.CountDocuments(kDocKindMidi), 1) << "the conversion was offered and declined";
+}
+
+// Select All, Copy, then Paste at the bar after the piece's end: the saved file holds every note twice, the copy
+// two bars later, and one undo gives the bytes of before.
+TEST_F(MidiEditorAppTest, CopyAndPasteInTheMidiWindowRepeatTheNotesAndUndoGivesTheFileBack) {
+    if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
+        GTEST_SKIP() << "lilypond or midicsv is not installed";
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    const fs::path source = folder / "tiny-duo.midi";
+    ASSERT_TRUE(fs::exists(source));
+
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.openPath = source.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
+    ASSERT_NE(frame, nullptr);
+    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    auto save = [&](const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
+        return path;
+    };
+    const fs::path original = save("original.mid");
+    int division = 0;
+    const std::vector<TNoteOn> before = NoteOns(original, division);
+    ASSERT_FALSE(before.empty());
+
+    EXPECT_FALSE(app.Router().Update(CMidiOverView::kCmdPaste).IsEnabled()) << "nothing copied yet";
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdSelectAll));
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdCopy));
+    const std::int32_t twoBars = 2 * 4 * division;
+    document.GetMidi()->SetPlayStartTick(twoBars);
+    ASSERT_TRUE(app.Router().Update(CMidiOverView::kCmdPaste).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPaste));
+
+    int pastedDivision = 0;
+    const std::vector<TNoteOn> after = NoteOns(save("pasted.mid"), pastedDivision);
+    ASSERT_EQ(after.size(), 2 * before.size());
+    std::multiset<std::tuple<int, long, int>> expected;
+    for (const TNoteOn& note : before) {
+        expected.emplace(note.track, note.tick, note.key);
+        expected.emplace(note.track, note.tick + twoBars, note.key);
+    }
+    std::multiset<std::tuple<int, long, int>> found;
+    for (const TNoteOn& note : after)
+        found.emplace(note.track, note.tick, note.key);
+    EXPECT_EQ(found, expected);
+
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(ReadBytes(save("undone.mid")), ReadBytes(original));
+    app.ExitInstance();
+}
+
+// The violin's track (both bars) cut and pasted at bar 5: the saved file holds the violin's notes four bars
+// later and the cello's where they were; undoing the paste and the cut saves the bytes of before each.
+TEST_F(MidiEditorAppTest, ATrackCutAndPastedAtBarFiveMovesItsNotesAndUndoGivesEachFileBack) {
+    if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
+        GTEST_SKIP() << "lilypond or midicsv is not installed";
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    const fs::path source = folder / "tiny-duo.midi";
+    ASSERT_TRUE(fs::exists(source));
+
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.openPath = source.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
+    ASSERT_NE(frame, nullptr);
+    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    auto save = [&](const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
+        return path;
+    };
+    const fs::path original = save("original.mid");
+    int division = 0;
+    const std::vector<TNoteOn> before = NoteOns(original, division);
+    ASSERT_FALSE(before.empty());
+    const int violin = 2;  // the file's second track chunk: slot 1 after the conductor track
+
+    EXPECT_FALSE(app.Router().Update(CMidiOverView::kCmdCut).IsEnabled()) << "nothing selected yet";
+    frame->View().SelectTrack(1);
+    ASSERT_TRUE(app.Router().Update(CMidiOverView::kCmdCut).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdCut));
+    const fs::path cut = save("cut.mid");
+    const std::int32_t barFive = 4 * 4 * division;
+    document.GetMidi()->SetPlayStartTick(barFive);
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPaste));
+
+    int pastedDivision = 0;
+    std::multiset<std::tuple<int, long, int>> expected;
+    for (const TNoteOn& note : before)
+        expected.emplace(note.track, note.tick + (note.track == violin ? barFive : 0), note.key);
+    std::multiset<std::tuple<int, long, int>> found;
+    for (const TNoteOn& note : NoteOns(save("pasted.mid"), pastedDivision))
+        found.emplace(note.track, note.tick, note.key);
+    EXPECT_EQ(found, expected);
+
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(ReadBytes(save("paste-undone.mid")), ReadBytes(cut));
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(ReadBytes(save("cut-undone.mid")), ReadBytes(original));
+    app.ExitInstance();
 }
 
 }  // namespace
