@@ -515,6 +515,11 @@ void CLegacyDizReader::BuildTuplet(const TRecord& r, int staffIndex, std::int32_
         found->second.position = at + 1;
         return;
     }
+    // A group of no notes, or in the time of none, would take every note it covers down to no length at all.
+    if (r.numerator <= 0 || r.denominator <= 0) {
+        m_skipped.push_back("tuplet without a ratio");
+        return;
+    }
     auto* tuplet = Make(new CTupletChunkData(NextId()));
     PutOnStaff(*tuplet, staffIndex);
     const std::int32_t height = SpanPosition((r.top + r.bottom) / 2, space);

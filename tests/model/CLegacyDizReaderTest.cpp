@@ -27,6 +27,7 @@
 #include "support/DizIdRenaming.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TempFolder.h"
+#include "support/TestScoreSymbols.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CBreathChunk.h"
@@ -592,6 +593,29 @@ TEST(CLegacyDizReaderTest, TupletLabelsAndSlurVoicesFollowTheirRecords) {
         ASSERT_TRUE(tuplet && slur);
         EXPECT_EQ(tuplet->GetLabel(), c.label);
         EXPECT_EQ(slur->GetVoice(), c.slurVoice);
+    }
+}
+
+// A damaged tuplet record whose ratio has a zero is left out: the notes it would cover keep their lengths.
+TEST(CLegacyDizReaderTest, ATupletWithAZeroInItsRatioIsLeftOut) {
+    for (const auto& [count, inTheTimeOf] : {std::pair{3, 0}, std::pair{0, 2}}) {
+        SCOPED_TRACE(std::to_string(count) + ":" + std::to_string(inTheTimeOf));
+        TLegacyDocument doc = EveryKindDocument(299);
+        for (TLegacyRecord& record : doc.parts[0].pages[0].lines[0].blocks[0].records) {
+            if (record.kind == "tupl")
+                record.body = test::TupletBody(299, 4, count, inTheTimeOf);
+        }
+        const TLoaded loaded = Load(test::WriteLegacyDocument(doc));
+        ASSERT_EQ(loaded.status, ScoreLoadStatus::Loaded);
+        for (const CLongChunkData* data : loaded.Part().GetSystemManager()->GetStaff(0)->GetSpanningData())
+            EXPECT_EQ(dynamic_cast<const CTupletChunkData*>(data), nullptr);
+        test::ForEachVerticalEvent(loaded.Part(), [](CVerticalEventChunk& event) {
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                if (const CDurationChunk* voice = event.GetVoiceChunk(slot)) {
+                    EXPECT_GT(voice->GetDuration(true), 0);
+                }
+            }
+        });
     }
 }
 

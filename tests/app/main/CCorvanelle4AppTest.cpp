@@ -454,11 +454,11 @@ TEST_F(CCorvanelle4AppTest, PalettesAndToolBoxesAnswerTheViewMenu) {
     EXPECT_TRUE(main->isVisibleTo(app.MainFrame()));
     EXPECT_EQ(app.Router().Update(kCmdViewMainToolBar).Check(), 1);
 
-    // The mini console's buttons follow their commands: the active score plays from the console, not records.
+    // The mini console's buttons follow their commands: the active score plays and records from the console.
     app.Router().UpdateActions();
     const auto& console = app.MainFrame()->MiniConsole()->Controls();
     EXPECT_TRUE(console[2]->isEnabled());
-    EXPECT_FALSE(console[3]->isEnabled());
+    EXPECT_TRUE(console[3]->isEnabled());
 
     const bool echo = app.GetSettingBool(kSettingEchoToOutputs);
     EXPECT_TRUE(app.Router().Route(kCmdEchoToOutputs));
