@@ -335,6 +335,8 @@ private:
     // File > Save as PDF of the active score window (CCorvanelle4AppScorePdf.cpp).
     void SetUpScorePdfCommand();
     bool SaveActiveScoreAsPdf();
+    // The PDF file a Save as PDF writes, asked of the user from the proposed name; none when cancelled.
+    std::optional<std::string> AskPdfFileName(const std::string& proposed);
     // Edit > Instrument Templates... (CCorvanelle4AppInstrumentTemplates.cpp).
     void SetUpInstrumentTemplatesCommand();
     void OnInstrumentTemplates();

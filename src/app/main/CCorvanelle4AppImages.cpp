@@ -310,16 +310,7 @@ bool CCorvanelle4App::SaveImagesAsPdf(CImageDoc& document) {
     const std::filesystem::path folder =
         !document.SaveFolder().empty() ? document.SaveFolder() : document.GetPathName().parent_path();
     proposed = (folder / (proposed + ".pdf")).string();
-    std::optional<std::string> chosen;
-    if (m_script) {
-        int filter = 1;
-        chosen = m_script->SaveFileName(proposed, filter);
-    } else {
-        const QString name = QFileDialog::getSaveFileName(
-            m_mainFrame.get(), QString(), QString::fromStdString(proposed), QStringLiteral("PDF Files (*.pdf)"));
-        if (!name.isEmpty())
-            chosen = name.toStdString();
-    }
+    const std::optional<std::string> chosen = AskPdfFileName(proposed);
     if (!chosen)
         return false;
     if (!WriteImagePagesAsPdf(document, *chosen)) {

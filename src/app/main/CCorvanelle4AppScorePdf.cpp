@@ -106,16 +106,7 @@ bool CCorvanelle4App::SaveActiveScoreAsPdf() {
     }
 
     const std::string proposed = ProposedPdfName(document.GetPathName(), document.GetTitle());
-    std::optional<std::string> chosen;
-    if (m_script) {
-        int filter = 1;
-        chosen = m_script->SaveFileName(proposed, filter);
-    } else {
-        const QString name = QFileDialog::getSaveFileName(
-            m_mainFrame.get(), QString(), QString::fromStdString(proposed), QStringLiteral("PDF Files (*.pdf)"));
-        if (!name.isEmpty())
-            chosen = name.toStdString();
-    }
+    const std::optional<std::string> chosen = AskPdfFileName(proposed);
     if (!chosen)
         return false;
     std::string target = *chosen;
@@ -129,6 +120,20 @@ bool CCorvanelle4App::SaveActiveScoreAsPdf() {
         m_boxes.Show(std::string(GetString(kStrFileSaveFailed)) + target, std::string(GetString(kStrAppTitle)),
                      EMessageIcon::Exclamation);
     return written;
+}
+
+std::optional<std::string> CCorvanelle4App::AskPdfFileName(const std::string& proposed) {
+    std::optional<std::string> chosen;
+    if (m_script) {
+        int filter = 1;
+        chosen = m_script->SaveFileName(proposed, filter);
+    } else {
+        const QString name = QFileDialog::getSaveFileName(
+            m_mainFrame.get(), QString(), QString::fromStdString(proposed), QStringLiteral("PDF Files (*.pdf)"));
+        if (!name.isEmpty())
+            chosen = name.toStdString();
+    }
+    return chosen;
 }
 
 }  // namespace corv

@@ -196,6 +196,8 @@ public:
     void OnOpenPianoRollView();
     void OnOpenEventListView();
     void OnNewMidiView();
+    // The new-view dialog, offered with the view kind; the view it chooses opens.
+    void OpenViewChosenInDialog(int kind);
     void OnRecord();
     void OnRecordNewTrack();
     void OnStepRecord();

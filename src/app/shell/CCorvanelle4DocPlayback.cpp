@@ -478,28 +478,23 @@ void CCorvanelle4Doc::OnOpenKaraokeView() {
     OpenMidiView(kViewKaraoke, nullptr, nullptr);
 }
 
-void CCorvanelle4Doc::OnOpenPianoRollView() {
+void CCorvanelle4Doc::OpenViewChosenInDialog(int kind) {
     IDocumentPlayback* playback = Playback();
-    int kind = kViewPianoRoll;
     CMidiTrack* track = nullptr;
     if (m_midi && playback && playback->RunNewViewDialog(*this, kind, track))
         OpenMidiView(kind, nullptr, track);
+}
+
+void CCorvanelle4Doc::OnOpenPianoRollView() {
+    OpenViewChosenInDialog(kViewPianoRoll);
 }
 
 void CCorvanelle4Doc::OnOpenEventListView() {
-    IDocumentPlayback* playback = Playback();
-    int kind = kViewEventList;
-    CMidiTrack* track = nullptr;
-    if (m_midi && playback && playback->RunNewViewDialog(*this, kind, track))
-        OpenMidiView(kind, nullptr, track);
+    OpenViewChosenInDialog(kViewEventList);
 }
 
 void CCorvanelle4Doc::OnNewMidiView() {
-    IDocumentPlayback* playback = Playback();
-    int kind = kViewPianoRoll;
-    CMidiTrack* track = nullptr;
-    if (m_midi && playback && playback->RunNewViewDialog(*this, kind, track))
-        OpenMidiView(kind, nullptr, track);
+    OpenViewChosenInDialog(kViewPianoRoll);
 }
 
 }  // namespace corv

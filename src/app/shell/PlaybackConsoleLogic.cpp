@@ -126,7 +126,7 @@ std::string TrackRowLabel(int partCount, int partIndex, int trackIndex) {
     return text;
 }
 
-int StepControllerValue(int value, int code, int thumb) {
+int StepScrollValue(int value, int code, int thumb, int minimum, int maximum) {
     switch (code) {
         case 0:
             value -= 1;
@@ -145,15 +145,19 @@ int StepControllerValue(int value, int code, int thumb) {
             value = thumb;
             break;
         case 6:
-            value = 0;
+            value = minimum;
             break;
         case 7:
-            value = 127;
+            value = maximum;
             break;
         default:
             break;
     }
-    return std::clamp(value, 0, 127);
+    return std::clamp(value, minimum, maximum);
+}
+
+int StepControllerValue(int value, int code, int thumb) {
+    return StepScrollValue(value, code, thumb, 0, 127);
 }
 
 bool RowComesBefore(const TRowOrderKey& a, const TRowOrderKey& b) {

@@ -98,7 +98,10 @@ std::string ConsolePositionText(const CMidi& model, std::int32_t tick);
 // A row's track label: the track's index in its part, or "part:track" (part from 1) when there are three parts or
 // more.
 std::string TrackRowLabel(int partCount, int partIndex, int trackIndex);
-// A volume or pan value stepped by a scroll code (0/1 line, 2/3 page, 4/5 thumb, 6 top, 7 bottom), kept in 0..127.
+// A console scroll bar's value stepped by a scroll code (0/1 line ±1, 2/3 page ±10, 4/5 the thumb's place, 6 the
+// minimum, 7 the maximum), kept between the two.
+int StepScrollValue(int value, int code, int thumb, int minimum, int maximum);
+// A volume or pan value stepped by a scroll code, kept in 0..127.
 int StepControllerValue(int value, int code, int thumb);
 
 // The order of a track's rows: instruments linked to a staff first, those of one staff by voice, of different

@@ -49,36 +49,6 @@ QLabel* Caption(const char* text, QWidget* parent) {
     return label;
 }
 
-// A step of a console scroll bar: line ±1, page ±10, the thumb's place, the ends.
-int Stepped(int value, int code, int position, int minimum, int maximum) {
-    switch (code) {
-        case 0:
-            value -= 1;
-            break;
-        case 1:
-            value += 1;
-            break;
-        case 2:
-            value -= 10;
-            break;
-        case 3:
-            value += 10;
-            break;
-        case 4:
-        case 5:
-            value = position;
-            break;
-        case 6:
-            value = minimum;
-            break;
-        case 7:
-            value = maximum;
-            break;
-        default:
-            break;
-    }
-    return std::clamp(value, minimum, maximum);
-}
 }  // namespace
 
 // Playback and the device manager as the console's rules see them.
@@ -431,7 +401,7 @@ void CMidiConsole::OnVolume(int code, int position) {
     CMidi* midi = Midi();
     if (midi == nullptr)
         return;
-    const int percent = Stepped(static_cast<int>(std::lround(m_volumePercent)), code, position, 0, 100);
+    const int percent = StepScrollValue(static_cast<int>(std::lround(m_volumePercent)), code, position, 0, 100);
     const int entry = m_portCombo->GetCurSel() >= 0
                           ? static_cast<int>(m_portCombo->GetItemData(m_portCombo->GetCurSel()))
                           : CConsoleVolume::kAllDevices;
@@ -452,7 +422,7 @@ void CMidiConsole::LoadTempo() {
 void CMidiConsole::OnTempo(int code, int position) {
     if (Midi() == nullptr)
         return;
-    const int bpm = Stepped(static_cast<int>(std::lround(m_tempoBpm)), code, position, 20, 300);
+    const int bpm = StepScrollValue(static_cast<int>(std::lround(m_tempoBpm)), code, position, 20, 300);
     m_tempoBpm = bpm;
     m_tempo->SetScrollPos(bpm);
     m_bridge->SetTempo(bpm);
