@@ -613,6 +613,9 @@ bool CVerticalEventChunk::IsOrphan(std::vector<CScoreObject*>* deleted) {
         DetachFromMeasure(*measure, false, deleted);
     else if (deleted)
         deleted->push_back(this);
+    // The event's arpeggio goes with it: the load must not visit it afterwards.
+    if (deleted && m_arpeggio)
+        deleted->push_back(m_arpeggio);
     delete this;
     return true;
 }
