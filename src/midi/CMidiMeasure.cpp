@@ -116,7 +116,7 @@ int CMidiMeasure::RankAmongEquals(const CMidiTrackEvent* event) const {
 bool CMidiMeasure::AddEventAtRank(CMidiTrackEvent* event, int rank) {
     if (!event || event->m_measure)
         return false;
-    if (rank < 0)
+    if (rank < 0 || m_clearing)
         return AddEvent(event);
     auto precedes = [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); };
     const auto first = std::lower_bound(m_events.begin(), m_events.end(), event, precedes);
@@ -129,7 +129,8 @@ bool CMidiMeasure::AddEventAtRank(CMidiTrackEvent* event, int rank) {
 }
 
 void CMidiMeasure::MoveToRank(CMidiTrackEvent* event, int rank) {
-    if (!event || event->m_measure != this || rank < 0)
+    // While the measure empties, an event keeps its slot: the clearing finds each one by its slot.
+    if (!event || event->m_measure != this || rank < 0 || m_clearing)
         return;
     m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
     auto precedes = [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); };
@@ -171,7 +172,9 @@ void CMidiMeasure::Book(CMidiTrackEvent& event, bool add) {
 }
 
 void CMidiMeasure::RepositionEvent(CMidiTrackEvent* event, const CMidiTrackEvent* anchor) {
-    if (!event || event->m_measure != this)
+    // A note deleted while the measure empties re-places the end events of the notes tied to it; their order no
+    // longer matters, and moving one would shift the slots the clearing finds events by.
+    if (!event || event->m_measure != this || m_clearing)
         return;
     if (event->m_asideIndex >= 0 || DefersPlacement(*event)) {
         if (event->m_asideIndex < 0)
@@ -467,6 +470,8 @@ void CMidiMeasure::DistributeByChannel(const TChannelTracks& channelTracks, CMid
 }
 
 void CMidiMeasure::SortEvents(int mode) {
+    if (m_clearing)
+        return;
     if (mode == kModeNotated)
         std::stable_sort(m_events.begin(), m_events.end(), [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) {
             return MidiEventPrecedesNotated(*a, *b);

@@ -89,18 +89,37 @@ void CNoteChunk::SetPitch(std::int32_t pitch, bool alone) {
     m_pitch = pitch;
     if (m_stem)
         m_stem->NotesChanged();
-    if (alone)
-        return;
-    // Along the ties both ways, stopping at a note that has the pitch already; so a tie cycle from a damaged
-    // file ends where it began.
-    for (const bool forward : {true, false}) {
-        auto* next = static_cast<CNoteChunk*>(forward ? GetNextTiedNote() : GetPrevTiedNote());
-        while (next && next->m_pitch != pitch) {
-            next->m_pitch = pitch;
-            if (next->m_stem)
-                next->m_stem->NotesChanged();
-            next = static_cast<CNoteChunk*>(forward ? next->GetNextTiedNote() : next->GetPrevTiedNote());
+    if (!alone) {
+        // Along the ties both ways, stopping at a note that has the pitch already; so a tie cycle from a damaged
+        // file ends where it began.
+        for (const bool forward : {true, false}) {
+            auto* next = static_cast<CNoteChunk*>(forward ? GetNextTiedNote() : GetPrevTiedNote());
+            while (next && next->m_pitch != pitch) {
+                next->m_pitch = pitch;
+                if (next->m_stem)
+                    next->m_stem->NotesChanged();
+                next = static_cast<CNoteChunk*>(forward ? next->GetNextTiedNote() : next->GetPrevTiedNote());
+            }
         }
+    }
+    ReportTiedOnwardChanged();
+}
+
+void CNoteChunk::ReportTiedOnwardChanged() const {
+    // The notes tied on from the chain's first note sound its key, so their bars play anew whatever order the
+    // notes of a chain are given their pitches in (an undo restores them last to first).
+    const CNoteChunk* first = this;
+    std::unordered_set<const CNoteChunk*> seen{this};
+    while (auto* previous = static_cast<const CNoteChunk*>(first->GetPrevTiedNote())) {
+        if (!seen.insert(previous).second)
+            break;
+        first = previous;
+    }
+    seen = {first};
+    for (auto* next = static_cast<CNoteChunk*>(first->GetNextTiedNote()); next && seen.insert(next).second;
+         next = static_cast<CNoteChunk*>(next->GetNextTiedNote())) {
+        if (next != this && next->m_stem)
+            next->m_stem->ReportPlaybackChanged();
     }
 }
 

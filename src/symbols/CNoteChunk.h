@@ -216,6 +216,8 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
+    // The bars of the notes tied on from this note's chain play anew: they sound the chain's first key.
+    void ReportTiedOnwardChanged() const;
     // The chord's vertical event, or none.
     CVerticalEventChunk* GetVerticalEvent() const;
 

@@ -281,8 +281,49 @@ protected:
     }
 };
 
+// A note tied on from the bar before sounds the key of its chain's first note. Shifting its chord moves the
+// whole chain, the later note first; undo puts them back the other way round. Either way the later bar must
+// play the new key, as a fresh build of the twin does.
+TEST_F(TwinConsistencyTest, ShiftingANoteTiedOverTheBarlineKeepsTheLaterBarInStep) {
+    CStemChunk* halfOfFirstBar = nullptr;
+    CStemChunk* firstOfSecondBar = nullptr;
+    for (CStemChunk* chord : Chords()) {
+        if (chord->GetMeasure() == &Bar(0) && chord->GetNotes().size() == 2)
+            halfOfFirstBar = chord;
+        if (chord->GetMeasure() == &Bar(1) && !firstOfSecondBar)
+            firstOfSecondBar = chord;
+    }
+    ASSERT_TRUE(halfOfFirstBar && firstOfSecondBar);
+    // Without its staccato, whose shortened end a tied note keeps (a fault of its own).
+    halfOfFirstBar->SetArticulations(CStemArticulations{});
+    Tie(*halfOfFirstBar->GetNotes().back(), *firstOfSecondBar->GetNotes().back());
+    m_twins.BuildFromScore(&m_doc.m_score);
+
+    COperationRecorder& recorder = m_doc.m_recorder;
+    for (const int steps : {-1, 2}) {
+        recorder.Begin(kEditStep);
+        ASSERT_TRUE(firstOfSecondBar->ShiftWithUndo(&recorder, steps, 0));
+        ASSERT_TRUE(recorder.End());
+        EXPECT_EQ(Compare(), "") << "after a shift by " << steps;
+        ASSERT_TRUE(m_doc.m_history.Undo());
+        EXPECT_EQ(Compare(), "") << "after undoing a shift by " << steps;
+        ASSERT_TRUE(m_doc.m_history.Redo());
+        EXPECT_EQ(Compare(), "") << "after redoing a shift by " << steps;
+    }
+}
+
 TEST_F(TwinConsistencyTest, FixedSeed) {
     Run(61);
+}
+
+// Seeds that once found faults: a shift of a note tied over the barline left the later bar's twin in the old
+// key; closing the twin re-placed the end events of tied notes while their bar was emptied, and freed one twice.
+TEST_F(TwinConsistencyTest, SeedOfATieChainShiftedAcrossABarline) {
+    Run(901773873);
+}
+
+TEST_F(TwinConsistencyTest, SeedOfABarEmptiedUnderATieChain) {
+    Run(2);
 }
 
 TEST_F(TwinConsistencyTest, SeedOfThisRun) {
