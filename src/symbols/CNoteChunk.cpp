@@ -3,6 +3,7 @@
 
 #include <array>
 #include <unordered_set>
+#include <vector>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -106,8 +107,9 @@ void CNoteChunk::SetPitch(std::int32_t pitch, bool alone) {
 }
 
 void CNoteChunk::ReportTiedOnwardChanged() const {
-    // The notes tied on from the chain's first note sound its key, so their bars play anew whatever order the
-    // notes of a chain are given their pitches in (an undo restores them last to first).
+    // Every note of a chain sounds its first note's key, and the MIDI twin ties two notes only where their keys
+    // agree. So the chain's bars play anew whatever order its notes were given their pitches in (an undo restores
+    // them last to first): from the last note back, so that each bar finds the bar after it already in step.
     const CNoteChunk* first = this;
     std::unordered_set<const CNoteChunk*> seen{this};
     while (auto* previous = static_cast<const CNoteChunk*>(first->GetPrevTiedNote())) {
@@ -115,11 +117,16 @@ void CNoteChunk::ReportTiedOnwardChanged() const {
             break;
         first = previous;
     }
+    std::vector<const CNoteChunk*> chain{first};
     seen = {first};
-    for (auto* next = static_cast<CNoteChunk*>(first->GetNextTiedNote()); next && seen.insert(next).second;
-         next = static_cast<CNoteChunk*>(next->GetNextTiedNote())) {
-        if (next != this && next->m_stem)
-            next->m_stem->ReportPlaybackChanged();
+    for (auto* next = static_cast<const CNoteChunk*>(first->GetNextTiedNote()); next && seen.insert(next).second;
+         next = static_cast<const CNoteChunk*>(next->GetNextTiedNote()))
+        chain.push_back(next);
+    if (chain.size() < 2)
+        return;
+    for (auto note = chain.rbegin(); note != chain.rend(); ++note) {
+        if ((*note)->m_stem)
+            (*note)->m_stem->ReportPlaybackChanged();
     }
 }
 

@@ -281,9 +281,10 @@ protected:
     }
 };
 
-// A note tied on from the bar before sounds the key of its chain's first note. Shifting its chord moves the
-// whole chain, the later note first; undo puts them back the other way round. Either way the later bar must
-// play the new key, as a fresh build of the twin does.
+// A note tied on from the bar before sounds the key of its chain's first note, and the twin ties two notes only
+// where their keys agree (else the staccato of the first chord shortens the untied note). Shifting the later
+// chord moves the whole chain, the later note first; undo puts them back the other way round. Either way both
+// bars must play as a fresh build of the twin does: the new key, still tied.
 TEST_F(TwinConsistencyTest, ShiftingANoteTiedOverTheBarlineKeepsTheLaterBarInStep) {
     CStemChunk* halfOfFirstBar = nullptr;
     CStemChunk* firstOfSecondBar = nullptr;
@@ -294,8 +295,11 @@ TEST_F(TwinConsistencyTest, ShiftingANoteTiedOverTheBarlineKeepsTheLaterBarInSte
             firstOfSecondBar = chord;
     }
     ASSERT_TRUE(halfOfFirstBar && firstOfSecondBar);
-    // Without its staccato, whose shortened end a tied note keeps (a fault of its own).
-    halfOfFirstBar->SetArticulations(CStemArticulations{});
+    // The staccato stays; the accent goes, whose louder velocity the kept twin does not yet carry along a tie
+    // chain into the next bar.
+    CStemArticulations marks = halfOfFirstBar->GetArticulations();
+    marks.bytes[CStemArticulations::kAccent] = 0;
+    halfOfFirstBar->SetArticulations(marks);
     Tie(*halfOfFirstBar->GetNotes().back(), *firstOfSecondBar->GetNotes().back());
     m_twins.BuildFromScore(&m_doc.m_score);
 
