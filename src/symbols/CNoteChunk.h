@@ -216,7 +216,7 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
-    // The bars of the notes tied on from this note's chain play anew: they sound the chain's first key.
+    // The bars of this note's tie chain play anew, last first: its notes sound the chain's first key.
     void ReportTiedOnwardChanged() const;
     // The chord's vertical event, or none.
     CVerticalEventChunk* GetVerticalEvent() const;
