@@ -738,7 +738,7 @@ int CNiffRead::StaffLineCount(int page, int system, int staff) const {
 int CNiffRead::OpenCursor() {
     for (int c = 0; c < kCursorSlots; ++c) {
         if (!m_cursors[c].inUse) {
-            m_cursors[c] = TCursor{};
+            m_cursors[c] = TNiffCursor{};
             m_cursors[c].inUse = true;
             return c;
         }
@@ -749,7 +749,7 @@ int CNiffRead::OpenCursor() {
 int CNiffRead::CloseCursor(int c) {
     if (!ValidCursor(c))
         return -2;
-    m_cursors[c] = TCursor{};
+    m_cursors[c] = TNiffCursor{};
     return 0;
 }
 
@@ -764,7 +764,7 @@ int CNiffRead::CloneCursor(int c) {
 
 int CNiffRead::OpenCursorCount() const {
     return static_cast<int>(
-        std::count_if(m_cursors.begin(), m_cursors.end(), [](const TCursor& c) { return c.inUse; }));
+        std::count_if(m_cursors.begin(), m_cursors.end(), [](const TNiffCursor& c) { return c.inUse; }));
 }
 
 namespace {
@@ -795,9 +795,9 @@ int MoveTarget(int current, int count, int where) {
 int CNiffRead::MovePage(int c, int where) {
     if (!ValidCursor(c))
         return -2;
-    TCursor& cursor = m_cursors[c];
+    TNiffCursor& cursor = m_cursors[c];
     if (where == kReset) {
-        cursor = TCursor{};
+        cursor = TNiffCursor{};
         cursor.inUse = true;
         return -1;
     }
@@ -813,7 +813,7 @@ int CNiffRead::MovePage(int c, int where) {
 int CNiffRead::MoveSystem(int c, int where) {
     if (!ValidCursor(c))
         return -2;
-    TCursor& cursor = m_cursors[c];
+    TNiffCursor& cursor = m_cursors[c];
     if (where == kReset) {
         cursor.system = cursor.staff = -1;
         cursor.chunk = kNone;
@@ -833,7 +833,7 @@ int CNiffRead::MoveSystem(int c, int where) {
 int CNiffRead::MoveStaff(int c, int where) {
     if (!ValidCursor(c))
         return -2;
-    TCursor& cursor = m_cursors[c];
+    TNiffCursor& cursor = m_cursors[c];
     if (where == kReset) {
         cursor.staff = -1;
         cursor.chunk = kNone;
@@ -849,14 +849,14 @@ int CNiffRead::MoveStaff(int c, int where) {
     return target;
 }
 
-const TNiffSystem* CNiffRead::CursorSystem(const TCursor& cursor) const {
+const TNiffSystem* CNiffRead::CursorSystem(const TNiffCursor& cursor) const {
     if (cursor.page < 0 || cursor.system < 0 || cursor.system >= SystemCount(cursor.page))
         return nullptr;
     return &m_systems[static_cast<std::size_t>(m_pages[static_cast<std::size_t>(cursor.page)].firstSystem +
                                                cursor.system)];
 }
 
-const TNiffStaff* CNiffRead::CursorStaff(const TCursor& cursor) const {
+const TNiffStaff* CNiffRead::CursorStaff(const TNiffCursor& cursor) const {
     const TNiffSystem* system = CursorSystem(cursor);
     if (!system || cursor.staff < 0 || cursor.staff >= system->staffCount)
         return nullptr;
@@ -866,7 +866,7 @@ const TNiffStaff* CNiffRead::CursorStaff(const TCursor& cursor) const {
 std::int64_t CNiffRead::NextStaffChunk(int c, int mode) {
     if (!ValidCursor(c))
         return kNone;
-    TCursor& cursor = m_cursors[c];
+    TNiffCursor& cursor = m_cursors[c];
     if (cursor.staff < 0 && MoveStaff(c, 0) < 0)
         return kNone;
     const TNiffStaff* staff = CursorStaff(cursor);

@@ -156,7 +156,7 @@ public:
     int OpenCursorCount() const;
 
 private:
-    struct TCursor {
+    struct TNiffCursor {
         bool inUse = false;
         int page = -1;
         int system = -1;  // within the page
@@ -180,8 +180,8 @@ private:
     bool ListFits(std::int64_t list, int depth) const;
     bool Fail(int code, const std::string& path, const std::string& version = {});
     bool ValidCursor(int c) const { return c >= 0 && c < kCursorSlots && m_cursors[c].inUse; }
-    const TNiffSystem* CursorSystem(const TCursor& cursor) const;
-    const TNiffStaff* CursorStaff(const TCursor& cursor) const;
+    const TNiffSystem* CursorSystem(const TNiffCursor& cursor) const;
+    const TNiffStaff* CursorStaff(const TNiffCursor& cursor) const;
 
     std::vector<std::uint8_t> m_image;
     TNiffReadError m_error;
@@ -202,7 +202,7 @@ private:
     std::vector<TNiffPage> m_pages;
     std::vector<TNiffSystem> m_systems;
     std::vector<TNiffStaff> m_staves;
-    std::array<TCursor, kCursorSlots> m_cursors{};
+    std::array<TNiffCursor, kCursorSlots> m_cursors{};
 };
 
 // One cursor of a reader for as long as the object lives: opened on construction, closed on every way out.
